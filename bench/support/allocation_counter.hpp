@@ -1,0 +1,26 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+
+namespace bench {
+
+/// Number of global allocations made by this thread so far.
+std::size_t allocations() noexcept;
+
+/// Runs `body` once and returns how many allocations it made on this thread.
+template <class Body>
+std::size_t count_allocations(Body&& body) {
+    const std::size_t before = allocations();
+    body();
+    return allocations() - before;
+}
+
+/// Publishes the allocations of one warmed-up call as a benchmark counter.
+template <class Body>
+void report_allocations(benchmark::State& state, Body&& body) {
+    state.counters["allocs_per_call"] = static_cast<double>(count_allocations(body));
+}
+
+}  // namespace bench
