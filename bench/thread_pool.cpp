@@ -1,0 +1,50 @@
+// Dispatch overhead of the shared worker pool: how long an almost empty
+// parallel loop or fork-join takes, and whether the calling thread allocates
+// once warmed up.
+
+#include <vorrik_utils/thread_pool.hpp>
+
+#include <allocation_counter.hpp>
+
+#include <atomic>
+
+namespace {
+
+namespace tp = vorrik_utils::thread_pool;
+
+void BM_ParallelForDispatch(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::atomic<std::size_t> sink{0};
+    const auto loop = [&] {
+        tp::parallel_for(0, count, 64, [&](std::size_t first, std::size_t last) {
+            sink.fetch_add(last - first, std::memory_order_relaxed);
+        });
+    };
+    loop();
+    for (auto _ : state) loop();
+    bench::report_allocations(state, loop);
+    benchmark::DoNotOptimize(sink.load());
+}
+BENCHMARK(BM_ParallelForDispatch)->Arg(64)->Arg(4096)->UseRealTime();
+
+int halve(int first, int last) {
+    if (last - first == 1) return 1;
+    const int middle = first + (last - first) / 2;
+    int left = 0;
+    int right = 0;
+    tp::fork_join([&] { left = halve(first, middle); }, [&] { right = halve(middle, last); });
+    return left + right;
+}
+
+void BM_ForkJoinHalving(benchmark::State& state) {
+    const auto leaves = static_cast<int>(state.range(0));
+    const auto split = [&] { benchmark::DoNotOptimize(halve(0, leaves)); };
+    split();
+    for (auto _ : state) split();
+    bench::report_allocations(state, split);
+}
+BENCHMARK(BM_ForkJoinHalving)->Arg(2)->Arg(64)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,59 @@
+#include <vorrik_utils/thread_pool.hpp>
+
+#include "pinning.hpp"
+
+#include <fmt/format.h>
+
+#include <oneapi/tbb/global_control.h>
+
+#include <climits>
+#include <exception>
+#include <mutex>
+
+namespace vorrik_utils::thread_pool::native {
+
+namespace {
+
+// One more than the arena's size: the limit counts the external thread that
+// the runtime always keeps room for, and the arena reserves no slot for it.
+constexpr std::size_t max_threads = INT_MAX - 1;
+
+// The runtime starts at most (parallelism limit - 1) workers, by default one
+// fewer than the CPUs; raise the limit so an arena of `num_threads` workers
+// really gets them. Kept for the rest of the process and only ever raised.
+void allow_workers(std::size_t num_threads) {
+    static std::mutex mutex;
+    static std::unique_ptr<tbb::global_control> control;
+    const std::size_t needed = num_threads + 1;
+    const std::lock_guard lock(mutex);
+    if (tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) >= needed) return;
+    control = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, needed);
+}
+
+}  // namespace
+
+ThreadPool::ThreadPool(std::optional<CpuList> pin_list, std::size_t num_threads)
+    : num_threads_(num_threads),
+      pin_list_(std::move(pin_list)),
+      arena_(static_cast<int>(num_threads), /*reserved_for_masters=*/0) {
+    allow_workers(num_threads_);
+    arena_.initialize();
+    if (pin_list_) observer_ = std::make_unique<PinningObserver>(arena_, *pin_list_);
+}
+
+ThreadPool::~ThreadPool() = default;
+
+std::unique_ptr<ThreadPool> build_thread_pool(std::optional<CpuList> pin_list, std::size_t num_threads) {
+    if (num_threads == 0) throw BuildPoolError("thread count must be at least 1");
+    if (num_threads > max_threads) {
+        throw BuildPoolError(fmt::format("thread count {} exceeds the maximum of {}", num_threads, max_threads));
+    }
+    if (pin_list && pin_list->empty()) throw BuildPoolError("pin list is empty");
+    try {
+        return std::unique_ptr<ThreadPool>(new ThreadPool(std::move(pin_list), num_threads));
+    } catch (const std::exception& error) {
+        throw BuildPoolError(error.what());
+    }
+}
+
+}  // namespace vorrik_utils::thread_pool::native

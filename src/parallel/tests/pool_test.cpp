@@ -1,0 +1,209 @@
+#include <vorrik_utils/thread_pool.hpp>
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace tp = vorrik_utils::thread_pool;
+using tp::native::build_thread_pool;
+using tp::native::BuildPoolError;
+using tp::native::thread_pool;
+
+TEST(SharedPool, LazyBuildFollowsTheDefaultPolicy) {
+    const tp::native::PoolPlan plan =
+        tp::native::default_plan(tp::native::available_cpus(), tp::native::available_parallelism());
+    tp::native::ThreadPool& pool = thread_pool();
+    EXPECT_EQ(&pool, &thread_pool());
+    EXPECT_EQ(pool.num_threads(), plan.num_threads);
+    EXPECT_EQ(pool.pin_list(), plan.pin_list);
+}
+
+// The single CPU the calling thread is bound to, or -1 when its mask holds several.
+int bound_cpu() {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (pthread_getaffinity_np(pthread_self(), sizeof(mask), &mask) != 0 || CPU_COUNT(&mask) != 1) return -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &mask)) return cpu;
+    }
+    return -1;
+}
+
+TEST(SharedPool, WorkersRunOnTheCpuOfTheirSlot) {
+    const std::optional<tp::native::CpuList>& pins = thread_pool().pin_list();
+    if (!pins) GTEST_SKIP() << "affinity unavailable";
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> misplaced{0};
+    tp::parallel_for(0, 4000, 1, [&](std::size_t, std::size_t) {
+        if (std::this_thread::get_id() == caller) return;
+        const auto slot = static_cast<std::size_t>(tbb::this_task_arena::current_thread_index());
+        if (bound_cpu() != static_cast<int>(tp::native::pinned_cpu(*pins, slot))) ++misplaced;
+    });
+    EXPECT_EQ(misplaced.load(), 0);
+}
+
+TEST(SharedPool, InitAfterFirstUseIsAlreadyInitialized) {
+    tp::native::ThreadPool& pool = thread_pool();
+    try {
+        tp::init({2, std::nullopt});
+        FAIL() << "no error";
+    } catch (const tp::ThreadPoolInitError& error) {
+        EXPECT_EQ(error.kind(), tp::ThreadPoolInitError::Kind::AlreadyInitialized);
+    }
+    EXPECT_EQ(&thread_pool(), &pool);
+}
+
+TEST(SharedPool, RunReturnsTheJobsResult) {
+    EXPECT_EQ(thread_pool().run([] { return 42; }), 42);
+}
+
+TEST(SharedPool, JobFromAWorkerRunsInline) {
+    std::atomic<int> mismatches{0};
+    tp::parallel_for(0, 64, 1, [&](std::size_t, std::size_t) {
+        const std::thread::id outer = std::this_thread::get_id();
+        const std::thread::id inner = thread_pool().run([] { return std::this_thread::get_id(); });
+        if (inner != outer) ++mismatches;
+    });
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+TEST(SharedPool, RunPropagatesExceptions) {
+    EXPECT_THROW(thread_pool().run([]() -> int { throw std::invalid_argument("bad"); }), std::invalid_argument);
+}
+
+TEST(ParallelFor, CoversEveryIndexExactlyOnce) {
+    for (const std::size_t grain : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{5000}}) {
+        std::vector<std::atomic<int>> hits(1000);
+        std::atomic<bool> oversized{false};
+        tp::parallel_for(3, 1000, grain, [&](std::size_t first, std::size_t last) {
+            if (last - first > std::max<std::size_t>(grain, 1)) oversized = true;
+            for (std::size_t i = first; i < last; ++i) ++hits[i];
+        });
+        for (std::size_t i = 0; i < hits.size(); ++i) EXPECT_EQ(hits[i].load(), i < 3 ? 0 : 1) << i;
+        EXPECT_FALSE(oversized.load());
+    }
+}
+
+TEST(ParallelFor, EmptyRangeCallsNothing) {
+    int calls = 0;
+    tp::parallel_for(5, 5, 1, [&](std::size_t, std::size_t) { ++calls; });
+    tp::parallel_for(6, 5, 1, [&](std::size_t, std::size_t) { ++calls; });
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(ParallelFor, ExceptionInBodyReachesTheCaller) {
+    const auto body = [](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+            if (i == 777) throw std::runtime_error("index 777");
+        }
+    };
+    try {
+        tp::parallel_for(0, 1000, 4, body);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "index 777");
+    }
+}
+
+TEST(ParallelFor, NestedLoopsComplete) {
+    std::atomic<int> total{0};
+    tp::parallel_for(0, 16, 1, [&](std::size_t, std::size_t) {
+        tp::parallel_for(0, 100, 3, [&](std::size_t first, std::size_t last) {
+            total += static_cast<int>(last - first);
+        });
+    });
+    EXPECT_EQ(total.load(), 1600);
+}
+
+TEST(ForkJoin, RunsBothSides) {
+    int a = 0;
+    int b = 0;
+    tp::fork_join([&] { a = 1; }, [&] { b = 2; });
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+}
+
+TEST(ForkJoin, FirstSidesFailureWinsAndBothRun) {
+    std::atomic<bool> b_ran{false};
+    try {
+        tp::fork_join([] { throw std::runtime_error("a"); },
+                      [&] {
+                          b_ran = true;
+                          throw std::logic_error("b");
+                      });
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "a");
+    }
+    EXPECT_TRUE(b_ran.load());
+
+    try {
+        tp::fork_join([] {}, [] { throw std::logic_error("b"); });
+        FAIL() << "no exception";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "b");
+    }
+}
+
+// Recursive halving, as the batched layer splits worlds.
+int sum_halves(int first, int last) {
+    if (last - first == 1) return first;
+    const int middle = first + (last - first) / 2;
+    int left = 0;
+    int right = 0;
+    tp::fork_join([&] { left = sum_halves(first, middle); }, [&] { right = sum_halves(middle, last); });
+    return left + right;
+}
+
+TEST(ForkJoin, RecursiveHalving) { EXPECT_EQ(sum_halves(0, 1000), 999 * 1000 / 2); }
+
+TEST(BuildThreadPool, RejectsBadCounts) {
+    EXPECT_THROW(build_thread_pool(std::nullopt, 0), BuildPoolError);
+    EXPECT_THROW(build_thread_pool(tp::native::CpuList{}, 2), BuildPoolError);
+    try {
+        build_thread_pool(std::nullopt, std::size_t{1} << 40);
+        FAIL() << "no error";
+    } catch (const BuildPoolError& error) {
+        EXPECT_STREQ(error.what(), "thread count 1099511627776 exceeds the maximum of 2147483646");
+    }
+}
+
+// Every one of the pool's threads must be running at once for the loop to
+// finish: each chunk waits until all chunks have started. The deadline only
+// turns a missing thread into a failure instead of a hang.
+TEST(BuildThreadPool, ProvidesTheRequestedThreadCountBeyondTheCpus) {
+    const std::size_t count = tp::native::available_parallelism() + 3;
+    const auto pool = build_thread_pool(std::nullopt, count);
+    std::atomic<std::size_t> started{0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pool->run([&] {
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, count, 1),
+            [&](const tbb::blocked_range<std::size_t>&) {
+                ++started;
+                while (started.load() < count && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::yield();
+                }
+            },
+            tbb::simple_partitioner());
+    });
+    EXPECT_EQ(started.load(), count);
+}
+
+TEST(BuildThreadPool, PrivatePoolRunsWork) {
+    const auto pool = build_thread_pool(std::nullopt, 3);
+    EXPECT_EQ(pool->num_threads(), 3u);
+    EXPECT_FALSE(pool->pin_list());
+    EXPECT_EQ(pool->run([] { return 7; }), 7);
+}
+
+}  // namespace
