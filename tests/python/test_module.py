@@ -1,0 +1,65 @@
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+import rararerud
+
+
+def test_real_dtype_is_float32_and_takes_no_arguments():
+    assert rararerud.real_dtype() == "float32"
+    with pytest.raises(TypeError):
+        rararerud.real_dtype(1)
+
+
+def run_fresh(code):
+    """Runs code in a new interpreter: the worker pool is built once per process."""
+    return subprocess.run(
+        [sys.executable, "-c", textwrap.dedent(code)],
+        capture_output=True,
+        text=True,
+        env={"PYTHONPATH": ":".join(p for p in sys.path if p)},
+    )
+
+
+def test_init_thread_pool_rejects_bad_options_then_builds_once():
+    result = run_fresh(
+        """
+        import rararerud
+        for kwargs, expected in [
+            (dict(core_ids="01"), TypeError),
+            (dict(num_threads=-1), TypeError),
+        ]:
+            try:
+                rararerud.init_thread_pool(**kwargs)
+            except expected as error:
+                assert ("core_ids" if "core_ids" in kwargs else "num_threads") in str(error)
+            else:
+                raise AssertionError(kwargs)
+        for core_ids, message in [([], "CPU affinity core list is empty"),
+                                  ([0, 9999], "CPU core id 9999 is not available")]:
+            try:
+                rararerud.init_thread_pool(core_ids=core_ids)
+            except RuntimeError as error:
+                assert str(error) == message, str(error)
+            else:
+                raise AssertionError(core_ids)
+        assert rararerud.init_thread_pool(num_threads=2, core_ids=[0]) is None
+        try:
+            rararerud.init_thread_pool()
+        except RuntimeError as error:
+            assert "already" in str(error)
+        else:
+            raise AssertionError("second init succeeded")
+        print("ok")
+        """
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "ok"
+
+
+def test_import_reports_the_profiler_switch():
+    result = run_fresh("import rararerud")
+    assert result.returncode == 0, result.stderr
+    assert "Tarquen profiler initialized: disabled" in result.stderr
