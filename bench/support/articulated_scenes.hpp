@@ -1,0 +1,131 @@
+#pragma once
+
+// Articulated scenes shared by the benchmarks and the demos: a 7-DOF arm on
+// a fixed base and a 27-DOF branching humanoid-like tree on a floating base,
+// built through the scene builder, with a model holding what the dynamics
+// stages read.
+
+#include "rararerud_core/model/model.hpp"
+#include "rararerud_core/model/options.hpp"
+#include "rararerud_core/model/scene_builder.hpp"
+#include "rararerud_core/pipeline/constraints/joint/damping.hpp"
+#include "rararerud_core/pipeline/constraints/joint/spring.hpp"
+#include "rararerud_core/pipeline/constraints/plugin.hpp"
+#include "rararerud_core/pipeline/explicit_force.hpp"
+#include "rararerud_core/pipeline/implicit_damping_force.hpp"
+#include "rararerud_core/pipeline/plugin_set.hpp"
+
+#include <Eigen/Geometry>
+
+#include <optional>
+#include <utility>
+
+namespace articulated_scenes {
+
+namespace rc = rararerud_core;
+using rc::model::scene_builder::LowLinkDesc;
+using rc::model::scene_builder::LowPhySceneBuilder;
+using tarquen_math::spatial::spatial_inertia::RigidBodyInertia;
+using tarquen_math::spatial::transform::PluckerTransform;
+
+/// A solid capsule-like segment of mass m whose centre of mass lies at
+/// `com`, with principal moments `moments` about it.
+inline RigidBodyInertia segment(float m, const Eigen::Vector3f& com, const Eigen::Vector3f& moments) {
+    const Eigen::Matrix3f about_origin =
+        Eigen::Matrix3f(moments.asDiagonal()) + m * (com.squaredNorm() * Eigen::Matrix3f::Identity() - com * com.transpose());
+    return {tarquen_math::spatial::symmetric::SymmetricMatrix3::from_matrix(about_origin), m, m * com};
+}
+
+inline LowLinkDesc joint_link(std::uint64_t parent, std::uint8_t kind, const Eigen::Vector3f& offset,
+                              const Eigen::Vector3f& axis, std::optional<RigidBodyInertia> inertia) {
+    LowLinkDesc desc;
+    desc.parent = parent;
+    desc.kind = kind;
+    desc.joint_transform = PluckerTransform::from_pose(Eigen::Quaternionf::Identity(), offset);
+    desc.axis = axis;
+    desc.inertia = inertia;
+    desc.armature = 0.01f;
+    return desc;
+}
+
+inline LowLinkDesc hinge(std::uint64_t parent, const Eigen::Vector3f& offset, const Eigen::Vector3f& axis,
+                         const RigidBodyInertia& inertia) {
+    return joint_link(parent, rc::model::joint::kHinge, offset, axis, inertia);
+}
+
+inline LowLinkDesc ball(std::uint64_t parent, const Eigen::Vector3f& offset, const RigidBodyInertia& inertia) {
+    return joint_link(parent, rc::model::joint::kBall, offset, Eigen::Vector3f::UnitZ(), inertia);
+}
+
+/// Seven hinges alternating about z and y, each link 0.3 long.
+inline LowPhySceneBuilder seven_dof_arm() {
+    LowPhySceneBuilder b(2);
+    std::uint64_t parent = 0;
+    for (int i = 0; i < 7; ++i) {
+        const Eigen::Vector3f axis = i % 2 == 0 ? Eigen::Vector3f::UnitZ() : Eigen::Vector3f::UnitY();
+        const Eigen::Vector3f offset = i == 0 ? Eigen::Vector3f(0, 0, 0.1f) : Eigen::Vector3f(0, 0, 0.3f);
+        const float m = 2.0f - 0.2f * static_cast<float>(i);
+        parent = b.add_link(hinge(parent, offset, axis, segment(m, {0, 0, 0.15f}, {0.02f, 0.02f, 0.005f})));
+    }
+    return b;
+}
+
+/// A floating pelvis (6 DOFs), a torso on a ball joint (3), two arms of a
+/// ball shoulder and a hinge elbow (4 each) and two legs of a ball hip, a
+/// hinge knee and a hinge ankle (5 each): 27 DOFs in one articulation.
+inline LowPhySceneBuilder humanoid_tree() {
+    LowPhySceneBuilder b(2);
+    const std::uint64_t root = b.add_link(
+        joint_link(0, rc::model::joint::kTranslation, {0, 0, 1.0f}, Eigen::Vector3f::UnitZ(), std::nullopt));
+    const std::uint64_t pelvis = b.add_link(ball(root, {0, 0, 0}, segment(8.0f, {0, 0, 0}, {0.08f, 0.06f, 0.08f})));
+    const std::uint64_t torso = b.add_link(ball(pelvis, {0, 0, 0.15f}, segment(20.0f, {0, 0, 0.25f}, {0.4f, 0.3f, 0.2f})));
+    for (const float side : {1.0f, -1.0f}) {
+        const std::uint64_t shoulder =
+            b.add_link(ball(torso, {0, side * 0.2f, 0.45f}, segment(2.0f, {0, 0, -0.15f}, {0.02f, 0.02f, 0.004f})));
+        b.add_link(hinge(shoulder, {0, 0, -0.3f}, Eigen::Vector3f::UnitY(),
+                         segment(1.5f, {0, 0, -0.13f}, {0.015f, 0.015f, 0.003f})));
+    }
+    for (const float side : {1.0f, -1.0f}) {
+        const std::uint64_t hip =
+            b.add_link(ball(pelvis, {0, side * 0.1f, -0.05f}, segment(6.0f, {0, 0, -0.2f}, {0.1f, 0.1f, 0.02f})));
+        const std::uint64_t knee = b.add_link(hinge(hip, {0, 0, -0.4f}, Eigen::Vector3f::UnitY(),
+                                                    segment(3.5f, {0, 0, -0.2f}, {0.05f, 0.05f, 0.01f})));
+        b.add_link(hinge(knee, {0, 0, -0.4f}, Eigen::Vector3f::UnitY(),
+                         segment(1.0f, {0.05f, 0, -0.03f}, {0.003f, 0.005f, 0.004f})));
+    }
+    return b;
+}
+
+/// A model holding the built scene, its side components, the options and the
+/// plug-in sets with the built-in joint spring and damping plug-ins.
+inline rc::model::Model make_model(LowPhySceneBuilder builder) {
+    using ConstraintPluginSet = rc::pipeline::plugin_set::GenericPluginSet<rc::pipeline::constraints::plugin::ConstraintPlugin>;
+    using DampingPluginSet =
+        rc::pipeline::plugin_set::GenericPluginSet<rc::pipeline::implicit_damping_force::ImplicitDampingForcePlugin>;
+    builder.compute_articulations();
+    builder.compute_dof_to_link();
+    rc::model::scene_builder::BuiltScene built = std::move(builder).finish();
+    rc::model::Model model = rc::model::Model::make_default();
+    model.add_module(std::move(built.scene));
+    model.add_module(std::move(built.link_inertias));
+    model.add_module(std::move(built.joint_armatures));
+    rc::model::options::Options options;
+    options.gravity = Eigen::Vector3f(0.0f, 0.0f, -9.81f);
+    options.timestep = 0.002f;
+    model.add_module(options);
+    auto& components = model.components_mut();
+    if (!components.contains<ConstraintPluginSet>()) model.add_module(ConstraintPluginSet{});
+    if (!components.contains<rc::pipeline::explicit_force::ExplicitForcePluginSet>()) {
+        rc::pipeline::explicit_force::ExplicitForcePluginSet set;
+        set.add(rc::pipeline::constraints::joint::spring::BuildJointSpringForces{});
+        model.add_module(std::move(set));
+    }
+    if (!components.contains<DampingPluginSet>()) {
+        DampingPluginSet set;
+        set.add(rc::pipeline::constraints::joint::damping::BuildJointDamping{});
+        model.add_module(std::move(set));
+    }
+    return model;
+}
+
+}  // namespace articulated_scenes

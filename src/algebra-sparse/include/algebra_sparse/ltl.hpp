@@ -1,0 +1,70 @@
+#pragma once
+
+// L^T L factorisation of a symmetric positive-definite block whose fill
+// follows an elimination tree: L is non-zero only on the diagonal and at
+// (row, ancestor) positions, so work follows the tree, not the block size.
+
+#include <Eigen/Core>
+
+#include <cstddef>
+#include <limits>
+#include <span>
+#include <string>
+#include <variant>
+
+namespace algebra_sparse {
+
+/// "No parent" in an elimination tree.
+inline constexpr std::size_t kNoParent = std::numeric_limits<std::size_t>::max();
+
+/// Parent index of every row, local to the block; parents precede children.
+using EliminationTreeView = std::span<const std::size_t>;
+
+using DenseMatrixMut = Eigen::Map<Eigen::MatrixXf, 0, Eigen::OuterStride<>>;
+
+struct NotPositiveDefinite {
+    std::size_t row;
+    std::size_t col;
+};
+struct NotSquare {
+    std::size_t nrows;
+    std::size_t ncols;
+};
+struct DimensionMismatch {
+    std::size_t expected;
+    std::size_t found;
+};
+using FactorizationError = std::variant<NotPositiveDefinite, NotSquare, DimensionMismatch>;
+
+/// "NotPositiveDefinite { row: 2, col: 2 }" and likewise.
+std::string debug(const FactorizationError& error);
+
+/// Copies the diagonal and the (row, ancestor) elements of src into dst,
+/// zeroing dst first unless `keep_rest`.
+void copy_matrix(EliminationTreeView tree, const Eigen::Ref<const Eigen::MatrixXf>& src,
+                 Eigen::Ref<Eigen::MatrixXf> dst, bool keep_rest);
+
+class LtlFactorization {
+public:
+    LtlFactorization(EliminationTreeView parents, DenseMatrixMut factor)
+        : parents_(parents), factor_(factor) {}
+
+    std::size_t dim() const { return parents_.size(); }
+    const DenseMatrixMut& factor() const { return factor_; }
+
+    /// b <- (L^T L)^-1 b.
+    void solve_in_place(std::span<float> b) const;
+    /// target <- (L^T L)^-1; spends the factor (it becomes L^-1).
+    void inverse_to(Eigen::Ref<Eigen::MatrixXf> target);
+
+private:
+    EliminationTreeView parents_;
+    DenseMatrixMut factor_;
+};
+
+/// Factorises h in place. A pivot that is not positive or not finite is
+/// `NotPositiveDefinite`.
+std::variant<LtlFactorization, FactorizationError> ltl(DenseMatrixMut h,
+                                                       EliminationTreeView parents);
+
+}  // namespace algebra_sparse

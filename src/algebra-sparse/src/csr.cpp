@@ -1,0 +1,104 @@
+#include "algebra_sparse/csr.hpp"
+
+#include <vorrik_utils/error.hpp>
+#include <vorrik_utils/format.hpp>
+
+#include <cmath>
+
+namespace algebra_sparse {
+
+float CsVecView::dot(std::span<const float> x) const {
+    float sum = 0.0f;
+    for (std::size_t p = 0; p < indices.size(); ++p) {
+        if (indices[p] >= x.size()) vorrik_utils::panic("Matrix index out of bounds.");
+        sum += values[p] * x[indices[p]];
+    }
+    return sum;
+}
+
+CsVecView CsrMatrixView::row(std::size_t i) const {
+    if (i + 1 >= row_offsets.size()) vorrik_utils::panic("Matrix index out of bounds.");
+    const std::size_t begin = row_offsets[i];
+    const std::size_t end = row_offsets[i + 1];
+    if (begin > end || end > col_indices.size() || end > values.size()) {
+        vorrik_utils::panic("range end index {} out of range for slice of length {}", end,
+                            values.size());
+    }
+    return {col_indices.subspan(begin, end - begin), values.subspan(begin, end - begin)};
+}
+
+Eigen::MatrixXf CsrMatrixView::to_dense() const {
+    const std::size_t rows = nrows();
+    Eigen::MatrixXf dense = Eigen::MatrixXf::Zero(static_cast<Eigen::Index>(rows),
+                                                  static_cast<Eigen::Index>(n_cols));
+    for (std::size_t i = 0; i < rows; ++i) {
+        const CsVecView r = row(i);
+        for (std::size_t p = 0; p < r.indices.size(); ++p) {
+            // A column past n_cols would write outside the result.
+            if (r.indices[p] >= n_cols) vorrik_utils::panic("Matrix index out of bounds.");
+            dense(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(r.indices[p])) =
+                r.values[p];
+        }
+    }
+    return dense;
+}
+
+CsrMatrixView CsrMatrixSet::view(std::size_t k) const {
+    if (k >= matrix_ranges.size() || k >= matrix_n_cols.size()) {
+        vorrik_utils::panic("index out of bounds: the len is {} but the index is {}",
+                            matrix_ranges.size(), k);
+    }
+    const MatrixRange& r = matrix_ranges[k];
+    if (r.first_entry + r.num_entries > col_indices.size() ||
+        r.first_entry + r.num_entries > values.size() ||
+        r.first_row_offset + r.num_row_offsets > row_offsets.size()) {
+        vorrik_utils::panic("matrix range out of bounds of the set");
+    }
+    return {std::span(col_indices).subspan(r.first_entry, r.num_entries),
+            std::span(row_offsets).subspan(r.first_row_offset, r.num_row_offsets),
+            std::span(values).subspan(r.first_entry, r.num_entries), matrix_n_cols[k]};
+}
+
+void CsrMatrixSet::clear() {
+    col_indices.clear();
+    values.clear();
+    row_offsets.clear();
+    matrix_n_cols.clear();
+    matrix_ranges.clear();
+}
+
+void check_sparse_entry(float value, float zero_threshold, const std::size_t* previous_index,
+                        std::size_t index) {
+    if (!std::isfinite(value)) {
+        vorrik_utils::panic("Cannot push non-finite value to Sparse Vec: {}",
+                            vorrik_utils::format::debug_f32(value));
+    }
+    if (!(std::abs(value) > zero_threshold)) vorrik_utils::panic("Cannot push zero value to Sparse Vec");
+    if (previous_index != nullptr && *previous_index >= index) {
+        vorrik_utils::panic("sparse element indices must be in ascending order");
+    }
+}
+
+CsVecBuilder::~CsVecBuilder() {
+    if (count_ > 0) row_offsets_.push_back(values_.size() - base_);
+}
+
+void CsVecBuilder::push(std::size_t index, float value) {
+    check_sparse_entry(value, zero_threshold_, count_ > 0 ? &col_indices_.back() : nullptr, index);
+    col_indices_.push_back(index);
+    values_.push_back(value);
+    ++count_;
+}
+
+CsrMatrixBuilder::CsrMatrixBuilder(CsrMatrixSet& set, std::size_t n_cols)
+    : set_(set), base_(set.values.size()), row_offset_start_(set.row_offsets.size()), n_cols_(n_cols) {
+    set_.row_offsets.push_back(0);
+}
+
+CsrMatrixBuilder::~CsrMatrixBuilder() {
+    set_.matrix_n_cols.push_back(n_cols_);
+    set_.matrix_ranges.push_back({base_, set_.values.size() - base_, row_offset_start_,
+                                  set_.row_offsets.size() - row_offset_start_});
+}
+
+}  // namespace algebra_sparse

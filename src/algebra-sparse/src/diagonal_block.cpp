@@ -1,0 +1,119 @@
+#include "algebra_sparse/diagonal_block.hpp"
+
+#include "algebra_sparse/check.hpp"
+
+#include <vorrik_utils/error.hpp>
+
+namespace algebra_sparse {
+namespace {
+
+struct BlockRange {
+    std::size_t first_value;
+    std::size_t first_row;
+    std::size_t size;
+};
+
+BlockRange block_range(std::span<const float> values, std::span<const std::size_t> row_offsets,
+                       std::span<const std::size_t> element_offsets, std::size_t k) {
+    if (k + 1 >= row_offsets.size() || k + 1 >= element_offsets.size()) {
+        vorrik_utils::panic("block index {} out of bounds", k);
+    }
+    const std::size_t r0 = row_offsets[k];
+    const std::size_t r1 = row_offsets[k + 1];
+    const std::size_t e0 = element_offsets[k];
+    const std::size_t e1 = element_offsets[k + 1];
+    if (r1 < r0 || e1 < e0 || e1 > values.size()) vorrik_utils::panic("block range out of bounds");
+    const std::size_t m = r1 - r0;
+    if (e1 - e0 < m * m) vorrik_utils::panic("block holds fewer than {} values", m * m);
+    return {e0, r0, m};
+}
+
+void check_slice(std::size_t first, std::size_t count, std::size_t length) {
+    if (first + count > length) {
+        vorrik_utils::panic("range end index {} out of range for slice of length {}", first + count, length);
+    }
+}
+
+}  // namespace
+
+ConstBlockMap DiagonalBlockMatrixView::view_block(std::size_t k) const {
+    const BlockRange r = block_range(values, block_row_offsets, block_element_offsets, k);
+    const auto m = static_cast<Eigen::Index>(r.size);
+    return ConstBlockMap(values.data() + r.first_value, m, m);
+}
+
+BlockMap DiagonalBlockMatrixViewMut::view_block_mut(std::size_t k) {
+    const BlockRange r = block_range(values, block_row_offsets, block_element_offsets, k);
+    const auto m = static_cast<Eigen::Index>(r.size);
+    return BlockMap(values.data() + r.first_value, m, m);
+}
+
+void compute_row_to_block(std::span<const std::size_t> block_row_offsets, std::span<std::size_t> out) {
+    if (block_row_offsets.size() < 2) return;
+    for (std::size_t k = 0; k + 1 < block_row_offsets.size(); ++k) {
+        const std::size_t r0 = block_row_offsets[k];
+        const std::size_t r1 = block_row_offsets[k + 1];
+        if (r1 < r0) vorrik_utils::panic("slice index starts at {} but ends at {}", r0, r1);
+        if (r1 > out.size()) {
+            vorrik_utils::panic("range end index {} out of range for slice of length {}", r1, out.size());
+        }
+        for (std::size_t r = r0; r < r1; ++r) out[r] = k;
+    }
+}
+
+void mul_bd_vec(const DiagonalBlockMatrixView& matrix, std::span<const float> x, std::span<float> out) {
+    const std::size_t n = matrix.dim();
+    assert_eq(x.size(), n);
+    assert_eq(out.size(), n);
+    std::size_t value_offset = 0;
+    for (std::size_t k = 0; k < matrix.num_blocks(); ++k) {
+        const std::size_t r = matrix.block_row_offsets[k];
+        const std::size_t end = matrix.block_row_offsets[k + 1];
+        if (end < r) vorrik_utils::panic("slice index starts at {} but ends at {}", r, end);
+        const std::size_t m = end - r;
+        if (m == 0) continue;
+        check_slice(value_offset, m * m, matrix.values.size());
+        check_slice(r, m, n);
+        const float* block = matrix.values.data() + value_offset;
+        for (std::size_t i = 0; i < m; ++i) {
+            float sum = 0.0f;
+            for (std::size_t j = 0; j < m; ++j) sum += block[j * m + i] * x[r + j];
+            out[r + i] = sum;
+        }
+        value_offset += m * m;
+    }
+}
+
+Eigen::VectorXf operator*(const DiagonalBlockMatrixView& matrix, const Eigen::VectorXf& x) {
+    Eigen::VectorXf out = Eigen::VectorXf::Zero(static_cast<Eigen::Index>(matrix.dim()));
+    mul_bd_vec(matrix, std::span(x.data(), static_cast<std::size_t>(x.size())),
+               std::span(out.data(), static_cast<std::size_t>(out.size())));
+    return out;
+}
+
+void mul_bd_mat(const DiagonalBlockMatrixView& matrix, const Eigen::Ref<const Eigen::MatrixXf>& x,
+                Eigen::Ref<Eigen::MatrixXf> out) {
+    const std::size_t n = matrix.dim();
+    assert_eq(static_cast<std::size_t>(out.rows()), n);
+    assert_eq(static_cast<std::size_t>(out.cols()), static_cast<std::size_t>(x.cols()));
+    out.setZero();
+    for (std::size_t k = 0; k < matrix.num_blocks(); ++k) {
+        const ConstBlockMap block = matrix.view_block(k);
+        const std::size_t r = matrix.block_row_offsets[k];
+        const std::size_t m = static_cast<std::size_t>(block.rows());
+        if (m == 0) continue;
+        check_slice(r, m, n);
+        check_slice(r, m, static_cast<std::size_t>(x.rows()));
+        const auto ri = static_cast<Eigen::Index>(r);
+        const auto mi = static_cast<Eigen::Index>(m);
+        out.middleRows(ri, mi).noalias() = block * x.middleRows(ri, mi);
+    }
+}
+
+Eigen::MatrixXf operator*(const DiagonalBlockMatrixView& matrix, const Eigen::MatrixXf& x) {
+    Eigen::MatrixXf out = Eigen::MatrixXf::Zero(static_cast<Eigen::Index>(matrix.dim()), x.cols());
+    mul_bd_mat(matrix, x, out);
+    return out;
+}
+
+}  // namespace algebra_sparse

@@ -1,0 +1,75 @@
+#include "algebra_sparse/diagonal_block.hpp"
+
+#include <vorrik_utils/error.hpp>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace as = algebra_sparse;
+
+namespace {
+
+// Blocks of sizes 1, 2 and 3 and the assembled dense matrix.
+struct MixedBlocks {
+    std::vector<float> values;
+    std::vector<std::size_t> rows{0, 1, 3, 6};
+    std::vector<std::size_t> elements{0, 1, 5, 14};
+    std::vector<std::size_t> row_to_block = std::vector<std::size_t>(6);
+    Eigen::MatrixXf dense = Eigen::MatrixXf::Zero(6, 6);
+
+    MixedBlocks() {
+        float next = 1.0f;
+        for (std::size_t k = 0; k + 1 < rows.size(); ++k) {
+            const std::size_t r = rows[k], m = rows[k + 1] - rows[k];
+            for (std::size_t c = 0; c < m; ++c) {
+                for (std::size_t i = 0; i < m; ++i) {
+                    values.push_back(next);
+                    dense(static_cast<Eigen::Index>(r + i), static_cast<Eigen::Index>(r + c)) = next;
+                    next += 0.5f;
+                }
+            }
+        }
+        as::compute_row_to_block(rows, row_to_block);
+    }
+    as::DiagonalBlockMatrixView view() const { return {values, rows, elements, row_to_block}; }
+};
+
+}  // namespace
+
+TEST(DiagonalBlock, RowToBlockAndBlockViews) {
+    MixedBlocks b;
+    EXPECT_THAT(b.row_to_block, testing::ElementsAre(0, 1, 1, 2, 2, 2));
+    EXPECT_EQ(b.view().view_block(1), b.dense.block(1, 1, 2, 2));
+    EXPECT_EQ(b.view().view_block(2), b.dense.block(3, 3, 3, 3));
+    EXPECT_THROW((void)b.view().view_block(3), vorrik_utils::Panic);
+    std::vector<std::size_t> short_out(2);
+    EXPECT_THROW(as::compute_row_to_block(b.rows, short_out), vorrik_utils::Panic);
+}
+
+TEST(DiagonalBlock, ProductsEqualTheDenseProduct) {
+    MixedBlocks b;
+    Eigen::VectorXf x(6);
+    x << 1, -2, 3, 0.5, -1, 2;
+    EXPECT_TRUE((b.view() * x).isApprox(b.dense * x));
+    Eigen::MatrixXf xs(6, 2);
+    xs.col(0) = x;
+    xs.col(1) = x.reverse();
+    EXPECT_TRUE((b.view() * xs).isApprox(b.dense * xs));
+
+    std::vector<float> out(6, 99.0f);
+    as::mul_bd_vec(b.view(), std::span<const float>(x.data(), 6), out);
+    EXPECT_TRUE(Eigen::Map<Eigen::VectorXf>(out.data(), 6).isApprox(b.dense * x));
+}
+
+TEST(DiagonalBlock, LengthChecks) {
+    MixedBlocks b;
+    std::vector<float> x(5), out(6);
+    EXPECT_THROW(as::mul_bd_vec(b.view(), x, out), vorrik_utils::Panic);
+    // No blocks: n = 0 and only empty vectors are accepted.
+    const as::DiagonalBlockMatrixView empty{};
+    as::mul_bd_vec(empty, {}, {});
+    std::vector<float> one(1);
+    EXPECT_THROW(as::mul_bd_vec(empty, one, one), vorrik_utils::Panic);
+}

@@ -1,0 +1,139 @@
+#include "algebra_sparse/ltl.hpp"
+
+#include <Eigen/Dense>
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace as = algebra_sparse;
+constexpr std::size_t kNone = as::kNoParent;
+
+namespace {
+
+as::DenseMatrixMut map(Eigen::MatrixXf& m) {
+    return as::DenseMatrixMut(m.data(), m.rows(), m.cols(), Eigen::OuterStride<>(m.rows()));
+}
+
+// A symmetric positive-definite matrix that is non-zero only on the diagonal
+// and at (row, ancestor) positions of the tree: the mass matrix of a chain or
+// tree of bodies has this structure.
+Eigen::MatrixXf tree_spd(const std::vector<std::size_t>& parents, unsigned seed) {
+    const auto n = static_cast<Eigen::Index>(parents.size());
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    // L^T L with L supported on the tree gives exactly that pattern.
+    Eigen::MatrixXf l = Eigen::MatrixXf::Zero(n, n);
+    for (Eigen::Index k = 0; k < n; ++k) {
+        l(k, k) = 1.0f + 0.5f * std::abs(u(rng));
+        for (std::size_t a = parents[static_cast<std::size_t>(k)]; a != kNone; a = parents[a]) {
+            l(k, static_cast<Eigen::Index>(a)) = u(rng);
+        }
+    }
+    return l.transpose() * l;
+}
+
+bool is_ancestor_or_self(const std::vector<std::size_t>& parents, std::size_t a, std::size_t k) {
+    for (std::size_t x = k; x != kNone; x = parents[x]) {
+        if (x == a) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(Ltl, OneByOne) {
+    Eigen::MatrixXf h(1, 1);
+    h << 4.0f;
+    const std::vector<std::size_t> parents{kNone};
+    auto result = as::ltl(map(h), parents);
+    auto& f = std::get<as::LtlFactorization>(result);
+    EXPECT_EQ(h(0, 0), 2.0f);
+    std::vector<float> b{8.0f};
+    f.solve_in_place(b);
+    EXPECT_EQ(b[0], 2.0f);
+    Eigen::MatrixXf inv(1, 1);
+    f.inverse_to(inv);
+    EXPECT_EQ(inv(0, 0), 0.25f);
+}
+
+TEST(Ltl, DiagonalBlockIsElementwiseSqrt) {
+    Eigen::MatrixXf h = Eigen::Vector3f(4, 9, 16).asDiagonal();
+    const std::vector<std::size_t> parents{kNone, kNone, kNone};
+    auto result = as::ltl(map(h), parents);
+    const auto& f = std::get<as::LtlFactorization>(result);
+    EXPECT_EQ(h.diagonal(), Eigen::Vector3f(2, 3, 4));
+    std::vector<float> b{8, 9, 32};
+    f.solve_in_place(b);
+    EXPECT_EQ(b, (std::vector<float>{2, 1, 2}));
+}
+
+TEST(Ltl, InvertsTreeStructuredMassMatrices) {
+    const std::vector<std::vector<std::size_t>> trees = {
+        {kNone, 0, 1},                          // chain
+        {kNone, 0, 1, 1, 0, 4, kNone, 6},       // branching tree and a second root
+        {kNone, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9},  // long chain
+    };
+    unsigned seed = 1;
+    for (const auto& parents : trees) {
+        const auto n = static_cast<Eigen::Index>(parents.size());
+        const Eigen::MatrixXf h = tree_spd(parents, seed++);
+        const Eigen::MatrixXd reference_inverse = h.cast<double>().inverse();
+
+        Eigen::MatrixXf work(n, n);
+        work.setConstant(std::numeric_limits<float>::quiet_NaN());  // off-tree garbage is never read
+        as::copy_matrix(parents, h, work, true);
+        auto result = as::ltl(map(work), parents);
+        auto& f = std::get<as::LtlFactorization>(result);
+
+        // L^T L reproduces H everywhere (off-tree elements are zero in both).
+        Eigen::MatrixXf l = Eigen::MatrixXf::Zero(n, n);  // only tree positions hold L
+        for (Eigen::Index r = 0; r < n; ++r) {
+            for (Eigen::Index c = 0; c <= r; ++c) {
+                if (is_ancestor_or_self(parents, std::size_t(c), std::size_t(r))) l(r, c) = work(r, c);
+            }
+        }
+        for (Eigen::Index r = 0; r < n; ++r) {
+            for (Eigen::Index c = 0; c < n; ++c) {
+                if (!is_ancestor_or_self(parents, std::size_t(c), std::size_t(r))) continue;
+                EXPECT_NEAR((l.transpose() * l)(r, c), h(r, c), 1e-5f) << r << "," << c;
+            }
+        }
+
+        Eigen::VectorXf x_expected = Eigen::VectorXf::LinSpaced(n, -1.0f, 2.0f);
+        Eigen::VectorXf b = h * x_expected;
+        f.solve_in_place(std::span<float>(b.data(), std::size_t(n)));
+        EXPECT_LT((b - x_expected).norm(), 1e-4f);
+
+        Eigen::MatrixXf inv(n, n);
+        f.inverse_to(inv);
+        EXPECT_LT((inv.cast<double>() - reference_inverse).norm() / reference_inverse.norm(), 1e-5);
+        EXPECT_LT((inv * h - Eigen::MatrixXf::Identity(n, n)).cwiseAbs().maxCoeff(), 1e-4f);
+    }
+}
+
+TEST(Ltl, ReportsErrors) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::size_t> chain{kNone, 0, 1};
+    struct Case {
+        float pivot;
+        std::size_t row;
+    };
+    for (const Case c : {Case{0.0f, 1}, Case{-1.0f, 2}, Case{nan, 0}}) {
+        Eigen::MatrixXf h = Eigen::Matrix3f::Identity() * 2.0f;
+        h(Eigen::Index(c.row), Eigen::Index(c.row)) = c.pivot;
+        auto result = as::ltl(map(h), chain);
+        ASSERT_TRUE(std::holds_alternative<as::FactorizationError>(result));
+        EXPECT_EQ(as::debug(std::get<as::FactorizationError>(result)),
+                  "NotPositiveDefinite { row: " + std::to_string(c.row) + ", col: " +
+                      std::to_string(c.row) + " }");
+    }
+    Eigen::MatrixXf h3 = Eigen::Matrix3f::Identity();
+    const std::vector<std::size_t> short_parents{kNone, 0};
+    EXPECT_EQ(as::debug(std::get<as::FactorizationError>(as::ltl(map(h3), short_parents))),
+              "DimensionMismatch { expected: 3, found: 2 }");
+    Eigen::MatrixXf h23 = Eigen::MatrixXf::Ones(2, 3);
+    EXPECT_EQ(as::debug(std::get<as::FactorizationError>(as::ltl(map(h23), short_parents))),
+              "NotSquare { nrows: 2, ncols: 3 }");
+}

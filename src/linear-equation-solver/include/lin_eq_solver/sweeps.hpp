@@ -1,0 +1,104 @@
+#pragma once
+
+// Single sweeps of Gauss-Seidel, projected Gauss-Seidel and projected
+// successive over-relaxation. Rows are visited in order and always use the
+// newest values of x.
+
+#include "lin_eq_solver/problem.hpp"
+
+#include <cmath>
+
+namespace lin_eq_solver {
+
+struct GaussSeidel {
+    /// Unbounded equations. A non-finite update stops the sweep with status 2
+    /// and leaves that row unchanged, so a singular row never reaches x.
+    StepOutcome step(LinearEquations& p) const {
+        StepOutcome outcome;
+        const Eigen::Index n = p.a.rows();
+        check_problem_size(n, p.a.cols(), p.b.size(), p.x.size(), p.tolerance.size());
+        for (Eigen::Index i = 0; i < n; ++i) {
+            const float x_old = p.x[i];
+            const float aii = p.a(i, i);
+            const float s = row_product(p.a, p.x, i, n);
+            const float x_new = (aii * x_old - p.b[i] - s) / aii;
+            if (!std::isfinite(x_new)) return {0.0f, 0.0f, kNonFinite};
+            p.x[i] = x_new;
+            record_delta(outcome, x_new, x_old, p.tolerance[i]);
+        }
+        return outcome;
+    }
+
+    template <class GetBounds>
+    StepOutcome step(MixedDLCP<GetBounds>& p) const {
+        StepOutcome outcome;
+        const Eigen::Index n = p.a.rows();
+        check_problem_size(n, p.a.cols(), p.b.size(), p.x.size(), p.tolerance.size());
+        for (Eigen::Index i = 0; i < n; ++i) {
+            const float x_old = p.x[i];
+            const float aii = p.a(i, i);
+            const float s = row_product(p.a, p.x, i, n);
+            const float u = (aii * x_old - p.b[i] - s) / aii;
+            if (!std::isfinite(u)) return {0.0f, 0.0f, kNonFinite};
+            const float x_new = clamp(u, p.get_bound(i));
+            p.x[i] = x_new;
+            record_delta(outcome, x_new, x_old, p.tolerance[i]);
+        }
+        return outcome;
+    }
+
+    /// sum over all columns j of A(i, j) x[j], diagonal included.
+    static float row_product(const MatrixRef& a, const VectorMut& x, Eigen::Index i, Eigen::Index n) {
+        float s = 0.0f;
+        for (Eigen::Index j = 0; j < n; ++j) s += a(i, j) * x[j];
+        return s;
+    }
+};
+
+namespace detail {
+
+template <class GetBounds, class Factor>
+StepOutcome sor_sweep(MixedDLCP<GetBounds>& p, Factor&& factor) {
+    StepOutcome outcome;
+    const Eigen::Index n = p.a.rows();
+    check_problem_size(n, p.a.cols(), p.b.size(), p.x.size(), p.tolerance.size());
+    for (Eigen::Index i = 0; i < n; ++i) {
+        const float x_old = p.x[i];
+        float s = 0.0f;
+        for (Eigen::Index j = 0; j < n; ++j) {
+            if (j != i) s += p.a(i, j) * p.x[j];
+        }
+        const float u = (-p.b[i] - s) / p.a(i, i);
+        if (!std::isfinite(u)) return {0.0f, 0.0f, kNonFinite};
+        const float w = factor(i);
+        const float x_new = clamp(w * u + (1.0f - w) * x_old, p.get_bound(i));
+        p.x[i] = x_new;
+        record_delta(outcome, x_new, x_old, p.tolerance[i]);
+    }
+    return outcome;
+}
+
+}  // namespace detail
+
+/// Projected successive over-relaxation with one factor.
+struct SoR {
+    float factor;
+
+    template <class GetBounds>
+    StepOutcome step(MixedDLCP<GetBounds>& p) const {
+        return detail::sor_sweep(p, [this](Eigen::Index) { return factor; });
+    }
+};
+
+/// Projected over-relaxation with a factor per row, `GetFactor`(i) -> w.
+template <class GetFactor>
+struct DynSoR {
+    GetFactor factor;
+
+    template <class GetBounds>
+    StepOutcome step(MixedDLCP<GetBounds>& p) const {
+        return detail::sor_sweep(p, [this](Eigen::Index i) { return factor(i); });
+    }
+};
+
+}  // namespace lin_eq_solver

@@ -1,0 +1,31 @@
+#pragma once
+
+// Which matrix back end solves an island.
+
+#include "rararerud_core/solver/types.hpp"
+
+#include <cstdint>
+
+namespace rararerud_core::algorithm::impulse_method {
+
+enum class SolverBackend : std::uint8_t { Automatic = 0, Sparse = 1, Dense = 2 };
+
+/// Exactly "sparse" gives Sparse, exactly "dense" Dense, anything else or
+/// nothing (null) Automatic.
+SolverBackend solver_backend_from_value(const char* value);
+
+/// Reads `RARARERUD_SOLVER_BACKEND`. Called once per step by the solving
+/// stage on its own thread; the result travels in `IslandSolveParams`, so
+/// worker threads never read the environment.
+SolverBackend solver_backend_from_env();
+
+/// The PGS family goes sparse above this many rows.
+inline constexpr std::uint64_t kSparsePgsAbove = 64;
+/// Newton goes sparse from this many rows.
+inline constexpr std::uint64_t kSparseNewtonFrom = 193;
+
+enum class BackendChoice : std::uint8_t { Dense, Sparse, NewtonDense, NewtonSparse };
+
+BackendChoice choose_backend(solver::SolverType type, std::uint64_t rows, SolverBackend backend);
+
+}  // namespace rararerud_core::algorithm::impulse_method

@@ -1,0 +1,47 @@
+#pragma once
+
+// The record of one world's last constraint solve.
+
+#include "rararerud_core/solver/types.hpp"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace rararerud_core::algorithm::impulse_method {
+
+struct IslandSolveReport {
+    /// (first link, end link) of each articulation of the island; filled by
+    /// the solving stage, emptied by `solve`.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> links;
+    solver::Duration elapsed;
+    std::uint64_t num_unilateral_rows = 0;
+    std::uint64_t num_equality_rows = 0;
+    /// Filled by the solving stage, zeroed by `solve`.
+    std::uint64_t num_articulation = 0;
+    std::uint64_t num_dof = 0;
+};
+
+inline constexpr float kMaxFinite = 3.4028235e38f;
+
+struct SolveConstraintsReport {
+    std::vector<IslandSolveReport> islands;
+    std::uint64_t num_islands = 0;
+    std::uint64_t max_island_constraints = 0;
+    std::uint64_t num_unilateral = 0;
+    std::uint64_t num_equality = 0;
+    std::uint64_t max_unilateral_iter = 0;
+    std::uint64_t max_equality_iter = 0;
+    float mean_unilateral_iter = 0.0f;
+    float mean_equality_iter = 0.0f;
+    float min_unilateral_residual = kMaxFinite;
+    float max_unilateral_residual = -kMaxFinite;
+    float min_equality_residual = kMaxFinite;
+    float max_equality_residual = -kMaxFinite;
+
+    /// Counters, means and extremes back to those of a new report; the island
+    /// list is kept.
+    void reset_summary();
+};
+
+}  // namespace rararerud_core::algorithm::impulse_method

@@ -1,0 +1,85 @@
+#pragma once
+
+// Appending one island's constraint rows to the islanded system. A writer is
+// made per island; it starts the island's matrix and closes it when it is
+// destroyed.
+
+#include "rararerud_core/algorithm/impulse_method/islanded_system.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace rararerud_core::algorithm::impulse_method {
+
+/// Parameters of one equality row.
+struct ForceParams {
+    float inv_eff_mass_scale = 1.0f;
+    float inv_eff_mass_add = 0.0f;
+    float position_error = 0.0f;
+};
+
+struct TangentFriction {
+    /// Build-order index of the normal row.
+    std::uint64_t normal_jacobi_index = 0;
+    float friction = 0.0f;
+};
+
+/// Parameters of one unilateral row.
+struct UnilateralForceParams {
+    std::optional<TangentFriction> tangent_friction;
+    float bounciness = 0.0f;
+    float inv_eff_mass_scale = 1.0f;
+    float inv_eff_mass_add = 0.0f;
+    float position_error = 0.0f;
+    float lambda_lower_bound = 0.0f;
+    float lambda_upper_bound = 0.0f;
+};
+
+/// One row as the building stage hands it over: world DOF columns with their
+/// values, and the row's warm-start impulse.
+struct ConstraintRow {
+    std::span<const std::size_t> dofs;
+    std::span<const float> values;
+    float impulse = 0.0f;
+};
+
+inline constexpr float kWriterZeroThreshold = 1e-10f;
+
+class IslandEqualityConstraintsWriter {
+public:
+    /// `island_dof_index` maps a world DOF to its island-local DOF.
+    IslandEqualityConstraintsWriter(IslandedDynamicSystem& system, std::span<const std::size_t> island_dof_index,
+                                    std::size_t num_dofs);
+
+    /// Appends one row. Entries are checked before anything is written, so a
+    /// failed push leaves the system unchanged.
+    void push(const ConstraintRow& row, const ForceParams& params);
+    std::size_t num_rows() const { return builder_.num_rows(); }
+
+private:
+    IslandedDynamicSystem& system_;
+    std::span<const std::size_t> island_dof_index_;
+    algebra_sparse::CsrMatrixBuilder builder_;
+};
+
+class IslandUnilateralConstraintsWriter {
+public:
+    /// `row_map` maps a build-order row to its system row; `first_row` is the
+    /// island's first unilateral system row.
+    IslandUnilateralConstraintsWriter(IslandedDynamicSystem& system, std::span<const std::size_t> island_dof_index,
+                                      std::size_t num_dofs, std::span<const std::size_t> row_map,
+                                      std::size_t first_row);
+
+    void push(const ConstraintRow& row, const UnilateralForceParams& params);
+    std::size_t num_rows() const { return builder_.num_rows(); }
+
+private:
+    IslandedDynamicSystem& system_;
+    std::span<const std::size_t> island_dof_index_;
+    std::span<const std::size_t> row_map_;
+    std::size_t first_row_;
+    algebra_sparse::CsrMatrixBuilder builder_;
+};
+
+}  // namespace rararerud_core::algorithm::impulse_method

@@ -1,0 +1,59 @@
+#pragma once
+
+// Recursive Newton–Euler inverse dynamics: joint forces that produce given
+// joint accelerations, with the base (world link) accelerating as given.
+// Run with zero joint accelerations and the base accelerating against
+// gravity, it yields the bias force.
+
+#include "rararerud_core/data/kinematics.hpp"
+#include "rararerud_core/model/link.hpp"
+#include "rararerud_core/model/scene.hpp"
+
+#include "tarquen_math/spatial/spatial_vec.hpp"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace rararerud_core::algorithm::rne {
+
+using tarquen_math::spatial::spatial_vec::ForceVector;
+using tarquen_math::spatial::spatial_vec::MotionVector;
+
+struct InverseDynamicsInput {
+    /// One per velocity DOF.
+    std::span<const float> joint_accelerations;
+    /// This step's link transforms, velocities and joint velocity terms.
+    const data::kinematics::LinkKinematics& kinematics;
+    /// One wrench per link, in the link's frame.
+    std::span<const ForceVector> external_forces;
+    /// Acceleration of the world link.
+    MotionVector base_acceleration;
+};
+
+struct InverseDynamicsOutput {
+    /// Resized to the DOF count: τ.
+    std::vector<float>& joint_forces;
+    /// Resized to the link count: each link's spatial acceleration.
+    std::vector<MotionVector>& link_accelerations;
+    /// Resized to the link count: the net force of each link's subtree.
+    std::vector<ForceVector>& link_forces;
+};
+
+/// The motion axis of velocity DOF `dof` in its link's frame.
+MotionVector dof_motion_axis(const model::scene::LowPhyScene& scene, std::uint64_t dof);
+
+/// Link accelerations and link forces, parents before children.
+void forward_pass(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                  const InverseDynamicsInput& input, InverseDynamicsOutput& output);
+
+/// Joint forces from the link forces, children before parents, accumulating
+/// each subtree's force into its parent.
+void backward_pass(const model::scene::LowPhyScene& scene, const InverseDynamicsInput& input,
+                   InverseDynamicsOutput& output);
+
+/// Resizes the outputs, then runs both passes.
+void inverse_dynamics(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                      const InverseDynamicsInput& input, InverseDynamicsOutput& output);
+
+}  // namespace rararerud_core::algorithm::rne

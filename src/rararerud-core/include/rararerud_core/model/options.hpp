@@ -1,0 +1,51 @@
+#pragma once
+
+#include "rararerud_core/anyset.hpp"
+#include "rararerud_core/data/any_data.hpp"
+
+#include <Eigen/Core>
+
+#include <cstdint>
+#include <optional>
+
+namespace rararerud_core::model::options {
+
+/// The model's simulation options (a model component), filled by the
+/// compiler from the scene's simulation options.
+struct Options {
+    /// Local axis along which cylinders and capsules extend: 0 x, 1 y, 2 z
+    /// (any other value acts as 0).
+    std::uint64_t primitive_axis = 0;
+    /// Constraint solver iteration limit.
+    std::uint64_t max_iterations = 0;
+    float relaxation = 0.0f;
+    float solver_tolerance = 0.0f;
+    /// 0 PGS, 1 PVSOR, 2 PSOR, 3 Newton.
+    std::uint8_t solver_type = 0;
+    /// Sliding, torsional and rolling friction replacing every contact's.
+    std::optional<Eigen::Vector3f> override_friction;
+    bool disable_constraints = false;
+    bool disable_frictionloss = false;
+    bool disable_limit = false;
+    bool disable_damping = false;
+    bool disable_contacts = false;
+    bool safty_damping_clamp = false;
+    /// Step length in seconds.
+    float timestep = 0.0f;
+    /// Gravity acceleration in world coordinates.
+    Eigen::Vector3f gravity = Eigen::Vector3f::Zero();
+    bool disable_gravity = false;
+};
+
+/// A world's own gravity (a world component); it replaces `Options::gravity`
+/// for that world unless gravity is disabled.
+struct GravityOverride {
+    Eigen::Vector3f gravity = Eigen::Vector3f::Zero();
+};
+
+/// Gives one world its own gravity: inserts a `GravityOverride` or
+/// overwrites the present one. A vector with a non-finite component is
+/// ignored and the world keeps its previous gravity.
+void set_gravity_override(anyset::AnySet<data::AnyData>& world, const Eigen::Vector3f& gravity);
+
+}  // namespace rararerud_core::model::options

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "rararerud_core/graph/step_context.hpp"
+
+namespace rararerud_core::pipeline::clear {
+
+/// Empties the world's force accumulators after the solve, so that forces
+/// added before or during a step act on that step only.
+struct ClearAccumulatedForce {
+    void run(graph::StepContext ctx) const;
+};
+
+}  // namespace rararerud_core::pipeline::clear

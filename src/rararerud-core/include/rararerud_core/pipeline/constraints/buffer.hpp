@@ -1,0 +1,201 @@
+#pragma once
+
+// The row store that constraint plug-ins append to while a step's constraints
+// are built: sparse Jacobian rows over the model's DOFs in compressed-row
+// form, one parameter record and one starting impulse per row. Entries of
+// magnitude 1e-4 or less are dropped and a row left without entries is not
+// stored, so every stored row has at least one entry.
+
+#include "rararerud_core/algorithm/impulse_method/writers.hpp"
+#include "rararerud_core/pipeline/constraints/jacobi.hpp"
+
+#include "vorrik_utils/error.hpp"
+
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <ranges>
+#include <span>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+namespace rararerud_core::pipeline::constraints::buffer {
+
+using algorithm::impulse_method::ForceParams;
+using algorithm::impulse_method::UnilateralForceParams;
+
+/// Entries of magnitude not above this are dropped from a row.
+inline constexpr float kZeroThreshold = 1e-4f;
+
+/// A dense row: entry k goes to column `column_base` + k.
+struct DenseRow {
+    std::span<const float> values;
+    std::uint64_t column_base = 0;
+};
+
+/// The path-DOF sequences of two links, each DOF's axis dotted with the
+/// weights of its path; a DOF on both paths gets the sum of both.
+struct LinkPairRow {
+    const model::scene::LowPhyScene& scene;
+    const model::scene::LinkTraversalPath& path_a;
+    const model::scene::LinkTraversalPath& path_b;
+    std::span<const float> dof_axes;
+    jacobi::Vector6f weights_a;
+    jacobi::Vector6f weights_b;
+};
+
+/// Any sequence of (column, value) pairs.
+template <class R>
+concept EntryRange = std::ranges::input_range<R> && requires(std::ranges::range_reference_t<R> entry) {
+    { std::get<0>(entry) } -> std::convertible_to<std::uint64_t>;
+    { std::get<1>(entry) } -> std::convertible_to<float>;
+};
+
+/// Calls `add(column, value)` for every entry of a Jacobian source, in order.
+template <EntryRange R, class Add>
+void for_each_entry(const R& entries, Add&& add) {
+    for (auto&& entry : entries) add(static_cast<std::uint64_t>(std::get<0>(entry)), static_cast<float>(std::get<1>(entry)));
+}
+
+template <class Add>
+void for_each_entry(const DenseRow& row, Add&& add) {
+    for (std::size_t k = 0; k < row.values.size(); ++k) add(row.column_base + k, row.values[k]);
+}
+
+template <class Add>
+void for_each_entry(const LinkPairRow& row, Add&& add) {
+    jacobi::for_each_link_pair_entry(jacobi::PathDofSequence(row.scene, row.path_a.links, row.dof_axes),
+                                     jacobi::PathDofSequence(row.scene, row.path_b.links, row.dof_axes),
+                                     row.weights_a, row.weights_b, add);
+}
+
+template <class S>
+concept JacobianSource = requires(const S& source) { for_each_entry(source, [](std::uint64_t, float) {}); };
+
+/// What `push` reports: whether a row was stored, and the index the row has
+/// (or would have had) in the buffer.
+struct PushResult {
+    bool pushed = false;
+    std::uint64_t constraint_index = 0;
+
+    friend bool operator==(const PushResult&, const PushResult&) = default;
+};
+
+/// One row as readers see it.
+struct RowEntries {
+    std::span<const std::uint64_t> columns;
+    std::span<const float> values;
+};
+
+/// Rows with parameter record P: `UnilateralForceParams` (appended with
+/// `push`) or `ForceParams` (appended with `push2`). Cleared, not freed, at
+/// every reset, so the lists keep their capacity across steps.
+template <class P>
+class GenericConstraintBuffer {
+public:
+    GenericConstraintBuffer() = default;
+
+    /// Empties every list, leaves `row_offsets` as [0] and sets the column count.
+    void reset(std::uint64_t n_cols) {
+        col_indices_.clear();
+        row_offsets_.assign(1, 0);
+        values_.clear();
+        n_cols_ = n_cols;
+        params_.clear();
+        lambdas_.clear();
+    }
+
+    /// Appends a unilateral row. A friction row (with `tangent_friction`)
+    /// must name an earlier row of this buffer as its normal row.
+    template <JacobianSource S>
+    PushResult push(const S& jacobian, const P& params, float lambda)
+        requires std::same_as<P, UnilateralForceParams>
+    {
+        return append(jacobian, params, lambda);
+    }
+
+    /// Appends an equality row; returns whether it was stored.
+    template <JacobianSource S>
+    bool push2(const S& jacobian, const P& params, float lambda)
+        requires std::same_as<P, ForceParams>
+    {
+        return append(jacobian, params, lambda).pushed;
+    }
+
+    std::uint64_t num_rows() const noexcept { return row_offsets_.size() - 1; }
+    std::uint64_t n_cols() const noexcept { return n_cols_; }
+
+    /// Row r's entries; `IndexError` for a row that does not exist.
+    RowEntries row(std::uint64_t r) const {
+        check_row(r);
+        const std::uint64_t begin = row_offsets_[r];
+        const std::uint64_t count = row_offsets_[r + 1] - begin;
+        return {std::span(col_indices_).subspan(begin, count), std::span(values_).subspan(begin, count)};
+    }
+    const P& params_at(std::uint64_t r) const {
+        check_row(r);
+        return params_[r];
+    }
+    float lambda_at(std::uint64_t r) const {
+        check_row(r);
+        return lambdas_[r];
+    }
+
+    std::span<const std::uint64_t> col_indices() const noexcept { return col_indices_; }
+    std::span<const std::uint64_t> row_offsets() const noexcept { return row_offsets_; }
+    std::span<const float> values() const noexcept { return values_; }
+    std::span<const P> params() const noexcept { return params_; }
+    std::span<const float> lambdas() const noexcept { return lambdas_; }
+
+private:
+    template <class S>
+    PushResult append(const S& jacobian, const P& params, float lambda) {
+        const std::uint64_t constraint_index = num_rows();
+        const std::size_t begin = values_.size();
+        for_each_entry(jacobian, [&](std::uint64_t column, float value) {
+            // Written so that NaN fails the test.
+            if (std::fabs(value) > kZeroThreshold) {
+                col_indices_.push_back(column);
+                values_.push_back(value);
+            }
+        });
+        if (values_.size() == begin) return {false, constraint_index};
+        if constexpr (std::same_as<P, UnilateralForceParams>) {
+            if (params.tangent_friction && !(params.tangent_friction->normal_jacobi_index < constraint_index)) {
+                col_indices_.resize(begin);
+                values_.resize(begin);
+                vorrik_utils::panic("assertion failed: friction.normal_jacobi_index < constraint_index");
+            }
+        }
+        row_offsets_.push_back(values_.size());
+        params_.push_back(params);
+        lambdas_.push_back(lambda);
+        return {true, constraint_index};
+    }
+
+    void check_row(std::uint64_t r) const;
+
+    std::vector<std::uint64_t> col_indices_;
+    std::vector<std::uint64_t> row_offsets_{0};
+    std::vector<float> values_;
+    std::uint64_t n_cols_ = 0;
+    std::vector<P> params_;
+    std::vector<float> lambdas_;
+};
+
+/// Raises `IndexError` for a row index not below `num_rows`.
+void check_row_index(std::uint64_t r, std::uint64_t num_rows);
+
+template <class P>
+void GenericConstraintBuffer<P>::check_row(std::uint64_t r) const {
+    check_row_index(r, num_rows());
+}
+
+/// The step's two row buffers.
+struct SystemConstraintBuffer {
+    GenericConstraintBuffer<UnilateralForceParams> unilateral;
+    GenericConstraintBuffer<ForceParams> equality;
+};
+
+}  // namespace rararerud_core::pipeline::constraints::buffer

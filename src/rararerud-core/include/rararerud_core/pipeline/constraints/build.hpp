@@ -1,0 +1,46 @@
+#pragma once
+
+// The constraint-building stage: every active constraint plug-in appends its
+// rows, then the step's islanded system is assembled: per island its DOF
+// vectors, one dense mass block per mass group, the implicit damping rows
+// and every constraint row with island-local columns.
+
+#include "rararerud_core/data/kinematics.hpp"
+#include "rararerud_core/graph/step_context.hpp"
+#include "rararerud_core/model/scene.hpp"
+#include "rararerud_core/pipeline/constraints/constraints.hpp"
+#include "rararerud_core/pipeline/constraints/island.hpp"
+#include "rararerud_core/pipeline/explicit_force.hpp"
+#include "rararerud_core/pipeline/implicit_damping_force.hpp"
+#include "rararerud_core/pipeline/inertia_force.hpp"
+
+#include "vorrik_utils/mem/object.hpp"
+
+namespace rararerud_core::pipeline::constraints {
+
+struct BuildConstraints {
+    void run_with_mems(graph::StepContext ctx, vorrik_utils::mem::ObjectPools& mems) const;
+};
+
+/// What the assembly reads besides the rows.
+struct AssemblyInputs {
+    const model::scene::LowPhyScene& scene;
+    const island::ConstraintIslandHierarchy& hierarchy;
+    const data::kinematics::DofKinematics& dofs;
+    const inertia_force::InertiaMatrixBiasForce& inertia;
+    const explicit_force::ExplicitForceData& explicit_forces;
+    const implicit_damping_force::ImplicitDampingForces& damping_forces;
+    const implicit_damping_force::MassGroupToDampingForces& damping_groups;
+};
+
+/// Fills `out.system` and the four remap lists from the rows in `out.buffers`.
+/// Rows are grouped by island (keeping their build order within an island),
+/// each row's island being that of its first entry's DOF; a row's entries
+/// are handed to the island in ascending island-local column order, whatever
+/// order the island layout gives its DOFs. A row reaching into a second
+/// island, DOFs not covered by the islands and inconsistent inputs are
+/// broken invariants.
+void assemble_islanded_system(const AssemblyInputs& in, ConstraintSystemData& out,
+                              vorrik_utils::mem::ObjectPools& mems);
+
+}  // namespace rararerud_core::pipeline::constraints

@@ -1,0 +1,140 @@
+#pragma once
+
+// Jacobian coefficients of constraints on link points and link orientations,
+// computed from the world DOF axes: a DOF's coefficient is the dot product of
+// its six-float world axis (angular first) with a six-vector of weights.
+
+#include "rararerud_core/model/scene.hpp"
+#include "rararerud_core/pipeline/forward.hpp"
+
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace rararerud_core::pipeline::constraints::jacobi {
+
+/// Six weights, angular part first.
+using Vector6f = Eigen::Matrix<float, 6, 1>;
+
+/// One DOF of a path and its world axis.
+struct PathDof {
+    std::uint64_t dof = 0;
+    std::span<const float, 6> axis;
+
+    /// axis · w, summed in component order.
+    float dot(const Vector6f& w) const;
+    Eigen::Vector3f angular() const { return {axis[0], axis[1], axis[2]}; }
+};
+
+/// The DOFs of a traversal path from its root end towards its link, in
+/// ascending DOF order. Lazy: it allocates nothing. A link or joint outside
+/// the scene's tables, or a DOF whose axis lies outside `dof_axes`, raises
+/// `IndexError` when reached. Links without a joint (the world link) give no DOF.
+class PathDofSequence {
+public:
+    PathDofSequence(const model::scene::LowPhyScene& scene, std::span<const std::uint64_t> path,
+                    std::span<const float> dof_axes);
+
+    /// The next DOF, none when the path is done.
+    std::optional<PathDof> next();
+
+    /// Calls `visit(PathDof)` for every remaining DOF.
+    template <class Visit>
+    void for_each(Visit&& visit) {
+        while (const std::optional<PathDof> d = next()) visit(*d);
+    }
+
+private:
+    /// Moves to the next link with a joint; false at the end of the path.
+    bool enter_next_link();
+
+    const model::scene::LowPhyScene* scene_;
+    std::span<const std::uint64_t> path_;
+    std::span<const float> dof_axes_;
+    /// Links of `path_` not yet entered, counted from its front.
+    std::size_t links_left_;
+    std::uint64_t dof_ = 0;
+    std::uint64_t dof_end_ = 0;
+};
+
+/// Calls `visit(dof, coefficient)` once per DOF on either path, in ascending
+/// DOF order, with coefficient = axis · w_a over `path_a` plus axis · w_b over
+/// `path_b`; a DOF on both paths (a shared ancestor) gets the sum.
+template <class Visit>
+void for_each_link_pair_entry(PathDofSequence path_a, PathDofSequence path_b, const Vector6f& w_a,
+                              const Vector6f& w_b, Visit&& visit) {
+    std::optional<PathDof> a = path_a.next();
+    std::optional<PathDof> b = path_b.next();
+    while (a || b) {
+        if (a && (!b || a->dof < b->dof)) {
+            visit(a->dof, a->dot(w_a));
+            a = path_a.next();
+        } else if (b && (!a || b->dof < a->dof)) {
+            visit(b->dof, b->dot(w_b));
+            b = path_b.next();
+        } else {
+            visit(a->dof, a->dot(w_a) + b->dot(w_b));
+            a = path_a.next();
+            b = path_b.next();
+        }
+    }
+}
+
+/// The translational Jacobian of one link: coefficient of DOF d = axis_d ·
+/// (angular_weights, linear_weights).
+struct LinkLinearConstraintJacobi {
+    const model::scene::LowPhyScene& scene;
+    const model::scene::LinkTraversalPath& path;
+    const forward::DofWorldAxes& dof_axes;
+    Eigen::Vector3f angular_weights;
+    Eigen::Vector3f linear_weights;
+
+    Vector6f weights() const;
+    PathDofSequence dofs() const;
+};
+
+/// A translational constraint between a point on link A and a point on link
+/// B along `direction`. Points are in world coordinates about the world
+/// origin, as the DOF axes are, so v + ω × r is the velocity one DOF gives r.
+struct LinkPairLinearConstraintJacobi {
+    const model::scene::LowPhyScene& scene;
+    const model::scene::LinkTraversalPath& path_a;
+    const model::scene::LinkTraversalPath& path_b;
+    const forward::DofWorldAxes& dof_axes;
+    Eigen::Vector3f point_a;
+    Eigen::Vector3f point_b;
+    Eigen::Vector3f direction;
+
+    /// Adds the velocity of point B relative to point A along the direction,
+    /// per DOF, into `row` (indexed by DOF; `IndexError` for a DOF past its end).
+    void write_to_slice(std::span<float> row) const;
+
+    /// The link-B side as a single-link Jacobian.
+    LinkLinearConstraintJacobi project_b() const;
+};
+
+/// A rotational constraint between the orientations of link A and link B
+/// through the error quaternion q_left ⊗ q ⊗ q_right.
+struct LinkRotConstraintJacobi {
+    const model::scene::LowPhyScene& scene;
+    const model::scene::LinkTraversalPath& path_a;
+    const model::scene::LinkTraversalPath& path_b;
+    const forward::DofWorldAxes& dof_axes;
+    Eigen::Quaternionf q_right;
+    Eigen::Quaternionf q_left;
+    Eigen::Vector3f axis_weights;
+    float scale = 1.0f;
+
+    /// The coefficient of a DOF with angular axis ω:
+    /// scale · (axis_weights · vec(0.5 · q_left ⊗ (ω, 0) ⊗ q_right)).
+    float coefficient(const Eigen::Vector3f& omega) const;
+
+    /// Adds the coefficients of path A's DOFs into `row` and subtracts those
+    /// of path B's (`IndexError` for a DOF past the row's end).
+    void write_to_slice(std::span<float> row) const;
+};
+
+}  // namespace rararerud_core::pipeline::constraints::jacobi

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "rararerud_core/graph/step_context.hpp"
+
+#include "vorrik_utils/mem/object.hpp"
+
+// `union` is a keyword, hence the trailing underscore of the namespace.
+namespace rararerud_core::pipeline::union_ {
+
+/// Decides which articulations are solved together this step: asks the
+/// active constraint and implicit-damping plug-ins what they couple, then
+/// rebuilds the step's `ConstraintIslandHierarchy`.
+struct UnionStage {
+    void run_with_mems(graph::StepContext ctx, vorrik_utils::mem::ObjectPools& mems) const;
+};
+
+}  // namespace rararerud_core::pipeline::union_

@@ -1,0 +1,75 @@
+#pragma once
+
+// Operations every impulse-method back end shares: validation, folding
+// damping into the mass matrix, block-wise inversion and solving of the mass
+// matrix, diagonal regularisation and the damped free velocity.
+
+#include "rararerud_core/solver/types.hpp"
+
+#include <Eigen/Core>
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+
+namespace rararerud_core::solver {
+
+/// M_jj <- M_jj + d_j M_jj dt for every DOF.
+void apply_joint_damping(algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
+                         std::span<const float> joint_damping, float dt);
+
+/// Adds dt c_k j_k j_k^T to the force's mass-group block and records the
+/// couplings in the elimination tree.
+void apply_generalized_damping(algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
+                               std::span<std::size_t> elimination_parents, const DampingView& damping,
+                               float dt);
+
+/// Acceleration form: rhs_j -= v_j d_j M_jj, then M_jj += d_j M_jj dt.
+void apply_joint_damping_with_acceleration_rhs(algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
+                                               std::span<const float> joint_damping,
+                                               std::span<const float> v, std::span<float> rhs, float dt);
+
+/// Acceleration form: rhs -= c_k j_k (j_k . v), then the mass-matrix term.
+void apply_generalized_damping_with_acceleration_rhs(algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
+                                                     std::span<std::size_t> elimination_parents,
+                                                     const DampingView& damping, std::span<const float> v,
+                                                     std::span<float> rhs, float dt);
+
+/// Makes `l` an ancestor of `m` in one block's tree (block-local indices),
+/// keeping every chain strictly decreasing.
+void record_coupling(std::span<std::size_t> block_parents, std::size_t l, std::size_t m);
+
+/// Replaces one block by its inverse through the L^T L factorisation along
+/// the block's elimination tree.
+void invert_inertia_matrix2(algebra_sparse::BlockMap block, vorrik_utils::mem::ObjectPools& pool,
+                            std::span<const std::size_t> parents);
+
+/// Inverts every block in place.
+void invert_diag_inertia_matrix(algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
+                                std::span<const std::size_t> elimination_parents,
+                                vorrik_utils::mem::ObjectPools& pool);
+
+/// Solves M x = b in place, block by block (M is left unchanged).
+void solve_diag_inertia_matrix(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
+                               std::span<const std::size_t> elimination_parents, std::span<float> b,
+                               vorrik_utils::mem::ObjectPools& pool);
+
+/// A_ii <- A_ii scale_i + add_i.
+void scale_add_diag_elements(Eigen::Ref<Eigen::MatrixXf> matrix, std::span<const float> scale,
+                             std::span<const float> add);
+
+/// The damped free velocity: p = M (v + dt a) + dt (f - c) with the undamped
+/// M, then M is damped and inverted in place, and v_free = M~^-1 p.
+/// `momentum` and `v_free` hold n entries each.
+void compute_free_velocity(ImpulseDynamicSystem& system, std::span<float> momentum, std::span<float> v_free);
+
+/// The no-row acceleration form: acceleration = M~^-1 (M a + f - c) with the
+/// damping terms, then v += dt acceleration.
+void integrate_without_rows(ImpulseDynamicSystem& system);
+
+/// A small stable identifier of the calling thread.
+std::uint64_t current_thread_id();
+
+Duration elapsed_since(std::chrono::steady_clock::time_point start);
+
+}  // namespace rararerud_core::solver

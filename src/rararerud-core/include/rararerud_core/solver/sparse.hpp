@@ -1,0 +1,49 @@
+#pragma once
+
+// The sparse back end of PGS, PVSOR and PSOR: never forms J M^-1 J^T. It
+// caches each row's velocity response W_i = M^-1 J_i^T, keeps the island's
+// velocity current and updates one impulse at a time from the row's velocity
+// residual (projected Gauss-Seidel in velocity form).
+
+#include "rararerud_core/solver/types.hpp"
+
+#include <vorrik_utils/mem/object.hpp>
+
+#include <span>
+#include <vector>
+
+namespace rararerud_core::solver {
+
+/// The rows W_i = M^-1 J_i^T, one per constraint row, columns ascending.
+struct ImpulseResponseCache {
+    std::vector<std::size_t> row_offsets;
+    std::vector<std::size_t> col_indices;
+    std::vector<float> values;
+    std::vector<float> block_scratch;
+
+    algebra_sparse::CsVecView row(std::size_t i) const {
+        return {std::span(col_indices).subspan(row_offsets[i], row_offsets[i + 1] - row_offsets[i]),
+                std::span(values).subspan(row_offsets[i], row_offsets[i + 1] - row_offsets[i])};
+    }
+};
+
+struct PrecomputeWScratch {
+    std::vector<float> eq_diagonal;
+    std::vector<float> eq_effective_diagonal;
+    std::vector<float> uni_diagonal;
+    std::vector<float> uni_effective_diagonal;
+    std::vector<float> velocity_bias;
+};
+
+/// W_i for every row of `jacobian` and A_ii = J_i . W_i into `diagonal`.
+vorrik_utils::mem::Guard<ImpulseResponseCache> build_impulse_response_cache(
+    const algebra_sparse::DiagonalBlockMatrixView& inverse_mass, const algebra_sparse::CsrMatrixView& jacobian,
+    std::span<float> diagonal, vorrik_utils::mem::ObjectPools& pool);
+
+/// v += W_r impulse[r] for every row whose impulse is not exactly 0.
+void warm_start_apply(const ImpulseResponseCache& cache, std::span<const float> impulse, std::size_t num_rows,
+                      std::span<float> v);
+
+IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system);
+
+}  // namespace rararerud_core::solver

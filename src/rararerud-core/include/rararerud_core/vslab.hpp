@@ -1,0 +1,172 @@
+#pragma once
+
+// Generational slab: values in slots addressed by 64-bit keys holding the slot
+// index in bits 0..31 and the slot's generation in bits 32..63. Removing a
+// value raises its slot's generation, so keys of removed values stop
+// resolving; the most recently emptied slot is reused first.
+
+#include "vorrik_utils/error.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace vslab {
+
+/// Conversion between a key type and its raw 64-bit form; the default suits
+/// `std::uint64_t` and enumerations over it.
+template <class K>
+struct KeyTraits {
+    static K from_raw(std::uint64_t raw) noexcept { return static_cast<K>(raw); }
+    static std::uint64_t to_raw(K key) noexcept { return static_cast<std::uint64_t>(key); }
+};
+
+/// The raw key of slot `index` at `generation`; an index beyond 32 bits stops
+/// with "index out of range: TryFromIntError(())".
+inline std::uint64_t compose_key(std::size_t index, std::uint32_t generation) {
+    if (index > std::numeric_limits<std::uint32_t>::max()) vorrik_utils::panic("index out of range: TryFromIntError(())");
+    return (static_cast<std::uint64_t>(generation) << 32) | static_cast<std::uint64_t>(index);
+}
+
+template <class K, class V>
+class Slab {
+public:
+    Slab() = default;
+    Slab(const Slab&) = default;
+    Slab& operator=(const Slab&) = default;
+    ~Slab() = default;
+
+    /// Leaves `other` empty.
+    Slab(Slab&& other) noexcept
+        : entries_(std::move(other.entries_)),
+          len_(std::exchange(other.len_, 0)),
+          first_vacant_(std::exchange(other.first_vacant_, 0)) {
+        other.entries_.clear();
+    }
+
+    Slab& operator=(Slab&& other) noexcept {
+        if (this != &other) {
+            entries_ = std::move(other.entries_);
+            other.entries_.clear();
+            len_ = std::exchange(other.len_, 0);
+            first_vacant_ = std::exchange(other.first_vacant_, 0);
+        }
+        return *this;
+    }
+
+    /// An empty slab with room for `capacity` slots.
+    static Slab with_capacity(std::size_t capacity) {
+        Slab slab;
+        slab.entries_.reserve(capacity);
+        return slab;
+    }
+
+    /// Stores `value` in the first vacant slot (keeping that slot's
+    /// generation) or in a new slot of generation 1.
+    K insert(V value) {
+        if (first_vacant_ < entries_.size()) {
+            Slot& slot = entries_[first_vacant_];
+            if (slot.value) vorrik_utils::panic("internal error: entered unreachable code");
+            const std::uint64_t key = compose_key(first_vacant_, slot.generation);
+            slot.value.emplace(std::move(value));
+            first_vacant_ = slot.next_vacant;
+            ++len_;
+            return KeyTraits<K>::from_raw(key);
+        }
+        const std::size_t index = entries_.size();
+        const std::uint64_t key = compose_key(index, 1);
+        entries_.push_back(Slot{std::optional<V>(std::move(value)), 1, 0});
+        first_vacant_ = entries_.size();
+        ++len_;
+        return KeyTraits<K>::from_raw(key);
+    }
+
+    /// The value under `key`, or nullptr when the key does not resolve.
+    V* get(K key) noexcept {
+        Slot* slot = resolve(*this, KeyTraits<K>::to_raw(key));
+        return slot == nullptr ? nullptr : &*slot->value;
+    }
+
+    const V* get(K key) const noexcept {
+        const Slot* slot = resolve(*this, KeyTraits<K>::to_raw(key));
+        return slot == nullptr ? nullptr : &*slot->value;
+    }
+
+    bool contains(K key) const noexcept { return get(key) != nullptr; }
+
+    /// Drops the value under `key`; a key that does not resolve is ignored.
+    void remove(K key) {
+        const std::uint64_t raw = KeyTraits<K>::to_raw(key);
+        Slot* slot = resolve(*this, raw);
+        if (slot == nullptr) return;
+        slot->value.reset();
+        ++slot->generation;
+        slot->next_vacant = first_vacant_;
+        first_vacant_ = static_cast<std::size_t>(raw & 0xffff'ffffu);
+        --len_;
+    }
+
+    /// Empties every slot (raising the generation of occupied ones) and links
+    /// the vacant slots in index order; the memory stays allocated.
+    void reset() noexcept {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            Slot& slot = entries_[i];
+            if (slot.value) {
+                slot.value.reset();
+                ++slot.generation;
+            }
+            slot.next_vacant = i + 1;
+        }
+        first_vacant_ = 0;
+        len_ = 0;
+    }
+
+    /// Number of occupied slots.
+    std::size_t size() const noexcept { return len_; }
+    bool empty() const noexcept { return len_ == 0; }
+
+    /// Calls `visit(key, value)` for every occupied slot, in slot order.
+    template <class F>
+    void for_each(F&& visit) const {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const Slot& slot = entries_[i];
+            if (slot.value) visit(KeyTraits<K>::from_raw(compose_key(i, slot.generation)), *slot.value);
+        }
+    }
+
+    template <class F>
+    void for_each(F&& visit) {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            Slot& slot = entries_[i];
+            if (slot.value) visit(KeyTraits<K>::from_raw(compose_key(i, slot.generation)), *slot.value);
+        }
+    }
+
+private:
+    struct Slot {
+        std::optional<V> value;
+        // Of the value while occupied; the one a reuse will carry while vacant.
+        std::uint32_t generation;
+        // Next vacant slot while vacant.
+        std::size_t next_vacant;
+    };
+
+    // The occupied slot of `raw`'s index and generation, or nullptr.
+    template <class Self>
+    static auto* resolve(Self& self, std::uint64_t raw) noexcept {
+        const auto index = static_cast<std::size_t>(raw & 0xffff'ffffu);
+        const auto generation = static_cast<std::uint32_t>(raw >> 32);
+        auto* slot = index < self.entries_.size() ? &self.entries_[index] : nullptr;
+        return slot != nullptr && slot->value && slot->generation == generation ? slot : nullptr;
+    }
+
+    std::vector<Slot> entries_;
+    std::size_t len_ = 0;
+    // Equals entries_.size() when no slot is vacant.
+    std::size_t first_vacant_ = 0;
+};
+
+}  // namespace vslab

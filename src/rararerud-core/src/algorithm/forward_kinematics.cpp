@@ -1,0 +1,131 @@
+#include "rararerud_core/algorithm/forward_kinematics.hpp"
+
+#include "rararerud_core/index_error.hpp"
+#include "rararerud_core/model/joint/kinematics.hpp"
+
+#include "vorrik_utils/error.hpp"
+
+#include <Eigen/Geometry>
+
+#include <cmath>
+
+namespace rararerud_core::algorithm::forward_kinematics {
+
+namespace {
+
+using model::joint::LowJoint;
+using model::scene::LowPhyScene;
+
+/// The joint's coordinates within `values`, starting at `first`.
+std::span<const float> slice(std::span<const float> values, std::uint64_t first, std::uint64_t count) {
+    if (first > values.size() || count > values.size() - first) {
+        throw IndexError(fmt::format("range {}..{} out of range for slice of length {}", first, first + count,
+                                     values.size()));
+    }
+    return values.subspan(first, count);
+}
+
+const LowJoint& joint_of(const LowPhyScene& scene, const model::link::Link& link) {
+    if (link.joint >= scene.joints.joints.size()) {
+        throw IndexError(fmt::format("joint index {} out of range ({})", link.joint, scene.joints.joints.size()));
+    }
+    return scene.joints.joints[link.joint];
+}
+
+std::uint64_t parent_of(const model::link::Link& link) {
+    if (!link.parent) vorrik_utils::panic("The non-root link must have a parent");
+    return *link.parent;
+}
+
+/// X_i = X_J·X_T: parent frame to link frame with the joint moved.
+PluckerTransform local_transform(const LowPhyScene& scene, const model::link::Link& link,
+                                 std::span<const float> pos) {
+    return joint_transform(joint_of(scene, link), pos).mul_transform(link.joint_transform);
+}
+
+}  // namespace
+
+PluckerTransform joint_transform(const LowJoint& joint, std::span<const float> pos) {
+    const std::span<const float> q = slice(pos, joint.dof_pos_index, joint.num_pos());
+    switch (joint.kind) {
+        case model::joint::kHinge: {
+            const float angle = q[0];
+            if (angle == 0.0f) return PluckerTransform::identity();
+            const float s = std::sin(angle);
+            const float c = std::cos(angle);
+            const Eigen::Vector3f& a = joint.axis;
+            Eigen::Matrix3f ax;
+            ax << 0.0f, -a.z(), a.y(), a.z(), 0.0f, -a.x(), -a.y(), a.x(), 0.0f;
+            const Eigen::Matrix3f e = c * Eigen::Matrix3f::Identity() + (1.0f - c) * (a * a.transpose()) - s * ax;
+            return {e, Eigen::Vector3f::Zero()};
+        }
+        case model::joint::kSlide:
+            return {Eigen::Matrix3f::Identity(), q[0] * joint.axis};
+        case model::joint::kBall:
+            return model::joint::kinematics::calc_spherical(Eigen::Quaternionf(q[3], q[0], q[1], q[2]),
+                                                            Eigen::Vector3f::Zero())
+                .first;
+        case model::joint::kTranslation:
+            return {Eigen::Matrix3f::Identity(), Eigen::Vector3f(q[0], q[1], q[2])};
+        default:
+            vorrik_utils::panic("unknown joint kind {}", joint.kind);
+    }
+}
+
+MotionVector joint_velocity(const LowJoint& joint, std::span<const float> vel) {
+    const std::span<const float> qd = slice(vel, joint.dof_vel_index, joint.num_dof());
+    switch (joint.kind) {
+        case model::joint::kHinge:
+            return {joint.axis * qd[0], Eigen::Vector3f::Zero()};
+        case model::joint::kSlide:
+            return {Eigen::Vector3f::Zero(), joint.axis * qd[0]};
+        case model::joint::kBall:
+            return {Eigen::Vector3f(qd[0], qd[1], qd[2]), Eigen::Vector3f::Zero()};
+        case model::joint::kTranslation:
+            return {Eigen::Vector3f::Zero(), Eigen::Vector3f(qd[0], qd[1], qd[2])};
+        default:
+            vorrik_utils::panic("unknown joint kind {}", joint.kind);
+    }
+}
+
+void forward_kinematics(const LowPhyScene& scene, data::kinematics::LinkKinematics& links,
+                        data::kinematics::GlobalTransforms& globals, const data::kinematics::DofKinematics& dofs) {
+    const std::size_t num_links = scene.links.size();
+    if (num_links <= 1) return;
+    if (links.local_transforms.size() < num_links || links.velocities.size() < num_links ||
+        links.joint_velocities.size() < num_links || globals.transforms.size() < num_links) {
+        throw IndexError(fmt::format("link kinematics hold fewer entries than the {} links", num_links));
+    }
+    for (std::size_t i = 1; i < num_links; ++i) {
+        const model::link::Link& link = scene.links[i];
+        const LowJoint& joint = joint_of(scene, link);
+        const PluckerTransform x = joint_transform(joint, dofs.pos).mul_transform(link.joint_transform);
+        const MotionVector s_qdot = joint_velocity(joint, dofs.vel);
+        const std::uint64_t p = parent_of(link);
+        if (p >= i) throw IndexError(fmt::format("parent {} of link {} is not before it", p, i));
+        globals.transforms[i] = p == 0 ? x : x.mul_transform(globals.transforms[p]);
+        links.velocities[i] = x.apply_motion(links.velocities[p]) + s_qdot;
+        links.local_transforms[i] = x;
+        links.joint_velocities[i] = s_qdot;
+    }
+}
+
+vorrik_utils::mem::Guard<std::vector<PluckerTransform>> get_link_transforms_from_dofpos(
+    const LowPhyScene& scene, std::span<const float> dof_pos, vorrik_utils::mem::ObjectPools& mems) {
+    auto guard = mems.take<std::vector<PluckerTransform>>();
+    std::vector<PluckerTransform>& transforms = *guard;
+    const std::size_t num_links = scene.links.size();
+    transforms.resize(num_links, PluckerTransform::identity());
+    if (num_links == 0) return guard;
+    transforms[0] = PluckerTransform::identity();
+    for (std::size_t i = 1; i < num_links; ++i) {
+        const model::link::Link& link = scene.links[i];
+        const PluckerTransform x = local_transform(scene, link, dof_pos);
+        const std::uint64_t p = parent_of(link);
+        if (p >= i) throw IndexError(fmt::format("parent {} of link {} is not before it", p, i));
+        transforms[i] = p == 0 ? x : x.mul_transform(transforms[p]);
+    }
+    return guard;
+}
+
+}  // namespace rararerud_core::algorithm::forward_kinematics

@@ -1,0 +1,96 @@
+#include "rararerud_core/algorithm/impulse_method/writers.hpp"
+
+#include <vorrik_utils/error.hpp>
+
+namespace rararerud_core::algorithm::impulse_method {
+namespace as = algebra_sparse;
+
+namespace {
+
+std::size_t local_dof(std::span<const std::size_t> island_dof_index, std::size_t dof) {
+    if (dof >= island_dof_index.size()) {
+        vorrik_utils::panic("index out of bounds: the len is {} but the index is {}", island_dof_index.size(), dof);
+    }
+    return island_dof_index[dof];
+}
+
+// Every entry is checked before the row touches the system.
+void check_row(std::span<const std::size_t> island_dof_index, const ConstraintRow& row) {
+    if (row.dofs.size() != row.values.size()) {
+        vorrik_utils::panic("assertion `left == right` failed\n  left: {}\n right: {}", row.dofs.size(),
+                            row.values.size());
+    }
+    std::size_t previous = 0;
+    for (std::size_t p = 0; p < row.dofs.size(); ++p) {
+        const std::size_t col = local_dof(island_dof_index, row.dofs[p]);
+        as::check_sparse_entry(row.values[p], kWriterZeroThreshold, p > 0 ? &previous : nullptr, col);
+        previous = col;
+    }
+}
+
+void append_entries(as::CsrMatrixBuilder& builder, std::span<const std::size_t> island_dof_index,
+                    const ConstraintRow& row) {
+    if (row.dofs.empty()) {
+        builder.push_empty_row();
+        return;
+    }
+    as::CsVecBuilder entries = builder.row(kWriterZeroThreshold);
+    for (std::size_t p = 0; p < row.dofs.size(); ++p) entries.push(island_dof_index[row.dofs[p]], row.values[p]);
+}
+
+}  // namespace
+
+IslandEqualityConstraintsWriter::IslandEqualityConstraintsWriter(IslandedDynamicSystem& system,
+                                                                 std::span<const std::size_t> island_dof_index,
+                                                                 std::size_t num_dofs)
+    : system_(system), island_dof_index_(island_dof_index), builder_(system.equality.matrices, num_dofs) {}
+
+void IslandEqualityConstraintsWriter::push(const ConstraintRow& row, const ForceParams& params) {
+    check_row(island_dof_index_, row);
+    EqualityConstraints& eq = system_.equality;
+    eq.inv_eff_mass_scale.push_back(params.inv_eff_mass_scale);
+    eq.inv_eff_mass_add.push_back(params.inv_eff_mass_add);
+    eq.position_error.push_back(params.position_error);
+    system_.eq_lambda.push_back(row.impulse);
+    append_entries(builder_, island_dof_index_, row);
+}
+
+IslandUnilateralConstraintsWriter::IslandUnilateralConstraintsWriter(IslandedDynamicSystem& system,
+                                                                     std::span<const std::size_t> island_dof_index,
+                                                                     std::size_t num_dofs,
+                                                                     std::span<const std::size_t> row_map,
+                                                                     std::size_t first_row)
+    : system_(system),
+      island_dof_index_(island_dof_index),
+      row_map_(row_map),
+      first_row_(first_row),
+      builder_(system.unilateral.matrices, num_dofs) {}
+
+void IslandUnilateralConstraintsWriter::push(const ConstraintRow& row, const UnilateralForceParams& params) {
+    check_row(island_dof_index_, row);
+    solver::UnilateralRowKind kind = solver::UnilateralRowKind::normal();
+    if (params.tangent_friction) {
+        const std::size_t build_row = params.tangent_friction->normal_jacobi_index;
+        if (build_row >= row_map_.size()) {
+            vorrik_utils::panic("index out of bounds: the len is {} but the index is {}", row_map_.size(), build_row);
+        }
+        const std::size_t system_row = row_map_[build_row];
+        if (system_row < first_row_) {
+            vorrik_utils::panic("normal row {} of a friction row is not in the island starting at row {}", system_row,
+                                first_row_);
+        }
+        kind = solver::UnilateralRowKind::coulomb_tangent(system_row - first_row_, params.tangent_friction->friction);
+    }
+    UnilateralConstraints& uni = system_.unilateral;
+    uni.bounciness.push_back(params.bounciness);
+    uni.inv_eff_mass_scale.push_back(params.inv_eff_mass_scale);
+    uni.inv_eff_mass_add.push_back(params.inv_eff_mass_add);
+    uni.position_error.push_back(params.position_error);
+    uni.lambda_lower_bound.push_back(params.lambda_lower_bound);
+    uni.lambda_upper_bound.push_back(params.lambda_upper_bound);
+    uni.tangent_friction.push_back(kind);
+    system_.lambda.push_back(row.impulse);
+    append_entries(builder_, island_dof_index_, row);
+}
+
+}  // namespace rararerud_core::algorithm::impulse_method

@@ -1,0 +1,110 @@
+#include "rararerud_core/algorithm/rne.hpp"
+
+#include "rararerud_core/index_error.hpp"
+
+#include "vorrik_utils/error.hpp"
+
+namespace rararerud_core::algorithm::rne {
+
+namespace {
+
+using model::scene::LowPhyScene;
+using tarquen_math::spatial::spatial_vec::cross_force;
+using tarquen_math::spatial::spatial_vec::cross_motion;
+using tarquen_math::spatial::spatial_vec::dot;
+
+const model::joint::LowJoint& joint_of(const LowPhyScene& scene, std::size_t link) {
+    const std::uint64_t j = scene.links[link].joint;
+    if (j >= scene.joints.joints.size()) {
+        throw IndexError(fmt::format("joint index {} out of range ({})", j, scene.joints.joints.size()));
+    }
+    return scene.joints.joints[j];
+}
+
+std::uint64_t parent_of(const LowPhyScene& scene, std::size_t link) {
+    const auto& parent = scene.links[link].parent;
+    if (!parent) vorrik_utils::panic("The non-root link must have a parent");
+    if (*parent >= link) throw IndexError(fmt::format("parent {} of link {} is not before it", *parent, link));
+    return *parent;
+}
+
+void check_dofs(const model::joint::LowJoint& joint, std::size_t len) {
+    if (joint.dof_vel_index + joint.num_dof() > len) vorrik_utils::panic("Matrix slicing out of bounds.");
+}
+
+template <class List>
+void check_link_list(const List& list, std::size_t num_links, const char* what) {
+    if (list.size() < num_links) {
+        throw IndexError(fmt::format("{} {} for {} links", list.size(), what, num_links));
+    }
+}
+
+}  // namespace
+
+MotionVector dof_motion_axis(const LowPhyScene& scene, std::uint64_t dof) {
+    if (6 * dof + 6 > scene.local_dof_axes.size()) {
+        throw IndexError(fmt::format("DOF {} out of range ({})", dof, scene.local_dof_axes.size() / 6));
+    }
+    const float* a = &scene.local_dof_axes[6 * dof];
+    return {{a[0], a[1], a[2]}, {a[3], a[4], a[5]}};
+}
+
+void forward_pass(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                  const InverseDynamicsInput& input, InverseDynamicsOutput& output) {
+    const std::size_t num_links = scene.links.size();
+    const data::kinematics::LinkKinematics& kin = input.kinematics;
+    check_link_list(inertias.inertias, num_links, "link inertias");
+    check_link_list(kin.local_transforms, num_links, "link transforms");
+    check_link_list(kin.velocities, num_links, "link velocities");
+    check_link_list(kin.joint_velocities, num_links, "joint velocities");
+    check_link_list(input.external_forces, num_links, "external forces");
+    for (std::size_t i = 1; i < num_links; ++i) {
+        const std::uint64_t p = parent_of(scene, i);
+        const model::joint::LowJoint& joint = joint_of(scene, i);
+        check_dofs(joint, input.joint_accelerations.size());
+        MotionVector s_qdd;
+        for (std::uint64_t k = 0; k < joint.num_dof(); ++k) {
+            const std::uint64_t dof = joint.dof_vel_index + k;
+            s_qdd += dof_motion_axis(scene, dof) * input.joint_accelerations[dof];
+        }
+        const MotionVector& v = kin.velocities[i];
+        const MotionVector a = kin.local_transforms[i].apply_motion(output.link_accelerations[p]) + s_qdd +
+                               cross_motion(v, kin.joint_velocities[i]);
+        output.link_accelerations[i] = a;
+        if (scene.links[i].is_virtual) {
+            output.link_forces[i] = ForceVector::zero();
+        } else {
+            const auto& inertia = inertias.inertias[i];
+            output.link_forces[i] = inertia * a + cross_force(v, inertia * v) - input.external_forces[i];
+        }
+    }
+}
+
+void backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input, InverseDynamicsOutput& output) {
+    const std::size_t num_links = scene.links.size();
+    for (std::size_t i = num_links; i-- > 1;) {
+        const model::joint::LowJoint& joint = joint_of(scene, i);
+        check_dofs(joint, output.joint_forces.size());
+        const ForceVector& f = output.link_forces[i];
+        for (std::uint64_t k = 0; k < joint.num_dof(); ++k) {
+            const std::uint64_t dof = joint.dof_vel_index + k;
+            output.joint_forces[dof] = dot(dof_motion_axis(scene, dof), f);
+        }
+        const std::uint64_t p = parent_of(scene, i);
+        if (p != 0) output.link_forces[p] += input.kinematics.local_transforms[i].transpose_apply_force(f);
+    }
+}
+
+void inverse_dynamics(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                      const InverseDynamicsInput& input, InverseDynamicsOutput& output) {
+    const std::size_t num_links = scene.links.size();
+    output.joint_forces.resize(scene.num_dof_vel, 0.0f);
+    output.link_accelerations.resize(num_links, MotionVector::zero());
+    output.link_forces.resize(num_links, ForceVector::zero());
+    if (num_links == 0) return;
+    output.link_accelerations[0] = input.base_acceleration;
+    forward_pass(scene, inertias, input, output);
+    backward_pass(scene, input, output);
+}
+
+}  // namespace rararerud_core::algorithm::rne

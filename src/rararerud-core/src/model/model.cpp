@@ -1,0 +1,21 @@
+#include "rararerud_core/model/model.hpp"
+
+namespace rararerud_core::model {
+
+std::atomic<std::uint64_t> NEXT_MODEL_UID{1};
+
+ModelUid ModelUid::draw() noexcept { return ModelUid{NEXT_MODEL_UID.fetch_add(1, std::memory_order_seq_cst)}; }
+
+Model Model::make_default() {
+    Model model;
+    model.add_module(ModelUid::draw());
+    return model;
+}
+
+Model Model::clone() const {
+    Model copy(components_);
+    if (ModelUid* uid = copy.components_.find_mut<ModelUid>()) *uid = ModelUid::draw();
+    return copy;
+}
+
+}  // namespace rararerud_core::model

@@ -1,0 +1,307 @@
+#include "rararerud_core/pipeline/constraints/build.hpp"
+
+#include "rararerud_core/algorithm/impulse_method/writers.hpp"
+
+#include "vorrik_utils/error.hpp"
+
+#include <algebra_sparse/ltl.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace rararerud_core::pipeline::constraints {
+
+namespace {
+
+namespace im = algorithm::impulse_method;
+using island::ConstraintIsland;
+using island::IslandArticulation;
+using island::MassGroup;
+using island::NONE;
+
+template <class List>
+decltype(auto) at(List& list, std::uint64_t index) {
+    if (index >= list.size()) {
+        vorrik_utils::panic("index out of bounds: the len is {} but the index is {}", list.size(), index);
+    }
+    return list[index];
+}
+
+void check_range(std::uint64_t first, std::uint64_t count, std::size_t len) {
+    if (first > len || count > len - first) {
+        vorrik_utils::panic("range end index {} out of range for slice of length {}", first + count, len);
+    }
+}
+
+/// A row's island and its position among that island's rows of its kind.
+struct LocalRemap {
+    std::uint64_t island = 0;
+    std::uint64_t index = 0;
+};
+
+/// The hierarchy entry of the articulation owning velocity DOF `dof`.
+const IslandArticulation& owner_of(const AssemblyInputs& in, std::uint64_t dof) {
+    const std::uint64_t link = at(in.scene.dof_to_link, dof);
+    const std::uint64_t articulation = at(in.scene.articulations.link_to_articulation, link);
+    const std::uint64_t position = at(in.hierarchy.articulation_position, articulation);
+    return at(in.hierarchy.articulations, position);
+}
+
+/// Scratch lists of one assembly, taken from the thread's pools.
+struct Scratch {
+    vorrik_utils::mem::Guard<std::vector<std::size_t>> columns;
+    vorrik_utils::mem::Guard<std::vector<float>> values;
+    vorrik_utils::mem::Guard<std::vector<std::pair<std::uint64_t, float>>> entries;
+
+    explicit Scratch(vorrik_utils::mem::ObjectPools& mems)
+        : columns(mems.take<std::vector<std::size_t>>()),
+          values(mems.take<std::vector<float>>()),
+          entries(mems.take<std::vector<std::pair<std::uint64_t, float>>>()) {}
+};
+
+/// Appends the implicit damping rows of global mass group `group` (the
+/// island's `local_group`-th) with columns local to the group; returns how
+/// many were recorded.
+std::uint64_t push_damping_rows(const AssemblyInputs& in, std::uint64_t group, std::uint64_t local_group,
+                                im::IslandedDynamicSystem& system, Scratch& scratch) {
+    const MassGroup& mass_group = in.hierarchy.mass_groups[group];
+    const auto& forces = in.damping_forces;
+    std::uint64_t recorded = 0;
+    std::uint64_t node = at(in.damping_groups.group_lists, group).first;
+    while (node != NONE) {
+        const auto [term, next] = at(in.damping_groups.term_nodes, node);
+        const std::uint64_t begin = at(forces.entry_offsets, term);
+        const std::uint64_t end = at(forces.entry_offsets, term + 1);
+        check_range(begin, end - std::min(begin, end), forces.entry_dofs.size());
+        check_range(begin, end - std::min(begin, end), forces.entry_weights.size());
+        scratch.columns->clear();
+        scratch.values->clear();
+        for (std::uint64_t e = begin; e < end; ++e) {
+            const std::uint64_t dof = forces.entry_dofs[e];
+            const IslandArticulation& owner = owner_of(in, dof);
+            // A term reaching outside its group would land on another group's DOFs.
+            if (owner.mass_group != group) {
+                vorrik_utils::panic("implicit damping row {} reaches DOF {} outside its mass group {}", term, dof,
+                                    group);
+            }
+            const auto& articulation = in.scene.articulations.articulations[owner.articulation];
+            scratch.columns->push_back(dof - articulation.dof_start + owner.group_dof_offset);
+            scratch.values->push_back(forces.entry_weights[e]);
+        }
+        if (system.damping.push(local_group, at(forces.coefficients, term), mass_group.num_dof, *scratch.columns,
+                                *scratch.values)) {
+            ++recorded;
+        }
+        node = next;
+    }
+    return recorded;
+}
+
+/// Writes the group's dense block: its articulations' blocks on the diagonal,
+/// zeros between them. The system stores blocks column by column.
+void write_mass_block(const AssemblyInputs& in, const MassGroup& group, std::uint64_t block_start,
+                      im::IslandedDynamicSystem& system) {
+    const std::uint64_t n = group.num_dof;
+    check_range(block_start, n * n, system.mass_matrix.size());
+    float* block = system.mass_matrix.data() + block_start;
+    std::fill(block, block + n * n, 0.0f);
+    std::uint64_t row = 0;
+    for (std::uint64_t j = 0; j < group.num_articulation; ++j) {
+        const IslandArticulation& entry = at(in.hierarchy.articulations, group.articulation_start + j);
+        const auto& articulation = at(in.scene.articulations.articulations, entry.articulation);
+        const std::uint64_t m = articulation.num_dof;
+        if (row + m > n) vorrik_utils::panic("Matrix slicing out of bounds.");
+        check_range(articulation.mass_matrix_offset, m * m, in.inertia.mass_matrix.size());
+        const float* source = in.inertia.mass_matrix.data() + articulation.mass_matrix_offset;
+        for (std::uint64_t a = 0; a < m; ++a) {
+            for (std::uint64_t b = 0; b < m; ++b) block[(row + b) * n + row + a] = source[a * m + b];
+        }
+        row += m;
+    }
+}
+
+void copy_dofs(std::span<const float> from, std::uint64_t first, std::uint64_t count, std::vector<float>& to,
+               std::uint64_t at_index) {
+    check_range(first, count, from.size());
+    check_range(at_index, count, to.size());
+    std::copy_n(from.begin() + first, count, to.begin() + at_index);
+}
+
+/// Copies the group's per-DOF vectors and elimination parents to `cursor`;
+/// returns the advanced cursor.
+std::uint64_t write_group_dofs(const AssemblyInputs& in, const MassGroup& group, std::uint64_t cursor,
+                               im::IslandedDynamicSystem& system) {
+    for (std::uint64_t j = 0; j < group.num_articulation; ++j) {
+        const IslandArticulation& entry = in.hierarchy.articulations[group.articulation_start + j];
+        const auto& articulation = in.scene.articulations.articulations[entry.articulation];
+        const std::uint64_t s = articulation.dof_start;
+        const std::uint64_t m = articulation.num_dof;
+        copy_dofs(in.dofs.vel, s, m, system.v, cursor);
+        copy_dofs(in.dofs.acc, s, m, system.acceleration, cursor);
+        copy_dofs(in.explicit_forces.forces, s, m, system.explicit_force, cursor);
+        copy_dofs(in.explicit_forces.accelerations, s, m, system.explicit_acceleration, cursor);
+        copy_dofs(in.inertia.bias_force, s, m, system.bias_force, cursor);
+        copy_dofs(in.scene.dof_acc_dampings, s, m, system.joint_damping, cursor);
+        if (articulation.dof_parents.size() != m) {
+            vorrik_utils::panic("assertion `left == right` failed\n  left: {}\n right: {}",
+                                articulation.dof_parents.size(), m);
+        }
+        check_range(cursor, m, system.elimination_parents.size());
+        // Parents count from the articulation's first DOF; the solver factors
+        // whole group blocks, so they move with the articulation in its group.
+        for (std::uint64_t k = 0; k < m; ++k) {
+            const std::int64_t parent = articulation.dof_parents[k];
+            system.elimination_parents[cursor + k] =
+                parent < 0 ? algebra_sparse::kNoParent : static_cast<std::size_t>(parent) + entry.group_dof_offset;
+        }
+        cursor += m;
+    }
+    return cursor;
+}
+
+/// Groups the rows of one kind by island; fills `counts` per island.
+template <class P>
+void remap_rows(const AssemblyInputs& in, const buffer::GenericConstraintBuffer<P>& rows, std::vector<LocalRemap>& remap,
+                std::vector<im::IslandPartition>& partitions, std::size_t im::IslandPartition::*count) {
+    for (std::uint64_t g = 0; g < rows.num_rows(); ++g) {
+        const buffer::RowEntries entries = rows.row(g);
+        if (entries.columns.empty()) vorrik_utils::panic("index out of bounds: the len is 0 but the index is 0");
+        const std::uint64_t island = owner_of(in, entries.columns.front()).island;
+        im::IslandPartition& partition = at(partitions, island);
+        remap[g] = {island, partition.*count};
+        ++(partition.*count);
+    }
+}
+
+void fill_remap_lists(const std::vector<LocalRemap>& remap, const std::vector<im::IslandPartition>& partitions,
+                      std::size_t im::IslandPartition::*offset, std::vector<std::uint64_t>& global_to_local,
+                      std::vector<std::uint64_t>& local_to_global) {
+    global_to_local.assign(remap.size(), NONE);
+    local_to_global.assign(remap.size(), NONE);
+    for (std::uint64_t g = 0; g < remap.size(); ++g) {
+        const std::uint64_t p = partitions[remap[g].island].*offset + remap[g].index;
+        global_to_local[g] = p;
+        local_to_global[p] = g;
+    }
+}
+
+/// Row `g`'s entries ordered by island-local column, checked to lie in `island`.
+im::ConstraintRow island_row(const AssemblyInputs& in, buffer::RowEntries entries, std::uint64_t g,
+                             std::uint64_t island, float impulse, Scratch& scratch) {
+    auto& sorted = *scratch.entries;
+    sorted.clear();
+    for (std::size_t k = 0; k < entries.columns.size(); ++k) {
+        const std::uint64_t dof = entries.columns[k];
+        const std::uint64_t owner_island = owner_of(in, dof).island;
+        if (owner_island != island) {
+            vorrik_utils::panic("constraint row {} couples islands {} and {}", g, island, owner_island);
+        }
+        sorted.emplace_back(dof, entries.values[k]);
+    }
+    // The island layout may place a higher articulation's DOFs first (a mass
+    // group rooted at a later articulation), so ascending DOFs do not always
+    // give ascending island columns.
+    const auto& local = in.hierarchy.island_dof_index;
+    std::sort(sorted.begin(), sorted.end(),
+              [&](const auto& a, const auto& b) { return local[a.first] < local[b.first]; });
+    scratch.columns->clear();
+    scratch.values->clear();
+    for (const auto& [dof, value] : sorted) {
+        scratch.columns->push_back(dof);
+        scratch.values->push_back(value);
+    }
+    return {*scratch.columns, *scratch.values, impulse};
+}
+
+}  // namespace
+
+void assemble_islanded_system(const AssemblyInputs& in, ConstraintSystemData& out,
+                              vorrik_utils::mem::ObjectPools& mems) {
+    const auto& hierarchy = in.hierarchy;
+    im::IslandedDynamicSystem& system = out.system;
+    system.reset(in.scene.num_dof_vel, hierarchy.mass_matrix_size);
+    system.partitions.assign(hierarchy.islands.size(), im::IslandPartition{});
+    Scratch scratch(mems);
+
+    std::uint64_t cursor = 0;
+    std::uint64_t damping_rows = 0;
+    for (std::size_t i = 0; i < hierarchy.islands.size(); ++i) {
+        const ConstraintIsland& island = hierarchy.islands[i];
+        im::IslandPartition& partition = system.partitions[i];
+        partition.dof_offset = cursor;
+        partition.num_dofs = island.num_dof;
+        partition.massgroup_offset = system.block_row_offsets.size();
+        partition.num_massgroups = island.num_mass_group;
+        partition.mass_element_offset = island.mass_matrix_offset;
+        partition.num_mass_elements = island.mass_matrix_size;
+        partition.damping_force_offset = damping_rows;
+        partition.has_joint_damping = island.has_acc_damping ? 1 : 0;
+
+        check_range(island.mass_matrix_offset, island.mass_matrix_size, system.mass_matrix.size());
+        check_range(island.mass_group_start, island.num_mass_group, hierarchy.mass_groups.size());
+        system.block_row_offsets.push_back(0);
+        system.block_element_offsets.push_back(0);
+        std::uint64_t group_rows = 0;
+        std::uint64_t group_elements = 0;
+        for (std::uint64_t k = 0; k < island.num_mass_group; ++k) {
+            const std::uint64_t g = island.mass_group_start + k;
+            const MassGroup& group = hierarchy.mass_groups[g];
+            damping_rows += push_damping_rows(in, g, k, system, scratch);
+            write_mass_block(in, group, island.mass_matrix_offset + group.mass_matrix_offset, system);
+            check_range(group.articulation_start, group.num_articulation, hierarchy.articulations.size());
+            cursor = write_group_dofs(in, group, cursor, system);
+            group_rows += group.num_dof;
+            group_elements += group.num_dof * group.num_dof;
+            system.block_row_offsets.push_back(group_rows);
+            system.block_element_offsets.push_back(group_elements);
+        }
+        partition.num_damping_forces = damping_rows - partition.damping_force_offset;
+    }
+    if (cursor != system.v.size()) {
+        vorrik_utils::panic("assertion `left == right` failed\n  left: {}\n right: {}", cursor, system.v.size());
+    }
+
+    const auto& unilateral = out.buffers.unilateral;
+    const auto& equality = out.buffers.equality;
+    auto unilateral_remap = mems.take_sized<LocalRemap>(unilateral.num_rows());
+    auto equality_remap = mems.take_sized<LocalRemap>(equality.num_rows());
+    remap_rows(in, unilateral, *unilateral_remap, system.partitions, &im::IslandPartition::num_unilateral_rows);
+    remap_rows(in, equality, *equality_remap, system.partitions, &im::IslandPartition::num_equality_rows);
+    std::uint64_t unilateral_rows = 0;
+    std::uint64_t equality_rows = 0;
+    for (im::IslandPartition& partition : system.partitions) {
+        partition.unilateral_row_offset = unilateral_rows;
+        partition.equality_row_offset = equality_rows;
+        unilateral_rows += partition.num_unilateral_rows;
+        equality_rows += partition.num_equality_rows;
+    }
+    fill_remap_lists(*unilateral_remap, system.partitions, &im::IslandPartition::unilateral_row_offset,
+                     out.unilateral_global_to_local, out.unilateral_local_to_global);
+    fill_remap_lists(*equality_remap, system.partitions, &im::IslandPartition::equality_row_offset,
+                     out.equality_global_to_local, out.equality_local_to_global);
+
+    // The writers append each row's starting impulse in island order.
+    for (std::size_t i = 0; i < hierarchy.islands.size(); ++i) {
+        const im::IslandPartition& partition = system.partitions[i];
+        im::IslandUnilateralConstraintsWriter writer(system, hierarchy.island_dof_index, partition.num_dofs,
+                                                     out.unilateral_global_to_local, partition.unilateral_row_offset);
+        for (std::uint64_t k = 0; k < partition.num_unilateral_rows; ++k) {
+            const std::uint64_t g = out.unilateral_local_to_global[partition.unilateral_row_offset + k];
+            writer.push(island_row(in, unilateral.row(g), g, i, unilateral.lambda_at(g), scratch),
+                        unilateral.params_at(g));
+        }
+    }
+    for (std::size_t i = 0; i < hierarchy.islands.size(); ++i) {
+        const im::IslandPartition& partition = system.partitions[i];
+        im::IslandEqualityConstraintsWriter writer(system, hierarchy.island_dof_index, partition.num_dofs);
+        for (std::uint64_t k = 0; k < partition.num_equality_rows; ++k) {
+            const std::uint64_t g = out.equality_local_to_global[partition.equality_row_offset + k];
+            writer.push(island_row(in, equality.row(g), g, i, equality.lambda_at(g), scratch),
+                        equality.params_at(g));
+        }
+    }
+}
+
+}  // namespace rararerud_core::pipeline::constraints

@@ -1,0 +1,78 @@
+#include "rararerud_core/pipeline/constraints/joint/frictionloss.hpp"
+
+#include "rararerud_core/data/kinematics.hpp"
+#include "rararerud_core/index_error.hpp"
+#include "rararerud_core/model/constraint.hpp"
+#include "rararerud_core/model/options.hpp"
+#include "rararerud_core/model/scene.hpp"
+#include "rararerud_core/pipeline/world_or_model.hpp"
+
+#include "solved_impulses.hpp"
+
+#include "vorrik_utils/error.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace rararerud_core::pipeline::constraints::joint::frictionloss {
+
+namespace {
+
+template <class List>
+auto& checked(List& list, std::uint64_t index, const char* what) {
+    if (index >= list.size()) throw IndexError(fmt::format("{} index {} out of range ({})", what, index, list.size()));
+    return list[index];
+}
+
+}  // namespace
+
+void build_friction_rows(const model::Model& model, data::InstanceState& data,
+                         buffer::GenericConstraintBuffer<buffer::UnilateralForceParams>& unilateral, float dt) {
+    const auto& scene = model.components().get<model::scene::LowPhyScene>();
+    const auto& losses = world_or_model<model::constraint::JointFrictionLosses>(data, model).friction_losses;
+    const auto& dofs = data.components.get<data::kinematics::DofKinematics>();
+    auto& slots = data.components.get_mut<FrictionLossLambdas>().slots;
+
+    const std::size_t num_joints = std::min(losses.size(), scene.joints.joints.size());
+    for (std::size_t j = 0; j < num_joints; ++j) {
+        const model::joint::LowJoint& joint = scene.joints.joints[j];
+        const float loss = losses[j];
+        const std::uint64_t first = joint.dof_vel_index;
+        const std::uint64_t end = first + joint.num_dof();
+        if (!(loss > 0.0f)) {
+            for (std::uint64_t d = first; d < end; ++d) checked(slots, d, "friction-loss slot").active = false;
+            continue;
+        }
+        const float damping = joint.friction_damping.damping;
+        const float impedance = joint.friction_damping.impedance;
+        const bool soft = damping > 0.0f && impedance >= 0.0f;
+        for (std::uint64_t d = first; d < end; ++d) {
+            LambdaSlot& slot = checked(slots, d, "friction-loss slot");
+            slot.active = true;
+            buffer::UnilateralForceParams params;
+            if (soft) {
+                const float a = damping * dt + impedance;
+                params.inv_eff_mass_scale = (1.0f - impedance) / a + 1.0f;
+                params.position_error = -impedance * checked(dofs.vel, d, "DOF velocity") / a;
+            }
+            params.lambda_lower_bound = -loss * dt;
+            params.lambda_upper_bound = loss * dt;
+            const std::array<std::pair<std::uint64_t, float>, 1> entry{{{d, 1.0f}}};
+            if (!unilateral.push(entry, params, slot.lambda).pushed) vorrik_utils::panic("The jacobian must be valid");
+        }
+    }
+}
+
+void store_friction_impulses(data::InstanceState& data, std::span<const float> unilateral_lambda,
+                             std::span<const std::uint64_t> global_to_local, std::uint64_t row_start,
+                             std::uint64_t row_end) {
+    auto& slots = data.components.get_mut<FrictionLossLambdas>().slots;
+    store_into_active_slots(unilateral_lambda, global_to_local, row_start, row_end, {std::span(slots)});
+}
+
+bool BuildJointFriction::is_active(const model::Model& model) const {
+    return !model.components().get<model::options::Options>().disable_frictionloss;
+}
+
+}  // namespace rararerud_core::pipeline::constraints::joint::frictionloss

@@ -1,0 +1,41 @@
+#pragma once
+
+// Handing solved impulses back to the warm-start slots of the joint plug-ins.
+
+#include "rararerud_core/index_error.hpp"
+#include "rararerud_core/pipeline/constraints/joint/lambda_slot.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+
+namespace rararerud_core::pipeline::constraints::joint {
+
+/// Rows [row_start, row_end) in build order were pushed in the order of the
+/// active slots, so row k lands in the k-th active slot of `slot_lists`
+/// (walked list after list). Stops when rows or active slots run out;
+/// inactive slots keep their impulse.
+inline void store_into_active_slots(std::span<const float> island_lambda,
+                                    std::span<const std::uint64_t> global_to_local, std::uint64_t row_start,
+                                    std::uint64_t row_end, std::initializer_list<std::span<LambdaSlot>> slot_lists) {
+    std::uint64_t row = row_start;
+    for (std::span<LambdaSlot> slots : slot_lists) {
+        for (LambdaSlot& slot : slots) {
+            if (row >= row_end) return;
+            if (!slot.active) continue;
+            if (row >= global_to_local.size()) {
+                throw IndexError(fmt::format("row {} out of range ({} rows)", row, global_to_local.size()));
+            }
+            const std::uint64_t local = global_to_local[row];
+            if (local >= island_lambda.size()) {
+                throw IndexError(fmt::format("impulse {} out of range ({})", local, island_lambda.size()));
+            }
+            slot.lambda = island_lambda[local];
+            ++row;
+        }
+    }
+}
+
+}  // namespace rararerud_core::pipeline::constraints::joint

@@ -1,0 +1,90 @@
+#include "rararerud_core/pipeline/inertia_force.hpp"
+
+#include "rararerud_core/algorithm/inertia_matrix_method.hpp"
+#include "rararerud_core/algorithm/rne.hpp"
+#include "rararerud_core/data/dynamics.hpp"
+#include "rararerud_core/data/kinematics.hpp"
+#include "rararerud_core/index_error.hpp"
+#include "rararerud_core/model/joint.hpp"
+#include "rararerud_core/model/link.hpp"
+#include "rararerud_core/model/options.hpp"
+#include "rararerud_core/model/scene.hpp"
+#include "rararerud_core/pipeline/world_or_model.hpp"
+
+#include "vorrik_utils/error.hpp"
+
+namespace rararerud_core::pipeline::inertia_force {
+
+namespace {
+
+using model::scene::LowPhyScene;
+using tarquen_math::spatial::spatial_vec::ForceVector;
+using tarquen_math::spatial::spatial_vec::MotionVector;
+
+Eigen::Vector3f effective_gravity(const model::options::Options& options, const data::InstanceState& state) {
+    if (options.disable_gravity) return Eigen::Vector3f::Zero();
+    if (const auto* own = state.components.find<model::options::GravityOverride>()) return own->gravity;
+    return options.gravity;
+}
+
+/// Adds each joint's armature to its DOFs' diagonal entries, consuming the
+/// armatures in articulation and joint order.
+void add_armatures(const LowPhyScene& scene, const model::joint::JointArmatures& armatures,
+                   std::vector<float>& mass_matrix) {
+    std::size_t next = 0;
+    for (const model::articulation::Articulation& art : scene.articulations.articulations) {
+        const std::uint64_t n = art.num_dof;
+        for (std::uint64_t j = art.joint_start; j < art.joint_start + art.num_joint; ++j) {
+            if (j >= scene.joints.joints.size()) {
+                throw IndexError(fmt::format("joint index {} out of range ({})", j, scene.joints.joints.size()));
+            }
+            if (next >= armatures.armatures.size()) {
+                throw IndexError(fmt::format("armature {} out of range ({})", next, armatures.armatures.size()));
+            }
+            const float armature = armatures.armatures[next++];
+            const model::joint::LowJoint& joint = scene.joints.joints[j];
+            if (joint.dof_vel_index < art.dof_start) vorrik_utils::panic("Matrix index out of bounds.");
+            const std::uint64_t k = joint.dof_vel_index - art.dof_start;
+            for (std::uint64_t d = k; d < k + joint.num_dof(); ++d) {
+                if (d >= n) vorrik_utils::panic("Matrix index out of bounds.");
+                const std::uint64_t entry = art.mass_matrix_offset + d * n + d;
+                if (entry >= mass_matrix.size()) {
+                    throw IndexError(fmt::format("mass-matrix entry {} out of range ({})", entry, mass_matrix.size()));
+                }
+                mass_matrix[entry] += armature;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void ComputeInertiaMatrixBiasForce::run_with_mems(graph::StepContext ctx, vorrik_utils::mem::ObjectPools& mems) const {
+    const auto& options = ctx.model.components().get<model::options::Options>();
+    const Eigen::Vector3f gravity = effective_gravity(options, ctx.state);
+    if (!ctx.state.components.contains<InertiaMatrixBiasForce>()) ctx.state.components.insert(InertiaMatrixBiasForce{});
+
+    const auto& scene = world_or_model<LowPhyScene>(ctx.state, ctx.model);
+    const auto& inertias = world_or_model<model::link::LinkInertias>(ctx.state, ctx.model);
+    const auto& kinematics = world_or_model<data::kinematics::LinkKinematics>(ctx.state, ctx.model);
+    const auto& dynamics = world_or_model<data::dynamics::DynamicsData>(ctx.state, ctx.model);
+    const auto& armatures = world_or_model<model::joint::JointArmatures>(ctx.state, ctx.model);
+    auto& out = ctx.state.components.get_mut<InertiaMatrixBiasForce>();
+
+    const MotionVector base_acceleration{Eigen::Vector3f::Zero(), -gravity};
+
+    out.mass_matrix.resize(scene.articulations.mass_matrix_size, 0.0f);
+    algorithm::inertia_matrix_method::composite_rigidbody_algrithm::compute_generalized_inertia_matrix(
+        scene, inertias, {kinematics.local_transforms, out.mass_matrix}, mems);
+    add_armatures(scene, armatures, out.mass_matrix);
+
+    auto joint_accelerations = mems.take_sized<float>(scene.num_dof_vel);
+    auto link_accelerations = mems.take<std::vector<MotionVector>>();
+    auto link_forces = mems.take<std::vector<ForceVector>>();
+    const algorithm::rne::InverseDynamicsInput input{*joint_accelerations, kinematics, dynamics.external_forces,
+                                                     base_acceleration};
+    algorithm::rne::InverseDynamicsOutput output{out.bias_force, *link_accelerations, *link_forces};
+    algorithm::rne::inverse_dynamics(scene, inertias, input, output);
+}
+
+}  // namespace rararerud_core::pipeline::inertia_force

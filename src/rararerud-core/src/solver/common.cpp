@@ -1,0 +1,241 @@
+#include "rararerud_core/solver/common.hpp"
+
+#include <algebra_sparse/check.hpp>
+#include <algebra_sparse/ltl.hpp>
+#include <vorrik_utils/error.hpp>
+
+#include <atomic>
+
+namespace rararerud_core::solver {
+namespace as = algebra_sparse;
+
+namespace {
+
+std::size_t block_first_row(const as::DiagonalBlockMatrixViewMut& m, std::size_t k) {
+    return m.block_row_offsets[k];
+}
+
+std::size_t block_size(const as::DiagonalBlockMatrixViewMut& m, std::size_t k) {
+    return m.block_row_offsets[k + 1] - m.block_row_offsets[k];
+}
+
+// The force's columns, checked against its block, and the block's parents.
+struct ForceInBlock {
+    as::CsVecView row;
+    std::size_t block;
+    std::size_t first_row;
+    std::size_t size;
+};
+
+ForceInBlock force_in_block(const as::DiagonalBlockMatrixViewMut& m, const DampingView& damping, std::size_t k) {
+    const std::size_t block = damping.articulation_indices[k];
+    if (block >= m.num_blocks()) {
+        vorrik_utils::panic("mass group index {} out of bounds (num_mass_groups = {})", block, m.num_blocks());
+    }
+    const as::CsVecView row = damping.force(k);
+    const std::size_t size = block_size(m, block);
+    for (std::size_t c : row.indices) {
+        if (c >= size) vorrik_utils::panic("Matrix index out of bounds.");
+    }
+    return {row, block, block_first_row(m, block), size};
+}
+
+void record_force_couplings(std::span<std::size_t> parents, const ForceInBlock& f) {
+    std::span<std::size_t> block_parents = parents.subspan(f.first_row, f.size);
+    for (std::size_t p = 0; p + 1 < f.row.indices.size(); ++p) {
+        record_coupling(block_parents, f.row.indices[p], f.row.indices[p + 1]);
+    }
+}
+
+void add_damping_term(as::DiagonalBlockMatrixViewMut& m, const ForceInBlock& f, float dt_c) {
+    as::BlockMap block = m.view_block_mut(f.block);
+    const as::CsVecView& j = f.row;
+    for (std::size_t p = 0; p < j.indices.size(); ++p) {
+        for (std::size_t q = 0; q < j.indices.size(); ++q) {
+            block(Eigen::Index(j.indices[p]), Eigen::Index(j.indices[q])) += dt_c * j.values[p] * j.values[q];
+        }
+    }
+}
+
+as::DenseMatrixMut square_map(std::vector<float>& storage, std::size_t m) {
+    const auto mi = static_cast<Eigen::Index>(m);
+    return as::DenseMatrixMut(storage.data(), mi, mi, Eigen::OuterStride<>(mi));
+}
+
+// Copies a block along its tree into pooled scratch and factorises it there.
+as::LtlFactorization factorize(const as::ConstBlockMap& block, std::vector<float>& scratch,
+                               std::span<const std::size_t> parents) {
+    const std::size_t m = static_cast<std::size_t>(block.rows());
+    as::DenseMatrixMut work = square_map(scratch, m);
+    as::copy_matrix(parents, block, work, true);
+    auto result = as::ltl(work, parents);
+    if (auto* error = std::get_if<as::FactorizationError>(&result)) {
+        vorrik_utils::panic("LTL factorization failed: {}", as::debug(*error));
+    }
+    return std::get<as::LtlFactorization>(result);
+}
+
+std::span<const std::size_t> block_parents(std::span<const std::size_t> parents,
+                                           const as::DiagonalBlockMatrixViewMut& m, std::size_t k) {
+    const std::size_t r0 = m.block_row_offsets[k];
+    const std::size_t r1 = m.block_row_offsets[k + 1];
+    if (r1 < r0 || r1 > parents.size()) vorrik_utils::panic("range end index {} out of range for slice of length {}", r1, parents.size());
+    return parents.subspan(r0, r1 - r0);
+}
+
+}  // namespace
+
+void record_coupling(std::span<std::size_t> parents, std::size_t l, std::size_t m) {
+    if (l == as::kNoParent || l == m) return;
+    if (m >= parents.size() || l >= parents.size()) vorrik_utils::panic("Matrix index out of bounds.");
+    std::size_t o = m;
+    while (true) {
+        const std::size_t u = parents[o];
+        if (u == as::kNoParent) {
+            parents[o] = l;
+            return;
+        }
+        if (u < l) {
+            parents[o] = l;
+            o = l;
+            l = u;
+            continue;
+        }
+        if (u == l) return;
+        o = u;
+    }
+}
+
+void apply_joint_damping(as::DiagonalBlockMatrixViewMut& mass_matrix, std::span<const float> joint_damping, float dt) {
+    for (std::size_t k = 0; k < mass_matrix.num_blocks(); ++k) {
+        as::BlockMap block = mass_matrix.view_block_mut(k);
+        const std::size_t r0 = block_first_row(mass_matrix, k);
+        for (Eigen::Index j = 0; j < block.rows(); ++j) {
+            block(j, j) = block(j, j) + joint_damping[r0 + std::size_t(j)] * block(j, j) * dt;
+        }
+    }
+}
+
+void apply_generalized_damping(as::DiagonalBlockMatrixViewMut& mass_matrix, std::span<std::size_t> elimination_parents,
+                               const DampingView& damping, float dt) {
+    for (std::size_t k = 0; k < damping.num_damping_forces(); ++k) {
+        const float c = damping.coefficients[k];
+        if (c == 0.0f) continue;  // NaN is applied
+        const ForceInBlock f = force_in_block(mass_matrix, damping, k);
+        record_force_couplings(elimination_parents, f);
+        add_damping_term(mass_matrix, f, dt * c);
+    }
+}
+
+void apply_joint_damping_with_acceleration_rhs(as::DiagonalBlockMatrixViewMut& mass_matrix,
+                                               std::span<const float> joint_damping, std::span<const float> v,
+                                               std::span<float> rhs, float dt) {
+    for (std::size_t k = 0; k < mass_matrix.num_blocks(); ++k) {
+        as::BlockMap block = mass_matrix.view_block_mut(k);
+        const std::size_t r0 = block_first_row(mass_matrix, k);
+        for (Eigen::Index j = 0; j < block.rows(); ++j) {
+            const std::size_t dof = r0 + std::size_t(j);
+            const float t = joint_damping[dof] * block(j, j);
+            rhs[dof] -= v[dof] * t;
+            block(j, j) += t * dt;
+        }
+    }
+}
+
+void apply_generalized_damping_with_acceleration_rhs(as::DiagonalBlockMatrixViewMut& mass_matrix,
+                                                     std::span<std::size_t> elimination_parents,
+                                                     const DampingView& damping, std::span<const float> v,
+                                                     std::span<float> rhs, float dt) {
+    for (std::size_t k = 0; k < damping.num_damping_forces(); ++k) {
+        const float c = damping.coefficients[k];
+        if (c == 0.0f) continue;
+        const ForceInBlock f = force_in_block(mass_matrix, damping, k);
+        float s = 0.0f;
+        for (std::size_t p = 0; p < f.row.indices.size(); ++p) s += f.row.values[p] * v[f.first_row + f.row.indices[p]];
+        record_force_couplings(elimination_parents, f);
+        for (std::size_t p = 0; p < f.row.indices.size(); ++p) rhs[f.first_row + f.row.indices[p]] -= c * f.row.values[p] * s;
+        add_damping_term(mass_matrix, f, dt * c);
+    }
+}
+
+void invert_inertia_matrix2(as::BlockMap block, vorrik_utils::mem::ObjectPools& pool,
+                            std::span<const std::size_t> parents) {
+    const std::size_t m = static_cast<std::size_t>(block.rows());
+    auto scratch = pool.take_sized<float>(m * m);
+    as::LtlFactorization f = factorize(as::ConstBlockMap(block.data(), block.rows(), block.cols()), *scratch, parents);
+    f.inverse_to(block);
+}
+
+void invert_diag_inertia_matrix(as::DiagonalBlockMatrixViewMut& mass_matrix,
+                                std::span<const std::size_t> elimination_parents,
+                                vorrik_utils::mem::ObjectPools& pool) {
+    for (std::size_t k = 0; k < mass_matrix.num_blocks(); ++k) {
+        invert_inertia_matrix2(mass_matrix.view_block_mut(k), pool, block_parents(elimination_parents, mass_matrix, k));
+    }
+}
+
+void solve_diag_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_matrix,
+                               std::span<const std::size_t> elimination_parents, std::span<float> b,
+                               vorrik_utils::mem::ObjectPools& pool) {
+    as::assert_eq(b.size(), mass_matrix.dim());
+    for (std::size_t k = 0; k < mass_matrix.num_blocks(); ++k) {
+        const as::ConstBlockMap block = mass_matrix.view_block(k);
+        const std::size_t m = static_cast<std::size_t>(block.rows());
+        auto scratch = pool.take_sized<float>(m * m);
+        const as::LtlFactorization f = factorize(block, *scratch, block_parents(elimination_parents, mass_matrix, k));
+        f.solve_in_place(b.subspan(mass_matrix.block_row_offsets[k], m));
+    }
+}
+
+void scale_add_diag_elements(Eigen::Ref<Eigen::MatrixXf> matrix, std::span<const float> scale,
+                             std::span<const float> add) {
+    const Eigen::Index n = matrix.rows();
+    if (scale.size() < std::size_t(n) || add.size() < std::size_t(n)) vorrik_utils::panic("Matrix index out of bounds.");
+    for (Eigen::Index i = 0; i < n; ++i) matrix(i, i) = matrix(i, i) * scale[std::size_t(i)] + add[std::size_t(i)];
+}
+
+void compute_free_velocity(ImpulseDynamicSystem& system, std::span<float> momentum, std::span<float> v_free) {
+    const std::size_t n = system.v.size();
+    as::assert_eq(momentum.size(), n);
+    as::assert_eq(v_free.size(), n);
+    for (std::size_t j = 0; j < n; ++j) v_free[j] = system.v[j] + system.dt * system.explicit_acceleration[j];
+    as::mul_bd_vec(system.mass_matrix.as_const(), v_free, momentum);
+    if (system.joint_damping) apply_joint_damping(system.mass_matrix, *system.joint_damping, system.dt);
+    if (system.damping.num_damping_forces() > 0) {
+        apply_generalized_damping(system.mass_matrix, system.elimination_parents, system.damping, system.dt);
+    }
+    invert_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, system.pool);
+    for (std::size_t j = 0; j < n; ++j) {
+        momentum[j] = momentum[j] + system.dt * (system.explicit_force[j] - system.bias_force[j]);
+    }
+    as::mul_bd_vec(system.mass_matrix.as_const(), momentum, v_free);
+}
+
+void integrate_without_rows(ImpulseDynamicSystem& system) {
+    const std::size_t n = system.v.size();
+    std::span<float> rhs = system.acceleration;
+    as::mul_bd_vec(system.mass_matrix.as_const(), system.explicit_acceleration, rhs);
+    for (std::size_t j = 0; j < n; ++j) rhs[j] = rhs[j] + system.explicit_force[j] - system.bias_force[j];
+    if (system.joint_damping) {
+        apply_joint_damping_with_acceleration_rhs(system.mass_matrix, *system.joint_damping, system.v, rhs, system.dt);
+    }
+    if (system.damping.num_damping_forces() > 0) {
+        apply_generalized_damping_with_acceleration_rhs(system.mass_matrix, system.elimination_parents, system.damping,
+                                                        system.v, rhs, system.dt);
+    }
+    solve_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, rhs, system.pool);
+    for (std::size_t j = 0; j < n; ++j) system.v[j] += system.dt * rhs[j];
+}
+
+std::uint64_t current_thread_id() {
+    static std::atomic<std::uint64_t> next{1};
+    thread_local const std::uint64_t id = next.fetch_add(1, std::memory_order_relaxed);
+    return id;
+}
+
+Duration elapsed_since(std::chrono::steady_clock::time_point start) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    return {static_cast<std::uint64_t>(ns / 1'000'000'000), static_cast<std::uint32_t>(ns % 1'000'000'000)};
+}
+
+}  // namespace rararerud_core::solver

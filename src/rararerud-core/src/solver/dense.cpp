@@ -1,0 +1,250 @@
+#include "rararerud_core/solver/dense.hpp"
+
+#include "rararerud_core/solver/common.hpp"
+#include "rararerud_core/solver/iteration.hpp"
+
+#include <algebra_sparse/check.hpp>
+#include <lin_eq_solver/sweeps.hpp>
+#include <vorrik_utils/error.hpp>
+#include <vorrik_utils/format.hpp>
+
+#include <cmath>
+#include <vector>
+
+namespace rararerud_core::solver {
+namespace as = algebra_sparse;
+namespace ls = lin_eq_solver;
+
+namespace {
+
+using Mat = Eigen::Map<Eigen::MatrixXf>;
+using Vec = Eigen::Map<Eigen::VectorXf>;
+
+// The dense working matrices of one solve. Pooled per thread so that their
+// storage is reused from island to island.
+struct DenseScratch {
+    std::vector<float> v_free, momentum, jet, jut, minv_jet, minv_jut, dee, a, due, dee_inv, due_dinv, lu, bu, be,
+        tmp_e, tmp_n, ju_v;
+};
+
+Mat matrix(std::vector<float>& storage, std::size_t rows, std::size_t cols) {
+    storage.assign(rows * cols, 0.0f);
+    return Mat(storage.data(), Eigen::Index(rows), Eigen::Index(cols));
+}
+
+Vec vector(std::vector<float>& storage, std::size_t n) {
+    storage.assign(n, 0.0f);
+    return Vec(storage.data(), Eigen::Index(n));
+}
+
+std::span<float> span_of(Vec& v) { return {v.data(), std::size_t(v.size())}; }
+
+// J^T as a dense n x rows matrix.
+void fill_transposed(const as::CsrMatrixView& j, Mat out) {
+    for (std::size_t r = 0; r < j.nrows(); ++r) {
+        const as::CsVecView row = j.row(r);
+        for (std::size_t p = 0; p < row.indices.size(); ++p) {
+            if (row.indices[p] >= std::size_t(out.rows())) vorrik_utils::panic("Matrix index out of bounds.");
+            out(Eigen::Index(row.indices[p]), Eigen::Index(r)) = row.values[p];
+        }
+    }
+}
+
+// Gauss-Jordan with partial pivoting; a zero or non-finite pivot is singular.
+void invert_or_fail(Mat work, Mat inverse) {
+    const Eigen::Index n = work.rows();
+    inverse.setIdentity();
+    for (Eigen::Index c = 0; c < n; ++c) {
+        Eigen::Index pivot_row = c;
+        work.col(c).tail(n - c).cwiseAbs().maxCoeff(&pivot_row);
+        pivot_row += c;
+        const float pivot = work(pivot_row, c);
+        if (pivot == 0.0f || !std::isfinite(pivot)) vorrik_utils::panic("inverse failed");
+        work.row(c).swap(work.row(pivot_row));
+        inverse.row(c).swap(inverse.row(pivot_row));
+        const float inv_pivot = 1.0f / pivot;
+        work.row(c) *= inv_pivot;
+        inverse.row(c) *= inv_pivot;
+        for (Eigen::Index r = 0; r < n; ++r) {
+            if (r == c) continue;
+            const float factor = work(r, c);
+            if (factor == 0.0f) continue;
+            work.row(r) -= factor * work.row(c);
+            inverse.row(r) -= factor * inverse.row(c);
+        }
+    }
+    if (!inverse.allFinite()) vorrik_utils::panic("inverse failed");
+}
+
+struct UnilateralBounds {
+    const UnilateralConstraintsView* view;
+
+    std::pair<float, float> operator()(Eigen::Index i, const auto& x) const {
+        const UnilateralRowKind& kind = view->tangent_friction[std::size_t(i)];
+        if (kind.is_tangent()) {
+            if (kind.normal_jacobi_index >= std::size_t(x.size())) vorrik_utils::panic("Matrix index out of bounds.");
+            const float normal = x[Eigen::Index(kind.normal_jacobi_index)];
+            return {-(normal * kind.friction), normal * kind.friction};
+        }
+        return {view->lambda_lower_bound[std::size_t(i)], view->lambda_upper_bound[std::size_t(i)]};
+    }
+};
+
+struct PvsorFactor {
+    const UnilateralConstraintsView* view;
+    float operator()(Eigen::Index i) const { return view->tangent_friction[std::size_t(i)].is_tangent() ? 1.0f : 0.5f; }
+};
+
+IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::MixedDLCP<UnilateralBounds>& problem,
+                                         const UnilateralConstraintsView& view) {
+    switch (options.solver_type) {
+        case SolverType::PVSOR: {
+            const ls::DynSoR<PvsorFactor> sweep{PvsorFactor{&view}};
+            problem.clamp_x();
+            return iterate(options.max_iterations, [&] { return sweep.step(problem); });
+        }
+        case SolverType::PSOR: {
+            const float w = options.relaxation;
+            if (!(w >= 0.0f && w <= 2.0f)) {
+                vorrik_utils::panic("Relaxation factor must be in the range [0, 2]. current is {}",
+                                    vorrik_utils::format::display_f32(w));
+            }
+            const ls::SoR sweep{w};
+            problem.clamp_x();
+            return iterate(options.max_iterations, [&] { return sweep.step(problem); });
+        }
+        case SolverType::Newton:
+            vorrik_utils::panic(
+                "internal error: entered unreachable code: Newton must be dispatched before the dense PGS backend");
+        case SolverType::PGS: break;
+    }
+    problem.clamp_x();
+    return iterate(options.max_iterations, [&] { return ls::GaussSeidel{}.step(problem); });
+}
+
+}  // namespace
+
+void compute_tol0(const Eigen::Ref<const Eigen::MatrixXf>& matrix, std::span<float> out, float tolerance) {
+    as::assert_eq(std::size_t(matrix.rows()), std::size_t(matrix.cols()));
+    as::assert_eq(out.size(), std::size_t(matrix.rows()));
+    for (Eigen::Index i = 0; i < matrix.cols(); ++i) {
+        float d = 0.0f;
+        for (Eigen::Index r = 0; r < matrix.rows(); ++r) {
+            const float e = std::abs(matrix(r, i));
+            if (e > d) d = e;
+        }
+        out[std::size_t(i)] = tolerance / d;
+    }
+}
+
+IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
+    const auto start = std::chrono::steady_clock::now();
+    system.validate();
+    IslandSolverOutput output;
+    const std::size_t n = system.v.size();
+    const std::size_t ne = system.num_equality_rows();
+    const std::size_t nu = system.num_unilateral_rows();
+    output.num_equality_rows = ne;
+    output.num_unilateral_rows = nu;
+
+    if (ne + nu == 0) {
+        integrate_without_rows(system);
+        output.elapsed = elapsed_since(start);
+        output.thread_id = current_thread_id();
+        return output;
+    }
+
+    const SolverOptions& options = system.options;
+    const UnilateralConstraintsView& uni = system.constraints->unilateral;
+    const EqualityConstraintsView& eq = system.constraints->equality;
+    auto scratch_guard = system.pool.take<DenseScratch>();
+    DenseScratch& s = *scratch_guard;
+
+    Vec v_free = vector(s.v_free, n);
+    Vec momentum = vector(s.momentum, n);
+    compute_free_velocity(system, span_of(momentum), span_of(v_free));
+    const as::DiagonalBlockMatrixView minv = system.mass_matrix.as_const();
+    const Eigen::Map<const Eigen::VectorXf> v_entry(system.v.data(), Eigen::Index(n));
+
+    Mat jet = matrix(s.jet, n, ne);
+    Mat jut = matrix(s.jut, n, nu);
+    fill_transposed(eq.jacobian, jet);
+    fill_transposed(uni.jacobian, jut);
+    Mat minv_jet = matrix(s.minv_jet, n, ne);
+    Mat minv_jut = matrix(s.minv_jut, n, nu);
+    Mat dee = matrix(s.dee, ne, ne);
+    if (ne > 0) {
+        as::mul_bd_mat(minv, jet, minv_jet);
+        dee.noalias() = jet.transpose() * minv_jet;
+        scale_add_diag_elements(dee, eq.inv_eff_mass_scale, eq.inv_eff_mass_add);
+    }
+
+    Eigen::Map<Eigen::VectorXf> lambda(system.lambda.data(), Eigen::Index(nu));
+    Eigen::Map<Eigen::VectorXf> eq_lambda(system.eq_lambda.data(), Eigen::Index(ne));
+    Vec be = vector(s.be, ne);
+    auto tol_e = system.pool.take_sized<float>(ne);
+    auto tol_u = system.pool.take_sized<float>(nu);
+
+    if (nu > 0) {
+        as::mul_bd_mat(minv, jut, minv_jut);
+        Mat a = matrix(s.a, nu, nu);
+        a.noalias() = jut.transpose() * minv_jut;
+        Vec bu = vector(s.bu, nu);
+        bu.noalias() = jut.transpose() * v_free;
+        if (ne > 0) {
+            Mat due = matrix(s.due, nu, ne);
+            due.noalias() = jut.transpose() * minv_jet;
+            Mat lu = matrix(s.lu, ne, ne);
+            lu = dee;
+            Mat dee_inv = matrix(s.dee_inv, ne, ne);
+            invert_or_fail(lu, dee_inv);
+            for (std::size_t i = 0; i < ne; ++i) be[Eigen::Index(i)] += eq.position_error[i];
+            be.noalias() += jet.transpose() * v_free;
+            Mat due_dinv = matrix(s.due_dinv, nu, ne);
+            due_dinv.noalias() = due * dee_inv;
+            a.noalias() -= due_dinv * due.transpose();
+            Vec tmp_e = vector(s.tmp_e, ne);
+            tmp_e.noalias() = dee_inv * be;
+            bu.noalias() -= due * tmp_e;
+        }
+        compute_tol0(a, *tol_u, options.tolerance);
+        scale_add_diag_elements(a, uni.inv_eff_mass_scale, uni.inv_eff_mass_add);
+        Vec ju_v = vector(s.ju_v, nu);
+        ju_v.noalias() = jut.transpose() * v_entry;
+        for (std::size_t i = 0; i < nu; ++i) {
+            const auto ii = Eigen::Index(i);
+            bu[ii] = bu[ii] + uni.position_error[i] + uni.bounciness[i] * ju_v[ii];
+        }
+        const Eigen::Map<const Eigen::VectorXf> tol(tol_u->data(), Eigen::Index(nu));
+        ls::MixedDLCP<UnilateralBounds> problem{a, bu, lambda, UnilateralBounds{&uni}, tol};
+        output.unilateral_iter_result = iterate_unilateral(options, problem, uni);
+    }
+
+    if (ne > 0) {
+        be.setZero();
+        be.noalias() = jet.transpose() * v_free;
+        for (std::size_t i = 0; i < ne; ++i) be[Eigen::Index(i)] += eq.position_error[i];
+        if (nu > 0) {
+            Vec tmp_n = vector(s.tmp_n, n);
+            tmp_n.noalias() = minv_jut * lambda;
+            be.noalias() += jet.transpose() * tmp_n;
+        }
+        compute_tol0(dee, *tol_e, options.tolerance);
+        const Eigen::Map<const Eigen::VectorXf> tol(tol_e->data(), Eigen::Index(ne));
+        ls::LinearEquations problem{dee, be, eq_lambda, tol};
+        output.equality_iter_result = iterate(options.max_iterations, [&] { return ls::GaussSeidel{}.step(problem); });
+    }
+
+    Vec& v_new = v_free;  // v_free is not needed any more
+    if (nu > 0) v_new.noalias() += minv_jut * lambda;
+    if (ne > 0) v_new.noalias() += minv_jet * eq_lambda;
+    for (std::size_t j = 0; j < n; ++j) {
+        system.acceleration[j] = (v_new[Eigen::Index(j)] - system.v[j]) / system.dt;
+        system.v[j] = v_new[Eigen::Index(j)];
+    }
+    output.elapsed = elapsed_since(start);
+    output.thread_id = current_thread_id();
+    return output;
+}
+
+}  // namespace rararerud_core::solver

@@ -1,0 +1,239 @@
+#include "rararerud_core/solver/sparse.hpp"
+
+#include "rararerud_core/solver/common.hpp"
+
+#include <algebra_sparse/check.hpp>
+#include <lin_eq_solver/problem.hpp>
+#include <vorrik_utils/error.hpp>
+#include <vorrik_utils/format.hpp>
+
+#include <cmath>
+
+namespace rararerud_core::solver {
+namespace as = algebra_sparse;
+
+namespace {
+
+// Impulse changes this small are not worth a velocity update.
+constexpr float kApplyThreshold = 1e-12f;
+
+float sparse_dot(const as::CsVecView& a, const as::CsVecView& b) {
+    float sum = 0.0f;
+    std::size_t p = 0, q = 0;
+    while (p < a.indices.size() && q < b.indices.size()) {
+        if (a.indices[p] == b.indices[q]) {
+            sum += a.values[p] * b.values[q];
+            ++p;
+            ++q;
+        } else if (a.indices[p] < b.indices[q]) {
+            ++p;
+        } else {
+            ++q;
+        }
+    }
+    return sum;
+}
+
+void apply_response(const as::CsVecView& w, float delta, std::span<float> v) {
+    for (std::size_t p = 0; p < w.indices.size(); ++p) v[w.indices[p]] += w.values[p] * delta;
+}
+
+std::pair<float, float> unilateral_bounds(const UnilateralConstraintsView& uni, std::span<const float> lambda,
+                                          std::size_t i) {
+    const UnilateralRowKind& kind = uni.tangent_friction[i];
+    if (kind.is_tangent()) {
+        if (kind.normal_jacobi_index >= lambda.size()) vorrik_utils::panic("Matrix index out of bounds.");
+        const float normal = lambda[kind.normal_jacobi_index];
+        return {-(kind.friction * normal), kind.friction * normal};
+    }
+    return {uni.lambda_lower_bound[i], uni.lambda_upper_bound[i]};
+}
+
+float relaxation_of(const SolverOptions& options, const UnilateralRowKind& kind) {
+    switch (options.solver_type) {
+        case SolverType::PSOR: return options.relaxation;
+        case SolverType::PVSOR: return kind.is_tangent() ? 1.0f : 0.5f;
+        default: return 1.0f;
+    }
+}
+
+// One family's state at the end of its last full pass.
+struct Pass {
+    float residual = 0.0f;
+    bool converged = true;
+};
+
+}  // namespace
+
+vorrik_utils::mem::Guard<ImpulseResponseCache> build_impulse_response_cache(const as::DiagonalBlockMatrixView& minv,
+                                                                            const as::CsrMatrixView& jacobian,
+                                                                            std::span<float> diagonal,
+                                                                            vorrik_utils::mem::ObjectPools& pool) {
+    auto guard = pool.take<ImpulseResponseCache>();
+    ImpulseResponseCache& cache = *guard;
+    const std::size_t rows = jacobian.nrows();
+    as::assert_eq(diagonal.size(), rows);
+    cache.row_offsets.clear();
+    cache.col_indices.clear();
+    cache.values.clear();
+    cache.row_offsets.reserve(rows + 1);
+    cache.col_indices.reserve(16 * rows);
+    cache.values.reserve(16 * rows);
+    cache.row_offsets.push_back(0);
+    for (std::size_t i = 0; i < rows; ++i) {
+        const as::CsVecView j = jacobian.row(i);
+        std::size_t p = 0;
+        while (p < j.indices.size()) {
+            const std::size_t c0 = j.indices[p];
+            if (c0 >= minv.row_to_block.size()) vorrik_utils::panic("Matrix index out of bounds.");
+            const std::size_t block = minv.row_to_block[c0];
+            const as::ConstBlockMap b = minv.view_block(block);  // checks the block index
+            const std::size_t r0 = minv.block_row_offsets[block];
+            const std::size_t r1 = minv.block_row_offsets[block + 1];
+            const std::size_t m = r1 - r0;
+            cache.block_scratch.assign(m, 0.0f);
+            for (; p < j.indices.size() && j.indices[p] < r1; ++p) {
+                const auto c = Eigen::Index(j.indices[p] - r0);
+                const float a = j.values[p];
+                for (std::size_t k = 0; k < m; ++k) cache.block_scratch[k] += b(Eigen::Index(k), c) * a;
+            }
+            for (std::size_t k = 0; k < m; ++k) {
+                if (cache.block_scratch[k] != 0.0f) {
+                    cache.col_indices.push_back(r0 + k);
+                    cache.values.push_back(cache.block_scratch[k]);
+                }
+            }
+        }
+        cache.row_offsets.push_back(cache.values.size());
+        diagonal[i] = sparse_dot(j, cache.row(i));
+    }
+    return guard;
+}
+
+void warm_start_apply(const ImpulseResponseCache& cache, std::span<const float> impulse, std::size_t num_rows,
+                      std::span<float> v) {
+    if (num_rows > impulse.size() || num_rows + 1 > cache.row_offsets.size()) {
+        vorrik_utils::panic("Matrix index out of bounds.");
+    }
+    for (std::size_t r = 0; r < num_rows; ++r) {
+        if (impulse[r] == 0.0f) continue;
+        apply_response(cache.row(r), impulse[r], v);
+    }
+}
+
+IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
+    const auto start = std::chrono::steady_clock::now();
+    system.validate();
+    IslandSolverOutput output;
+    const SolverOptions& options = system.options;
+    const std::size_t n = system.v.size();
+    const std::size_t ne = system.num_equality_rows();
+    const std::size_t nu = system.num_unilateral_rows();
+    output.num_equality_rows = ne;
+    output.num_unilateral_rows = nu;
+
+    if (nu > 0) {
+        if (options.solver_type == SolverType::Newton) {
+            vorrik_utils::panic("Newton must be dispatched before the sparse PGS backend");
+        }
+        const float w = options.relaxation;
+        if (options.solver_type == SolverType::PSOR && !(w >= 0.0f && w <= 2.0f)) {
+            vorrik_utils::panic("Relaxation factor must be in the range [0, 2]. current is {}",
+                                vorrik_utils::format::display_f32(w));
+        }
+    }
+
+    auto velocity_guard = system.pool.take_sized<float>(n);
+    auto momentum_guard = system.pool.take_sized<float>(n);
+    std::span<float> vel(*velocity_guard);
+    compute_free_velocity(system, *momentum_guard, vel);
+
+    if (system.constraints) {
+        const UnilateralConstraintsView& uni = system.constraints->unilateral;
+        const EqualityConstraintsView& eq = system.constraints->equality;
+        const as::DiagonalBlockMatrixView minv = system.mass_matrix.as_const();
+
+        auto scratch_guard = system.pool.take<PrecomputeWScratch>();
+        PrecomputeWScratch& s = *scratch_guard;
+        s.eq_diagonal.assign(ne, 0.0f);
+        s.eq_effective_diagonal.assign(ne, 0.0f);
+        s.uni_diagonal.assign(nu, 0.0f);
+        s.uni_effective_diagonal.assign(nu, 0.0f);
+        s.velocity_bias.assign(nu, 0.0f);
+        const auto we = build_impulse_response_cache(minv, eq.jacobian, s.eq_diagonal, system.pool);
+        for (std::size_t i = 0; i < ne; ++i) {
+            s.eq_effective_diagonal[i] = s.eq_diagonal[i] * eq.inv_eff_mass_scale[i] + eq.inv_eff_mass_add[i];
+        }
+        const auto wu = build_impulse_response_cache(minv, uni.jacobian, s.uni_diagonal, system.pool);
+        for (std::size_t i = 0; i < nu; ++i) {
+            s.uni_effective_diagonal[i] = s.uni_diagonal[i] * uni.inv_eff_mass_scale[i] + uni.inv_eff_mass_add[i];
+            s.velocity_bias[i] = uni.bounciness[i] * uni.jacobian.row(i).dot(system.v);
+        }
+
+        std::span<float> lambda = system.lambda;
+        std::span<float> eq_lambda = system.eq_lambda;
+        for (std::size_t i = 0; i < nu; ++i) lambda[i] = lin_eq_solver::clamp(lambda[i], unilateral_bounds(uni, lambda, i));
+        if (ne > 0) warm_start_apply(*we, eq_lambda, ne, vel);
+        if (nu > 0) warm_start_apply(*wu, lambda, nu, vel);
+
+        std::uint64_t sweeps = 0;
+        Pass last_e, last_u;
+        bool non_finite_e = false, non_finite_u = false;
+        while (options.max_iterations > 0 && !non_finite_e && !non_finite_u) {
+            ++sweeps;
+            Pass pass_e;
+            for (std::size_t l = 0; l < ne; ++l) {
+                const float s_l = eq.jacobian.row(l).dot(vel);
+                const float old = eq_lambda[l];
+                const float d = s.eq_effective_diagonal[l];
+                const float updated = (s.eq_diagonal[l] * old + (-eq.position_error[l] - s_l)) / d;
+                if (!std::isfinite(updated)) {
+                    non_finite_e = true;
+                    break;
+                }
+                eq_lambda[l] = updated;
+                const float delta = updated - old;
+                if (std::abs(delta) > options.tolerance / d) pass_e.converged = false;
+                if (std::abs(delta) > kApplyThreshold) apply_response(we->row(l), delta, vel);
+                pass_e.residual = std::fmax(pass_e.residual, std::abs(delta));
+            }
+            if (non_finite_e) break;
+            last_e = pass_e;
+
+            Pass pass_u;
+            for (std::size_t l = 0; l < nu; ++l) {
+                const float s_l = uni.jacobian.row(l).dot(vel);
+                const float old = lambda[l];
+                const float w = relaxation_of(options, uni.tangent_friction[l]);
+                const std::pair<float, float> bounds = unilateral_bounds(uni, lambda, l);
+                const float u = (s.uni_diagonal[l] * old + (-(uni.position_error[l] + s.velocity_bias[l]) - s_l)) /
+                                s.uni_effective_diagonal[l];
+                if (!std::isfinite(u)) {
+                    non_finite_u = true;
+                    break;
+                }
+                const float updated = lin_eq_solver::clamp(old + w * (u - old), bounds);
+                lambda[l] = updated;
+                const float delta = updated - old;
+                if (std::abs(delta) > options.tolerance / s.uni_effective_diagonal[l]) pass_u.converged = false;
+                if (std::abs(delta) > kApplyThreshold) apply_response(wu->row(l), delta, vel);
+                pass_u.residual = std::fmax(pass_u.residual, std::abs(delta));
+            }
+            if (non_finite_u) break;
+            last_u = pass_u;
+            if ((last_e.converged && last_u.converged) || sweeps == options.max_iterations) break;
+        }
+        if (ne > 0) output.equality_iter_result = {sweeps, last_e.residual, non_finite_e};
+        if (nu > 0) output.unilateral_iter_result = {sweeps, last_u.residual, non_finite_u};
+    }
+
+    for (std::size_t j = 0; j < n; ++j) {
+        system.acceleration[j] = (vel[j] - system.v[j]) / system.dt;
+        system.v[j] = vel[j];
+    }
+    output.thread_id = current_thread_id();
+    output.elapsed = elapsed_since(start);
+    return output;
+}
+
+}  // namespace rararerud_core::solver

@@ -1,0 +1,146 @@
+#include "rararerud_core/pipeline/constraints/buffer.hpp"
+
+#include "../support/panic.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace rararerud_core::pipeline::constraints::buffer;
+using rararerud_core::algorithm::impulse_method::TangentFriction;
+using Entries = std::vector<std::pair<std::uint64_t, float>>;
+
+UnilateralForceParams params_with_bias(float bias) {
+    UnilateralForceParams params;
+    params.position_error = bias;
+    return params;
+}
+
+GenericConstraintBuffer<UnilateralForceParams> fresh(std::uint64_t n_cols = 8) {
+    GenericConstraintBuffer<UnilateralForceParams> buffer;
+    buffer.reset(n_cols);
+    return buffer;
+}
+
+void expect_invariants(const GenericConstraintBuffer<UnilateralForceParams>& buffer) {
+    const auto offsets = buffer.row_offsets();
+    ASSERT_FALSE(offsets.empty());
+    EXPECT_EQ(offsets.front(), 0u);
+    EXPECT_EQ(offsets.back(), buffer.values().size());
+    EXPECT_EQ(buffer.col_indices().size(), buffer.values().size());
+    EXPECT_EQ(buffer.params().size(), buffer.num_rows());
+    EXPECT_EQ(buffer.lambdas().size(), buffer.num_rows());
+    for (std::size_t r = 0; r + 1 < offsets.size(); ++r) EXPECT_LT(offsets[r], offsets[r + 1]) << "row " << r;
+    for (float v : buffer.values()) EXPECT_GT(std::fabs(v), kZeroThreshold);
+}
+
+TEST(ConstraintBuffer, ResetLeavesOneOffsetAndTheColumnCount) {
+    auto buffer = fresh();
+    buffer.push(Entries{{1, 2.0f}}, {}, 0.5f);
+    buffer.reset(13);
+    EXPECT_EQ(buffer.num_rows(), 0u);
+    EXPECT_EQ(std::vector<std::uint64_t>(buffer.row_offsets().begin(), buffer.row_offsets().end()),
+              std::vector<std::uint64_t>{0});
+    EXPECT_EQ(buffer.n_cols(), 13u);
+    EXPECT_TRUE(buffer.values().empty());
+    EXPECT_TRUE(buffer.params().empty());
+    EXPECT_TRUE(buffer.lambdas().empty());
+}
+
+struct ThresholdCase {
+    const char* name;
+    Entries entries;
+    std::vector<std::uint64_t> kept_columns;
+};
+
+TEST(ConstraintBuffer, EntriesAtOrBelowTheThresholdAreDroppedAndEmptyRowsNotStored) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<ThresholdCase> cases = {
+        {"exactly 1e-4", {{2, 1e-4f}}, {}},
+        {"exactly -1e-4", {{2, -1e-4f}}, {}},
+        {"just above", {{2, 1.0001e-4f}}, {2}},
+        {"mixed", {{0, 1e-5f}, {1, 1.0f}, {3, -1e-5f}, {5, -1.0f}}, {1, 5}},
+        {"NaN dropped", {{0, nan}, {4, 0.5f}}, {4}},
+        {"only NaN", {{0, nan}}, {}},
+        {"infinity kept", {{3, inf}}, {3}},
+    };
+    for (const ThresholdCase& c : cases) {
+        auto buffer = fresh();
+        const PushResult result = buffer.push(c.entries, params_with_bias(7.0f), 0.25f);
+        EXPECT_EQ(result.pushed, !c.kept_columns.empty()) << c.name;
+        EXPECT_EQ(result.constraint_index, 0u) << c.name;
+        EXPECT_EQ(buffer.num_rows(), c.kept_columns.empty() ? 0u : 1u) << c.name;
+        EXPECT_EQ(std::vector<std::uint64_t>(buffer.col_indices().begin(), buffer.col_indices().end()),
+                  c.kept_columns)
+            << c.name;
+        if (result.pushed) {
+            EXPECT_EQ(buffer.params().size(), 1u) << c.name;
+            EXPECT_EQ(buffer.params_at(0).position_error, 7.0f) << c.name;
+            EXPECT_EQ(buffer.lambda_at(0), 0.25f) << c.name;
+        }
+        expect_invariants(buffer);
+    }
+}
+
+TEST(ConstraintBuffer, ARejectedRowLeavesTheBufferAsItWasAndItsIndexToTheNextRow) {
+    auto buffer = fresh();
+    ASSERT_TRUE(buffer.push(Entries{{0, 1.0f}}, params_with_bias(1.0f), 1.0f).pushed);
+    const PushResult rejected = buffer.push(Entries{{1, 1e-6f}}, params_with_bias(2.0f), 2.0f);
+    EXPECT_EQ(rejected, (PushResult{false, 1}));
+    EXPECT_EQ(buffer.num_rows(), 1u);
+    EXPECT_EQ(buffer.values().size(), 1u);
+    const PushResult stored = buffer.push(Entries{{2, 3.0f}, {6, -4.0f}}, params_with_bias(3.0f), 3.0f);
+    EXPECT_EQ(stored, (PushResult{true, 1}));
+    const RowEntries row = buffer.row(1);
+    EXPECT_EQ(std::vector<std::uint64_t>(row.columns.begin(), row.columns.end()), (std::vector<std::uint64_t>{2, 6}));
+    EXPECT_EQ(std::vector<float>(row.values.begin(), row.values.end()), (std::vector<float>{3.0f, -4.0f}));
+    EXPECT_EQ(buffer.params_at(1).position_error, 3.0f);
+    EXPECT_EQ(buffer.lambda_at(1), 3.0f);
+    expect_invariants(buffer);
+}
+
+TEST(ConstraintBuffer, AFrictionRowMustNameAnEarlierRow) {
+    auto buffer = fresh();
+    ASSERT_TRUE(buffer.push(Entries{{0, 1.0f}}, {}, 0.0f).pushed);
+    UnilateralForceParams friction;
+    friction.tangent_friction = TangentFriction{1, 0.8f};
+    const std::string message =
+        test_support::panic_message([&] { buffer.push(Entries{{1, 1.0f}}, friction, 0.0f); });
+    EXPECT_EQ(message, "assertion failed: friction.normal_jacobi_index < constraint_index");
+    EXPECT_EQ(buffer.num_rows(), 1u);
+    expect_invariants(buffer);
+
+    friction.tangent_friction = TangentFriction{0, 0.8f};
+    EXPECT_EQ(buffer.push(Entries{{1, 1.0f}}, friction, 0.0f), (PushResult{true, 1}));
+    // An empty friction row is refused before its link is looked at.
+    friction.tangent_friction = TangentFriction{9, 0.8f};
+    EXPECT_EQ(buffer.push(Entries{{1, 0.0f}}, friction, 0.0f), (PushResult{false, 2}));
+}
+
+TEST(ConstraintBuffer, DenseRowsMapPositionsToColumnsFromTheirBase) {
+    GenericConstraintBuffer<ForceParams> equality;
+    equality.reset(10);
+    const std::array<float, 4> dense{0.0f, 2.0f, 1e-5f, -3.0f};
+    EXPECT_TRUE(equality.push2(DenseRow{dense, 5}, ForceParams{2.0f, 0.5f, -0.1f}, 0.75f));
+    EXPECT_FALSE(equality.push2(DenseRow{std::array<float, 2>{0.0f, 0.0f}, 0}, ForceParams{}, 0.0f));
+    ASSERT_EQ(equality.num_rows(), 1u);
+    const RowEntries row = equality.row(0);
+    EXPECT_EQ(std::vector<std::uint64_t>(row.columns.begin(), row.columns.end()), (std::vector<std::uint64_t>{6, 8}));
+    EXPECT_EQ(equality.params_at(0).inv_eff_mass_scale, 2.0f);
+    EXPECT_EQ(equality.lambda_at(0), 0.75f);
+}
+
+TEST(ConstraintBuffer, ReadingAMissingRowIsAnIndexError) {
+    auto buffer = fresh();
+    EXPECT_THROW(buffer.row(0), rararerud_core::IndexError);
+    EXPECT_THROW(buffer.params_at(0), rararerud_core::IndexError);
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+#include "fixture.hpp"
+
+#include "rararerud_core/algorithm/forward_kinematics.hpp"
+#include "rararerud_core/data/dynamics.hpp"
+#include "rararerud_core/model/link.hpp"
+#include "rararerud_core/pipeline/forward.hpp"
+#include "rararerud_core/pipeline/inertia_force.hpp"
+
+#include <gtest/gtest.h>
+
+#include <Eigen/Cholesky>
+#include <Eigen/Dense>
+
+#include <cmath>
+
+namespace dynamics_test {
+namespace {
+
+using rc::pipeline::inertia_force::ComputeInertiaMatrixBiasForce;
+using rc::pipeline::inertia_force::InertiaMatrixBiasForce;
+using tarquen_math::spatial::spatial_vec::ForceVector;
+
+const InertiaMatrixBiasForce& compute(World& w) {
+    rc::pipeline::forward::ForwardKinematic{}.run(w.ctx());
+    ComputeInertiaMatrixBiasForce{}.run_with_mems(w.ctx(), vorrik_utils::mem::mem_pool());
+    return w.state.components.get<InertiaMatrixBiasForce>();
+}
+
+/// The block of articulation `a` as a matrix.
+Eigen::MatrixXf block(const World& w, const InertiaMatrixBiasForce& out, std::size_t a) {
+    const auto& art = w.scene().articulations.articulations.at(a);
+    const auto n = static_cast<Eigen::Index>(art.num_dof);
+    return Eigen::Map<const Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
+        out.mass_matrix.data() + art.mass_matrix_offset, n, n);
+}
+
+/// Positions moved by t along velocity DOF k alone (a ball DOF turns the
+/// link about its own axis k).
+std::vector<float> moved(const rc::model::scene::LowPhyScene& scene, std::vector<float> pos, std::size_t k, float t) {
+    const auto& joint = scene.joints.joints.at(scene.links.at(scene.dof_to_link.at(k)).joint);
+    const std::size_t local = k - joint.dof_vel_index;
+    if (joint.kind == rc::model::joint::kBall) {
+        const auto p = joint.dof_pos_index;
+        const Eigen::Quaternionf q(pos[p + 3], pos[p], pos[p + 1], pos[p + 2]);
+        const Eigen::Quaternionf r = q * Eigen::Quaternionf(Eigen::AngleAxisf(t, Eigen::Vector3f::Unit(local)));
+        pos[p] = r.x(), pos[p + 1] = r.y(), pos[p + 2] = r.z(), pos[p + 3] = r.w();
+    } else {
+        pos[joint.dof_pos_index + local] += t;
+    }
+    return pos;
+}
+
+/// The mass matrix as the Hessian of the kinetic energy,
+/// T = Σ ½ m |ċ|² + ½ ωᵀ I_c ω, with the centre-of-mass and angular velocity
+/// Jacobians taken by central differences of link poses.
+Eigen::MatrixXd kinetic_energy_hessian(const rc::model::scene::LowPhyScene& scene,
+                                       const rc::model::link::LinkInertias& inertias, const std::vector<float>& pos) {
+    const std::size_t nv = scene.num_dof_vel;
+    const std::size_t nl = scene.links.size();
+    auto& pools = vorrik_utils::mem::mem_pool();
+    const auto here = rc::algorithm::forward_kinematics::get_link_transforms_from_dofpos(scene, pos, pools);
+    std::vector<Eigen::MatrixXd> jv(nl, Eigen::MatrixXd::Zero(3, nv)), jw(nl, Eigen::MatrixXd::Zero(3, nv));
+    const float h = 1e-3f;
+    for (std::size_t k = 0; k < nv; ++k) {
+        const auto plus = rc::algorithm::forward_kinematics::get_link_transforms_from_dofpos(
+            scene, moved(scene, pos, k, h), pools);
+        const auto minus = rc::algorithm::forward_kinematics::get_link_transforms_from_dofpos(
+            scene, moved(scene, pos, k, -h), pools);
+        for (std::size_t i = 1; i < nl; ++i) {
+            const Eigen::Vector3f c = inertias.inertias[i].center_of_mass();
+            const auto com = [&](const PluckerTransform& g) -> Eigen::Vector3f { return position_of(g) + orientation_of(g) * c; };
+            jv[i].col(k) = ((com((*plus)[i]) - com((*minus)[i])) / (2 * h)).cast<double>();
+            const Eigen::Matrix3f dr = (orientation_of((*plus)[i]) - orientation_of((*minus)[i])) / (2 * h);
+            const Eigen::Matrix3f wx = dr * orientation_of((*here)[i]).transpose();
+            jw[i].col(k) = Eigen::Vector3d(wx(2, 1), wx(0, 2), wx(1, 0));
+        }
+    }
+    Eigen::MatrixXd m = Eigen::MatrixXd::Zero(nv, nv);
+    for (std::size_t i = 1; i < nl; ++i) {
+        const auto& inertia = inertias.inertias[i];
+        const Eigen::Vector3d c = inertia.center_of_mass().cast<double>();
+        const double mass = inertia.mass;
+        const Eigen::Matrix3d about_com = inertia.rotational.to_matrix().cast<double>() -
+                                          mass * (c.squaredNorm() * Eigen::Matrix3d::Identity() - c * c.transpose());
+        const Eigen::Matrix3d r = orientation_of((*here)[i]).cast<double>();
+        m += mass * jv[i].transpose() * jv[i] + jw[i].transpose() * (r * about_com * r.transpose()) * jw[i];
+    }
+    return m;
+}
+
+LowPhySceneBuilder mixed_tree() {
+    LowPhySceneBuilder b(2);
+    const auto base = add_free_body(b, body(3.0f, {0.1f, 0, 0.05f}, {0.2f, 0.3f, 0.4f}));
+    const auto arm = b.add_link(hinge(base, at({0, 0.3f, 0}, Eigen::Quaternionf(Eigen::AngleAxisf(0.3f, Eigen::Vector3f::UnitX()))),
+                                      body(1.0f, {0, 0.2f, 0}, {0.01f, 0.02f, 0.03f}), Eigen::Vector3f(1, 0, 0)));
+    b.add_link(link(arm, rc::model::joint::kSlide, at({0, 0.4f, 0}), body(0.5f, {0, 0, 0.1f}, {0.01f, 0.01f, 0.01f}),
+                    Eigen::Vector3f(0, 0.6f, 0.8f)));
+    const auto shoulder = b.add_link(link(base, rc::model::joint::kBall, at({0, -0.3f, 0.1f}),
+                                          body(1.5f, {0, -0.2f, 0}, {0.05f, 0.02f, 0.05f})));
+    b.add_link(hinge(shoulder, at({0, -0.4f, 0}), body(0.7f, {0.1f, -0.1f, 0}, {0.01f, 0.02f, 0.01f})));
+    return b;
+}
+
+std::vector<float> mixed_pose() {
+    const Eigen::Quaternionf qb(Eigen::AngleAxisf(0.7f, Eigen::Vector3f(1, 1, 0).normalized()));
+    const Eigen::Quaternionf qs(Eigen::AngleAxisf(-0.9f, Eigen::Vector3f(0, 1, 2).normalized()));
+    return {0.2f, -0.1f, 0.5f, qb.x(), qb.y(), qb.z(), qb.w(), 0.4f, 0.15f, qs.x(), qs.y(), qs.z(), qs.w(), -0.6f};
+}
+
+TEST(InertiaMatrix, EqualsTheKineticEnergyHessianAndIsSymmetricPositiveDefinite) {
+    struct Case {
+        const char* name;
+        LowPhySceneBuilder builder;
+        std::vector<float> pos;
+    };
+    LowPhySceneBuilder planar(2);
+    planar.add_link(hinge(0, at({0, 0, 0}), body(1.0f, {0.5f, 0, 0}, {0.01f, 0.02f, 0.03f})));
+    planar.add_link(hinge(1, at({0.7f, 0, 0}), body(0.8f, {0.3f, 0.05f, 0}, {0.01f, 0.01f, 0.02f})));
+    planar.add_link(hinge(2, at({0.5f, 0, 0}), body(0.4f, {0.2f, 0, 0}, {0.01f, 0.01f, 0.01f})));
+    std::vector<Case> cases;
+    cases.push_back({"planar chain", std::move(planar), {0.4f, -1.2f, 0.8f}});
+    cases.push_back({"mixed tree", mixed_tree(), mixed_pose()});
+
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w(make_model(std::move(c.builder)));
+        w.dofs().pos = c.pos;
+        const auto& out = compute(w);
+        const Eigen::MatrixXf m = block(w, out, 0);
+        const Eigen::MatrixXd reference = kinetic_energy_hessian(
+            w.scene(), w.model.components().get<rc::model::link::LinkInertias>(), c.pos);
+        EXPECT_LE((m - m.transpose()).cwiseAbs().maxCoeff(), 1e-5f);
+        EXPECT_EQ(Eigen::LLT<Eigen::MatrixXf>(m).info(), Eigen::Success);
+        EXPECT_LE((m.cast<double>() - reference).cwiseAbs().maxCoeff(), 2e-3) << "M\n" << m << "\nreference\n"
+                                                                             << reference;
+    }
+}
+
+TEST(InertiaMatrix, TwoLinkPlanarArmMatchesClosedFormMassAndCoriolis) {
+    // Point masses at the link ends, hinges about z, gravity along z: the
+    // classic two-link arm with no gravity term in the plane.
+    const float m1 = 1.3f, m2 = 0.9f, l1 = 0.8f, l2 = 0.6f;
+    LowPhySceneBuilder b(2);
+    b.add_link(hinge(0, at({0, 0, 0}), body(m1, {l1, 0, 0})));
+    b.add_link(hinge(1, at({l1, 0, 0}), body(m2, {l2, 0, 0})));
+    World w(make_model(std::move(b)));
+    const float q2 = 0.7f, qd1 = 1.5f, qd2 = -0.8f;
+    w.dofs().pos = {0.3f, q2};
+    w.dofs().vel = {qd1, qd2};
+    const auto& out = compute(w);
+    const float c2 = std::cos(q2), s2 = std::sin(q2);
+    Eigen::Matrix2f expected;
+    expected << m1 * l1 * l1 + m2 * (l1 * l1 + l2 * l2 + 2 * l1 * l2 * c2), m2 * (l2 * l2 + l1 * l2 * c2),
+        m2 * (l2 * l2 + l1 * l2 * c2), m2 * l2 * l2;
+    EXPECT_LE((block(w, out, 0) - expected).cwiseAbs().maxCoeff(), 1e-5f);
+    const float h = -m2 * l1 * l2 * s2;
+    EXPECT_NEAR(out.bias_force[0], h * (2 * qd1 * qd2 + qd2 * qd2), 1e-5f);
+    EXPECT_NEAR(out.bias_force[1], -h * qd1 * qd1, 1e-5f);
+}
+
+TEST(InertiaMatrix, FreeBodyBlockHoldsMassAndRotationalInertia) {
+    LowPhySceneBuilder b(2);
+    add_free_body(b, body(2.5f, {0, 0, 0}, {0.1f, 0.2f, 0.3f}));
+    World w(make_model(std::move(b)));
+    w.dofs().pos = {1, 2, 3, 0, 0, 0, 1};
+    Eigen::Matrix<float, 6, 6> expected = Eigen::Matrix<float, 6, 6>::Zero();
+    expected.diagonal() << 2.5f, 2.5f, 2.5f, 0.1f, 0.2f, 0.3f;
+    EXPECT_LE((block(w, compute(w), 0) - expected).cwiseAbs().maxCoeff(), 1e-6f);
+}
+
+TEST(InertiaMatrix, ArmatureGoesOnTheDiagonalOfEveryDofOfItsJoint) {
+    const auto build = [](float armature) {
+        LowPhySceneBuilder b(2);
+        auto ball = link(0, rc::model::joint::kBall, at({0, 0, 0}), body(1.0f, {0, 0, -0.5f}, {0.1f, 0.1f, 0.1f}));
+        ball.armature = armature;
+        b.add_link(ball);
+        auto elbow = hinge(1, at({0, 0, -1}), body(1.0f, {0, 0, -0.5f}, {0.1f, 0.1f, 0.1f}), Eigen::Vector3f::UnitX());
+        elbow.armature = 2 * armature;
+        b.add_link(elbow);
+        return b;
+    };
+    World bare(make_model(build(0.0f)));
+    World armed(make_model(build(0.25f)));
+    const Eigen::MatrixXf diff = block(armed, compute(armed), 0) - block(bare, compute(bare), 0);
+    Eigen::MatrixXf expected = Eigen::MatrixXf::Zero(4, 4);
+    expected.diagonal() << 0.25f, 0.25f, 0.25f, 0.5f;
+    EXPECT_LE((diff - expected).cwiseAbs().maxCoeff(), 1e-6f);
+}
+
+TEST(InertiaMatrix, BranchesAreUncoupledAndArticulationsFollowEachOther) {
+    LowPhySceneBuilder b(2);
+    const auto base = b.add_link(hinge(0, at({0, 0, 0}), body(1.0f, {0.1f, 0, 0}, {0.1f, 0.1f, 0.1f})));
+    b.add_link(hinge(base, at({0.2f, 0.3f, 0}), body(1.0f, {0.2f, 0, 0}, {0.1f, 0.1f, 0.1f})));
+    b.add_link(hinge(base, at({0.2f, -0.3f, 0}), body(1.0f, {0.2f, 0, 0}, {0.1f, 0.1f, 0.1f})));
+    b.add_link(link(0, rc::model::joint::kSlide, at({3, 0, 0}), body(2.0f, {0, 0, 0}), Eigen::Vector3f::UnitX()));
+    World w(make_model(std::move(b)));
+    w.dofs().pos = {0.3f, 0.5f, -0.4f, 0.1f};
+    const auto& out = compute(w);
+    ASSERT_EQ(out.mass_matrix.size(), 9u + 1u);
+    const Eigen::MatrixXf tree = block(w, out, 0);
+    EXPECT_EQ(tree(1, 2), 0.0f);
+    EXPECT_EQ(tree(2, 1), 0.0f);
+    EXPECT_NE(tree(0, 1), 0.0f);
+    EXPECT_NE(tree(0, 2), 0.0f);
+    EXPECT_FLOAT_EQ(out.mass_matrix[9], 2.0f);
+}
+
+TEST(InertiaMatrix, WorldLinkAloneGivesEmptyLists) {
+    World w(make_model(LowPhySceneBuilder(2)));
+    const auto& out = compute(w);
+    EXPECT_TRUE(out.mass_matrix.empty());
+    EXPECT_TRUE(out.bias_force.empty());
+}
+
+/// A pendulum of mass m at distance l below a hinge about x.
+World pendulum(float m, float l, const rc::model::options::Options& options = default_options()) {
+    LowPhySceneBuilder b(2);
+    b.add_link(hinge(0, at({0, 0, 2}), body(m, {0, 0, -l}), Eigen::Vector3f::UnitX()));
+    return World(make_model(std::move(b), options));
+}
+
+TEST(BiasForce, PendulumHoldsAgainstGravity) {
+    const float m = 1.7f, l = 0.9f;
+    World w = pendulum(m, l);
+    for (const float theta : {0.0f, 0.4f, -1.3f, 2.5f}) {
+        w.dofs().pos = {theta};
+        EXPECT_NEAR(compute(w).bias_force[0], m * 9.81f * l * std::sin(theta), 1e-5f) << theta;
+    }
+}
+
+TEST(BiasForce, GravityOverrideAndDisableGravity) {
+    const float m = 1.0f, l = 0.5f, theta = 0.6f;
+    auto options = default_options();
+    World w = pendulum(m, l, options);
+    w.dofs().pos = {theta};
+    rc::model::options::set_gravity_override(w.state.components, Eigen::Vector3f(0, 0, -2.0f));
+    EXPECT_NEAR(compute(w).bias_force[0], m * 2.0f * l * std::sin(theta), 1e-6f);
+
+    options.disable_gravity = true;
+    World off = pendulum(m, l, options);
+    off.dofs().pos = {theta};
+    rc::model::options::set_gravity_override(off.state.components, Eigen::Vector3f(0, 0, -2.0f));
+    EXPECT_EQ(compute(off).bias_force[0], 0.0f);
+}
+
+TEST(BiasForce, FreeBodyAtRestCarriesItsWeightWithoutTorque) {
+    const float m = 3.0f;
+    LowPhySceneBuilder b(2);
+    add_free_body(b, body(m, {0, 0, 0}, {0.1f, 0.2f, 0.3f}));
+    World w(make_model(std::move(b)));
+    const Eigen::Quaternionf q(Eigen::AngleAxisf(0.8f, Eigen::Vector3f(1, 2, 3).normalized()));
+    w.dofs().pos = {0.5f, -1, 2, q.x(), q.y(), q.z(), q.w()};
+    const auto& bias = compute(w).bias_force;
+    const std::vector<float> expected{0, 0, 9.81f * m, 0, 0, 0};
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(bias[k], expected[k], 1e-5f) << k;
+}
+
+TEST(BiasForce, ExternalForcesAreSubtractedExceptOnVirtualLinks) {
+    const float m = 2.0f;
+    LowPhySceneBuilder b(2);
+    const auto body_link = add_free_body(b, body(m, {0, 0, 0}, {0.1f, 0.1f, 0.1f}));
+    World w(make_model(std::move(b)));
+    auto& dynamics = w.state.components.get_mut<rc::data::dynamics::DynamicsData>();
+    const ForceVector push{{0, 0, 0}, {0, 0, 5.0f}};
+    dynamics.add_external_force(1, push);  // the virtual translation link
+    EXPECT_NEAR(compute(w).bias_force[2], 9.81f * m, 1e-5f);
+
+    // On the body: a lifting force and a torque about x, both in its frame.
+    dynamics.add_external_force(body_link, ForceVector{{0.7f, 0, 0}, {0, 0, 5.0f}});
+    const auto& bias = compute(w).bias_force;
+    EXPECT_NEAR(bias[2], 9.81f * m - 5.0f, 1e-5f);
+    EXPECT_NEAR(bias[3], -0.7f, 1e-6f);
+}
+
+TEST(BiasForce, MissingOptionsIsReported) {
+    LowPhySceneBuilder b(2);
+    b.add_link(hinge(0, at({0, 0, 0}), body(1.0f, {0, 0, 0})));
+    b.compute_articulations();
+    b.compute_dof_to_link();
+    auto built = std::move(b).finish();
+    rc::model::Model model = rc::model::Model::make_default();
+    model.add_module(std::move(built.scene));
+    World w(std::move(model));
+    try {
+        ComputeInertiaMatrixBiasForce{}.run_with_mems(w.ctx(), vorrik_utils::mem::mem_pool());
+        FAIL();
+    } catch (const vorrik_utils::Panic& e) {
+        EXPECT_STREQ(e.what(), "Data not found: \"rararerud_core::model::options::Options\"");
+    }
+}
+
+}  // namespace
+}  // namespace dynamics_test

@@ -1,0 +1,285 @@
+#include "island_fixture.hpp"
+
+#include "rararerud_core/solver/dense.hpp"
+#include "rararerud_core/solver/sparse.hpp"
+
+#include "../support/panic.hpp"
+
+#include <gtest/gtest.h>
+
+#include <Eigen/Dense>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace st = solver_test;
+namespace sv = rararerud_core::solver;
+
+namespace {
+
+using Backend = std::function<sv::IslandSolverOutput(sv::ImpulseDynamicSystem&)>;
+const Backend kDense = [](sv::ImpulseDynamicSystem& s) { return sv::solve_dense(s); };
+const Backend kSparse = [](sv::ImpulseDynamicSystem& s) { return sv::solve_sparse(s); };
+
+struct Solved {
+    st::IslandData data;
+    sv::IslandSolverOutput output;
+};
+
+Solved solve(st::IslandData data, const Backend& backend) {
+    auto& pool = vorrik_utils::mem::mem_pool();
+    sv::ImpulseDynamicSystem system = data.system(pool);
+    const sv::IslandSolverOutput output = backend(system);
+    return {std::move(data), output};
+}
+
+float max_abs_diff(const std::vector<float>& a, const std::vector<float>& b) {
+    float m = 0.0f;
+    for (std::size_t i = 0; i < a.size(); ++i) m = std::max(m, std::abs(a[i] - b[i]));
+    return m;
+}
+
+// Velocity-level residual of every row at the solution: J v + bias + R lambda.
+void expect_complementarity(const st::IslandData& before, const Solved& s, float tol) {
+    const st::IslandData& d = s.data;
+    auto dot = [](const st::Row& r, const std::vector<float>& x) {
+        float sum = 0.0f;
+        for (std::size_t p = 0; p < r.cols.size(); ++p) sum += r.values[p] * x[r.cols[p]];
+        return sum;
+    };
+    for (std::size_t i = 0; i < d.uni_rows.size(); ++i) {
+        const float lambda = d.lambda[i];
+        float lo = d.lower[i], hi = d.upper[i];
+        if (d.kinds[i].is_tangent()) {
+            const float normal = d.lambda[d.kinds[i].normal_jacobi_index];
+            lo = -(normal * d.kinds[i].friction);
+            hi = normal * d.kinds[i].friction;
+        }
+        ASSERT_GE(lambda, lo - 1e-6f) << i;
+        ASSERT_LE(lambda, hi + 1e-6f) << i;
+        const float w = dot(d.uni_rows[i], d.v) + d.position_error[i] + d.bounciness[i] * dot(d.uni_rows[i], before.v) +
+                        d.add[i] * lambda;
+        if (lambda > lo + 1e-5f && lambda < hi - 1e-5f) {
+            EXPECT_NEAR(w, 0.0f, tol) << "free row " << i;
+        }
+        if (lambda <= lo + 1e-5f && lo < hi) {
+            EXPECT_GE(w, -tol) << "row at lower bound " << i;
+        }
+        if (lambda >= hi - 1e-5f && lo < hi) {
+            EXPECT_LE(w, tol) << "row at upper bound " << i;
+        }
+    }
+    for (std::size_t i = 0; i < d.eq_rows.size(); ++i) {
+        const float w = dot(d.eq_rows[i], d.v) + d.eq_position_error[i] + d.eq_add[i] * d.eq_lambda[i];
+        EXPECT_NEAR(w, 0.0f, tol) << "equality row " << i;
+    }
+}
+
+struct IslandCase {
+    unsigned seed;
+    std::vector<std::size_t> groups;
+    std::size_t contacts, limits, equalities;
+    sv::SolverType type;
+    float relaxation;
+};
+
+const IslandCase kIslands[] = {
+    {1, {3}, 2, 1, 0, sv::SolverType::PGS, 1.0f},
+    {2, {6, 6}, 4, 2, 2, sv::SolverType::PGS, 1.0f},
+    {3, {1, 2, 3, 6}, 6, 3, 3, sv::SolverType::PVSOR, 1.0f},
+    {4, {6, 6, 6}, 8, 4, 4, sv::SolverType::PSOR, 1.2f},
+    {5, {12}, 3, 0, 5, sv::SolverType::PSOR, 0.8f},
+    {6, {4, 4}, 0, 0, 4, sv::SolverType::PGS, 1.0f},
+};
+
+}  // namespace
+
+TEST(Backends, DenseAndSparseReachTheSameComplementaritySolution) {
+    for (const IslandCase& c : kIslands) {
+        st::IslandData island = st::random_island(c.seed, c.groups, c.contacts, c.limits, c.equalities);
+        island.options = {.max_iterations = 4000, .relaxation = c.relaxation, .tolerance = 0.0f, .solver_type = c.type};
+        const Solved dense = solve(island, kDense);
+        const Solved sparse = solve(island, kSparse);
+        SCOPED_TRACE(c.seed);
+        EXPECT_LT(max_abs_diff(dense.data.lambda, sparse.data.lambda), 2e-3f);
+        EXPECT_LT(max_abs_diff(dense.data.eq_lambda, sparse.data.eq_lambda), 2e-3f);
+        EXPECT_LT(max_abs_diff(dense.data.v, sparse.data.v), 2e-3f);
+        EXPECT_LT(max_abs_diff(dense.data.acceleration, sparse.data.acceleration), 2e-3f / island.dt);
+        expect_complementarity(island, dense, 2e-3f);
+        expect_complementarity(island, sparse, 2e-3f);
+        for (const Solved* s : {&dense, &sparse}) {
+            EXPECT_EQ(s->output.num_unilateral_rows, island.uni_rows.size());
+            EXPECT_EQ(s->output.num_equality_rows, island.eq_rows.size());
+            EXPECT_FALSE(s->output.unilateral_iter_result.discoverage);
+            EXPECT_FALSE(s->output.equality_iter_result.discoverage);
+        }
+    }
+}
+
+TEST(Backends, WithoutRowsVelocityIsTheDampedFreeVelocity) {
+    st::IslandData island = st::random_island(7, {2, 3}, 0, 0, 0);
+    const Eigen::MatrixXf m = island.dense_mass();
+    const auto map = [](std::vector<float>& x) { return Eigen::Map<Eigen::VectorXf>(x.data(), Eigen::Index(x.size())); };
+    const Eigen::VectorXf v0 = map(island.v);
+    const Eigen::VectorXf expected_acc =
+        m.inverse() * (m * map(island.explicit_acceleration) + map(island.explicit_force) - map(island.bias_force));
+    for (const Backend& backend : {kDense, kSparse}) {
+        Solved s = solve(island, backend);
+        EXPECT_LT((map(s.data.acceleration) - expected_acc).cwiseAbs().maxCoeff(), 1e-3f);
+        EXPECT_LT((map(s.data.v) - (v0 + island.dt * expected_acc)).cwiseAbs().maxCoeff(), 1e-5f);
+        EXPECT_EQ(s.output.unilateral_iter_result.num_iter, 0u);
+        EXPECT_EQ(s.output.equality_iter_result.num_iter, 0u);
+        EXPECT_EQ(s.output.num_unilateral_rows + s.output.num_equality_rows, 0u);
+    }
+}
+
+TEST(Backends, SingleContactStopsTheApproachAndReleasesASeparation) {
+    // One DOF of mass 2: an impulse of 2 stops a velocity of -1.
+    struct Case {
+        float v;
+        float warm;
+        float expected_lambda;
+        float expected_v;
+    };
+    for (const Case c : {Case{-1.0f, 0.0f, 2.0f, 0.0f}, Case{-1.0f, 7.0f, 2.0f, 0.0f}, Case{1.0f, 3.0f, 0.0f, 1.0f}}) {
+        st::IslandData d;
+        d.block_rows = {0, 1};
+        d.block_elements = {0, 1};
+        d.row_to_block = {0};
+        d.parents = {algebra_sparse::kNoParent};
+        d.mass = {2.0f};
+        d.v = {c.v};
+        d.acceleration = {0.0f};
+        d.explicit_force = {0.0f};
+        d.explicit_acceleration = {0.0f};
+        d.bias_force = {0.0f};
+        d.add_unilateral({{0}, {1.0f}}, sv::UnilateralRowKind::normal(), 0.0f, st::kBig, 0.0f, 0.0f, 0.0f, c.warm);
+        d.options.tolerance = 1e-4f;
+        for (const Backend& backend : {kDense, kSparse}) {
+            const Solved s = solve(d, backend);
+            EXPECT_FLOAT_EQ(s.data.lambda[0], c.expected_lambda);
+            EXPECT_NEAR(s.data.v[0], c.expected_v, 1e-6f);
+            EXPECT_NEAR(s.data.acceleration[0], (c.expected_v - c.v) / d.dt, 1e-4f);
+            EXPECT_LE(s.output.unilateral_iter_result.num_iter, 2u);
+        }
+    }
+}
+
+TEST(Backends, NoIterationsOnlyClampsAndAppliesTheWarmStart) {
+    st::IslandData island = st::random_island(8, {3, 3}, 0, 2, 2);
+    island.lambda = {5.0f, -5.0f};  // bounds [-0.3, 0.4]
+    island.eq_lambda = {0.25f, -0.5f};
+    island.options.max_iterations = 0;
+    const Solved dense = solve(island, kDense);
+    const Solved sparse = solve(island, kSparse);
+    EXPECT_EQ(dense.data.lambda, (std::vector<float>{0.4f, -0.3f}));
+    EXPECT_EQ(sparse.data.lambda, dense.data.lambda);
+    EXPECT_EQ(sparse.data.eq_lambda, island.eq_lambda);
+    EXPECT_EQ(dense.data.eq_lambda, island.eq_lambda);
+    EXPECT_LT(max_abs_diff(dense.data.v, sparse.data.v), 1e-5f);
+    for (const Solved* s : {&dense, &sparse}) {
+        for (const sv::IslandIterationResult& r : {s->output.unilateral_iter_result, s->output.equality_iter_result}) {
+            EXPECT_EQ(r.num_iter, 0u);
+            EXPECT_EQ(r.residual, 0.0f);
+            EXPECT_FALSE(r.discoverage);
+        }
+    }
+}
+
+TEST(Backends, NonFiniteUpdateIsReportedAlikeAndNeverReachesTheState) {
+    // A row without entries has a zero Delassus diagonal: its update is not finite.
+    struct Case {
+        const char* name;
+        bool unilateral;
+    };
+    for (const Case c : {Case{"unilateral", true}, Case{"equality", false}}) {
+        st::IslandData island = st::random_island(9, {3}, 0, 0, 0);
+        if (c.unilateral) {
+            island.add_unilateral({}, sv::UnilateralRowKind::normal(), -1.0f, 1.0f, 0.5f, 0.0f, 0.0f, 0.25f);
+        } else {
+            island.add_equality({}, 0.5f, 0.0f, 0.25f);
+        }
+        for (const Backend& backend : {kDense, kSparse}) {
+            SCOPED_TRACE(c.name);
+            const Solved s = solve(island, backend);
+            const sv::IslandIterationResult r =
+                c.unilateral ? s.output.unilateral_iter_result : s.output.equality_iter_result;
+            EXPECT_EQ(r.num_iter, 1u);
+            EXPECT_EQ(r.residual, 0.0f);
+            EXPECT_TRUE(r.discoverage);
+            EXPECT_EQ(c.unilateral ? s.data.lambda[0] : s.data.eq_lambda[0], 0.25f);
+            for (float x : s.data.v) EXPECT_TRUE(std::isfinite(x));
+        }
+    }
+}
+
+TEST(Backends, FailuresCarryTheSameMessageOnBothBackEnds) {
+    struct Case {
+        const char* name;
+        std::function<void(st::IslandData&)> spoil;
+        std::string dense_message;
+        std::string sparse_message;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::string ltl = "LTL factorization failed: NotPositiveDefinite { row: 0, col: 0 }";
+    const std::string relax = "Relaxation factor must be in the range [0, 2]. current is 2.5";
+    const Case cases[] = {
+        {"NaN pivot", [&](st::IslandData& d) { d.mass[0] = nan; }, ltl, ltl},
+        {"zero pivot", [](st::IslandData& d) { d.mass[0] = 0.0f; }, ltl, ltl},
+        {"relaxation", [](st::IslandData& d) { d.options = {10, 2.5f, 0.0f, sv::SolverType::PSOR}; }, relax, relax},
+        {"NaN relaxation",
+         [&](st::IslandData& d) { d.options = {10, nan, 0.0f, sv::SolverType::PSOR}; },
+         "Relaxation factor must be in the range [0, 2]. current is NaN",
+         "Relaxation factor must be in the range [0, 2]. current is NaN"},
+        {"Newton", [](st::IslandData& d) { d.options.solver_type = sv::SolverType::Newton; },
+         "internal error: entered unreachable code: Newton must be dispatched before the dense PGS backend",
+         "Newton must be dispatched before the sparse PGS backend"},
+    };
+    for (const Case& c : cases) {
+        st::IslandData island = st::random_island(10, {3}, 1, 1, 0);
+        c.spoil(island);
+        const std::vector<float> v0 = island.v, lambda0 = island.lambda;
+        for (const auto& [backend, message] : {std::pair{kDense, c.dense_message}, std::pair{kSparse, c.sparse_message}}) {
+            st::IslandData copy = island;
+            auto& pool = vorrik_utils::mem::mem_pool();
+            sv::ImpulseDynamicSystem system = copy.system(pool);
+            EXPECT_EQ(test_support::panic_message([&] { backend(system); }), message) << c.name;
+            EXPECT_EQ(copy.v, v0) << c.name;
+            EXPECT_EQ(copy.lambda, lambda0) << c.name;
+        }
+    }
+}
+
+TEST(Backends, PsorRelaxationCheckBelongsToTheUnilateralRows) {
+    st::IslandData island = st::random_island(11, {4}, 0, 0, 2);
+    island.options = {50, 2.5f, 1e-6f, sv::SolverType::PSOR};
+    for (const Backend& backend : {kDense, kSparse}) {
+        const Solved s = solve(island, backend);
+        EXPECT_GT(s.output.equality_iter_result.num_iter, 0u);
+    }
+}
+
+TEST(Backends, TangentRowOfAnIdleNormalIsClampedToZero) {
+    st::IslandData island = st::random_island(12, {3}, 0, 0, 0);
+    island.add_unilateral({{0}, {1.0f}}, sv::UnilateralRowKind::normal(), 0.0f, st::kBig, 0.0f, 0.0f, 0.0f, 0.0f);
+    island.add_unilateral({{1}, {1.0f}}, sv::UnilateralRowKind::coulomb_tangent(0, 0.5f), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                          4.0f);
+    island.v = {1.0f, 1.0f, 1.0f};  // separating: the normal impulse stays 0
+    island.options.max_iterations = 0;
+    for (const Backend& backend : {kDense, kSparse}) {
+        EXPECT_EQ(solve(island, backend).data.lambda[1], 0.0f);
+    }
+}
+
+TEST(DenseTolerance, ComputeTol0DividesByTheLargestColumnEntry) {
+    Eigen::Matrix2f a;
+    a << 2.0f, -4.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f;
+    std::vector<float> out(2);
+    sv::compute_tol0(a, out, 1.0f);
+    EXPECT_EQ(out[0], 0.5f);
+    EXPECT_EQ(out[1], 0.25f);
+    const Eigen::Matrix2f zero = Eigen::Matrix2f::Zero();
+    sv::compute_tol0(zero, out, 1.0f);
+    EXPECT_TRUE(std::isinf(out[0]));
+}

@@ -1,0 +1,164 @@
+#include "rararerud_core/solver/common.hpp"
+
+#include "../support/panic.hpp"
+
+#include <algebra_sparse/ltl.hpp>
+
+#include <Eigen/Dense>
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace sv = rararerud_core::solver;
+namespace as = algebra_sparse;
+constexpr std::size_t kNone = as::kNoParent;
+
+namespace {
+
+// Two mass groups: a 2 x 2 block and a 3 x 3 block.
+struct TwoBlocks {
+    std::vector<float> values{4, 1, 1, 3, /* second */ 5, 1, 0, 1, 4, 1, 0, 1, 3};
+    std::vector<std::size_t> rows{0, 2, 5};
+    std::vector<std::size_t> elements{0, 4, 13};
+    std::vector<std::size_t> row_to_block{0, 0, 1, 1, 1};
+    std::vector<std::size_t> parents{kNone, 0, kNone, 0, 1};
+
+    as::DiagonalBlockMatrixViewMut view() { return {values, rows, elements, row_to_block}; }
+};
+
+struct OneForce {
+    std::vector<std::size_t> cols;
+    std::vector<float> vals;
+    std::vector<std::size_t> dims{3};
+    std::vector<as::CsVecRange> ranges;
+    std::vector<std::size_t> groups;
+    std::vector<float> coefficients;
+
+    OneForce(std::vector<std::size_t> c, std::vector<float> v, std::size_t group, float coefficient)
+        : cols(std::move(c)), vals(std::move(v)), ranges{{0, 0, cols.size()}}, groups{group}, coefficients{coefficient} {}
+    sv::DampingView view() const { return {cols, vals, dims, ranges, groups, coefficients}; }
+};
+
+}  // namespace
+
+TEST(MassMatrixDamping, JointDampingOfOneOverDtDoublesTheDiagonal) {
+    TwoBlocks b;
+    const std::vector<float> before = b.values;
+    const float dt = 0.01f;
+    const std::vector<float> damping(5, 1.0f / dt);
+    auto view = b.view();
+    sv::apply_joint_damping(view, damping, dt);
+    for (std::size_t i : {0u, 3u, 4u, 8u, 12u}) EXPECT_FLOAT_EQ(b.values[i], 2.0f * before[i]);
+    for (std::size_t i : {1u, 2u, 5u, 7u}) EXPECT_EQ(b.values[i], before[i]);
+}
+
+TEST(MassMatrixDamping, GeneralizedDampingTouchesOnlyItsGroup) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float coefficient;
+        bool changes;
+    };
+    for (const Case c : {Case{0.0f, false}, Case{2.0f, true}, Case{nan, true}}) {
+        TwoBlocks b;
+        const TwoBlocks before;
+        const OneForce force({0, 2}, {1.0f, -2.0f}, 1, c.coefficient);
+        auto view = b.view();
+        sv::apply_generalized_damping(view, b.parents, force.view(), 0.5f);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(b.values[i], before.values[i]);  // first group untouched
+        EXPECT_EQ(b.parents[0], kNone);
+        EXPECT_EQ(b.parents[1], 0u);
+        if (!c.changes) {
+            EXPECT_EQ(b.values, before.values);
+            EXPECT_EQ(b.parents, before.parents);
+            continue;
+        }
+        // Block 2 local (0,0) += dt c 1, (2,2) += dt c 4, (0,2) and (2,0) += dt c (-2).
+        const auto at = [&](std::size_t r, std::size_t col) { return b.values[4 + col * 3 + r]; };
+        const auto was = [&](std::size_t r, std::size_t col) { return before.values[4 + col * 3 + r]; };
+        if (std::isnan(c.coefficient)) {
+            EXPECT_TRUE(std::isnan(at(0, 0)));
+        } else {
+            EXPECT_FLOAT_EQ(at(0, 0), was(0, 0) + 1.0f);
+            EXPECT_FLOAT_EQ(at(2, 2), was(2, 2) + 4.0f);
+            EXPECT_FLOAT_EQ(at(0, 2), was(0, 2) - 2.0f);
+            EXPECT_FLOAT_EQ(at(2, 0), was(2, 0) - 2.0f);
+            EXPECT_EQ(at(1, 1), was(1, 1));
+        }
+        // Local DOF 2 of group 2 (parent 1, whose parent is 0) already has 0 as an ancestor.
+        EXPECT_EQ(b.parents, before.parents);
+    }
+}
+
+TEST(MassMatrixDamping, CouplingsKeepChainsDecreasing) {
+    struct Case {
+        std::vector<std::size_t> parents;
+        std::size_t l, m;
+        std::vector<std::size_t> expected;
+    };
+    const Case cases[] = {
+        {{kNone, kNone, kNone}, 0, 2, {kNone, kNone, 0}},
+        {{kNone, 0, 1}, 1, 2, {kNone, 0, 1}},
+        {{kNone, kNone, 1}, 0, 2, {kNone, 0, 1}},  // 0 goes above 1
+        {{kNone, kNone, 0}, 1, 2, {kNone, 0, 1}},  // 1 is inserted between 2 and 0
+        {{kNone, kNone, kNone}, 2, 2, {kNone, kNone, kNone}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::size_t> parents = c.parents;
+        sv::record_coupling(parents, c.l, c.m);
+        EXPECT_EQ(parents, c.expected);
+    }
+}
+
+TEST(MassMatrixDamping, ValidateNamesTheBadMassGroup) {
+    const OneForce force({0}, {1.0f}, 2, 1.0f);
+    EXPECT_EQ(test_support::panic_message([&] { force.view().validate(2); }),
+              "mass group index 2 out of bounds (num_mass_groups = 2)");
+    OneForce short_groups({0}, {1.0f}, 0, 1.0f);
+    short_groups.groups.clear();
+    EXPECT_EQ(test_support::panic_message([&] { short_groups.view().validate(2); }),
+              "articulation_indices length must equal num_damping_forces");
+    OneForce short_ranges({0}, {1.0f}, 0, 1.0f);
+    short_ranges.ranges.clear();
+    EXPECT_EQ(test_support::panic_message([&] { short_ranges.view().validate(2); }),
+              "jacobian length must equal damping length");
+}
+
+TEST(MassMatrix, InvertAndSolveBlockwise) {
+    TwoBlocks b;
+    Eigen::MatrixXf dense = Eigen::MatrixXf::Zero(5, 5);
+    dense.block(0, 0, 2, 2) = Eigen::Map<Eigen::Matrix2f>(b.values.data());
+    dense.block(2, 2, 3, 3) = Eigen::Map<Eigen::Matrix3f>(b.values.data() + 4);
+    // Block 2 is a chain with parents (none, 0, 1) local.
+    b.parents = {kNone, 0, kNone, 0, 1};
+    auto& pool = vorrik_utils::mem::mem_pool();
+    std::vector<float> x{1, 2, 3, 4, 5};
+    auto view = b.view();
+    sv::solve_diag_inertia_matrix(view, b.parents, x, pool);
+    const Eigen::VectorXf expected = dense.inverse() * Eigen::VectorXf::LinSpaced(5, 1, 5);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(x[i], expected[Eigen::Index(i)], 1e-5f);
+    sv::invert_diag_inertia_matrix(view, b.parents, pool);
+    EXPECT_LT((Eigen::Map<Eigen::Matrix3f>(b.values.data() + 4) - dense.inverse().block(2, 2, 3, 3)).norm(), 1e-5f);
+}
+
+TEST(MassMatrix, ScaleAddDiagonal) {
+    Eigen::Matrix2f a;
+    a << 1, 2, 3, 4;
+    const Eigen::Matrix2f before = a;
+    sv::scale_add_diag_elements(a, std::vector<float>{1, 1}, std::vector<float>{0, 0});
+    EXPECT_EQ(a, before);
+    sv::scale_add_diag_elements(a, std::vector<float>{0, 0}, std::vector<float>{7, 8});
+    EXPECT_EQ(a(0, 0), 7.0f);
+    EXPECT_EQ(a(1, 1), 8.0f);
+    EXPECT_EQ(a(0, 1), 2.0f);
+    EXPECT_EQ(test_support::panic_message(
+                  [&] { sv::scale_add_diag_elements(a, std::vector<float>{1}, std::vector<float>{0, 0}); }),
+              "Matrix index out of bounds.");
+}
+
+TEST(SolverType, DebugNames) {
+    EXPECT_EQ(sv::debug_name(sv::SolverType::PGS), "PGS");
+    EXPECT_EQ(sv::debug_name(sv::SolverType::PVSOR), "PVSOR");
+    EXPECT_EQ(sv::debug_name(sv::SolverType::PSOR), "PSOR");
+    EXPECT_EQ(sv::debug_name(sv::SolverType::Newton), "Newton");
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// Constraint force models of the scene descriptor. The low-level scene copies
+// them unchanged into its limit records and materials; the constraint rows
+// read their payloads.
+
+#include <variant>
+
+namespace tarquen_scene_descriptor::force {
+
+struct StiffnessDamping {
+    float k = 0.0f;
+    float d = 0.0f;
+
+    friend bool operator==(const StiffnessDamping&, const StiffnessDamping&) = default;
+};
+
+/// The impedance curve of a soft constraint.
+struct Impedance {
+    float d0 = 0.0f;
+    float dmax = 0.0f;
+    float width = 0.0f;
+    float middle = 0.0f;
+    float power = 0.0f;
+
+    friend bool operator==(const Impedance&, const Impedance&) = default;
+};
+
+struct ImpedanceSpring {
+    StiffnessDamping spring;
+    Impedance impedance;
+
+    friend bool operator==(const ImpedanceSpring&, const ImpedanceSpring&) = default;
+};
+
+/// Soft-constraint data of a joint's friction loss.
+struct ImpedanceDamping {
+    float damping = 0.0f;
+    float impedance = 0.0f;
+
+    friend bool operator==(const ImpedanceDamping&, const ImpedanceDamping&) = default;
+};
+
+/// How a constraint's force is modelled; the cases in tag order
+/// Hard 0, ForceSpring 1, AccelerationSpring 2, Impedance 3. A default value
+/// is Hard with zero coefficients.
+struct ConstraintForceModel {
+    struct Hard {
+        float bounciness;
+        float erp;
+        friend bool operator==(const Hard&, const Hard&) = default;
+    };
+    struct ForceSpring {
+        StiffnessDamping value;
+        friend bool operator==(const ForceSpring&, const ForceSpring&) = default;
+    };
+    struct AccelerationSpring {
+        StiffnessDamping value;
+        friend bool operator==(const AccelerationSpring&, const AccelerationSpring&) = default;
+    };
+    struct Impedance {
+        ImpedanceSpring value;
+        friend bool operator==(const Impedance&, const Impedance&) = default;
+    };
+
+    std::variant<Hard, ForceSpring, AccelerationSpring, Impedance> value;
+
+    friend bool operator==(const ConstraintForceModel&, const ConstraintForceModel&) = default;
+};
+
+}  // namespace tarquen_scene_descriptor::force
