@@ -69,6 +69,7 @@ void BM_ForwardKinematics(benchmark::State& state) {
         benchmark::DoNotOptimize(globals.transforms.data());
     }
     bench::report_allocations(state, call);
+    state.counters["dofs"] = static_cast<double>(b.scene().num_dof_vel);
     state.SetLabel(label(state.range(0)));
 }
 

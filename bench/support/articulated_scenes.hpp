@@ -5,14 +5,11 @@
 // built through the scene builder, with a model holding what the dynamics
 // stages read.
 
+#include "rararerud_core/model/builtin_plugins.hpp"
 #include "rararerud_core/model/model.hpp"
 #include "rararerud_core/model/options.hpp"
 #include "rararerud_core/model/scene_builder.hpp"
-#include "rararerud_core/pipeline/constraints/joint/damping.hpp"
-#include "rararerud_core/pipeline/constraints/joint/spring.hpp"
 #include "rararerud_core/pipeline/constraints/plugin.hpp"
-#include "rararerud_core/pipeline/explicit_force.hpp"
-#include "rararerud_core/pipeline/implicit_damping_force.hpp"
 #include "rararerud_core/pipeline/plugin_set.hpp"
 
 #include <Eigen/Geometry>
@@ -97,11 +94,9 @@ inline LowPhySceneBuilder humanoid_tree() {
 }
 
 /// A model holding the built scene, its side components, the options and the
-/// plug-in sets with the built-in joint spring and damping plug-ins.
+/// built-in plug-in sets.
 inline rc::model::Model make_model(LowPhySceneBuilder builder) {
     using ConstraintPluginSet = rc::pipeline::plugin_set::GenericPluginSet<rc::pipeline::constraints::plugin::ConstraintPlugin>;
-    using DampingPluginSet =
-        rc::pipeline::plugin_set::GenericPluginSet<rc::pipeline::implicit_damping_force::ImplicitDampingForcePlugin>;
     builder.compute_articulations();
     builder.compute_dof_to_link();
     rc::model::scene_builder::BuiltScene built = std::move(builder).finish();
@@ -109,22 +104,14 @@ inline rc::model::Model make_model(LowPhySceneBuilder builder) {
     model.add_module(std::move(built.scene));
     model.add_module(std::move(built.link_inertias));
     model.add_module(std::move(built.joint_armatures));
+    model.add_module(std::move(built.joint_friction_losses));
+    model.add_module(std::move(built.phys_materials));
     rc::model::options::Options options;
     options.gravity = Eigen::Vector3f(0.0f, 0.0f, -9.81f);
     options.timestep = 0.002f;
     model.add_module(options);
-    auto& components = model.components_mut();
-    if (!components.contains<ConstraintPluginSet>()) model.add_module(ConstraintPluginSet{});
-    if (!components.contains<rc::pipeline::explicit_force::ExplicitForcePluginSet>()) {
-        rc::pipeline::explicit_force::ExplicitForcePluginSet set;
-        set.add(rc::pipeline::constraints::joint::spring::BuildJointSpringForces{});
-        model.add_module(std::move(set));
-    }
-    if (!components.contains<DampingPluginSet>()) {
-        DampingPluginSet set;
-        set.add(rc::pipeline::constraints::joint::damping::BuildJointDamping{});
-        model.add_module(std::move(set));
-    }
+    // The built-in joint plug-ins, unless the default model already holds them.
+    if (!model.components().contains<ConstraintPluginSet>()) rc::model::install_builtin_plugins(model);
     return model;
 }
 

@@ -5,7 +5,8 @@
 namespace phys_geom::convex_hull {
 
 ConvexHull new_impl(std::span<const Eigen::Vector3d> points, const QuickHullParams& params) {
-    std::optional<qchull::algo::quick_hull::ConvexHull> built = qchull::algo::quick_hull::build_convex_hull(points, params);
+    namespace qh = qchull::algo::quick_hull;
+    std::optional<qh::ConvexHull> built = qh::build_convex_hull(points, params);
     if (!built) throw ConvexHullConstructError(ConvexHullConstructError::Kind::Degenerate);
 
     ConvexHull hull;

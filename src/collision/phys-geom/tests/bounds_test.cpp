@@ -12,6 +12,8 @@ using V = Eigen::Vector3f;
 
 namespace {
 
+const float kRoot2 = std::sqrt(2.0f);
+
 Eigen::Quaternionf about_z(float degrees) {
     return Eigen::Quaternionf(Eigen::AngleAxisf(degrees * static_cast<float>(M_PI) / 180.0f, V::UnitZ()));
 }
@@ -39,8 +41,8 @@ TEST(Aabb3, TransformTrsBoundsTheTransformedCorners) {
         // Scale, then rotation, then translation.
         {{V(0, 0, 0), V(1, 1, 1)}, V(10, 0, 0), about_z(90), V(2, 2, 2), V(8, 0, 0), V(10, 2, 2)},
         {{V(1, 1, 1), V(0, 0, 0)}, std::nullopt, std::nullopt, std::nullopt, V(0, 0, 0), V(1, 1, 1)},
-        {{V(-1, -1, -1), V(1, 1, 1)}, std::nullopt, about_z(45), std::nullopt, V(-std::sqrt(2.0f), -std::sqrt(2.0f), -1),
-         V(std::sqrt(2.0f), std::sqrt(2.0f), 1)},
+        {{V(-1, -1, -1), V(1, 1, 1)}, std::nullopt, about_z(45), std::nullopt, V(-kRoot2, -kRoot2, -1),
+         V(kRoot2, kRoot2, 1)},
     };
     for (const Case& c : cases) {
         expect_box(c.box.transform_trs(c.translation, c.rotation, c.scale), c.min, c.max);

@@ -14,7 +14,9 @@ namespace {
 
 std::vector<V> cube_corners(float lower = 0.0f, float upper = 1.0f) {
     std::vector<V> corners;
-    for (int i = 0; i < 8; ++i) corners.emplace_back(i & 1 ? upper : lower, i & 2 ? upper : lower, i & 4 ? upper : lower);
+    for (int i = 0; i < 8; ++i) {
+        corners.emplace_back(i & 1 ? upper : lower, i & 2 ? upper : lower, i & 4 ? upper : lower);
+    }
     return corners;
 }
 

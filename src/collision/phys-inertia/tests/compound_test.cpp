@@ -16,7 +16,8 @@ Q about_z(float radians) { return Q(Eigen::AngleAxisf(radians, V::UnitZ())); }
 Eigen::Matrix3f parallel_axis(const V& c) { return c.squaredNorm() * Eigen::Matrix3f::Identity() - c * c.transpose(); }
 
 Eigen::Matrix3f full_tensor(const phys_inertia::CompoundInertia& result) {
-    const Eigen::Matrix3f r = result.inertia.rotation ? result.inertia.rotation->toRotationMatrix() : Eigen::Matrix3f::Identity();
+    const auto& rotation = result.inertia.rotation;
+    const Eigen::Matrix3f r = rotation ? rotation->toRotationMatrix() : Eigen::Matrix3f::Identity();
     return result.mass * r * result.inertia.principal_moments.asDiagonal() * r.transpose();
 }
 
@@ -79,8 +80,8 @@ TEST(Compound, PosedBoxesMatchTheParallelAxisTheorem) {
     // Box 1 x 2 x 4 of mass 3 with its centre offset in its frame, turned and
     // moved; a unit cube of mass 1 moved elsewhere.
     const V sides(1, 2, 4);
-    const V box_moments = V(sides.y() * sides.y() + sides.z() * sides.z(), sides.x() * sides.x() + sides.z() * sides.z(),
-                            sides.x() * sides.x() + sides.y() * sides.y()) / 12.0f;
+    const V squares = sides.cwiseProduct(sides);
+    const V box_moments = V(squares.y() + squares.z(), squares.x() + squares.z(), squares.x() + squares.y()) / 12.0f;
     CompoundPart box;
     box.rotation = Q(Eigen::AngleAxisf(0.3f, V::UnitX()));
     box.reference_mass = 1.0f;

@@ -14,7 +14,8 @@ TEST(Diagonalize, DiagonalMatrixComesBackUnsortedWithIdentity) {
 }
 
 TEST(Diagonalize, RecoversARotationAboutOneAxis) {
-    const Eigen::Matrix3f r = Eigen::AngleAxisf(static_cast<float>(M_PI) / 6, Eigen::Vector3f::UnitZ()).toRotationMatrix();
+    const float angle = static_cast<float>(M_PI) / 6;
+    const Eigen::Matrix3f r = Eigen::AngleAxisf(angle, Eigen::Vector3f::UnitZ()).toRotationMatrix();
     const Eigen::Matrix3f a = r * Eigen::Vector3f(1, 2, 3).asDiagonal() * r.transpose();
     const auto result = diagonalize(a);
     EXPECT_TRUE(result.diagonal.isApprox(Eigen::Vector3f(1, 2, 3), 1e-5f)) << result.diagonal.transpose();

@@ -11,7 +11,8 @@ using V = Eigen::Vector3f;
 namespace {
 
 // Twelve outward-wound triangles of the box with the given sides and centre.
-std::vector<Triangle> box_triangles(const V& sides, const V& center, const Eigen::Matrix3f& rotation = Eigen::Matrix3f::Identity()) {
+std::vector<Triangle> box_triangles(const V& sides, const V& center,
+                                    const Eigen::Matrix3f& rotation = Eigen::Matrix3f::Identity()) {
     std::vector<V> corners;
     for (int i = 0; i < 8; ++i) {
         const V unit(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
@@ -51,7 +52,8 @@ TEST(MeshInertia, OffsetBoxesKeepTheirMomentsInTheirOrder) {
     for (const Case& c : cases) {
         const Inertia inertia = phys_inertia::mesh(box_triangles(c.sides, c.center));
         EXPECT_FALSE(inertia.rotation.has_value());
-        EXPECT_TRUE(inertia.principal_moments.isApprox(box_moments(c.sides), 1e-4f)) << inertia.principal_moments.transpose();
+        EXPECT_TRUE(inertia.principal_moments.isApprox(box_moments(c.sides), 1e-4f))
+            << inertia.principal_moments.transpose();
         if (c.center == V::Zero()) {
             EXPECT_FALSE(inertia.center_of_mass.has_value());
         } else {

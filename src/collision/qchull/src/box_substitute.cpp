@@ -47,7 +47,8 @@ std::vector<Eigen::Vector3d> box_substitute(std::span<const Eigen::Vector3d> poi
 
     std::vector<Eigen::Vector3d> corners(8);
     for (int i = 0; i < 8; ++i) {
-        corners[i] = {(i & 1) ? upper.x() : lower.x(), (i & 2) ? upper.y() : lower.y(), (i & 4) ? upper.z() : lower.z()};
+        corners[i] = {(i & 1) ? upper.x() : lower.x(), (i & 2) ? upper.y() : lower.y(),
+                      (i & 4) ? upper.z() : lower.z()};
     }
     return corners;
 }

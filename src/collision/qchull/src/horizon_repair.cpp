@@ -53,7 +53,8 @@ void repair_horizon(ConvexFinalFaces& hull, std::uint64_t eye, std::span<const E
         chain_size.push_back(1);
         std::uint64_t head = links[i].head;
         for (;;) {
-            const std::ptrdiff_t j = find_continuation(links, head, [&](std::size_t k) { return chain_of[k] == kNoChain; });
+            const std::ptrdiff_t j =
+                find_continuation(links, head, [&](std::size_t k) { return chain_of[k] == kNoChain; });
             if (j < 0) break;
             chain_of[j] = chain;
             ++chain_size[chain];

@@ -43,7 +43,8 @@ inline std::vector<Eigen::Vector3d> random_cloud(std::size_t count, unsigned see
 /// Vertex run of face `face`.
 inline std::span<const std::uint32_t> run(const ConvexHull& hull, std::size_t face) {
     const std::size_t begin = hull.face_offsets[face];
-    const std::size_t end = face + 1 < hull.face_offsets.size() ? hull.face_offsets[face + 1] : hull.face_indices.size();
+    const std::size_t end =
+        face + 1 < hull.face_offsets.size() ? hull.face_offsets[face + 1] : hull.face_indices.size();
     return std::span<const std::uint32_t>(hull.face_indices).subspan(begin, end - begin);
 }
 

@@ -21,7 +21,8 @@ enum : std::uint64_t { A, B, C, D, E, O };
 const std::vector<std::array<std::uint64_t, 3>> kSides = {{B, A, E}, {C, B, E}, {D, C, E}, {A, D, E}};
 
 // Inserts the triangles and makes every half-edge the twin of its reverse.
-std::vector<FaceKey> build_closed(qh::ConvexFinalFaces& hull, const std::vector<std::array<std::uint64_t, 3>>& triangles) {
+std::vector<FaceKey> build_closed(qh::ConvexFinalFaces& hull,
+                                  const std::vector<std::array<std::uint64_t, 3>>& triangles) {
     std::vector<FaceKey> faces;
     std::map<std::pair<std::uint64_t, std::uint64_t>, HalfEdgeKey> edges;
     for (const auto& t : triangles) {

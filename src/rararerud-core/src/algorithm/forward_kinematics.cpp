@@ -3,6 +3,8 @@
 #include "rararerud_core/index_error.hpp"
 #include "rararerud_core/model/joint/kinematics.hpp"
 
+#include "tarquen_math/spatial/cross_matrix.hpp"
+
 #include "vorrik_utils/error.hpp"
 
 #include <Eigen/Geometry>
@@ -25,25 +27,22 @@ std::span<const float> slice(std::span<const float> values, std::uint64_t first,
     return values.subspan(first, count);
 }
 
-const LowJoint& joint_of(const LowPhyScene& scene, const model::link::Link& link) {
-    if (link.joint >= scene.joints.joints.size()) {
-        throw IndexError(fmt::format("joint index {} out of range ({})", link.joint, scene.joints.joints.size()));
-    }
-    return scene.joints.joints[link.joint];
-}
-
-std::uint64_t parent_of(const model::link::Link& link) {
-    if (!link.parent) vorrik_utils::panic("The non-root link must have a parent");
-    return *link.parent;
-}
-
-/// X_i = X_J·X_T: parent frame to link frame with the joint moved.
-PluckerTransform local_transform(const LowPhyScene& scene, const model::link::Link& link,
-                                 std::span<const float> pos) {
-    return joint_transform(joint_of(scene, link), pos).mul_transform(link.joint_transform);
-}
-
 }  // namespace
+
+const LowJoint& link_joint(const LowPhyScene& scene, std::uint64_t link) {
+    const std::uint64_t j = scene.links.at(link).joint;
+    if (j >= scene.joints.joints.size()) {
+        throw IndexError(fmt::format("joint index {} out of range ({})", j, scene.joints.joints.size()));
+    }
+    return scene.joints.joints[j];
+}
+
+std::uint64_t link_parent(const LowPhyScene& scene, std::uint64_t link) {
+    const auto& parent = scene.links.at(link).parent;
+    if (!parent) vorrik_utils::panic("The non-root link must have a parent");
+    if (*parent >= link) throw IndexError(fmt::format("parent {} of link {} is not before it", *parent, link));
+    return *parent;
+}
 
 PluckerTransform joint_transform(const LowJoint& joint, std::span<const float> pos) {
     const std::span<const float> q = slice(pos, joint.dof_pos_index, joint.num_pos());
@@ -54,9 +53,9 @@ PluckerTransform joint_transform(const LowJoint& joint, std::span<const float> p
             const float s = std::sin(angle);
             const float c = std::cos(angle);
             const Eigen::Vector3f& a = joint.axis;
-            Eigen::Matrix3f ax;
-            ax << 0.0f, -a.z(), a.y(), a.z(), 0.0f, -a.x(), -a.y(), a.x(), 0.0f;
-            const Eigen::Matrix3f e = c * Eigen::Matrix3f::Identity() + (1.0f - c) * (a * a.transpose()) - s * ax;
+            // The transpose of the rotation by the angle about a.
+            const Eigen::Matrix3f e = c * Eigen::Matrix3f::Identity() + (1.0f - c) * (a * a.transpose()) -
+                                      s * tarquen_math::spatial::cross_matrix(a);
             return {e, Eigen::Vector3f::Zero()};
         }
         case model::joint::kSlide:
@@ -97,12 +96,10 @@ void forward_kinematics(const LowPhyScene& scene, data::kinematics::LinkKinemati
         throw IndexError(fmt::format("link kinematics hold fewer entries than the {} links", num_links));
     }
     for (std::size_t i = 1; i < num_links; ++i) {
-        const model::link::Link& link = scene.links[i];
-        const LowJoint& joint = joint_of(scene, link);
-        const PluckerTransform x = joint_transform(joint, dofs.pos).mul_transform(link.joint_transform);
+        const LowJoint& joint = link_joint(scene, i);
+        const PluckerTransform x = joint_transform(joint, dofs.pos).mul_transform(scene.links[i].joint_transform);
         const MotionVector s_qdot = joint_velocity(joint, dofs.vel);
-        const std::uint64_t p = parent_of(link);
-        if (p >= i) throw IndexError(fmt::format("parent {} of link {} is not before it", p, i));
+        const std::uint64_t p = link_parent(scene, i);
         globals.transforms[i] = p == 0 ? x : x.mul_transform(globals.transforms[p]);
         links.velocities[i] = x.apply_motion(links.velocities[p]) + s_qdot;
         links.local_transforms[i] = x;
@@ -119,10 +116,9 @@ vorrik_utils::mem::Guard<std::vector<PluckerTransform>> get_link_transforms_from
     if (num_links == 0) return guard;
     transforms[0] = PluckerTransform::identity();
     for (std::size_t i = 1; i < num_links; ++i) {
-        const model::link::Link& link = scene.links[i];
-        const PluckerTransform x = local_transform(scene, link, dof_pos);
-        const std::uint64_t p = parent_of(link);
-        if (p >= i) throw IndexError(fmt::format("parent {} of link {} is not before it", p, i));
+        const PluckerTransform x =
+            joint_transform(link_joint(scene, i), dof_pos).mul_transform(scene.links[i].joint_transform);
+        const std::uint64_t p = link_parent(scene, i);
         transforms[i] = p == 0 ? x : x.mul_transform(transforms[p]);
     }
     return guard;

@@ -1,5 +1,6 @@
 #include "rararerud_core/algorithm/inertia_matrix_method.hpp"
 
+#include "rararerud_core/algorithm/forward_kinematics.hpp"
 #include "rararerud_core/algorithm/rne.hpp"
 #include "rararerud_core/index_error.hpp"
 
@@ -45,19 +46,8 @@ struct JointDofs {
 };
 
 JointDofs joint_dofs(const LowPhyScene& scene, std::uint64_t link) {
-    const std::uint64_t j = scene.links[link].joint;
-    if (j >= scene.joints.joints.size()) {
-        throw IndexError(fmt::format("joint index {} out of range ({})", j, scene.joints.joints.size()));
-    }
-    const model::joint::LowJoint& joint = scene.joints.joints[j];
+    const model::joint::LowJoint& joint = forward_kinematics::link_joint(scene, link);
     return {joint.dof_vel_index, joint.num_dof()};
-}
-
-std::uint64_t parent_of(const LowPhyScene& scene, std::uint64_t link) {
-    const auto& parent = scene.links[link].parent;
-    if (!parent) vorrik_utils::panic("The non-root link must have a parent");
-    if (*parent >= link) throw IndexError(fmt::format("parent {} of link {} is not before it", *parent, link));
-    return *parent;
 }
 
 std::uint64_t local_index(std::uint64_t dof, std::uint64_t dof_start) {
@@ -89,7 +79,7 @@ void compute_generalized_inertia_matrix(const LowPhyScene& scene, const model::l
         }
         Block block(input.mass_matrix, art.mass_matrix_offset, art.num_dof);
         for (std::uint64_t link = art.link_start + art.num_link; link-- > art.link_start;) {
-            const std::uint64_t parent = parent_of(scene, link);
+            const std::uint64_t parent = forward_kinematics::link_parent(scene, link);
             const auto& x_link = input.local_transforms[link];
             if (parent != 0) composite[parent] += composite[link].transform_to_source(x_link);
 
@@ -122,7 +112,7 @@ void compute_generalized_inertia_matrix(const LowPhyScene& scene, const model::l
                     }
                 }
                 child = ancestor;
-                ancestor = parent_of(scene, ancestor);
+                ancestor = forward_kinematics::link_parent(scene, ancestor);
             }
         }
     }

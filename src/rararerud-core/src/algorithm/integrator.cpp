@@ -17,8 +17,7 @@ void check_range(std::uint64_t first, std::uint64_t count, std::size_t len) {
 
 }  // namespace
 
-std::array<float, 4> integrate_quaternion(const std::array<float, 4>& q, const std::array<float, 3>& omega,
-                                          float dt) {
+std::array<float, 4> integrate_quaternion(const std::array<float, 4>& q, const std::array<float, 3>& omega, float dt) {
     const auto [x, y, z, w] = q;
     const auto [a, b, c] = omega;
     // q ⊗ (ω, 0), vector part first.
@@ -56,8 +55,8 @@ void integrate_position(std::span<const model::link::Link> links, const model::j
                 pos[p] += vel[v] * dt;
                 break;
             case model::joint::kBall: {
-                const std::array<float, 4> next =
-                    integrate_quaternion({pos[p], pos[p + 1], pos[p + 2], pos[p + 3]}, {vel[v], vel[v + 1], vel[v + 2]}, dt);
+                const std::array<float, 4> next = integrate_quaternion({pos[p], pos[p + 1], pos[p + 2], pos[p + 3]},
+                                                                       {vel[v], vel[v + 1], vel[v + 2]}, dt);
                 for (std::size_t i = 0; i < 4; ++i) pos[p + i] = next[i];
                 break;
             }

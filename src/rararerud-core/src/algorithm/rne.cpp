@@ -1,5 +1,7 @@
 #include "rararerud_core/algorithm/rne.hpp"
 
+#include "rararerud_core/algorithm/forward_kinematics.hpp"
+
 #include "rararerud_core/index_error.hpp"
 
 #include "vorrik_utils/error.hpp"
@@ -12,21 +14,6 @@ using model::scene::LowPhyScene;
 using tarquen_math::spatial::spatial_vec::cross_force;
 using tarquen_math::spatial::spatial_vec::cross_motion;
 using tarquen_math::spatial::spatial_vec::dot;
-
-const model::joint::LowJoint& joint_of(const LowPhyScene& scene, std::size_t link) {
-    const std::uint64_t j = scene.links[link].joint;
-    if (j >= scene.joints.joints.size()) {
-        throw IndexError(fmt::format("joint index {} out of range ({})", j, scene.joints.joints.size()));
-    }
-    return scene.joints.joints[j];
-}
-
-std::uint64_t parent_of(const LowPhyScene& scene, std::size_t link) {
-    const auto& parent = scene.links[link].parent;
-    if (!parent) vorrik_utils::panic("The non-root link must have a parent");
-    if (*parent >= link) throw IndexError(fmt::format("parent {} of link {} is not before it", *parent, link));
-    return *parent;
-}
 
 void check_dofs(const model::joint::LowJoint& joint, std::size_t len) {
     if (joint.dof_vel_index + joint.num_dof() > len) vorrik_utils::panic("Matrix slicing out of bounds.");
@@ -59,8 +46,8 @@ void forward_pass(const LowPhyScene& scene, const model::link::LinkInertias& ine
     check_link_list(kin.joint_velocities, num_links, "joint velocities");
     check_link_list(input.external_forces, num_links, "external forces");
     for (std::size_t i = 1; i < num_links; ++i) {
-        const std::uint64_t p = parent_of(scene, i);
-        const model::joint::LowJoint& joint = joint_of(scene, i);
+        const std::uint64_t p = forward_kinematics::link_parent(scene, i);
+        const model::joint::LowJoint& joint = forward_kinematics::link_joint(scene, i);
         check_dofs(joint, input.joint_accelerations.size());
         MotionVector s_qdd;
         for (std::uint64_t k = 0; k < joint.num_dof(); ++k) {
@@ -83,14 +70,14 @@ void forward_pass(const LowPhyScene& scene, const model::link::LinkInertias& ine
 void backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input, InverseDynamicsOutput& output) {
     const std::size_t num_links = scene.links.size();
     for (std::size_t i = num_links; i-- > 1;) {
-        const model::joint::LowJoint& joint = joint_of(scene, i);
+        const model::joint::LowJoint& joint = forward_kinematics::link_joint(scene, i);
         check_dofs(joint, output.joint_forces.size());
         const ForceVector& f = output.link_forces[i];
         for (std::uint64_t k = 0; k < joint.num_dof(); ++k) {
             const std::uint64_t dof = joint.dof_vel_index + k;
             output.joint_forces[dof] = dot(dof_motion_axis(scene, dof), f);
         }
-        const std::uint64_t p = parent_of(scene, i);
+        const std::uint64_t p = forward_kinematics::link_parent(scene, i);
         if (p != 0) output.link_forces[p] += input.kinematics.local_transforms[i].transpose_apply_force(f);
     }
 }

@@ -1,11 +1,11 @@
 #include "rararerud_core/model/builtin_plugins.hpp"
 
+#include "rararerud_core/pipeline/constraints/constraints.hpp"
 #include "rararerud_core/pipeline/constraints/joint/damping.hpp"
 #include "rararerud_core/pipeline/constraints/joint/frictionloss.hpp"
 #include "rararerud_core/pipeline/constraints/joint/limit.hpp"
 #include "rararerud_core/pipeline/constraints/joint/spring.hpp"
 #include "rararerud_core/pipeline/constraints/plugin.hpp"
-#include "rararerud_core/pipeline/constraints/report_model.hpp"
 #include "rararerud_core/pipeline/explicit_force.hpp"
 #include "rararerud_core/pipeline/implicit_damping_force.hpp"
 #include "rararerud_core/pipeline/plugin_set.hpp"

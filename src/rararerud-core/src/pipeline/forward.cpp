@@ -42,11 +42,7 @@ void compute_world_dof_axes(const LowPhyScene& scene, std::span<const PluckerTra
     }
     std::size_t written = 0;
     for (std::size_t i = 1; i < scene.links.size(); ++i) {
-        const std::uint64_t j = scene.links[i].joint;
-        if (j >= scene.joints.joints.size()) {
-            throw IndexError(fmt::format("joint index {} out of range ({})", j, scene.joints.joints.size()));
-        }
-        const model::joint::LowJoint& joint = scene.joints.joints[j];
+        const model::joint::LowJoint& joint = algorithm::forward_kinematics::link_joint(scene, i);
         const PluckerTransform& g = global_transforms[i];
         for (std::uint64_t d = joint.dof_vel_index; d < joint.dof_vel_index + joint.num_dof(); ++d) {
             if (d >= nv) throw IndexError(fmt::format("DOF {} out of range ({})", d, nv));

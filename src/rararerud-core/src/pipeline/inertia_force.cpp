@@ -73,7 +73,9 @@ void ComputeInertiaMatrixBiasForce::run_with_mems(graph::StepContext ctx, vorrik
 
     const MotionVector base_acceleration{Eigen::Vector3f::Zero(), -gravity};
 
-    out.mass_matrix.resize(scene.articulations.mass_matrix_size, 0.0f);
+    // Zeroed, not just resized: entries between branches are never written, and
+    // a block left over from another tree layout of the same size must not leak.
+    out.mass_matrix.assign(scene.articulations.mass_matrix_size, 0.0f);
     algorithm::inertia_matrix_method::composite_rigidbody_algrithm::compute_generalized_inertia_matrix(
         scene, inertias, {kinematics.local_transforms, out.mass_matrix}, mems);
     add_armatures(scene, armatures, out.mass_matrix);

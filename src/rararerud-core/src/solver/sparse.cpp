@@ -223,8 +223,11 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
             last_u = pass_u;
             if ((last_e.converged && last_u.converged) || sweeps == options.max_iterations) break;
         }
-        if (ne > 0) output.equality_iter_result = {sweeps, last_e.residual, non_finite_e};
-        if (nu > 0) output.unilateral_iter_result = {sweeps, last_u.residual, non_finite_u};
+        // A family is flagged when it met a non-finite update or ended unconverged.
+        const bool converged_e = sweeps > 0 && last_e.converged;
+        const bool converged_u = sweeps > 0 && last_u.converged;
+        if (ne > 0) output.equality_iter_result = {sweeps, last_e.residual, non_finite_e || !converged_e};
+        if (nu > 0) output.unilateral_iter_result = {sweeps, last_u.residual, non_finite_u || !converged_u};
     }
 
     for (std::size_t j = 0; j < n; ++j) {

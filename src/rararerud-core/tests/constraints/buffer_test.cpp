@@ -77,8 +77,7 @@ TEST(ConstraintBuffer, EntriesAtOrBelowTheThresholdAreDroppedAndEmptyRowsNotStor
         EXPECT_EQ(result.pushed, !c.kept_columns.empty()) << c.name;
         EXPECT_EQ(result.constraint_index, 0u) << c.name;
         EXPECT_EQ(buffer.num_rows(), c.kept_columns.empty() ? 0u : 1u) << c.name;
-        EXPECT_EQ(std::vector<std::uint64_t>(buffer.col_indices().begin(), buffer.col_indices().end()),
-                  c.kept_columns)
+        EXPECT_EQ(std::vector<std::uint64_t>(buffer.col_indices().begin(), buffer.col_indices().end()), c.kept_columns)
             << c.name;
         if (result.pushed) {
             EXPECT_EQ(buffer.params().size(), 1u) << c.name;
@@ -111,8 +110,7 @@ TEST(ConstraintBuffer, AFrictionRowMustNameAnEarlierRow) {
     ASSERT_TRUE(buffer.push(Entries{{0, 1.0f}}, {}, 0.0f).pushed);
     UnilateralForceParams friction;
     friction.tangent_friction = TangentFriction{1, 0.8f};
-    const std::string message =
-        test_support::panic_message([&] { buffer.push(Entries{{1, 1.0f}}, friction, 0.0f); });
+    const std::string message = test_support::panic_message([&] { buffer.push(Entries{{1, 1.0f}}, friction, 0.0f); });
     EXPECT_EQ(message, "assertion failed: friction.normal_jacobi_index < constraint_index");
     EXPECT_EQ(buffer.num_rows(), 1u);
     expect_invariants(buffer);

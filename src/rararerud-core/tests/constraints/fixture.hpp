@@ -12,7 +12,7 @@
 #include "rararerud_core/model/model.hpp"
 #include "rararerud_core/model/options.hpp"
 #include "rararerud_core/model/scene_builder.hpp"
-#include "rararerud_core/pipeline/constraints/report_model.hpp"
+#include "rararerud_core/pipeline/constraints/constraints.hpp"
 #include "rararerud_core/pipeline/forward.hpp"
 
 #include <Eigen/Geometry>
@@ -53,8 +53,7 @@ inline rc::model::options::Options options(float dt = 0.01f) {
     return o;
 }
 
-inline rc::model::Model make_model(LowPhySceneBuilder builder,
-                                   const rc::model::options::Options& opts = options()) {
+inline rc::model::Model make_model(LowPhySceneBuilder builder, const rc::model::options::Options& opts = options()) {
     builder.compute_articulations();
     builder.compute_dof_to_link();
     rc::model::scene_builder::BuiltScene built = std::move(builder).finish();
@@ -87,11 +86,10 @@ struct World {
 /// World-to-link transforms at `pos`.
 inline std::vector<PluckerTransform> link_transforms(const rc::model::scene::LowPhyScene& scene,
                                                      const std::vector<float>& pos) {
-    rc::data::kinematics::LinkKinematics links{std::vector<PluckerTransform>(scene.links.size()),
-                                               std::vector<tarquen_math::spatial::spatial_vec::MotionVector>(
-                                                   scene.links.size()),
-                                               std::vector<tarquen_math::spatial::spatial_vec::MotionVector>(
-                                                   scene.links.size())};
+    rc::data::kinematics::LinkKinematics links{
+        std::vector<PluckerTransform>(scene.links.size()),
+        std::vector<tarquen_math::spatial::spatial_vec::MotionVector>(scene.links.size()),
+        std::vector<tarquen_math::spatial::spatial_vec::MotionVector>(scene.links.size())};
     rc::data::kinematics::GlobalTransforms globals(scene);
     rc::data::kinematics::DofKinematics dofs{pos, std::vector<float>(scene.num_dof_vel, 0.0f),
                                              std::vector<float>(scene.num_dof_vel, 0.0f)};

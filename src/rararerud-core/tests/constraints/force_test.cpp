@@ -52,30 +52,80 @@ TEST(RangedForce, ParametersMatchHandComputedValues) {
         // scale = 1 + 1 / (4 · 0.01), bias = −0.01 · 100 / 4
         {"acceleration spring", acc_spring(100.0f, 4.0f), false, -0.01f, 0.0f, 0.01f, {0.0f, 26.0f, 0.0f, -0.25f}},
         // clamp: max(1, 0.5 · 0.01 · 1e6 − 2 / 0.01) = 4800
-        {"clamped damping", acc_spring(1e6f, 1.0f), true, 0.001f, 0.0f, 0.01f,
+        {"clamped damping",
+         acc_spring(1e6f, 1.0f),
+         true,
+         0.001f,
+         0.0f,
+         0.01f,
          {0.0f, 1.0f + 1.0f / 48.0f, 0.0f, 0.001f * 1e6f / 4800.0f}},
-        {"clamp below the damping", acc_spring(100.0f, 10.0f), true, 0.01f, 0.0f, 0.01f,
+        {"clamp below the damping",
+         acc_spring(100.0f, 10.0f),
+         true,
+         0.01f,
+         0.0f,
+         0.01f,
          {0.0f, 1.0f + 1.0f / 0.1f, 0.0f, 0.1f}},
         {"clamp off", acc_spring(1e6f, 1.0f), false, 0.001f, 0.0f, 0.01f, {0.0f, 101.0f, 0.0f, 1000.0f}},
         // i = 0.9, i / dmax = 1, D = 0.9 + 2 · 0.01
-        {"constant impedance", impedance(100.0f, 2.0f, constant), false, 0.01f, 0.5f, 0.01f,
+        {"constant impedance",
+         impedance(100.0f, 2.0f, constant),
+         false,
+         0.01f,
+         0.5f,
+         0.01f,
          {0.0f, 1.0f + 0.1f / 0.92f, 0.0f, (0.01f * 100.0f * 0.01f - 0.5f * 0.9f) / 0.92f}},
-        {"constant impedance, other error", impedance(100.0f, 2.0f, constant), false, 5.0f, 0.5f, 0.01f,
+        {"constant impedance, other error",
+         impedance(100.0f, 2.0f, constant),
+         false,
+         5.0f,
+         0.5f,
+         0.01f,
          {0.0f, 1.0f + 0.1f / 0.92f, 0.0f, (5.0f * 100.0f * 0.01f - 0.5f * 0.9f) / 0.92f}},
-        {"zero impedance is an acceleration spring", impedance(100.0f, 4.0f, Impedance{0.0f, 0.0f, 0.1f, 0.5f, 2.0f}),
-         false, -0.01f, 7.0f, 0.01f, {0.0f, 26.0f, 0.0f, -0.25f}},
+        {"zero impedance is an acceleration spring",
+         impedance(100.0f, 4.0f, Impedance{0.0f, 0.0f, 0.1f, 0.5f, 2.0f}),
+         false,
+         -0.01f,
+         7.0f,
+         0.01f,
+         {0.0f, 26.0f, 0.0f, -0.25f}},
         // r = 0.25, i = 0.5 + 0.4 · 0.25 = 0.6, D = 0.6
-        {"linear curve", impedance(100.0f, 0.0f, linear), false, 0.005f, 0.0f, 0.01f,
+        {"linear curve",
+         impedance(100.0f, 0.0f, linear),
+         false,
+         0.005f,
+         0.0f,
+         0.01f,
          {0.0f, 1.0f + 0.4f / 0.6f, 0.0f, 0.005f * (0.6f / 0.9f) * (0.6f / 0.9f) * 100.0f * 0.01f / 0.6f}},
-        {"power within 1e-6 of 1", impedance(100.0f, 0.0f, nearly_linear), false, -0.005f, 0.0f, 0.01f,
+        {"power within 1e-6 of 1",
+         impedance(100.0f, 0.0f, nearly_linear),
+         false,
+         -0.005f,
+         0.0f,
+         0.01f,
          {0.0f, 1.0f + 0.4f / 0.6f, 0.0f, -0.005f * (0.6f / 0.9f) * (0.6f / 0.9f) * 100.0f * 0.01f / 0.6f}},
         // r = 0.2 < middle: y = 0.2² / 0.5 = 0.08, i = 0.532
-        {"quadratic below middle", impedance(0.0f, 0.0f, quadratic), false, 0.004f, 1.0f, 0.01f,
+        {"quadratic below middle",
+         impedance(0.0f, 0.0f, quadratic),
+         false,
+         0.004f,
+         1.0f,
+         0.01f,
          {0.0f, 1.0f + 0.468f / 0.532f, 0.0f, -1.0f}},
         // r = 0.8 ≥ middle: y = 1 − 0.2² / 0.5 = 0.92, i = 0.868; D = i (1 + 10 · 0.01 / 0.9)
-        {"quadratic above middle", impedance(0.0f, 10.0f, quadratic), false, -0.016f, 1.0f, 0.01f,
+        {"quadratic above middle",
+         impedance(0.0f, 10.0f, quadratic),
+         false,
+         -0.016f,
+         1.0f,
+         0.01f,
          {0.0f, 1.0f + 0.132f / (0.868f * (1.0f + 0.1f / 0.9f)), 0.0f, -1.0f / (1.0f + 0.1f / 0.9f)}},
-        {"beyond the width", impedance(0.0f, 0.0f, quadratic), false, 0.05f, 1.0f, 0.01f,
+        {"beyond the width",
+         impedance(0.0f, 0.0f, quadratic),
+         false,
+         0.05f,
+         1.0f,
+         0.01f,
          {0.0f, 1.0f + 0.1f / 0.9f, 0.0f, -1.0f}},
     };
     for (const Case& c : cases) {
@@ -107,10 +157,14 @@ TEST(ImpedanceCurve, RisesFromD0ToDmaxOverTheWidth) {
 
 TEST(RangedForce, AnImpedancePowerBelowOneStops) {
     const M model = impedance(1.0f, 1.0f, Impedance{0.5f, 0.9f, 0.02f, 0.5f, 0.5f});
-    EXPECT_EQ(test_support::panic_message([&] { ranged_force(model, {0, kInf}, false, 0.01f, 0, 0.01f); }),
+    EXPECT_EQ(test_support::panic_message([&] {
+                  ranged_force(model, {0, kInf}, false, 0.01f, 0, 0.01f);
+              }),
               "assertion failed: self.power >= 1.0");
     // Outside the curve's ramp the power is not used.
-    EXPECT_EQ(test_support::panic_message([&] { ranged_force(model, {0, kInf}, false, 0.03f, 0, 0.01f); }),
+    EXPECT_EQ(test_support::panic_message([&] {
+                  ranged_force(model, {0, kInf}, false, 0.03f, 0, 0.01f);
+              }),
               "<no panic>");
 }
 
@@ -133,8 +187,8 @@ TEST(RangedForce, DivisionsByZeroDampingOrDmaxStopInsteadOfGivingNaN) {
 TEST(RangedForce, AZeroImpedanceIsRaisedToTheMinimumAndNegativeDampingTakenAsZero) {
     const Impedance from_zero{0.0f, 0.9f, 0.02f, 0.5f, 2.0f};
     // At zero error the curve gives d0 = 0.
-    const UnilateralForceParams at_zero = ranged_force(impedance(100.0f, 3.0f, from_zero), {0, kInf}, false, 0.0f,
-                                                       0.5f, 0.01f);
+    const UnilateralForceParams at_zero =
+        ranged_force(impedance(100.0f, 3.0f, from_zero), {0, kInf}, false, 0.0f, 0.5f, 0.01f);
     const float i = kMinImpedance;
     const float d = i + 3.0f * (i / 0.9f) * 0.01f;
     EXPECT_TRUE(std::isfinite(at_zero.inv_eff_mass_scale));
@@ -144,8 +198,8 @@ TEST(RangedForce, AZeroImpedanceIsRaisedToTheMinimumAndNegativeDampingTakenAsZer
     const Impedance quadratic{0.5f, 0.9f, 0.02f, 0.5f, 2.0f};
     const UnilateralForceParams negative =
         ranged_force(impedance(100.0f, -50.0f, quadratic), {0, kInf}, false, 0.01f, 2.0f, 0.01f);
-    const UnilateralForceParams zero = ranged_force(impedance(100.0f, 0.0f, quadratic), {0, kInf}, false, 0.01f,
-                                                    2.0f, 0.01f);
+    const UnilateralForceParams zero =
+        ranged_force(impedance(100.0f, 0.0f, quadratic), {0, kInf}, false, 0.01f, 2.0f, 0.01f);
     EXPECT_EQ(negative.inv_eff_mass_scale, zero.inv_eff_mass_scale);
     EXPECT_EQ(negative.position_error, zero.position_error);
 }

@@ -27,7 +27,8 @@ struct Tree {
     Tree() : model(build()) {
         const auto& s = scene();
         pos = rc::data::kinematics::DofKinematics::get_init_dof_pos(s.joints);
-        const Eigen::Quaternionf ball = Eigen::Quaternionf(Eigen::AngleAxisf(0.7f, Eigen::Vector3f(1, 2, 3).normalized()));
+        const Eigen::Quaternionf ball =
+            Eigen::Quaternionf(Eigen::AngleAxisf(0.7f, Eigen::Vector3f(1, 2, 3).normalized()));
         pos[joint(1).dof_pos_index] = 0.4f;
         pos[joint(2).dof_pos_index] = -0.9f;
         pos[joint(3).dof_pos_index] = 0.25f;
@@ -37,8 +38,10 @@ struct Tree {
 
     static rc::model::Model build() {
         LowPhySceneBuilder b(2);
-        const auto l1 = b.add_link(joint_link(0, rc::model::joint::kHinge, {0.1f, 0.0f, 0.3f}, Eigen::Vector3f::UnitZ()));
-        const auto l2 = b.add_link(joint_link(l1, rc::model::joint::kHinge, {1.0f, 0.0f, 0.0f}, Eigen::Vector3f::UnitY()));
+        const auto l1 =
+            b.add_link(joint_link(0, rc::model::joint::kHinge, {0.1f, 0.0f, 0.3f}, Eigen::Vector3f::UnitZ()));
+        const auto l2 =
+            b.add_link(joint_link(l1, rc::model::joint::kHinge, {1.0f, 0.0f, 0.0f}, Eigen::Vector3f::UnitY()));
         const auto l3 = b.add_link(joint_link(l2, rc::model::joint::kSlide, {0.0f, 0.5f, 0.0f}, {1.0f, 1.0f, 0.0f}));
         b.add_link(joint_link(l3, rc::model::joint::kBall, {0.3f, 0.0f, 0.2f}));
         b.add_link(joint_link(l1, rc::model::joint::kHinge, {0.0f, 1.0f, 0.0f}, Eigen::Vector3f::UnitX(),
@@ -46,7 +49,9 @@ struct Tree {
         return make_model(std::move(b));
     }
 
-    const rc::model::scene::LowPhyScene& scene() const { return model.components().get<rc::model::scene::LowPhyScene>(); }
+    const rc::model::scene::LowPhyScene& scene() const {
+        return model.components().get<rc::model::scene::LowPhyScene>();
+    }
     const rc::model::joint::LowJoint& joint(std::uint64_t link) const {
         return scene().joints.joints[scene().links[link].joint];
     }
@@ -122,9 +127,13 @@ TEST(Jacobi, LinearPairRowIsTheGradientOfTheSeparationAlongTheDirection) {
     const Eigen::Vector3f n = Eigen::Vector3f(0.3f, -0.5f, 0.8f).normalized();
     const auto path_a = tree.path(5);
     const auto path_b = tree.path(4);
-    const LinkPairLinearConstraintJacobi jac{tree.scene(), path_a, path_b, axes,
+    const LinkPairLinearConstraintJacobi jac{tree.scene(),
+                                             path_a,
+                                             path_b,
+                                             axes,
                                              world_point(transforms[5], local_a),
-                                             world_point(transforms[4], local_b), n};
+                                             world_point(transforms[4], local_b),
+                                             n};
     std::vector<float> row(tree.scene().num_dof_vel, 0.0f);
     jac.write_to_slice(row);
 
@@ -145,7 +154,7 @@ TEST(Jacobi, ProjectBAndTheLinkPairSourceAgreeWithTheDenseWriter) {
     const auto path_a = tree.path(5);
     const auto path_b = tree.path(4);
     const Eigen::Vector3f n = Eigen::Vector3f(0.0f, 0.6f, 0.8f);
-    const LinkPairLinearConstraintJacobi jac{tree.scene(), path_a, path_b, axes, {0.5f, 1.0f, 0.2f},
+    const LinkPairLinearConstraintJacobi jac{tree.scene(),        path_a, path_b, axes, {0.5f, 1.0f, 0.2f},
                                              {1.2f, 0.4f, -0.3f}, n};
     std::vector<float> dense(tree.scene().num_dof_vel, 0.0f);
     jac.write_to_slice(dense);
@@ -154,11 +163,13 @@ TEST(Jacobi, ProjectBAndTheLinkPairSourceAgreeWithTheDenseWriter) {
     EXPECT_EQ(b.angular_weights, jac.point_b.cross(n));
     EXPECT_EQ(b.linear_weights, n);
     std::vector<float> b_only(dense.size(), 0.0f);
-    const LinkPairLinearConstraintJacobi b_side{tree.scene(), LinkTraversalPath{}, path_b, axes, jac.point_a,
-                                                jac.point_b, n};
+    const LinkPairLinearConstraintJacobi b_side{tree.scene(), LinkTraversalPath{}, path_b, axes,
+                                                jac.point_a,  jac.point_b,         n};
     b_side.write_to_slice(b_only);
     auto dofs = b.dofs();
-    while (const auto d = dofs.next()) EXPECT_FLOAT_EQ(d->dot(b.weights()), b_only[d->dof]);
+    while (const auto d = dofs.next()) {
+        EXPECT_FLOAT_EQ(d->dot(b.weights()), b_only[d->dof]);
+    }
 
     buffer::GenericConstraintBuffer<buffer::UnilateralForceParams> rows;
     rows.reset(dense.size());
@@ -170,12 +181,44 @@ TEST(Jacobi, ProjectBAndTheLinkPairSourceAgreeWithTheDenseWriter) {
     const auto row = rows.row(0);
     std::vector<float> from_buffer(dense.size(), 0.0f);
     for (std::size_t k = 0; k < row.columns.size(); ++k) {
-        if (k > 0) EXPECT_LT(row.columns[k - 1], row.columns[k]);
+        if (k > 0) {
+            EXPECT_LT(row.columns[k - 1], row.columns[k]);
+        }
         from_buffer[row.columns[k]] = row.values[k];
     }
     for (std::size_t d = 0; d < dense.size(); ++d) {
         EXPECT_NEAR(from_buffer[d], std::fabs(dense[d]) > 1e-4f ? dense[d] : 0.0f, 1e-6f) << "DOF " << d;
     }
+}
+
+TEST(Jacobi, AngularPairSourceGivesTheRelativeRotationRateAndDropsSharedDofs) {
+    const Tree tree;
+    const auto axes = world_axes(tree.scene(), tree.pos);
+    const auto path_a = tree.path(5);
+    const auto path_b = tree.path(4);
+    const Eigen::Vector3f u = Eigen::Vector3f(0.2f, 0.9f, -0.4f).normalized();
+    buffer::GenericConstraintBuffer<buffer::UnilateralForceParams> rows;
+    rows.reset(tree.scene().num_dof_vel);
+    ASSERT_TRUE(rows.push(buffer::LinkPairAngularRow{tree.scene(), path_a, path_b, axes.axes, -u, u}, {}, 0.0f).pushed);
+    const auto row = rows.row(0);
+    const auto omega = [&](std::uint64_t d) {
+        return Eigen::Vector3f(axes.axes[6 * d], axes.axes[6 * d + 1], axes.axes[6 * d + 2]);
+    };
+    // DOF 0 (link 1) moves both links alike; DOF 2 (the slide) turns nothing.
+    std::vector<std::uint64_t> expected_columns;
+    std::vector<float> expected_values;
+    for (std::uint64_t d : {1, 3, 4, 5}) {
+        if (std::fabs(u.dot(omega(d))) <= 1e-4f) continue;
+        expected_columns.push_back(d);
+        expected_values.push_back(u.dot(omega(d)));
+    }
+    if (std::fabs(u.dot(omega(6))) > 1e-4f) {
+        expected_columns.push_back(6);
+        expected_values.push_back(-u.dot(omega(6)));
+    }
+    EXPECT_EQ(std::vector<std::uint64_t>(row.columns.begin(), row.columns.end()), expected_columns);
+    ASSERT_EQ(row.values.size(), expected_values.size());
+    for (std::size_t k = 0; k < expected_values.size(); ++k) EXPECT_NEAR(row.values[k], expected_values[k], 1e-6f);
 }
 
 TEST(Jacobi, RotationalRowIsTheGradientOfTheWeightedErrorQuaternion) {

@@ -2,6 +2,7 @@
 
 #include "rararerud_core/data/dynamics.hpp"
 #include "rararerud_core/pipeline/clear.hpp"
+#include "rararerud_core/pipeline/constraints/joint/spring.hpp"
 #include "rararerud_core/pipeline/forward.hpp"
 #include "rararerud_core/pipeline/inertia_force.hpp"
 

@@ -8,11 +8,10 @@
 #include "rararerud_core/data/low_data_builder.hpp"
 #include "rararerud_core/data/pipeline_data.hpp"
 #include "rararerud_core/graph/step_context.hpp"
+#include "rararerud_core/model/builtin_plugins.hpp"
 #include "rararerud_core/model/model.hpp"
 #include "rararerud_core/model/options.hpp"
 #include "rararerud_core/model/scene_builder.hpp"
-#include "rararerud_core/pipeline/constraints/joint/damping.hpp"
-#include "rararerud_core/pipeline/constraints/joint/spring.hpp"
 #include "rararerud_core/pipeline/constraints/plugin.hpp"
 #include "rararerud_core/pipeline/explicit_force.hpp"
 #include "rararerud_core/pipeline/implicit_damping_force.hpp"
@@ -84,7 +83,7 @@ inline rc::model::options::Options default_options() {
 }
 
 /// A model holding the built scene, its side components, the options and the
-/// plug-in sets with the built-in spring and damping plug-ins.
+/// built-in plug-in sets.
 inline rc::model::Model make_model(LowPhySceneBuilder builder,
                                    const rc::model::options::Options& options = default_options()) {
     builder.compute_articulations();
@@ -94,19 +93,11 @@ inline rc::model::Model make_model(LowPhySceneBuilder builder,
     model.add_module(std::move(built.scene));
     model.add_module(std::move(built.link_inertias));
     model.add_module(std::move(built.joint_armatures));
+    model.add_module(std::move(built.joint_friction_losses));
+    model.add_module(std::move(built.phys_materials));
     model.add_module(options);
-    auto& components = model.components_mut();
-    if (!components.contains<ConstraintPluginSet>()) model.add_module(ConstraintPluginSet{});
-    if (!components.contains<rc::pipeline::explicit_force::ExplicitForcePluginSet>()) {
-        rc::pipeline::explicit_force::ExplicitForcePluginSet set;
-        set.add(rc::pipeline::constraints::joint::spring::BuildJointSpringForces{});
-        model.add_module(std::move(set));
-    }
-    if (!components.contains<DampingPluginSet>()) {
-        DampingPluginSet set;
-        set.add(rc::pipeline::constraints::joint::damping::BuildJointDamping{});
-        model.add_module(std::move(set));
-    }
+    // The built-in joint plug-ins, unless the default model already holds them.
+    if (!model.components().contains<ConstraintPluginSet>()) rc::model::install_builtin_plugins(model);
     return model;
 }
 

@@ -264,6 +264,22 @@ TEST(ForwardKinematics, TransformsFromDofPosMatchTheStageAndReturnToThePool) {
     EXPECT_EQ(pools.idle_count<std::vector<PluckerTransform>>(), idle);
 }
 
+TEST(ForwardKinematics, ParentAfterItsChildIsRefused) {
+    LowPhySceneBuilder b(2);
+    b.add_link(hinge(0, at({0, 0, 0}), body(1.0f, {0, 0, 0})));
+    b.add_link(hinge(1, at({1, 0, 0}), body(1.0f, {0, 0, 0})));
+    World w(make_model(std::move(b)));
+    w.model.components_mut().get_mut<rc::model::scene::LowPhyScene>().links[1].parent = 2;
+    EXPECT_THROW(ForwardKinematic{}.run(w.ctx()), rc::IndexError);
+    w.model.components_mut().get_mut<rc::model::scene::LowPhyScene>().links[1].parent.reset();
+    try {
+        ForwardKinematic{}.run(w.ctx());
+        FAIL();
+    } catch (const vorrik_utils::Panic& e) {
+        EXPECT_STREQ(e.what(), "The non-root link must have a parent");
+    }
+}
+
 TEST(ForwardKinematics, StageNeedsTheWorldKinematics) {
     LowPhySceneBuilder b(2);
     b.add_link(hinge(0, at({0, 0, 0}), body(1.0f, {0, 0, 0})));

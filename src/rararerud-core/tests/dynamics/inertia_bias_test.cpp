@@ -1,6 +1,7 @@
 #include "fixture.hpp"
 
 #include "rararerud_core/algorithm/forward_kinematics.hpp"
+#include "rararerud_core/algorithm/rne.hpp"
 #include "rararerud_core/data/dynamics.hpp"
 #include "rararerud_core/model/link.hpp"
 #include "rararerud_core/pipeline/forward.hpp"
@@ -136,6 +137,93 @@ TEST(InertiaMatrix, EqualsTheKineticEnergyHessianAndIsSymmetricPositiveDefinite)
     }
 }
 
+TEST(BiasForce, AtRestEqualsThePotentialEnergyGradientOfABranchedTree) {
+    World w(make_model(mixed_tree()));
+    const std::vector<float> pos = mixed_pose();
+    w.dofs().pos = pos;
+    const std::vector<float> bias = compute(w).bias_force;
+    const auto& scene = w.scene();
+    const auto& inertias = w.model.components().get<rc::model::link::LinkInertias>();
+    auto& pools = vorrik_utils::mem::mem_pool();
+    // V = Σ m g·z of every centre of mass, g = 9.81 upwards.
+    const auto potential = [&](const std::vector<float>& p) {
+        const auto g = rc::algorithm::forward_kinematics::get_link_transforms_from_dofpos(scene, p, pools);
+        double v = 0.0;
+        for (std::size_t i = 1; i < scene.links.size(); ++i) {
+            const Eigen::Vector3f c = position_of((*g)[i]) + orientation_of((*g)[i]) * inertias.inertias[i].center_of_mass();
+            v += 9.81 * inertias.inertias[i].mass * c.z();
+        }
+        return v;
+    };
+    const float h = 1e-3f;
+    for (std::size_t k = 0; k < scene.num_dof_vel; ++k) {
+        const double gradient = (potential(moved(scene, pos, k, h)) - potential(moved(scene, pos, k, -h))) / (2 * h);
+        EXPECT_NEAR(bias[k], gradient, 2e-3) << k;
+    }
+}
+
+TEST(BiasForce, JointAccelerationsAddTheMassMatrixTimesAcceleration) {
+    World w(make_model(mixed_tree()));
+    w.dofs().pos = mixed_pose();
+    w.dofs().vel = {0.3f, -0.2f, 0.5f, 0.7f, -0.4f, 0.2f, 1.1f, -0.5f, 0.3f, 0.2f, -0.6f, 0.9f};
+    const auto& out = compute(w);
+    const Eigen::MatrixXf m = block(w, out, 0);
+    Eigen::VectorXf qdd(12);
+    qdd << 0.5f, -1.0f, 0.25f, 2.0f, 0.1f, -0.7f, 1.3f, 0.4f, -0.2f, 0.6f, -1.1f, 0.8f;
+    const auto& scene = w.scene();
+    const auto& kin = w.state.components.get<rc::data::kinematics::LinkKinematics>();
+    const auto& inertias = w.model.components().get<rc::model::link::LinkInertias>();
+    const auto& dynamics = w.state.components.get<rc::data::dynamics::DynamicsData>();
+    std::vector<float> tau;
+    std::vector<tarquen_math::spatial::spatial_vec::MotionVector> acc;
+    std::vector<ForceVector> forces;
+    rc::algorithm::rne::InverseDynamicsOutput output{tau, acc, forces};
+    rc::algorithm::rne::inverse_dynamics(
+        scene, inertias,
+        {std::span<const float>(qdd.data(), 12), kin, dynamics.external_forces, {{0, 0, 0}, {0, 0, 9.81f}}}, output);
+    const Eigen::VectorXf expected = m * qdd + Eigen::Map<const Eigen::VectorXf>(out.bias_force.data(), 12);
+    EXPECT_LE((Eigen::Map<const Eigen::VectorXf>(tau.data(), 12) - expected).cwiseAbs().maxCoeff(), 1e-4f);
+    EXPECT_EQ(acc[0], (tarquen_math::spatial::spatial_vec::MotionVector{{0, 0, 0}, {0, 0, 9.81f}}));
+}
+
+TEST(BiasForce, VelocityTermsDeliverTheRateOfKineticEnergyChange) {
+    // Without gravity, q̇ᵀ·c = ½ q̇ᵀ·Ṁ·q̇ (c = Ṁq̇ − ½∂(q̇ᵀMq̇)/∂q).
+    auto options = default_options();
+    options.disable_gravity = true;
+    World w(make_model(mixed_tree(), options));
+    const std::vector<float> pos = mixed_pose();
+    const std::vector<float> vel{0.3f, -0.2f, 0.5f, 0.7f, -0.4f, 0.2f, 1.1f, -0.5f, 0.3f, 0.2f, -0.6f, 0.9f};
+    const Eigen::Map<const Eigen::VectorXf> qd(vel.data(), 12);
+    w.dofs().pos = pos;
+    w.dofs().vel = vel;
+    const std::vector<float> bias = compute(w).bias_force;
+    const auto& scene = w.scene();
+    const auto advanced = [&](float t) {
+        std::vector<float> p = pos;
+        for (const auto& joint : scene.joints.joints) {
+            const auto qp = joint.dof_pos_index, qv = joint.dof_vel_index;
+            if (joint.kind == rc::model::joint::kBall) {
+                const Eigen::Quaternionf q(p[qp + 3], p[qp], p[qp + 1], p[qp + 2]);
+                const Eigen::Vector3f om(vel[qv], vel[qv + 1], vel[qv + 2]);
+                const Eigen::Quaternionf r = q * Eigen::Quaternionf(Eigen::AngleAxisf(om.norm() * t, om.normalized()));
+                p[qp] = r.x(), p[qp + 1] = r.y(), p[qp + 2] = r.z(), p[qp + 3] = r.w();
+            } else {
+                for (std::uint64_t k = 0; k < joint.num_dof(); ++k) p[qp + k] += t * vel[qv + k];
+            }
+        }
+        return p;
+    };
+    const auto mass_at = [&](const std::vector<float>& p) {
+        w.dofs().pos = p;
+        return Eigen::MatrixXf(block(w, compute(w), 0));
+    };
+    const float h = 1e-3f;
+    const Eigen::MatrixXf m_dot = (mass_at(advanced(h)) - mass_at(advanced(-h))) / (2 * h);
+    const float power = qd.dot(Eigen::Map<const Eigen::VectorXf>(bias.data(), 12));
+    EXPECT_NEAR(power, 0.5f * qd.dot(m_dot * qd), 2e-3f);
+    EXPECT_GT(std::abs(power), 1e-2f);
+}
+
 TEST(InertiaMatrix, TwoLinkPlanarArmMatchesClosedFormMassAndCoriolis) {
     // Point masses at the link ends, hinges about z, gravity along z: the
     // classic two-link arm with no gravity term in the plane.
@@ -195,6 +283,8 @@ TEST(InertiaMatrix, BranchesAreUncoupledAndArticulationsFollowEachOther) {
     b.add_link(link(0, rc::model::joint::kSlide, at({3, 0, 0}), body(2.0f, {0, 0, 0}), Eigen::Vector3f::UnitX()));
     World w(make_model(std::move(b)));
     w.dofs().pos = {0.3f, 0.5f, -0.4f, 0.1f};
+    // Stale values in the world's lists are not carried over.
+    w.state.components.insert(InertiaMatrixBiasForce{std::vector<float>(10, 7.0f), {}});
     const auto& out = compute(w);
     ASSERT_EQ(out.mass_matrix.size(), 9u + 1u);
     const Eigen::MatrixXf tree = block(w, out, 0);

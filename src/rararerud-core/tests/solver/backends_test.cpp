@@ -111,9 +111,10 @@ TEST(Backends, DenseAndSparseReachTheSameComplementaritySolution) {
         for (const Solved* s : {&dense, &sparse}) {
             EXPECT_EQ(s->output.num_unilateral_rows, island.uni_rows.size());
             EXPECT_EQ(s->output.num_equality_rows, island.eq_rows.size());
-            EXPECT_FALSE(s->output.unilateral_iter_result.discoverage);
-            EXPECT_FALSE(s->output.equality_iter_result.discoverage);
         }
+        // The dense back end flags only a non-finite stop; reaching the cap is not one.
+        EXPECT_FALSE(dense.output.unilateral_iter_result.discoverage);
+        EXPECT_FALSE(dense.output.equality_iter_result.discoverage);
     }
 }
 
@@ -166,6 +167,34 @@ TEST(Backends, SingleContactStopsTheApproachAndReleasesASeparation) {
     }
 }
 
+TEST(Backends, RelaxationScalesTheStepOfNormalRows) {
+    // One DOF of mass 2 approaching at -1: a full step is an impulse of 2.
+    struct Case {
+        sv::SolverType type;
+        float relaxation;
+        float expected;
+    };
+    const Case cases[] = {{sv::SolverType::PGS, 1.7f, 2.0f},
+                          {sv::SolverType::PSOR, 1.0f, 2.0f},
+                          {sv::SolverType::PSOR, 0.25f, 0.5f},
+                          {sv::SolverType::PVSOR, 1.0f, 1.0f}};
+    for (const Case& c : cases) {
+        st::IslandData d;
+        d.block_rows = {0, 1};
+        d.block_elements = {0, 1};
+        d.row_to_block = {0};
+        d.parents = {algebra_sparse::kNoParent};
+        d.mass = {2.0f};
+        d.v = {-1.0f};
+        d.acceleration = d.explicit_force = d.explicit_acceleration = d.bias_force = {0.0f};
+        d.add_unilateral({{0}, {1.0f}}, sv::UnilateralRowKind::normal(), 0.0f, st::kBig, 0.0f, 0.0f);
+        d.options = {.max_iterations = 1, .relaxation = c.relaxation, .tolerance = 0.0f, .solver_type = c.type};
+        for (const Backend& backend : {kDense, kSparse}) {
+            EXPECT_NEAR(solve(d, backend).data.lambda[0], c.expected, 1e-6f) << sv::debug_name(c.type);
+        }
+    }
+}
+
 TEST(Backends, NoIterationsOnlyClampsAndAppliesTheWarmStart) {
     st::IslandData island = st::random_island(8, {3, 3}, 0, 2, 2);
     island.lambda = {5.0f, -5.0f};  // bounds [-0.3, 0.4]
@@ -182,7 +211,8 @@ TEST(Backends, NoIterationsOnlyClampsAndAppliesTheWarmStart) {
         for (const sv::IslandIterationResult& r : {s->output.unilateral_iter_result, s->output.equality_iter_result}) {
             EXPECT_EQ(r.num_iter, 0u);
             EXPECT_EQ(r.residual, 0.0f);
-            EXPECT_FALSE(r.discoverage);
+            // The sparse back end flags a family with rows that never converged.
+            EXPECT_EQ(r.discoverage, s == &sparse);
         }
     }
 }

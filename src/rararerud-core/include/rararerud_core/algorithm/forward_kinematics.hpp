@@ -13,6 +13,7 @@
 
 #include "vorrik_utils/mem/object.hpp"
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -20,6 +21,15 @@ namespace rararerud_core::algorithm::forward_kinematics {
 
 using tarquen_math::spatial::spatial_vec::MotionVector;
 using tarquen_math::spatial::transform::PluckerTransform;
+
+/// The joint of non-world link `link` (`IndexError` when its joint index is
+/// outside the joint list).
+const model::joint::LowJoint& link_joint(const model::scene::LowPhyScene& scene, std::uint64_t link);
+
+/// The parent of non-world link `link`: "The non-root link must have a
+/// parent" without one; `IndexError` when it does not come before the link,
+/// as the tree order that every single-pass walk relies on requires.
+std::uint64_t link_parent(const model::scene::LowPhyScene& scene, std::uint64_t link);
 
 /// The joint transform X_J (joint frame to link frame) of `joint` at the
 /// positions `pos`, which must hold the joint's coordinates.

@@ -1,5 +1,7 @@
 #include "rararerud_core/pipeline/constraints/build.hpp"
 
+#include "checked.hpp"
+
 #include "rararerud_core/algorithm/impulse_method/writers.hpp"
 
 #include "vorrik_utils/error.hpp"
@@ -21,19 +23,8 @@ using island::IslandArticulation;
 using island::MassGroup;
 using island::NONE;
 
-template <class List>
-decltype(auto) at(List& list, std::uint64_t index) {
-    if (index >= list.size()) {
-        vorrik_utils::panic("index out of bounds: the len is {} but the index is {}", list.size(), index);
-    }
-    return list[index];
-}
-
-void check_range(std::uint64_t first, std::uint64_t count, std::size_t len) {
-    if (first > len || count > len - first) {
-        vorrik_utils::panic("range end index {} out of range for slice of length {}", first + count, len);
-    }
-}
+using checked::at;
+using checked::check_range;
 
 /// A row's island and its position among that island's rows of its kind.
 struct LocalRemap {
@@ -61,6 +52,29 @@ struct Scratch {
           entries(mems.take<std::vector<std::pair<std::uint64_t, float>>>()) {}
 };
 
+/// Stable insertion sort of (index, value) pairs by key(index): rows are
+/// short and usually already in order, and nothing is allocated.
+template <class Key>
+void sort_by_key(std::vector<std::pair<std::uint64_t, float>>& entries, Key key) {
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        const auto entry = entries[i];
+        const auto k = key(entry.first);
+        std::size_t j = i;
+        for (; j > 0 && key(entries[j - 1].first) > k; --j) entries[j] = entries[j - 1];
+        entries[j] = entry;
+    }
+}
+
+/// (column, value) pairs into the scratch's two lists.
+void split(const std::vector<std::pair<std::uint64_t, float>>& entries, Scratch& scratch) {
+    scratch.columns->clear();
+    scratch.values->clear();
+    for (const auto& [column, value] : entries) {
+        scratch.columns->push_back(column);
+        scratch.values->push_back(value);
+    }
+}
+
 /// Appends the implicit damping rows of global mass group `group` (the
 /// island's `local_group`-th) with columns local to the group; returns how
 /// many were recorded.
@@ -74,10 +88,10 @@ std::uint64_t push_damping_rows(const AssemblyInputs& in, std::uint64_t group, s
         const auto [term, next] = at(in.damping_groups.term_nodes, node);
         const std::uint64_t begin = at(forces.entry_offsets, term);
         const std::uint64_t end = at(forces.entry_offsets, term + 1);
-        check_range(begin, end - std::min(begin, end), forces.entry_dofs.size());
-        check_range(begin, end - std::min(begin, end), forces.entry_weights.size());
-        scratch.columns->clear();
-        scratch.values->clear();
+        if (end < begin) vorrik_utils::panic("slice index starts at {} but ends at {}", begin, end);
+        check_range(begin, end - begin, std::min(forces.entry_dofs.size(), forces.entry_weights.size()));
+        auto& sorted = *scratch.entries;
+        sorted.clear();
         for (std::uint64_t e = begin; e < end; ++e) {
             const std::uint64_t dof = forces.entry_dofs[e];
             const IslandArticulation& owner = owner_of(in, dof);
@@ -87,9 +101,12 @@ std::uint64_t push_damping_rows(const AssemblyInputs& in, std::uint64_t group, s
                                     group);
             }
             const auto& articulation = in.scene.articulations.articulations[owner.articulation];
-            scratch.columns->push_back(dof - articulation.dof_start + owner.group_dof_offset);
-            scratch.values->push_back(forces.entry_weights[e]);
+            sorted.emplace_back(dof - articulation.dof_start + owner.group_dof_offset, forces.entry_weights[e]);
         }
+        // Plug-ins list DOFs in their own order (a tendon's joint order), and a
+        // group may place a later articulation first.
+        sort_by_key(sorted, [](std::uint64_t column) { return column; });
+        split(sorted, scratch);
         if (system.damping.push(local_group, at(forces.coefficients, term), mass_group.num_dof, *scratch.columns,
                                 *scratch.values)) {
             ++recorded;
@@ -161,10 +178,12 @@ std::uint64_t write_group_dofs(const AssemblyInputs& in, const MassGroup& group,
     return cursor;
 }
 
-/// Groups the rows of one kind by island; fills `counts` per island.
+/// Gives every row of one kind its island and its index among that island's
+/// rows, counting them in the partitions' `count` field.
 template <class P>
-void remap_rows(const AssemblyInputs& in, const buffer::GenericConstraintBuffer<P>& rows, std::vector<LocalRemap>& remap,
-                std::vector<im::IslandPartition>& partitions, std::size_t im::IslandPartition::*count) {
+void remap_rows(const AssemblyInputs& in, const buffer::GenericConstraintBuffer<P>& rows,
+                std::vector<LocalRemap>& remap, std::vector<im::IslandPartition>& partitions,
+                std::size_t im::IslandPartition::*count) {
     for (std::uint64_t g = 0; g < rows.num_rows(); ++g) {
         const buffer::RowEntries entries = rows.row(g);
         if (entries.columns.empty()) vorrik_utils::panic("index out of bounds: the len is 0 but the index is 0");
@@ -204,14 +223,8 @@ im::ConstraintRow island_row(const AssemblyInputs& in, buffer::RowEntries entrie
     // group rooted at a later articulation), so ascending DOFs do not always
     // give ascending island columns.
     const auto& local = in.hierarchy.island_dof_index;
-    std::sort(sorted.begin(), sorted.end(),
-              [&](const auto& a, const auto& b) { return local[a.first] < local[b.first]; });
-    scratch.columns->clear();
-    scratch.values->clear();
-    for (const auto& [dof, value] : sorted) {
-        scratch.columns->push_back(dof);
-        scratch.values->push_back(value);
-    }
+    sort_by_key(sorted, [&](std::uint64_t dof) { return local[dof]; });
+    split(sorted, scratch);
     return {*scratch.columns, *scratch.values, impulse};
 }
 
@@ -298,8 +311,7 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintSystemData& ou
         im::IslandEqualityConstraintsWriter writer(system, hierarchy.island_dof_index, partition.num_dofs);
         for (std::uint64_t k = 0; k < partition.num_equality_rows; ++k) {
             const std::uint64_t g = out.equality_local_to_global[partition.equality_row_offset + k];
-            writer.push(island_row(in, equality.row(g), g, i, equality.lambda_at(g), scratch),
-                        equality.params_at(g));
+            writer.push(island_row(in, equality.row(g), g, i, equality.lambda_at(g), scratch), equality.params_at(g));
         }
     }
 }

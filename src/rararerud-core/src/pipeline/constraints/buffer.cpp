@@ -6,8 +6,8 @@
 
 namespace rararerud_core::pipeline::constraints::buffer {
 
-void check_row_index(std::uint64_t r, std::uint64_t num_rows) {
-    if (r >= num_rows) throw IndexError(fmt::format("row {} out of range ({} rows)", r, num_rows));
+void row_out_of_range(std::uint64_t r, std::uint64_t num_rows) {
+    throw IndexError(fmt::format("row {} out of range ({} rows)", r, num_rows));
 }
 
 }  // namespace rararerud_core::pipeline::constraints::buffer

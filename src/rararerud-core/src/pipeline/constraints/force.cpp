@@ -26,8 +26,14 @@ void require_positive_damping(float d) {
     }
 }
 
+/// A plain row (scale 1, nothing added, no bias, no restitution) bounded by `range`.
 UnilateralForceParams with_range(ImpulseRange range) {
     UnilateralForceParams params;
+    params.tangent_friction.reset();
+    params.bounciness = 0.0f;
+    params.inv_eff_mass_scale = 1.0f;
+    params.inv_eff_mass_add = 0.0f;
+    params.position_error = 0.0f;
     params.lambda_lower_bound = range.lower;
     params.lambda_upper_bound = range.upper;
     return params;

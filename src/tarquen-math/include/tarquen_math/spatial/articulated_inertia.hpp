@@ -40,7 +40,7 @@ struct ArticulatedBodyInertia {
         const Eigen::Matrix3f r = e.transpose() * rotational.to_matrix() * e;
         const Eigen::Matrix3f c = e.transpose() * coupling * e;
         const Eigen::Matrix3f t = e.transpose() * translational.to_matrix() * e;
-        const Eigen::Matrix3f rot = r - c * rx - rx * c.transpose() - rx * t * rx;
+        const Eigen::Matrix3f rot = r - c * rx + rx * c.transpose() - rx * t * rx;
         return {symmetric::SymmetricMatrix3::from_matrix(rot), symmetric::SymmetricMatrix3::from_matrix(t),
                 c + rx * t};
     }

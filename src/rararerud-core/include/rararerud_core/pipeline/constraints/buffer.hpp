@@ -45,6 +45,18 @@ struct LinkPairRow {
     jacobi::Vector6f weights_b;
 };
 
+/// The path-DOF sequences of two links, each DOF's angular axis dotted with
+/// the three weights of its path (relative rotation rates); a DOF on both
+/// paths gets the sum of both.
+struct LinkPairAngularRow {
+    const model::scene::LowPhyScene& scene;
+    const model::scene::LinkTraversalPath& path_a;
+    const model::scene::LinkTraversalPath& path_b;
+    std::span<const float> dof_axes;
+    Eigen::Vector3f weights_a;
+    Eigen::Vector3f weights_b;
+};
+
 /// Any sequence of (column, value) pairs.
 template <class R>
 concept EntryRange = std::ranges::input_range<R> && requires(std::ranges::range_reference_t<R> entry) {
@@ -55,7 +67,8 @@ concept EntryRange = std::ranges::input_range<R> && requires(std::ranges::range_
 /// Calls `add(column, value)` for every entry of a Jacobian source, in order.
 template <EntryRange R, class Add>
 void for_each_entry(const R& entries, Add&& add) {
-    for (auto&& entry : entries) add(static_cast<std::uint64_t>(std::get<0>(entry)), static_cast<float>(std::get<1>(entry)));
+    for (auto&& entry : entries)
+        add(static_cast<std::uint64_t>(std::get<0>(entry)), static_cast<float>(std::get<1>(entry)));
 }
 
 template <class Add>
@@ -66,12 +79,27 @@ void for_each_entry(const DenseRow& row, Add&& add) {
 template <class Add>
 void for_each_entry(const LinkPairRow& row, Add&& add) {
     jacobi::for_each_link_pair_entry(jacobi::PathDofSequence(row.scene, row.path_a.links, row.dof_axes),
-                                     jacobi::PathDofSequence(row.scene, row.path_b.links, row.dof_axes),
-                                     row.weights_a, row.weights_b, add);
+                                     jacobi::PathDofSequence(row.scene, row.path_b.links, row.dof_axes), row.weights_a,
+                                     row.weights_b, add);
+}
+
+template <class Add>
+void for_each_entry(const LinkPairAngularRow& row, Add&& add) {
+    jacobi::Vector6f w_a;
+    w_a << row.weights_a, Eigen::Vector3f::Zero();
+    jacobi::Vector6f w_b;
+    w_b << row.weights_b, Eigen::Vector3f::Zero();
+    jacobi::for_each_link_pair_entry(jacobi::PathDofSequence(row.scene, row.path_a.links, row.dof_axes),
+                                     jacobi::PathDofSequence(row.scene, row.path_b.links, row.dof_axes), w_a, w_b, add);
 }
 
 template <class S>
-concept JacobianSource = requires(const S& source) { for_each_entry(source, [](std::uint64_t, float) {}); };
+concept JacobianSource = requires(const S& source) {
+    for_each_entry(source, [](std::uint64_t, float) {});
+};
+
+/// Raises `IndexError` for row `r` of a buffer of `num_rows` rows.
+[[noreturn]] void row_out_of_range(std::uint64_t r, std::uint64_t num_rows);
 
 /// What `push` reports: whether a row was stored, and the index the row has
 /// (or would have had) in the buffer.
@@ -109,17 +137,13 @@ public:
     /// Appends a unilateral row. A friction row (with `tangent_friction`)
     /// must name an earlier row of this buffer as its normal row.
     template <JacobianSource S>
-    PushResult push(const S& jacobian, const P& params, float lambda)
-        requires std::same_as<P, UnilateralForceParams>
-    {
+    PushResult push(const S& jacobian, const P& params, float lambda) requires std::same_as<P, UnilateralForceParams> {
         return append(jacobian, params, lambda);
     }
 
     /// Appends an equality row; returns whether it was stored.
     template <JacobianSource S>
-    bool push2(const S& jacobian, const P& params, float lambda)
-        requires std::same_as<P, ForceParams>
-    {
+    bool push2(const S& jacobian, const P& params, float lambda) requires std::same_as<P, ForceParams> {
         return append(jacobian, params, lambda).pushed;
     }
 
@@ -174,7 +198,9 @@ private:
         return {true, constraint_index};
     }
 
-    void check_row(std::uint64_t r) const;
+    void check_row(std::uint64_t r) const {
+        if (r >= num_rows()) row_out_of_range(r, num_rows());
+    }
 
     std::vector<std::uint64_t> col_indices_;
     std::vector<std::uint64_t> row_offsets_{0};
@@ -183,14 +209,6 @@ private:
     std::vector<P> params_;
     std::vector<float> lambdas_;
 };
-
-/// Raises `IndexError` for a row index not below `num_rows`.
-void check_row_index(std::uint64_t r, std::uint64_t num_rows);
-
-template <class P>
-void GenericConstraintBuffer<P>::check_row(std::uint64_t r) const {
-    check_row_index(r, num_rows());
-}
 
 /// The step's two row buffers.
 struct SystemConstraintBuffer {

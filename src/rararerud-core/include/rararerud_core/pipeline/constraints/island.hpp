@@ -15,8 +15,8 @@
 #include "vorrik_utils/error.hpp"
 
 #include <concepts>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <ranges>
@@ -68,8 +68,7 @@ concept ArticulationRecord = requires(const A& a) {
 };
 
 /// The step's islands (a step-scratch entry), rebuilt by the island stage.
-class ConstraintIslandHierarchy {
-public:
+struct ConstraintIslandHierarchy {
     /// Position of each articulation in `articulations`.
     std::vector<std::uint64_t> articulation_position;
     std::vector<ConstraintIsland> islands;

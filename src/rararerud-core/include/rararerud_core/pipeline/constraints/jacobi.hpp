@@ -64,8 +64,8 @@ private:
 /// DOF order, with coefficient = axis · w_a over `path_a` plus axis · w_b over
 /// `path_b`; a DOF on both paths (a shared ancestor) gets the sum.
 template <class Visit>
-void for_each_link_pair_entry(PathDofSequence path_a, PathDofSequence path_b, const Vector6f& w_a,
-                              const Vector6f& w_b, Visit&& visit) {
+void for_each_link_pair_entry(PathDofSequence path_a, PathDofSequence path_b, const Vector6f& w_a, const Vector6f& w_b,
+                              Visit&& visit) {
     std::optional<PathDof> a = path_a.next();
     std::optional<PathDof> b = path_b.next();
     while (a || b) {

@@ -51,6 +51,10 @@ void build_friction_rows(const model::Model& model, data::InstanceState& data,
             LambdaSlot& slot = checked(slots, d, "friction-loss slot");
             slot.active = true;
             buffer::UnilateralForceParams params;
+            params.bounciness = 0.0f;
+            params.inv_eff_mass_scale = 1.0f;
+            params.inv_eff_mass_add = 0.0f;
+            params.position_error = 0.0f;
             if (soft) {
                 const float a = damping * dt + impedance;
                 params.inv_eff_mass_scale = (1.0f - impedance) / a + 1.0f;
@@ -69,6 +73,15 @@ void store_friction_impulses(data::InstanceState& data, std::span<const float> u
                              std::uint64_t row_end) {
     auto& slots = data.components.get_mut<FrictionLossLambdas>().slots;
     store_into_active_slots(unilateral_lambda, global_to_local, row_start, row_end, {std::span(slots)});
+}
+
+void BuildJointFriction::build_constraints(ConstraintBuildContext& ctx) const {
+    build_friction_rows(ctx.model, ctx.data, ctx.unilateral, ctx.dt);
+}
+
+void BuildJointFriction::post_constraint_solved(ConstraintSolvedContext& ctx) const {
+    store_friction_impulses(ctx.data, ctx.unilateral_lambda, ctx.unilateral_global_to_local,
+                            ctx.unilateral_row_range.start, ctx.unilateral_row_range.end);
 }
 
 bool BuildJointFriction::is_active(const model::Model& model) const {

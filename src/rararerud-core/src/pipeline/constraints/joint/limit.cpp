@@ -85,7 +85,7 @@ float non_negative_damping(float d) {
     static std::atomic<bool> warned{false};
     if (!warned.exchange(true)) {
         vorrik_log::warn("rararerud_core::joint_limit",
-                         "soft joint limit with negative damping {}: applied as 0",
+                         "soft joint limit damping {} is negative or not a number: applied as 0",
                          vorrik_utils::format::debug_f32(d));
     }
     return 0.0f;
@@ -179,6 +179,15 @@ bool BuildJointPosLimitConstraints::is_active(const model::Model& model) const {
     return !model.components().get<model::options::Options>().disable_limit;
 }
 
+void BuildJointPosLimitConstraints::build_constraints(ConstraintBuildContext& ctx) const {
+    build_limit_rows(ctx.model, ctx.data, ctx.unilateral, ctx.dt);
+}
+
+void BuildJointPosLimitConstraints::post_constraint_solved(ConstraintSolvedContext& ctx) const {
+    store_limit_impulses(ctx.data, ctx.unilateral_lambda, ctx.unilateral_global_to_local,
+                         ctx.unilateral_row_range.start, ctx.unilateral_row_range.end);
+}
+
 bool BuildJointPosLimitForces::is_active(const model::Model& model) const {
     return !model.components().get<model::options::Options>().disable_limit;
 }
@@ -187,8 +196,7 @@ void BuildJointPosLimitForces::build_explicit_forces(explicit_force::ExplicitFor
     const auto& scene = ctx.model.components().get<model::scene::LowPhyScene>();
     const auto& dofs = ctx.data.components.get<data::kinematics::DofKinematics>();
     const auto target_of = [&](const ConstraintForceModel& force) -> std::span<float> {
-        return std::holds_alternative<ConstraintForceModel::ForceSpring>(force.value) ? ctx.forces
-                                                                                       : ctx.accelerations;
+        return std::holds_alternative<ConstraintForceModel::ForceSpring>(force.value) ? ctx.forces : ctx.accelerations;
     };
 
     for (const model::constraint::DofLimit& limit : scene.dof_constraints.dof_limits) {

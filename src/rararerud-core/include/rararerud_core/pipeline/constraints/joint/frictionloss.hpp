@@ -7,6 +7,7 @@
 #include "rararerud_core/data/instance_state.hpp"
 #include "rararerud_core/model/model.hpp"
 #include "rararerud_core/pipeline/constraints/buffer.hpp"
+#include "rararerud_core/pipeline/constraints/constraints.hpp"
 #include "rararerud_core/pipeline/constraints/joint/frictionloss_data.hpp"
 #include "rararerud_core/pipeline/constraints/plugin.hpp"
 #include "rararerud_core/pipeline/plugin_set.hpp"
@@ -38,6 +39,8 @@ public:
     bool is_active(const model::Model& model) const override;
     /// A DOF row couples no articulations.
     void build_constraint_island(island::UnionContext&) const override {}
+    void build_constraints(ConstraintBuildContext& ctx) const;
+    void post_constraint_solved(ConstraintSolvedContext& ctx) const;
 };
 
 }  // namespace rararerud_core::pipeline::constraints::joint::frictionloss

@@ -11,6 +11,7 @@
 #include "rararerud_core/model/constraint.hpp"
 #include "rararerud_core/model/model.hpp"
 #include "rararerud_core/pipeline/constraints/buffer.hpp"
+#include "rararerud_core/pipeline/constraints/constraints.hpp"
 #include "rararerud_core/pipeline/constraints/joint/limit_data.hpp"
 #include "rararerud_core/pipeline/constraints/plugin.hpp"
 #include "rararerud_core/pipeline/explicit_force.hpp"
@@ -68,6 +69,8 @@ public:
     bool is_active(const model::Model& model) const override;
     /// A DOF row couples no articulations.
     void build_constraint_island(island::UnionContext&) const override {}
+    void build_constraints(ConstraintBuildContext& ctx) const;
+    void post_constraint_solved(ConstraintSolvedContext& ctx) const;
 };
 
 /// Soft limits without positive damping as explicit forces: −k·e − d·v per

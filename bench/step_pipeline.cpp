@@ -1,0 +1,63 @@
+// One whole step through the default stage graph (kinematics, dynamics,
+// islands, constraint building and solving, integration) of a 7-DOF arm and
+// a 27-DOF humanoid-like tree, with the step scratch taken from the thread's
+// pools as the simulator does.
+
+#include "support/allocation_counter.hpp"
+#include "support/articulated_scenes.hpp"
+
+#include "rararerud_core/data/kinematics.hpp"
+#include "rararerud_core/data/low_data_builder.hpp"
+#include "rararerud_core/data/pipeline_data.hpp"
+#include "rararerud_core/graph/compute_graph.hpp"
+#include "rararerud_core/pipeline/constraints/constraints.hpp"
+#include "rararerud_core/pipeline/default_pipeline.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+namespace rc = rararerud_core;
+
+struct StepBench {
+    rc::model::Model model;
+    rc::data::InstanceState state;
+    rc::graph::ComputeGraph<rc::graph::StepContext> graph;
+    rc::data::kinematics::DofKinematics start;
+
+    explicit StepBench(std::int64_t which)
+        : model(articulated_scenes::make_model(which == 0 ? articulated_scenes::seven_dof_arm()
+                                                          : articulated_scenes::humanoid_tree())),
+          state(rc::data::LowDataBuilder::build(model)) {
+        if (!model.components().contains<rc::pipeline::constraints::ConstraintsReportModel>()) model.add_module(rc::pipeline::constraints::ConstraintsReportModel{});
+        rc::pipeline::add_default_stages(graph);
+        graph.compile();
+        auto& dofs = state.components.get_mut<rc::data::kinematics::DofKinematics>();
+        for (std::size_t k = 0; k < dofs.vel.size(); ++k) dofs.vel[k] = 0.1f * std::sin(static_cast<float>(k));
+        start = dofs;
+    }
+
+    // Every step starts from the same state: left alone, the undamped arm
+    // falls chaotically and its explicit integration eventually diverges.
+    void step() {
+        state.components.get_mut<rc::data::kinematics::DofKinematics>() = start;
+        auto pipeline = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), model);
+        graph.run({model, state, *pipeline});
+    }
+};
+
+void BM_DefaultStep(benchmark::State& state) {
+    StepBench bench(state.range(0));
+    for (int i = 0; i < 10; ++i) bench.step();
+    bench::report_allocations(state, [&] { bench.step(); });
+    for (auto _ : state) bench.step();
+    state.SetLabel(state.range(0) == 0 ? "arm7" : "humanoid27");
+}
+
+BENCHMARK(BM_DefaultStep)->Arg(0)->Arg(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,23 @@
+#pragma once
+
+// The constraint-solving stage: solves the islanded system that
+// `BuildConstraints` assembled, scatters the end-of-step velocities and
+// accelerations back to the world, integrates positions with them
+// (semi-implicit Euler) and hands every active plug-in its solved impulses.
+
+#include "rararerud_core/algorithm/impulse_method/islanded_system.hpp"
+#include "rararerud_core/graph/step_context.hpp"
+#include "rararerud_core/model/options.hpp"
+
+namespace rararerud_core::pipeline::constraints {
+
+struct SolveConstraints {
+    void run(graph::StepContext ctx) const;
+};
+
+/// The solve parameters of `options`, with the matrix back end read from
+/// `RARARERUD_SOLVER_BACKEND` on the calling thread: exactly "sparse" or
+/// "dense" forces that back end, anything else leaves the choice to the solver.
+algorithm::impulse_method::IslandSolveParams solve_params(const model::options::Options& options);
+
+}  // namespace rararerud_core::pipeline::constraints

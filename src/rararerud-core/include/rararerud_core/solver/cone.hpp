@@ -1,0 +1,82 @@
+#pragma once
+
+// The elliptic friction cone of one contact (a normal row and 1 to 5 friction
+// rows) as a convex cost of the rows' velocity residuals: its value, the row
+// impulses (minus its gradient), its curvature block and the zone the
+// contact is in; gathering a contact's inputs; adding its curvature to a
+// dense Hessian over generalised velocities.
+
+#include "rararerud_core/solver/cone_zone.hpp"
+#include "rararerud_core/solver/constraint_model.hpp"
+#include "rararerud_core/solver/types.hpp"
+
+#include <Eigen/Core>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace rararerud_core::solver {
+
+/// Largest contact dimension: one normal row and five friction rows.
+inline constexpr std::size_t kMaxContactDim = 6;
+
+struct ConePotential {
+    float cost = 0.0f;
+    /// Impulse of each row of the contact; entries past the dimension are 0.
+    std::array<float, kMaxContactDim> force{};
+    /// 6 x 6 symmetric, column-major (element (i, j) at 6 j + i).
+    std::array<float, kMaxContactDim * kMaxContactDim> hessian{};
+    ConeZone zone = ConeZone::inactive;
+};
+
+/// r: residual per row (normal first), D: row weights (at least max(m, 2)),
+/// mu: friction per tangent row (at least max(m - 1, 1)).
+ConePotential elliptic_cone_potential(std::span<const float> r, std::span<const float> D, std::span<const float> mu);
+
+/// The cost of `elliptic_cone_potential` alone.
+float elliptic_cone_cost(std::span<const float> r, std::span<const float> D, std::span<const float> mu);
+
+/// One contact's inputs; the first `m` entries of r and D and `m - 1` of mu
+/// are filled.
+struct ContactInputs {
+    std::array<float, kMaxContactDim> r{};
+    std::array<float, kMaxContactDim> D{};
+    std::array<float, kMaxContactDim - 1> mu{};
+    std::size_t m = 0;
+
+    std::span<const float> residuals() const { return std::span(r).first(m); }
+    std::span<const float> weights() const { return std::span(D).first(m); }
+    std::span<const float> friction() const { return std::span(mu).first(m - 1); }
+};
+
+/// Inputs at velocity v: r = J v + bias of each row. Returns m.
+std::size_t fill_contact_inputs(std::size_t normal_row, std::span<const std::uint64_t> tangent_rows,
+                                std::span<const float> v, const UnilateralConstraintsView& rows,
+                                const ConstraintModel& model, ContactInputs& out);
+
+/// Inputs along the Newton ray: r = s + alpha J d from the plan. Returns m.
+std::size_t fill_contact_affine_inputs(std::size_t normal_row, const ContactRows& contact, std::size_t tangent_count,
+                                       std::span<const UnilateralRowKind> kinds, float alpha,
+                                       std::span<const float> weights, const PrimalConstraintEvaluationPlan& plan,
+                                       ContactInputs& out);
+
+/// Per-thread scratch of the dense contact block assembly.
+struct ContactHessianScratch {
+    Eigen::MatrixXf row_jacobian;       // 6 x n
+    Eigen::MatrixXf weighted_jacobian;  // 6 x n
+    std::vector<std::size_t> contact_dofs;
+    std::vector<bool> dof_marks;
+
+    void resize(std::size_t n);
+};
+
+/// H += J_c^T B J_c on the lower triangle, J_c the contact's m rows.
+void add_dense_contact_block_hessian(Eigen::Ref<Eigen::MatrixXf> hessian, const UnilateralConstraintsView& rows,
+                                     std::size_t normal_row, std::span<const std::uint64_t> tangent_rows,
+                                     std::size_t tangent_count, std::span<const float> block,
+                                     ContactHessianScratch& scratch);
+
+}  // namespace rararerud_core::solver

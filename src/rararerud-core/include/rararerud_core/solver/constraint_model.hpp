@@ -1,0 +1,91 @@
+#pragma once
+
+// The per-solve row model of the primal Newton solver: row weights and
+// biases, contacts grouped from their rows, the rows' cost terms and the
+// residuals that the solver keeps current along its steps.
+
+#include "rararerud_core/solver/cone_zone.hpp"
+#include "rararerud_core/solver/types.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace rararerud_core::solver {
+
+/// Most friction rows one contact may carry.
+inline constexpr std::size_t kMaxTangentRows = 5;
+
+/// The friction rows attached to one normal row, in row order.
+struct ContactRows {
+    std::array<std::uint64_t, kMaxTangentRows> tangent_rows{};
+    std::uint8_t tangent_count = 0;
+
+    std::span<const std::uint64_t> tangents() const { return std::span(tangent_rows).first(tangent_count); }
+};
+
+/// Pooled; the solver resizes every list itself, so capacity survives.
+struct ConstraintModel {
+    std::vector<float> equality_weights;
+    std::vector<float> unilateral_weights;
+    std::vector<float> unilateral_bias;
+    std::vector<ContactRows> contacts;
+    /// Unilateral rows of kind `Normal`, ascending.
+    std::vector<std::uint64_t> primary_rows;
+};
+
+/// Row residuals s = J v + b and step rates J d, kept along the Newton steps.
+struct PrimalConstraintEvaluationPlan {
+    std::vector<float> equality_residuals;
+    std::vector<float> unilateral_residuals;
+    std::vector<float> equality_step_rates;
+    std::vector<float> unilateral_step_rates;
+    bool residuals_ready = false;
+
+    void resize(std::size_t num_equality, std::size_t num_unilateral);
+};
+
+/// What a row contributes at residual s: its impulse, cost, curvature and
+/// state.
+struct RowTerm {
+    float force = 0.0f;
+    float cost = 0.0f;
+    float curvature = 0.0f;
+    ConeZone zone = ConeZone::inactive;
+};
+
+/// A plain unilateral row with impulse bounds [lo, hi] (lower bound tested
+/// first).
+RowTerm box_row_term(float s, float weight, float lo, float hi);
+
+/// D = 1 / max((scale - 1) A + add, 1e-6 max(A, 1e-20)); a NaN gives the floor.
+float row_weight(float effective_mass, float scale, float add);
+
+/// |J_i M~^-1 J_i^T| of one row with the block inverse of each DOF's group;
+/// consecutive entries in one block form that block's quadratic form.
+float effective_mass_diagonal(const algebra_sparse::CsVecView& row,
+                              const algebra_sparse::DiagonalBlockMatrixView& inverse_mass);
+
+/// Weights, biases (from the velocity `v_entry` at the start of the step)
+/// and contact grouping. Row columns are checked against the DOF count.
+void build_constraint_model(ConstraintModel& model, const ConstraintsView& constraints,
+                            const algebra_sparse::DiagonalBlockMatrixView& inverse_mass,
+                            std::span<const float> v_entry);
+
+/// s = J v + bias for every row, unless the plan's residuals are ready.
+void prepare_primal_residuals(std::span<const float> v, const EqualityConstraintsView& equality,
+                              const UnilateralConstraintsView& unilateral, std::span<const float> unilateral_bias,
+                              PrimalConstraintEvaluationPlan& plan);
+
+/// The constraint part of the cost at v, from the Jacobians directly.
+float evaluate_constraint_cost(std::span<const float> v, const EqualityConstraintsView& equality,
+                               const UnilateralConstraintsView& unilateral, const ConstraintModel& model);
+
+/// acceleration = (new - old) / dt and v = new, per DOF.
+void write_velocity_state(std::span<float> v, std::span<float> acceleration, std::span<const float> new_velocity,
+                          float dt);
+
+}  // namespace rararerud_core::solver

@@ -1,0 +1,141 @@
+#include "rararerud_core/pipeline/constraints/solve.hpp"
+
+#include "checked.hpp"
+#include "hooks.hpp"
+
+#include "rararerud_core/algorithm/integrator.hpp"
+#include "rararerud_core/data/kinematics.hpp"
+#include "rararerud_core/model/scene.hpp"
+#include "rararerud_core/pipeline/constraints/constraints.hpp"
+#include "rararerud_core/pipeline/constraints/island.hpp"
+#include "rararerud_core/pipeline/plugin_set.hpp"
+#include "rararerud_core/pipeline/taken_entry.hpp"
+#include "rararerud_core/query.hpp"
+
+#include "vorrik_utils/error.hpp"
+
+#include <algorithm>
+
+namespace rararerud_core::pipeline::constraints {
+
+namespace {
+
+namespace im = algorithm::impulse_method;
+using ConstraintPluginSet = plugin_set::GenericPluginSet<plugin::ConstraintPlugin>;
+
+using checked::at;
+
+void copy_range(const std::vector<float>& from, std::uint64_t first, std::uint64_t count, std::vector<float>& to,
+                std::uint64_t to_first) {
+    checked::check_range(first, count, from.size());
+    checked::check_range(to_first, count, to.size());
+    std::copy_n(from.begin() + first, count, to.begin() + to_first);
+}
+
+/// Island-ordered velocities and accelerations back to the world's DOFs.
+void scatter(const model::scene::LowPhyScene& scene, const island::ConstraintIslandHierarchy& hierarchy,
+             const im::IslandedDynamicSystem& system, data::kinematics::DofKinematics& dofs) {
+    std::uint64_t local = 0;
+    for (const island::ConstraintIsland& island : hierarchy.islands) {
+        for (std::uint64_t k = 0; k < island.num_articulation; ++k) {
+            const island::IslandArticulation& entry = at(hierarchy.articulations, island.articulation_start + k);
+            const auto& articulation = at(scene.articulations.articulations, entry.articulation);
+            copy_range(system.v, local, articulation.num_dof, dofs.vel, articulation.dof_start);
+            copy_range(system.acceleration, local, articulation.num_dof, dofs.acc, articulation.dof_start);
+            local += articulation.num_dof;
+        }
+    }
+}
+
+void report_island_links(const model::scene::LowPhyScene& scene, const island::ConstraintIslandHierarchy& hierarchy,
+                         SolveConstraintsReport& report) {
+    const std::size_t count = std::min(report.islands.size(), hierarchy.islands.size());
+    for (std::size_t k = 0; k < count; ++k) {
+        const island::ConstraintIsland& island = hierarchy.islands[k];
+        IslandSolveReport& entry = report.islands[k];
+        entry.links.clear();
+        for (std::uint64_t a = 0; a < island.num_articulation; ++a) {
+            const auto& articulation = at(scene.articulations.articulations,
+                                          at(hierarchy.articulations, island.articulation_start + a).articulation);
+            entry.links.emplace_back(articulation.link_start, articulation.link_start + articulation.num_link);
+        }
+        entry.num_articulation = island.num_articulation;
+    }
+}
+
+void hand_back_impulses(graph::StepContext ctx, const ConstraintSystemData& system_data) {
+    const auto& plugins = query::query<const ConstraintPluginSet>(ctx.model.components());
+    const auto& offsets = ctx.pipeline.entries.get<ConstraintPluginData>();
+    if (offsets.unilateral_offsets.size() < plugins.size() + 1 ||
+        offsets.equality_offsets.size() < plugins.size() + 1) {
+        vorrik_utils::panic("ConstraintPluginData holds {} and {} offsets for {} constraint plug-ins",
+                            offsets.unilateral_offsets.size(), offsets.equality_offsets.size(), plugins.size());
+    }
+    for (std::size_t i = 0; i < plugins.size(); ++i) {
+        const plugin::ConstraintPlugin& plugin = *plugins.plugins()[i];
+        if (!plugin.is_active(ctx.model)) continue;
+        ConstraintSolvedContext solved{
+            .model = ctx.model,
+            .unilateral_lambda = system_data.system.lambda,
+            .unilateral_global_to_local = system_data.unilateral_global_to_local,
+            .unilateral_row_range = {offsets.unilateral_offsets[i], offsets.unilateral_offsets[i + 1]},
+            .equality_lambda = system_data.system.eq_lambda,
+            .equality_global_to_local = system_data.equality_global_to_local,
+            .equality_row_range = {offsets.equality_offsets[i], offsets.equality_offsets[i + 1]},
+            .data = ctx.state,
+            .pipeline = ctx.pipeline,
+        };
+        hooks::post_constraint_solved(plugin, solved);
+    }
+}
+
+}  // namespace
+
+im::IslandSolveParams solve_params(const model::options::Options& options) {
+    return {
+        .options =
+            {
+                .max_iterations = options.max_iterations,
+                .relaxation = options.relaxation,
+                .tolerance = options.solver_tolerance,
+                .solver_type = static_cast<solver::SolverType>(options.solver_type),
+            },
+        .dt = options.timestep,
+        .backend = im::solver_backend_from_env(),
+    };
+}
+
+void SolveConstraints::run(graph::StepContext ctx) const {
+    const auto [scene, options, report_model] =
+        query::query<const model::scene::LowPhyScene, const model::options::Options, const ConstraintsReportModel>(
+            ctx.model.components());
+    const bool reporting = report_model.flag != 0;
+    if (!reporting) remove_constraints_reports(ctx.state);
+
+    {
+        TakenEntry<ConstraintSystemData, data::AnyPipelineData> system_data(ctx.pipeline.entries);
+        const auto& hierarchy =
+            query::query<const island::ConstraintIslandHierarchy>(std::as_const(ctx.pipeline.entries));
+        SolveConstraintsReport* report = nullptr;
+        if (reporting) {
+            if (!ctx.state.components.contains<SolveConstraintsReport>()) {
+                ctx.state.components.insert(SolveConstraintsReport{});
+            }
+            report = &ctx.state.components.get_mut<SolveConstraintsReport>();
+        }
+
+        // The environment is read here, on the thread stepping the world, and
+        // never by the solver's worker threads.
+        system_data->system.solve(solve_params(options), report);
+
+        auto& dofs = query::query<data::kinematics::DofKinematics>(ctx.state.components);
+        scatter(scene, hierarchy, system_data->system, dofs);
+        algorithm::integrator::integrate_position(scene.links, scene.joints, dofs.vel, dofs.pos, options.timestep);
+        if (report != nullptr) report_island_links(scene, hierarchy, *report);
+    }
+
+    TakenEntry<ConstraintSystemData, data::AnyPipelineData> system_data(ctx.pipeline.entries);
+    hand_back_impulses(ctx, *system_data);
+}
+
+}  // namespace rararerud_core::pipeline::constraints

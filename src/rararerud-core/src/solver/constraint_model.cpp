@@ -1,0 +1,167 @@
+#include "rararerud_core/solver/constraint_model.hpp"
+
+#include "rararerud_core/solver/cone.hpp"
+
+#include <algebra_sparse/check.hpp>
+#include <vorrik_utils/error.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace rararerud_core::solver {
+namespace as = algebra_sparse;
+
+namespace {
+
+void check_columns(const as::CsVecView& row, std::size_t n) {
+    for (std::size_t c : row.indices) {
+        if (c >= n) vorrik_utils::panic("Matrix index out of bounds.");
+    }
+}
+
+// Row dot without bounds checks: columns were checked when the model was built.
+float row_dot(const as::CsVecView& row, std::span<const float> x) {
+    float sum = 0.0f;
+    for (std::size_t p = 0; p < row.indices.size(); ++p) sum += row.values[p] * x[row.indices[p]];
+    return sum;
+}
+
+void group_contacts(ConstraintModel& model, std::span<const UnilateralRowKind> kinds) {
+    const std::size_t nu = kinds.size();
+    for (ContactRows& c : model.contacts) c.tangent_count = 0;
+    for (std::size_t i = 0; i < nu; ++i) {
+        const UnilateralRowKind& kind = kinds[i];
+        if (!kind.is_tangent()) {
+            model.primary_rows.push_back(i);
+            continue;
+        }
+        if (kind.normal_jacobi_index >= nu) vorrik_utils::panic("Matrix index out of bounds.");
+        ContactRows& contact = model.contacts[kind.normal_jacobi_index];
+        if (contact.tangent_count >= kMaxTangentRows) {
+            vorrik_utils::panic("contact has more than {} tangent constraints", kMaxTangentRows);
+        }
+        contact.tangent_rows[contact.tangent_count++] = i;
+    }
+}
+
+}  // namespace
+
+void PrimalConstraintEvaluationPlan::resize(std::size_t num_equality, std::size_t num_unilateral) {
+    equality_residuals.resize(num_equality);
+    unilateral_residuals.resize(num_unilateral);
+    equality_step_rates.resize(num_equality);
+    unilateral_step_rates.resize(num_unilateral);
+}
+
+RowTerm box_row_term(float s, float weight, float lo, float hi) {
+    const float f = -weight * s;
+    const auto clamped = [&](float bound) {
+        return RowTerm{bound, bound * bound / (2.0f * weight) - (s + bound / weight) * bound, 0.0f, ConeZone::inactive};
+    };
+    if (lo > f) return clamped(lo);
+    if (f > hi) return clamped(hi);
+    return {f, 0.5f * weight * s * s, weight, ConeZone::quadratic};
+}
+
+float row_weight(float effective_mass, float scale, float add) {
+    const float regularisation = (scale - 1.0f) * effective_mass + add;
+    const float floor = 1e-6f * std::max(effective_mass, 1e-20f);
+    return 1.0f / (regularisation > floor ? regularisation : floor);
+}
+
+float effective_mass_diagonal(const as::CsVecView& row, const as::DiagonalBlockMatrixView& inverse_mass) {
+    const std::size_t n = inverse_mass.dim();
+    check_columns(row, n);
+    if (inverse_mass.row_to_block.size() < n) vorrik_utils::panic("Matrix index out of bounds.");
+    float total = 0.0f;
+    std::size_t p = 0;
+    while (p < row.indices.size()) {
+        const std::size_t block = inverse_mass.row_to_block[row.indices[p]];
+        std::size_t q = p + 1;
+        while (q < row.indices.size() && inverse_mass.row_to_block[row.indices[q]] == block) ++q;
+        const as::ConstBlockMap inv = inverse_mass.view_block(block);
+        const std::size_t r0 = inverse_mass.block_row_offsets[block];
+        for (std::size_t a = p; a < q; ++a) {
+            const auto ia = Eigen::Index(row.indices[a] - r0);
+            for (std::size_t b = p; b < q; ++b) {
+                total += row.values[a] * inv(ia, Eigen::Index(row.indices[b] - r0)) * row.values[b];
+            }
+        }
+        p = q;
+    }
+    return std::abs(total);
+}
+
+void build_constraint_model(ConstraintModel& model, const ConstraintsView& constraints,
+                            const as::DiagonalBlockMatrixView& inverse_mass, std::span<const float> v_entry) {
+    const EqualityConstraintsView& eq = constraints.equality;
+    const UnilateralConstraintsView& uni = constraints.unilateral;
+    const std::size_t ne = eq.num_rows();
+    const std::size_t nu = uni.num_rows();
+    as::assert_eq(v_entry.size(), inverse_mass.dim());
+    model.equality_weights.resize(ne);
+    model.unilateral_weights.resize(nu);
+    model.unilateral_bias.resize(nu);
+    model.contacts.resize(nu);
+    model.primary_rows.clear();
+    model.primary_rows.reserve(nu);
+    for (std::size_t i = 0; i < ne; ++i) {
+        const float a = effective_mass_diagonal(eq.jacobian.row(i), inverse_mass);
+        model.equality_weights[i] = row_weight(a, eq.inv_eff_mass_scale[i], eq.inv_eff_mass_add[i]);
+    }
+    for (std::size_t i = 0; i < nu; ++i) {
+        const as::CsVecView row = uni.jacobian.row(i);
+        const float a = effective_mass_diagonal(row, inverse_mass);
+        model.unilateral_weights[i] = row_weight(a, uni.inv_eff_mass_scale[i], uni.inv_eff_mass_add[i]);
+        model.unilateral_bias[i] = uni.bounciness[i] * row_dot(row, v_entry) + uni.position_error[i];
+    }
+    group_contacts(model, uni.tangent_friction);
+}
+
+void prepare_primal_residuals(std::span<const float> v, const EqualityConstraintsView& equality,
+                              const UnilateralConstraintsView& unilateral, std::span<const float> unilateral_bias,
+                              PrimalConstraintEvaluationPlan& plan) {
+    if (plan.residuals_ready) return;
+    for (std::size_t i = 0; i < equality.num_rows(); ++i) {
+        plan.equality_residuals[i] = row_dot(equality.jacobian.row(i), v) + equality.position_error[i];
+    }
+    for (std::size_t i = 0; i < unilateral.num_rows(); ++i) {
+        plan.unilateral_residuals[i] = row_dot(unilateral.jacobian.row(i), v) + unilateral_bias[i];
+    }
+    plan.residuals_ready = true;
+}
+
+float evaluate_constraint_cost(std::span<const float> v, const EqualityConstraintsView& equality,
+                               const UnilateralConstraintsView& unilateral, const ConstraintModel& model) {
+    float cost = 0.0f;
+    for (std::size_t i = 0; i < equality.num_rows(); ++i) {
+        const float s = row_dot(equality.jacobian.row(i), v) + equality.position_error[i];
+        cost += 0.5f * model.equality_weights[i] * s * s;
+    }
+    ContactInputs inputs;
+    for (std::uint64_t row : model.primary_rows) {
+        const ContactRows& contact = model.contacts[row];
+        if (contact.tangent_count == 0) {
+            const float s = row_dot(unilateral.jacobian.row(row), v) + model.unilateral_bias[row];
+            cost += box_row_term(s, model.unilateral_weights[row], unilateral.lambda_lower_bound[row],
+                                 unilateral.lambda_upper_bound[row])
+                        .cost;
+            continue;
+        }
+        fill_contact_inputs(row, contact.tangents(), v, unilateral, model, inputs);
+        cost += elliptic_cone_cost(inputs.residuals(), inputs.weights(), inputs.friction());
+    }
+    return cost;
+}
+
+void write_velocity_state(std::span<float> v, std::span<float> acceleration, std::span<const float> new_velocity,
+                          float dt) {
+    as::assert_eq(acceleration.size(), v.size());
+    as::assert_eq(new_velocity.size(), v.size());
+    for (std::size_t j = 0; j < v.size(); ++j) {
+        acceleration[j] = (new_velocity[j] - v[j]) / dt;
+        v[j] = new_velocity[j];
+    }
+}
+
+}  // namespace rararerud_core::solver

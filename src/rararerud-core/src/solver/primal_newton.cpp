@@ -1,0 +1,203 @@
+#include "rararerud_core/solver/primal_newton.hpp"
+
+#include "rararerud_core/solver/common.hpp"
+#include "rararerud_core/solver/dump.hpp"
+#include "rararerud_core/solver/primal_workspace.hpp"
+
+#include <algebra_sparse/diagonal_block.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace rararerud_core::solver {
+namespace as = algebra_sparse;
+
+namespace {
+
+constexpr float kArmijo = 1e-4f;
+constexpr float kMinStepLength = 1e-6f;
+
+struct NewtonOutcome {
+    std::uint64_t steps = 0;
+    float residual = std::numeric_limits<float>::infinity();
+    bool converged = false;
+};
+
+float max_abs(const Eigen::VectorXf& x) { return x.size() == 0 ? 0.0f : x.cwiseAbs().maxCoeff(); }
+
+void fill_dense_mass(const as::DiagonalBlockMatrixViewMut& damped, Eigen::MatrixXf& dense) {
+    dense.setZero();
+    for (std::size_t k = 0; k < damped.num_blocks(); ++k) {
+        const as::ConstBlockMap block = damped.view_block(k);
+        const auto r0 = Eigen::Index(damped.block_row_offsets[k]);
+        dense.block(r0, r0, block.rows(), block.cols()) = block;
+    }
+}
+
+void compute_step_rates(const PrimalRows& rows, CachedPrimalWorkspace& ws) {
+    const std::span<const float> d(ws.step.data(), std::size_t(ws.step.size()));
+    PrimalConstraintEvaluationPlan& plan = ws.evaluation;
+    for (std::size_t i = 0; i < rows.equality.num_rows(); ++i) plan.equality_step_rates[i] = rows.equality.jacobian.row(i).dot(d);
+    for (std::size_t i = 0; i < rows.unilateral.num_rows(); ++i) {
+        plan.unilateral_step_rates[i] = rows.unilateral.jacobian.row(i).dot(d);
+    }
+}
+
+void advance_residuals(float alpha, PrimalConstraintEvaluationPlan& plan) {
+    for (std::size_t i = 0; i < plan.equality_residuals.size(); ++i) plan.equality_residuals[i] += alpha * plan.equality_step_rates[i];
+    for (std::size_t i = 0; i < plan.unilateral_residuals.size(); ++i) {
+        plan.unilateral_residuals[i] += alpha * plan.unilateral_step_rates[i];
+    }
+}
+
+// The Newton iterations on the dense workspace, starting at v_f.
+NewtonOutcome dense_newton_loop(std::span<const float> v_free, const PrimalRows& rows, const SolverOptions& options,
+                                CachedPrimalWorkspace& ws) {
+    const bool cached = ws.num_dofs() >= kFactorCacheMinDofs;
+    ws.factor_valid = false;
+    ws.evaluation.residuals_ready = false;
+    ws.velocity = Eigen::Map<const Eigen::VectorXf>(v_free.data(), Eigen::Index(v_free.size()));
+    NewtonOutcome out;
+    PrimalEvaluation eval;
+    bool full_due = true;
+    bool skip_final = false;
+    while (options.max_iterations > 0) {
+        if (full_due) {
+            eval = evaluate_primal_full(v_free, rows, ws);
+        } else {
+            eval.unchanged = true;
+        }
+        if (!std::isfinite(eval.cost) || !ws.gradient.allFinite()) break;
+        ws.step = -ws.gradient;
+        if (!solve_cholesky_in_place(ws, eval.unchanged)) break;
+        const float norm = max_abs(ws.step);
+        if (options.tolerance > norm) {
+            out.residual = norm;
+            out.converged = true;
+            return out;
+        }
+        const float slope = ws.gradient.dot(ws.step);
+        if (!(slope < 0.0f) || !std::isfinite(slope)) break;
+        compute_step_rates(rows, ws);
+        ws.mass_step.noalias() = ws.mass * ws.step;
+        const float beta = ws.step.dot(ws.momentum_residual);
+        const float gamma = ws.step.dot(ws.mass_step);
+
+        float alpha = 1.0f;
+        std::optional<PrimalEvaluation> accepted;
+        for (; alpha >= kMinStepLength; alpha *= 0.5f) {
+            const float kinetic = eval.kinetic + alpha * beta + 0.5f * alpha * alpha * gamma;
+            const PrimalEvaluation trial = cached ? evaluate_primal_trial(alpha, kinetic, rows, ws)
+                                                  : PrimalEvaluation{evaluate_primal_trial_cost(alpha, kinetic, rows, ws),
+                                                                     kinetic, false};
+            if (std::isfinite(trial.cost) && trial.cost <= eval.cost + kArmijo * alpha * slope) {
+                accepted = trial;
+                break;
+            }
+        }
+        if (!accepted) break;
+        ws.velocity += alpha * ws.step;
+        ws.velocity_residual += alpha * ws.step;
+        ws.momentum_residual += alpha * ws.mass_step;
+        advance_residuals(alpha, ws.evaluation);
+        eval.cost = accepted->cost;
+        eval.kinetic = accepted->kinetic;
+        ++out.steps;
+        full_due = !(cached && accepted->unchanged);
+        if (out.steps == options.max_iterations) {
+            skip_final = !full_due;
+            break;
+        }
+    }
+    if (skip_final) {
+        eval.unchanged = true;
+    } else {
+        eval = evaluate_primal_full(v_free, rows, ws);
+    }
+    ws.step = -ws.gradient;
+    if (solve_cholesky_in_place(ws, eval.unchanged)) {
+        out.residual = max_abs(ws.step);
+        out.converged = options.tolerance > out.residual;
+    }
+    return out;
+}
+
+IslandIterationResult family_result(std::size_t rows, const NewtonOutcome& outcome) {
+    if (rows == 0) return {};
+    return {outcome.steps, outcome.residual, !outcome.converged};
+}
+
+}  // namespace
+
+IslandSolverOutput solve_primal_newton(ImpulseDynamicSystem& system, std::uint8_t /*backend*/) {
+    const auto start = std::chrono::steady_clock::now();
+    system.validate();
+    const std::size_t n = system.v.size();
+    const std::size_t ne = system.num_equality_rows();
+    const std::size_t nu = system.num_unilateral_rows();
+    const bool has_rows = ne + nu > 0;
+    vorrik_utils::mem::ObjectPools& pools = system.pool;
+    std::optional<vorrik_utils::mem::Guard<PrimalWorkspacePool>> workspaces;
+    if (has_rows) workspaces.emplace(pools.take<PrimalWorkspacePool>());
+
+    // Free velocity; the damped mass matrix is copied before it is inverted.
+    auto momentum = pools.take_sized<float>(n);
+    auto v_free = pools.take_sized<float>(n);
+    for (std::size_t j = 0; j < n; ++j) (*v_free)[j] = system.v[j] + system.dt * system.explicit_acceleration[j];
+    as::mul_bd_vec(system.mass_matrix.as_const(), *v_free, *momentum);
+    if (system.joint_damping) apply_joint_damping(system.mass_matrix, *system.joint_damping, system.dt);
+    if (system.damping.num_damping_forces() > 0) {
+        apply_generalized_damping(system.mass_matrix, system.elimination_parents, system.damping, system.dt);
+    }
+    CachedPrimalWorkspace* ws = nullptr;
+    if (has_rows) {
+        ws = &(*workspaces)->workspace(n, ne, nu);
+        fill_dense_mass(system.mass_matrix, ws->mass);
+    }
+    invert_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, pools);
+    for (std::size_t j = 0; j < n; ++j) {
+        (*momentum)[j] = (*momentum)[j] + system.dt * (system.explicit_force[j] - system.bias_force[j]);
+    }
+    as::mul_bd_vec(system.mass_matrix.as_const(), *momentum, *v_free);
+    const as::DiagonalBlockMatrixView inverse_mass = system.mass_matrix.as_const();
+
+    std::optional<SolverDump> dump = prepare_solver_dump({
+        .backend = "primal_newton",
+        .options = system.options,
+        .v_free = *v_free,
+        .v = system.v,
+        .dt = system.dt,
+        .inv_h = inverse_mass,
+        .constraints = system.constraints ? &*system.constraints : nullptr,
+        .lambda = system.lambda,
+        .eq_lambda = system.eq_lambda,
+    });
+
+    IslandSolverOutput output;
+    output.num_equality_rows = ne;
+    output.num_unilateral_rows = nu;
+    if (!has_rows) {
+        write_velocity_state(system.v, system.acceleration, *v_free, system.dt);
+    } else {
+        const ConstraintsView& constraints = *system.constraints;
+        auto model = pools.take<ConstraintModel>();
+        build_constraint_model(*model, constraints, inverse_mass, system.v);
+        const PrimalRows rows{constraints.equality, constraints.unilateral, *model};
+        const NewtonOutcome outcome = dense_newton_loop(*v_free, rows, system.options, *ws);
+        std::copy(ws->equality_forces.begin(), ws->equality_forces.end(), system.eq_lambda.begin());
+        std::copy(ws->unilateral_forces.begin(), ws->unilateral_forces.end(), system.lambda.begin());
+        write_velocity_state(system.v, system.acceleration, std::span<const float>(ws->velocity.data(), n),
+                             system.dt);
+        output.equality_iter_result = family_result(ne, outcome);
+        output.unilateral_iter_result = family_result(nu, outcome);
+    }
+    output.thread_id = current_thread_id();
+    output.elapsed = elapsed_since(start);
+    finish_solver_dump(dump, system.v, system.lambda, system.eq_lambda, output.equality_iter_result,
+                       output.unilateral_iter_result);
+    return output;
+}
+
+}  // namespace rararerud_core::solver

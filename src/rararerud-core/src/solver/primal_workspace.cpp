@@ -1,0 +1,89 @@
+#include "rararerud_core/solver/primal_workspace.hpp"
+
+#include <vorrik_utils/error.hpp>
+
+#include <algorithm>
+#include <limits>
+
+namespace rararerud_core::solver {
+
+namespace {
+
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t out;
+    return __builtin_add_overflow(a, b, &out) ? kMax : out;
+}
+
+std::uint64_t sat_mul(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t out;
+    return __builtin_mul_overflow(a, b, &out) ? kMax : out;
+}
+
+std::uint64_t sat_sub(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+
+}  // namespace
+
+CachedPrimalWorkspace::CachedPrimalWorkspace(std::size_t n, std::size_t num_equality, std::size_t num_unilateral) {
+    const auto dofs = Eigen::Index(n);
+    mass.setZero(dofs, dofs);
+    velocity.setZero(dofs);
+    gradient.setZero(dofs);
+    hessian.setZero(dofs, dofs);
+    step.setZero(dofs);
+    velocity_residual.setZero(dofs);
+    momentum_residual.setZero(dofs);
+    mass_step.setZero(dofs);
+    equality_forces.assign(num_equality, 0.0f);
+    unilateral_forces.assign(num_unilateral, 0.0f);
+    row_curvature.assign(num_unilateral, 0.0f);
+    assembled_curvature.assign(num_unilateral, 0.0f);
+    row_zones.assign(num_unilateral, ConeZone::inactive);
+    assembled_zones.assign(num_unilateral, ConeZone::inactive);
+    cone_blocks.assign(num_unilateral, {});
+    evaluation.resize(num_equality, num_unilateral);
+    contact_scratch.resize(n);
+    if (n >= kFactorCacheMinDofs) {
+        factored_hessian.setZero(dofs, dofs);
+        factor.setZero(dofs, dofs);
+    }
+}
+
+std::uint64_t workspace_byte_estimate(std::uint64_t n, std::uint64_t num_equality, std::uint64_t num_unilateral) {
+    const std::uint64_t n2 = sat_mul(n, n);
+    std::uint64_t floats = sat_add(sat_add(sat_mul(2, n2), sat_mul(6, n)), sat_add(num_equality, num_unilateral));
+    std::uint64_t total = sat_mul(4, floats);
+    total = sat_add(total, sat_mul(10, num_unilateral));
+    total = sat_add(total, sat_mul(144, num_unilateral));
+    total = sat_add(total, sat_mul(8, sat_add(num_equality, num_unilateral)));
+    total = sat_add(total, sat_mul(57, n));
+    if (n >= kFactorCacheMinDofs) total = sat_add(total, sat_mul(8, n2));
+    return total;
+}
+
+CachedPrimalWorkspace& PrimalWorkspacePool::workspace(std::size_t n, std::size_t num_equality,
+                                                      std::size_t num_unilateral) {
+    if (n == 0) vorrik_utils::panic("assertion failed: num_dof > 0");
+    clock_ = sat_add(clock_, 1);
+    for (Entry& e : entries_) {
+        if (e.n == n && e.num_equality == num_equality && e.num_unilateral == num_unilateral) {
+            e.stamp = clock_;
+            return *e.workspace;
+        }
+    }
+    const std::uint64_t estimate = workspace_byte_estimate(n, num_equality, num_unilateral);
+    while (!entries_.empty() && sat_add(retained_total_, estimate) > kWorkspacePoolBytes) {
+        auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                       [](const Entry& a, const Entry& b) { return a.stamp < b.stamp; });
+        retained_total_ = sat_sub(retained_total_, oldest->estimate);
+        if (oldest != entries_.end() - 1) *oldest = std::move(entries_.back());
+        entries_.pop_back();
+    }
+    auto workspace = std::make_unique<CachedPrimalWorkspace>(n, num_equality, num_unilateral);
+    entries_.push_back({n, num_equality, num_unilateral, estimate, clock_, std::move(workspace)});
+    retained_total_ = sat_add(retained_total_, estimate);
+    return *entries_.back().workspace;
+}
+
+}  // namespace rararerud_core::solver

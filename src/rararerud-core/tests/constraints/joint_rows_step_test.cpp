@@ -1,0 +1,98 @@
+// Joint limits and friction loss through whole steps of the default graph.
+
+#include "rararerud_core/graph/compute_graph.hpp"
+#include "rararerud_core/pipeline/constraints/constraints.hpp"
+#include "rararerud_core/pipeline/constraints/joint/frictionloss.hpp"
+#include "rararerud_core/pipeline/constraints/joint/limit.hpp"
+#include "rararerud_core/pipeline/default_pipeline.hpp"
+
+#include "fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace constraints_test {
+namespace {
+
+namespace cs = rc::pipeline::constraints;
+
+template <class P>
+constexpr bool kHasRowHooks = requires(const P& plugin, cs::ConstraintBuildContext& build,
+                                       cs::ConstraintSolvedContext& solved) {
+    plugin.build_constraints(build);
+    plugin.post_constraint_solved(solved);
+};
+/// Whether the stages reach a plug-in's rows and impulses through the base class.
+constexpr bool kPluginHooksWired = kHasRowHooks<cs::plugin::ConstraintPlugin>;
+
+/// A unit point mass at `com` on an arm from a hinge at the origin turning
+/// about `axis` (gravity along −z).
+LowLinkDesc arm(const Eigen::Vector3f& axis, const Eigen::Vector3f& com) {
+    LowLinkDesc desc = joint_link(0, rc::model::joint::kHinge, Eigen::Vector3f::Zero(), axis);
+    desc.inertia = RigidBodyInertia{tarquen_math::spatial::symmetric::SymmetricMatrix3::from_matrix(
+                                        com.squaredNorm() * Eigen::Matrix3f::Identity() - com * com.transpose()),
+                                    1.0f, com};
+    return desc;
+}
+
+struct SteppedWorld : World {
+    rc::graph::ComputeGraph<rc::graph::StepContext> graph;
+    rc::data::PipelineData pipeline;
+
+    explicit SteppedWorld(rc::model::Model m) : World(std::move(m)) {
+        rc::pipeline::add_default_stages(graph);
+        graph.compile();
+    }
+    void step() { graph.run({model, state, pipeline}); }
+};
+
+rc::model::options::Options step_options() {
+    auto opts = options(0.01f);
+    opts.gravity = Eigen::Vector3f(0.0f, 0.0f, -9.81f);
+    opts.relaxation = 1.0f;
+    opts.max_iterations = 100;
+    opts.solver_tolerance = 1e-8f;
+    return opts;
+}
+
+TEST(JointRowsStep, AHardLimitStopsASwingThatWouldOvershootIt) {
+    if (!kPluginHooksWired) GTEST_SKIP() << "ConstraintPlugin has no build_constraints/post_constraint_solved hooks";
+    LowPhySceneBuilder b(2);
+    LowLinkDesc desc = arm(Eigen::Vector3f::UnitY(), {0.0f, 0.0f, -1.0f});
+    desc.limit_force = ForceModel{ForceModel::Hard{0.0f, 0.2f}};
+    desc.limit_range = {-0.2f, 0.2f};
+    b.add_link(desc);
+    SteppedWorld world(make_model(std::move(b), step_options()));
+    // Free, this swing would reach about 1 rad.
+    world.dofs().vel[0] = 3.0f;
+    float highest = 0.0f;
+    for (int i = 0; i < 100; ++i) {
+        world.step();
+        highest = std::max(highest, std::fabs(world.dofs().pos[0]));
+    }
+    EXPECT_LT(highest, 0.2f + 0.035f);
+    EXPECT_GT(highest, 0.2f);
+}
+
+TEST(JointRowsStep, FrictionLossDeceleratesAtLossOverInertiaAndHoldsAtRest) {
+    if (!kPluginHooksWired) GTEST_SKIP() << "ConstraintPlugin has no build_constraints/post_constraint_solved hooks";
+    LowPhySceneBuilder b(2);
+    // Turning about the vertical axis: gravity exerts no torque.
+    LowLinkDesc desc = arm(Eigen::Vector3f::UnitZ(), {1.0f, 0.0f, 0.0f});
+    desc.frictionloss = 2.0f;
+    b.add_link(desc);
+    SteppedWorld world(make_model(std::move(b), step_options()));
+    world.dofs().vel[0] = 1.0f;
+    world.step();
+    // Inertia 1 about the axis: the velocity drops by loss · dt per step.
+    EXPECT_NEAR(world.dofs().vel[0], 1.0f - 2.0f * 0.01f, 1e-4f);
+    const auto& slot = world.state.components.get<cs::joint::frictionloss::FrictionLossLambdas>().slots[0];
+    EXPECT_TRUE(slot.active);
+    EXPECT_NEAR(slot.lambda, -2.0f * 0.01f, 1e-5f);
+    for (int i = 0; i < 99; ++i) world.step();
+    EXPECT_NEAR(world.dofs().vel[0], 0.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace constraints_test

@@ -1,0 +1,131 @@
+// Constraint plug-ins inside a step: their rows, row ranges, report entries
+// and solved impulses.
+
+#include "step_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace step_test;
+namespace cs = rc::pipeline::constraints;
+
+/// What the post-solve hooks of a world's plug-ins saw (a world component).
+struct SolvedLog {
+    struct Call {
+        std::string plugin;
+        cs::RowRange unilateral;
+        cs::RowRange equality;
+        std::vector<float> impulses;
+    };
+    std::vector<Call> calls;
+};
+
+/// Pushes one unilateral row per DOF of `dofs`, each bounding the DOF's
+/// impulse to [lower, upper], and logs what its post-solve hook receives.
+class RowMaker final : public rc::pipeline::plugin_set::Plugin<RowMaker, cs::plugin::ConstraintPlugin> {
+public:
+    RowMaker(std::string label, std::vector<std::uint64_t> dofs, bool active = true, bool named = true)
+        : label_(std::move(label)), dofs_(std::move(dofs)), active_(active), named_(named) {}
+
+    std::string_view name() const override { return named_ ? std::string_view(label_) : "unnamed"; }
+    bool is_active(const rc::model::Model&) const override { return active_; }
+    void build_constraint_island(cs::island::UnionContext&) const override {}
+
+    void build_constraints(cs::ConstraintBuildContext& ctx) const {
+        for (std::uint64_t dof : dofs_) {
+            cs::buffer::UnilateralForceParams params;
+            params.lambda_lower_bound = -1.0f;
+            params.lambda_upper_bound = 1.0f;
+            const std::array<std::pair<std::uint64_t, float>, 1> entry{{{dof, 1.0f}}};
+            ctx.unilateral.push(entry, params, 0.0f);
+        }
+    }
+
+    void post_constraint_solved(cs::ConstraintSolvedContext& ctx) const {
+        if (!ctx.data.components.contains<SolvedLog>()) ctx.data.components.insert(SolvedLog{});
+        SolvedLog::Call call{label_, ctx.unilateral_row_range, ctx.equality_row_range, {}};
+        for (std::uint64_t g = ctx.unilateral_row_range.start; g < ctx.unilateral_row_range.end; ++g) {
+            call.impulses.push_back(ctx.unilateral_lambda[ctx.unilateral_global_to_local[g]]);
+        }
+        ctx.data.components.get_mut<SolvedLog>().calls.push_back(std::move(call));
+    }
+
+private:
+    std::string label_;
+    std::vector<std::uint64_t> dofs_;
+    bool active_;
+    bool named_;
+};
+
+/// Three pendulums; plug-ins a (rows on DOFs 2 and 0), b (inactive), c (no
+/// rows) and d (a row on DOF 1).
+World world_with_row_makers(std::uint8_t report, bool unnamed = false) {
+    LowPhySceneBuilder builder(2);
+    for (int i = 0; i < 3; ++i) add_pendulum(builder, 1.0f, 1.0f, 0, Eigen::Vector3f(2.0f * float(i), 0.0f, 0.0f));
+    Plugins plugins;
+    plugins.constraints.add(RowMaker("a", {2, 0}, true, !unnamed));
+    plugins.constraints.add(RowMaker("b", {1}, false));
+    plugins.constraints.add(RowMaker("c", {}));
+    plugins.constraints.add(RowMaker("d", {1}, true, !unnamed));
+    return World(make_model(std::move(builder), default_options(), report, std::move(plugins)));
+}
+
+TEST(PluginHooksTest, EachPluginOwnsItsRowsAndGetsTheirImpulses) {
+    if (!kPluginHooksWired) GTEST_SKIP() << "ConstraintPlugin has no build_constraints/post_constraint_solved hooks";
+    World world = world_with_row_makers(1);
+    world.dofs().pos = {0.5f, -0.5f, 0.5f};
+    world.step();
+
+    const auto& offsets = world.pipeline.entries.get<cs::ConstraintPluginData>();
+    EXPECT_EQ(offsets.unilateral_offsets, (std::vector<std::uint64_t>{0, 2, 2, 2, 3}));
+    EXPECT_EQ(offsets.equality_offsets, (std::vector<std::uint64_t>{0, 0, 0, 0, 0}));
+    const auto& report = world.state.components.get<cs::BuildConstraintReport>();
+    EXPECT_EQ(report.unilateral_rows.size(), 2u);
+    EXPECT_EQ(report.unilateral_rows.at("a"), 2u);
+    EXPECT_EQ(report.unilateral_rows.at("d"), 1u);
+    EXPECT_TRUE(report.equality_rows.empty());
+
+    // The inactive plug-in is not called; the one without rows gets empty ranges.
+    const auto& calls = world.state.components.get<SolvedLog>().calls;
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].plugin, "a");
+    EXPECT_EQ(calls[0].unilateral, (cs::RowRange{0, 2}));
+    EXPECT_EQ(calls[1].plugin, "c");
+    EXPECT_EQ(calls[1].unilateral, (cs::RowRange{2, 2}));
+    EXPECT_EQ(calls[2].plugin, "d");
+    EXPECT_EQ(calls[2].unilateral, (cs::RowRange{2, 3}));
+    // Each row held its DOF still: the impulse cancels one step of gravity's
+    // torque m·g·l·sin(q)·dt, within the ±1 bounds.
+    const float dt = 0.01f;
+    EXPECT_NEAR(calls[0].impulses[0], 9.81f * std::sin(0.5f) * dt, 1e-4f);
+    EXPECT_NEAR(calls[0].impulses[1], 9.81f * std::sin(0.5f) * dt, 1e-4f);
+    EXPECT_NEAR(calls[2].impulses[0], -9.81f * std::sin(0.5f) * dt, 1e-4f);
+    for (float v : world.dofs().vel) EXPECT_NEAR(v, 0.0f, 1e-5f);
+}
+
+TEST(PluginHooksTest, PluginsOfOneNameShareTheLatersCount) {
+    if (!kPluginHooksWired) GTEST_SKIP() << "ConstraintPlugin has no build_constraints/post_constraint_solved hooks";
+    World world = world_with_row_makers(1, true);
+    world.step();
+    const auto& report = world.state.components.get<cs::BuildConstraintReport>();
+    ASSERT_EQ(report.unilateral_rows.size(), 1u);
+    EXPECT_EQ(report.unilateral_rows.at("unnamed"), 1u);
+}
+
+TEST(PluginHooksTest, DisabledConstraintsRunNoPlugin) {
+    if (!kPluginHooksWired) GTEST_SKIP() << "ConstraintPlugin has no build_constraints/post_constraint_solved hooks";
+    World world = world_with_row_makers(0);
+    world.model.components_mut().get_mut<rc::model::options::Options>().disable_constraints = true;
+    world.step();
+    EXPECT_EQ(world.system_data().buffers.unilateral.num_rows(), 0u);
+    EXPECT_TRUE(world.system_data().system.lambda.empty());
+    EXPECT_EQ(world.pipeline.entries.get<cs::ConstraintPluginData>().unilateral_offsets,
+              (std::vector<std::uint64_t>{0, 0, 0, 0, 0}));
+}
+
+}  // namespace
