@@ -1,4 +1,4 @@
-// Primal Newton solve of one island of 30 and one of 300 rows (the shapes of
+// Primal Newton solve (dense and sparse) of one island of 30 and one of 300 rows (the shapes of
 // the PGS benchmarks: mass groups of 6 DOFs, contacts of a normal and two
 // friction rows, box-bounded limits, equality rows), with PGS on the same
 // islands for reference.
@@ -62,9 +62,9 @@ struct Island {
             .damping = {},
             .pool = pool,
             .bias_force = bias,
-            .constraints = sv::ConstraintsView{
-                {uni.view(0), kinds, bounciness, position_error, scale, add, lower, upper},
-                {eq.view(0), eq_position_error, eq_scale, eq_add}},
+            .constraints =
+                sv::ConstraintsView{{uni.view(0), kinds, bounciness, position_error, scale, add, lower, upper},
+                                    {eq.view(0), eq_position_error, eq_scale, eq_add}},
             .v = v,
             .acceleration = acceleration,
             .explicit_force = force,
@@ -172,11 +172,16 @@ void run(benchmark::State& state, const IslandShape& shape, sv::SolverType type,
 }
 
 sv::IslandSolverOutput newton(sv::ImpulseDynamicSystem& s) { return sv::solve_primal_newton(s, 0); }
+sv::IslandSolverOutput newton_sparse(sv::ImpulseDynamicSystem& s) {
+    return sv::solve_primal_newton(s, sv::kPrimalNewtonSparse);
+}
 sv::IslandSolverOutput pgs_dense(sv::ImpulseDynamicSystem& s) { return sv::solve_dense(s); }
 sv::IslandSolverOutput pgs_sparse(sv::ImpulseDynamicSystem& s) { return sv::solve_sparse(s); }
 
 void BM_Newton30(benchmark::State& s) { run(s, kRows30, sv::SolverType::Newton, newton); }
 void BM_Newton300(benchmark::State& s) { run(s, kRows300, sv::SolverType::Newton, newton); }
+void BM_Newton30Sparse(benchmark::State& s) { run(s, kRows30, sv::SolverType::Newton, newton_sparse); }
+void BM_Newton300Sparse(benchmark::State& s) { run(s, kRows300, sv::SolverType::Newton, newton_sparse); }
 void BM_Pgs30Dense(benchmark::State& s) { run(s, kRows30, sv::SolverType::PGS, pgs_dense); }
 void BM_Pgs300Sparse(benchmark::State& s) { run(s, kRows300, sv::SolverType::PGS, pgs_sparse); }
 
@@ -184,6 +189,8 @@ void BM_Pgs300Sparse(benchmark::State& s) { run(s, kRows300, sv::SolverType::PGS
 
 BENCHMARK(BM_Newton30);
 BENCHMARK(BM_Newton300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Newton30Sparse);
+BENCHMARK(BM_Newton300Sparse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pgs30Dense);
 BENCHMARK(BM_Pgs300Sparse);
 

@@ -13,6 +13,20 @@ def test_real_dtype_is_float32_and_takes_no_arguments():
         rararerud.real_dtype(1)
 
 
+@pytest.mark.parametrize(
+    "function, signature, summary",
+    [
+        (rararerud.real_dtype, "()", "Get the numpy dtype name of the scalar type used by this build."),
+        (rararerud.init_thread_pool, "(num_threads=None, core_ids=None)",
+         "Initialise the shared worker pool with explicit options."),
+    ],
+)
+def test_docstrings_begin_with_their_text_signature(function, signature, summary):
+    # The interpreter moves the leading "name(...)\n--\n\n" into __text_signature__.
+    assert function.__text_signature__ == signature
+    assert function.__doc__.startswith(summary)
+
+
 def run_fresh(code):
     """Runs code in a new interpreter: the worker pool is built once per process."""
     return subprocess.run(

@@ -35,6 +35,17 @@ TEST(MetricsQueue, FifoAcrossManyLaps) {
     EXPECT_FALSE(queue.pop());
 }
 
+TEST(MetricsQueue, CapacityOneKeepsTheNewest) {
+    MetricsQueue queue(1);
+    EXPECT_FALSE(queue.pop());
+    for (int i = 0; i < 3; ++i) queue.force_push(CustomMetric("m", i));
+    EXPECT_EQ(queue.pop()->value, 2.0);
+    EXPECT_FALSE(queue.pop());
+    queue.force_push(CustomMetric("m", 3));
+    EXPECT_EQ(queue.pop()->value, 3.0);
+    EXPECT_FALSE(queue.pop());
+}
+
 TEST(MetricsQueue, ZeroCapacityIsAnError) {
     try {
         MetricsQueue queue(0);

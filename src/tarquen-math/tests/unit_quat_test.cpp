@@ -54,12 +54,26 @@ TEST(FromEuler, DocumentedQuarterTurns) {
     expect_quat(from_euler(EulerOrder::Zyx, 0.0f, 0.0f, kHalfPi), kS, 0.0f, 0.0f, kS);
 }
 
-// z then y quarter turns (moving axes): qz(90°)·qy(90°) by hand is
-// (-1/2, 1/2, 1/2, 1/2).
+// Quarter turns about the first two axes of each code, by hand:
+// q(e_i)·q(e_j) = ½(e_i + e_j + e_i × e_j, 1), so the order of the two axes
+// shows in the sign of the third component.
 TEST(FromEuler, TwoQuarterTurnsComposeOnMovingAxes) {
-    expect_quat(from_euler(EulerOrder::Zyx, kHalfPi, kHalfPi, 0.0f), -0.5f, 0.5f, 0.5f, 0.5f);
-    // x then y: qx·qy = (1/2, 1/2, 1/2, 1/2).
-    expect_quat(from_euler(EulerOrder::Xyz, kHalfPi, kHalfPi, 0.0f), 0.5f, 0.5f, 0.5f, 0.5f);
+    struct Case {
+        EulerOrder order;
+        float x, y, z, w;
+    };
+    const Case cases[] = {
+        {EulerOrder::Zyx, -0.5f, 0.5f, 0.5f, 0.5f}, {EulerOrder::Zxy, 0.5f, 0.5f, 0.5f, 0.5f},
+        {EulerOrder::Yxz, 0.5f, 0.5f, -0.5f, 0.5f}, {EulerOrder::Yzx, 0.5f, 0.5f, 0.5f, 0.5f},
+        {EulerOrder::Xyz, 0.5f, 0.5f, 0.5f, 0.5f},  {EulerOrder::Xzy, 0.5f, -0.5f, 0.5f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "order " << int(c.order));
+        expect_quat(from_euler(c.order, kHalfPi, kHalfPi, 0.0f), c.x, c.y, c.z, c.w);
+    }
+    // Three quarter turns x, y, z: ½(1, 1, 1, 1)·(0, 0, √½, √½) = (√½, 0, √½, 0),
+    // a half turn about (1, 0, 1)/√2.
+    expect_quat(from_euler(EulerOrder::Xyz, kHalfPi, kHalfPi, kHalfPi), kS, 0.0f, kS, 0.0f);
 }
 
 TEST(FromEuler, ZyxMatchesClosedForm) {

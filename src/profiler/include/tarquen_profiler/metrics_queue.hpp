@@ -46,8 +46,8 @@ public:
 
 private:
     struct Cell {
-        // Lap-stamped turn of the cell: equal to the enqueue position when it
-        // is free for that push, one more once it holds that push's metric.
+        // Lap-stamped turn of the cell: 2L while it is free for the push of
+        // lap L, 2L + 1 once it holds that push's metric.
         std::atomic<std::size_t> turn;
         CustomMetric metric;
     };

@@ -45,6 +45,8 @@ void forward_pass(const LowPhyScene& scene, const model::link::LinkInertias& ine
     check_link_list(kin.velocities, num_links, "link velocities");
     check_link_list(kin.joint_velocities, num_links, "joint velocities");
     check_link_list(input.external_forces, num_links, "external forces");
+    check_link_list(output.link_accelerations, num_links, "link accelerations");
+    check_link_list(output.link_forces, num_links, "link forces");
     for (std::size_t i = 1; i < num_links; ++i) {
         const std::uint64_t p = forward_kinematics::link_parent(scene, i);
         const model::joint::LowJoint& joint = forward_kinematics::link_joint(scene, i);
@@ -69,6 +71,8 @@ void forward_pass(const LowPhyScene& scene, const model::link::LinkInertias& ine
 
 void backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input, InverseDynamicsOutput& output) {
     const std::size_t num_links = scene.links.size();
+    check_link_list(input.kinematics.local_transforms, num_links, "link transforms");
+    check_link_list(output.link_forces, num_links, "link forces");
     for (std::size_t i = num_links; i-- > 1;) {
         const model::joint::LowJoint& joint = forward_kinematics::link_joint(scene, i);
         check_dofs(joint, output.joint_forces.size());

@@ -18,6 +18,7 @@ SubtreeModel::SubtreeModel(const scene::LowPhyScene& scene, const link::LinkIner
         subtree_masses[i] += inertias.inertias[i].mass;
         const auto& parent = scene.links[i].parent;
         if (!parent) vorrik_utils::panic("parent must exist");
+        if (*parent >= n) throw IndexError(fmt::format("parent link {} of link {} out of range ({})", *parent, i, n));
         subtree_masses[*parent] += subtree_masses[i];
     }
 }

@@ -23,9 +23,9 @@ float scaled_friction(std::span<const float> D, std::span<const float> mu) {
 bool frictionless(float mc) { return !(mc > kTiny) || !std::isfinite(mc); }
 
 struct ConeCoordinates {
-    float normal = 0.0f;  // N
+    float normal = 0.0f;                          // N
     std::array<float, kMaxContactDim> tangent{};  // U[1..m)
-    float tangent_norm = 0.0f;  // T
+    float tangent_norm = 0.0f;                    // T
 };
 
 ConeCoordinates coordinates(std::span<const float> r, std::span<const float> mu, float mc, std::size_t tangents) {
@@ -158,9 +158,7 @@ std::size_t fill_contact_inputs(std::size_t normal_row, std::span<const std::uin
                                 const ConstraintModel& model, ContactInputs& out) {
     check_contact_dimension(tangent_rows.size());
     const std::size_t m = tangent_rows.size() + 1;
-    const auto residual = [&](std::size_t row) {
-        return rows.jacobian.row(row).dot(v) + model.unilateral_bias[row];
-    };
+    const auto residual = [&](std::size_t row) { return rows.jacobian.row(row).dot(v) + model.unilateral_bias[row]; };
     out.r[0] = residual(normal_row);
     out.D[0] = model.unilateral_weights[normal_row];
     for (std::size_t k = 1; k < m; ++k) {
@@ -234,7 +232,9 @@ void add_dense_contact_block_hessian(Eigen::Ref<Eigen::MatrixXf> hessian, const 
         const auto cj = Eigen::Index(j);
         for (std::size_t k = 0; k < m; ++k) {
             float sum = 0.0f;
-            for (std::size_t l = 0; l < m; ++l) sum += block[kMaxContactDim * l + k] * scratch.row_jacobian(Eigen::Index(l), cj);
+            for (std::size_t l = 0; l < m; ++l) {
+                sum += block[kMaxContactDim * l + k] * scratch.row_jacobian(Eigen::Index(l), cj);
+            }
             scratch.weighted_jacobian(Eigen::Index(k), cj) = sum;
         }
     }

@@ -149,12 +149,15 @@ Json row_labels(const ConstraintsView* c) {
     Json unilateral = Json::array();
     if (c != nullptr) {
         const std::size_t ne = c->equality.position_error.size();
-        for (std::size_t i = 0; i < ne; ++i) equality.push_back(row_label(i, i, "equality", fmt::format("eq[{}]", i), nullptr));
+        for (std::size_t i = 0; i < ne; ++i) {
+            equality.push_back(row_label(i, i, "equality", fmt::format("eq[{}]", i), nullptr));
+        }
         for (std::size_t i = 0; i < c->unilateral.tangent_friction.size(); ++i) {
             const UnilateralRowKind& kind = c->unilateral.tangent_friction[i];
             const char* name = kind.is_tangent() ? "coulomb_tangent" : "normal";
-            unilateral.push_back(row_label(i, ne + i, name, fmt::format("uni[{}] {}", i, name),
-                                           kind.is_tangent() ? Json(std::uint64_t(kind.normal_jacobi_index)) : Json(nullptr)));
+            unilateral.push_back(
+                row_label(i, ne + i, name, fmt::format("uni[{}] {}", i, name),
+                          kind.is_tangent() ? Json(std::uint64_t(kind.normal_jacobi_index)) : Json(nullptr)));
         }
     }
     Json out = Json::object();
@@ -206,9 +209,9 @@ std::optional<SolverDump> prepare_solver_dump(const SolverDumpConfig& config, st
     return dump;
 }
 
-void finish_solver_dump(std::optional<SolverDump>& dump, std::span<const float> velocity,
-                        std::span<const float> lambda, std::span<const float> eq_lambda,
-                        const IslandIterationResult& equality_result, const IslandIterationResult& unilateral_result) {
+void finish_solver_dump(std::optional<SolverDump>& dump, std::span<const float> velocity, std::span<const float> lambda,
+                        std::span<const float> eq_lambda, const IslandIterationResult& equality_result,
+                        const IslandIterationResult& unilateral_result) {
     if (!dump) return;
     Json output = Json::object();
     output["velocity"] = f32_array(velocity);

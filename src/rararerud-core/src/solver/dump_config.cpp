@@ -43,8 +43,7 @@ bool valid_utf8(std::string_view s) {
 }
 
 // The variable's value when it is set and valid text.
-std::optional<std::string_view> text_variable(const std::function<const char*(const char*)>& lookup,
-                                              const char* name) {
+std::optional<std::string_view> text_variable(const std::function<const char*(const char*)>& lookup, const char* name) {
     const char* value = lookup(name);
     if (value == nullptr) return std::nullopt;
     const std::string_view text(value);
@@ -73,9 +72,8 @@ void for_each_item(std::string_view text, Item&& item) {
 
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace
@@ -86,7 +84,8 @@ std::optional<std::uint64_t> parse_dump_number(std::string_view text) {
     std::uint64_t value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
-        if (__builtin_mul_overflow(value, 10u, &value) || __builtin_add_overflow(value, std::uint64_t(c - '0'), &value)) {
+        if (__builtin_mul_overflow(value, 10u, &value) ||
+            __builtin_add_overflow(value, std::uint64_t(c - '0'), &value)) {
             return std::nullopt;
         }
     }

@@ -16,7 +16,9 @@ enum class Pass {
 };
 
 void subtract_force(Eigen::Ref<Eigen::VectorXf> gradient, const as::CsVecView& row, float lambda) {
-    for (std::size_t p = 0; p < row.indices.size(); ++p) gradient(Eigen::Index(row.indices[p])) -= lambda * row.values[p];
+    for (std::size_t p = 0; p < row.indices.size(); ++p) {
+        gradient(Eigen::Index(row.indices[p])) -= lambda * row.values[p];
+    }
 }
 
 bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
@@ -66,9 +68,9 @@ private:
     float plain_row(std::uint64_t row) {
         const PrimalConstraintEvaluationPlan& plan = ws_.evaluation;
         const float s = plan.unilateral_residuals[row] + alpha_ * plan.unilateral_step_rates[row];
-        const RowTerm term = box_row_term(s, rows_.model.unilateral_weights[row],
-                                          rows_.unilateral.lambda_lower_bound[row],
-                                          rows_.unilateral.lambda_upper_bound[row]);
+        const RowTerm term =
+            box_row_term(s, rows_.model.unilateral_weights[row], rows_.unilateral.lambda_lower_bound[row],
+                         rows_.unilateral.lambda_upper_bound[row]);
         ws_.unilateral_forces[row] = term.force;
         apply(rows_.unilateral.jacobian.row(row), term.force, term.curvature);
         if (pass_ == Pass::record_states) record(row, term.zone, term.curvature);
@@ -76,9 +78,9 @@ private:
     }
 
     float contact_rows(std::uint64_t normal, const ContactRows& contact) {
-        const std::size_t m = fill_contact_affine_inputs(normal, contact, contact.tangent_count,
-                                                         rows_.unilateral.tangent_friction, alpha_,
-                                                         rows_.model.unilateral_weights, ws_.evaluation, inputs_);
+        const std::size_t m =
+            fill_contact_affine_inputs(normal, contact, contact.tangent_count, rows_.unilateral.tangent_friction,
+                                       alpha_, rows_.model.unilateral_weights, ws_.evaluation, inputs_);
         const ConePotential p = elliptic_cone_potential(inputs_.residuals(), inputs_.weights(), inputs_.friction());
         for (std::size_t k = 0; k < m; ++k) {
             const std::uint64_t row = k == 0 ? normal : contact.tangent_rows[k - 1];
@@ -125,7 +127,9 @@ void assemble(const PrimalRows& rows, CachedPrimalWorkspace& ws) {
     for (std::uint64_t row : rows.model.primary_rows) {
         const ContactRows& contact = rows.model.contacts[row];
         if (contact.tangent_count == 0) {
-            if (ws.row_curvature[row] != 0.0f) add_rank_one(ws.hessian, rows.unilateral.jacobian.row(row), ws.row_curvature[row]);
+            if (ws.row_curvature[row] != 0.0f) {
+                add_rank_one(ws.hessian, rows.unilateral.jacobian.row(row), ws.row_curvature[row]);
+            }
             continue;
         }
         switch (ws.row_zones[row]) {

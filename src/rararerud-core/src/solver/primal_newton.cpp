@@ -3,6 +3,7 @@
 #include "rararerud_core/solver/common.hpp"
 #include "rararerud_core/solver/dump.hpp"
 #include "rararerud_core/solver/primal_workspace.hpp"
+#include "rararerud_core/solver/sparse_primal_newton.hpp"
 
 #include <algebra_sparse/diagonal_block.hpp>
 
@@ -39,14 +40,18 @@ void fill_dense_mass(const as::DiagonalBlockMatrixViewMut& damped, Eigen::Matrix
 void compute_step_rates(const PrimalRows& rows, CachedPrimalWorkspace& ws) {
     const std::span<const float> d(ws.step.data(), std::size_t(ws.step.size()));
     PrimalConstraintEvaluationPlan& plan = ws.evaluation;
-    for (std::size_t i = 0; i < rows.equality.num_rows(); ++i) plan.equality_step_rates[i] = rows.equality.jacobian.row(i).dot(d);
+    for (std::size_t i = 0; i < rows.equality.num_rows(); ++i) {
+        plan.equality_step_rates[i] = rows.equality.jacobian.row(i).dot(d);
+    }
     for (std::size_t i = 0; i < rows.unilateral.num_rows(); ++i) {
         plan.unilateral_step_rates[i] = rows.unilateral.jacobian.row(i).dot(d);
     }
 }
 
 void advance_residuals(float alpha, PrimalConstraintEvaluationPlan& plan) {
-    for (std::size_t i = 0; i < plan.equality_residuals.size(); ++i) plan.equality_residuals[i] += alpha * plan.equality_step_rates[i];
+    for (std::size_t i = 0; i < plan.equality_residuals.size(); ++i) {
+        plan.equality_residuals[i] += alpha * plan.equality_step_rates[i];
+    }
     for (std::size_t i = 0; i < plan.unilateral_residuals.size(); ++i) {
         plan.unilateral_residuals[i] += alpha * plan.unilateral_step_rates[i];
     }
@@ -89,9 +94,9 @@ NewtonOutcome dense_newton_loop(std::span<const float> v_free, const PrimalRows&
         std::optional<PrimalEvaluation> accepted;
         for (; alpha >= kMinStepLength; alpha *= 0.5f) {
             const float kinetic = eval.kinetic + alpha * beta + 0.5f * alpha * alpha * gamma;
-            const PrimalEvaluation trial = cached ? evaluate_primal_trial(alpha, kinetic, rows, ws)
-                                                  : PrimalEvaluation{evaluate_primal_trial_cost(alpha, kinetic, rows, ws),
-                                                                     kinetic, false};
+            const PrimalEvaluation trial =
+                cached ? evaluate_primal_trial(alpha, kinetic, rows, ws)
+                       : PrimalEvaluation{evaluate_primal_trial_cost(alpha, kinetic, rows, ws), kinetic, false};
             if (std::isfinite(trial.cost) && trial.cost <= eval.cost + kArmijo * alpha * slope) {
                 accepted = trial;
                 break;
@@ -131,16 +136,19 @@ IslandIterationResult family_result(std::size_t rows, const NewtonOutcome& outco
 
 }  // namespace
 
-IslandSolverOutput solve_primal_newton(ImpulseDynamicSystem& system, std::uint8_t /*backend*/) {
+IslandSolverOutput solve_primal_newton(ImpulseDynamicSystem& system, std::uint8_t backend) {
     const auto start = std::chrono::steady_clock::now();
     system.validate();
     const std::size_t n = system.v.size();
     const std::size_t ne = system.num_equality_rows();
     const std::size_t nu = system.num_unilateral_rows();
     const bool has_rows = ne + nu > 0;
+    const bool sparse = backend == kPrimalNewtonSparse;
     vorrik_utils::mem::ObjectPools& pools = system.pool;
-    std::optional<vorrik_utils::mem::Guard<PrimalWorkspacePool>> workspaces;
-    if (has_rows) workspaces.emplace(pools.take<PrimalWorkspacePool>());
+    std::optional<vorrik_utils::mem::Guard<PrimalWorkspacePool>> dense_pool;
+    std::optional<vorrik_utils::mem::Guard<SparseWorkspacePool>> sparse_pool;
+    if (has_rows && sparse) sparse_pool.emplace(pools.take<SparseWorkspacePool>());
+    if (has_rows && !sparse) dense_pool.emplace(pools.take<PrimalWorkspacePool>());
 
     // Free velocity; the damped mass matrix is copied before it is inverted.
     auto momentum = pools.take_sized<float>(n);
@@ -152,10 +160,11 @@ IslandSolverOutput solve_primal_newton(ImpulseDynamicSystem& system, std::uint8_
         apply_generalized_damping(system.mass_matrix, system.elimination_parents, system.damping, system.dt);
     }
     CachedPrimalWorkspace* ws = nullptr;
-    if (has_rows) {
-        ws = &(*workspaces)->workspace(n, ne, nu);
+    if (dense_pool) {
+        ws = &(*dense_pool)->workspace(n, ne, nu);
         fill_dense_mass(system.mass_matrix, ws->mass);
     }
+    if (sparse_pool) (*sparse_pool)->prepare_effective_mass(n, ne, nu, system.mass_matrix.as_const());
     invert_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, pools);
     for (std::size_t j = 0; j < n; ++j) {
         (*momentum)[j] = (*momentum)[j] + system.dt * (system.explicit_force[j] - system.bias_force[j]);
@@ -164,7 +173,7 @@ IslandSolverOutput solve_primal_newton(ImpulseDynamicSystem& system, std::uint8_
     const as::DiagonalBlockMatrixView inverse_mass = system.mass_matrix.as_const();
 
     std::optional<SolverDump> dump = prepare_solver_dump({
-        .backend = "primal_newton",
+        .backend = sparse ? "primal_newton_sparse" : "primal_newton",
         .options = system.options,
         .v_free = *v_free,
         .v = system.v,
@@ -184,12 +193,22 @@ IslandSolverOutput solve_primal_newton(ImpulseDynamicSystem& system, std::uint8_
         const ConstraintsView& constraints = *system.constraints;
         auto model = pools.take<ConstraintModel>();
         build_constraint_model(*model, constraints, inverse_mass, system.v);
-        const PrimalRows rows{constraints.equality, constraints.unilateral, *model};
-        const NewtonOutcome outcome = dense_newton_loop(*v_free, rows, system.options, *ws);
-        std::copy(ws->equality_forces.begin(), ws->equality_forces.end(), system.eq_lambda.begin());
-        std::copy(ws->unilateral_forces.begin(), ws->unilateral_forces.end(), system.lambda.begin());
-        write_velocity_state(system.v, system.acceleration, std::span<const float>(ws->velocity.data(), n),
-                             system.dt);
+        NewtonOutcome outcome;
+        if (sparse) {
+            // The momentum is no longer needed: it holds the iterate.
+            const SparsePrimalResult result = solve_primal_system_sparse(
+                *v_free, constraints.equality, constraints.unilateral, *model, system.options.max_iterations,
+                system.options.tolerance, **sparse_pool, *momentum, system.eq_lambda, system.lambda);
+            outcome = {result.iterations, result.last_step_norm, result.converged};
+            write_velocity_state(system.v, system.acceleration, *momentum, system.dt);
+        } else {
+            const PrimalRows rows{constraints.equality, constraints.unilateral, *model};
+            outcome = dense_newton_loop(*v_free, rows, system.options, *ws);
+            std::copy(ws->equality_forces.begin(), ws->equality_forces.end(), system.eq_lambda.begin());
+            std::copy(ws->unilateral_forces.begin(), ws->unilateral_forces.end(), system.lambda.begin());
+            write_velocity_state(system.v, system.acceleration, std::span<const float>(ws->velocity.data(), n),
+                                 system.dt);
+        }
         output.equality_iter_result = family_result(ne, outcome);
         output.unilateral_iter_result = family_result(nu, outcome);
     }

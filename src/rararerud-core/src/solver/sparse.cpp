@@ -177,7 +177,8 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
         if (nu > 0) warm_start_apply(*wu, lambda, nu, vel);
 
         std::uint64_t sweeps = 0;
-        Pass last_e, last_u;
+        // A family with rows counts as unconverged until it completes a pass.
+        Pass last_e{0.0f, ne == 0}, last_u{0.0f, nu == 0};
         bool non_finite_e = false, non_finite_u = false;
         while (options.max_iterations > 0 && !non_finite_e && !non_finite_u) {
             ++sweeps;
@@ -224,10 +225,8 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
             if ((last_e.converged && last_u.converged) || sweeps == options.max_iterations) break;
         }
         // A family is flagged when it met a non-finite update or ended unconverged.
-        const bool converged_e = sweeps > 0 && last_e.converged;
-        const bool converged_u = sweeps > 0 && last_u.converged;
-        if (ne > 0) output.equality_iter_result = {sweeps, last_e.residual, non_finite_e || !converged_e};
-        if (nu > 0) output.unilateral_iter_result = {sweeps, last_u.residual, non_finite_u || !converged_u};
+        if (ne > 0) output.equality_iter_result = {sweeps, last_e.residual, non_finite_e || !last_e.converged};
+        if (nu > 0) output.unilateral_iter_result = {sweeps, last_u.residual, non_finite_u || !last_u.converged};
     }
 
     for (std::size_t j = 0; j < n; ++j) {

@@ -150,6 +150,27 @@ TEST(ImplicitDamping, TermWithoutStorableWeightIsNotRecorded) {
     EXPECT_EQ(group_terms(groups, 0), (std::vector<std::uint64_t>{0, 1, 2}));
 }
 
+// A plug-in's DOF beyond the rows fails before the term is recorded, also
+// when earlier entries of the term were already appended.
+TEST(ImplicitDamping, DofOutsideTheRowsIsAnIndexErrorThatRecordsNothing) {
+    World w(make_model(damped_chain()));
+    run(w);
+    auto& forces = w.pipeline.entries.get_mut<ImplicitDampingForces>();
+    auto& groups = w.pipeline.entries.get_mut<MassGroupToDampingForces>();
+    const auto& hierarchy = w.pipeline.entries.get<ConstraintIslandHierarchy>();
+    const ImplicitDampingForces forces_before = forces;
+    const auto nodes_before = groups.term_nodes;
+    ImplicitDampingForceBuilder builder{w.scene(), forces, groups, hierarchy};
+    EXPECT_THROW(builder.add(Entries{{0, 1.0f}, {1, 1.0f}, {4, 1.0f}}, 1.0f), rc::IndexError);
+    EXPECT_THROW(builder.add(Entries{{0, 1.0f}, {7, 0.0f}}, 1.0f), rc::IndexError);
+    EXPECT_THROW(builder.add(Entries{{4, 1.0f}}, 1.0f), rc::IndexError);
+    EXPECT_EQ(forces.coefficients, forces_before.coefficients);
+    EXPECT_EQ(forces.entry_dofs, forces_before.entry_dofs);
+    EXPECT_EQ(forces.entry_weights, forces_before.entry_weights);
+    EXPECT_EQ(forces.entry_offsets, forces_before.entry_offsets);
+    EXPECT_EQ(groups.term_nodes, nodes_before);
+}
+
 TEST(ImplicitDamping, NeedsTheIslandHierarchy) {
     World w(make_model(damped_chain()));
     try {

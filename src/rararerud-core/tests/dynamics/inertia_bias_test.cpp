@@ -362,6 +362,25 @@ TEST(BiasForce, ExternalForcesAreSubtractedExceptOnVirtualLinks) {
     EXPECT_NEAR(bias[3], -0.7f, 1e-6f);
 }
 
+// The two passes are callable on their own: output lists shorter than the
+// links are reported, not written past.
+TEST(BiasForce, PassesRefuseOutputListsShorterThanTheLinks) {
+    World w = pendulum(1.0f, 0.5f);
+    compute(w);
+    const auto& inertias = w.model.components().get<rc::model::link::LinkInertias>();
+    const auto& links = w.state.components.get<rc::data::kinematics::LinkKinematics>();
+    const auto& dynamics = w.state.components.get<rc::data::dynamics::DynamicsData>();
+    const std::vector<float> qdd(1, 0.0f);
+    const rc::algorithm::rne::InverseDynamicsInput input{qdd, links, dynamics.external_forces, {}};
+    std::vector<float> tau(1, 0.0f);
+    std::vector<tarquen_math::spatial::spatial_vec::MotionVector> acc(1);
+    std::vector<ForceVector> force;
+    rc::algorithm::rne::InverseDynamicsOutput output{tau, acc, force};
+    EXPECT_THROW(rc::algorithm::rne::forward_pass(w.scene(), inertias, input, output), rc::IndexError);
+    EXPECT_THROW(rc::algorithm::rne::backward_pass(w.scene(), input, output), rc::IndexError);
+    EXPECT_TRUE(force.empty());
+}
+
 TEST(BiasForce, MissingOptionsIsReported) {
     LowPhySceneBuilder b(2);
     b.add_link(hinge(0, at({0, 0, 0}), body(1.0f, {0, 0, 0})));

@@ -120,6 +120,14 @@ TEST(SceneBuilder, SubtreeMassOfWorldIsTotalAndVirtualLinksWeighNothing) {
 
     rararerud_core::model::link::LinkInertias too_few{{RigidBodyInertia::zero()}};
     EXPECT_THROW(rararerud_core::model::subtree::SubtreeModel(built.scene, too_few), IndexError);
+
+    LowPhyScene stray_parent = built.scene;
+    stray_parent.links[3].parent = 4;
+    EXPECT_THROW(rararerud_core::model::subtree::SubtreeModel(stray_parent, built.link_inertias), IndexError);
+    stray_parent.links[3].parent.reset();
+    EXPECT_EQ(test_support::panic_message(
+                  [&] { rararerud_core::model::subtree::SubtreeModel(stray_parent, built.link_inertias); }),
+              "parent must exist");
 }
 
 TEST(SceneBuilder, TwoBodiesGiveTwoArticulationsWithOffsetBlocks) {

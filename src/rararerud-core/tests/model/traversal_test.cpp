@@ -46,6 +46,19 @@ TEST(LinkTraversalPath, BadLinkLeavesThePathAsItWas) {
     EXPECT_EQ(path.links, (std::vector<std::uint64_t>{2, 1}));
 }
 
+// A scene edited by hand may name a parent or joint beyond its lists: the
+// walks report it instead of reading past the end.
+TEST(LinkTraversalPath, StrayParentOrJointIsAnIndexError) {
+    auto scene = floating_with_hinge().finish().scene;
+    scene.links[2].parent = 7;
+    LinkTraversalPath path;
+    EXPECT_THROW(path.rebuild_from(scene, 3, false), IndexError);
+    EXPECT_THROW(chain(scene, 3, 0), IndexError);
+    scene.links[2].parent = 1;
+    scene.links[2].joint = 5;
+    EXPECT_THROW(chain(scene, 3, 0), IndexError);
+}
+
 TEST(ChainDofs, VisitsJointsFromStartTowardsEnd) {
     const auto built = floating_with_hinge().finish();
     const auto& s = built.scene;

@@ -18,9 +18,7 @@ namespace {
 using Vec = std::vector<float>;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-sv::ConePotential potential(const Vec& r, const Vec& D, const Vec& mu) {
-    return sv::elliptic_cone_potential(r, D, mu);
-}
+sv::ConePotential potential(const Vec& r, const Vec& D, const Vec& mu) { return sv::elliptic_cone_potential(r, D, mu); }
 
 float h(const sv::ConePotential& p, std::size_t i, std::size_t j) { return p.hessian[6 * j + i]; }
 
@@ -210,8 +208,9 @@ TEST(EllipticCone, DenseBlockAssemblyAddsJtBJToTheLowerTriangle) {
 
     const Eigen::MatrixXf jc = j.view().to_dense();
     Eigen::MatrixXf b(3, 3);
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
         for (int r = 0; r < 3; ++r) b(r, c) = h(p, std::size_t(r), std::size_t(c));
+    }
     Eigen::MatrixXf expected = jc.transpose() * b * jc;
     expected(5, 0) += 7.0f;
     for (int c = 0; c < 6; ++c) {

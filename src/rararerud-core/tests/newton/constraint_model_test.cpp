@@ -16,12 +16,12 @@ TEST(ConstraintModel, RowWeightIsTheInverseOfTheAddedCompliance) {
         float a, scale, add, expected;
     };
     const Case cases[] = {
-        {2.0f, 1.0f, 0.5f, 2.0f},             // R = add
-        {2.0f, 1.5f, 0.0f, 1.0f},             // R = (scale - 1) A
-        {0.5f, 1.0f, 0.0f, 1.0f / 0.5e-6f},   // hard row: the floor 1e-6 A
-        {0.0f, 1.0f, 0.0f, 1.0f / 1e-26f},    // A below 1e-20
-        {2.0f, 1.0f, nan, 1.0f / 2e-6f},      // NaN gives the floor
-        {2.0f, 1.0f, -3.0f, 1.0f / 2e-6f},    // negative compliance gives the floor
+        {2.0f, 1.0f, 0.5f, 2.0f},            // R = add
+        {2.0f, 1.5f, 0.0f, 1.0f},            // R = (scale - 1) A
+        {0.5f, 1.0f, 0.0f, 1.0f / 0.5e-6f},  // hard row: the floor 1e-6 A
+        {0.0f, 1.0f, 0.0f, 1.0f / 1e-26f},   // A below 1e-20
+        {2.0f, 1.0f, nan, 1.0f / 2e-6f},     // NaN gives the floor
+        {2.0f, 1.0f, -3.0f, 1.0f / 2e-6f},   // negative compliance gives the floor
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(sv::row_weight(c.a, c.scale, c.add), c.expected) << c.a << " " << c.scale << " " << c.add;

@@ -64,7 +64,8 @@ std::vector<std::string> names_in(const fs::path& dir) {
 // two mass groups.
 st::IslandData dump_island() {
     st::IslandData d = st::random_island(21, {2, 1}, 0, 0, 0);
-    d.add_unilateral({{0, 2}, {1.0f, -0.5f}}, sv::UnilateralRowKind::normal(), 0.0f, st::kBig, -0.1f, 0.02f, 0.5f, 0.25f);
+    d.add_unilateral({{0, 2}, {1.0f, -0.5f}}, sv::UnilateralRowKind::normal(), 0.0f, st::kBig, -0.1f, 0.02f, 0.5f,
+                     0.25f);
     d.add_unilateral({{1}, {1.0f}}, sv::UnilateralRowKind::coulomb_tangent(0, 0.75f), 0.0f, 0.0f, 0.0f, 0.02f);
     d.add_equality({{1, 2}, {1.0f, 1.0f}}, 0.125f, 0.05f, 0.5f);
     d.options = {.max_iterations = 30, .relaxation = 1.0f, .tolerance = 1e-6f, .solver_type = sv::SolverType::Newton};
@@ -85,24 +86,33 @@ TEST(SolverDumpConfig, VariablesSwitchTheirFiltersOrAreIgnored) {
         {"no directory", {{"RARARERUD_SOLVER_DUMP_LIMIT", "3"}}, {}},
         {"limit 0", {{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_LIMIT", "0"}}, {}},
         {"limit +3", {{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_LIMIT", "+3"}}, {0, 1, 2}},
-        {"limit with a space", {{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_LIMIT", " 3"}},
+        {"limit with a space",
+         {{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_LIMIT", " 3"}},
          {0, 1, 2, 3, 4, 5, 6, 7}},
-        {"limit -1", {{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_LIMIT", "-1"}},
+        {"limit -1",
+         {{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_LIMIT", "-1"}},
          {0, 1, 2, 3, 4, 5, 6, 7}},
-        {"limit overflows", {{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_LIMIT", "18446744073709551616"}},
+        {"limit overflows",
+         {{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_LIMIT", "18446744073709551616"}},
          {0, 1, 2, 3, 4, 5, 6, 7}},
-        {"limit not text", {{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_LIMIT", "2\xff"}},
+        {"limit not text",
+         {{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_LIMIT", "2\xff"}},
          {0, 1, 2, 3, 4, 5, 6, 7}},
         {"sequences", {{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_SEQUENCES", " 2 ,x,5"}}, {2, 5}},
-        {"sequences all bad", {{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_SEQUENCES", "x"}},
+        {"sequences all bad",
+         {{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_SEQUENCES", "x"}},
          {0, 1, 2, 3, 4, 5, 6, 7}},
         {"sequences and limit",
-         {{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_SEQUENCES", "1,6"}, {"RARARERUD_SOLVER_DUMP_LIMIT", "4"}},
+         {{"RARARERUD_SOLVER_DUMP_DIR", dir},
+          {"RARARERUD_SOLVER_DUMP_SEQUENCES", "1,6"},
+          {"RARARERUD_SOLVER_DUMP_LIMIT", "4"}},
          {1}},
         {"solvers pgs", {{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_SOLVERS", "pgs"}}, {}},
-        {"solvers NEWTON, pgs", {{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_SOLVERS", "NEWTON, pgs"}},
+        {"solvers NEWTON, pgs",
+         {{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_SOLVERS", "NEWTON, pgs"}},
          {0, 1, 2, 3, 4, 5, 6, 7}},
-        {"solvers empty items", {{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_SOLVERS", " , ,"}},
+        {"solvers empty items",
+         {{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_SOLVERS", " , ,"}},
          {0, 1, 2, 3, 4, 5, 6, 7}},
     };
     for (const Case& c : cases) {
@@ -110,16 +120,18 @@ TEST(SolverDumpConfig, VariablesSwitchTheirFiltersOrAreIgnored) {
     }
     EXPECT_EQ(config_of({{"RARARERUD_SOLVER_DUMP_DIR", dir}}).scene, "unknown");
     EXPECT_EQ(config_of({{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_SCENE", "ant"}}).scene, "ant");
-    EXPECT_EQ(config_of({{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_SCENE", "a\xc3"}}).scene, "unknown");
+    EXPECT_EQ(config_of({{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_SCENE", "a\xc3"}}).scene,
+              "unknown");
     EXPECT_EQ(config_of({{"RARARERUD_SOLVER_DUMP_SCENE", "ant"}}).scene, "unknown");
-    const sv::SolverDumpConfig pgs = config_of({{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_SOLVERS", "pgs"}});
+    const sv::SolverDumpConfig pgs =
+        config_of({{"RARARERUD_SOLVER_DUMP_DIR", dir}, {"RARARERUD_SOLVER_DUMP_SOLVERS", "pgs"}});
     EXPECT_EQ(selected(pgs, sv::SolverType::PGS).size(), 8u);
 }
 
 TEST(SolverDump, FileHoldsTheSolvesInputOutputAndRowLabels) {
     const fs::path dir = scratch_dir("document") / "nested" / "deeper";
-    const sv::SolverDumpConfig config = config_of({{"RARARERUD_SOLVER_DUMP_DIR", dir.string()},
-                                                   {"RARARERUD_SOLVER_DUMP_SCENE", "bench"}});
+    const sv::SolverDumpConfig config =
+        config_of({{"RARARERUD_SOLVER_DUMP_DIR", dir.string()}, {"RARARERUD_SOLVER_DUMP_SCENE", "bench"}});
     st::IslandData d = dump_island();
     const std::vector<float> v0 = d.v;
     sv::ImpulseDynamicSystem system = d.system(vorrik_utils::mem::mem_pool());
@@ -161,7 +173,8 @@ TEST(SolverDump, FileHoldsTheSolvesInputOutputAndRowLabels) {
     EXPECT_EQ(in["inv_h"]["block_row_offsets"].dump(), "[0,2,3]");
     EXPECT_EQ(in["inv_h"]["block_element_offsets"].dump(), "[0,4,5]");
     EXPECT_EQ(in["inv_h"]["values"].size(), 5u);
-    EXPECT_EQ(in["J_uni"].dump(), R"({"row_offsets":[0,2,3],"col_indices":[0,2,1],"values":[1.0,-0.5,1.0],"n_cols":3})");
+    EXPECT_EQ(in["J_uni"].dump(),
+              R"({"row_offsets":[0,2,3],"col_indices":[0,2,1],"values":[1.0,-0.5,1.0],"n_cols":3})");
     EXPECT_EQ(in["J_eq"].dump(), R"({"row_offsets":[0,2],"col_indices":[1,2],"values":[1.0,1.0],"n_cols":3})");
     EXPECT_EQ(in["lambda"].dump(), "[0.25,0.0]");
     EXPECT_EQ(in["eq_lambda"].dump(), "[0.5]");
@@ -175,10 +188,11 @@ TEST(SolverDump, FileHoldsTheSolvesInputOutputAndRowLabels) {
     EXPECT_EQ(out.dump(), R"({"velocity":[1.0,-2.0,0.1],"lambda":[0.3,-0.0],"eq_lambda":[7.0],)"
                           R"("equality_iter_result":{"discoverage":false,"residual":1e-07,"num_iter":3},)"
                           R"("unilateral_iter_result":{"discoverage":true,"residual":1e-07,"num_iter":3}})");
-    EXPECT_EQ(doc["row_labels"].dump(),
-              R"({"equality":[{"index":0,"global_index":0,"kind":"equality","label":"eq[0]","normal_jacobi_index":null}],)"
-              R"("unilateral":[{"index":0,"global_index":1,"kind":"normal","label":"uni[0] normal","normal_jacobi_index":null},)"
-              R"({"index":1,"global_index":2,"kind":"coulomb_tangent","label":"uni[1] coulomb_tangent","normal_jacobi_index":0}]})");
+    EXPECT_EQ(
+        doc["row_labels"].dump(),
+        R"({"equality":[{"index":0,"global_index":0,"kind":"equality","label":"eq[0]","normal_jacobi_index":null}],)"
+        R"("unilateral":[{"index":0,"global_index":1,"kind":"normal","label":"uni[0] normal","normal_jacobi_index":null},)"
+        R"({"index":1,"global_index":2,"kind":"coulomb_tangent","label":"uni[1] coulomb_tangent","normal_jacobi_index":0}]})");
 }
 
 TEST(SolverDump, IslandWithoutRowsAndLongSequenceNumbers) {
@@ -186,8 +200,14 @@ TEST(SolverDump, IslandWithoutRowsAndLongSequenceNumbers) {
     const sv::SolverDumpConfig config = config_of({{"RARARERUD_SOLVER_DUMP_DIR", dir.string()}});
     const std::vector<float> v{1.0f, 2.0f}, empty;
     const std::vector<std::size_t> none{0};
-    const sv::SolverDumpInput input{.backend = "primal_newton_sparse", .options = {}, .v_free = v, .v = v, .dt = 0.5f,
-                                    .inv_h = {{}, none, none, {}}, .constraints = nullptr, .lambda = empty,
+    const sv::SolverDumpInput input{.backend = "primal_newton_sparse",
+                                    .options = {},
+                                    .v_free = v,
+                                    .v = v,
+                                    .dt = 0.5f,
+                                    .inv_h = {{}, none, none, {}},
+                                    .constraints = nullptr,
+                                    .lambda = empty,
                                     .eq_lambda = empty};
     std::optional<sv::SolverDump> dump = sv::prepare_solver_dump(config, 1234567, input);
     ASSERT_TRUE(dump);
@@ -245,14 +265,21 @@ TEST(SolverDump, FailureIsReportedAndTheSolveGoesOn) {
     const sv::SolverDumpConfig config = config_of({{"RARARERUD_SOLVER_DUMP_DIR", (root / "file" / "sub").string()}});
     const std::vector<float> v{1.0f}, empty;
     const std::vector<std::size_t> none{0};
-    const sv::SolverDumpInput input{.backend = "primal_newton", .options = {}, .v_free = v, .v = v, .dt = 0.5f,
-                                    .inv_h = {{}, none, none, {}}, .constraints = nullptr, .lambda = empty,
+    const sv::SolverDumpInput input{.backend = "primal_newton",
+                                    .options = {},
+                                    .v_free = v,
+                                    .v = v,
+                                    .dt = 0.5f,
+                                    .inv_h = {{}, none, none, {}},
+                                    .constraints = nullptr,
+                                    .lambda = empty,
                                     .eq_lambda = empty};
     std::optional<sv::SolverDump> dump = sv::prepare_solver_dump(config, 0, input);
     testing::internal::CaptureStderr();
     sv::finish_solver_dump(dump, v, empty, empty, {}, {});
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "failed to create solver dump directory " + (root / "file" / "sub").string() + ": Not a directory\n");
+    EXPECT_EQ(err,
+              "failed to create solver dump directory " + (root / "file" / "sub").string() + ": Not a directory\n");
 }
 
 // The process-wide settings are read once, so the environment is set in a

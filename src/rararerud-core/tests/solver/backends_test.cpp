@@ -244,6 +244,21 @@ TEST(Backends, NonFiniteUpdateIsReportedAlikeAndNeverReachesTheState) {
     }
 }
 
+TEST(SparseBackend, FamilyCutShortByTheOtherFamilysNonFiniteUpdateIsFlagged) {
+    // The equality rows come first in every sweep; a non-finite one ends the
+    // first sweep before any unilateral row was visited.
+    st::IslandData island = st::random_island(13, {3}, 1, 0, 0);
+    island.add_equality({}, 0.5f, 0.0f, 0.0f);
+    const std::vector<float> lambda0 = island.lambda;
+    const Solved s = solve(island, kSparse);
+    EXPECT_EQ(s.output.equality_iter_result.num_iter, 1u);
+    EXPECT_TRUE(s.output.equality_iter_result.discoverage);
+    EXPECT_EQ(s.output.unilateral_iter_result.num_iter, 1u);
+    EXPECT_EQ(s.output.unilateral_iter_result.residual, 0.0f);
+    EXPECT_TRUE(s.output.unilateral_iter_result.discoverage);
+    for (float x : s.data.v) EXPECT_TRUE(std::isfinite(x));
+}
+
 TEST(Backends, FailuresCarryTheSameMessageOnBothBackEnds) {
     struct Case {
         const char* name;

@@ -268,3 +268,25 @@ TEST(IslandedSystem, FailureInAWorkerReachesTheCaller) {
     const im::IslandSolveParams params{{10, 1.0f, 0.0f, sv::SolverType::PGS}, 0.01f, im::SolverBackend::Automatic};
     EXPECT_EQ(test_support::panic_message([&] { s.solve(params); }).rfind("LTL factorization failed", 0), 0u);
 }
+
+TEST(IslandedSystem, BackendSettingReachesEveryIsland) {
+    // With no iterations only the sparse back end flags a family with rows,
+    // which tells the back ends apart: 7 rows, then 68 rows.
+    const std::vector<st::IslandData> islands = {st::random_island(50, {3}, 2, 1, 0),
+                                                 st::random_island(51, {6, 6, 6}, 20, 5, 3)};
+    struct Case {
+        im::SolverBackend backend;
+        bool small_sparse, large_sparse;
+    };
+    const Case cases[] = {{im::SolverBackend::Automatic, false, true},
+                          {im::SolverBackend::Sparse, true, true},
+                          {im::SolverBackend::Dense, false, false}};
+    for (const Case& c : cases) {
+        im::IslandedDynamicSystem s;
+        build(s, islands);
+        s.solve({{0, 1.0f, 0.0f, sv::SolverType::PGS}, 0.01f, c.backend});
+        ASSERT_EQ(s.outputs[1].num_unilateral_rows + s.outputs[1].num_equality_rows, 68u);
+        EXPECT_EQ(s.outputs[0].unilateral_iter_result.discoverage, c.small_sparse) << int(c.backend);
+        EXPECT_EQ(s.outputs[1].unilateral_iter_result.discoverage, c.large_sparse) << int(c.backend);
+    }
+}

@@ -28,7 +28,9 @@ void start_process_logging() {
     try {
         outcome = vorrik_log::runtime::initialize(vorrik_log::facade::Level::info);
     } catch (const vorrik_log::runtime::InitError& error) {
-        throw std::runtime_error(std::string("failed to initialize Vorrik process logging: ") + error.what());
+        PyErr_SetString(PyExc_RuntimeError,
+                        (std::string("failed to initialize Vorrik process logging: ") + error.what()).c_str());
+        throw py::error_already_set();
     }
     const auto* owned = std::get_if<vorrik_log::runtime::ExternallyOwned>(&outcome);
     if (!owned || ownership_warned.exchange(true)) return;

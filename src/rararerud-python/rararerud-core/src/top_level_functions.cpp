@@ -77,6 +77,10 @@ void init_thread_pool(const py::object& num_threads, const py::object& core_ids)
 }  // namespace
 
 void add_top_level_functions(py::module_& module) {
+    // Each docstring begins with its own text signature; pybind11's generated
+    // one would come first otherwise.
+    py::options options;
+    options.disable_function_signatures();
     module.def("real_dtype", [] { return py::str("float32"); }, real_dtype_doc);
     module.def("init_thread_pool", &init_thread_pool, py::arg("num_threads") = py::none(),
                py::arg("core_ids") = py::none(), init_thread_pool_doc);

@@ -43,12 +43,15 @@ struct InverseDynamicsOutput {
 /// The motion axis of velocity DOF `dof` in its link's frame.
 MotionVector dof_motion_axis(const model::scene::LowPhyScene& scene, std::uint64_t dof);
 
-/// Link accelerations and link forces, parents before children.
+/// Link accelerations and link forces, parents before children. The output
+/// link lists must already hold an entry per link, the acceleration of the
+/// world link first (`IndexError` otherwise).
 void forward_pass(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
                   const InverseDynamicsInput& input, InverseDynamicsOutput& output);
 
 /// Joint forces from the link forces, children before parents, accumulating
-/// each subtree's force into its parent.
+/// each subtree's force into its parent. `IndexError` when the link forces
+/// or link transforms hold fewer entries than links.
 void backward_pass(const model::scene::LowPhyScene& scene, const InverseDynamicsInput& input,
                    InverseDynamicsOutput& output);
 

@@ -10,6 +10,9 @@
 
 namespace rararerud_core::model::options {
 
+/// Gravity of a scene that gives none, pointing down the world z axis.
+inline const Eigen::Vector3f kDefaultGravity{-0.0f, -0.0f, -9.81f};
+
 /// The model's simulation options (a model component), filled by the
 /// compiler from the scene's simulation options.
 struct Options {
@@ -33,7 +36,7 @@ struct Options {
     /// Step length in seconds.
     float timestep = 0.0f;
     /// Gravity acceleration in world coordinates.
-    Eigen::Vector3f gravity = Eigen::Vector3f::Zero();
+    Eigen::Vector3f gravity = kDefaultGravity;
     bool disable_gravity = false;
 };
 

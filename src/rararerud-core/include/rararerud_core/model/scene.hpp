@@ -40,6 +40,8 @@ struct LowPhyScene {
 
     /// The link at `index`; `IndexError` when out of range.
     const link::Link& link_at(std::uint64_t index) const;
+    /// The joint at `index`; `IndexError` when out of range.
+    const joint::LowJoint& joint_at(std::uint64_t index) const;
 
     friend bool operator==(const LowPhyScene&, const LowPhyScene&) = default;
 };
@@ -68,9 +70,9 @@ void for_each_chain_dof(const LowPhyScene& scene, std::uint64_t start, std::uint
     scene.link_at(end);
     std::uint64_t current = start;
     while (current != end) {
-        const link::Link& l = scene.links[current];
+        const link::Link& l = scene.link_at(current);
         if (l.joint != kNoIndex) {
-            const joint::LowJoint& j = scene.joints.joints[l.joint];
+            const joint::LowJoint& j = scene.joint_at(l.joint);
             for (std::uint64_t k = 0; k < j.num_dof(); ++k) visit(j.dof_vel_index + k);
         }
         if (!l.parent) break;

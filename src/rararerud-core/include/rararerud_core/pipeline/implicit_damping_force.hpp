@@ -9,6 +9,8 @@
 #include "rararerud_core/model/scene.hpp"
 #include "rararerud_core/pipeline/constraints/island.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -92,16 +94,26 @@ std::optional<std::uint64_t> ImplicitDampingForceBuilder::add(R&& entries, float
     const auto end = std::ranges::end(entries);
     if (it == end) return std::nullopt;
     const std::uint64_t group = mass_group_of(static_cast<std::uint64_t>((*it).first));
-    bool stored = false;
+    if (group >= mass_group_forces.group_lists.size()) {
+        throw IndexError(fmt::format("mass group {} out of range ({})", group, mass_group_forces.group_lists.size()));
+    }
+    // The entries may be a single-pass range: a DOF outside the rows is found
+    // while appending, and the term's entries appended so far are dropped.
+    const std::size_t stored_before = forces.entry_dofs.size();
     for (; it != end; ++it) {
         const auto [dof, weight] = *it;
+        const auto index = static_cast<std::uint64_t>(dof);
+        if (index >= forces.num_dofs) {
+            forces.entry_dofs.resize(stored_before);
+            forces.entry_weights.resize(stored_before);
+            throw IndexError(fmt::format("DOF {} out of range ({})", index, forces.num_dofs));
+        }
         if (std::abs(static_cast<float>(weight)) > 1e-4f) {
-            forces.entry_dofs.push_back(static_cast<std::uint64_t>(dof));
+            forces.entry_dofs.push_back(index);
             forces.entry_weights.push_back(static_cast<float>(weight));
-            stored = true;
         }
     }
-    if (!stored) return std::nullopt;
+    if (forces.entry_dofs.size() == stored_before) return std::nullopt;
     forces.entry_offsets.push_back(forces.entry_weights.size());
     const std::uint64_t term = forces.coefficients.size();
     forces.coefficients.push_back(coefficient);

@@ -73,9 +73,9 @@ std::optional<SolverDump> prepare_solver_dump(const SolverDumpConfig& config, st
 
 /// Adds the output and writes the file; a failure is reported on standard
 /// error and never affects the solve.
-void finish_solver_dump(std::optional<SolverDump>& dump, std::span<const float> velocity,
-                        std::span<const float> lambda, std::span<const float> eq_lambda,
-                        const IslandIterationResult& equality_result, const IslandIterationResult& unilateral_result);
+void finish_solver_dump(std::optional<SolverDump>& dump, std::span<const float> velocity, std::span<const float> lambda,
+                        std::span<const float> eq_lambda, const IslandIterationResult& equality_result,
+                        const IslandIterationResult& unilateral_result);
 
 /// Creates `directory` and its missing ancestors (mode 0755 before the
 /// process mask). The error text on failure.

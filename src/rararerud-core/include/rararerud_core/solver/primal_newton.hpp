@@ -12,8 +12,10 @@
 
 namespace rararerud_core::solver {
 
-/// `backend` is the island task's storage flag (1 sparse, any other value
-/// dense); this build serves both with the dense Newton loop.
+/// The island task's storage flag: 1 selects the sparse back end, every
+/// other value the dense one.
+inline constexpr std::uint8_t kPrimalNewtonSparse = 1;
+
 IslandSolverOutput solve_primal_newton(ImpulseDynamicSystem& system, std::uint8_t backend);
 
 }  // namespace rararerud_core::solver

@@ -30,7 +30,7 @@ struct CachedPrimalWorkspace {
 
     std::size_t num_dofs() const { return std::size_t(velocity.size()); }
 
-    Eigen::MatrixXf mass;     // M~, both triangles
+    Eigen::MatrixXf mass;  // M~, both triangles
     Eigen::VectorXf velocity;
     Eigen::VectorXf gradient;
     Eigen::MatrixXf hessian;  // lower triangle

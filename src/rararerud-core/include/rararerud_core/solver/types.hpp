@@ -118,7 +118,8 @@ struct ImpulseDynamicSystem {
 struct IslandIterationResult {
     std::uint64_t num_iter = 0;
     float residual = 0.0f;
-    /// The iteration stopped on a non-finite update.
+    /// The iteration stopped on a non-finite update; the sparse back end
+    /// also sets it for a family that ended unconverged.
     bool discoverage = false;
 };
 

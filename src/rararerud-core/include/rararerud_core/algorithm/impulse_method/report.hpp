@@ -2,13 +2,26 @@
 
 // The record of one world's last constraint solve.
 
+#include "rararerud_core/anyset.hpp"
+#include "rararerud_core/plugin.hpp"
 #include "rararerud_core/solver/types.hpp"
 
+#include <phys_geom/aabb3.hpp>
+
+#include <Eigen/Core>
+
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
 namespace rararerud_core::algorithm::impulse_method {
+
+/// Where a link is in the world: x_world = rotation x_link + translation.
+struct LinkWorldPose {
+    Eigen::Matrix3f rotation = Eigen::Matrix3f::Identity();
+    Eigen::Vector3f translation = Eigen::Vector3f::Zero();
+};
 
 struct IslandSolveReport {
     /// (first link, end link) of each articulation of the island; filled by
@@ -20,6 +33,12 @@ struct IslandSolveReport {
     /// Filled by the solving stage, zeroed by `solve`.
     std::uint64_t num_articulation = 0;
     std::uint64_t num_dof = 0;
+
+    /// The world box of every collider of the island's links (`link_poses`
+    /// indexed by link); the inverted box of the largest finite values when
+    /// the island has no bounded collider.
+    phys_geom::aabb3::Aabb3 compute_aabb(const anyset::AnySet<plugin::Module>& model,
+                                         std::span<const LinkWorldPose> link_poses) const;
 };
 
 inline constexpr float kMaxFinite = 3.4028235e38f;

@@ -1,0 +1,77 @@
+#pragma once
+
+// The coupling structure of the sparse Newton Hessian over an island's DOFs,
+// its minimum-degree elimination ordering and the symbolic structure of the
+// Cholesky factor. Values live in flat arrays addressed through slot maps;
+// the ordering and structure are rebuilt only when the couplings change.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+namespace rararerud_core::solver {
+
+/// Key of entry (i, j) of a symmetric n x n matrix: max + n min.
+inline std::uint64_t pair_key(std::uint64_t i, std::uint64_t j, std::uint64_t n) {
+    return i > j ? i + n * j : j + n * i;
+}
+
+/// A fixed multiplicative hash of the pair key (not randomised per process).
+struct PairKeyHash {
+    std::size_t operator()(std::uint64_t key) const noexcept { return std::size_t(key * 0x9E3779B97F4A7C15ull >> 7); }
+};
+
+using SlotMap = std::unordered_map<std::uint64_t, std::uint64_t, PairKeyHash>;
+
+using IndexLists = std::vector<std::vector<std::size_t>>;
+
+struct SparsePattern {
+    explicit SparsePattern(std::size_t n = 0);
+
+    IndexLists adjacency;
+    IndexLists cached_adjacency;
+    /// The elimination graph, sorted lists; empty outside the analysis.
+    IndexLists elimination_sets;
+    std::vector<bool> alive;
+    std::vector<std::size_t> degree;
+    std::vector<std::size_t> neighbour_scratch;
+    /// Elimination position -> DOF, and DOF -> position.
+    std::vector<std::size_t> permutation;
+    std::vector<std::size_t> inverse_permutation;
+    /// DOF row and column of each Hessian slot (row >= column).
+    std::vector<std::size_t> hessian_rows;
+    std::vector<std::size_t> hessian_columns;
+    /// Factor slot of each column's diagonal.
+    std::vector<std::size_t> diagonal_slots;
+    IndexLists column_rows;
+    IndexLists column_slots;
+    IndexLists row_columns;
+    IndexLists row_slots;
+    /// Factor slot of each row of the column being factored (n entries).
+    std::vector<std::size_t> column_scatter;
+    SlotMap hessian_slot_map;
+    SlotMap factor_slot_map;
+    std::size_t dof_count = 0;
+    bool ordering_valid = false;
+
+    /// Couples every two distinct DOFs of `dofs` (recorded in `adjacency`).
+    void mark_clique(std::span<const std::size_t> dofs);
+    void clear_couplings();
+    /// Sorts the couplings and rebuilds ordering and structure when they
+    /// changed. Returns whether they changed.
+    bool finish_pattern();
+
+    std::size_t hessian_slot(std::size_t i, std::size_t j) const;
+    std::size_t factor_slot(std::size_t p, std::size_t q) const;
+
+private:
+    void order_minimum_degree();
+    void analyse();
+};
+
+/// Couples every two distinct DOFs of `dofs` in `adjacency` (n lists).
+void mark_clique(IndexLists& adjacency, std::size_t n, std::span<const std::size_t> dofs);
+
+}  // namespace rararerud_core::solver

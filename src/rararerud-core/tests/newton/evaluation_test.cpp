@@ -1,0 +1,109 @@
+#include "../solver/island_fixture.hpp"
+
+#include "rararerud_core/solver/common.hpp"
+#include "rararerud_core/solver/primal_workspace.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace st = solver_test;
+namespace sv = rararerud_core::solver;
+
+namespace {
+
+// Bodies of three DOFs on the ground (normal along z, friction along x and
+// y) with random velocities, and one equality row per neighbouring pair.
+st::IslandData bodies(std::size_t count, float mu) {
+    std::mt19937 rng{unsigned(count)};
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    st::IslandData d;
+    for (std::size_t b = 0; b < count; ++b) d.add_block(3, rng);
+    for (std::size_t b = 0; b < count; ++b) {
+        const std::size_t r0 = 3 * b, normal = d.uni_rows.size();
+        d.v[r0 + 2] = -1.0f;
+        d.add_unilateral({{r0 + 2}, {1.0f}}, sv::UnilateralRowKind::normal(), 0.0f, st::kBig, 0.0f, 0.02f);
+        d.add_unilateral({{r0, r0 + 2}, {1.0f, 0.1f}}, sv::UnilateralRowKind::coulomb_tangent(normal, mu), 0, 0, 0,
+                         0.02f);
+        d.add_unilateral({{r0 + 1}, {1.0f}}, sv::UnilateralRowKind::coulomb_tangent(normal, mu), 0, 0, 0, 0.02f);
+        if (b > 0) d.add_equality({{r0 - 2, r0 + 1}, {1.0f, -1.0f}}, 0.1f * u(rng), 0.05f);
+    }
+    d.add_unilateral({{0, 4}, {1.0f, 1.0f}}, sv::UnilateralRowKind::normal(), -0.2f, 0.2f, 0.3f, 0.02f);
+    return d;
+}
+
+struct Evaluator {
+    st::IslandData data;
+    sv::ImpulseDynamicSystem system;
+    sv::ConstraintModel model;
+    sv::CachedPrimalWorkspace ws;
+    std::vector<float> v_free;
+
+    explicit Evaluator(st::IslandData d)
+        : data(std::move(d)),
+          system(data.system(vorrik_utils::mem::mem_pool())),
+          ws(data.n(), data.eq_rows.size(), data.uni_rows.size()),
+          v_free(data.v) {
+        ws.mass = data.dense_mass();
+        sv::invert_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, system.pool);
+        sv::build_constraint_model(model, *system.constraints, system.mass_matrix.as_const(), data.v);
+    }
+
+    sv::PrimalRows rows() const { return {system.constraints->equality, system.constraints->unilateral, model}; }
+
+    sv::PrimalEvaluation at(const Eigen::VectorXf& v) {
+        ws.velocity = v;
+        ws.evaluation.residuals_ready = false;
+        return sv::evaluate_primal_full(v_free, rows(), ws);
+    }
+};
+
+}  // namespace
+
+TEST(PrimalEvaluation, HessianIsTheDerivativeOfTheGradient) {
+    // 9 DOFs rebuild the Hessian in the evaluation pass, 30 DOFs assemble it
+    // from the recorded states; both must be the exact Hessian.
+    for (std::size_t count : {3u, 10u}) {
+        for (float mu : {0.2f, 5.0f}) {
+            SCOPED_TRACE(testing::Message() << count << " bodies, mu " << mu);
+            Evaluator e(bodies(count, mu));
+            const Eigen::VectorXf v =
+                Eigen::Map<const Eigen::VectorXf>(e.v_free.data(), Eigen::Index(e.v_free.size())) * 0.5f;
+            e.at(v);
+            const Eigen::MatrixXf h = e.ws.hessian;
+            const float step = 1e-3f;
+            for (Eigen::Index j = 0; j < v.size(); ++j) {
+                Eigen::VectorXf plus = v, minus = v;
+                plus(j) += step;
+                minus(j) -= step;
+                e.at(plus);
+                const Eigen::VectorXf gp = e.ws.gradient;
+                e.at(minus);
+                const Eigen::VectorXf fd = (gp - e.ws.gradient) / (plus(j) - minus(j));
+                for (Eigen::Index i = j; i < v.size(); ++i) {
+                    EXPECT_NEAR(h(i, j), fd(i), 2e-2f * (1.0f + std::abs(fd(i)))) << i << ", " << j;
+                }
+            }
+        }
+    }
+}
+
+TEST(PrimalEvaluation, LargeSystemsKeepTheHessianWhileNoRowChangesState) {
+    // 30 DOFs. Sticking contacts (large mu) stay quadratic: the second
+    // evaluation reuses the factored Hessian. Sliding ones sit in the cone
+    // zone, which forces a reassembly every time.
+    for (auto [mu, reusable] : {std::pair{50.0f, true}, std::pair{0.05f, false}}) {
+        Evaluator e(bodies(10, mu));
+        const Eigen::VectorXf v = Eigen::Map<const Eigen::VectorXf>(e.v_free.data(), Eigen::Index(e.v_free.size()));
+        e.ws.factor_valid = false;
+        EXPECT_FALSE(e.at(v).unchanged);
+        e.ws.step = -e.ws.gradient;
+        ASSERT_TRUE(sv::solve_cholesky_in_place(e.ws, false));
+        const Eigen::VectorXf first_step = e.ws.step;
+        const sv::PrimalEvaluation again = e.at(v);
+        EXPECT_EQ(again.unchanged, reusable) << mu;
+        e.ws.step = -e.ws.gradient;
+        ASSERT_TRUE(sv::solve_cholesky_in_place(e.ws, again.unchanged));
+        EXPECT_EQ(e.ws.step, first_step) << mu;
+    }
+}
