@@ -17,15 +17,6 @@ namespace {
 
 namespace cs = rc::pipeline::constraints;
 
-template <class P>
-constexpr bool kHasRowHooks = requires(const P& plugin, cs::ConstraintBuildContext& build,
-                                       cs::ConstraintSolvedContext& solved) {
-    plugin.build_constraints(build);
-    plugin.post_constraint_solved(solved);
-};
-/// Whether the stages reach a plug-in's rows and impulses through the base class.
-constexpr bool kPluginHooksWired = kHasRowHooks<cs::plugin::ConstraintPlugin>;
-
 /// A unit point mass at `com` on an arm from a hinge at the origin turning
 /// about `axis` (gravity along −z).
 LowLinkDesc arm(const Eigen::Vector3f& axis, const Eigen::Vector3f& com) {
@@ -57,7 +48,6 @@ rc::model::options::Options step_options() {
 }
 
 TEST(JointRowsStep, AHardLimitStopsASwingThatWouldOvershootIt) {
-    if (!kPluginHooksWired) GTEST_SKIP() << "ConstraintPlugin has no build_constraints/post_constraint_solved hooks";
     LowPhySceneBuilder b(2);
     LowLinkDesc desc = arm(Eigen::Vector3f::UnitY(), {0.0f, 0.0f, -1.0f});
     desc.limit_force = ForceModel{ForceModel::Hard{0.0f, 0.2f}};
@@ -76,7 +66,6 @@ TEST(JointRowsStep, AHardLimitStopsASwingThatWouldOvershootIt) {
 }
 
 TEST(JointRowsStep, FrictionLossDeceleratesAtLossOverInertiaAndHoldsAtRest) {
-    if (!kPluginHooksWired) GTEST_SKIP() << "ConstraintPlugin has no build_constraints/post_constraint_solved hooks";
     LowPhySceneBuilder b(2);
     // Turning about the vertical axis: gravity exerts no torque.
     LowLinkDesc desc = arm(Eigen::Vector3f::UnitZ(), {1.0f, 0.0f, 0.0f});

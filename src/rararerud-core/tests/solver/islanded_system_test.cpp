@@ -290,3 +290,17 @@ TEST(IslandedSystem, BackendSettingReachesEveryIsland) {
         EXPECT_EQ(s.outputs[1].unilateral_iter_result.discoverage, c.large_sparse) << int(c.backend);
     }
 }
+
+TEST(IslandedSystem, NewtonIslandsReachThePgsSolution) {
+    // Frictionless islands, so both solvers minimise the same problem.
+    const std::vector<st::IslandData> islands = {st::random_island(60, {3, 4}, 0, 3, 1),
+                                                 st::random_island(61, {6, 6}, 0, 4, 2)};
+    im::IslandedDynamicSystem newton, pgs;
+    build(newton, islands);
+    build(pgs, islands);
+    newton.solve({{100, 1.0f, 1e-8f, sv::SolverType::Newton}, 0.01f, im::SolverBackend::Automatic});
+    pgs.solve({{4000, 1.0f, 0.0f, sv::SolverType::PGS}, 0.01f, im::SolverBackend::Dense});
+    ASSERT_EQ(newton.v.size(), pgs.v.size());
+    for (std::size_t i = 0; i < pgs.v.size(); ++i) EXPECT_NEAR(newton.v[i], pgs.v[i], 2e-3f) << i;
+    for (std::size_t i = 0; i < pgs.lambda.size(); ++i) EXPECT_NEAR(newton.lambda[i], pgs.lambda[i], 5e-2f) << i;
+}

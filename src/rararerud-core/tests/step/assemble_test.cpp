@@ -62,7 +62,7 @@ cs::AssemblyInputs prepare(World& world) {
     rc::pipeline::explicit_force::BuildExplicitForce{}.run_with_mems(ctx, mems);
     rc::pipeline::union_::UnionStage{}.run_with_mems(ctx, mems);
     rc::pipeline::implicit_damping_force::BuildImplicitDampingForce{}.run(ctx);
-    world.pipeline.ensure<cs::ConstraintSystemData>();
+    world.pipeline.ensure<cs::ConstraintData>();
     auto& buffers = world.system_data().buffers;
     buffers.unilateral.reset(world.scene().num_dof_vel);
     buffers.equality.reset(world.scene().num_dof_vel);

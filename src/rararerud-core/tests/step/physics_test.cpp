@@ -160,7 +160,6 @@ LowLinkDesc horizontal_arm(float m, float l) {
 }
 
 TEST(StepPhysicsTest, JointDrivenIntoItsLimitStopsThereAndTheLimitHoldsGravity) {
-    if (!kPluginHooksWired) GTEST_SKIP() << "ConstraintPlugin has no build_constraints/post_constraint_solved hooks";
     const float m = 2.0f, l = 0.5f, dt = 0.005f, upper = 0.4f;
     LowPhySceneBuilder builder(2);
     LowLinkDesc desc = horizontal_arm(m, l);
@@ -196,7 +195,6 @@ TEST(StepPhysicsTest, JointDrivenIntoItsLimitStopsThereAndTheLimitHoldsGravity) 
 }
 
 TEST(StepPhysicsTest, FrictionLossHoldsBelowItsThresholdAndSlipsAbove) {
-    if (!kPluginHooksWired) GTEST_SKIP() << "ConstraintPlugin has no build_constraints/post_constraint_solved hooks";
     const float m = 2.0f, l = 0.5f, dt = 0.005f;
     const float torque = m * kG * l;
     for (const float ratio : {1.5f, 0.5f}) {

@@ -76,7 +76,6 @@ World world_with_row_makers(std::uint8_t report, bool unnamed = false) {
 }
 
 TEST(PluginHooksTest, EachPluginOwnsItsRowsAndGetsTheirImpulses) {
-    if (!kPluginHooksWired) GTEST_SKIP() << "ConstraintPlugin has no build_constraints/post_constraint_solved hooks";
     World world = world_with_row_makers(1);
     world.dofs().pos = {0.5f, -0.5f, 0.5f};
     world.step();
@@ -109,7 +108,6 @@ TEST(PluginHooksTest, EachPluginOwnsItsRowsAndGetsTheirImpulses) {
 }
 
 TEST(PluginHooksTest, PluginsOfOneNameShareTheLatersCount) {
-    if (!kPluginHooksWired) GTEST_SKIP() << "ConstraintPlugin has no build_constraints/post_constraint_solved hooks";
     World world = world_with_row_makers(1, true);
     world.step();
     const auto& report = world.state.components.get<cs::BuildConstraintReport>();
@@ -118,7 +116,6 @@ TEST(PluginHooksTest, PluginsOfOneNameShareTheLatersCount) {
 }
 
 TEST(PluginHooksTest, DisabledConstraintsRunNoPlugin) {
-    if (!kPluginHooksWired) GTEST_SKIP() << "ConstraintPlugin has no build_constraints/post_constraint_solved hooks";
     World world = world_with_row_makers(0);
     world.model.components_mut().get_mut<rc::model::options::Options>().disable_constraints = true;
     world.step();

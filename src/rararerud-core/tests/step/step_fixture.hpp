@@ -157,8 +157,8 @@ struct World {
     const rc::model::scene::LowPhyScene& scene() const {
         return model.components().get<rc::model::scene::LowPhyScene>();
     }
-    rc::pipeline::constraints::ConstraintSystemData& system_data() {
-        return pipeline.entries.get_mut<rc::pipeline::constraints::ConstraintSystemData>();
+    rc::pipeline::constraints::ConstraintData& system_data() {
+        return pipeline.entries.get_mut<rc::pipeline::constraints::ConstraintData>();
     }
 };
 
@@ -166,12 +166,6 @@ struct World {
 
 namespace step_test {
 
-template <class P>
-concept HasRowHooks = requires(const P& plugin, rc::pipeline::constraints::ConstraintBuildContext& build,
-                               rc::pipeline::constraints::ConstraintSolvedContext& solved) {
-    plugin.build_constraints(build);
-    plugin.post_constraint_solved(solved);
-};
 
 /// Unites the articulations of each link pair into one island.
 class UniteLinks final
@@ -187,7 +181,5 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs_;
 };
 
-/// Whether constraint plug-ins can take part in building and solving rows.
-inline constexpr bool kPluginHooksWired = HasRowHooks<rc::pipeline::constraints::plugin::ConstraintPlugin>;
 
 }  // namespace step_test

@@ -1,6 +1,7 @@
 #include "rararerud_core/algorithm/impulse_method/parallel_task.hpp"
 
 #include "rararerud_core/solver/dense.hpp"
+#include "rararerud_core/solver/primal_newton.hpp"
 #include "rararerud_core/solver/sparse.hpp"
 
 #include <algebra_sparse/diagonal_block.hpp>
@@ -74,10 +75,10 @@ solver::IslandSolverOutput solve_island(IslandedDynamicSystem& s, std::size_t is
     switch (choose_backend(params.options.solver_type, nu + ne, params.backend)) {
         case BackendChoice::Sparse: return solver::solve_sparse(system);
         case BackendChoice::Dense: return solver::solve_dense(system);
-        case BackendChoice::NewtonDense:
-        case BackendChoice::NewtonSparse: break;
+        case BackendChoice::NewtonDense: return solver::solve_primal_newton(system, 0);
+        case BackendChoice::NewtonSparse: return solver::solve_primal_newton(system, solver::kPrimalNewtonSparse);
     }
-    vorrik_utils::panic("the Newton solver is not available in this build");
+    vorrik_utils::panic("internal error: entered unreachable code");
 }
 
 void run_job(const ParallelTask& task, const IslandSolveParams& params) {

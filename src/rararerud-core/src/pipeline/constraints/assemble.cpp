@@ -230,7 +230,7 @@ im::ConstraintRow island_row(const AssemblyInputs& in, buffer::RowEntries entrie
 
 }  // namespace
 
-void assemble_islanded_system(const AssemblyInputs& in, ConstraintSystemData& out,
+void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
                               vorrik_utils::mem::ObjectPools& mems) {
     const auto& hierarchy = in.hierarchy;
     im::IslandedDynamicSystem& system = out.system;

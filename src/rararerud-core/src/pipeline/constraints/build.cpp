@@ -1,6 +1,5 @@
 #include "rararerud_core/pipeline/constraints/build.hpp"
-
-#include "hooks.hpp"
+#include "rararerud_core/pipeline/constraints/plugin.hpp"
 
 #include "rararerud_core/model/options.hpp"
 #include "rararerud_core/pipeline/constraints/constraint_data.hpp"
@@ -59,7 +58,6 @@ void BuildConstraints::run_with_mems(graph::StepContext ctx, vorrik_utils::mem::
     BuildConstraintReport* report = prepare_report(ctx.state, report_model.flag != 0);
 
     ctx.pipeline.ensure<ConstraintData>();
-    ctx.pipeline.ensure<ConstraintSystemData>();
     ctx.pipeline.ensure<explicit_force::ExplicitForceData>();
     ctx.pipeline.ensure<implicit_damping_force::ImplicitDampingForces>();
     ctx.pipeline.ensure<implicit_damping_force::MassGroupToDampingForces>();
@@ -67,7 +65,7 @@ void BuildConstraints::run_with_mems(graph::StepContext ctx, vorrik_utils::mem::
 
     // Held apart so that plug-ins can borrow the buffers and the rest of the
     // scratch at once.
-    TakenEntry<ConstraintSystemData, data::AnyPipelineData> system_data(ctx.pipeline.entries);
+    TakenEntry<ConstraintData, data::AnyPipelineData> system_data(ctx.pipeline.entries);
     auto& unilateral = system_data->buffers.unilateral;
     auto& equality = system_data->buffers.equality;
     unilateral.reset(scene.num_dof_vel);
@@ -86,7 +84,7 @@ void BuildConstraints::run_with_mems(graph::StepContext ctx, vorrik_utils::mem::
             if (plugin.is_active(ctx.model)) {
                 ConstraintBuildContext build_ctx{ctx.model,  ctx.state, ctx.pipeline,    mems,
                                                  unilateral, equality,  options.timestep};
-                hooks::build_constraints(plugin, build_ctx);
+                plugin.build_constraints(build_ctx);
             }
             const std::uint64_t unilateral_added = unilateral.num_rows() - unilateral_before;
             const std::uint64_t equality_added = equality.num_rows() - equality_before;

@@ -1,7 +1,7 @@
 #include "rararerud_core/pipeline/constraints/solve.hpp"
+#include "rararerud_core/pipeline/constraints/plugin.hpp"
 
 #include "checked.hpp"
-#include "hooks.hpp"
 
 #include "rararerud_core/algorithm/integrator.hpp"
 #include "rararerud_core/data/kinematics.hpp"
@@ -63,7 +63,7 @@ void report_island_links(const model::scene::LowPhyScene& scene, const island::C
     }
 }
 
-void hand_back_impulses(graph::StepContext ctx, const ConstraintSystemData& system_data) {
+void hand_back_impulses(graph::StepContext ctx, const ConstraintData& system_data) {
     const auto& plugins = query::query<const ConstraintPluginSet>(ctx.model.components());
     const auto& offsets = ctx.pipeline.entries.get<ConstraintPluginData>();
     if (offsets.unilateral_offsets.size() < plugins.size() + 1 ||
@@ -85,7 +85,7 @@ void hand_back_impulses(graph::StepContext ctx, const ConstraintSystemData& syst
             .data = ctx.state,
             .pipeline = ctx.pipeline,
         };
-        hooks::post_constraint_solved(plugin, solved);
+        plugin.post_constraint_solved(solved);
     }
 }
 
@@ -113,7 +113,7 @@ void SolveConstraints::run(graph::StepContext ctx) const {
     if (!reporting) remove_constraints_reports(ctx.state);
 
     {
-        TakenEntry<ConstraintSystemData, data::AnyPipelineData> system_data(ctx.pipeline.entries);
+        TakenEntry<ConstraintData, data::AnyPipelineData> system_data(ctx.pipeline.entries);
         const auto& hierarchy =
             query::query<const island::ConstraintIslandHierarchy>(std::as_const(ctx.pipeline.entries));
         SolveConstraintsReport* report = nullptr;
@@ -134,7 +134,7 @@ void SolveConstraints::run(graph::StepContext ctx) const {
         if (report != nullptr) report_island_links(scene, hierarchy, *report);
     }
 
-    TakenEntry<ConstraintSystemData, data::AnyPipelineData> system_data(ctx.pipeline.entries);
+    TakenEntry<ConstraintData, data::AnyPipelineData> system_data(ctx.pipeline.entries);
     hand_back_impulses(ctx, *system_data);
 }
 

@@ -40,7 +40,7 @@ struct AssemblyInputs {
 /// order the island layout gives its DOFs. A row reaching into a second
 /// island, DOFs not covered by the islands and inconsistent inputs are
 /// broken invariants.
-void assemble_islanded_system(const AssemblyInputs& in, ConstraintSystemData& out,
+void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
                               vorrik_utils::mem::ObjectPools& mems);
 
 }  // namespace rararerud_core::pipeline::constraints

@@ -9,6 +9,7 @@
 #include "rararerud_core/data/pipeline_data.hpp"
 #include "rararerud_core/model/model.hpp"
 #include "rararerud_core/pipeline/constraints/buffer.hpp"
+#include "rararerud_core/pipeline/constraints/constraint_data.hpp"
 
 #include "vorrik_utils/mem/object.hpp"
 
@@ -48,19 +49,6 @@ struct ConstraintPluginData {
     /// Both lists sized to the model's constraint plug-ins plus one, all 0.
     /// "Data not found: {}" for a model without a constraint plug-in set.
     void prepare_for_model(const model::Model& model);
-};
-
-/// The step's constraint problem (step-scratch entry): every row in build
-/// order, the islanded system assembled from them, and the maps between a
-/// row's build-order index ("global") and its position in island order
-/// ("local"). Rebuilt completely by every run of `BuildConstraints`.
-struct ConstraintSystemData {
-    buffer::SystemConstraintBuffer buffers;
-    algorithm::impulse_method::IslandedDynamicSystem system;
-    std::vector<std::uint64_t> unilateral_local_to_global;
-    std::vector<std::uint64_t> equality_local_to_global;
-    std::vector<std::uint64_t> unilateral_global_to_local;
-    std::vector<std::uint64_t> equality_global_to_local;
 };
 
 /// What a plug-in's `build_constraints` receives. The plug-in appends its rows

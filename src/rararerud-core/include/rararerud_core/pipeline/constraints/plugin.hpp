@@ -11,6 +11,11 @@
 #include <memory>
 #include <string_view>
 
+namespace rararerud_core::pipeline::constraints {
+struct ConstraintBuildContext;
+struct ConstraintSolvedContext;
+}  // namespace rararerud_core::pipeline::constraints
+
 namespace rararerud_core::pipeline::constraints::plugin {
 
 /// A constraint plug-in. Plug-ins keep no mutable state: the model holding
@@ -23,6 +28,10 @@ public:
     virtual bool is_active(const model::Model& model) const = 0;
     /// Unites the articulations the plug-in's constraints couple.
     virtual void build_constraint_island(island::UnionContext& ctx) const = 0;
+    /// Appends the plug-in's rows to the step's row buffers.
+    virtual void build_constraints(ConstraintBuildContext&) const {}
+    /// Receives the solved impulses of the rows the plug-in appended.
+    virtual void post_constraint_solved(ConstraintSolvedContext&) const {}
 };
 
 }  // namespace rararerud_core::pipeline::constraints::plugin

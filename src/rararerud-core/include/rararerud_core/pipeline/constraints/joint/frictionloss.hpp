@@ -39,8 +39,8 @@ public:
     bool is_active(const model::Model& model) const override;
     /// A DOF row couples no articulations.
     void build_constraint_island(island::UnionContext&) const override {}
-    void build_constraints(ConstraintBuildContext& ctx) const;
-    void post_constraint_solved(ConstraintSolvedContext& ctx) const;
+    void build_constraints(ConstraintBuildContext& ctx) const override;
+    void post_constraint_solved(ConstraintSolvedContext& ctx) const override;
 };
 
 }  // namespace rararerud_core::pipeline::constraints::joint::frictionloss
