@@ -2,7 +2,7 @@
 // 27-DOF humanoid-like tree, each call on a warmed-up world.
 
 #include "support/allocation_counter.hpp"
-#include "support/articulated_scenes.hpp"
+#include "example_scenes/articulated.hpp"
 
 #include "rararerud_core/algorithm/forward_kinematics.hpp"
 #include "rararerud_core/algorithm/inertia_matrix_method.hpp"
@@ -33,8 +33,8 @@ struct Bench {
     rc::data::PipelineData pipeline;
 
     explicit Bench(std::int64_t which)
-        : model(articulated_scenes::make_model(which == 0 ? articulated_scenes::seven_dof_arm()
-                                                          : articulated_scenes::humanoid_tree())),
+        : model(example_scenes::make_model(which == 0 ? example_scenes::seven_dof_arm()
+                                                          : example_scenes::humanoid_tree())),
           state(rc::data::LowDataBuilder::build(model)) {
         const auto& scene = model.components().get<rc::model::scene::LowPhyScene>();
         auto& dofs = state.components.get_mut<DofKinematics>();

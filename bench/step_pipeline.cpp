@@ -4,7 +4,7 @@
 // pools as the simulator does.
 
 #include "support/allocation_counter.hpp"
-#include "support/articulated_scenes.hpp"
+#include "example_scenes/articulated.hpp"
 
 #include "rararerud_core/data/kinematics.hpp"
 #include "rararerud_core/data/low_data_builder.hpp"
@@ -28,8 +28,8 @@ struct StepBench {
     rc::data::kinematics::DofKinematics start;
 
     explicit StepBench(std::int64_t which)
-        : model(articulated_scenes::make_model(which == 0 ? articulated_scenes::seven_dof_arm()
-                                                          : articulated_scenes::humanoid_tree())),
+        : model(example_scenes::make_model(which == 0 ? example_scenes::seven_dof_arm()
+                                                          : example_scenes::humanoid_tree())),
           state(rc::data::LowDataBuilder::build(model)) {
         if (!model.components().contains<rc::pipeline::constraints::ConstraintsReportModel>()) model.add_module(rc::pipeline::constraints::ConstraintsReportModel{});
         rc::pipeline::add_default_stages(graph);

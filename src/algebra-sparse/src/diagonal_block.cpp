@@ -75,10 +75,14 @@ void mul_bd_vec(const DiagonalBlockMatrixView& matrix, std::span<const float> x,
         check_slice(value_offset, m * m, matrix.values.size());
         check_slice(r, m, n);
         const float* block = matrix.values.data() + value_offset;
-        for (std::size_t i = 0; i < m; ++i) {
-            float sum = 0.0f;
-            for (std::size_t j = 0; j < m; ++j) sum += block[j * m + i] * x[r + j];
-            out[r + i] = sum;
+        // Column by column, so that the inner loop runs along memory; every
+        // element still sums its terms in column order.
+        float* y = out.data() + r;
+        for (std::size_t i = 0; i < m; ++i) y[i] = 0.0f;
+        for (std::size_t j = 0; j < m; ++j) {
+            const float xj = x[r + j];
+            const float* column = block + j * m;
+            for (std::size_t i = 0; i < m; ++i) y[i] += column[i] * xj;
         }
         value_offset += m * m;
     }

@@ -2,6 +2,8 @@
 
 #include <vorrik_utils/error.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fmt/format.h>
 
@@ -17,6 +19,15 @@ std::size_t parent_of(EliminationTreeView parents, std::size_t row) {
     }
     return p;
 }
+
+// Checks every row's parent once, so that the walks of the per-step kernels
+// below can follow `parents` directly.
+void check_tree(EliminationTreeView parents) {
+    for (std::size_t row = 0; row < parents.size(); ++row) parent_of(parents, row);
+}
+
+// Elements of a column handled together in the inversion's inner loops.
+constexpr Eigen::Index kLanes = 8;
 
 }  // namespace
 
@@ -42,11 +53,11 @@ void copy_matrix(EliminationTreeView tree, const Eigen::Ref<const Eigen::MatrixX
     if (src.cols() != n) vorrik_utils::panic("Source matrix must have {} columns", n);
     if (dst.rows() != n) vorrik_utils::panic("Destination matrix must have {} rows", n);
     if (dst.cols() != n) vorrik_utils::panic("Destination matrix must have {} columns", n);
+    check_tree(tree);
     if (!keep_rest) dst.setZero();
     for (Eigen::Index j = 0; j < n; ++j) {
         dst(j, j) = src(j, j);
-        for (std::size_t a = parent_of(tree, static_cast<std::size_t>(j)); a != kNoParent;
-             a = parent_of(tree, a)) {
+        for (std::size_t a = tree[static_cast<std::size_t>(j)]; a != kNoParent; a = tree[a]) {
             const auto ai = static_cast<Eigen::Index>(a);
             dst(j, ai) = src(j, ai);
         }
@@ -58,6 +69,7 @@ std::variant<LtlFactorization, FactorizationError> ltl(DenseMatrixMut h, Elimina
     const auto cols = static_cast<std::size_t>(h.cols());
     if (rows != cols) return NotSquare{rows, cols};
     if (parents.size() != rows) return DimensionMismatch{rows, parents.size()};
+    check_tree(parents);
     for (std::size_t k = rows; k-- > 0;) {
         const auto ki = static_cast<Eigen::Index>(k);
         const float d = h(ki, ki);
@@ -65,13 +77,11 @@ std::variant<LtlFactorization, FactorizationError> ltl(DenseMatrixMut h, Elimina
         if (!(d > 0.0f) || !std::isfinite(d)) return NotPositiveDefinite{k, k};
         const float s = std::sqrt(d);
         h(ki, ki) = s;
-        for (std::size_t i = parent_of(parents, k); i != kNoParent; i = parent_of(parents, i)) {
-            h(ki, static_cast<Eigen::Index>(i)) /= s;
-        }
-        for (std::size_t i = parent_of(parents, k); i != kNoParent; i = parent_of(parents, i)) {
+        for (std::size_t i = parents[k]; i != kNoParent; i = parents[i]) h(ki, static_cast<Eigen::Index>(i)) /= s;
+        for (std::size_t i = parents[k]; i != kNoParent; i = parents[i]) {
             const auto ii = static_cast<Eigen::Index>(i);
             const float x = h(ki, ii);
-            for (std::size_t j = i; j != kNoParent; j = parent_of(parents, j)) {
+            for (std::size_t j = i; j != kNoParent; j = parents[j]) {
                 const auto ji = static_cast<Eigen::Index>(j);
                 h(ii, ji) -= h(ki, ji) * x;
             }
@@ -84,16 +94,17 @@ std::variant<LtlFactorization, FactorizationError> ltl(DenseMatrixMut h, Elimina
 void LtlFactorization::solve_in_place(std::span<float> b) const {
     const std::size_t n = dim();
     if (b.size() != n) vorrik_utils::panic("RHS must have {} elements", n);
+    check_tree(parents_);
     for (std::size_t i = n; i-- > 0;) {
         const auto ii = static_cast<Eigen::Index>(i);
         b[i] /= factor_(ii, ii);
-        for (std::size_t j = parent_of(parents_, i); j != kNoParent; j = parent_of(parents_, j)) {
+        for (std::size_t j = parents_[i]; j != kNoParent; j = parents_[j]) {
             b[j] -= factor_(ii, static_cast<Eigen::Index>(j)) * b[i];
         }
     }
     for (std::size_t i = 0; i < n; ++i) {
         const auto ii = static_cast<Eigen::Index>(i);
-        for (std::size_t j = parent_of(parents_, i); j != kNoParent; j = parent_of(parents_, j)) {
+        for (std::size_t j = parents_[i]; j != kNoParent; j = parents_[j]) {
             b[i] -= factor_(ii, static_cast<Eigen::Index>(j)) * b[j];
         }
         b[i] /= factor_(ii, ii);
@@ -104,28 +115,65 @@ void LtlFactorization::inverse_to(Eigen::Ref<Eigen::MatrixXf> target) {
     const auto n = static_cast<Eigen::Index>(dim());
     if (target.rows() != n) vorrik_utils::panic("Target must have {} rows", n);
     if (target.cols() != n) vorrik_utils::panic("Target must have {} columns", n);
-    for (Eigen::Index c = 1; c < n; ++c) factor_.col(c).head(c).setZero();
-    // L -> X = L^-1, column by column, top-down, so every X(g, i) read is final.
-    for (Eigen::Index i = 0; i < n; ++i) {
-        factor_(i, i) = 1.0f / factor_(i, i);
-        for (Eigen::Index j = i + 1; j < n; ++j) {
-            float sum = 0.0f;
-            for (std::size_t g = parent_of(parents_, static_cast<std::size_t>(j));
-                 g != kNoParent && static_cast<Eigen::Index>(g) >= i; g = parent_of(parents_, g)) {
-                const auto gi = static_cast<Eigen::Index>(g);
-                sum += factor_(j, gi) * factor_(gi, i);
+    check_tree(parents_);
+    // X = L^-1 has L's pattern: X(j, i) is non-zero only where i is j or one
+    // of its ancestors g, and row j of X is -(sum of L(j, g) · row g of X) /
+    // L(j, j). The rows are built top-down as columns of target (X^T), each
+    // element summing over g downwards.
+    for (Eigen::Index j = 0; j < n; ++j) {
+        float* row = &target(0, j);
+        const float d = factor_(j, j);
+        for (Eigen::Index i0 = 0; i0 < j; i0 += kLanes) {
+            const auto sum = [&]<bool Full>(Eigen::Index width) {
+                std::array<float, kLanes> acc{};
+                for (std::size_t g = parents_[static_cast<std::size_t>(j)]; g != kNoParent; g = parents_[g]) {
+                    const auto gi = static_cast<Eigen::Index>(g);
+                    if (gi < i0) break;
+                    const float l = factor_(j, gi);
+                    const float* upper = &target(i0, gi);
+                    for (Eigen::Index i = 0; i < (Full ? kLanes : width); ++i) acc[i] += l * upper[i];
+                }
+                for (Eigen::Index i = 0; i < width; ++i) row[i0 + i] = -acc[i] / d;
+            };
+            const Eigen::Index width = std::min(kLanes, j - i0);
+            if (width == kLanes) {
+                sum.template operator()<true>(width);
+            } else {
+                sum.template operator()<false>(width);
             }
-            factor_(j, i) = -sum / factor_(j, j);
+        }
+        row[j] = 1.0f / d;
+        for (Eigen::Index i = j + 1; i < n; ++i) row[i] = 0.0f;
+    }
+    for (Eigen::Index j = 0; j < n; ++j) {
+        for (Eigen::Index i = 0; i <= j; ++i) factor_(j, i) = target(i, j);
+        factor_.col(j).head(j).setZero();
+    }
+    // H^-1 = X X^T: element (r, c) sums X(r, k) X(c, k) over k upwards,
+    // skipping the k where X(c, k) is zero. Rows from c's block of eight down
+    // are computed; the part above the diagonal is then mirrored from below.
+    for (Eigen::Index c = 0; c < n; ++c) {
+        for (Eigen::Index r0 = c - c % kLanes; r0 < n; r0 += kLanes) {
+            const auto sum = [&]<bool Full>(Eigen::Index width) {
+                std::array<float, kLanes> acc{};
+                for (Eigen::Index k = 0; k <= c; ++k) {
+                    const float x = factor_(c, k);
+                    if (x == 0.0f) continue;
+                    const float* xk = &factor_(r0, k);
+                    for (Eigen::Index i = 0; i < (Full ? kLanes : width); ++i) acc[i] += xk[i] * x;
+                }
+                for (Eigen::Index i = 0; i < width; ++i) target(r0 + i, c) = acc[i];
+            };
+            const Eigen::Index width = std::min(kLanes, n - r0);
+            if (width == kLanes) {
+                sum.template operator()<true>(width);
+            } else {
+                sum.template operator()<false>(width);
+            }
         }
     }
-    // H^-1 = X X^T; X is lower triangular.
-    for (Eigen::Index r = 0; r < n; ++r) {
-        for (Eigen::Index c = 0; c <= r; ++c) {
-            float sum = 0.0f;
-            for (Eigen::Index k = 0; k <= c; ++k) sum += factor_(r, k) * factor_(c, k);
-            target(r, c) = sum;
-            target(c, r) = sum;
-        }
+    for (Eigen::Index c = 0; c < n; ++c) {
+        for (Eigen::Index r = c + 1; r < n; ++r) target(c, r) = target(r, c);
     }
 }
 

@@ -1,6 +1,6 @@
 #include <vorrik_log/config.hpp>
 
-#include "utf8.hpp"
+#include <vorrik_utils/utf8.hpp>
 
 #include <fmt/format.h>
 
@@ -13,7 +13,7 @@ namespace vorrik_log::config {
 FilterConfig FilterConfig::from_environment() {
     const std::string name(log_filter_variable);
     const char* value = std::getenv(name.c_str());
-    if (value == nullptr || !detail::is_utf8(value)) return {};
+    if (value == nullptr || !vorrik_utils::is_utf8(value)) return {};
     return from_text(value);
 }
 

@@ -36,10 +36,8 @@ struct DiagonalBlockMatrixViewMut {
     std::span<const std::size_t> block_element_offsets;
     std::span<const std::size_t> row_to_block;
 
-    std::size_t dim() const { return block_row_offsets.empty() ? 0 : block_row_offsets.back(); }
-    std::size_t num_blocks() const {
-        return block_row_offsets.empty() ? 0 : block_row_offsets.size() - 1;
-    }
+    std::size_t dim() const { return as_const().dim(); }
+    std::size_t num_blocks() const { return as_const().num_blocks(); }
     ConstBlockMap view_block(std::size_t k) const { return as_const().view_block(k); }
     BlockMap view_block_mut(std::size_t k);
     DiagonalBlockMatrixView as_const() const {

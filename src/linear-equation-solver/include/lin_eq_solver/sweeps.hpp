@@ -14,23 +14,25 @@ struct GaussSeidel {
     /// Unbounded equations. A non-finite update stops the sweep with status 2
     /// and leaves that row unchanged, so a singular row never reaches x.
     StepOutcome step(LinearEquations& p) const {
-        StepOutcome outcome;
-        const Eigen::Index n = p.a.rows();
-        check_problem_size(n, p.a.cols(), p.b.size(), p.x.size(), p.tolerance.size());
-        for (Eigen::Index i = 0; i < n; ++i) {
-            const float x_old = p.x[i];
-            const float aii = p.a(i, i);
-            const float s = row_product(p.a, p.x, i, n);
-            const float x_new = (aii * x_old - p.b[i] - s) / aii;
-            if (!std::isfinite(x_new)) return {0.0f, 0.0f, kNonFinite};
-            p.x[i] = x_new;
-            record_delta(outcome, x_new, x_old, p.tolerance[i]);
-        }
-        return outcome;
+        return sweep(p, [](Eigen::Index, float u) { return u; });
     }
 
     template <class GetBounds>
     StepOutcome step(MixedDLCP<GetBounds>& p) const {
+        return sweep(p, [&p](Eigen::Index i, float u) { return clamp(u, p.get_bound(i)); });
+    }
+
+    /// sum over all columns j of A(i, j) x[j], diagonal included.
+    static float row_product(const MatrixRef& a, const VectorMut& x, Eigen::Index i, Eigen::Index n) {
+        float s = 0.0f;
+        for (Eigen::Index j = 0; j < n; ++j) s += a(i, j) * x[j];
+        return s;
+    }
+
+private:
+    /// One sweep; `project(i, u)` gives row i's new value from its update u.
+    template <class Problem, class Project>
+    static StepOutcome sweep(Problem& p, Project&& project) {
         StepOutcome outcome;
         const Eigen::Index n = p.a.rows();
         check_problem_size(n, p.a.cols(), p.b.size(), p.x.size(), p.tolerance.size());
@@ -40,18 +42,11 @@ struct GaussSeidel {
             const float s = row_product(p.a, p.x, i, n);
             const float u = (aii * x_old - p.b[i] - s) / aii;
             if (!std::isfinite(u)) return {0.0f, 0.0f, kNonFinite};
-            const float x_new = clamp(u, p.get_bound(i));
+            const float x_new = project(i, u);
             p.x[i] = x_new;
             record_delta(outcome, x_new, x_old, p.tolerance[i]);
         }
         return outcome;
-    }
-
-    /// sum over all columns j of A(i, j) x[j], diagonal included.
-    static float row_product(const MatrixRef& a, const VectorMut& x, Eigen::Index i, Eigen::Index n) {
-        float s = 0.0f;
-        for (Eigen::Index j = 0; j < n; ++j) s += a(i, j) * x[j];
-        return s;
     }
 };
 

@@ -29,21 +29,6 @@ std::span<const float> slice(std::span<const float> values, std::uint64_t first,
 
 }  // namespace
 
-const LowJoint& link_joint(const LowPhyScene& scene, std::uint64_t link) {
-    const std::uint64_t j = scene.links.at(link).joint;
-    if (j >= scene.joints.joints.size()) {
-        throw IndexError(fmt::format("joint index {} out of range ({})", j, scene.joints.joints.size()));
-    }
-    return scene.joints.joints[j];
-}
-
-std::uint64_t link_parent(const LowPhyScene& scene, std::uint64_t link) {
-    const auto& parent = scene.links.at(link).parent;
-    if (!parent) vorrik_utils::panic("The non-root link must have a parent");
-    if (*parent >= link) throw IndexError(fmt::format("parent {} of link {} is not before it", *parent, link));
-    return *parent;
-}
-
 PluckerTransform joint_transform(const LowJoint& joint, std::span<const float> pos) {
     const std::span<const float> q = slice(pos, joint.dof_pos_index, joint.num_pos());
     switch (joint.kind) {

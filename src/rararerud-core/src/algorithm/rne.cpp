@@ -28,14 +28,6 @@ void check_link_list(const List& list, std::size_t num_links, const char* what) 
 
 }  // namespace
 
-MotionVector dof_motion_axis(const LowPhyScene& scene, std::uint64_t dof) {
-    if (6 * dof + 6 > scene.local_dof_axes.size()) {
-        throw IndexError(fmt::format("DOF {} out of range ({})", dof, scene.local_dof_axes.size() / 6));
-    }
-    const float* a = &scene.local_dof_axes[6 * dof];
-    return {{a[0], a[1], a[2]}, {a[3], a[4], a[5]}};
-}
-
 void forward_pass(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
                   const InverseDynamicsInput& input, InverseDynamicsOutput& output) {
     const std::size_t num_links = scene.links.size();

@@ -1,5 +1,7 @@
 #include "rararerud_core/model/model.hpp"
 
+#include "rararerud_core/model/builtin_plugins.hpp"
+
 namespace rararerud_core::model {
 
 std::atomic<std::uint64_t> NEXT_MODEL_UID{1};
@@ -9,6 +11,7 @@ ModelUid ModelUid::draw() noexcept { return ModelUid{NEXT_MODEL_UID.fetch_add(1,
 Model Model::make_default() {
     Model model;
     model.add_module(ModelUid::draw());
+    install_builtin_plugins(model);
     return model;
 }
 

@@ -1,5 +1,7 @@
 #include "rararerud_core/solver/dump.hpp"
 
+#include <vorrik_utils/utf8.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -7,47 +9,12 @@ namespace rararerud_core::solver {
 
 namespace {
 
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        const std::uint32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += len;
-    }
-    return true;
-}
-
 // The variable's value when it is set and valid text.
 std::optional<std::string_view> text_variable(const std::function<const char*(const char*)>& lookup, const char* name) {
     const char* value = lookup(name);
     if (value == nullptr) return std::nullopt;
     const std::string_view text(value);
-    if (!valid_utf8(text)) return std::nullopt;
+    if (!vorrik_utils::is_utf8(text)) return std::nullopt;
     return text;
 }
 

@@ -2,28 +2,7 @@
 
 #include <vorrik_utils/error.hpp>
 
-#include <algorithm>
-#include <limits>
-
 namespace rararerud_core::solver {
-
-namespace {
-
-constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-
-std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t out;
-    return __builtin_add_overflow(a, b, &out) ? kMax : out;
-}
-
-std::uint64_t sat_mul(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t out;
-    return __builtin_mul_overflow(a, b, &out) ? kMax : out;
-}
-
-std::uint64_t sat_sub(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
-
-}  // namespace
 
 CachedPrimalWorkspace::CachedPrimalWorkspace(std::size_t n, std::size_t num_equality, std::size_t num_unilateral) {
     const auto dofs = Eigen::Index(n);
@@ -65,25 +44,9 @@ std::uint64_t workspace_byte_estimate(std::uint64_t n, std::uint64_t num_equalit
 CachedPrimalWorkspace& PrimalWorkspacePool::workspace(std::size_t n, std::size_t num_equality,
                                                       std::size_t num_unilateral) {
     if (n == 0) vorrik_utils::panic("assertion failed: num_dof > 0");
-    clock_ = sat_add(clock_, 1);
-    for (Entry& e : entries_) {
-        if (e.n == n && e.num_equality == num_equality && e.num_unilateral == num_unilateral) {
-            e.stamp = clock_;
-            return *e.workspace;
-        }
-    }
-    const std::uint64_t estimate = workspace_byte_estimate(n, num_equality, num_unilateral);
-    while (!entries_.empty() && sat_add(retained_total_, estimate) > kWorkspacePoolBytes) {
-        auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                       [](const Entry& a, const Entry& b) { return a.stamp < b.stamp; });
-        retained_total_ = sat_sub(retained_total_, oldest->estimate);
-        if (oldest != entries_.end() - 1) *oldest = std::move(entries_.back());
-        entries_.pop_back();
-    }
-    auto workspace = std::make_unique<CachedPrimalWorkspace>(n, num_equality, num_unilateral);
-    entries_.push_back({n, num_equality, num_unilateral, estimate, clock_, std::move(workspace)});
-    retained_total_ = sat_add(retained_total_, estimate);
-    return *entries_.back().workspace;
+    if (CachedPrimalWorkspace* found = find(n, num_equality, num_unilateral)) return *found;
+    return insert(std::make_unique<CachedPrimalWorkspace>(n, num_equality, num_unilateral), n, num_equality,
+                  num_unilateral, workspace_byte_estimate(n, num_equality, num_unilateral));
 }
 
 }  // namespace rararerud_core::solver

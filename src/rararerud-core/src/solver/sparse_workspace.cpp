@@ -6,24 +6,11 @@
 #include <vorrik_utils/error.hpp>
 
 #include <algorithm>
-#include <limits>
 
 namespace rararerud_core::solver {
 namespace as = algebra_sparse;
 
 namespace {
-
-constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-
-std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t out;
-    return __builtin_add_overflow(a, b, &out) ? kMax : out;
-}
-
-std::uint64_t sat_mul(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t out;
-    return __builtin_mul_overflow(a, b, &out) ? kMax : out;
-}
 
 template <class T>
 std::uint64_t list_bytes(const std::vector<T>& list, std::uint64_t size) {
@@ -143,28 +130,11 @@ void SparseWorkspace::size_values() {
     factor_valid = false;
 }
 
-void SparseWorkspacePool::evict_oldest() {
-    auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                   [](const Entry& a, const Entry& b) { return a.last_used < b.last_used; });
-    retained_total_ = retained_total_ > oldest->retained ? retained_total_ - oldest->retained : 0;
-    if (oldest != entries_.end() - 1) *oldest = std::move(entries_.back());
-    entries_.pop_back();
-}
-
 SparseWorkspace& SparseWorkspacePool::workspace(std::size_t n, std::size_t num_equality, std::size_t num_unilateral) {
-    clock_ = sat_add(clock_, 1);
-    for (Entry& e : entries_) {
-        if (e.n == n && e.num_equality == num_equality && e.num_unilateral == num_unilateral) {
-            e.last_used = clock_;
-            return *e.workspace;
-        }
-    }
+    if (SparseWorkspace* found = find(n, num_equality, num_unilateral)) return *found;
     auto created = std::make_unique<SparseWorkspace>(n, num_equality, num_unilateral);
     const std::uint64_t bytes = created->retained_bytes();
-    while (!entries_.empty() && sat_add(retained_total_, bytes) > kWorkspacePoolBytes) evict_oldest();
-    entries_.push_back({std::move(created), n, num_equality, num_unilateral, bytes, clock_});
-    retained_total_ = sat_add(retained_total_, bytes);
-    return *entries_.back().workspace;
+    return insert(std::move(created), n, num_equality, num_unilateral, bytes);
 }
 
 void SparseWorkspacePool::prepare_effective_mass(std::size_t n, std::size_t num_equality, std::size_t num_unilateral,

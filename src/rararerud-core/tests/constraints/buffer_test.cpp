@@ -18,7 +18,7 @@ using Entries = std::vector<std::pair<std::uint64_t, float>>;
 
 UnilateralForceParams params_with_bias(float bias) {
     UnilateralForceParams params;
-    params.position_error = bias;
+    params.velocity_bias = bias;
     return params;
 }
 
@@ -81,7 +81,7 @@ TEST(ConstraintBuffer, EntriesAtOrBelowTheThresholdAreDroppedAndEmptyRowsNotStor
             << c.name;
         if (result.pushed) {
             EXPECT_EQ(buffer.params().size(), 1u) << c.name;
-            EXPECT_EQ(buffer.params_at(0).position_error, 7.0f) << c.name;
+            EXPECT_EQ(buffer.params_at(0).velocity_bias, 7.0f) << c.name;
             EXPECT_EQ(buffer.lambda_at(0), 0.25f) << c.name;
         }
         expect_invariants(buffer);
@@ -100,7 +100,7 @@ TEST(ConstraintBuffer, ARejectedRowLeavesTheBufferAsItWasAndItsIndexToTheNextRow
     const RowEntries row = buffer.row(1);
     EXPECT_EQ(std::vector<std::uint64_t>(row.columns.begin(), row.columns.end()), (std::vector<std::uint64_t>{2, 6}));
     EXPECT_EQ(std::vector<float>(row.values.begin(), row.values.end()), (std::vector<float>{3.0f, -4.0f}));
-    EXPECT_EQ(buffer.params_at(1).position_error, 3.0f);
+    EXPECT_EQ(buffer.params_at(1).velocity_bias, 3.0f);
     EXPECT_EQ(buffer.lambda_at(1), 3.0f);
     expect_invariants(buffer);
 }

@@ -1,4 +1,6 @@
 #include "rararerud_core/model/builtin_plugins.hpp"
+#include "rararerud_core/model/options.hpp"
+#include "rararerud_core/model/scene.hpp"
 #include "rararerud_core/pipeline/constraints/constraints.hpp"
 #include "rararerud_core/pipeline/constraints/joint/frictionloss.hpp"
 #include "rararerud_core/pipeline/constraints/joint/limit.hpp"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,10 +32,12 @@ std::vector<std::string> names(const Set& set) {
     return out;
 }
 
-TEST(BuiltinPlugins, InstallsTheThreeSetsInOrderAndTheReportSwitchOff) {
-    Model model;
-    rc::model::install_builtin_plugins(model);
-    EXPECT_EQ(model.components().size(), 4u);
+std::uint64_t uid_of(const Model& model) { return model.components().get<rc::model::ModelUid>().value; }
+
+TEST(DefaultModel, HoldsTheIdentityTheThreeBuiltinSetsInOrderAndTheReportSwitchOff) {
+    const Model model = Model::make_default();
+    EXPECT_EQ(model.components().size(), 5u);
+    EXPECT_TRUE(model.components().contains<rc::model::ModelUid>());
     const auto& constraints = model.components().get<ConstraintPluginSet>();
     EXPECT_EQ(names(constraints), (std::vector<std::string>{"joint_friction", "joint_limit"}));
     EXPECT_EQ(constraints.position_of<rc::pipeline::constraints::joint::frictionloss::BuildJointFriction>(), 0u);
@@ -42,17 +47,24 @@ TEST(BuiltinPlugins, InstallsTheThreeSetsInOrderAndTheReportSwitchOff) {
     EXPECT_EQ(explicit_forces.position_of<rc::pipeline::constraints::joint::limit::BuildJointPosLimitForces>(), 1u);
     EXPECT_EQ(model.components().get<DampingPluginSet>().size(), 1u);
     EXPECT_EQ(model.components().get<rc::pipeline::constraints::ConstraintsReportModel>().flag, 0);
-}
-
-TEST(BuiltinPlugins, AddingThemToAModelWithIdentityDrawsFourIdentitiesAndAsksNoWorldData) {
-    Model model;
-    model.add_module(rc::model::ModelUid::draw());
-    const std::uint64_t before = rc::model::NEXT_MODEL_UID.load();
-    rc::model::install_builtin_plugins(model);
-    EXPECT_EQ(rc::model::NEXT_MODEL_UID.load(), before + 4);
-    EXPECT_EQ(model.components().get<rc::model::ModelUid>().value, before + 3);
     model.components().for_each(
         [](const rc::plugin::Module& module) { EXPECT_TRUE(module.on_require_data_plugins().empty()); });
+}
+
+TEST(DefaultModel, HoldsNoOptionsAndNoScene) {
+    const Model model = Model::make_default();
+    EXPECT_EQ(test_support::panic_message([&] { (void)model.components().get<rc::model::options::Options>(); }),
+              R"(Data not found: "rararerud_core::model::options::Options")");
+    EXPECT_FALSE(model.components().contains<rc::model::scene::LowPhyScene>());
+}
+
+TEST(DefaultModel, DrawsSixIdentitiesAndHoldsTheLast) {
+    const std::uint64_t before = rc::model::NEXT_MODEL_UID.load();
+    const Model first = Model::make_default();
+    EXPECT_EQ(rc::model::NEXT_MODEL_UID.load(), before + 6);
+    EXPECT_EQ(uid_of(first), before + 5);
+    const Model second = Model::make_default();
+    EXPECT_EQ(uid_of(second) - uid_of(first), 6u);
 }
 
 TEST(BuiltinPlugins, RefusesAModelThatAlreadyHasThemAndLeavesItUnchanged) {

@@ -1,87 +1,28 @@
 #pragma once
 
-// Small scenes for the constraint-row tests: a model with the scene, its
-// friction losses, options and the built-in plug-ins, one world of it, and
-// forward kinematics with world DOF axes at a given configuration.
+// Unit-body joints for the constraint-row tests, and forward kinematics with
+// world DOF axes at a given configuration.
 
 #include "rararerud_core/algorithm/forward_kinematics.hpp"
-#include "rararerud_core/data/instance_state.hpp"
-#include "rararerud_core/data/kinematics.hpp"
-#include "rararerud_core/data/low_data_builder.hpp"
-#include "rararerud_core/model/builtin_plugins.hpp"
-#include "rararerud_core/model/model.hpp"
-#include "rararerud_core/model/options.hpp"
-#include "rararerud_core/model/scene_builder.hpp"
-#include "rararerud_core/pipeline/constraints/constraints.hpp"
 #include "rararerud_core/pipeline/forward.hpp"
 
-#include <Eigen/Geometry>
+#include "../support/model_fixture.hpp"
 
-#include <optional>
-#include <utility>
 #include <vector>
 
 namespace constraints_test {
 
-namespace rc = rararerud_core;
-using rc::model::scene_builder::LowLinkDesc;
-using rc::model::scene_builder::LowPhySceneBuilder;
-using tarquen_math::spatial::spatial_inertia::RigidBodyInertia;
-using tarquen_math::spatial::transform::PluckerTransform;
+using namespace test_support;
 using ForceModel = tarquen_scene_descriptor::force::ConstraintForceModel;
 
-inline RigidBodyInertia unit_body() {
-    return {tarquen_math::spatial::symmetric::SymmetricMatrix3::from_matrix(Eigen::Matrix3f::Identity()), 1.0f,
-            Eigen::Vector3f::Zero()};
-}
-
+/// A unit body on a joint at `position` (and `orientation`) in the parent's
+/// frame, turning or sliding along the normalized `axis`.
 inline LowLinkDesc joint_link(std::uint64_t parent, std::uint8_t kind, const Eigen::Vector3f& position,
                               const Eigen::Vector3f& axis = Eigen::Vector3f::UnitZ(),
                               const Eigen::Quaternionf& orientation = Eigen::Quaternionf::Identity()) {
-    LowLinkDesc desc;
-    desc.parent = parent;
-    desc.kind = kind;
-    desc.joint_transform = PluckerTransform::from_pose(orientation, position);
-    desc.axis = axis.normalized();
-    desc.inertia = unit_body();
-    return desc;
+    return link(parent, kind, at(position, orientation), body(1.0f, Eigen::Vector3f::Zero(), Eigen::Vector3f::Ones()),
+                axis.normalized());
 }
-
-inline rc::model::options::Options options(float dt = 0.01f) {
-    rc::model::options::Options o;
-    o.timestep = dt;
-    return o;
-}
-
-inline rc::model::Model make_model(LowPhySceneBuilder builder, const rc::model::options::Options& opts = options()) {
-    builder.compute_articulations();
-    builder.compute_dof_to_link();
-    rc::model::scene_builder::BuiltScene built = std::move(builder).finish();
-    rc::model::Model model = rc::model::Model::make_default();
-    if (!model.components().contains<rc::pipeline::constraints::ConstraintsReportModel>()) {
-        rc::model::install_builtin_plugins(model);
-    }
-    model.add_module(std::move(built.scene));
-    model.add_module(std::move(built.link_inertias));
-    model.add_module(std::move(built.joint_armatures));
-    model.add_module(std::move(built.joint_friction_losses));
-    model.add_module(opts);
-    return model;
-}
-
-struct World {
-    rc::model::Model model;
-    rc::data::InstanceState state;
-
-    explicit World(rc::model::Model m) : model(std::move(m)), state(rc::data::LowDataBuilder::build(model)) {}
-
-    const rc::model::scene::LowPhyScene& scene() const {
-        return model.components().get<rc::model::scene::LowPhyScene>();
-    }
-    rc::data::kinematics::DofKinematics& dofs() {
-        return state.components.get_mut<rc::data::kinematics::DofKinematics>();
-    }
-};
 
 /// World-to-link transforms at `pos`.
 inline std::vector<PluckerTransform> link_transforms(const rc::model::scene::LowPhyScene& scene,
@@ -106,11 +47,11 @@ inline rc::pipeline::forward::DofWorldAxes world_axes(const rc::model::scene::Lo
 
 /// World position of a point given in `link`'s frame.
 inline Eigen::Vector3f world_point(const PluckerTransform& world_to_link, const Eigen::Vector3f& local) {
-    return world_to_link.translation + world_to_link.rotation.transpose() * local;
+    return position_of(world_to_link) + orientation_of(world_to_link) * local;
 }
 
 inline Eigen::Quaternionf world_orientation(const PluckerTransform& world_to_link) {
-    return Eigen::Quaternionf(Eigen::Matrix3f(world_to_link.rotation.transpose()));
+    return Eigen::Quaternionf(orientation_of(world_to_link));
 }
 
 }  // namespace constraints_test

@@ -135,7 +135,7 @@ TEST(RangedForce, ParametersMatchHandComputedValues) {
         EXPECT_EQ(p.bounciness, c.expected.bounciness) << c.name;
         EXPECT_NEAR(p.inv_eff_mass_scale, c.expected.scale, tol) << c.name;
         EXPECT_NEAR(p.inv_eff_mass_add, c.expected.add, 1e-4f) << c.name;
-        EXPECT_NEAR(p.position_error, c.expected.bias, 1e-5f * std::max(1.0f, std::fabs(c.expected.bias))) << c.name;
+        EXPECT_NEAR(p.velocity_bias, c.expected.bias, 1e-5f * std::max(1.0f, std::fabs(c.expected.bias))) << c.name;
         EXPECT_EQ(p.lambda_lower_bound, -2.0f) << c.name;
         EXPECT_EQ(p.lambda_upper_bound, kInf) << c.name;
     }
@@ -193,7 +193,7 @@ TEST(RangedForce, AZeroImpedanceIsRaisedToTheMinimumAndNegativeDampingTakenAsZer
     const float d = i + 3.0f * (i / 0.9f) * 0.01f;
     EXPECT_TRUE(std::isfinite(at_zero.inv_eff_mass_scale));
     EXPECT_NEAR(at_zero.inv_eff_mass_scale, 1.0f + (1.0f - i) / d, 1.0f);
-    EXPECT_NEAR(at_zero.position_error, -0.5f * i / d, 1e-5f);
+    EXPECT_NEAR(at_zero.velocity_bias, -0.5f * i / d, 1e-5f);
 
     const Impedance quadratic{0.5f, 0.9f, 0.02f, 0.5f, 2.0f};
     const UnilateralForceParams negative =
@@ -201,7 +201,7 @@ TEST(RangedForce, AZeroImpedanceIsRaisedToTheMinimumAndNegativeDampingTakenAsZer
     const UnilateralForceParams zero =
         ranged_force(impedance(100.0f, 0.0f, quadratic), {0, kInf}, false, 0.01f, 2.0f, 0.01f);
     EXPECT_EQ(negative.inv_eff_mass_scale, zero.inv_eff_mass_scale);
-    EXPECT_EQ(negative.position_error, zero.position_error);
+    EXPECT_EQ(negative.velocity_bias, zero.velocity_bias);
 }
 
 }  // namespace

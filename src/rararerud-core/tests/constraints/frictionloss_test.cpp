@@ -28,7 +28,7 @@ LowLinkDesc with_friction(std::uint64_t parent, std::uint8_t kind, float loss, f
 
 /// Joint 0 a hinge with loss `hinge_loss`, joint 1 a ball with loss 2,
 /// joint 2 a slide with loss 1 and soft friction (damping 2, impedance 0.5).
-World make_world(float hinge_loss, rc::model::options::Options opts = options(kDt)) {
+World make_world(float hinge_loss, rc::model::options::Options opts = base_options(kDt)) {
     LowPhySceneBuilder b(2);
     const auto l1 = b.add_link(with_friction(0, rc::model::joint::kHinge, hinge_loss));
     const auto l2 = b.add_link(with_friction(l1, rc::model::joint::kBall, 2.0f));
@@ -65,14 +65,14 @@ TEST(FrictionLoss, OneBoxBoundedRowPerDofOfEachJointWithPositiveLoss) {
         EXPECT_EQ(p.lambda_lower_bound, -2.0f * kDt);
         EXPECT_EQ(p.lambda_upper_bound, 2.0f * kDt);
         EXPECT_EQ(p.inv_eff_mass_scale, 1.0f);
-        EXPECT_EQ(p.position_error, 0.0f);
+        EXPECT_EQ(p.velocity_bias, 0.0f);
         EXPECT_EQ(p.bounciness, 0.0f);
         EXPECT_EQ(p.inv_eff_mass_add, 0.0f);
     }
     // The slide: soft friction, a = 2·0.01 + 0.5 = 0.52.
     const auto& soft = rows.params_at(3);
     EXPECT_FLOAT_EQ(soft.inv_eff_mass_scale, 1.0f + 0.5f / 0.52f);
-    EXPECT_FLOAT_EQ(soft.position_error, -0.5f * 3.0f / 0.52f);
+    EXPECT_FLOAT_EQ(soft.velocity_bias, -0.5f * 3.0f / 0.52f);
     EXPECT_EQ(soft.lambda_upper_bound, 1.0f * kDt);
 
     EXPECT_FALSE(slots(world)[0].active);
@@ -110,7 +110,7 @@ TEST(FrictionLoss, SolvedImpulsesLandInTheActiveSlots) {
 }
 
 TEST(FrictionLoss, PluginIsNamedAndSwitchedOffWithDisableFrictionloss) {
-    auto opts = options(kDt);
+    auto opts = base_options(kDt);
     opts.disable_frictionloss = true;
     const World off = make_world(0.0f, opts);
     const World on = make_world(0.0f);

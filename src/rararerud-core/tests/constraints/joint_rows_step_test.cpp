@@ -1,10 +1,8 @@
 // Joint limits and friction loss through whole steps of the default graph.
 
-#include "rararerud_core/graph/compute_graph.hpp"
 #include "rararerud_core/pipeline/constraints/constraints.hpp"
 #include "rararerud_core/pipeline/constraints/joint/frictionloss.hpp"
 #include "rararerud_core/pipeline/constraints/joint/limit.hpp"
-#include "rararerud_core/pipeline/default_pipeline.hpp"
 
 #include "fixture.hpp"
 
@@ -21,30 +19,8 @@ namespace cs = rc::pipeline::constraints;
 /// about `axis` (gravity along −z).
 LowLinkDesc arm(const Eigen::Vector3f& axis, const Eigen::Vector3f& com) {
     LowLinkDesc desc = joint_link(0, rc::model::joint::kHinge, Eigen::Vector3f::Zero(), axis);
-    desc.inertia = RigidBodyInertia{tarquen_math::spatial::symmetric::SymmetricMatrix3::from_matrix(
-                                        com.squaredNorm() * Eigen::Matrix3f::Identity() - com * com.transpose()),
-                                    1.0f, com};
+    desc.inertia = body(1.0f, com);
     return desc;
-}
-
-struct SteppedWorld : World {
-    rc::graph::ComputeGraph<rc::graph::StepContext> graph;
-    rc::data::PipelineData pipeline;
-
-    explicit SteppedWorld(rc::model::Model m) : World(std::move(m)) {
-        rc::pipeline::add_default_stages(graph);
-        graph.compile();
-    }
-    void step() { graph.run({model, state, pipeline}); }
-};
-
-rc::model::options::Options step_options() {
-    auto opts = options(0.01f);
-    opts.gravity = Eigen::Vector3f(0.0f, 0.0f, -9.81f);
-    opts.relaxation = 1.0f;
-    opts.max_iterations = 100;
-    opts.solver_tolerance = 1e-8f;
-    return opts;
 }
 
 TEST(JointRowsStep, AHardLimitStopsASwingThatWouldOvershootIt) {

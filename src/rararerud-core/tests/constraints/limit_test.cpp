@@ -33,7 +33,7 @@ LowLinkDesc limited(std::uint64_t parent, std::uint8_t kind, const ForceModel& f
 /// A hinge, a slide and a ball joint in a chain, each limited with its own
 /// force model; the hinge and slide limited to [−0.5, 0.5], the ball to 1 rad.
 World make_world(const ForceModel& hinge_force, const ForceModel& slide_force, const ForceModel& ball_force,
-                 rc::model::options::Options opts = options(kDt)) {
+                 rc::model::options::Options opts = base_options(kDt)) {
     LowPhySceneBuilder b(2);
     const auto l1 = b.add_link(limited(0, rc::model::joint::kHinge, hinge_force, -0.5f, 0.5f));
     const auto l2 = b.add_link(limited(l1, rc::model::joint::kSlide, slide_force, -0.5f, 0.5f));
@@ -80,7 +80,7 @@ TEST(JointLimits, AHardLimitGetsARowOnlyWhileViolatedAndNotBeingLeft) {
         EXPECT_EQ(rows.row(0).values[0], 1.0f);
         EXPECT_EQ(rows.lambda_at(0), 0.3f);
         const auto& p = rows.params_at(0);
-        EXPECT_NEAR(p.position_error, c.error * 0.2f / kDt, 1e-4f);
+        EXPECT_NEAR(p.velocity_bias, c.error * 0.2f / kDt, 1e-4f);
         EXPECT_EQ(p.lambda_lower_bound, c.error < 0 ? 0.0f : -kInf);
         EXPECT_EQ(p.lambda_upper_bound, c.error < 0 ? kInf : 0.0f);
     }
@@ -95,7 +95,7 @@ TEST(JointLimits, UndampedSoftLimitsAreForcesAndDampedOnesRows) {
         if (d > 0) {
             EXPECT_EQ(rows.row(0).columns[0], 1u);
             EXPECT_NEAR(rows.params_at(0).inv_eff_mass_add, 1.0f / (d * kDt), 1e-3f);
-            EXPECT_NEAR(rows.params_at(0).position_error, 0.01f * 1000.0f / d, 1e-3f);
+            EXPECT_NEAR(rows.params_at(0).velocity_bias, 0.01f * 1000.0f / d, 1e-3f);
         }
 
         std::vector<float> forces(world.scene().num_dof_vel, 0.0f);
@@ -156,7 +156,7 @@ TEST(JointLimits, ABallJointBeyondItsConeGetsOneRowAlongItsRotationAxis) {
     const auto row = rows.row(0);
     EXPECT_EQ(std::vector<std::uint64_t>(row.columns.begin(), row.columns.end()), std::vector<std::uint64_t>{4});
     EXPECT_NEAR(row.values[0], 1.0f, 1e-6f);
-    EXPECT_NEAR(rows.params_at(0).position_error, 0.2f * 0.2f / kDt, 1e-3f);
+    EXPECT_NEAR(rows.params_at(0).velocity_bias, 0.2f * 0.2f / kDt, 1e-3f);
     EXPECT_EQ(rows.params_at(0).lambda_lower_bound, -kInf);
     EXPECT_TRUE(slots(world).spherical_limits[0].active);
 
@@ -208,7 +208,7 @@ TEST(JointLimits, SolvedImpulsesLandInTheActiveSlotsInOrder) {
 }
 
 TEST(JointLimits, PluginsAreNamedAndSwitchedOffWithDisableLimit) {
-    auto opts = options(kDt);
+    auto opts = base_options(kDt);
     World on = make_world(hard(), hard(), hard(), opts);
     opts.disable_limit = true;
     World off = make_world(hard(), hard(), hard(), opts);

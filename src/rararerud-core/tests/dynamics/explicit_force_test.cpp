@@ -1,4 +1,4 @@
-#include "fixture.hpp"
+#include "../support/model_fixture.hpp"
 
 #include "rararerud_core/data/dynamics.hpp"
 #include "rararerud_core/pipeline/clear.hpp"
@@ -10,6 +10,8 @@
 
 namespace dynamics_test {
 namespace {
+
+using namespace test_support;
 
 using rc::pipeline::explicit_force::BuildExplicitForce;
 using rc::pipeline::explicit_force::ExplicitForceContext;
@@ -67,7 +69,7 @@ TEST(ExplicitForce, SpringPullsTowardsItsTargetAsForceOrAcceleration) {
 }
 
 TEST(ExplicitForce, AppliedForcesAddInAndDisableConstraintsStopsThePlugins) {
-    auto options = default_options();
+    auto options = base_options();
     for (const bool disabled : {false, true}) {
         options.disable_constraints = disabled;
         World w(make_model(sprung(0), options));
@@ -85,9 +87,9 @@ TEST(ExplicitForce, AppliedForcesAddInAndDisableConstraintsStopsThePlugins) {
 TEST(ExplicitForce, WithoutPluginSetTheListsAreStillSizedAndZeroed) {
     auto model = make_model(sprung(0));
     // A model whose plug-in set is absent runs no plug-in.
-    rc::model::Model bare = rc::model::Model::make_default();
+    rc::model::Model bare;
     bare.add_module(model.components().get<rc::model::scene::LowPhyScene>());
-    bare.add_module(default_options());
+    bare.add_module(base_options());
     World w(std::move(bare));
     w.dofs().pos = {0.0f, 0.3f};
     w.pipeline.ensure<ExplicitForceData>();

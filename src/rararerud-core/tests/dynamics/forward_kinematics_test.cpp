@@ -1,4 +1,4 @@
-#include "fixture.hpp"
+#include "../support/model_fixture.hpp"
 
 #include "rararerud_core/algorithm/forward_kinematics.hpp"
 #include "rararerud_core/index_error.hpp"
@@ -11,6 +11,8 @@
 
 namespace dynamics_test {
 namespace {
+
+using namespace test_support;
 
 using rc::pipeline::forward::ComputeDofWorldAxes;
 using rc::pipeline::forward::DofWorldAxes;

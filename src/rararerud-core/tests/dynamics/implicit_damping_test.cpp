@@ -1,4 +1,4 @@
-#include "fixture.hpp"
+#include "../support/model_fixture.hpp"
 
 #include "rararerud_core/pipeline/union.hpp"
 
@@ -12,6 +12,8 @@
 
 namespace dynamics_test {
 namespace {
+
+using namespace test_support;
 
 using rc::pipeline::constraints::island::ConstraintIslandHierarchy;
 using rc::pipeline::constraints::island::NONE;
@@ -103,7 +105,7 @@ TEST(ImplicitDamping, BallJointDampingCoversItsThreeDofs) {
 }
 
 TEST(ImplicitDamping, DisableDampingLeavesNoTerms) {
-    auto options = default_options();
+    auto options = base_options();
     options.disable_damping = true;
     World w(make_model(damped_chain(), options));
     const auto [forces, groups] = run(w);

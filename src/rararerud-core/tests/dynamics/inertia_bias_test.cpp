@@ -1,4 +1,4 @@
-#include "fixture.hpp"
+#include "../support/model_fixture.hpp"
 
 #include "rararerud_core/algorithm/forward_kinematics.hpp"
 #include "rararerud_core/algorithm/rne.hpp"
@@ -16,6 +16,8 @@
 
 namespace dynamics_test {
 namespace {
+
+using namespace test_support;
 
 using rc::pipeline::inertia_force::ComputeInertiaMatrixBiasForce;
 using rc::pipeline::inertia_force::InertiaMatrixBiasForce;
@@ -73,7 +75,7 @@ Eigen::MatrixXd kinetic_energy_hessian(const rc::model::scene::LowPhyScene& scen
             jv[i].col(k) = ((com((*plus)[i]) - com((*minus)[i])) / (2 * h)).cast<double>();
             const Eigen::Matrix3f dr = (orientation_of((*plus)[i]) - orientation_of((*minus)[i])) / (2 * h);
             const Eigen::Matrix3f wx = dr * orientation_of((*here)[i]).transpose();
-            jw[i].col(k) = Eigen::Vector3d(wx(2, 1), wx(0, 2), wx(1, 0));
+            jw[i].col(k) << wx(2, 1), wx(0, 2), wx(1, 0);
         }
     }
     Eigen::MatrixXd m = Eigen::MatrixXd::Zero(nv, nv);
@@ -188,7 +190,7 @@ TEST(BiasForce, JointAccelerationsAddTheMassMatrixTimesAcceleration) {
 
 TEST(BiasForce, VelocityTermsDeliverTheRateOfKineticEnergyChange) {
     // Without gravity, q̇ᵀ·c = ½ q̇ᵀ·Ṁ·q̇ (c = Ṁq̇ − ½∂(q̇ᵀMq̇)/∂q).
-    auto options = default_options();
+    auto options = base_options();
     options.disable_gravity = true;
     World w(make_model(mixed_tree(), options));
     const std::vector<float> pos = mixed_pose();
@@ -303,7 +305,7 @@ TEST(InertiaMatrix, WorldLinkAloneGivesEmptyLists) {
 }
 
 /// A pendulum of mass m at distance l below a hinge about x.
-World pendulum(float m, float l, const rc::model::options::Options& options = default_options()) {
+World pendulum(float m, float l, const rc::model::options::Options& options = base_options()) {
     LowPhySceneBuilder b(2);
     b.add_link(hinge(0, at({0, 0, 2}), body(m, {0, 0, -l}), Eigen::Vector3f::UnitX()));
     return World(make_model(std::move(b), options));
@@ -320,7 +322,7 @@ TEST(BiasForce, PendulumHoldsAgainstGravity) {
 
 TEST(BiasForce, GravityOverrideAndDisableGravity) {
     const float m = 1.0f, l = 0.5f, theta = 0.6f;
-    auto options = default_options();
+    auto options = base_options();
     World w = pendulum(m, l, options);
     w.dofs().pos = {theta};
     rc::model::options::set_gravity_override(w.state.components, Eigen::Vector3f(0, 0, -2.0f));

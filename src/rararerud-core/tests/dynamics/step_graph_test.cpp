@@ -1,8 +1,9 @@
-#include "fixture.hpp"
+#include "../support/model_fixture.hpp"
 
 #include "rararerud_core/data/dynamics.hpp"
 #include "rararerud_core/graph/compute_graph.hpp"
 #include "rararerud_core/pipeline/clear.hpp"
+#include "rararerud_core/pipeline/explicit_force.hpp"
 #include "rararerud_core/pipeline/forward.hpp"
 #include "rararerud_core/pipeline/inertia_force.hpp"
 #include "rararerud_core/pipeline/union.hpp"
@@ -11,6 +12,8 @@
 
 namespace dynamics_test {
 namespace {
+
+using namespace test_support;
 
 namespace p = rc::pipeline;
 

@@ -1,4 +1,4 @@
-#include "fixture.hpp"
+#include "../support/model_fixture.hpp"
 
 #include "rararerud_core/pipeline/constraints/constraint_data.hpp"
 #include "rararerud_core/pipeline/union.hpp"
@@ -9,6 +9,8 @@
 
 namespace dynamics_test {
 namespace {
+
+using namespace test_support;
 
 using rc::pipeline::constraints::ConstraintData;
 using rc::pipeline::constraints::island::ConstraintIslandHierarchy;
@@ -99,7 +101,7 @@ std::vector<std::vector<std::uint64_t>> islands_of(const ConstraintIslandHierarc
 
 rc::model::Model model_with(std::size_t n, std::vector<std::unique_ptr<ConstraintPlugin>> constraints,
                             std::vector<std::unique_ptr<ImplicitDampingForcePlugin>> dampers,
-                            const rc::model::options::Options& options = default_options()) {
+                            const rc::model::options::Options& options = base_options()) {
     rc::model::Model model = make_model(chains(n), options);
     auto& set = model.components_mut().get_mut<ConstraintPluginSet>();
     for (auto& plugin : constraints) set.add_boxed(std::move(plugin));
@@ -174,7 +176,7 @@ TEST(UnionStage, CouplingKindsDecideIslandsAndMassGroups) {
 }
 
 TEST(UnionStage, DisableSwitchesSkipTheirPlugins) {
-    auto options = default_options();
+    auto options = base_options();
     options.disable_constraints = true;
     World no_constraints(model_with(3, constraints(LinkPairs({{first_link(0), first_link(2)}})),
                                     dampers(TendonDamper({{1, 1.0f}, {0, 1.0f}})), options));

@@ -134,7 +134,7 @@ TEST(SceneBuilder, TwoBodiesGiveTwoArticulationsWithOffsetBlocks) {
     sb::LowPhySceneBuilder builder(2);
     builder.add_link(link(0, joint::kHinge, mass(1.0f)));
     builder.add_link(link(1, joint::kSlide, mass(1.0f)));
-    add_floating(builder, 1.0f);
+    add_free_body(builder, mass(1.0f));
     builder.compute_articulations();
     const auto& set = builder.scene().articulations;
     ASSERT_EQ(set.articulations.size(), 2u);

@@ -26,7 +26,7 @@ TEST(PrimalWorkspacePool, KeysAreFoundAgainAndTheOldestIsEvicted) {
     EXPECT_EQ(total, sv::workspace_byte_estimate(3, 1, 2));
     EXPECT_EQ(&pool.workspace(3, 1, 2), &a);
     EXPECT_EQ(pool.retained_total(), total);
-    EXPECT_EQ(pool.entries()[0].stamp, 2u);
+    EXPECT_EQ(pool.entries()[0].last_used, 2u);
     pool.workspace(4, 0, 1);
     pool.workspace(3, 1, 2);  // now the (4, 0, 1) entry is the least recently used
     // 2000 DOFs need about 48 MiB: the two small entries fit beside it ...

@@ -90,7 +90,7 @@ World two_pendulums() {
     LowPhySceneBuilder builder(2);
     add_pendulum(builder, 1.0f, 1.0f);
     add_pendulum(builder, 2.0f, 0.5f, 0, Eigen::Vector3f(1.0f, 0.0f, 0.0f));
-    return World(make_model(std::move(builder), default_options()));
+    return World(make_model(std::move(builder), step_options()));
 }
 
 TEST(AssembleTest, WorldWithoutRowsStillGetsEveryIslandsDofsAndBlocks) {
@@ -178,7 +178,7 @@ struct ThreeChains {
         Plugins plugins;
         plugins.constraints.add(UniteLinks({{3, 1}}));
         plugins.damping.add(Damper({4, 0}));
-        return World(make_model(std::move(builder), default_options(), 0, std::move(plugins)));
+        return World(make_model(std::move(builder), step_options(), 0, std::move(plugins)));
     }
 
     ThreeChains() : world(make()) {}
@@ -247,7 +247,7 @@ TEST(AssembleTest, DampingRowOutsideItsMassGroupIsAnInvariant) {
     add_pendulum(builder, 1.0f, 1.0f, 0, Eigen::Vector3f(1.0f, 0.0f, 0.0f));
     Plugins plugins;
     plugins.damping.add(Damper({0, 1}, false));
-    World world(make_model(std::move(builder), default_options(), 0, std::move(plugins)));
+    World world(make_model(std::move(builder), step_options(), 0, std::move(plugins)));
     const cs::AssemblyInputs inputs = prepare(world);
     EXPECT_EQ(test_support::panic_message(
                   [&] { cs::assemble_islanded_system(inputs, world.system_data(), vorrik_utils::mem::mem_pool()); }),

@@ -41,7 +41,7 @@ TEST(StepPhysicsTest, PendulumSwingsWithTheSmallAnglePeriod) {
     const float l = 0.8f;
     LowPhySceneBuilder builder(2);
     add_pendulum(builder, 1.5f, l);
-    World world(make_model(std::move(builder), default_options(dt)));
+    World world(make_model(std::move(builder), step_options(dt)));
     world.dofs().pos[0] = 0.02f;
 
     const std::vector<double> crossings = upward_crossings(
@@ -57,7 +57,7 @@ TEST(StepPhysicsTest, DoublePendulumEnergyStaysBounded) {
     LowPhySceneBuilder builder(2);
     const std::uint64_t upper = add_pendulum(builder, m1, l1);
     add_pendulum(builder, m2, l2, upper, Eigen::Vector3f(0.0f, 0.0f, -l1));
-    World world(make_model(std::move(builder), default_options(dt)));
+    World world(make_model(std::move(builder), step_options(dt)));
     world.dofs().pos = {1.2f, -0.6f};
 
     // Point masses: positions from the absolute angles of both rods.
@@ -87,7 +87,7 @@ TEST(StepPhysicsTest, FreeBodyFollowsTheDiscreteParabola) {
     const float dt = 0.01f;
     LowPhySceneBuilder builder(2);
     add_free_body(builder, body(2.0f, Eigen::Vector3f::Zero(), Eigen::Vector3f(0.1f, 0.2f, 0.3f)));
-    World world(make_model(std::move(builder), default_options(dt)));
+    World world(make_model(std::move(builder), step_options(dt)));
     world.dofs().vel = {1.0f, 0.0f, 3.0f, 0.0f, 0.0f, 0.0f};
 
     const int steps = 50;
@@ -109,7 +109,7 @@ TEST(StepPhysicsTest, FreeBodySpinIntegratesAsTheWorkedExample) {
     const float pi = std::numbers::pi_v<float>;
     LowPhySceneBuilder builder(2);
     add_free_body(builder, body(2.0f, Eigen::Vector3f::Zero(), Eigen::Vector3f(0.1f, 0.2f, 0.3f)));
-    auto options = default_options(0.01f);
+    auto options = step_options(0.01f);
     options.disable_gravity = true;
     World world(make_model(std::move(builder), options));
     world.dofs().vel = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, pi};
@@ -133,10 +133,11 @@ TEST(StepPhysicsTest, SpringOscillatesAtItsNaturalFrequency) {
     const float dt = 1e-3f;
     const float m = 2.0f, l = 0.5f, k = 3.0f;
     LowPhySceneBuilder builder(2);
-    LowLinkDesc desc = link(0, joint::kHinge, PluckerTransform::identity(), body(m, Eigen::Vector3f(0.0f, 0.0f, -l)));
+    LowLinkDesc desc = link(0, joint::kHinge, PluckerTransform::identity(), body(m, Eigen::Vector3f(0.0f, 0.0f, -l)),
+                            Eigen::Vector3f::UnitY());
     desc.spring = rc::model::scene_builder::SpringDesc{.stiffness = k, .damping = 0.0f, .target_pos = 0.0f, .mode = 0};
     builder.add_link(desc);
-    auto options = default_options(dt);
+    auto options = step_options(dt);
     options.disable_gravity = true;
     World world(make_model(std::move(builder), options));
     world.dofs().pos[0] = 0.3f;
@@ -156,7 +157,8 @@ namespace {
 /// A horizontal arm on a hinge about y: gravity turns it towards positive
 /// angles with the torque m·g·l·cos(q).
 LowLinkDesc horizontal_arm(float m, float l) {
-    return link(0, joint::kHinge, PluckerTransform::identity(), body(m, Eigen::Vector3f(l, 0.0f, 0.0f)));
+    return link(0, joint::kHinge, PluckerTransform::identity(), body(m, Eigen::Vector3f(l, 0.0f, 0.0f)),
+                Eigen::Vector3f::UnitY());
 }
 
 TEST(StepPhysicsTest, JointDrivenIntoItsLimitStopsThereAndTheLimitHoldsGravity) {
@@ -166,7 +168,7 @@ TEST(StepPhysicsTest, JointDrivenIntoItsLimitStopsThereAndTheLimitHoldsGravity) 
     desc.limit_range = {-1.0f, upper};
     desc.limit_force.value = rc::model::constraint::ConstraintForceModel::Hard{0.0f, 0.2f};
     builder.add_link(desc);
-    World world(make_builtin_model(std::move(builder), default_options(dt)));
+    World world(test_support::make_model(std::move(builder), step_options(dt)));
 
     const auto& slot =
         world.state.components.get<rc::pipeline::constraints::joint::limit::JointLimitData>().dof_limits[0];
@@ -202,7 +204,7 @@ TEST(StepPhysicsTest, FrictionLossHoldsBelowItsThresholdAndSlipsAbove) {
         LowLinkDesc desc = horizontal_arm(m, l);
         desc.frictionloss = ratio * torque;
         builder.add_link(desc);
-        World world(make_builtin_model(std::move(builder), default_options(dt)));
+        World world(test_support::make_model(std::move(builder), step_options(dt)));
         const int steps = 20;
         for (int n = 0; n < steps; ++n) world.step();
         const auto& slot =

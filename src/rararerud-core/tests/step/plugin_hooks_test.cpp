@@ -72,7 +72,7 @@ World world_with_row_makers(std::uint8_t report, bool unnamed = false) {
     plugins.constraints.add(RowMaker("b", {1}, false));
     plugins.constraints.add(RowMaker("c", {}));
     plugins.constraints.add(RowMaker("d", {1}, true, !unnamed));
-    return World(make_model(std::move(builder), default_options(), report, std::move(plugins)));
+    return World(make_model(std::move(builder), step_options(), report, std::move(plugins)));
 }
 
 TEST(PluginHooksTest, EachPluginOwnsItsRowsAndGetsTheirImpulses) {

@@ -69,7 +69,7 @@ TEST(SolveConstraintsTest, IslandResultsReturnToTheirOwnDofs) {
     const std::vector<float> start{0.3f, -0.2f, 0.1f};
     Plugins plugins;
     plugins.constraints.add(UniteLinks({{3, 1}}));
-    World coupled(make_model(pendulums(lengths), default_options(), 0, std::move(plugins)));
+    World coupled(make_model(pendulums(lengths), step_options(), 0, std::move(plugins)));
     coupled.dofs().pos = start;
     for (int n = 0; n < 100; ++n) coupled.step();
     const auto& hierarchy = coupled.pipeline.entries.get<cs::island::ConstraintIslandHierarchy>();
@@ -77,7 +77,7 @@ TEST(SolveConstraintsTest, IslandResultsReturnToTheirOwnDofs) {
     ASSERT_EQ(hierarchy.articulations[0].articulation, 1u);
 
     for (std::size_t i = 0; i < lengths.size(); ++i) {
-        World alone(make_model(pendulums({lengths[i]}), default_options()));
+        World alone(make_model(pendulums({lengths[i]}), step_options()));
         alone.dofs().pos = {start[i]};
         for (int n = 0; n < 100; ++n) alone.step();
         EXPECT_FLOAT_EQ(coupled.dofs().pos[i], alone.dofs().pos[0]) << "pendulum " << i;
@@ -87,7 +87,7 @@ TEST(SolveConstraintsTest, IslandResultsReturnToTheirOwnDofs) {
 }
 
 TEST(SolveConstraintsTest, AppliedForcesActForOneStepOnly) {
-    World world(make_model(pendulums({1.0f}), default_options()));
+    World world(make_model(pendulums({1.0f}), step_options()));
     auto& dynamics = world.state.components.get_mut<rc::data::dynamics::DynamicsData>();
     dynamics.applied_forces[0] = 50.0f;
     world.step();
@@ -100,7 +100,7 @@ TEST(SolveConstraintsTest, AppliedForcesActForOneStepOnly) {
 TEST(ConstraintReportsTest, ExistOnlyWhileTheSwitchIsOn) {
     Plugins plugins;
     plugins.constraints.add(UniteLinks({{2, 1}}));
-    World world(make_model(pendulums({1.0f, 1.0f, 1.0f}), default_options(), 1, std::move(plugins)));
+    World world(make_model(pendulums({1.0f, 1.0f, 1.0f}), step_options(), 1, std::move(plugins)));
     world.step();
     const auto* report = world.state.components.find<cs::SolveConstraintsReport>();
     ASSERT_NE(report, nullptr);
@@ -129,7 +129,7 @@ TEST(ConstraintPluginDataTest, OffsetsCoverEveryPluginAndStayZeroWhenDisabled) {
     Plugins plugins;
     plugins.constraints.add(UniteLinks({}));
     plugins.constraints.add(UniteLinks({}));
-    auto options = default_options();
+    auto options = step_options();
     options.disable_constraints = true;
     World world(make_model(pendulums({1.0f}), options, 0, std::move(plugins)));
     world.step();
@@ -145,7 +145,7 @@ TEST(ConstraintPluginDataTest, ScratchTakenForAnotherModelIsResizedToItsPlugins)
     const auto model_with = [](int count) {
         Plugins plugins;
         for (int i = 0; i < count; ++i) plugins.constraints.add(UniteLinks({}));
-        return make_model(pendulums({1.0f}), default_options(), 0, std::move(plugins));
+        return make_model(pendulums({1.0f}), step_options(), 0, std::move(plugins));
     };
     World two(model_with(2));
     World three(model_with(3));
@@ -163,7 +163,7 @@ TEST(ConstraintPluginDataTest, ScratchTakenForAnotherModelIsResizedToItsPlugins)
 }
 
 TEST(ConstraintPluginDataTest, PreparingForAModelWithoutConstraintPluginsIsAnInvariant) {
-    const rc::model::Model model = rc::model::Model::make_default();
+    const rc::model::Model model;
     cs::ConstraintPluginData offsets;
     EXPECT_THAT(test_support::panic_message([&] { offsets.prepare_for_model(model); }),
                 testing::StartsWith("Data not found: \"rararerud_core::pipeline::plugin_set::GenericPluginSet<"));
@@ -199,7 +199,7 @@ TEST(SolveParamsTest, BackendFollowsTheEnvironmentExactly) {
         {"Sparse", im::SolverBackend::Automatic}, {"dense ", im::SolverBackend::Automatic},
         {"", im::SolverBackend::Automatic},       {std::nullopt, im::SolverBackend::Automatic},
     };
-    auto options = default_options(0.02f);
+    auto options = step_options(0.02f);
     options.max_iterations = 7;
     options.relaxation = 1.5f;
     options.solver_tolerance = 1e-5f;
@@ -221,7 +221,7 @@ TEST(SolveParamsTest, ForcedBackendsStepTheSameWorld) {
     std::vector<float> velocities;
     for (const char* backend : {"sparse", "dense"}) {
         ScopedEnv env("RARARERUD_SOLVER_BACKEND", std::string(backend));
-        World world(make_model(pendulums({1.0f}), default_options()));
+        World world(make_model(pendulums({1.0f}), step_options()));
         world.dofs().pos[0] = 0.4f;
         for (int n = 0; n < 20; ++n) world.step();
         velocities.push_back(world.dofs().vel[0]);

@@ -2,7 +2,7 @@
 
 #include <vorrik_log/facade/console.hpp>
 
-#include "../utf8.hpp"
+#include <vorrik_utils/utf8.hpp>
 
 #include <spdlog/sinks/ansicolor_sink.h>
 
@@ -12,7 +12,7 @@
 namespace vorrik_log::platform::native {
 
 bool colours_enabled(const char* no_color) {
-    return no_color == nullptr || *no_color == '\0' || !detail::is_utf8(no_color);
+    return no_color == nullptr || *no_color == '\0' || !vorrik_utils::is_utf8(no_color);
 }
 
 facade::Stack with_output(facade::Stack stack) {

@@ -5,13 +5,17 @@
 // first, so one pass in index order suffices.
 
 #include "rararerud_core/data/kinematics.hpp"
+#include "rararerud_core/index_error.hpp"
 #include "rararerud_core/model/joint.hpp"
 #include "rararerud_core/model/scene.hpp"
 
 #include "tarquen_math/spatial/spatial_vec.hpp"
 #include "tarquen_math/spatial/transform.hpp"
 
+#include "vorrik_utils/error.hpp"
 #include "vorrik_utils/mem/object.hpp"
+
+#include <fmt/format.h>
 
 #include <cstdint>
 #include <span>
@@ -24,12 +28,25 @@ using tarquen_math::spatial::transform::PluckerTransform;
 
 /// The joint of non-world link `link` (`IndexError` when its joint index is
 /// outside the joint list).
-const model::joint::LowJoint& link_joint(const model::scene::LowPhyScene& scene, std::uint64_t link);
+/// Inline: every per-link walk of the step calls it.
+inline const model::joint::LowJoint& link_joint(const model::scene::LowPhyScene& scene, std::uint64_t link) {
+    const std::uint64_t j = scene.links.at(link).joint;
+    if (j >= scene.joints.joints.size()) {
+        throw IndexError(fmt::format("joint index {} out of range ({})", j, scene.joints.joints.size()));
+    }
+    return scene.joints.joints[j];
+}
 
 /// The parent of non-world link `link`: "The non-root link must have a
 /// parent" without one; `IndexError` when it does not come before the link,
 /// as the tree order that every single-pass walk relies on requires.
-std::uint64_t link_parent(const model::scene::LowPhyScene& scene, std::uint64_t link);
+/// Inline: every per-link walk of the step calls it.
+inline std::uint64_t link_parent(const model::scene::LowPhyScene& scene, std::uint64_t link) {
+    const auto& parent = scene.links.at(link).parent;
+    if (!parent) vorrik_utils::panic("The non-root link must have a parent");
+    if (*parent >= link) throw IndexError(fmt::format("parent {} of link {} is not before it", *parent, link));
+    return *parent;
+}
 
 /// The joint transform X_J (joint frame to link frame) of `joint` at the
 /// positions `pos`, which must hold the joint's coordinates.

@@ -6,10 +6,13 @@
 // gravity, it yields the bias force.
 
 #include "rararerud_core/data/kinematics.hpp"
+#include "rararerud_core/index_error.hpp"
 #include "rararerud_core/model/link.hpp"
 #include "rararerud_core/model/scene.hpp"
 
 #include "tarquen_math/spatial/spatial_vec.hpp"
+
+#include <fmt/format.h>
 
 #include <cstdint>
 #include <span>
@@ -41,7 +44,14 @@ struct InverseDynamicsOutput {
 };
 
 /// The motion axis of velocity DOF `dof` in its link's frame.
-MotionVector dof_motion_axis(const model::scene::LowPhyScene& scene, std::uint64_t dof);
+/// Inline: the mass matrix reads it once per DOF pair.
+inline MotionVector dof_motion_axis(const model::scene::LowPhyScene& scene, std::uint64_t dof) {
+    if (6 * dof + 6 > scene.local_dof_axes.size()) {
+        throw IndexError(fmt::format("DOF {} out of range ({})", dof, scene.local_dof_axes.size() / 6));
+    }
+    const float* a = &scene.local_dof_axes[6 * dof];
+    return {{a[0], a[1], a[2]}, {a[3], a[4], a[5]}};
+}
 
 /// Link accelerations and link forces, parents before children. The output
 /// link lists must already hold an entry per link, the acceleration of the

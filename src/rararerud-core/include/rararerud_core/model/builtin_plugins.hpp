@@ -5,7 +5,8 @@
 namespace rararerud_core::model {
 
 /// Adds, in this order through `add_module`, the plug-in sets holding the
-/// core's built-in plug-ins and the report switch (off):
+/// core's built-in plug-ins and the report switch (off), as
+/// `Model::make_default` does after the identity:
 ///   constraint plug-ins: `BuildJointFriction`, `BuildJointPosLimitConstraints`;
 ///   explicit-force plug-ins: `BuildJointSpringForces`, `BuildJointPosLimitForces`;
 ///   implicit-damping plug-ins: `BuildJointDamping`;

@@ -41,7 +41,10 @@ public:
     Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;
 
-    /// The model the compiler starts from, holding the built-in components.
+    /// The model the compiler starts from: its `ModelUid`, then the plug-in
+    /// sets with the core's built-in plug-ins and the report switch (see
+    /// `install_builtin_plugins`), five components in all. Draws six
+    /// identities and holds the last.
     static Model make_default();
 
     /// Adds a component of a type not yet present ("data already exists {}"

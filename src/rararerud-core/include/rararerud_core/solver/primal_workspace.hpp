@@ -7,6 +7,7 @@
 
 #include "rararerud_core/solver/cone.hpp"
 #include "rararerud_core/solver/constraint_model.hpp"
+#include "rararerud_core/solver/workspace_pool.hpp"
 
 #include <Eigen/Core>
 
@@ -22,8 +23,6 @@ namespace rararerud_core::solver {
 /// From this many DOFs on, the Hessian and its factor are kept while the
 /// rows' states do not change.
 inline constexpr std::size_t kFactorCacheMinDofs = 24;
-/// Bytes a thread's workspace pool retains before evicting.
-inline constexpr std::uint64_t kWorkspacePoolBytes = 64ull * 1024 * 1024;
 
 struct CachedPrimalWorkspace {
     CachedPrimalWorkspace(std::size_t n, std::size_t num_equality, std::size_t num_unilateral);
@@ -56,28 +55,10 @@ struct CachedPrimalWorkspace {
 /// Retained bytes of a workspace for (n, n_e, n_u), saturating.
 std::uint64_t workspace_byte_estimate(std::uint64_t n, std::uint64_t num_equality, std::uint64_t num_unilateral);
 
-/// The workspaces of one thread, least recently used evicted first once
-/// they would retain more than `kWorkspacePoolBytes`.
-class PrimalWorkspacePool {
+/// The dense workspaces of one thread.
+class PrimalWorkspacePool : public WorkspacePool<CachedPrimalWorkspace> {
 public:
-    struct Entry {
-        std::uint64_t n = 0;
-        std::uint64_t num_equality = 0;
-        std::uint64_t num_unilateral = 0;
-        std::uint64_t estimate = 0;
-        std::uint64_t stamp = 0;
-        std::unique_ptr<CachedPrimalWorkspace> workspace;
-    };
-
     CachedPrimalWorkspace& workspace(std::size_t n, std::size_t num_equality, std::size_t num_unilateral);
-
-    const std::vector<Entry>& entries() const { return entries_; }
-    std::uint64_t retained_total() const { return retained_total_; }
-
-private:
-    std::vector<Entry> entries_;
-    std::uint64_t retained_total_ = 0;
-    std::uint64_t clock_ = 0;
 };
 
 /// The rows one solve works on (empty views for an island without rows).

@@ -7,6 +7,7 @@
 
 #include "rararerud_core/solver/cone.hpp"
 #include "rararerud_core/solver/sparse_pattern.hpp"
+#include "rararerud_core/solver/workspace_pool.hpp"
 
 #include <algebra_sparse/csr.hpp>
 #include <algebra_sparse/diagonal_block.hpp>
@@ -62,32 +63,13 @@ struct SparseWorkspace {
     void size_values();
 };
 
-class SparseWorkspacePool {
+class SparseWorkspacePool : public WorkspacePool<SparseWorkspace> {
 public:
-    struct Entry {
-        std::unique_ptr<SparseWorkspace> workspace;
-        std::uint64_t n = 0;
-        std::uint64_t num_equality = 0;
-        std::uint64_t num_unilateral = 0;
-        std::uint64_t retained = 0;
-        std::uint64_t last_used = 0;
-    };
-
     SparseWorkspace& workspace(std::size_t n, std::size_t num_equality, std::size_t num_unilateral);
     void prepare_effective_mass(std::size_t n, std::size_t num_equality, std::size_t num_unilateral,
                                 const algebra_sparse::DiagonalBlockMatrixView& mass);
     /// Re-estimates every entry and evicts until the pool is within its limit.
     void trim_retained();
-
-    const std::vector<Entry>& entries() const { return entries_; }
-    std::uint64_t retained_total() const { return retained_total_; }
-
-private:
-    void evict_oldest();
-
-    std::vector<Entry> entries_;
-    std::uint64_t retained_total_ = 0;
-    std::uint64_t clock_ = 0;
 };
 
 /// H += w a a^T through the Hessian slot map (w == 0 adds nothing).

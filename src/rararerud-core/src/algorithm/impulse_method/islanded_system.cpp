@@ -20,6 +20,17 @@ std::span<const T> cut(const std::vector<T>& list, std::size_t first, std::size_
     return std::span<const T>(list).subspan(first, end - first);
 }
 
+/// Folds one island's iteration result over its `rows` rows into a summary
+/// of `counted` rows so far, the mean weighted by rows.
+void fold_iterations(const solver::IslandIterationResult& r, std::uint64_t rows, std::uint64_t& counted,
+                     std::uint64_t& max_iter, float& mean_iter, float& min_residual, float& max_residual) {
+    max_iter = std::max(max_iter, r.num_iter);
+    mean_iter = (float(r.num_iter) * float(rows) + mean_iter * float(counted)) / float(counted + rows);
+    min_residual = std::min(min_residual, r.residual);
+    max_residual = std::max(max_residual, r.residual);
+    counted += rows;
+}
+
 void condense(const std::vector<solver::IslandSolverOutput>& outputs, const std::vector<IslandPartition>& partitions,
               SolveConstraintsReport& report) {
     report.reset_summary();
@@ -27,24 +38,13 @@ void condense(const std::vector<solver::IslandSolverOutput>& outputs, const std:
     std::uint64_t rows_e = 0, rows_u = 0;
     for (const solver::IslandSolverOutput& o : outputs) {
         if (o.num_equality_rows > 0) {
-            const solver::IslandIterationResult& r = o.equality_iter_result;
-            report.max_equality_iter = std::max(report.max_equality_iter, r.num_iter);
-            report.mean_equality_iter =
-                (float(r.num_iter) * float(o.num_equality_rows) + report.mean_equality_iter * float(rows_e)) /
-                float(rows_e + o.num_equality_rows);
-            report.min_equality_residual = std::min(report.min_equality_residual, r.residual);
-            report.max_equality_residual = std::max(report.max_equality_residual, r.residual);
-            rows_e += o.num_equality_rows;
+            fold_iterations(o.equality_iter_result, o.num_equality_rows, rows_e, report.max_equality_iter,
+                            report.mean_equality_iter, report.min_equality_residual, report.max_equality_residual);
         }
         if (o.num_unilateral_rows > 0) {
-            const solver::IslandIterationResult& r = o.unilateral_iter_result;
-            report.max_unilateral_iter = std::max(report.max_unilateral_iter, r.num_iter);
-            report.mean_unilateral_iter =
-                (float(r.num_iter) * float(o.num_unilateral_rows) + report.mean_unilateral_iter * float(rows_u)) /
-                float(rows_u + o.num_unilateral_rows);
-            report.min_unilateral_residual = std::min(report.min_unilateral_residual, r.residual);
-            report.max_unilateral_residual = std::max(report.max_unilateral_residual, r.residual);
-            rows_u += o.num_unilateral_rows;
+            fold_iterations(o.unilateral_iter_result, o.num_unilateral_rows, rows_u, report.max_unilateral_iter,
+                            report.mean_unilateral_iter, report.min_unilateral_residual,
+                            report.max_unilateral_residual);
         }
         report.max_island_constraints =
             std::max(report.max_island_constraints, o.num_equality_rows + o.num_unilateral_rows);

@@ -85,7 +85,7 @@ void IslandUnilateralConstraintsWriter::push(const ConstraintRow& row, const Uni
     uni.bounciness.push_back(params.bounciness);
     uni.inv_eff_mass_scale.push_back(params.inv_eff_mass_scale);
     uni.inv_eff_mass_add.push_back(params.inv_eff_mass_add);
-    uni.position_error.push_back(params.position_error);
+    uni.position_error.push_back(params.velocity_bias);
     uni.lambda_lower_bound.push_back(params.lambda_lower_bound);
     uni.lambda_upper_bound.push_back(params.lambda_upper_bound);
     uni.tangent_friction.push_back(kind);

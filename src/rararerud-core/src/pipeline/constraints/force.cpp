@@ -33,7 +33,7 @@ UnilateralForceParams with_range(ImpulseRange range) {
     params.bounciness = 0.0f;
     params.inv_eff_mass_scale = 1.0f;
     params.inv_eff_mass_add = 0.0f;
-    params.position_error = 0.0f;
+    params.velocity_bias = 0.0f;
     params.lambda_lower_bound = range.lower;
     params.lambda_upper_bound = range.upper;
     return params;
@@ -43,7 +43,7 @@ UnilateralForceParams acceleration_spring(float k, float d, ImpulseRange range, 
     require_positive_damping(d);
     UnilateralForceParams params = with_range(range);
     params.inv_eff_mass_scale = 1.0f + 1.0f / (d * h);
-    params.position_error = x * k / d;
+    params.velocity_bias = x * k / d;
     return params;
 }
 
@@ -80,14 +80,14 @@ UnilateralForceParams ranged_force(const ConstraintForceModel& model, ImpulseRan
             if constexpr (std::is_same_v<V, ConstraintForceModel::Hard>) {
                 UnilateralForceParams params = with_range(range);
                 params.bounciness = variant.bounciness;
-                params.position_error = x * variant.erp / h;
+                params.velocity_bias = x * variant.erp / h;
                 return params;
             } else if constexpr (std::is_same_v<V, ConstraintForceModel::ForceSpring>) {
                 const StiffnessDamping& spring = variant.value;
                 require_positive_damping(spring.d);
                 UnilateralForceParams params = with_range(range);
                 params.inv_eff_mass_add = 1.0f / (spring.d * h);
-                params.position_error = x * spring.k / spring.d;
+                params.velocity_bias = x * spring.k / spring.d;
                 return params;
             } else if constexpr (std::is_same_v<V, ConstraintForceModel::AccelerationSpring>) {
                 const StiffnessDamping& spring = variant.value;
@@ -110,7 +110,7 @@ UnilateralForceParams ranged_force(const ConstraintForceModel& model, ImpulseRan
                 const float denominator = i + damping * ratio * h;
                 UnilateralForceParams params = with_range(range);
                 params.inv_eff_mass_scale = 1.0f + (1.0f - i) / denominator;
-                params.position_error = (x * ratio * ratio * spring.k * h - velocity * i) / denominator;
+                params.velocity_bias = (x * ratio * ratio * spring.k * h - velocity * i) / denominator;
                 return params;
             }
         },

@@ -31,7 +31,7 @@ struct UnilateralForceParams {
     float bounciness = 0.0f;
     float inv_eff_mass_scale = 1.0f;
     float inv_eff_mass_add = 0.0f;
-    float position_error = 0.0f;
+    float velocity_bias = 0.0f;
     float lambda_lower_bound = 0.0f;
     float lambda_upper_bound = 0.0f;
 };

@@ -67,8 +67,9 @@ concept EntryRange = std::ranges::input_range<R> && requires(std::ranges::range_
 /// Calls `add(column, value)` for every entry of a Jacobian source, in order.
 template <EntryRange R, class Add>
 void for_each_entry(const R& entries, Add&& add) {
-    for (auto&& entry : entries)
+    for (auto&& entry : entries) {
         add(static_cast<std::uint64_t>(std::get<0>(entry)), static_cast<float>(std::get<1>(entry)));
+    }
 }
 
 template <class Add>

@@ -1,12 +1,12 @@
 #include "rararerud_core/pipeline/constraints/joint/frictionloss.hpp"
 
 #include "rararerud_core/data/kinematics.hpp"
-#include "rararerud_core/index_error.hpp"
 #include "rararerud_core/model/constraint.hpp"
 #include "rararerud_core/model/options.hpp"
 #include "rararerud_core/model/scene.hpp"
 #include "rararerud_core/pipeline/world_or_model.hpp"
 
+#include "../checked.hpp"
 #include "solved_impulses.hpp"
 
 #include "vorrik_utils/error.hpp"
@@ -16,16 +16,6 @@
 #include <utility>
 
 namespace rararerud_core::pipeline::constraints::joint::frictionloss {
-
-namespace {
-
-template <class List>
-auto& checked(List& list, std::uint64_t index, const char* what) {
-    if (index >= list.size()) throw IndexError(fmt::format("{} index {} out of range ({})", what, index, list.size()));
-    return list[index];
-}
-
-}  // namespace
 
 void build_friction_rows(const model::Model& model, data::InstanceState& data,
                          buffer::GenericConstraintBuffer<buffer::UnilateralForceParams>& unilateral, float dt) {
@@ -41,24 +31,24 @@ void build_friction_rows(const model::Model& model, data::InstanceState& data,
         const std::uint64_t first = joint.dof_vel_index;
         const std::uint64_t end = first + joint.num_dof();
         if (!(loss > 0.0f)) {
-            for (std::uint64_t d = first; d < end; ++d) checked(slots, d, "friction-loss slot").active = false;
+            for (std::uint64_t d = first; d < end; ++d) checked::at(slots, d).active = false;
             continue;
         }
         const float damping = joint.friction_damping.damping;
         const float impedance = joint.friction_damping.impedance;
         const bool soft = damping > 0.0f && impedance >= 0.0f;
         for (std::uint64_t d = first; d < end; ++d) {
-            LambdaSlot& slot = checked(slots, d, "friction-loss slot");
+            LambdaSlot& slot = checked::at(slots, d);
             slot.active = true;
             buffer::UnilateralForceParams params;
             params.bounciness = 0.0f;
             params.inv_eff_mass_scale = 1.0f;
             params.inv_eff_mass_add = 0.0f;
-            params.position_error = 0.0f;
+            params.velocity_bias = 0.0f;
             if (soft) {
                 const float a = damping * dt + impedance;
                 params.inv_eff_mass_scale = (1.0f - impedance) / a + 1.0f;
-                params.position_error = -impedance * checked(dofs.vel, d, "DOF velocity") / a;
+                params.velocity_bias = -impedance * checked::at(dofs.vel, d) / a;
             }
             params.lambda_lower_bound = -loss * dt;
             params.lambda_upper_bound = loss * dt;

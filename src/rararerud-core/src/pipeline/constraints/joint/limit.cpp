@@ -5,11 +5,14 @@
 #include "rararerud_core/model/scene.hpp"
 #include "rararerud_core/pipeline/constraints/force.hpp"
 
+#include "../checked.hpp"
 #include "solved_impulses.hpp"
 
 #include "vorrik_log/log.hpp"
 #include "vorrik_utils/error.hpp"
 #include "vorrik_utils/format.hpp"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
@@ -28,12 +31,6 @@ using tarquen_scene_descriptor::force::StiffnessDamping;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 /// Violations smaller than this get no row.
 constexpr float kMinViolation = 1e-8f;
-
-template <class List>
-auto& checked(List& list, std::uint64_t index, const char* what) {
-    if (index >= list.size()) throw IndexError(fmt::format("{} index {} out of range ({})", what, index, list.size()));
-    return list[index];
-}
 
 bool is_hard(const ConstraintForceModel& force) {
     return std::holds_alternative<ConstraintForceModel::Hard>(force.value);
@@ -140,8 +137,8 @@ void build_limit_rows(const model::Model& model, data::InstanceState& data,
         LambdaSlot& slot = slots.dof_limits[i];
         slot.active = false;
         if (!is_constraint_limit(limit.force)) continue;
-        const float q = checked(dofs.pos, limit.dof_pos_index, "DOF position");
-        const float v = checked(dofs.vel, limit.dof_vel_index, "DOF velocity");
+        const float q = checked::at(dofs.pos, limit.dof_pos_index);
+        const float v = checked::at(dofs.vel, limit.dof_vel_index);
         const float e = violation(is_hard(limit.force), q, v, limit.lower, limit.upper);
         if (!(std::fabs(e) >= kMinViolation)) continue;
         slot.active = true;
@@ -202,12 +199,12 @@ void BuildJointPosLimitForces::build_explicit_forces(explicit_force::ExplicitFor
     for (const model::constraint::DofLimit& limit : scene.dof_constraints.dof_limits) {
         if (is_constraint_limit(limit.force)) continue;
         const StiffnessDamping spring = *spring_of(limit.force);
-        const float q = checked(dofs.pos, limit.dof_pos_index, "DOF position");
-        const float v = checked(dofs.vel, limit.dof_vel_index, "DOF velocity");
+        const float q = checked::at(dofs.pos, limit.dof_pos_index);
+        const float v = checked::at(dofs.vel, limit.dof_vel_index);
         const float e = violation(false, q, v, limit.lower, limit.upper);
         const float value = -spring.k * e - non_negative_damping(spring.d) * v;
         std::span<float> target = target_of(limit.force);
-        checked(target, limit.dof_vel_index, "DOF velocity") += value;
+        checked::at(target, limit.dof_vel_index) += value;
     }
 
     for (const model::constraint::SphericalLimit& limit : scene.dof_constraints.spherical_limits) {
@@ -219,7 +216,7 @@ void BuildJointPosLimitForces::build_explicit_forces(explicit_force::ExplicitFor
         const float value = -spring.k * e - non_negative_damping(spring.d) * rotation->velocity;
         std::span<float> target = target_of(limit.force);
         for (std::uint64_t k = 0; k < 3; ++k) {
-            checked(target, limit.dof_vel_index + k, "DOF velocity") += rotation->axis[k] * value;
+            checked::at(target, limit.dof_vel_index + k) += rotation->axis[k] * value;
         }
     }
 }

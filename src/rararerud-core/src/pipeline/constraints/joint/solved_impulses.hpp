@@ -2,10 +2,9 @@
 
 // Handing solved impulses back to the warm-start slots of the joint plug-ins.
 
-#include "rararerud_core/index_error.hpp"
 #include "rararerud_core/pipeline/constraints/joint/lambda_slot.hpp"
 
-#include <fmt/format.h>
+#include "../checked.hpp"
 
 #include <cstdint>
 #include <initializer_list>
@@ -25,14 +24,7 @@ inline void store_into_active_slots(std::span<const float> island_lambda,
         for (LambdaSlot& slot : slots) {
             if (row >= row_end) return;
             if (!slot.active) continue;
-            if (row >= global_to_local.size()) {
-                throw IndexError(fmt::format("row {} out of range ({} rows)", row, global_to_local.size()));
-            }
-            const std::uint64_t local = global_to_local[row];
-            if (local >= island_lambda.size()) {
-                throw IndexError(fmt::format("impulse {} out of range ({})", local, island_lambda.size()));
-            }
-            slot.lambda = island_lambda[local];
+            slot.lambda = checked::at(island_lambda, checked::at(global_to_local, row));
             ++row;
         }
     }

@@ -1,28 +1,31 @@
 #pragma once
 
-// Scenes built through the scene builder and the world state stepped by the
-// dynamics stages, for the dynamics tests.
+// Link trees built through the scene builder, models holding them and the
+// worlds stepped with them, shared by the dynamics, constraint and step tests.
 
 #include "rararerud_core/data/instance_state.hpp"
 #include "rararerud_core/data/kinematics.hpp"
 #include "rararerud_core/data/low_data_builder.hpp"
 #include "rararerud_core/data/pipeline_data.hpp"
+#include "rararerud_core/graph/compute_graph.hpp"
 #include "rararerud_core/graph/step_context.hpp"
-#include "rararerud_core/model/builtin_plugins.hpp"
 #include "rararerud_core/model/model.hpp"
 #include "rararerud_core/model/options.hpp"
 #include "rararerud_core/model/scene_builder.hpp"
+#include "rararerud_core/pipeline/constraints/constraints.hpp"
 #include "rararerud_core/pipeline/constraints/plugin.hpp"
-#include "rararerud_core/pipeline/explicit_force.hpp"
+#include "rararerud_core/pipeline/default_pipeline.hpp"
 #include "rararerud_core/pipeline/implicit_damping_force.hpp"
 #include "rararerud_core/pipeline/plugin_set.hpp"
 
 #include <Eigen/Geometry>
 
+#include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
-namespace dynamics_test {
+namespace test_support {
 
 namespace rc = rararerud_core;
 using rc::model::scene_builder::LowLinkDesc;
@@ -30,7 +33,8 @@ using rc::model::scene_builder::LowPhySceneBuilder;
 using tarquen_math::spatial::spatial_inertia::RigidBodyInertia;
 using tarquen_math::spatial::transform::PluckerTransform;
 
-using ConstraintPluginSet = rc::pipeline::plugin_set::GenericPluginSet<rc::pipeline::constraints::plugin::ConstraintPlugin>;
+using ConstraintPluginSet =
+    rc::pipeline::plugin_set::GenericPluginSet<rc::pipeline::constraints::plugin::ConstraintPlugin>;
 using DampingPluginSet =
     rc::pipeline::plugin_set::GenericPluginSet<rc::pipeline::implicit_damping_force::ImplicitDampingForcePlugin>;
 
@@ -75,29 +79,42 @@ inline std::uint64_t add_free_body(LowPhySceneBuilder& builder, const RigidBodyI
     return builder.add_link(link(base, rc::model::joint::kBall, PluckerTransform::identity(), inertia));
 }
 
-inline rc::model::options::Options default_options() {
+/// Gravity along −z and the time step `dt`.
+inline rc::model::options::Options base_options(float dt = 0.01f) {
     rc::model::options::Options options;
     options.gravity = Eigen::Vector3f(0.0f, 0.0f, -9.81f);
-    options.timestep = 0.01f;
+    options.timestep = dt;
     return options;
 }
 
-/// A model holding the built scene, its side components, the options and the
-/// built-in plug-in sets.
-inline rc::model::Model make_model(LowPhySceneBuilder builder,
-                                   const rc::model::options::Options& options = default_options()) {
+/// `base_options` with the solver settings of the stepping tests.
+inline rc::model::options::Options step_options(float dt = 0.01f) {
+    rc::model::options::Options options = base_options(dt);
+    options.relaxation = 1.0f;
+    options.max_iterations = 100;
+    options.solver_tolerance = 1e-8f;
+    return options;
+}
+
+/// Finishes the builder and adds the built scene and its side components.
+inline void add_scene(rc::model::Model& model, LowPhySceneBuilder builder) {
     builder.compute_articulations();
     builder.compute_dof_to_link();
     rc::model::scene_builder::BuiltScene built = std::move(builder).finish();
-    rc::model::Model model = rc::model::Model::make_default();
     model.add_module(std::move(built.scene));
     model.add_module(std::move(built.link_inertias));
     model.add_module(std::move(built.joint_armatures));
     model.add_module(std::move(built.joint_friction_losses));
     model.add_module(std::move(built.phys_materials));
+}
+
+/// A default model (with the built-in plug-ins) holding the built scene and
+/// the options.
+inline rc::model::Model make_model(LowPhySceneBuilder builder,
+                                   const rc::model::options::Options& options = base_options()) {
+    rc::model::Model model = rc::model::Model::make_default();
+    add_scene(model, std::move(builder));
     model.add_module(options);
-    // The built-in joint plug-ins, unless the default model already holds them.
-    if (!model.components().contains<ConstraintPluginSet>()) rc::model::install_builtin_plugins(model);
     return model;
 }
 
@@ -122,8 +139,24 @@ struct World {
     }
 };
 
+/// A world stepped through the default stage graph.
+struct SteppedWorld : World {
+    rc::graph::ComputeGraph<rc::graph::StepContext> graph;
+
+    explicit SteppedWorld(rc::model::Model m) : World(std::move(m)) {
+        rc::pipeline::add_default_stages(graph);
+        graph.compile();
+    }
+
+    void step() { graph.run(ctx()); }
+
+    rc::pipeline::constraints::ConstraintData& system_data() {
+        return pipeline.entries.get_mut<rc::pipeline::constraints::ConstraintData>();
+    }
+};
+
 /// The world position of the link frame's origin and its orientation.
 inline Eigen::Vector3f position_of(const PluckerTransform& g) { return g.translation; }
 inline Eigen::Matrix3f orientation_of(const PluckerTransform& g) { return g.rotation.transpose(); }
 
-}  // namespace dynamics_test
+}  // namespace test_support

@@ -1,6 +1,8 @@
-#include "utf8.hpp"
+#include "vorrik_utils/utf8.hpp"
 
-namespace vorrik_log::detail {
+#include <cstddef>
+
+namespace vorrik_utils {
 
 bool is_utf8(std::string_view bytes) {
     std::size_t i = 0;
@@ -33,4 +35,4 @@ bool is_utf8(std::string_view bytes) {
     return true;
 }
 
-}  // namespace vorrik_log::detail
+}  // namespace vorrik_utils
