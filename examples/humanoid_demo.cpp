@@ -54,15 +54,22 @@ void step(const Graph& graph, const rc::model::Model& model, World& world, rc::d
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+/// How far the centre of mass fell below the straight line it was launched
+/// on: without contacts only gravity moves it, as a projectile.
+double fall(const example_scenes::Measurement& start, const example_scenes::Measurement& end) {
+    return start.com.z() + start.com_velocity.z() * kSeconds - end.com.z();
+}
+
 /// Prints the energy and the fall of the centre of mass from `start` to `end`.
-void print_motion(const example_scenes::Measurement& start, const example_scenes::Measurement& end, float g) {
+void print_motion(const example_scenes::Measurement& start, const example_scenes::Measurement& end, float g,
+                  float dt) {
     const double t = kSeconds;
-    // Without contacts only gravity moves the centre of mass: a projectile.
-    const double fall = start.com.z() + start.com_velocity.z() * t - end.com.z();
-    fmt::print("  mechanical energy     {:.2f} J at the start, {:.2f} J at the end ({:.2f} J dissipated)\n", start.energy,
-               end.energy, start.energy - end.energy);
-    fmt::print("  centre of mass fell   {:.4f} m below its launch line; 1/2 g t^2 = {:.4f} m\n", fall,
-               0.5 * g * t * t);
+    fmt::print("  mechanical energy     {:.2f} J at the start, {:.2f} J at the end\n"
+               "                        ({:.2f} J taken by spring damping, friction loss and limit impacts)\n",
+               start.energy, end.energy, start.energy - end.energy);
+    fmt::print("  centre of mass fell   {:.4f} m below its launch line\n"
+               "                        (1/2 g t^2 = {:.4f} m; semi-implicit Euler adds g dt t / 2 = {:.4f} m)\n",
+               fall(start, end), 0.5 * g * t * t, 0.5 * g * dt * t);
 }
 
 }  // namespace
@@ -92,7 +99,7 @@ int main() {
     const double single_rate = static_cast<double>(steps) / single_seconds;
     fmt::print("One world, one thread: {} steps in {:.1f} ms, {:.0f} steps/s\n", steps, single_seconds * 1e3,
                single_rate);
-    print_motion(start, example_scenes::measure(model, world.state, *pipeline), g);
+    print_motion(start, example_scenes::measure(model, world.state, *pipeline), g, options.timestep);
     fmt::print("  deepest limit violation {:.4f} rad\n\n", world.deepest_violation);
 
     // A batch of worlds, each step of all worlds spread over the pool.
@@ -119,10 +126,9 @@ int main() {
     for (std::size_t w = 0; w < kBatch; ++w) {
         const example_scenes::Measurement end = example_scenes::measure(model, worlds[w].state, *pipeline);
         const double dissipated = starts[w].energy - end.energy;
-        const double fall = starts[w].com.z() + starts[w].com_velocity.z() * kSeconds - end.com.z();
         dissipated_min = std::min(dissipated_min, dissipated);
         dissipated_max = std::max(dissipated_max, dissipated);
-        worst_fall_error = std::max(worst_fall_error, std::abs(fall - 0.5 * g * kSeconds * kSeconds));
+        worst_fall_error = std::max(worst_fall_error, std::abs(fall(starts[w], end) - 0.5 * g * kSeconds * kSeconds));
         deepest = std::max(deepest, worlds[w].deepest_violation);
     }
     fmt::print("  energy dissipated     {:.2f} J to {:.2f} J per world\n", dissipated_min, dissipated_max);

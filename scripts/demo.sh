@@ -3,4 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-echo "Build complete. The stepping demo arrives with the first world that can step."
+build/humanoid_demo

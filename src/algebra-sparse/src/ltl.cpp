@@ -119,7 +119,7 @@ void LtlFactorization::inverse_to(Eigen::Ref<Eigen::MatrixXf> target) {
     // X = L^-1 has L's pattern: X(j, i) is non-zero only where i is j or one
     // of its ancestors g, and row j of X is -(sum of L(j, g) · row g of X) /
     // L(j, j). The rows are built top-down as columns of target (X^T), each
-    // element summing over g downwards.
+    // element summing over g downwards, eight elements at a time in registers.
     for (Eigen::Index j = 0; j < n; ++j) {
         float* row = &target(0, j);
         const float d = factor_(j, j);
@@ -149,16 +149,15 @@ void LtlFactorization::inverse_to(Eigen::Ref<Eigen::MatrixXf> target) {
         for (Eigen::Index i = 0; i <= j; ++i) factor_(j, i) = target(i, j);
         factor_.col(j).head(j).setZero();
     }
-    // H^-1 = X X^T: element (r, c) sums X(r, k) X(c, k) over k upwards,
-    // skipping the k where X(c, k) is zero. Rows from c's block of eight down
-    // are computed; the part above the diagonal is then mirrored from below.
+    // H^-1 = X X^T: element (r, c) sums X(r, k) X(c, k) over k upwards, eight
+    // rows at a time in registers. Rows from c's block of eight down are
+    // computed; the part above the diagonal is then mirrored from below.
     for (Eigen::Index c = 0; c < n; ++c) {
         for (Eigen::Index r0 = c - c % kLanes; r0 < n; r0 += kLanes) {
             const auto sum = [&]<bool Full>(Eigen::Index width) {
                 std::array<float, kLanes> acc{};
                 for (Eigen::Index k = 0; k <= c; ++k) {
                     const float x = factor_(c, k);
-                    if (x == 0.0f) continue;
                     const float* xk = &factor_(r0, k);
                     for (Eigen::Index i = 0; i < (Full ? kLanes : width); ++i) acc[i] += xk[i] * x;
                 }

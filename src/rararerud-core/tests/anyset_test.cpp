@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,23 @@ TEST(AnySet, InsertBoxedReplacesAPresentComponent) {
     set.insert_boxed(make_boxed<AnyData>(Mass{5.0f}));
     EXPECT_EQ(set.get<Velocity>().value, 2.0f);
     EXPECT_EQ(set.get<Mass>().value, 5.0f);
+    EXPECT_EQ(set.size(), 2u);
+}
+
+TEST(AnySet, TakenBoxLeavesTheTypeAbsentAndGoesBackWithItsContents) {
+    AnySet<AnyData> set;
+    set.insert(Position{{1.0f, 2.0f}});
+    set.insert(Mass{4.0f});
+    const float* storage = set.get<Position>().values.data();
+    std::unique_ptr<AnyData> box = set.take_box<Position>();
+    EXPECT_FALSE(set.contains<Position>());
+    EXPECT_EQ(set.size(), 1u);
+    EXPECT_EQ(set.get<Mass>().value, 4.0f);
+    set.insert_boxed(std::move(box));
+    EXPECT_EQ(set.size(), 2u);
+    // The same list, not a copy.
+    EXPECT_EQ(set.get<Position>().values.data(), storage);
+    EXPECT_EQ(panic_message([&] { (void)set.take_box<Velocity>(); }), R"(Data not found: "anyset_test::Velocity")");
     EXPECT_EQ(set.size(), 2u);
 }
 

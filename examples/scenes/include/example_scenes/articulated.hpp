@@ -80,7 +80,7 @@ struct HumanoidJoints {
     float frictionloss = 0.0f;
 };
 
-/// Limit stiffness of the hard limits: no bounce, 20 % of the violation
+/// The force model of every limit: hard, no bounce, 20 % of a violation
 /// corrected per step.
 inline const rc::model::constraint::ConstraintForceModel kHardLimit{
     rc::model::constraint::ConstraintForceModel::Hard{0.0f, 0.2f}};

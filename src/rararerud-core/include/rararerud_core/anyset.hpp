@@ -175,6 +175,17 @@ public:
         store(index, std::move(component));
     }
 
+    /// Moves the T component's box out; the set then holds no T component
+    /// until the box is stored again with `insert_boxed`. "Data not found: {}"
+    /// when absent. Moves a pointer only.
+    template <class T>
+    std::unique_ptr<V> take_box() {
+        V* slot = slot_of(vorrik_utils::type_index<T>());
+        if (slot == nullptr) not_found<T>();
+        --count_;
+        return std::move(slots_[vorrik_utils::type_index<T>()]);
+    }
+
     /// Destroys the T component if there is one.
     template <class T>
     void remove() noexcept {

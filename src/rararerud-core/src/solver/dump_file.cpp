@@ -68,6 +68,14 @@ std::optional<std::string> write_dump_file(const std::string& path, std::string_
         }
         written += std::size_t(n);
     }
+    // On disk before the rename, so that a crash never leaves a short file
+    // under the dump's name.
+    if (::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return error_text(error);
+    }
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());

@@ -292,22 +292,31 @@ TEST(SolverDumpDeathTest, NewtonSolvesAreNumberedAndFilteredProcessWide) {
     ::setenv("RARARERUD_SOLVER_DUMP_LIMIT", "+3", 1);
     const auto run = [&] {
         const st::IslandData island = dump_island();
+        st::IslandData last;
         for (int k = 0; k < 4; ++k) {
-            st::IslandData copy = island;
-            sv::ImpulseDynamicSystem system = copy.system(vorrik_utils::mem::mem_pool());
+            last = island;
+            sv::ImpulseDynamicSystem system = last.system(vorrik_utils::mem::mem_pool());
             if (k == 1) {
                 // A PGS solve takes no sequence number.
                 system.options.solver_type = sv::SolverType::PGS;
                 sv::solve_dense(system);
                 continue;
             }
-            sv::solve_primal_newton(system, 0);
+            sv::solve_primal_newton(system, k == 3 ? sv::kPrimalNewtonSparse : 0);
         }
-        // The three Newton solves took 0, 1 and 2; 1 is not in the list.
-        const bool ok = names_in(dir) == std::vector<std::string>{"solver_dump_000000_primal_newton.json",
-                                                                  "solver_dump_000002_primal_newton.json"} &&
-                        Json::parse(read_file(dir / "solver_dump_000002_primal_newton.json"))["sequence"] == 2;
-        std::exit(ok ? 0 : 1);
+        // The three Newton solves took 0, 1 and 2; 1 is not in the list. The
+        // last one ran on the sparse back end, and its file reads back to the
+        // solve's result.
+        if (names_in(dir) != std::vector<std::string>{"solver_dump_000000_primal_newton.json",
+                                                      "solver_dump_000002_primal_newton_sparse.json"}) {
+            std::exit(1);
+        }
+        const Json doc = Json::parse(read_file(dir / "solver_dump_000002_primal_newton_sparse.json"));
+        const bool ok = doc["sequence"] == 2 && doc["backend"] == "primal_newton_sparse" &&
+                        doc["output"]["velocity"].get<std::vector<float>>() == last.v &&
+                        doc["output"]["lambda"].get<std::vector<float>>() == last.lambda &&
+                        doc["output"]["eq_lambda"].get<std::vector<float>>() == last.eq_lambda;
+        std::exit(ok ? 0 : 2);
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
     ::unsetenv("RARARERUD_SOLVER_DUMP_DIR");

@@ -7,6 +7,8 @@
 
 #include <Eigen/Dense>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <random>
 #include <utility>
@@ -150,6 +152,66 @@ TEST(SparseCholesky, SolvesLikeADenseFactorisationAndReusesItsFactor) {
     s.set_step(b);
     ASSERT_TRUE(sv::solve_sparse_cholesky(s.ws));
     EXPECT_LT((s.step() - expected * 0.5f).cwiseAbs().maxCoeff(), 1e-5f);
+}
+
+TEST(SparseCholesky, SolvesRandomSparseSpdSystemsToRoundOff) {
+    // H = diag(d) + sum of w a a^T over random rows of a few DOFs, the shape
+    // the Newton Hessian has. A backward stable factorisation leaves a
+    // residual below a few float epsilons relative to |H| |x| + |b|.
+    const double eps = std::numeric_limits<float>::epsilon();
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        std::mt19937 rng(seed);
+        const std::size_t n = std::size_t(1) + rng() % 150;
+        const std::size_t rows = rng() % (2 * n + 1);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << n << " DOFs, " << rows << " rows");
+        std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+        std::vector<std::vector<std::size_t>> cols(rows);
+        std::vector<std::vector<float>> values(rows);
+        std::vector<float> weights(rows);
+        sv::SparseWorkspace ws(n, 0, 0);
+        ws.pattern.clear_couplings();
+        for (std::size_t r = 0; r < rows; ++r) {
+            const std::size_t entries = 1 + rng() % std::min<std::size_t>(n, 6);
+            for (std::size_t e = 0; e < entries; ++e) cols[r].push_back(rng() % n);
+            std::sort(cols[r].begin(), cols[r].end());
+            cols[r].erase(std::unique(cols[r].begin(), cols[r].end()), cols[r].end());
+            for (std::size_t e = 0; e < cols[r].size(); ++e) values[r].push_back(u(rng));
+            weights[r] = std::pow(10.0f, 2.0f * u(rng));
+            ws.pattern.mark_clique(cols[r]);
+        }
+        ws.pattern.finish_pattern();
+        ws.size_values();
+        std::vector<std::size_t> order = ws.pattern.permutation;
+        std::sort(order.begin(), order.end());
+        for (std::size_t q = 0; q < n; ++q) ASSERT_EQ(order[q], q);
+
+        Eigen::MatrixXd h = Eigen::MatrixXd::Zero(Eigen::Index(n), Eigen::Index(n));
+        for (std::size_t i = 0; i < n; ++i) {
+            const float d = 0.1f + 0.5f * (u(rng) + 1.0f);
+            ws.hessian_values[ws.pattern.hessian_slot(i, i)] = d;
+            h(Eigen::Index(i), Eigen::Index(i)) = d;
+        }
+        for (std::size_t r = 0; r < rows; ++r) {
+            sv::add_sparse_rank_one(ws.pattern, ws.hessian_values, {cols[r], values[r]}, weights[r]);
+            for (std::size_t a = 0; a < cols[r].size(); ++a) {
+                for (std::size_t b = 0; b < cols[r].size(); ++b) {
+                    h(Eigen::Index(cols[r][a]), Eigen::Index(cols[r][b])) +=
+                        double(weights[r]) * values[r][a] * values[r][b];
+                }
+            }
+        }
+        Eigen::VectorXd b(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            b(Eigen::Index(i)) = u(rng);
+            ws.step[i] = float(b(Eigen::Index(i)));
+        }
+        ASSERT_TRUE(sv::solve_sparse_cholesky(ws));
+        Eigen::VectorXd x(n);
+        for (std::size_t i = 0; i < n; ++i) x(Eigen::Index(i)) = ws.step[i];
+        const double scale =
+            h.cwiseAbs().rowwise().sum().maxCoeff() * x.cwiseAbs().maxCoeff() + b.cwiseAbs().maxCoeff();
+        EXPECT_LT((b - h * x).cwiseAbs().maxCoeff() / scale, 4.0 * eps);
+    }
 }
 
 TEST(SparseCholesky, BadPivotFailsAndIsFactoredAgainNextTime) {
