@@ -95,19 +95,24 @@ void LtlFactorization::solve_in_place(std::span<float> b) const {
     const std::size_t n = dim();
     if (b.size() != n) vorrik_utils::panic("RHS must have {} elements", n);
     check_tree(parents_);
+    // A zero entry only passes zeros up its path (the factor is finite), so a
+    // sparse right-hand side, such as a Jacobian row, touches few rows here.
     for (std::size_t i = n; i-- > 0;) {
+        if (b[i] == 0.0f) continue;
         const auto ii = static_cast<Eigen::Index>(i);
-        b[i] /= factor_(ii, ii);
+        const float x = b[i] / factor_(ii, ii);
+        b[i] = x;
         for (std::size_t j = parents_[i]; j != kNoParent; j = parents_[j]) {
-            b[j] -= factor_(ii, static_cast<Eigen::Index>(j)) * b[i];
+            b[j] -= factor_(ii, static_cast<Eigen::Index>(j)) * x;
         }
     }
     for (std::size_t i = 0; i < n; ++i) {
         const auto ii = static_cast<Eigen::Index>(i);
+        float x = b[i];
         for (std::size_t j = parents_[i]; j != kNoParent; j = parents_[j]) {
-            b[i] -= factor_(ii, static_cast<Eigen::Index>(j)) * b[j];
+            x -= factor_(ii, static_cast<Eigen::Index>(j)) * b[j];
         }
-        b[i] /= factor_(ii, ii);
+        b[i] = x / factor_(ii, ii);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <algebra_sparse/ltl.hpp>
 #include <vorrik_utils/error.hpp>
 
+#include <algorithm>
 #include <atomic>
 
 namespace rararerud_core::solver {
@@ -194,7 +195,43 @@ void scale_add_diag_elements(Eigen::Ref<Eigen::MatrixXf> matrix, std::span<const
     for (Eigen::Index i = 0; i < n; ++i) matrix(i, i) = matrix(i, i) * scale[std::size_t(i)] + add[std::size_t(i)];
 }
 
-void compute_free_velocity(ImpulseDynamicSystem& system, std::span<float> momentum, std::span<float> v_free) {
+void factorize_diag_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_matrix,
+                                   std::span<const std::size_t> elimination_parents, std::span<float> factors) {
+    as::assert_eq(factors.size(), mass_matrix.values.size());
+    for (std::size_t k = 0; k < mass_matrix.num_blocks(); ++k) {
+        const as::ConstBlockMap block = mass_matrix.view_block(k);
+        const std::size_t m = static_cast<std::size_t>(block.rows());
+        const std::size_t e0 = mass_matrix.block_element_offsets[k];
+        if (e0 + m * m > factors.size()) vorrik_utils::panic("Matrix index out of bounds.");
+        as::DenseMatrixMut work(factors.data() + e0, block.rows(), block.rows(), Eigen::OuterStride<>(block.rows()));
+        as::copy_matrix(block_parents(elimination_parents, mass_matrix, k), block, work, true);
+        if (auto error = as::ltl(work, block_parents(elimination_parents, mass_matrix, k));
+            std::holds_alternative<as::FactorizationError>(error)) {
+            vorrik_utils::panic("LTL factorization failed: {}", as::debug(std::get<as::FactorizationError>(error)));
+        }
+    }
+}
+
+void solve_factored_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_matrix,
+                                   std::span<const std::size_t> elimination_parents, std::span<float> factors,
+                                   std::span<float> x) {
+    as::assert_eq(x.size(), mass_matrix.dim());
+    as::assert_eq(factors.size(), mass_matrix.values.size());
+    for (std::size_t k = 0; k < mass_matrix.num_blocks(); ++k) {
+        const std::size_t r0 = mass_matrix.block_row_offsets[k];
+        const auto m = static_cast<Eigen::Index>(mass_matrix.block_row_offsets[k + 1] - r0);
+        const as::LtlFactorization f(block_parents(elimination_parents, mass_matrix, k),
+                                     as::DenseMatrixMut(factors.data() + mass_matrix.block_element_offsets[k], m, m,
+                                                        Eigen::OuterStride<>(m)));
+        f.solve_in_place(x.subspan(r0, std::size_t(m)));
+    }
+}
+
+namespace {
+
+// Steps 1 and 2 of the free velocity: v_free <- v + dt a, momentum <- M v_free
+// with the undamped M, then M is damped in place.
+void damped_momentum(ImpulseDynamicSystem& system, std::span<float> momentum, std::span<float> v_free) {
     const std::size_t n = system.v.size();
     as::assert_eq(momentum.size(), n);
     as::assert_eq(v_free.size(), n);
@@ -204,11 +241,30 @@ void compute_free_velocity(ImpulseDynamicSystem& system, std::span<float> moment
     if (system.damping.num_damping_forces() > 0) {
         apply_generalized_damping(system.mass_matrix, system.elimination_parents, system.damping, system.dt);
     }
-    invert_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, system.pool);
-    for (std::size_t j = 0; j < n; ++j) {
+}
+
+void add_forces_to_momentum(const ImpulseDynamicSystem& system, std::span<float> momentum) {
+    for (std::size_t j = 0; j < momentum.size(); ++j) {
         momentum[j] = momentum[j] + system.dt * (system.explicit_force[j] - system.bias_force[j]);
     }
+}
+
+}  // namespace
+
+void compute_free_velocity(ImpulseDynamicSystem& system, std::span<float> momentum, std::span<float> v_free) {
+    damped_momentum(system, momentum, v_free);
+    invert_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, system.pool);
+    add_forces_to_momentum(system, momentum);
     as::mul_bd_vec(system.mass_matrix.as_const(), momentum, v_free);
+}
+
+void compute_free_velocity_factored(ImpulseDynamicSystem& system, std::span<float> factors,
+                                    std::span<float> momentum, std::span<float> v_free) {
+    damped_momentum(system, momentum, v_free);
+    factorize_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, factors);
+    add_forces_to_momentum(system, momentum);
+    std::copy(momentum.begin(), momentum.end(), v_free.begin());
+    solve_factored_inertia_matrix(system.mass_matrix, system.elimination_parents, factors, v_free);
 }
 
 void integrate_without_rows(ImpulseDynamicSystem& system) {

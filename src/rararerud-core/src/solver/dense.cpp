@@ -8,6 +8,7 @@
 #include <vorrik_utils/error.hpp>
 #include <vorrik_utils/format.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -122,6 +123,24 @@ IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::Mixed
     return iterate(options.max_iterations, [&] { return ls::GaussSeidel{}.step(problem); });
 }
 
+// Forming M~^-1 costs about m^3 / 2 per block of size m, one solve with the
+// block's factors about m^2; with few rows the solves are much cheaper.
+bool few_rows(const as::DiagonalBlockMatrixViewMut& mass_matrix, std::size_t rows) {
+    std::size_t largest = 0;
+    for (std::size_t k = 0; k < mass_matrix.num_blocks(); ++k) {
+        largest = std::max(largest, mass_matrix.block_row_offsets[k + 1] - mass_matrix.block_row_offsets[k]);
+    }
+    return 4 * rows <= largest;
+}
+
+// Every column of x <- M~^-1 x.
+void solve_columns(const ImpulseDynamicSystem& system, std::span<float> factors, Mat x) {
+    for (Eigen::Index c = 0; c < x.cols(); ++c) {
+        solve_factored_inertia_matrix(system.mass_matrix, system.elimination_parents, factors,
+                                      {x.col(c).data(), std::size_t(x.rows())});
+    }
+}
+
 }  // namespace
 
 void compute_tol0(const Eigen::Ref<const Eigen::MatrixXf>& matrix, std::span<float> out, float tolerance) {
@@ -162,8 +181,6 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
 
     Vec v_free = vector(s.v_free, n);
     Vec momentum = vector(s.momentum, n);
-    compute_free_velocity(system, span_of(momentum), span_of(v_free));
-    const as::DiagonalBlockMatrixView minv = system.mass_matrix.as_const();
     const Eigen::Map<const Eigen::VectorXf> v_entry(system.v.data(), Eigen::Index(n));
 
     Mat jet = matrix(s.jet, n, ne);
@@ -172,9 +189,21 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
     fill_transposed(uni.jacobian, jut);
     Mat minv_jet = matrix(s.minv_jet, n, ne);
     Mat minv_jut = matrix(s.minv_jut, n, nu);
+    if (few_rows(system.mass_matrix, ne + nu)) {
+        auto factors = system.pool.take_sized<float>(system.mass_matrix.values.size());
+        compute_free_velocity_factored(system, *factors, span_of(momentum), span_of(v_free));
+        minv_jet = jet;
+        minv_jut = jut;
+        solve_columns(system, *factors, minv_jet);
+        solve_columns(system, *factors, minv_jut);
+    } else {
+        compute_free_velocity(system, span_of(momentum), span_of(v_free));
+        const as::DiagonalBlockMatrixView minv = system.mass_matrix.as_const();
+        if (ne > 0) as::mul_bd_mat(minv, jet, minv_jet);
+        if (nu > 0) as::mul_bd_mat(minv, jut, minv_jut);
+    }
     Mat dee = matrix(s.dee, ne, ne);
     if (ne > 0) {
-        as::mul_bd_mat(minv, jet, minv_jet);
         dee.noalias() = jet.transpose() * minv_jet;
         scale_add_diag_elements(dee, eq.inv_eff_mass_scale, eq.inv_eff_mass_add);
     }
@@ -186,7 +215,6 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
     auto tol_u = system.pool.take_sized<float>(nu);
 
     if (nu > 0) {
-        as::mul_bd_mat(minv, jut, minv_jut);
         Mat a = matrix(s.a, nu, nu);
         a.noalias() = jut.transpose() * minv_jut;
         Vec bu = vector(s.bu, nu);

@@ -91,6 +91,10 @@ const IslandCase kIslands[] = {
     {4, {6, 6, 6}, 8, 4, 4, sv::SolverType::PSOR, 1.2f},
     {5, {12}, 3, 0, 5, sv::SolverType::PSOR, 0.8f},
     {6, {4, 4}, 0, 0, 4, sv::SolverType::PGS, 1.0f},
+    // Few rows against a large block: the dense back end solves with the
+    // block factors instead of inverting.
+    {7, {16}, 0, 2, 1, sv::SolverType::PGS, 1.0f},
+    {8, {3, 20}, 0, 3, 0, sv::SolverType::PVSOR, 1.0f},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algebra_sparse/ltl.hpp>
 
 #include <Eigen/Dense>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -139,6 +140,36 @@ TEST(MassMatrix, InvertAndSolveBlockwise) {
     for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(x[i], expected[Eigen::Index(i)], 1e-5f);
     sv::invert_diag_inertia_matrix(view, b.parents, pool);
     EXPECT_LT((Eigen::Map<Eigen::Matrix3f>(b.values.data() + 4) - dense.inverse().block(2, 2, 3, 3)).norm(), 1e-5f);
+}
+
+TEST(MassMatrix, FactoredSolveMatchesTheInverseAndKeepsTheMatrix) {
+    TwoBlocks b;
+    Eigen::MatrixXf dense = Eigen::MatrixXf::Zero(5, 5);
+    dense.block(0, 0, 2, 2) = Eigen::Map<Eigen::Matrix2f>(b.values.data());
+    dense.block(2, 2, 3, 3) = Eigen::Map<Eigen::Matrix3f>(b.values.data() + 4);
+    const std::vector<float> before = b.values;
+    std::vector<float> factors(b.values.size(), 0.0f);
+    auto view = b.view();
+    sv::factorize_diag_inertia_matrix(view, b.parents, factors);
+    EXPECT_EQ(b.values, before);
+    // Columns of the identity cover right-hand sides that are zero below,
+    // above and around their only entry.
+    for (Eigen::Index c = 0; c < 5; ++c) {
+        std::vector<float> x(5, 0.0f);
+        x[std::size_t(c)] = 1.0f;
+        sv::solve_factored_inertia_matrix(view, b.parents, factors, x);
+        const Eigen::VectorXf expected = dense.inverse().col(c);
+        for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(x[i], expected[Eigen::Index(i)], 1e-6f) << c << " " << i;
+    }
+}
+
+TEST(MassMatrix, FactorizingASingularBlockFails) {
+    TwoBlocks b;
+    b.values[8] = 0.0f;
+    std::vector<float> factors(b.values.size(), 0.0f);
+    auto view = b.view();
+    EXPECT_THAT(test_support::panic_message([&] { sv::factorize_diag_inertia_matrix(view, b.parents, factors); }),
+                testing::HasSubstr("LTL factorization failed"));
 }
 
 TEST(MassMatrix, ScaleAddDiagonal) {

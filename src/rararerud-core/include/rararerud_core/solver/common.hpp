@@ -54,6 +54,16 @@ void solve_diag_inertia_matrix(const algebra_sparse::DiagonalBlockMatrixViewMut&
                                std::span<const std::size_t> elimination_parents, std::span<float> b,
                                vorrik_utils::mem::ObjectPools& pool);
 
+/// Writes the L^T L factor of every block into `factors`, laid out like the
+/// matrix values; the matrix is left unchanged.
+void factorize_diag_inertia_matrix(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
+                                   std::span<const std::size_t> elimination_parents, std::span<float> factors);
+
+/// x <- M^-1 x from the factors of `factorize_diag_inertia_matrix`.
+void solve_factored_inertia_matrix(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
+                                   std::span<const std::size_t> elimination_parents, std::span<float> factors,
+                                   std::span<float> x);
+
 /// A_ii <- A_ii scale_i + add_i.
 void scale_add_diag_elements(Eigen::Ref<Eigen::MatrixXf> matrix, std::span<const float> scale,
                              std::span<const float> add);
@@ -62,6 +72,12 @@ void scale_add_diag_elements(Eigen::Ref<Eigen::MatrixXf> matrix, std::span<const
 /// M, then M is damped and inverted in place, and v_free = M~^-1 p.
 /// `momentum` and `v_free` hold n entries each.
 void compute_free_velocity(ImpulseDynamicSystem& system, std::span<float> momentum, std::span<float> v_free);
+
+/// The same free velocity, but M~ stays in place and its block factors go to
+/// `factors` (as many values as the mass matrix) instead of forming M~^-1;
+/// cheaper when M~^-1 is applied to only a few vectors.
+void compute_free_velocity_factored(ImpulseDynamicSystem& system, std::span<float> factors,
+                                    std::span<float> momentum, std::span<float> v_free);
 
 /// The no-row acceleration form: acceleration = M~^-1 (M a + f - c) with the
 /// damping terms, then v += dt acceleration.
