@@ -3,7 +3,6 @@
 
 #include "rararerud_core/algorithm/forward_kinematics.hpp"
 #include "rararerud_core/data/low_data_builder.hpp"
-#include "rararerud_core/model/builtin_plugins.hpp"
 #include "rararerud_core/model/options.hpp"
 #include "rararerud_core/model/scene_builder.hpp"
 #include "rararerud_core/pipeline/constraints/constraints.hpp"
@@ -45,9 +44,6 @@ rc::model::Model chain(std::int64_t n) {
     b.compute_dof_to_link();
     auto built = std::move(b).finish();
     rc::model::Model model = rc::model::Model::make_default();
-    if (!model.components().contains<rc::pipeline::constraints::ConstraintsReportModel>()) {
-        rc::model::install_builtin_plugins(model);
-    }
     model.add_module(std::move(built.scene));
     model.add_module(std::move(built.joint_friction_losses));
     rc::model::options::Options options;

@@ -1,16 +1,13 @@
 #pragma once
 
-// Articulated scenes shared by the tests, the benchmarks and the demo: a
+// Articulated scenes shared by the benchmarks and the demo: a
 // 7-DOF arm on a fixed base and a 27-DOF branching humanoid-like tree on a
 // floating base, built through the scene builder, with a model holding what
 // the step stages read.
 
-#include "rararerud_core/model/builtin_plugins.hpp"
 #include "rararerud_core/model/model.hpp"
 #include "rararerud_core/model/options.hpp"
 #include "rararerud_core/model/scene_builder.hpp"
-#include "rararerud_core/pipeline/constraints/plugin.hpp"
-#include "rararerud_core/pipeline/plugin_set.hpp"
 
 #include <Eigen/Geometry>
 
@@ -154,11 +151,10 @@ inline rc::model::options::Options scene_options() {
     return options;
 }
 
-/// A model holding the built scene, its side components, the options and the
-/// built-in plug-in sets.
+/// A default model (which holds the built-in plug-in sets) with the built
+/// scene, its side components and the options.
 inline rc::model::Model make_model(LowPhySceneBuilder builder,
                                    const rc::model::options::Options& options = scene_options()) {
-    using ConstraintPluginSet = rc::pipeline::plugin_set::GenericPluginSet<rc::pipeline::constraints::plugin::ConstraintPlugin>;
     builder.compute_articulations();
     builder.compute_dof_to_link();
     rc::model::scene_builder::BuiltScene built = std::move(builder).finish();
@@ -169,8 +165,6 @@ inline rc::model::Model make_model(LowPhySceneBuilder builder,
     model.add_module(std::move(built.joint_friction_losses));
     model.add_module(std::move(built.phys_materials));
     model.add_module(options);
-    // The built-in joint plug-ins, unless the default model already holds them.
-    if (!model.components().contains<ConstraintPluginSet>()) rc::model::install_builtin_plugins(model);
     return model;
 }
 
