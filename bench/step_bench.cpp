@@ -30,6 +30,10 @@ namespace rc = rararerud_core;
 using rc::data::kinematics::DofKinematics;
 
 constexpr std::size_t kBatch = 1024;
+// Worlds per task of a batch step. Kept small so the last tasks of a step end
+// close together: a worker left idle long at the end of one step falls asleep
+// and starts late on the next, which costs more than the extra tasks.
+constexpr std::size_t kGrain = 2;
 constexpr std::uint64_t kStepsPerRun = 1000;
 
 rc::model::Model humanoid(std::int64_t frictionloss) {
@@ -89,7 +93,7 @@ void BM_HumanoidStepBatch(benchmark::State& state) {
     for (std::size_t w = 0; w < kBatch; ++w) worlds.emplace_back(f.model, static_cast<std::uint32_t>(w + 1));
     std::atomic<std::size_t> allocations{0};
     const auto batch_step = [&] {
-        vorrik_utils::thread_pool::parallel_for(0, kBatch, 8, [&](std::size_t first, std::size_t last) {
+        vorrik_utils::thread_pool::parallel_for(0, kBatch, kGrain, [&](std::size_t first, std::size_t last) {
             allocations += bench::count_allocations([&] {
                 auto pipeline = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), f.model);
                 for (std::size_t w = first; w < last; ++w) worlds[w].step(f.graph, f.model, *pipeline);

@@ -32,6 +32,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr float kSeconds = 2.0f;
 constexpr std::size_t kBatch = 1024;
+// Worlds per task of a batch step. Kept small so the last tasks of a step end
+// close together: a worker left idle long at the end of one step falls asleep
+// and starts late on the next, which costs more than the extra tasks.
+constexpr std::size_t kGrain = 2;
 constexpr float kFrictionLoss = 0.5f;
 
 struct World {
@@ -114,7 +118,7 @@ int main() {
         for (std::size_t w = first; w < last; ++w) step(graph, model, worlds[w], *scratch);
     };
     const Clock::time_point batch_start = Clock::now();
-    for (std::size_t n = 0; n < steps; ++n) vorrik_utils::thread_pool::parallel_for(0, kBatch, 8, step_all);
+    for (std::size_t n = 0; n < steps; ++n) vorrik_utils::thread_pool::parallel_for(0, kBatch, kGrain, step_all);
     const double batch_seconds = seconds_since(batch_start);
     const double batch_rate = static_cast<double>(steps * kBatch) / batch_seconds;
     const std::size_t threads = vorrik_utils::thread_pool::native::thread_pool().num_threads();
