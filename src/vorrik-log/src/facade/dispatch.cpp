@@ -1,19 +1,9 @@
 #include <vorrik_log/facade/dispatch.hpp>
 
-#include <vorrik_utils/error.hpp>
-
 namespace vorrik_log::facade {
 
-bool SubscriberSlot::set(std::shared_ptr<Subscriber> subscriber) {
-    if (!subscriber) vorrik_utils::panic("cannot set a null subscriber");
-    if (claimed_.exchange(true, std::memory_order_acq_rel)) return false;
-    owner_ = std::move(subscriber);
-    current_.store(owner_.get(), std::memory_order_release);
-    return true;
-}
-
 void SubscriberSlot::emit(const Event& event) const {
-    Subscriber* subscriber = current_.load(std::memory_order_acquire);
+    Subscriber* subscriber = get();
     if (subscriber != nullptr && subscriber->enabled(event)) subscriber->event(event);
 }
 

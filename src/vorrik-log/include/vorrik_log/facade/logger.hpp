@@ -1,10 +1,9 @@
 #pragma once
 
 #include <vorrik_log/facade/level.hpp>
+#include <vorrik_log/facade/set_once.hpp>
 
-#include <atomic>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -29,19 +28,12 @@ public:
 };
 
 /// Holds the logger of a process: set at most once, never replaced.
-class LoggerSlot {
+class LoggerSlot : public SetOnce<Logger> {
 public:
-    /// False, leaving the slot as it was, when a logger is already set. A
-    /// null logger is refused with a `Panic`.
-    bool set(std::shared_ptr<Logger> logger);
+    LoggerSlot() : SetOnce("logger") {}
 
     /// Forwards to the logger, if any.
     void log(const LoggerRecord& record) const;
-
-private:
-    std::atomic<Logger*> current_{nullptr};
-    std::atomic<bool> claimed_{false};
-    std::shared_ptr<Logger> owner_;
 };
 
 /// The process-wide logger interface.
