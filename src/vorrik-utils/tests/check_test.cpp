@@ -1,0 +1,52 @@
+#include "vorrik_utils/check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace check = vorrik_utils::check;
+
+std::string panic_text(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const vorrik_utils::Panic& e) {
+        return e.what();
+    }
+    return "<no panic>";
+}
+
+TEST(Check, FailureTexts) {
+    std::vector<int> v{1, 2, 3};
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[&] { check::at(v, 3); }, "index out of bounds: the len is 3 but the index is 3"},
+        {[&] { check::range(2, 2, v.size()); }, "range end index 4 out of range for slice of length 3"},
+        {[&] { check::range(4, 0, v.size()); }, "range end index 4 out of range for slice of length 3"},
+        {[&] { check::range_end(5, v.size()); }, "range end index 5 out of range for slice of length 3"},
+        {[&] { check::slice(v, 1, 3); }, "range end index 4 out of range for slice of length 3"},
+        {[] { check::matrix_index(false); }, "Matrix index out of bounds."},
+        {[] { check::that(false, "radius > 0.0"); }, "assertion failed: radius > 0.0"},
+        {[] { check::eq(std::size_t{2}, std::size_t{3}); }, "assertion `left == right` failed\n  left: 2\n right: 3"},
+        {[] { check::unreachable(); }, "internal error: entered unreachable code"},
+        {[] { check::unreachable("no backend"); }, "internal error: entered unreachable code: no backend"},
+    };
+    for (const auto& [f, text] : cases) EXPECT_EQ(panic_text(f), text);
+}
+
+TEST(Check, PassingChecksGiveAccess) {
+    std::vector<int> v{1, 2, 3};
+    check::at(v, 2) = 7;
+    EXPECT_EQ(v[2], 7);
+    auto s = check::slice(v, 1, 2);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0], 2);
+    check::range(3, 0, v.size());  // an empty slice at the end is fine
+    check::range_end(3, v.size());
+    check::that(true, "x");
+    check::eq(1, 1);
+}
+
+}  // namespace
