@@ -53,7 +53,8 @@ struct ExplicitForcePluginSet : plugin_set::GenericPluginSet<ExplicitForcePlugin
 
 /// Sizes and zeroes `ExplicitForceData`, runs the active plug-ins (none when
 /// constraints are disabled) and adds the world's applied DOF forces and
-/// accelerations.
+/// accelerations. Reads model `ExplicitForcePluginSet`, world `DynamicsData`;
+/// writes scratch `ExplicitForceData` (docs/step.md).
 struct BuildExplicitForce {
     void run_with_mems(graph::StepContext ctx, vorrik_utils::mem::ObjectPools& mems) const;
 };

@@ -23,11 +23,15 @@ struct DofWorldAxes {
 };
 
 /// Runs forward kinematics on the world's DOF state.
+/// Reads `LowPhyScene`, `DofKinematics`; writes world `LinkKinematics`,
+/// `GlobalTransforms` (docs/step.md).
 struct ForwardKinematic {
     void run(graph::StepContext ctx) const;
 };
 
 /// Fills the world's `DofWorldAxes` from this step's link transforms.
+/// Reads model `LowPhyScene`, world `GlobalTransforms`; writes world
+/// `DofWorldAxes` (docs/step.md).
 struct ComputeDofWorldAxes {
     void run(graph::StepContext ctx) const;
 };

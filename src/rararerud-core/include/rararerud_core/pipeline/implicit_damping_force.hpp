@@ -84,6 +84,8 @@ public:
 };
 
 /// Refills both entries from the active implicit-damping plug-ins.
+/// Reads scratch `ConstraintIslandHierarchy`, world `DofKinematics`; writes
+/// scratch `ImplicitDampingForces`, `MassGroupToDampingForces` (docs/step.md).
 struct BuildImplicitDampingForce {
     void run(graph::StepContext ctx) const;
 };

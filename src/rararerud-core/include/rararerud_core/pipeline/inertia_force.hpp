@@ -24,6 +24,9 @@ struct InertiaMatrixBiasForce {
     friend bool operator==(const InertiaMatrixBiasForce&, const InertiaMatrixBiasForce&) = default;
 };
 
+/// Reads `Options`, `LowPhyScene`, `LinkInertias`, `JointArmatures`,
+/// `LinkKinematics`, `DynamicsData`; writes world `InertiaMatrixBiasForce`
+/// (docs/step.md).
 struct ComputeInertiaMatrixBiasForce {
     void run_with_mems(graph::StepContext ctx, vorrik_utils::mem::ObjectPools& mems) const;
 };

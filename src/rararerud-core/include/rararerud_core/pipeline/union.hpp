@@ -9,7 +9,9 @@ namespace rararerud_core::pipeline::union_ {
 
 /// Decides which articulations are solved together this step: asks the
 /// active constraint and implicit-damping plug-ins what they couple, then
-/// rebuilds the step's `ConstraintIslandHierarchy`.
+/// rebuilds the step's `ConstraintIslandHierarchy`. Reads the model's
+/// `LowPhyScene` and plug-in sets; writes scratch `ConstraintData::dsu`,
+/// `ConstraintIslandHierarchy` (docs/step.md).
 struct UnionStage {
     void run_with_mems(graph::StepContext ctx, vorrik_utils::mem::ObjectPools& mems) const;
 };

@@ -18,6 +18,9 @@
 
 namespace rararerud_core::pipeline::constraints {
 
+/// Reads world `DofKinematics`, `InertiaMatrixBiasForce` and the scratch of
+/// the stages before; writes scratch `ConstraintData`, `ConstraintPluginData`
+/// and world `BuildConstraintReport` (docs/step.md).
 struct BuildConstraints {
     void run_with_mems(graph::StepContext ctx, vorrik_utils::mem::ObjectPools& mems) const;
 };

@@ -11,6 +11,9 @@
 
 namespace rararerud_core::pipeline::constraints {
 
+/// Reads scratch `ConstraintData`, `ConstraintIslandHierarchy`,
+/// `ConstraintPluginData`; writes world `DofKinematics`,
+/// `SolveConstraintsReport` and the plug-ins' warm-start slots (docs/step.md).
 struct SolveConstraints {
     void run(graph::StepContext ctx) const;
 };
