@@ -24,8 +24,24 @@ using Vec = Eigen::Map<Eigen::VectorXf>;
 // The dense working matrices of one solve. Pooled per thread so that their
 // storage is reused from island to island.
 struct DenseScratch {
-    std::vector<float> v_free, momentum, jet, jut, minv_jet, minv_jut, dee, a, due, dee_inv, due_dinv, lu, bu, be,
-        tmp_e, tmp_n, ju_v;
+    // Symbols as in the header.
+    std::vector<float> v_free;                // v_f
+    std::vector<float> momentum;              // M (v + dt a) + dt (f - c)
+    std::vector<float> eq_jacobian_t;         // J_e^T, n x n_e
+    std::vector<float> uni_jacobian_t;        // J_u^T, n x n_u
+    std::vector<float> minv_eq_jacobian_t;    // M~^-1 J_e^T
+    std::vector<float> minv_uni_jacobian_t;   // M~^-1 J_u^T
+    std::vector<float> eq_delassus;           // D_ee, regularised
+    std::vector<float> schur_complement;      // A: D_uu, less D_ue D_ee^-1 D_ue^T with equality rows
+    std::vector<float> coupling;              // D_ue
+    std::vector<float> eq_delassus_inverse;   // D_ee^-1
+    std::vector<float> coupling_eq_inverse;   // D_ue D_ee^-1
+    std::vector<float> eq_delassus_work;      // copy of D_ee consumed by the inversion
+    std::vector<float> uni_rhs;               // b_u
+    std::vector<float> eq_rhs;                // b_e
+    std::vector<float> eq_inverse_rhs;        // D_ee^-1 b_e
+    std::vector<float> minv_uni_impulse;      // M~^-1 J_u^T lambda_u
+    std::vector<float> uni_entry_velocity;    // J_u v
 };
 
 Mat matrix(std::vector<float>& storage, std::size_t rows, std::size_t cols) {
@@ -183,89 +199,89 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
     Vec momentum = vector(s.momentum, n);
     const Eigen::Map<const Eigen::VectorXf> v_entry(system.v.data(), Eigen::Index(n));
 
-    Mat jet = matrix(s.jet, n, ne);
-    Mat jut = matrix(s.jut, n, nu);
-    fill_transposed(eq.jacobian, jet);
-    fill_transposed(uni.jacobian, jut);
-    Mat minv_jet = matrix(s.minv_jet, n, ne);
-    Mat minv_jut = matrix(s.minv_jut, n, nu);
+    Mat eq_jacobian_t = matrix(s.eq_jacobian_t, n, ne);
+    Mat uni_jacobian_t = matrix(s.uni_jacobian_t, n, nu);
+    fill_transposed(eq.jacobian, eq_jacobian_t);
+    fill_transposed(uni.jacobian, uni_jacobian_t);
+    Mat minv_eq_jacobian_t = matrix(s.minv_eq_jacobian_t, n, ne);
+    Mat minv_uni_jacobian_t = matrix(s.minv_uni_jacobian_t, n, nu);
     if (few_rows(system.mass_matrix, ne + nu)) {
         auto factors = system.pool.take_sized<float>(system.mass_matrix.values.size());
         compute_free_velocity_factored(system, *factors, span_of(momentum), span_of(v_free));
-        minv_jet = jet;
-        minv_jut = jut;
-        solve_columns(system, *factors, minv_jet);
-        solve_columns(system, *factors, minv_jut);
+        minv_eq_jacobian_t = eq_jacobian_t;
+        minv_uni_jacobian_t = uni_jacobian_t;
+        solve_columns(system, *factors, minv_eq_jacobian_t);
+        solve_columns(system, *factors, minv_uni_jacobian_t);
     } else {
         compute_free_velocity(system, span_of(momentum), span_of(v_free));
         const as::DiagonalBlockMatrixView minv = system.mass_matrix.as_const();
-        if (ne > 0) as::mul_bd_mat(minv, jet, minv_jet);
-        if (nu > 0) as::mul_bd_mat(minv, jut, minv_jut);
+        if (ne > 0) as::mul_bd_mat(minv, eq_jacobian_t, minv_eq_jacobian_t);
+        if (nu > 0) as::mul_bd_mat(minv, uni_jacobian_t, minv_uni_jacobian_t);
     }
-    Mat dee = matrix(s.dee, ne, ne);
+    Mat eq_delassus = matrix(s.eq_delassus, ne, ne);
     if (ne > 0) {
-        dee.noalias() = jet.transpose() * minv_jet;
-        scale_add_diag_elements(dee, eq.inv_eff_mass_scale, eq.inv_eff_mass_add);
+        eq_delassus.noalias() = eq_jacobian_t.transpose() * minv_eq_jacobian_t;
+        scale_add_diag_elements(eq_delassus, eq.inv_eff_mass_scale, eq.inv_eff_mass_add);
     }
 
     Eigen::Map<Eigen::VectorXf> lambda(system.lambda.data(), Eigen::Index(nu));
     Eigen::Map<Eigen::VectorXf> eq_lambda(system.eq_lambda.data(), Eigen::Index(ne));
-    Vec be = vector(s.be, ne);
+    Vec eq_rhs = vector(s.eq_rhs, ne);
     auto tol_e = system.pool.take_sized<float>(ne);
     auto tol_u = system.pool.take_sized<float>(nu);
 
     if (nu > 0) {
-        Mat a = matrix(s.a, nu, nu);
-        a.noalias() = jut.transpose() * minv_jut;
-        Vec bu = vector(s.bu, nu);
-        bu.noalias() = jut.transpose() * v_free;
+        Mat schur_complement = matrix(s.schur_complement, nu, nu);
+        schur_complement.noalias() = uni_jacobian_t.transpose() * minv_uni_jacobian_t;
+        Vec uni_rhs = vector(s.uni_rhs, nu);
+        uni_rhs.noalias() = uni_jacobian_t.transpose() * v_free;
         if (ne > 0) {
-            Mat due = matrix(s.due, nu, ne);
-            due.noalias() = jut.transpose() * minv_jet;
-            Mat lu = matrix(s.lu, ne, ne);
-            lu = dee;
-            Mat dee_inv = matrix(s.dee_inv, ne, ne);
-            invert_or_fail(lu, dee_inv);
-            for (std::size_t i = 0; i < ne; ++i) be[Eigen::Index(i)] += eq.position_error[i];
-            be.noalias() += jet.transpose() * v_free;
-            Mat due_dinv = matrix(s.due_dinv, nu, ne);
-            due_dinv.noalias() = due * dee_inv;
-            a.noalias() -= due_dinv * due.transpose();
-            Vec tmp_e = vector(s.tmp_e, ne);
-            tmp_e.noalias() = dee_inv * be;
-            bu.noalias() -= due * tmp_e;
+            Mat coupling = matrix(s.coupling, nu, ne);
+            coupling.noalias() = uni_jacobian_t.transpose() * minv_eq_jacobian_t;
+            Mat eq_delassus_work = matrix(s.eq_delassus_work, ne, ne);
+            eq_delassus_work = eq_delassus;
+            Mat eq_delassus_inverse = matrix(s.eq_delassus_inverse, ne, ne);
+            invert_or_fail(eq_delassus_work, eq_delassus_inverse);
+            for (std::size_t i = 0; i < ne; ++i) eq_rhs[Eigen::Index(i)] += eq.position_error[i];
+            eq_rhs.noalias() += eq_jacobian_t.transpose() * v_free;
+            Mat coupling_eq_inverse = matrix(s.coupling_eq_inverse, nu, ne);
+            coupling_eq_inverse.noalias() = coupling * eq_delassus_inverse;
+            schur_complement.noalias() -= coupling_eq_inverse * coupling.transpose();
+            Vec eq_inverse_rhs = vector(s.eq_inverse_rhs, ne);
+            eq_inverse_rhs.noalias() = eq_delassus_inverse * eq_rhs;
+            uni_rhs.noalias() -= coupling * eq_inverse_rhs;
         }
-        compute_tol0(a, *tol_u, options.tolerance);
-        scale_add_diag_elements(a, uni.inv_eff_mass_scale, uni.inv_eff_mass_add);
-        Vec ju_v = vector(s.ju_v, nu);
-        ju_v.noalias() = jut.transpose() * v_entry;
+        compute_tol0(schur_complement, *tol_u, options.tolerance);
+        scale_add_diag_elements(schur_complement, uni.inv_eff_mass_scale, uni.inv_eff_mass_add);
+        Vec uni_entry_velocity = vector(s.uni_entry_velocity, nu);
+        uni_entry_velocity.noalias() = uni_jacobian_t.transpose() * v_entry;
         for (std::size_t i = 0; i < nu; ++i) {
             const auto ii = Eigen::Index(i);
-            bu[ii] = bu[ii] + uni.position_error[i] + uni.bounciness[i] * ju_v[ii];
+            uni_rhs[ii] = uni_rhs[ii] + uni.position_error[i] + uni.bounciness[i] * uni_entry_velocity[ii];
         }
         const Eigen::Map<const Eigen::VectorXf> tol(tol_u->data(), Eigen::Index(nu));
-        ls::MixedDLCP<UnilateralBounds> problem{a, bu, lambda, UnilateralBounds{&uni}, tol};
+        ls::MixedDLCP<UnilateralBounds> problem{schur_complement, uni_rhs, lambda, UnilateralBounds{&uni}, tol};
         output.unilateral_iter_result = iterate_unilateral(options, problem, uni);
     }
 
     if (ne > 0) {
-        be.setZero();
-        be.noalias() = jet.transpose() * v_free;
-        for (std::size_t i = 0; i < ne; ++i) be[Eigen::Index(i)] += eq.position_error[i];
+        eq_rhs.setZero();
+        eq_rhs.noalias() = eq_jacobian_t.transpose() * v_free;
+        for (std::size_t i = 0; i < ne; ++i) eq_rhs[Eigen::Index(i)] += eq.position_error[i];
         if (nu > 0) {
-            Vec tmp_n = vector(s.tmp_n, n);
-            tmp_n.noalias() = minv_jut * lambda;
-            be.noalias() += jet.transpose() * tmp_n;
+            Vec minv_uni_impulse = vector(s.minv_uni_impulse, n);
+            minv_uni_impulse.noalias() = minv_uni_jacobian_t * lambda;
+            eq_rhs.noalias() += eq_jacobian_t.transpose() * minv_uni_impulse;
         }
-        compute_tol0(dee, *tol_e, options.tolerance);
+        compute_tol0(eq_delassus, *tol_e, options.tolerance);
         const Eigen::Map<const Eigen::VectorXf> tol(tol_e->data(), Eigen::Index(ne));
-        ls::LinearEquations problem{dee, be, eq_lambda, tol};
+        ls::LinearEquations problem{eq_delassus, eq_rhs, eq_lambda, tol};
         output.equality_iter_result = iterate(options.max_iterations, [&] { return ls::GaussSeidel{}.step(problem); });
     }
 
     Vec& v_new = v_free;  // v_free is not needed any more
-    if (nu > 0) v_new.noalias() += minv_jut * lambda;
-    if (ne > 0) v_new.noalias() += minv_jet * eq_lambda;
+    if (nu > 0) v_new.noalias() += minv_uni_jacobian_t * lambda;
+    if (ne > 0) v_new.noalias() += minv_eq_jacobian_t * eq_lambda;
     for (std::size_t j = 0; j < n; ++j) {
         system.acceleration[j] = (v_new[Eigen::Index(j)] - system.v[j]) / system.dt;
         system.v[j] = v_new[Eigen::Index(j)];

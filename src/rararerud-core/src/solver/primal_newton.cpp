@@ -87,13 +87,14 @@ NewtonOutcome dense_newton_loop(std::span<const float> v_free, const PrimalRows&
         if (!(slope < 0.0f) || !std::isfinite(slope)) break;
         compute_step_rates(rows, ws);
         ws.mass_step.noalias() = ws.mass * ws.step;
-        const float beta = ws.step.dot(ws.momentum_residual);
-        const float gamma = ws.step.dot(ws.mass_step);
+        // K(alpha) = K + alpha kinetic_slope + 1/2 alpha^2 kinetic_curvature.
+        const float kinetic_slope = ws.step.dot(ws.momentum_residual);
+        const float kinetic_curvature = ws.step.dot(ws.mass_step);
 
         float alpha = 1.0f;
         std::optional<PrimalEvaluation> accepted;
         for (; alpha >= kMinStepLength; alpha *= 0.5f) {
-            const float kinetic = eval.kinetic + alpha * beta + 0.5f * alpha * alpha * gamma;
+            const float kinetic = eval.kinetic + alpha * kinetic_slope + 0.5f * alpha * alpha * kinetic_curvature;
             const PrimalEvaluation trial =
                 cached ? evaluate_primal_trial(alpha, kinetic, rows, ws)
                        : PrimalEvaluation{evaluate_primal_trial_cost(alpha, kinetic, rows, ws), kinetic, false};

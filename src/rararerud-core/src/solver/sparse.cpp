@@ -154,27 +154,31 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
         const as::DiagonalBlockMatrixView minv = system.mass_matrix.as_const();
 
         auto scratch_guard = system.pool.take<PrecomputeWScratch>();
-        PrecomputeWScratch& s = *scratch_guard;
-        s.eq_diagonal.assign(ne, 0.0f);
-        s.eq_effective_diagonal.assign(ne, 0.0f);
-        s.uni_diagonal.assign(nu, 0.0f);
-        s.uni_effective_diagonal.assign(nu, 0.0f);
-        s.velocity_bias.assign(nu, 0.0f);
-        const auto we = build_impulse_response_cache(minv, eq.jacobian, s.eq_diagonal, system.pool);
+        PrecomputeWScratch& scratch = *scratch_guard;
+        scratch.eq_diagonal.assign(ne, 0.0f);
+        scratch.eq_effective_diagonal.assign(ne, 0.0f);
+        scratch.uni_diagonal.assign(nu, 0.0f);
+        scratch.uni_effective_diagonal.assign(nu, 0.0f);
+        scratch.velocity_bias.assign(nu, 0.0f);
+        const auto eq_responses =
+            build_impulse_response_cache(minv, eq.jacobian, scratch.eq_diagonal, system.pool);
         for (std::size_t i = 0; i < ne; ++i) {
-            s.eq_effective_diagonal[i] = s.eq_diagonal[i] * eq.inv_eff_mass_scale[i] + eq.inv_eff_mass_add[i];
+            scratch.eq_effective_diagonal[i] =
+                scratch.eq_diagonal[i] * eq.inv_eff_mass_scale[i] + eq.inv_eff_mass_add[i];
         }
-        const auto wu = build_impulse_response_cache(minv, uni.jacobian, s.uni_diagonal, system.pool);
+        const auto uni_responses =
+            build_impulse_response_cache(minv, uni.jacobian, scratch.uni_diagonal, system.pool);
         for (std::size_t i = 0; i < nu; ++i) {
-            s.uni_effective_diagonal[i] = s.uni_diagonal[i] * uni.inv_eff_mass_scale[i] + uni.inv_eff_mass_add[i];
-            s.velocity_bias[i] = uni.bounciness[i] * uni.jacobian.row(i).dot(system.v);
+            scratch.uni_effective_diagonal[i] =
+                scratch.uni_diagonal[i] * uni.inv_eff_mass_scale[i] + uni.inv_eff_mass_add[i];
+            scratch.velocity_bias[i] = uni.bounciness[i] * uni.jacobian.row(i).dot(system.v);
         }
 
         std::span<float> lambda = system.lambda;
         std::span<float> eq_lambda = system.eq_lambda;
         for (std::size_t i = 0; i < nu; ++i) lambda[i] = lin_eq_solver::clamp(lambda[i], unilateral_bounds(uni, lambda, i));
-        if (ne > 0) warm_start_apply(*we, eq_lambda, ne, vel);
-        if (nu > 0) warm_start_apply(*wu, lambda, nu, vel);
+        if (ne > 0) warm_start_apply(*eq_responses, eq_lambda, ne, vel);
+        if (nu > 0) warm_start_apply(*uni_responses, lambda, nu, vel);
 
         std::uint64_t sweeps = 0;
         // A family with rows counts as unconverged until it completes a pass.
@@ -184,18 +188,19 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
             ++sweeps;
             Pass pass_e;
             for (std::size_t l = 0; l < ne; ++l) {
-                const float s_l = eq.jacobian.row(l).dot(vel);
+                const float row_velocity = eq.jacobian.row(l).dot(vel);
                 const float old = eq_lambda[l];
-                const float d = s.eq_effective_diagonal[l];
-                const float updated = (s.eq_diagonal[l] * old + (-eq.position_error[l] - s_l)) / d;
+                const float effective_diagonal = scratch.eq_effective_diagonal[l];
+                const float updated =
+                    (scratch.eq_diagonal[l] * old + (-eq.position_error[l] - row_velocity)) / effective_diagonal;
                 if (!std::isfinite(updated)) {
                     non_finite_e = true;
                     break;
                 }
                 eq_lambda[l] = updated;
                 const float delta = updated - old;
-                if (std::abs(delta) > options.tolerance / d) pass_e.converged = false;
-                if (std::abs(delta) > kApplyThreshold) apply_response(we->row(l), delta, vel);
+                if (std::abs(delta) > options.tolerance / effective_diagonal) pass_e.converged = false;
+                if (std::abs(delta) > kApplyThreshold) apply_response(eq_responses->row(l), delta, vel);
                 pass_e.residual = std::fmax(pass_e.residual, std::abs(delta));
             }
             if (non_finite_e) break;
@@ -203,21 +208,22 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
 
             Pass pass_u;
             for (std::size_t l = 0; l < nu; ++l) {
-                const float s_l = uni.jacobian.row(l).dot(vel);
+                const float row_velocity = uni.jacobian.row(l).dot(vel);
                 const float old = lambda[l];
                 const float w = relaxation_of(options, uni.tangent_friction[l]);
                 const std::pair<float, float> bounds = unilateral_bounds(uni, lambda, l);
-                const float u = (s.uni_diagonal[l] * old + (-(uni.position_error[l] + s.velocity_bias[l]) - s_l)) /
-                                s.uni_effective_diagonal[l];
-                if (!std::isfinite(u)) {
+                const float unrelaxed = (scratch.uni_diagonal[l] * old +
+                                         (-(uni.position_error[l] + scratch.velocity_bias[l]) - row_velocity)) /
+                                        scratch.uni_effective_diagonal[l];
+                if (!std::isfinite(unrelaxed)) {
                     non_finite_u = true;
                     break;
                 }
-                const float updated = lin_eq_solver::clamp(old + w * (u - old), bounds);
+                const float updated = lin_eq_solver::clamp(old + w * (unrelaxed - old), bounds);
                 lambda[l] = updated;
                 const float delta = updated - old;
-                if (std::abs(delta) > options.tolerance / s.uni_effective_diagonal[l]) pass_u.converged = false;
-                if (std::abs(delta) > kApplyThreshold) apply_response(wu->row(l), delta, vel);
+                if (std::abs(delta) > options.tolerance / scratch.uni_effective_diagonal[l]) pass_u.converged = false;
+                if (std::abs(delta) > kApplyThreshold) apply_response(uni_responses->row(l), delta, vel);
                 pass_u.residual = std::fmax(pass_u.residual, std::abs(delta));
             }
             if (non_finite_u) break;

@@ -5,6 +5,27 @@
 // impulses (minus its gradient), its curvature block and the zone the
 // contact is in; gathering a contact's inputs; adding its curvature to a
 // dense Hessian over generalised velocities.
+//
+// One contact has m rows, row 0 the normal and rows 1 .. m-1 its friction
+// rows. Inputs per row k: the residual r_k = J_k v + b_k (constraint_model.hpp),
+// the weight D_k and, for a friction row, its coefficient mu_k. Scaled
+// coordinates (cone.cpp names in brackets):
+//   mc  = mu_1 sqrt(D_0 / D_1)                                   [mc]
+//   N   = mc r_0,  U_k = mu_k r_k,  T = |U|                      [normal, tangent, tangent_norm]
+// Zones, cost, impulses lambda_k = -d cost / d r_k and Hessian in r:
+//   inactive   N >= mc T (separating):  cost 0, lambda 0
+//   quadratic  mc N + T <= 0 (sticking): cost sum_k 1/2 D_k r_k^2,
+//              lambda_k = -D_k r_k, Hessian diag(D)
+//   cone       otherwise (sliding): delta = N - mc T,
+//              D_m = D_0 / (mc^2 (1 + mc^2))                     [dm]
+//              cost 1/2 D_m delta^2, lambda_0 = -D_m delta mc,
+//              lambda_k = D_m delta mc mu_k U_k / T,
+//              Hessian D_m C K C with C = diag(mc, mu_1, ..), K the Hessian
+//              of 1/2 delta^2 in (N, U): K_00 = 1, K_0k = -mc U_k / T,
+//              K_jk = mc N U_j U_k / T^3 + [j = k] (mc^2 - mc N / T)
+// With m = 1 or T <= 1e-20 the zone is inactive for N >= 0, else quadratic.
+// Without usable friction (mc <= 1e-20 or not finite) only the normal row
+// counts: cost 1/2 D_0 r_0^2 and lambda_0 = -D_0 r_0 while -D_0 r_0 >= 0, else 0.
 
 #include "rararerud_core/solver/cone_zone.hpp"
 #include "rararerud_core/solver/constraint_model.hpp"

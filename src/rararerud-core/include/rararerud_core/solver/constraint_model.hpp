@@ -3,6 +3,22 @@
 // The per-solve row model of the primal Newton solver: row weights and
 // biases, contacts grouped from their rows, the rows' cost terms and the
 // residuals that the solver keeps current along its steps.
+//
+// Per row i (M~ the damped mass matrix, v_entry the velocity at the start of
+// the step):
+//   A_ii = |J_i M~^-1 J_i^T|                                effective_mass_diagonal
+//   R_i  = (inv_eff_mass_scale_i - 1) A_ii + inv_eff_mass_add_i, the
+//          regularisation the dense back end adds to A_ii
+//   D_i  = 1 / max(R_i, 1e-6 max(A_ii, 1e-20))               row_weight
+//   b_i  = position_error_i on equality rows,
+//          bounciness_i (J_i v_entry) + position_error_i on unilateral rows
+//                                                           unilateral_bias
+//   s_i  = J_i v + b_i                                      residuals
+// Cost of an equality row: 1/2 D_i s_i^2, impulse -D_i s_i. A plain unilateral
+// row with bounds [lo, hi] (box_row_term), f = -D_i s_i:
+//   lo <= f <= hi   impulse f, cost 1/2 D_i s_i^2, curvature D_i
+//   else            impulse the bound passed (lo tested first),
+//                   cost -lambda s_i - lambda^2 / (2 D_i), curvature 0
 
 #include "rararerud_core/solver/cone_zone.hpp"
 #include "rararerud_core/solver/types.hpp"

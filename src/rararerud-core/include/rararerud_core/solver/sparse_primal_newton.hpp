@@ -2,7 +2,10 @@
 
 // The sparse back end of the primal Newton solver: the same cost as the
 // dense loop, with the Hessian in the sparse storage of the workspace and a
-// line search that evaluates trial points directly.
+// line search that evaluates trial points directly. Cost, gradient and
+// Hessian as in primal_newton.hpp; in the workspace `velocity_residual` is
+// v - v_f, `gradient` g, `step` d, `hessian_values` the lower triangle of H
+// in the pattern's slots, `trial_velocity` v + alpha d.
 
 #include "rararerud_core/solver/constraint_model.hpp"
 #include "rararerud_core/solver/sparse_workspace.hpp"
