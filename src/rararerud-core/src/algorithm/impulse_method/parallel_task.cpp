@@ -32,16 +32,17 @@ std::span<const T> cut(const std::vector<T>& list, std::size_t first, std::size_
     return std::span<const T>(list).subspan(first, count);
 }
 
-solver::IslandSolverOutput solve_island(IslandedDynamicSystem& s, std::size_t island, const IslandSolveParams& params,
-                                        vorrik_utils::mem::ObjectPools& pool) {
-    const IslandPartition& part = s.partitions[island];
+solver::IslandSolverOutput solve_island(IslandedDynamicSystem& islanded, std::size_t island,
+                                        const IslandSolveParams& params, vorrik_utils::mem::ObjectPools& pool) {
+    const IslandPartition& part = islanded.partitions[island];
     if (!(part.num_massgroups > 0)) vorrik_utils::panic("assertion failed: partition.num_massgroups > 0");
-    const std::size_t d0 = part.dof_offset;
-    const std::size_t nd = part.num_dofs;
-    const std::span<const std::size_t> block_rows = cut(s.block_row_offsets, part.massgroup_offset, part.num_massgroups + 1);
+    const std::size_t dof_offset = part.dof_offset;
+    const std::size_t num_dofs = part.num_dofs;
+    const std::span<const std::size_t> block_rows =
+        cut(islanded.block_row_offsets, part.massgroup_offset, part.num_massgroups + 1);
     const std::span<const std::size_t> block_elements =
-        cut(s.block_element_offsets, part.massgroup_offset, part.num_massgroups + 1);
-    const std::span<std::size_t> row_to_block = cut_mut(s.row_to_block, d0, nd);
+        cut(islanded.block_element_offsets, part.massgroup_offset, part.num_massgroups + 1);
+    const std::span<std::size_t> row_to_block = cut_mut(islanded.row_to_block, dof_offset, num_dofs);
     as::compute_row_to_block(block_rows, row_to_block);
 
     std::optional<solver::ConstraintsView> constraints;
@@ -49,27 +50,27 @@ solver::IslandSolverOutput solve_island(IslandedDynamicSystem& s, std::size_t is
     const std::size_t ne = part.num_equality_rows;
     if (nu + ne > 0) {
         constraints = solver::ConstraintsView{
-            s.unilateral.view(island, part.unilateral_row_offset, part.unilateral_row_offset + nu),
-            s.equality.view(island, part.equality_row_offset, part.equality_row_offset + ne)};
+            islanded.unilateral.view(island, part.unilateral_row_offset, part.unilateral_row_offset + nu),
+            islanded.equality.view(island, part.equality_row_offset, part.equality_row_offset + ne)};
     }
     solver::ImpulseDynamicSystem system{
         .joint_damping = part.has_joint_damping != 0
-                             ? std::optional<std::span<const float>>(cut(s.joint_damping, d0, nd))
+                             ? std::optional<std::span<const float>>(cut(islanded.joint_damping, dof_offset, num_dofs))
                              : std::nullopt,
         .options = params.options,
-        .mass_matrix = {cut_mut(s.mass_matrix, part.mass_element_offset, part.num_mass_elements), block_rows,
+        .mass_matrix = {cut_mut(islanded.mass_matrix, part.mass_element_offset, part.num_mass_elements), block_rows,
                         block_elements, row_to_block},
-        .elimination_parents = cut_mut(s.elimination_parents, d0, nd),
-        .damping = s.damping.view(part.damping_force_offset, part.num_damping_forces),
+        .elimination_parents = cut_mut(islanded.elimination_parents, dof_offset, num_dofs),
+        .damping = islanded.damping.view(part.damping_force_offset, part.num_damping_forces),
         .pool = pool,
-        .bias_force = cut(s.bias_force, d0, nd),
+        .bias_force = cut(islanded.bias_force, dof_offset, num_dofs),
         .constraints = constraints,
-        .v = cut_mut(s.v, d0, nd),
-        .acceleration = cut_mut(s.acceleration, d0, nd),
-        .explicit_force = cut(s.explicit_force, d0, nd),
-        .explicit_acceleration = cut(s.explicit_acceleration, d0, nd),
-        .lambda = cut_mut(s.lambda, part.unilateral_row_offset, nu),
-        .eq_lambda = cut_mut(s.eq_lambda, part.equality_row_offset, ne),
+        .v = cut_mut(islanded.v, dof_offset, num_dofs),
+        .acceleration = cut_mut(islanded.acceleration, dof_offset, num_dofs),
+        .explicit_force = cut(islanded.explicit_force, dof_offset, num_dofs),
+        .explicit_acceleration = cut(islanded.explicit_acceleration, dof_offset, num_dofs),
+        .lambda = cut_mut(islanded.lambda, part.unilateral_row_offset, nu),
+        .eq_lambda = cut_mut(islanded.eq_lambda, part.equality_row_offset, ne),
         .dt = params.dt,
     };
     switch (choose_backend(params.options.solver_type, nu + ne, params.backend)) {
@@ -93,26 +94,26 @@ void run_job(const ParallelTask& task, const IslandSolveParams& params) {
 }  // namespace
 
 std::optional<std::pair<ParallelTask, ParallelTask>> ParallelTask::split() const {
-    const std::size_t c = size();
-    if (c < 2) return std::nullopt;
-    const double* p = system->prefix_cost_sums.data() + begin;
-    const double m = minus_cost;
-    const double total = p[c - 1] - m;
+    const std::size_t count = size();
+    if (count < 2) return std::nullopt;
+    const double* prefix = system->prefix_cost_sums.data() + begin;
+    const double cost_before = minus_cost;
+    const double total = prefix[count - 1] - cost_before;
     if (total < kSplitCost) return std::nullopt;
     const double half = total * 0.5;
-    if (c == 2) return split_at(1);
-    std::size_t lo = 0, hi = c - 1, best_i = 0;
+    if (count == 2) return split_at(1);
+    std::size_t lo = 0, hi = count - 1, best_i = 0;
     double best = std::numeric_limits<double>::infinity();
     bool stopped = false;
     while (hi - lo >= 2) {
         const std::size_t mid = lo + (hi - lo) / 2;
-        const double d = p[mid] - m;
-        const double e = std::abs(d - half);
-        if (e < best) best_i = mid;
-        best = std::min(best, e);
-        if (half > d) {
+        const double cost_to_mid = prefix[mid] - cost_before;
+        const double miss = std::abs(cost_to_mid - half);
+        if (miss < best) best_i = mid;
+        best = std::min(best, miss);
+        if (half > cost_to_mid) {
             lo = mid + 1;
-        } else if (d > half) {
+        } else if (cost_to_mid > half) {
             hi = mid - 1;
         } else {
             best_i = mid;
@@ -121,12 +122,12 @@ std::optional<std::pair<ParallelTask, ParallelTask>> ParallelTask::split() const
         }
     }
     if (!stopped) {
-        const double e_lo = std::abs(p[lo] - m - half);
-        if (e_lo < best) {
+        const double miss_lo = std::abs(prefix[lo] - cost_before - half);
+        if (miss_lo < best) {
             best_i = lo;
-            best = std::min(best, e_lo);
+            best = std::min(best, miss_lo);
         }
-        if (std::abs(p[hi] - m - half) < best) best_i = hi;
+        if (std::abs(prefix[hi] - cost_before - half) < best) best_i = hi;
     }
     return split_at(best_i + 1);
 }
