@@ -5,38 +5,44 @@
 // Schur complement, iterates the unilateral impulses and then the equality
 // impulses.
 //
-// Symbols (n DOFs, n_e equality rows, n_u unilateral rows), with the names
-// of the working matrices in dense.cpp:
-//   v          velocity at the start of the step
-//   a, f, c    explicit accelerations, explicit forces, bias force
-//   M, M~      island mass matrix; damped: M~ = M + dt diag(d_j M_jj)
-//              + dt sum_k c_k j_k j_k^T (joint and generalised damping)
-//   v_f        free velocity M~^-1 (M (v + dt a) + dt (f - c))      v_free
-//   J_e, J_u   equality and unilateral Jacobians                    eq_jacobian_t,
-//                                                                  uni_jacobian_t (transposed)
-//   W_e, W_u   M~^-1 J_e^T, M~^-1 J_u^T                            minv_eq_jacobian_t,
-//                                                                  minv_uni_jacobian_t
-//   D_ee       J_e W_e, diagonal regularised:                       eq_delassus
-//              D_ii <- D_ii inv_eff_mass_scale_i + inv_eff_mass_add_i
-//   D_uu       J_u W_u
-//   D_ue       J_u W_e                                              coupling
-//   e_e, e_u   equality position_error, unilateral position_error (velocity bias)
-//   beta       unilateral bounciness
+// Symbols (n DOFs, n_e equality rows, n_u unilateral rows; the working
+// matrix of dense.cpp holding each one on the right):
+//   v         velocity at the start of the step
+//   a, f, c   explicit accelerations, explicit forces, bias force
+//   M, M~     island mass matrix, and damped: M~ = M + dt diag(d_j M_jj)
+//             + dt sum_k c_k j_k j_k^T (joint damping d_j, generalised
+//             damping terms c_k, j_k; see common.hpp)
+//   v_f       M~^-1 (M (v + dt a) + dt (f - c)), the free velocity    v_free
+//   J_e, J_u  equality and unilateral Jacobians              eq_jacobian_t, uni_jacobian_t
+//             (stored transposed)
+//   W_e, W_u  M~^-1 J_e^T, M~^-1 J_u^T              minv_eq_jacobian_t, minv_uni_jacobian_t
+//   D_ee      J_e W_e, its diagonal regularised:                     eq_delassus
+//             D_ii <- D_ii inv_eff_mass_scale_i + inv_eff_mass_add_i
+//   D_uu      J_u W_u
+//   D_ue      J_u W_e                                                coupling
+//   e_e, e_u  equality and unilateral `position_error` (on unilateral rows
+//             the velocity bias)
+//   beta      unilateral `bounciness`
 //
-// Unilateral problem, equality rows eliminated by the Schur complement:
-//   b_e = J_e v_f + e_e                                             eq_rhs
-//   A   = D_uu - D_ue D_ee^-1 D_ue^T   (= D_uu without equality rows),
-//         diagonal then regularised like D_ee                       schur_complement
-//   b_u = J_u v_f - D_ue D_ee^-1 b_e + e_u + beta (J_u v)            uni_rhs
-//   find lambda_u with A lambda_u + b_u = 0 on every row strictly inside its
-//   bounds: [lambda_lower_bound, lambda_upper_bound] for a Normal row,
-//   +-friction lambda_normal for a CoulombTangent row (projected PGS, PVSOR
+// Unilateral problem, the equality rows eliminated by a Schur complement:
+//   b_e = J_e v_f + e_e                                              eq_rhs
+//   A   = D_uu - D_ue D_ee^-1 D_ue^T (D_uu alone without equality     schur_complement
+//         rows), its diagonal then regularised like D_ee's
+//   b_u = J_u v_f - D_ue (D_ee^-1 b_e) + e_u + beta * (J_u v)         uni_rhs
+//         (* entry by entry)
+//   with D_ee^-1 in eq_delassus_inverse (inverted from the copy
+//   eq_delassus_work), D_ue D_ee^-1 in coupling_eq_inverse, D_ee^-1 b_e in
+//   eq_inverse_rhs and J_u v in uni_entry_velocity.
+//   Find lambda_u with A lambda_u + b_u = 0 on every row strictly inside its
+//   bounds: [lambda_lower_bound, lambda_upper_bound] on a Normal row,
+//   +-friction * lambda_normal on a CoulombTangent row (projected PGS, PVSOR
 //   or PSOR sweeps).
-// Equality problem, with lambda_u fixed (Gauss-Seidel, no bounds):
-//   D_ee lambda_e + J_e v_f + e_e + J_e W_u lambda_u = 0
-// New velocity: v <- v_f + W_u lambda_u + W_e lambda_e; acceleration =
-// (new v - old v) / dt. Per-row tolerances are tolerance / (largest |entry|
-// of the row) of A before its regularisation and of the regularised D_ee.
+// Equality problem with lambda_u fixed (Gauss-Seidel, unbounded):
+//   D_ee lambda_e + J_e v_f + e_e + J_e (W_u lambda_u) = 0,  W_u lambda_u in
+//   minv_uni_impulse.
+// New velocity v_f + W_u lambda_u + W_e lambda_e; acceleration = (new v - v)
+// / dt. Per-row tolerances: tolerance / (largest |entry| of the row) of A
+// before its regularisation, and of the regularised D_ee.
 
 #include "rararerud_core/solver/types.hpp"
 

@@ -4,6 +4,12 @@
 // in a workspace found again by its size key, evaluation of cost, gradient,
 // row impulses and the lower triangle of the Hessian, and a Cholesky solve
 // that reuses its factor while the Hessian stays the same (24 DOFs and more).
+//
+// Cost C, gradient g, Hessian H and step d as in primal_newton.hpp. In the
+// workspace: `velocity` v, `gradient` g, `hessian` the lower triangle of H,
+// `step` d, `equality_forces` and `unilateral_forces` the impulses lambda,
+// `row_curvature` the diagonal of B per row, `cone_blocks` each sliding
+// contact's Hessian in r (cone.hpp).
 
 #include "rararerud_core/solver/cone.hpp"
 #include "rararerud_core/solver/constraint_model.hpp"

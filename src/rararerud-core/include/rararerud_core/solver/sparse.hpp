@@ -6,20 +6,21 @@
 // residual (projected Gauss-Seidel in velocity form).
 //
 // M is the damped mass matrix M~ and v starts at the free velocity v_f (see
-// dense.hpp), plus the warm start: v <- v_f + sum_i W_i lambda_i. Per row i:
+// dense.hpp), plus the warm start: v <- v_f + sum_i W_i lambda_i, the W_i of
+// the equality and unilateral rows in eq_responses and uni_responses. Per row i:
 //   A_ii = J_i W_i                                         eq_diagonal, uni_diagonal
 //   D_i  = A_ii inv_eff_mass_scale_i + inv_eff_mass_add_i  *_effective_diagonal
 //   b_i  = position_error_i, plus bounciness_i (J_i v_entry) on unilateral
 //          rows (velocity_bias), v_entry the velocity at the start of the step
-//   u    = (A_ii lambda_i - (J_i v + b_i)) / D_i            unrelaxed
+//   u    = (A_ii lambda_i - (J_i v + b_i)) / D_i            unrelaxed (J_i v: row_velocity)
 //   lambda_i <- clamp(lambda_i + w (u - lambda_i), bounds)
 //   v    <- v + W_i (new lambda_i - old lambda_i)
-// that is Gauss-Seidel on A lambda + b = 0 with the regularised diagonal,
-// without ever forming A. Equality rows: w = 1, no bounds. Unilateral rows:
-// w = 1 (PGS), `relaxation` (PSOR), 0.5 on Normal and 1 on CoulombTangent
-// rows (PVSOR); bounds as in dense.hpp. Each sweep runs the equality rows,
-// then the unilateral rows; a family has converged when no impulse moved by
-// more than tolerance / D_i.
+// that is Gauss-Seidel on A lambda + J v_f + b = 0 (A = J M^-1 J^T with its
+// diagonal replaced by D) without ever forming A. Equality rows: w = 1, no
+// bounds. Unilateral rows: w = 1 (PGS), `relaxation` (PSOR), 0.5 on Normal
+// and 1 on CoulombTangent rows (PVSOR); bounds as in dense.hpp. Each sweep
+// runs the equality rows, then the unilateral rows; a family has converged
+// when no impulse moved by more than tolerance / D_i.
 
 #include "rararerud_core/solver/types.hpp"
 
