@@ -15,17 +15,28 @@ constexpr float kBisectionWidth = 1e-5f;
 // The field along one ray; a field failure ends the cast without a hit.
 class RayMarch {
 public:
-    RayMarch(const octree::SdfOctreeField& field, const Eigen::Vector3f& origin, const Eigen::Vector3f& direction)
-        : field_(field), origin_(origin), direction_(direction) {}
+    RayMarch(const octree::SdfOctreeField& field, const Eigen::Vector3f& origin, const Eigen::Vector3f& direction,
+             float per_length)
+        : field_(field), origin_(origin), direction_(direction), per_length_(per_length) {}
+
+    /// The ray parameter that covers `length` along the ray.
+    float span_of(float length) const { return length * per_length_; }
+
+    // Every ray parameter the march visits lies within the root bound, but
+    // rounding can put the point a hair outside it, the box entry above all.
+    Eigen::Vector3f point_at(float t) const {
+        const Aabb3& box = field_.root_bound();
+        return (origin_ + t * direction_).cwiseMax(box.min).cwiseMin(box.max);
+    }
 
     std::optional<float> distance_at(float t) const {
-        const SdfDistanceResult result = field_.signed_distance(origin_ + t * direction_);
+        const SdfDistanceResult result = field_.signed_distance(point_at(t));
         if (const float* distance = std::get_if<float>(&result)) return *distance;
         return std::nullopt;
     }
 
     std::optional<SdfRayHit> finish(float t) const {
-        const SdfSampleResult result = field_.sample(origin_ + t * direction_);
+        const SdfSampleResult result = field_.sample(point_at(t));
         const SdfSample* sample = std::get_if<SdfSample>(&result);
         if (sample == nullptr) return std::nullopt;
         const float squared = sample->gradient.squaredNorm();
@@ -37,7 +48,7 @@ public:
     std::optional<SdfRayHit> bisect(float t_lo, float d_lo, float t_hi, float d_hi) const {
         float best_t = std::abs(d_hi) < std::abs(d_lo) ? t_hi : t_lo;
         float best_d = std::min(std::abs(d_lo), std::abs(d_hi));
-        for (int round = 0; round < kMaxBisections && t_hi - t_lo > kBisectionWidth; ++round) {
+        for (int round = 0; round < kMaxBisections && t_hi - t_lo > span_of(kBisectionWidth); ++round) {
             const float t_mid = t_lo + (t_hi - t_lo) * 0.5f;
             const std::optional<float> d_mid = distance_at(t_mid);
             if (!d_mid) return std::nullopt;
@@ -62,6 +73,7 @@ private:
     const octree::SdfOctreeField& field_;
     Eigen::Vector3f origin_;
     Eigen::Vector3f direction_;
+    float per_length_;
 };
 
 struct BoxSpan {
@@ -94,22 +106,24 @@ std::optional<SdfRayHit> SdfShape::raycast(const Eigen::Vector3f& origin, const 
     const float t0 = std::fmax(span.t_near, 0.0f);
     if (t_far < t0) return std::nullopt;
 
-    const RayMarch march(field_, origin, direction);
+    // Steps are measured along the ray, so the direction need not be a unit
+    // vector; without a length or a finite origin there is no ray.
+    const float length = direction.norm();
+    if (!(length > 0.0f) || !std::isfinite(length) || !origin.allFinite()) return std::nullopt;
+    const RayMarch march(field_, origin, direction, 1.0f / length);
     std::optional<float> d = march.distance_at(t0);
     if (!d) return std::nullopt;
 
     if (span.t_near <= 0.0f && *d < -kSurfaceEpsilon) {
-        // The normal must be unit length like every other hit's.
-        const float squared = direction.squaredNorm();
-        if (skip_start_inside || !(squared > 0.0f) || !std::isfinite(squared)) return std::nullopt;
-        return SdfRayHit{0.0f, -direction / std::sqrt(squared)};
+        if (skip_start_inside) return std::nullopt;
+        return SdfRayHit{0.0f, -direction / length};
     }
 
     float t = t0;
     for (int step = 0; step < kMaxMarchSteps; ++step) {
         if (std::abs(*d) <= kSurfaceEpsilon) return march.finish(t);
         if (t >= t_far) return std::nullopt;
-        const float t1 = std::fmin(t + std::abs(*d), t_far);
+        const float t1 = std::fmin(t + march.span_of(std::abs(*d)), t_far);
         if (!(t1 > t)) return std::nullopt;
         const std::optional<float> d1 = march.distance_at(t1);
         if (!d1) return std::nullopt;
@@ -117,7 +131,7 @@ std::optional<SdfRayHit> SdfShape::raycast(const Eigen::Vector3f& origin, const 
         if (std::signbit(*d) != std::signbit(*d1)) return march.bisect(t, *d, t1, *d1);
 
         // Probes a quarter step either side of t1 catch walls thinner than a step.
-        const float quarter = 0.25f * std::abs(*d);
+        const float quarter = march.span_of(0.25f * std::abs(*d));
         float tb = std::fmax(t1 - quarter, t);
         float db = *d;
         if (tb > t) {
