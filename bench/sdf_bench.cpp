@@ -89,7 +89,8 @@ void BM_SdfRaycast(benchmark::State& state) {
     std::size_t hits = 0;
     const auto cast_all = [&] {
         hits = 0;
-        for (const Eigen::Vector3f& target : targets) hits += shape.raycast(origin, target - origin, 10.0f, false).has_value();
+        for (const Eigen::Vector3f& target : targets)
+            hits += shape.raycast(origin, target - origin, 10.0f, false).has_value();
     };
     for (auto _ : state) cast_all();
     bench::report_allocations(state, cast_all);

@@ -23,8 +23,8 @@ std::uint32_t saturating_u32(float value) {
 std::optional<std::uint64_t> point_to_morton_code(const Aabb3& root_bound, std::uint8_t depth,
                                                   const Eigen::Vector3f& point) {
     if (depth > kMaxDepth) return std::nullopt;
-    const bool inside = (root_bound.min.array() <= point.array()).all() &&
-                        (point.array() <= root_bound.max.array()).all();
+    const bool inside =
+        (root_bound.min.array() <= point.array()).all() && (point.array() <= root_bound.max.array()).all();
     if (!inside) return std::nullopt;
     const std::uint32_t cells = std::uint32_t{1} << depth;
     std::uint32_t coord[3];

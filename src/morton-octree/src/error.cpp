@@ -30,8 +30,7 @@ std::string message(const E::OverlappingRanges& e) {
     return fmt::format("Morton leaf ranges overlap: previous end {}, next start {}", e.previous_end, e.next_start);
 }
 std::string message(const E::RangeGap& e) {
-    return fmt::format("Morton leaf ranges have a gap: previous end {}, next start {}", e.previous_end,
-                       e.next_start);
+    return fmt::format("Morton leaf ranges have a gap: previous end {}, next start {}", e.previous_end, e.next_start);
 }
 std::string message(const E::LastRangeDoesNotCoverRoot& e) {
     return fmt::format("last Morton leaf range ends at {}, expected full domain end {}", e.end, e.expected);

@@ -64,8 +64,7 @@ std::uint64_t morton_code_from_grid(std::uint32_t x, std::uint32_t y, std::uint3
     return code;
 }
 
-MortonKey key_from_grid_coord(const std::array<std::uint32_t, 3>& coord, std::uint8_t depth,
-                              std::uint8_t max_depth) {
+MortonKey key_from_grid_coord(const std::array<std::uint32_t, 3>& coord, std::uint8_t depth, std::uint8_t max_depth) {
     const MortonKey key{morton_code_from_grid(coord[0], coord[1], coord[2], depth), depth};
     validate(key, max_depth);
     return key;

@@ -99,8 +99,8 @@ TEST(MortonOctreeBuilder, BalancingBoundsTheLevelDifferenceOfFaceNeighbours) {
 
     builder.balance_face_neighbors_with(1, split_by_depth);
     EXPECT_EQ(largest_face_level_difference(builder), 1);
-    EXPECT_NO_THROW(morton_octree::octree::MortonOctree<int>::from_leaves(builder.root_bound, builder.max_depth,
-                                                                          builder.leaves));
+    EXPECT_NO_THROW(
+        morton_octree::octree::MortonOctree<int>::from_leaves(builder.root_bound, builder.max_depth, builder.leaves));
     for (const auto& leaf : builder.leaves) EXPECT_EQ(leaf.data, leaf.key.depth);
 }
 
@@ -113,9 +113,8 @@ TEST(MortonOctreeBuilder, BalancingPassesSplitFailuresThrough) {
                      1, [](Builder&, std::size_t) -> std::array<std::size_t, 8> { throw std::runtime_error("no"); }),
                  std::runtime_error);
     EXPECT_EQ(error_text([&] {
-                  builder.balance_face_neighbors_with(1, [](Builder&, std::size_t) {
-                      return std::array<std::size_t, 8>{0, 1, 2, 3, 4, 5, 6, 99};
-                  });
+                  builder.balance_face_neighbors_with(
+                      1, [](Builder&, std::size_t) { return std::array<std::size_t, 8>{0, 1, 2, 3, 4, 5, 6, 99}; });
               }),
               "Morton leaf index 99 out of bounds for 22 leaves");
 }

@@ -67,9 +67,11 @@ struct MortonOctreeBuilder {
     template <class MakeChild>
     std::array<std::size_t, kChildCount> split_leaf_with(std::size_t index, MakeChild&& make_child) {
         using error::MortonOctreeError;
-        if (index >= leaves.size()) throw MortonOctreeError(MortonOctreeError::LeafIndexOutOfBounds{index, leaves.size()});
+        if (index >= leaves.size())
+            throw MortonOctreeError(MortonOctreeError::LeafIndexOutOfBounds{index, leaves.size()});
         const key::MortonKey parent = leaves[index].key;
-        if (parent.depth == max_depth) throw MortonOctreeError(MortonOctreeError::CannotSplitMaxDepth{parent, max_depth});
+        if (parent.depth == max_depth)
+            throw MortonOctreeError(MortonOctreeError::CannotSplitMaxDepth{parent, max_depth});
         std::vector<MortonLeaf<T>> children;
         children.reserve(kChildCount);
         for (std::uint8_t octant = 0; octant < kChildCount; ++octant) {
@@ -92,8 +94,7 @@ struct MortonOctreeBuilder {
         const key::MortonKey probe_key = key::key_from_grid_coord(probe, probe_depth, max_depth);
         const std::uint64_t start = key::range_start(probe_key, max_depth);
         const std::uint64_t end = key::range_end(probe_key, max_depth);
-        std::size_t i =
-            octree::last_leaf_starting_at_or_below<T>(leaves, max_depth, start).value_or(std::size_t{0});
+        std::size_t i = octree::last_leaf_starting_at_or_below<T>(leaves, max_depth, start).value_or(std::size_t{0});
         for (; i < leaves.size() && key::range_start(leaves[i].key, max_depth) < end; ++i) {
             if (is_face_neighbor(leaf_box, key::grid_aabb(leaves[i].key, max_depth), axis, positive)) {
                 visitor(leaves[i]);

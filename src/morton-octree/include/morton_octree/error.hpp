@@ -56,10 +56,10 @@ public:
         key::MortonKey key;
     };
 
-    using Case = std::variant<MaxDepthTooLarge, DepthExceedsMaxDepth, PrefixExceedsDepth, InvalidOctant,
-                              DegenerateRootBound, EmptyLeaves, FirstRangeDoesNotStartAtZero, OverlappingRanges,
-                              RangeGap, LastRangeDoesNotCoverRoot, LeafIndexOutOfBounds, CannotSplitMaxDepth,
-                              LeafKeyNotFound>;
+    using Case =
+        std::variant<MaxDepthTooLarge, DepthExceedsMaxDepth, PrefixExceedsDepth, InvalidOctant, DegenerateRootBound,
+                     EmptyLeaves, FirstRangeDoesNotStartAtZero, OverlappingRanges, RangeGap, LastRangeDoesNotCoverRoot,
+                     LeafIndexOutOfBounds, CannotSplitMaxDepth, LeafKeyNotFound>;
 
     explicit MortonOctreeError(Case error);
 

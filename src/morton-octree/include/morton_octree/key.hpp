@@ -55,8 +55,7 @@ std::uint64_t range_end(const MortonKey& key, std::uint8_t max_depth);
 std::uint64_t morton_code_from_grid(std::uint32_t x, std::uint32_t y, std::uint32_t z, std::uint8_t depth);
 
 /// The key of the cell at `coord` on level `depth`, validated against `max_depth`.
-MortonKey key_from_grid_coord(const std::array<std::uint32_t, 3>& coord, std::uint8_t depth,
-                              std::uint8_t max_depth);
+MortonKey key_from_grid_coord(const std::array<std::uint32_t, 3>& coord, std::uint8_t depth, std::uint8_t max_depth);
 
 /// Cell coordinates of a key on its own level.
 std::array<std::uint32_t, 3> grid_coord_from_key(const MortonKey& key, std::uint8_t max_depth);

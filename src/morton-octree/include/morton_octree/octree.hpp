@@ -22,8 +22,8 @@ void validate_sorted_ranges(std::span<const key::MortonKey> keys, std::uint8_t m
 /// Index of the last leaf whose range start is ≤ `code`, among leaves sorted
 /// by range start; none when every leaf starts above it.
 template <class T>
-std::optional<std::size_t> last_leaf_starting_at_or_below(std::span<const MortonLeaf<T>> leaves,
-                                                          std::uint8_t max_depth, std::uint64_t code) {
+std::optional<std::size_t> last_leaf_starting_at_or_below(std::span<const MortonLeaf<T>> leaves, std::uint8_t max_depth,
+                                                          std::uint64_t code) {
     const auto after = std::upper_bound(leaves.begin(), leaves.end(), code, [&](std::uint64_t c, const auto& leaf) {
         return c < key::range_start(leaf.key, max_depth);
     });

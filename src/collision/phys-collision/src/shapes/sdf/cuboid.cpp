@@ -13,9 +13,7 @@ Eigen::Vector3f face_excess(const Eigen::Vector3f& point, const Eigen::Vector3f&
     return point.cwiseAbs() - half_extents;
 }
 
-float distance_from_excess(const Eigen::Vector3f& q) {
-    return std::min(q.maxCoeff(), 0.0f) + q.cwiseMax(0.0f).norm();
-}
+float distance_from_excess(const Eigen::Vector3f& q) { return std::min(q.maxCoeff(), 0.0f) + q.cwiseMax(0.0f).norm(); }
 
 float sign_of(float coordinate) { return coordinate < 0.0f ? -1.0f : 1.0f; }
 

@@ -26,7 +26,8 @@ std::pair<float, float> SdfShape::max_radius_and_max_angular_expansion() const {
     const Aabb3& bound = field_.root_bound();
     float radius = 0.0f;
     for (int corner = 0; corner < 8; ++corner) {
-        const Eigen::Vector3f p((corner & 4) ? bound.max.x() : bound.min.x(), (corner & 2) ? bound.max.y() : bound.min.y(),
+        const Eigen::Vector3f p((corner & 4) ? bound.max.x() : bound.min.x(),
+                                (corner & 2) ? bound.max.y() : bound.min.y(),
                                 (corner & 1) ? bound.max.z() : bound.min.z());
         radius = std::max(radius, p.norm());
     }

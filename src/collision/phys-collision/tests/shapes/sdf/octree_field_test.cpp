@@ -45,7 +45,8 @@ std::string build_error(std::vector<SdfLeaf> leaves, std::uint8_t depth = 1) {
 // largest at the cell point nearest the centre.
 TEST(SdfOctreeField, SampledSphereInterpolatesWithinTheTrilinearErrorBound) {
     const float radius = 0.5f;
-    const SdfOctreeField field = uniform_field(kRoot, kDepth, [&](const Eigen::Vector3f& p) { return sphere_distance(p, radius); });
+    const SdfOctreeField field =
+        uniform_field(kRoot, kDepth, [&](const Eigen::Vector3f& p) { return sphere_distance(p, radius); });
     for (const Eigen::Vector3f& p : random_points(2000, 0.95f)) {
         if (p.norm() < 0.3f) continue;
         const float bound = kCell * kCell / 8.0f * 2.0f / (p.norm() - kCellDiagonal) + 1e-5f;
@@ -54,7 +55,8 @@ TEST(SdfOctreeField, SampledSphereInterpolatesWithinTheTrilinearErrorBound) {
         EXPECT_EQ(sample.distance, distance_of(field.signed_distance(p)));
         // The interpolant's slope is a divided difference of the exact one: its
         // direction is off by at most about a cell over the distance to the centre.
-        EXPECT_GT(sample.gradient.normalized().dot(p.normalized()), std::cos(kCellDiagonal / (p.norm() - kCellDiagonal)))
+        EXPECT_GT(sample.gradient.normalized().dot(p.normalized()),
+                  std::cos(kCellDiagonal / (p.norm() - kCellDiagonal)))
             << p.transpose();
         // Each component is an average of edge slopes, each the exact slope
         // somewhere within a cell diagonal (Hessian norm 1/|p|).
@@ -67,7 +69,8 @@ TEST(SdfOctreeField, SampledSphereInterpolatesWithinTheTrilinearErrorBound) {
 // convex set has a Laplacian of at most 2/d.
 TEST(SdfOctreeField, SampledBoxIsExactOnFacesAndBoundedOutside) {
     const Eigen::Vector3f half(0.8f, 0.4f, 0.6f);
-    const SdfOctreeField field = uniform_field(kRoot, kDepth, [&](const Eigen::Vector3f& p) { return box_distance(p, half); });
+    const SdfOctreeField field =
+        uniform_field(kRoot, kDepth, [&](const Eigen::Vector3f& p) { return box_distance(p, half); });
     std::vector<Eigen::Vector3f> points = random_points(4000, 0.95f);
     for (const Eigen::Vector3f& p : random_points(2000, 1.0f)) points.push_back(p.cwiseProduct(half));
     int inside = 0;
@@ -89,7 +92,8 @@ TEST(SdfOctreeField, SampledBoxIsExactOnFacesAndBoundedOutside) {
 }
 
 TEST(SdfOctreeField, PointsOnTheRootBoundAreAnsweredAndOthersAreOutside) {
-    const SdfOctreeField field = uniform_field(kRoot, 2, [](const Eigen::Vector3f& p) { return p.x() + 2 * p.y() + 3 * p.z(); });
+    const SdfOctreeField field =
+        uniform_field(kRoot, 2, [](const Eigen::Vector3f& p) { return p.x() + 2 * p.y() + 3 * p.z(); });
     EXPECT_NEAR(distance_of(field.signed_distance({1, 1, 1})), 6.0f, 1e-5f);
     EXPECT_NEAR(distance_of(field.signed_distance({-1, -1, -1})), -6.0f, 1e-5f);
     const SdfSample sample = std::get<SdfSample>(field.sample({0.3f, -0.2f, 0.9f}));
@@ -127,7 +131,8 @@ TEST(SdfOctreeField, LeavesTooLargeForFloatsCannotBeQueried) {
 
 TEST(SdfOctreeField, BuildRefusesNonFiniteCornersBeforeCheckingTheOctree) {
     const float inf = std::numeric_limits<float>::infinity();
-    EXPECT_EQ(build_error({{{0, 0, 0, inf, 0, 0, 0, 0}, MortonKey{0, 2}}}), "SDF leaf contains non-finite corner value");
+    EXPECT_EQ(build_error({{{0, 0, 0, inf, 0, 0, 0, 0}, MortonKey{0, 2}}}),
+              "SDF leaf contains non-finite corner value");
     EXPECT_EQ(build_error({{{0, 0, 0, 0, 0, 0, 0, 0}, MortonKey{0, 2}}}),
               "invalid SDF octree field: Morton key depth 2 exceeds max depth 1");
     EXPECT_EQ(build_error({}), "invalid SDF octree field: Morton octree must contain at least one leaf");

@@ -21,9 +21,9 @@ template <class Distance>
 std::array<float, 8> corner_values(const Aabb3& bound, Distance&& distance) {
     std::array<float, 8> corners{};
     for (int c = 0; c < 8; ++c) {
-        corners[c] = distance(Eigen::Vector3f((c & 4) ? bound.max.x() : bound.min.x(),
-                                              (c & 2) ? bound.max.y() : bound.min.y(),
-                                              (c & 1) ? bound.max.z() : bound.min.z()));
+        corners[c] =
+            distance(Eigen::Vector3f((c & 4) ? bound.max.x() : bound.min.x(), (c & 2) ? bound.max.y() : bound.min.y(),
+                                     (c & 1) ? bound.max.z() : bound.min.z()));
     }
     return corners;
 }

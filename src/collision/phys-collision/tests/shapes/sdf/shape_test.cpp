@@ -23,9 +23,9 @@ constexpr float kFieldTolerance = 0.01f;
 const float kNormalCosine = std::cos(0.3f);
 
 const SdfShape& sphere_shape() {
-    static const SdfShape shape(
-        uniform_field(Aabb3{{-1, -1, -1}, {1, 1, 1}}, 5, [](const Eigen::Vector3f& p) { return sphere_distance(p, kRadius); }),
-        Aabb3{{-kRadius, -kRadius, -kRadius}, {kRadius, kRadius, kRadius}});
+    static const SdfShape shape(uniform_field(Aabb3{{-1, -1, -1}, {1, 1, 1}}, 5,
+                                              [](const Eigen::Vector3f& p) { return sphere_distance(p, kRadius); }),
+                                Aabb3{{-kRadius, -kRadius, -kRadius}, {kRadius, kRadius, kRadius}});
     return shape;
 }
 
@@ -42,7 +42,8 @@ TEST(SdfShape, BoundsAndExpansionComeFromTheRootBound) {
     EXPECT_EQ(sphere.root_bound_volume(), 8.0f);
     EXPECT_EQ(sphere.surface_bound().max, Eigen::Vector3f::Constant(kRadius));
     const SdfShape offset(
-        SdfOctreeField::from_leaves(Aabb3{{-1, -2, 0}, {3, 1, 1}}, 0, {{{0, 0, 0, 0, 1, 1, 1, 1}, MortonKey{}}}), Aabb3{});
+        SdfOctreeField::from_leaves(Aabb3{{-1, -2, 0}, {3, 1, 1}}, 0, {{{0, 0, 0, 0, 1, 1, 1, 1}, MortonKey{}}}),
+        Aabb3{});
     EXPECT_EQ(offset.root_bound_volume(), 12.0f);
     const auto [radius, angular] = offset.max_radius_and_max_angular_expansion();
     EXPECT_FLOAT_EQ(radius, std::sqrt(14.0f));
@@ -99,9 +100,9 @@ TEST(SdfShape, RaysFromOutsideHitTheSurfaceWithItsNormal) {
 
 TEST(SdfShape, RaysMissingTheSurfaceDoNotHit) {
     const SdfShape& sphere = sphere_shape();
-    EXPECT_EQ(sphere.raycast({-3, 2, 0}, {1, 0, 0}, 10.0f, false), std::nullopt);    // misses the box
+    EXPECT_EQ(sphere.raycast({-3, 2, 0}, {1, 0, 0}, 10.0f, false), std::nullopt);     // misses the box
     EXPECT_EQ(sphere.raycast({-3, 0.8f, 0}, {1, 0, 0}, 10.0f, false), std::nullopt);  // passes beside the sphere
-    EXPECT_EQ(sphere.raycast({-3, 0, 0}, {-1, 0, 0}, 10.0f, false), std::nullopt);   // points away
+    EXPECT_EQ(sphere.raycast({-3, 0, 0}, {-1, 0, 0}, 10.0f, false), std::nullopt);    // points away
 }
 
 TEST(SdfShape, RaysStartingInsideHitAtTheOriginWithAUnitNormalUnlessSkipped) {
