@@ -151,7 +151,9 @@ std::optional<SdfRayHit> SdfShape::raycast(const Eigen::Vector3f& origin, const 
             tf = t1;
         }
         if (std::abs(db) <= kSurfaceEpsilon) return march.finish(tb);
-        if (std::signbit(db) != std::signbit(*d1)) return march.bisect(tb, db, t1, *d1);
+        // d and d1 share their sign, so a back probe of the other sign lies in a
+        // wall whose near face, the first crossing, is between t and tb.
+        if (std::signbit(db) != std::signbit(*d1)) return march.bisect(t, *d, tb, db);
         if (std::abs(df) <= kSurfaceEpsilon) return march.finish(tf);
         if (std::signbit(*d1) != std::signbit(df)) return march.bisect(t1, *d1, tf, df);
         t = t1;

@@ -155,3 +155,27 @@ TEST(SdfShape, RandomRaysAgreeWithTheExactSphere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wall along x from 5/3 to 16/7, thinner than the step a ray takes from x = 0:
+// the distance is 2.5 at x = 0, -0.5 at x = 2 and 3 at x = 4, linear between.
+SdfShape thin_wall() {
+    const Aabb3 root{{0, -1, -1}, {4, 1, 1}};
+    return SdfShape(uniform_field(root, 1,
+                                  [](const Eigen::Vector3f& p) {
+                                      return p.x() == 0.0f ? 2.5f : (p.x() == 2.0f ? -0.5f : 3.0f);
+                                  }),
+                    root);
+}
+
+TEST(SdfShape, RaysFindTheNearFaceOfWallsThinnerThanTheirStep) {
+    // The first step lands beyond the wall at x = 2.5; the probe a quarter step
+    // back finds the inside.
+    const std::optional<SdfRayHit> hit = thin_wall().raycast({-1, 0, 0}, {1, 0, 0}, 10.0f, false);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 1.0f + 5.0f / 3.0f, 1e-4f);
+    EXPECT_TRUE(hit->normal.isApprox(Eigen::Vector3f(-1, 0, 0)));
+}
+
+}  // namespace
