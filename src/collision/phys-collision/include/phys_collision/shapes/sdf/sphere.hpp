@@ -1,0 +1,22 @@
+#pragma once
+
+#include "phys_collision/shapes/sdf/field.hpp"
+
+#include "phys_geom/aabb3.hpp"
+
+namespace phys_collision::shapes::sdf::sphere {
+
+/// Exact distance to a sphere centred on the origin.
+struct AnalyticSphereField {
+    /// Where the field answers: the shape's bound grown by a contact margin.
+    phys_geom::aabb3::Aabb3 domain;
+    phys_geom::aabb3::Aabb3 shape_bound;
+    float radius = 0.0f;
+
+    SdfDistanceResult signed_distance(const Eigen::Vector3f& point) const;
+    SdfSampleResult sample(const Eigen::Vector3f& point) const;
+};
+
+static_assert(SdfField<AnalyticSphereField>);
+
+}  // namespace phys_collision::shapes::sdf::sphere

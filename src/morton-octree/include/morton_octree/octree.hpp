@@ -1,0 +1,79 @@
+#pragma once
+
+// A frozen linear octree: leaves sorted along the Z-order curve, tiling the
+// root box exactly.
+
+#include "morton_octree/bound.hpp"
+#include "morton_octree/error.hpp"
+#include "morton_octree/leaf.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace morton_octree::octree {
+
+/// Checks that keys sorted by range start tile [0, 8^max_depth) exactly;
+/// throws the first gap, overlap or short end found.
+void validate_sorted_ranges(std::span<const key::MortonKey> keys, std::uint8_t max_depth);
+
+/// Index of the last leaf whose range start is ≤ `code`, among leaves sorted
+/// by range start; none when every leaf starts above it.
+template <class T>
+std::optional<std::size_t> last_leaf_starting_at_or_below(std::span<const MortonLeaf<T>> leaves, std::uint8_t max_depth,
+                                                          std::uint64_t code) {
+    const auto after = std::upper_bound(leaves.begin(), leaves.end(), code, [&](std::uint64_t c, const auto& leaf) {
+        return c < key::range_start(leaf.key, max_depth);
+    });
+    if (after == leaves.begin()) return std::nullopt;
+    return static_cast<std::size_t>(after - leaves.begin() - 1);
+}
+
+template <class T>
+class MortonOctree {
+public:
+    /// Validates the root box, the depth and every key, sorts the leaves by
+    /// range start (stably) and checks that they tile the root exactly.
+    /// Throws `MortonOctreeError`; the leaves are dropped on failure.
+    static MortonOctree from_leaves(const bound::Aabb3& root_bound, std::uint8_t max_depth,
+                                    std::vector<MortonLeaf<T>> leaves) {
+        bound::validate_root_bound(root_bound);
+        if (max_depth > kMaxDepth) {
+            throw error::MortonOctreeError(error::MortonOctreeError::MaxDepthTooLarge{max_depth});
+        }
+        if (leaves.empty()) throw error::MortonOctreeError(error::MortonOctreeError::EmptyLeaves{});
+        for (const MortonLeaf<T>& leaf : leaves) key::validate(leaf.key, max_depth);
+        std::stable_sort(leaves.begin(), leaves.end(), [&](const MortonLeaf<T>& a, const MortonLeaf<T>& b) {
+            return key::range_start(a.key, max_depth) < key::range_start(b.key, max_depth);
+        });
+        std::vector<key::MortonKey> keys;
+        keys.reserve(leaves.size());
+        for (const MortonLeaf<T>& leaf : leaves) keys.push_back(leaf.key);
+        validate_sorted_ranges(keys, max_depth);
+        return MortonOctree(std::move(leaves), root_bound, max_depth);
+    }
+
+    std::span<const MortonLeaf<T>> leaves() const { return leaves_; }
+    const bound::Aabb3& root_bound() const { return root_bound_; }
+    std::uint8_t max_depth() const { return max_depth_; }
+
+    /// The leaf holding finest-level code `code`, by binary search.
+    const MortonLeaf<T>* find_leaf(std::uint64_t code) const {
+        const auto index = last_leaf_starting_at_or_below<T>(leaves_, max_depth_, code);
+        if (!index) return nullptr;
+        const MortonLeaf<T>& leaf = leaves_[*index];
+        return code < key::range_end(leaf.key, max_depth_) ? &leaf : nullptr;
+    }
+
+private:
+    MortonOctree(std::vector<MortonLeaf<T>> leaves, const bound::Aabb3& root_bound, std::uint8_t max_depth)
+        : leaves_(std::move(leaves)), root_bound_(root_bound), max_depth_(max_depth) {}
+
+    std::vector<MortonLeaf<T>> leaves_;
+    bound::Aabb3 root_bound_;
+    std::uint8_t max_depth_;
+};
+
+}  // namespace morton_octree::octree
