@@ -5,6 +5,7 @@
 #include "rararerud_core/solver/sparse.hpp"
 
 #include <algebra_sparse/diagonal_block.hpp>
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 #include <vorrik_utils/thread_pool.hpp>
 
@@ -13,35 +14,21 @@
 
 namespace rararerud_core::algorithm::impulse_method {
 namespace as = algebra_sparse;
+namespace check = vorrik_utils::check;
 
 namespace {
-
-template <class T>
-std::span<T> cut_mut(std::vector<T>& list, std::size_t first, std::size_t count) {
-    if (first + count > list.size()) {
-        vorrik_utils::panic("range end index {} out of range for slice of length {}", first + count, list.size());
-    }
-    return std::span<T>(list).subspan(first, count);
-}
-
-template <class T>
-std::span<const T> cut(const std::vector<T>& list, std::size_t first, std::size_t count) {
-    if (first + count > list.size()) {
-        vorrik_utils::panic("range end index {} out of range for slice of length {}", first + count, list.size());
-    }
-    return std::span<const T>(list).subspan(first, count);
-}
 
 solver::IslandSolverOutput solve_island(IslandedDynamicSystem& s, std::size_t island, const IslandSolveParams& params,
                                         vorrik_utils::mem::ObjectPools& pool) {
     const IslandPartition& part = s.partitions[island];
-    if (!(part.num_massgroups > 0)) vorrik_utils::panic("assertion failed: partition.num_massgroups > 0");
+    check::that(part.num_massgroups > 0, "partition.num_massgroups > 0");
     const std::size_t d0 = part.dof_offset;
     const std::size_t nd = part.num_dofs;
-    const std::span<const std::size_t> block_rows = cut(s.block_row_offsets, part.massgroup_offset, part.num_massgroups + 1);
+    const std::span<const std::size_t> block_rows =
+        check::slice(s.block_row_offsets, part.massgroup_offset, part.num_massgroups + 1);
     const std::span<const std::size_t> block_elements =
-        cut(s.block_element_offsets, part.massgroup_offset, part.num_massgroups + 1);
-    const std::span<std::size_t> row_to_block = cut_mut(s.row_to_block, d0, nd);
+        check::slice(s.block_element_offsets, part.massgroup_offset, part.num_massgroups + 1);
+    const std::span<std::size_t> row_to_block = check::slice(s.row_to_block, d0, nd);
     as::compute_row_to_block(block_rows, row_to_block);
 
     std::optional<solver::ConstraintsView> constraints;
@@ -54,22 +41,22 @@ solver::IslandSolverOutput solve_island(IslandedDynamicSystem& s, std::size_t is
     }
     solver::ImpulseDynamicSystem system{
         .joint_damping = part.has_joint_damping != 0
-                             ? std::optional<std::span<const float>>(cut(s.joint_damping, d0, nd))
+                             ? std::optional<std::span<const float>>(check::slice(s.joint_damping, d0, nd))
                              : std::nullopt,
         .options = params.options,
-        .mass_matrix = {cut_mut(s.mass_matrix, part.mass_element_offset, part.num_mass_elements), block_rows,
+        .mass_matrix = {check::slice(s.mass_matrix, part.mass_element_offset, part.num_mass_elements), block_rows,
                         block_elements, row_to_block},
-        .elimination_parents = cut_mut(s.elimination_parents, d0, nd),
+        .elimination_parents = check::slice(s.elimination_parents, d0, nd),
         .damping = s.damping.view(part.damping_force_offset, part.num_damping_forces),
         .pool = pool,
-        .bias_force = cut(s.bias_force, d0, nd),
+        .bias_force = check::slice(s.bias_force, d0, nd),
         .constraints = constraints,
-        .v = cut_mut(s.v, d0, nd),
-        .acceleration = cut_mut(s.acceleration, d0, nd),
-        .explicit_force = cut(s.explicit_force, d0, nd),
-        .explicit_acceleration = cut(s.explicit_acceleration, d0, nd),
-        .lambda = cut_mut(s.lambda, part.unilateral_row_offset, nu),
-        .eq_lambda = cut_mut(s.eq_lambda, part.equality_row_offset, ne),
+        .v = check::slice(s.v, d0, nd),
+        .acceleration = check::slice(s.acceleration, d0, nd),
+        .explicit_force = check::slice(s.explicit_force, d0, nd),
+        .explicit_acceleration = check::slice(s.explicit_acceleration, d0, nd),
+        .lambda = check::slice(s.lambda, part.unilateral_row_offset, nu),
+        .eq_lambda = check::slice(s.eq_lambda, part.equality_row_offset, ne),
         .dt = params.dt,
     };
     switch (choose_backend(params.options.solver_type, nu + ne, params.backend)) {
@@ -78,7 +65,7 @@ solver::IslandSolverOutput solve_island(IslandedDynamicSystem& s, std::size_t is
         case BackendChoice::NewtonDense: return solver::solve_primal_newton(system, 0);
         case BackendChoice::NewtonSparse: return solver::solve_primal_newton(system, solver::kPrimalNewtonSparse);
     }
-    vorrik_utils::panic("internal error: entered unreachable code");
+    check::unreachable();
 }
 
 void run_job(const ParallelTask& task, const IslandSolveParams& params) {
