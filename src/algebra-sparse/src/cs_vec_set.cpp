@@ -1,5 +1,6 @@
 #include "algebra_sparse/cs_vec_set.hpp"
 
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 #include <vorrik_utils/format.hpp>
 
@@ -8,10 +9,7 @@
 namespace algebra_sparse {
 
 CsVecView CsVecSet::view(std::size_t k) const {
-    if (k >= ranges.size()) {
-        vorrik_utils::panic("index out of bounds: the len is {} but the index is {}", ranges.size(), k);
-    }
-    const CsVecRange& r = ranges[k];
+    const CsVecRange& r = vorrik_utils::check::at(ranges, k);
     if (r.first_index + r.num_entries > indices.size() || r.first_value + r.num_entries > values.size()) {
         vorrik_utils::panic("vector range out of bounds of the set");
     }

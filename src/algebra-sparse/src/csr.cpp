@@ -1,28 +1,29 @@
 #include "algebra_sparse/csr.hpp"
 
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 #include <vorrik_utils/format.hpp>
 
 #include <cmath>
 
 namespace algebra_sparse {
+namespace check = vorrik_utils::check;
 
 float CsVecView::dot(std::span<const float> x) const {
     float sum = 0.0f;
     for (std::size_t p = 0; p < indices.size(); ++p) {
-        if (indices[p] >= x.size()) vorrik_utils::panic("Matrix index out of bounds.");
+        check::matrix_index(indices[p] < x.size());
         sum += values[p] * x[indices[p]];
     }
     return sum;
 }
 
 CsVecView CsrMatrixView::row(std::size_t i) const {
-    if (i + 1 >= row_offsets.size()) vorrik_utils::panic("Matrix index out of bounds.");
+    check::matrix_index(i + 1 < row_offsets.size());
     const std::size_t begin = row_offsets[i];
     const std::size_t end = row_offsets[i + 1];
     if (begin > end || end > col_indices.size() || end > values.size()) {
-        vorrik_utils::panic("range end index {} out of range for slice of length {}", end,
-                            values.size());
+        check::range_end_out_of_range(end, values.size());
     }
     return {col_indices.subspan(begin, end - begin), values.subspan(begin, end - begin)};
 }
@@ -35,7 +36,7 @@ Eigen::MatrixXf CsrMatrixView::to_dense() const {
         const CsVecView r = row(i);
         for (std::size_t p = 0; p < r.indices.size(); ++p) {
             // A column past n_cols would write outside the result.
-            if (r.indices[p] >= n_cols) vorrik_utils::panic("Matrix index out of bounds.");
+            check::matrix_index(r.indices[p] < n_cols);
             dense(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(r.indices[p])) =
                 r.values[p];
         }
@@ -44,10 +45,7 @@ Eigen::MatrixXf CsrMatrixView::to_dense() const {
 }
 
 CsrMatrixView CsrMatrixSet::view(std::size_t k) const {
-    if (k >= matrix_ranges.size() || k >= matrix_n_cols.size()) {
-        vorrik_utils::panic("index out of bounds: the len is {} but the index is {}",
-                            matrix_ranges.size(), k);
-    }
+    if (k >= matrix_ranges.size() || k >= matrix_n_cols.size()) check::index_out_of_bounds(matrix_ranges.size(), k);
     const MatrixRange& r = matrix_ranges[k];
     if (r.first_entry + r.num_entries > col_indices.size() ||
         r.first_entry + r.num_entries > values.size() ||

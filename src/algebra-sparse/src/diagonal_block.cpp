@@ -1,10 +1,10 @@
 #include "algebra_sparse/diagonal_block.hpp"
 
-#include "algebra_sparse/check.hpp"
-
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 
 namespace algebra_sparse {
+namespace check = vorrik_utils::check;
 namespace {
 
 struct BlockRange {
@@ -28,12 +28,6 @@ BlockRange block_range(std::span<const float> values, std::span<const std::size_
     return {e0, r0, m};
 }
 
-void check_slice(std::size_t first, std::size_t count, std::size_t length) {
-    if (first + count > length) {
-        vorrik_utils::panic("range end index {} out of range for slice of length {}", first + count, length);
-    }
-}
-
 }  // namespace
 
 ConstBlockMap DiagonalBlockMatrixView::view_block(std::size_t k) const {
@@ -53,27 +47,25 @@ void compute_row_to_block(std::span<const std::size_t> block_row_offsets, std::s
     for (std::size_t k = 0; k + 1 < block_row_offsets.size(); ++k) {
         const std::size_t r0 = block_row_offsets[k];
         const std::size_t r1 = block_row_offsets[k + 1];
-        if (r1 < r0) vorrik_utils::panic("slice index starts at {} but ends at {}", r0, r1);
-        if (r1 > out.size()) {
-            vorrik_utils::panic("range end index {} out of range for slice of length {}", r1, out.size());
-        }
+        check::slice_index_order(r0, r1);
+        check::range_end(r1, out.size());
         for (std::size_t r = r0; r < r1; ++r) out[r] = k;
     }
 }
 
 void mul_bd_vec(const DiagonalBlockMatrixView& matrix, std::span<const float> x, std::span<float> out) {
     const std::size_t n = matrix.dim();
-    assert_eq(x.size(), n);
-    assert_eq(out.size(), n);
+    check::eq(x.size(), n);
+    check::eq(out.size(), n);
     std::size_t value_offset = 0;
     for (std::size_t k = 0; k < matrix.num_blocks(); ++k) {
         const std::size_t r = matrix.block_row_offsets[k];
         const std::size_t end = matrix.block_row_offsets[k + 1];
-        if (end < r) vorrik_utils::panic("slice index starts at {} but ends at {}", r, end);
+        check::slice_index_order(r, end);
         const std::size_t m = end - r;
         if (m == 0) continue;
-        check_slice(value_offset, m * m, matrix.values.size());
-        check_slice(r, m, n);
+        check::range(value_offset, m * m, matrix.values.size());
+        check::range(r, m, n);
         const float* block = matrix.values.data() + value_offset;
         // Column by column, so that the inner loop runs along memory; every
         // element still sums its terms in column order.
@@ -98,16 +90,16 @@ Eigen::VectorXf operator*(const DiagonalBlockMatrixView& matrix, const Eigen::Ve
 void mul_bd_mat(const DiagonalBlockMatrixView& matrix, const Eigen::Ref<const Eigen::MatrixXf>& x,
                 Eigen::Ref<Eigen::MatrixXf> out) {
     const std::size_t n = matrix.dim();
-    assert_eq(static_cast<std::size_t>(out.rows()), n);
-    assert_eq(static_cast<std::size_t>(out.cols()), static_cast<std::size_t>(x.cols()));
+    check::eq(static_cast<std::size_t>(out.rows()), n);
+    check::eq(static_cast<std::size_t>(out.cols()), static_cast<std::size_t>(x.cols()));
     out.setZero();
     for (std::size_t k = 0; k < matrix.num_blocks(); ++k) {
         const ConstBlockMap block = matrix.view_block(k);
         const std::size_t r = matrix.block_row_offsets[k];
         const std::size_t m = static_cast<std::size_t>(block.rows());
         if (m == 0) continue;
-        check_slice(r, m, n);
-        check_slice(r, m, static_cast<std::size_t>(x.rows()));
+        check::range(r, m, n);
+        check::range(r, m, static_cast<std::size_t>(x.rows()));
         const auto ri = static_cast<Eigen::Index>(r);
         const auto mi = static_cast<Eigen::Index>(m);
         out.middleRows(ri, mi).noalias() = block * x.middleRows(ri, mi);

@@ -3,6 +3,7 @@
 #include "horizon_repair.hpp"
 #include "seed.hpp"
 
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 
 #include <optional>
@@ -99,7 +100,7 @@ FaceBuildOutcome build_convex_face(std::span<const Eigen::Vector3d> points, cons
             cones.push_back(cone);
             new_faces.push_back(cone.face);
         }
-        if (cones.size() == 1) vorrik_utils::panic("assertion failed: new_faces.len() > 1");
+        vorrik_utils::check::that(cones.size() > 1, "new_faces.len() > 1");
         for (std::size_t k = 1; k < cones.size(); ++k) link_twins(hull, cones[k].to_tail, cones[k - 1].from_head);
         link_twins(hull, cones[cones.size() - 1].from_head, cones[0].to_tail);
 

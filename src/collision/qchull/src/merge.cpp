@@ -1,5 +1,6 @@
 #include "qchull/algo/quick_hull/final_faces.hpp"
 
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 
 #include <algorithm>
@@ -70,7 +71,7 @@ MergeResult ConvexFinalFaces::do_adjacent_merge(FaceKey face_key, MergeMode mode
 
 void ConvexFinalFaces::take_discarded(FaceKey face_key, const ConnectResult& result) {
     if (!result.discarded) return;
-    if (*result.discarded == face_key) vorrik_utils::panic("assertion failed: discarded face != merged face");
+    vorrik_utils::check::that(*result.discarded != face_key, "discarded face != merged face");
     visible_faces.push_back(*result.discarded);
 }
 

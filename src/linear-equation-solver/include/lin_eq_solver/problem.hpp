@@ -3,6 +3,7 @@
 // Small dense problems in residual form: A x + b = 0 (equations) or
 // w = A x + b with box bounds on x (mixed complementarity).
 
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 #include <vorrik_utils/format.hpp>
 
@@ -68,9 +69,7 @@ struct MixedDLCP {
 
 inline void check_problem_size(Eigen::Index n, Eigen::Index a_cols, Eigen::Index b_size, Eigen::Index x_size,
                                Eigen::Index tol_size) {
-    if (a_cols < n || b_size < n || x_size < n || tol_size < n) {
-        vorrik_utils::panic("Matrix index out of bounds.");
-    }
+    vorrik_utils::check::matrix_index(a_cols >= n && b_size >= n && x_size >= n && tol_size >= n);
 }
 
 /// Records one row's change in the outcome.

@@ -6,7 +6,7 @@
 
 #include "tarquen_math/spatial/articulated_inertia.hpp"
 
-#include "vorrik_utils/error.hpp"
+#include "vorrik_utils/check.hpp"
 
 #include <array>
 
@@ -31,7 +31,7 @@ public:
     }
 
     float& at(std::uint64_t row, std::uint64_t col) {
-        if (row >= n_ || col >= n_) vorrik_utils::panic("Matrix index out of bounds.");
+        vorrik_utils::check::matrix_index(row < n_ && col < n_);
         return data_[row * n_ + col];
     }
 
@@ -51,7 +51,7 @@ JointDofs joint_dofs(const LowPhyScene& scene, std::uint64_t link) {
 }
 
 std::uint64_t local_index(std::uint64_t dof, std::uint64_t dof_start) {
-    if (dof < dof_start) vorrik_utils::panic("Matrix index out of bounds.");
+    vorrik_utils::check::matrix_index(dof >= dof_start);
     return dof - dof_start;
 }
 

@@ -1,5 +1,6 @@
 #include "rararerud_core/algorithm/integrator.hpp"
 
+#include "vorrik_utils/check.hpp"
 #include "vorrik_utils/error.hpp"
 
 #include <cmath>
@@ -7,15 +8,7 @@
 
 namespace rararerud_core::algorithm::integrator {
 
-namespace {
-
-void check_range(std::uint64_t first, std::uint64_t count, std::size_t len) {
-    if (first > len || count > len - first) {
-        vorrik_utils::panic("range end index {} out of range for slice of length {}", first + count, len);
-    }
-}
-
-}  // namespace
+namespace check = vorrik_utils::check;
 
 std::array<float, 4> integrate_quaternion(const std::array<float, 4>& q, const std::array<float, 3>& omega, float dt) {
     const auto [x, y, z, w] = q;
@@ -39,16 +32,11 @@ void integrate_position(std::span<const model::link::Link> links, const model::j
                         std::span<const float> vel, std::span<float> pos, float dt) {
     if (links.empty()) vorrik_utils::panic("integrate_position: the link list is empty");
     for (std::size_t l = 1; l < links.size(); ++l) {
-        const std::uint64_t joint_index = links[l].joint;
-        if (joint_index >= joints.joints.size()) {
-            vorrik_utils::panic("index out of bounds: the len is {} but the index is {}", joints.joints.size(),
-                                joint_index);
-        }
-        const model::joint::LowJoint& joint = joints.joints[joint_index];
+        const model::joint::LowJoint& joint = check::at(joints.joints, links[l].joint);
         const std::uint64_t p = joint.dof_pos_index;
         const std::uint64_t v = joint.dof_vel_index;
-        check_range(p, joint.num_pos(), pos.size());
-        check_range(v, joint.num_dof(), vel.size());
+        check::range(p, joint.num_pos(), pos.size());
+        check::range(v, joint.num_dof(), vel.size());
         switch (joint.kind) {
             case model::joint::kHinge:
             case model::joint::kSlide:

@@ -4,7 +4,7 @@
 
 #include "rararerud_core/index_error.hpp"
 
-#include "vorrik_utils/error.hpp"
+#include "vorrik_utils/check.hpp"
 
 namespace rararerud_core::algorithm::rne {
 
@@ -16,7 +16,7 @@ using tarquen_math::spatial::spatial_vec::cross_motion;
 using tarquen_math::spatial::spatial_vec::dot;
 
 void check_dofs(const model::joint::LowJoint& joint, std::size_t len) {
-    if (joint.dof_vel_index + joint.num_dof() > len) vorrik_utils::panic("Matrix slicing out of bounds.");
+    vorrik_utils::check::matrix_slice(joint.dof_vel_index + joint.num_dof() <= len);
 }
 
 template <class List>

@@ -1,5 +1,6 @@
 #include "rararerud_core/model/scene_builder.hpp"
 
+#include "vorrik_utils/check.hpp"
 #include "vorrik_utils/error.hpp"
 
 #include <fmt/format.h>
@@ -155,7 +156,7 @@ void LowPhySceneBuilder::compute_articulations() {
             open = Open{i, false};
         } else {
             if (!open) vorrik_utils::panic("builder must exist");
-            if (*parent < open->link_start) vorrik_utils::panic("assertion failed: parent >= builder.link_start");
+            vorrik_utils::check::that(*parent >= open->link_start, "parent >= builder.link_start");
         }
         const joint::LowJoint& j = joints[links[i].joint];
         for (std::uint64_t k = 0; k < j.num_dof(); ++k) {

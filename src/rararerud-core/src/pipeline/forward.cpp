@@ -6,7 +6,7 @@
 #include "rararerud_core/pipeline/world_or_model.hpp"
 #include "rararerud_core/query.hpp"
 
-#include "vorrik_utils/error.hpp"
+#include "vorrik_utils/check.hpp"
 
 namespace rararerud_core::pipeline::forward {
 
@@ -53,9 +53,7 @@ void compute_world_dof_axes(const LowPhyScene& scene, std::span<const PluckerTra
             ++written;
         }
     }
-    if (written != nv) {
-        vorrik_utils::panic("assertion `left == right` failed\n  left: {}\n right: {}", written, nv);
-    }
+    vorrik_utils::check::eq(written, nv);
 }
 
 }  // namespace rararerud_core::pipeline::forward

@@ -11,7 +11,7 @@
 #include "rararerud_core/model/scene.hpp"
 #include "rararerud_core/pipeline/world_or_model.hpp"
 
-#include "vorrik_utils/error.hpp"
+#include "vorrik_utils/check.hpp"
 
 namespace rararerud_core::pipeline::inertia_force {
 
@@ -43,10 +43,10 @@ void add_armatures(const LowPhyScene& scene, const model::joint::JointArmatures&
             }
             const float armature = armatures.armatures[next++];
             const model::joint::LowJoint& joint = scene.joints.joints[j];
-            if (joint.dof_vel_index < art.dof_start) vorrik_utils::panic("Matrix index out of bounds.");
+            vorrik_utils::check::matrix_index(joint.dof_vel_index >= art.dof_start);
             const std::uint64_t k = joint.dof_vel_index - art.dof_start;
             for (std::uint64_t d = k; d < k + joint.num_dof(); ++d) {
-                if (d >= n) vorrik_utils::panic("Matrix index out of bounds.");
+                vorrik_utils::check::matrix_index(d < n);
                 const std::uint64_t entry = art.mass_matrix_offset + d * n + d;
                 if (entry >= mass_matrix.size()) {
                     throw IndexError(fmt::format("mass-matrix entry {} out of range ({})", entry, mass_matrix.size()));

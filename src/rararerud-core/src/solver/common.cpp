@@ -1,7 +1,7 @@
 #include "rararerud_core/solver/common.hpp"
 
-#include <algebra_sparse/check.hpp>
 #include <algebra_sparse/ltl.hpp>
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 namespace rararerud_core::solver {
 namespace as = algebra_sparse;
+namespace check = vorrik_utils::check;
 
 namespace {
 
@@ -35,9 +36,7 @@ ForceInBlock force_in_block(const as::DiagonalBlockMatrixViewMut& m, const Dampi
     }
     const as::CsVecView row = damping.force(k);
     const std::size_t size = block_size(m, block);
-    for (std::size_t c : row.indices) {
-        if (c >= size) vorrik_utils::panic("Matrix index out of bounds.");
-    }
+    for (std::size_t c : row.indices) check::matrix_index(c < size);
     return {row, block, block_first_row(m, block), size};
 }
 
@@ -80,15 +79,14 @@ std::span<const std::size_t> block_parents(std::span<const std::size_t> parents,
                                            const as::DiagonalBlockMatrixViewMut& m, std::size_t k) {
     const std::size_t r0 = m.block_row_offsets[k];
     const std::size_t r1 = m.block_row_offsets[k + 1];
-    if (r1 < r0 || r1 > parents.size()) vorrik_utils::panic("range end index {} out of range for slice of length {}", r1, parents.size());
-    return parents.subspan(r0, r1 - r0);
+    return check::slice_range(parents, r0, r1);
 }
 
 }  // namespace
 
 void record_coupling(std::span<std::size_t> parents, std::size_t l, std::size_t m) {
     if (l == as::kNoParent || l == m) return;
-    if (m >= parents.size() || l >= parents.size()) vorrik_utils::panic("Matrix index out of bounds.");
+    check::matrix_index(m < parents.size() && l < parents.size());
     std::size_t o = m;
     while (true) {
         const std::size_t u = parents[o];
@@ -178,7 +176,7 @@ void invert_diag_inertia_matrix(as::DiagonalBlockMatrixViewMut& mass_matrix,
 void solve_diag_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_matrix,
                                std::span<const std::size_t> elimination_parents, std::span<float> b,
                                vorrik_utils::mem::ObjectPools& pool) {
-    as::assert_eq(b.size(), mass_matrix.dim());
+    check::eq(b.size(), mass_matrix.dim());
     for (std::size_t k = 0; k < mass_matrix.num_blocks(); ++k) {
         const as::ConstBlockMap block = mass_matrix.view_block(k);
         const std::size_t m = static_cast<std::size_t>(block.rows());
@@ -191,18 +189,18 @@ void solve_diag_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_matrix
 void scale_add_diag_elements(Eigen::Ref<Eigen::MatrixXf> matrix, std::span<const float> scale,
                              std::span<const float> add) {
     const Eigen::Index n = matrix.rows();
-    if (scale.size() < std::size_t(n) || add.size() < std::size_t(n)) vorrik_utils::panic("Matrix index out of bounds.");
+    check::matrix_index(scale.size() >= std::size_t(n) && add.size() >= std::size_t(n));
     for (Eigen::Index i = 0; i < n; ++i) matrix(i, i) = matrix(i, i) * scale[std::size_t(i)] + add[std::size_t(i)];
 }
 
 void factorize_diag_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_matrix,
                                    std::span<const std::size_t> elimination_parents, std::span<float> factors) {
-    as::assert_eq(factors.size(), mass_matrix.values.size());
+    check::eq(factors.size(), mass_matrix.values.size());
     for (std::size_t k = 0; k < mass_matrix.num_blocks(); ++k) {
         const as::ConstBlockMap block = mass_matrix.view_block(k);
         const std::size_t m = static_cast<std::size_t>(block.rows());
         const std::size_t e0 = mass_matrix.block_element_offsets[k];
-        if (e0 + m * m > factors.size()) vorrik_utils::panic("Matrix index out of bounds.");
+        check::matrix_index(e0 + m * m <= factors.size());
         as::DenseMatrixMut work(factors.data() + e0, block.rows(), block.rows(), Eigen::OuterStride<>(block.rows()));
         as::copy_matrix(block_parents(elimination_parents, mass_matrix, k), block, work, true);
         if (auto error = as::ltl(work, block_parents(elimination_parents, mass_matrix, k));
@@ -215,8 +213,8 @@ void factorize_diag_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_ma
 void solve_factored_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_matrix,
                                    std::span<const std::size_t> elimination_parents, std::span<float> factors,
                                    std::span<float> x) {
-    as::assert_eq(x.size(), mass_matrix.dim());
-    as::assert_eq(factors.size(), mass_matrix.values.size());
+    check::eq(x.size(), mass_matrix.dim());
+    check::eq(factors.size(), mass_matrix.values.size());
     for (std::size_t k = 0; k < mass_matrix.num_blocks(); ++k) {
         const std::size_t r0 = mass_matrix.block_row_offsets[k];
         const auto m = static_cast<Eigen::Index>(mass_matrix.block_row_offsets[k + 1] - r0);
@@ -233,8 +231,8 @@ namespace {
 // with the undamped M, then M is damped in place.
 void damped_momentum(ImpulseDynamicSystem& system, std::span<float> momentum, std::span<float> v_free) {
     const std::size_t n = system.v.size();
-    as::assert_eq(momentum.size(), n);
-    as::assert_eq(v_free.size(), n);
+    check::eq(momentum.size(), n);
+    check::eq(v_free.size(), n);
     for (std::size_t j = 0; j < n; ++j) v_free[j] = system.v[j] + system.dt * system.explicit_acceleration[j];
     as::mul_bd_vec(system.mass_matrix.as_const(), v_free, momentum);
     if (system.joint_damping) apply_joint_damping(system.mass_matrix, *system.joint_damping, system.dt);

@@ -1,22 +1,23 @@
 #include "rararerud_core/solver/cone.hpp"
 
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
+#include <vorrik_utils/insertion_sort.hpp>
 
 #include <algorithm>
 #include <cmath>
 
 namespace rararerud_core::solver {
 namespace as = algebra_sparse;
+namespace check = vorrik_utils::check;
 
 namespace {
 
 constexpr float kTiny = 1e-20f;
 
-[[noreturn]] void index_failure() { vorrik_utils::panic("Matrix index out of bounds."); }
-
 // mc = mu[0] sqrt(D[0] / D[1]), as the ratio of the two compliances.
 float scaled_friction(std::span<const float> D, std::span<const float> mu) {
-    if (D.size() < 2 || mu.empty()) index_failure();
+    check::matrix_index(D.size() >= 2 && !mu.empty());
     return std::sqrt((1.0f / D[1]) / (1.0f / D[0])) * mu[0];
 }
 
@@ -59,25 +60,16 @@ void check_contact_dimension(std::size_t tangent_count) {
 }
 
 float tangent_friction(std::span<const UnilateralRowKind> kinds, std::uint64_t row) {
-    if (row >= kinds.size()) index_failure();
+    check::matrix_index(row < kinds.size());
     if (!kinds[row].is_tangent()) vorrik_utils::panic("contact tangent must carry friction metadata");
     return kinds[row].friction;
-}
-
-void insertion_sort(std::vector<std::size_t>& list) {
-    for (std::size_t i = 1; i < list.size(); ++i) {
-        const std::size_t x = list[i];
-        std::size_t j = i;
-        for (; j > 0 && list[j - 1] > x; --j) list[j] = list[j - 1];
-        list[j] = x;
-    }
 }
 
 }  // namespace
 
 ConePotential elliptic_cone_potential(std::span<const float> r, std::span<const float> D, std::span<const float> mu) {
     const std::size_t m = r.size();
-    if (m == 0 || m > kMaxContactDim || D.size() < m || mu.size() + 1 < m) index_failure();
+    check::matrix_index(m > 0 && m <= kMaxContactDim && D.size() >= m && mu.size() + 1 >= m);
     const float mc = scaled_friction(D, mu);
     ConePotential out;
     if (frictionless(mc)) {
@@ -133,7 +125,7 @@ ConePotential elliptic_cone_potential(std::span<const float> r, std::span<const 
 
 float elliptic_cone_cost(std::span<const float> r, std::span<const float> D, std::span<const float> mu) {
     const std::size_t m = r.size();
-    if (m == 0 || m > kMaxContactDim) index_failure();
+    check::matrix_index(m > 0 && m <= kMaxContactDim);
     const float mc = scaled_friction(D, mu);
     if (frictionless(mc)) {
         const float f = -D[0] * r[0];
@@ -207,14 +199,14 @@ void add_dense_contact_block_hessian(Eigen::Ref<Eigen::MatrixXf> hessian, const 
                                      ContactHessianScratch& scratch) {
     check_contact_dimension(tangent_count);
     const std::size_t m = tangent_count + 1;
-    if (block.size() < kMaxContactDim * kMaxContactDim || tangent_rows.size() < tangent_count) index_failure();
+    check::matrix_index(block.size() >= kMaxContactDim * kMaxContactDim && tangent_rows.size() >= tangent_count);
     const auto n = std::size_t(hessian.rows());
     scratch.contact_dofs.clear();
     for (std::size_t k = 0; k < m; ++k) {
         const as::CsVecView row = rows.jacobian.row(k == 0 ? normal_row : tangent_rows[k - 1]);
         for (std::size_t p = 0; p < row.indices.size(); ++p) {
             const std::size_t j = row.indices[p];
-            if (j >= n || j >= scratch.dof_marks.size()) index_failure();
+            check::matrix_index(j < n && j < scratch.dof_marks.size());
             if (!scratch.dof_marks[j]) {
                 scratch.dof_marks[j] = true;
                 scratch.contact_dofs.push_back(j);
@@ -224,7 +216,7 @@ void add_dense_contact_block_hessian(Eigen::Ref<Eigen::MatrixXf> hessian, const 
         }
     }
     if (scratch.contact_dofs.size() <= 20) {
-        insertion_sort(scratch.contact_dofs);
+        vorrik_utils::insertion_sort(scratch.contact_dofs);
     } else {
         std::sort(scratch.contact_dofs.begin(), scratch.contact_dofs.end());
     }

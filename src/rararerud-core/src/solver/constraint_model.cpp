@@ -2,7 +2,7 @@
 
 #include "rararerud_core/solver/cone.hpp"
 
-#include <algebra_sparse/check.hpp>
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 
 #include <algorithm>
@@ -10,13 +10,12 @@
 
 namespace rararerud_core::solver {
 namespace as = algebra_sparse;
+namespace check = vorrik_utils::check;
 
 namespace {
 
 void check_columns(const as::CsVecView& row, std::size_t n) {
-    for (std::size_t c : row.indices) {
-        if (c >= n) vorrik_utils::panic("Matrix index out of bounds.");
-    }
+    for (std::size_t c : row.indices) check::matrix_index(c < n);
 }
 
 // Row dot without bounds checks: columns were checked when the model was built.
@@ -35,7 +34,7 @@ void group_contacts(ConstraintModel& model, std::span<const UnilateralRowKind> k
             model.primary_rows.push_back(i);
             continue;
         }
-        if (kind.normal_jacobi_index >= nu) vorrik_utils::panic("Matrix index out of bounds.");
+        check::matrix_index(kind.normal_jacobi_index < nu);
         ContactRows& contact = model.contacts[kind.normal_jacobi_index];
         if (contact.tangent_count >= kMaxTangentRows) {
             vorrik_utils::panic("contact has more than {} tangent constraints", kMaxTangentRows);
@@ -72,7 +71,7 @@ float row_weight(float effective_mass, float scale, float add) {
 float effective_mass_diagonal(const as::CsVecView& row, const as::DiagonalBlockMatrixView& inverse_mass) {
     const std::size_t n = inverse_mass.dim();
     check_columns(row, n);
-    if (inverse_mass.row_to_block.size() < n) vorrik_utils::panic("Matrix index out of bounds.");
+    check::matrix_index(inverse_mass.row_to_block.size() >= n);
     float total = 0.0f;
     std::size_t p = 0;
     while (p < row.indices.size()) {
@@ -98,7 +97,7 @@ void build_constraint_model(ConstraintModel& model, const ConstraintsView& const
     const UnilateralConstraintsView& uni = constraints.unilateral;
     const std::size_t ne = eq.num_rows();
     const std::size_t nu = uni.num_rows();
-    as::assert_eq(v_entry.size(), inverse_mass.dim());
+    check::eq(v_entry.size(), inverse_mass.dim());
     model.equality_weights.resize(ne);
     model.unilateral_weights.resize(nu);
     model.unilateral_bias.resize(nu);
@@ -156,8 +155,8 @@ float evaluate_constraint_cost(std::span<const float> v, const EqualityConstrain
 
 void write_velocity_state(std::span<float> v, std::span<float> acceleration, std::span<const float> new_velocity,
                           float dt) {
-    as::assert_eq(acceleration.size(), v.size());
-    as::assert_eq(new_velocity.size(), v.size());
+    check::eq(acceleration.size(), v.size());
+    check::eq(new_velocity.size(), v.size());
     for (std::size_t j = 0; j < v.size(); ++j) {
         acceleration[j] = (new_velocity[j] - v[j]) / dt;
         v[j] = new_velocity[j];

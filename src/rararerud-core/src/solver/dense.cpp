@@ -3,8 +3,8 @@
 #include "rararerud_core/solver/common.hpp"
 #include "rararerud_core/solver/iteration.hpp"
 
-#include <algebra_sparse/check.hpp>
 #include <lin_eq_solver/sweeps.hpp>
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 #include <vorrik_utils/format.hpp>
 
@@ -15,6 +15,7 @@
 namespace rararerud_core::solver {
 namespace as = algebra_sparse;
 namespace ls = lin_eq_solver;
+namespace check = vorrik_utils::check;
 
 namespace {
 
@@ -61,7 +62,7 @@ void fill_transposed(const as::CsrMatrixView& j, Mat out) {
     for (std::size_t r = 0; r < j.nrows(); ++r) {
         const as::CsVecView row = j.row(r);
         for (std::size_t p = 0; p < row.indices.size(); ++p) {
-            if (row.indices[p] >= std::size_t(out.rows())) vorrik_utils::panic("Matrix index out of bounds.");
+            check::matrix_index(row.indices[p] < std::size_t(out.rows()));
             out(Eigen::Index(row.indices[p]), Eigen::Index(r)) = row.values[p];
         }
     }
@@ -99,7 +100,7 @@ struct UnilateralBounds {
     std::pair<float, float> operator()(Eigen::Index i, const auto& x) const {
         const UnilateralRowKind& kind = view->tangent_friction[std::size_t(i)];
         if (kind.is_tangent()) {
-            if (kind.normal_jacobi_index >= std::size_t(x.size())) vorrik_utils::panic("Matrix index out of bounds.");
+            check::matrix_index(kind.normal_jacobi_index < std::size_t(x.size()));
             const float normal = x[Eigen::Index(kind.normal_jacobi_index)];
             return {-(normal * kind.friction), normal * kind.friction};
         }
@@ -131,8 +132,7 @@ IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::Mixed
             return iterate(options.max_iterations, [&] { return sweep.step(problem); });
         }
         case SolverType::Newton:
-            vorrik_utils::panic(
-                "internal error: entered unreachable code: Newton must be dispatched before the dense PGS backend");
+            check::unreachable("Newton must be dispatched before the dense PGS backend");
         case SolverType::PGS: break;
     }
     problem.clamp_x();
@@ -160,8 +160,8 @@ void solve_columns(const ImpulseDynamicSystem& system, std::span<float> factors,
 }  // namespace
 
 void compute_tol0(const Eigen::Ref<const Eigen::MatrixXf>& matrix, std::span<float> out, float tolerance) {
-    as::assert_eq(std::size_t(matrix.rows()), std::size_t(matrix.cols()));
-    as::assert_eq(out.size(), std::size_t(matrix.rows()));
+    check::eq(std::size_t(matrix.rows()), std::size_t(matrix.cols()));
+    check::eq(out.size(), std::size_t(matrix.rows()));
     for (Eigen::Index i = 0; i < matrix.cols(); ++i) {
         float d = 0.0f;
         for (Eigen::Index r = 0; r < matrix.rows(); ++r) {

@@ -1,8 +1,9 @@
 #include "rararerud_core/solver/primal_workspace.hpp"
 
-#include <vorrik_utils/error.hpp>
+#include <vorrik_utils/check.hpp>
 
 namespace rararerud_core::solver {
+namespace check = vorrik_utils::check;
 
 CachedPrimalWorkspace::CachedPrimalWorkspace(std::size_t n, std::size_t num_equality, std::size_t num_unilateral) {
     const auto dofs = Eigen::Index(n);
@@ -43,7 +44,7 @@ std::uint64_t workspace_byte_estimate(std::uint64_t n, std::uint64_t num_equalit
 
 CachedPrimalWorkspace& PrimalWorkspacePool::workspace(std::size_t n, std::size_t num_equality,
                                                       std::size_t num_unilateral) {
-    if (n == 0) vorrik_utils::panic("assertion failed: num_dof > 0");
+    check::that(n > 0, "num_dof > 0");
     if (CachedPrimalWorkspace* found = find(n, num_equality, num_unilateral)) return *found;
     return insert(std::make_unique<CachedPrimalWorkspace>(n, num_equality, num_unilateral), n, num_equality,
                   num_unilateral, workspace_byte_estimate(n, num_equality, num_unilateral));

@@ -2,8 +2,8 @@
 
 #include "rararerud_core/solver/common.hpp"
 
-#include <algebra_sparse/check.hpp>
 #include <lin_eq_solver/problem.hpp>
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 #include <vorrik_utils/format.hpp>
 
@@ -11,6 +11,7 @@
 
 namespace rararerud_core::solver {
 namespace as = algebra_sparse;
+namespace check = vorrik_utils::check;
 
 namespace {
 
@@ -42,7 +43,7 @@ std::pair<float, float> unilateral_bounds(const UnilateralConstraintsView& uni, 
                                           std::size_t i) {
     const UnilateralRowKind& kind = uni.tangent_friction[i];
     if (kind.is_tangent()) {
-        if (kind.normal_jacobi_index >= lambda.size()) vorrik_utils::panic("Matrix index out of bounds.");
+        check::matrix_index(kind.normal_jacobi_index < lambda.size());
         const float normal = lambda[kind.normal_jacobi_index];
         return {-(kind.friction * normal), kind.friction * normal};
     }
@@ -72,7 +73,7 @@ vorrik_utils::mem::Guard<ImpulseResponseCache> build_impulse_response_cache(cons
     auto guard = pool.take<ImpulseResponseCache>();
     ImpulseResponseCache& cache = *guard;
     const std::size_t rows = jacobian.nrows();
-    as::assert_eq(diagonal.size(), rows);
+    check::eq(diagonal.size(), rows);
     cache.row_offsets.clear();
     cache.col_indices.clear();
     cache.values.clear();
@@ -85,7 +86,7 @@ vorrik_utils::mem::Guard<ImpulseResponseCache> build_impulse_response_cache(cons
         std::size_t p = 0;
         while (p < j.indices.size()) {
             const std::size_t c0 = j.indices[p];
-            if (c0 >= minv.row_to_block.size()) vorrik_utils::panic("Matrix index out of bounds.");
+            check::matrix_index(c0 < minv.row_to_block.size());
             const std::size_t block = minv.row_to_block[c0];
             const as::ConstBlockMap b = minv.view_block(block);  // checks the block index
             const std::size_t r0 = minv.block_row_offsets[block];
@@ -112,9 +113,7 @@ vorrik_utils::mem::Guard<ImpulseResponseCache> build_impulse_response_cache(cons
 
 void warm_start_apply(const ImpulseResponseCache& cache, std::span<const float> impulse, std::size_t num_rows,
                       std::span<float> v) {
-    if (num_rows > impulse.size() || num_rows + 1 > cache.row_offsets.size()) {
-        vorrik_utils::panic("Matrix index out of bounds.");
-    }
+    check::matrix_index(num_rows <= impulse.size() && num_rows + 1 <= cache.row_offsets.size());
     for (std::size_t r = 0; r < num_rows; ++r) {
         if (impulse[r] == 0.0f) continue;
         apply_response(cache.row(r), impulse[r], v);

@@ -1,5 +1,6 @@
 #include "rararerud_core/solver/sparse_pattern.hpp"
 
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <utility>
 
 namespace rararerud_core::solver {
+namespace check = vorrik_utils::check;
 
 namespace {
 
@@ -46,9 +48,7 @@ SparsePattern::SparsePattern(std::size_t n)
 }
 
 void mark_clique(IndexLists& adjacency, std::size_t n, std::span<const std::size_t> dofs) {
-    for (std::size_t d : dofs) {
-        if (d >= n || d >= adjacency.size()) vorrik_utils::panic("Matrix index out of bounds.");
-    }
+    for (std::size_t d : dofs) check::matrix_index(d < n && d < adjacency.size());
     for (std::size_t i = 0; i < dofs.size(); ++i) {
         for (std::size_t j = i + 1; j < dofs.size(); ++j) {
             if (dofs[i] == dofs[j]) continue;

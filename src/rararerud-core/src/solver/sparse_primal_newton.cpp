@@ -1,5 +1,6 @@
 #include "rararerud_core/solver/sparse_primal_newton.hpp"
 
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 namespace rararerud_core::solver {
 namespace as = algebra_sparse;
+namespace check = vorrik_utils::check;
 
 namespace {
 
@@ -43,7 +45,7 @@ void gather_contact_dofs(const UnilateralConstraintsView& rows, std::uint64_t no
         const as::CsVecView row = rows.jacobian.row(l == 0 ? normal : contact.tangent_rows[l - 1]);
         for (std::size_t p = 0; p < row.indices.size(); ++p) {
             const std::size_t d = row.indices[p];
-            if (d >= scratch.dof_marks.size()) vorrik_utils::panic("Matrix index out of bounds.");
+            check::matrix_index(d < scratch.dof_marks.size());
             if (!scratch.dof_marks[d]) {
                 scratch.dof_marks[d] = true;
                 scratch.contact_dofs.push_back(d);
@@ -64,7 +66,7 @@ void record_couplings(const as::DiagonalBlockMatrixView& mass, const EqualityCon
                       const UnilateralConstraintsView& unilateral, const ConstraintModel& model, SparseWorkspace& ws) {
     SparsePattern& pattern = ws.pattern;
     pattern.clear_couplings();
-    if (mass.dim() != pattern.dof_count) vorrik_utils::panic("Matrix index out of bounds.");
+    check::matrix_index(mass.dim() == pattern.dof_count);
     for (std::size_t b = 0; b < mass.num_blocks(); ++b) {
         const as::ConstBlockMap block = mass.view_block(b);
         const std::size_t s = mass.block_row_offsets[b];

@@ -2,13 +2,14 @@
 
 #include "rararerud_core/solver/primal_workspace.hpp"
 
-#include <algebra_sparse/check.hpp>
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 
 #include <algorithm>
 
 namespace rararerud_core::solver {
 namespace as = algebra_sparse;
+namespace check = vorrik_utils::check;
 
 namespace {
 
@@ -32,11 +33,11 @@ std::uint64_t map_bytes(const SlotMap& map) {
 
 void EffectiveMassSnapshot::assign(const as::DiagonalBlockMatrixView& mass) {
     const std::span<const std::size_t> o = mass.block_row_offsets;
-    if (o.empty()) vorrik_utils::panic("Matrix index out of bounds.");
+    check::matrix_index(!o.empty());
     const std::size_t blocks = o.size() - 1;
     bool same = block_sizes.size() == blocks;
     for (std::size_t b = 0; same && b < blocks; ++b) {
-        if (o[b + 1] < o[b]) vorrik_utils::panic("slice index starts at {} but ends at {}", o[b], o[b + 1]);
+        check::slice_index_order(o[b], o[b + 1]);
         same = block_sizes[b] == o[b + 1] - o[b];
     }
     if (!same) {
@@ -46,7 +47,7 @@ void EffectiveMassSnapshot::assign(const as::DiagonalBlockMatrixView& mass) {
         row_to_block.clear();
         std::size_t rows = 0, elements = 0;
         for (std::size_t b = 0; b < blocks; ++b) {
-            if (o[b + 1] < o[b]) vorrik_utils::panic("slice index starts at {} but ends at {}", o[b], o[b + 1]);
+            check::slice_index_order(o[b], o[b + 1]);
             const std::size_t s = o[b + 1] - o[b];
             block_sizes.push_back(s);
             block_row_offsets.push_back(rows);
@@ -66,8 +67,8 @@ void EffectiveMassSnapshot::assign(const as::DiagonalBlockMatrixView& mass) {
 }
 
 void multiply_effective_mass(const as::DiagonalBlockMatrixView& mass, std::span<const float> x, std::span<float> y) {
-    as::assert_eq(x.size(), mass.dim());
-    as::assert_eq(y.size(), mass.dim());
+    check::eq(x.size(), mass.dim());
+    check::eq(y.size(), mass.dim());
     for (std::size_t b = 0; b < mass.num_blocks(); ++b) {
         const as::ConstBlockMap block = mass.view_block(b);
         const std::size_t s = mass.block_row_offsets[b];

@@ -1,9 +1,10 @@
 #include "rararerud_core/solver/types.hpp"
 
-#include <algebra_sparse/check.hpp>
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 
 namespace rararerud_core::solver {
+namespace check = vorrik_utils::check;
 
 std::string_view debug_name(SolverType type) {
     switch (type) {
@@ -20,7 +21,7 @@ void UnilateralConstraintsView::assert_valid() const {
     for (std::size_t len : {bounciness.size(), position_error.size(), inv_eff_mass_scale.size(),
                             inv_eff_mass_add.size(), lambda_lower_bound.size(), lambda_upper_bound.size(),
                             tangent_friction.size()}) {
-        algebra_sparse::assert_eq(len, rows);
+        check::eq(len, rows);
     }
 }
 
@@ -45,27 +46,26 @@ void DampingView::validate(std::size_t num_mass_groups) const {
 }
 
 void ImpulseDynamicSystem::validate() const {
-    using algebra_sparse::assert_eq;
     const std::size_t n = v.size();
     if (constraints) {
-        assert_eq(lambda.size(), constraints->unilateral.num_rows());
-        assert_eq(eq_lambda.size(), constraints->equality.num_rows());
-        assert_eq(constraints->equality.jacobian.n_cols, n);
-        assert_eq(constraints->unilateral.jacobian.n_cols, n);
+        check::eq(lambda.size(), constraints->unilateral.num_rows());
+        check::eq(eq_lambda.size(), constraints->equality.num_rows());
+        check::eq(constraints->equality.jacobian.n_cols, n);
+        check::eq(constraints->unilateral.jacobian.n_cols, n);
         constraints->unilateral.assert_valid();
         const EqualityConstraintsView& eq = constraints->equality;
         for (std::size_t len : {eq.position_error.size(), eq.inv_eff_mass_scale.size(), eq.inv_eff_mass_add.size()}) {
-            assert_eq(len, eq.num_rows());
+            check::eq(len, eq.num_rows());
         }
     }
-    assert_eq(bias_force.size(), n);
-    assert_eq(explicit_acceleration.size(), n);
+    check::eq(bias_force.size(), n);
+    check::eq(explicit_acceleration.size(), n);
     // The back ends index these by DOF too; a short one would be read past its end.
-    assert_eq(explicit_force.size(), n);
-    assert_eq(acceleration.size(), n);
-    assert_eq(elimination_parents.size(), n);
-    assert_eq(mass_matrix.dim(), n);
-    if (joint_damping) assert_eq(joint_damping->size(), n);
+    check::eq(explicit_force.size(), n);
+    check::eq(acceleration.size(), n);
+    check::eq(elimination_parents.size(), n);
+    check::eq(mass_matrix.dim(), n);
+    if (joint_damping) check::eq(joint_damping->size(), n);
     if (damping.num_damping_forces() > 0) {
         damping.validate(mass_matrix.block_row_offsets.empty() ? 0 : mass_matrix.block_row_offsets.size() - 1);
     }

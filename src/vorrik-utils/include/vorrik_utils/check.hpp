@@ -21,6 +21,9 @@ namespace vorrik_utils::check {
     panic("range end index {} out of range for slice of length {}", end, len);
 }
 
+/// "assertion failed: {expression}", for a check whose failure must first undo some work.
+[[noreturn]] inline void assertion_failed(std::string_view expression) { panic("assertion failed: {}", expression); }
+
 /// Dense-matrix element or row access outside its shape.
 [[noreturn]] inline void matrix_index_out_of_bounds() { panic("Matrix index out of bounds."); }
 
@@ -47,6 +50,11 @@ inline void range_end(std::uint64_t end, std::size_t len) {
     if (end > len) range_end_out_of_range(end, len);
 }
 
+/// Checks that a slice starting at `start` does not end before it.
+inline void slice_index_order(std::uint64_t start, std::uint64_t end) {
+    if (end < start) panic("slice index starts at {} but ends at {}", start, end);
+}
+
 /// `list[first .. first + count]` as a span, checked like `range`.
 template <class List>
 auto slice(List& list, std::uint64_t first, std::uint64_t count) {
@@ -54,15 +62,28 @@ auto slice(List& list, std::uint64_t first, std::uint64_t count) {
     return std::span(list.data() + first, count);
 }
 
+/// `list[first .. end]` as a span; an end before `first` or past the length
+/// fails naming `end`.
+template <class List>
+auto slice_range(List& list, std::uint64_t first, std::uint64_t end) {
+    if (first > end) range_end_out_of_range(end, list.size());
+    return slice(list, first, end - first);
+}
+
 /// Checks a dense-matrix access condition.
 inline void matrix_index(bool in_bounds) {
     if (!in_bounds) matrix_index_out_of_bounds();
 }
 
+/// Checks a dense-matrix block access condition.
+inline void matrix_slice(bool in_bounds) {
+    if (!in_bounds) panic("Matrix slicing out of bounds.");
+}
+
 /// "assertion failed: {expression}" unless `condition` holds; `expression`
 /// is the text of the condition as the failure should name it.
 inline void that(bool condition, std::string_view expression) {
-    if (!condition) panic("assertion failed: {}", expression);
+    if (!condition) assertion_failed(expression);
 }
 
 /// "assertion `left == right` failed" with both values, unless they are equal.

@@ -7,9 +7,9 @@
 // ordering work happens in `compile`, once per model; `run` is a plain loop.
 
 #include "rararerud_core/graph/stage.hpp"
-#include "rararerud_core/vslab.hpp"
 
 #include "vorrik_utils/error.hpp"
+#include "vorrik_utils/slab.hpp"
 #include "vorrik_utils/type_key.hpp"
 
 #include <algorithm>
@@ -168,7 +168,7 @@ public:
         return found == stage_nodes_.end() ? std::nullopt : std::optional<NodeId>(found->second);
     }
 
-    const vslab::Slab<NodeId, Node<R>>& nodes() const noexcept { return nodes_; }
+    const vorrik_utils::Slab<NodeId, Node<R>>& nodes() const noexcept { return nodes_; }
     /// The compiled run order: (node id, depth), ascending depth.
     const std::vector<std::pair<NodeId, std::uint32_t>>& order() const noexcept { return order_; }
     /// The nodes without dependencies.
@@ -216,7 +216,7 @@ private:
         }
     }
 
-    vslab::Slab<NodeId, Node<R>> nodes_;
+    vorrik_utils::Slab<NodeId, Node<R>> nodes_;
     std::vector<std::pair<NodeId, std::uint32_t>> order_;
     std::unordered_set<NodeId> base_nodes_;
     // Keyed by the stage type's dense index.

@@ -2,6 +2,7 @@
 
 #include "rararerud_core/algorithm/impulse_method/parallel_task.hpp"
 
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 #include <vorrik_utils/mem/object.hpp>
 
@@ -9,16 +10,9 @@
 
 namespace rararerud_core::algorithm::impulse_method {
 namespace as = algebra_sparse;
+namespace check = vorrik_utils::check;
 
 namespace {
-
-template <class T>
-std::span<const T> cut(const std::vector<T>& list, std::size_t first, std::size_t end) {
-    if (first > end || end > list.size()) {
-        vorrik_utils::panic("range end index {} out of range for slice of length {}", end, list.size());
-    }
-    return std::span<const T>(list).subspan(first, end - first);
-}
 
 /// Folds one island's iteration result over its `rows` rows into a summary
 /// of `counted` rows so far, the mean weighted by rows.
@@ -69,13 +63,13 @@ solver::UnilateralConstraintsView UnilateralConstraints::view(std::size_t island
                                                               std::size_t end_row) const {
     solver::UnilateralConstraintsView out{
         matrices.view(island),
-        cut(tangent_friction, first_row, end_row),
-        cut(bounciness, first_row, end_row),
-        cut(position_error, first_row, end_row),
-        cut(inv_eff_mass_scale, first_row, end_row),
-        cut(inv_eff_mass_add, first_row, end_row),
-        cut(lambda_lower_bound, first_row, end_row),
-        cut(lambda_upper_bound, first_row, end_row),
+        check::slice_range(tangent_friction, first_row, end_row),
+        check::slice_range(bounciness, first_row, end_row),
+        check::slice_range(position_error, first_row, end_row),
+        check::slice_range(inv_eff_mass_scale, first_row, end_row),
+        check::slice_range(inv_eff_mass_add, first_row, end_row),
+        check::slice_range(lambda_lower_bound, first_row, end_row),
+        check::slice_range(lambda_upper_bound, first_row, end_row),
     };
     out.assert_valid();
     return out;
@@ -92,8 +86,9 @@ void UnilateralConstraints::clear() {
 
 solver::EqualityConstraintsView EqualityConstraints::view(std::size_t island, std::size_t first_row,
                                                           std::size_t end_row) const {
-    return {matrices.view(island), cut(position_error, first_row, end_row), cut(inv_eff_mass_scale, first_row, end_row),
-            cut(inv_eff_mass_add, first_row, end_row)};
+    return {matrices.view(island), check::slice_range(position_error, first_row, end_row),
+            check::slice_range(inv_eff_mass_scale, first_row, end_row),
+            check::slice_range(inv_eff_mass_add, first_row, end_row)};
 }
 
 void EqualityConstraints::clear() {
@@ -105,9 +100,7 @@ void EqualityConstraints::clear() {
 
 bool IslandedImplicitDampingForces::push(std::size_t mass_group, float coefficient, std::size_t dim,
                                          std::span<const std::size_t> columns, std::span<const float> values) {
-    if (columns.size() != values.size()) {
-        vorrik_utils::panic("assertion `left == right` failed\n  left: {}\n right: {}", columns.size(), values.size());
-    }
+    check::eq(columns.size(), values.size());
     const std::size_t indices_before = jacobians.indices.size();
     const std::size_t values_before = jacobians.values.size();
     try {
@@ -132,10 +125,10 @@ bool IslandedImplicitDampingForces::push(std::size_t mass_group, float coefficie
 solver::DampingView IslandedImplicitDampingForces::view(std::size_t first, std::size_t count) const {
     return {jacobians.indices,
             jacobians.values,
-            cut(jacobians.dims, first, first + count),
-            cut(jacobians.ranges, first, first + count),
-            cut(articulation_indices, first, first + count),
-            cut(coefficients, first, first + count)};
+            check::slice(jacobians.dims, first, count),
+            check::slice(jacobians.ranges, first, count),
+            check::slice(articulation_indices, first, count),
+            check::slice(coefficients, first, count)};
 }
 
 void IslandedImplicitDampingForces::clear() {
@@ -184,7 +177,7 @@ void IslandedDynamicSystem::solve(const IslandSolveParams& params, SolveConstrai
         prefix_cost_sums[k] = sum;
     }
     const ParallelTask task{this, 0, count, 0.0};
-    if (!(prefix_cost_sums[0] >= task.minus_cost)) vorrik_utils::panic("assertion failed: prefix_cost_sums[0] >= minus_cost");
+    check::that(prefix_cost_sums[0] >= task.minus_cost, "prefix_cost_sums[0] >= minus_cost");
     if (prefix_cost_sums.back() > kParallelCost && count >= 2) {
         parallel_for_job(task, params);
     } else {

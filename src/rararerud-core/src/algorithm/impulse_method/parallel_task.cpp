@@ -5,6 +5,7 @@
 #include "rararerud_core/solver/sparse.hpp"
 
 #include <algebra_sparse/diagonal_block.hpp>
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 #include <vorrik_utils/thread_pool.hpp>
 
@@ -13,36 +14,21 @@
 
 namespace rararerud_core::algorithm::impulse_method {
 namespace as = algebra_sparse;
+namespace check = vorrik_utils::check;
 
 namespace {
-
-template <class T>
-std::span<T> cut_mut(std::vector<T>& list, std::size_t first, std::size_t count) {
-    if (first + count > list.size()) {
-        vorrik_utils::panic("range end index {} out of range for slice of length {}", first + count, list.size());
-    }
-    return std::span<T>(list).subspan(first, count);
-}
-
-template <class T>
-std::span<const T> cut(const std::vector<T>& list, std::size_t first, std::size_t count) {
-    if (first + count > list.size()) {
-        vorrik_utils::panic("range end index {} out of range for slice of length {}", first + count, list.size());
-    }
-    return std::span<const T>(list).subspan(first, count);
-}
 
 solver::IslandSolverOutput solve_island(IslandedDynamicSystem& islanded, std::size_t island,
                                         const IslandSolveParams& params, vorrik_utils::mem::ObjectPools& pool) {
     const IslandPartition& part = islanded.partitions[island];
-    if (!(part.num_massgroups > 0)) vorrik_utils::panic("assertion failed: partition.num_massgroups > 0");
+    check::that(part.num_massgroups > 0, "partition.num_massgroups > 0");
     const std::size_t dof_offset = part.dof_offset;
     const std::size_t num_dofs = part.num_dofs;
     const std::span<const std::size_t> block_rows =
-        cut(islanded.block_row_offsets, part.massgroup_offset, part.num_massgroups + 1);
+        check::slice(islanded.block_row_offsets, part.massgroup_offset, part.num_massgroups + 1);
     const std::span<const std::size_t> block_elements =
-        cut(islanded.block_element_offsets, part.massgroup_offset, part.num_massgroups + 1);
-    const std::span<std::size_t> row_to_block = cut_mut(islanded.row_to_block, dof_offset, num_dofs);
+        check::slice(islanded.block_element_offsets, part.massgroup_offset, part.num_massgroups + 1);
+    const std::span<std::size_t> row_to_block = check::slice(islanded.row_to_block, dof_offset, num_dofs);
     as::compute_row_to_block(block_rows, row_to_block);
 
     std::optional<solver::ConstraintsView> constraints;
@@ -55,22 +41,22 @@ solver::IslandSolverOutput solve_island(IslandedDynamicSystem& islanded, std::si
     }
     solver::ImpulseDynamicSystem system{
         .joint_damping = part.has_joint_damping != 0
-                             ? std::optional<std::span<const float>>(cut(islanded.joint_damping, dof_offset, num_dofs))
+                             ? std::optional<std::span<const float>>(check::slice(islanded.joint_damping, dof_offset, num_dofs))
                              : std::nullopt,
         .options = params.options,
-        .mass_matrix = {cut_mut(islanded.mass_matrix, part.mass_element_offset, part.num_mass_elements), block_rows,
+        .mass_matrix = {check::slice(islanded.mass_matrix, part.mass_element_offset, part.num_mass_elements), block_rows,
                         block_elements, row_to_block},
-        .elimination_parents = cut_mut(islanded.elimination_parents, dof_offset, num_dofs),
+        .elimination_parents = check::slice(islanded.elimination_parents, dof_offset, num_dofs),
         .damping = islanded.damping.view(part.damping_force_offset, part.num_damping_forces),
         .pool = pool,
-        .bias_force = cut(islanded.bias_force, dof_offset, num_dofs),
+        .bias_force = check::slice(islanded.bias_force, dof_offset, num_dofs),
         .constraints = constraints,
-        .v = cut_mut(islanded.v, dof_offset, num_dofs),
-        .acceleration = cut_mut(islanded.acceleration, dof_offset, num_dofs),
-        .explicit_force = cut(islanded.explicit_force, dof_offset, num_dofs),
-        .explicit_acceleration = cut(islanded.explicit_acceleration, dof_offset, num_dofs),
-        .lambda = cut_mut(islanded.lambda, part.unilateral_row_offset, nu),
-        .eq_lambda = cut_mut(islanded.eq_lambda, part.equality_row_offset, ne),
+        .v = check::slice(islanded.v, dof_offset, num_dofs),
+        .acceleration = check::slice(islanded.acceleration, dof_offset, num_dofs),
+        .explicit_force = check::slice(islanded.explicit_force, dof_offset, num_dofs),
+        .explicit_acceleration = check::slice(islanded.explicit_acceleration, dof_offset, num_dofs),
+        .lambda = check::slice(islanded.lambda, part.unilateral_row_offset, nu),
+        .eq_lambda = check::slice(islanded.eq_lambda, part.equality_row_offset, ne),
         .dt = params.dt,
     };
     switch (choose_backend(params.options.solver_type, nu + ne, params.backend)) {
@@ -79,7 +65,7 @@ solver::IslandSolverOutput solve_island(IslandedDynamicSystem& islanded, std::si
         case BackendChoice::NewtonDense: return solver::solve_primal_newton(system, 0);
         case BackendChoice::NewtonSparse: return solver::solve_primal_newton(system, solver::kPrimalNewtonSparse);
     }
-    vorrik_utils::panic("internal error: entered unreachable code");
+    check::unreachable();
 }
 
 void run_job(const ParallelTask& task, const IslandSolveParams& params) {

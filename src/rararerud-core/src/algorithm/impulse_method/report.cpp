@@ -2,9 +2,10 @@
 
 #include "rararerud_core/model/scene.hpp"
 
-#include <vorrik_utils/error.hpp>
+#include <vorrik_utils/check.hpp>
 
 namespace rararerud_core::algorithm::impulse_method {
+namespace check = vorrik_utils::check;
 
 void SolveConstraintsReport::reset_summary() {
     std::vector<IslandSolveReport> kept = std::move(islands);
@@ -20,16 +21,10 @@ phys_geom::aabb3::Aabb3 IslandSolveReport::compute_aabb(const anyset::AnySet<plu
         for (std::uint64_t link = first; link < end; ++link) {
             const rararerud_core::model::link::Link& l = scene.link_at(link);
             if (l.colliders.empty()) continue;
-            if (link >= link_poses.size()) {
-                vorrik_utils::panic("index out of bounds: the len is {} but the index is {}", link_poses.size(), link);
-            }
-            const LinkWorldPose& pose = link_poses[link];
+            const LinkWorldPose& pose = check::at(link_poses, link);
             for (const std::uint64_t c : l.colliders) {
-                if (c >= scene.colliders.size()) {
-                    vorrik_utils::panic("index out of bounds: the len is {} but the index is {}",
-                                        scene.colliders.size(), c);
-                }
-                const std::optional<phys_geom::aabb3::Aabb3> local = scene.colliders[c].compute_local_bound(model);
+                const std::optional<phys_geom::aabb3::Aabb3> local =
+                    check::at(scene.colliders, c).compute_local_bound(model);
                 if (!local) continue;
                 for (int corner = 0; corner < 8; ++corner) {
                     const Eigen::Vector3f p((corner & 1) ? local->max.x() : local->min.x(),

@@ -1,28 +1,20 @@
 #include "rararerud_core/algorithm/impulse_method/writers.hpp"
 
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 
 namespace rararerud_core::algorithm::impulse_method {
 namespace as = algebra_sparse;
+namespace check = vorrik_utils::check;
 
 namespace {
 
-std::size_t local_dof(std::span<const std::size_t> island_dof_index, std::size_t dof) {
-    if (dof >= island_dof_index.size()) {
-        vorrik_utils::panic("index out of bounds: the len is {} but the index is {}", island_dof_index.size(), dof);
-    }
-    return island_dof_index[dof];
-}
-
 // Every entry is checked before the row touches the system.
 void check_row(std::span<const std::size_t> island_dof_index, const ConstraintRow& row) {
-    if (row.dofs.size() != row.values.size()) {
-        vorrik_utils::panic("assertion `left == right` failed\n  left: {}\n right: {}", row.dofs.size(),
-                            row.values.size());
-    }
+    check::eq(row.dofs.size(), row.values.size());
     std::size_t previous = 0;
     for (std::size_t p = 0; p < row.dofs.size(); ++p) {
-        const std::size_t col = local_dof(island_dof_index, row.dofs[p]);
+        const std::size_t col = check::at(island_dof_index, row.dofs[p]);
         as::check_sparse_entry(row.values[p], kWriterZeroThreshold, p > 0 ? &previous : nullptr, col);
         previous = col;
     }
@@ -71,10 +63,7 @@ void IslandUnilateralConstraintsWriter::push(const ConstraintRow& row, const Uni
     solver::UnilateralRowKind kind = solver::UnilateralRowKind::normal();
     if (params.tangent_friction) {
         const std::size_t build_row = params.tangent_friction->normal_jacobi_index;
-        if (build_row >= row_map_.size()) {
-            vorrik_utils::panic("index out of bounds: the len is {} but the index is {}", row_map_.size(), build_row);
-        }
-        const std::size_t system_row = row_map_[build_row];
+        const std::size_t system_row = check::at(row_map_, build_row);
         if (system_row < first_row_) {
             vorrik_utils::panic("normal row {} of a friction row is not in the island starting at row {}", system_row,
                                 first_row_);

@@ -1,10 +1,10 @@
 #include "rararerud_core/pipeline/constraints/build.hpp"
 
-#include "checked.hpp"
-
 #include "rararerud_core/algorithm/impulse_method/writers.hpp"
 
+#include "vorrik_utils/check.hpp"
 #include "vorrik_utils/error.hpp"
+#include "vorrik_utils/insertion_sort.hpp"
 
 #include <algebra_sparse/ltl.hpp>
 
@@ -23,8 +23,8 @@ using island::IslandArticulation;
 using island::MassGroup;
 using island::NONE;
 
-using checked::at;
-using checked::check_range;
+namespace check = vorrik_utils::check;
+using check::at;
 
 /// A row's island and its position among that island's rows of its kind.
 struct LocalRemap {
@@ -52,19 +52,6 @@ struct Scratch {
           entries(mems.take<std::vector<std::pair<std::uint64_t, float>>>()) {}
 };
 
-/// Stable insertion sort of (index, value) pairs by key(index): rows are
-/// short and usually already in order, and nothing is allocated.
-template <class Key>
-void sort_by_key(std::vector<std::pair<std::uint64_t, float>>& entries, Key key) {
-    for (std::size_t i = 1; i < entries.size(); ++i) {
-        const auto entry = entries[i];
-        const auto k = key(entry.first);
-        std::size_t j = i;
-        for (; j > 0 && key(entries[j - 1].first) > k; --j) entries[j] = entries[j - 1];
-        entries[j] = entry;
-    }
-}
-
 /// (column, value) pairs into the scratch's two lists.
 void split(const std::vector<std::pair<std::uint64_t, float>>& entries, Scratch& scratch) {
     scratch.columns->clear();
@@ -88,8 +75,8 @@ std::uint64_t push_damping_rows(const AssemblyInputs& in, std::uint64_t group, s
         const auto [term, next] = at(in.damping_groups.term_nodes, node);
         const std::uint64_t begin = at(forces.entry_offsets, term);
         const std::uint64_t end = at(forces.entry_offsets, term + 1);
-        if (end < begin) vorrik_utils::panic("slice index starts at {} but ends at {}", begin, end);
-        check_range(begin, end - begin, std::min(forces.entry_dofs.size(), forces.entry_weights.size()));
+        check::slice_index_order(begin, end);
+        check::range(begin, end - begin, std::min(forces.entry_dofs.size(), forces.entry_weights.size()));
         auto& sorted = *scratch.entries;
         sorted.clear();
         for (std::uint64_t e = begin; e < end; ++e) {
@@ -105,7 +92,7 @@ std::uint64_t push_damping_rows(const AssemblyInputs& in, std::uint64_t group, s
         }
         // Plug-ins list DOFs in their own order (a tendon's joint order), and a
         // group may place a later articulation first.
-        sort_by_key(sorted, [](std::uint64_t column) { return column; });
+        vorrik_utils::insertion_sort(sorted, [](const auto& entry) { return entry.first; });
         split(sorted, scratch);
         if (system.damping.push(local_group, at(forces.coefficients, term), mass_group.num_dof, *scratch.columns,
                                 *scratch.values)) {
@@ -121,7 +108,7 @@ std::uint64_t push_damping_rows(const AssemblyInputs& in, std::uint64_t group, s
 void write_mass_block(const AssemblyInputs& in, const MassGroup& group, std::uint64_t block_start,
                       im::IslandedDynamicSystem& system) {
     const std::uint64_t n = group.num_dof;
-    check_range(block_start, n * n, system.mass_matrix.size());
+    check::range(block_start, n * n, system.mass_matrix.size());
     float* block = system.mass_matrix.data() + block_start;
     std::fill(block, block + n * n, 0.0f);
     std::uint64_t row = 0;
@@ -129,8 +116,8 @@ void write_mass_block(const AssemblyInputs& in, const MassGroup& group, std::uin
         const IslandArticulation& entry = at(in.hierarchy.articulations, group.articulation_start + j);
         const auto& articulation = at(in.scene.articulations.articulations, entry.articulation);
         const std::uint64_t m = articulation.num_dof;
-        if (row + m > n) vorrik_utils::panic("Matrix slicing out of bounds.");
-        check_range(articulation.mass_matrix_offset, m * m, in.inertia.mass_matrix.size());
+        check::matrix_slice(row + m <= n);
+        check::range(articulation.mass_matrix_offset, m * m, in.inertia.mass_matrix.size());
         const float* source = in.inertia.mass_matrix.data() + articulation.mass_matrix_offset;
         for (std::uint64_t a = 0; a < m; ++a) {
             for (std::uint64_t b = 0; b < m; ++b) block[(row + b) * n + row + a] = source[a * m + b];
@@ -141,8 +128,8 @@ void write_mass_block(const AssemblyInputs& in, const MassGroup& group, std::uin
 
 void copy_dofs(std::span<const float> from, std::uint64_t first, std::uint64_t count, std::vector<float>& to,
                std::uint64_t at_index) {
-    check_range(first, count, from.size());
-    check_range(at_index, count, to.size());
+    check::range(first, count, from.size());
+    check::range(at_index, count, to.size());
     std::copy_n(from.begin() + first, count, to.begin() + at_index);
 }
 
@@ -161,11 +148,8 @@ std::uint64_t write_group_dofs(const AssemblyInputs& in, const MassGroup& group,
         copy_dofs(in.explicit_forces.accelerations, s, m, system.explicit_acceleration, cursor);
         copy_dofs(in.inertia.bias_force, s, m, system.bias_force, cursor);
         copy_dofs(in.scene.dof_acc_dampings, s, m, system.joint_damping, cursor);
-        if (articulation.dof_parents.size() != m) {
-            vorrik_utils::panic("assertion `left == right` failed\n  left: {}\n right: {}",
-                                articulation.dof_parents.size(), m);
-        }
-        check_range(cursor, m, system.elimination_parents.size());
+        check::eq(articulation.dof_parents.size(), m);
+        check::range(cursor, m, system.elimination_parents.size());
         // Parents count from the articulation's first DOF; the solver factors
         // whole group blocks, so they move with the articulation in its group.
         for (std::uint64_t k = 0; k < m; ++k) {
@@ -186,8 +170,7 @@ void remap_rows(const AssemblyInputs& in, const buffer::GenericConstraintBuffer<
                 std::size_t im::IslandPartition::*count) {
     for (std::uint64_t g = 0; g < rows.num_rows(); ++g) {
         const buffer::RowEntries entries = rows.row(g);
-        if (entries.columns.empty()) vorrik_utils::panic("index out of bounds: the len is 0 but the index is 0");
-        const std::uint64_t island = owner_of(in, entries.columns.front()).island;
+        const std::uint64_t island = owner_of(in, at(entries.columns, 0)).island;
         im::IslandPartition& partition = at(partitions, island);
         remap[g] = {island, partition.*count};
         ++(partition.*count);
@@ -223,7 +206,7 @@ im::ConstraintRow island_row(const AssemblyInputs& in, buffer::RowEntries entrie
     // group rooted at a later articulation), so ascending DOFs do not always
     // give ascending island columns.
     const auto& local = in.hierarchy.island_dof_index;
-    sort_by_key(sorted, [&](std::uint64_t dof) { return local[dof]; });
+    vorrik_utils::insertion_sort(sorted, [&](const auto& entry) { return local[entry.first]; });
     split(sorted, scratch);
     return {*scratch.columns, *scratch.values, impulse};
 }
@@ -252,8 +235,8 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
         partition.damping_force_offset = damping_rows;
         partition.has_joint_damping = island.has_acc_damping ? 1 : 0;
 
-        check_range(island.mass_matrix_offset, island.mass_matrix_size, system.mass_matrix.size());
-        check_range(island.mass_group_start, island.num_mass_group, hierarchy.mass_groups.size());
+        check::range(island.mass_matrix_offset, island.mass_matrix_size, system.mass_matrix.size());
+        check::range(island.mass_group_start, island.num_mass_group, hierarchy.mass_groups.size());
         system.block_row_offsets.push_back(0);
         system.block_element_offsets.push_back(0);
         std::uint64_t group_rows = 0;
@@ -263,7 +246,7 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
             const MassGroup& group = hierarchy.mass_groups[g];
             damping_rows += push_damping_rows(in, g, k, system, scratch);
             write_mass_block(in, group, island.mass_matrix_offset + group.mass_matrix_offset, system);
-            check_range(group.articulation_start, group.num_articulation, hierarchy.articulations.size());
+            check::range(group.articulation_start, group.num_articulation, hierarchy.articulations.size());
             cursor = write_group_dofs(in, group, cursor, system);
             group_rows += group.num_dof;
             group_elements += group.num_dof * group.num_dof;
@@ -272,9 +255,7 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
         }
         partition.num_damping_forces = damping_rows - partition.damping_force_offset;
     }
-    if (cursor != system.v.size()) {
-        vorrik_utils::panic("assertion `left == right` failed\n  left: {}\n right: {}", cursor, system.v.size());
-    }
+    check::eq(cursor, system.v.size());
 
     const auto& unilateral = out.buffers.unilateral;
     const auto& equality = out.buffers.equality;

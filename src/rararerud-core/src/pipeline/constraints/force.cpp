@@ -1,5 +1,6 @@
 #include "rararerud_core/pipeline/constraints/force.hpp"
 
+#include "vorrik_utils/check.hpp"
 #include "vorrik_utils/error.hpp"
 #include "vorrik_utils/format.hpp"
 
@@ -58,7 +59,7 @@ float impedance_value(const Impedance& curve, float error) {
     const float r = std::fabs(error) / curve.width;
     if (r >= 1.0f) return curve.dmax;
     if (r <= 0.0f) return curve.d0;
-    if (!(curve.power >= 1.0f)) vorrik_utils::panic("assertion failed: self.power >= 1.0");
+    vorrik_utils::check::that(curve.power >= 1.0f, "self.power >= 1.0");
     float y;
     if (std::fabs(curve.power - 1.0f) < 1e-6f) {
         y = r;

@@ -1,8 +1,6 @@
 #include "rararerud_core/pipeline/constraints/solve.hpp"
 #include "rararerud_core/pipeline/constraints/plugin.hpp"
 
-#include "checked.hpp"
-
 #include "rararerud_core/algorithm/integrator.hpp"
 #include "rararerud_core/data/kinematics.hpp"
 #include "rararerud_core/model/scene.hpp"
@@ -12,6 +10,7 @@
 #include "rararerud_core/pipeline/taken_entry.hpp"
 #include "rararerud_core/query.hpp"
 
+#include "vorrik_utils/check.hpp"
 #include "vorrik_utils/error.hpp"
 
 #include <algorithm>
@@ -23,12 +22,13 @@ namespace {
 namespace im = algorithm::impulse_method;
 using ConstraintPluginSet = plugin_set::GenericPluginSet<plugin::ConstraintPlugin>;
 
-using checked::at;
+namespace check = vorrik_utils::check;
+using check::at;
 
 void copy_range(const std::vector<float>& from, std::uint64_t first, std::uint64_t count, std::vector<float>& to,
                 std::uint64_t to_first) {
-    checked::check_range(first, count, from.size());
-    checked::check_range(to_first, count, to.size());
+    check::range(first, count, from.size());
+    check::range(to_first, count, to.size());
     std::copy_n(from.begin() + first, count, to.begin() + to_first);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "qchull/keys.hpp"
-#include "qchull/slab.hpp"
 #include "qchull/small_vec.hpp"
+
+#include <vorrik_utils/slab.hpp>
 
 #include <Eigen/Dense>
 
@@ -30,7 +31,7 @@ struct HalfEdge {
     keys::HalfEdgeKey next_key() const;
 };
 
-using HalfEdgeSlab = slab::Slab<keys::HalfEdgeKey, HalfEdge>;
+using HalfEdgeSlab = vorrik_utils::Slab<keys::HalfEdgeKey, HalfEdge>;
 
 enum class FaceMark : std::uint8_t { Active = 0, NonConvex = 1, Deleted = 2 };
 
@@ -60,6 +61,6 @@ struct Face {
     double height(const Eigen::Vector3d& point) const { return (point - center).dot(normal); }
 };
 
-using FaceSlab = slab::Slab<keys::FaceKey, Face>;
+using FaceSlab = vorrik_utils::Slab<keys::FaceKey, Face>;
 
 }  // namespace qchull::algo::face

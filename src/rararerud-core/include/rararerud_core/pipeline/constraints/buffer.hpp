@@ -9,6 +9,7 @@
 #include "rararerud_core/algorithm/impulse_method/writers.hpp"
 #include "rararerud_core/pipeline/constraints/jacobi.hpp"
 
+#include "vorrik_utils/check.hpp"
 #include "vorrik_utils/error.hpp"
 
 #include <cmath>
@@ -190,7 +191,7 @@ private:
             if (params.tangent_friction && !(params.tangent_friction->normal_jacobi_index < constraint_index)) {
                 col_indices_.resize(begin);
                 values_.resize(begin);
-                vorrik_utils::panic("assertion failed: friction.normal_jacobi_index < constraint_index");
+                vorrik_utils::check::assertion_failed("friction.normal_jacobi_index < constraint_index");
             }
         }
         row_offsets_.push_back(values_.size());

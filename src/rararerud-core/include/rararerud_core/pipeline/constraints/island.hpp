@@ -12,6 +12,7 @@
 #include "rararerud_core/model/model.hpp"
 #include "rararerud_core/model/scene.hpp"
 
+#include "vorrik_utils/check.hpp"
 #include "vorrik_utils/error.hpp"
 
 #include <concepts>
@@ -189,7 +190,7 @@ void ConstraintIslandHierarchy::rebuild_from(std::span<const A> table, std::uint
             .num_mass_group = mass_groups.size() - island_group_start,
             .has_acc_damping = island_acc_damping,
         };
-        if (island.num_articulation == 0) vorrik_utils::panic("assertion failed: island.num_articulation > 0");
+        vorrik_utils::check::that(island.num_articulation > 0, "island.num_articulation > 0");
         islands.push_back(island);
         total_block_size += island_block_size;
         island_dofs_before_group = 0;

@@ -6,9 +6,9 @@
 #include "rararerud_core/model/scene.hpp"
 #include "rararerud_core/pipeline/world_or_model.hpp"
 
-#include "../checked.hpp"
 #include "solved_impulses.hpp"
 
+#include "vorrik_utils/check.hpp"
 #include "vorrik_utils/error.hpp"
 
 #include <algorithm>
@@ -16,6 +16,8 @@
 #include <utility>
 
 namespace rararerud_core::pipeline::constraints::joint::frictionloss {
+
+namespace check = vorrik_utils::check;
 
 void build_friction_rows(const model::Model& model, data::InstanceState& data,
                          buffer::GenericConstraintBuffer<buffer::UnilateralForceParams>& unilateral, float dt) {
@@ -31,14 +33,14 @@ void build_friction_rows(const model::Model& model, data::InstanceState& data,
         const std::uint64_t first = joint.dof_vel_index;
         const std::uint64_t end = first + joint.num_dof();
         if (!(loss > 0.0f)) {
-            for (std::uint64_t d = first; d < end; ++d) checked::at(slots, d).active = false;
+            for (std::uint64_t d = first; d < end; ++d) check::at(slots, d).active = false;
             continue;
         }
         const float damping = joint.friction_damping.damping;
         const float impedance = joint.friction_damping.impedance;
         const bool soft = damping > 0.0f && impedance >= 0.0f;
         for (std::uint64_t d = first; d < end; ++d) {
-            LambdaSlot& slot = checked::at(slots, d);
+            LambdaSlot& slot = check::at(slots, d);
             slot.active = true;
             buffer::UnilateralForceParams params;
             params.bounciness = 0.0f;
@@ -48,7 +50,7 @@ void build_friction_rows(const model::Model& model, data::InstanceState& data,
             if (soft) {
                 const float a = damping * dt + impedance;
                 params.inv_eff_mass_scale = (1.0f - impedance) / a + 1.0f;
-                params.velocity_bias = -impedance * checked::at(dofs.vel, d) / a;
+                params.velocity_bias = -impedance * check::at(dofs.vel, d) / a;
             }
             params.lambda_lower_bound = -loss * dt;
             params.lambda_upper_bound = loss * dt;

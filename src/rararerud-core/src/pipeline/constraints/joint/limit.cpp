@@ -5,10 +5,10 @@
 #include "rararerud_core/model/scene.hpp"
 #include "rararerud_core/pipeline/constraints/force.hpp"
 
-#include "../checked.hpp"
 #include "solved_impulses.hpp"
 
 #include "vorrik_log/log.hpp"
+#include "vorrik_utils/check.hpp"
 #include "vorrik_utils/error.hpp"
 #include "vorrik_utils/format.hpp"
 
@@ -23,6 +23,8 @@
 #include <variant>
 
 namespace rararerud_core::pipeline::constraints::joint::limit {
+
+namespace check = vorrik_utils::check;
 
 namespace {
 
@@ -137,8 +139,8 @@ void build_limit_rows(const model::Model& model, data::InstanceState& data,
         LambdaSlot& slot = slots.dof_limits[i];
         slot.active = false;
         if (!is_constraint_limit(limit.force)) continue;
-        const float q = checked::at(dofs.pos, limit.dof_pos_index);
-        const float v = checked::at(dofs.vel, limit.dof_vel_index);
+        const float q = check::at(dofs.pos, limit.dof_pos_index);
+        const float v = check::at(dofs.vel, limit.dof_vel_index);
         const float e = violation(is_hard(limit.force), q, v, limit.lower, limit.upper);
         if (!(std::fabs(e) >= kMinViolation)) continue;
         slot.active = true;
@@ -199,12 +201,12 @@ void BuildJointPosLimitForces::build_explicit_forces(explicit_force::ExplicitFor
     for (const model::constraint::DofLimit& limit : scene.dof_constraints.dof_limits) {
         if (is_constraint_limit(limit.force)) continue;
         const StiffnessDamping spring = *spring_of(limit.force);
-        const float q = checked::at(dofs.pos, limit.dof_pos_index);
-        const float v = checked::at(dofs.vel, limit.dof_vel_index);
+        const float q = check::at(dofs.pos, limit.dof_pos_index);
+        const float v = check::at(dofs.vel, limit.dof_vel_index);
         const float e = violation(false, q, v, limit.lower, limit.upper);
         const float value = -spring.k * e - non_negative_damping(spring.d) * v;
         std::span<float> target = target_of(limit.force);
-        checked::at(target, limit.dof_vel_index) += value;
+        check::at(target, limit.dof_vel_index) += value;
     }
 
     for (const model::constraint::SphericalLimit& limit : scene.dof_constraints.spherical_limits) {
@@ -216,7 +218,7 @@ void BuildJointPosLimitForces::build_explicit_forces(explicit_force::ExplicitFor
         const float value = -spring.k * e - non_negative_damping(spring.d) * rotation->velocity;
         std::span<float> target = target_of(limit.force);
         for (std::uint64_t k = 0; k < 3; ++k) {
-            checked::at(target, limit.dof_vel_index + k) += rotation->axis[k] * value;
+            check::at(target, limit.dof_vel_index + k) += rotation->axis[k] * value;
         }
     }
 }

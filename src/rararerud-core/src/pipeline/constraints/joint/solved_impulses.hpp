@@ -4,7 +4,7 @@
 
 #include "rararerud_core/pipeline/constraints/joint/lambda_slot.hpp"
 
-#include "../checked.hpp"
+#include "vorrik_utils/check.hpp"
 
 #include <cstdint>
 #include <initializer_list>
@@ -24,7 +24,7 @@ inline void store_into_active_slots(std::span<const float> island_lambda,
         for (LambdaSlot& slot : slots) {
             if (row >= row_end) return;
             if (!slot.active) continue;
-            slot.lambda = checked::at(island_lambda, checked::at(global_to_local, row));
+            slot.lambda = vorrik_utils::check::at(island_lambda, vorrik_utils::check::at(global_to_local, row));
             ++row;
         }
     }

@@ -53,8 +53,8 @@ using HorizonList = SmallVec<keys::HalfEdgeKey, 32>;
 /// The working hull of one build: faces and half-edges in generational slabs,
 /// and the keys to delete at the end of the current iteration.
 struct ConvexFinalFaces {
-    face::FaceSlab faces{4};
-    face::HalfEdgeSlab half_edges{64};
+    face::FaceSlab faces = face::FaceSlab::with_capacity(4);
+    face::HalfEdgeSlab half_edges = face::HalfEdgeSlab::with_capacity(64);
     SmallVec<keys::HalfEdgeKey, 32> removed_edges;
     /// Faces seen from the eye, added by the horizon repair, or absorbed or
     /// discarded by merging.

@@ -5,32 +5,28 @@
 // value raises its slot's generation, so keys of removed values stop
 // resolving; the most recently emptied slot is reused first.
 
+#include "vorrik_utils/check.hpp"
 #include "vorrik_utils/error.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
-namespace vslab {
-
-/// Conversion between a key type and its raw 64-bit form; the default suits
-/// `std::uint64_t` and enumerations over it.
-template <class K>
-struct KeyTraits {
-    static K from_raw(std::uint64_t raw) noexcept { return static_cast<K>(raw); }
-    static std::uint64_t to_raw(K key) noexcept { return static_cast<std::uint64_t>(key); }
-};
+namespace vorrik_utils {
 
 /// The raw key of slot `index` at `generation`; an index beyond 32 bits stops
 /// with "index out of range: TryFromIntError(())".
-inline std::uint64_t compose_key(std::size_t index, std::uint32_t generation) {
-    if (index > std::numeric_limits<std::uint32_t>::max()) vorrik_utils::panic("index out of range: TryFromIntError(())");
+inline std::uint64_t compose_slab_key(std::size_t index, std::uint32_t generation) {
+    if (index > std::numeric_limits<std::uint32_t>::max()) panic("index out of range: TryFromIntError(())");
     return (static_cast<std::uint64_t>(generation) << 32) | static_cast<std::uint64_t>(index);
 }
 
+/// Values of type V under keys of type K: `std::uint64_t` (or an enumeration
+/// over it), or a struct holding the raw key in its `value` field.
 template <class K, class V>
 class Slab {
 public:
@@ -69,44 +65,46 @@ public:
     K insert(V value) {
         if (first_vacant_ < entries_.size()) {
             Slot& slot = entries_[first_vacant_];
-            if (slot.value) vorrik_utils::panic("internal error: entered unreachable code");
-            const std::uint64_t key = compose_key(first_vacant_, slot.generation);
+            if (slot.value) check::unreachable();
+            const std::uint64_t key = compose_slab_key(first_vacant_, slot.generation);
             slot.value.emplace(std::move(value));
             first_vacant_ = slot.next_vacant;
             ++len_;
-            return KeyTraits<K>::from_raw(key);
+            return from_raw(key);
         }
         const std::size_t index = entries_.size();
-        const std::uint64_t key = compose_key(index, 1);
+        const std::uint64_t key = compose_slab_key(index, 1);
         entries_.push_back(Slot{std::optional<V>(std::move(value)), 1, 0});
         first_vacant_ = entries_.size();
         ++len_;
-        return KeyTraits<K>::from_raw(key);
+        return from_raw(key);
     }
 
     /// The value under `key`, or nullptr when the key does not resolve.
     V* get(K key) noexcept {
-        Slot* slot = resolve(*this, KeyTraits<K>::to_raw(key));
+        Slot* slot = resolve(*this, to_raw(key));
         return slot == nullptr ? nullptr : &*slot->value;
     }
 
     const V* get(K key) const noexcept {
-        const Slot* slot = resolve(*this, KeyTraits<K>::to_raw(key));
+        const Slot* slot = resolve(*this, to_raw(key));
         return slot == nullptr ? nullptr : &*slot->value;
     }
 
     bool contains(K key) const noexcept { return get(key) != nullptr; }
 
-    /// Drops the value under `key`; a key that does not resolve is ignored.
-    void remove(K key) {
-        const std::uint64_t raw = KeyTraits<K>::to_raw(key);
+    /// Drops the value under `key` and says whether there was one; a key that
+    /// does not resolve is ignored.
+    bool remove(K key) {
+        const std::uint64_t raw = to_raw(key);
         Slot* slot = resolve(*this, raw);
-        if (slot == nullptr) return;
+        if (slot == nullptr) return false;
         slot->value.reset();
         ++slot->generation;
         slot->next_vacant = first_vacant_;
         first_vacant_ = static_cast<std::size_t>(raw & 0xffff'ffffu);
         --len_;
+        return true;
     }
 
     /// Empties every slot (raising the generation of occupied ones) and links
@@ -128,12 +126,22 @@ public:
     std::size_t size() const noexcept { return len_; }
     bool empty() const noexcept { return len_ == 0; }
 
+    /// Number of slots, occupied or vacant; scans by slot index go up to it.
+    std::size_t slot_count() const noexcept { return entries_.size(); }
+
+    /// Key of the value in slot `index`, or nothing for a vacant slot.
+    std::optional<K> key_at(std::size_t index) const {
+        const Slot& slot = check::at(entries_, index);
+        if (!slot.value) return std::nullopt;
+        return from_raw(compose_slab_key(index, slot.generation));
+    }
+
     /// Calls `visit(key, value)` for every occupied slot, in slot order.
     template <class F>
     void for_each(F&& visit) const {
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             const Slot& slot = entries_[i];
-            if (slot.value) visit(KeyTraits<K>::from_raw(compose_key(i, slot.generation)), *slot.value);
+            if (slot.value) visit(from_raw(compose_slab_key(i, slot.generation)), *slot.value);
         }
     }
 
@@ -141,7 +149,7 @@ public:
     void for_each(F&& visit) {
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             Slot& slot = entries_[i];
-            if (slot.value) visit(KeyTraits<K>::from_raw(compose_key(i, slot.generation)), *slot.value);
+            if (slot.value) visit(from_raw(compose_slab_key(i, slot.generation)), *slot.value);
         }
     }
 
@@ -153,6 +161,24 @@ private:
         // Next vacant slot while vacant.
         std::size_t next_vacant;
     };
+
+    static constexpr bool kScalarKey = std::is_integral_v<K> || std::is_enum_v<K>;
+
+    static K from_raw(std::uint64_t raw) noexcept {
+        if constexpr (kScalarKey) {
+            return static_cast<K>(raw);
+        } else {
+            return K{raw};
+        }
+    }
+
+    static std::uint64_t to_raw(K key) noexcept {
+        if constexpr (kScalarKey) {
+            return static_cast<std::uint64_t>(key);
+        } else {
+            return key.value;
+        }
+    }
 
     // The occupied slot of `raw`'s index and generation, or nullptr.
     template <class Self>
@@ -169,4 +195,4 @@ private:
     std::size_t first_vacant_ = 0;
 };
 
-}  // namespace vslab
+}  // namespace vorrik_utils

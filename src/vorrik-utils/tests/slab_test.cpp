@@ -1,17 +1,15 @@
-#include "rararerud_core/vslab.hpp"
-
-#include "support/panic.hpp"
+#include "vorrik_utils/slab.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-using Slab = vslab::Slab<std::uint64_t, int>;
-using test_support::panic_message;
+using Slab = vorrik_utils::Slab<std::uint64_t, int>;
 
 constexpr std::uint64_t key(std::uint64_t index, std::uint64_t generation) { return (generation << 32) | index; }
 
@@ -35,22 +33,34 @@ TEST(Slab, LookupNeedsIndexOccupancyAndGeneration) {
     slab.insert(10);
     slab.insert(11);
     slab.remove(key(1, 1));
-    for (std::uint64_t k : {key(2, 1), key(0, 2), key(0, 0), key(1, 1)}) EXPECT_EQ(slab.get(k), nullptr) << k;
+    for (std::uint64_t k : {key(2, 1), key(0, 2), key(0, 0), key(1, 1), key(7, 1)}) {
+        EXPECT_EQ(slab.get(k), nullptr) << k;
+    }
     EXPECT_TRUE(slab.contains(key(0, 1)));
 }
 
 TEST(Slab, MostRecentlyEmptiedSlotIsReusedFirstWithRaisedGeneration) {
     Slab slab;
     for (int v : {10, 11, 12}) slab.insert(v);
-    slab.remove(key(0, 1));
-    slab.remove(key(2, 1));
-    slab.remove(key(2, 1));  // no longer resolves: ignored
+    EXPECT_TRUE(slab.remove(key(0, 1)));
+    EXPECT_TRUE(slab.remove(key(2, 1)));
+    EXPECT_FALSE(slab.remove(key(2, 1)));  // no longer resolves: ignored
     EXPECT_EQ(slab.size(), 1u);
     EXPECT_EQ(slab.insert(20), key(2, 2));
     EXPECT_EQ(slab.insert(21), key(0, 2));
     EXPECT_EQ(slab.insert(22), key(3, 1));
     EXPECT_EQ(contents(slab), (std::vector<std::pair<std::uint64_t, int>>{
                                   {key(0, 2), 21}, {key(1, 1), 11}, {key(2, 2), 20}, {key(3, 1), 22}}));
+}
+
+TEST(Slab, ScanBySlotIndexSkipsVacantSlots) {
+    Slab slab;
+    for (int v : {10, 11, 12}) slab.insert(v);
+    slab.remove(key(1, 1));
+    ASSERT_EQ(slab.slot_count(), 3u);
+    EXPECT_EQ(slab.key_at(0), key(0, 1));
+    EXPECT_FALSE(slab.key_at(1).has_value());
+    EXPECT_EQ(*slab.get(*slab.key_at(2)), 12);
 }
 
 TEST(Slab, ResetEmptiesEverySlotAndRelinksThemInIndexOrder) {
@@ -68,9 +78,13 @@ TEST(Slab, ResetEmptiesEverySlotAndRelinksThemInIndexOrder) {
 }
 
 TEST(Slab, IndexBeyondThirtyTwoBitsStops) {
-    EXPECT_EQ(vslab::compose_key(0xffff'ffffu, 7), key(0xffff'ffffu, 7));
-    EXPECT_EQ(panic_message([] { (void)vslab::compose_key(std::size_t{1} << 32, 1); }),
-              "index out of range: TryFromIntError(())");
+    EXPECT_EQ(vorrik_utils::compose_slab_key(0xffff'ffffu, 7), key(0xffff'ffffu, 7));
+    try {
+        (void)vorrik_utils::compose_slab_key(std::size_t{1} << 32, 1);
+        ADD_FAILURE() << "no panic";
+    } catch (const vorrik_utils::Panic& e) {
+        EXPECT_STREQ(e.what(), "index out of range: TryFromIntError(())");
+    }
 }
 
 TEST(Slab, MovedFromSlabIsEmpty) {
@@ -90,6 +104,21 @@ TEST(Slab, CopiesAreIndependent) {
     copy.insert(12);
     EXPECT_EQ(*source.get(key(0, 1)), 10);
     EXPECT_EQ(source.size(), 1u);
+}
+
+struct RecordKey {
+    std::uint64_t value = 0;
+};
+
+TEST(Slab, KeysMayBeRecordsHoldingTheRawValue) {
+    vorrik_utils::Slab<RecordKey, std::string> slab;
+    const RecordKey a = slab.insert("a");
+    const RecordKey b = slab.insert("b");
+    EXPECT_EQ(b.value, key(1, 1));
+    EXPECT_TRUE(slab.remove(a));
+    EXPECT_EQ(slab.get(a), nullptr);
+    EXPECT_EQ(slab.insert("c").value, key(0, 2));
+    EXPECT_EQ(*slab.get(b), "b");
 }
 
 }  // namespace
