@@ -67,7 +67,8 @@ std::vector<PairInput> random_pairs(const ShapeMaker& a, const ShapeMaker& b) {
     return pairs;
 }
 
-void fill(Batches& batches, const phys_collision::shapes::ShapeContainer& container, const std::vector<PairInput>& pairs) {
+void fill(Batches& batches, const phys_collision::shapes::ShapeContainer& container,
+          const std::vector<PairInput>& pairs) {
     batches.clear();
     for (std::size_t i = 0; i < pairs.size(); ++i) batches.push(i, pairs[i], container, 0.01f);
 }
@@ -83,7 +84,8 @@ void narrow_phase(benchmark::State& state, ShapeMaker a, ShapeMaker b) {
     for (auto _ : state) once();
     state.counters["pairs_per_second"] =
         benchmark::Counter(static_cast<double>(PAIRS * state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["touching"] = static_cast<double>(callback.pairs_with_contacts) / static_cast<double>(state.iterations());
+    state.counters["touching"] =
+        static_cast<double>(callback.pairs_with_contacts) / static_cast<double>(state.iterations());
     bench::report_allocations(state, once);
 }
 

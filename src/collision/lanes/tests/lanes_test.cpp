@@ -28,7 +28,9 @@ float reference_max(float a, float b) {
 }
 float reference_clamp(float x, float lo, float hi) { return reference_max(lo, reference_min(x, hi)); }
 
-bool same(float a, float b) { return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool same(float a, float b) {
+    return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 struct NanCase {
     float a, b, min, max;
@@ -36,7 +38,7 @@ struct NanCase {
 
 TEST(Lanes, MinMaxReturnTheNonNanOperand) {
     const NanCase cases[] = {
-        {nan, 2.0f, 2.0f, 2.0f}, {2.0f, nan, 2.0f, 2.0f}, {nan, nan, nan, nan},
+        {nan, 2.0f, 2.0f, 2.0f}, {2.0f, nan, 2.0f, 2.0f},  {nan, nan, nan, nan},
         {-inf, nan, -inf, -inf}, {1.0f, 3.0f, 1.0f, 3.0f}, {3.0f, 1.0f, 1.0f, 3.0f},
     };
     for (const auto& c : cases) {
@@ -54,12 +56,17 @@ struct ClampCase {
 };
 
 TEST(Lanes, ClampAppliesTheUpperBoundFirst) {
+    // clang-format off
     const ClampCase cases[] = {
-        {5.0f, 0.0f, 1.0f, 1.0f},  {-5.0f, 0.0f, 1.0f, 0.0f}, {0.5f, 0.0f, 1.0f, 0.5f},
-        {nan, 0.0f, 1.0f, 1.0f},   // min(NaN, hi) = hi, then max(lo, hi)
-        {0.5f, 1.0f, 0.0f, 1.0f},  // crossed bounds: the lower wins
-        {0.5f, nan, 0.25f, 0.25f}, {0.5f, 0.0f, nan, 0.5f},
+        {5.0f, 0.0f, 1.0f, 1.0f},
+        {-5.0f, 0.0f, 1.0f, 0.0f},
+        {0.5f, 0.0f, 1.0f, 0.5f},
+        {nan, 0.0f, 1.0f, 1.0f},    // min(NaN, hi) = hi, then max(lo, hi)
+        {0.5f, 1.0f, 0.0f, 1.0f},   // crossed bounds: the lower wins
+        {0.5f, nan, 0.25f, 0.25f},
+        {0.5f, 0.0f, nan, 0.5f},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const float got = lanes::clamp(F32x4::splat(c.x), F32x4::splat(c.lo), F32x4::splat(c.hi)).lane(2);
         EXPECT_TRUE(same(got, c.expected)) << c.x << " " << c.lo << " " << c.hi << " got " << got;

@@ -123,7 +123,7 @@ private:
     }
 
     void free_heap() noexcept {
-        if (heap_ != nullptr) ::operator delete(heap_, std::align_val_t{alignof(T)});
+        if (heap_ != nullptr) ::operator delete (heap_, std::align_val_t{alignof(T)});
         heap_ = nullptr;
         capacity_ = 0;
     }

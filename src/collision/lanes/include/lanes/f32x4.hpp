@@ -110,7 +110,8 @@ struct U32x4 {
 
     static U32x4 splat(std::uint32_t value) { return U32x4(_mm_set1_epi32(static_cast<int>(value))); }
     static U32x4 from_lanes(std::uint32_t l0, std::uint32_t l1, std::uint32_t l2, std::uint32_t l3) {
-        return U32x4(_mm_setr_epi32(static_cast<int>(l0), static_cast<int>(l1), static_cast<int>(l2), static_cast<int>(l3)));
+        return U32x4(
+            _mm_setr_epi32(static_cast<int>(l0), static_cast<int>(l1), static_cast<int>(l2), static_cast<int>(l3)));
     }
 
     std::array<std::uint32_t, 4> to_array() const {

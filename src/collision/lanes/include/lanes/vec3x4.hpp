@@ -37,7 +37,8 @@ inline F32x4 length_squared(const Vec3x4& a) { return dot(a, a); }
 inline F32x4 length(const Vec3x4& a) { return sqrt(dot(a, a)); }
 
 inline Vec3x4 select(Mask4 mask, const Vec3x4& if_true, const Vec3x4& if_false) {
-    return {select(mask, if_true.x, if_false.x), select(mask, if_true.y, if_false.y), select(mask, if_true.z, if_false.z)};
+    return {select(mask, if_true.x, if_false.x), select(mask, if_true.y, if_false.y),
+            select(mask, if_true.z, if_false.z)};
 }
 
 /// A 3x3 matrix by its columns; for a rotation the columns are the local axes in world axes.

@@ -14,14 +14,9 @@ namespace {
 constexpr std::size_t INITIAL_RECORDS = 4;
 
 template <class T>
-constexpr bool sdf_partner = std::is_same_v<T, shape::Sdf> || std::is_same_v<T, shape::Cuboid> ||
-                             std::is_same_v<T, shape::Sphere> || std::is_same_v<T, shape::Capsule> ||
-                             std::is_same_v<T, shape::Cylinder>;
-
-template <class T>
-SdfPairShape sdf_pair_shape(const T& shape) {
-    return SdfPairShape(shape);
-}
+constexpr bool sdf_partner =
+    std::is_same_v<T, shape::Sdf> || std::is_same_v<T, shape::Cuboid> || std::is_same_v<T, shape::Sphere> ||
+    std::is_same_v<T, shape::Capsule> || std::is_same_v<T, shape::Cylinder>;
 
 // Stores a pair with at least one SDF shape, the SDF as shape A; other
 // partners of an SDF are dropped without a trace.
@@ -31,10 +26,10 @@ void push_sdf(ShapeBatches& batches, BatchesReductionContext& reduction, std::ui
     if constexpr (sdf_partner<A> && sdf_partner<B>) {
         const PairKey key = reduction.create_reduction_pair(user_value);
         if constexpr (std::is_same_v<A, shape::Sdf>) {
-            batches.sdf_list().push_back(SdfPair{sdf_pair_shape(a), sdf_pair_shape(b), input.orientation_a,
+            batches.sdf_list().push_back(SdfPair{SdfPairShape(a), SdfPairShape(b), input.orientation_a,
                                                  input.orientation_b, key, input.offset, margin, 0});
         } else {
-            batches.sdf_list().push_back(SdfPair{sdf_pair_shape(b), sdf_pair_shape(a), input.orientation_b,
+            batches.sdf_list().push_back(SdfPair{SdfPairShape(b), SdfPairShape(a), input.orientation_b,
                                                  input.orientation_a, key, -input.offset, margin, 1});
         }
     }
@@ -80,14 +75,17 @@ void Batches::register_plugin(std::unique_ptr<CollisionShapePlugin> plugin) {
 
 void Batches::push(std::uint64_t user_value, const PairInput& input, const shapes::ShapeContainer& container,
                    float margin) {
+    // SDF pairs first: an SDF with a custom shape is dropped like any other unsupported partner.
+    const bool with_sdf =
+        std::holds_alternative<shape::Sdf>(input.shape_a) || std::holds_alternative<shape::Sdf>(input.shape_b);
     const auto* custom_b = std::get_if<shape::Custom>(&input.shape_b);
     const auto* custom_a = std::get_if<shape::Custom>(&input.shape_a);
-    if (custom_a != nullptr || custom_b != nullptr) {
+    if (!with_sdf && (custom_a != nullptr || custom_b != nullptr)) {
         const bool owner_is_b = custom_b != nullptr;
         const shape::Custom& owned = owner_is_b ? *custom_b : *custom_a;
         const auto found = plugins_.find(owned.plugin_id);
         if (found == plugins_.end()) vorrik_utils::panic("plugin not found");
-        PairGenerateContext context{batches_,    reduction_, owner_is_b ? input.shape_a : input.shape_b,
+        PairGenerateContext context{batches_,     reduction_, owner_is_b ? input.shape_a : input.shape_b,
                                     owned.handle, user_value, margin,
                                     !owner_is_b};
         found->second->on_pair_generate(context, input, container);
@@ -97,11 +95,9 @@ void Batches::push(std::uint64_t user_value, const PairInput& input, const shape
         [&](const auto& a, const auto& b) {
             using A = std::decay_t<decltype(a)>;
             using B = std::decay_t<decltype(b)>;
-            if constexpr (std::is_same_v<A, shape::Custom> || std::is_same_v<B, shape::Custom>) {
-                // Handled above.
-            } else if constexpr (std::is_same_v<A, shape::Sdf> || std::is_same_v<B, shape::Sdf>) {
+            if constexpr (std::is_same_v<A, shape::Sdf> || std::is_same_v<B, shape::Sdf>) {
                 push_sdf(batches_, reduction_, user_value, a, b, input, margin);
-            } else {
+            } else if constexpr (!std::is_same_v<A, shape::Custom> && !std::is_same_v<B, shape::Custom>) {
                 push_routed(batches_, reduction_, user_value, a, b, input, margin);
             }
         },
@@ -111,9 +107,10 @@ void Batches::push(std::uint64_t user_value, const PairInput& input, const shape
 void Batches::execute(const shapes::ShapeContainer& container, CollisionCallBack& callback) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         (execute_batch<static_cast<BatchId>(I)>(batches_.list<static_cast<BatchId>(I)>(), reduction_, callback,
-                                                 &container),
+                                                &container),
          ...);
-    }(std::make_index_sequence<BATCH_COUNT>{});
+    }
+    (std::make_index_sequence<BATCH_COUNT>{});
     if (!batches_.sdf_list().empty()) {
         skip_not_built(static_cast<std::size_t>(SkippedPair::Sdf), "sdf", batches_.sdf_list().size());
     }

@@ -7,8 +7,8 @@
 namespace phys_collision::collision_tasks {
 
 void Convex4ContactManifoldWide::write_slot_with_candidate_scalar(const CandidateScalar& candidate, std::size_t lane,
-                                                                   std::size_t slot, const FaceFrame& frame,
-                                                                   const Pose& pose) {
+                                                                  std::size_t slot, const FaceFrame& frame,
+                                                                  const Pose& pose) {
     if (lane >= 4) vorrik_utils::check::index_out_of_bounds(4, lane);
     if (slot >= 4) vorrik_utils::check::index_out_of_bounds(4, slot);
     const Eigen::Vector3f point = pose.rotation * frame.point(candidate.u, candidate.v) + pose.translation;

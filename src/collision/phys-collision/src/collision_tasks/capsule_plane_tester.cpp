@@ -5,8 +5,8 @@ namespace phys_collision::collision_tasks {
 using lanes::F32x4;
 using lanes::Vec3x4;
 
-void CapsulePlaneTester::test(const CapsuleWide& a, const InfinitePlaneWide&, const PairWideView& pair,
-                              Convex4ContactManifoldWide& out) {
+void ShapeWideTester<CapsuleWide, InfinitePlaneWide>::test(const CapsuleWide& a, const InfinitePlaneWide&,
+                                                           const PairWideView& pair, Convex4ContactManifoldWide& out) {
     const Vec3x4 axis = pair.rotation_a.axis_y();
     const Vec3x4 normal = pair.rotation_b.axis_y();
     const F32x4& hl = a.half_height;

@@ -19,8 +19,8 @@ F32x4 sign(std::size_t vertex, std::size_t bit) { return F32x4::splat((vertex >>
 
 }  // namespace
 
-void CuboidInfinitePlaneTester::test(const CuboidWide& a, const InfinitePlaneWide&, const PairWideView& pair,
-                                     Convex4ContactManifoldWide& out) {
+void ShapeWideTester<CuboidWide, InfinitePlaneWide>::test(const CuboidWide& a, const InfinitePlaneWide&,
+                                                          const PairWideView& pair, Convex4ContactManifoldWide& out) {
     const F32x4& margin = pair.margin;
     const F32x4 lowest = F32x4::splat(std::numeric_limits<float>::lowest());
     const lanes::Mat3x4 cuboid = pair.rotation_a.to_matrix();

@@ -8,8 +8,8 @@ using lanes::F32x4;
 using lanes::Mask4;
 using lanes::Vec3x4;
 
-void CylinderInfinitePlaneTester::test(const CylinderWide& a, const InfinitePlaneWide&, const PairWideView& pair,
-                                       Convex4ContactManifoldWide& out) {
+void ShapeWideTester<CylinderWide, InfinitePlaneWide>::test(const CylinderWide& a, const InfinitePlaneWide&,
+                                                            const PairWideView& pair, Convex4ContactManifoldWide& out) {
     const F32x4 zero;
     const F32x4& margin = pair.margin;
     const lanes::Mat3x4 plane = pair.rotation_b.to_matrix();
@@ -21,7 +21,8 @@ void CylinderInfinitePlaneTester::test(const CylinderWide& a, const InfinitePlan
     const F32x4 k_squared = lanes::length_squared(k);
     const F32x4 k_length = lanes::sqrt(k_squared);
     const F32x4 inverse = F32x4::splat(1.0f) / k_length;
-    const Mask4 tilted = (k_length > zero) & (lanes::abs(inverse) < F32x4::splat(std::numeric_limits<float>::infinity()));
+    const Mask4 tilted =
+        (k_length > zero) & (lanes::abs(inverse) < F32x4::splat(std::numeric_limits<float>::infinity()));
     const Vec3x4 down = lanes::select(tilted, k * inverse, Vec3x4{});
     const Mask4 upright = k_squared <= F32x4::splat(1e-6f);
 
@@ -40,7 +41,8 @@ void CylinderInfinitePlaneTester::test(const CylinderWide& a, const InfinitePlan
         const Mask4 take_e2 = and_not((h2 <= margin) & (h2 < h1), take_centre | take_e1);
         const Mask4 touching = take_centre | take_e1 | take_e2;
 
-        const Vec3x4 point = lanes::select(take_centre, cap_centre, lanes::select(take_e1, e1, lanes::select(take_e2, e2, Vec3x4{})));
+        const Vec3x4 point =
+            lanes::select(take_centre, cap_centre, lanes::select(take_e1, e1, lanes::select(take_e2, e2, Vec3x4{})));
         const F32x4 height = lanes::select(take_centre, h0, lanes::select(take_e1, h1, h2));
         const F32x4 depth = lanes::select(touching, -height, F32x4::splat(std::numeric_limits<float>::lowest()));
         out.write_slot(slot, plane * (point - centre), depth, lanes::U32x4::splat(static_cast<std::uint32_t>(slot)),

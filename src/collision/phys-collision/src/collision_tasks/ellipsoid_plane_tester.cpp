@@ -5,8 +5,9 @@ namespace phys_collision::collision_tasks {
 using lanes::F32x4;
 using lanes::Vec3x4;
 
-void EllipsoidPlaneTester::test(const EllipsoidWide& a, const InfinitePlaneWide&, const PairWideView& pair,
-                                Convex4ContactManifoldWide& out) {
+void ShapeWideTester<EllipsoidWide, InfinitePlaneWide>::test(const EllipsoidWide& a, const InfinitePlaneWide&,
+                                                             const PairWideView& pair,
+                                                             Convex4ContactManifoldWide& out) {
     const Vec3x4 normal = pair.rotation_b.to_matrix().c1;
     const lanes::Mat3x4 rotation = pair.rotation_a.to_matrix();
     const Vec3x4& axes = a.semi_axes;

@@ -135,7 +135,8 @@ ConcaveManifold reduce_concave_contacts(std::span<const ConcaveContact> contacts
         }
     }
     vorrik_utils::check::that(result.count > 0, "result.count > 0");
-    vorrik_utils::check::that(result.count <= ConcaveManifold::MAX_CONTACTS, "result.count <= ConcaveManifold::MAX_CONTACTS");
+    vorrik_utils::check::that(result.count <= ConcaveManifold::MAX_CONTACTS,
+                              "result.count <= ConcaveManifold::MAX_CONTACTS");
     return result;
 }
 

@@ -5,8 +5,8 @@ namespace phys_collision::collision_tasks {
 using lanes::F32x4;
 using lanes::Vec3x4;
 
-void SphereCapsuleTester::test(const SphereWide& a, const CapsuleWide& b, const PairWideView& pair,
-                               Convex4ContactManifoldWide& out) {
+void ShapeWideTester<SphereWide, CapsuleWide>::test(const SphereWide& a, const CapsuleWide& b, const PairWideView& pair,
+                                                    Convex4ContactManifoldWide& out) {
     const lanes::Mat3x4 rotation = pair.rotation_b.to_matrix();
     const Vec3x4& axis = rotation.c1;
     const Vec3x4& o = pair.offset;

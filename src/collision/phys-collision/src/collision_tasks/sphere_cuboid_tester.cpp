@@ -19,8 +19,8 @@ F32x4 face_component(Mask4 chosen, F32x4 l) {
 
 }  // namespace
 
-void SphereCuboidTester::test(const SphereWide& a, const CuboidWide& b, const PairWideView& pair,
-                              Convex4ContactManifoldWide& out) {
+void ShapeWideTester<SphereWide, CuboidWide>::test(const SphereWide& a, const CuboidWide& b, const PairWideView& pair,
+                                                   Convex4ContactManifoldWide& out) {
     const lanes::Mat3x4 rotation = pair.rotation_b.to_matrix();
     const Vec3x4& h = b.half_extents;
     // The offset in the cuboid's frame; the sphere's centre there is -l.

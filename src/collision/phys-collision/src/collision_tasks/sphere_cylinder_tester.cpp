@@ -6,8 +6,8 @@ using lanes::F32x4;
 using lanes::Mask4;
 using lanes::Vec3x4;
 
-void SphereCylinderTester::test(const SphereWide& a, const CylinderWide& b, const PairWideView& pair,
-                                Convex4ContactManifoldWide& out) {
+void ShapeWideTester<SphereWide, CylinderWide>::test(const SphereWide& a, const CylinderWide& b,
+                                                     const PairWideView& pair, Convex4ContactManifoldWide& out) {
     const F32x4 zero;
     const F32x4 one = F32x4::splat(1.0f);
     const lanes::Mat3x4 rotation = pair.rotation_b.to_matrix();

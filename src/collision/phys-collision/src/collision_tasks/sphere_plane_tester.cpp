@@ -5,8 +5,8 @@ namespace phys_collision::collision_tasks {
 using lanes::F32x4;
 using lanes::Vec3x4;
 
-void SpherePlaneTester::test(const SphereWide& a, const InfinitePlaneWide&, const PairWideView& pair,
-                             Convex4ContactManifoldWide& out) {
+void ShapeWideTester<SphereWide, InfinitePlaneWide>::test(const SphereWide& a, const InfinitePlaneWide&,
+                                                          const PairWideView& pair, Convex4ContactManifoldWide& out) {
     const Vec3x4 normal = pair.rotation_b.to_matrix().c1;
     // Signed height of the centre; below the plane the depth exceeds the radius.
     const F32x4 height = lanes::dot(normal, -pair.offset);

@@ -5,8 +5,8 @@ namespace phys_collision::collision_tasks {
 using lanes::F32x4;
 using lanes::Vec3x4;
 
-void SphereSphereTester::test(const SphereWide& a, const SphereWide& b, const PairWideView& pair,
-                              Convex4ContactManifoldWide& out) {
+void ShapeWideTester<SphereWide, SphereWide>::test(const SphereWide& a, const SphereWide& b, const PairWideView& pair,
+                                                   Convex4ContactManifoldWide& out) {
     const Vec3x4& o = pair.offset;
     const F32x4 length = lanes::length(o);
     // Coincident centres (or a NaN distance) push along +Y.

@@ -11,13 +11,14 @@
 namespace phys_collision::testing {
 namespace {
 
-using collision_tasks::BatchId;
 using collision_tasks::Batches;
+using collision_tasks::BatchId;
 
 const shapes::ShapeContainer empty_container;
 
 PairInput pair(Shape a, Shape b, Eigen::Vector3f offset = Eigen::Vector3f(0.1f, 0.2f, 0.3f)) {
-    return {std::move(a), std::move(b), offset, rotation(30, Eigen::Vector3f::UnitX()), rotation(60, Eigen::Vector3f::UnitY())};
+    return {std::move(a), std::move(b), offset, rotation(30, Eigen::Vector3f::UnitX()),
+            rotation(60, Eigen::Vector3f::UnitY())};
 }
 
 TEST(Batches, APairNamedTheOtherWayIsStoredSwappedWithItsOffsetNegated) {
@@ -52,6 +53,7 @@ TEST(Batches, SdfPairsKeepTheSdfFirstAndUnsupportedPartnersLeaveNoTrace) {
     batches.push(1, pair(shape::Sphere{1}, shape::Sdf{5}), empty_container, 0.0f);
     batches.push(2, pair(shape::Sdf{5}, shape::ConvexHull{3}), empty_container, 0.0f);
     batches.push(3, pair(shape::InfinitePlane{}, shape::Sdf{5}), empty_container, 0.0f);
+    batches.push(4, pair(shape::Sdf{5}, shape::Custom{0xa92af226, 1}), empty_container, 0.0f);  // no plug-in asked
     const auto& list = batches.batches().sdf_list();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].flip, 0);
@@ -65,7 +67,9 @@ TEST(Batches, SdfPairsKeepTheSdfFirstAndUnsupportedPartnersLeaveNoTrace) {
 class CountingPlugin : public collision_tasks::CollisionShapePlugin {
 public:
     explicit CountingPlugin(std::shared_ptr<std::vector<bool>> flips) : flips_(std::move(flips)) {}
-    std::unique_ptr<CollisionShapePlugin> clone_box() const override { return std::make_unique<CountingPlugin>(flips_); }
+    std::unique_ptr<CollisionShapePlugin> clone_box() const override {
+        return std::make_unique<CountingPlugin>(flips_);
+    }
     std::uint64_t plugin_id() const override { return 0xa92af226; }
     void clear_pairs() override {}
     void solve_collision(const shapes::ShapeContainer&, collision_tasks::BatchesReductionContext&,

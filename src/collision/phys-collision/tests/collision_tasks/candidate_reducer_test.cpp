@@ -23,8 +23,8 @@ Reduced reduce(std::vector<std::pair<float, float>> uv, Eigen::Vector3f normal =
     CandidateList candidates;
     for (std::uint32_t i = 0; i < uv.size(); ++i) candidates.push_back({uv[i].first, uv[i].second, i, 0.0f});
     Convex4ContactManifoldWide manifold;
-    CandidateScalarsReducer{candidates, manifold, lane, Pose{}}.reduce(normal, Eigen::Vector3f(0, -1, 0), FaceFrame{}, 1.0f,
-                                                                       threshold);
+    CandidateScalarsReducer{candidates, manifold, lane, Pose{}}.reduce(normal, Eigen::Vector3f(0, -1, 0), FaceFrame{},
+                                                                       1.0f, threshold);
     Reduced out;
     for (std::size_t slot = 0; slot < 4; ++slot) {
         out.written.push_back(manifold.flags[slot].lane(static_cast<int>(lane)));
@@ -74,8 +74,8 @@ TEST(CandidateReducer, AnEmptyListIsABrokenInvariant) {
     CandidateList candidates;
     Convex4ContactManifoldWide manifold;
     try {
-        CandidateScalarsReducer{candidates, manifold, 0, Pose{}}.reduce(Eigen::Vector3f::UnitY(), Eigen::Vector3f::Zero(),
-                                                                        FaceFrame{}, 1.0f, 0.0f);
+        CandidateScalarsReducer{candidates, manifold, 0, Pose{}}.reduce(
+            Eigen::Vector3f::UnitY(), Eigen::Vector3f::Zero(), FaceFrame{}, 1.0f, 0.0f);
         FAIL() << "no panic";
     } catch (const vorrik_utils::Panic& panic) {
         EXPECT_STREQ(panic.what(), "assertion failed: !self.candidates.is_empty()");

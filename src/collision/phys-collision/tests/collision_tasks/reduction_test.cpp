@@ -10,7 +10,8 @@ namespace {
 using collision_tasks::BatchesReductionContext;
 using collision_tasks::reduce_concave_contacts;
 
-ConvexContactManifold manifold_with(std::vector<ContactPoint> contacts, Eigen::Vector3f normal = Eigen::Vector3f::UnitY()) {
+ConvexContactManifold manifold_with(std::vector<ContactPoint> contacts,
+                                    Eigen::Vector3f normal = Eigen::Vector3f::UnitY()) {
     ConvexContactManifold m;
     for (const auto& c : contacts) m.contacts[m.count++] = c;
     m.normal = normal;
@@ -81,7 +82,8 @@ TEST(ConcaveReduction, CoincidentContactsGiveOne) {
     EXPECT_EQ(reduce_concave_contacts(std::vector{at(p, 0.1f), at(p + Eigen::Vector3f(0, 0, 1e-8f), 0.1f)}).count, 1u);
     // Two points a unit apart with different normals both stay; opposite normals at one point do not.
     const Eigen::Vector3f tilted(0.6f, 0.8f, 0);
-    EXPECT_EQ(reduce_concave_contacts(std::vector{at(p, 0.1f), at(p + Eigen::Vector3f::UnitX(), 0.1f, tilted)}).count, 2u);
+    EXPECT_EQ(reduce_concave_contacts(std::vector{at(p, 0.1f), at(p + Eigen::Vector3f::UnitX(), 0.1f, tilted)}).count,
+              2u);
     EXPECT_EQ(reduce_concave_contacts(std::vector{at(p, 0.1f), at(p, 0.1f, -Eigen::Vector3f::UnitY())}).count, 1u);
 }
 

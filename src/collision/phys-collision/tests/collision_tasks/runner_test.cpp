@@ -56,7 +56,8 @@ std::vector<const Case*> cases_named(std::string_view prefix) {
 }
 
 TEST(BatchRunner, GroupsOfOneTwoThreeAndFiveReportEveryRecordInOrderAndNothingElse) {
-    for (std::string_view family : {"sphere-cuboid", "cuboid-plane", "cylinder-plane", "capsule-plane", "sphere-sphere"}) {
+    for (std::string_view family :
+         {"sphere-cuboid", "cuboid-plane", "cylinder-plane", "capsule-plane", "sphere-sphere"}) {
         const auto cases = cases_named(family);
         for (std::size_t n : {1u, 2u, 3u, 5u}) {
             SCOPED_TRACE(std::string(family) + " x" + std::to_string(n));
@@ -84,7 +85,8 @@ TEST(BatchRunner, GroupsOfOneTwoThreeAndFiveReportEveryRecordInOrderAndNothingEl
 }
 
 TEST(BatchRunner, ANanPoseInOneLaneLeavesTheOtherLanesUnchanged) {
-    for (std::string_view family : {"sphere-cuboid", "cuboid-plane", "cylinder-plane", "ellipsoid-plane", "sphere-cylinder"}) {
+    for (std::string_view family :
+         {"sphere-cuboid", "cuboid-plane", "cylinder-plane", "ellipsoid-plane", "sphere-cylinder"}) {
         SCOPED_TRACE(family);
         const auto cases = cases_named(family);
         std::vector<PairInput> inputs;
@@ -102,7 +104,8 @@ TEST(BatchRunner, ANanPoseInOneLaneLeavesTheOtherLanesUnchanged) {
         const auto together = run_pairs(mixed, margins);
         for (std::size_t i : {0u, 2u, 3u}) {
             const ConvexContactManifold alone = run_one(inputs[i], margins[i]);
-            const auto found = std::find_if(together.begin(), together.end(), [&](const Reported& r) { return r.user_value == i; });
+            const auto found =
+                std::find_if(together.begin(), together.end(), [&](const Reported& r) { return r.user_value == i; });
             if (alone.count == 0) {
                 EXPECT_EQ(found, together.end());
             } else {
@@ -120,13 +123,15 @@ TEST(CuboidPlaneTester, UnusedLanesGetNoContactAndAnEmptyCallOnlyClearsFlags) {
     const lanes::Vec3x4 offset = lanes::Vec3x4::splat({0.0f, -0.45f, 0.0f});
     const lanes::Quat3x4 identity = lanes::Quat3x4::identity();
     Convex4ContactManifoldWide out;
-    CuboidInfinitePlaneTester::test(cuboid, {}, {lanes::F32x4(), 2, nullptr, offset, identity, identity}, out);
+    ShapeWideTester<CuboidWide, InfinitePlaneWide>::test(cuboid, {},
+                                                         {lanes::F32x4(), 2, nullptr, offset, identity, identity}, out);
     EXPECT_EQ(out.flags[0].bitmask(), 0b0011);
     EXPECT_EQ(out.flags[3].bitmask(), 0b0011);
 
     const lanes::Vec3x4 far = lanes::Vec3x4::splat({0.0f, -5.0f, 0.0f});
     out.depths[1] = lanes::F32x4::splat(42.0f);
-    CuboidInfinitePlaneTester::test(cuboid, {}, {lanes::F32x4(), 4, nullptr, far, identity, identity}, out);
+    ShapeWideTester<CuboidWide, InfinitePlaneWide>::test(cuboid, {},
+                                                         {lanes::F32x4(), 4, nullptr, far, identity, identity}, out);
     for (const auto& flag : out.flags) EXPECT_TRUE(flag.none());
     EXPECT_EQ(out.depths[1].lane(0), 42.0f);
 }

@@ -8,8 +8,8 @@ namespace {
 constexpr float tolerance = 1e-5f;
 
 void expect_near(const Eigen::Vector3f& got, const Eigen::Vector3f& expected, const std::string& what) {
-    EXPECT_LT((got - expected).norm(), tolerance) << what << ": got " << got.transpose() << ", expected "
-                                                  << expected.transpose();
+    EXPECT_LT((got - expected).norm(), tolerance)
+        << what << ": got " << got.transpose() << ", expected " << expected.transpose();
 }
 
 TEST(WorkedExamples, EachTesterGivesTheDerivedManifold) {

@@ -29,7 +29,7 @@ TEST(ShapeContainer, TypedLookupResolvesIdsOfItsOwnGeneration) {
     EXPECT_EQ(first, std::uint64_t{1} << 32);
     EXPECT_EQ(container.get<Block>(CONVEX_HULL_KIND, second)->half, 3.0f);
     EXPECT_EQ(container.get<Block>(CONVEX_HULL_KIND, second + (std::uint64_t{1} << 32)), nullptr);  // other generation
-    EXPECT_EQ(container.get<Block>(SDF_KIND, first), nullptr);  // no such set
+    EXPECT_EQ(container.get<Block>(SDF_KIND, first), nullptr);                                      // no such set
     EXPECT_THROW(container.get<Other>(CONVEX_HULL_KIND, first), vorrik_utils::Panic);
     EXPECT_THROW(container.insert(CONVEX_HULL_KIND, Other{}), vorrik_utils::Panic);
 }

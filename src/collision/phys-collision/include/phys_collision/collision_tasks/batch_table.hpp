@@ -84,48 +84,46 @@ struct Batch {
 template <BatchId Id>
 struct BatchSpec;
 
-namespace s = shape;
-
 // clang-format off
-template <> struct BatchSpec<BatchId::SphereSphere> : Batch<SpherePair, SphereSphereTester, 1, "sphere-sphere"> {};
-template <> struct BatchSpec<BatchId::SphereCuboid> : Batch<SphereIncludingPair<s::Cuboid>, SphereCuboidTester, 1, "sphere-cuboid"> {};
-template <> struct BatchSpec<BatchId::SphereCapsule> : Batch<SphereIncludingPair<s::Capsule>, SphereCapsuleTester, 1, "sphere-capsule"> {};
-template <> struct BatchSpec<BatchId::SphereInfinitePlane> : Batch<SphereIncludingPair<s::InfinitePlane>, SpherePlaneTester, 1, "sphere-plane"> {};
-template <> struct BatchSpec<BatchId::SphereCylinder> : Batch<SphereIncludingPair<s::Cylinder>, SphereCylinderTester, 1, "sphere-cylinder"> {};
-template <> struct BatchSpec<BatchId::CapsuleCuboid> : Batch<StandardPair<s::Capsule, s::Cuboid>, NotBuiltYet<"capsule_cuboid_tester">, 2, "capsule-cuboid"> {};
-template <> struct BatchSpec<BatchId::CapsuleCylinder> : Batch<StandardPair<s::Capsule, s::Cylinder>, NotBuiltYet<"capsule_cylinder_tester">, 2, "capsule-cylinder"> {};
-template <> struct BatchSpec<BatchId::CuboidCylinder> : Batch<StandardPair<s::Cuboid, s::Cylinder>, NotBuiltYet<"cuboid_cylinder_tester">, 4, "cuboid-cylinder"> {};
-template <> struct BatchSpec<BatchId::CapsuleInfinitePlane> : Batch<StandardPair<s::Capsule, s::InfinitePlane>, CapsulePlaneTester, 2, "capsule-plane"> {};
-template <> struct BatchSpec<BatchId::CuboidInfinitePlane> : Batch<StandardPair<s::Cuboid, s::InfinitePlane>, CuboidInfinitePlaneTester, 4, "cuboid-plane"> {};
-template <> struct BatchSpec<BatchId::CylinderInfinitePlane> : Batch<StandardPair<s::Cylinder, s::InfinitePlane>, CylinderInfinitePlaneTester, 2, "cylinder-plane"> {};
-template <> struct BatchSpec<BatchId::ConvexHullInfinitePlane> : Batch<StandardPair<s::ConvexHull, s::InfinitePlane>, NotBuiltYet<"convex_hull_infinite_plane_tester">, 4, "hull-plane", true> {};
-template <> struct BatchSpec<BatchId::CylinderConvexHull> : Batch<StandardPair<s::Cylinder, s::ConvexHull>, NotBuiltYet<"cylinder_convex_hull_tester">, 4, "cylinder-hull", true> {};
-template <> struct BatchSpec<BatchId::CuboidCuboid> : Batch<FliplessPair<s::Cuboid>, NotBuiltYet<"cuboid_cuboid_tester">, 4, "cuboid-cuboid"> {};
-template <> struct BatchSpec<BatchId::CapsuleCapsule> : Batch<FliplessPair<s::Capsule>, NotBuiltYet<"capsule_capsule_tester">, 2, "capsule-capsule"> {};
-template <> struct BatchSpec<BatchId::CylinderCylinder> : Batch<FliplessPair<s::Cylinder>, NotBuiltYet<"cylinder_cylinder_tester">, 4, "cylinder-cylinder", true> {};
-template <> struct BatchSpec<BatchId::ConvexHullConvexHull> : Batch<FliplessPair<s::ConvexHull>, NotBuiltYet<"convex_hull_pair_tester">, 4, "hull-hull", true> {};
-template <> struct BatchSpec<BatchId::CapsuleConvexHull> : Batch<StandardPair<s::Capsule, s::ConvexHull>, NotBuiltYet<"capsule_convex_hull_tester">, 2, "capsule-hull"> {};
-template <> struct BatchSpec<BatchId::SphereConvexHull> : Batch<SphereIncludingPair<s::ConvexHull>, NotBuiltYet<"sphere_convex_hull_tester">, 1, "sphere-hull"> {};
-template <> struct BatchSpec<BatchId::CuboidConvexHull> : Batch<StandardPair<s::Cuboid, s::ConvexHull>, NotBuiltYet<"cuboid_convex_hull_tester">, 4, "cuboid-hull", true> {};
-template <> struct BatchSpec<BatchId::SphereTriangle> : Batch<SphereIncludingPair<s::Triangle>, NotBuiltYet<"sphere_triangle_tester">, 4, "sphere-triangle"> {};
-template <> struct BatchSpec<BatchId::CapsuleTriangle> : Batch<StandardPair<s::Capsule, s::Triangle>, NotBuiltYet<"capsule_triangle_tester">, 4, "capsule-triangle"> {};
-template <> struct BatchSpec<BatchId::CuboidTriangle> : Batch<StandardPair<s::Cuboid, s::Triangle>, NotBuiltYet<"cuboid_triangle_tester">, 4, "cuboid-triangle"> {};
-template <> struct BatchSpec<BatchId::TriangleCylinder> : Batch<StandardPair<s::Triangle, s::Cylinder>, NotBuiltYet<"triangle_cylinder_tester">, 4, "triangle-cylinder"> {};
-template <> struct BatchSpec<BatchId::TriangleConvexHull> : Batch<StandardPair<s::Triangle, s::ConvexHull>, NotBuiltYet<"triangle_convex_hull_tester">, 4, "triangle-hull"> {};
-template <> struct BatchSpec<BatchId::SphereHFieldTriangle> : Batch<SphereIncludingPair<s::HFieldTriangle>, NotBuiltYet<"sphere_triangle_tester">, 4, "sphere-height-field-triangle"> {};
-template <> struct BatchSpec<BatchId::CapsuleHFieldTriangle> : Batch<StandardPair<s::Capsule, s::HFieldTriangle>, NotBuiltYet<"capsule_triangle_tester">, 4, "capsule-height-field-triangle"> {};
-template <> struct BatchSpec<BatchId::CuboidHFieldTriangle> : Batch<StandardPair<s::Cuboid, s::HFieldTriangle>, NotBuiltYet<"cuboid_triangle_tester">, 4, "cuboid-height-field-triangle"> {};
-template <> struct BatchSpec<BatchId::HFieldTriangleCylinder> : Batch<StandardPair<s::HFieldTriangle, s::Cylinder>, NotBuiltYet<"triangle_cylinder_tester">, 4, "height-field-triangle-cylinder"> {};
-template <> struct BatchSpec<BatchId::HFieldTriangleConvexHull> : Batch<StandardPair<s::HFieldTriangle, s::ConvexHull>, NotBuiltYet<"triangle_convex_hull_tester">, 4, "height-field-triangle-hull"> {};
-template <> struct BatchSpec<BatchId::SphereEllipsoid> : Batch<SphereIncludingPair<s::Ellipsoid>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "sphere-ellipsoid"> {};
-template <> struct BatchSpec<BatchId::EllipsoidEllipsoid> : Batch<FliplessPair<s::Ellipsoid>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-ellipsoid"> {};
-template <> struct BatchSpec<BatchId::EllipsoidCapsule> : Batch<StandardPair<s::Ellipsoid, s::Capsule>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-capsule"> {};
-template <> struct BatchSpec<BatchId::EllipsoidCuboid> : Batch<StandardPair<s::Ellipsoid, s::Cuboid>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-cuboid"> {};
-template <> struct BatchSpec<BatchId::EllipsoidCylinder> : Batch<StandardPair<s::Ellipsoid, s::Cylinder>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-cylinder"> {};
-template <> struct BatchSpec<BatchId::EllipsoidConvexHull> : Batch<StandardPair<s::Ellipsoid, s::ConvexHull>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-hull"> {};
-template <> struct BatchSpec<BatchId::EllipsoidInfinitePlane> : Batch<StandardPair<s::Ellipsoid, s::InfinitePlane>, EllipsoidPlaneTester, 1, "ellipsoid-plane"> {};
-template <> struct BatchSpec<BatchId::EllipsoidTriangle> : Batch<StandardPair<s::Ellipsoid, s::Triangle>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-triangle"> {};
-template <> struct BatchSpec<BatchId::EllipsoidHFieldTriangle> : Batch<StandardPair<s::Ellipsoid, s::HFieldTriangle>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-height-field-triangle"> {};
+template <> struct BatchSpec<BatchId::SphereSphere> : Batch<SpherePair, ShapeWideTester<SphereWide, SphereWide>, 1, "sphere-sphere"> {};
+template <> struct BatchSpec<BatchId::SphereCuboid> : Batch<SphereIncludingPair<shape::Cuboid>, ShapeWideTester<SphereWide, CuboidWide>, 1, "sphere-cuboid"> {};
+template <> struct BatchSpec<BatchId::SphereCapsule> : Batch<SphereIncludingPair<shape::Capsule>, ShapeWideTester<SphereWide, CapsuleWide>, 1, "sphere-capsule"> {};
+template <> struct BatchSpec<BatchId::SphereInfinitePlane> : Batch<SphereIncludingPair<shape::InfinitePlane>, ShapeWideTester<SphereWide, InfinitePlaneWide>, 1, "sphere-plane"> {};
+template <> struct BatchSpec<BatchId::SphereCylinder> : Batch<SphereIncludingPair<shape::Cylinder>, ShapeWideTester<SphereWide, CylinderWide>, 1, "sphere-cylinder"> {};
+template <> struct BatchSpec<BatchId::CapsuleCuboid> : Batch<StandardPair<shape::Capsule, shape::Cuboid>, NotBuiltYet<"capsule_cuboid_tester">, 2, "capsule-cuboid"> {};
+template <> struct BatchSpec<BatchId::CapsuleCylinder> : Batch<StandardPair<shape::Capsule, shape::Cylinder>, NotBuiltYet<"capsule_cylinder_tester">, 2, "capsule-cylinder"> {};
+template <> struct BatchSpec<BatchId::CuboidCylinder> : Batch<StandardPair<shape::Cuboid, shape::Cylinder>, NotBuiltYet<"cuboid_cylinder_tester">, 4, "cuboid-cylinder"> {};
+template <> struct BatchSpec<BatchId::CapsuleInfinitePlane> : Batch<StandardPair<shape::Capsule, shape::InfinitePlane>, ShapeWideTester<CapsuleWide, InfinitePlaneWide>, 2, "capsule-plane"> {};
+template <> struct BatchSpec<BatchId::CuboidInfinitePlane> : Batch<StandardPair<shape::Cuboid, shape::InfinitePlane>, ShapeWideTester<CuboidWide, InfinitePlaneWide>, 4, "cuboid-plane"> {};
+template <> struct BatchSpec<BatchId::CylinderInfinitePlane> : Batch<StandardPair<shape::Cylinder, shape::InfinitePlane>, ShapeWideTester<CylinderWide, InfinitePlaneWide>, 2, "cylinder-plane"> {};
+template <> struct BatchSpec<BatchId::ConvexHullInfinitePlane> : Batch<StandardPair<shape::ConvexHull, shape::InfinitePlane>, NotBuiltYet<"convex_hull_infinite_plane_tester">, 4, "hull-plane", true> {};
+template <> struct BatchSpec<BatchId::CylinderConvexHull> : Batch<StandardPair<shape::Cylinder, shape::ConvexHull>, NotBuiltYet<"cylinder_convex_hull_tester">, 4, "cylinder-hull", true> {};
+template <> struct BatchSpec<BatchId::CuboidCuboid> : Batch<FliplessPair<shape::Cuboid>, NotBuiltYet<"cuboid_cuboid_tester">, 4, "cuboid-cuboid"> {};
+template <> struct BatchSpec<BatchId::CapsuleCapsule> : Batch<FliplessPair<shape::Capsule>, NotBuiltYet<"capsule_capsule_tester">, 2, "capsule-capsule"> {};
+template <> struct BatchSpec<BatchId::CylinderCylinder> : Batch<FliplessPair<shape::Cylinder>, NotBuiltYet<"cylinder_cylinder_tester">, 4, "cylinder-cylinder", true> {};
+template <> struct BatchSpec<BatchId::ConvexHullConvexHull> : Batch<FliplessPair<shape::ConvexHull>, NotBuiltYet<"convex_hull_pair_tester">, 4, "hull-hull", true> {};
+template <> struct BatchSpec<BatchId::CapsuleConvexHull> : Batch<StandardPair<shape::Capsule, shape::ConvexHull>, NotBuiltYet<"capsule_convex_hull_tester">, 2, "capsule-hull"> {};
+template <> struct BatchSpec<BatchId::SphereConvexHull> : Batch<SphereIncludingPair<shape::ConvexHull>, NotBuiltYet<"sphere_convex_hull_tester">, 1, "sphere-hull"> {};
+template <> struct BatchSpec<BatchId::CuboidConvexHull> : Batch<StandardPair<shape::Cuboid, shape::ConvexHull>, NotBuiltYet<"cuboid_convex_hull_tester">, 4, "cuboid-hull", true> {};
+template <> struct BatchSpec<BatchId::SphereTriangle> : Batch<SphereIncludingPair<shape::Triangle>, NotBuiltYet<"sphere_triangle_tester">, 4, "sphere-triangle"> {};
+template <> struct BatchSpec<BatchId::CapsuleTriangle> : Batch<StandardPair<shape::Capsule, shape::Triangle>, NotBuiltYet<"capsule_triangle_tester">, 4, "capsule-triangle"> {};
+template <> struct BatchSpec<BatchId::CuboidTriangle> : Batch<StandardPair<shape::Cuboid, shape::Triangle>, NotBuiltYet<"cuboid_triangle_tester">, 4, "cuboid-triangle"> {};
+template <> struct BatchSpec<BatchId::TriangleCylinder> : Batch<StandardPair<shape::Triangle, shape::Cylinder>, NotBuiltYet<"triangle_cylinder_tester">, 4, "triangle-cylinder"> {};
+template <> struct BatchSpec<BatchId::TriangleConvexHull> : Batch<StandardPair<shape::Triangle, shape::ConvexHull>, NotBuiltYet<"triangle_convex_hull_tester">, 4, "triangle-hull"> {};
+template <> struct BatchSpec<BatchId::SphereHFieldTriangle> : Batch<SphereIncludingPair<shape::HFieldTriangle>, NotBuiltYet<"sphere_triangle_tester">, 4, "sphere-height-field-triangle"> {};
+template <> struct BatchSpec<BatchId::CapsuleHFieldTriangle> : Batch<StandardPair<shape::Capsule, shape::HFieldTriangle>, NotBuiltYet<"capsule_triangle_tester">, 4, "capsule-height-field-triangle"> {};
+template <> struct BatchSpec<BatchId::CuboidHFieldTriangle> : Batch<StandardPair<shape::Cuboid, shape::HFieldTriangle>, NotBuiltYet<"cuboid_triangle_tester">, 4, "cuboid-height-field-triangle"> {};
+template <> struct BatchSpec<BatchId::HFieldTriangleCylinder> : Batch<StandardPair<shape::HFieldTriangle, shape::Cylinder>, NotBuiltYet<"triangle_cylinder_tester">, 4, "height-field-triangle-cylinder"> {};
+template <> struct BatchSpec<BatchId::HFieldTriangleConvexHull> : Batch<StandardPair<shape::HFieldTriangle, shape::ConvexHull>, NotBuiltYet<"triangle_convex_hull_tester">, 4, "height-field-triangle-hull"> {};
+template <> struct BatchSpec<BatchId::SphereEllipsoid> : Batch<SphereIncludingPair<shape::Ellipsoid>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "sphere-ellipsoid"> {};
+template <> struct BatchSpec<BatchId::EllipsoidEllipsoid> : Batch<FliplessPair<shape::Ellipsoid>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-ellipsoid"> {};
+template <> struct BatchSpec<BatchId::EllipsoidCapsule> : Batch<StandardPair<shape::Ellipsoid, shape::Capsule>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-capsule"> {};
+template <> struct BatchSpec<BatchId::EllipsoidCuboid> : Batch<StandardPair<shape::Ellipsoid, shape::Cuboid>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-cuboid"> {};
+template <> struct BatchSpec<BatchId::EllipsoidCylinder> : Batch<StandardPair<shape::Ellipsoid, shape::Cylinder>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-cylinder"> {};
+template <> struct BatchSpec<BatchId::EllipsoidConvexHull> : Batch<StandardPair<shape::Ellipsoid, shape::ConvexHull>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-hull"> {};
+template <> struct BatchSpec<BatchId::EllipsoidInfinitePlane> : Batch<StandardPair<shape::Ellipsoid, shape::InfinitePlane>, ShapeWideTester<EllipsoidWide, InfinitePlaneWide>, 1, "ellipsoid-plane"> {};
+template <> struct BatchSpec<BatchId::EllipsoidTriangle> : Batch<StandardPair<shape::Ellipsoid, shape::Triangle>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-triangle"> {};
+template <> struct BatchSpec<BatchId::EllipsoidHFieldTriangle> : Batch<StandardPair<shape::Ellipsoid, shape::HFieldTriangle>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-height-field-triangle"> {};
 // clang-format on
 
 /// The batch of each pair of shape kinds that `Batches::push` stores itself,

@@ -7,11 +7,14 @@
 #include "phys_collision/collision_tasks/manifold_wide.hpp"
 #include "phys_collision/collision_tasks/pair_wide.hpp"
 #include "phys_collision/collision_tasks/shape_wide.hpp"
+#include "phys_collision/collision_tasks/tester.hpp"
 
 namespace phys_collision::collision_tasks {
 
-struct CylinderInfinitePlaneTester {
-    static void test(const CylinderWide& a, const InfinitePlaneWide& b, const PairWideView& pair, Convex4ContactManifoldWide& out);
+template <>
+struct ShapeWideTester<CylinderWide, InfinitePlaneWide> {
+    static void test(const CylinderWide& a, const InfinitePlaneWide& b, const PairWideView& pair,
+                     Convex4ContactManifoldWide& out);
 };
 
 }  // namespace phys_collision::collision_tasks

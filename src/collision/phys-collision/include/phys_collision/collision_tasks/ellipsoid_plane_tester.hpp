@@ -6,11 +6,14 @@
 #include "phys_collision/collision_tasks/manifold_wide.hpp"
 #include "phys_collision/collision_tasks/pair_wide.hpp"
 #include "phys_collision/collision_tasks/shape_wide.hpp"
+#include "phys_collision/collision_tasks/tester.hpp"
 
 namespace phys_collision::collision_tasks {
 
-struct EllipsoidPlaneTester {
-    static void test(const EllipsoidWide& a, const InfinitePlaneWide& b, const PairWideView& pair, Convex4ContactManifoldWide& out);
+template <>
+struct ShapeWideTester<EllipsoidWide, InfinitePlaneWide> {
+    static void test(const EllipsoidWide& a, const InfinitePlaneWide& b, const PairWideView& pair,
+                     Convex4ContactManifoldWide& out);
 };
 
 }  // namespace phys_collision::collision_tasks

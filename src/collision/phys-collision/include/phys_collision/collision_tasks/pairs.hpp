@@ -72,8 +72,8 @@ struct SphereIncludingPair {
     const Eigen::Quaternionf& orientation_b() const { return orientation_b_data; }
     bool flipped() const { return flip != 0; }
 
-    static SphereIncludingPair make(const ShapeA& a, const B& b, const Eigen::Quaternionf&, const Eigen::Quaternionf& ob,
-                                    const PairCommon& common, bool flip) {
+    static SphereIncludingPair make(const ShapeA& a, const B& b, const Eigen::Quaternionf&,
+                                    const Eigen::Quaternionf& ob, const PairCommon& common, bool flip) {
         return {b, ob, common.key, a.radius, common.offset, common.margin, static_cast<std::uint8_t>(flip)};
     }
 };

@@ -47,8 +47,8 @@ void deliver(const Convex4ContactManifoldWide& out, const PairWide<Record>& pair
         manifold.count = 0;
         for (std::size_t slot = 0; slot < Slots; ++slot) {
             if (!out.flags[slot].lane(lane)) continue;
-            manifold.contacts[manifold.count++] =
-                ContactPoint{out.offsets[slot].lane(lane), out.depths[slot].lane(lane), out.feature_ids[slot].lane(lane)};
+            manifold.contacts[manifold.count++] = ContactPoint{
+                out.offsets[slot].lane(lane), out.depths[slot].lane(lane), out.feature_ids[slot].lane(lane)};
         }
         if (manifold.count > 0) {
             manifold.offset = reported_offset.lane(lane);
@@ -75,7 +75,8 @@ void execute_batch(std::span<const typename BatchSpec<Id>::Record> records, Batc
             const auto group = records.subspan(first, std::min<std::size_t>(4, records.size() - first));
             const PairWide<Record> pair = PairWide<Record>::write_wide(group);
             if constexpr (Spec::clears_flags) out.clear_flags();
-            const PairWideView view{pair.margin, pair.pair_count, container, pair.offset, pair.rotation_a, pair.rotation_b};
+            const PairWideView view{pair.margin, pair.pair_count, container,
+                                    pair.offset, pair.rotation_a, pair.rotation_b};
             Tester::test(pair.shape_a, pair.shape_b, view, out);
             if (pair.flip.any()) detail::unflip<Spec::slots>(out, pair.flip, pair.offset);
             detail::deliver<Spec::slots>(out, pair, context, callback);

@@ -70,15 +70,42 @@ struct HFieldTriangleWide : TriangleWide {};
 /// The operand type of a payload type.
 template <class T>
 struct WideOf;
-template <> struct WideOf<shape::Sphere> { using type = SphereWide; };
-template <> struct WideOf<shape::Capsule> { using type = CapsuleWide; };
-template <> struct WideOf<shape::Cylinder> { using type = CylinderWide; };
-template <> struct WideOf<shape::Cuboid> { using type = CuboidWide; };
-template <> struct WideOf<shape::InfinitePlane> { using type = InfinitePlaneWide; };
-template <> struct WideOf<shape::Ellipsoid> { using type = EllipsoidWide; };
-template <> struct WideOf<shape::ConvexHull> { using type = ConvexHullWide; };
-template <> struct WideOf<shape::Triangle> { using type = TriangleWide; };
-template <> struct WideOf<shape::HFieldTriangle> { using type = HFieldTriangleWide; };
+template <>
+struct WideOf<shape::Sphere> {
+    using type = SphereWide;
+};
+template <>
+struct WideOf<shape::Capsule> {
+    using type = CapsuleWide;
+};
+template <>
+struct WideOf<shape::Cylinder> {
+    using type = CylinderWide;
+};
+template <>
+struct WideOf<shape::Cuboid> {
+    using type = CuboidWide;
+};
+template <>
+struct WideOf<shape::InfinitePlane> {
+    using type = InfinitePlaneWide;
+};
+template <>
+struct WideOf<shape::Ellipsoid> {
+    using type = EllipsoidWide;
+};
+template <>
+struct WideOf<shape::ConvexHull> {
+    using type = ConvexHullWide;
+};
+template <>
+struct WideOf<shape::Triangle> {
+    using type = TriangleWide;
+};
+template <>
+struct WideOf<shape::HFieldTriangle> {
+    using type = HFieldTriangleWide;
+};
 
 template <class T>
 using Wide = typename WideOf<T>::type;

@@ -6,11 +6,14 @@
 #include "phys_collision/collision_tasks/manifold_wide.hpp"
 #include "phys_collision/collision_tasks/pair_wide.hpp"
 #include "phys_collision/collision_tasks/shape_wide.hpp"
+#include "phys_collision/collision_tasks/tester.hpp"
 
 namespace phys_collision::collision_tasks {
 
-struct SphereCapsuleTester {
-    static void test(const SphereWide& a, const CapsuleWide& b, const PairWideView& pair, Convex4ContactManifoldWide& out);
+template <>
+struct ShapeWideTester<SphereWide, CapsuleWide> {
+    static void test(const SphereWide& a, const CapsuleWide& b, const PairWideView& pair,
+                     Convex4ContactManifoldWide& out);
 };
 
 }  // namespace phys_collision::collision_tasks

@@ -1,8 +1,11 @@
 #pragma once
 
-// The signature every pair tester has, built or to come:
+// The signature every pair tester has, built or to come: one specialisation
+// of `ShapeWideTester` per pair of four-lane shape operands, in its own file
+// named after the pair (cuboid_cylinder_tester.hpp, ...):
 //
-//     struct CuboidCylinderTester {
+//     template <>
+//     struct ShapeWideTester<CuboidWide, CylinderWide> {
 //         static void test(const CuboidWide& a, const CylinderWide& b,
 //                          const PairWideView& pair, Convex4ContactManifoldWide& out);
 //     };
@@ -21,6 +24,9 @@
 #include <string_view>
 
 namespace phys_collision::collision_tasks {
+
+template <class A, class B>
+struct ShapeWideTester;
 
 /// A name usable as a template argument.
 template <std::size_t N>
