@@ -71,13 +71,18 @@ public:
         return std::make_unique<CountingPlugin>(flips_);
     }
     std::uint64_t plugin_id() const override { return 0xa92af226; }
-    void clear_pairs() override {}
+    void clear_pairs() override { ++clears; }
     void solve_collision(const shapes::ShapeContainer&, collision_tasks::BatchesReductionContext&,
-                         collision_tasks::CollisionCallBack&) override {}
+                         collision_tasks::CollisionCallBack&) override {
+        ++solves;
+    }
     void on_pair_generate(collision_tasks::PairGenerateContext& context, const PairInput&,
                           const shapes::ShapeContainer&) override {
         flips_->push_back(context.flip);
     }
+
+    int clears = 0;
+    int solves = 0;
 
 private:
     std::shared_ptr<std::vector<bool>> flips_;
@@ -163,11 +168,17 @@ TEST(Batches, PairsWhoseTesterIsNotBuiltAreSkippedWithOneWarningPerKindPair) {
                                   }));
 }
 
-TEST(Batches, AStepWithNoPairsReportsNothing) {
+TEST(Batches, AStepWithNoPairsReportsNothingAndOnlyRunsThePlugins) {
     Batches batches;
+    auto owned = std::make_unique<CountingPlugin>(std::make_shared<std::vector<bool>>());
+    const CountingPlugin& plugin = *owned;
+    batches.register_plugin(std::move(owned));
     Recorder recorder;
+    batches.clear();
     batches.execute(empty_container, recorder);
     EXPECT_TRUE(recorder.convex.empty());
+    EXPECT_EQ(plugin.clears, 1);
+    EXPECT_EQ(plugin.solves, 1);
 }
 
 }  // namespace
