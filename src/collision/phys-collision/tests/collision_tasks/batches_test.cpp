@@ -1,0 +1,185 @@
+#include "support.hpp"
+
+#include "vorrik_log/log.hpp"
+#include "vorrik_log/runtime.hpp"
+#include "vorrik_utils/error.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace phys_collision::testing {
+namespace {
+
+using collision_tasks::Batches;
+using collision_tasks::BatchId;
+
+const shapes::ShapeContainer empty_container;
+
+PairInput pair(Shape a, Shape b, Eigen::Vector3f offset = Eigen::Vector3f(0.1f, 0.2f, 0.3f)) {
+    return {std::move(a), std::move(b), offset, rotation(30, Eigen::Vector3f::UnitX()),
+            rotation(60, Eigen::Vector3f::UnitY())};
+}
+
+TEST(Batches, APairNamedTheOtherWayIsStoredSwappedWithItsOffsetNegated) {
+    Batches batches;
+    const PairInput input = pair(shape::Cuboid{Eigen::Vector3f(1, 2, 3)}, shape::Sphere{0.5f});
+    batches.push(7, input, empty_container, 0.25f);
+    batches.push(8, swapped(input), empty_container, 0.25f);
+    const auto& list = batches.batches().list<BatchId::SphereCuboid>();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].flip, 1);
+    EXPECT_EQ(list[0].offset, -input.offset);
+    EXPECT_EQ(list[0].shape_b().half_extents, Eigen::Vector3f(1, 2, 3));
+    EXPECT_TRUE(list[0].orientation_b().isApprox(input.orientation_a));
+    EXPECT_EQ(list[0].margin, 0.25f);
+    EXPECT_EQ(list[1].flip, 0);
+    EXPECT_EQ(list[1].offset, -input.offset);
+}
+
+TEST(Batches, EllipsoidCapsuleBatchKeepsTheEllipsoidFirst) {
+    Batches batches;
+    batches.push(0, pair(shape::Capsule{1, 0.5f}, shape::Ellipsoid{}), empty_container, 0.0f);
+    batches.push(1, pair(shape::Ellipsoid{}, shape::Capsule{1, 0.5f}), empty_container, 0.0f);
+    const auto& list = batches.batches().list<BatchId::EllipsoidCapsule>();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].flip, 1);
+    EXPECT_EQ(list[1].flip, 0);
+}
+
+TEST(Batches, SdfPairsKeepTheSdfFirstAndUnsupportedPartnersLeaveNoTrace) {
+    Batches batches;
+    batches.push(0, pair(shape::Sdf{5}, shape::Sphere{1}), empty_container, 0.0f);
+    batches.push(1, pair(shape::Sphere{1}, shape::Sdf{5}), empty_container, 0.0f);
+    batches.push(2, pair(shape::Sdf{5}, shape::ConvexHull{3}), empty_container, 0.0f);
+    batches.push(3, pair(shape::InfinitePlane{}, shape::Sdf{5}), empty_container, 0.0f);
+    batches.push(4, pair(shape::Sdf{5}, shape::Custom{0xa92af226, 1}), empty_container, 0.0f);  // no plug-in asked
+    const auto& list = batches.batches().sdf_list();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].flip, 0);
+    EXPECT_EQ(list[1].flip, 1);
+    EXPECT_EQ(std::get<shape::Sdf>(list[1].shape_a).key, 5u);
+    EXPECT_EQ(list[1].offset, -pair(shape::Sphere{1}, shape::Sdf{5}).offset);
+    // Only the two stored pairs took keys: the next key has index 2.
+    EXPECT_EQ(batches.reduction_context().create_reduction_pair(0) & 0xffffffffu, 2u);
+}
+
+class CountingPlugin : public collision_tasks::CollisionShapePlugin {
+public:
+    explicit CountingPlugin(std::shared_ptr<std::vector<bool>> flips) : flips_(std::move(flips)) {}
+    std::unique_ptr<CollisionShapePlugin> clone_box() const override {
+        return std::make_unique<CountingPlugin>(flips_);
+    }
+    std::uint64_t plugin_id() const override { return 0xa92af226; }
+    void clear_pairs() override { ++clears; }
+    void solve_collision(const shapes::ShapeContainer&, collision_tasks::BatchesReductionContext&,
+                         collision_tasks::CollisionCallBack&) override {
+        ++solves;
+    }
+    void on_pair_generate(collision_tasks::PairGenerateContext& context, const PairInput&,
+                          const shapes::ShapeContainer&) override {
+        flips_->push_back(context.flip);
+    }
+
+    int clears = 0;
+    int solves = 0;
+
+private:
+    std::shared_ptr<std::vector<bool>> flips_;
+};
+
+TEST(Batches, CustomShapesGoToTheirPluginAndAMissingPluginIsABrokenInvariant) {
+    Batches batches;
+    const shape::Custom field{0xa92af226, 1};
+    EXPECT_THROW(batches.push(0, pair(field, shape::Sphere{1}), empty_container, 0.0f), vorrik_utils::Panic);
+    auto flips = std::make_shared<std::vector<bool>>();
+    batches.register_plugin(std::make_unique<CountingPlugin>(flips));
+    batches.push(0, pair(field, shape::Sphere{1}), empty_container, 0.0f);
+    batches.push(1, pair(shape::Sphere{1}, field), empty_container, 0.0f);
+    batches.push(2, pair(field, field), empty_container, 0.0f);
+    EXPECT_EQ(*flips, (std::vector<bool>{true, false, false}));
+}
+
+TEST(Batches, AfterClearAKeyOfThePreviousStepIsRejected) {
+    Batches batches;
+    batches.push(0, pair(shape::Sphere{1}, shape::Sphere{1}), empty_container, 0.0f);
+    const auto old_key = batches.batches().list<BatchId::SphereSphere>()[0].key;
+    batches.clear();
+    EXPECT_TRUE(batches.batches().list<BatchId::SphereSphere>().empty());
+    Recorder recorder;
+    EXPECT_THROW(batches.reduction_context().on_pair_complete(old_key, ConvexContactManifold{}, recorder),
+                 vorrik_utils::Panic);
+    batches.push(0, pair(shape::Sphere{1}, shape::Sphere{1}), empty_container, 0.0f);
+    const auto new_key = batches.batches().list<BatchId::SphereSphere>()[0].key;
+    EXPECT_EQ(new_key & 0xffffffffu, 0u);
+    EXPECT_EQ(new_key >> 32, (old_key >> 32) + 1);
+}
+
+// Collects every warning of the process's logging front end.
+class Warnings : public vorrik_log::sink::LogSink {
+public:
+    void on_record(const vorrik_log::sink::LogRecord& record) override {
+        if (record.target == "phys_collision::narrow_phase") messages.push_back(record.message);
+    }
+    std::vector<std::string> messages;
+};
+
+std::shared_ptr<Warnings> listen(std::optional<vorrik_log::sink::SinkGuard>& guard) {
+    const auto outcome = vorrik_log::runtime::initialize(vorrik_log::Level::warn);
+    auto warnings = std::make_shared<Warnings>();
+    if (auto* controller = vorrik_log::runtime::controller()) guard.emplace(controller->register_sink(warnings));
+    return warnings;
+}
+
+TEST(Batches, TwoInfinitePlanesAreSkippedWithOneWarningAndTheStepGoesOn) {
+    std::optional<vorrik_log::sink::SinkGuard> guard;
+    const auto warnings = listen(guard);
+    for (int step = 0; step < 2; ++step) {
+        Batches batches;
+        Recorder recorder;
+        batches.push(0, pair(shape::InfinitePlane{}, shape::InfinitePlane{}), empty_container, 1.0f);
+        batches.push(1, pair(shape::Sphere{1}, shape::Sphere{1}, Eigen::Vector3f::Zero()), empty_container, 0.0f);
+        batches.execute(empty_container, recorder);
+        ASSERT_EQ(recorder.convex.size(), 1u);
+        EXPECT_EQ(recorder.convex[0].user_value, 1u);
+    }
+    ASSERT_EQ(warnings->messages.size(), 1u);
+    EXPECT_EQ(warnings->messages[0], "1 plane-plane pairs skipped: no contact test is defined for two infinite planes");
+}
+
+TEST(Batches, PairsWhoseTesterIsNotBuiltAreSkippedWithOneWarningPerKindPair) {
+    std::optional<vorrik_log::sink::SinkGuard> guard;
+    const auto warnings = listen(guard);
+    for (int step = 0; step < 2; ++step) {
+        Batches batches;
+        Recorder recorder;
+        const shape::Cuboid box{Eigen::Vector3f::Ones()};
+        batches.push(0, pair(box, box, Eigen::Vector3f::Zero()), empty_container, 0.0f);
+        batches.push(1, pair(box, box, Eigen::Vector3f::Zero()), empty_container, 0.0f);
+        batches.push(2, pair(shape::Sdf{1}, box), empty_container, 0.0f);
+        batches.push(3, pair(box, shape::InfinitePlane{}, Eigen::Vector3f::Zero()), empty_container, 0.0f);
+        batches.execute(empty_container, recorder);
+        ASSERT_EQ(recorder.convex.size(), 1u);
+        EXPECT_EQ(recorder.convex[0].user_value, 3u);
+    }
+    EXPECT_EQ(warnings->messages, (std::vector<std::string>{
+                                      "2 cuboid-cuboid pairs skipped: its contact test is not built yet",
+                                      "1 sdf pairs skipped: its contact test is not built yet",
+                                  }));
+}
+
+TEST(Batches, AStepWithNoPairsReportsNothingAndOnlyRunsThePlugins) {
+    Batches batches;
+    auto owned = std::make_unique<CountingPlugin>(std::make_shared<std::vector<bool>>());
+    const CountingPlugin& plugin = *owned;
+    batches.register_plugin(std::move(owned));
+    Recorder recorder;
+    batches.clear();
+    batches.execute(empty_container, recorder);
+    EXPECT_TRUE(recorder.convex.empty());
+    EXPECT_EQ(plugin.clears, 1);
+    EXPECT_EQ(plugin.solves, 1);
+}
+
+}  // namespace
+}  // namespace phys_collision::testing
