@@ -129,6 +129,7 @@ TEST(MeshReader, GltfIndicesAndAccessorsAreBoundsChecked) {
 // External buffers are read only from inside the glTF file's directory.
 TEST(MeshReader, GltfBufferUrisStayInsideTheMeshDirectory) {
     const auto root = std::filesystem::path(testing::TempDir()) / "gltf_uri_test";
+    std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "meshes/sub");
     test::Gltf gltf = test::gltf_of(test::unit_cube());
     std::ofstream(root / "meshes/cube data.bin", std::ios::binary)
