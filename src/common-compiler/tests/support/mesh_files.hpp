@@ -6,6 +6,7 @@
 #include <common_compiler/mesh/mesh_data.hpp>
 
 #include <fmt/format.h>
+#include <meshoptimizer.h>
 #include <nlohmann/json.hpp>
 
 #include <cstring>
@@ -171,6 +172,40 @@ inline Bytes gltf_text(Gltf gltf) {
 inline Bytes glb(const Gltf& gltf) {
     const std::string text = gltf.document.dump();
     return build_glb(bytes_of(text), gltf.binary);
+}
+
+/// GLB whose position and index views are meshopt-compressed; the
+/// uncompressed views point at a fallback buffer without data.
+inline Bytes meshopt_glb(const TriangleSoup& soup) {
+    Gltf gltf = gltf_of(soup);
+    Bytes compressed(meshopt_encodeVertexBufferBound(soup.positions.size(), 12));
+    const std::size_t vertex_bytes =
+        meshopt_encodeVertexBuffer(compressed.data(), compressed.size(), soup.positions.data(), soup.positions.size(), 12);
+    compressed.resize(vertex_bytes);
+    const std::size_t index_count = 3 * soup.triangles.size();
+    Bytes indices(meshopt_encodeIndexBufferBound(index_count, soup.positions.size()));
+    indices.resize(meshopt_encodeIndexBuffer(indices.data(), indices.size(),
+                                             reinterpret_cast<const unsigned*>(soup.triangles.data()), index_count));
+    const std::size_t index_offset = (compressed.size() + 3) & ~std::size_t{3};
+    compressed.resize(index_offset);
+    compressed.insert(compressed.end(), indices.begin(), indices.end());
+
+    auto& views = gltf.document["bufferViews"];
+    const auto compress = [&](nlohmann::json& view, std::size_t offset, std::size_t length, std::size_t stride,
+                              std::size_t count, const char* mode) {
+        view["buffer"] = 1;
+        view["extensions"]["EXT_meshopt_compression"] = {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", length},
+                                                         {"byteStride", stride}, {"count", count}, {"mode", mode}};
+    };
+    compress(views[0], 0, vertex_bytes, 12, soup.positions.size(), "ATTRIBUTES");
+    compress(views[1], index_offset, indices.size(), 4, index_count, "TRIANGLES");
+    gltf.document["buffers"] = {{{"byteLength", compressed.size()}},
+                                {{"byteLength", gltf.binary.size()},
+                                 {"extensions", {{"EXT_meshopt_compression", {{"fallback", true}}}}}}};
+    gltf.document["extensionsUsed"] = {"EXT_meshopt_compression"};
+    gltf.document["extensionsRequired"] = {"EXT_meshopt_compression"};
+    gltf.binary = std::move(compressed);
+    return glb(gltf);
 }
 
 }  // namespace common_compiler::test
