@@ -161,6 +161,26 @@ TEST(MeshReader, DaeMeshCarriesItsMaterial) {
     EXPECT_NE(load_error_text(bytes_of("<COLLADA>"), "bad.dae").find("\"bad.dae\": "), std::string::npos);
 }
 
+TEST(MeshReader, DaeTexturePathsStayInsideTheMeshDirectory) {
+    const auto read = [](const std::string& texture) {
+        return VorrikMeshLoader().read_buf(bytes_of(test::dae_text(test::unit_cube(), texture)), "assets/robot/arm.dae");
+    };
+    const InFileMeshSet set = read("textures/../textures/wood.png");
+    const auto bundles = InFileMeshSet(set).into_render_meshes();
+    ASSERT_TRUE(bundles[0].second.material.has_value());
+    EXPECT_EQ(bundles[0].second.material->name, "wood");
+    EXPECT_FLOAT_EQ(bundles[0].second.material->reflectance, 0.25f);
+    ASSERT_TRUE(bundles[0].second.texture.has_value());
+    EXPECT_EQ(bundles[0].second.texture->source, "assets/robot/textures/wood.png");
+    EXPECT_EQ(bundles[0].second.texture->name, "textures/../textures/wood.png");
+
+    const auto error_text = [&](const std::string& texture) {
+        return load_error_text(bytes_of(test::dae_text(test::unit_cube(), texture)), "assets/robot/arm.dae");
+    };
+    EXPECT_EQ(error_text("/etc/passwd"), "Invalid path `/etc/passwd`: absolute paths are not allowed in mesh file references");
+    EXPECT_EQ(error_text("../../x.png"), "Invalid path `../../x.png`: the reference leaves the directory of the mesh file");
+}
+
 TEST(MeshReader, RenderConversionNamesAMissingMaterial) {
     InFileMeshSet set = InFileMeshSet::from_raw_mesh(MeshData{});
     set.file = "f.dae";

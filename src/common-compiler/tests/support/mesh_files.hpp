@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,14 +90,35 @@ inline std::string obj_text(const TriangleSoup& soup, bool normals, bool groups)
     return out;
 }
 
-inline std::string dae_text(const TriangleSoup& soup) {
+/// With `texture`, the mesh's material "wood" has that diffuse texture
+/// file and a reflectivity of 0.25.
+inline std::string dae_text(const TriangleSoup& soup, const std::optional<std::string>& texture = std::nullopt) {
     std::string positions;
     for (const auto& p : soup.positions) positions += fmt::format("{} {} {} ", p.x(), p.y(), p.z());
     std::string indices;
     for (const Triangle& t : soup.triangles) indices += fmt::format("{} {} {} ", t[0], t[1], t[2]);
+    std::string material_libraries;
+    std::string binding;
+    std::string material_symbol;
+    if (texture) {
+        material_libraries = fmt::format(R"(
+  <library_images><image id="tex" name="tex"><init_from>{}</init_from></image></library_images>
+  <library_effects><effect id="fx"><profile_COMMON>
+    <newparam sid="surf"><surface type="2D"><init_from>tex</init_from></surface></newparam>
+    <newparam sid="samp"><sampler2D><source>surf</source></sampler2D></newparam>
+    <technique sid="common"><phong>
+      <diffuse><texture texture="samp" texcoord="uv"/></diffuse>
+      <reflectivity><float>0.25</float></reflectivity>
+    </phong></technique>
+  </profile_COMMON></effect></library_effects>
+  <library_materials><material id="mat" name="wood"><instance_effect url="#fx"/></material></library_materials>)",
+                                         *texture);
+        binding = R"(<bind_material><technique_common><instance_material symbol="wood_symbol" target="#mat"/></technique_common></bind_material>)";
+        material_symbol = R"( material="wood_symbol")";
+    }
     return fmt::format(R"(<?xml version="1.0" encoding="utf-8"?>
 <COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
-  <asset><unit name="meter" meter="1"/><up_axis>Y_UP</up_axis></asset>
+  <asset><unit name="meter" meter="1"/><up_axis>Y_UP</up_axis></asset>{}
   <library_geometries>
     <geometry id="cube-mesh" name="cube">
       <mesh>
@@ -109,17 +131,18 @@ inline std::string dae_text(const TriangleSoup& soup) {
           </technique_common>
         </source>
         <vertices id="cube-vertices"><input semantic="POSITION" source="#cube-positions"/></vertices>
-        <triangles count="{}"><input semantic="VERTEX" source="#cube-vertices" offset="0"/><p>{}</p></triangles>
+        <triangles{} count="{}"><input semantic="VERTEX" source="#cube-vertices" offset="0"/><p>{}</p></triangles>
       </mesh>
     </geometry>
   </library_geometries>
   <library_visual_scenes>
-    <visual_scene id="scene"><node id="node" name="node"><instance_geometry url="#cube-mesh"/></node></visual_scene>
+    <visual_scene id="scene"><node id="node" name="node"><instance_geometry url="#cube-mesh">{}</instance_geometry></node></visual_scene>
   </library_visual_scenes>
   <scene><instance_visual_scene url="#scene"/></scene>
 </COLLADA>
 )",
-                       3 * soup.positions.size(), positions, soup.positions.size(), soup.triangles.size(), indices);
+                       material_libraries, 3 * soup.positions.size(), positions, soup.positions.size(), material_symbol,
+                       soup.triangles.size(), indices, binding);
 }
 
 inline std::string base64(const Bytes& bytes) {
