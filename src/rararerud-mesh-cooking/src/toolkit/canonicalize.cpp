@@ -22,40 +22,6 @@ constexpr std::string_view kTarget = "rararerud_mesh_cooking::toolkit::canonical
 namespace vf = vorrik_utils::format;
 using common_compiler::MeshData;
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
-std::string display_text(const CanonicalizeError::Case& value) {
-    using E = CanonicalizeError;
-    return std::visit(
-        Overloaded{
-            [](const E::InconsistentAttributeLength& c) {
-                return fmt::format("mesh {} has inconsistent {} length: {}, expected {}", vf::quoted(c.mesh), c.attribute,
-                                   c.found, c.expected);
-            },
-            [](const E::MissingVertices& c) { return fmt::format("mesh {} has no vertices", vf::quoted(c.mesh)); },
-            [](const E::NonFiniteAttributes& c) {
-                return fmt::format("mesh {} contains {} non-finite vertex attribute values", vf::quoted(c.mesh), c.count);
-            },
-            [](const E::TriangleIndexOutOfRange& c) {
-                return fmt::format("mesh {} triangle {} index {} is out of range for {} vertices", vf::quoted(c.mesh),
-                                   c.triangle, c.index, c.vertex_count);
-            },
-            [](const E::EmptyAfterDegenerateRemoval& c) {
-                return fmt::format("mesh {} became empty after removing degenerate triangles", vf::quoted(c.mesh));
-            },
-            [](const E::PointCloudHullFailed& c) {
-                return fmt::format("mesh {} point cloud could not be converted to a convex hull: {}", vf::quoted(c.mesh),
-                                   c.message);
-            },
-        },
-        value);
-}
-
 // The attribute words of one vertex, in key order.
 struct VertexKey {
     std::array<std::uint32_t, 12> words{};
@@ -135,15 +101,6 @@ void retain(std::optional<std::vector<T>>& list, const std::vector<std::uint32_t
         if (new_index[i] != std::numeric_limits<std::uint32_t>::max()) kept.push_back((*list)[i]);
     }
     *list = std::move(kept);
-}
-
-phys_geom::aabb3::Aabb3 bounds_of(const std::vector<Eigen::Vector3f>& vertices) {
-    phys_geom::aabb3::Aabb3 box{vertices.front(), vertices.front()};
-    for (const Eigen::Vector3f& v : vertices) {
-        box.min = box.min.cwiseMin(v);
-        box.max = box.max.cwiseMax(v);
-    }
-    return box;
 }
 
 CanonicalMesh triangle_path(MeshData input, CanonicalizeStats& stats) {
@@ -254,7 +211,28 @@ void check_length(const MeshData& mesh, const std::optional<std::vector<T>>& lis
 
 }  // namespace
 
-CanonicalizeError::CanonicalizeError(Case value) : vorrik_utils::Error(display_text(value)), value_(std::move(value)) {}
+std::string CanonicalizeError::InconsistentAttributeLength::display() const {
+    return fmt::format("mesh {} has inconsistent {} length: {}, expected {}", vf::quoted(mesh), attribute, found, expected);
+}
+std::string CanonicalizeError::MissingVertices::display() const {
+    return fmt::format("mesh {} has no vertices", vf::quoted(mesh));
+}
+std::string CanonicalizeError::NonFiniteAttributes::display() const {
+    return fmt::format("mesh {} contains {} non-finite vertex attribute values", vf::quoted(mesh), count);
+}
+std::string CanonicalizeError::TriangleIndexOutOfRange::display() const {
+    return fmt::format("mesh {} triangle {} index {} is out of range for {} vertices", vf::quoted(mesh), triangle, index,
+                       vertex_count);
+}
+std::string CanonicalizeError::EmptyAfterDegenerateRemoval::display() const {
+    return fmt::format("mesh {} became empty after removing degenerate triangles", vf::quoted(mesh));
+}
+std::string CanonicalizeError::PointCloudHullFailed::display() const {
+    return fmt::format("mesh {} point cloud could not be converted to a convex hull: {}", vf::quoted(mesh), message);
+}
+
+CanonicalizeError::CanonicalizeError(Case value)
+    : vorrik_utils::Error(std::visit([](const auto& c) { return c.display(); }, value)), value_(std::move(value)) {}
 
 std::uint64_t hash_unique_vertex(const UniqueVertexLists& lists, std::uint32_t index) {
     return hash_key(key_of(lists, index));

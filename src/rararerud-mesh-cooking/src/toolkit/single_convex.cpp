@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace rararerud_mesh_cooking::toolkit {
 
 namespace {
@@ -19,6 +21,10 @@ std::vector<Eigen::Vector3f> scaled_vertices(const CanonicalMesh& mesh, const st
     out.reserve(mesh.vertices.size());
     for (const Eigen::Vector3f& v : mesh.vertices) out.push_back(v.cwiseProduct(factor));
     return out;
+}
+
+bool all_finite(const std::vector<Eigen::Vector3f>& points) {
+    return std::all_of(points.begin(), points.end(), [](const Eigen::Vector3f& p) { return p.allFinite(); });
 }
 
 SingleConvexResult box_path(const CanonicalMesh& mesh, const std::optional<Eigen::Vector3f>& scale) {
@@ -55,15 +61,8 @@ std::variant<convex::ConvexHullData, std::string> build_aabb_convex_hull_data(co
     const std::string invalid = fmt::format("mesh {} has invalid bounds", vf::quoted(mesh.name));
     if (mesh.vertices.empty()) return invalid;
     const std::vector<Eigen::Vector3f> vertices = scaled_vertices(mesh, scale);
-    Eigen::Vector3f min = vertices[0];
-    Eigen::Vector3f max = vertices[0];
-    bool finite = true;
-    for (const Eigen::Vector3f& v : vertices) {
-        min = min.cwiseMin(v);
-        max = max.cwiseMax(v);
-        finite = finite && v.allFinite();
-    }
-    if (!finite) return invalid;
+    if (!all_finite(vertices)) return invalid;
+    auto [min, max] = bounds_of(vertices);
     for (int axis = 0; axis < 3; ++axis) {
         if (max[axis] - min[axis] < kMinHullExtent) {
             const float centre = (min[axis] + max[axis]) * 0.5f;
@@ -97,16 +96,9 @@ SingleConvexResult build_single_convex_hull(const CanonicalMesh& mesh, const std
     const std::vector<Eigen::Vector3f> vertices = scaled_vertices(mesh, scale);
     bool degenerate = n == 0;
     if (!degenerate) {
-        Eigen::Vector3f min = vertices[0];
-        Eigen::Vector3f max = vertices[0];
-        bool finite = true;
-        for (const Eigen::Vector3f& v : vertices) {
-            min = min.cwiseMin(v);
-            max = max.cwiseMax(v);
-            finite = finite && v.allFinite();
-        }
+        const auto [min, max] = bounds_of(vertices);
         const Eigen::Vector3f extent = max - min;
-        degenerate = !finite || !extent.allFinite() || (extent.array() <= kMinHullExtent).any();
+        degenerate = !all_finite(vertices) || !extent.allFinite() || (extent.array() <= kMinHullExtent).any();
     }
     if (degenerate) {
         vorrik_log::warn(kTarget, "mesh {} has degenerate bounds; using AABB convex hull fallback", vf::quoted(mesh.name));

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 
 namespace rararerud_mesh_cooking::toolkit {
 
@@ -26,6 +27,9 @@ struct CanonicalMesh {
     /// The corner positions of triangle `t`.
     std::array<Eigen::Vector3f, 3> triangle(std::size_t t) const;
 };
+
+/// The box of `points` (not empty).
+phys_geom::aabb3::Aabb3 bounds_of(std::span<const Eigen::Vector3f> points);
 
 /// Only logged: input and output vertex and triangle counts, and the removed
 /// degenerate triangles.

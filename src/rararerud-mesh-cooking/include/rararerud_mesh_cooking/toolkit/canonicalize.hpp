@@ -22,26 +22,32 @@ public:
         std::string attribute;
         std::size_t found;
         std::size_t expected;
+        std::string display() const;
     };
     struct MissingVertices {
         std::string mesh;
+        std::string display() const;
     };
     struct NonFiniteAttributes {
         std::string mesh;
         std::size_t count;
+        std::string display() const;
     };
     struct TriangleIndexOutOfRange {
         std::string mesh;
         std::size_t triangle;
         std::uint32_t index;
         std::size_t vertex_count;
+        std::string display() const;
     };
     struct EmptyAfterDegenerateRemoval {
         std::string mesh;
+        std::string display() const;
     };
     struct PointCloudHullFailed {
         std::string mesh;
         std::string message;
+        std::string display() const;
     };
     using Case = std::variant<InconsistentAttributeLength, MissingVertices, NonFiniteAttributes,
                               TriangleIndexOutOfRange, EmptyAfterDegenerateRemoval, PointCloudHullFailed>;
