@@ -58,6 +58,13 @@ TEST(MeshReader, HostileStlIsRefused) {
     const std::uint32_t count = 0xFFFFFFFF;
     std::memcpy(huge.data() + 80, &count, 4);
     EXPECT_NE(load_error_text(huge, "cube.stl").find("declares 4294967295 triangles"), std::string::npos);
+    try {
+        read_stl_file("no/such/part.stl");
+        FAIL();
+    } catch (const LoadError& e) {
+        EXPECT_TRUE(e.is<LoadError::IoError>());
+        EXPECT_STREQ(e.what(), "read_to_buf failed: no/such/part.stl: No such file or directory (os error 2)");
+    }
     EXPECT_EQ(load_error_text(bytes_of("solid x\n facet normal 0 0 1\n outer loop\n vertex 0 0 nan\n vertex 1 0 0\n"
                                        " vertex 0 1 0\n endloop\n endfacet\nendsolid\n"),
                               "x.stl"),
