@@ -79,14 +79,17 @@ ObjModel to_model(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape
             index_of.try_emplace({c.vertex_index, normal, texcoord}, static_cast<std::uint32_t>(index_of.size()));
         if (added) {
             const auto v = static_cast<std::size_t>(c.vertex_index);
-            model.positions.insert(model.positions.end(), &attrib.vertices[3 * v], &attrib.vertices[3 * v + 3]);
+            const float* position = attrib.vertices.data() + 3 * v;
+            model.positions.insert(model.positions.end(), position, position + 3);
             if (all_normals) {
                 const auto n = static_cast<std::size_t>(normal);
-                model.normals.insert(model.normals.end(), &attrib.normals[3 * n], &attrib.normals[3 * n + 3]);
+                const float* normal_at = attrib.normals.data() + 3 * n;
+                model.normals.insert(model.normals.end(), normal_at, normal_at + 3);
             }
             if (all_texcoords) {
                 const auto t = static_cast<std::size_t>(texcoord);
-                model.texcoords.insert(model.texcoords.end(), &attrib.texcoords[2 * t], &attrib.texcoords[2 * t + 2]);
+                const float* texcoord_at = attrib.texcoords.data() + 2 * t;
+                model.texcoords.insert(model.texcoords.end(), texcoord_at, texcoord_at + 2);
             }
         }
         corner_index.push_back(it->second);
