@@ -11,6 +11,11 @@ seconds=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz-mesh
 
+if ! command -v clang++-14 >/dev/null; then
+  echo "fuzz_mesh.sh needs clang-14: apt-get install clang-14 libclang-rt-14-dev" >&2
+  exit 1
+fi
+
 if [ ! -f "$build/build.ninja" ]; then
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DRARARERUD_BUILD_FUZZ=ON -DRARARERUD_BUILD_TESTS=OFF -DRARARERUD_BUILD_BENCH=OFF \
