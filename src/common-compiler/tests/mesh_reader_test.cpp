@@ -161,7 +161,7 @@ TEST(MeshReader, GltfBufferUrisStayInsideTheMeshDirectory) {
 
 TEST(MeshReader, DaeMeshCarriesItsMaterial) {
     const InFileMeshSet set = VorrikMeshLoader().read_buf(bytes_of(test::dae_text(test::unit_cube())), "cube.dae");
-    ASSERT_EQ(names(set), std::vector<std::string>{"cube-mesh"});
+    ASSERT_EQ(names(set), std::vector<std::string>{"cube"});
     ASSERT_TRUE(set.meshes[0].second.material.has_value());
     EXPECT_TRUE(set.materials.contains(*set.meshes[0].second.material));
     EXPECT_EQ(InFileMeshSet(set).into_render_meshes().size(), 1u);

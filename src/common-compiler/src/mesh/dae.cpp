@@ -6,6 +6,7 @@
 #include <vorrik_utils/path.hpp>
 
 #include <assimp/Importer.hpp>
+#include <assimp/config.h>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -67,6 +68,8 @@ MeshData to_mesh(const aiMesh& source) {
 InFileMeshSet read_dae(std::span<const std::uint8_t> bytes, const std::filesystem::path& path, const std::string& file) {
     const std::string quoted_path = vorrik_utils::format::quoted(file);
     Assimp::Importer importer;
+    // Meshes are named by their COLLADA name, not their id.
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_COLLADA_USE_COLLADA_NAMES, true);
     const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), aiProcess_Triangulate, "dae");
     if (scene == nullptr) throw LoadError::parse(fmt::format("{}: {}", quoted_path, importer.GetErrorString()));
 
