@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache
   libeigen3-dev libtbb-dev pybind11-dev nlohmann-json3-dev libpugixml-dev
   libspdlog-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libtinyobjloader-dev libassimp-dev libtinygltf-dev libmeshoptimizer-dev
   python3 python3-dev python3-numpy python3-pytest
 )
 

@@ -1,0 +1,14 @@
+#include <common_compiler/mesh/reader.hpp>
+
+#include <cstddef>
+#include <cstdint>
+
+// Any input either reads or fails with LoadError; everything else is a fault.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> bytes(data, size);
+    try {
+        common_compiler::VorrikMeshLoader().read_buf(bytes, "/nonexistent-fuzz-dir/fuzz.glb");
+    } catch (const common_compiler::LoadError&) {
+    }
+    return 0;
+}

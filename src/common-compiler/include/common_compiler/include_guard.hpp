@@ -1,0 +1,48 @@
+#pragma once
+
+// Guards nested includes of one load against cycles: a stack of the files
+// being read, outermost first.
+
+#include "common_compiler/error.hpp"
+
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+namespace common_compiler {
+
+class CycleIncludeChecker;
+
+/// The scope of one entered file; pops the top of its checker's stack when
+/// destroyed.
+class [[nodiscard]] IncludeGuard {
+public:
+    explicit IncludeGuard(CycleIncludeChecker& checker) : checker_(&checker) {}
+    IncludeGuard(IncludeGuard&& other) noexcept : checker_(std::exchange(other.checker_, nullptr)) {}
+    IncludeGuard(const IncludeGuard&) = delete;
+    IncludeGuard& operator=(const IncludeGuard&) = delete;
+    IncludeGuard& operator=(IncludeGuard&&) = delete;
+    ~IncludeGuard();
+
+private:
+    CycleIncludeChecker* checker_;
+};
+
+class CycleIncludeChecker {
+public:
+    /// Pushes the normalised path, or throws `CycleIncludeErr` naming the
+    /// chain from the earliest occurrence of the path (stack unchanged).
+    IncludeGuard enter(const std::filesystem::path& path);
+
+    /// The normalised paths on the stack, outermost first.
+    std::vector<std::filesystem::path> stack() const;
+
+private:
+    friend class IncludeGuard;
+    void pop();
+
+    mutable std::mutex mutex_;
+    std::vector<std::filesystem::path> stack_;
+};
+
+}  // namespace common_compiler

@@ -1,0 +1,42 @@
+#include "common_compiler/include_guard.hpp"
+
+#include <vorrik_utils/path.hpp>
+
+#include <algorithm>
+
+namespace common_compiler {
+
+IncludeGuard::~IncludeGuard() {
+    if (checker_ != nullptr) checker_->pop();
+}
+
+IncludeGuard CycleIncludeChecker::enter(const std::filesystem::path& path) {
+    const std::filesystem::path normalized = vorrik_utils::path::normalize_path(path);
+    const std::lock_guard lock(mutex_);
+    // Path equality compares components, so repeated or trailing separators
+    // do not matter.
+    const auto first = std::find(stack_.begin(), stack_.end(), normalized);
+    if (first != stack_.end()) {
+        std::string message = "Cycle include detected:\n";
+        for (auto it = first; it != stack_.end(); ++it) {
+            message += vorrik_utils::path::display(*it);
+            message += "\n -> ";
+        }
+        message += vorrik_utils::path::display(normalized);
+        throw CycleIncludeErr(std::move(message));
+    }
+    stack_.push_back(normalized);
+    return IncludeGuard(*this);
+}
+
+std::vector<std::filesystem::path> CycleIncludeChecker::stack() const {
+    const std::lock_guard lock(mutex_);
+    return stack_;
+}
+
+void CycleIncludeChecker::pop() {
+    const std::lock_guard lock(mutex_);
+    if (!stack_.empty()) stack_.pop_back();
+}
+
+}  // namespace common_compiler

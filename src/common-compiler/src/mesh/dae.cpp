@@ -1,0 +1,109 @@
+#include "formats.hpp"
+
+#include "common_compiler/mesh/reference_path.hpp"
+
+#include <vorrik_utils/format.hpp>
+#include <vorrik_utils/path.hpp>
+
+#include <assimp/Importer.hpp>
+#include <assimp/config.h>
+#include <assimp/material.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <fmt/format.h>
+
+namespace common_compiler::mesh {
+
+namespace {
+
+Material render_material(const aiMaterial& source, const std::string& name) {
+    Material material;
+    material.name = name;
+    aiColor4D diffuse;
+    if (source.Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == aiReturn_SUCCESS) {
+        material.color = {diffuse.r, diffuse.g, diffuse.b, diffuse.a};
+        if ((material.color.array() < 0.0f).any() || (material.color.array() > 1.0f).any() || !material.color.allFinite()) {
+            throw LoadError::parse(fmt::format("material `{}` has a diffuse colour outside 0..1", name));
+        }
+    }
+    aiString texture;
+    if (source.GetTexture(aiTextureType_DIFFUSE, 0, &texture) == aiReturn_SUCCESS) {
+        material.texture_name = std::string(texture.C_Str());
+    }
+    float reflectivity = 0.0f;
+    if (source.Get(AI_MATKEY_REFLECTIVITY, reflectivity) == aiReturn_SUCCESS) material.reflectance = reflectivity;
+    return material;
+}
+
+MeshData to_mesh(const aiMesh& source) {
+    MeshData mesh;
+    mesh.vertices.reserve(source.mNumVertices);
+    for (unsigned i = 0; i < source.mNumVertices; ++i) {
+        mesh.vertices.emplace_back(source.mVertices[i].x, source.mVertices[i].y, source.mVertices[i].z);
+    }
+    auto& triangles = mesh.triangles.emplace();
+    for (unsigned f = 0; f < source.mNumFaces; ++f) {
+        const aiFace& face = source.mFaces[f];
+        if (face.mNumIndices == 3) triangles.push_back({face.mIndices[0], face.mIndices[1], face.mIndices[2]});
+    }
+    // One entry per vertex: of the texture-coordinate sets only the first
+    // fits, the reader delivering every set at full vertex count.
+    if (source.HasTextureCoords(0)) {
+        auto& texcoord = mesh.texcoord.emplace();
+        for (unsigned i = 0; i < source.mNumVertices; ++i) {
+            texcoord.emplace_back(source.mTextureCoords[0][i].x, 1.0f - source.mTextureCoords[0][i].y);
+        }
+    }
+    if (source.HasNormals()) {
+        auto& normal = mesh.normal.emplace();
+        for (unsigned i = 0; i < source.mNumVertices; ++i) {
+            normal.emplace_back(source.mNormals[i].x, source.mNormals[i].y, source.mNormals[i].z);
+        }
+    }
+    return mesh;
+}
+
+}  // namespace
+
+InFileMeshSet read_dae(std::span<const std::uint8_t> bytes, const std::filesystem::path& path, const std::string& file) {
+    const std::string quoted_path = vorrik_utils::format::quoted(file);
+    Assimp::Importer importer;
+    // Meshes are named by their COLLADA name, not their id.
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_COLLADA_USE_COLLADA_NAMES, true);
+    const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), aiProcess_Triangulate, "dae");
+    if (scene == nullptr) throw LoadError::parse(fmt::format("{}: {}", quoted_path, importer.GetErrorString()));
+
+    const std::filesystem::path base_dir = vorrik_utils::path::parent_path(path);
+    const auto meshes = std::span(scene->mMeshes, scene->mNumMeshes);
+    std::set<std::string> explicit_names;
+    for (const aiMesh* mesh : meshes) {
+        if (mesh->mNumVertices > 0 && mesh->mName.length > 0) explicit_names.insert(mesh->mName.C_Str());
+    }
+    InFileMeshSet set;
+    set.file = file;
+    std::set<std::string> used;
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+        const aiMesh& source = *meshes[i];
+        if (source.mNumVertices == 0) continue;
+        MeshData mesh = to_mesh(source);
+        std::string name = unique_in_file_path(source.mName.C_Str(), "mesh", i, used, explicit_names);
+        mesh.name = name;
+        validate_mesh(mesh, file);
+
+        if (source.mMaterialIndex >= scene->mNumMaterials) {
+            throw LoadError::parse(fmt::format("mesh `{}` names a missing material in dae file {}", name, quoted_path));
+        }
+        const aiMaterial& source_material = *scene->mMaterials[source.mMaterialIndex];
+        const std::string material_name = source_material.GetName().C_Str();
+        Material material = render_material(source_material, material_name);
+        if (material.texture_name) {
+            const std::string& texture_name = *material.texture_name;
+            set.textures.insert_or_assign(texture_name, Texture{texture_name, resolve_reference(texture_name, base_dir)});
+        }
+        set.materials.insert_or_assign(material_name, std::move(material));
+        set.meshes.emplace_back(std::move(name), InFileMesh{std::move(mesh), material_name});
+    }
+    return set;
+}
+
+}  // namespace common_compiler::mesh

@@ -1,0 +1,18 @@
+#pragma once
+
+// The per-format readers behind `VorrikMeshLoader::read_buf`; `file` is the
+// path's display form used in messages.
+
+#include "common_compiler/mesh/reader.hpp"
+
+namespace common_compiler::mesh {
+
+InFileMeshSet read_obj(std::span<const std::uint8_t> bytes, const std::string& file);
+InFileMeshSet read_dae(std::span<const std::uint8_t> bytes, const std::filesystem::path& path, const std::string& file);
+InFileMeshSet read_gltf(std::span<const std::uint8_t> bytes, const std::filesystem::path& path, const std::string& file);
+
+/// Refuses non-finite positions and triangle indices past the vertex count
+/// with `LoadError::Parse` naming `file`.
+void validate_mesh(const MeshData& mesh, std::string_view file);
+
+}  // namespace common_compiler::mesh

@@ -1,0 +1,204 @@
+#include "support/mesh_files.hpp"
+
+#include <common_compiler/mesh/reader.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace common_compiler {
+namespace {
+
+using test::bytes_of;
+
+std::string load_error_text(const Bytes& bytes, const std::filesystem::path& path) {
+    try {
+        VorrikMeshLoader().read_buf(bytes, path);
+    } catch (const LoadError& e) {
+        return e.what();
+    }
+    return "loaded";
+}
+
+std::vector<std::string> names(const InFileMeshSet& set) {
+    std::vector<std::string> out;
+    for (const auto& entry : set.meshes) out.push_back(entry.first);
+    return out;
+}
+
+TEST(MeshReader, ExtensionIsAllLowerOrAllUpperCase) {
+    const Bytes stl = test::stl_binary(test::unit_cube());
+    EXPECT_EQ(VorrikMeshLoader().read_buf(stl, "parts/part.STL").meshes.size(), 1u);
+    EXPECT_EQ(VorrikMeshLoader().read_buf(stl, "parts/part.stl").meshes.size(), 1u);
+    EXPECT_EQ(load_error_text(stl, "parts/part.Stl"), "Invalid extension: parts/part.Stl");
+    EXPECT_EQ(load_error_text(stl, "parts/part"), "Invalid extension: parts/part");
+}
+
+TEST(MeshReader, StlIsUnsharedWithNormalsOnlyWhenSomeSumIsPositive) {
+    test::TriangleSoup two{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}}};
+    const InFileMeshSet set = VorrikMeshLoader().read_buf(test::stl_binary(two), "two.stl");
+    EXPECT_EQ(set.file, "0");
+    ASSERT_EQ(names(set), std::vector<std::string>{"0"});
+    const MeshData& mesh = set.meshes[0].second.mesh;
+    EXPECT_EQ(mesh.vertices.size(), 6u);
+    EXPECT_EQ(*mesh.triangles, (std::vector<Triangle>{{0, 1, 2}, {3, 4, 5}}));
+    // Normals (0, 0, -1) and (0, -1, 0): no sum above 0.001.
+    EXPECT_FALSE(mesh.normal.has_value());
+    two.triangles[0] = {0, 1, 2};
+    EXPECT_TRUE(read_stl_buf(test::stl_binary(two)).normal.has_value());
+    EXPECT_TRUE(read_stl_buf(bytes_of(test::stl_ascii(two))).normal.has_value());
+}
+
+TEST(MeshReader, HostileStlIsRefused) {
+    Bytes truncated = test::stl_binary(test::unit_cube());
+    truncated.resize(truncated.size() - 20);
+    EXPECT_EQ(load_error_text(truncated, "cube.stl"), "binary STL declares 12 triangles (684 bytes) but holds 664 bytes");
+    Bytes huge = test::stl_binary(test::unit_cube());
+    const std::uint32_t count = 0xFFFFFFFF;
+    std::memcpy(huge.data() + 80, &count, 4);
+    EXPECT_NE(load_error_text(huge, "cube.stl").find("declares 4294967295 triangles"), std::string::npos);
+    try {
+        read_stl_file("no/such/part.stl");
+        FAIL();
+    } catch (const LoadError& e) {
+        EXPECT_TRUE(e.is<LoadError::IoError>());
+        EXPECT_STREQ(e.what(), "read_to_buf failed: no/such/part.stl: No such file or directory (os error 2)");
+    }
+    EXPECT_EQ(load_error_text(bytes_of("solid x\n facet normal 0 0 1\n outer loop\n vertex 0 0 nan\n vertex 1 0 0\n"
+                                       " vertex 0 1 0\n endloop\n endfacet\nendsolid\n"),
+                              "x.stl"),
+              "vertex 0 of mesh `0` has non-finite coordinates in STL");
+    EXPECT_EQ(load_error_text(bytes_of("solid x\n facet normal 0 0 1\n outer loop\n vertex 0 0\n endloop\n"), "x.stl"),
+              "ASCII STL line 5: invalid number `endloop`");
+}
+
+TEST(MeshReader, ObjBadIndexAndEmptyFileAreRefused) {
+    EXPECT_EQ(load_error_text(bytes_of("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n"), "bad.obj"),
+              "OBJ vertex index 8 out of range for 3 entries in bad.obj");
+    EXPECT_EQ(load_error_text(bytes_of("v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//4\n"), "bad.obj"),
+              "OBJ normal index 3 out of range for 1 entries in bad.obj");
+    EXPECT_EQ(load_error_text(bytes_of("v 0 0 0\nv 1 0 1e999\nv 0 1 0\nf 1 2 3\n"), "bad.obj"),
+              "vertex 1 of mesh `model_0` has non-finite coordinates in bad.obj");
+    EXPECT_EQ(load_error_text(bytes_of("# nothing\nv 0 0 0\n"), "dir/empty.obj"), "Empty OBJ file:dir/empty.obj");
+}
+
+TEST(MeshReader, ObjNamesAreUniqueAndTexcoordsFlipped) {
+    const std::string faces = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.25 0.1\nf 1/1 2/1 3/1\n";
+    const InFileMeshSet set =
+        VorrikMeshLoader().read_buf(bytes_of(faces + "o arm\nf 1 2 3\no arm\nf 1 3 2\n"), "robot.obj");
+    // Suffixes count from the model's own position.
+    EXPECT_EQ(names(set), (std::vector<std::string>{"model_0", "arm", "arm_2"}));
+    const MeshData& first = set.meshes[0].second.mesh;
+    ASSERT_TRUE(first.texcoord.has_value());
+    EXPECT_EQ((*first.texcoord)[0], Eigen::Vector2f(0.25f, 0.9f));
+    EXPECT_FALSE(set.meshes[1].second.mesh.texcoord.has_value());
+    auto bundles = InFileMeshSet(set).into_render_meshes();
+    EXPECT_FALSE(bundles[0].second.material.has_value());
+}
+
+TEST(MeshReader, UniqueNamesAvoidExplicitNames) {
+    struct Case {
+        std::string candidate;
+        std::size_t index;
+        std::string expected;
+    };
+    std::set<std::string> used;
+    const std::set<std::string> explicit_names{"mesh_0", "mesh_0_1"};
+    for (const Case& c : {Case{"", 0, "mesh_0_0"}, Case{"mesh_0", 1, "mesh_0"}, Case{"", 0, "mesh_0_2"},
+                          Case{"", 3, "mesh_3"}, Case{"", 3, "mesh_3_3"}}) {
+        EXPECT_EQ(unique_in_file_path(c.candidate, "mesh", c.index, used, explicit_names), c.expected);
+    }
+}
+
+TEST(MeshReader, GltfPrimitivesAreKeyedByMeshAndPrimitive) {
+    test::Gltf gltf = test::gltf_of(test::unit_cube(), 3);
+    gltf.document["meshes"][0]["primitives"][1]["mode"] = 5;  // a strip: skipped, still counted
+    const InFileMeshSet set = VorrikMeshLoader().read_buf(test::gltf_text(gltf), "scene.gltf");
+    EXPECT_EQ(names(set), (std::vector<std::string>{"0/0", "0/2"}));
+    EXPECT_EQ(set.meshes[0].second.mesh.name, "");
+
+    gltf.document["meshes"][0]["primitives"][2].erase("indices");
+    EXPECT_EQ(load_error_text(test::gltf_text(gltf), "scene.gltf"), "missing indices at file scene.gltf mesh 0 primitive 2");
+}
+
+TEST(MeshReader, GltfIndicesAndAccessorsAreBoundsChecked) {
+    test::TriangleSoup soup = test::unit_cube();
+    soup.triangles[4][1] = 8;
+    EXPECT_EQ(load_error_text(test::glb(test::gltf_of(soup)), "bad.glb"),
+              "triangle 4 of mesh `` has index 8 out of range for 8 vertices in bad.glb");
+    test::Gltf gltf = test::gltf_of(test::unit_cube());
+    gltf.document["accessors"][0]["count"] = 100;
+    EXPECT_EQ(load_error_text(test::glb(gltf), "bad.glb"),
+              "invalid accessor 0: elements run past the end of the buffer view at file bad.glb");
+}
+
+// External buffers are read only from inside the glTF file's directory.
+TEST(MeshReader, GltfBufferUrisStayInsideTheMeshDirectory) {
+    const auto root = std::filesystem::path(testing::TempDir()) / "gltf_uri_test";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "meshes/sub");
+    test::Gltf gltf = test::gltf_of(test::unit_cube());
+    std::ofstream(root / "meshes/cube data.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(gltf.binary.data()), std::streamsize(gltf.binary.size()));
+    std::ofstream(root / "x.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(gltf.binary.data()), std::streamsize(gltf.binary.size()));
+    const auto read_with_uri = [&](const std::string& uri) {
+        gltf.document["buffers"][0]["uri"] = uri;
+        return load_error_text(bytes_of(gltf.document.dump()), root / "meshes/sub/scene.gltf");
+    };
+    EXPECT_EQ(read_with_uri("../cube%20data.bin"),
+              "Invalid path `../cube data.bin`: the reference leaves the directory of the mesh file");
+    std::filesystem::copy_file(root / "meshes/cube data.bin", root / "meshes/sub/cube data.bin");
+    EXPECT_EQ(read_with_uri("cube%20data.bin"), "loaded");
+    EXPECT_EQ(read_with_uri("./more/../cube%20data.bin"), "loaded");
+    EXPECT_EQ(read_with_uri("/etc/passwd"), "Invalid path `/etc/passwd`: absolute paths are not allowed in mesh file references");
+    EXPECT_EQ(read_with_uri("../../x.bin"), "Invalid path `../../x.bin`: the reference leaves the directory of the mesh file");
+    EXPECT_EQ(read_with_uri("file:///etc/passwd"),
+              "Invalid path `file:///etc/passwd`: only relative paths and data: URIs are allowed in mesh file references");
+    EXPECT_NE(read_with_uri("missing.bin").find("can't import buffer: <"), std::string::npos);
+}
+
+TEST(MeshReader, DaeMeshCarriesItsMaterial) {
+    const InFileMeshSet set = VorrikMeshLoader().read_buf(bytes_of(test::dae_text(test::unit_cube())), "cube.dae");
+    ASSERT_EQ(names(set), std::vector<std::string>{"cube"});
+    ASSERT_TRUE(set.meshes[0].second.material.has_value());
+    EXPECT_TRUE(set.materials.contains(*set.meshes[0].second.material));
+    EXPECT_EQ(InFileMeshSet(set).into_render_meshes().size(), 1u);
+    EXPECT_NE(load_error_text(bytes_of("<COLLADA>"), "bad.dae").find("\"bad.dae\": "), std::string::npos);
+}
+
+TEST(MeshReader, DaeTexturePathsStayInsideTheMeshDirectory) {
+    const auto read = [](const std::string& texture) {
+        return VorrikMeshLoader().read_buf(bytes_of(test::dae_text(test::unit_cube(), texture)), "assets/robot/arm.dae");
+    };
+    const InFileMeshSet set = read("textures/../textures/wood.png");
+    const auto bundles = InFileMeshSet(set).into_render_meshes();
+    ASSERT_TRUE(bundles[0].second.material.has_value());
+    EXPECT_EQ(bundles[0].second.material->name, "wood");
+    EXPECT_FLOAT_EQ(bundles[0].second.material->reflectance, 0.25f);
+    ASSERT_TRUE(bundles[0].second.texture.has_value());
+    EXPECT_EQ(bundles[0].second.texture->source, "assets/robot/textures/wood.png");
+    EXPECT_EQ(bundles[0].second.texture->name, "textures/../textures/wood.png");
+
+    const auto error_text = [&](const std::string& texture) {
+        return load_error_text(bytes_of(test::dae_text(test::unit_cube(), texture)), "assets/robot/arm.dae");
+    };
+    EXPECT_EQ(error_text("/etc/passwd"), "Invalid path `/etc/passwd`: absolute paths are not allowed in mesh file references");
+    EXPECT_EQ(error_text("../../x.png"), "Invalid path `../../x.png`: the reference leaves the directory of the mesh file");
+}
+
+TEST(MeshReader, RenderConversionNamesAMissingMaterial) {
+    InFileMeshSet set = InFileMeshSet::from_raw_mesh(MeshData{});
+    set.file = "f.dae";
+    set.meshes[0].second.material = "steel";
+    try {
+        std::move(set).into_render_meshes();
+        FAIL();
+    } catch (const LoadError& e) {
+        EXPECT_STREQ(e.what(), "Material `steel` not found in f.dae");
+    }
+}
+
+}  // namespace
+}  // namespace common_compiler
