@@ -5,6 +5,7 @@
 // canonical order (A, B) through its record type; a pair given the other way
 // round is stored swapped with its flip flag set.
 
+#include "phys_collision/collision_tasks/capsule_capsule_tester.hpp"
 #include "phys_collision/collision_tasks/capsule_plane_tester.hpp"
 #include "phys_collision/collision_tasks/cuboid_infinite_plane_tester.hpp"
 #include "phys_collision/collision_tasks/cylinder_infinite_plane_tester.hpp"
@@ -99,7 +100,7 @@ template <> struct BatchSpec<BatchId::CylinderInfinitePlane> : Batch<StandardPai
 template <> struct BatchSpec<BatchId::ConvexHullInfinitePlane> : Batch<StandardPair<shape::ConvexHull, shape::InfinitePlane>, NotBuiltYet<"convex_hull_infinite_plane_tester">, 4, "hull-plane", true> {};
 template <> struct BatchSpec<BatchId::CylinderConvexHull> : Batch<StandardPair<shape::Cylinder, shape::ConvexHull>, NotBuiltYet<"cylinder_convex_hull_tester">, 4, "cylinder-hull", true> {};
 template <> struct BatchSpec<BatchId::CuboidCuboid> : Batch<FliplessPair<shape::Cuboid>, NotBuiltYet<"cuboid_cuboid_tester">, 4, "cuboid-cuboid"> {};
-template <> struct BatchSpec<BatchId::CapsuleCapsule> : Batch<FliplessPair<shape::Capsule>, NotBuiltYet<"capsule_capsule_tester">, 2, "capsule-capsule"> {};
+template <> struct BatchSpec<BatchId::CapsuleCapsule> : Batch<FliplessPair<shape::Capsule>, ShapeWideTester<CapsuleWide, CapsuleWide>, 2, "capsule-capsule"> {};
 template <> struct BatchSpec<BatchId::CylinderCylinder> : Batch<FliplessPair<shape::Cylinder>, NotBuiltYet<"cylinder_cylinder_tester">, 4, "cylinder-cylinder", true> {};
 template <> struct BatchSpec<BatchId::ConvexHullConvexHull> : Batch<FliplessPair<shape::ConvexHull>, NotBuiltYet<"convex_hull_pair_tester">, 4, "hull-hull", true> {};
 template <> struct BatchSpec<BatchId::CapsuleConvexHull> : Batch<StandardPair<shape::Capsule, shape::ConvexHull>, NotBuiltYet<"capsule_convex_hull_tester">, 2, "capsule-hull"> {};
