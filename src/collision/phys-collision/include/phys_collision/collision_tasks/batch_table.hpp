@@ -6,6 +6,7 @@
 // round is stored swapped with its flip flag set.
 
 #include "phys_collision/collision_tasks/capsule_capsule_tester.hpp"
+#include "phys_collision/collision_tasks/capsule_cuboid_tester.hpp"
 #include "phys_collision/collision_tasks/capsule_plane_tester.hpp"
 #include "phys_collision/collision_tasks/cuboid_infinite_plane_tester.hpp"
 #include "phys_collision/collision_tasks/cylinder_infinite_plane_tester.hpp"
@@ -91,7 +92,7 @@ template <> struct BatchSpec<BatchId::SphereCuboid> : Batch<SphereIncludingPair<
 template <> struct BatchSpec<BatchId::SphereCapsule> : Batch<SphereIncludingPair<shape::Capsule>, ShapeWideTester<SphereWide, CapsuleWide>, 1, "sphere-capsule"> {};
 template <> struct BatchSpec<BatchId::SphereInfinitePlane> : Batch<SphereIncludingPair<shape::InfinitePlane>, ShapeWideTester<SphereWide, InfinitePlaneWide>, 1, "sphere-plane"> {};
 template <> struct BatchSpec<BatchId::SphereCylinder> : Batch<SphereIncludingPair<shape::Cylinder>, ShapeWideTester<SphereWide, CylinderWide>, 1, "sphere-cylinder"> {};
-template <> struct BatchSpec<BatchId::CapsuleCuboid> : Batch<StandardPair<shape::Capsule, shape::Cuboid>, NotBuiltYet<"capsule_cuboid_tester">, 2, "capsule-cuboid"> {};
+template <> struct BatchSpec<BatchId::CapsuleCuboid> : Batch<StandardPair<shape::Capsule, shape::Cuboid>, ShapeWideTester<CapsuleWide, CuboidWide>, 2, "capsule-cuboid"> {};
 template <> struct BatchSpec<BatchId::CapsuleCylinder> : Batch<StandardPair<shape::Capsule, shape::Cylinder>, NotBuiltYet<"capsule_cylinder_tester">, 2, "capsule-cylinder"> {};
 template <> struct BatchSpec<BatchId::CuboidCylinder> : Batch<StandardPair<shape::Cuboid, shape::Cylinder>, NotBuiltYet<"cuboid_cylinder_tester">, 4, "cuboid-cylinder"> {};
 template <> struct BatchSpec<BatchId::CapsuleInfinitePlane> : Batch<StandardPair<shape::Capsule, shape::InfinitePlane>, ShapeWideTester<CapsuleWide, InfinitePlaneWide>, 2, "capsule-plane"> {};
