@@ -28,12 +28,16 @@ void ShapeWideTester<CapsuleWide, CapsuleWide>::test(const CapsuleWide& a, const
     const F32x4 a0 = w * s.a_min + base;
     const F32x4 a1 = w * s.a_max + base;
 
+    // Each end's separation is measured to the point of B that moves with it
+    // from B's closest point. (Taking the point of B whose projection onto A
+    // is the end instead misses B's closest point whenever that point is
+    // clamped to B's end, and then overstates the separation of even a single
+    // contact.)
     const F32x4 dadb = lanes::dot(da, db);
-    const F32x4 daoff = lanes::dot(da, c);
     const F32x4 inverse = F32x4::splat(1.0f) / dadb;
     const F32x4 dbn = lanes::dot(db, normal);
     const auto separation = [&](F32x4 t) {
-        const F32x4 tb = lanes::clamp((t - daoff) * inverse, s.b_min, s.b_max);
+        const F32x4 tb = lanes::clamp(s.tb + (t - s.ta) * inverse, s.b_min, s.b_max);
         return lanes::dot(da * t - c, normal) - dbn * tb;
     };
     // Perpendicular axes: both ends are at the closest distance.
