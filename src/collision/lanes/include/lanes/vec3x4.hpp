@@ -81,6 +81,21 @@ struct Quat3x4 {
             {two * (xz + wy), two * (yz - wx), one - two * (xx + yy)},
         };
     }
+    Quat3x4 conjugate() const { return {-x, -y, -z, w}; }
+
+    /// `v` rotated: t = 2(u × v), v + w·t + u × t with u the vector part.
+    Vec3x4 rotate(const Vec3x4& v) const {
+        const Vec3x4 u{x, y, z};
+        const Vec3x4 t = cross(u, v) * F32x4::splat(2.0f);
+        return v + t * w + cross(u, t);
+    }
+
+    /// The Hamilton product: `a` after `b`.
+    friend Quat3x4 operator*(const Quat3x4& a, const Quat3x4& b) {
+        return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+                a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    }
+
     /// The local +Y axis in world axes (the matrix's second column).
     Vec3x4 axis_y() const {
         const F32x4 one = F32x4::splat(1.0f);
