@@ -8,6 +8,7 @@
 #include "phys_collision/collision_tasks/capsule_capsule_tester.hpp"
 #include "phys_collision/collision_tasks/capsule_cuboid_tester.hpp"
 #include "phys_collision/collision_tasks/capsule_plane_tester.hpp"
+#include "phys_collision/collision_tasks/convex_hull_infinite_plane_tester.hpp"
 #include "phys_collision/collision_tasks/cuboid_infinite_plane_tester.hpp"
 #include "phys_collision/collision_tasks/cylinder_infinite_plane_tester.hpp"
 #include "phys_collision/collision_tasks/ellipsoid_plane_tester.hpp"
@@ -98,7 +99,7 @@ template <> struct BatchSpec<BatchId::CuboidCylinder> : Batch<StandardPair<shape
 template <> struct BatchSpec<BatchId::CapsuleInfinitePlane> : Batch<StandardPair<shape::Capsule, shape::InfinitePlane>, ShapeWideTester<CapsuleWide, InfinitePlaneWide>, 2, "capsule-plane"> {};
 template <> struct BatchSpec<BatchId::CuboidInfinitePlane> : Batch<StandardPair<shape::Cuboid, shape::InfinitePlane>, ShapeWideTester<CuboidWide, InfinitePlaneWide>, 4, "cuboid-plane"> {};
 template <> struct BatchSpec<BatchId::CylinderInfinitePlane> : Batch<StandardPair<shape::Cylinder, shape::InfinitePlane>, ShapeWideTester<CylinderWide, InfinitePlaneWide>, 2, "cylinder-plane"> {};
-template <> struct BatchSpec<BatchId::ConvexHullInfinitePlane> : Batch<StandardPair<shape::ConvexHull, shape::InfinitePlane>, NotBuiltYet<"convex_hull_infinite_plane_tester">, 4, "hull-plane", true> {};
+template <> struct BatchSpec<BatchId::ConvexHullInfinitePlane> : Batch<StandardPair<shape::ConvexHull, shape::InfinitePlane>, ShapeWideTester<ConvexHullWide, InfinitePlaneWide>, 4, "hull-plane", true> {};
 template <> struct BatchSpec<BatchId::CylinderConvexHull> : Batch<StandardPair<shape::Cylinder, shape::ConvexHull>, NotBuiltYet<"cylinder_convex_hull_tester">, 4, "cylinder-hull", true> {};
 template <> struct BatchSpec<BatchId::CuboidCuboid> : Batch<FliplessPair<shape::Cuboid>, NotBuiltYet<"cuboid_cuboid_tester">, 4, "cuboid-cuboid"> {};
 template <> struct BatchSpec<BatchId::CapsuleCapsule> : Batch<FliplessPair<shape::Capsule>, ShapeWideTester<CapsuleWide, CapsuleWide>, 2, "capsule-capsule"> {};
