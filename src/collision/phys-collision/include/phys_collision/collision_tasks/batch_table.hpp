@@ -9,11 +9,13 @@
 #include "phys_collision/collision_tasks/capsule_cuboid_tester.hpp"
 #include "phys_collision/collision_tasks/capsule_plane_tester.hpp"
 #include "phys_collision/collision_tasks/convex_hull_infinite_plane_tester.hpp"
+#include "phys_collision/collision_tasks/convex_hull_pair_tester.hpp"
 #include "phys_collision/collision_tasks/cuboid_infinite_plane_tester.hpp"
 #include "phys_collision/collision_tasks/cylinder_infinite_plane_tester.hpp"
 #include "phys_collision/collision_tasks/ellipsoid_plane_tester.hpp"
 #include "phys_collision/collision_tasks/pairs.hpp"
 #include "phys_collision/collision_tasks/sphere_capsule_tester.hpp"
+#include "phys_collision/collision_tasks/sphere_convex_hull_tester.hpp"
 #include "phys_collision/collision_tasks/sphere_cuboid_tester.hpp"
 #include "phys_collision/collision_tasks/sphere_cylinder_tester.hpp"
 #include "phys_collision/collision_tasks/sphere_plane_tester.hpp"
@@ -104,9 +106,9 @@ template <> struct BatchSpec<BatchId::CylinderConvexHull> : Batch<StandardPair<s
 template <> struct BatchSpec<BatchId::CuboidCuboid> : Batch<FliplessPair<shape::Cuboid>, NotBuiltYet<"cuboid_cuboid_tester">, 4, "cuboid-cuboid"> {};
 template <> struct BatchSpec<BatchId::CapsuleCapsule> : Batch<FliplessPair<shape::Capsule>, ShapeWideTester<CapsuleWide, CapsuleWide>, 2, "capsule-capsule"> {};
 template <> struct BatchSpec<BatchId::CylinderCylinder> : Batch<FliplessPair<shape::Cylinder>, NotBuiltYet<"cylinder_cylinder_tester">, 4, "cylinder-cylinder", true> {};
-template <> struct BatchSpec<BatchId::ConvexHullConvexHull> : Batch<FliplessPair<shape::ConvexHull>, NotBuiltYet<"convex_hull_pair_tester">, 4, "hull-hull", true> {};
+template <> struct BatchSpec<BatchId::ConvexHullConvexHull> : Batch<FliplessPair<shape::ConvexHull>, ShapeWideTester<ConvexHullWide, ConvexHullWide>, 4, "hull-hull", true> {};
 template <> struct BatchSpec<BatchId::CapsuleConvexHull> : Batch<StandardPair<shape::Capsule, shape::ConvexHull>, NotBuiltYet<"capsule_convex_hull_tester">, 2, "capsule-hull"> {};
-template <> struct BatchSpec<BatchId::SphereConvexHull> : Batch<SphereIncludingPair<shape::ConvexHull>, NotBuiltYet<"sphere_convex_hull_tester">, 1, "sphere-hull"> {};
+template <> struct BatchSpec<BatchId::SphereConvexHull> : Batch<SphereIncludingPair<shape::ConvexHull>, ShapeWideTester<SphereWide, ConvexHullWide>, 1, "sphere-hull"> {};
 template <> struct BatchSpec<BatchId::CuboidConvexHull> : Batch<StandardPair<shape::Cuboid, shape::ConvexHull>, NotBuiltYet<"cuboid_convex_hull_tester">, 4, "cuboid-hull", true> {};
 template <> struct BatchSpec<BatchId::SphereTriangle> : Batch<SphereIncludingPair<shape::Triangle>, NotBuiltYet<"sphere_triangle_tester">, 4, "sphere-triangle"> {};
 template <> struct BatchSpec<BatchId::CapsuleTriangle> : Batch<StandardPair<shape::Capsule, shape::Triangle>, NotBuiltYet<"capsule_triangle_tester">, 4, "capsule-triangle"> {};
