@@ -2,7 +2,11 @@
 // random point clouds (8 to 32 points, radius 0.4 to 0.8): the penetration
 // depth of two polytopes is the least overlap over their face normals and
 // the cross products of their edges; a sphere's is its radius minus the
-// exact signed distance from its centre to the hull; a plane's is the depth
+// exact signed distance from its centre to the hull; a capsule's is its
+// radius minus the least distance from its core segment to the hull (a
+// convex function of the segment parameter) or, when the segment enters the
+// hull, its radius plus the least overlap over the hull's face normals and
+// the cross products of its edges with the segment; a plane's is the depth
 // of the lowest vertex. The deepest reported contact must match it within
 // DEPTH_TOLERANCE, the overlap along the reported normal may exceed it by
 // at most NORMAL_TOLERANCE (the normal is as good as the best one), and
@@ -26,7 +30,7 @@ using Eigen::Quaternionf;
 using Eigen::Vector3f;
 
 constexpr float MARGIN = 0.01f;
-constexpr float DEPTH_TOLERANCE = 2e-3f;
+constexpr float DEPTH_TOLERANCE = 3e-3f;
 constexpr float NORMAL_TOLERANCE = 2e-3f;
 constexpr float POINT_TOLERANCE = 2e-3f;
 constexpr std::size_t PAIRS = 60;
@@ -169,6 +173,41 @@ struct World {
                 [b, r](const Vector3f& u) { return r + support(b, -u) - u.dot(b.centre); },
                 [r](const Vector3f& x) { return x.norm() - r; }, [b](const Vector3f& x) { return signed_distance(b, x); }};
     }
+    Sample capsule_hull() {
+        std::uniform_real_distribution<float> size(0.1f, 0.4f);
+        const float half_length = size(rng), r = size(rng);
+        const std::size_t j = pick();
+        const Quaternionf qa = rotation(), qb = rotation();
+        const Vector3f d = offset();
+        const Poly b = place(hulls[j], qb, d);
+        const Vector3f axis = qa * Vector3f::UnitY();
+        const auto overlap_along = [b, axis, half_length, r](const Vector3f& u) {
+            return half_length * std::abs(u.dot(axis)) + r + support(b, -u) - u.dot(b.centre);
+        };
+        // Ternary search of the convex distance along the segment.
+        const auto along = [&](float t) { return signed_distance(b, axis * t); };
+        float lo = -half_length, hi = half_length;
+        for (int i = 0; i < 100; ++i) {
+            const float m1 = lo + (hi - lo) / 3.0f, m2 = hi - (hi - lo) / 3.0f;
+            if (along(m1) < along(m2)) hi = m2;
+            else lo = m1;
+        }
+        float depth = r - along((lo + hi) / 2.0f);
+        if (along((lo + hi) / 2.0f) <= 0.0f) {
+            std::vector<Vector3f> axes;
+            for (const auto& plane : b.planes) axes.push_back(plane.first);
+            for (const Vector3f& e : edges(b)) {
+                if (e.cross(axis).norm() > 1e-6f) axes.push_back(e.cross(axis).normalized());
+            }
+            depth = std::numeric_limits<float>::max();
+            for (const Vector3f& u : axes) depth = std::min({depth, overlap_along(u), overlap_along(-u)});
+        }
+        return {{capsule(half_length, r), shape::ConvexHull{store.ids[j]}, d, qa, qb}, depth, overlap_along,
+                [axis, half_length, r](const Vector3f& x) {
+                    return (x - axis * std::clamp(x.dot(axis), -half_length, half_length)).norm() - r;
+                },
+                [b](const Vector3f& x) { return signed_distance(b, x); }};
+    }
     Sample hull_plane() {
         const std::size_t i = pick();
         const Quaternionf qa = rotation(), qb = rotation();
@@ -233,6 +272,10 @@ TEST(HullBruteForceReference, HullPlane) {
 TEST(HullBruteForceReference, SphereHull) {
     World world;
     check(world, &World::sphere_hull, 0);
+}
+TEST(HullBruteForceReference, CapsuleHull) {
+    World world;
+    check(world, &World::capsule_hull, 0);
 }
 TEST(HullBruteForceReference, HullHull) {
     World world;

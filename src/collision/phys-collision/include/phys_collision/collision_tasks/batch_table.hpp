@@ -7,6 +7,7 @@
 
 #include "phys_collision/collision_tasks/capsule_capsule_tester.hpp"
 #include "phys_collision/collision_tasks/capsule_cuboid_tester.hpp"
+#include "phys_collision/collision_tasks/capsule_convex_hull_tester.hpp"
 #include "phys_collision/collision_tasks/capsule_plane_tester.hpp"
 #include "phys_collision/collision_tasks/convex_hull_infinite_plane_tester.hpp"
 #include "phys_collision/collision_tasks/convex_hull_pair_tester.hpp"
@@ -107,7 +108,7 @@ template <> struct BatchSpec<BatchId::CuboidCuboid> : Batch<FliplessPair<shape::
 template <> struct BatchSpec<BatchId::CapsuleCapsule> : Batch<FliplessPair<shape::Capsule>, ShapeWideTester<CapsuleWide, CapsuleWide>, 2, "capsule-capsule"> {};
 template <> struct BatchSpec<BatchId::CylinderCylinder> : Batch<FliplessPair<shape::Cylinder>, NotBuiltYet<"cylinder_cylinder_tester">, 4, "cylinder-cylinder", true> {};
 template <> struct BatchSpec<BatchId::ConvexHullConvexHull> : Batch<FliplessPair<shape::ConvexHull>, ShapeWideTester<ConvexHullWide, ConvexHullWide>, 4, "hull-hull", true> {};
-template <> struct BatchSpec<BatchId::CapsuleConvexHull> : Batch<StandardPair<shape::Capsule, shape::ConvexHull>, NotBuiltYet<"capsule_convex_hull_tester">, 2, "capsule-hull"> {};
+template <> struct BatchSpec<BatchId::CapsuleConvexHull> : Batch<StandardPair<shape::Capsule, shape::ConvexHull>, ShapeWideTester<CapsuleWide, ConvexHullWide>, 2, "capsule-hull"> {};
 template <> struct BatchSpec<BatchId::SphereConvexHull> : Batch<SphereIncludingPair<shape::ConvexHull>, ShapeWideTester<SphereWide, ConvexHullWide>, 1, "sphere-hull"> {};
 template <> struct BatchSpec<BatchId::CuboidConvexHull> : Batch<StandardPair<shape::Cuboid, shape::ConvexHull>, NotBuiltYet<"cuboid_convex_hull_tester">, 4, "cuboid-hull", true> {};
 template <> struct BatchSpec<BatchId::SphereTriangle> : Batch<SphereIncludingPair<shape::Triangle>, NotBuiltYet<"sphere_triangle_tester">, 4, "sphere-triangle"> {};
