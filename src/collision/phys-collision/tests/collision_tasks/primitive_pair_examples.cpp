@@ -68,11 +68,38 @@ std::vector<Case> capsule_cuboid_cases() {
     };
 }
 
+std::vector<Case> cuboid_cuboid_cases() {
+    const float edge_depth = 0.11421356f;
+    // 45 degrees about x; B's y and z axes are equally aligned with the normal
+    // up to rounding, and with this quaternion z comes out ahead.
+    const Eigen::Quaternionf turned(0.9238795f, 0.38268343f, 0, 0);
+    return {
+        {"cuboid-cuboid face on",
+         pair(cuboid(1, 1, 1), cuboid(0.5f, 0.5f, 0.5f), {0, 0, 1.4f}),
+         0.01f,
+         -Vector3f::UnitZ(),
+         {contact({-0.5f, 0.5f, 1}, 0.1f, 0x76), contact({0.5f, -0.5f, 1}, 0.1f, 0x7E),
+          contact({0.5f, 0.5f, 1}, 0.1f, 0x7B), contact({-0.5f, -0.5f, 1}, 0.1f, 0x79)}},
+        {"cuboid-cuboid face on, apart within the margin",
+         pair(cuboid(1, 1, 1), cuboid(0.5f, 0.5f, 0.5f), {0, 0, 1.55f}),
+         0.1f,
+         -Vector3f::UnitZ(),
+         {contact({-0.5f, -0.5f, 1}, -0.05f, 0x79), contact({0.5f, 0.5f, 1}, -0.05f, 0x7B),
+          contact({-0.5f, 0.5f, 1}, -0.05f, 0x76), contact({0.5f, -0.5f, 1}, -0.05f, 0x7E)}},
+        {"cuboid-cuboid apart", pair(cuboid(1, 1, 1), cuboid(0.5f, 0.5f, 0.5f), {0, 0, 2}), 0.01f, -Vector3f::UnitZ(), {}},
+        {"cuboid-cuboid turned 45 degrees: B's edge across A's face",
+         pair(cuboid(1, 1, 1), cuboid(1, 1, 1), {0, 0, 2.3f}, identity, turned),
+         0.0f,
+         -Vector3f::UnitZ(),
+         {contact({1, 0, 1}, edge_depth, 0x7E), contact({-1, 0, 1}, edge_depth, 0x79)}},
+    };
+}
+
 }  // namespace
 
 std::vector<Case> primitive_pair_cases() {
     std::vector<Case> all;
-    for (auto family : {capsule_capsule_cases, capsule_cuboid_cases}) {
+    for (auto family : {capsule_capsule_cases, capsule_cuboid_cases, cuboid_cuboid_cases}) {
         for (auto& c : family()) all.push_back(std::move(c));
     }
     return all;
