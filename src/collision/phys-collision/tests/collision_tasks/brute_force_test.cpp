@@ -101,6 +101,7 @@ using Maker = Shape (*)(std::mt19937&);
 float size(std::mt19937& rng) { return std::uniform_real_distribution<float>(0.2f, 0.6f)(rng); }
 Shape random_cuboid(std::mt19937& rng) { return cuboid(size(rng), size(rng), size(rng)); }
 Shape random_capsule(std::mt19937& rng) { return capsule(size(rng), size(rng)); }
+Shape random_cylinder(std::mt19937& rng) { return cylinder(size(rng), size(rng)); }
 
 
 struct Kind {
@@ -154,6 +155,7 @@ void check_against_brute_force(const Kind& kind) {
 TEST(BruteForceReference, CapsuleCapsule) { check_against_brute_force({"capsule-capsule", random_capsule, random_capsule}); }
 TEST(BruteForceReference, CapsuleCuboid) { check_against_brute_force({"capsule-cuboid", random_capsule, random_cuboid}); }
 TEST(BruteForceReference, CuboidCuboid) { check_against_brute_force({"cuboid-cuboid", random_cuboid, random_cuboid}); }
+TEST(BruteForceReference, CuboidCylinder) { check_against_brute_force({"cuboid-cylinder", random_cuboid, random_cylinder}); }
 
 }  // namespace
 }  // namespace phys_collision::testing

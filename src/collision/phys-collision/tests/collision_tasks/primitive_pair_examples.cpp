@@ -95,11 +95,37 @@ std::vector<Case> cuboid_cuboid_cases() {
     };
 }
 
+// The cuboid (A) above the cylinder's (B) top cap.
+std::vector<Case> cuboid_cylinder_cases() {
+    return {
+        {"cuboid-cylinder cap flat under a large face: the rim points",
+         pair(cuboid(2, 0.5f, 2), cylinder(1, 0.5f), {0, -1.4f, 0}),
+         0.01f,
+         Vector3f::UnitY(),
+         {contact({0, -0.5f, 0.5f}, 0.1f, 10), contact({0, -0.5f, -0.5f}, 0.1f, 11),
+          contact({0.5f, -0.5f, 0}, 0.1f, 8), contact({-0.5f, -0.5f, 0}, 0.1f, 9)}},
+        // Edge 2's exit (id 6) and the +x rim point (id 8) span equal areas
+        // (−0.12) against the line from slot 0 to slot 1; rounding gives 8.
+        {"cuboid-cylinder face hanging over the rim",
+         pair(cuboid(0.3f, 0.3f, 0.3f), cylinder(1, 0.5f), {-0.5f, -1.25f, 0}),
+         0.01f,
+         Vector3f::UnitY(),
+         {contact({-0.1f, -0.3f, 0.3f}, 0.05f, 1), contact({-0.3f, -0.3f, -0.3f}, 0.05f, 4),
+          contact({0, -0.3f, 0}, 0.05f, 8), contact({-0.3f, -0.3f, 0.3f}, 0.05f, 5)}},
+        {"cuboid-cylinder lying on its side under a face",
+         pair(cuboid(2, 0.5f, 2), cylinder(0.5f, 0.3f), {0, -0.75f, 0}, identity, rotation(90, Vector3f::UnitX())),
+         0.01f,
+         Vector3f::UnitY(),
+         {contact({0, -0.5f, -0.5f}, 0.05f, 0), contact({0, -0.5f, 0.5f}, 0.05f, 1)},
+         1e-4f},
+    };
+}
+
 }  // namespace
 
 std::vector<Case> primitive_pair_cases() {
     std::vector<Case> all;
-    for (auto family : {capsule_capsule_cases, capsule_cuboid_cases, cuboid_cuboid_cases}) {
+    for (auto family : {capsule_capsule_cases, capsule_cuboid_cases, cuboid_cuboid_cases, cuboid_cylinder_cases}) {
         for (auto& c : family()) all.push_back(std::move(c));
     }
     return all;
