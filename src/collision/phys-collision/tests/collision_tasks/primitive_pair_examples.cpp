@@ -121,11 +121,45 @@ std::vector<Case> cuboid_cylinder_cases() {
     };
 }
 
+// Cylinder A above cylinder B.
+std::vector<Case> cylinder_cylinder_cases() {
+    const Eigen::Quaternionf along_x = rotation(90, Vector3f::UnitZ());
+    return {
+        {"cylinder-cylinder stacked off centre: diameter and radical chord",
+         pair(cylinder(0.5f, 0.4f), cylinder(0.5f, 0.5f), {0.1f, -0.95f, 0}),
+         0.01f,
+         Vector3f::UnitY(),
+         {contact({-0.4f, -0.5f, 0}, 0.05f, 0), contact({0.4f, -0.5f, 0}, 0.05f, 1),
+          contact({0, -0.5f, -0.4f}, 0.05f, 2), contact({0, -0.5f, 0.4f}, 0.05f, 3)},
+         1e-4f},
+        {"cylinder-cylinder stacked coaxially: B's x diameter",
+         pair(cylinder(0.5f, 0.5f), cylinder(0.5f, 0.5f), {0, -0.95f, 0}),
+         0.01f,
+         Vector3f::UnitY(),
+         {contact({0.5f, -0.5f, 0}, 0.05f, 0), contact({-0.5f, -0.5f, 0}, 0.05f, 1),
+          contact({0, -0.5f, 0.5f}, 0.05f, 2), contact({0, -0.5f, -0.5f}, 0.05f, 3)},
+         1e-4f},
+        {"cylinder-cylinder side by side, parallel: the shared height range",
+         pair(cylinder(0.5f, 0.3f), cylinder(0.5f, 0.3f), {0.2f, -0.55f, 0}, along_x, along_x),
+         0.01f,
+         Vector3f::UnitY(),
+         {contact({0.5f, -0.3f, 0}, 0.05f, 0), contact({-0.3f, -0.3f, 0}, 0.05f, 1)},
+         1e-4f},
+        {"cylinder-cylinder standing on a side: the chord of A's cap",
+         pair(cylinder(0.5f, 0.3f), cylinder(1, 0.5f), {0, -0.95f, 0}, identity, along_x),
+         0.01f,
+         Vector3f::UnitY(),
+         {contact({0.3f, -0.5f, 0}, 0.05f, 0), contact({-0.3f, -0.5f, 0}, 0.05f, 1)},
+         1e-4f},
+    };
+}
+
 }  // namespace
 
 std::vector<Case> primitive_pair_cases() {
     std::vector<Case> all;
-    for (auto family : {capsule_capsule_cases, capsule_cuboid_cases, cuboid_cuboid_cases, cuboid_cylinder_cases}) {
+    for (auto family : {capsule_capsule_cases, capsule_cuboid_cases, cuboid_cuboid_cases, cuboid_cylinder_cases,
+                         cylinder_cylinder_cases}) {
         for (auto& c : family()) all.push_back(std::move(c));
     }
     return all;
