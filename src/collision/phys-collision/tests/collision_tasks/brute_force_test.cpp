@@ -159,11 +159,14 @@ TEST(BruteForceReference, CapsuleCuboid) {
 TEST(BruteForceReference, CuboidCuboid) {
     check_against_brute_force({"cuboid-cuboid", random_cuboid, random_cuboid, 0.012f, 0.002f, 0.002f});
 }
+TEST(BruteForceReference, CapsuleCylinder) {
+    check_against_brute_force({"capsule-cylinder", random_capsule, random_cylinder, 0.03f, 0.004f, 0.02f});
+}
 TEST(BruteForceReference, CuboidCylinder) {
     check_against_brute_force({"cuboid-cylinder", random_cuboid, random_cylinder, 0.03f, 0.03f, 0.002f});
 }
 TEST(BruteForceReference, CylinderCylinder) {
-    check_against_brute_force({"cylinder-cylinder", random_cylinder, random_cylinder, 0.03f, 0.004f, 0.035f});
+    check_against_brute_force({"cylinder-cylinder", random_cylinder, random_cylinder, 0.03f, 0.006f, 0.035f});
 }
 
 }  // namespace

@@ -154,12 +154,44 @@ std::vector<Case> cylinder_cylinder_cases() {
     };
 }
 
+// The capsule (A) against the cylinder (B).
+std::vector<Case> capsule_cylinder_cases() {
+    const Eigen::Quaternionf along_x = rotation(-90, Vector3f::UnitZ());
+    return {
+        {"capsule-cylinder lying across the top cap",
+         pair(capsule(2, 0.3f), cylinder(0.5f, 0.6f), {0.1f, -0.75f, 0}, along_x),
+         0.01f,
+         Vector3f::UnitY(),
+         {contact({-0.5f, -0.3f, 0}, 0.05f, 0), contact({0.7f, -0.3f, 0}, 0.05f, 1)}},
+        {"capsule-cylinder standing on the top cap: one contact",
+         pair(capsule(0.5f, 0.3f), cylinder(0.5f, 0.6f), {0, -1.25f, 0}),
+         0.01f,
+         Vector3f::UnitY(),
+         {contact({0, -0.8f, 0}, 0.05f, 0)}},
+        {"capsule-cylinder parallel beside the side wall",
+         pair(capsule(0.4f, 0.3f), cylinder(0.5f, 0.6f), {-0.85f, 0.2f, 0}),
+         0.01f,
+         Vector3f::UnitX(),
+         {contact({-0.3f, -0.3f, 0}, 0.05f, 0), contact({-0.3f, 0.4f, 0}, 0.05f, 1)}},
+        {"capsule-cylinder coaxial and centred: out between the axes",
+         pair(capsule(0.4f, 0.3f), cylinder(0.5f, 0.6f), Vector3f::Zero()),
+         0.01f,
+         Vector3f::UnitX(),
+         {contact({-0.3f, -0.4f, 0}, 0.9f, 0), contact({-0.3f, 0.4f, 0}, 0.9f, 1)}},
+        {"capsule-cylinder lying through the centre: out through the lower cap",
+         pair(capsule(2, 0.3f), cylinder(0.5f, 0.6f), Vector3f::Zero(), along_x),
+         0.01f,
+         -Vector3f::UnitY(),
+         {contact({-0.6f, 0.3f, 0}, 0.8f, 0), contact({0.6f, 0.3f, 0}, 0.8f, 1)}},
+    };
+}
+
 }  // namespace
 
 std::vector<Case> primitive_pair_cases() {
     std::vector<Case> all;
     for (auto family : {capsule_capsule_cases, capsule_cuboid_cases, cuboid_cuboid_cases, cuboid_cylinder_cases,
-                         cylinder_cylinder_cases}) {
+                         cylinder_cylinder_cases, capsule_cylinder_cases}) {
         for (auto& c : family()) all.push_back(std::move(c));
     }
     return all;

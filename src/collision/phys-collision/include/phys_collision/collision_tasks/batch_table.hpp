@@ -7,6 +7,7 @@
 
 #include "phys_collision/collision_tasks/capsule_capsule_tester.hpp"
 #include "phys_collision/collision_tasks/capsule_cuboid_tester.hpp"
+#include "phys_collision/collision_tasks/capsule_cylinder_tester.hpp"
 #include "phys_collision/collision_tasks/capsule_plane_tester.hpp"
 #include "phys_collision/collision_tasks/cuboid_cuboid_tester.hpp"
 #include "phys_collision/collision_tasks/cuboid_cylinder_tester.hpp"
@@ -96,7 +97,7 @@ template <> struct BatchSpec<BatchId::SphereCapsule> : Batch<SphereIncludingPair
 template <> struct BatchSpec<BatchId::SphereInfinitePlane> : Batch<SphereIncludingPair<shape::InfinitePlane>, ShapeWideTester<SphereWide, InfinitePlaneWide>, 1, "sphere-plane"> {};
 template <> struct BatchSpec<BatchId::SphereCylinder> : Batch<SphereIncludingPair<shape::Cylinder>, ShapeWideTester<SphereWide, CylinderWide>, 1, "sphere-cylinder"> {};
 template <> struct BatchSpec<BatchId::CapsuleCuboid> : Batch<StandardPair<shape::Capsule, shape::Cuboid>, ShapeWideTester<CapsuleWide, CuboidWide>, 2, "capsule-cuboid"> {};
-template <> struct BatchSpec<BatchId::CapsuleCylinder> : Batch<StandardPair<shape::Capsule, shape::Cylinder>, NotBuiltYet<"capsule_cylinder_tester">, 2, "capsule-cylinder"> {};
+template <> struct BatchSpec<BatchId::CapsuleCylinder> : Batch<StandardPair<shape::Capsule, shape::Cylinder>, ShapeWideTester<CapsuleWide, CylinderWide>, 2, "capsule-cylinder"> {};
 template <> struct BatchSpec<BatchId::CuboidCylinder> : Batch<StandardPair<shape::Cuboid, shape::Cylinder>, ShapeWideTester<CuboidWide, CylinderWide>, 4, "cuboid-cylinder"> {};
 template <> struct BatchSpec<BatchId::CapsuleInfinitePlane> : Batch<StandardPair<shape::Capsule, shape::InfinitePlane>, ShapeWideTester<CapsuleWide, InfinitePlaneWide>, 2, "capsule-plane"> {};
 template <> struct BatchSpec<BatchId::CuboidInfinitePlane> : Batch<StandardPair<shape::Cuboid, shape::InfinitePlane>, ShapeWideTester<CuboidWide, InfinitePlaneWide>, 4, "cuboid-plane"> {};
