@@ -218,10 +218,7 @@ void ShapeWideTester<CuboidWide, CuboidWide>::test(const CuboidWide& a, const Cu
         out.depths[k] = e.depth;
         out.feature_ids[k] = e.feature_id;
     }
-    const F32x4 squared = lanes::length_squared(nw);
-    const F32x4 inverse = F32x4::splat(1.0f) / lanes::sqrt(squared);
-    const Mask4 usable = (lanes::abs(inverse) < F32x4::splat(std::numeric_limits<float>::infinity())) & (squared > F32x4());
-    out.normal = lanes::select(usable, nw * inverse, Vec3x4{F32x4(), F32x4::splat(1.0f), F32x4()});
+    out.normal = lanes::normalize_or(nw, Vec3x4{F32x4(), F32x4::splat(1.0f), F32x4()});
 }
 
 }  // namespace phys_collision::collision_tasks
