@@ -7,6 +7,8 @@
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
+#include <limits>
+
 namespace lanes {
 
 struct Vec3x4 {
@@ -39,6 +41,14 @@ inline F32x4 length(const Vec3x4& a) { return sqrt(dot(a, a)); }
 inline Vec3x4 select(Mask4 mask, const Vec3x4& if_true, const Vec3x4& if_false) {
     return {select(mask, if_true.x, if_false.x), select(mask, if_true.y, if_false.y),
             select(mask, if_true.z, if_false.z)};
+}
+
+/// `v` scaled by 1 / sqrt(|v|²) where that factor is finite and |v|² > 0, else `fallback`.
+inline Vec3x4 normalize_or(const Vec3x4& v, const Vec3x4& fallback) {
+    const F32x4 squared = length_squared(v);
+    const F32x4 k = F32x4::splat(1.0f) / sqrt(squared);
+    const Mask4 usable = (abs(k) < F32x4::splat(std::numeric_limits<float>::infinity())) & (squared > F32x4());
+    return select(usable, v * k, fallback);
 }
 
 /// A 3x3 matrix by its columns; for a rotation the columns are the local axes in world axes.

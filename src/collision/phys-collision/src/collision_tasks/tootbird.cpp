@@ -1,23 +1,10 @@
 #include "phys_collision/collision_tasks/tootbird.hpp"
 
-#include <limits>
-
 namespace phys_collision::collision_tasks::tootbird {
 
 using lanes::F32x4;
 using lanes::Mask4;
 using lanes::Vec3x4;
-
-namespace detail {
-
-Vec3x4 normalize_or_up(const Vec3x4& n) {
-    const F32x4 squared = lanes::length_squared(n);
-    const F32x4 k = F32x4::splat(1.0f) / lanes::sqrt(squared);
-    const Mask4 usable = (lanes::abs(k) < F32x4::splat(std::numeric_limits<float>::infinity())) & (squared > F32x4());
-    return lanes::select(usable, n * k, Vec3x4{F32x4(), F32x4::splat(1.0f), F32x4()});
-}
-
-}  // namespace detail
 
 namespace {
 

@@ -154,8 +154,9 @@ TEST(Batches, PairsWhoseTesterIsNotBuiltAreSkippedWithOneWarningPerKindPair) {
         Batches batches;
         Recorder recorder;
         const shape::Cuboid box{Eigen::Vector3f::Ones()};
-        batches.push(0, pair(box, box, Eigen::Vector3f::Zero()), empty_container, 0.0f);
-        batches.push(1, pair(box, box, Eigen::Vector3f::Zero()), empty_container, 0.0f);
+        const shape::Ellipsoid egg{Eigen::Vector3f::Ones()};
+        batches.push(0, pair(egg, box, Eigen::Vector3f::Zero()), empty_container, 0.0f);
+        batches.push(1, pair(box, egg, Eigen::Vector3f::Zero()), empty_container, 0.0f);
         batches.push(2, pair(shape::Sdf{1}, box), empty_container, 0.0f);
         batches.push(3, pair(box, shape::InfinitePlane{}, Eigen::Vector3f::Zero()), empty_container, 0.0f);
         batches.execute(empty_container, recorder);
@@ -163,7 +164,7 @@ TEST(Batches, PairsWhoseTesterIsNotBuiltAreSkippedWithOneWarningPerKindPair) {
         EXPECT_EQ(recorder.convex[0].user_value, 3u);
     }
     EXPECT_EQ(warnings->messages, (std::vector<std::string>{
-                                      "2 cuboid-cuboid pairs skipped: its contact test is not built yet",
+                                      "2 ellipsoid-cuboid pairs skipped: its contact test is not built yet",
                                       "1 sdf pairs skipped: its contact test is not built yet",
                                   }));
 }

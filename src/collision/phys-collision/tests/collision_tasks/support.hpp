@@ -62,6 +62,9 @@ struct Case {
     float margin;
     Eigen::Vector3f normal;
     std::vector<ContactPoint> contacts;
+    /// The minimum-depth search stops within its tolerance, so the cylinder
+    /// testers' points carry its small error.
+    float tolerance = 1e-5f;
 };
 
 /// The worked examples of the testers among cuboids, capsules and cylinders.

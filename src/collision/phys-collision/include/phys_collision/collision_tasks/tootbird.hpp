@@ -88,9 +88,6 @@ inline lanes::Vec3x4 from_b(const lanes::Mat3x4& m, const lanes::Vec3x4& v) { re
 inline lanes::Vec3x4 into_b(const lanes::Quat3x4& q, const lanes::Vec3x4& v) { return q.conjugate().rotate(v); }
 inline lanes::Vec3x4 from_b(const lanes::Quat3x4& q, const lanes::Vec3x4& v) { return q.rotate(v); }
 
-/// n / |n|, or (0, 1, 0) where that is not finite.
-lanes::Vec3x4 normalize_or_up(const lanes::Vec3x4& n);
-
 }  // namespace detail
 
 template <class A, class B, class Orientation>
@@ -116,7 +113,7 @@ MinimumDepthResult find_minimum_depth(const A& shape_a, const B& shape_b, const 
     Mask4 finished = config.inactive_lanes | (first_depth < config.minimum_depth_threshold);
     if (finished.all()) return {first_depth, up, Vec3x4{}};
 
-    DepthCandidate best{detail::normalize_or_up(initial_normal), first_depth};
+    DepthCandidate best{lanes::normalize_or(initial_normal, up), first_depth};
     Vec3x4 next_normal = up;
     next_normal_and_simplex(nullptr, config.convergence_threshold, best, finished, next_normal, simplex,
                             config.extrapolate_normal);
