@@ -162,6 +162,18 @@ struct World {
                 [a](const Vector3f& x) { return signed_distance(a, x); },
                 [b](const Vector3f& x) { return signed_distance(b, x); }};
     }
+    Sample cuboid_hull() {
+        std::uniform_real_distribution<float> size(0.1f, 0.5f);
+        const Vector3f h(size(rng), size(rng), size(rng));
+        const std::size_t j = pick();
+        const Quaternionf qa = rotation(), qb = rotation();
+        const Vector3f d = offset();
+        const Poly a = place(build(box_mesh(h)), qa, Vector3f::Zero()), b = place(hulls[j], qb, d);
+        return {{cuboid(h.x(), h.y(), h.z()), shape::ConvexHull{store.ids[j]}, d, qa, qb}, polytope_depth(a, b),
+                [a, b](const Vector3f& u) { return overlap(a, b, u); },
+                [a](const Vector3f& x) { return signed_distance(a, x); },
+                [b](const Vector3f& x) { return signed_distance(b, x); }};
+    }
     Sample sphere_hull() {
         const float r = std::uniform_real_distribution<float>(0.1f, 0.6f)(rng);
         const std::size_t j = pick();
@@ -228,7 +240,9 @@ struct World {
 };
 
 /// `allowed_off_the_least` pairs may get a depth and normal above the least
-/// overlap: the minimum-depth search can settle next to a polytope edge.
+/// overlap: the minimum-depth search can settle next to a polytope edge, and
+/// with its stall test on (cuboid-hull) it stops after four iterations that
+/// do not improve its best depth.
 void check(World& world, Sample (World::*make)(), std::size_t allowed_off_the_least) {
     std::vector<Sample> samples;
     std::vector<PairInput> inputs;
@@ -276,6 +290,10 @@ TEST(HullBruteForceReference, SphereHull) {
 TEST(HullBruteForceReference, CapsuleHull) {
     World world;
     check(world, &World::capsule_hull, 0);
+}
+TEST(HullBruteForceReference, CuboidHull) {
+    World world;
+    check(world, &World::cuboid_hull, 13);
 }
 TEST(HullBruteForceReference, HullHull) {
     World world;

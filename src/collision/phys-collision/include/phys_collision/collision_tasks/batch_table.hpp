@@ -12,6 +12,7 @@
 #include "phys_collision/collision_tasks/capsule_plane_tester.hpp"
 #include "phys_collision/collision_tasks/convex_hull_infinite_plane_tester.hpp"
 #include "phys_collision/collision_tasks/convex_hull_pair_tester.hpp"
+#include "phys_collision/collision_tasks/cuboid_convex_hull_tester.hpp"
 #include "phys_collision/collision_tasks/cuboid_cuboid_tester.hpp"
 #include "phys_collision/collision_tasks/cuboid_cylinder_tester.hpp"
 #include "phys_collision/collision_tasks/cuboid_infinite_plane_tester.hpp"
@@ -114,7 +115,7 @@ template <> struct BatchSpec<BatchId::CylinderCylinder> : Batch<FliplessPair<sha
 template <> struct BatchSpec<BatchId::ConvexHullConvexHull> : Batch<FliplessPair<shape::ConvexHull>, ShapeWideTester<ConvexHullWide, ConvexHullWide>, 4, "hull-hull", true> {};
 template <> struct BatchSpec<BatchId::CapsuleConvexHull> : Batch<StandardPair<shape::Capsule, shape::ConvexHull>, ShapeWideTester<CapsuleWide, ConvexHullWide>, 2, "capsule-hull"> {};
 template <> struct BatchSpec<BatchId::SphereConvexHull> : Batch<SphereIncludingPair<shape::ConvexHull>, ShapeWideTester<SphereWide, ConvexHullWide>, 1, "sphere-hull"> {};
-template <> struct BatchSpec<BatchId::CuboidConvexHull> : Batch<StandardPair<shape::Cuboid, shape::ConvexHull>, NotBuiltYet<"cuboid_convex_hull_tester">, 4, "cuboid-hull", true> {};
+template <> struct BatchSpec<BatchId::CuboidConvexHull> : Batch<StandardPair<shape::Cuboid, shape::ConvexHull>, ShapeWideTester<CuboidWide, ConvexHullWide>, 4, "cuboid-hull", true> {};
 template <> struct BatchSpec<BatchId::SphereTriangle> : Batch<SphereIncludingPair<shape::Triangle>, NotBuiltYet<"sphere_triangle_tester">, 4, "sphere-triangle"> {};
 template <> struct BatchSpec<BatchId::CapsuleTriangle> : Batch<StandardPair<shape::Capsule, shape::Triangle>, NotBuiltYet<"capsule_triangle_tester">, 4, "capsule-triangle"> {};
 template <> struct BatchSpec<BatchId::CuboidTriangle> : Batch<StandardPair<shape::Cuboid, shape::Triangle>, NotBuiltYet<"cuboid_triangle_tester">, 4, "cuboid-triangle"> {};
