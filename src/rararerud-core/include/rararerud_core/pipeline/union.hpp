@@ -4,13 +4,18 @@
 
 #include "vorrik_utils/mem/object.hpp"
 
-// `union` is a keyword, hence the trailing underscore of the namespace.
+#include <string_view>
+
+// `union` is a keyword, hence the trailing underscore of the namespace; the
+// stage still reports its name with `union`.
 namespace rararerud_core::pipeline::union_ {
 
 /// Decides which articulations are solved together this step: asks the
 /// active constraint and implicit-damping plug-ins what they couple, then
 /// rebuilds the step's `ConstraintIslandHierarchy`.
 struct UnionStage {
+    static constexpr std::string_view kTypeName = "rararerud_core::pipeline::union::UnionStage";
+
     void run_with_mems(graph::StepContext ctx, vorrik_utils::mem::ObjectPools& mems) const;
 };
 
