@@ -1,6 +1,7 @@
 #include "world_snapshot.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <span>
 
@@ -18,7 +19,15 @@ void restore_present(const T& from, data::InstanceState& state) {
     if (T* to = state.components.find_mut<T>()) *to = from;
 }
 
+/// All exponent bits set: infinite or NaN.
+constexpr std::uint32_t kExponentBits = 0x7f800000u;
+
 std::optional<std::uint64_t> first_non_finite_in(std::span<const float> values) {
+    // Every step checks: one branch-free pass over the bits, which the
+    // compiler vectorises; the index is looked for only when there is one.
+    std::uint32_t any = 0;
+    for (const float v : values) any |= (std::bit_cast<std::uint32_t>(v) & kExponentBits) == kExponentBits;
+    if (any == 0) return std::nullopt;
     const auto found = std::find_if(values.begin(), values.end(), [](float v) { return !std::isfinite(v); });
     if (found == values.end()) return std::nullopt;
     return static_cast<std::uint64_t>(found - values.begin());
