@@ -3,6 +3,7 @@
 // the pelvis): one world on one thread, and a batch of 1024 worlds, each
 // batch step spreading the worlds over the shared worker pool. Every world
 // falls from its own start pose and starts again after 2 s, as in the demo.
+// Steps go through `step_world` and `step_batch`, checks and all.
 
 #include "support/allocation_counter.hpp"
 
@@ -12,15 +13,15 @@
 #include "rararerud_core/data/kinematics.hpp"
 #include "rararerud_core/data/low_data_builder.hpp"
 #include "rararerud_core/data/pipeline_data.hpp"
-#include "rararerud_core/graph/compute_graph.hpp"
 #include "rararerud_core/pipeline/default_pipeline.hpp"
+#include "rararerud_core/step/step_batch.hpp"
+#include "rararerud_core/step/step_world.hpp"
 
 #include "vorrik_utils/mem/object.hpp"
 #include "vorrik_utils/thread_pool.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -41,11 +42,11 @@ rc::model::Model humanoid(std::int64_t frictionloss) {
         example_scenes::humanoid_tree({.limits = true, .springs = true, .frictionloss = frictionloss ? 0.5f : 0.0f}));
 }
 
-/// One world that starts from its start pose again every `kStepsPerRun` steps.
+/// A world's state and the DOF kinematics it starts again from every
+/// `kStepsPerRun` steps.
 struct World {
     rc::data::InstanceState state;
     DofKinematics start;
-    std::uint64_t steps = 0;
 
     World(const rc::model::Model& model, std::uint32_t seed) : state(rc::data::LowDataBuilder::build(model)) {
         auto& dofs = state.components.get_mut<DofKinematics>();
@@ -53,16 +54,12 @@ struct World {
         start = dofs;
     }
 
-    void step(const rc::graph::ComputeGraph<rc::graph::StepContext>& graph, const rc::model::Model& model,
-              rc::data::PipelineData& pipeline) {
-        if (steps++ % kStepsPerRun == 0) state.components.get_mut<DofKinematics>() = start;
-        graph.run({model, state, pipeline});
-    }
+    void restart() { state.components.get_mut<DofKinematics>() = start; }
 };
 
 struct Fixture {
     rc::model::Model model;
-    rc::graph::ComputeGraph<rc::graph::StepContext> graph;
+    rc::step::StepGraph graph;
 
     explicit Fixture(std::int64_t frictionloss) : model(humanoid(frictionloss)) {
         rc::pipeline::add_default_stages(graph);
@@ -75,9 +72,12 @@ const char* label(std::int64_t frictionloss) { return frictionloss ? "limits+spr
 void BM_HumanoidStepSingle(benchmark::State& state) {
     Fixture f(state.range(0));
     World world(f.model, 1);
+    std::uint64_t steps = 0;
     const auto step = [&] {
+        if (steps++ % kStepsPerRun == 0) world.restart();
         auto pipeline = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), f.model);
-        world.step(f.graph, f.model, *pipeline);
+        rc::step::step_world(f.graph, f.model, world.state, *pipeline, 0,
+                             rc::algorithm::impulse_method::solver_backend_from_env());
     };
     for (std::uint64_t n = 0; n < kStepsPerRun; ++n) step();
     bench::report_allocations(state, step);
@@ -88,22 +88,27 @@ void BM_HumanoidStepSingle(benchmark::State& state) {
 
 void BM_HumanoidStepBatch(benchmark::State& state) {
     Fixture f(state.range(0));
-    std::vector<World> worlds;
-    worlds.reserve(kBatch);
-    for (std::size_t w = 0; w < kBatch; ++w) worlds.emplace_back(f.model, static_cast<std::uint32_t>(w + 1));
-    std::atomic<std::size_t> allocations{0};
+    std::vector<rc::data::InstanceState> states;
+    std::vector<DofKinematics> starts;
+    states.reserve(kBatch);
+    starts.reserve(kBatch);
+    for (std::size_t w = 0; w < kBatch; ++w) {
+        World world(f.model, static_cast<std::uint32_t>(w + 1));
+        states.push_back(std::move(world.state));
+        starts.push_back(std::move(world.start));
+    }
+    std::uint64_t steps = 0;
     const auto batch_step = [&] {
-        vorrik_utils::thread_pool::parallel_for(0, kBatch, kGrain, [&](std::size_t first, std::size_t last) {
-            allocations += bench::count_allocations([&] {
-                auto pipeline = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), f.model);
-                for (std::size_t w = first; w < last; ++w) worlds[w].step(f.graph, f.model, *pipeline);
-            });
-        });
+        if (steps++ % kStepsPerRun == 0) {
+            for (std::size_t w = 0; w < kBatch; ++w) states[w].components.get_mut<DofKinematics>() = starts[w];
+        }
+        rc::step::step_batch(f.graph, f.model, states, kGrain);
     };
     for (int n = 0; n < 50; ++n) batch_step();
-    allocations = 0;
+    // Every worker's allocations, not only this thread's.
+    const std::size_t before = bench::process_allocations_so_far();
     batch_step();
-    state.counters["allocs_per_call"] = static_cast<double>(allocations.load());
+    state.counters["allocs_per_call"] = static_cast<double>(bench::process_allocations_so_far() - before);
     for (auto _ : state) batch_step();
     state.counters["steps_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations() * kBatch), benchmark::Counter::kIsRate);

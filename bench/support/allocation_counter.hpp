@@ -9,6 +9,9 @@ namespace bench {
 /// Number of global allocations made by this thread so far.
 std::size_t allocations() noexcept;
 
+/// Number of global allocations made by every thread so far.
+std::size_t process_allocations_so_far() noexcept;
+
 /// Runs `body` once and returns how many allocations it made on this thread.
 template <class Body>
 std::size_t count_allocations(Body&& body) {

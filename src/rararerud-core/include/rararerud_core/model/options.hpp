@@ -3,6 +3,8 @@
 #include "rararerud_core/anyset.hpp"
 #include "rararerud_core/data/any_data.hpp"
 
+#include "vorrik_utils/error.hpp"
+
 #include <Eigen/Core>
 
 #include <cstdint>
@@ -39,6 +41,17 @@ struct Options {
     Eigen::Vector3f gravity = kDefaultGravity;
     bool disable_gravity = false;
 };
+
+/// Options a model cannot be stepped with; the message names the field and
+/// its value.
+class InvalidOptions : public vorrik_utils::Error {
+public:
+    using vorrik_utils::Error::Error;
+};
+
+/// Refuses a time step that is zero, negative or not finite (`InvalidOptions`).
+/// `Model::add_module` calls it before adding options.
+void check_module(const Options& options);
 
 /// A world's own gravity (a world component); it replaces `Options::gravity`
 /// for that world unless gravity is disabled.
