@@ -71,10 +71,14 @@ std::pair<int, int> GridInfo::kept_axes() const {
     return {0, 1};
 }
 
-void GridInfo::layout(const Aabb3& bounds, std::uint64_t id_count) {
-    if (!bounds.min.allFinite() || !bounds.max.allFinite()) {
-        throw BroadPhaseError(fmt::format("broad-phase bounds are not finite: {}", box_text(bounds)));
+void GridInfo::require_finite(const Aabb3& box) {
+    if (!box.min.allFinite() || !box.max.allFinite()) {
+        throw BroadPhaseError(fmt::format("broad-phase bounds are not finite: {}", box_text(box)));
     }
+}
+
+void GridInfo::layout(const Aabb3& bounds, std::uint64_t id_count) {
+    require_finite(bounds);
     const Eigen::Vector3f extent3 = bounds.max - bounds.min;
     if (extent3.x() <= extent3.y() && extent3.x() <= extent3.z()) {
         dropped_axis_ = 0;

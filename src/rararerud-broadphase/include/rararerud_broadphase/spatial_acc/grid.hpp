@@ -56,6 +56,9 @@ public:
     /// included). `BroadPhaseError` when `bounds` is not finite.
     void layout(const Aabb3& bounds, std::uint64_t id_count);
 
+    /// `BroadPhaseError` naming `box` unless all its corners are finite.
+    static void require_finite(const Aabb3& box);
+
     /// Stages every id that `boxes(id)` (an optional box) gives a box into the
     /// cells of its range, list B when `second_set`; `build_cells` groups them.
     template <class Ids, class Boxes>
@@ -154,7 +157,8 @@ private:
 /// Rebuilds `grid` from the boxes of `first` (and `second`, when given) and
 /// calls `emit(a, b)` for each pair sharing a cell (across the sets when a
 /// second set is given). Nothing is laid out and nothing emitted when no id
-/// has a box. Returns whether the grid was laid out.
+/// has a box. `BroadPhaseError` for a box that is not finite. Returns
+/// whether the grid was laid out.
 template <class First, class Second, class Boxes, class Emit>
 bool grid_solve(GridInfo& grid, const First& first, const Second* second, const Boxes& boxes, Emit&& emit) {
     grid.reset();
@@ -163,7 +167,10 @@ bool grid_solve(GridInfo& grid, const First& first, const Second* second, const 
     auto gather = [&](const auto& ids) {
         for (const std::uint64_t id : ids) {
             ++count;
-            if (const std::optional<Aabb3> box = boxes(id)) broad_phase::union_into(bounds, *box);
+            if (const std::optional<Aabb3> box = boxes(id)) {
+                GridInfo::require_finite(*box);
+                broad_phase::union_into(bounds, *box);
+            }
         }
     };
     gather(first);
