@@ -24,7 +24,7 @@ Pairs solve(GridInfo& grid, const std::vector<Aabb3>& boxes) {
     const std::vector<std::uint64_t>* no_second_set = nullptr;
     rararerud_broadphase::spatial_acc::grid::grid_solve(
         grid, ids, no_second_set, [&](std::uint64_t id) { return std::optional<Aabb3>(boxes[id]); },
-        [&](std::uint64_t a, std::uint64_t b) { pairs.emplace_back(a, b); });
+        [&](const auto& a, const auto& b) { pairs.emplace_back(a.id, b.id); });
     return pairs;
 }
 

@@ -10,7 +10,7 @@ void ColliderWorldBoundCache::update(const interface::collider::ColliderQuerier&
     const bool rebuild = collider_world_aabbs.size() != n;
     if (rebuild) collider_world_aabbs.resize(n);
     for (std::uint64_t i = 0; i < n; ++i) {
-        const std::uint64_t node = interface::collider::owner_node(colliders.scene, i);
+        const std::uint64_t node = poses.collider_node(i);
         if (!rebuild && node == 0) continue;
         collider_world_aabbs[i] = colliders.world_bound_at(i, poses.get_world_pose(node));
     }

@@ -59,6 +59,7 @@ BroadPhaseModel BroadPhaseModel::make(const rararerud_core::model::Model& model,
     }
     if (!scene.links.empty()) out.root_children = scene.links[0].children;
     for (std::uint64_t m = 0; m < scene.mocaps.size(); ++m) out.root_children.push_back(scene.links.size() + m);
+    out.node_table = interface::node::NodeTable::make(scene, out.root_children);
     out.root_collider_grid = model::root_collider_grid(scene, out.collider_local_bounds);
     out.override_contact_margin = margin_override;
     return out;

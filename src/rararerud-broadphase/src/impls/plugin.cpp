@@ -47,8 +47,8 @@ void find_pairs(rc::graph::StepContext ctx, vorrik_utils::mem::ObjectPools& mems
     }
     const auto& in_force = workspace.overridden;
     const broad_phase::BroadPhaseSceneQuerier querier{
-        interface::node::LinkQuerier(transforms.transforms, scene,
-                                     sizes ? in_force.node_local_aabbs : broad.node_local_aabbs, broad.root_children),
+        interface::node::LinkQuerier(transforms.transforms, broad.node_table,
+                                     sizes ? in_force.node_local_aabbs : broad.node_local_aabbs),
         interface::collider::ColliderQuerier{scene,
                                              sizes ? in_force.collider_local_bounds : broad.collider_local_bounds}};
     broad_phase::SolveContext solve{scene.primitive_axis,

@@ -1,12 +1,34 @@
 #include "rararerud_broadphase/interface/node.hpp"
 
-#include "vorrik_utils/check.hpp"
+#include "rararerud_broadphase/interface/collider.hpp"
 
 namespace rararerud_broadphase::interface::node {
 
-std::span<const std::uint64_t> LinkQuerier::get_colliders(std::uint64_t node) const {
-    if (node < links()) return scene_.links[node].colliders;
-    return vorrik_utils::check::at(scene_.mocaps, node - links()).colliders;
+NodeTable NodeTable::make(const rararerud_core::model::scene::LowPhyScene& scene,
+                          std::span<const std::uint64_t> root_children) {
+    const std::uint64_t links = scene.links.size();
+    const std::uint64_t nodes = links + scene.mocaps.size();
+    NodeTable table;
+    table.parents.assign(nodes, 0);
+    table.children_begin.push_back(0);
+    table.colliders_begin.push_back(0);
+    for (std::uint64_t k = 0; k < nodes; ++k) {
+        if (k < links) {
+            table.parents[k] = scene.links[k].parent.value_or(kNoParent);
+            const auto& kids = k == 0 ? root_children : std::span<const std::uint64_t>(scene.links[k].children);
+            table.children.insert(table.children.end(), kids.begin(), kids.end());
+            table.colliders.insert(table.colliders.end(), scene.links[k].colliders.begin(),
+                                   scene.links[k].colliders.end());
+        } else {
+            const auto& owned = scene.mocaps[k - links].colliders;
+            table.colliders.insert(table.colliders.end(), owned.begin(), owned.end());
+        }
+        table.children_begin.push_back(table.children.size());
+        table.colliders_begin.push_back(table.colliders.size());
+    }
+    table.collider_nodes.resize(scene.colliders.size());
+    for (std::uint64_t c = 0; c < scene.colliders.size(); ++c) table.collider_nodes[c] = collider::owner_node(scene, c);
+    return table;
 }
 
 }  // namespace rararerud_broadphase::interface::node

@@ -111,7 +111,7 @@ CellRange GridInfo::calc_cell_coords_bounds(const Aabb3& box) const {
 void GridInfo::stage(std::uint64_t id, const Aabb3& box, bool second) {
     const CellRange range = calc_cell_coords_bounds(box);
     if (range.empty()) return;
-    const GridMember member{id, range.first_u, range.first_v};
+    const GridMember member{id, range.first_u, range.first_v, box};
     for (std::uint64_t u = range.first_u; u <= range.last_u; ++u) {
         for (std::uint64_t v = range.first_v; v <= range.last_v; ++v) staged_.push_back({u, v, member, 0, second});
     }

@@ -14,6 +14,8 @@
 
 namespace rararerud_broadphase::broad_phase::bvh {
 
+using interface::node::NodeTable;
+
 /// Sets of this many ids or fewer are always enumerated pair by pair.
 inline constexpr std::size_t kEnumeratedSetLimit = 9;
 
@@ -35,9 +37,8 @@ public:
         if (n == 0) vorrik_utils::check::unreachable("a broad-phase scene without nodes");
         tree_.assign(n, spatial_acc::bvh::BvhNode{});
         tree_[0].self_aabb = ctx_.root_grid.bounds;
-        const auto& scene = ctx_.querier.colliders.scene;
         for (std::uint64_t c = 0; c < table_.size(); ++c) {
-            const std::uint64_t node = interface::collider::owner_node(scene, c);
+            const std::uint64_t node = nodes_.collider_node(c);
             if (node == 0) continue;
             if (const Aabb3* box = finite_box(ctx_.world_bounds.get(c))) union_into(tree_[node].self_aabb, *box);
         }
@@ -59,7 +60,7 @@ public:
                     if (traversal_.accept_self_subtree(n, c)) stack.aabb_vs_node.emplace_back(n, c);
                     stack.node_stack.push_back(c);
                 }
-                if (!children.empty()) push_candidates(stack, children, nullptr, n == 0);
+                if (children.size() > 1) push_candidates(stack, children, nullptr, n == 0);
             }
             drain(stack);
         }
@@ -73,14 +74,20 @@ public:
 
     void plane_pass(spatial_acc::bvh::TestStack& stack) {
         for (const std::uint64_t p : ctx_.infinite_colliders) stack.plane_vs_node.emplace_back(0, p);
-        const auto& scene = ctx_.querier.colliders.scene;
+        // Entries of one plane come in runs: its bound is computed once per run.
+        std::uint64_t current = NodeTable::kNoParent;
+        PlaneBound plane{Eigen::Vector3f::Zero(), 0.0f, 0.0f};
+        std::uint64_t u = 0;
         while (!stack.plane_vs_node.empty()) {
             const auto [o, p] = stack.plane_vs_node.back();
             stack.plane_vs_node.pop_back();
-            const PlaneBound plane = plane_bound(ctx_, p);
+            if (p != current) {
+                current = p;
+                plane = plane_bound(ctx_, p);
+                u = nodes_.collider_node(p);
+            }
             const auto& node = tree_[o];
             if (!node.subtree_aabb || !plane.reaches(*node.subtree_aabb)) continue;
-            const std::uint64_t u = interface::collider::owner_node(scene, p);
             if (traversal_.accept_self_pair(u, o) && node.self_aabb && plane.reaches(*node.self_aabb)) {
                 for (const std::uint64_t c : nodes_.get_colliders(o)) {
                     if (c == p) continue;
@@ -144,42 +151,49 @@ private:
         if (!children_a.empty() && !children_b.empty()) push_candidates(stack, children_a, &children_b, false);
     }
 
-    /// Candidate node pairs of `s` (against `t` when given) onto `node_vs_node`.
+    /// Candidate node pairs of `s` (against `t` when given), each smaller
+    /// index first, onto `node_vs_node` when the traversal filter accepts them.
     void push_candidates(spatial_acc::bvh::TestStack& stack, std::span<const std::uint64_t> s,
                          const std::span<const std::uint64_t>* t, bool use_grid) {
-        auto candidates = ctx_.pools.take<std::vector<OrderedPair>>();
-        generate_candidate_pairs(s, t, use_grid, *candidates);
-        for (const OrderedPair& pair : *candidates) {
+        const auto push = [&](const OrderedPair& pair) {
             if (traversal_.accept_subtree_pair(pair.first, pair.second)) {
                 stack.node_vs_node.emplace_back(pair.first, pair.second);
             }
-        }
-    }
-
-    void generate_candidate_pairs(std::span<const std::uint64_t> s, const std::span<const std::uint64_t>* t,
-                                  bool use_grid, std::vector<OrderedPair>& out) {
+        };
         const bool gridded = use_grid && s.size() > kEnumeratedSetLimit &&
                              (t == nullptr || t->size() > kEnumeratedSetLimit);
         if (gridded) {
+            // The grid holds the subtree boxes: a candidate whose boxes do not
+            // overlap would stop at its first test, so it is counted as that
+            // step instead of being queued. The queued steps keep their order.
+            auto candidates = ctx_.pools.take<std::vector<OrderedPair>>();
+            std::vector<OrderedPair>& queued = *candidates;
+            std::int64_t grid_pairs = 0;
+            std::uint64_t stopped_steps = 0;
             const auto boxes = [&](std::uint64_t node) { return tree_[node].subtree_aabb; };
             const bool laid_out = spatial_acc::grid::grid_solve(
                 ctx_.acceleration.grid, s, t, boxes,
-                [&](std::uint64_t a, std::uint64_t b) { out.push_back(OrderedPair::from({a, b})); });
-            if (laid_out) {
-                tarquen_profiler::custom_metrics::enable::record_count("grid_pairs",
-                                                                       static_cast<std::int64_t>(out.size()));
-            }
-            return;
-        }
-        if (t == nullptr) {
+                [&](const spatial_acc::grid::GridMember& a, const spatial_acc::grid::GridMember& b) {
+                    ++grid_pairs;
+                    const OrderedPair pair = OrderedPair::from({a.id, b.id});
+                    if (overlaps(a.box, b.box)) {
+                        queued.push_back(pair);
+                    } else if (traversal_.accept_subtree_pair(pair.first, pair.second)) {
+                        ++stopped_steps;
+                    }
+                });
+            node_vs_node_steps_ += stopped_steps;
+            if (laid_out) tarquen_profiler::custom_metrics::enable::record_count("grid_pairs", grid_pairs);
+            for (const OrderedPair& pair : *candidates) push(pair);
+        } else if (t == nullptr) {
             for (std::size_t i = 0; i < s.size(); ++i) {
-                for (std::size_t j = i + 1; j < s.size(); ++j) out.push_back(OrderedPair::from({s[i], s[j]}));
+                for (std::size_t j = i + 1; j < s.size(); ++j) push(OrderedPair::from({s[i], s[j]}));
             }
-            return;
-        }
-        for (const std::uint64_t a : s) {
-            for (const std::uint64_t b : *t) {
-                if (a != b) out.push_back(OrderedPair::from({a, b}));
+        } else {
+            for (const std::uint64_t a : s) {
+                for (const std::uint64_t b : *t) {
+                    if (a != b) push(OrderedPair::from({a, b}));
+                }
             }
         }
     }

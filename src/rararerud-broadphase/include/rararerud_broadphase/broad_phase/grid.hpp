@@ -36,8 +36,9 @@ public:
         const auto ids = std::views::iota(std::uint64_t{0}, n);
         const decltype(ids)* no_second_set = nullptr;
         const bool laid_out = spatial_acc::grid::grid_solve(
-            ctx.acceleration.grid, ids, no_second_set, boxes, [&](std::uint64_t a, std::uint64_t b) {
-                if (filter.accept_pair(table, a, b)) ctx.output.push_back(OrderedPair::from({a, b}));
+            ctx.acceleration.grid, ids, no_second_set, boxes,
+            [&](const spatial_acc::grid::GridMember& a, const spatial_acc::grid::GridMember& b) {
+                if (filter.accept_pair(table, a.id, b.id)) ctx.output.push_back(OrderedPair::from({a.id, b.id}));
             });
         if (laid_out) {
             tarquen_profiler::custom_metrics::enable::record_count("grid_pairs",

@@ -6,6 +6,7 @@
 #include "rararerud_broadphase/broad_phase/bvh_filter.hpp"
 #include "rararerud_broadphase/broad_phase/execute.hpp"
 #include "rararerud_broadphase/broad_phase/filter.hpp"
+#include "rararerud_broadphase/interface/node.hpp"
 #include "rararerud_broadphase/spatial_acc/bvh.hpp"
 
 #include "rararerud_core/model/model.hpp"
@@ -68,6 +69,8 @@ struct BroadPhaseModel {
     broad_phase::filter::CollisionIgnores collision_ignores;
     std::vector<std::uint64_t> infinite_colliders;
     BroadPhaseReportFlags report_flags;
+    /// The tree as the broad phase walks it.
+    interface::node::NodeTable node_table;
     /// Per collider its geometry, `kNoIndex` for none (the apparent model's table).
     std::vector<std::uint64_t> collider_geometries;
 

@@ -31,11 +31,12 @@ struct CellRange {
     bool empty() const { return first_u > last_u || first_v > last_v; }
 };
 
-/// An id in a cell with the first cell of its own range.
+/// An id in a cell with its box and the first cell of its range.
 struct GridMember {
     std::uint64_t id = 0;
     std::uint64_t first_u = 0;
     std::uint64_t first_v = 0;
+    Aabb3 box;
 };
 
 /// An occupied cell: its members are list A then list B, from `begin`.
@@ -89,8 +90,9 @@ public:
     /// Occupied cells in the order they were first entered.
     std::span<const GridCell> occupied_cells() const { return cells_; }
 
-    /// Calls `emit(a, b)` once for every pair of ids sharing a cell: within
-    /// list A, or list A against list B once a second set was inserted.
+    /// Calls `emit(x, y)` with the two members once for every pair of ids
+    /// sharing a cell: within list A, or list A against list B once a second
+    /// set was inserted.
     template <class Emit>
     void for_each_pair(Emit&& emit) const {
         for (const GridCell& cell : cells_) {
@@ -98,13 +100,13 @@ public:
             if (has_second_set_) {
                 for (const GridMember& x : a) {
                     for (const GridMember& y : list_b(cell)) {
-                        if (reports_in(cell, x, y)) emit(x.id, y.id);
+                        if (reports_in(cell, x, y)) emit(x, y);
                     }
                 }
             } else {
                 for (std::size_t i = 0; i < a.size(); ++i) {
                     for (std::size_t j = i + 1; j < a.size(); ++j) {
-                        if (reports_in(cell, a[i], a[j])) emit(a[i].id, a[j].id);
+                        if (reports_in(cell, a[i], a[j])) emit(a[i], a[j]);
                     }
                 }
             }
@@ -155,7 +157,7 @@ private:
 };
 
 /// Rebuilds `grid` from the boxes of `first` (and `second`, when given) and
-/// calls `emit(a, b)` for each pair sharing a cell (across the sets when a
+/// calls `emit(x, y)` with the members of each pair sharing a cell (across the sets when a
 /// second set is given). Nothing is laid out and nothing emitted when no id
 /// has a box. `BroadPhaseError` for a box that is not finite. Returns
 /// whether the grid was laid out.
