@@ -60,6 +60,7 @@ void GridInfo::reset() {
     cells_v_ = 0;
     cell_size_.setZero();
     has_second_set_ = false;
+    entries_.clear();
     staged_.clear();
     cells_.clear();
     members_.clear();
@@ -111,13 +112,15 @@ CellRange GridInfo::calc_cell_coords_bounds(const Aabb3& box) const {
 void GridInfo::stage(std::uint64_t id, const Aabb3& box, bool second) {
     const CellRange range = calc_cell_coords_bounds(box);
     if (range.empty()) return;
-    const GridMember member{id, range.first_u, range.first_v, box};
+    const auto entry = static_cast<std::uint32_t>(entries_.size());
+    entries_.push_back({id, range.first_u, range.first_v, box});
     for (std::uint64_t u = range.first_u; u <= range.last_u; ++u) {
-        for (std::uint64_t v = range.first_v; v <= range.last_v; ++v) staged_.push_back({u, v, member, 0, second});
+        for (std::uint64_t v = range.first_v; v <= range.last_v; ++v) staged_.push_back({u, v, entry, 0, second});
     }
 }
 
 std::size_t GridInfo::slot_of(std::uint64_t u, std::uint64_t v) const {
+    if (dense_) return static_cast<std::size_t>(u * cells_v_ + v);
     const std::uint64_t h = (u * 0x9E3779B97F4A7C15ULL) ^ (v * 0xC2B2AE3D27D4EB4FULL);
     return static_cast<std::size_t>((h ^ (h >> 29)) & (table_.size() - 1));
 }
@@ -135,7 +138,7 @@ std::uint32_t GridInfo::find_or_add_cell(std::uint64_t u, std::uint64_t v) {
 }
 
 const GridCell* GridInfo::find_cell(std::uint64_t u, std::uint64_t v) const {
-    if (cells_.empty()) return nullptr;
+    if (cells_.empty() || u >= cells_u_ || v >= cells_v_) return nullptr;
     for (std::size_t slot = slot_of(u, v);; slot = (slot + 1) & (table_.size() - 1)) {
         const std::uint32_t index = table_[slot];
         if (index == kEmptySlot) return nullptr;
@@ -147,7 +150,13 @@ void GridInfo::build_cells() {
     cells_.clear();
     members_.clear();
     if (staged_.empty()) return;
-    table_.assign(std::bit_ceil(std::max<std::size_t>(16, 2 * staged_.size())), kEmptySlot);
+    // Every staged cell lies inside the grid, so a grid not much larger than
+    // the staged list is indexed directly; the table then never collides.
+    const std::uint64_t dense_cells =
+        cells_v_ != 0 && cells_u_ <= std::numeric_limits<std::uint64_t>::max() / cells_v_ ? cells_u_ * cells_v_ : 0;
+    dense_ = dense_cells != 0 && dense_cells <= 4 * staged_.size() + 1024;
+    table_.assign(dense_ ? std::bit_ceil(dense_cells) : std::bit_ceil(std::max<std::size_t>(16, 2 * staged_.size())),
+                  kEmptySlot);
     for (Staged& s : staged_) {
         s.cell = find_or_add_cell(s.u, s.v);
         ++(s.second ? cells_[s.cell].count_b : cells_[s.cell].count_a);
@@ -165,14 +174,15 @@ void GridInfo::build_cells() {
     for (const Staged& s : staged_) {
         if (s.second) continue;
         GridCell& cell = cells_[s.cell];
-        members_[cell.begin + cell.count_a++] = s.member;
+        members_[cell.begin + cell.count_a++] = entries_[s.entry];
     }
     for (const Staged& s : staged_) {
         if (!s.second) continue;
         GridCell& cell = cells_[s.cell];
-        members_[cell.begin + cell.count_a + cell.count_b++] = s.member;
+        members_[cell.begin + cell.count_a + cell.count_b++] = entries_[s.entry];
     }
     staged_.clear();
+    entries_.clear();
 }
 
 }  // namespace rararerud_broadphase::spatial_acc::grid

@@ -33,10 +33,10 @@ using ColliderLocalBound = std::variant<Aabb3, InfiniteLocalBound>;
 using ColliderWorldBound = std::variant<Aabb3, Pose>;
 
 /// Strict overlap on all three axes: touching boxes do not overlap and a NaN
-/// comparison fails.
+/// comparison fails. Evaluated without branches: its outcome is hard to predict.
 inline bool overlaps(const Aabb3& a, const Aabb3& b) {
-    return a.min.x() < b.max.x() && b.min.x() < a.max.x() && a.min.y() < b.max.y() && b.min.y() < a.max.y() &&
-           a.min.z() < b.max.z() && b.min.z() < a.max.z();
+    return (a.min.x() < b.max.x()) & (b.min.x() < a.max.x()) & (a.min.y() < b.max.y()) & (b.min.y() < a.max.y()) &
+           (a.min.z() < b.max.z()) & (b.min.z() < a.max.z());
 }
 
 inline Aabb3 merged(const Aabb3& a, const Aabb3& b) { return {a.min.cwiseMin(b.min), a.max.cwiseMax(b.max)}; }

@@ -6,6 +6,7 @@
 #include "rararerud_broadphase/broad_phase/plane.hpp"
 
 #include "tarquen_profiler/custom_metrics.hpp"
+#include "tarquen_profiler/runtime_state.hpp"
 #include "vorrik_utils/check.hpp"
 
 #include <algorithm>
@@ -164,10 +165,12 @@ private:
                              (t == nullptr || t->size() > kEnumeratedSetLimit);
         if (gridded) {
             // The grid holds the subtree boxes: a candidate whose boxes do not
-            // overlap would stop at its first test, so it is counted as that
-            // step instead of being queued. The queued steps keep their order.
+            // overlap would stop at its first test, so it is only counted as
+            // that step (when profiling) instead of being queued. The queued
+            // steps keep their order.
             auto candidates = ctx_.pools.take<std::vector<OrderedPair>>();
             std::vector<OrderedPair>& queued = *candidates;
+            const bool counting = tarquen_profiler::runtime_state::enabled();
             std::int64_t grid_pairs = 0;
             std::uint64_t stopped_steps = 0;
             const auto boxes = [&](std::uint64_t node) { return tree_[node].subtree_aabb; };
@@ -175,11 +178,11 @@ private:
                 ctx_.acceleration.grid, s, t, boxes,
                 [&](const spatial_acc::grid::GridMember& a, const spatial_acc::grid::GridMember& b) {
                     ++grid_pairs;
-                    const OrderedPair pair = OrderedPair::from({a.id, b.id});
                     if (overlaps(a.box, b.box)) {
-                        queued.push_back(pair);
-                    } else if (traversal_.accept_subtree_pair(pair.first, pair.second)) {
-                        ++stopped_steps;
+                        queued.push_back(OrderedPair::from({a.id, b.id}));
+                    } else if (counting) {
+                        const OrderedPair pair = OrderedPair::from({a.id, b.id});
+                        stopped_steps += traversal_.accept_subtree_pair(pair.first, pair.second) ? 1 : 0;
                     }
                 });
             node_vs_node_steps_ += stopped_steps;

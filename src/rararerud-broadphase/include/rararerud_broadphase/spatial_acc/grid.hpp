@@ -125,16 +125,17 @@ public:
     std::pair<int, int> kept_axes() const;
 
 private:
+    /// One id's entry into one cell; the id's member data is `entries_[entry]`.
     struct Staged {
         std::uint64_t u;
         std::uint64_t v;
-        GridMember member;
+        std::uint32_t entry;
         std::uint32_t cell;
         bool second;
     };
 
     static bool reports_in(const GridCell& cell, const GridMember& x, const GridMember& y) {
-        return std::max(x.first_u, y.first_u) == cell.u && std::max(x.first_v, y.first_v) == cell.v;
+        return (std::max(x.first_u, y.first_u) == cell.u) & (std::max(x.first_v, y.first_v) == cell.v);
     }
 
     void stage(std::uint64_t id, const Aabb3& box, bool second);
@@ -149,8 +150,12 @@ private:
     Eigen::Vector2f cell_size_ = Eigen::Vector2f::Zero();
     bool has_second_set_ = false;
 
+    std::vector<GridMember> entries_;
     std::vector<Staged> staged_;
-    /// Open-addressing table of cell indices (power-of-two size, linear probing).
+    /// Cell (u, v) → occupied-cell index: a dense table of u · cells_v + v
+    /// when the grid is small next to the ids, else open addressing
+    /// (power-of-two size, linear probing) in `table_`.
+    bool dense_ = false;
     std::vector<std::uint32_t> table_;
     std::vector<GridCell> cells_;
     std::vector<GridMember> members_;
