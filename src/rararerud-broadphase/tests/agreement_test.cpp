@@ -150,7 +150,7 @@ std::vector<OrderedPair> reference(const World& world, Rule rule, const filter::
                     candidate = plane_reaches(i, *b);
                 }
             }
-            if (candidate && accept.accept_pair(scene.colliders, i, j)) out.push_back({i, j});
+            if (candidate && accept.accept_pair(broad.collider_masks, i, j)) out.push_back({i, j});
         }
     }
     return out;

@@ -12,11 +12,7 @@ namespace {
 using namespace bp_test;
 namespace filter = rararerud_broadphase::broad_phase::filter;
 
-Collider masked(std::uint32_t group, std::uint32_t with) {
-    Collider c;
-    c.mask = {group, with};
-    return c;
-}
+filter::CollisionMasks masked(std::uint32_t group, std::uint32_t with) { return {group, with}; }
 
 TEST(PairFilter, MaskRuleNeedsOneDirectionToMatch) {
     struct Case {
@@ -32,7 +28,7 @@ TEST(PairFilter, MaskRuleNeedsOneDirectionToMatch) {
         {{0xFFFFFFFF, 0xFFFFFFFF}, {0x80000000, 0}, true},
     };
     for (const Case& c : cases) {
-        const std::vector<Collider> table = {masked(c.a[0], c.a[1]), masked(c.b[0], c.b[1])};
+        const std::vector<filter::CollisionMasks> table = {c.a, c.b};
         EXPECT_EQ(filter::CollisionMaskPairFilter{}.accept_pair(table, 0, 1), c.accept) << c.a[0] << "/" << c.a[1];
         EXPECT_EQ(filter::CollisionMaskPairFilter{}.accept_pair(table, 1, 0), c.accept);
     }
@@ -40,7 +36,7 @@ TEST(PairFilter, MaskRuleNeedsOneDirectionToMatch) {
 
 TEST(PairFilter, SelfCollisionGroupsRejectOnlyTheSameGroup) {
     const filter::DisableSelfCollisionPairFilter groups{{std::nullopt, std::nullopt, 3, 3, 4}};
-    const std::vector<Collider> table(5);
+    const std::vector<filter::CollisionMasks> table(5);
     EXPECT_TRUE(groups.accept_pair(table, 0, 1));
     EXPECT_TRUE(groups.accept_pair(table, 0, 2));
     EXPECT_FALSE(groups.accept_pair(table, 2, 3));
@@ -53,7 +49,7 @@ TEST(PairFilter, TupleRejectsWhenAnyMemberRejects) {
     ignores.pairs.insert(filter::OrderedPair::from({2, 0}));
     const filter::FullPairFilter full{{filter::DisableSelfCollisionPairFilter{{std::nullopt, 7, 7}},
                                        filter::CollisionMaskPairFilter{}, filter::CollisionIgnorePairFilter{ignores}}};
-    const std::vector<Collider> table = {masked(1, 1), masked(1, 1), masked(1, 1), masked(2, 2)};
+    const std::vector<filter::CollisionMasks> table = {masked(1, 1), masked(1, 1), masked(1, 1), masked(2, 2)};
     EXPECT_FALSE(full.accept_pair(table, 0, 2));  // ignored, either order
     EXPECT_FALSE(full.accept_pair(table, 2, 0));
     EXPECT_FALSE(full.accept_pair(table, 1, 2));  // one group

@@ -22,9 +22,9 @@ Pairs solve(GridInfo& grid, const std::vector<Aabb3>& boxes) {
     for (std::uint64_t i = 0; i < ids.size(); ++i) ids[i] = i;
     Pairs pairs;
     const std::vector<std::uint64_t>* no_second_set = nullptr;
-    rararerud_broadphase::spatial_acc::grid::grid_solve(
-        grid, ids, no_second_set, [&](std::uint64_t id) { return std::optional<Aabb3>(boxes[id]); },
-        [&](const auto& a, const auto& b) { pairs.emplace_back(a.id, b.id); });
+    rararerud_broadphase::spatial_acc::grid::grid_build(
+        grid, ids, no_second_set, [&](std::uint64_t id) { return std::optional<Aabb3>(boxes[id]); });
+    grid.for_each_pair([&](const auto& a, const auto& b) { pairs.emplace_back(a.id, b.id); });
     return pairs;
 }
 

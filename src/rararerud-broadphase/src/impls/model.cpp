@@ -32,7 +32,7 @@ void add_to_node_box(std::vector<std::optional<Aabb3>>& node_boxes, const LowPhy
 
 spatial_acc::bvh::RootColliderGrid root_collider_grid(const LowPhyScene& scene,
                                                       std::span<const ColliderLocalBound> local_bounds) {
-    const interface::collider::ColliderQuerier colliders{scene, local_bounds};
+    const interface::collider::ColliderQuerier colliders{scene, local_bounds, {}};
     const std::vector<std::uint64_t>& roots = scene.links.at(0).colliders;
     interface::collider::RootColliderWorldAabbs boxes;
     for (const std::uint64_t r : roots) {
@@ -51,6 +51,7 @@ BroadPhaseModel BroadPhaseModel::make(const rararerud_core::model::Model& model,
     for (std::uint64_t i = 0; i < scene.colliders.size(); ++i) {
         const auto& c = scene.colliders[i];
         const float margin = margin_override.value_or(c.margin);
+        out.collider_masks.push_back(c.mask);
         out.collider_local_bounds.push_back(local_bound(c.shape, model, margin));
         if (std::holds_alternative<broad_phase::InfiniteLocalBound>(out.collider_local_bounds.back())) {
             out.infinite_colliders.push_back(i);

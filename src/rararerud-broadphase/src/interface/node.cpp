@@ -10,8 +10,7 @@ NodeTable NodeTable::make(const rararerud_core::model::scene::LowPhyScene& scene
     const std::uint64_t nodes = links + scene.mocaps.size();
     NodeTable table;
     table.parents.assign(nodes, 0);
-    table.children_begin.push_back(0);
-    table.colliders_begin.push_back(0);
+    table.begins.push_back({0, 0});
     for (std::uint64_t k = 0; k < nodes; ++k) {
         if (k < links) {
             table.parents[k] = scene.links[k].parent.value_or(kNoParent);
@@ -23,8 +22,7 @@ NodeTable NodeTable::make(const rararerud_core::model::scene::LowPhyScene& scene
             const auto& owned = scene.mocaps[k - links].colliders;
             table.colliders.insert(table.colliders.end(), owned.begin(), owned.end());
         }
-        table.children_begin.push_back(table.children.size());
-        table.colliders_begin.push_back(table.colliders.size());
+        table.begins.push_back({table.children.size(), table.colliders.size()});
     }
     table.collider_nodes.resize(scene.colliders.size());
     for (std::uint64_t c = 0; c < scene.colliders.size(); ++c) table.collider_nodes[c] = collider::owner_node(scene, c);

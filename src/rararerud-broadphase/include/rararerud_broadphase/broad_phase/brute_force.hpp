@@ -24,7 +24,7 @@ public:
 
     void solve(SolveContext& ctx) const override {
         const auto& colliders = ctx.querier.colliders;
-        const std::span<const filter::Collider> table = colliders.scene.colliders;
+        const std::span<const filter::CollisionMasks> table = colliders.masks;
         const auto infinite = [&](std::uint64_t i) {
             return std::holds_alternative<InfiniteLocalBound>(colliders.local_bounds[i]);
         };

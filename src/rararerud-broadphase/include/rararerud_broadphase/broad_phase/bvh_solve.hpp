@@ -28,7 +28,7 @@ public:
           pairs_(filter.pair_filter),
           ctx_(ctx),
           nodes_(ctx.querier.nodes),
-          table_(ctx.querier.colliders.scene.colliders),
+          table_(ctx.querier.colliders.masks),
           tree_(ctx.acceleration.tree.nodes) {}
 
     /// Node self boxes from the colliders' world boxes, then subtree boxes
@@ -38,7 +38,7 @@ public:
         if (n == 0) vorrik_utils::check::unreachable("a broad-phase scene without nodes");
         tree_.assign(n, spatial_acc::bvh::BvhNode{});
         tree_[0].self_aabb = ctx_.root_grid.bounds;
-        for (std::uint64_t c = 0; c < table_.size(); ++c) {
+        for (std::uint64_t c = 0; c < ctx_.querier.colliders.len(); ++c) {
             const std::uint64_t node = nodes_.collider_node(c);
             if (node == 0) continue;
             if (const Aabb3* box = finite_box(ctx_.world_bounds.get(c))) union_into(tree_[node].self_aabb, *box);
@@ -165,28 +165,28 @@ private:
                              (t == nullptr || t->size() > kEnumeratedSetLimit);
         if (gridded) {
             // The grid holds the subtree boxes: a candidate whose boxes do not
-            // overlap would stop at its first test, so it is only counted as
-            // that step (when profiling) instead of being queued. The queued
-            // steps keep their order.
-            auto candidates = ctx_.pools.take<std::vector<OrderedPair>>();
-            std::vector<OrderedPair>& queued = *candidates;
-            const bool counting = tarquen_profiler::runtime_state::enabled();
-            std::int64_t grid_pairs = 0;
-            std::uint64_t stopped_steps = 0;
+            // overlap would stop at its first test, so it is not queued (when
+            // profiling, it is counted as that step). The queued steps keep
+            // their order.
             const auto boxes = [&](std::uint64_t node) { return tree_[node].subtree_aabb; };
-            const bool laid_out = spatial_acc::grid::grid_solve(
-                ctx_.acceleration.grid, s, t, boxes,
-                [&](const spatial_acc::grid::GridMember& a, const spatial_acc::grid::GridMember& b) {
-                    ++grid_pairs;
-                    if (overlaps(a.box, b.box)) {
-                        queued.push_back(OrderedPair::from({a.id, b.id}));
-                    } else if (counting) {
-                        const OrderedPair pair = OrderedPair::from({a.id, b.id});
-                        stopped_steps += traversal_.accept_subtree_pair(pair.first, pair.second) ? 1 : 0;
+            spatial_acc::grid::GridInfo& grid = ctx_.acceleration.grid;
+            if (!spatial_acc::grid::grid_build(grid, s, t, boxes)) return;
+            auto candidates = ctx_.pools.take<std::vector<OrderedPair>>();
+            using spatial_acc::grid::GridMember;
+            const auto overlapping = [](const GridMember& a, const GridMember& b) { return overlaps(a.box, b.box); };
+            const std::uint64_t grid_pairs = grid.for_each_pair_where(
+                overlapping,
+                [&](const GridMember& a, const GridMember& b) { candidates->push_back(OrderedPair::from({a.id, b.id})); });
+            if (tarquen_profiler::runtime_state::enabled()) {
+                grid.for_each_pair([&](const GridMember& a, const GridMember& b) {
+                    const OrderedPair pair = OrderedPair::from({a.id, b.id});
+                    if (!overlaps(a.box, b.box) && traversal_.accept_subtree_pair(pair.first, pair.second)) {
+                        ++node_vs_node_steps_;
                     }
                 });
-            node_vs_node_steps_ += stopped_steps;
-            if (laid_out) tarquen_profiler::custom_metrics::enable::record_count("grid_pairs", grid_pairs);
+                tarquen_profiler::custom_metrics::enable::record_count("grid_pairs",
+                                                                       static_cast<std::int64_t>(grid_pairs));
+            }
             for (const OrderedPair& pair : *candidates) push(pair);
         } else if (t == nullptr) {
             for (std::size_t i = 0; i < s.size(); ++i) {
@@ -259,7 +259,7 @@ private:
     const decltype(F::pair_filter)& pairs_;
     SolveContext& ctx_;
     const interface::node::LinkQuerier& nodes_;
-    std::span<const filter::Collider> table_;
+    std::span<const filter::CollisionMasks> table_;
     std::vector<spatial_acc::bvh::BvhNode>& tree_;
     std::uint64_t node_vs_node_steps_ = 0;
     std::uint64_t aabb_vs_node_steps_ = 0;

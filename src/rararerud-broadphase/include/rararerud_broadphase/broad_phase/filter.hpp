@@ -4,9 +4,9 @@
 // reported. A `PairFilters` tuple asks its members in order and rejects at
 // the first that rejects, so cheap filters go first.
 
-#include "rararerud_core/model/collider.hpp"
 #include "rararerud_core/utils/ordered_pair.hpp"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,8 +17,11 @@
 
 namespace rararerud_broadphase::broad_phase::filter {
 
-using rararerud_core::model::collider::Collider;
 using rararerud_core::utils::OrderedPair;
+
+/// A collider's collide-group and collide-with masks, as the pair filters
+/// read them: a compact copy of the collider table's masks.
+using CollisionMasks = std::array<std::uint32_t, 2>;
 
 /// A self-collision group: the index of the topmost user-facing link, above
 /// a collider, whose self-collision switch is set.
@@ -36,14 +39,14 @@ struct CollisionIgnores {
 };
 
 template <class F>
-concept ColliderPairFilter = requires(const F& f, std::span<const Collider> colliders, std::uint64_t i) {
-    { f.accept_pair(colliders, i, i) } -> std::same_as<bool>;
+concept ColliderPairFilter = requires(const F& f, std::span<const CollisionMasks> masks, std::uint64_t i) {
+    { f.accept_pair(masks, i, i) } -> std::same_as<bool>;
     { f.debug_text() } -> std::convertible_to<std::string>;
 };
 
 /// Accepts everything (also the traversal filter that never prunes).
 struct AllPairs {
-    bool accept_pair(std::span<const Collider>, std::uint64_t, std::uint64_t) const { return true; }
+    bool accept_pair(std::span<const CollisionMasks>, std::uint64_t, std::uint64_t) const { return true; }
     bool accept_subtree(std::uint64_t) const { return true; }
     bool accept_subtree_pair(std::uint64_t, std::uint64_t) const { return true; }
     bool accept_self_pair(std::uint64_t, std::uint64_t) const { return true; }
@@ -55,7 +58,7 @@ struct AllPairs {
 struct DisableSelfCollisionPairFilter {
     std::vector<std::optional<IgnoreCollisionGroup>> collider_ignore_groups;
 
-    bool accept_pair(std::span<const Collider>, std::uint64_t i, std::uint64_t j) const {
+    bool accept_pair(std::span<const CollisionMasks>, std::uint64_t i, std::uint64_t j) const {
         const auto& a = collider_ignore_groups[i];
         const auto& b = collider_ignore_groups[j];
         return !(a && b && *a == *b);
@@ -66,9 +69,9 @@ struct DisableSelfCollisionPairFilter {
 /// Accepts when one collider's group meets the other's collide-with mask, in
 /// either direction.
 struct CollisionMaskPairFilter {
-    bool accept_pair(std::span<const Collider> colliders, std::uint64_t i, std::uint64_t j) const {
-        const auto& a = colliders[i].mask;
-        const auto& b = colliders[j].mask;
+    bool accept_pair(std::span<const CollisionMasks> masks, std::uint64_t i, std::uint64_t j) const {
+        const CollisionMasks& a = masks[i];
+        const CollisionMasks& b = masks[j];
         return ((a[0] & b[1]) | (a[1] & b[0])) != 0;
     }
     std::string debug_text() const { return "CollisionMaskPairFilter"; }
@@ -78,7 +81,7 @@ struct CollisionMaskPairFilter {
 struct CollisionIgnorePairFilter {
     CollisionIgnores collision_ignores;
 
-    bool accept_pair(std::span<const Collider>, std::uint64_t i, std::uint64_t j) const {
+    bool accept_pair(std::span<const CollisionMasks>, std::uint64_t i, std::uint64_t j) const {
         if (collision_ignores.pairs.empty()) return true;
         return !collision_ignores.pairs.contains(OrderedPair::from({i, j}));
     }
@@ -90,8 +93,8 @@ template <ColliderPairFilter... Fs>
 struct PairFilters {
     std::tuple<Fs...> members;
 
-    bool accept_pair(std::span<const Collider> colliders, std::uint64_t i, std::uint64_t j) const {
-        return std::apply([&](const Fs&... f) { return (f.accept_pair(colliders, i, j) && ...); }, members);
+    bool accept_pair(std::span<const CollisionMasks> masks, std::uint64_t i, std::uint64_t j) const {
+        return std::apply([&](const Fs&... f) { return (f.accept_pair(masks, i, j) && ...); }, members);
     }
     std::string debug_text() const {
         std::string text = "(";

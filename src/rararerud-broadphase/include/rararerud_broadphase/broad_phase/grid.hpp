@@ -27,7 +27,7 @@ public:
 
     void solve(SolveContext& ctx) const override {
         const auto& colliders = ctx.querier.colliders;
-        const std::span<const filter::Collider> table = colliders.scene.colliders;
+        const std::span<const filter::CollisionMasks> table = colliders.masks;
         const std::uint64_t n = colliders.len();
         const auto boxes = [&](std::uint64_t id) -> std::optional<Aabb3> {
             const Aabb3* box = finite_box(ctx.world_bounds.get(id));
@@ -35,12 +35,12 @@ public:
         };
         const auto ids = std::views::iota(std::uint64_t{0}, n);
         const decltype(ids)* no_second_set = nullptr;
-        const bool laid_out = spatial_acc::grid::grid_solve(
-            ctx.acceleration.grid, ids, no_second_set, boxes,
-            [&](const spatial_acc::grid::GridMember& a, const spatial_acc::grid::GridMember& b) {
-                if (filter.accept_pair(table, a.id, b.id)) ctx.output.push_back(OrderedPair::from({a.id, b.id}));
-            });
+        const bool laid_out = spatial_acc::grid::grid_build(ctx.acceleration.grid, ids, no_second_set, boxes);
         if (laid_out) {
+            ctx.acceleration.grid.for_each_pair(
+                [&](const spatial_acc::grid::GridMember& a, const spatial_acc::grid::GridMember& b) {
+                    if (filter.accept_pair(table, a.id, b.id)) ctx.output.push_back(OrderedPair::from({a.id, b.id}));
+                });
             tarquen_profiler::custom_metrics::enable::record_count("grid_pairs",
                                                                    static_cast<std::int64_t>(ctx.output.size()));
         }

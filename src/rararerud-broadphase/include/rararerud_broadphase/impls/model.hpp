@@ -69,6 +69,8 @@ struct BroadPhaseModel {
     broad_phase::filter::CollisionIgnores collision_ignores;
     std::vector<std::uint64_t> infinite_colliders;
     BroadPhaseReportFlags report_flags;
+    /// Per collider its collide-group and collide-with masks.
+    std::vector<broad_phase::filter::CollisionMasks> collider_masks;
     /// The tree as the broad phase walks it.
     interface::node::NodeTable node_table;
     /// Per collider its geometry, `kNoIndex` for none (the apparent model's table).

@@ -6,6 +6,7 @@
 
 #include "rararerud_core/model/scene.hpp"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -21,10 +22,12 @@ using broad_phase::Pose;
 /// The node owning collider `c`: its link, or L plus its mocap index.
 std::uint64_t owner_node(const rararerud_core::model::scene::LowPhyScene& scene, std::uint64_t c);
 
-/// The colliders of one step: the scene's collider table and the local bounds in force.
+/// The colliders of one step: the scene's collider table, the local bounds
+/// in force, and the masks the pair filters read.
 struct ColliderQuerier {
     const rararerud_core::model::scene::LowPhyScene& scene;
     std::span<const ColliderLocalBound> local_bounds;
+    std::span<const std::array<std::uint32_t, 2>> masks;
 
     std::uint64_t len() const { return scene.colliders.size(); }
 

@@ -31,11 +31,17 @@ struct IdentityWorldPose {
 struct NodeTable {
     static constexpr std::uint64_t kNoParent = ~std::uint64_t{0};
 
+    /// Where a node's children and colliders start in `children` and
+    /// `colliders`; node k's end where node k + 1's start.
+    struct Begin {
+        std::uint64_t children = 0;
+        std::uint64_t colliders = 0;
+    };
+
     std::vector<std::uint64_t> parents;
-    /// Node k's children are `children[children_begin[k] .. children_begin[k + 1]]`.
-    std::vector<std::uint64_t> children_begin;
+    /// One per node, then one past the last.
+    std::vector<Begin> begins;
     std::vector<std::uint64_t> children;
-    std::vector<std::uint64_t> colliders_begin;
     std::vector<std::uint64_t> colliders;
     std::vector<std::uint64_t> collider_nodes;
 
@@ -66,12 +72,14 @@ public:
 
     /// Node 0: the root children; a link: its child links; a mocap node: none.
     std::span<const std::uint64_t> get_children(std::uint64_t node) const {
-        return range(table_.children, table_.children_begin, node);
+        const std::uint64_t first = begin(node).children;
+        return {table_.children.data() + first, table_.begins[node + 1].children - first};
     }
 
     /// The colliders the link or mocap body owns, in scene order.
     std::span<const std::uint64_t> get_colliders(std::uint64_t node) const {
-        return range(table_.colliders, table_.colliders_begin, node);
+        const std::uint64_t first = begin(node).colliders;
+        return {table_.colliders.data() + first, table_.begins[node + 1].colliders - first};
     }
 
     /// The node owning collider `c`.
@@ -83,10 +91,10 @@ public:
     bool is_empty() const { return len() == 0; }
 
 private:
-    static std::span<const std::uint64_t> range(const std::vector<std::uint64_t>& items,
-                                                const std::vector<std::uint64_t>& begin, std::uint64_t node) {
-        const std::uint64_t first = vorrik_utils::check::at(begin, node);
-        return {items.data() + first, begin[node + 1] - first};
+    /// "index out of bounds" for a node at or beyond `len()`.
+    const NodeTable::Begin& begin(std::uint64_t node) const {
+        if (node >= len()) vorrik_utils::check::index_out_of_bounds(len(), node);
+        return table_.begins[node];
     }
 
     std::span<const tarquen_math::spatial::transform::PluckerTransform> transforms_;

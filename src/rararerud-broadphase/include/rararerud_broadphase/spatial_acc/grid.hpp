@@ -92,25 +92,36 @@ public:
 
     /// Calls `emit(x, y)` with the two members once for every pair of ids
     /// sharing a cell: within list A, or list A against list B once a second
-    /// set was inserted.
+    /// set was inserted. Returns the number of such pairs.
     template <class Emit>
-    void for_each_pair(Emit&& emit) const {
+    std::uint64_t for_each_pair(Emit&& emit) const {
+        return for_each_pair_where([](const GridMember&, const GridMember&) { return true; }, emit);
+    }
+
+    /// `for_each_pair` emitting only the pairs for which `keep(x, y)` holds;
+    /// still returns the number of pairs sharing a cell.
+    template <class Keep, class Emit>
+    std::uint64_t for_each_pair_where(Keep&& keep, Emit&& emit) const {
+        std::uint64_t pairs = 0;
+        const auto visit = [&](const GridCell& cell, const GridMember& x, const GridMember& y) {
+            // Both tests are hard to predict: one branch on their conjunction.
+            const bool reported = reports_in(cell, x, y);
+            pairs += reported ? 1 : 0;
+            if (reported & keep(x, y)) emit(x, y);
+        };
         for (const GridCell& cell : cells_) {
             const std::span<const GridMember> a = list_a(cell);
             if (has_second_set_) {
                 for (const GridMember& x : a) {
-                    for (const GridMember& y : list_b(cell)) {
-                        if (reports_in(cell, x, y)) emit(x, y);
-                    }
+                    for (const GridMember& y : list_b(cell)) visit(cell, x, y);
                 }
             } else {
                 for (std::size_t i = 0; i < a.size(); ++i) {
-                    for (std::size_t j = i + 1; j < a.size(); ++j) {
-                        if (reports_in(cell, a[i], a[j])) emit(a[i], a[j]);
-                    }
+                    for (std::size_t j = i + 1; j < a.size(); ++j) visit(cell, a[i], a[j]);
                 }
             }
         }
+        return pairs;
     }
 
     std::uint64_t dropped_axis() const { return dropped_axis_; }
@@ -161,13 +172,12 @@ private:
     std::vector<GridMember> members_;
 };
 
-/// Rebuilds `grid` from the boxes of `first` (and `second`, when given) and
-/// calls `emit(x, y)` with the members of each pair sharing a cell (across the sets when a
-/// second set is given). Nothing is laid out and nothing emitted when no id
-/// has a box. `BroadPhaseError` for a box that is not finite. Returns
-/// whether the grid was laid out.
-template <class First, class Second, class Boxes, class Emit>
-bool grid_solve(GridInfo& grid, const First& first, const Second* second, const Boxes& boxes, Emit&& emit) {
+/// Rebuilds `grid` from the boxes of `first` (and `second`, when given, as
+/// list B); its pairs then come from `for_each_pair`. Nothing is laid out
+/// when no id has a box. `BroadPhaseError` for a box that is not finite.
+/// Returns whether the grid was laid out.
+template <class First, class Second, class Boxes>
+bool grid_build(GridInfo& grid, const First& first, const Second* second, const Boxes& boxes) {
     grid.reset();
     std::optional<Aabb3> bounds;
     std::uint64_t count = 0;
@@ -187,7 +197,6 @@ bool grid_solve(GridInfo& grid, const First& first, const Second* second, const 
     grid.insert_set(first, false, boxes);
     if (second != nullptr) grid.insert_set(*second, true, boxes);
     grid.build_cells();
-    grid.for_each_pair(emit);
     return true;
 }
 
