@@ -35,16 +35,21 @@ using rc::model::collider::Collider;
 using rc::model::collider::ColliderParent;
 using rc::model::collider::Shape;
 
-/// A floor plane on the world link and `n` free bodies of one collider each.
+/// Side of the square the pile covers: about six bodies per square metre.
+float pile_side(std::int64_t n) { return 0.4f * std::sqrt(static_cast<float>(n)); }
+
+/// A floor plane and four walls on the world link, and `n` free bodies of one
+/// collider each.
 rc::model::Model pile_model(std::int64_t n) {
     rc::model::scene_builder::LowPhySceneBuilder builder(2);
     builder.add_phys_material({});
     bp::impls::model::ApparentLinks links;
     links.links.push_back({"world", std::nullopt, false, {}});
-    const auto add_collider = [&](std::uint64_t link, Shape shape) {
+    const auto add_collider = [&](std::uint64_t link, Shape shape, const Eigen::Vector3f& at) {
         Collider c;
         c.parent = ColliderParent::link(link);
         c.shape = shape;
+        c.translation = at;
         c.mask = {1, 1};
         c.margin = 0.01f;
         builder.add_collider(c);
@@ -52,7 +57,16 @@ rc::model::Model pile_model(std::int64_t n) {
         links.links[link].geometries.push_back(links.geometries.size() - 1);
         links.collider_geometries.push_back(links.geometries.size() - 1);
     };
-    add_collider(0, {Shape::InfinitePlane{}});
+    add_collider(0, {Shape::InfinitePlane{}}, Eigen::Vector3f::Zero());
+    // Four low walls on the world link around the pile, found through the root grid.
+    const float side = pile_side(n);
+    for (int w = 0; w < 4; ++w) {
+        const bool along_x = w % 2 == 0;
+        const Eigen::Vector3f half = along_x ? Eigen::Vector3f(side / 2, 0.1f, 0.3f) : Eigen::Vector3f(0.1f, side / 2, 0.3f);
+        const float at = w < 2 ? 0.0f : side;
+        add_collider(0, {Shape::Cuboid{half}},
+                     along_x ? Eigen::Vector3f(side / 2, at, 0.3f) : Eigen::Vector3f(at, side / 2, 0.3f));
+    }
     for (std::int64_t i = 0; i < n; ++i) {
         rc::model::scene_builder::LowLinkDesc base;
         base.kind = rc::model::joint::kTranslation;
@@ -66,8 +80,9 @@ rc::model::Model pile_model(std::int64_t n) {
         const std::uint64_t body_link = builder.add_link(body);
         links.links.push_back({"base" + std::to_string(i), 0, false, {}});
         links.links.push_back({"body" + std::to_string(i), base_link, false, {}});
-        add_collider(body_link, i % 2 == 0 ? Shape{Shape::Sphere{0.1f}}
-                                           : Shape{Shape::Cuboid{Eigen::Vector3f(0.1f, 0.08f, 0.06f)}});
+        add_collider(body_link,
+                     i % 2 == 0 ? Shape{Shape::Sphere{0.1f}} : Shape{Shape::Cuboid{Eigen::Vector3f(0.1f, 0.08f, 0.06f)}},
+                     Eigen::Vector3f::Zero());
     }
     builder.compute_articulations();
     builder.compute_dof_to_link();
@@ -93,7 +108,7 @@ struct PileBench {
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         std::normal_distribution<float> normal(0.0f, 1.0f);
-        const float side = 0.4f * std::sqrt(static_cast<float>(n));
+        const float side = pile_side(n);
         auto& pos = state.components.get_mut<rc::data::kinematics::DofKinematics>().pos;
         for (std::int64_t i = 0; i < n; ++i) {
             float* q = pos.data() + 7 * i;

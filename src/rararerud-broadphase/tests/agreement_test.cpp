@@ -70,8 +70,8 @@ struct RandomScene {
             const std::string name = "body" + std::to_string(body);
             std::uint64_t link = maker.add_free_body(name);
             if (chance(0.1f)) maker.links.links[link - (chance(0.5f) ? 1 : 0)].disable_self_collision = true;
-            const int pieces = std::uniform_int_distribution<int>(1, 3)(rng);
-            for (int p = 0; p < pieces; ++p) maker.add_collider(link, random_collider());
+            const int shapes = std::uniform_int_distribution<int>(1, 3)(rng);
+            for (int p = 0; p < shapes; ++p) maker.add_collider(link, random_collider());
             if (chance(0.02f)) {
                 ColliderDesc tilted;
                 tilted.shape = plane();

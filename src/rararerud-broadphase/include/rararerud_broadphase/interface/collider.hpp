@@ -41,12 +41,6 @@ struct ColliderQuerier {
     ColliderWorldBound world_bound_at(std::uint64_t i, const Pose& owner) const;
 };
 
-/// Gives world boxes by index; absent for an index without one.
-template <class G>
-concept GetWorldAabb = requires(const G& getter, std::uint64_t index) {
-    { getter.get_world_aabb(index) } -> std::convertible_to<std::optional<Aabb3>>;
-};
-
 /// World boxes of the world link's colliders, computed at the identity pose;
 /// absent for an infinite collider and for an index not in the map.
 struct RootColliderWorldAabbs {
