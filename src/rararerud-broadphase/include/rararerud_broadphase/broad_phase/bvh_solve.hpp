@@ -10,6 +10,7 @@
 #include "vorrik_utils/check.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -227,7 +228,9 @@ private:
     /// The root colliders near each collider of `y`, found through the root grid.
     void test_root_colliders_vs_child_colliders(std::uint64_t y) {
         const spatial_acc::grid::GridInfo& grid = ctx_.root_grid.grid;
-        auto near = ctx_.pools.take<std::vector<std::uint64_t>>();
+        // One set serves every root-collider test of the solve.
+        if (!near_roots_) near_roots_.emplace(ctx_.pools.take<std::vector<std::uint64_t>>());
+        auto& near = *near_roots_;
         for (const std::uint64_t c : nodes_.get_colliders(y)) {
             const Aabb3* box = finite_box(ctx_.world_bounds.get(c));
             if (box == nullptr) continue;
@@ -261,6 +264,7 @@ private:
     const interface::node::LinkQuerier& nodes_;
     std::span<const filter::CollisionMasks> table_;
     std::vector<spatial_acc::bvh::BvhNode>& tree_;
+    std::optional<vorrik_utils::mem::Guard<std::vector<std::uint64_t>>> near_roots_;
     std::uint64_t node_vs_node_steps_ = 0;
     std::uint64_t aabb_vs_node_steps_ = 0;
 };
