@@ -128,7 +128,7 @@ std::vector<OrderedPair> reference(const World& world, Rule rule, const filter::
     std::vector<OrderedPair> out;
     const auto plane_reaches = [&](std::uint64_t p, const Aabb3& box) {
         const Pose& pose = std::get<Pose>(bounds[p]);
-        const Eigen::Vector3f n = pose.rotation.col(2);
+        const Eigen::Vector3f n = pose.rotation_matrix().col(2);
         const float margin = std::get<InfiniteLocalBound>(broad.collider_local_bounds[p]).margin;
         return rararerud_broadphase::broad_phase::height_above_plane(box, n, n.dot(pose.position)) <= margin;
     };

@@ -10,7 +10,8 @@ PlaneBound plane_bound(const SolveContext& ctx, std::uint64_t p) {
     if (local == nullptr || pose == nullptr) {
         vorrik_utils::check::unreachable("an infinite collider without infinite bounds");
     }
-    const Eigen::Vector3f normal = pose->rotation.col(static_cast<Eigen::Index>(ctx.up_axis > 2 ? 0 : ctx.up_axis));
+    const Eigen::Vector3f normal =
+        pose->rotation_matrix().col(static_cast<Eigen::Index>(ctx.up_axis > 2 ? 0 : ctx.up_axis));
     return {normal, normal.dot(pose->position), local->margin};
 }
 

@@ -16,7 +16,7 @@ using data::BroadPhaseWorkspace;
 
 bool is_sized_primitive(const rc::model::collider::Shape& shape) { return shape.tag() <= 4; }
 
-/// Replaces `target` with a copy of `source` (storage kept), adding it when absent.
+/// Replaces the world's T with a copy of `source` (its storage kept), adding one when absent.
 template <class T>
 void keep_copy(rc::anyset::AnySet<rc::data::AnyData>& state, const T& source) {
     if (T* kept = state.find_mut<T>()) {

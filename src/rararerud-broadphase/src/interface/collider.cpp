@@ -12,12 +12,12 @@ std::uint64_t owner_node(const rararerud_core::model::scene::LowPhyScene& scene,
     return parent.kind == Kind::Link ? parent.index : scene.links.size() + parent.index;
 }
 
-ColliderWorldBound ColliderQuerier::world_bound_at(std::uint64_t i, const Pose& owner) const {
+ColliderWorldBound ColliderQuerier::world_bound_at(std::uint64_t i, const Frame& owner) const {
     const auto& c = scene.colliders[i];
-    const Pose world{owner.rotation * c.rotation.toRotationMatrix(), owner.position + owner.rotation * c.translation};
+    const Frame world{owner.rotation * c.rotation.toRotationMatrix(), owner.position + owner.rotation * c.translation};
     const ColliderLocalBound& local = vorrik_utils::check::at(local_bounds, i);
     const Aabb3* box = std::get_if<Aabb3>(&local);
-    if (box == nullptr) return world;
+    if (box == nullptr) return broad_phase::Pose::from(world);
     // The box around the oriented local box: per world axis the sum of
     // |rotation entry| times the local half extents.
     const Eigen::Vector3f center = world.position + world.rotation * ((box->min + box->max) * 0.5f);

@@ -7,7 +7,9 @@
 #include "phys_geom/aabb3.hpp"
 
 #include <Eigen/Core>
+#include <Eigen/Geometry>
 
+#include <array>
 #include <optional>
 #include <variant>
 
@@ -15,10 +17,24 @@ namespace rararerud_broadphase::broad_phase {
 
 using phys_geom::aabb3::Aabb3;
 
-/// A world pose: rotation (body axes as columns) and position.
-struct Pose {
+/// A placement worked with: rotation (body axes as columns) and position.
+struct Frame {
     Eigen::Matrix3f rotation = Eigen::Matrix3f::Identity();
     Eigen::Vector3f position = Eigen::Vector3f::Zero();
+};
+
+/// A world pose as kept per collider: unit quaternion (x, y, z, w) and position.
+struct Pose {
+    std::array<float, 4> rotation{0.0f, 0.0f, 0.0f, 1.0f};
+    Eigen::Vector3f position = Eigen::Vector3f::Zero();
+
+    static Pose from(const Frame& frame) {
+        const Eigen::Quaternionf q(frame.rotation);
+        return {{q.x(), q.y(), q.z(), q.w()}, frame.position};
+    }
+    Eigen::Matrix3f rotation_matrix() const {
+        return Eigen::Quaternionf(rotation[3], rotation[0], rotation[1], rotation[2]).toRotationMatrix();
+    }
 };
 
 /// A collider without a finite box, with its broad-phase margin.

@@ -17,7 +17,7 @@ namespace rararerud_broadphase::interface::collider {
 using broad_phase::Aabb3;
 using broad_phase::ColliderLocalBound;
 using broad_phase::ColliderWorldBound;
-using broad_phase::Pose;
+using broad_phase::Frame;
 
 /// The node owning collider `c`: its link, or L plus its mocap index.
 std::uint64_t owner_node(const rararerud_core::model::scene::LowPhyScene& scene, std::uint64_t c);
@@ -38,7 +38,7 @@ struct ColliderQuerier {
         return world_bound_at(i, poses.get_world_pose(owner_node(scene, i)));
     }
 
-    ColliderWorldBound world_bound_at(std::uint64_t i, const Pose& owner) const;
+    ColliderWorldBound world_bound_at(std::uint64_t i, const Frame& owner) const;
 };
 
 /// World boxes of the world link's colliders, computed at the identity pose;

@@ -18,11 +18,11 @@
 namespace rararerud_broadphase::interface::node {
 
 using broad_phase::Aabb3;
-using broad_phase::Pose;
+using broad_phase::Frame;
 
 /// Every node at the identity pose.
 struct IdentityWorldPose {
-    Pose get_world_pose(std::uint64_t) const { return {}; }
+    Frame get_world_pose(std::uint64_t) const { return {}; }
 };
 
 /// The scene's tree as the broad phase walks it, in flat lists so that a
@@ -59,7 +59,7 @@ public:
         : transforms_(transforms), table_(table), node_local_aabbs_(node_local_aabbs) {}
 
     /// The node's world pose (the transform's Eᵀ and r).
-    Pose get_world_pose(std::uint64_t node) const {
+    Frame get_world_pose(std::uint64_t node) const {
         const auto& t = vorrik_utils::check::at(transforms_, node);
         return {t.rotation.transpose(), t.translation};
     }
