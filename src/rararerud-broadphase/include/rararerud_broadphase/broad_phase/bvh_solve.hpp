@@ -228,29 +228,37 @@ private:
     /// The root colliders near each collider of `y`, found through the root grid.
     void test_root_colliders_vs_child_colliders(std::uint64_t y) {
         const spatial_acc::grid::GridInfo& grid = ctx_.root_grid.grid;
-        // One set serves every root-collider test of the solve.
-        if (!near_roots_) near_roots_.emplace(ctx_.pools.take<std::vector<std::uint64_t>>());
-        auto& near = *near_roots_;
         for (const std::uint64_t c : nodes_.get_colliders(y)) {
             const Aabb3* box = finite_box(ctx_.world_bounds.get(c));
             if (box == nullptr) continue;
             const spatial_acc::grid::CellRange range = grid.calc_cell_coords_bounds(*box);
             if (range.empty()) continue;
+            const auto test = [&](std::uint64_t r) {
+                if (r == c) return;
+                const Aabb3* root_box = finite_box(ctx_.world_bounds.get(r));
+                if (root_box != nullptr && overlaps(*root_box, *box)) offer(r, c);
+            };
+            // Within one cell every root collider appears once.
+            if (range.first_u == range.last_u && range.first_v == range.last_v) {
+                if (const spatial_acc::grid::GridCell* cell = grid.find_cell(range.first_u, range.first_v)) {
+                    for (const auto& member : grid.list_a(*cell)) test(member.id);
+                }
+                continue;
+            }
+            // One set serves every root-collider test of the solve.
+            if (!near_roots_) near_roots_.emplace(ctx_.pools.take<std::vector<std::uint64_t>>());
+            std::vector<std::uint64_t>& near = **near_roots_;
             for (std::uint64_t u = range.first_u; u <= range.last_u; ++u) {
                 for (std::uint64_t v = range.first_v; v <= range.last_v; ++v) {
                     const spatial_acc::grid::GridCell* cell = grid.find_cell(u, v);
                     if (cell == nullptr) continue;
-                    for (const auto& member : grid.list_a(*cell)) near->push_back(member.id);
+                    for (const auto& member : grid.list_a(*cell)) near.push_back(member.id);
                 }
             }
-            std::sort(near->begin(), near->end());
-            near->erase(std::unique(near->begin(), near->end()), near->end());
-            for (const std::uint64_t r : *near) {
-                if (r == c) continue;
-                const Aabb3* root_box = finite_box(ctx_.world_bounds.get(r));
-                if (root_box != nullptr && overlaps(*root_box, *box)) offer(r, c);
-            }
-            near->clear();
+            std::sort(near.begin(), near.end());
+            near.erase(std::unique(near.begin(), near.end()), near.end());
+            for (const std::uint64_t r : near) test(r);
+            near.clear();
         }
     }
 
