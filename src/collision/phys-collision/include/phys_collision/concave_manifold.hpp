@@ -33,8 +33,9 @@ struct ConcaveManifold {
     /// The first `MAX_CONTACTS` SDF contacts, numbered by their position, in
     /// world axes and in the caller's shape order (turned round when the
     /// record's flip is set).
-    static ConcaveManifold from_contacts(std::span<const collision_tasks::sdf_pair_tester::SdfContactCandidate> contacts,
-                                         const collision_tasks::SdfPair& record);
+    static ConcaveManifold from_contacts(
+        std::span<const collision_tasks::sdf_pair_tester::SdfContactCandidate> contacts,
+        const collision_tasks::SdfPair& record);
 };
 
 }  // namespace phys_collision

@@ -74,8 +74,7 @@ ConcaveManifold SdfContactSetBuilder::into_manifold(const SdfPair& record, const
         }
         kept = k;
     }
-    const ConcaveManifold manifold =
-        ConcaveManifold::from_contacts(std::span(candidates_.data(), kept), record);
+    const ConcaveManifold manifold = ConcaveManifold::from_contacts(std::span(candidates_.data(), kept), record);
     candidates_.clear();
     return manifold;
 }

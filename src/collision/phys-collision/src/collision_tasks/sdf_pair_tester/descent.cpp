@@ -47,8 +47,7 @@ std::optional<SdfPairSample> optimize_sdf_query_point(const SdfPairFieldView& vi
             const Eigen::Vector3f point = clamp_point_to_aabb(current.point - step * direction, frame.query_box);
             const SdfPairSampleResult result = frame.sample(view_a, view_b, point);
             if (const SdfPairSample* sampled = succeeded(result);
-                sampled != nullptr &&
-                !(objective(*sampled) > f + config.armijo_coefficient * step * -length_squared)) {
+                sampled != nullptr && !(objective(*sampled) > f + config.armijo_coefficient * step * -length_squared)) {
                 trial = *sampled;
                 break;
             }
@@ -78,7 +77,8 @@ std::optional<SdfContactCandidate> filtered_sdf_candidate(const SdfPairFieldView
             const Eigen::Vector3f point =
                 clamp_point_to_aabb(s.point - apart * g / std::sqrt(g_squared), frame.query_box);
             const SdfPairSampleResult result = frame.sample(view_a, view_b, point);
-            if (const SdfPairSample* projected = succeeded(result); projected != nullptr && larger(*projected) < apart) {
+            if (const SdfPairSample* projected = succeeded(result);
+                projected != nullptr && larger(*projected) < apart) {
                 s = *projected;
             }
         }

@@ -53,8 +53,8 @@ shapes::sdf::SdfSampleResult SdfPairFieldView::sample(const Eigen::Vector3f& poi
         field_);
 }
 
-std::optional<SdfPairFieldView> sdf_pair_field_view(const SdfPairShape& shape,
-                                                    const shapes::ShapeContainer& container, float margin) {
+std::optional<SdfPairFieldView> sdf_pair_field_view(const SdfPairShape& shape, const shapes::ShapeContainer& container,
+                                                    float margin) {
     const float m = clamped_margin(margin);
     return std::visit(
         [&](const auto& s) -> std::optional<SdfPairFieldView> {
@@ -80,8 +80,8 @@ std::optional<SdfPairFieldView> sdf_pair_field_view(const SdfPairShape& shape,
                     !std::isfinite(h + r + m)) {
                     return std::nullopt;
                 }
-                return SdfPairFieldView(shapes::sdf::capsule::AnalyticCapsuleField{
-                    centred(axial(r + m, h + r + m)), centred(axial(r, h + r)), h, r});
+                return SdfPairFieldView(shapes::sdf::capsule::AnalyticCapsuleField{centred(axial(r + m, h + r + m)),
+                                                                                   centred(axial(r, h + r)), h, r});
             } else {
                 static_assert(std::is_same_v<S, shape::Cylinder>);
                 const float h = s.half_height;
@@ -89,8 +89,8 @@ std::optional<SdfPairFieldView> sdf_pair_field_view(const SdfPairShape& shape,
                 if (!positive_finite(h) || !positive_finite(r) || !std::isfinite(h + m) || !std::isfinite(r + m)) {
                     return std::nullopt;
                 }
-                return SdfPairFieldView(shapes::sdf::cylinder::AnalyticCylinderField{
-                    centred(axial(r + m, h + m)), centred(axial(r, h)), h, r});
+                return SdfPairFieldView(shapes::sdf::cylinder::AnalyticCylinderField{centred(axial(r + m, h + m)),
+                                                                                     centred(axial(r, h)), h, r});
             }
         },
         shape);

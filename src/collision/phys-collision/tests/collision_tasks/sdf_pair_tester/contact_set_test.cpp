@@ -61,7 +61,8 @@ TEST(SdfContactSetBuilder, NearbyCandidatesMergeIntoTheDeeperOnlyWithAlignedNorm
 }
 
 TEST(SdfContactSetBuilder, CandidatesFarBehindTheDeepestContactsPlaneAreDropped) {
-    const ConcaveManifold manifold = reduce({at({1, 0, -0.006f}, 0.05f), at({0, 0, 0}, 0.2f), at({0, 1, -0.004f}, 0.05f)});
+    const ConcaveManifold manifold =
+        reduce({at({1, 0, -0.006f}, 0.05f), at({0, 0, 0}, 0.2f), at({0, 1, -0.004f}, 0.05f)});
     EXPECT_EQ(points_of(manifold), (std::vector<Eigen::Vector3f>{{0, 0, 0}, {0, 1, -0.004f}}));
 }
 

@@ -81,13 +81,13 @@ struct Expected {
 // the x axis at `b_surface`.
 Expected along_x(std::string name, Shape b, float b_centre, float b_surface, float margin = 0.0f) {
     const Eigen::Quaternionf spin = rotation(35, Eigen::Vector3f::UnitX());  // keeps B's faces and axis facing A
-    return {std::move(name),
-            {spheres().large, std::move(b), Eigen::Vector3f(b_centre, 0, 0), rotation(70, Eigen::Vector3f(1, 2, 3)),
-             spin},
-            margin,
-            -Eigen::Vector3f::UnitX(),
-            kRadius - b_surface,
-            Eigen::Vector3f(kRadius, 0, 0)};
+    return {
+        std::move(name),
+        {spheres().large, std::move(b), Eigen::Vector3f(b_centre, 0, 0), rotation(70, Eigen::Vector3f(1, 2, 3)), spin},
+        margin,
+        -Eigen::Vector3f::UnitX(),
+        kRadius - b_surface,
+        Eigen::Vector3f(kRadius, 0, 0)};
 }
 
 // The whole scene turned by `turn`.
@@ -147,6 +147,12 @@ TEST(SdfPairTest, ContactsMatchTheExactAnswerInEitherShapeOrder) {
             EXPECT_EQ(contact.offset, e.input.offset);
             EXPECT_EQ(contact.feature_id, i);
         }
+        SdfPairConfig single;
+        single.max_contacts = 1;
+        const auto one = run({e.input}, e.margin, single);
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_EQ(one[0].second.count, 1u);
+        EXPECT_EQ(one[0].second.contacts[0].point, deepest.point);
     }
 }
 

@@ -26,10 +26,10 @@ TEST(SdfShapeSet, TheContainerAnswersForItsSdfShapesAndReportsFailedDistances) {
                                          [](const Eigen::Vector3f& p) { return sphere_distance(p, kRadius); }),
                            Aabb3{Eigen::Vector3f::Constant(-kRadius), Eigen::Vector3f::Constant(kRadius)}));
     // A single leaf too large for its extent to be a float: no query can be answered.
-    const auto broken = container.insert(
-        SDF_KIND, SdfShape(SdfOctreeField::from_leaves(Aabb3{{-3e38f, -1, -1}, {3e38f, 1, 1}}, 0,
-                                                       {{{-1, -1, -1, -1, 1, 1, 1, 1}, {}}}),
-                           Aabb3{}));
+    const auto broken =
+        container.insert(SDF_KIND, SdfShape(SdfOctreeField::from_leaves(Aabb3{{-3e38f, -1, -1}, {3e38f, 1, 1}}, 0,
+                                                                        {{{-1, -1, -1, -1, 1, 1, 1, 1}, {}}}),
+                                            Aabb3{}));
     ASSERT_NE(container.get<SdfShape>(SDF_KIND, sphere), nullptr);
     const auto& set = container.set(SDF_KIND);
     EXPECT_EQ(set.compute_aabb(sphere).max, Eigen::Vector3f(1, 1, 1));

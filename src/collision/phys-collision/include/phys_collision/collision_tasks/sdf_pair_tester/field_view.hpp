@@ -43,8 +43,8 @@ private:
 /// The field of one pair shape with the margin `margin` (clamped at 0, NaN as
 /// 0) around an analytic shape; none for an SDF id that does not resolve or a
 /// shape whose sizes are not usable.
-std::optional<SdfPairFieldView> sdf_pair_field_view(const SdfPairShape& shape,
-                                                    const shapes::ShapeContainer& container, float margin);
+std::optional<SdfPairFieldView> sdf_pair_field_view(const SdfPairShape& shape, const shapes::ShapeContainer& container,
+                                                    float margin);
 
 /// max(margin, 0), with NaN taken as 0.
 inline float clamped_margin(float margin) { return margin > 0.0f ? margin : 0.0f; }

@@ -29,9 +29,8 @@ public:
     /// Tests the records in order. A pair that cannot be tested (unusable
     /// shape, unknown SDF id, field failures) only loses contacts. Without a
     /// container the run stops with a `Panic`.
-    void execute_batch(std::span<const SdfPair> records, BatchesReductionContext& context,
-                       CollisionCallBack& callback, const shapes::ShapeContainer* container,
-                       const SdfPairConfig& config);
+    void execute_batch(std::span<const SdfPair> records, BatchesReductionContext& context, CollisionCallBack& callback,
+                       const shapes::ShapeContainer* container, const SdfPairConfig& config);
 
 private:
     ConcaveManifold test_pair(const SdfPair& record, const shapes::ShapeContainer& container,
