@@ -68,8 +68,8 @@ void BM_ColliderCapsuleZUp(benchmark::State& state) {
     const Eigen::Quaternionf rotation(Eigen::AngleAxisf(0.7f, Vector3f(1, 2, 3).normalized()));
     const Vector3f translation(0.1f, -0.2f, 0.05f);
     run(state, [&](const Ray& ray) {
-        return phys_raycast::shape_raycast_ext::ray_cast(capsule, nullptr, rotation, translation, 2, ray,
-                                                         kMaxDistance, false);
+        return phys_raycast::shape_raycast_ext::ray_cast(capsule, nullptr, rotation, translation, 2, ray, kMaxDistance,
+                                                         false);
     });
 }
 

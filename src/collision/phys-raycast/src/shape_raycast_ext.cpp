@@ -21,7 +21,8 @@ namespace {
 using rararerud_core::model::collider::Shape;
 
 bool runs_along_up_axis(const Shape& shape) {
-    return std::holds_alternative<Shape::Cylinder>(shape.value) || std::holds_alternative<Shape::Capsule>(shape.value) ||
+    return std::holds_alternative<Shape::Cylinder>(shape.value) ||
+           std::holds_alternative<Shape::Capsule>(shape.value) ||
            std::holds_alternative<Shape::InfinitePlane>(shape.value) ||
            std::holds_alternative<Shape::HField>(shape.value);
 }

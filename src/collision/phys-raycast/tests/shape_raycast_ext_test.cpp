@@ -72,8 +72,8 @@ TEST(ShapeRaycastExt, CapsuleAlongTheColliderZAxisOfAZUpScene) {
     // Along the collider's y the capsule is only its radius thick.
     expect_hit(cast_placed(capsule, nullptr, kZUp, {0, 3, 0}, -Vector3f::UnitY()), 2.5f, Vector3f::UnitY(), 1e-5f);
 
-    const std::optional<RayHit> by_vectors = ray_cast_vec(capsule, nullptr, kRotation, kTranslation, kZUp,
-                                                          kTranslation + kRotation * (3 * z), kRotation * -z, 10, false);
+    const std::optional<RayHit> by_vectors = ray_cast_vec(
+        capsule, nullptr, kRotation, kTranslation, kZUp, kTranslation + kRotation * (3 * z), kRotation * -z, 10, false);
     ASSERT_TRUE(by_vectors);
     EXPECT_EQ(by_vectors->distance, cast_placed(capsule, nullptr, kZUp, 3 * z, -z)->distance);
 }
@@ -114,7 +114,9 @@ TEST(ShapeRaycastExt, PlacedPrimitivesAgreeWithTheMarchForEveryUpAxis) {
         {"cylinder", Shape{Shape::Cylinder{0.9f, 0.4f}}, axial(0.9f, 0.4f, false)},
         {"capsule", Shape{Shape::Capsule{0.8f, 0.3f}}, axial(0.8f, 0.3f, true)},
         {"cuboid", Shape{Shape::Cuboid{Vector3f(0.3f, 1.1f, 0.6f)}},
-         [](const Vector3f& p, const Vector3f&) { return (p.cwiseAbs() - Vector3f(0.3f, 1.1f, 0.6f)).maxCoeff() <= 0; }},
+         [](const Vector3f& p, const Vector3f&) {
+             return (p.cwiseAbs() - Vector3f(0.3f, 1.1f, 0.6f)).maxCoeff() <= 0;
+         }},
         {"ellipsoid", Shape{Shape::Ellipsoid{Vector3f(1.2f, 0.4f, 0.7f)}},
          [](const Vector3f& p, const Vector3f&) { return p.cwiseQuotient(Vector3f(1.2f, 0.4f, 0.7f)).norm() <= 1; }},
     };

@@ -34,16 +34,15 @@ public:
 /// hull, SDF or height field without `complex_shapes`, break an invariant of
 /// the compiled model (`Panic`); hulls and height fields otherwise raise
 /// `RaycastShapeError`.
-std::optional<RayHit> ray_cast(const rararerud_core::model::collider::Shape& shape,
-                               const ComplexShapes* complex_shapes, const Eigen::Quaternionf& rotation,
-                               const Eigen::Vector3f& translation, std::uint64_t up_axis, const Ray& ray,
-                               float max_distance, bool skip_inside);
+std::optional<RayHit> ray_cast(const rararerud_core::model::collider::Shape& shape, const ComplexShapes* complex_shapes,
+                               const Eigen::Quaternionf& rotation, const Eigen::Vector3f& translation,
+                               std::uint64_t up_axis, const Ray& ray, float max_distance, bool skip_inside);
 
 /// `ray_cast` with the ray given as its origin and direction.
 std::optional<RayHit> ray_cast_vec(const rararerud_core::model::collider::Shape& shape,
                                    const ComplexShapes* complex_shapes, const Eigen::Quaternionf& rotation,
                                    const Eigen::Vector3f& translation, std::uint64_t up_axis,
-                                   const Eigen::Vector3f& origin, const Eigen::Vector3f& direction,
-                                   float max_distance, bool skip_inside);
+                                   const Eigen::Vector3f& origin, const Eigen::Vector3f& direction, float max_distance,
+                                   bool skip_inside);
 
 }  // namespace phys_raycast::shape_raycast_ext

@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces every closed-form ray test shares.
+// What every closed-form ray test shares.
 
 #include "phys_raycast/ray.hpp"
 
@@ -34,8 +34,7 @@ inline std::optional<RayHit> hit_within(float distance, const Eigen::Vector3f& o
 /// A sphere of `radius` around `centre`, for a ray moved forward by `shift`
 /// to `start` without passing the sphere. Distances count from the unmoved origin.
 std::optional<RayHit> shifted_sphere(const Eigen::Vector3f& start, const Eigen::Vector3f& direction, float shift,
-                                     const Eigen::Vector3f& centre, float radius, float max_distance,
-                                     bool skip_inside);
+                                     const Eigen::Vector3f& centre, float radius, float max_distance, bool skip_inside);
 
 /// The ray against the infinite cylinder of `radius` around the y axis, after
 /// moving the origin forward to the sphere of `bound` around the shape.

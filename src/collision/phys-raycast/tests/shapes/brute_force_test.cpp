@@ -126,8 +126,8 @@ void check_ray(const Primitive& shape, const Ray& ray, float max_distance, bool 
 
     // Nothing lies before the bounding sphere, so the march may start there.
     const float from = std::max(-ray.origin.dot(ray.direction) - shape.bound_radius - 0.01f, 0.0f);
-    const std::optional<float> reference = first_inside(shape.inside, ray.origin, ray.direction, from,
-                                                        max_distance, kStep);
+    const std::optional<float> reference =
+        first_inside(shape.inside, ray.origin, ray.direction, from, max_distance, kStep);
     if (got) {
         const Vector3f point = ray.origin + got->distance * ray.direction;
         EXPECT_LE(got->distance, max_distance);
@@ -165,7 +165,8 @@ TEST(PrimitiveBruteForce, RaysNearTheShapeAgreeWithTheMarch) {
         for (int i = 0; i < 2000; ++i) {
             const Vector3f origin(coordinate(rng), coordinate(rng), coordinate(rng));
             // Half the rays aim at a point of the bounding box, so that many hit.
-            const Vector3f target = 0.5f * shape.bound_radius * Vector3f(coordinate(rng), coordinate(rng), coordinate(rng));
+            const Vector3f target =
+                0.5f * shape.bound_radius * Vector3f(coordinate(rng), coordinate(rng), coordinate(rng));
             const bool aimed = i % 4 < 2 && (target - origin).norm() > 1e-3f;
             const Ray ray{origin, aimed ? Vector3f((target - origin).normalized()) : random_direction(rng)};
             check_ray(shape, ray, reach(rng), i % 2 == 0, tally);

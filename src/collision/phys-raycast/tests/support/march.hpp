@@ -15,8 +15,8 @@ namespace raycast_test {
 /// holds: samples every `step`, then bisects the step that enters. None when
 /// no sample is inside, so a chord shorter than `step` can be missed.
 template <class Inside>
-std::optional<float> first_inside(const Inside& inside, const Eigen::Vector3f& origin,
-                                  const Eigen::Vector3f& direction, float from, float to, float step) {
+std::optional<float> first_inside(const Inside& inside, const Eigen::Vector3f& origin, const Eigen::Vector3f& direction,
+                                  float from, float to, float step) {
     const auto at = [&](float t) { return inside(Eigen::Vector3f(origin + t * direction)); };
     float outside_t = from;
     for (float t = from; t <= to + step; t += step) {
