@@ -139,7 +139,9 @@ TEST(ShapeRaycastExt, PlacedPrimitivesAgreeWithTheMarchForEveryUpAxis) {
                 const std::optional<float> reference =
                     raycast_test::first_inside(inside, ray.origin, ray.direction, 0.0f, 10.0f, 2e-3f);
                 if (!reference) {
-                    if (got) EXPECT_LT(std::abs(got->normal.dot(ray.direction)), 0.05f) << "hit the march did not see";
+                    if (got) {
+                        EXPECT_LT(std::abs(got->normal.dot(ray.direction)), 0.05f) << "hit the march did not see";
+                    }
                     continue;
                 }
                 ++hits;

@@ -212,10 +212,14 @@ TEST(PrimitiveBruteForce, PlaneIsCrossedWhereTheMarchChangesSide) {
         const std::optional<float> reference =
             first_inside(other_side, ray.origin, ray.direction, 0.0f, max_distance, kStep);
         const std::optional<RayHit> got = raycast(geom::InfinitePlane{}, ray, max_distance, skip);
-        if (!reference || max_distance - *reference < kDistanceTolerance || (skip && !above)) {
-            EXPECT_FALSE(got && reference && max_distance - *reference >= kDistanceTolerance)
-                << "crossing from below with the inside skipped";
-            if (!reference) EXPECT_FALSE(got) << "crossing at " << got->distance;
+        if (!reference) {
+            EXPECT_FALSE(got) << "crossing at " << got->distance;
+            continue;
+        }
+        // The march cannot tell a crossing at the maximum from one just beyond it.
+        if (max_distance - *reference < kDistanceTolerance) continue;
+        if (skip && !above) {
+            EXPECT_FALSE(got) << "crossing from below with the inside skipped";
             continue;
         }
         ++(above ? from_above : from_below);
