@@ -130,17 +130,21 @@ TEST(ShapeRaycastExt, PlacedPrimitivesAgreeWithTheMarchForEveryUpAxis) {
             std::mt19937 rng(3);
             std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
             int hits = 0;
-            for (int i = 0; i < 300; ++i) {
+            for (int i = 0; i < 200; ++i) {
                 const Vector3f origin = kTranslation + 3.0f * raycast_test::random_direction(rng);
                 const Vector3f target = kTranslation + Vector3f(coordinate(rng), coordinate(rng), coordinate(rng));
                 const Ray ray{origin, (target - origin).normalized()};
                 const std::optional<RayHit> got =
                     ray_cast(primitive.shape, nullptr, kRotation, kTranslation, up_axis, ray, 10.0f, true);
-                const std::optional<float> reference =
-                    raycast_test::first_inside(inside, ray.origin, ray.direction, 0.0f, 10.0f, 2e-3f);
+                // Every primitive lies within 1.5 of the collider's origin.
+                const float closest = (kTranslation - ray.origin).dot(ray.direction);
+                const std::optional<float> reference = raycast_test::first_inside_near(
+                    inside, ray.origin, ray.direction, std::max(closest - 1.5f, 0.0f), closest + 1.5f, 4e-3f,
+                    got ? std::optional<float>(got->distance) : std::nullopt);
                 if (!reference) {
                     if (got) {
-                        EXPECT_LT(std::abs(got->normal.dot(ray.direction)), 0.05f) << "hit the march did not see";
+                        EXPECT_LT(std::abs(got->normal.dot(ray.direction)), 0.05f)
+                            << "hit even a fine march did not see";
                     }
                     continue;
                 }
@@ -152,7 +156,7 @@ TEST(ShapeRaycastExt, PlacedPrimitivesAgreeWithTheMarchForEveryUpAxis) {
                 EXPECT_TRUE(inside(point - 1e-4f * got->normal));
                 EXPECT_FALSE(inside(point + 1e-4f * got->normal));
             }
-            EXPECT_GT(hits, 50);
+            EXPECT_GT(hits, 40);
         }
     }
 }

@@ -25,6 +25,7 @@ using phys_raycast::Ray;
 using phys_raycast::RayHit;
 using phys_raycast::shapes::raycast;
 using raycast_test::first_inside;
+using raycast_test::first_inside_near;
 using raycast_test::random_direction;
 namespace geom = phys_geom::shape;
 
@@ -33,7 +34,7 @@ constexpr float kStep = 2e-3f;
 constexpr float kDistanceTolerance = 1e-4f;
 // Offset along the normal that must leave the shape outwards and enter it inwards.
 constexpr float kSurfaceProbe = 1e-4f;
-// A chord shorter than the march step has a normal this close to perpendicular.
+// A ray touching the surface without a chord a fine march can find meets it this close to perpendicular.
 constexpr float kGrazingCosine = 0.05f;
 
 struct Primitive {
@@ -124,10 +125,12 @@ void check_ray(const Primitive& shape, const Ray& ray, float max_distance, bool 
         return;
     }
 
-    // Nothing lies before the bounding sphere, so the march may start there.
-    const float from = std::max(-ray.origin.dot(ray.direction) - shape.bound_radius - 0.01f, 0.0f);
-    const std::optional<float> reference =
-        first_inside(shape.inside, ray.origin, ray.direction, from, max_distance, kStep);
+    // Nothing lies outside the bounding sphere, so the march covers its chord only.
+    const float closest = -ray.origin.dot(ray.direction);
+    const float from = std::max(closest - shape.bound_radius - 0.01f, 0.0f);
+    const float to = std::min(closest + shape.bound_radius + 0.01f, max_distance);
+    const std::optional<float> reference = first_inside_near(shape.inside, ray.origin, ray.direction, from, to, kStep,
+                                                             got ? std::optional<float>(got->distance) : std::nullopt);
     if (got) {
         const Vector3f point = ray.origin + got->distance * ray.direction;
         EXPECT_LE(got->distance, max_distance);
@@ -149,7 +152,7 @@ void check_ray(const Primitive& shape, const Ray& ray, float max_distance, bool 
         EXPECT_NEAR(got->distance, *reference, tolerance);
     } else if (got) {
         ++tally.grazes;
-        EXPECT_LT(std::abs(got->normal.dot(ray.direction)), kGrazingCosine) << "hit the march did not see";
+        EXPECT_LT(std::abs(got->normal.dot(ray.direction)), kGrazingCosine) << "hit even a fine march did not see";
     } else {
         ++tally.misses;
     }

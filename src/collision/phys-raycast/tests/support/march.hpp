@@ -39,6 +39,19 @@ std::optional<float> first_inside(const Inside& inside, const Eigen::Vector3f& o
     return std::nullopt;
 }
 
+/// `first_inside`, and when the march finds nothing, a march a thousand
+/// times finer around `hint` (the answer under test), which finds chords
+/// shorter than `step`, as where a ray clips an edge or a corner.
+template <class Inside>
+std::optional<float> first_inside_near(const Inside& inside, const Eigen::Vector3f& origin,
+                                       const Eigen::Vector3f& direction, float from, float to, float step,
+                                       std::optional<float> hint) {
+    const std::optional<float> coarse = first_inside(inside, origin, direction, from, to, step);
+    if (coarse || !hint) return coarse;
+    return first_inside(inside, origin, direction, std::fmax(from, *hint - 4 * step), std::fmin(to, *hint + 4 * step),
+                        step / 1000);
+}
+
 /// Directions for randomized rays: most uniform on the sphere, the rest along
 /// an axis exactly or within 1e-5 of the y axis, where the closed forms take
 /// their parallel branches.
