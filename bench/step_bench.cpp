@@ -10,6 +10,7 @@
 #include "example_scenes/start_pose.hpp"
 
 #include "rararerud_core/data/kinematics.hpp"
+#include "rararerud_core/sim/batch.hpp"
 #include "rararerud_core/sim/world.hpp"
 
 #include "vorrik_utils/thread_pool.hpp"

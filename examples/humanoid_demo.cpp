@@ -9,6 +9,7 @@
 
 #include "rararerud_core/data/kinematics.hpp"
 #include "rararerud_core/data/pipeline_data.hpp"
+#include "rararerud_core/sim/batch.hpp"
 #include "rararerud_core/sim/world.hpp"
 
 #include "vorrik_utils/mem/object.hpp"

@@ -3,6 +3,8 @@
 #include "rararerud_core/data/low_data_builder.hpp"
 #include "rararerud_core/pipeline/default_pipeline.hpp"
 
+#include "vorrik_utils/mem/object.hpp"
+
 namespace rararerud_core::sim {
 
 namespace {
@@ -30,9 +32,5 @@ void World::step() {
 }
 
 void World::step(data::PipelineData& scratch) { graph_->run({*model_, state, scratch}); }
-
-void step_batch(std::span<World> worlds, std::size_t grain) {
-    step_batch(worlds, grain, [](std::size_t) {});
-}
 
 }  // namespace rararerud_core::sim
