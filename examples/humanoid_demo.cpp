@@ -44,7 +44,7 @@ rc::sim::World make_world(const rc::model::Model& model, std::uint32_t seed) {
     return world;
 }
 
-/// The deepest limit violation a world has reached so far.
+/// Raises `deepest` to the world's present limit violation when that is deeper.
 void track_violation(const rc::sim::World& world, float& deepest) {
     deepest = std::max(deepest, example_scenes::limit_violation(world.model(), world.state));
 }
