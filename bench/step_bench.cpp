@@ -3,7 +3,6 @@
 // the pelvis): one world on one thread, and a batch of 1024 worlds, each
 // batch step spreading the worlds over the shared worker pool. Every world
 // falls from its own start pose and starts again after 2 s, as in the demo.
-// Steps go through `step_world` and `step_batch`, checks and all.
 
 #include "support/allocation_counter.hpp"
 
@@ -11,13 +10,9 @@
 #include "example_scenes/start_pose.hpp"
 
 #include "rararerud_core/data/kinematics.hpp"
-#include "rararerud_core/data/low_data_builder.hpp"
-#include "rararerud_core/data/pipeline_data.hpp"
-#include "rararerud_core/pipeline/default_pipeline.hpp"
-#include "rararerud_core/step/step_batch.hpp"
-#include "rararerud_core/step/step_world.hpp"
+#include "rararerud_core/sim/batch.hpp"
+#include "rararerud_core/sim/world.hpp"
 
-#include "vorrik_utils/mem/object.hpp"
 #include "vorrik_utils/thread_pool.hpp"
 
 #include <benchmark/benchmark.h>
@@ -42,42 +37,36 @@ rc::model::Model humanoid(std::int64_t frictionloss) {
         example_scenes::humanoid_tree({.limits = true, .springs = true, .frictionloss = frictionloss ? 0.5f : 0.0f}));
 }
 
-/// A world's state and the DOF kinematics it starts again from every
-/// `kStepsPerRun` steps.
-struct World {
-    rc::data::InstanceState state;
-    DofKinematics start;
-
-    World(const rc::model::Model& model, std::uint32_t seed) : state(rc::data::LowDataBuilder::build(model)) {
-        auto& dofs = state.components.get_mut<DofKinematics>();
-        example_scenes::perturb_pose(model, dofs, seed);
-        start = dofs;
-    }
-
-    void restart() { state.components.get_mut<DofKinematics>() = start; }
-};
-
-struct Fixture {
+/// Worlds that start from their own start poses again every `kStepsPerRun`
+/// steps.
+struct Worlds {
     rc::model::Model model;
-    rc::step::StepGraph graph;
+    std::vector<rc::sim::World> worlds;
+    std::vector<DofKinematics> starts;
+    std::uint64_t steps = 0;
 
-    explicit Fixture(std::int64_t frictionloss) : model(humanoid(frictionloss)) {
-        rc::pipeline::add_default_stages(graph);
-        graph.compile();
+    Worlds(std::int64_t frictionloss, std::size_t count) : model(humanoid(frictionloss)) {
+        worlds.reserve(count);
+        for (std::size_t w = 0; w < count; ++w) {
+            auto& dofs = worlds.emplace_back(model).state.components.get_mut<DofKinematics>();
+            example_scenes::perturb_pose(model, dofs, static_cast<std::uint32_t>(w + 1));
+            starts.push_back(dofs);
+        }
     }
+
+    /// Whether the step about to be made ends a run.
+    bool ends_run() { return ++steps % kStepsPerRun == 0; }
+    void restart(std::size_t w) { worlds[w].state.components.get_mut<DofKinematics>() = starts[w]; }
 };
 
 const char* label(std::int64_t frictionloss) { return frictionloss ? "limits+springs+frictionloss" : "limits+springs"; }
 
 void BM_HumanoidStepSingle(benchmark::State& state) {
-    Fixture f(state.range(0));
-    World world(f.model, 1);
-    std::uint64_t steps = 0;
+    Worlds f(state.range(0), 1);
     const auto step = [&] {
-        if (steps++ % kStepsPerRun == 0) world.restart();
-        auto pipeline = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), f.model);
-        rc::step::step_world(f.graph, f.model, world.state, *pipeline, 0,
-                             rc::algorithm::impulse_method::solver_backend_from_env());
+        const bool restart = f.ends_run();
+        f.worlds[0].step();
+        if (restart) f.restart(0);
     };
     for (std::uint64_t n = 0; n < kStepsPerRun; ++n) step();
     bench::report_allocations(state, step);
@@ -87,28 +76,15 @@ void BM_HumanoidStepSingle(benchmark::State& state) {
 }
 
 void BM_HumanoidStepBatch(benchmark::State& state) {
-    Fixture f(state.range(0));
-    std::vector<rc::data::InstanceState> states;
-    std::vector<DofKinematics> starts;
-    states.reserve(kBatch);
-    starts.reserve(kBatch);
-    for (std::size_t w = 0; w < kBatch; ++w) {
-        World world(f.model, static_cast<std::uint32_t>(w + 1));
-        states.push_back(std::move(world.state));
-        starts.push_back(std::move(world.start));
-    }
-    std::uint64_t steps = 0;
+    Worlds f(state.range(0), kBatch);
     const auto batch_step = [&] {
-        if (steps++ % kStepsPerRun == 0) {
-            for (std::size_t w = 0; w < kBatch; ++w) states[w].components.get_mut<DofKinematics>() = starts[w];
-        }
-        rc::step::step_batch(f.graph, f.model, states, kGrain);
+        const bool restart = f.ends_run();
+        rc::sim::step_batch(f.worlds, kGrain, [&](std::size_t w) {
+            if (restart) f.restart(w);
+        });
     };
     for (int n = 0; n < 50; ++n) batch_step();
-    // Every worker's allocations, not only this thread's.
-    const std::size_t before = bench::process_allocations_so_far();
-    batch_step();
-    state.counters["allocs_per_call"] = static_cast<double>(bench::process_allocations_so_far() - before);
+    state.counters["allocs_per_call"] = static_cast<double>(bench::count_allocations_on_every_thread(batch_step));
     for (auto _ : state) batch_step();
     state.counters["steps_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations() * kBatch), benchmark::Counter::kIsRate);

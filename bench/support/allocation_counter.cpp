@@ -22,7 +22,7 @@ void* allocate(std::size_t size, std::size_t alignment) {
 
 namespace bench {
 std::size_t allocations() noexcept { return thread_allocations; }
-std::size_t process_allocations_so_far() noexcept { return process_allocations.load(std::memory_order_relaxed); }
+std::size_t allocations_on_every_thread() noexcept { return process_allocations.load(std::memory_order_relaxed); }
 }  // namespace bench
 
 void* operator new(std::size_t size) { return allocate(size, alignof(std::max_align_t)); }

@@ -10,7 +10,7 @@ namespace bench {
 std::size_t allocations() noexcept;
 
 /// Number of global allocations made by every thread so far.
-std::size_t process_allocations_so_far() noexcept;
+std::size_t allocations_on_every_thread() noexcept;
 
 /// Runs `body` once and returns how many allocations it made on this thread.
 template <class Body>
@@ -18,6 +18,15 @@ std::size_t count_allocations(Body&& body) {
     const std::size_t before = allocations();
     body();
     return allocations() - before;
+}
+
+/// Runs `body` once and returns how many allocations the process made
+/// meanwhile, on whichever thread: for bodies that hand work to the pool.
+template <class Body>
+std::size_t count_allocations_on_every_thread(Body&& body) {
+    const std::size_t before = allocations_on_every_thread();
+    body();
+    return allocations_on_every_thread() - before;
 }
 
 /// Publishes the allocations of one warmed-up call as a benchmark counter.

@@ -15,6 +15,7 @@
 #include "rararerud_core/data/low_data_builder.hpp"
 #include "rararerud_core/data/pipeline_data.hpp"
 #include "rararerud_core/graph/compute_graph.hpp"
+#include "rararerud_core/sim/build_model.hpp"
 #include "rararerud_core/model/hfield.hpp"
 #include "rararerud_core/model/model.hpp"
 #include "rararerud_core/model/options.hpp"
@@ -117,17 +118,8 @@ struct SceneMaker {
 
     /// The scene without the broad phase: scene parts, height fields, options.
     rc::model::Model finish_without_broad_phase(rc::model::options::Options model_options = step_options()) {
-        builder.compute_articulations();
-        builder.compute_dof_to_link();
-        rc::model::scene_builder::BuiltScene built = std::move(builder).finish();
-        rc::model::Model model = rc::model::Model::make_default();
-        model.add_module(std::move(built.scene));
-        model.add_module(std::move(built.link_inertias));
-        model.add_module(std::move(built.joint_armatures));
-        model.add_module(std::move(built.joint_friction_losses));
-        model.add_module(std::move(built.phys_materials));
+        rc::model::Model model = rc::sim::build_model(std::move(builder), model_options);
         model.add_module(vorrik_utils::asset::AssetSet<rc::model::hfield::HField>{});
-        model.add_module(model_options);
         return model;
     }
 

@@ -2,6 +2,7 @@
 #include "../support/panic.hpp"
 
 #include "rararerud_core/pipeline/constraints/constraint_data.hpp"
+#include "rararerud_core/pipeline/default_pipeline.hpp"
 #include "rararerud_core/pipeline/union.hpp"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,8 @@
 // reported by that step and left as it was; in a batch the other worlds step.
 
 #include "rararerud_core/data/dynamics.hpp"
+#include "rararerud_core/data/low_data_builder.hpp"
+#include "rararerud_core/pipeline/default_pipeline.hpp"
 #include "rararerud_core/pipeline/clear.hpp"
 #include "rararerud_core/pipeline/constraints/joint/frictionloss_data.hpp"
 #include "rararerud_core/pipeline/constraints/joint/limit_data.hpp"
@@ -31,6 +33,7 @@ using rc::data::kinematics::DofKinematics;
 using rc::pipeline::constraints::joint::frictionloss::FrictionLossLambdas;
 using rc::pipeline::constraints::joint::limit::JointLimitData;
 using rc::step::StepError;
+using Graph = rc::step::StepGraph;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 

@@ -5,11 +5,16 @@
 #include "rararerud_core/step/step_world.hpp"
 
 #include "vorrik_utils/error.hpp"
+#include "vorrik_utils/mem/object.hpp"
+#include "vorrik_utils/thread_pool.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rararerud_core::step {
@@ -28,11 +33,46 @@ private:
     std::vector<std::uint64_t> failed_worlds_;
 };
 
+/// The failed worlds of one batch, gathered from every worker; touched only
+/// when a world fails.
+class BatchFailures {
+public:
+    void add(std::uint64_t world, std::string message);
+    /// Throws `BatchStepError` if any world failed.
+    void raise_if_any();
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<std::uint64_t, std::string>> failures_;
+};
+
+/// The one batch loop: calls `step_one(w, scratch, backend)` for every world
+/// index below `count`, `grain` worlds per task of the shared worker pool,
+/// with the scratch each worker holds for `model` and the solver back end
+/// read once on the calling thread. A world whose `step_one` raises
+/// `StepError` is recorded and the others complete their step; then
+/// `BatchStepError` lists the failed worlds.
+template <class StepOne>
+void for_each_world(const model::Model& model, std::size_t count, std::size_t grain, StepOne&& step_one) {
+    const algorithm::impulse_method::SolverBackend backend = algorithm::impulse_method::solver_backend_from_env();
+    BatchFailures failures;
+    vorrik_utils::thread_pool::parallel_for(0, count, grain, [&](std::size_t first, std::size_t last) {
+        auto pipeline = data::PipelineData::take(vorrik_utils::mem::mem_pool(), model);
+        for (std::size_t w = first; w < last; ++w) {
+            try {
+                step_one(w, *pipeline, backend);
+            } catch (const StepError& e) {
+                failures.add(w, e.what());
+            }
+        }
+    });
+    failures.raise_if_any();
+}
+
 /// Steps every world of `worlds` once (`step_world`, world w of the batch
-/// numbered w), `grain` worlds per task of the shared worker pool. Reads
-/// `RARARERUD_SOLVER_BACKEND` once, on the calling thread, for the whole
-/// batch. A world that fails is left as it was before the step and the
-/// others complete theirs; then `BatchStepError` lists the failed worlds.
+/// numbered w), `grain` worlds per task of the shared worker pool. A world
+/// that fails is left as it was before the step and the others complete
+/// theirs; then `BatchStepError` lists the failed worlds.
 void step_batch(const StepGraph& graph, const model::Model& model, std::span<data::InstanceState> worlds,
                 std::size_t grain);
 
