@@ -19,6 +19,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarquen_scene_descriptor::multibody {
@@ -106,6 +107,8 @@ struct Body {
 VORRIK_FIELDS(Body, link, mocap, free)
 constexpr RecordForm tsd_record_form(const Body*) { return {.name = "Body", .all_defaulted = true}; }
 
+/// Merges by appending every list of the other (the record rule of
+/// `vorrik_utils::merge`), whatever the strategy.
 struct Hierarchy {
     std::vector<Body> bodies;
     std::vector<geom::Geometry> geoms;
@@ -113,6 +116,17 @@ struct Hierarchy {
     std::vector<Camera> cameras;
     std::vector<site::Site> sites;
     std::vector<GaussianSplat> gaussian_splats;
+
+    /// The first link of that name: bodies in order, each depth first.
+    const Link* find_link(std::string_view name) const;
+    Link* find_link_mut(std::string_view name);
+    /// One body made from the named link and its sub-tree (the whole body
+    /// when it is a base link), or nothing.
+    std::optional<Hierarchy> get_sub(std::string_view name) const;
+    /// Moves the base links and world items; nothing is renormalised.
+    void apply_transform(const Eigen::Quaternionf& rotation, const Eigen::Vector3f& translation);
+    /// Empty, or the text of the first failed check.
+    std::optional<std::string> validate() const;
 };
 VORRIK_FIELDS(Hierarchy, bodies, geoms, lights, cameras, sites, gaussian_splats)
 constexpr RecordForm tsd_record_form(const Hierarchy*) { return {.name = "Hierarchy", .all_defaulted = true}; }
