@@ -78,9 +78,52 @@ struct ConstraintForceModel {
 
     friend bool operator==(const ConstraintForceModel&, const ConstraintForceModel&) = default;
 };
+constexpr EnumForm<4> tsd_enum_form(const ConstraintForceModel*) {
+    return {"ConstraintForceModel", {"Hard", "ForceSpring", "AccelerationSpring", "Impedance"}};
+}
 VORRIK_FIELDS(ConstraintForceModel::Hard, bounciness, erp)
 constexpr RecordForm tsd_record_form(const ConstraintForceModel::Hard*) {
     return {.name = "ConstraintForceModel::Hard", .variant = true};
 }
+
+/// Natural frequency and damping ratio of a spring.
+struct FrequencyDampingRatio {
+    float w = 0.0f;
+    float z = 0.0f;
+
+    friend bool operator==(const FrequencyDampingRatio&, const FrequencyDampingRatio&) = default;
+};
+VORRIK_FIELDS(FrequencyDampingRatio, w, z)
+constexpr RecordForm tsd_record_form(const FrequencyDampingRatio*) { return {.name = "FrequencyDampingRatio"}; }
+
+/// The coefficients of a spring-damper, given directly or by frequency and
+/// damping ratio.
+struct SpringDampCoeff {
+    struct StiffnessDamping {
+        force::StiffnessDamping value;
+        friend bool operator==(const StiffnessDamping&, const StiffnessDamping&) = default;
+    };
+    struct FrequencyDampingRatio {
+        force::FrequencyDampingRatio value;
+        friend bool operator==(const FrequencyDampingRatio&, const FrequencyDampingRatio&) = default;
+    };
+
+    std::variant<StiffnessDamping, FrequencyDampingRatio> value;
+
+    friend bool operator==(const SpringDampCoeff&, const SpringDampCoeff&) = default;
+};
+constexpr EnumForm<2> tsd_enum_form(const SpringDampCoeff*) {
+    return {"SpringDampCoeff", {"StiffnessDamping", "FrequencyDampingRatio"}};
+}
+
+/// A joint spring-damper acting towards `target_pos`.
+struct SpringDamper {
+    SpringDampCoeff coeff;
+    float target_pos = 0.0f;
+
+    friend bool operator==(const SpringDamper&, const SpringDamper&) = default;
+};
+VORRIK_FIELDS(SpringDamper, coeff, target_pos)
+constexpr RecordForm tsd_record_form(const SpringDamper*) { return {.name = "SpringDamper"}; }
 
 }  // namespace tarquen_scene_descriptor::force

@@ -81,6 +81,9 @@ struct ForceOverride {
 
     friend bool operator==(const ForceOverride&, const ForceOverride&) = default;
 };
+constexpr EnumForm<4> tsd_enum_form(const ForceOverride*) {
+    return {"ForceOverride", {"Hard", "ForceSpring", "AccelerationSpring", "Impedance"}};
+}
 VORRIK_FIELDS(ForceOverride::Hard, bounciness, erp)
 constexpr RecordForm tsd_record_form(const ForceOverride::Hard*) {
     return {.name = "ForceOverride::Hard", .variant = true};

@@ -4,6 +4,7 @@
 
 #include "tarquen_scene_descriptor/collision.hpp"
 #include "tarquen_scene_descriptor/extension.hpp"
+#include "tarquen_scene_descriptor/free_camera.hpp"
 #include "tarquen_scene_descriptor/keyframe.hpp"
 #include "tarquen_scene_descriptor/multibody/link.hpp"
 #include "tarquen_scene_descriptor/others.hpp"
@@ -23,7 +24,6 @@ using AssetSpecs = Unmodelled<"AssetSpecs">;
 using Actuator = Unmodelled<"Actuator">;
 using EqualityConstraintSet = Unmodelled<"EqualityConstraintSet">;
 using Visual = Unmodelled<"Visual">;
-using FreeCamera = Unmodelled<"FreeCamera">;
 using SensorSet = Unmodelled<"SensorSet">;
 using TendonSet = Unmodelled<"TendonSet">;
 
@@ -38,7 +38,7 @@ struct World {
     collision::CollisionIgnores collision_ignores;
     physics::SimulateOption simulate_option;
     Visual visual;
-    FreeCamera free_camera;
+    visual::FreeCamera free_camera;
     SensorSet sensors;
     TendonSet tendon_set;
     others::SceneStatistic statistic;

@@ -9,6 +9,7 @@
 
 #include "tarquen_scene_descriptor/collision.hpp"
 #include "tarquen_scene_descriptor/extension.hpp"
+#include "tarquen_scene_descriptor/free_camera.hpp"
 #include "tarquen_scene_descriptor/keyframe.hpp"
 #include "tarquen_scene_descriptor/multibody/link.hpp"
 #include "tarquen_scene_descriptor/others.hpp"
@@ -16,41 +17,8 @@
 #include "tarquen_scene_descriptor/tsdx.hpp"
 #include "tarquen_scene_descriptor/world.hpp"
 
-#include <array>
 
 namespace tarquen_scene_descriptor::io {
-
-void read_data_enum(Source& source, force::ConstraintForceModel& out) {
-    using M = force::ConstraintForceModel;
-    static constexpr std::array<std::string_view, 4> names{"Hard", "ForceSpring", "AccelerationSpring", "Impedance"};
-    bool in_map = false;
-    const std::size_t variant = read_variant(source, "ConstraintForceModel", names, in_map);
-    if (!in_map) fail_bare_data_variant(source, variant == 0 ? "struct variant" : "newtype variant");
-    switch (variant) {
-        case 0: read_value(source, out.value.emplace<M::Hard>()); break;
-        case 1: read_value(source, out.value.emplace<M::ForceSpring>().value); break;
-        case 2: read_value(source, out.value.emplace<M::AccelerationSpring>().value); break;
-        default: read_value(source, out.value.emplace<M::Impedance>().value); break;
-    }
-    source.end_variant_map();
-}
-
-void read_data_enum(Source& source, physics::ForceOverride& out) {
-    using F = physics::ForceOverride;
-    static constexpr std::array<std::string_view, 4> names{"Hard", "ForceSpring", "AccelerationSpring", "Impedance"};
-    bool in_map = false;
-    const std::size_t variant = read_variant(source, "ForceOverride", names, in_map);
-    if (!in_map) {
-        fail_bare_data_variant(source, variant == 0 || variant == 3 ? "struct variant" : "newtype variant");
-    }
-    switch (variant) {
-        case 0: read_value(source, out.value.emplace<F::Hard>()); break;
-        case 1: read_value(source, out.value.emplace<F::ForceSpring>().value); break;
-        case 2: read_value(source, out.value.emplace<F::AccelerationSpring>().value); break;
-        default: read_value(source, out.value.emplace<F::Impedance>()); break;
-    }
-    source.end_variant_map();
-}
 
 template <class T>
 T read_json(std::string_view text) {
@@ -159,6 +127,8 @@ TSD_READERS(extension::PluginInstance)
 TSD_READERS(force::ConstraintForceModel)
 TSD_READERS(force::StiffnessDamping)
 TSD_READERS(force::ImpedanceDamping)
+TSD_READERS(force::SpringDamper)
+TSD_READERS(visual::FreeCamera)
 TSD_READERS(bool)
 TSD_READERS(float)
 TSD_READERS(std::uint32_t)

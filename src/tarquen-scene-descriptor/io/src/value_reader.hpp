@@ -27,12 +27,10 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace tarquen_scene_descriptor::io {
-
-void read_data_enum(Source& source, force::ConstraintForceModel& out);
-void read_data_enum(Source& source, physics::ForceOverride& out);
 
 template <class T>
 void read_value(Source& source, T& out);
@@ -168,6 +166,30 @@ void read_text_map(Source& source, std::map<std::string, V>& out) {
     source.end_map();
 }
 
+/// An enumeration whose variants all carry data: a struct variant (a
+/// described record) or a newtype wrapper of one value.
+template <class E>
+void read_data_enum(Source& source, E& out) {
+    static constexpr auto form = enum_form<E>();
+    bool in_map = false;
+    const std::size_t variant = read_variant(source, form.name, form.variants, in_map);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        const auto payload = [&]<std::size_t V>(std::integral_constant<std::size_t, V>) {
+            using Alternative = std::variant_alternative_t<V, decltype(out.value)>;
+            constexpr bool is_struct = HasRecordForm<Alternative>;
+            if (!in_map) fail_bare_data_variant(source, is_struct ? "struct variant" : "newtype variant");
+            auto& alternative = out.value.template emplace<V>();
+            if constexpr (is_struct) {
+                read_value(source, alternative);
+            } else {
+                read_value(source, alternative.value);
+            }
+        };
+        ((variant == I ? payload(std::integral_constant<std::size_t, I>()) : void()), ...);
+    }(std::make_index_sequence<std::variant_size_v<decltype(out.value)>>());
+    source.end_variant_map();
+}
+
 template <class E>
 void read_unit_enum(Source& source, E& out) {
     static constexpr auto form = enum_form<E>();
@@ -219,14 +241,15 @@ void read_value(Source& source, T& out) {
     } else if constexpr (std::is_same_v<T, Eigen::Quaternionf>) {
         read_matrix(source, out.coeffs().data(), 4);
         if (out.coeffs().isZero(0.0f)) source.fail(texts::invalid_value("zero quaternion", "a unit quaternion"));
+    } else if constexpr (HasEnumForm<T> && requires { out.value.index(); }) {
+        read_data_enum(source, out);
     } else if constexpr (HasEnumForm<T>) {
         read_unit_enum(source, out);
     } else if constexpr (is_unmodelled<T>::value) {
         source.fail("reading struct " + std::string(T::name) + " is not supported yet");
-    } else if constexpr (HasRecordForm<T>) {
-        read_record(source, table_of<T>(), &out);
     } else {
-        read_data_enum(source, out);
+        static_assert(HasRecordForm<T>, "no file form for this type");
+        read_record(source, table_of<T>(), &out);
     }
 }
 

@@ -156,6 +156,22 @@ TEST_P(Records, PresenceRules) {
     EXPECT_EQ(ext.plugins.at("p").instances.at(0).config.at("k"), "1");
 }
 
+TEST_P(Records, SpringDamperAndFreeCamera) {
+    const auto joint = get<multibody::Joint>(
+        {{"spring_damper", {{"coeff", {{"FrequencyDampingRatio", {{"w", 2}, {"z", 0.5}}}}}, {"target_pos", 0.1}}}});
+    ASSERT_TRUE(joint.spring_damper);
+    EXPECT_EQ(joint.spring_damper->coeff,
+              (force::SpringDampCoeff{force::SpringDampCoeff::FrequencyDampingRatio{{2, 0.5f}}}));
+    EXPECT_EQ(joint.spring_damper->target_pos, 0.1f);
+    EXPECT_EQ(err<force::SpringDamper>({{"coeff", "StiffnessDamping"}, {"target_pos", 0}}),
+              "invalid type: unit variant, expected newtype variant");
+    EXPECT_EQ(err<force::SpringDamper>({{"coeff", {{"Spring", {1, 2}}}}, {"target_pos", 0}}),
+              "unknown variant `Spring`, expected `StiffnessDamping` or `FrequencyDampingRatio`");
+
+    EXPECT_EQ(get<visual::FreeCamera>({false, 45, 90, -45}), visual::FreeCamera{});
+    EXPECT_EQ(err<visual::FreeCamera>({{"fovy", 45}, {"azimuth", 90}, {"elevation", -45}}), "missing field `orthographic`");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothForms, Records, ::testing::Values(Format::Json, Format::MessagePack),
                          [](const auto& info) { return info.param == Format::Json ? "Json" : "MessagePack"; });
 

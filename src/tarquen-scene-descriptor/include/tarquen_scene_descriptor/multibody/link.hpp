@@ -27,7 +27,6 @@ namespace tarquen_scene_descriptor::multibody {
 using Light = Unmodelled<"Light">;
 using Camera = Unmodelled<"Camera">;
 using GaussianSplat = Unmodelled<"GaussianSplat">;
-using SpringDamper = Unmodelled<"SpringDamper">;
 
 enum class JointType : std::uint8_t { Revolute, Slide, Ball };
 constexpr EnumForm<3> tsd_enum_form(const JointType*) { return {"JointType", {"Revolute", "Slide", "Ball"}}; }
@@ -44,7 +43,7 @@ struct Joint {
     std::optional<physics::Range> actuator_force_limit;
     float friction_loss = 0.0f;
     force::ImpedanceDamping friction_damping{100.0f, 0.0f};
-    std::optional<SpringDamper> spring_damper;
+    std::optional<force::SpringDamper> spring_damper;
     float armature = 0.0f;
     Eigen::Vector3f pos = Eigen::Vector3f::Zero();
 };
