@@ -151,6 +151,7 @@ TEST(Hierarchy, TransformMovesBaseLinksAndWorldItems) {
     base.children[0].local_translation = {1, 0, 0};
     hierarchy.bodies.push_back(Body{base, false, std::nullopt});
     hierarchy.geoms.push_back(Geometry{});
+    hierarchy.cameras.emplace_back().position = {1, 0, 0};
 
     const Eigen::Quaternionf quarter(Eigen::AngleAxisf(std::numbers::pi_v<float> / 2, Eigen::Vector3f::UnitZ()));
     hierarchy.apply_transform(quarter, Eigen::Vector3f(0, 0, 1));
@@ -158,6 +159,7 @@ TEST(Hierarchy, TransformMovesBaseLinksAndWorldItems) {
     EXPECT_TRUE(hierarchy.bodies[0].link.local_rotation.coeffs().isApprox(quarter.coeffs()));
     EXPECT_EQ(hierarchy.bodies[0].link.children[0].local_translation, Eigen::Vector3f(1, 0, 0));
     EXPECT_EQ(hierarchy.geoms[0].position, Eigen::Vector3f(0, 0, 1));
+    EXPECT_TRUE(hierarchy.cameras[0].position.isApprox(Eigen::Vector3f(0, 1, 1), 1e-6f));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "msgpack_source.hpp"
 #include "value_reader.hpp"
 
+#include "tarquen_scene_descriptor/camera.hpp"
 #include "tarquen_scene_descriptor/collision.hpp"
 #include "tarquen_scene_descriptor/extension.hpp"
 #include "tarquen_scene_descriptor/free_camera.hpp"
@@ -129,6 +130,7 @@ TSD_READERS(force::StiffnessDamping)
 TSD_READERS(force::ImpedanceDamping)
 TSD_READERS(force::SpringDamper)
 TSD_READERS(visual::FreeCamera)
+TSD_READERS(visual::Camera)
 TSD_READERS(bool)
 TSD_READERS(float)
 TSD_READERS(std::uint32_t)

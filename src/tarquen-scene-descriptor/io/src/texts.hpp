@@ -1,6 +1,6 @@
 #pragma once
 
-// The pieces that reading errors are built from.
+// Building blocks of the messages of reading errors.
 
 #include <cstddef>
 #include <cstdint>

@@ -169,6 +169,21 @@ TEST_P(Records, SpringDamperAndFreeCamera) {
               "unknown variant `Spring`, expected `StiffnessDamping` or `FrequencyDampingRatio`");
 
     EXPECT_EQ(get<visual::FreeCamera>({false, 45, 90, -45}), visual::FreeCamera{});
+
+    const json camera = {{"position", {1, 2, 3}}, {"orientation", {0, 0, 0, 2}}, {"position_track", "FixedWorld"},
+                         {"rotation_track", "LookAtLink"}, {"track_target", "arm"}, {"orthographic", false},
+                         {"fovy", 60}, {"depth_only", false}, {"znear", 0}, {"zfar", 0}, {"track_position_speed", 0},
+                         {"track_rotation_speed", 0}, {"resolution_x", 640}, {"resolution_y", 480}};
+    const auto link = get<multibody::Link>({{"cameras", json::array({camera})}});
+    ASSERT_EQ(link.cameras.size(), 1u);
+    EXPECT_FALSE(link.cameras[0].name);
+    EXPECT_EQ(link.cameras[0].rotation_track, visual::RotationTrack::LookAtLink);
+    EXPECT_EQ(link.cameras[0].orientation.coeffs(), Eigen::Vector4f(0, 0, 0, 2));
+    EXPECT_EQ(link.cameras[0].resolution_x, 640u);
+    json without = camera;
+    without.erase("resolution_y");
+    EXPECT_EQ(err<visual::Camera>(without), "missing field `resolution_y`");
+    EXPECT_EQ(err<visual::Camera>({nullptr, {0, 0, 0}}), "invalid length 2, expected struct Camera with 15 elements");
     EXPECT_EQ(err<visual::FreeCamera>({{"fovy", 45}, {"azimuth", 90}, {"elevation", -45}}), "missing field `orthographic`");
 }
 

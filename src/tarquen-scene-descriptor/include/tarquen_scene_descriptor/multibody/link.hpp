@@ -4,6 +4,7 @@
 // joined by joints, plus items fixed to the world. Poses are local to the
 // parent link (to the world for a base link).
 
+#include "tarquen_scene_descriptor/camera.hpp"
 #include "tarquen_scene_descriptor/force.hpp"
 #include "tarquen_scene_descriptor/multibody/geom.hpp"
 #include "tarquen_scene_descriptor/multibody/site.hpp"
@@ -25,7 +26,7 @@
 namespace tarquen_scene_descriptor::multibody {
 
 using Light = Unmodelled<"Light">;
-using Camera = Unmodelled<"Camera">;
+using visual::Camera;
 using GaussianSplat = Unmodelled<"GaussianSplat">;
 
 enum class JointType : std::uint8_t { Revolute, Slide, Ball };
