@@ -192,7 +192,8 @@ JsonSource::Number JsonSource::parse_number() {
     const char* last = text_.data() + pos_;
     if (!fraction_or_exponent) {
         const auto r = n.negative ? std::from_chars(first, last, n.i) : std::from_chars(first, last, n.u);
-        if (r.ec == std::errc()) {
+        // "-0" is the float negative zero, as no integer keeps its sign.
+        if (r.ec == std::errc() && !(n.negative && n.i == 0)) {
             n.is_integer = true;
             return n;
         }

@@ -57,6 +57,7 @@ TEST(JsonRules, ErrorTexts) {
         {"129 open containers", [] { return err<World>("{\"x\": " + nested(128) + "}"); }, "recursion limit exceeded"},
         {"text after the value", [] { return err<physics::Range>("[1, 2] x"); }, "trailing characters"},
         {"syntax error", [] { return err<physics::Range>("[1 2]"); }, "expected `,` or `]`"},
+        {"negative zero is a float", [] { return err<std::uint32_t>("-0"); }, "invalid type: floating point `-0.0`, expected u32"},
         {"number beyond double precision", [] { return err<float>("1e400"); }, "number out of range"},
         {"zero quaternion", [] { return err<multibody::Link>(R"({"local_rotation": [0, 0, 0, 0]})"); },
          "invalid value: zero quaternion, expected a unit quaternion"},
