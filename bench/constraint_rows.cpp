@@ -10,6 +10,7 @@
 #include "rararerud_core/pipeline/constraints/joint/frictionloss.hpp"
 #include "rararerud_core/pipeline/constraints/joint/limit.hpp"
 #include "rararerud_core/pipeline/forward.hpp"
+#include "rararerud_core/sim/build_model.hpp"
 
 #include "allocation_counter.hpp"
 
@@ -40,16 +41,9 @@ rc::model::Model chain(std::int64_t n) {
         desc.frictionloss = 0.1f;
         parent = b.add_link(desc);
     }
-    b.compute_articulations();
-    b.compute_dof_to_link();
-    auto built = std::move(b).finish();
-    rc::model::Model model = rc::model::Model::make_default();
-    model.add_module(std::move(built.scene));
-    model.add_module(std::move(built.joint_friction_losses));
     rc::model::options::Options options;
     options.timestep = 0.01f;
-    model.add_module(options);
-    return model;
+    return rc::sim::build_model(std::move(b), options);
 }
 
 void BM_JointLimitAndFrictionRows(benchmark::State& state) {

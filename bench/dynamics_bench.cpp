@@ -9,7 +9,7 @@
 #include "rararerud_core/algorithm/rne.hpp"
 #include "rararerud_core/data/dynamics.hpp"
 #include "rararerud_core/data/kinematics.hpp"
-#include "rararerud_core/data/low_data_builder.hpp"
+#include "rararerud_core/sim/world.hpp"
 #include "rararerud_core/data/pipeline_data.hpp"
 #include "rararerud_core/pipeline/forward.hpp"
 #include "rararerud_core/pipeline/inertia_force.hpp"
@@ -29,15 +29,15 @@ using rc::data::kinematics::LinkKinematics;
 /// One world of the arm (0) or the humanoid (1) in a bent, moving pose.
 struct Bench {
     rc::model::Model model;
-    rc::data::InstanceState state;
+    rc::sim::World world;
     rc::data::PipelineData pipeline;
 
     explicit Bench(std::int64_t which)
         : model(example_scenes::make_model(which == 0 ? example_scenes::seven_dof_arm()
                                                           : example_scenes::humanoid_tree())),
-          state(rc::data::LowDataBuilder::build(model)) {
+          world(model) {
         const auto& scene = model.components().get<rc::model::scene::LowPhyScene>();
-        auto& dofs = state.components.get_mut<DofKinematics>();
+        auto& dofs = world.state.components.get_mut<DofKinematics>();
         for (const auto& joint : scene.joints.joints) {
             if (joint.kind == rc::model::joint::kBall) {
                 const Eigen::Quaternionf q(Eigen::AngleAxisf(0.3f, Eigen::Vector3f(1, 2, 3).normalized()));
@@ -52,7 +52,7 @@ struct Bench {
         rc::pipeline::inertia_force::ComputeInertiaMatrixBiasForce{}.run_with_mems(ctx(), vorrik_utils::mem::mem_pool());
     }
 
-    rc::graph::StepContext ctx() { return {model, state, pipeline}; }
+    rc::graph::StepContext ctx() { return {model, world.state, pipeline}; }
     const rc::model::scene::LowPhyScene& scene() const { return model.components().get<rc::model::scene::LowPhyScene>(); }
 };
 
@@ -60,9 +60,9 @@ const char* label(std::int64_t which) { return which == 0 ? "arm7" : "humanoid27
 
 void BM_ForwardKinematics(benchmark::State& state) {
     Bench b(state.range(0));
-    auto& links = b.state.components.get_mut<LinkKinematics>();
-    auto& globals = b.state.components.get_mut<GlobalTransforms>();
-    const auto& dofs = b.state.components.get<DofKinematics>();
+    auto& links = b.world.state.components.get_mut<LinkKinematics>();
+    auto& globals = b.world.state.components.get_mut<GlobalTransforms>();
+    const auto& dofs = b.world.state.components.get<DofKinematics>();
     const auto call = [&] { rc::algorithm::forward_kinematics::forward_kinematics(b.scene(), links, globals, dofs); };
     for (auto _ : state) {
         call();
@@ -76,9 +76,9 @@ void BM_ForwardKinematics(benchmark::State& state) {
 void BM_MassMatrix(benchmark::State& state) {
     Bench b(state.range(0));
     auto& mems = vorrik_utils::mem::mem_pool();
-    const auto& links = b.state.components.get<LinkKinematics>();
+    const auto& links = b.world.state.components.get<LinkKinematics>();
     const auto& inertias = b.model.components().get<rc::model::link::LinkInertias>();
-    auto& out = b.state.components.get_mut<rc::pipeline::inertia_force::InertiaMatrixBiasForce>();
+    auto& out = b.world.state.components.get_mut<rc::pipeline::inertia_force::InertiaMatrixBiasForce>();
     const auto call = [&] {
         rc::algorithm::inertia_matrix_method::composite_rigidbody_algrithm::compute_generalized_inertia_matrix(
             b.scene(), inertias, {links.local_transforms, out.mass_matrix}, mems);
@@ -96,10 +96,10 @@ void BM_BiasForce(benchmark::State& state) {
     using tarquen_math::spatial::spatial_vec::MotionVector;
     Bench b(state.range(0));
     auto& mems = vorrik_utils::mem::mem_pool();
-    const auto& links = b.state.components.get<LinkKinematics>();
+    const auto& links = b.world.state.components.get<LinkKinematics>();
     const auto& inertias = b.model.components().get<rc::model::link::LinkInertias>();
-    const auto& dynamics = b.state.components.get<rc::data::dynamics::DynamicsData>();
-    auto& out = b.state.components.get_mut<rc::pipeline::inertia_force::InertiaMatrixBiasForce>();
+    const auto& dynamics = b.world.state.components.get<rc::data::dynamics::DynamicsData>();
+    auto& out = b.world.state.components.get_mut<rc::pipeline::inertia_force::InertiaMatrixBiasForce>();
     const MotionVector base{Eigen::Vector3f::Zero(), Eigen::Vector3f(0, 0, 9.81f)};
     const auto call = [&] {
         auto qdd = mems.take_sized<float>(b.scene().num_dof_vel);

@@ -1,7 +1,10 @@
 // Queries of a cooked signed-distance shape: a sphere refined near its surface
-// to depth 6 through the octree builder, balanced, then sampled and ray cast
-// as the narrow phase and the ray sensors do every step.
+// to depth 6 (or 4) through the octree builder, balanced, then sampled and ray
+// cast as the narrow phase and the ray sensors do every step, and collided
+// with another such sphere or an exact sphere by the SDF pair test.
 
+#include <phys_collision/collision_tasks/batches.hpp>
+#include <phys_collision/shapes/container.hpp>
 #include <phys_collision/shapes/sdf/shape.hpp>
 
 #include <morton_octree/builder.hpp>
@@ -23,7 +26,6 @@ using phys_collision::shapes::sdf::shape::SdfShape;
 using Builder = morton_octree::builder::MortonOctreeBuilder<SdfCorners>;
 
 constexpr float kRadius = 0.6f;
-constexpr std::uint8_t kMaxDepth = 6;
 
 SdfCorners sphere_corners(const Aabb3& cell) {
     SdfCorners corners{};
@@ -46,19 +48,19 @@ bool near_surface(const Aabb3& cell) {
     return std::abs(centre.norm() - kRadius) <= 0.5f * (cell.max - cell.min).norm();
 }
 
-SdfShape cooked_sphere() {
+SdfShape cooked_sphere(std::uint8_t max_depth = 6) {
     const Aabb3 root{Eigen::Vector3f::Constant(-1), Eigen::Vector3f::Constant(1)};
-    Builder builder{{{sphere_corners(root), MortonKey{}}}, root, kMaxDepth};
+    Builder builder{{{sphere_corners(root), MortonKey{}}}, root, max_depth};
     for (std::size_t i = 0; i < builder.leaves.size();) {
         const MortonKey key = builder.leaves[i].key;
-        if (key.depth < kMaxDepth && near_surface(morton_octree::bound::leaf_bound(root, kMaxDepth, key))) {
+        if (key.depth < max_depth && near_surface(morton_octree::bound::leaf_bound(root, max_depth, key))) {
             split(builder, i);
         } else {
             ++i;
         }
     }
     builder.balance_face_neighbors_with(1, split);
-    return SdfShape(SdfOctreeField::from_leaves(root, kMaxDepth, std::move(builder.leaves)),
+    return SdfShape(SdfOctreeField::from_leaves(root, max_depth, std::move(builder.leaves)),
                     Aabb3{Eigen::Vector3f::Constant(-kRadius), Eigen::Vector3f::Constant(kRadius)});
 }
 
@@ -98,9 +100,56 @@ void BM_SdfRaycast(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * std::int64_t(targets.size()));
 }
 
+class CountingCallback : public phys_collision::collision_tasks::CollisionCallBack {
+public:
+    void on_pair_complete(std::uint64_t, const phys_collision::collision_tasks::PairManifold&) override {
+        ++pairs_with_contacts;
+    }
+    std::size_t pairs_with_contacts = 0;
+};
+
+Eigen::Quaternionf random_rotation(std::mt19937& rng) {
+    std::normal_distribution<float> normal;
+    return Eigen::Quaternionf(normal(rng), normal(rng), normal(rng), normal(rng)).normalized();
+}
+
+// One step of SDF pairs through the batch set: cooked spheres of the given
+// depth, each against another cooked sphere (partner 0) or an exact sphere
+// of the same radius (partner 1), overlapping by up to a fifth of the radius,
+// randomly turned.
+void BM_SdfPairs(benchmark::State& state) {
+    namespace shape = phys_collision::shape;
+    constexpr std::size_t kPairs = 64;
+    phys_collision::shapes::ShapeContainer container;
+    const shape::Sdf cooked{container.insert(phys_collision::shapes::SDF_KIND,
+                                             cooked_sphere(static_cast<std::uint8_t>(state.range(0))))};
+    const phys_collision::Shape partner = state.range(1) == 0 ? phys_collision::Shape(cooked)
+                                                              : phys_collision::Shape(shape::Sphere{kRadius});
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> distance(1.6f * kRadius, 2.0f * kRadius);
+    std::vector<phys_collision::collision_tasks::PairInput> inputs;
+    for (std::size_t i = 0; i < kPairs; ++i) {
+        const Eigen::Vector3f direction = random_rotation(rng) * Eigen::Vector3f::UnitX();
+        inputs.push_back({cooked, partner, distance(rng) * direction, random_rotation(rng), random_rotation(rng)});
+    }
+    phys_collision::collision_tasks::Batches batches;
+    CountingCallback callback;
+    const auto step = [&] {
+        batches.clear();
+        for (std::size_t i = 0; i < inputs.size(); ++i) batches.push(i, inputs[i], container, 0.01f);
+        batches.execute(container, callback);
+    };
+    for (auto _ : state) step();
+    callback.pairs_with_contacts = 0;
+    bench::report_allocations(state, step);
+    state.counters["contact_fraction"] = double(callback.pairs_with_contacts) / double(kPairs);
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kPairs));
+}
+
 }  // namespace
 
 BENCHMARK(BM_SdfSample);
 BENCHMARK(BM_SdfRaycast);
+BENCHMARK(BM_SdfPairs)->ArgNames({"depth", "exact_partner"})->ArgsProduct({{4, 6}, {0, 1}});
 
 BENCHMARK_MAIN();

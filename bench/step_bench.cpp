@@ -10,17 +10,13 @@
 #include "example_scenes/start_pose.hpp"
 
 #include "rararerud_core/data/kinematics.hpp"
-#include "rararerud_core/data/low_data_builder.hpp"
-#include "rararerud_core/data/pipeline_data.hpp"
-#include "rararerud_core/graph/compute_graph.hpp"
-#include "rararerud_core/pipeline/default_pipeline.hpp"
+#include "rararerud_core/sim/batch.hpp"
+#include "rararerud_core/sim/world.hpp"
 
-#include "vorrik_utils/mem/object.hpp"
 #include "vorrik_utils/thread_pool.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -41,43 +37,36 @@ rc::model::Model humanoid(std::int64_t frictionloss) {
         example_scenes::humanoid_tree({.limits = true, .springs = true, .frictionloss = frictionloss ? 0.5f : 0.0f}));
 }
 
-/// One world that starts from its start pose again every `kStepsPerRun` steps.
-struct World {
-    rc::data::InstanceState state;
-    DofKinematics start;
+/// Worlds that start from their own start poses again every `kStepsPerRun`
+/// steps.
+struct Worlds {
+    rc::model::Model model;
+    std::vector<rc::sim::World> worlds;
+    std::vector<DofKinematics> starts;
     std::uint64_t steps = 0;
 
-    World(const rc::model::Model& model, std::uint32_t seed) : state(rc::data::LowDataBuilder::build(model)) {
-        auto& dofs = state.components.get_mut<DofKinematics>();
-        example_scenes::perturb_pose(model, dofs, seed);
-        start = dofs;
+    Worlds(std::int64_t frictionloss, std::size_t count) : model(humanoid(frictionloss)) {
+        worlds.reserve(count);
+        for (std::size_t w = 0; w < count; ++w) {
+            auto& dofs = worlds.emplace_back(model).state.components.get_mut<DofKinematics>();
+            example_scenes::perturb_pose(model, dofs, static_cast<std::uint32_t>(w + 1));
+            starts.push_back(dofs);
+        }
     }
 
-    void step(const rc::graph::ComputeGraph<rc::graph::StepContext>& graph, const rc::model::Model& model,
-              rc::data::PipelineData& pipeline) {
-        if (steps++ % kStepsPerRun == 0) state.components.get_mut<DofKinematics>() = start;
-        graph.run({model, state, pipeline});
-    }
-};
-
-struct Fixture {
-    rc::model::Model model;
-    rc::graph::ComputeGraph<rc::graph::StepContext> graph;
-
-    explicit Fixture(std::int64_t frictionloss) : model(humanoid(frictionloss)) {
-        rc::pipeline::add_default_stages(graph);
-        graph.compile();
-    }
+    /// Whether the step about to be made ends a run.
+    bool ends_run() { return ++steps % kStepsPerRun == 0; }
+    void restart(std::size_t w) { worlds[w].state.components.get_mut<DofKinematics>() = starts[w]; }
 };
 
 const char* label(std::int64_t frictionloss) { return frictionloss ? "limits+springs+frictionloss" : "limits+springs"; }
 
 void BM_HumanoidStepSingle(benchmark::State& state) {
-    Fixture f(state.range(0));
-    World world(f.model, 1);
+    Worlds f(state.range(0), 1);
     const auto step = [&] {
-        auto pipeline = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), f.model);
-        world.step(f.graph, f.model, *pipeline);
+        const bool restart = f.ends_run();
+        f.worlds[0].step();
+        if (restart) f.restart(0);
     };
     for (std::uint64_t n = 0; n < kStepsPerRun; ++n) step();
     bench::report_allocations(state, step);
@@ -87,23 +76,15 @@ void BM_HumanoidStepSingle(benchmark::State& state) {
 }
 
 void BM_HumanoidStepBatch(benchmark::State& state) {
-    Fixture f(state.range(0));
-    std::vector<World> worlds;
-    worlds.reserve(kBatch);
-    for (std::size_t w = 0; w < kBatch; ++w) worlds.emplace_back(f.model, static_cast<std::uint32_t>(w + 1));
-    std::atomic<std::size_t> allocations{0};
+    Worlds f(state.range(0), kBatch);
     const auto batch_step = [&] {
-        vorrik_utils::thread_pool::parallel_for(0, kBatch, kGrain, [&](std::size_t first, std::size_t last) {
-            allocations += bench::count_allocations([&] {
-                auto pipeline = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), f.model);
-                for (std::size_t w = first; w < last; ++w) worlds[w].step(f.graph, f.model, *pipeline);
-            });
+        const bool restart = f.ends_run();
+        rc::sim::step_batch(f.worlds, kGrain, [&](std::size_t w) {
+            if (restart) f.restart(w);
         });
     };
     for (int n = 0; n < 50; ++n) batch_step();
-    allocations = 0;
-    batch_step();
-    state.counters["allocs_per_call"] = static_cast<double>(allocations.load());
+    state.counters["allocs_per_call"] = static_cast<double>(bench::count_allocations_on_every_thread(batch_step));
     for (auto _ : state) batch_step();
     state.counters["steps_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations() * kBatch), benchmark::Counter::kIsRate);

@@ -7,11 +7,7 @@
 #include "example_scenes/articulated.hpp"
 
 #include "rararerud_core/data/kinematics.hpp"
-#include "rararerud_core/data/low_data_builder.hpp"
-#include "rararerud_core/data/pipeline_data.hpp"
-#include "rararerud_core/graph/compute_graph.hpp"
-#include "rararerud_core/pipeline/constraints/constraints.hpp"
-#include "rararerud_core/pipeline/default_pipeline.hpp"
+#include "rararerud_core/sim/world.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -23,18 +19,14 @@ namespace rc = rararerud_core;
 
 struct StepBench {
     rc::model::Model model;
-    rc::data::InstanceState state;
-    rc::graph::ComputeGraph<rc::graph::StepContext> graph;
+    rc::sim::World world;
     rc::data::kinematics::DofKinematics start;
 
     explicit StepBench(std::int64_t which)
         : model(example_scenes::make_model(which == 0 ? example_scenes::seven_dof_arm()
                                                           : example_scenes::humanoid_tree())),
-          state(rc::data::LowDataBuilder::build(model)) {
-        if (!model.components().contains<rc::pipeline::constraints::ConstraintsReportModel>()) model.add_module(rc::pipeline::constraints::ConstraintsReportModel{});
-        rc::pipeline::add_default_stages(graph);
-        graph.compile();
-        auto& dofs = state.components.get_mut<rc::data::kinematics::DofKinematics>();
+          world(model) {
+        auto& dofs = world.state.components.get_mut<rc::data::kinematics::DofKinematics>();
         for (std::size_t k = 0; k < dofs.vel.size(); ++k) dofs.vel[k] = 0.1f * std::sin(static_cast<float>(k));
         start = dofs;
     }
@@ -42,9 +34,8 @@ struct StepBench {
     // Every step starts from the same state: left alone, the undamped arm
     // falls chaotically and its explicit integration eventually diverges.
     void step() {
-        state.components.get_mut<rc::data::kinematics::DofKinematics>() = start;
-        auto pipeline = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), model);
-        graph.run({model, state, *pipeline});
+        world.state.components.get_mut<rc::data::kinematics::DofKinematics>() = start;
+        world.step();
     }
 };
 

@@ -8,10 +8,9 @@
 #include "example_scenes/start_pose.hpp"
 
 #include "rararerud_core/data/kinematics.hpp"
-#include "rararerud_core/data/low_data_builder.hpp"
 #include "rararerud_core/data/pipeline_data.hpp"
-#include "rararerud_core/graph/compute_graph.hpp"
-#include "rararerud_core/pipeline/default_pipeline.hpp"
+#include "rararerud_core/sim/batch.hpp"
+#include "rararerud_core/sim/world.hpp"
 
 #include "vorrik_utils/mem/object.hpp"
 #include "vorrik_utils/thread_pool.hpp"
@@ -27,7 +26,6 @@
 namespace {
 
 namespace rc = rararerud_core;
-using Graph = rc::graph::ComputeGraph<rc::graph::StepContext>;
 using Clock = std::chrono::steady_clock;
 
 constexpr float kSeconds = 2.0f;
@@ -38,22 +36,17 @@ constexpr std::size_t kBatch = 1024;
 constexpr std::size_t kGrain = 2;
 constexpr float kFrictionLoss = 0.5f;
 
-struct World {
-    rc::data::InstanceState state;
-    float deepest_violation = 0.0f;
-};
-
 /// A world whose joints below the pelvis start bent a little and moving
 /// at up to 3 rad/s, drawn from `seed`.
-World make_world(const rc::model::Model& model, std::uint32_t seed) {
-    World world{rc::data::LowDataBuilder::build(model)};
+rc::sim::World make_world(const rc::model::Model& model, std::uint32_t seed) {
+    rc::sim::World world(model);
     example_scenes::perturb_pose(model, world.state.components.get_mut<rc::data::kinematics::DofKinematics>(), seed);
     return world;
 }
 
-void step(const Graph& graph, const rc::model::Model& model, World& world, rc::data::PipelineData& pipeline) {
-    graph.run({model, world.state, pipeline});
-    world.deepest_violation = std::max(world.deepest_violation, example_scenes::limit_violation(model, world.state));
+/// Raises `deepest` to the world's present limit violation when that is deeper.
+void track_violation(const rc::sim::World& world, float& deepest) {
+    deepest = std::max(deepest, example_scenes::limit_violation(world.model(), world.state));
 }
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -81,9 +74,6 @@ void print_motion(const example_scenes::Measurement& start, const example_scenes
 int main() {
     const rc::model::Model model = example_scenes::make_model(
         example_scenes::humanoid_tree({.limits = true, .springs = true, .frictionloss = kFrictionLoss}));
-    Graph graph;
-    rc::pipeline::add_default_stages(graph);
-    graph.compile();
     const auto& options = model.components().get<rc::model::options::Options>();
     const auto steps = static_cast<std::size_t>(kSeconds / options.timestep + 0.5f);
     const float g = -options.gravity.z();
@@ -94,31 +84,33 @@ int main() {
                kFrictionLoss, kSeconds, options.timestep * 1000.0f);
 
     // One world on this thread.
-    World world = make_world(model, 0);
+    rc::sim::World world = make_world(model, 0);
+    float deepest_single = 0.0f;
     auto pipeline = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), model);
     const example_scenes::Measurement start = example_scenes::measure(model, world.state, *pipeline);
     const Clock::time_point single_start = Clock::now();
-    for (std::size_t n = 0; n < steps; ++n) step(graph, model, world, *pipeline);
+    for (std::size_t n = 0; n < steps; ++n) {
+        world.step(*pipeline);
+        track_violation(world, deepest_single);
+    }
     const double single_seconds = seconds_since(single_start);
     const double single_rate = static_cast<double>(steps) / single_seconds;
     fmt::print("One world, one thread: {} steps in {:.1f} ms, {:.0f} steps/s\n", steps, single_seconds * 1e3,
                single_rate);
     print_motion(start, example_scenes::measure(model, world.state, *pipeline), g, options.timestep);
-    fmt::print("  deepest limit violation {:.4f} rad\n\n", world.deepest_violation);
+    fmt::print("  deepest limit violation {:.4f} rad\n\n", deepest_single);
 
     // A batch of worlds, each step of all worlds spread over the pool.
-    std::vector<World> worlds;
+    std::vector<rc::sim::World> worlds;
     std::vector<example_scenes::Measurement> starts;
+    std::vector<float> deepest_violations(kBatch, 0.0f);
     for (std::size_t w = 0; w < kBatch; ++w) {
         worlds.push_back(make_world(model, static_cast<std::uint32_t>(w + 1)));
         starts.push_back(example_scenes::measure(model, worlds.back().state, *pipeline));
     }
-    const auto step_all = [&](std::size_t first, std::size_t last) {
-        auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), model);
-        for (std::size_t w = first; w < last; ++w) step(graph, model, worlds[w], *scratch);
-    };
+    const auto track = [&](std::size_t w) { track_violation(worlds[w], deepest_violations[w]); };
     const Clock::time_point batch_start = Clock::now();
-    for (std::size_t n = 0; n < steps; ++n) vorrik_utils::thread_pool::parallel_for(0, kBatch, kGrain, step_all);
+    for (std::size_t n = 0; n < steps; ++n) rc::sim::step_batch(worlds, kGrain, track);
     const double batch_seconds = seconds_since(batch_start);
     const double batch_rate = static_cast<double>(steps * kBatch) / batch_seconds;
     const std::size_t threads = vorrik_utils::thread_pool::native::thread_pool().num_threads();
@@ -133,7 +125,7 @@ int main() {
         dissipated_min = std::min(dissipated_min, dissipated);
         dissipated_max = std::max(dissipated_max, dissipated);
         worst_fall_error = std::max(worst_fall_error, std::abs(fall(starts[w], end) - 0.5 * g * kSeconds * kSeconds));
-        deepest = std::max(deepest, worlds[w].deepest_violation);
+        deepest = std::max(deepest, deepest_violations[w]);
     }
     fmt::print("  energy dissipated     {:.2f} J to {:.2f} J per world\n", dissipated_min, dissipated_max);
     fmt::print("  centre of mass fall   within {:.4f} m of 1/2 g t^2 in every world\n", worst_fall_error);

@@ -9,12 +9,24 @@ namespace bench {
 /// Number of global allocations made by this thread so far.
 std::size_t allocations() noexcept;
 
+/// Number of global allocations made by every thread so far.
+std::size_t allocations_on_every_thread() noexcept;
+
 /// Runs `body` once and returns how many allocations it made on this thread.
 template <class Body>
 std::size_t count_allocations(Body&& body) {
     const std::size_t before = allocations();
     body();
     return allocations() - before;
+}
+
+/// Runs `body` once and returns how many allocations the process made
+/// meanwhile, on whichever thread: for bodies that hand work to the pool.
+template <class Body>
+std::size_t count_allocations_on_every_thread(Body&& body) {
+    const std::size_t before = allocations_on_every_thread();
+    body();
+    return allocations_on_every_thread() - before;
 }
 
 /// Publishes the allocations of one warmed-up call as a benchmark counter.

@@ -1,3 +1,4 @@
+import os
 import subprocess
 import sys
 import textwrap
@@ -27,13 +28,19 @@ def test_docstrings_begin_with_their_text_signature(function, signature, summary
     assert function.__doc__.startswith(summary)
 
 
+# A sanitizer build's runtime has to reach the new interpreters too.
+SANITIZER_VARIABLES = ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")
+
+
 def run_fresh(code):
     """Runs code in a new interpreter: the worker pool is built once per process."""
+    env = {name: os.environ[name] for name in SANITIZER_VARIABLES if name in os.environ}
+    env["PYTHONPATH"] = ":".join(p for p in sys.path if p)
     return subprocess.run(
         [sys.executable, "-c", textwrap.dedent(code)],
         capture_output=True,
         text=True,
-        env={"PYTHONPATH": ":".join(p for p in sys.path if p)},
+        env=env,
     )
 
 

@@ -7,11 +7,9 @@
 #include "example_scenes/start_pose.hpp"
 
 #include "rararerud_core/data/kinematics.hpp"
-#include "rararerud_core/data/low_data_builder.hpp"
 #include "rararerud_core/data/pipeline_data.hpp"
-#include "rararerud_core/graph/compute_graph.hpp"
 #include "rararerud_core/model/constraint.hpp"
-#include "rararerud_core/pipeline/default_pipeline.hpp"
+#include "rararerud_core/sim/world.hpp"
 
 #include <gtest/gtest.h>
 
@@ -70,20 +68,17 @@ struct Outcome {
 
 Outcome run(const HumanoidJoints& joints, int steps) {
     const rc::model::Model model = example_scenes::make_model(example_scenes::humanoid_tree(joints));
-    rc::graph::ComputeGraph<rc::graph::StepContext> graph;
-    rc::pipeline::add_default_stages(graph);
-    graph.compile();
-    rc::data::InstanceState state = rc::data::LowDataBuilder::build(model);
-    example_scenes::perturb_pose(model, state.components.get_mut<rc::data::kinematics::DofKinematics>(), 7);
+    rc::sim::World world(model);
+    example_scenes::perturb_pose(model, world.state.components.get_mut<rc::data::kinematics::DofKinematics>(), 7);
     rc::data::PipelineData pipeline;
     const rc::model::Model ranges = example_scenes::make_model(example_scenes::humanoid_tree({.limits = true}));
     Outcome result;
-    result.start = example_scenes::measure(model, state, pipeline);
+    result.start = example_scenes::measure(model, world.state, pipeline);
     for (int n = 0; n < steps; ++n) {
-        graph.run({model, state, pipeline});
-        result.deepest = std::max(result.deepest, example_scenes::limit_violation(ranges, state));
+        world.step(pipeline);
+        result.deepest = std::max(result.deepest, example_scenes::limit_violation(ranges, world.state));
     }
-    result.end = example_scenes::measure(model, state, pipeline);
+    result.end = example_scenes::measure(model, world.state, pipeline);
     return result;
 }
 

@@ -43,6 +43,13 @@ using rararerud_core::model::options::set_gravity_override;
 using rararerud_core::plugin::Module;
 using test_support::panic_message;
 
+/// Options a model accepts: only the time step needs a value.
+Options stepping_options() {
+    Options options;
+    options.timestep = 0.01f;
+    return options;
+}
+
 std::uint64_t uid_of(const Model& model) { return model.components().get<ModelUid>().value; }
 
 TEST(ModelUid, DrawsStrictlyIncreasingNonZeroValues) {
@@ -65,7 +72,7 @@ TEST(Model, DefaultHoldsTheLastDrawnIdentityAndNoOptions) {
 TEST(Model, EveryAddedModuleRenewsTheIdentity) {
     Model model = Model::make_default();
     const std::uint64_t first = uid_of(model);
-    Options& options = model.add_module(Options{});
+    Options& options = model.add_module(stepping_options());
     options.timestep = 0.002f;
     EXPECT_EQ(model.components().get<Options>().timestep, 0.002f);
     const std::uint64_t second = uid_of(model);
@@ -76,16 +83,16 @@ TEST(Model, EveryAddedModuleRenewsTheIdentity) {
 
 TEST(Model, ModelWithoutIdentityStaysWithoutOne) {
     Model model;
-    model.add_module(Options{});
+    model.add_module(stepping_options());
     EXPECT_FALSE(model.components().contains<ModelUid>());
     EXPECT_FALSE(model.clone().components().contains<ModelUid>());
 }
 
 TEST(Model, SecondOptionsStopsAndKeepsModelAndIdentity) {
     Model model = Model::make_default();
-    model.add_module(Options{}).max_iterations = 7;
+    model.add_module(stepping_options()).max_iterations = 7;
     const std::uint64_t uid = uid_of(model);
-    EXPECT_EQ(panic_message([&] { model.add_module(Options{}); }),
+    EXPECT_EQ(panic_message([&] { model.add_module(stepping_options()); }),
               "data already exists rararerud_core::model::options::Options");
     EXPECT_EQ(uid_of(model), uid);
     EXPECT_EQ(model.components().get<Options>().max_iterations, 7u);
@@ -93,20 +100,20 @@ TEST(Model, SecondOptionsStopsAndKeepsModelAndIdentity) {
 
 TEST(Model, CloneHasANewIdentityAndIndependentEqualComponents) {
     Model model = Model::make_default();
-    model.add_module(Options{}).gravity = Eigen::Vector3f(-0.0f, -0.0f, -9.81f);
+    model.add_module(stepping_options()).gravity = Eigen::Vector3f(-0.0f, -0.0f, -9.81f);
     const std::uint64_t uid = uid_of(model);
     Model copy = model.clone();
     EXPECT_GT(uid_of(copy), uid);
     EXPECT_EQ(uid_of(model), uid);
     EXPECT_EQ(copy.components().get<Options>().gravity, model.components().get<Options>().gravity);
     copy.components_mut().get_mut<Options>().timestep = 1.0f;
-    EXPECT_EQ(model.components().get<Options>().timestep, 0.0f);
+    EXPECT_EQ(model.components().get<Options>().timestep, 0.01f);
     EXPECT_NE(uid_of(model.clone()), uid_of(copy));
 }
 
 TEST(Module, DataPluginsComeFromTheComponentOrAreEmpty) {
     Model model = Model::make_default();
-    model.add_module(Options{});
+    model.add_module(stepping_options());
     model.add_module(CounterModule{3});
     InstanceState world;
     model.components().for_each([&](const Module& module) {

@@ -8,6 +8,7 @@
 #include "rararerud_core/model/model.hpp"
 #include "rararerud_core/model/options.hpp"
 #include "rararerud_core/model/scene_builder.hpp"
+#include "rararerud_core/sim/build_model.hpp"
 
 #include <Eigen/Geometry>
 
@@ -155,17 +156,7 @@ inline rc::model::options::Options scene_options() {
 /// scene, its side components and the options.
 inline rc::model::Model make_model(LowPhySceneBuilder builder,
                                    const rc::model::options::Options& options = scene_options()) {
-    builder.compute_articulations();
-    builder.compute_dof_to_link();
-    rc::model::scene_builder::BuiltScene built = std::move(builder).finish();
-    rc::model::Model model = rc::model::Model::make_default();
-    model.add_module(std::move(built.scene));
-    model.add_module(std::move(built.link_inertias));
-    model.add_module(std::move(built.joint_armatures));
-    model.add_module(std::move(built.joint_friction_losses));
-    model.add_module(std::move(built.phys_materials));
-    model.add_module(options);
-    return model;
+    return rc::sim::build_model(std::move(builder), options);
 }
 
 }  // namespace example_scenes

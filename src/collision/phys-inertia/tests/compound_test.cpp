@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using phys_inertia::compound;
 using phys_inertia::CompoundPart;
 using phys_inertia::Pose;
@@ -130,4 +132,26 @@ TEST(InertiaTensorTransformer, TransformMovesTheTensorAboutTheOrigin) {
     point.add(other);
     EXPECT_EQ(point.mass, 4.0f);
     EXPECT_TRUE(point.center.isZero(1e-6f));
+}
+
+TEST(Compound, CentreIsKeptFromOneMillionthOfTheOriginOn) {
+    // Finer than a mesh, which drops centres below 1e-5.
+    struct Case {
+        V center;
+        bool kept;
+    };
+    const Case cases[] = {{V(0, 0, 1e-6f), true},
+                          {V(0, -1e-6f, 0), true},
+                          {V(5e-6f, 0, 0), true},
+                          {V(std::nextafter(1e-6f, 0.0f), 0, 0), false},
+                          {V(9e-7f, -9e-7f, 9e-7f), false}};
+    for (const Case& c : cases) {
+        CompoundPart part;
+        part.center_of_mass = c.center;
+        part.principal_moments = V(1, 1, 1);
+        part.mass = 1.0f;
+        const auto result = compound({part}, true);
+        ASSERT_EQ(result.inertia.center_of_mass.has_value(), c.kept) << c.center.transpose();
+        if (c.kept) EXPECT_EQ(*result.inertia.center_of_mass, c.center);
+    }
 }

@@ -100,3 +100,15 @@ TEST(MeshInertia, ShiftedCubeKeepsCentreAndMoments) {
     EXPECT_TRUE(inertia.center_of_mass->isApprox(V(5, 0, 0), 1e-6f));
     EXPECT_TRUE(inertia.principal_moments.isApprox(V::Constant(1.0f / 6.0f), 1e-4f));
 }
+
+TEST(MeshInertia, CentreCloserThanOneHundredThousandthToTheOriginIsDropped) {
+    // A compound keeps centres down to 1e-6; a mesh drops them below 1e-5.
+    struct Case {
+        float shift;
+        bool kept;
+    };
+    for (const Case c : {Case{5e-6f, false}, Case{-8e-6f, false}, Case{2e-5f, true}}) {
+        const Inertia inertia = phys_inertia::mesh(box_triangles(V::Ones(), V(0, c.shift, 0)));
+        EXPECT_EQ(inertia.center_of_mass.has_value(), c.kept) << c.shift;
+    }
+}

@@ -67,14 +67,13 @@ std::string Shape::debug_text() const {
         value);
 }
 
-std::optional<Aabb3> Collider::compute_local_bound(const anyset::AnySet<plugin::Module>& model) const {
+std::optional<Aabb3> Shape::local_box(const anyset::AnySet<plugin::Module>& model) const {
     const auto& hfields = query::query<const vorrik_utils::asset::AssetSet<hfield::HField>>(model);
     const auto* hulls = model.find<asset::convex::RuntimeConvexHullIndex>();
     const auto* sdfs = model.find<asset::sdf::RuntimeSdfOctreeBounds>();
     const std::uint64_t axis = model.get<scene::LowPhyScene>().primitive_axis;
 
-    // The box in the collider's own frame; none for an unbounded plane.
-    const std::optional<Aabb3> local = std::visit(
+    return std::visit(
         [&](const auto& s) -> std::optional<Aabb3> {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, Shape::Sphere>) {
@@ -112,7 +111,11 @@ std::optional<Aabb3> Collider::compute_local_bound(const anyset::AnySet<plugin::
                 return sdfs->bounds[s.id];
             }
         },
-        shape.value);
+        value);
+}
+
+std::optional<Aabb3> Collider::compute_local_bound(const anyset::AnySet<plugin::Module>& model) const {
+    const std::optional<Aabb3> local = shape.local_box(model);
     if (!local) return std::nullopt;
 
     const phys_geom::obb3::OrientedBoundingBox3 box{

@@ -1,5 +1,7 @@
 #include "rararerud_core/model/scene_builder.hpp"
 
+#include "inertia_check.hpp"
+
 #include "vorrik_utils/check.hpp"
 #include "vorrik_utils/error.hpp"
 
@@ -46,6 +48,7 @@ std::uint64_t LowPhySceneBuilder::add_link(const LowLinkDesc& desc) {
     if (desc.spring && desc.spring->mode > 2) {
         throw SceneBuildError(fmt::format("Invalid spring mode {}", desc.spring->mode));
     }
+    if (desc.inertia) check_link_inertia(*desc.inertia);
 
     const std::uint64_t n = scene_.links.size();
     const std::uint64_t joint_index = scene_.joints.joints.size();

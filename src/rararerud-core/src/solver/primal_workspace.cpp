@@ -46,8 +46,11 @@ CachedPrimalWorkspace& PrimalWorkspacePool::workspace(std::size_t n, std::size_t
                                                       std::size_t num_unilateral) {
     check::that(n > 0, "num_dof > 0");
     if (CachedPrimalWorkspace* found = find(n, num_equality, num_unilateral)) return *found;
+    // Evicting before creating keeps the thread's peak within the pool's bound.
+    const std::uint64_t bytes = workspace_byte_estimate(n, num_equality, num_unilateral);
+    make_room(bytes);
     return insert(std::make_unique<CachedPrimalWorkspace>(n, num_equality, num_unilateral), n, num_equality,
-                  num_unilateral, workspace_byte_estimate(n, num_equality, num_unilateral));
+                  num_unilateral, bytes);
 }
 
 }  // namespace rararerud_core::solver

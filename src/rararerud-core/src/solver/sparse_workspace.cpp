@@ -135,6 +135,7 @@ SparseWorkspace& SparseWorkspacePool::workspace(std::size_t n, std::size_t num_e
     if (SparseWorkspace* found = find(n, num_equality, num_unilateral)) return *found;
     auto created = std::make_unique<SparseWorkspace>(n, num_equality, num_unilateral);
     const std::uint64_t bytes = created->retained_bytes();
+    make_room(bytes);
     return insert(std::move(created), n, num_equality, num_unilateral, bytes);
 }
 

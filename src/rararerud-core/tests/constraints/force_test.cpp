@@ -168,40 +168,54 @@ TEST(RangedForce, AnImpedancePowerBelowOneStops) {
               "<no panic>");
 }
 
-TEST(RangedForce, DivisionsByZeroDampingOrDmaxStopInsteadOfGivingNaN) {
-    const auto message = [](const M& model, bool clamp = false) {
-        return test_support::panic_message([&] { ranged_force(model, {0, kInf}, clamp, 0.01f, 0.1f, 0.01f); });
+TEST(RangedForce, OnlyAZeroDivisorStops) {
+    const auto message = [](const M& model, float error = 0.01f, bool clamp = false) {
+        return test_support::panic_message([&] { ranged_force(model, {0, kInf}, clamp, error, 0.1f, 0.01f); });
     };
-    EXPECT_EQ(message(force_spring(100.0f, 0.0f)), "constraint spring damping must be positive, got 0.0");
-    EXPECT_EQ(message(force_spring(100.0f, -1.0f)), "constraint spring damping must be positive, got -1.0");
-    EXPECT_EQ(message(acc_spring(100.0f, 0.0f)), "constraint spring damping must be positive, got 0.0");
-    EXPECT_EQ(message(acc_spring(100.0f, std::nanf(""))), "constraint spring damping must be positive, got NaN");
+    const Impedance from_zero{0.0f, 0.9f, 0.02f, 0.5f, 2.0f};
+    const Impedance quadratic{0.5f, 0.9f, 0.02f, 0.5f, 2.0f};
+    EXPECT_EQ(message(force_spring(100.0f, 0.0f)), "constraint spring damping must be non-zero, got 0.0");
+    EXPECT_EQ(message(acc_spring(100.0f, 0.0f)), "constraint spring damping must be non-zero, got 0.0");
+    EXPECT_EQ(message(acc_spring(100.0f, std::nanf(""))), "constraint spring damping must be non-zero, got NaN");
     // The clamp can lift a zero damping to a positive one.
-    EXPECT_EQ(message(acc_spring(1e6f, 0.0f), true), "<no panic>");
+    EXPECT_EQ(message(acc_spring(1e6f, 0.0f), 0.01f, true), "<no panic>");
     EXPECT_EQ(message(impedance(100.0f, 0.0f, Impedance{0.0f, 0.0f, 0.1f, 0.5f, 2.0f})),
-              "constraint spring damping must be positive, got 0.0");
+              "constraint spring damping must be non-zero, got 0.0");
     EXPECT_EQ(message(impedance(100.0f, 1.0f, Impedance{0.5f, 0.0f, 0.1f, 0.5f, 2.0f})),
-              "impedance dmax must be positive, got 0.0");
+              "impedance dmax must be non-zero, got 0.0");
+    // At zero error the curve gives d0 = 0.
+    EXPECT_EQ(message(impedance(100.0f, 3.0f, from_zero), 0.0f), "impedance must be positive, got 0.0");
+    // A constant impedance i = dmax = 0.5: D = i + d h vanishes for d = −2, h = 0.25.
+    EXPECT_EQ(test_support::panic_message([] {
+                  ranged_force(impedance(100.0f, -2.0f, Impedance{0.5f, 0.5f, 0.1f, 0.5f, 2.0f}), {0, kInf}, false,
+                               0.01f, 0.1f, 0.25f);
+              }),
+              "impedance spring damping -2.0 cancels the impedance 0.5");
+    // Negative dampings and dmax have finite results.
+    for (const M& model : {force_spring(100.0f, -1.0f), acc_spring(100.0f, -1.0f), impedance(100.0f, -50.0f, quadratic),
+                           impedance(100.0f, 1.0f, Impedance{2.0f, -1.0f, 0.02f, 0.5f, 2.0f})}) {
+        EXPECT_EQ(message(model), "<no panic>");
+    }
 }
 
-TEST(RangedForce, AZeroImpedanceIsRaisedToTheMinimumAndNegativeDampingTakenAsZero) {
-    const Impedance from_zero{0.0f, 0.9f, 0.02f, 0.5f, 2.0f};
-    // At zero error the curve gives d0 = 0.
-    const UnilateralForceParams at_zero =
-        ranged_force(impedance(100.0f, 3.0f, from_zero), {0, kInf}, false, 0.0f, 0.5f, 0.01f);
-    const float i = kMinImpedance;
-    const float d = i + 3.0f * (i / 0.9f) * 0.01f;
-    EXPECT_TRUE(std::isfinite(at_zero.inv_eff_mass_scale));
-    EXPECT_NEAR(at_zero.inv_eff_mass_scale, 1.0f + (1.0f - i) / d, 1.0f);
-    EXPECT_NEAR(at_zero.velocity_bias, -0.5f * i / d, 1e-5f);
+TEST(RangedForce, NegativeDampingGivesTheFormulasResult) {
+    const float h = 0.01f, k = 100.0f, x = 0.01f, v = 2.0f;
+    const UnilateralForceParams force = ranged_force(force_spring(k, -4.0f), {0, kInf}, false, x, v, h);
+    EXPECT_FLOAT_EQ(force.inv_eff_mass_add, 1.0f / (-4.0f * h));
+    EXPECT_FLOAT_EQ(force.velocity_bias, x * k / -4.0f);
 
+    const UnilateralForceParams acc = ranged_force(acc_spring(k, -4.0f), {0, kInf}, false, x, v, h);
+    EXPECT_FLOAT_EQ(acc.inv_eff_mass_scale, 1.0f + 1.0f / (-4.0f * h));
+    EXPECT_FLOAT_EQ(acc.velocity_bias, x * k / -4.0f);
+
+    // Half the width on the quadratic curve: i = 0.7.
     const Impedance quadratic{0.5f, 0.9f, 0.02f, 0.5f, 2.0f};
-    const UnilateralForceParams negative =
-        ranged_force(impedance(100.0f, -50.0f, quadratic), {0, kInf}, false, 0.01f, 2.0f, 0.01f);
-    const UnilateralForceParams zero =
-        ranged_force(impedance(100.0f, 0.0f, quadratic), {0, kInf}, false, 0.01f, 2.0f, 0.01f);
-    EXPECT_EQ(negative.inv_eff_mass_scale, zero.inv_eff_mass_scale);
-    EXPECT_EQ(negative.velocity_bias, zero.velocity_bias);
+    const UnilateralForceParams soft = ranged_force(impedance(k, -50.0f, quadratic), {0, kInf}, false, x, v, h);
+    const float i = impedance_value(quadratic, x);
+    const float ratio = i / 0.9f;
+    const float d = i + -50.0f * ratio * h;
+    EXPECT_FLOAT_EQ(soft.inv_eff_mass_scale, 1.0f + (1.0f - i) / d);
+    EXPECT_FLOAT_EQ(soft.velocity_bias, (x * ratio * ratio * k * h - v * i) / d);
 }
 
 }  // namespace

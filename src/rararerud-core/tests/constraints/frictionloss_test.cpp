@@ -79,6 +79,30 @@ TEST(FrictionLoss, OneBoxBoundedRowPerDofOfEachJointWithPositiveLoss) {
     for (std::size_t d = 1; d < 5; ++d) EXPECT_TRUE(slots(world)[d].active);
 }
 
+TEST(FrictionLoss, FrictionIsSoftFromZeroImpedanceOnWhenDampingIsPositive) {
+    struct Case {
+        float damping, impedance;
+        float scale, bias;  // at velocity 3 and dt 0.01
+    };
+    const Case cases[] = {
+        {2.0f, 0.0f, 1.0f / 0.02f + 1.0f, 0.0f},  // a = 2·0.01 + 0
+        {2.0f, -1e-7f, 1.0f, 0.0f},
+        {0.0f, 0.0f, 1.0f, 0.0f},
+        {-1.0f, 0.5f, 1.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        LowPhySceneBuilder b(2);
+        b.add_link(with_friction(0, rc::model::joint::kSlide, 1.0f, c.damping, c.impedance));
+        World world(make_model(std::move(b), base_options(kDt)));
+        world.dofs().vel[0] = 3.0f;
+        const Buffer rows = build(world);
+        ASSERT_EQ(rows.num_rows(), 1u);
+        SCOPED_TRACE(testing::Message() << "damping " << c.damping << ", impedance " << c.impedance);
+        EXPECT_FLOAT_EQ(rows.params_at(0).inv_eff_mass_scale, c.scale);
+        EXPECT_EQ(rows.params_at(0).velocity_bias, c.bias);
+    }
+}
+
 TEST(FrictionLoss, AJointWithoutLossTurnsInactiveAndLaterRestartsFromItsOldImpulse) {
     World world = make_world(0.0f);
     slots(world)[0] = {0.7f, true};

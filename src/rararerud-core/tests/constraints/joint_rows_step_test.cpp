@@ -29,7 +29,7 @@ TEST(JointRowsStep, AHardLimitStopsASwingThatWouldOvershootIt) {
     desc.limit_force = ForceModel{ForceModel::Hard{0.0f, 0.2f}};
     desc.limit_range = {-0.2f, 0.2f};
     b.add_link(desc);
-    SteppedWorld world(make_model(std::move(b), step_options()));
+    World world(make_model(std::move(b), step_options()));
     // Free, this swing would reach about 1 rad.
     world.dofs().vel[0] = 3.0f;
     float highest = 0.0f;
@@ -47,7 +47,7 @@ TEST(JointRowsStep, FrictionLossDeceleratesAtLossOverInertiaAndHoldsAtRest) {
     LowLinkDesc desc = arm(Eigen::Vector3f::UnitZ(), {1.0f, 0.0f, 0.0f});
     desc.frictionloss = 2.0f;
     b.add_link(desc);
-    SteppedWorld world(make_model(std::move(b), step_options()));
+    World world(make_model(std::move(b), step_options()));
     world.dofs().vel[0] = 1.0f;
     world.step();
     // Inertia 1 about the axis: the velocity drops by loss · dt per step.

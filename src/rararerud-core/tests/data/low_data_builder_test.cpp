@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 using namespace scene_fixtures;
@@ -153,14 +154,46 @@ TEST(SetDofPos, AcceptsNearUnitQuaternionsAndRejectsOthersUnchanged) {
     EXPECT_EQ(pos_of(state), ok);
 }
 
-TEST(SetDofPos, WrongLengthIsAnErrorNotAPartialWrite) {
+TEST(SetDofPos, ALeadingSliceReplacesOnlyTheLeadingValues) {
+    // Translation (0..3), ball (3..7), hinge (7).
+    const Model model = floating_model();
+    InstanceState state = LowDataBuilder::build(model);
+    const std::vector<float> full = {1, 2, 3, 0, 0, 0, 1, 0.25f};
+    rararerud_core::data::set_dof_pos(state, model, full);
+    const std::vector<float> body = {4, 5, 6, 0, 1, 0, 0};
+    rararerud_core::data::set_dof_pos(state, model, body);
+    EXPECT_EQ(pos_of(state), (std::vector<float>{4, 5, 6, 0, 1, 0, 0, 0.25f}));
+}
+
+namespace {
+
+/// Whether `body` stops with an index error: an `IndexError`, or the panic
+/// of a checked index or slice.
+template <class F>
+bool is_index_error(F&& body) {
+    try {
+        body();
+    } catch (const IndexError&) {
+        return true;
+    } catch (const vorrik_utils::Panic& panic) {
+        const std::string_view message = panic.what();
+        return message.find("out of range") != std::string_view::npos ||
+               message.find("out of bounds") != std::string_view::npos;
+    } catch (...) {
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(SetDofPos, ASliceTooLongOrCuttingABallJointIsAnIndexErrorAndChangesNothing) {
     const Model model = floating_model();
     InstanceState state = LowDataBuilder::build(model);
     const std::vector<float> before = pos_of(state);
     for (const std::vector<float>& values :
-         {std::vector<float>{7}, std::vector<float>{7, 7, 7, 0, 0, 0, 1}, std::vector<float>(9, 0.0f),
+         {std::vector<float>{7, 7, 7, 0, 0, 0, 1, 0, 0}, std::vector<float>{7, 7, 7, 0, 0, 0}, std::vector<float>{7},
           std::vector<float>{}}) {
-        EXPECT_THROW(rararerud_core::data::set_dof_pos(state, model, values), IndexError) << values.size();
+        EXPECT_TRUE(is_index_error([&] { rararerud_core::data::set_dof_pos(state, model, values); })) << values.size();
         EXPECT_EQ(pos_of(state), before);
     }
 }

@@ -24,15 +24,16 @@ using tarquen_math::spatial::spatial_vec::ForceVector;
 /// Adds `value` to the forces of DOF 0, to see plug-ins run in order.
 class AddToFirstDof final : public rc::pipeline::plugin_set::Plugin<AddToFirstDof, ExplicitForcePlugin> {
 public:
-    explicit AddToFirstDof(float value = 0.0f) : value_(value) {}
+    explicit AddToFirstDof(float value = 0.0f, bool active = true) : value_(value), active_(active) {}
     std::string_view name() const override { return "add"; }
-    bool is_active(const rc::model::Model&) const override { return true; }
+    bool is_active(const rc::model::Model&) const override { return active_; }
     void build_explicit_forces(ExplicitForceContext& ctx) const override {
         ctx.forces[0] = ctx.forces[0] * 10.0f + value_;
     }
 
 private:
     float value_;
+    bool active_;
 };
 
 /// Two hinges on one link chain, the second with a spring of `mode`.
@@ -119,6 +120,17 @@ TEST(ExplicitForce, PluginsRunInSetOrderAndSameTypeTwiceRunsTwice) {
     EXPECT_NE(copy.plugins()[0].get(), set.plugins()[0].get());
     EXPECT_EQ(copy.plugins()[1]->name(), "joint_spring_damper");
     EXPECT_EQ(copy.position_of<AddToFirstDof>(), 2u);
+}
+
+TEST(ExplicitForce, InactivePluginsAreSkipped) {
+    ExplicitForcePluginSet set;
+    set.add(AddToFirstDof(1.0f));
+    set.add(AddToFirstDof(5.0f, false));
+    set.add(AddToFirstDof(2.0f));
+    rc::model::Model model = make_model(sprung(0));
+    model.components_mut().get_mut<ExplicitForcePluginSet>() = set;
+    World w(std::move(model));
+    EXPECT_EQ(build(w).forces[0], 12.0f);
 }
 
 TEST(ExplicitForce, MismatchedAppliedForcesAreABrokenInvariant) {

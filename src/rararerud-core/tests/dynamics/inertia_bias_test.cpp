@@ -386,11 +386,8 @@ TEST(BiasForce, PassesRefuseOutputListsShorterThanTheLinks) {
 TEST(BiasForce, MissingOptionsIsReported) {
     LowPhySceneBuilder b(2);
     b.add_link(hinge(0, at({0, 0, 0}), body(1.0f, {0, 0, 0})));
-    b.compute_articulations();
-    b.compute_dof_to_link();
-    auto built = std::move(b).finish();
     rc::model::Model model = rc::model::Model::make_default();
-    model.add_module(std::move(built.scene));
+    rc::sim::add_scene(model, std::move(b));
     World w(std::move(model));
     try {
         ComputeInertiaMatrixBiasForce{}.run_with_mems(w.ctx(), vorrik_utils::mem::mem_pool());

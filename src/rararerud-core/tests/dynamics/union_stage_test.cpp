@@ -1,10 +1,13 @@
 #include "../support/model_fixture.hpp"
+#include "../support/panic.hpp"
 
 #include "rararerud_core/pipeline/constraints/constraint_data.hpp"
+#include "rararerud_core/pipeline/default_pipeline.hpp"
 #include "rararerud_core/pipeline/union.hpp"
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 namespace dynamics_test {
@@ -125,6 +128,27 @@ std::vector<std::unique_ptr<ImplicitDampingForcePlugin>> dampers(P... plugins) {
 }
 
 using Islands = std::vector<std::vector<std::uint64_t>>;
+
+TEST(UnionStage, ReportsItsFullNameWithUnion) {
+    constexpr std::string_view full = "rararerud_core::pipeline::union::UnionStage";
+    EXPECT_EQ(vorrik_utils::type_key<UnionStage>().name, full);
+
+    rc::graph::ComputeGraph<rc::graph::StepContext> graph;
+    rc::pipeline::add_default_stages(graph);
+    graph.compile();
+    std::vector<std::string_view> names;
+    for (const auto& [id, depth] : graph.order()) {
+        const auto* node = graph.nodes().get(id);
+        if (node->name == "UnionStage") names.push_back(node->type_name);
+    }
+    EXPECT_EQ(names, std::vector<std::string_view>{full});
+
+    rc::graph::ComputeGraph<rc::graph::StepContext> empty;
+    EXPECT_EQ(test_support::panic_message([&] {
+                  empty.add<rc::pipeline::implicit_damping_force::BuildImplicitDampingForce, UnionStage>({});
+              }),
+              "Stage not found: rararerud_core::pipeline::union::UnionStage");
+}
 
 TEST(UnionStage, WithoutCouplingEveryArticulationIsItsOwnIsland) {
     World w(model_with(3, {}, {}));

@@ -64,7 +64,7 @@ TEST(NewtonBackendChoice, SolverTypeThreeStepsAWorldLikePgsOnEitherBackEnd) {
         b.add_link(desc);
         auto options = step_options();
         options.solver_type = solver_type;
-        SteppedWorld world(make_model(std::move(b), options));
+        World world(make_model(std::move(b), options));
         world.dofs().vel[0] = 3.0f;
         std::vector<float> path;
         for (int i = 0; i < 60; ++i) {

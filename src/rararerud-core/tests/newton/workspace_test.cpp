@@ -6,8 +6,12 @@
 
 #include <Eigen/Dense>
 
+#include <malloc.h>
+
+#include <fstream>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace sv = rararerud_core::solver;
 
@@ -52,6 +56,41 @@ TEST(PrimalWorkspacePool, EvictedEntryIsReplacedByTheLastOne) {
     std::vector<std::uint64_t> keys;
     for (const auto& e : pool.entries()) keys.push_back(e.n);
     EXPECT_EQ(keys, (std::vector<std::uint64_t>{1000, 1003, 1004, 1005}));
+}
+
+namespace {
+
+/// A memory figure of /proc/self/status ("VmRSS", "VmHWM"), in KiB.
+long status_kib(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    }
+    return -1;
+}
+
+/// Sets the peak resident size back to the current one.
+bool reset_peak() {
+    std::ofstream clear_refs("/proc/self/clear_refs");
+    clear_refs << "5";
+    clear_refs.flush();
+    return clear_refs.good();
+}
+
+}  // namespace
+
+TEST(PrimalWorkspacePool, EvictsBeforeCreatingSoThePeakStaysWithinTheBound) {
+    // Large buffers are mapped and unmapped one by one, so resident memory
+    // follows the workspaces alive.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    sv::PrimalWorkspacePool pool;
+    for (std::size_t n = 1000; n < 1004; ++n) pool.workspace(n, 0, 0);  // about 16 MB each, 64 MiB in all
+    ASSERT_EQ(pool.entries().size(), 4u);
+    const long resident = status_kib("VmRSS");
+    if (!reset_peak()) GTEST_SKIP() << "the peak resident size cannot be reset here";
+    pool.workspace(1004, 0, 0);  // one 16 MB workspace goes, one comes
+    const long peak_growth = status_kib("VmHWM") - resident;
+    EXPECT_LT(peak_growth, 4 * 1024) << "KiB above the pool's full size while replacing a workspace";
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "island_fixture.hpp"
 
 #include "rararerud_core/solver/dense.hpp"
+#include "rararerud_core/solver/primal_newton.hpp"
 #include "rararerud_core/solver/sparse.hpp"
 
 #include "../support/panic.hpp"
@@ -139,6 +140,27 @@ TEST(Backends, WithoutRowsVelocityIsTheDampedFreeVelocity) {
     }
 }
 
+TEST(Backends, WithoutRowsJointDampingActsOnTheVelocityTheStepStartsWith) {
+    // Implicit joint damping: (M + dt D) v' = M v + dt (M a + f - c), with
+    // D = diag(d_j M_jj).
+    st::IslandData island = st::random_island(9, {2, 3}, 0, 0, 0);
+    island.joint_damping = {3.0f, 0.5f, 8.0f, 1.0f, 20.0f};
+    const Eigen::MatrixXf m = island.dense_mass();
+    const auto map = [](std::vector<float>& x) { return Eigen::Map<Eigen::VectorXf>(x.data(), Eigen::Index(x.size())); };
+    const Eigen::VectorXf v0 = map(island.v);
+    const Eigen::VectorXf d = map(island.joint_damping).cwiseProduct(m.diagonal());
+    const Eigen::MatrixXf damped = m + island.dt * Eigen::MatrixXf(d.asDiagonal());
+    const Eigen::VectorXf expected_v =
+        damped.inverse() * (m * v0 + island.dt * (m * map(island.explicit_acceleration) + map(island.explicit_force) -
+                                                  map(island.bias_force)));
+    const Backend newton = [](sv::ImpulseDynamicSystem& s) { return sv::solve_primal_newton(s, 0); };
+    for (const Backend& backend : {kDense, kSparse, newton}) {
+        Solved s = solve(island, backend);
+        EXPECT_LT((map(s.data.v) - expected_v).cwiseAbs().maxCoeff(), 1e-5f);
+        EXPECT_LT((map(s.data.acceleration) - (expected_v - v0) / island.dt).cwiseAbs().maxCoeff(), 1e-3f);
+    }
+}
+
 TEST(Backends, SingleContactStopsTheApproachAndReleasesASeparation) {
     // One DOF of mass 2: an impulse of 2 stops a velocity of -1.
     struct Case {
@@ -171,30 +193,35 @@ TEST(Backends, SingleContactStopsTheApproachAndReleasesASeparation) {
     }
 }
 
-TEST(Backends, RelaxationScalesTheStepOfNormalRows) {
-    // One DOF of mass 2 approaching at -1: a full step is an impulse of 2.
+TEST(Backends, RelaxationScalesTheStepOfEachRowKindItsOwnWay) {
+    // Two DOFs of mass 2: DOF 0 approaching a contact at -1, DOF 1 sliding
+    // along it at 1. A full step is an impulse of 2 on the normal row and of
+    // -2 on the tangent row, well inside its friction bounds.
     struct Case {
         sv::SolverType type;
         float relaxation;
-        float expected;
+        float normal, tangent;
     };
-    const Case cases[] = {{sv::SolverType::PGS, 1.7f, 2.0f},
-                          {sv::SolverType::PSOR, 1.0f, 2.0f},
-                          {sv::SolverType::PSOR, 0.25f, 0.5f},
-                          {sv::SolverType::PVSOR, 1.0f, 1.0f}};
+    const Case cases[] = {{sv::SolverType::PGS, 1.7f, 2.0f, -2.0f},
+                          {sv::SolverType::PSOR, 1.0f, 2.0f, -2.0f},
+                          {sv::SolverType::PSOR, 0.25f, 0.5f, -0.5f},
+                          {sv::SolverType::PVSOR, 1.0f, 1.0f, -2.0f}};
     for (const Case& c : cases) {
         st::IslandData d;
-        d.block_rows = {0, 1};
-        d.block_elements = {0, 1};
-        d.row_to_block = {0};
-        d.parents = {algebra_sparse::kNoParent};
-        d.mass = {2.0f};
-        d.v = {-1.0f};
-        d.acceleration = d.explicit_force = d.explicit_acceleration = d.bias_force = {0.0f};
+        d.block_rows = {0, 1, 2};
+        d.block_elements = {0, 1, 2};
+        d.row_to_block = {0, 1};
+        d.parents = {algebra_sparse::kNoParent, algebra_sparse::kNoParent};
+        d.mass = {2.0f, 2.0f};
+        d.v = {-1.0f, 1.0f};
+        d.acceleration = d.explicit_force = d.explicit_acceleration = d.bias_force = {0.0f, 0.0f};
         d.add_unilateral({{0}, {1.0f}}, sv::UnilateralRowKind::normal(), 0.0f, st::kBig, 0.0f, 0.0f);
+        d.add_unilateral({{1}, {1.0f}}, sv::UnilateralRowKind::coulomb_tangent(0, 10.0f), 0.0f, 0.0f, 0.0f, 0.0f);
         d.options = {.max_iterations = 1, .relaxation = c.relaxation, .tolerance = 0.0f, .solver_type = c.type};
         for (const Backend& backend : {kDense, kSparse}) {
-            EXPECT_NEAR(solve(d, backend).data.lambda[0], c.expected, 1e-6f) << sv::debug_name(c.type);
+            const Solved s = solve(d, backend);
+            EXPECT_NEAR(s.data.lambda[0], c.normal, 1e-6f) << sv::debug_name(c.type);
+            EXPECT_NEAR(s.data.lambda[1], c.tangent, 1e-6f) << sv::debug_name(c.type);
         }
     }
 }

@@ -13,7 +13,9 @@
 
 #include <Eigen/Core>
 
+#include <optional>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace solver_test {
@@ -40,6 +42,8 @@ struct IslandData {
     std::vector<float> bounciness, position_error, scale, add, lower, upper;
     std::vector<float> eq_position_error, eq_scale, eq_add;
     std::vector<float> lambda, eq_lambda;
+    /// Per-DOF joint damping rates; empty for an island without joint damping.
+    std::vector<float> joint_damping;
     sv::SolverOptions options{.max_iterations = 50, .relaxation = 1.0f, .tolerance = 1e-6f};
     float dt = 0.01f;
 
@@ -130,7 +134,7 @@ struct IslandData {
                 {eq_set.view(0), eq_position_error, eq_scale, eq_add}};
         }
         return sv::ImpulseDynamicSystem{
-            .joint_damping = std::nullopt,
+            .joint_damping = joint_damping.empty() ? std::nullopt : std::optional<std::span<const float>>(joint_damping),
             .options = options,
             .mass_matrix = {mass, block_rows, block_elements, row_to_block},
             .elimination_parents = parents,

@@ -259,6 +259,29 @@ TEST(IslandedSystem, CheapWorldsAndSingleIslandsStayOnTheCallingThread) {
     }
 }
 
+TEST(IslandedSystem, OnlySeveralIslandsCostlierThanTheThresholdGoToThePool) {
+    // 60 rows on 40 DOFs cost 6000 and 40 rows on 70 DOFs 4400: 10400 in all.
+    // 50 rows on 50 DOFs cost 5000 twice: 10000, not above. 100 rows on 10
+    // DOFs cost 11000, but alone.
+    struct Case {
+        std::vector<st::IslandData> islands;
+        std::vector<double> prefix_costs;
+        bool parallel;
+    };
+    const Case cases[] = {
+        {{st::random_island(70, {20, 20}, 20, 0, 0), st::random_island(71, {35, 35}, 10, 10, 0)}, {6000.0, 10400.0}, true},
+        {{st::random_island(72, {25, 25}, 16, 2, 0), st::random_island(73, {50}, 16, 2, 0)}, {5000.0, 10000.0}, false},
+        {{st::random_island(74, {10}, 30, 10, 0)}, {11000.0}, false},
+    };
+    for (const Case& c : cases) {
+        im::IslandedDynamicSystem s;
+        build(s, c.islands);
+        s.solve({{5, 1.0f, 0.0f, sv::SolverType::PGS}, 0.01f, im::SolverBackend::Automatic});
+        EXPECT_EQ(s.prefix_cost_sums, c.prefix_costs);
+        EXPECT_EQ(im::solve_in_parallel(s.prefix_cost_sums), c.parallel) << c.prefix_costs.back();
+    }
+}
+
 TEST(IslandedSystem, FailureInAWorkerReachesTheCaller) {
     std::vector<st::IslandData> islands;
     for (unsigned k = 0; k < 8; ++k) islands.push_back(st::random_island(300 + k, {4}, 6, 2, 0));

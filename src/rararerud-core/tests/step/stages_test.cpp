@@ -34,9 +34,7 @@ LowPhySceneBuilder pendulums(const std::vector<float>& lengths) {
 }
 
 TEST(DefaultPipelineTest, StagesRunInStepOrderWithTheirDependencies) {
-    Graph graph;
-    rc::pipeline::add_default_stages(graph);
-    graph.compile();
+    const rc::sim::StepGraph& graph = rc::sim::default_step_graph();
     std::vector<std::string> order;
     for (const auto& [id, depth] : graph.order()) order.push_back(graph.nodes().get(id)->name);
     EXPECT_EQ(order,
@@ -152,14 +150,14 @@ TEST(ConstraintPluginDataTest, ScratchTakenForAnotherModelIsResizedToItsPlugins)
     auto& pools = vorrik_utils::mem::mem_pool();
     {
         auto scratch = rc::data::PipelineData::take(pools, two.model);
-        two.graph.run({two.model, two.state, *scratch});
+        two.world.step(*scratch);
         EXPECT_EQ(scratch->entries.get<cs::ConstraintPluginData>().unilateral_offsets.size(), 3u);
     }
     auto scratch = rc::data::PipelineData::take(pools, three.model);
     const auto& offsets = scratch->entries.get<cs::ConstraintPluginData>();
     EXPECT_EQ(offsets.unilateral_offsets, (std::vector<std::uint64_t>{0, 0, 0, 0}));
     EXPECT_EQ(offsets.equality_offsets, (std::vector<std::uint64_t>{0, 0, 0, 0}));
-    three.graph.run({three.model, three.state, *scratch});
+    three.world.step(*scratch);
 }
 
 TEST(ConstraintPluginDataTest, PreparingForAModelWithoutConstraintPluginsIsAnInvariant) {

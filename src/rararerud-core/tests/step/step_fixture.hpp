@@ -25,8 +25,7 @@ using test_support::LowLinkDesc;
 using test_support::LowPhySceneBuilder;
 using test_support::PluckerTransform;
 using test_support::step_options;
-using Graph = rc::graph::ComputeGraph<rc::graph::StepContext>;
-using World = test_support::SteppedWorld;
+using test_support::World;
 
 /// A pendulum swinging about y from the world origin (or from `parent`'s
 /// frame at `pivot`): a point mass m at distance l below the pivot.
@@ -48,7 +47,7 @@ inline rc::model::Model make_model(LowPhySceneBuilder builder, const rc::model::
                                    std::uint8_t report = 0, Plugins plugins = {}) {
     rc::model::Model model;
     model.add_module(rc::model::ModelUid::draw());
-    test_support::add_scene(model, std::move(builder));
+    rc::sim::add_scene(model, std::move(builder));
     model.add_module(options);
     model.add_module(rc::pipeline::constraints::ConstraintsReportModel{report});
     model.add_module(std::move(plugins.constraints));

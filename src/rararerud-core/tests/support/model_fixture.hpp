@@ -5,18 +5,17 @@
 
 #include "rararerud_core/data/instance_state.hpp"
 #include "rararerud_core/data/kinematics.hpp"
-#include "rararerud_core/data/low_data_builder.hpp"
 #include "rararerud_core/data/pipeline_data.hpp"
-#include "rararerud_core/graph/compute_graph.hpp"
 #include "rararerud_core/graph/step_context.hpp"
 #include "rararerud_core/model/model.hpp"
 #include "rararerud_core/model/options.hpp"
 #include "rararerud_core/model/scene_builder.hpp"
 #include "rararerud_core/pipeline/constraints/constraints.hpp"
 #include "rararerud_core/pipeline/constraints/plugin.hpp"
-#include "rararerud_core/pipeline/default_pipeline.hpp"
 #include "rararerud_core/pipeline/implicit_damping_force.hpp"
 #include "rararerud_core/pipeline/plugin_set.hpp"
+#include "rararerud_core/sim/build_model.hpp"
+#include "rararerud_core/sim/world.hpp"
 
 #include <Eigen/Geometry>
 
@@ -96,37 +95,28 @@ inline rc::model::options::Options step_options(float dt = 0.01f) {
     return options;
 }
 
-/// Finishes the builder and adds the built scene and its side components.
-inline void add_scene(rc::model::Model& model, LowPhySceneBuilder builder) {
-    builder.compute_articulations();
-    builder.compute_dof_to_link();
-    rc::model::scene_builder::BuiltScene built = std::move(builder).finish();
-    model.add_module(std::move(built.scene));
-    model.add_module(std::move(built.link_inertias));
-    model.add_module(std::move(built.joint_armatures));
-    model.add_module(std::move(built.joint_friction_losses));
-    model.add_module(std::move(built.phys_materials));
-}
-
 /// A default model (with the built-in plug-ins) holding the built scene and
 /// the options.
 inline rc::model::Model make_model(LowPhySceneBuilder builder,
                                    const rc::model::options::Options& options = base_options()) {
-    rc::model::Model model = rc::model::Model::make_default();
-    add_scene(model, std::move(builder));
-    model.add_module(options);
-    return model;
+    return rc::sim::build_model(std::move(builder), options);
 }
 
-/// One world of a model with its own step scratch.
+/// One world of a model it owns, stepped through the default stage graph
+/// with a step scratch of its own, so that tests can read the scratch
+/// entries after a step or run single stages through `ctx()`.
 struct World {
     rc::model::Model model;
-    rc::data::InstanceState state;
+    rc::sim::World world;
+    rc::data::InstanceState& state;
     rc::data::PipelineData pipeline;
 
-    explicit World(rc::model::Model m) : model(std::move(m)), state(rc::data::LowDataBuilder::build(model)) {}
+    explicit World(rc::model::Model m) : model(std::move(m)), world(model), state(world.state) {}
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
 
     rc::graph::StepContext ctx() { return {model, state, pipeline}; }
+    void step() { world.step(pipeline); }
 
     const rc::model::scene::LowPhyScene& scene() const {
         return model.components().get<rc::model::scene::LowPhyScene>();
@@ -137,19 +127,6 @@ struct World {
     const std::vector<PluckerTransform>& globals() {
         return state.components.get<rc::data::kinematics::GlobalTransforms>().transforms;
     }
-};
-
-/// A world stepped through the default stage graph.
-struct SteppedWorld : World {
-    rc::graph::ComputeGraph<rc::graph::StepContext> graph;
-
-    explicit SteppedWorld(rc::model::Model m) : World(std::move(m)) {
-        rc::pipeline::add_default_stages(graph);
-        graph.compile();
-    }
-
-    void step() { graph.run(ctx()); }
-
     rc::pipeline::constraints::ConstraintData& system_data() {
         return pipeline.entries.get_mut<rc::pipeline::constraints::ConstraintData>();
     }

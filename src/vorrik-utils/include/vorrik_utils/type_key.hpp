@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <string_view>
 
@@ -16,10 +17,19 @@ std::size_t next_type_index() noexcept;
 
 }  // namespace detail
 
+/// A type whose fixed full name cannot be spelt in C++ (a namespace that is
+/// a keyword) states it as `static constexpr std::string_view kTypeName`.
+template <class T>
+concept NamedType = requires {
+    { T::kTypeName } -> std::convertible_to<std::string_view>;
+};
+
 /// The full C++ name of T (namespaces and template arguments included), as
-/// failure messages show it, e.g. "rararerud_core::model::options::Options".
+/// failure messages show it, e.g. "rararerud_core::model::options::Options";
+/// for a `NamedType`, the name it states.
 template <class T>
 constexpr std::string_view type_name() {
+    if constexpr (NamedType<T>) return T::kTypeName;
     constexpr std::string_view raw = detail::raw_type_name<T>();
     constexpr std::string_view prefix = "T = ";
     constexpr std::size_t start = raw.find(prefix) + prefix.size();

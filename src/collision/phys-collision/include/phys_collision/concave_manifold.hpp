@@ -4,11 +4,15 @@
 // triangles under a height-field pair, the samples of an SDF pair): up to four
 // contacts, each with its own normal. Conventions as in convex_contact_manifold.hpp.
 
+#include "phys_collision/collision_tasks/pairs.hpp"
+#include "phys_collision/collision_tasks/sdf_pair_tester/contact_candidate.hpp"
+
 #include <Eigen/Core>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace phys_collision {
 
@@ -25,6 +29,13 @@ struct ConcaveManifold {
 
     std::array<ConcaveContact, MAX_CONTACTS> contacts{};
     std::uint64_t count = 0;
+
+    /// The first `MAX_CONTACTS` SDF contacts, numbered by their position, in
+    /// world axes and in the caller's shape order (turned round when the
+    /// record's flip is set).
+    static ConcaveManifold from_contacts(
+        std::span<const collision_tasks::sdf_pair_tester::SdfContactCandidate> contacts,
+        const collision_tasks::SdfPair& record);
 };
 
 }  // namespace phys_collision

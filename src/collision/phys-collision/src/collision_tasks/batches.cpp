@@ -18,12 +18,17 @@ constexpr bool sdf_partner =
     std::is_same_v<T, shape::Sdf> || std::is_same_v<T, shape::Cuboid> || std::is_same_v<T, shape::Sphere> ||
     std::is_same_v<T, shape::Capsule> || std::is_same_v<T, shape::Cylinder>;
 
-// Stores a pair with at least one SDF shape, the SDF as shape A; other
-// partners of an SDF are dropped without a trace.
+// Stores a pair with at least one SDF shape, the SDF as shape A. Other
+// partners of an SDF are dropped, with one warning per kind pair so that a
+// user can see why such a pair never touches.
 template <class A, class B>
 void push_sdf(ShapeBatches& batches, BatchesReductionContext& reduction, std::uint64_t user_value, const A& a,
               const B& b, const PairInput& input, float margin) {
-    if constexpr (sdf_partner<A> && sdf_partner<B>) {
+    if constexpr (!sdf_partner<A>) {
+        skip_sdf_partner(kind_v<A>);
+    } else if constexpr (!sdf_partner<B>) {
+        skip_sdf_partner(kind_v<B>);
+    } else {
         const PairKey key = reduction.create_reduction_pair(user_value);
         if constexpr (std::is_same_v<A, shape::Sdf>) {
             batches.sdf_list().push_back(SdfPair{SdfPairShape(a), SdfPairShape(b), input.orientation_a,
@@ -111,9 +116,7 @@ void Batches::execute(const shapes::ShapeContainer& container, CollisionCallBack
          ...);
     }
     (std::make_index_sequence<BATCH_COUNT>{});
-    if (!batches_.sdf_list().empty()) {
-        skip_not_built(static_cast<std::size_t>(SkippedPair::Sdf), "sdf", batches_.sdf_list().size());
-    }
+    sdf_task_.execute_batch(batches_.sdf_list(), reduction_, callback, &container, sdf_config_);
     for (auto& [id, plugin] : plugins_) plugin->solve_collision(container, reduction_, callback);
 }
 

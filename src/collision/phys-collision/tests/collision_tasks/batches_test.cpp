@@ -47,21 +47,16 @@ TEST(Batches, EllipsoidCapsuleBatchKeepsTheEllipsoidFirst) {
     EXPECT_EQ(list[1].flip, 0);
 }
 
-TEST(Batches, SdfPairsKeepTheSdfFirstAndUnsupportedPartnersLeaveNoTrace) {
+TEST(Batches, SdfPairsKeepTheSdfFirst) {
     Batches batches;
     batches.push(0, pair(shape::Sdf{5}, shape::Sphere{1}), empty_container, 0.0f);
     batches.push(1, pair(shape::Sphere{1}, shape::Sdf{5}), empty_container, 0.0f);
-    batches.push(2, pair(shape::Sdf{5}, shape::ConvexHull{3}), empty_container, 0.0f);
-    batches.push(3, pair(shape::InfinitePlane{}, shape::Sdf{5}), empty_container, 0.0f);
-    batches.push(4, pair(shape::Sdf{5}, shape::Custom{0xa92af226, 1}), empty_container, 0.0f);  // no plug-in asked
     const auto& list = batches.batches().sdf_list();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].flip, 0);
     EXPECT_EQ(list[1].flip, 1);
     EXPECT_EQ(std::get<shape::Sdf>(list[1].shape_a).key, 5u);
     EXPECT_EQ(list[1].offset, -pair(shape::Sphere{1}, shape::Sdf{5}).offset);
-    // Only the two stored pairs took keys: the next key has index 2.
-    EXPECT_EQ(batches.reduction_context().create_reduction_pair(0) & 0xffffffffu, 2u);
 }
 
 class CountingPlugin : public collision_tasks::CollisionShapePlugin {
@@ -157,7 +152,6 @@ TEST(Batches, PairsWhoseTesterIsNotBuiltAreSkippedWithOneWarningPerKindPair) {
         const shape::Ellipsoid egg{Eigen::Vector3f::Ones()};
         batches.push(0, pair(egg, box, Eigen::Vector3f::Zero()), empty_container, 0.0f);
         batches.push(1, pair(box, egg, Eigen::Vector3f::Zero()), empty_container, 0.0f);
-        batches.push(2, pair(shape::Sdf{1}, box), empty_container, 0.0f);
         batches.push(3, pair(box, shape::InfinitePlane{}, Eigen::Vector3f::Zero()), empty_container, 0.0f);
         batches.execute(empty_container, recorder);
         ASSERT_EQ(recorder.convex.size(), 1u);
@@ -165,8 +159,25 @@ TEST(Batches, PairsWhoseTesterIsNotBuiltAreSkippedWithOneWarningPerKindPair) {
     }
     EXPECT_EQ(warnings->messages, (std::vector<std::string>{
                                       "2 ellipsoid-cuboid pairs skipped: its contact test is not built yet",
-                                      "1 sdf pairs skipped: its contact test is not built yet",
                                   }));
+}
+
+TEST(Batches, UnsupportedSdfPartnersAreSkippedWithOneWarningNamingBothKinds) {
+    std::optional<vorrik_log::sink::SinkGuard> guard;
+    const auto warnings = listen(guard);
+    Batches batches;
+    for (int step = 0; step < 2; ++step) {
+        batches.push(0, pair(shape::Sdf{5}, shape::ConvexHull{3}), empty_container, 0.0f);
+        batches.push(1, pair(shape::InfinitePlane{}, shape::Sdf{5}), empty_container, 0.0f);
+        batches.push(2, pair(shape::Sdf{5}, shape::Ellipsoid{Eigen::Vector3f::Ones()}), empty_container, 0.0f);
+        batches.push(3, pair(shape::Custom{0xa92af226, 1}, shape::Sdf{5}), empty_container, 0.0f);  // no plug-in asked
+    }
+    EXPECT_TRUE(batches.batches().sdf_list().empty());
+    EXPECT_EQ(batches.reduction_context().create_reduction_pair(0) & 0xffffffffu, 0u);  // no key taken
+    const std::string reason =
+        " pairs skipped: an SDF shape collides only with SDF shapes, spheres, cuboids, capsules and cylinders";
+    EXPECT_EQ(warnings->messages, (std::vector<std::string>{"1 sdf-hull" + reason, "1 sdf-plane" + reason,
+                                                            "1 sdf-ellipsoid" + reason, "1 sdf-custom" + reason}));
 }
 
 TEST(Batches, AStepWithNoPairsReportsNothingAndOnlyRunsThePlugins) {

@@ -16,7 +16,9 @@ struct Block {
     std::optional<bool> contains_point_with_threshold(const Eigen::Vector3f& p, float) const {
         return p.cwiseAbs().maxCoeff() < half;
     }
-    float signed_distance_to_point(const Eigen::Vector3f& p) const { return p.cwiseAbs().maxCoeff() - half; }
+    std::optional<float> signed_distance_to_point(const Eigen::Vector3f& p) const {
+        return p.cwiseAbs().maxCoeff() - half;
+    }
     float compute_volume() const { return 8.0f * half * half * half; }
 };
 

@@ -9,17 +9,19 @@
 
 namespace rararerud_core::data {
 
-/// DOF positions rejected by the model's joints; the message is the text of
-/// `JointSet::valid_dof_pos`.
+/// DOF positions rejected by the model's joints: a quaternion that is not
+/// normalised (the text of `JointSet::valid_dof_pos`) or a non-finite value.
 class InvalidDofPos : public vorrik_utils::Error {
 public:
     using vorrik_utils::Error::Error;
 };
 
-/// Sets the world's full DOF position vector. Raises `IndexError` when
-/// `positions` does not hold exactly the model's number of position
-/// coordinates and `InvalidDofPos` for a ball joint whose quaternion is not
-/// normalised; the state is unchanged on any failure. "Data not found: {}"
+/// Copies `positions` to the start of the world's DOF positions: the full
+/// vector, or the leading coordinates only. Raises `IndexError` for a slice
+/// longer than the positions or one that leaves out any of a ball joint's
+/// four coordinates, and `InvalidDofPos` for a ball joint whose quaternion is
+/// not normalised or a value that is not finite; the state is unchanged on
+/// any failure. "Data not found: {}"
 /// without a `LowPhyScene`, "Type not found: {}" without `DofKinematics`.
 void set_dof_pos(InstanceState& state, const model::Model& model, std::span<const float> positions);
 

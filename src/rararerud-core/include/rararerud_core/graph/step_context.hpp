@@ -1,8 +1,11 @@
 #pragma once
 
+#include "rararerud_core/algorithm/impulse_method/backend.hpp"
 #include "rararerud_core/data/instance_state.hpp"
 #include "rararerud_core/data/pipeline_data.hpp"
 #include "rararerud_core/model/model.hpp"
+
+#include <optional>
 
 namespace rararerud_core::graph {
 
@@ -13,6 +16,10 @@ struct StepContext {
     const model::Model& model;
     data::InstanceState& state;
     data::PipelineData& pipeline;
+    /// The solver's matrix back end as the caller read it from the
+    /// environment (a batch reads it once on its own thread); when absent,
+    /// the solving stage reads it itself.
+    std::optional<algorithm::impulse_method::SolverBackend> solver_backend{};
 };
 
 }  // namespace rararerud_core::graph

@@ -73,6 +73,12 @@ struct Shape {
     /// "Sphere { radius: 1.0 }", "HField(3)", ...
     std::string debug_text() const;
 
+    /// The shape's axis-aligned box in the collider's own frame; none for an
+    /// infinite plane. Reads the model's height-field set, runtime hull and
+    /// SDF bounds and `LowPhyScene` (for `primitive_axis`); a size or id that
+    /// breaks its invariant stops with the shape's message.
+    std::optional<phys_geom::aabb3::Aabb3> local_box(const anyset::AnySet<plugin::Module>& model) const;
+
     friend bool operator==(const Shape&, const Shape&) = default;
 };
 
@@ -104,10 +110,8 @@ struct Collider {
     /// Distance band below which contacts become constraints.
     float gap = 0.0f;
 
-    /// The collider's axis-aligned box in its parent body's frame; none for
-    /// an infinite plane. Reads the model's height-field set, runtime hull
-    /// and SDF bounds and `LowPhyScene` (for `primitive_axis`); a size or id
-    /// that breaks its invariant stops with the shape's message.
+    /// The collider's axis-aligned box in its parent body's frame: the
+    /// shape's `local_box` placed at the collider's pose.
     std::optional<phys_geom::aabb3::Aabb3> compute_local_bound(const anyset::AnySet<plugin::Module>& model) const;
 
     friend bool operator==(const Collider& a, const Collider& b) {

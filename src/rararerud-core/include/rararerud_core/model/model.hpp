@@ -27,6 +27,12 @@ struct ModelUid {
     friend auto operator<=>(const ModelUid&, const ModelUid&) = default;
 };
 
+/// A module type whose values can be invalid offers `check_module(const T&)`,
+/// found by argument-dependent lookup, which throws on such a value;
+/// `add_module` calls it before anything changes.
+template <class T>
+concept CheckedModule = requires(const T& module) { check_module(module); };
+
 /// The compiled simulation model: one component (a `plugin::Module`) per
 /// type, found through `components()`. Built once, then shared read-only by
 /// every world simulated with it. Not copyable: `clone` makes a copy with a
@@ -49,9 +55,10 @@ public:
 
     /// Adds a component of a type not yet present ("data already exists {}"
     /// otherwise, the model unchanged) and renews the identity if the model
-    /// has one.
+    /// has one. A value its type's `check_module` refuses is not added.
     template <class T>
     T& add_module(T module) {
+        if constexpr (CheckedModule<T>) check_module(std::as_const(module));
         components_.insert(std::move(module));
         if (ModelUid* uid = components_.find_mut<ModelUid>()) *uid = ModelUid::draw();
         return components_.get_mut<T>();

@@ -2,6 +2,9 @@
 
 #include "rararerud_core/anyset.hpp"
 #include "rararerud_core/data/any_data.hpp"
+#include "tarquen_scene_descriptor/physics.hpp"
+
+#include "vorrik_utils/error.hpp"
 
 #include <Eigen/Core>
 
@@ -27,6 +30,8 @@ struct Options {
     std::uint8_t solver_type = 0;
     /// Sliding, torsional and rolling friction replacing every contact's.
     std::optional<Eigen::Vector3f> override_friction;
+    /// Force model replacing every contact's.
+    std::optional<tarquen_scene_descriptor::physics::ForceOverride> override_contact_force;
     bool disable_constraints = false;
     bool disable_frictionloss = false;
     bool disable_limit = false;
@@ -39,6 +44,17 @@ struct Options {
     Eigen::Vector3f gravity = kDefaultGravity;
     bool disable_gravity = false;
 };
+
+/// Options a model cannot be stepped with; the message names the field and
+/// its value.
+class InvalidOptions : public vorrik_utils::Error {
+public:
+    using vorrik_utils::Error::Error;
+};
+
+/// Refuses a time step that is zero, negative or not finite (`InvalidOptions`).
+/// `Model::add_module` calls it before adding options.
+void check_module(const Options& options);
 
 /// A world's own gravity (a world component); it replaces `Options::gravity`
 /// for that world unless gravity is disabled.

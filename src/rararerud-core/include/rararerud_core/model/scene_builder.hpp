@@ -77,7 +77,9 @@ public:
 
     /// Appends a link and its joint; returns the link's index. `IndexError`
     /// "Invalid parent link index {}" for a parent not yet added;
-    /// `SceneBuildError` for a joint kind outside 0..3.
+    /// `SceneBuildError` for a joint kind outside 0..3 and for an inertia
+    /// with a NaN or negative mass, a non-finite entry or a spatial inertia
+    /// that is not positive semi-definite.
     std::uint64_t add_link(const LowLinkDesc& desc);
 
     /// Appends a mocap body with pose `pose` (world to body); returns its index.

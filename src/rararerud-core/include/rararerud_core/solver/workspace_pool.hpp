@@ -46,10 +46,14 @@ protected:
         return nullptr;
     }
 
-    /// Evicts until `retained` more bytes fit, then keeps `workspace`.
+    /// Evicts the least recently used entries until `retained` more bytes fit.
+    void make_room(std::uint64_t retained) {
+        while (!entries_.empty() && sat_add(retained_total_, retained) > kWorkspacePoolBytes) evict_oldest();
+    }
+
+    /// Keeps `workspace`, used now; `make_room` comes first.
     W& insert(std::unique_ptr<W> workspace, std::size_t n, std::size_t num_equality, std::size_t num_unilateral,
               std::uint64_t retained) {
-        while (!entries_.empty() && sat_add(retained_total_, retained) > kWorkspacePoolBytes) evict_oldest();
         entries_.push_back({std::move(workspace), n, num_equality, num_unilateral, retained, clock_});
         retained_total_ = sat_add(retained_total_, retained);
         return *entries_.back().workspace;

@@ -178,7 +178,7 @@ void IslandedDynamicSystem::solve(const IslandSolveParams& params, SolveConstrai
     }
     const ParallelTask task{this, 0, count, 0.0};
     check::that(prefix_cost_sums[0] >= task.minus_cost, "prefix_cost_sums[0] >= minus_cost");
-    if (prefix_cost_sums.back() > kParallelCost && count >= 2) {
+    if (solve_in_parallel(prefix_cost_sums)) {
         parallel_for_job(task, params);
     } else {
         task.run_inner(params, vorrik_utils::mem::mem_pool());

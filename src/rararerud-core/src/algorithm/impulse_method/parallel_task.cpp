@@ -128,6 +128,10 @@ void ParallelTask::run_inner(const IslandSolveParams& params, vorrik_utils::mem:
     for (std::size_t i = begin; i < end; ++i) system->outputs[i] = solve_island(*system, i, params, pool);
 }
 
+bool solve_in_parallel(std::span<const double> prefix_cost_sums) {
+    return prefix_cost_sums.size() >= 2 && prefix_cost_sums.back() > kParallelCost;
+}
+
 void parallel_for_job(const ParallelTask& task, const IslandSolveParams& params) {
     vorrik_utils::thread_pool::native::thread_pool().run(
         [&] { tbb::this_task_arena::isolate([&] { run_job(task, params); }); });

@@ -21,10 +21,22 @@ float clamped_damping(const StiffnessDamping& spring, bool damping_clamp, float 
     return std::isnan(clamped) ? spring.d : clamped;
 }
 
-void require_positive_damping(float d) {
-    if (!(d > 0.0f)) {
-        vorrik_utils::panic("constraint spring damping must be positive, got {}", vorrik_utils::format::debug_f32(d));
+// The formulas below divide by the damping, by dmax and by the impedance
+// term; only where such a divisor is zero (or NaN) is there no answer to give.
+void require_nonzero_damping(float d) {
+    if (d == 0.0f || std::isnan(d)) {
+        vorrik_utils::panic("constraint spring damping must be non-zero, got {}", vorrik_utils::format::debug_f32(d));
     }
+}
+
+void require_nonzero_dmax(float dmax) {
+    if (dmax == 0.0f || std::isnan(dmax)) {
+        vorrik_utils::panic("impedance dmax must be non-zero, got {}", vorrik_utils::format::debug_f32(dmax));
+    }
+}
+
+void require_positive_impedance(float i) {
+    if (!(i > 0.0f)) vorrik_utils::panic("impedance must be positive, got {}", vorrik_utils::format::debug_f32(i));
 }
 
 /// A plain row (scale 1, nothing added, no bias, no restitution) bounded by `range`.
@@ -41,7 +53,7 @@ UnilateralForceParams with_range(ImpulseRange range) {
 }
 
 UnilateralForceParams acceleration_spring(float k, float d, ImpulseRange range, float x, float h) {
-    require_positive_damping(d);
+    require_nonzero_damping(d);
     UnilateralForceParams params = with_range(range);
     params.inv_eff_mass_scale = 1.0f + 1.0f / (d * h);
     params.velocity_bias = x * k / d;
@@ -85,7 +97,7 @@ UnilateralForceParams ranged_force(const ConstraintForceModel& model, ImpulseRan
                 return params;
             } else if constexpr (std::is_same_v<V, ConstraintForceModel::ForceSpring>) {
                 const StiffnessDamping& spring = variant.value;
-                require_positive_damping(spring.d);
+                require_nonzero_damping(spring.d);
                 UnilateralForceParams params = with_range(range);
                 params.inv_eff_mass_add = 1.0f / (spring.d * h);
                 params.velocity_bias = x * spring.k / spring.d;
@@ -100,15 +112,15 @@ UnilateralForceParams ranged_force(const ConstraintForceModel& model, ImpulseRan
                 if (!impedance_varies(curve) && std::fabs(curve.d0) < 0.001f) {
                     return acceleration_spring(spring.k, d, range, x, h);
                 }
-                if (!(curve.dmax > 0.0f)) {
-                    vorrik_utils::panic("impedance dmax must be positive, got {}",
-                                        vorrik_utils::format::debug_f32(curve.dmax));
-                }
-                // A negative damping would feed energy into the row.
-                const float damping = std::fmax(d, 0.0f);
-                const float i = std::fmax(impedance_value(curve, x), kMinImpedance);
+                require_nonzero_dmax(curve.dmax);
+                const float i = impedance_value(curve, x);
+                require_positive_impedance(i);
                 const float ratio = i / curve.dmax;
-                const float denominator = i + damping * ratio * h;
+                const float denominator = i + d * ratio * h;
+                if (denominator == 0.0f) {
+                    vorrik_utils::panic("impedance spring damping {} cancels the impedance {}",
+                                        vorrik_utils::format::debug_f32(d), vorrik_utils::format::debug_f32(i));
+                }
                 UnilateralForceParams params = with_range(range);
                 params.inv_eff_mass_scale = 1.0f + (1.0f - i) / denominator;
                 params.velocity_bias = (x * ratio * ratio * spring.k * h - velocity * i) / denominator;

@@ -92,6 +92,10 @@ void hand_back_impulses(graph::StepContext ctx, const ConstraintData& system_dat
 }  // namespace
 
 im::IslandSolveParams solve_params(const model::options::Options& options) {
+    return solve_params(options, im::solver_backend_from_env());
+}
+
+im::IslandSolveParams solve_params(const model::options::Options& options, im::SolverBackend backend) {
     return {
         .options =
             {
@@ -101,7 +105,7 @@ im::IslandSolveParams solve_params(const model::options::Options& options) {
                 .solver_type = static_cast<solver::SolverType>(options.solver_type),
             },
         .dt = options.timestep,
-        .backend = im::solver_backend_from_env(),
+        .backend = backend,
     };
 }
 
@@ -124,9 +128,11 @@ void SolveConstraints::run(graph::StepContext ctx) const {
             report = &ctx.state.components.get_mut<SolveConstraintsReport>();
         }
 
-        // The environment is read here, on the thread stepping the world, and
-        // never by the solver's worker threads.
-        system_data->system.solve(solve_params(options), report);
+        // The environment is read by the caller of the step or here, on the
+        // thread stepping the world, and never by the solver's worker threads.
+        const im::IslandSolveParams params =
+            ctx.solver_backend ? solve_params(options, *ctx.solver_backend) : solve_params(options);
+        system_data->system.solve(params, report);
 
         auto& dofs = query::query<data::kinematics::DofKinematics>(ctx.state.components);
         scatter(scene, hierarchy, system_data->system, dofs);

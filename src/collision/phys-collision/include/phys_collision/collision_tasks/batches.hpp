@@ -10,6 +10,8 @@
 #include "phys_collision/collision_tasks/batch_table.hpp"
 #include "phys_collision/collision_tasks/pairs.hpp"
 #include "phys_collision/collision_tasks/reduction.hpp"
+#include "phys_collision/collision_tasks/sdf_pair_config.hpp"
+#include "phys_collision/collision_tasks/sdf_pair_tester/task.hpp"
 #include "phys_collision/shape.hpp"
 
 #include <Eigen/Core>
@@ -116,10 +118,14 @@ public:
     ShapeBatches& batches() { return batches_; }
     const ShapeBatches& batches() const { return batches_; }
     BatchesReductionContext& reduction_context() { return reduction_; }
+    /// The settings of the SDF pair test, open to the caller before `execute`.
+    SdfPairConfig& sdf_pair_config() { return sdf_config_; }
 
 private:
     ShapeBatches batches_;
     BatchesReductionContext reduction_;
+    SdfPairConfig sdf_config_;
+    sdf_pair_tester::SdfPairTask sdf_task_;
     std::unordered_map<std::uint64_t, std::unique_ptr<CollisionShapePlugin>> plugins_;
 };
 

@@ -58,6 +58,9 @@ public:
     /// Sets how many sub-pairs of a concave key will report.
     void set_reduction_pair_count(PairKey key, std::uint64_t count);
 
+    /// The user value a live key was issued with.
+    std::uint64_t user_value(PairKey key) { return entry(key).user_value; }
+
     /// Routes one finished pair; keeps a copy of what it needs.
     void on_pair_complete(PairKey key, const ConvexContactManifold& manifold, CollisionCallBack& callback);
 

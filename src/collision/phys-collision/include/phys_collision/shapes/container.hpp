@@ -25,7 +25,7 @@ inline constexpr std::uint64_t SDF_KIND = 0x5df50001;
 /// The shapes of one kind T. T answers the `ShapeSetTrait` queries itself
 /// (`compute_aabb()`, `max_radius_and_max_angular_expansion()`, `raycast(ray)`,
 /// `contains_point_with_threshold(point, threshold)`,
-/// `signed_distance_to_point(point)`, `compute_volume()`).
+/// `signed_distance_to_point(point)` as an optional, `compute_volume()`).
 template <class T>
 class ShapeSet final : public ShapeSetTrait {
 public:
@@ -43,7 +43,7 @@ public:
                                                       float threshold) const override {
         return resolve(id).contains_point_with_threshold(point, threshold);
     }
-    float signed_distance_to_point(std::uint64_t id, const Eigen::Vector3f& point) const override {
+    std::optional<float> signed_distance_to_point(std::uint64_t id, const Eigen::Vector3f& point) const override {
         return resolve(id).signed_distance_to_point(point);
     }
     float compute_volume(std::uint64_t id) const override { return resolve(id).compute_volume(); }

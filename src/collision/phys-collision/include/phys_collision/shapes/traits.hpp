@@ -53,7 +53,9 @@ public:
     /// May throw `UnsupportedShapeQuery`, like `signed_distance_to_point`.
     virtual std::optional<bool> contains_point_with_threshold(std::uint64_t id, const Eigen::Vector3f& point,
                                                               float threshold) const = 0;
-    virtual float signed_distance_to_point(std::uint64_t id, const Eigen::Vector3f& point) const = 0;
+    /// Negative inside; none when the shape cannot tell (a failed query, or a
+    /// kind that answers no distance), never a made-up 0.
+    virtual std::optional<float> signed_distance_to_point(std::uint64_t id, const Eigen::Vector3f& point) const = 0;
     virtual float compute_volume(std::uint64_t id) const = 0;
 };
 

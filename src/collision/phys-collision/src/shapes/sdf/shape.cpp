@@ -50,4 +50,8 @@ std::optional<bool> SdfShape::contains_point_with_threshold(const Eigen::Vector3
     return *distance < 0.0f;
 }
 
+std::optional<RayHit> SdfShape::raycast(const Ray& ray) const {
+    return raycast(ray.origin, ray.direction, ray.max_distance, ray.solid != 0);
+}
+
 }  // namespace phys_collision::shapes::sdf::shape

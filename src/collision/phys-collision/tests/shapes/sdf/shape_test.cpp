@@ -39,12 +39,12 @@ SdfShape unqueryable_shape() {
 TEST(SdfShape, BoundsAndExpansionComeFromTheRootBound) {
     const SdfShape& sphere = sphere_shape();
     EXPECT_EQ(sphere.compute_aabb().max, Eigen::Vector3f(1, 1, 1));
-    EXPECT_EQ(sphere.root_bound_volume(), 8.0f);
+    EXPECT_EQ(sphere.compute_volume(), 8.0f);
     EXPECT_EQ(sphere.surface_bound().max, Eigen::Vector3f::Constant(kRadius));
     const SdfShape offset(
         SdfOctreeField::from_leaves(Aabb3{{-1, -2, 0}, {3, 1, 1}}, 0, {{{0, 0, 0, 0, 1, 1, 1, 1}, MortonKey{}}}),
         Aabb3{});
-    EXPECT_EQ(offset.root_bound_volume(), 12.0f);
+    EXPECT_EQ(offset.compute_volume(), 12.0f);
     const auto [radius, angular] = offset.max_radius_and_max_angular_expansion();
     EXPECT_FLOAT_EQ(radius, std::sqrt(14.0f));
     EXPECT_EQ(angular, radius);

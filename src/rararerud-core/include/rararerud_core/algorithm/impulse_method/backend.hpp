@@ -14,9 +14,10 @@ enum class SolverBackend : std::uint8_t { Automatic = 0, Sparse = 1, Dense = 2 }
 /// nothing (null) Automatic.
 SolverBackend solver_backend_from_value(const char* value);
 
-/// Reads `RARARERUD_SOLVER_BACKEND`. Called once per step by the solving
-/// stage on its own thread; the result travels in `IslandSolveParams`, so
-/// worker threads never read the environment.
+/// Reads `RARARERUD_SOLVER_BACKEND`. Called once per step call on the
+/// calling thread (once per batch by `step_batch`, else by the solving
+/// stage); the result travels in `IslandSolveParams`, so worker threads
+/// never read the environment.
 SolverBackend solver_backend_from_env();
 
 /// The PGS family goes sparse above this many rows.

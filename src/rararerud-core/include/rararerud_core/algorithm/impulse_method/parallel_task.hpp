@@ -8,6 +8,7 @@
 #include <vorrik_utils/mem/object.hpp>
 
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace rararerud_core::algorithm::impulse_method {
@@ -37,5 +38,9 @@ void parallel_for_job(const ParallelTask& task, const IslandSolveParams& params)
 
 inline constexpr double kSplitCost = 5000.0;
 inline constexpr double kParallelCost = 10000.0;
+
+/// Whether islands with these prefix costs are worth spreading over the
+/// worker pool: at least two of them, costing more than `kParallelCost`.
+bool solve_in_parallel(std::span<const double> prefix_cost_sums);
 
 }  // namespace rararerud_core::algorithm::impulse_method

@@ -20,10 +20,6 @@ struct ImpulseRange {
     float upper = 0.0f;
 };
 
-/// Smallest impedance a soft row is given: the row's compliance grows as
-/// 1 / impedance, and a zero impedance would divide by zero.
-inline constexpr float kMinImpedance = 1e-4f;
-
 /// Whether the curve changes with the error: |dmax − d0| ≥ 0.001 and width ≥ 0.001.
 bool impedance_varies(const Impedance& curve);
 
@@ -38,11 +34,12 @@ float impedance_value(const Impedance& curve, float error);
 /// time step `dt`; `damping_clamp` raises the damping of acceleration springs
 /// and impedance springs to at least 0.5·dt·k − 2/dt.
 ///
-/// Force and acceleration springs divide by their damping, which must be
-/// positive ("constraint spring damping must be positive, got {}"); an
-/// impedance spring divides by dmax, which must be positive ("impedance dmax
-/// must be positive, got {}"), takes a negative damping as 0 and an impedance
-/// below `kMinImpedance` as `kMinImpedance`.
+/// Only a divisor of the formulas that is zero stops the step: a zero or NaN
+/// spring damping ("constraint spring damping must be non-zero, got {}"), a
+/// zero or NaN dmax ("impedance dmax must be non-zero, got {}"), an impedance
+/// at or below zero ("impedance must be positive, got {}") and a damping that
+/// cancels the impedance term. Every other input, negative damping included,
+/// gives the formulas' own result.
 UnilateralForceParams ranged_force(const ConstraintForceModel& model, ImpulseRange range, bool damping_clamp,
                                    float error, float velocity, float dt);
 

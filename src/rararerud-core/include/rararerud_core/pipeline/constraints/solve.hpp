@@ -18,6 +18,10 @@ struct SolveConstraints {
     void run(graph::StepContext ctx) const;
 };
 
+/// The solve parameters of `options` with the matrix back end `backend`.
+algorithm::impulse_method::IslandSolveParams solve_params(const model::options::Options& options,
+                                                          algorithm::impulse_method::SolverBackend backend);
+
 /// The solve parameters of `options`, with the matrix back end read from
 /// `RARARERUD_SOLVER_BACKEND` on the calling thread: exactly "sparse" or
 /// "dense" forces that back end, anything else leaves the choice to the solver.

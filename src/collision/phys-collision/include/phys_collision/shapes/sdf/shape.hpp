@@ -3,6 +3,7 @@
 // The collision shape of a mesh cooked into a signed-distance octree.
 
 #include "phys_collision/shapes/sdf/octree.hpp"
+#include "phys_collision/shapes/traits.hpp"
 
 #include "phys_geom/aabb3.hpp"
 
@@ -16,11 +17,7 @@ namespace phys_collision::shapes::sdf::shape {
 using phys_geom::aabb3::Aabb3;
 
 /// A ray hit in the shape's frame: the hit point is origin + distance · direction.
-struct SdfRayHit {
-    float distance = 0.0f;
-    /// Unit length.
-    Eigen::Vector3f normal = Eigen::Vector3f::UnitX();
-};
+using SdfRayHit = RayHit;
 
 class SdfShape {
 public:
@@ -38,7 +35,7 @@ public:
     /// product. This is the padded box's volume, not the volume enclosed by the
     /// surface: nothing derives mass from it (SDF colliders take their mass
     /// from their mesh).
-    float root_bound_volume() const { return root_bound_volume_; }
+    float compute_volume() const { return root_bound_volume_; }
 
     /// Largest distance from the local origin to a corner of the root bound,
     /// as both the swept radius and the angular expansion.
@@ -59,6 +56,8 @@ public:
     /// when `skip_start_inside` is set. Field failures end the cast without a hit.
     std::optional<SdfRayHit> raycast(const Eigen::Vector3f& origin, const Eigen::Vector3f& direction,
                                      float max_distance, bool skip_start_inside) const;
+    /// The same cast as the shape container asks it.
+    std::optional<RayHit> raycast(const Ray& ray) const;
 
 private:
     octree::SdfOctreeField field_;

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the project with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-asan/ and runs every test under them: ctest, then pytest with the
+# sanitizer runtime preloaded into the interpreter and the interpreters it
+# starts (Python itself is not instrumented, and its own allocations at exit
+# are not leaks of ours). libstdc++ is preloaded with it: the runtime finds
+# the real __cxa_throw only in a library loaded before it starts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+sanitizers="-fsanitize=address,undefined"
+flags="$sanitizers -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython3_EXECUTABLE=/usr/bin/python3 \
+  -DRARARERUD_BUILD_BENCH=OFF \
+  "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
+  "-DCMAKE_EXE_LINKER_FLAGS=$sanitizers" "-DCMAKE_SHARED_LINKER_FLAGS=$sanitizers" \
+  "-DCMAKE_MODULE_LINKER_FLAGS=$sanitizers" >/dev/null
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+cmake --build build-asan
+
+export UBSAN_OPTIONS=print_stacktrace=1
+ctest --test-dir build-asan --output-on-failure --parallel "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+
+status=0
+LD_PRELOAD="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libstdc++.so)" ASAN_OPTIONS=detect_leaks=0 \
+  PYTHONPATH="$PWD/build-asan/python" /usr/bin/python3 -m pytest -q tests/python || status=$?
+# pytest's 5 means no tests were collected; that is not a failure.
+if [ "$status" -ne 0 ] && [ "$status" -ne 5 ]; then exit "$status"; fi

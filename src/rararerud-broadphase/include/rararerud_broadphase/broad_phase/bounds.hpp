@@ -1,0 +1,76 @@
+#pragma once
+
+// Boxes and poses as the broad phase sees them: per collider a local bound
+// (margin included) and a world bound, each either a box or, for an infinite
+// plane, something without extent.
+
+#include "phys_geom/aabb3.hpp"
+
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+
+#include <array>
+#include <optional>
+#include <variant>
+
+namespace rararerud_broadphase::broad_phase {
+
+using phys_geom::aabb3::Aabb3;
+
+/// A placement worked with: rotation (body axes as columns) and position.
+struct Frame {
+    Eigen::Matrix3f rotation = Eigen::Matrix3f::Identity();
+    Eigen::Vector3f position = Eigen::Vector3f::Zero();
+};
+
+/// A world pose as kept per collider: unit quaternion (x, y, z, w) and position.
+struct Pose {
+    std::array<float, 4> rotation{0.0f, 0.0f, 0.0f, 1.0f};
+    Eigen::Vector3f position = Eigen::Vector3f::Zero();
+
+    static Pose from(const Frame& frame) {
+        const Eigen::Quaternionf q(frame.rotation);
+        return {{q.x(), q.y(), q.z(), q.w()}, frame.position};
+    }
+    Eigen::Matrix3f rotation_matrix() const {
+        return Eigen::Quaternionf(rotation[3], rotation[0], rotation[1], rotation[2]).toRotationMatrix();
+    }
+};
+
+/// A collider without a finite box, with its broad-phase margin.
+struct InfiniteLocalBound {
+    float margin = 0.0f;
+};
+
+/// A collider's box in its own frame grown by its margin, or `InfiniteLocalBound`.
+using ColliderLocalBound = std::variant<Aabb3, InfiniteLocalBound>;
+
+/// A collider's world box, or for an infinite collider its world pose.
+using ColliderWorldBound = std::variant<Aabb3, Pose>;
+
+/// Strict overlap on all three axes: touching boxes do not overlap and a NaN
+/// comparison fails. Evaluated without branches: its outcome is hard to predict.
+inline bool overlaps(const Aabb3& a, const Aabb3& b) {
+    return (a.min.x() < b.max.x()) & (b.min.x() < a.max.x()) & (a.min.y() < b.max.y()) & (b.min.y() < a.max.y()) &
+           (a.min.z() < b.max.z()) & (b.min.z() < a.max.z());
+}
+
+inline Aabb3 merged(const Aabb3& a, const Aabb3& b) { return {a.min.cwiseMin(b.min), a.max.cwiseMax(b.max)}; }
+
+/// Unions `box` into `target`; the first box to reach an absent target becomes it.
+inline void union_into(std::optional<Aabb3>& target, const Aabb3& box) {
+    target = target ? merged(*target, box) : box;
+}
+
+/// The box of a finite world bound, or nullptr.
+inline const Aabb3* finite_box(const ColliderWorldBound& bound) { return std::get_if<Aabb3>(&bound); }
+
+/// Signed height above the plane (unit normal `normal`, offset `offset` =
+/// normal · point on plane) of the lowest point of `box` along the normal.
+inline float height_above_plane(const Aabb3& box, const Eigen::Vector3f& normal, float offset) {
+    float h = 0.0f;
+    for (int k = 0; k < 3; ++k) h += normal[k] * (normal[k] < 0.0f ? box.max[k] : box.min[k]);
+    return h - offset;
+}
+
+}  // namespace rararerud_broadphase::broad_phase

@@ -1,0 +1,291 @@
+#pragma once
+
+// The solve of `BvhBroadPhase`, included where a filter variant is instantiated.
+
+#include "rararerud_broadphase/broad_phase/bvh.hpp"
+#include "rararerud_broadphase/broad_phase/plane.hpp"
+
+#include "tarquen_profiler/custom_metrics.hpp"
+#include "tarquen_profiler/runtime_state.hpp"
+#include "vorrik_utils/check.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace rararerud_broadphase::broad_phase::bvh {
+
+using interface::node::NodeTable;
+
+/// Sets of this many ids or fewer are always enumerated pair by pair.
+inline constexpr std::size_t kEnumeratedSetLimit = 9;
+
+template <class F>
+class BvhSolver {
+public:
+    BvhSolver(const F& filter, SolveContext& ctx)
+        : traversal_(filter.traversal_filter),
+          pairs_(filter.pair_filter),
+          ctx_(ctx),
+          nodes_(ctx.querier.nodes),
+          table_(ctx.querier.colliders.masks),
+          tree_(ctx.acceleration.tree.nodes) {}
+
+    /// Node self boxes from the colliders' world boxes, then subtree boxes
+    /// in one backward pass (parents precede children).
+    void refit() {
+        const std::uint64_t n = nodes_.len();
+        if (n == 0) vorrik_utils::check::unreachable("a broad-phase scene without nodes");
+        tree_.assign(n, spatial_acc::bvh::BvhNode{});
+        tree_[0].self_aabb = ctx_.root_grid.bounds;
+        for (std::uint64_t c = 0; c < ctx_.querier.colliders.len(); ++c) {
+            const std::uint64_t node = nodes_.collider_node(c);
+            if (node == 0) continue;
+            if (const Aabb3* box = finite_box(ctx_.world_bounds.get(c))) union_into(tree_[node].self_aabb, *box);
+        }
+        for (std::uint64_t k = n; k-- > 0;) {
+            auto& node = tree_[k];
+            if (node.self_aabb) union_into(node.subtree_aabb, *node.self_aabb);
+            const std::optional<std::uint64_t> parent = nodes_.get_parent(k);
+            if (parent && node.subtree_aabb) union_into(tree_[*parent].subtree_aabb, *node.subtree_aabb);
+        }
+    }
+
+    void walk(spatial_acc::bvh::TestStack& stack) {
+        while (!stack.node_stack.empty()) {
+            const std::uint64_t n = stack.node_stack.back();
+            stack.node_stack.pop_back();
+            if (traversal_.accept_subtree(n)) {
+                const std::span<const std::uint64_t> children = nodes_.get_children(n);
+                for (const std::uint64_t c : children) {
+                    if (traversal_.accept_self_subtree(n, c)) stack.aabb_vs_node.emplace_back(n, c);
+                    stack.node_stack.push_back(c);
+                }
+                if (children.size() > 1) push_candidates(stack, children, nullptr, n == 0);
+            }
+            drain(stack);
+        }
+    }
+
+    void record_metrics() const {
+        namespace metrics = tarquen_profiler::custom_metrics::enable;
+        metrics::record_count("bvh_node_vs_node", static_cast<std::int64_t>(node_vs_node_steps_));
+        metrics::record_count("bvh_aabb_vs_node", static_cast<std::int64_t>(aabb_vs_node_steps_));
+    }
+
+    void plane_pass(spatial_acc::bvh::TestStack& stack) {
+        for (const std::uint64_t p : ctx_.infinite_colliders) stack.plane_vs_node.emplace_back(0, p);
+        // Entries of one plane come in runs: its bound is computed once per run.
+        std::uint64_t current = NodeTable::kNoParent;
+        PlaneBound plane{Eigen::Vector3f::Zero(), 0.0f, 0.0f};
+        std::uint64_t u = 0;
+        while (!stack.plane_vs_node.empty()) {
+            const auto [o, p] = stack.plane_vs_node.back();
+            stack.plane_vs_node.pop_back();
+            if (p != current) {
+                current = p;
+                plane = plane_bound(ctx_, p);
+                u = nodes_.collider_node(p);
+            }
+            const auto& node = tree_[o];
+            if (!node.subtree_aabb || !plane.reaches(*node.subtree_aabb)) continue;
+            if (traversal_.accept_self_pair(u, o) && node.self_aabb && plane.reaches(*node.self_aabb)) {
+                for (const std::uint64_t c : nodes_.get_colliders(o)) {
+                    if (c == p) continue;
+                    const Aabb3* box = finite_box(ctx_.world_bounds.get(c));
+                    if (box != nullptr && plane.reaches(*box)) offer(p, c);
+                }
+            }
+            for (const std::uint64_t c : nodes_.get_children(o)) {
+                if (traversal_.accept_self_subtree(u, c)) stack.plane_vs_node.emplace_back(c, p);
+            }
+        }
+    }
+
+private:
+    void drain(spatial_acc::bvh::TestStack& stack) {
+        for (;;) {
+            while (!stack.aabb_vs_node.empty()) {
+                const auto [x, y] = stack.aabb_vs_node.back();
+                stack.aabb_vs_node.pop_back();
+                self_vs_subtree(stack, x, y);
+            }
+            if (stack.node_vs_node.empty()) return;
+            const auto [a, b] = stack.node_vs_node.back();
+            stack.node_vs_node.pop_back();
+            subtree_vs_subtree(stack, a, b);
+        }
+    }
+
+    void self_vs_subtree(spatial_acc::bvh::TestStack& stack, std::uint64_t x, std::uint64_t y) {
+        ++aabb_vs_node_steps_;
+        if (!traversal_.accept_self_subtree(x, y)) return;
+        const auto& nx = tree_[x];
+        const auto& ny = tree_[y];
+        if (!ny.subtree_aabb || !nx.self_aabb || !overlaps(*nx.self_aabb, *ny.subtree_aabb)) return;
+        if (traversal_.accept_self_pair(x, y) && ny.self_aabb && overlaps(*ny.self_aabb, *nx.self_aabb)) {
+            test_self_aabb_intersect(x, y);
+        }
+        for (const std::uint64_t c : nodes_.get_children(y)) {
+            if (traversal_.accept_self_subtree(x, c)) stack.aabb_vs_node.emplace_back(x, c);
+        }
+    }
+
+    void subtree_vs_subtree(spatial_acc::bvh::TestStack& stack, std::uint64_t a, std::uint64_t b) {
+        ++node_vs_node_steps_;
+        if (!traversal_.accept_subtree_pair(a, b)) return;
+        const auto& na = tree_[a];
+        const auto& nb = tree_[b];
+        if (!na.subtree_aabb || !nb.subtree_aabb || !overlaps(*na.subtree_aabb, *nb.subtree_aabb)) return;
+        if (traversal_.accept_self_pair(a, b) && na.self_aabb && nb.self_aabb &&
+            overlaps(*na.self_aabb, *nb.self_aabb)) {
+            test_self_aabb_intersect(a, b);
+        }
+        const std::span<const std::uint64_t> children_a = nodes_.get_children(a);
+        const std::span<const std::uint64_t> children_b = nodes_.get_children(b);
+        for (const std::uint64_t c : children_b) {
+            if (traversal_.accept_self_subtree(a, c)) stack.aabb_vs_node.emplace_back(a, c);
+        }
+        for (const std::uint64_t c : children_a) {
+            if (traversal_.accept_self_subtree(b, c)) stack.aabb_vs_node.emplace_back(b, c);
+        }
+        if (!children_a.empty() && !children_b.empty()) push_candidates(stack, children_a, &children_b, false);
+    }
+
+    /// Candidate node pairs of `s` (against `t` when given), each smaller
+    /// index first, onto `node_vs_node` when the traversal filter accepts them.
+    void push_candidates(spatial_acc::bvh::TestStack& stack, std::span<const std::uint64_t> s,
+                         const std::span<const std::uint64_t>* t, bool use_grid) {
+        const auto push = [&](const OrderedPair& pair) {
+            if (traversal_.accept_subtree_pair(pair.first, pair.second)) {
+                stack.node_vs_node.emplace_back(pair.first, pair.second);
+            }
+        };
+        const bool gridded = use_grid && s.size() > kEnumeratedSetLimit &&
+                             (t == nullptr || t->size() > kEnumeratedSetLimit);
+        if (gridded) {
+            // The grid holds the subtree boxes: a candidate whose boxes do not
+            // overlap would stop at its first test, so it is not queued (when
+            // profiling, it is counted as that step). The queued steps keep
+            // their order.
+            const auto boxes = [&](std::uint64_t node) { return tree_[node].subtree_aabb; };
+            spatial_acc::grid::GridInfo& grid = ctx_.acceleration.grid;
+            if (!spatial_acc::grid::grid_build(grid, s, t, boxes)) return;
+            auto candidates = ctx_.pools.take<std::vector<OrderedPair>>();
+            using spatial_acc::grid::GridMember;
+            const auto overlapping = [](const GridMember& a, const GridMember& b) { return overlaps(a.box, b.box); };
+            const std::uint64_t grid_pairs = grid.for_each_pair_where(
+                overlapping,
+                [&](const GridMember& a, const GridMember& b) { candidates->push_back(OrderedPair::from({a.id, b.id})); });
+            if (tarquen_profiler::runtime_state::enabled()) {
+                grid.for_each_pair([&](const GridMember& a, const GridMember& b) {
+                    const OrderedPair pair = OrderedPair::from({a.id, b.id});
+                    if (!overlaps(a.box, b.box) && traversal_.accept_subtree_pair(pair.first, pair.second)) {
+                        ++node_vs_node_steps_;
+                    }
+                });
+                tarquen_profiler::custom_metrics::enable::record_count("grid_pairs",
+                                                                       static_cast<std::int64_t>(grid_pairs));
+            }
+            for (const OrderedPair& pair : *candidates) push(pair);
+        } else if (t == nullptr) {
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                for (std::size_t j = i + 1; j < s.size(); ++j) push(OrderedPair::from({s[i], s[j]}));
+            }
+        } else {
+            for (const std::uint64_t a : s) {
+                for (const std::uint64_t b : *t) {
+                    if (a != b) push(OrderedPair::from({a, b}));
+                }
+            }
+        }
+    }
+
+    /// Self colliders of `a` against those of `b`; their self boxes overlap.
+    void test_self_aabb_intersect(std::uint64_t a, std::uint64_t b) {
+        const std::span<const std::uint64_t> in_a = nodes_.get_colliders(a);
+        const std::span<const std::uint64_t> in_b = nodes_.get_colliders(b);
+        if (in_a.size() == 1 && in_b.size() == 1 && in_a[0] != in_b[0]) {
+            offer(in_a[0], in_b[0]);
+            return;
+        }
+        if (a == 0) {
+            test_root_colliders_vs_child_colliders(b);
+            return;
+        }
+        for (const std::uint64_t i : in_a) {
+            const Aabb3* box_i = finite_box(ctx_.world_bounds.get(i));
+            if (box_i == nullptr) continue;
+            for (const std::uint64_t j : in_b) {
+                if (i == j) continue;
+                const Aabb3* box_j = finite_box(ctx_.world_bounds.get(j));
+                if (box_j != nullptr && overlaps(*box_i, *box_j)) offer(i, j);
+            }
+        }
+    }
+
+    /// The root colliders near each collider of `y`, found through the root grid.
+    void test_root_colliders_vs_child_colliders(std::uint64_t y) {
+        const spatial_acc::grid::GridInfo& grid = ctx_.root_grid.grid;
+        for (const std::uint64_t c : nodes_.get_colliders(y)) {
+            const Aabb3* box = finite_box(ctx_.world_bounds.get(c));
+            if (box == nullptr) continue;
+            const spatial_acc::grid::CellRange range = grid.calc_cell_coords_bounds(*box);
+            if (range.empty()) continue;
+            const auto test = [&](std::uint64_t r) {
+                if (r == c) return;
+                const Aabb3* root_box = finite_box(ctx_.world_bounds.get(r));
+                if (root_box != nullptr && overlaps(*root_box, *box)) offer(r, c);
+            };
+            // Within one cell every root collider appears once.
+            if (range.first_u == range.last_u && range.first_v == range.last_v) {
+                if (const spatial_acc::grid::GridCell* cell = grid.find_cell(range.first_u, range.first_v)) {
+                    for (const auto& member : grid.list_a(*cell)) test(member.id);
+                }
+                continue;
+            }
+            // One set serves every root-collider test of the solve.
+            if (!near_roots_) near_roots_.emplace(ctx_.pools.take<std::vector<std::uint64_t>>());
+            std::vector<std::uint64_t>& near = **near_roots_;
+            for (std::uint64_t u = range.first_u; u <= range.last_u; ++u) {
+                for (std::uint64_t v = range.first_v; v <= range.last_v; ++v) {
+                    const spatial_acc::grid::GridCell* cell = grid.find_cell(u, v);
+                    if (cell == nullptr) continue;
+                    for (const auto& member : grid.list_a(*cell)) near.push_back(member.id);
+                }
+            }
+            std::sort(near.begin(), near.end());
+            near.erase(std::unique(near.begin(), near.end()), near.end());
+            for (const std::uint64_t r : near) test(r);
+            near.clear();
+        }
+    }
+
+    void offer(std::uint64_t i, std::uint64_t j) {
+        if (pairs_.accept_pair(table_, i, j)) ctx_.output.push_back(OrderedPair::from({i, j}));
+    }
+
+    const decltype(F::traversal_filter)& traversal_;
+    const decltype(F::pair_filter)& pairs_;
+    SolveContext& ctx_;
+    const interface::node::LinkQuerier& nodes_;
+    std::span<const filter::CollisionMasks> table_;
+    std::vector<spatial_acc::bvh::BvhNode>& tree_;
+    std::optional<vorrik_utils::mem::Guard<std::vector<std::uint64_t>>> near_roots_;
+    std::uint64_t node_vs_node_steps_ = 0;
+    std::uint64_t aabb_vs_node_steps_ = 0;
+};
+
+template <class F>
+void BvhBroadPhase<F>::solve(SolveContext& ctx) const {
+    ctx.output.clear();
+    BvhSolver<F> solver(filter, ctx);
+    solver.refit();
+    auto stack = ctx.pools.take<spatial_acc::bvh::TestStack>();
+    solver.walk(*stack);
+    solver.record_metrics();
+    solver.plane_pass(*stack);
+}
+
+}  // namespace rararerud_broadphase::broad_phase::bvh

@@ -1,0 +1,105 @@
+#pragma once
+
+// The node view of the broad phase: links 0 … L − 1 (0 the world link), then
+// mocap bodies L … L + M − 1, which count as children of node 0.
+
+#include "rararerud_broadphase/broad_phase/bounds.hpp"
+
+#include "rararerud_core/model/scene.hpp"
+
+#include "tarquen_math/spatial/transform.hpp"
+#include "vorrik_utils/check.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace rararerud_broadphase::interface::node {
+
+using broad_phase::Aabb3;
+using broad_phase::Frame;
+
+/// Every node at the identity pose.
+struct IdentityWorldPose {
+    Frame get_world_pose(std::uint64_t) const { return {}; }
+};
+
+/// The scene's tree as the broad phase walks it, in flat lists so that a
+/// walk touches little memory: per node its parent, children and colliders,
+/// and per collider its node.
+struct NodeTable {
+    static constexpr std::uint64_t kNoParent = ~std::uint64_t{0};
+
+    /// Where a node's children and colliders start in `children` and
+    /// `colliders`; node k's end where node k + 1's start.
+    struct Begin {
+        std::uint64_t children = 0;
+        std::uint64_t colliders = 0;
+    };
+
+    std::vector<std::uint64_t> parents;
+    /// One per node, then one past the last.
+    std::vector<Begin> begins;
+    std::vector<std::uint64_t> children;
+    std::vector<std::uint64_t> colliders;
+    std::vector<std::uint64_t> collider_nodes;
+
+    /// Node 0's children are `root_children`.
+    static NodeTable make(const rararerud_core::model::scene::LowPhyScene& scene,
+                          std::span<const std::uint64_t> root_children);
+};
+
+/// The nodes of one world's step: poses from its `GlobalTransforms`, tree
+/// shape from the model's node table, node boxes from the bounds in force.
+class LinkQuerier {
+public:
+    LinkQuerier(std::span<const tarquen_math::spatial::transform::PluckerTransform> transforms, const NodeTable& table,
+                std::span<const std::optional<Aabb3>> node_local_aabbs)
+        : transforms_(transforms), table_(table), node_local_aabbs_(node_local_aabbs) {}
+
+    /// The node's world pose (the transform's Eᵀ and r).
+    Frame get_world_pose(std::uint64_t node) const {
+        const auto& t = vorrik_utils::check::at(transforms_, node);
+        return {t.rotation.transpose(), t.translation};
+    }
+
+    /// A link's parent link (none for the world link); node 0 for a mocap node.
+    std::optional<std::uint64_t> get_parent(std::uint64_t node) const {
+        const std::uint64_t parent = table_.parents[node];
+        return parent == NodeTable::kNoParent ? std::nullopt : std::optional(parent);
+    }
+
+    /// Node 0: the root children; a link: its child links; a mocap node: none.
+    std::span<const std::uint64_t> get_children(std::uint64_t node) const {
+        const std::uint64_t first = begin(node).children;
+        return {table_.children.data() + first, table_.begins[node + 1].children - first};
+    }
+
+    /// The colliders the link or mocap body owns, in scene order.
+    std::span<const std::uint64_t> get_colliders(std::uint64_t node) const {
+        const std::uint64_t first = begin(node).colliders;
+        return {table_.colliders.data() + first, table_.begins[node + 1].colliders - first};
+    }
+
+    /// The node owning collider `c`.
+    std::uint64_t collider_node(std::uint64_t c) const { return vorrik_utils::check::at(table_.collider_nodes, c); }
+
+    const std::optional<Aabb3>& local_aabb(std::uint64_t node) const { return node_local_aabbs_[node]; }
+
+    std::uint64_t len() const { return table_.parents.size(); }
+    bool is_empty() const { return len() == 0; }
+
+private:
+    /// "index out of bounds" for a node at or beyond `len()`.
+    const NodeTable::Begin& begin(std::uint64_t node) const {
+        if (node >= len()) vorrik_utils::check::index_out_of_bounds(len(), node);
+        return table_.begins[node];
+    }
+
+    std::span<const tarquen_math::spatial::transform::PluckerTransform> transforms_;
+    const NodeTable& table_;
+    std::span<const std::optional<Aabb3>> node_local_aabbs_;
+};
+
+}  // namespace rararerud_broadphase::interface::node

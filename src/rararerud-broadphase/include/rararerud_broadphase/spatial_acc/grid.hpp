@@ -1,0 +1,203 @@
+#pragma once
+
+// A uniform two-dimensional grid over two world axes (the one of smallest
+// extent is dropped), about ten ids per cell, at least two cells per axis.
+// Ids enter every cell their box covers, into list A (first set) or list B
+// (second set); a pair of ids sharing cells is reported once, by the lowest
+// cell of the overlap of their cell ranges. Storage (staging list, cell
+// table, member lists) is cleared, never freed, so a steady rebuild
+// allocates nothing.
+
+#include "rararerud_broadphase/broad_phase/bounds.hpp"
+
+#include <Eigen/Core>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace rararerud_broadphase::spatial_acc::grid {
+
+using broad_phase::Aabb3;
+
+/// Inclusive cell range of a box; empty when a first index exceeds its last.
+struct CellRange {
+    std::uint64_t first_u = 0;
+    std::uint64_t last_u = 0;
+    std::uint64_t first_v = 0;
+    std::uint64_t last_v = 0;
+
+    bool empty() const { return first_u > last_u || first_v > last_v; }
+};
+
+/// An id in a cell with its box and the first cell of its range.
+struct GridMember {
+    std::uint64_t id = 0;
+    std::uint64_t first_u = 0;
+    std::uint64_t first_v = 0;
+    Aabb3 box;
+};
+
+/// An occupied cell: its members are list A then list B, from `begin`.
+struct GridCell {
+    std::uint64_t u = 0;
+    std::uint64_t v = 0;
+    std::uint32_t begin = 0;
+    std::uint32_t count_a = 0;
+    std::uint32_t count_b = 0;
+};
+
+class GridInfo {
+public:
+    /// Empty grid: no cells, dropped axis 2, zero origin, corner and counts.
+    void reset();
+
+    /// Lays the grid over `bounds` for `id_count` ids (ids without a box
+    /// included). `BroadPhaseError` when `bounds` is not finite.
+    void layout(const Aabb3& bounds, std::uint64_t id_count);
+
+    /// `BroadPhaseError` naming `box` unless all its corners are finite.
+    static void require_finite(const Aabb3& box);
+
+    /// Stages every id that `boxes(id)` (an optional box) gives a box into the
+    /// cells of its range, list B when `second_set`; `build_cells` groups them.
+    template <class Ids, class Boxes>
+    void insert_set(const Ids& ids, bool second_set, const Boxes& boxes) {
+        if (second_set) has_second_set_ = true;
+        for (const std::uint64_t id : ids) {
+            const std::optional<Aabb3> box = boxes(id);
+            if (box) stage(id, *box, second_set);
+        }
+    }
+
+    /// Groups the staged ids by cell, keeping insertion order in each list.
+    void build_cells();
+
+    /// The inclusive cell range of `box`; empty on a grid without cells.
+    CellRange calc_cell_coords_bounds(const Aabb3& box) const;
+
+    /// The occupied cell (u, v), or nullptr.
+    const GridCell* find_cell(std::uint64_t u, std::uint64_t v) const;
+
+    std::span<const GridMember> list_a(const GridCell& cell) const {
+        return {members_.data() + cell.begin, cell.count_a};
+    }
+    std::span<const GridMember> list_b(const GridCell& cell) const {
+        return {members_.data() + cell.begin + cell.count_a, cell.count_b};
+    }
+
+    /// Occupied cells in the order they were first entered.
+    std::span<const GridCell> occupied_cells() const { return cells_; }
+
+    /// Calls `emit(x, y)` with the two members once for every pair of ids
+    /// sharing a cell: within list A, or list A against list B once a second
+    /// set was inserted. Returns the number of such pairs.
+    template <class Emit>
+    std::uint64_t for_each_pair(Emit&& emit) const {
+        return for_each_pair_where([](const GridMember&, const GridMember&) { return true; }, emit);
+    }
+
+    /// `for_each_pair` emitting only the pairs for which `keep(x, y)` holds;
+    /// still returns the number of pairs sharing a cell.
+    template <class Keep, class Emit>
+    std::uint64_t for_each_pair_where(Keep&& keep, Emit&& emit) const {
+        std::uint64_t pairs = 0;
+        const auto visit = [&](const GridCell& cell, const GridMember& x, const GridMember& y) {
+            // Both tests are hard to predict: one branch on their conjunction.
+            const bool reported = reports_in(cell, x, y);
+            pairs += reported ? 1 : 0;
+            if (reported & keep(x, y)) emit(x, y);
+        };
+        for (const GridCell& cell : cells_) {
+            const std::span<const GridMember> a = list_a(cell);
+            if (has_second_set_) {
+                for (const GridMember& x : a) {
+                    for (const GridMember& y : list_b(cell)) visit(cell, x, y);
+                }
+            } else {
+                for (std::size_t i = 0; i < a.size(); ++i) {
+                    for (std::size_t j = i + 1; j < a.size(); ++j) visit(cell, a[i], a[j]);
+                }
+            }
+        }
+        return pairs;
+    }
+
+    std::uint64_t dropped_axis() const { return dropped_axis_; }
+    const Eigen::Vector2f& origin() const { return origin_; }
+    const Eigen::Vector2f& upper_corner() const { return upper_; }
+    const Eigen::Vector2f& cell_size() const { return cell_size_; }
+    std::uint64_t cells_u() const { return cells_u_; }
+    std::uint64_t cells_v() const { return cells_v_; }
+    bool has_second_set() const { return has_second_set_; }
+
+    /// The two kept world axes (u, v) for the dropped axis.
+    std::pair<int, int> kept_axes() const;
+
+private:
+    /// One id's entry into one cell; the id's member data is `entries_[entry]`.
+    struct Staged {
+        std::uint64_t u;
+        std::uint64_t v;
+        std::uint32_t entry;
+        std::uint32_t cell;
+        bool second;
+    };
+
+    static bool reports_in(const GridCell& cell, const GridMember& x, const GridMember& y) {
+        return (std::max(x.first_u, y.first_u) == cell.u) & (std::max(x.first_v, y.first_v) == cell.v);
+    }
+
+    void stage(std::uint64_t id, const Aabb3& box, bool second);
+    std::uint32_t find_or_add_cell(std::uint64_t u, std::uint64_t v);
+    std::size_t slot_of(std::uint64_t u, std::uint64_t v) const;
+
+    std::uint64_t dropped_axis_ = 2;
+    Eigen::Vector2f origin_ = Eigen::Vector2f::Zero();
+    Eigen::Vector2f upper_ = Eigen::Vector2f::Zero();
+    std::uint64_t cells_v_ = 0;
+    std::uint64_t cells_u_ = 0;
+    Eigen::Vector2f cell_size_ = Eigen::Vector2f::Zero();
+    bool has_second_set_ = false;
+
+    std::vector<GridMember> entries_;
+    std::vector<Staged> staged_;
+    /// Cell (u, v) → occupied-cell index: a dense table of u · cells_v + v
+    /// when the grid is small next to the ids, else open addressing
+    /// (power-of-two size, linear probing) in `table_`.
+    bool dense_ = false;
+    std::vector<std::uint32_t> table_;
+    std::vector<GridCell> cells_;
+    std::vector<GridMember> members_;
+};
+
+/// Rebuilds `grid` from the boxes of `first` (and `second`, when given, as
+/// list B); its pairs then come from `for_each_pair`. Nothing is laid out
+/// when no id has a box. `BroadPhaseError` for a box that is not finite.
+/// Returns whether the grid was laid out.
+template <class First, class Second, class Boxes>
+bool grid_build(GridInfo& grid, const First& first, const Second* second, const Boxes& boxes) {
+    grid.reset();
+    std::optional<Aabb3> bounds;
+    std::uint64_t count = 0;
+    auto gather = [&](const auto& ids) {
+        for (const std::uint64_t id : ids) {
+            ++count;
+            if (const std::optional<Aabb3> box = boxes(id)) {
+                GridInfo::require_finite(*box);
+                broad_phase::union_into(bounds, *box);
+            }
+        }
+    };
+    gather(first);
+    if (second != nullptr) gather(*second);
+    if (!bounds) return false;
+    grid.layout(*bounds, count);
+    grid.insert_set(first, false, boxes);
+    if (second != nullptr) grid.insert_set(*second, true, boxes);
+    grid.build_cells();
+    return true;
+}
+
+}  // namespace rararerud_broadphase::spatial_acc::grid

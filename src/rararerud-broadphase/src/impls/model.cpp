@@ -1,0 +1,105 @@
+#include "rararerud_broadphase/impls/model.hpp"
+
+#include "rararerud_broadphase/interface/collider.hpp"
+#include "rararerud_broadphase/interface/node.hpp"
+
+#include "phys_geom/obb3.hpp"
+#include "rararerud_core/index_error.hpp"
+#include "vorrik_utils/check.hpp"
+
+namespace rararerud_broadphase::impls::model {
+
+using rararerud_core::model::scene::LowPhyScene;
+
+ColliderLocalBound local_bound(const rararerud_core::model::collider::Shape& shape,
+                               const rararerud_core::model::Model& model, float margin) {
+    const std::optional<Aabb3> box = shape.local_box(model.components());
+    if (!box) return broad_phase::InfiniteLocalBound{margin};
+    const Eigen::Vector3f grow = Eigen::Vector3f::Constant(margin);
+    return Aabb3{box->min - grow, box->max + grow};
+}
+
+void add_to_node_box(std::vector<std::optional<Aabb3>>& node_boxes, const LowPhyScene& scene, std::uint64_t collider,
+                     const ColliderLocalBound& bound) {
+    const Aabb3* box = std::get_if<Aabb3>(&bound);
+    if (box == nullptr) return;
+    const auto& c = scene.colliders[collider];
+    const phys_geom::obb3::OrientedBoundingBox3 placed{
+        c.rotation, c.translation + c.rotation * ((box->min + box->max) * 0.5f), (box->max - box->min) * 0.5f};
+    broad_phase::union_into(vorrik_utils::check::at(node_boxes, interface::collider::owner_node(scene, collider)),
+                            placed.axis_aligned_bounding_box());
+}
+
+spatial_acc::bvh::RootColliderGrid root_collider_grid(const LowPhyScene& scene,
+                                                      std::span<const ColliderLocalBound> local_bounds) {
+    const interface::collider::ColliderQuerier colliders{scene, local_bounds, {}};
+    const std::vector<std::uint64_t>& roots = scene.links.at(0).colliders;
+    interface::collider::RootColliderWorldAabbs boxes;
+    for (const std::uint64_t r : roots) {
+        const broad_phase::ColliderWorldBound bound = colliders.calc_world_aabb(r, interface::node::IdentityWorldPose{});
+        const Aabb3* box = broad_phase::finite_box(bound);
+        boxes.boxes[r] = box ? std::optional<Aabb3>(*box) : std::nullopt;
+    }
+    return spatial_acc::bvh::RootColliderGrid::make(roots, boxes);
+}
+
+BroadPhaseModel BroadPhaseModel::make(const rararerud_core::model::Model& model, std::optional<float> margin_override) {
+    const auto& scene = model.components().get<LowPhyScene>();
+    BroadPhaseModel out;
+    out.node_local_aabbs.assign(scene.links.size() + scene.mocaps.size(), std::nullopt);
+    out.collider_local_bounds.reserve(scene.colliders.size());
+    for (std::uint64_t i = 0; i < scene.colliders.size(); ++i) {
+        const auto& c = scene.colliders[i];
+        const float margin = margin_override.value_or(c.margin);
+        out.collider_masks.push_back(c.mask);
+        out.collider_local_bounds.push_back(local_bound(c.shape, model, margin));
+        if (std::holds_alternative<broad_phase::InfiniteLocalBound>(out.collider_local_bounds.back())) {
+            out.infinite_colliders.push_back(i);
+        }
+        add_to_node_box(out.node_local_aabbs, scene, i, out.collider_local_bounds.back());
+    }
+    if (!scene.links.empty()) out.root_children = scene.links[0].children;
+    for (std::uint64_t m = 0; m < scene.mocaps.size(); ++m) out.root_children.push_back(scene.links.size() + m);
+    out.node_table = interface::node::NodeTable::make(scene, out.root_children);
+    out.root_collider_grid = model::root_collider_grid(scene, out.collider_local_bounds);
+    out.override_contact_margin = margin_override;
+    return out;
+}
+
+std::vector<std::optional<IgnoreCollisionGroup>> build_collider_ignore_groups(const LowPhyScene& scene,
+                                                                              const ApparentLinks& links) {
+    std::vector<std::optional<IgnoreCollisionGroup>> groups(scene.colliders.size());
+    for (std::uint64_t i = 0; i < groups.size(); ++i) {
+        const std::uint64_t geometry = vorrik_utils::check::at(links.collider_geometries, i);
+        if (geometry == rararerud_core::kNoIndex) continue;
+        std::optional<std::uint64_t> link = vorrik_utils::check::at(links.geometries, geometry).link;
+        while (link) {
+            const ApparentLinks::Link& l = vorrik_utils::check::at(links.links, *link);
+            if (l.disable_self_collision) groups[i] = *link;
+            link = l.parent;
+        }
+    }
+    return groups;
+}
+
+NodeIgnoreGroupSummaries build_node_ignore_group_summaries(
+    const LowPhyScene& scene, std::span<const std::optional<IgnoreCollisionGroup>> collider_groups,
+    std::uint64_t collider_count) {
+    const std::uint64_t links = scene.links.size();
+    const std::uint64_t nodes = links + scene.mocaps.size();
+    NodeIgnoreGroupSummaries out;
+    out.self.assign(nodes, IgnoreGroupSummary::empty());
+    for (std::uint64_t c = 0; c < collider_count; ++c) {
+        auto& summary = vorrik_utils::check::at(out.self, interface::collider::owner_node(scene, c));
+        summary = summary.with_collider(vorrik_utils::check::at(collider_groups, c));
+    }
+    out.subtree = out.self;
+    for (std::uint64_t k = nodes; k-- > 0;) {
+        std::optional<std::uint64_t> parent = k < links ? scene.links[k].parent : std::optional<std::uint64_t>(0);
+        if (!parent) continue;
+        out.subtree[*parent] = out.subtree[*parent].merged(out.subtree[k]);
+    }
+    return out;
+}
+
+}  // namespace rararerud_broadphase::impls::model

@@ -1,0 +1,188 @@
+#include "rararerud_broadphase/spatial_acc/grid.hpp"
+
+#include "rararerud_broadphase/broad_phase/error.hpp"
+
+#include "vorrik_utils/format.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace rararerud_broadphase::spatial_acc::grid {
+
+namespace {
+
+constexpr std::uint32_t kEmptySlot = std::numeric_limits<std::uint32_t>::max();
+constexpr float kMinExtent = 0.001f;
+constexpr std::uint64_t kIdsPerCell = 10;
+
+/// Float to signed integer: NaN gives 0, values beyond the range saturate.
+std::int64_t saturating_i64(float x) {
+    if (std::isnan(x)) return 0;
+    if (x >= 9.223372e18f) return std::numeric_limits<std::int64_t>::max();
+    if (x <= -9.223372e18f) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(x);
+}
+
+/// Float to unsigned integer: NaN and negatives give 0, large values saturate.
+std::uint64_t saturating_u64(double x) {
+    if (!(x > 0.0)) return 0;
+    if (x >= 1.8446744073709552e19) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(x);
+}
+
+std::string box_text(const Aabb3& box) {
+    const auto v = [](const Eigen::Vector3f& p) {
+        return vorrik_utils::format::list(std::array<float, 3>{p.x(), p.y(), p.z()}, vorrik_utils::format::debug_f32);
+    };
+    return fmt::format("min {} max {}", v(box.min), v(box.max));
+}
+
+/// First and last cell along one kept axis.
+std::pair<std::uint64_t, std::uint64_t> axis_cells(float a, float b, float origin, float cell, std::uint64_t n) {
+    const std::int64_t first = std::max<std::int64_t>(0, saturating_i64(std::floor((std::min(a, b) - origin) / cell)));
+    const float upper = std::ceil((std::max(a, b) - origin) / cell);
+    const std::int64_t last_raw = std::isnan(upper) ? -1 : saturating_i64(upper) - 1;
+    const std::int64_t last = std::clamp<std::int64_t>(last_raw, 0, static_cast<std::int64_t>(n - 1));
+    return {static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(last)};
+}
+
+}  // namespace
+
+void GridInfo::reset() {
+    dropped_axis_ = 2;
+    origin_.setZero();
+    upper_.setZero();
+    cells_u_ = 0;
+    cells_v_ = 0;
+    cell_size_.setZero();
+    has_second_set_ = false;
+    entries_.clear();
+    staged_.clear();
+    cells_.clear();
+    members_.clear();
+}
+
+std::pair<int, int> GridInfo::kept_axes() const {
+    if (dropped_axis_ == 0) return {1, 2};
+    if (dropped_axis_ == 1) return {0, 2};
+    return {0, 1};
+}
+
+void GridInfo::require_finite(const Aabb3& box) {
+    if (!box.min.allFinite() || !box.max.allFinite()) {
+        throw BroadPhaseError(fmt::format("broad-phase bounds are not finite: {}", box_text(box)));
+    }
+}
+
+void GridInfo::layout(const Aabb3& bounds, std::uint64_t id_count) {
+    require_finite(bounds);
+    const Eigen::Vector3f extent3 = bounds.max - bounds.min;
+    if (extent3.x() <= extent3.y() && extent3.x() <= extent3.z()) {
+        dropped_axis_ = 0;
+    } else if (extent3.y() <= extent3.z()) {
+        dropped_axis_ = 1;
+    } else {
+        dropped_axis_ = 2;
+    }
+    const auto [ku, kv] = kept_axes();
+    origin_ = {std::min(bounds.min[ku], bounds.max[ku]), std::min(bounds.min[kv], bounds.max[kv])};
+    upper_ = {std::max(bounds.min[ku], bounds.max[ku]), std::max(bounds.min[kv], bounds.max[kv])};
+    const Eigen::Vector2f extent = (upper_ - origin_).cwiseMax(kMinExtent);
+
+    const std::uint64_t target = std::max<std::uint64_t>(1, (id_count + kIdsPerCell - 1) / kIdsPerCell);
+    const std::uint64_t t = saturating_u64(
+        std::ceil(std::sqrt(static_cast<double>(target) * static_cast<double>(extent.x()) / extent.y())));
+    cells_u_ = std::max<std::uint64_t>(2, t);
+    cells_v_ = std::max<std::uint64_t>(2, t == 0 ? target : (target + t - 1) / t);
+    cell_size_ = {extent.x() / static_cast<float>(cells_u_), extent.y() / static_cast<float>(cells_v_)};
+}
+
+CellRange GridInfo::calc_cell_coords_bounds(const Aabb3& box) const {
+    if (cells_u_ == 0 || cells_v_ == 0) return {1, 0, 1, 0};
+    const auto [ku, kv] = kept_axes();
+    const auto [fu, lu] = axis_cells(box.min[ku], box.max[ku], origin_.x(), cell_size_.x(), cells_u_);
+    const auto [fv, lv] = axis_cells(box.min[kv], box.max[kv], origin_.y(), cell_size_.y(), cells_v_);
+    return {fu, lu, fv, lv};
+}
+
+void GridInfo::stage(std::uint64_t id, const Aabb3& box, bool second) {
+    const CellRange range = calc_cell_coords_bounds(box);
+    if (range.empty()) return;
+    const auto entry = static_cast<std::uint32_t>(entries_.size());
+    entries_.push_back({id, range.first_u, range.first_v, box});
+    for (std::uint64_t u = range.first_u; u <= range.last_u; ++u) {
+        for (std::uint64_t v = range.first_v; v <= range.last_v; ++v) staged_.push_back({u, v, entry, 0, second});
+    }
+}
+
+std::size_t GridInfo::slot_of(std::uint64_t u, std::uint64_t v) const {
+    if (dense_) return static_cast<std::size_t>(u * cells_v_ + v);
+    const std::uint64_t h = (u * 0x9E3779B97F4A7C15ULL) ^ (v * 0xC2B2AE3D27D4EB4FULL);
+    return static_cast<std::size_t>((h ^ (h >> 29)) & (table_.size() - 1));
+}
+
+std::uint32_t GridInfo::find_or_add_cell(std::uint64_t u, std::uint64_t v) {
+    for (std::size_t slot = slot_of(u, v);; slot = (slot + 1) & (table_.size() - 1)) {
+        const std::uint32_t index = table_[slot];
+        if (index == kEmptySlot) {
+            table_[slot] = static_cast<std::uint32_t>(cells_.size());
+            cells_.push_back({u, v, 0, 0, 0});
+            return table_[slot];
+        }
+        if (cells_[index].u == u && cells_[index].v == v) return index;
+    }
+}
+
+const GridCell* GridInfo::find_cell(std::uint64_t u, std::uint64_t v) const {
+    if (cells_.empty() || u >= cells_u_ || v >= cells_v_) return nullptr;
+    for (std::size_t slot = slot_of(u, v);; slot = (slot + 1) & (table_.size() - 1)) {
+        const std::uint32_t index = table_[slot];
+        if (index == kEmptySlot) return nullptr;
+        if (cells_[index].u == u && cells_[index].v == v) return &cells_[index];
+    }
+}
+
+void GridInfo::build_cells() {
+    cells_.clear();
+    members_.clear();
+    if (staged_.empty()) return;
+    // Every staged cell lies inside the grid, so a grid not much larger than
+    // the staged list is indexed directly; the table then never collides.
+    const std::uint64_t dense_cells =
+        cells_v_ != 0 && cells_u_ <= std::numeric_limits<std::uint64_t>::max() / cells_v_ ? cells_u_ * cells_v_ : 0;
+    dense_ = dense_cells != 0 && dense_cells <= 4 * staged_.size() + 1024;
+    table_.assign(dense_ ? std::bit_ceil(dense_cells) : std::bit_ceil(std::max<std::size_t>(16, 2 * staged_.size())),
+                  kEmptySlot);
+    for (Staged& s : staged_) {
+        s.cell = find_or_add_cell(s.u, s.v);
+        ++(s.second ? cells_[s.cell].count_b : cells_[s.cell].count_a);
+    }
+    std::uint32_t begin = 0;
+    for (GridCell& cell : cells_) {
+        cell.begin = begin;
+        begin += cell.count_a + cell.count_b;
+        cell.count_a = 0;
+        cell.count_b = 0;
+    }
+    members_.resize(begin);
+    // Second-set members are written after the first set's: the A counts
+    // are final once every first-set member is placed.
+    for (const Staged& s : staged_) {
+        if (s.second) continue;
+        GridCell& cell = cells_[s.cell];
+        members_[cell.begin + cell.count_a++] = entries_[s.entry];
+    }
+    for (const Staged& s : staged_) {
+        if (!s.second) continue;
+        GridCell& cell = cells_[s.cell];
+        members_[cell.begin + cell.count_a + cell.count_b++] = entries_[s.entry];
+    }
+    staged_.clear();
+    entries_.clear();
+}
+
+}  // namespace rararerud_broadphase::spatial_acc::grid

@@ -1,0 +1,103 @@
+#include "rararerud_broadphase/broad_phase/error.hpp"
+#include "rararerud_broadphase/spatial_acc/grid.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using rararerud_broadphase::broad_phase::Aabb3;
+using rararerud_broadphase::spatial_acc::grid::GridInfo;
+
+using Pairs = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+/// Grids `boxes` (ids = positions) and returns the reported pairs.
+Pairs solve(GridInfo& grid, const std::vector<Aabb3>& boxes) {
+    std::vector<std::uint64_t> ids(boxes.size());
+    for (std::uint64_t i = 0; i < ids.size(); ++i) ids[i] = i;
+    Pairs pairs;
+    const std::vector<std::uint64_t>* no_second_set = nullptr;
+    rararerud_broadphase::spatial_acc::grid::grid_build(
+        grid, ids, no_second_set, [&](std::uint64_t id) { return std::optional<Aabb3>(boxes[id]); });
+    grid.for_each_pair([&](const auto& a, const auto& b) { pairs.emplace_back(a.id, b.id); });
+    return pairs;
+}
+
+Aabb3 cube(float x, float y, float half = 0.01f) { return {{x - half, y - half, -half}, {x + half, y + half, half}}; }
+
+TEST(Grid, CellCountsFollowTheIdCountAndAspect) {
+    struct Case {
+        std::size_t ids;
+        float width, height;
+        std::uint64_t cells_u, cells_v;
+    };
+    for (const Case& c : {Case{1000, 4, 1, 20, 5}, Case{25, 1, 1, 2, 2}, Case{1, 1, 1, 2, 2}}) {
+        std::vector<Aabb3> boxes;
+        for (std::size_t i = 0; i < c.ids; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(std::max<std::size_t>(1, c.ids - 1));
+            boxes.push_back(cube(c.width * t, c.height * std::fmod(7.0f * t, 1.0f)));
+        }
+        boxes.front() = cube(0, 0);
+        boxes.back() = {{0, 0, -0.01f}, {c.width, c.height, 0.01f}};
+        GridInfo grid;
+        solve(grid, boxes);
+        EXPECT_EQ(grid.dropped_axis(), 2u);
+        EXPECT_EQ(grid.cells_u(), c.cells_u) << c.ids;
+        EXPECT_EQ(grid.cells_v(), c.cells_v) << c.ids;
+    }
+}
+
+TEST(Grid, FlatExtentIsDroppedAndNarrowExtentWidened) {
+    GridInfo grid;
+    solve(grid, {{{0, 0, 0}, {1, 0, 2}}, {{0.5f, 0, 0.5f}, {0.6f, 0, 0.6f}}});
+    EXPECT_EQ(grid.dropped_axis(), 1u);
+    solve(grid, {{{0, 0, 0}, {1, 0.0001f, 2}}, {{0, 0, 0}, {1, 1, 1}}});
+    EXPECT_EQ(grid.kept_axes(), (std::pair<int, int>{1, 2}));  // x has the smallest extent
+    solve(grid, {{{0, 0, 0}, {0.0002f, 1, 0.0002f}}});
+    EXPECT_EQ(grid.dropped_axis(), 0u);
+    EXPECT_FLOAT_EQ(grid.cell_size().y() * static_cast<float>(grid.cells_v()), 0.001f);
+}
+
+TEST(Grid, PairsSharingCellsAreReportedOnceAndBorderTouchesNever) {
+    GridInfo grid;
+    // Two large overlapping boxes share all four cells; two small boxes meet
+    // exactly on the cell border x = 1.
+    const std::vector<Aabb3> boxes = {{{0, 0, 0}, {2, 2, 0.1f}},
+                                      {{0.1f, 0.1f, 0}, {1.9f, 1.9f, 0.1f}},
+                                      {{0.8f, 1.5f, 0}, {1.0f, 1.6f, 0.1f}},
+                                      {{1.0f, 1.5f, 0}, {1.2f, 1.6f, 0.1f}}};
+    Pairs pairs = solve(grid, boxes);
+    std::sort(pairs.begin(), pairs.end());
+    EXPECT_EQ(pairs, (Pairs{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}}));
+}
+
+TEST(Grid, CellConversionsSaturate) {
+    GridInfo grid;
+    solve(grid, {{{0, 0, 0}, {1, 1, 0}}});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto r_nan = grid.calc_cell_coords_bounds({{nan, nan, nan}, {nan, nan, nan}});
+    EXPECT_EQ(r_nan.first_u, 0u);
+    EXPECT_EQ(r_nan.last_u, 0u);
+    const auto far = grid.calc_cell_coords_bounds({{1e30f, 1e30f, 0}, {2e30f, 2e30f, 0}});
+    EXPECT_TRUE(far.empty());
+    EXPECT_EQ(far.first_u, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+    const auto all = grid.calc_cell_coords_bounds({{-1e30f, -1e30f, 0}, {1e30f, 1e30f, 0}});
+    EXPECT_EQ(all.first_u, 0u);
+    EXPECT_EQ(all.last_u, grid.cells_u() - 1);
+}
+
+TEST(Grid, NonFiniteBoundsAreAnError) {
+    GridInfo grid;
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Aabb3& bad : {Aabb3{{0, 0, 0}, {inf, 1, 1}}, Aabb3{{nan, 0, 0}, {1, 1, 1}}}) {
+        EXPECT_THROW(solve(grid, {cube(0, 0), bad}), rararerud_broadphase::BroadPhaseError);
+    }
+}
+
+}  // namespace

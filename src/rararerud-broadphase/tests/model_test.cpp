@@ -1,0 +1,166 @@
+#include "fixture.hpp"
+
+#include "rararerud_broadphase/broad_phase/error.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace bp_test;
+using rararerud_broadphase::broad_phase::Aabb3;
+using rararerud_broadphase::broad_phase::InfiniteLocalBound;
+using rararerud_broadphase::broad_phase::bvh::IgnoreGroupSummary;
+namespace model_ns = rararerud_broadphase::impls::model;
+
+void expect_half_extents(const rararerud_broadphase::broad_phase::ColliderLocalBound& bound, const Eigen::Vector3f& half) {
+    const Aabb3* box = std::get_if<Aabb3>(&bound);
+    ASSERT_NE(box, nullptr);
+    EXPECT_LT((box->max - half).norm(), 1e-6f) << box->max.transpose();
+    EXPECT_LT((box->min + half).norm(), 1e-6f) << box->min.transpose();
+}
+
+TEST(BroadPhaseModel, MarginOrItsOverrideGrowsTheLocalBox) {
+    for (const std::optional<float> override_margin : {std::optional<float>(), std::optional<float>(0.01f)}) {
+        SceneMaker maker;
+        maker.add_collider(maker.add_free_body("ball"), {.shape = sphere(0.1f), .margin = 0.05f});
+        maker.options.override_contact_margin = override_margin;
+        rc::model::Model model = maker.finish();
+        const float half = override_margin ? 0.11f : 0.15f;
+        expect_half_extents(broad_model(model).collider_local_bounds[0], Eigen::Vector3f::Constant(half));
+    }
+}
+
+TEST(BroadPhaseModel, CapsulesExtendAlongTheUpAxis) {
+    struct Case {
+        std::uint64_t up;
+        float half_height;
+        Eigen::Vector3f half;
+    };
+    for (const Case& c : {Case{2, 0.2f, {0.1f, 0.1f, 0.3f}}, Case{1, 0.2f, {0.1f, 0.3f, 0.1f}},
+                          Case{2, 0.0f, {0.1f, 0.1f, 0.1f}}}) {
+        SceneMaker maker(c.up);
+        maker.add_collider(maker.add_free_body("capsule"), {.shape = {Shape::Capsule{c.half_height, 0.1f}}});
+        rc::model::Model model = maker.finish();
+        expect_half_extents(broad_model(model).collider_local_bounds[0], c.half);
+    }
+}
+
+TEST(BroadPhaseModel, PlanesAreInfiniteAndRootChildrenEndWithTheMocapNodes) {
+    SceneMaker maker;
+    const std::uint64_t ball = maker.add_free_body("ball");
+    const std::uint64_t mocap = maker.add_mocap();
+    maker.add_collider(0, {.shape = plane(), .margin = 0.02f});
+    maker.add_collider(0, {.shape = cuboid(1, 1, 1), .translation = {0, 0, 5}});
+    maker.add_collider(ball, {.shape = cuboid(0.1f, 0.2f, 0.3f), .translation = {1, 0, 0}});
+    maker.add_collider(ColliderParent::mocap(mocap));
+    rc::model::Model model = maker.finish();
+    const auto& broad = broad_model(model);
+
+    EXPECT_EQ(broad.infinite_colliders, std::vector<std::uint64_t>{0});
+    ASSERT_TRUE(std::holds_alternative<InfiniteLocalBound>(broad.collider_local_bounds[0]));
+    EXPECT_EQ(std::get<InfiniteLocalBound>(broad.collider_local_bounds[0]).margin, 0.02f);
+    // The plane is in no box: the root bounds are the cube's alone.
+    ASSERT_TRUE(broad.root_collider_grid.bounds);
+    EXPECT_EQ(broad.root_collider_grid.bounds->min, Eigen::Vector3f(-1, -1, 4));
+    EXPECT_EQ(broad.node_local_aabbs[0]->max, Eigen::Vector3f(1, 1, 6));
+    // Node boxes place the local boxes at the collider's pose.
+    EXPECT_EQ(broad.node_local_aabbs[ball]->min, Eigen::Vector3f(0.9f, -0.2f, -0.3f));
+    EXPECT_FALSE(broad.node_local_aabbs[ball - 1]);  // the virtual base has no collider
+    // World link's child links, then the mocap node.
+    EXPECT_EQ(broad.root_children, (std::vector<std::uint64_t>{ball - 1, ball + 1}));
+}
+
+struct IgnoreScene {
+    SceneMaker maker;
+    std::uint64_t a0, a1, b0, child0;
+
+    IgnoreScene() {
+        const std::uint64_t a = maker.add_link(0, "a");
+        const std::uint64_t b = maker.add_link(0, "b");
+        const std::uint64_t child = maker.add_link(b, "b_child");
+        a0 = maker.add_collider(a);
+        a1 = maker.add_collider(a);
+        b0 = maker.add_collider(b);
+        child0 = maker.add_collider(child);
+    }
+};
+
+TEST(BroadPhaseModel, IgnoresCoverOnlyTheTwoLinksOwnColliders) {
+    IgnoreScene s;
+    s.maker.options.collision_ignores = {{"a", "b"}, {"a", "a"}};
+    rc::model::Model model = s.maker.finish();
+    using rc::utils::OrderedPair;
+    const auto& pairs = broad_model(model).collision_ignores.pairs;
+    const std::unordered_set<OrderedPair, rararerud_broadphase::broad_phase::filter::OrderedPairHash> want = {
+        OrderedPair::from({s.a0, s.b0}), OrderedPair::from({s.a1, s.b0}), OrderedPair::from({s.a0, s.a1})};
+    EXPECT_EQ(pairs, want);
+    const auto& algorithm = *model.components().get<model_ns::BroadPhaseAlgorithm>().algorithm;
+    EXPECT_EQ(algorithm.debug_text(),
+              "BvhBroadPhase { filter: BvhFilterSet { traversal_filter: AllPairs, pair_filter: "
+              "(CollisionMaskPairFilter, CollisionIgnorePairFilter) } }");
+}
+
+TEST(BroadPhaseModel, UnknownIgnoredLinkIsRefusedAndTheModelStaysAsItWas) {
+    for (const std::array<std::string, 2>& entry : {std::array<std::string, 2>{"a", "nope"}, {"nope", "b"}}) {
+        IgnoreScene s;
+        s.maker.options.collision_ignores = {entry};
+        rc::model::Model model = s.maker.finish_without_broad_phase();
+        s.maker.options.links = s.maker.links;
+        try {
+            rararerud_broadphase::impls::builder::install_broad_phase(model, s.maker.options);
+            ADD_FAILURE() << "accepted";
+        } catch (const rararerud_broadphase::BroadPhaseCompileError& e) {
+            EXPECT_STREQ(e.what(), "invalid link id: nope");
+        }
+        EXPECT_FALSE(model.components().contains<model_ns::BroadPhaseModel>());
+        EXPECT_FALSE(model.components().contains<model_ns::BroadPhaseAlgorithm>());
+    }
+}
+
+TEST(BroadPhaseModel, TopmostSelfCollisionSwitchNamesTheGroup) {
+    SceneMaker maker;
+    const std::uint64_t robot = maker.add_free_body("robot");
+    const std::uint64_t arm = maker.add_link(robot, "arm");
+    const std::uint64_t other = maker.add_free_body("other");
+    const std::uint64_t mocap = maker.add_mocap();
+    maker.links.links[robot].disable_self_collision = true;
+    maker.links.links[arm].disable_self_collision = true;
+    const std::uint64_t c_robot = maker.add_collider(robot);
+    const std::uint64_t c_arm = maker.add_collider(arm);
+    const std::uint64_t c_other = maker.add_collider(other);
+    maker.add_collider(ColliderParent::mocap(mocap));
+    rc::model::Model model = maker.finish();
+    const auto& scene = model.components().get<rc::model::scene::LowPhyScene>();
+
+    const auto groups = model_ns::build_collider_ignore_groups(scene, maker.links);
+    EXPECT_EQ(groups[c_robot], std::optional<std::uint64_t>(robot));
+    EXPECT_EQ(groups[c_arm], std::optional<std::uint64_t>(robot));
+    EXPECT_EQ(groups[c_other], std::nullopt);
+
+    const auto summaries = model_ns::build_node_ignore_group_summaries(scene, groups, scene.colliders.size());
+    EXPECT_EQ(summaries.self[arm], IgnoreGroupSummary::single(robot));
+    EXPECT_EQ(summaries.subtree[robot - 1], IgnoreGroupSummary::single(robot));
+    EXPECT_EQ(summaries.subtree[other], IgnoreGroupSummary::ungrouped());
+    EXPECT_EQ(summaries.self[0], IgnoreGroupSummary::empty());
+    // The mocap body counts in node 0's subtree.
+    EXPECT_EQ(summaries.subtree[0], IgnoreGroupSummary::mixed());
+
+    const auto& algorithm = *model.components().get<model_ns::BroadPhaseAlgorithm>().algorithm;
+    EXPECT_EQ(algorithm.name(), "Bvh");
+    EXPECT_EQ(algorithm.debug_text(),
+              "BvhBroadPhase { filter: BvhFilterSet { traversal_filter: (BvhDisableSelfCollisionFilter), "
+              "pair_filter: (DisableSelfCollisionPairFilter, CollisionMaskPairFilter) } }");
+}
+
+TEST(BroadPhaseModel, PlainSceneGetsTheMaskFilterOnly) {
+    SceneMaker maker;
+    maker.add_collider(maker.add_free_body("ball"));
+    rc::model::Model model = maker.finish();
+    EXPECT_EQ(model.components().get<model_ns::BroadPhaseAlgorithm>().algorithm->debug_text(),
+              "BvhBroadPhase { filter: BvhFilterSet { traversal_filter: AllPairs, pair_filter: "
+              "CollisionMaskPairFilter } }");
+}
+
+}  // namespace
