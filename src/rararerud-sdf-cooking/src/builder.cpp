@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -113,11 +114,12 @@ std::vector<bvh::Triangle> collect_triangles(const common_compiler::MeshData& me
     return triangles;
 }
 
+// Triangle vertices are finite once collected, so plain min and max do.
 bool boxes_overlap_strictly(const bvh::Triangle& triangle, const Aabb3& box) {
     const auto& v = triangle.vertices;
     for (int axis = 0; axis < 3; ++axis) {
-        const float lo = std::fmin(std::fmin(v[0][axis], v[1][axis]), v[2][axis]);
-        const float hi = std::fmax(std::fmax(v[0][axis], v[1][axis]), v[2][axis]);
+        const float lo = std::min({v[0][axis], v[1][axis], v[2][axis]});
+        const float hi = std::max({v[0][axis], v[1][axis], v[2][axis]});
         if (!(box.min[axis] < hi && box.max[axis] > lo)) return false;
     }
     return true;
