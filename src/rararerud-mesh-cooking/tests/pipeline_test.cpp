@@ -5,6 +5,9 @@
 #include <phys_collision/shapes/container.hpp>
 #include <rararerud_mesh_cooking/pipeline.hpp>
 #include <rararerud_mesh_cooking/pipeline/runtime_shapes.hpp>
+#include <vorrik_log/log.hpp>
+#include <vorrik_log/runtime.hpp>
+#include <vorrik_log/sink/sink.hpp>
 
 #include <gtest/gtest.h>
 
@@ -56,8 +59,22 @@ std::size_t instance_of(const artifact::PreparedCollisionArtifacts& artifacts, c
     return ids.front();
 }
 
-// Each policy from a mesh file to a runtime shape in the shape container.
+// Collects the warnings of the cookers.
+class Warnings : public vorrik_log::sink::LogSink {
+public:
+    void on_record(const vorrik_log::sink::LogRecord& record) override {
+        if (record.target.starts_with("rararerud_mesh_cooking::toolkit")) messages.push_back(record.message);
+    }
+    std::vector<std::string> messages;
+};
+
+// Each policy from a mesh file to a runtime shape in the shape container;
+// every weakened collider is named in a warning.
 TEST(MeshCookingPipeline, PoliciesCookMeshFilesIntoRuntimeShapes) {
+    (void)vorrik_log::runtime::initialize(vorrik_log::Level::warn);
+    auto warnings = std::make_shared<Warnings>();
+    std::optional<vorrik_log::sink::SinkGuard> guard;
+    if (auto* controller = vorrik_log::runtime::controller()) guard.emplace(controller->register_sink(warnings));
     const auto cube = cc::test::unit_cube();
     const fs::path cube_file = write_file("cube.obj", cc::test::obj_text(cube, false, false));
     const fs::path square_file = write_file("square.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 1 3 4\n");
@@ -117,6 +134,15 @@ TEST(MeshCookingPipeline, PoliciesCookMeshFilesIntoRuntimeShapes) {
     EXPECT_NEAR(*shape->signed_distance_to_point(V(0.5f, 0.5f, 0.5f)), -0.5f, 1e-5f);
     EXPECT_NEAR(*shape->signed_distance_to_point(V(1.05f, 0.5f, 0.5f)), 0.05f, 1.2f / 64);
     EXPECT_EQ(shape->surface_bound().max, V(1, 1, 1));
+
+    ASSERT_TRUE(guard);
+    const std::string cube_name = fmt::format("\"{}#model_0\"", cube_file.string());
+    EXPECT_EQ(warnings->messages,
+              (std::vector<std::string>{
+                  fmt::format("mesh \"{}#model_0\" has degenerate bounds; using AABB convex hull fallback", square_file.string()),
+                  fmt::format("CoACD decomposition failed for mesh asset \"parts\" submesh {} (mesh id 0): convex "
+                              "decomposition is not available in this build",
+                              cube_name)}));
 }
 
 MeshCookingBuilder cube_builder(const std::vector<std::pair<std::string, cc::MeshTransform>>& sources, Policy policy) {

@@ -2,6 +2,9 @@
 
 #include <morton_octree/bound.hpp>
 #include <phys_collision/shapes/sdf/octree.hpp>
+#include <vorrik_log/log.hpp>
+#include <vorrik_log/runtime.hpp>
+#include <vorrik_log/sink/sink.hpp>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,32 @@ TEST(SdfOctreeCooking, RootMarginRefinementAndGrading) {
                 ASSERT_LE(std::abs(here - at(x, std::min(y + 1, n - 1), z)), 1);
                 ASSERT_LE(std::abs(here - at(x, y, std::min(z + 1, n - 1))), 1);
             }
+}
+
+// Collects the warnings of the SDF builder.
+class Warnings : public vorrik_log::sink::LogSink {
+public:
+    void on_record(const vorrik_log::sink::LogRecord& record) override {
+        if (record.target == "rararerud_sdf_cooking::builder") messages.push_back(record.message);
+    }
+    std::vector<std::string> messages;
+};
+
+TEST(SdfOctreeCooking, DegenerateTrianglesAreSkippedWithOneWarningSamplingEight) {
+    (void)vorrik_log::runtime::initialize(vorrik_log::Level::warn);
+    auto warnings = std::make_shared<Warnings>();
+    std::optional<vorrik_log::sink::SinkGuard> guard;
+    if (auto* controller = vorrik_log::runtime::controller()) guard.emplace(controller->register_sink(warnings));
+    cc::MeshData mesh = box_mesh(V(0, 0, 0), V(1, 1, 1));
+    mesh.vertices.emplace_back(0.5f, 0.5f, 0.5f);
+    mesh.vertices.emplace_back(0.5f, 0.5f, 0.5001f);
+    for (int i = 0; i < 9; ++i) mesh.triangles->push_back({8, 9, 8});
+    const SdfOctreeData data = build_sdf_octree_data(mesh, std::nullopt);
+    EXPECT_LT(leaf_at(data.octree, V(0.5f, 0.5f, 0.5f)).key.depth, kSdfMaxDepth);
+    ASSERT_TRUE(guard);
+    EXPECT_EQ(warnings->messages,
+              std::vector<std::string>{"SDF mesh 'box' skipped 9 degenerate triangles during SDF build; sample triangle "
+                                       "indices: [12, 13, 14, 15, 16, 17, 18, 19]"});
 }
 
 TEST(SdfOctreeCooking, RefusesUnusableMeshesWithTheirMessages) {
