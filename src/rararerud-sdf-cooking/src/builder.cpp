@@ -19,6 +19,8 @@ namespace {
 constexpr std::string_view kTarget = "rararerud_sdf_cooking::builder";
 constexpr float kDegenerateArea = 1.1920929e-7f;
 constexpr std::size_t kDegenerateSampleLimit = 8;
+// Share of a cell's extent by which the overlap test widens it.
+constexpr float kTouchPadding = 1.0f / (1 << 20);
 
 using morton_octree::error::MortonOctreeError;
 using morton_octree::key::MortonKey;
@@ -198,7 +200,12 @@ SdfCornerDistances SdfBuildContext::corner_distances_of(const Aabb3& box) {
     return distances;
 }
 
-CellTriangles SdfBuildContext::overlapping(const std::vector<std::uint32_t>& candidates, const Aabb3& box) const {
+CellTriangles SdfBuildContext::overlapping(const std::vector<std::uint32_t>& candidates, const Aabb3& cell) const {
+    // A triangle lying in a cell's face plane touches the cells on both
+    // sides; neither the strict box test nor the rounding of the exact test's
+    // centre and half extents may drop it from both.
+    const Eigen::Vector3f pad = (cell.max - cell.min) * kTouchPadding;
+    const Aabb3 box{cell.min - pad, cell.max + pad};
     CellTriangles entry;
     for (const std::uint32_t t : candidates) {
         const bvh::Triangle& triangle = bvh.triangles[t];

@@ -152,6 +152,19 @@ TEST(SdfOctreeCooking, RootMarginRefinementAndGrading) {
             }
 }
 
+// A flat square at z = 1 with the mesh spanning z in [0, 2] lies exactly on
+// the boundary between the two halves of the root box; the cells on both
+// sides of it are refined.
+TEST(SdfOctreeCooking, AFaceOnACellBoundaryRefinesBothSides) {
+    cc::MeshData mesh;
+    mesh.vertices = {V(0, 0, 0),       V(1, 0, 0),       V(0, 1, 0),       V(0, 0, 2),
+                     V(0.2f, 0.2f, 1), V(0.8f, 0.2f, 1), V(0.8f, 0.8f, 1), V(0.2f, 0.8f, 1)};
+    mesh.triangles = std::vector<cc::Triangle>{{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}, {4, 5, 6}, {4, 6, 7}};
+    const SdfOctreeData data = build_sdf_octree_data(mesh, std::nullopt);
+    EXPECT_EQ(leaf_at(data.octree, V(0.6f, 0.6f, 0.999f)).key.depth, kSdfMaxDepth);
+    EXPECT_EQ(leaf_at(data.octree, V(0.6f, 0.6f, 1.001f)).key.depth, kSdfMaxDepth);
+}
+
 // Collects the warnings of the SDF builder.
 class Warnings : public vorrik_log::sink::LogSink {
 public:
