@@ -143,6 +143,7 @@ TEST(MeshCookingPipeline, PoliciesCookMeshFilesIntoRuntimeShapes) {
                   fmt::format("CoACD decomposition failed for mesh asset \"parts\" submesh {} (mesh id 0): convex "
                               "decomposition is not available in this build",
                               cube_name)}));
+    fs::remove_all(cube_file.parent_path());
 }
 
 MeshCookingBuilder cube_builder(const std::vector<std::pair<std::string, cc::MeshTransform>>& sources, Policy policy) {
@@ -264,6 +265,21 @@ TEST(PreparedCollisionArtifacts, InstancesIndexAppendOnlyLists) {
     artifacts.insert_name_instance_ids(usage, {0});
     artifacts.insert_name_instance_ids(usage, {1});
     EXPECT_EQ(artifacts.name_instance_ids.at(usage), std::vector<std::size_t>{1});
+}
+
+TEST(CanonicalMeshSet, SourceBoundsFoldTransformedMeshBoundsOntoTheInitialBox) {
+    source::CanonicalMeshSet set;
+    set.meshes.resize(2);
+    set.meshes[0].bounds = {V(0, 0, 0), V(1, 1, 1)};
+    set.meshes[1].bounds = {V(-1, 2, 0), V(0, 3, 1)};
+    const phys_geom::aabb3::Aabb3 initial{V(0.5f, 0.5f, 0.5f), V(0.5f, 0.5f, 0.5f)};
+    const std::size_t both[] = {0, 1};
+    const auto box = set.source_bounds(both, V(0, 0, 10), std::nullopt, V(2, 1, 1), initial);
+    EXPECT_EQ(box.min, V(-2, 0, 0.5f));
+    EXPECT_EQ(box.max, V(2, 3, 11));
+    const auto untouched = set.source_bounds({}, std::nullopt, std::nullopt, std::nullopt, initial);
+    EXPECT_EQ(untouched.min, initial.min);
+    EXPECT_EQ(untouched.max, initial.max);
 }
 
 }  // namespace
