@@ -1,48 +1,20 @@
 // SDF octree cooking of a 10,000-triangle sphere at depth 6: one mesh on one
 // thread, and one mesh per worker of the shared pool at once.
 
+#include <support/meshes.hpp>
+
 #include <rararerud_sdf_cooking/builder.hpp>
 #include <vorrik_utils/thread_pool.hpp>
 
 #include <benchmark/benchmark.h>
-
-#include <cmath>
-#include <numbers>
 
 namespace {
 
 namespace cc = common_compiler;
 using rararerud_sdf_cooking::builder::build_sdf_octree_data;
 
-// A latitude-longitude sphere of radius 1: 2 · slices · (stacks - 1) triangles.
-cc::MeshData sphere(std::uint32_t slices, std::uint32_t stacks) {
-    cc::MeshData mesh;
-    mesh.vertices.emplace_back(0.0f, 0.0f, 1.0f);
-    for (std::uint32_t i = 1; i < stacks; ++i) {
-        for (std::uint32_t j = 0; j < slices; ++j) {
-            const double theta = std::numbers::pi * i / stacks, phi = 2.0 * std::numbers::pi * j / slices;
-            mesh.vertices.emplace_back(float(std::sin(theta) * std::cos(phi)), float(std::sin(theta) * std::sin(phi)),
-                                       float(std::cos(theta)));
-        }
-    }
-    const auto bottom = static_cast<std::uint32_t>(mesh.vertices.size());
-    mesh.vertices.emplace_back(0.0f, 0.0f, -1.0f);
-    const auto ring = [&](std::uint32_t i, std::uint32_t j) { return 1 + (i - 1) * slices + j % slices; };
-    std::vector<cc::Triangle> triangles;
-    for (std::uint32_t j = 0; j < slices; ++j) {
-        triangles.push_back({0, ring(1, j), ring(1, j + 1)});
-        triangles.push_back({bottom, ring(stacks - 1, j + 1), ring(stacks - 1, j)});
-        for (std::uint32_t i = 1; i + 1 < stacks; ++i) {
-            triangles.push_back({ring(i, j), ring(i + 1, j), ring(i + 1, j + 1)});
-            triangles.push_back({ring(i, j), ring(i + 1, j + 1), ring(i, j + 1)});
-        }
-    }
-    mesh.triangles = std::move(triangles);
-    return mesh;
-}
-
 const cc::MeshData& sphere_10k() {
-    static const cc::MeshData mesh = sphere(100, 51);
+    static const cc::MeshData mesh = rararerud_sdf_cooking::test::sphere_mesh(1.0f, 100, 51);
     return mesh;
 }
 

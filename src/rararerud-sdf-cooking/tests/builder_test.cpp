@@ -1,3 +1,5 @@
+#include "support/meshes.hpp"
+
 #include <rararerud_sdf_cooking/builder.hpp>
 
 #include <morton_octree/bound.hpp>
@@ -19,44 +21,8 @@ namespace {
 
 namespace cc = common_compiler;
 using V = Eigen::Vector3f;
-
-// The box [lo, hi] as 8 vertices and 12 outward triangles.
-cc::MeshData box_mesh(const V& lo, const V& hi) {
-    cc::MeshData mesh;
-    for (int i = 0; i < 8; ++i) mesh.vertices.emplace_back(i & 1 ? hi.x() : lo.x(), i & 2 ? hi.y() : lo.y(), i & 4 ? hi.z() : lo.z());
-    mesh.triangles = std::vector<cc::Triangle>{{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
-                                               {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
-    mesh.name = "box";
-    return mesh;
-}
-
-// A latitude-longitude sphere of radius `r` with its vertices on the sphere.
-cc::MeshData sphere_mesh(float r, std::uint32_t slices, std::uint32_t stacks) {
-    cc::MeshData mesh;
-    mesh.vertices.emplace_back(0.0f, 0.0f, r);
-    for (std::uint32_t i = 1; i < stacks; ++i) {
-        for (std::uint32_t j = 0; j < slices; ++j) {
-            const double theta = std::numbers::pi * i / stacks, phi = 2.0 * std::numbers::pi * j / slices;
-            mesh.vertices.emplace_back(float(r * std::sin(theta) * std::cos(phi)),
-                                       float(r * std::sin(theta) * std::sin(phi)), float(r * std::cos(theta)));
-        }
-    }
-    const auto bottom = static_cast<std::uint32_t>(mesh.vertices.size());
-    mesh.vertices.emplace_back(0.0f, 0.0f, -r);
-    const auto ring = [&](std::uint32_t i, std::uint32_t j) { return 1 + (i - 1) * slices + j % slices; };
-    std::vector<cc::Triangle> triangles;
-    for (std::uint32_t j = 0; j < slices; ++j) {
-        triangles.push_back({0, ring(1, j), ring(1, j + 1)});
-        triangles.push_back({bottom, ring(stacks - 1, j + 1), ring(stacks - 1, j)});
-        for (std::uint32_t i = 1; i + 1 < stacks; ++i) {
-            triangles.push_back({ring(i, j), ring(i + 1, j), ring(i + 1, j + 1)});
-            triangles.push_back({ring(i, j), ring(i + 1, j + 1), ring(i, j + 1)});
-        }
-    }
-    mesh.triangles = std::move(triangles);
-    mesh.name = "sphere";
-    return mesh;
-}
+using test::box_mesh;
+using test::sphere_mesh;
 
 float box_distance(const V& p, const V& lo, const V& hi) {
     const V q = (p - (lo + hi) / 2).cwiseAbs() - (hi - lo) / 2;
