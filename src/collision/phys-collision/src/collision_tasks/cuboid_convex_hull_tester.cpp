@@ -169,16 +169,7 @@ void ShapeWideTester<CuboidWide, ConvexHullWide>::test(const CuboidWide& a, cons
     for (std::size_t slot = 0; slot < 4; ++slot) {
         out.offsets[slot] = out.offsets[slot] - normal * out.depths[slot] + moved;
     }
-    const Vec3x4 witness_offset = pair.offset + rotation_b * (found.witness_on_a + shift) - normal * found.depth;
-    for (int k = 0; k < 4; ++k) {
-        if (!fallback[k]) continue;
-        out.offsets[0].set_lane(k, witness_offset.lane(k));
-        out.depths[0].set_lane(k, found.depth.lane(k));
-        out.feature_ids[0].set_lane(k, 0);
-        const Mask4 lane = Mask4::from_lanes(k == 0, k == 1, k == 2, k == 3);
-        out.flags[0] = out.flags[0] | lane;
-        for (std::size_t slot = 1; slot < 4; ++slot) out.flags[slot] = and_not(out.flags[slot], lane);
-    }
+    hull_common::write_witness_contacts(out, fallback, pair.offset, rotation_b, shift, normal, found);
 }
 
 }  // namespace phys_collision::collision_tasks

@@ -93,6 +93,9 @@ void ShapeWideTester<CylinderWide, ConvexHullWide>::test(const CylinderWide& a, 
                                                          const PairWideView& pair, Convex4ContactManifoldWide& out) {
     const shapes::ShapeContainer& container =
         container_or_panic(pair.container, "ShapeContainer is required for ConvexHullWide");
+    if (pair.pair_count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        vorrik_utils::panic("pair_count must in range");
+    }
     const lanes::Mat3x4 rotation_b = pair.rotation_b.to_matrix();
     const lanes::Mat3x4 axes = hull_common::transpose_mul(rotation_b, pair.rotation_a.to_matrix());
     const Vec3x4 shift = get_convexhull_shift_wide(b, container, pair.pair_count);
@@ -166,16 +169,7 @@ void ShapeWideTester<CylinderWide, ConvexHullWide>::test(const CylinderWide& a, 
     for (std::size_t slot = 0; slot < 4; ++slot) {
         if (out.flags[slot].any()) out.offsets[slot] = out.offsets[slot] + moved;
     }
-    const Vec3x4 witness_offset = pair.offset + rotation_b * (found.witness_on_a + shift) - normal * found.depth;
-    for (int k = 0; k < 4; ++k) {
-        if (!fallback[k]) continue;
-        out.offsets[0].set_lane(k, witness_offset.lane(k));
-        out.depths[0].set_lane(k, found.depth.lane(k));
-        out.feature_ids[0].set_lane(k, 0);
-        const Mask4 lane = Mask4::from_lanes(k == 0, k == 1, k == 2, k == 3);
-        out.flags[0] = out.flags[0] | lane;
-        for (std::size_t slot = 1; slot < 4; ++slot) out.flags[slot] = and_not(out.flags[slot], lane);
-    }
+    hull_common::write_witness_contacts(out, fallback, pair.offset, rotation_b, shift, normal, found);
 }
 
 }  // namespace phys_collision::collision_tasks

@@ -44,6 +44,15 @@ TEST_F(HullPairs, SphereAboveACubeHull) {
     EXPECT_EQ(got.contacts[0].feature_id, 0u);
 }
 
+TEST_F(HullPairs, HullNamedBeforeTheSphereIsUnflipped) {
+    const ConvexContactManifold got =
+        run_one(swapped(pair(sphere(0.5f), cube(), {0.0f, -0.9f, 0.0f})), 0.01f, store.container);
+    ASSERT_EQ(got.count, 1u);
+    EXPECT_LT((got.normal + Eigen::Vector3f::UnitY()).norm(), 1e-3f);
+    // On the cube's top face now, measured from the cube's centre.
+    EXPECT_LT((got.contacts[0].offset - Eigen::Vector3f(0.0f, 0.5f, 0.0f)).norm(), 1e-3f);
+}
+
 TEST_F(HullPairs, SphereCentredInTheHullIsPushedOutThroughAFace) {
     const ConvexContactManifold got = run_one(pair(sphere(0.2f), cube(), Eigen::Vector3f::Zero()), 0.01f, store.container);
     ASSERT_EQ(got.count, 1u);
