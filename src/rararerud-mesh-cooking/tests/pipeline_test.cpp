@@ -19,6 +19,8 @@ namespace rararerud_mesh_cooking::pipeline {
 namespace {
 
 namespace cc = common_compiler;
+namespace tsd = tarquen_scene_descriptor;
+using tsd::multibody::geom::ShapeType;
 namespace fs = std::filesystem;
 using Policy = cc::MeshCollisionCookPolicy;
 using V = Eigen::Vector3f;
@@ -49,8 +51,19 @@ void register_file(MeshCookingBuilder& builder, const std::string& source, const
     }
 }
 
-cc::Geometry geom(cc::ShapeType shape, std::string mesh, std::optional<V> scale = std::nullopt) {
-    return cc::Geometry{shape, std::move(mesh), scale, {}};
+tsd::multibody::geom::Geometry geom(ShapeType shape, std::optional<std::string> mesh,
+                                    std::optional<V> scale = std::nullopt) {
+    tsd::multibody::geom::Geometry g;
+    g.shape = shape;
+    g.mesh = std::move(mesh);
+    g.mesh_scale = scale;
+    return g;
+}
+
+tsd::multibody::Body body_of(std::vector<tsd::multibody::geom::Geometry> geoms) {
+    tsd::multibody::Body body;
+    body.link.geoms = std::move(geoms);
+    return body;
 }
 
 std::size_t instance_of(const artifact::PreparedCollisionArtifacts& artifacts, const std::string& name, bool is_sdf) {
@@ -85,13 +98,14 @@ TEST(MeshCookingPipeline, PoliciesCookMeshFilesIntoRuntimeShapes) {
     register_file(builder, "parts", cube_file, {}, Policy::ConvexDecomposition);
     register_file(builder, "field", cube_file, {}, Policy::Sdf);
 
-    cc::World world;
-    world.hierarchy.geoms = {geom(cc::ShapeType::Mesh, "hull"), geom(cc::ShapeType::Mesh, "flat")};
-    world.hierarchy.links = {{{geom(cc::ShapeType::Mesh, "parts"), geom(cc::ShapeType::Sdf, "field"),
-                               geom(cc::ShapeType::Mesh, "hull")}}};
+    tsd::World world;
+    world.hierarchy.geoms = {geom(ShapeType::Mesh, "hull"), geom(ShapeType::Mesh, "flat")};
+    world.hierarchy.bodies = {body_of({geom(ShapeType::Mesh, "parts")})};
+    world.hierarchy.bodies[0].link.children.push_back(
+        body_of({geom(ShapeType::Sdf, "field"), geom(ShapeType::Mesh, "hull")}).link);
     std::vector<std::pair<std::string, float>> progress;
     auto [set, artifacts] = std::move(builder).build(
-        cc::SimulateOption{}, world, [&](std::string_view stage, float share) { progress.emplace_back(stage, share); });
+        tsd::physics::SimulateOption{}, world, [&](std::string_view stage, float share) { progress.emplace_back(stage, share); });
 
     // The cube file is cleaned once and shared by three sources.
     ASSERT_EQ(set.meshes.size(), 2u);
@@ -162,14 +176,14 @@ TEST(MeshCookingPipeline, RequestsAreCookedOncePerScaleMeshAndPolicy) {
     cc::MeshTransform halved;
     halved.scale = V::Constant(0.5f);
     MeshCookingBuilder builder = cube_builder({{"a", {}}, {"b", halved}}, Policy::Default);
-    cc::World world;
-    world.hierarchy.geoms = {geom(cc::ShapeType::Mesh, "a"), geom(cc::ShapeType::Mesh, "a", V(1, 1, 1)),
-                             geom(cc::ShapeType::Mesh, "a", V(0, 2, 2)), geom(cc::ShapeType::Mesh, "a", V(nz, 2, 2)),
-                             geom(cc::ShapeType::Mesh, "b", V(2, 2, 2)), geom(cc::ShapeType::Sdf, "a")};
-    cc::Geometry ghost = geom(cc::ShapeType::Mesh, "unregistered");
+    tsd::World world;
+    world.hierarchy.geoms = {geom(ShapeType::Mesh, "a"), geom(ShapeType::Mesh, "a", V(1, 1, 1)),
+                             geom(ShapeType::Mesh, "a", V(0, 2, 2)), geom(ShapeType::Mesh, "a", V(nz, 2, 2)),
+                             geom(ShapeType::Mesh, "b", V(2, 2, 2)), geom(ShapeType::Sdf, "a")};
+    tsd::multibody::geom::Geometry ghost = geom(ShapeType::Mesh, "unregistered");
     ghost.collision_mask = {0, 0};
     world.hierarchy.geoms.push_back(ghost);
-    auto [set, artifacts] = std::move(builder).build(cc::SimulateOption{}, world, nullptr);
+    auto [set, artifacts] = std::move(builder).build(tsd::physics::SimulateOption{}, world, nullptr);
     // Unscaled (a, a x1, b x0.5x2), (0, 2, 2) with its negative zero, and the SDF.
     EXPECT_EQ(artifacts.instances.size(), 3u);
     EXPECT_EQ(artifacts.name_instance_ids.size(), 4u);
@@ -186,28 +200,28 @@ TEST(MeshCookingPipeline, FailuresCarryTheirTexts) {
     cc::MeshTransform huge;
     huge.scale = V(1e30f, 1, 1);
     struct Case {
-        std::vector<cc::Geometry> geoms;
+        std::vector<tsd::multibody::geom::Geometry> geoms;
         Policy policy;
         const char* message;
     };
     const Case cases[] = {
-        {{geom(cc::ShapeType::Mesh, "a", V(1, nan, 1))}, Policy::Default,
+        {{geom(ShapeType::Mesh, "a", V(1, nan, 1))}, Policy::Default,
          R"(mesh source "a" uses non-finite mesh scale [[1.0, NaN, 1.0]])"},
-        {{geom(cc::ShapeType::Mesh, "huge", V(1e30f, 1, 1))}, Policy::Default,
+        {{geom(ShapeType::Mesh, "huge", V(1e30f, 1, 1))}, Policy::Default,
          R"(mesh source "huge" uses non-finite mesh scale [[inf, 1.0, 1.0]])"},
-        {{geom(cc::ShapeType::Mesh, "a")}, Policy::Sdf,
+        {{geom(ShapeType::Mesh, "a")}, Policy::Sdf,
          R"(mesh geom Mesh references mesh source "a" whose default collision cooking policy Sdf does not provide a compatible convex path)"},
-        {{geom(cc::ShapeType::Sdf, "nobody")}, Policy::Default,
+        {{geom(ShapeType::Sdf, "nobody")}, Policy::Default,
          R"(mesh source "nobody" was not registered in MeshCookingBuilder)"},
-        {{cc::Geometry{cc::ShapeType::Mesh, std::nullopt, std::nullopt, {}}}, Policy::Default,
+        {{geom(ShapeType::Mesh, std::nullopt)}, Policy::Default,
          "mesh path is not specified"},
     };
     for (const Case& c : cases) {
-        cc::World world;
-        world.hierarchy.links = {{c.geoms}};
+        tsd::World world;
+        world.hierarchy.bodies = {body_of(c.geoms)};
         MeshCookingBuilder builder = cube_builder({{"a", {}}, {"huge", huge}}, c.policy);
         try {
-            std::move(builder).build(cc::SimulateOption{}, world, nullptr);
+            std::move(builder).build(tsd::physics::SimulateOption{}, world, nullptr);
             ADD_FAILURE() << "no error for " << c.message;
         } catch (const vorrik_utils::Error& e) {
             EXPECT_STREQ(e.what(), c.message);

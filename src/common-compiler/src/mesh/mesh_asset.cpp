@@ -15,22 +15,6 @@ const char* name_of(MeshCollisionCookPolicy policy) {
     vorrik_utils::check::unreachable();
 }
 
-const char* name_of(ShapeType shape) {
-    switch (shape) {
-        case ShapeType::Plane: return "Plane";
-        case ShapeType::Sphere: return "Sphere";
-        case ShapeType::Capsule: return "Capsule";
-        case ShapeType::Cylinder: return "Cylinder";
-        case ShapeType::Box: return "Box";
-        case ShapeType::Ellipsoid: return "Ellipsoid";
-        case ShapeType::Mesh: return "Mesh";
-        case ShapeType::HField: return "HField";
-        case ShapeType::InfinitePlane: return "InfinitePlane";
-        case ShapeType::Sdf: return "Sdf";
-    }
-    vorrik_utils::check::unreachable();
-}
-
 AssetPath AssetPath::with_in_file_path(std::string inner) const {
     AssetPath copy = *this;
     copy.in_file_path = std::move(inner);

@@ -11,6 +11,7 @@
 
 #include <common_compiler/mesh/mesh_asset.hpp>
 #include <common_compiler/mesh/mesh_data.hpp>
+#include <tarquen_scene_descriptor/world.hpp>
 
 #include <functional>
 #include <string_view>
@@ -42,7 +43,7 @@ using CookedMesh = std::variant<ConvexDecompositionCooked, SingleConvexCooked, A
 
 /// Cooks one request with its policy's cooker. Throws `MeshCookingError`.
 CookedMesh cook_mesh_request(const request::MeshCookRequest& request, const toolkit::CanonicalMesh& mesh,
-                             const common_compiler::CoACDConfig& config, std::size_t hull_budget);
+                             const tarquen_scene_descriptor::coacd::CoACDConfig& config, std::size_t hull_budget);
 
 class MeshCookingBuilder {
 public:
@@ -61,7 +62,7 @@ public:
     /// Consumes the builder. Throws `MeshCookingError`, or `LoadError` for a
     /// collidable mesh geometry without a mesh.
     std::pair<source::CanonicalMeshSet, artifact::PreparedCollisionArtifacts> build(
-        const common_compiler::SimulateOption& options, const common_compiler::World& world,
+        const tarquen_scene_descriptor::physics::SimulateOption& options, const tarquen_scene_descriptor::World& world,
         const ProgressReporter& progress) &&;
 
 private:

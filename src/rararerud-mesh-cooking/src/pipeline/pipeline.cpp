@@ -13,6 +13,7 @@ namespace rararerud_mesh_cooking::pipeline {
 namespace {
 
 namespace cc = common_compiler;
+namespace tsd = tarquen_scene_descriptor;
 using error::MeshCookingError;
 
 bool same_vector(const std::optional<Eigen::Vector3f>& a, const std::optional<Eigen::Vector3f>& b) {
@@ -73,7 +74,7 @@ cc::AssetPath canonical_path(const cc::AssetPath& path, const std::string& subme
 }
 
 CookedMesh cook_mesh_request(const request::MeshCookRequest& request, const toolkit::CanonicalMesh& mesh,
-                             const cc::CoACDConfig& config, std::size_t hull_budget) {
+                             const tsd::coacd::CoACDConfig& config, std::size_t hull_budget) {
     switch (request.policy) {
         case cc::MeshCollisionCookPolicy::Default: return cook_single_convex(request, mesh);
         case cc::MeshCollisionCookPolicy::ConvexDecomposition: {
@@ -124,7 +125,7 @@ void MeshCookingBuilder::register_source_mesh(const std::string& source_name, st
 }
 
 std::pair<source::CanonicalMeshSet, artifact::PreparedCollisionArtifacts> MeshCookingBuilder::build(
-    const cc::SimulateOption& options, const cc::World& world, const ProgressReporter& progress) && {
+    const tsd::physics::SimulateOption& options, const tsd::World& world, const ProgressReporter& progress) && {
     auto [requests, usage_requests] = request::collect_mesh_cook_requests(registrations_, world);
     const auto decomposition_total = static_cast<std::size_t>(
         std::count_if(requests.begin(), requests.end(), [](const request::MeshCookRequest& r) {

@@ -11,22 +11,27 @@ namespace rararerud_mesh_cooking::pipeline::request {
 namespace {
 
 namespace cc = common_compiler;
+namespace tsd = tarquen_scene_descriptor;
+using tsd::multibody::geom::Geometry;
+using tsd::multibody::geom::ShapeType;
 using error::MeshCookingError;
 using key::MeshScaleKey;
 
-bool takes_part(const cc::Geometry& geom) {
-    const bool mesh_like = geom.shape == cc::ShapeType::Mesh || geom.shape == cc::ShapeType::Sdf;
+bool takes_part(const Geometry& geom) {
+    const bool mesh_like = geom.shape == ShapeType::Mesh || geom.shape == ShapeType::Sdf;
     return mesh_like && !(geom.collision_mask.collide_group == 0 && geom.collision_mask.collide_with == 0);
 }
 
 template <class Visit>
-void iter_collidable_mesh_geoms(const cc::World& world, Visit&& visit) {
-    for (const cc::Geometry& geom : world.hierarchy.geoms) {
+void iter_collidable_mesh_geoms(const tsd::World& world, Visit&& visit) {
+    for (const Geometry& geom : world.hierarchy.geoms) {
         if (takes_part(geom)) visit(geom);
     }
-    for (const cc::Link& link : world.hierarchy.links) {
-        for (const cc::Geometry& geom : link.geoms) {
-            if (takes_part(geom)) visit(geom);
+    for (const tsd::multibody::Body& body : world.hierarchy.bodies) {
+        for (const tsd::multibody::Link* link : body.link.iter_links()) {
+            for (const Geometry& geom : link->geoms) {
+                if (takes_part(geom)) visit(geom);
+            }
         }
     }
 }
@@ -67,13 +72,13 @@ struct RequestKeyHash {
 }  // namespace
 
 std::pair<std::vector<MeshCookRequest>, UsageRequests> collect_mesh_cook_requests(const Registrations& registrations,
-                                                                                  const cc::World& world) {
+                                                                                  const tsd::World& world) {
     std::vector<MeshUsage> usages;
     std::unordered_set<key::MeshUsageKey, key::MeshUsageKeyHash> seen;
-    iter_collidable_mesh_geoms(world, [&](const cc::Geometry& geom) {
+    iter_collidable_mesh_geoms(world, [&](const Geometry& geom) {
         if (!geom.mesh) throw cc::LoadError::compile("mesh path is not specified");
         const MeshScaleKey scale_key = finite_scale_key(*geom.mesh, geom.mesh_scale);
-        const bool is_sdf = geom.shape == cc::ShapeType::Sdf;
+        const bool is_sdf = geom.shape == ShapeType::Sdf;
         if (seen.insert(key::MeshUsageKey{scale_key, *geom.mesh, is_sdf}).second) {
             usages.push_back(MeshUsage{*geom.mesh, geom.mesh_scale, is_sdf});
         }
@@ -90,7 +95,7 @@ std::pair<std::vector<MeshCookRequest>, UsageRequests> collect_mesh_cook_request
         if (!usage.is_sdf) {
             policy = registration.policy;
             if (policy == cc::MeshCollisionCookPolicy::Sdf) {
-                throw MeshCookingError(MeshCookingError::IncompatibleGeomPolicy{cc::ShapeType::Mesh, usage.name, policy});
+                throw MeshCookingError(MeshCookingError::IncompatibleGeomPolicy{ShapeType::Mesh, usage.name, policy});
             }
         }
         const std::optional<Eigen::Vector3f> scale = composed_scale(registration.info.transform.scale, usage.scale);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <common_compiler/mesh/mesh_asset.hpp>
+#include <tarquen_scene_descriptor/multibody/geom.hpp>
 #include <vorrik_utils/error.hpp>
 
 #include <Eigen/Core>
@@ -33,7 +34,7 @@ public:
         Eigen::Vector3f scale;
     };
     struct IncompatibleGeomPolicy {
-        common_compiler::ShapeType shape;
+        tarquen_scene_descriptor::multibody::geom::ShapeType shape;
         std::string source;
         common_compiler::MeshCollisionCookPolicy policy;
     };

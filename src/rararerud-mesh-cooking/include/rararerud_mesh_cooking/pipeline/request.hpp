@@ -7,6 +7,7 @@
 #include "rararerud_mesh_cooking/pipeline/source.hpp"
 
 #include <common_compiler/mesh/mesh_asset.hpp>
+#include <tarquen_scene_descriptor/world.hpp>
 
 #include <string>
 #include <unordered_map>
@@ -43,6 +44,6 @@ using UsageRequests = std::unordered_map<key::MeshUsageKey, std::vector<std::siz
 /// requests in the source's sub-mesh order. Throws `MeshCookingError`, or
 /// `LoadError` ("mesh path is not specified") for a geometry without a mesh.
 std::pair<std::vector<MeshCookRequest>, UsageRequests> collect_mesh_cook_requests(const Registrations& registrations,
-                                                                                  const common_compiler::World& world);
+                                                                                  const tarquen_scene_descriptor::World& world);
 
 }  // namespace rararerud_mesh_cooking::pipeline::request

@@ -3,7 +3,7 @@
 #include "rararerud_mesh_cooking/convex.hpp"
 #include "rararerud_mesh_cooking/toolkit/canonical_mesh.hpp"
 
-#include <common_compiler/mesh/mesh_asset.hpp>
+#include <tarquen_scene_descriptor/coacd.hpp>
 
 #include <optional>
 #include <string>
@@ -16,6 +16,6 @@ namespace rararerud_mesh_cooking::toolkit {
 /// cooks the single hull instead.
 std::optional<std::vector<convex::ConvexHullData>> cook_convex_decomposition(
     std::size_t canonical_id, const CanonicalMesh& mesh, const std::optional<Eigen::Vector3f>& scale,
-    const std::string& source_name, const common_compiler::CoACDConfig& config, std::size_t hull_budget);
+    const std::string& source_name, const tarquen_scene_descriptor::coacd::CoACDConfig& config, std::size_t hull_budget);
 
 }  // namespace rararerud_mesh_cooking::toolkit
