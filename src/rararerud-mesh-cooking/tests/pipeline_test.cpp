@@ -229,6 +229,14 @@ TEST(MeshCookingPipeline, FailuresCarryTheirTexts) {
     }
 }
 
+TEST(MeshCookingPipeline, CanonicalPathsReplaceThePathInsideTheFile) {
+    cc::AssetPath buffer = file_asset("scene");
+    buffer.in_memory = true;
+    buffer.in_file_path = "old";
+    EXPECT_EQ(canonical_path(buffer, "wheel").display(), "memory:scene#wheel");
+    EXPECT_EQ(canonical_path(file_asset("a/car.glb"), "body").display(), "a/car.glb#body");
+}
+
 TEST(MeshCookingPipeline, RegistrationsConflictOnlyWhenTheConfigDiffers) {
     const auto cube = cc::test::unit_cube();
     const cc::MeshData mesh{cube.positions, cube.triangles, std::nullopt, std::nullopt, std::nullopt, "cube"};
