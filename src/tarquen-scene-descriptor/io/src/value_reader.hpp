@@ -265,11 +265,13 @@ void read_value(Source& source, T& out) {
         read_unit_enum(source, out);
     } else if constexpr (is_unmodelled<T>::value) {
         source.fail("reading struct " + std::string(T::name) + " is not supported yet");
-    } else if constexpr (HasRecordForm<T> && record_form<T>().newtype) {
-        read_value(source, std::get<0>(vorrik_utils::fields::fields_of<T>()).of(out));
     } else {
         static_assert(HasRecordForm<T>, "no file form for this type");
-        read_record(source, table_of<T>(), &out);
+        if constexpr (record_form<T>().newtype) {
+            read_value(source, std::get<0>(vorrik_utils::fields::fields_of<T>()).of(out));
+        } else {
+            read_record(source, table_of<T>(), &out);
+        }
         if constexpr (HasReadCheck<T>) {
             if (auto failure = tsd_read_check(out)) source.fail(*failure);
         }

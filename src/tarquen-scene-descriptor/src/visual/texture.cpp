@@ -15,7 +15,7 @@ std::optional<std::string> check_sizes(std::string_view width_what, Size width, 
 }  // namespace
 
 std::optional<std::string> tsd_read_check(const BuildinAttr& attr) {
-    return check_sizes<double>("BuildinAttr `width`", attr.width, "BuildinAttr `height`", attr.height);
+    return check_sizes<float>("BuildinAttr `width`", attr.width, "BuildinAttr `height`", attr.height);
 }
 
 std::optional<std::string> tsd_read_check(const DynamicTextureDesc& desc) {

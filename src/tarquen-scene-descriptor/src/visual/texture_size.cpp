@@ -5,16 +5,22 @@
 #include <fmt/format.h>
 
 namespace tarquen_scene_descriptor::visual {
+namespace {
 
-std::optional<std::string> check_texture_size(std::string_view what, double size) {
-    if (size >= 0.0 && size <= kMaxTextureSize) return std::nullopt;
-    return fmt::format("{} must be within 0..={} pixels, got {}", what, kMaxTextureSize,
-                       vorrik_utils::format::display_f64(size));
+std::string out_of_bound(std::string_view what, const std::string& size) {
+    return fmt::format("{} must be within 0..={} pixels, got {}", what, kMaxTextureSize, size);
+}
+
+}  // namespace
+
+std::optional<std::string> check_texture_size(std::string_view what, float size) {
+    if (size >= 0.0f && size <= static_cast<float>(kMaxTextureSize)) return std::nullopt;
+    return out_of_bound(what, vorrik_utils::format::display_f32(size));
 }
 
 std::optional<std::string> check_texture_size(std::string_view what, std::uint64_t size) {
     if (size <= kMaxTextureSize) return std::nullopt;
-    return fmt::format("{} must be within 0..={} pixels, got {}", what, kMaxTextureSize, size);
+    return out_of_bound(what, std::to_string(size));
 }
 
 }  // namespace tarquen_scene_descriptor::visual

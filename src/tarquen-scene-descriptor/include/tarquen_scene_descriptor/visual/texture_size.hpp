@@ -15,7 +15,7 @@ inline constexpr std::uint32_t kMaxTextureSize = 16384;
 
 /// Empty, or "<what> must be within 0..=16384 pixels, got <size>" when the
 /// size is negative, above the bound or not a number.
-std::optional<std::string> check_texture_size(std::string_view what, double size);
+std::optional<std::string> check_texture_size(std::string_view what, float size);
 std::optional<std::string> check_texture_size(std::string_view what, std::uint64_t size);
 
 }  // namespace tarquen_scene_descriptor::visual
