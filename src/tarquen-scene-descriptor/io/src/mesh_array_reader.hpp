@@ -96,6 +96,18 @@ void read_mesh_list(Source& source, std::vector<V>& out, std::string_view expect
         }
         return;
     }
+    // Some writers store packed bytes as a text value; only bytes that are
+    // not UTF-8 and hold whole elements are taken that way.
+    if (source.peek() == Tag::Str) {
+        if (const auto bytes = source.take_non_utf8_text()) {
+            try {
+                out = MeshElement<V>::parse(*bytes);
+            } catch (const assets::BinaryMeshError&) {
+                source.fail_utf8(*bytes);
+            }
+            return;
+        }
+    }
     if (source.peek() != Tag::Array) source.invalid_type(expected);
     out.clear();
     const std::size_t count = source.begin_seq();

@@ -137,6 +137,11 @@ TEST(PackedMeshArrays, EachElementKindFromRawBytes) {
     EXPECT_EQ(mesh.validate(), "Mesh 'm' has inconsistent normal length: 0, expected 1");
 
     EXPECT_EQ(mp_mesh(mesh_data(zeros(36))).vertices.size(), 3u);
+    // The same vertex bytes as a text value, which they are not valid UTF-8 for.
+    const std::string text_vertex = hex("96 ac 00 00 80 3f 00 00 00 40 00 00 40 40 c0 c0 c0 c0 a1 6d");
+    EXPECT_EQ(read<MeshData>(text_vertex, Format::MessagePack).vertices[0], Eigen::Vector3f(1, 2, 3));
+    const std::string short_text = hex("96 ab 00 00 80 3f 00 00 00 40 00 00 40 c0 c0 c0 c0 a1 6d");
+    EXPECT_EQ(error_of<MeshData>(short_text, Format::MessagePack).rfind("string found to be invalid utf8", 0), 0u);
     EXPECT_EQ(mp_mesh(mesh_data(json::array({bytes({1, 2, 3})}))).vertices[0], Eigen::Vector3f(1, 2, 3));
 }
 
