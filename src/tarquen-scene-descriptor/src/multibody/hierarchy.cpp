@@ -78,6 +78,16 @@ std::optional<std::string> Hierarchy::validate() const {
                                *failure);
         }
     }
+    for (const GaussianSplat& splat : gaussian_splats) {
+        if (auto failure = splat.validate()) return failure;
+    }
+    for (const Body& body : bodies) {
+        for (const Link* link : body.link.iter_links()) {
+            for (const GaussianSplat& splat : link->gaussian_splats) {
+                if (auto failure = splat.validate()) return failure;
+            }
+        }
+    }
     return std::nullopt;
 }
 
