@@ -3,6 +3,7 @@
 #include "tarquen_scene_descriptor/assets/asset_specs.hpp"
 #include "tarquen_scene_descriptor/assets/binary_mesh.hpp"
 #include "tarquen_scene_descriptor/assets/mesh_data.hpp"
+#include "vorrik_utils/merge.hpp"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,36 @@ TEST(AssetSpecs, PathsToLoadAndToRewrite) {
         rewritten.push_back(path->string());
     }
     EXPECT_EQ(rewritten, (std::vector<std::string>{"dir/m.obj", "dir/t.png", "dir/h.png", "dir/c.ply"}));
+}
+
+TEST(AssetSpecs, MergeTakesFieldsInOrderAndStopsAtTheFirstConflict) {
+    using vorrik_utils::merge::MergeStrategy;
+    const auto catalog = [](const char* mesh, const char* skybox) {
+        AssetSpecs assets;
+        std::get<MeshSource::Buffer>(assets.meshes[mesh].source.value).data.name = skybox;
+        assets.skybox = skybox;
+        assets.hfields[skybox];
+        return assets;
+    };
+    AssetSpecs kept = catalog("a", "mine");
+    vorrik_utils::merge::merge(kept, catalog("a", "theirs"), MergeStrategy::Keep);
+    EXPECT_EQ(std::get<MeshSource::Buffer>(kept.meshes.at("a").source.value).data.name, "mine");
+    EXPECT_EQ(kept.hfields.size(), 2u);
+
+    AssetSpecs strict = catalog("a", "mine");
+    strict.skybox.reset();
+    try {
+        vorrik_utils::merge::merge(strict, catalog("a", "theirs"), MergeStrategy::NoConflict);
+        ADD_FAILURE() << "no conflict reported";
+    } catch (const vorrik_utils::merge::MergeError& e) {
+        EXPECT_STREQ(e.what(), "Conflict key found during merge_no_conflict: a");
+    }
+    EXPECT_FALSE(strict.skybox);
+    EXPECT_EQ(strict.hfields.size(), 1u);
+
+    AssetSpecs no_sky;
+    vorrik_utils::merge::merge(no_sky, catalog("b", "sky"), MergeStrategy::NoConflict);
+    EXPECT_EQ(no_sky.skybox, "sky");
 }
 
 TEST(AssetPath, DisplayAndInFilePath) {
