@@ -26,6 +26,22 @@ MeshData square() {
     return mesh;
 }
 
+TEST(AssetDefaults, NewRecordsHoldTheirDefaults) {
+    const MeshAsset asset;
+    const MeshData& data = std::get<MeshSource::Buffer>(asset.source.value).data;
+    EXPECT_TRUE(data.vertices.empty() && data.name.empty());
+    EXPECT_FALSE(data.triangles || data.texcoord || data.normal || data.tangents);
+    EXPECT_FALSE(asset.transform.position || asset.transform.rotation || asset.transform.scale);
+    EXPECT_EQ(asset.collision_cooking, MeshCollisionCookPolicy::Default);
+
+    const HFieldSource hfield;
+    EXPECT_EQ(hfield, (HFieldSource{0, 0, {1, 1}, 1, {HFieldSourceType::Buffer{{}, ""}}}));
+    const AssetSpecs assets;
+    EXPECT_TRUE(assets.meshes.empty() && assets.materials.empty() && assets.textures.empty() &&
+                assets.hfields.empty() && assets.gaussian_clouds.empty());
+    EXPECT_FALSE(assets.skybox);
+}
+
 TEST(MeshData, ValidateReportsTheFirstBrokenRule) {
     struct Case {
         const char* what;

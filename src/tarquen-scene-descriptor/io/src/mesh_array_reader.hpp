@@ -96,8 +96,8 @@ void read_mesh_list(Source& source, std::vector<V>& out, std::string_view expect
         }
         return;
     }
-    // Some writers store packed bytes as a text value; only bytes that are
-    // not UTF-8 and hold whole elements are taken that way.
+    // A MessagePack text value that is not UTF-8 is taken as packed bytes;
+    // when they hold no whole number of elements the text error stands.
     if (source.peek() == Tag::Str) {
         if (const auto bytes = source.take_non_utf8_text()) {
             try {
