@@ -1,8 +1,7 @@
 #pragma once
 
-// Elements of a scene whose records this build does not hold yet (assets,
-// actuators, visual settings, sensors, tendons, equality constraints, and
-// the lights and Gaussian splats of the link tree). Their place in a
+// Elements of a scene whose records this build does not hold yet
+// (actuators, sensors, tendons, equality constraints). Their place in a
 // record is kept so that keys and positions stay right; a file that gives
 // one a value is refused rather than read with the value dropped.
 

@@ -2,6 +2,7 @@
 
 // The root record of the scene descriptor: one whole scene as plain data.
 
+#include "tarquen_scene_descriptor/assets/asset_specs.hpp"
 #include "tarquen_scene_descriptor/collision.hpp"
 #include "tarquen_scene_descriptor/extension.hpp"
 #include "tarquen_scene_descriptor/free_camera.hpp"
@@ -11,6 +12,7 @@
 #include "tarquen_scene_descriptor/physics.hpp"
 #include "tarquen_scene_descriptor/record_form.hpp"
 #include "tarquen_scene_descriptor/unmodelled.hpp"
+#include "tarquen_scene_descriptor/visual/settings.hpp"
 #include "vorrik_utils/fields.hpp"
 
 #include <filesystem>
@@ -20,10 +22,10 @@
 
 namespace tarquen_scene_descriptor {
 
-using AssetSpecs = Unmodelled<"AssetSpecs">;
+using assets::AssetSpecs;
 using Actuator = Unmodelled<"Actuator">;
 using EqualityConstraintSet = Unmodelled<"EqualityConstraintSet">;
-using Visual = Unmodelled<"Visual">;
+using visual::Visual;
 using SensorSet = Unmodelled<"SensorSet">;
 using TendonSet = Unmodelled<"TendonSet">;
 

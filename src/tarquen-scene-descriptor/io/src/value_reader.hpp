@@ -4,6 +4,7 @@
 // Records come from their `VORRIK_FIELDS` description and `RecordForm`;
 // included only where the readers are instantiated.
 
+#include "mesh_array_reader.hpp"
 #include "msgpack_source.hpp"
 #include "record_reader.hpp"
 #include "source.hpp"
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -48,6 +50,11 @@ template <class T>
 struct is_vector<std::vector<T>> : std::true_type {};
 
 template <class T>
+struct is_text_set : std::false_type {};
+template <>
+struct is_text_set<std::set<std::string>> : std::true_type {};
+
+template <class T>
 struct is_array : std::false_type {};
 template <class T, std::size_t N>
 struct is_array<std::array<T, N>> : std::true_type {};
@@ -68,6 +75,25 @@ void read_field(Source& source, void* record) {
     read_value(source, field.of(*static_cast<R*>(record)));
 }
 
+template <class R, std::size_t I>
+using field_type = typename std::tuple_element_t<I, decltype(vorrik_utils::fields::fields_of<R>())>::member_type;
+
+/// A mesh list of a record with `packed_arrays`.
+template <class R, std::size_t I>
+void read_packed_field(Source& source, void* record) {
+    constexpr auto field = std::get<I>(vorrik_utils::fields::fields_of<R>());
+    read_mesh_array(source, field.of(*static_cast<R*>(record)));
+}
+
+template <class R, std::size_t I>
+constexpr auto field_reader() {
+    if constexpr (record_form<R>().packed_arrays && MeshArrayField<field_type<R, I>>) {
+        return &read_packed_field<R, I>;
+    } else {
+        return &read_field<R, I>;
+    }
+}
+
 template <class R, std::size_t... I>
 RecordTable make_table(std::index_sequence<I...>) {
     constexpr RecordForm form = record_form<R>();
@@ -76,8 +102,8 @@ RecordTable make_table(std::index_sequence<I...>) {
     const auto add = [&](std::string_view name, void (*read)(Source&, void*), bool optional) {
         if (name != form.unread) table.fields.push_back({name, read, optional, form.is_defaulted(name)});
     };
-    (add(std::get<I>(vorrik_utils::fields::fields_of<R>()).name, &read_field<R, I>,
-         is_optional<typename std::tuple_element_t<I, decltype(vorrik_utils::fields::fields_of<R>())>::member_type>::value),
+    (add(std::get<I>(vorrik_utils::fields::fields_of<R>()).name, field_reader<R, I>(),
+         is_optional<field_type<R, I>>::value && !form.all_required),
      ...);
     table.length_text = texts::with_elements(table.expected, table.fields.size());
     return table;
@@ -108,6 +134,12 @@ void read_list(Source& source, std::vector<T>& out) {
     source.end_seq(true, i, count);
 }
 
+inline void read_text_set(Source& source, std::set<std::string>& out) {
+    std::vector<std::string> names;
+    read_list(source, names);
+    out = std::set<std::string>(std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
+}
+
 template <class T, std::size_t N>
 void read_fixed(Source& source, std::array<T, N>& out) {
     static const std::string expected = "an array of length " + std::to_string(N);
@@ -128,29 +160,6 @@ void read_fixed(Source& source, std::array<T, N>& out) {
     source.end_seq(false, N, count);
 }
 
-/// A vector or quaternion of `n` floats.
-inline void read_matrix(Source& source, float* out, std::size_t n) {
-    constexpr std::string_view expected = "a matrix array";
-    const Tag tag = source.peek();
-    if (tag == Tag::Bin) {
-        const std::string_view bytes = source.read_bin();
-        if (bytes.size() != n) source.fail(texts::invalid_length(std::min(bytes.size(), n), expected));
-        for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(bytes[i]);
-        return;
-    }
-    if (tag != Tag::Array) source.invalid_type(expected);
-    const std::size_t count = source.begin_seq();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!source.seq_next(i, count)) source.fail(texts::invalid_length(i, expected));
-        out[i] = to_f32(source.read_float("f32"));
-    }
-    if (source.seq_next(n, count)) {
-        source.read_float("f32");
-        source.fail(texts::invalid_length(n, expected));
-    }
-    source.end_seq(true, n, count);
-}
-
 template <class V>
 void read_text_map(Source& source, std::map<std::string, V>& out) {
     out.clear();
@@ -166,8 +175,9 @@ void read_text_map(Source& source, std::map<std::string, V>& out) {
     source.end_map();
 }
 
-/// An enumeration whose variants all carry data: a struct variant (a
-/// described record) or a newtype wrapper of one value.
+/// An enumeration whose variants are struct variants (described records
+/// marked `variant`), newtype variants (a described record, or a wrapper of
+/// one `value`) or unit variants (empty structs).
 template <class E>
 void read_data_enum(Source& source, E& out) {
     static constexpr auto form = enum_form<E>();
@@ -176,18 +186,24 @@ void read_data_enum(Source& source, E& out) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         const auto payload = [&]<std::size_t V>(std::integral_constant<std::size_t, V>) {
             using Alternative = std::variant_alternative_t<V, decltype(out.value)>;
-            constexpr bool is_struct = HasRecordForm<Alternative>;
-            if (!in_map) fail_bare_data_variant(source, is_struct ? "struct variant" : "newtype variant");
             auto& alternative = out.value.template emplace<V>();
-            if constexpr (is_struct) {
+            if constexpr (HasRecordForm<Alternative>) {
+                // A struct variant, or a newtype variant around a record.
+                if (!in_map) {
+                    fail_bare_data_variant(source,
+                                           record_form<Alternative>().variant ? "struct variant" : "newtype variant");
+                }
                 read_value(source, alternative);
+            } else if constexpr (std::is_empty_v<Alternative>) {
+                if (in_map) source.read_unit_payload();
             } else {
+                if (!in_map) fail_bare_data_variant(source, "newtype variant");
                 read_value(source, alternative.value);
             }
         };
         ((variant == I ? payload(std::integral_constant<std::size_t, I>()) : void()), ...);
     }(std::make_index_sequence<std::variant_size_v<decltype(out.value)>>());
-    source.end_variant_map();
+    if (in_map) source.end_variant_map();
 }
 
 template <class E>
@@ -232,6 +248,8 @@ void read_value(Source& source, T& out) {
         }
     } else if constexpr (is_vector<T>::value) {
         read_list(source, out);
+    } else if constexpr (is_text_set<T>::value) {
+        read_text_set(source, out);
     } else if constexpr (is_array<T>::value) {
         read_fixed(source, out);
     } else if constexpr (is_text_map<T>::value) {
@@ -249,7 +267,14 @@ void read_value(Source& source, T& out) {
         source.fail("reading struct " + std::string(T::name) + " is not supported yet");
     } else {
         static_assert(HasRecordForm<T>, "no file form for this type");
-        read_record(source, table_of<T>(), &out);
+        if constexpr (record_form<T>().newtype) {
+            read_value(source, std::get<0>(vorrik_utils::fields::fields_of<T>()).of(out));
+        } else {
+            read_record(source, table_of<T>(), &out);
+        }
+        if constexpr (HasReadCheck<T>) {
+            if (auto failure = tsd_read_check(out)) source.fail(*failure);
+        }
     }
 }
 
