@@ -25,6 +25,7 @@
 #include <Eigen/Geometry>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ struct Solver {
     /// support may stray from the load: Newton stops short of the exact
     /// split between redundant hard contacts.
     float weight_tolerance;
+
+    friend void PrintTo(const Solver& s, std::ostream* os) { *os << s.name; }
 };
 
 /// PGS and Newton on both matrix back ends.

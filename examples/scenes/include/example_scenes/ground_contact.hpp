@@ -82,6 +82,15 @@ inline void install_contacts(rc::model::Model& model, const ColliderSet& collide
     rararerud_collision::builder::install_contact_handling(model, {});
 }
 
+/// The scene options with 20 solver iterations: on its ten resting contacts
+/// the ground's force matches the tree's weight after 20 sweeps, and further
+/// sweeps only cost time.
+inline rc::model::options::Options ground_scene_options() {
+    auto options = scene_options();
+    options.max_iterations = 20;
+    return options;
+}
+
 /// The humanoid-like tree standing over a ground plane, its links clad in
 /// capsules (the feet run along x).
 inline rc::model::Model humanoid_on_ground(const HumanoidJoints& joints) {
@@ -104,7 +113,7 @@ inline rc::model::Model humanoid_on_ground(const HumanoidJoints& joints) {
         colliders.add(hip + 1, capsule(0.15f, 0.05f), {0, 0, -0.2f});
         colliders.add(hip + 2, capsule(0.06f, 0.03f), {0.05f, 0, -0.04f}, along_x);
     }
-    rc::model::Model model = make_model(std::move(builder));
+    rc::model::Model model = make_model(std::move(builder), ground_scene_options());
     install_contacts(model, colliders);
     return model;
 }
