@@ -74,20 +74,16 @@ struct Solver {
     std::uint8_t type;
     SolverBackend backend;
     std::string name;
-    /// How far the reported contact impulses of a statically indeterminate
-    /// support may stray from the load: Newton stops short of the exact
-    /// split between redundant hard contacts.
-    float weight_tolerance;
 
     friend void PrintTo(const Solver& s, std::ostream* os) { *os << s.name; }
 };
 
 /// PGS and Newton on both matrix back ends.
 inline std::vector<Solver> all_solvers() {
-    return {{0, SolverBackend::Dense, "pgs_dense", 0.005f},
-            {0, SolverBackend::Sparse, "pgs_sparse", 0.005f},
-            {3, SolverBackend::Dense, "newton_dense", 0.01f},
-            {3, SolverBackend::Sparse, "newton_sparse", 0.01f}};
+    return {{0, SolverBackend::Dense, "pgs_dense"},
+            {0, SolverBackend::Sparse, "pgs_sparse"},
+            {3, SolverBackend::Dense, "newton_dense"},
+            {3, SolverBackend::Sparse, "newton_sparse"}};
 }
 
 inline constexpr float kMargin = 0.002f;

@@ -30,10 +30,10 @@ TEST_P(RestingBox, CarriesItsWeightWithoutDrift) {
         force_sum += world.total_force();
     }
     const float weight = m * 9.81f;
-    EXPECT_NEAR(force_sum.z() / steps, weight, GetParam().weight_tolerance * weight);
+    EXPECT_NEAR(force_sum.z() / steps, weight, 0.005f * weight);
     EXPECT_EQ(world.contacts().active_contacts.size(), 4u);
     const Eigen::Vector3f drift = world.position(box) - settled;
-    EXPECT_LT(drift.head<2>().norm(), 5e-4f);
+    EXPECT_LT(drift.head<2>().norm(), 1e-4f);
     EXPECT_LT(std::abs(drift.z()), 1e-3f);
 }
 
