@@ -7,6 +7,7 @@
 #include "rararerud_collision/plugin.hpp"
 
 #include "rararerud_broadphase/impls/data.hpp"
+#include "rararerud_core/pipeline/constraints/constraint_data.hpp"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,26 @@ TEST(ContactForces, ComeFromEachRowsOwnImpulseWhenFeatureIdsRepeat) {
     const Eigen::Vector3f n1 = set.contacts[set.active_contacts[1].contact].normal;
     EXPECT_TRUE(pipeline.forces.forces[0].isApprox(n0 * (0.002f / dt)));
     EXPECT_TRUE(pipeline.forces.forces[1].isApprox(n1 * (0.004f / dt)));
+}
+
+TEST(WarmStart, EveryRowStartsFromTheImpulseKeptUnderItsKey) {
+    Resting resting(step_options(all_solvers()[0]));
+    ContactWorld world(resting.model, SolverBackend::Dense);
+    world.place(resting.box, {0.0f, 0.0f, 0.1f + kMargin});
+    world.step(20);
+    const rcol::low::data::ImpulseMap kept = world.contacts().impulses;
+    world.step();
+    const auto& set = world.contacts();
+    const auto& buffer = world.scratch->entries.get<rc::pipeline::constraints::ConstraintData>().buffers.unilateral;
+    ASSERT_FALSE(world.pipeline().rows.empty());
+    for (const auto& row : world.pipeline().rows) {
+        const auto& c = set.contacts[set.active_contacts[row.active_contact].contact];
+        const auto pair = rc::utils::OrderedPair::from({c.collider_a, c.collider_b});
+        const auto key = rcol::low::data::ContactLambdaKey{pair.first, pair.second, c.feature_id,
+                                                           static_cast<std::uint32_t>(row.sub_index)};
+        ASSERT_TRUE(kept.find(key).has_value());
+        EXPECT_EQ(buffer.lambda_at(row.row), *kept.find(key));
+    }
 }
 
 TEST(ImpulseMap, KeepsTheLaterOfRepeatedKeys) {
