@@ -119,7 +119,9 @@ ConcaveManifold reduce_concave_contacts(std::span<const ConcaveContact> contacts
                 const ConcaveContact& c = contacts[candidate.index];
                 const float a = ((last.point - c.point).squaredNorm() - 1e-6f * d2) / d2;
                 const float b = (last.normal.dot(c.normal) - 0.99999f) * -1.00001f;
-                const float v = std::fmin(std::fmax(a, b), a * b);
+                // A contact that shares the last one's normal still counts when it lies
+                // apart from it: flat ground gives every contact the same normal.
+                const float v = b > 0.0f ? std::fmin(std::fmax(a, b), a * b) : a;
                 const float w = v < 0.0f ? 0.0f : (c.depth * k + 1.0f) * v;
                 if (!(w > 1e-6f)) return false;
                 candidate.score = std::fmin(candidate.score, w);

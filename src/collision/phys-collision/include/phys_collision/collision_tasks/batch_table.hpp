@@ -15,6 +15,7 @@
 #include "phys_collision/collision_tasks/sphere_cylinder_tester.hpp"
 #include "phys_collision/collision_tasks/sphere_plane_tester.hpp"
 #include "phys_collision/collision_tasks/sphere_sphere_tester.hpp"
+#include "phys_collision/collision_tasks/sphere_triangle_tester.hpp"
 #include "phys_collision/collision_tasks/tester.hpp"
 
 #include <array>
@@ -105,12 +106,12 @@ template <> struct BatchSpec<BatchId::ConvexHullConvexHull> : Batch<FliplessPair
 template <> struct BatchSpec<BatchId::CapsuleConvexHull> : Batch<StandardPair<shape::Capsule, shape::ConvexHull>, NotBuiltYet<"capsule_convex_hull_tester">, 2, "capsule-hull"> {};
 template <> struct BatchSpec<BatchId::SphereConvexHull> : Batch<SphereIncludingPair<shape::ConvexHull>, NotBuiltYet<"sphere_convex_hull_tester">, 1, "sphere-hull"> {};
 template <> struct BatchSpec<BatchId::CuboidConvexHull> : Batch<StandardPair<shape::Cuboid, shape::ConvexHull>, NotBuiltYet<"cuboid_convex_hull_tester">, 4, "cuboid-hull", true> {};
-template <> struct BatchSpec<BatchId::SphereTriangle> : Batch<SphereIncludingPair<shape::Triangle>, NotBuiltYet<"sphere_triangle_tester">, 4, "sphere-triangle"> {};
+template <> struct BatchSpec<BatchId::SphereTriangle> : Batch<SphereIncludingPair<shape::Triangle>, ShapeWideTester<SphereWide, TriangleWide>, 1, "sphere-triangle"> {};
 template <> struct BatchSpec<BatchId::CapsuleTriangle> : Batch<StandardPair<shape::Capsule, shape::Triangle>, NotBuiltYet<"capsule_triangle_tester">, 4, "capsule-triangle"> {};
 template <> struct BatchSpec<BatchId::CuboidTriangle> : Batch<StandardPair<shape::Cuboid, shape::Triangle>, NotBuiltYet<"cuboid_triangle_tester">, 4, "cuboid-triangle"> {};
 template <> struct BatchSpec<BatchId::TriangleCylinder> : Batch<StandardPair<shape::Triangle, shape::Cylinder>, NotBuiltYet<"triangle_cylinder_tester">, 4, "triangle-cylinder"> {};
 template <> struct BatchSpec<BatchId::TriangleConvexHull> : Batch<StandardPair<shape::Triangle, shape::ConvexHull>, NotBuiltYet<"triangle_convex_hull_tester">, 4, "triangle-hull"> {};
-template <> struct BatchSpec<BatchId::SphereHFieldTriangle> : Batch<SphereIncludingPair<shape::HFieldTriangle>, NotBuiltYet<"sphere_triangle_tester">, 4, "sphere-height-field-triangle"> {};
+template <> struct BatchSpec<BatchId::SphereHFieldTriangle> : Batch<SphereIncludingPair<shape::HFieldTriangle>, ShapeWideTester<SphereWide, HFieldTriangleWide>, 1, "sphere-height-field-triangle"> {};
 template <> struct BatchSpec<BatchId::CapsuleHFieldTriangle> : Batch<StandardPair<shape::Capsule, shape::HFieldTriangle>, NotBuiltYet<"capsule_triangle_tester">, 4, "capsule-height-field-triangle"> {};
 template <> struct BatchSpec<BatchId::CuboidHFieldTriangle> : Batch<StandardPair<shape::Cuboid, shape::HFieldTriangle>, NotBuiltYet<"cuboid_triangle_tester">, 4, "cuboid-height-field-triangle"> {};
 template <> struct BatchSpec<BatchId::HFieldTriangleCylinder> : Batch<StandardPair<shape::HFieldTriangle, shape::Cylinder>, NotBuiltYet<"triangle_cylinder_tester">, 4, "height-field-triangle-cylinder"> {};
