@@ -10,8 +10,8 @@ void Recorder::on_pair_complete(std::uint64_t user_value, const collision_tasks:
     }
 }
 
-std::vector<Reported> run_pairs(const std::vector<PairInput>& inputs, const std::vector<float>& margins) {
-    const shapes::ShapeContainer container;
+std::vector<Reported> run_pairs(const std::vector<PairInput>& inputs, const std::vector<float>& margins,
+                                const shapes::ShapeContainer& container) {
     collision_tasks::Batches batches;
     Recorder recorder;
     batches.clear();
@@ -20,8 +20,8 @@ std::vector<Reported> run_pairs(const std::vector<PairInput>& inputs, const std:
     return recorder.convex;
 }
 
-ConvexContactManifold run_one(const PairInput& input, float margin) {
-    const auto reports = run_pairs({input}, {margin});
+ConvexContactManifold run_one(const PairInput& input, float margin, const shapes::ShapeContainer& container) {
+    const auto reports = run_pairs({input}, {margin}, container);
     return reports.empty() ? ConvexContactManifold{} : reports.front().manifold;
 }
 

@@ -28,10 +28,11 @@ public:
 };
 
 /// Pushes every pair (user value = its index) and executes once.
-std::vector<Reported> run_pairs(const std::vector<PairInput>& inputs, const std::vector<float>& margins);
+std::vector<Reported> run_pairs(const std::vector<PairInput>& inputs, const std::vector<float>& margins,
+                                const shapes::ShapeContainer& container = {});
 
 /// The manifold of one pair; count 0 when nothing was reported.
-ConvexContactManifold run_one(const PairInput& input, float margin);
+ConvexContactManifold run_one(const PairInput& input, float margin, const shapes::ShapeContainer& container = {});
 
 /// The same pair named the other way round.
 PairInput swapped(const PairInput& input);
