@@ -10,6 +10,7 @@
 #include "phys_collision/collision_tasks/capsule_convex_hull_tester.hpp"
 #include "phys_collision/collision_tasks/capsule_cylinder_tester.hpp"
 #include "phys_collision/collision_tasks/capsule_plane_tester.hpp"
+#include "phys_collision/collision_tasks/capsule_triangle_tester.hpp"
 #include "phys_collision/collision_tasks/convex_hull_infinite_plane_tester.hpp"
 #include "phys_collision/collision_tasks/convex_hull_pair_tester.hpp"
 #include "phys_collision/collision_tasks/cuboid_cuboid_tester.hpp"
@@ -117,12 +118,12 @@ template <> struct BatchSpec<BatchId::CapsuleConvexHull> : Batch<StandardPair<sh
 template <> struct BatchSpec<BatchId::SphereConvexHull> : Batch<SphereIncludingPair<shape::ConvexHull>, ShapeWideTester<SphereWide, ConvexHullWide>, 1, "sphere-hull"> {};
 template <> struct BatchSpec<BatchId::CuboidConvexHull> : Batch<StandardPair<shape::Cuboid, shape::ConvexHull>, NotBuiltYet<"cuboid_convex_hull_tester">, 4, "cuboid-hull", true> {};
 template <> struct BatchSpec<BatchId::SphereTriangle> : Batch<SphereIncludingPair<shape::Triangle>, ShapeWideTester<SphereWide, TriangleWide>, 1, "sphere-triangle"> {};
-template <> struct BatchSpec<BatchId::CapsuleTriangle> : Batch<StandardPair<shape::Capsule, shape::Triangle>, NotBuiltYet<"capsule_triangle_tester">, 4, "capsule-triangle"> {};
+template <> struct BatchSpec<BatchId::CapsuleTriangle> : Batch<StandardPair<shape::Capsule, shape::Triangle>, ShapeWideTester<CapsuleWide, TriangleWide>, 2, "capsule-triangle"> {};
 template <> struct BatchSpec<BatchId::CuboidTriangle> : Batch<StandardPair<shape::Cuboid, shape::Triangle>, NotBuiltYet<"cuboid_triangle_tester">, 4, "cuboid-triangle"> {};
 template <> struct BatchSpec<BatchId::TriangleCylinder> : Batch<StandardPair<shape::Triangle, shape::Cylinder>, NotBuiltYet<"triangle_cylinder_tester">, 4, "triangle-cylinder"> {};
 template <> struct BatchSpec<BatchId::TriangleConvexHull> : Batch<StandardPair<shape::Triangle, shape::ConvexHull>, NotBuiltYet<"triangle_convex_hull_tester">, 4, "triangle-hull"> {};
 template <> struct BatchSpec<BatchId::SphereHFieldTriangle> : Batch<SphereIncludingPair<shape::HFieldTriangle>, ShapeWideTester<SphereWide, HFieldTriangleWide>, 1, "sphere-height-field-triangle"> {};
-template <> struct BatchSpec<BatchId::CapsuleHFieldTriangle> : Batch<StandardPair<shape::Capsule, shape::HFieldTriangle>, NotBuiltYet<"capsule_triangle_tester">, 4, "capsule-height-field-triangle"> {};
+template <> struct BatchSpec<BatchId::CapsuleHFieldTriangle> : Batch<StandardPair<shape::Capsule, shape::HFieldTriangle>, ShapeWideTester<CapsuleWide, HFieldTriangleWide>, 2, "capsule-height-field-triangle"> {};
 template <> struct BatchSpec<BatchId::CuboidHFieldTriangle> : Batch<StandardPair<shape::Cuboid, shape::HFieldTriangle>, NotBuiltYet<"cuboid_triangle_tester">, 4, "cuboid-height-field-triangle"> {};
 template <> struct BatchSpec<BatchId::HFieldTriangleCylinder> : Batch<StandardPair<shape::HFieldTriangle, shape::Cylinder>, NotBuiltYet<"triangle_cylinder_tester">, 4, "height-field-triangle-cylinder"> {};
 template <> struct BatchSpec<BatchId::HFieldTriangleConvexHull> : Batch<StandardPair<shape::HFieldTriangle, shape::ConvexHull>, NotBuiltYet<"triangle_convex_hull_tester">, 4, "height-field-triangle-hull"> {};
