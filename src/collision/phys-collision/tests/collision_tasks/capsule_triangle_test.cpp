@@ -2,6 +2,7 @@
 #include "phys_collision/collision_tasks/pair_wide.hpp"
 
 #include "support.hpp"
+#include "triangle_lanes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,16 +33,8 @@ struct Lane {
     shape::HFieldTriangle triangle = large_facet();
 };
 
-struct Contact {
-    Vector3f position;  // from the capsule's centre
-    float depth;
-    std::uint32_t id;
-};
-
-struct Outcome {
-    Vector3f normal;
-    std::vector<Contact> contacts;
-};
+using testing::LaneOutcome;
+using Outcome = LaneOutcome;
 
 template <class Triangle>
 std::vector<Outcome> run(const std::vector<Lane>& lanes, float margin = 0.0f) {
@@ -51,38 +44,10 @@ std::vector<Outcome> run(const std::vector<Lane>& lanes, float margin = 0.0f) {
         records.push_back(Record::make(l.capsule, l.triangle, l.orientation, Quaternionf::Identity(),
                                        PairCommon{NONE_PAIR_KEY, -l.centre, margin}, false));
     }
-    const PairWide<Record> pair = PairWide<Record>::write_wide(records);
-    Triangle triangle;
-    static_cast<TriangleWide&>(triangle) = pair.shape_b;
-    Convex4ContactManifoldWide out;
-    ShapeWideTester<CapsuleWide, Triangle>::test(
-        pair.shape_a, triangle, PairWideView{pair.margin, pair.pair_count, nullptr, pair.offset, pair.rotation_a,
-                                             pair.rotation_b},
-        out);
-    std::vector<Outcome> outcomes;
-    for (int lane = 0; lane < static_cast<int>(lanes.size()); ++lane) {
-        Outcome o{out.normal.lane(lane), {}};
-        for (std::size_t slot = 0; slot < 2; ++slot) {
-            if (out.flags[slot].lane(lane)) {
-                o.contacts.push_back(
-                    {out.offsets[slot].lane(lane), out.depths[slot].lane(lane), out.feature_ids[slot].lane(lane)});
-            }
-        }
-        outcomes.push_back(o);
-    }
-    return outcomes;
+    return testing::run_group<ShapeWideTester<CapsuleWide, Triangle>, Triangle>(records);
 }
 
-void expect(const Outcome& got, const Outcome& want) {
-    ASSERT_EQ(got.contacts.size(), want.contacts.size());
-    if (want.contacts.empty()) return;
-    EXPECT_NEAR((got.normal - want.normal).norm(), 0.0f, 1e-5f);
-    for (std::size_t i = 0; i < want.contacts.size(); ++i) {
-        EXPECT_NEAR((got.contacts[i].position - want.contacts[i].position).norm(), 0.0f, 1e-5f);
-        EXPECT_NEAR(got.contacts[i].depth, want.contacts[i].depth, 1e-5f);
-        EXPECT_EQ(got.contacts[i].id, want.contacts[i].id);
-    }
-}
+void expect(const Outcome& got, const Outcome& want) { testing::expect_outcome(got, want); }
 
 struct CapsuleCase {
     std::string name;

@@ -99,6 +99,22 @@ TEST(HeightFieldPlugin, AShapeOverVeryManyCellsQueuesOnlyABoundedWindow) {
     EXPECT_EQ(queued, 2 * MAX_CELLS_PER_AXIS * MAX_CELLS_PER_AXIS);
 }
 
+// Every contact of a box on level ground shares one normal; the reduced
+// manifold still keeps the four corners.
+TEST(HeightFieldPlugin, ABoxOnLevelGroundKeepsFourContacts) {
+    Terrain t(grid(8, 8));
+    t.push_above(phys_collision::shape::Cuboid{Vector3f::Constant(0.75f)}, {0.3f, 0.65f, 0.2f});
+    testing::Recorder recorder;
+    t.batches.execute(t.container, recorder);
+    ASSERT_EQ(recorder.concave.size(), 1u);
+    const ConcaveManifold& manifold = recorder.concave[0].second;
+    ASSERT_EQ(manifold.count, 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(manifold.contacts[i].depth, 0.1f, 1e-5f);
+        EXPECT_NEAR((manifold.contacts[i].normal - Vector3f::UnitY()).norm(), 0.0f, 1e-6f);
+    }
+}
+
 // Spheres resting 0.1 deep at random points of the plane y = 0.3·x: the
 // deepest reduced contact has the plane's normal and depth.
 TEST(HeightFieldPlugin, SpheresOnASlopeGetItsNormal) {

@@ -16,6 +16,7 @@
 #include "phys_collision/collision_tasks/cuboid_cuboid_tester.hpp"
 #include "phys_collision/collision_tasks/cuboid_cylinder_tester.hpp"
 #include "phys_collision/collision_tasks/cuboid_infinite_plane_tester.hpp"
+#include "phys_collision/collision_tasks/cuboid_triangle_tester.hpp"
 #include "phys_collision/collision_tasks/cylinder_cylinder_tester.hpp"
 #include "phys_collision/collision_tasks/cylinder_infinite_plane_tester.hpp"
 #include "phys_collision/collision_tasks/ellipsoid_plane_tester.hpp"
@@ -119,12 +120,12 @@ template <> struct BatchSpec<BatchId::SphereConvexHull> : Batch<SphereIncludingP
 template <> struct BatchSpec<BatchId::CuboidConvexHull> : Batch<StandardPair<shape::Cuboid, shape::ConvexHull>, NotBuiltYet<"cuboid_convex_hull_tester">, 4, "cuboid-hull", true> {};
 template <> struct BatchSpec<BatchId::SphereTriangle> : Batch<SphereIncludingPair<shape::Triangle>, ShapeWideTester<SphereWide, TriangleWide>, 1, "sphere-triangle"> {};
 template <> struct BatchSpec<BatchId::CapsuleTriangle> : Batch<StandardPair<shape::Capsule, shape::Triangle>, ShapeWideTester<CapsuleWide, TriangleWide>, 2, "capsule-triangle"> {};
-template <> struct BatchSpec<BatchId::CuboidTriangle> : Batch<StandardPair<shape::Cuboid, shape::Triangle>, NotBuiltYet<"cuboid_triangle_tester">, 4, "cuboid-triangle"> {};
+template <> struct BatchSpec<BatchId::CuboidTriangle> : Batch<StandardPair<shape::Cuboid, shape::Triangle>, ShapeWideTester<CuboidWide, TriangleWide>, 4, "cuboid-triangle"> {};
 template <> struct BatchSpec<BatchId::TriangleCylinder> : Batch<StandardPair<shape::Triangle, shape::Cylinder>, NotBuiltYet<"triangle_cylinder_tester">, 4, "triangle-cylinder"> {};
 template <> struct BatchSpec<BatchId::TriangleConvexHull> : Batch<StandardPair<shape::Triangle, shape::ConvexHull>, NotBuiltYet<"triangle_convex_hull_tester">, 4, "triangle-hull"> {};
 template <> struct BatchSpec<BatchId::SphereHFieldTriangle> : Batch<SphereIncludingPair<shape::HFieldTriangle>, ShapeWideTester<SphereWide, HFieldTriangleWide>, 1, "sphere-height-field-triangle"> {};
 template <> struct BatchSpec<BatchId::CapsuleHFieldTriangle> : Batch<StandardPair<shape::Capsule, shape::HFieldTriangle>, ShapeWideTester<CapsuleWide, HFieldTriangleWide>, 2, "capsule-height-field-triangle"> {};
-template <> struct BatchSpec<BatchId::CuboidHFieldTriangle> : Batch<StandardPair<shape::Cuboid, shape::HFieldTriangle>, NotBuiltYet<"cuboid_triangle_tester">, 4, "cuboid-height-field-triangle"> {};
+template <> struct BatchSpec<BatchId::CuboidHFieldTriangle> : Batch<StandardPair<shape::Cuboid, shape::HFieldTriangle>, ShapeWideTester<CuboidWide, HFieldTriangleWide>, 4, "cuboid-height-field-triangle"> {};
 template <> struct BatchSpec<BatchId::HFieldTriangleCylinder> : Batch<StandardPair<shape::HFieldTriangle, shape::Cylinder>, NotBuiltYet<"triangle_cylinder_tester">, 4, "height-field-triangle-cylinder"> {};
 template <> struct BatchSpec<BatchId::HFieldTriangleConvexHull> : Batch<StandardPair<shape::HFieldTriangle, shape::ConvexHull>, NotBuiltYet<"triangle_convex_hull_tester">, 4, "height-field-triangle-hull"> {};
 template <> struct BatchSpec<BatchId::SphereEllipsoid> : Batch<SphereIncludingPair<shape::Ellipsoid>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "sphere-ellipsoid"> {};
