@@ -115,6 +115,23 @@ TEST(HeightFieldPlugin, ABoxOnLevelGroundKeepsFourContacts) {
     }
 }
 
+// Facets are two-sided for ellipsoids: 0.1 deep from above or from below.
+TEST(HeightFieldPlugin, EllipsoidsTouchFacetsFromEitherSide) {
+    Terrain t(grid(8, 8));
+    const phys_collision::shape::Ellipsoid egg{Vector3f(0.5f, 0.5f, 0.5f)};
+    t.push_above(egg, {0.3f, 0.4f, 0.2f});
+    t.push_above(egg, {0.3f, -0.4f, 0.2f});
+    testing::Recorder recorder;
+    t.batches.execute(t.container, recorder);
+    ASSERT_EQ(recorder.concave.size(), 2u);
+    for (const auto& [pair, manifold] : recorder.concave) {
+        ASSERT_GE(manifold.count, 1u);
+        EXPECT_NEAR(manifold.contacts[0].depth, 0.1f, 1e-3f);
+        EXPECT_NEAR(std::abs(manifold.contacts[0].normal.y()), 1.0f, 1e-3f);
+        EXPECT_EQ(manifold.contacts[0].normal.y() > 0.0f, pair == 0);
+    }
+}
+
 // Spheres resting 0.1 deep at random points of the plane y = 0.3·x: the
 // deepest reduced contact has the plane's normal and depth.
 TEST(HeightFieldPlugin, SpheresOnASlopeGetItsNormal) {

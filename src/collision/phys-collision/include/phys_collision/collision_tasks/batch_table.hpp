@@ -20,6 +20,7 @@
 #include "phys_collision/collision_tasks/cylinder_cylinder_tester.hpp"
 #include "phys_collision/collision_tasks/cylinder_infinite_plane_tester.hpp"
 #include "phys_collision/collision_tasks/ellipsoid_plane_tester.hpp"
+#include "phys_collision/collision_tasks/ellipsoid_tester.hpp"
 #include "phys_collision/collision_tasks/pairs.hpp"
 #include "phys_collision/collision_tasks/sphere_capsule_tester.hpp"
 #include "phys_collision/collision_tasks/sphere_convex_hull_tester.hpp"
@@ -128,15 +129,15 @@ template <> struct BatchSpec<BatchId::CapsuleHFieldTriangle> : Batch<StandardPai
 template <> struct BatchSpec<BatchId::CuboidHFieldTriangle> : Batch<StandardPair<shape::Cuboid, shape::HFieldTriangle>, ShapeWideTester<CuboidWide, HFieldTriangleWide>, 4, "cuboid-height-field-triangle"> {};
 template <> struct BatchSpec<BatchId::HFieldTriangleCylinder> : Batch<StandardPair<shape::HFieldTriangle, shape::Cylinder>, NotBuiltYet<"triangle_cylinder_tester">, 4, "height-field-triangle-cylinder"> {};
 template <> struct BatchSpec<BatchId::HFieldTriangleConvexHull> : Batch<StandardPair<shape::HFieldTriangle, shape::ConvexHull>, NotBuiltYet<"triangle_convex_hull_tester">, 4, "height-field-triangle-hull"> {};
-template <> struct BatchSpec<BatchId::SphereEllipsoid> : Batch<SphereIncludingPair<shape::Ellipsoid>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "sphere-ellipsoid"> {};
-template <> struct BatchSpec<BatchId::EllipsoidEllipsoid> : Batch<FliplessPair<shape::Ellipsoid>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-ellipsoid"> {};
-template <> struct BatchSpec<BatchId::EllipsoidCapsule> : Batch<StandardPair<shape::Ellipsoid, shape::Capsule>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-capsule"> {};
-template <> struct BatchSpec<BatchId::EllipsoidCuboid> : Batch<StandardPair<shape::Ellipsoid, shape::Cuboid>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-cuboid"> {};
-template <> struct BatchSpec<BatchId::EllipsoidCylinder> : Batch<StandardPair<shape::Ellipsoid, shape::Cylinder>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-cylinder"> {};
-template <> struct BatchSpec<BatchId::EllipsoidConvexHull> : Batch<StandardPair<shape::Ellipsoid, shape::ConvexHull>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-hull"> {};
+template <> struct BatchSpec<BatchId::SphereEllipsoid> : Batch<SphereIncludingPair<shape::Ellipsoid>, ShapeWideTester<SphereWide, EllipsoidWide>, 1, "sphere-ellipsoid"> {};
+template <> struct BatchSpec<BatchId::EllipsoidEllipsoid> : Batch<FliplessPair<shape::Ellipsoid>, ShapeWideTester<EllipsoidWide, EllipsoidWide>, 1, "ellipsoid-ellipsoid"> {};
+template <> struct BatchSpec<BatchId::EllipsoidCapsule> : Batch<StandardPair<shape::Ellipsoid, shape::Capsule>, ShapeWideTester<EllipsoidWide, CapsuleWide>, 1, "ellipsoid-capsule"> {};
+template <> struct BatchSpec<BatchId::EllipsoidCuboid> : Batch<StandardPair<shape::Ellipsoid, shape::Cuboid>, ShapeWideTester<EllipsoidWide, CuboidWide>, 1, "ellipsoid-cuboid"> {};
+template <> struct BatchSpec<BatchId::EllipsoidCylinder> : Batch<StandardPair<shape::Ellipsoid, shape::Cylinder>, ShapeWideTester<EllipsoidWide, CylinderWide>, 1, "ellipsoid-cylinder"> {};
+template <> struct BatchSpec<BatchId::EllipsoidConvexHull> : Batch<StandardPair<shape::Ellipsoid, shape::ConvexHull>, ShapeWideTester<EllipsoidWide, ConvexHullWide>, 1, "ellipsoid-hull"> {};
 template <> struct BatchSpec<BatchId::EllipsoidInfinitePlane> : Batch<StandardPair<shape::Ellipsoid, shape::InfinitePlane>, ShapeWideTester<EllipsoidWide, InfinitePlaneWide>, 1, "ellipsoid-plane"> {};
-template <> struct BatchSpec<BatchId::EllipsoidTriangle> : Batch<StandardPair<shape::Ellipsoid, shape::Triangle>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-triangle"> {};
-template <> struct BatchSpec<BatchId::EllipsoidHFieldTriangle> : Batch<StandardPair<shape::Ellipsoid, shape::HFieldTriangle>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-height-field-triangle"> {};
+template <> struct BatchSpec<BatchId::EllipsoidTriangle> : Batch<StandardPair<shape::Ellipsoid, shape::Triangle>, ShapeWideTester<EllipsoidWide, TriangleWide>, 1, "ellipsoid-triangle"> {};
+template <> struct BatchSpec<BatchId::EllipsoidHFieldTriangle> : Batch<StandardPair<shape::Ellipsoid, shape::HFieldTriangle>, ShapeWideTester<EllipsoidWide, HFieldTriangleWide>, 1, "ellipsoid-height-field-triangle"> {};
 // clang-format on
 
 /// The batch of each pair of shape kinds that `Batches::push` stores itself,
