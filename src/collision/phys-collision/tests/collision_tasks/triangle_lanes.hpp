@@ -56,13 +56,13 @@ std::vector<LaneOutcome> run_group(const std::vector<Record>& records) {
     return outcomes;
 }
 
-inline void expect_outcome(const LaneOutcome& got, const LaneOutcome& want) {
+inline void expect_outcome(const LaneOutcome& got, const LaneOutcome& want, float tolerance = 1e-5f) {
     ASSERT_EQ(got.contacts.size(), want.contacts.size());
     if (want.contacts.empty()) return;
-    EXPECT_NEAR((got.normal - want.normal).norm(), 0.0f, 1e-5f);
+    EXPECT_NEAR((got.normal - want.normal).norm(), 0.0f, tolerance);
     for (std::size_t i = 0; i < want.contacts.size(); ++i) {
-        EXPECT_NEAR((got.contacts[i].position - want.contacts[i].position).norm(), 0.0f, 1e-5f) << i;
-        EXPECT_NEAR(got.contacts[i].depth, want.contacts[i].depth, 1e-5f) << i;
+        EXPECT_NEAR((got.contacts[i].position - want.contacts[i].position).norm(), 0.0f, tolerance) << i;
+        EXPECT_NEAR(got.contacts[i].depth, want.contacts[i].depth, tolerance) << i;
         EXPECT_EQ(got.contacts[i].id, want.contacts[i].id) << i;
     }
 }
