@@ -30,6 +30,7 @@
 #include "phys_collision/collision_tasks/sphere_sphere_tester.hpp"
 #include "phys_collision/collision_tasks/sphere_triangle_tester.hpp"
 #include "phys_collision/collision_tasks/tester.hpp"
+#include "phys_collision/collision_tasks/triangle_convex_hull_tester.hpp"
 #include "phys_collision/collision_tasks/triangle_cylinder_tester.hpp"
 
 #include <array>
@@ -124,12 +125,12 @@ template <> struct BatchSpec<BatchId::SphereTriangle> : Batch<SphereIncludingPai
 template <> struct BatchSpec<BatchId::CapsuleTriangle> : Batch<StandardPair<shape::Capsule, shape::Triangle>, ShapeWideTester<CapsuleWide, TriangleWide>, 2, "capsule-triangle"> {};
 template <> struct BatchSpec<BatchId::CuboidTriangle> : Batch<StandardPair<shape::Cuboid, shape::Triangle>, ShapeWideTester<CuboidWide, TriangleWide>, 4, "cuboid-triangle"> {};
 template <> struct BatchSpec<BatchId::TriangleCylinder> : Batch<StandardPair<shape::Triangle, shape::Cylinder>, ShapeWideTester<TriangleWide, CylinderWide>, 4, "triangle-cylinder", true> {};
-template <> struct BatchSpec<BatchId::TriangleConvexHull> : Batch<StandardPair<shape::Triangle, shape::ConvexHull>, NotBuiltYet<"triangle_convex_hull_tester">, 4, "triangle-hull"> {};
+template <> struct BatchSpec<BatchId::TriangleConvexHull> : Batch<StandardPair<shape::Triangle, shape::ConvexHull>, ShapeWideTester<TriangleWide, ConvexHullWide>, 4, "triangle-hull", true> {};
 template <> struct BatchSpec<BatchId::SphereHFieldTriangle> : Batch<SphereIncludingPair<shape::HFieldTriangle>, ShapeWideTester<SphereWide, HFieldTriangleWide>, 1, "sphere-height-field-triangle"> {};
 template <> struct BatchSpec<BatchId::CapsuleHFieldTriangle> : Batch<StandardPair<shape::Capsule, shape::HFieldTriangle>, ShapeWideTester<CapsuleWide, HFieldTriangleWide>, 2, "capsule-height-field-triangle"> {};
 template <> struct BatchSpec<BatchId::CuboidHFieldTriangle> : Batch<StandardPair<shape::Cuboid, shape::HFieldTriangle>, ShapeWideTester<CuboidWide, HFieldTriangleWide>, 4, "cuboid-height-field-triangle"> {};
 template <> struct BatchSpec<BatchId::HFieldTriangleCylinder> : Batch<StandardPair<shape::HFieldTriangle, shape::Cylinder>, ShapeWideTester<HFieldTriangleWide, CylinderWide>, 4, "height-field-triangle-cylinder", true> {};
-template <> struct BatchSpec<BatchId::HFieldTriangleConvexHull> : Batch<StandardPair<shape::HFieldTriangle, shape::ConvexHull>, NotBuiltYet<"triangle_convex_hull_tester">, 4, "height-field-triangle-hull"> {};
+template <> struct BatchSpec<BatchId::HFieldTriangleConvexHull> : Batch<StandardPair<shape::HFieldTriangle, shape::ConvexHull>, ShapeWideTester<HFieldTriangleWide, ConvexHullWide>, 4, "height-field-triangle-hull", true> {};
 template <> struct BatchSpec<BatchId::SphereEllipsoid> : Batch<SphereIncludingPair<shape::Ellipsoid>, ShapeWideTester<SphereWide, EllipsoidWide>, 1, "sphere-ellipsoid"> {};
 template <> struct BatchSpec<BatchId::EllipsoidEllipsoid> : Batch<FliplessPair<shape::Ellipsoid>, ShapeWideTester<EllipsoidWide, EllipsoidWide>, 1, "ellipsoid-ellipsoid"> {};
 template <> struct BatchSpec<BatchId::EllipsoidCapsule> : Batch<StandardPair<shape::Ellipsoid, shape::Capsule>, ShapeWideTester<EllipsoidWide, CapsuleWide>, 1, "ellipsoid-capsule"> {};
