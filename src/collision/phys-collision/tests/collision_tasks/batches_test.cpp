@@ -110,25 +110,9 @@ TEST(Batches, AfterClearAKeyOfThePreviousStepIsRejected) {
     EXPECT_EQ(new_key >> 32, (old_key >> 32) + 1);
 }
 
-// Collects every warning of the process's logging front end.
-class Warnings : public vorrik_log::sink::LogSink {
-public:
-    void on_record(const vorrik_log::sink::LogRecord& record) override {
-        if (record.target == "phys_collision::narrow_phase") messages.push_back(record.message);
-    }
-    std::vector<std::string> messages;
-};
-
-std::shared_ptr<Warnings> listen(std::optional<vorrik_log::sink::SinkGuard>& guard) {
-    const auto outcome = vorrik_log::runtime::initialize(vorrik_log::Level::warn);
-    auto warnings = std::make_shared<Warnings>();
-    if (auto* controller = vorrik_log::runtime::controller()) guard.emplace(controller->register_sink(warnings));
-    return warnings;
-}
-
 TEST(Batches, TwoInfinitePlanesAreSkippedWithOneWarningAndTheStepGoesOn) {
     std::optional<vorrik_log::sink::SinkGuard> guard;
-    const auto warnings = listen(guard);
+    const auto warnings = listen(guard, "phys_collision::narrow_phase");
     for (int step = 0; step < 2; ++step) {
         Batches batches;
         Recorder recorder;
@@ -144,7 +128,7 @@ TEST(Batches, TwoInfinitePlanesAreSkippedWithOneWarningAndTheStepGoesOn) {
 
 TEST(Batches, PairsWhoseTesterIsNotBuiltAreSkippedWithOneWarningPerKindPair) {
     std::optional<vorrik_log::sink::SinkGuard> guard;
-    const auto warnings = listen(guard);
+    const auto warnings = listen(guard, "phys_collision::narrow_phase");
     for (int step = 0; step < 2; ++step) {
         Batches batches;
         Recorder recorder;
@@ -164,7 +148,7 @@ TEST(Batches, PairsWhoseTesterIsNotBuiltAreSkippedWithOneWarningPerKindPair) {
 
 TEST(Batches, UnsupportedSdfPartnersAreSkippedWithOneWarningNamingBothKinds) {
     std::optional<vorrik_log::sink::SinkGuard> guard;
-    const auto warnings = listen(guard);
+    const auto warnings = listen(guard, "phys_collision::narrow_phase");
     Batches batches;
     for (int step = 0; step < 2; ++step) {
         batches.push(0, pair(shape::Sdf{5}, shape::ConvexHull{3}), empty_container, 0.0f);

@@ -1,8 +1,12 @@
+#include "phys_collision/collision_tasks/triangle_support.hpp"
+
 #include "support.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -62,6 +66,22 @@ TEST(EllipsoidPairs, AFlippedPairIsMeasuredFromItsFirstShape) {
     EXPECT_NEAR(m.contacts[0].depth, 0.1f, 1e-4f);
     EXPECT_NEAR((m.normal - Vector3f(0, -1, 0)).norm(), 0.0f, 1e-4f);
     EXPECT_NEAR(m.contacts[0].offset.y(), 0.5f, 1e-4f);
+}
+
+TEST(TriangleSupport, TiesGoToTheEarlierVertexAndNanNeverWins) {
+    using collision_tasks::MinkowskiSupportWide;
+    using collision_tasks::TriangleWide;
+    TriangleWide t;
+    t.a = lanes::Vec3x4::splat(Vector3f(0, 0, 0));
+    t.b = lanes::Vec3x4::splat(Vector3f(1, 0, 0));
+    t.c = lanes::Vec3x4::splat(Vector3f(0, 1, 0));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::pair<Vector3f, Vector3f>> cases = {
+        {{0, 0, 0}, {0, 0, 0}}, {{0, -1, 0}, {0, 0, 0}}, {{1, 1, 0}, {1, 0, 0}}, {{nan, nan, nan}, {0, 1, 0}}};
+    for (const auto& [direction, vertex] : cases) {
+        const auto got = MinkowskiSupportWide<TriangleWide>::support_point_local(t, lanes::Vec3x4::splat(direction));
+        EXPECT_EQ(got.lane(0), vertex) << direction.transpose();
+    }
 }
 
 }  // namespace

@@ -111,6 +111,20 @@ TEST(TriangleCylinder, PlainAndTerrainVariants) {
 }
 
 // The lane's result is its own whatever shares its group.
+// A cylinder too thin to reach the facet below its centre, sunk within
+// 0.01: its push-out stands alone or in a group.
+TEST(TriangleCylinder, SunkThinLaneGetsItsPushOutAloneOrInAGroup) {
+    Record thin = record(up_facing(-0.008f));
+    thin.shape_b_data = shape::Cylinder{0.002f, 0.5f};
+    thin.margin = 0.0f;
+    using Tester = ShapeWideTester<HFieldTriangleWide, CylinderWide>;
+    const LaneOutcome want{Vector3f(0, -1, 0), {{{0, -0.002f, 0}, 0.002f, 0x100}}};
+    testing::expect_outcome(testing::run_group<Tester, HFieldTriangleWide>(std::vector{thin})[0], want);
+    const auto grouped = testing::run_group<Tester, HFieldTriangleWide>(std::vector{thin, record(up_facing(-0.9f))});
+    testing::expect_outcome(grouped[0], want);
+    EXPECT_EQ(grouped[1].contacts.size(), 4u);
+}
+
 TEST(TriangleCylinder, LanesDoNotDependOnTheirGroup) {
     const shape::HFieldTriangle along_x = triangle({-10, 0, 0}, {0, 0, -10}, {10, 0, 0});
     const Record edge = record(along_x, {0, 0.05f, 0.4f}, lying);

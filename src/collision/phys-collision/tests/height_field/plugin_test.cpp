@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -92,11 +94,19 @@ TEST(HeightFieldPlugin, RecordsCarryTheOffsetAndFlipOfTheirBatchOrder) {
     }
 }
 
-TEST(HeightFieldPlugin, AShapeOverVeryManyCellsQueuesOnlyABoundedWindow) {
+TEST(HeightFieldPlugin, AShapeOverVeryManyCellsQueuesOnlyABoundedWindowAndSaysSoOnce) {
+    std::optional<vorrik_log::sink::SinkGuard> guard;
+    const auto warnings = testing::listen(guard, "phys_collision::height_field");
     Terrain t(grid(300, 300));
-    t.push_above(phys_collision::shape::Cuboid{Vector3f(140, 1, 140)}, Vector3f::Zero());
-    const std::size_t queued = t.batches.batches().list<BatchId::CuboidHFieldTriangle>().size();
-    EXPECT_EQ(queued, 2 * MAX_CELLS_PER_AXIS * MAX_CELLS_PER_AXIS);
+    for (int step = 0; step < 2; ++step) {
+        t.batches.clear();
+        t.push_above(phys_collision::shape::Cuboid{Vector3f(140, 1, 140)}, Vector3f::Zero());
+        const std::size_t queued = t.batches.batches().list<BatchId::CuboidHFieldTriangle>().size();
+        EXPECT_EQ(queued, 2 * MAX_CELLS_PER_AXIS * MAX_CELLS_PER_AXIS);
+    }
+    EXPECT_EQ(warnings->messages,
+              (std::vector<std::string>{
+                  "a shape spans 281 x 281 height-field cells; only the middle 64 x 64 are tested against it"}));
 }
 
 // Every contact of a box on level ground shares one normal; the reduced
