@@ -35,9 +35,9 @@ struct HullCase {
 };
 
 template <class Triangle>
-LaneOutcome run(const testing::HullStore& store, const Vector3f& offset) {
+LaneOutcome run(const testing::HullStore& store, const Vector3f& offset, float margin = 0.05f) {
     const Record r = Record::make(up_facing(), shape::ConvexHull{store.ids[0]}, Quaternionf::Identity(),
-                                  Quaternionf::Identity(), PairCommon{NONE_PAIR_KEY, offset, 0.05f}, false);
+                                  Quaternionf::Identity(), PairCommon{NONE_PAIR_KEY, offset, margin}, false);
     const PairWide<Record> pair = PairWide<Record>::write_wide(std::span(&r, 1));
     Triangle triangle;
     static_cast<TriangleWide&>(triangle) = pair.shape_a;
@@ -86,6 +86,14 @@ TEST(TriangleConvexHull, CubeHullOnAndInAFacet) {
     }
     // Just above the facet's plane beside the facet: nothing from the facet.
     EXPECT_TRUE(run<HFieldTriangleWide>(store, {0.5f, 0.005f, 0.5f}).contacts.empty());
+}
+
+// A hull too thin to reach the facet below its origin, sunk within 0.01,
+// still gets its push-out.
+TEST(TriangleConvexHull, SunkThinHullGetsItsPushOut) {
+    const testing::HullStore store = testing::store_of({testing::build(testing::box_mesh({1, 0.001f, 1}))});
+    const LaneOutcome got = run<HFieldTriangleWide>(store, {-3, 0.008f, -3}, 0.0f);
+    expect_points(got, 1, {{-3, 0.007f, -3}}, 0.001f, 256);
 }
 
 }  // namespace
