@@ -1,7 +1,8 @@
 // Pairs per second of the hull testers, through the batch runner: 4096
 // random pairs of one kind pair, one thread, hulls of 8, 32 or 128 vertices
-// (points on a sphere of radius 0.5, so every point is a hull vertex). A
-// warmed-up batch must not allocate.
+// (points on a sphere of radius 0.5, so every point is a hull vertex) against
+// a plane, another hull or a primitive of size 0.2 to 0.6. A warmed-up batch
+// must not allocate.
 
 #include "allocation_counter.hpp"
 
@@ -54,8 +55,21 @@ std::vector<Shape> store_hulls(ShapeContainer& container, std::size_t vertices, 
     return shapes;
 }
 
-/// Hull against hull, or against a plane with `with_plane`; a good share touching.
-void hull_pairs(benchmark::State& state, bool with_plane) {
+enum class Other { Plane, Hull, Sphere, Capsule, Cuboid, Cylinder };
+
+Shape primitive(Other kind, std::mt19937& rng) {
+    std::uniform_real_distribution<float> size(0.2f, 0.6f);
+    switch (kind) {
+        case Other::Sphere: return shape::Sphere{size(rng)};
+        case Other::Capsule: return shape::Capsule{size(rng), size(rng)};
+        case Other::Cuboid: return shape::Cuboid{Eigen::Vector3f(size(rng), size(rng), size(rng))};
+        default: return shape::Cylinder{size(rng), size(rng)};
+    }
+}
+
+/// Hulls against `other`; a good share touching.
+void hull_pairs(benchmark::State& state, Other other_kind) {
+    const bool with_plane = other_kind == Other::Plane;
     std::mt19937 rng(12345);
     ShapeContainer container;
     const std::vector<Shape> hulls = store_hulls(container, static_cast<std::size_t>(state.range(0)), rng);
@@ -64,7 +78,9 @@ void hull_pairs(benchmark::State& state, bool with_plane) {
     Batches batches;
     batches.clear();
     for (std::size_t i = 0; i < PAIRS; ++i) {
-        const Shape other = with_plane ? Shape{shape::InfinitePlane{0.0f}} : hulls[pick(rng)];
+        const Shape other = with_plane                     ? Shape{shape::InfinitePlane{0.0f}}
+                            : other_kind == Other::Hull ? hulls[pick(rng)]
+                                                        : primitive(other_kind, rng);
         const Eigen::Vector3f offset = with_plane ? Eigen::Vector3f(0.0f, place(rng) * 0.6f, 0.0f)
                                                   : Eigen::Vector3f(place(rng), place(rng), place(rng));
         const PairInput input{hulls[pick(rng)], other, offset, random_rotation(rng),
@@ -83,8 +99,12 @@ void hull_pairs(benchmark::State& state, bool with_plane) {
     bench::report_allocations(state, once);
 }
 
-BENCHMARK_CAPTURE(hull_pairs, hull_plane, true)->Arg(8)->Arg(32)->Arg(128);
-BENCHMARK_CAPTURE(hull_pairs, hull_hull, false)->Arg(8)->Arg(32)->Arg(128);
+BENCHMARK_CAPTURE(hull_pairs, hull_plane, Other::Plane)->Arg(8)->Arg(32)->Arg(128);
+BENCHMARK_CAPTURE(hull_pairs, hull_hull, Other::Hull)->Arg(8)->Arg(32)->Arg(128);
+BENCHMARK_CAPTURE(hull_pairs, hull_sphere, Other::Sphere)->Arg(32);
+BENCHMARK_CAPTURE(hull_pairs, hull_capsule, Other::Capsule)->Arg(32);
+BENCHMARK_CAPTURE(hull_pairs, hull_cuboid, Other::Cuboid)->Arg(32);
+BENCHMARK_CAPTURE(hull_pairs, hull_cylinder, Other::Cylinder)->Arg(32);
 
 }  // namespace
 

@@ -120,14 +120,7 @@ void ShapeWideTester<CapsuleWide, ConvexHullWide>::test(const CapsuleWide& a, co
     out.flags[0] = Mask4::from_lanes(face_lane[0], face_lane[1], face_lane[2], face_lane[3]);
     out.flags[1] = Mask4::from_lanes(second[0], second[1], second[2], second[3]);
 
-    const Vec3x4 witness_offset = pair.offset + rotation_b * (found.witness_on_a + shift) - normal * found.depth;
-    for (int k = 0; k < 4; ++k) {
-        if (!fallback[k]) continue;
-        out.offsets[0].set_lane(k, witness_offset.lane(k));
-        out.depths[0].set_lane(k, found.depth.lane(k));
-        out.feature_ids[0].set_lane(k, 0);
-        out.flags[0] = out.flags[0] | Mask4::from_lanes(k == 0, k == 1, k == 2, k == 3);
-    }
+    hull_common::write_witness_contacts(out, fallback, pair.offset, rotation_b, shift, normal, found);
 }
 
 }  // namespace phys_collision::collision_tasks

@@ -42,18 +42,10 @@ struct LaneFrame {
     float margin;
 };
 
-/// The incident face's in-plane frame: the branch-free orthonormal basis of
-/// its normal, origin at its last vertex.
+/// The incident face's in-plane frame, origin at its last vertex.
 FaceFrame incident_frame(const Eigen::Vector3f& n, const Eigen::Vector3f& origin) {
-    const float sign = n.z() < 0.0f ? -1.0f : 1.0f;
-    const float a = -1.0f / (sign + n.z());
-    const float b = n.x() * n.y() * a;
-    return {origin, {1.0f + sign * n.x() * n.x() * a, sign * b, -sign * n.x()}, {b, sign + n.y() * n.y() * a, -n.y()}};
-}
-
-void push_point(CandidateList& list, const FaceFrame& frame, const Eigen::Vector3f& point, std::uint32_t id) {
-    const Eigen::Vector3f local = point - frame.origin;
-    list.push_back({frame.axis_u.dot(local), frame.axis_v.dot(local), id, 0.0f});
+    const auto [first, second] = hull_common::orthonormal_basis(n);
+    return {origin, first, second};
 }
 
 /// Builds one lane's candidates and reduces them into the manifold.
@@ -109,8 +101,8 @@ void contact_lane(const LaneFrame& lane, std::size_t index, const Pose& pose_b, 
         const float t0 = tmin >= 0.0f ? tmin : 0.0f;
         const float t1 = std::min(tmax, 1.0f);
         const std::uint32_t id = ((i0 ^ i1) << 8) + i1;
-        if (t1 >= t0 && candidates.size() < limit) push_point(candidates, frame, p0 + t1 * e, id);
-        if (t0 > 0.0f && t0 < t1 + tol && candidates.size() < limit) push_point(candidates, frame, p0 + t0 * e, id);
+        if (t1 >= t0 && candidates.size() < limit) hull_common::push_point(candidates, frame, p0 + t1 * e, id);
+        if (t0 > 0.0f && t0 < t1 + tol && candidates.size() < limit) hull_common::push_point(candidates, frame, p0 + t0 * e, id);
         p0 = p1;
         i0 = i1;
     }
@@ -118,7 +110,7 @@ void contact_lane(const LaneFrame& lane, std::size_t index, const Pose& pose_b, 
         for (std::size_t k = 0; k < sides.size() && candidates.size() < limit; ++k) {
             if (!(sides[k].outside <= 3e-6f)) continue;
             const float t = incident.normal.dot(sides[k].point - frame.origin) / incident_cos;
-            push_point(candidates, frame, sides[k].point - t * lane.normal, static_cast<std::uint32_t>(k));
+            hull_common::push_point(candidates, frame, sides[k].point - t * lane.normal, static_cast<std::uint32_t>(k));
         }
     }
     if (candidates.empty()) return;

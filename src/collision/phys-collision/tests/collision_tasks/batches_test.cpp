@@ -126,26 +126,6 @@ TEST(Batches, TwoInfinitePlanesAreSkippedWithOneWarningAndTheStepGoesOn) {
     EXPECT_EQ(warnings->messages[0], "1 plane-plane pairs skipped: no contact test is defined for two infinite planes");
 }
 
-TEST(Batches, PairsWhoseTesterIsNotBuiltAreSkippedWithOneWarningPerKindPair) {
-    std::optional<vorrik_log::sink::SinkGuard> guard;
-    const auto warnings = listen(guard, "phys_collision::narrow_phase");
-    for (int step = 0; step < 2; ++step) {
-        Batches batches;
-        Recorder recorder;
-        const shape::Cuboid box{Eigen::Vector3f::Ones()};
-        const shape::ConvexHull hull{3};
-        batches.push(0, pair(hull, box, Eigen::Vector3f::Zero()), empty_container, 0.0f);
-        batches.push(1, pair(box, hull, Eigen::Vector3f::Zero()), empty_container, 0.0f);
-        batches.push(3, pair(box, shape::InfinitePlane{}, Eigen::Vector3f::Zero()), empty_container, 0.0f);
-        batches.execute(empty_container, recorder);
-        ASSERT_EQ(recorder.convex.size(), 1u);
-        EXPECT_EQ(recorder.convex[0].user_value, 3u);
-    }
-    EXPECT_EQ(warnings->messages, (std::vector<std::string>{
-                                      "2 cuboid-hull pairs skipped: its contact test is not built yet",
-                                  }));
-}
-
 TEST(Batches, UnsupportedSdfPartnersAreSkippedWithOneWarningNamingBothKinds) {
     std::optional<vorrik_log::sink::SinkGuard> guard;
     const auto warnings = listen(guard, "phys_collision::narrow_phase");

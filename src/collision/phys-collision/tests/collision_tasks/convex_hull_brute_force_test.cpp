@@ -6,8 +6,9 @@
 // radius minus the least distance from its core segment to the hull (a
 // convex function of the segment parameter) or, when the segment enters the
 // hull, its radius plus the least overlap over the hull's face normals and
-// the cross products of its edges with the segment; a plane's is the depth
-// of the lowest vertex. The deepest reported contact must match it within
+// the cross products of its edges with the segment; a cylinder's is that of
+// the 32-sided prism around it (deeper by at most 0.005 times the radius);
+// a plane's is the depth of the lowest vertex. The deepest reported contact must match it within
 // DEPTH_TOLERANCE, the overlap along the reported normal may exceed it by
 // at most NORMAL_TOLERANCE (the normal is as good as the best one), and
 // neither a contact (on A) nor its matching point on B (the contact moved by
@@ -16,6 +17,8 @@
 
 #include "../shapes/convex_hull/meshes.hpp"
 #include "support.hpp"
+
+#include "phys_geom/convex_hull/build_convex_mesh.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,16 +46,20 @@ struct Poly {
     Vector3f centre;
 };
 
-Poly place(const ConvexHull& hull, const Quaternionf& q, const Vector3f& centre) {
+/// The hull scaled per axis by `scale`, turned by `q`, moved to `centre`.
+Poly place(const ConvexHull& hull, const Quaternionf& q, const Vector3f& centre,
+           const Vector3f& scale = Vector3f::Ones()) {
     Poly p;
     p.centre = centre;
-    const auto to_world = [&](const Vector3f& v) { return Vector3f(q * v + centre); };
+    const auto to_world = [&](const Vector3f& v) { return Vector3f(q * v.cwiseProduct(scale) + centre); };
     for (std::size_t i = 0; i < hull.points.size() * 4; ++i) p.vertices.push_back(to_world(hull.vertex(i)));
     for (std::size_t f = 0; f < hull.face_count(); ++f) {
         const auto run = hull.face_run(f);
-        p.triangles.push_back({to_world(hull.vertex(run[0])), to_world(hull.vertex(run[1])), to_world(hull.vertex(run[2]))});
-        const Vector3f n = q * hull.plane(f).head<3>();
-        p.planes.emplace_back(n, n.dot(p.triangles.back()[0]));
+        const std::array<Vector3f, 3> t{to_world(hull.vertex(run[0])), to_world(hull.vertex(run[1])),
+                                        to_world(hull.vertex(run[2]))};
+        const Vector3f n = (t[1] - t[0]).cross(t[2] - t[0]).normalized();
+        p.triangles.push_back(t);
+        p.planes.emplace_back(n, n.dot(t[0]));
     }
     return p;
 }
@@ -106,7 +113,10 @@ std::vector<Vector3f> edges(const Poly& p) {
     return out;
 }
 
+/// Minus one without the full search when the overlap along the line of
+/// centres, which bounds the least overlap, is already too small to test.
 float polytope_depth(const Poly& a, const Poly& b) {
+    if (overlap(a, b, (b.centre - a.centre).normalized()) < 0.005f) return -1.0f;
     std::vector<Vector3f> axes;
     for (const auto& plane : a.planes) axes.push_back(plane.first);
     for (const auto& plane : b.planes) axes.push_back(plane.first);
@@ -136,7 +146,17 @@ struct World {
     std::vector<ConvexHull> hulls;
     HullStore store;
 
+    /// The unit cylinder's circumscribed 32-sided prism.
+    ConvexHull prism;
+
     World() {
+        std::vector<Eigen::Vector3f> rim;
+        for (int i = 0; i < 32; ++i) {
+            const float angle = 2.0f * 3.14159265f * static_cast<float>(i) / 32.0f;
+            const float reach = 1.0f / std::cos(3.14159265f / 32.0f);
+            for (const float y : {-1.0f, 1.0f}) rim.emplace_back(reach * std::cos(angle), y, reach * std::sin(angle));
+        }
+        prism = build(phys_geom::convex_hull::build_convex_mesh(rim, false).mesh);
         std::uniform_int_distribution<std::size_t> count(8, 32);
         std::uniform_real_distribution<float> radius(0.4f, 0.8f);
         for (int i = 0; i < 16; ++i) hulls.push_back(build(random_cloud_mesh(rng, count(rng), radius(rng))));
@@ -160,6 +180,40 @@ struct World {
         return {{shape::ConvexHull{store.ids[i]}, shape::ConvexHull{store.ids[j]}, d, qa, qb},
                 polytope_depth(a, b), [a, b](const Vector3f& u) { return overlap(a, b, u); },
                 [a](const Vector3f& x) { return signed_distance(a, x); },
+                [b](const Vector3f& x) { return signed_distance(b, x); }};
+    }
+    Sample cuboid_hull() {
+        std::uniform_real_distribution<float> size(0.1f, 0.5f);
+        const Vector3f h(size(rng), size(rng), size(rng));
+        const std::size_t j = pick();
+        const Quaternionf qa = rotation(), qb = rotation();
+        const Vector3f d = offset();
+        const Poly a = place(build(box_mesh(h)), qa, Vector3f::Zero()), b = place(hulls[j], qb, d);
+        return {{cuboid(h.x(), h.y(), h.z()), shape::ConvexHull{store.ids[j]}, d, qa, qb}, polytope_depth(a, b),
+                [a, b](const Vector3f& u) { return overlap(a, b, u); },
+                [a](const Vector3f& x) { return signed_distance(a, x); },
+                [b](const Vector3f& x) { return signed_distance(b, x); }};
+    }
+    Sample cylinder_hull() {
+        std::uniform_real_distribution<float> size(0.1f, 0.4f);
+        const float half_height = size(rng), r = size(rng);
+        const std::size_t j = pick();
+        const Quaternionf qa = rotation(), qb = rotation();
+        const Vector3f d = offset();
+        const Poly a = place(prism, qa, Vector3f::Zero(), Vector3f(r, half_height, r)), b = place(hulls[j], qb, d);
+        const Vector3f axis = qa * Vector3f::UnitY();
+        return {{cylinder(half_height, r), shape::ConvexHull{store.ids[j]}, d, qa, qb}, polytope_depth(a, b),
+                [b, axis, half_height, r](const Vector3f& u) {
+                    const float along = u.dot(axis);
+                    return half_height * std::abs(along) + r * std::sqrt(std::max(1.0f - along * along, 0.0f)) +
+                           support(b, -u) - u.dot(b.centre);
+                },
+                [axis, half_height, r](const Vector3f& x) {
+                    const float along = x.dot(axis);
+                    const float dr = (x - axis * along).norm() - r;
+                    const float dy = std::abs(along) - half_height;
+                    return std::min(std::max(dr, dy), 0.0f) + std::hypot(std::max(dr, 0.0f), std::max(dy, 0.0f));
+                },
                 [b](const Vector3f& x) { return signed_distance(b, x); }};
     }
     Sample sphere_hull() {
@@ -228,7 +282,9 @@ struct World {
 };
 
 /// `allowed_off_the_least` pairs may get a depth and normal above the least
-/// overlap: the minimum-depth search can settle next to a polytope edge.
+/// overlap: the minimum-depth search can settle next to a polytope edge, and
+/// with its stall test on (cuboid-hull) it stops after four iterations that
+/// do not improve its best depth.
 void check(World& world, Sample (World::*make)(), std::size_t allowed_off_the_least) {
     std::vector<Sample> samples;
     std::vector<PairInput> inputs;
@@ -276,6 +332,14 @@ TEST(HullBruteForceReference, SphereHull) {
 TEST(HullBruteForceReference, CapsuleHull) {
     World world;
     check(world, &World::capsule_hull, 0);
+}
+TEST(HullBruteForceReference, CuboidHull) {
+    World world;
+    check(world, &World::cuboid_hull, 13);
+}
+TEST(HullBruteForceReference, CylinderHull) {
+    World world;
+    check(world, &World::cylinder_hull, 0);
 }
 TEST(HullBruteForceReference, HullHull) {
     World world;

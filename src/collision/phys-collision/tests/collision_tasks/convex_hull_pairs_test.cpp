@@ -1,8 +1,8 @@
-// Worked examples of the sphere-hull and hull-hull testers, and hulls shaped
-// as boxes against the primitive testers: the same depth (within 1e-3) and
-// normal (within 0.05, about 3 degrees: the search stops on depth, which
-// barely changes with the normal near an edge or corner), while the contact
-// count may differ (a hull's faces are triangles).
+// Worked examples of the sphere-hull, cuboid-hull and hull-hull testers, and
+// hulls shaped as boxes against the sphere and plane testers: the same depth
+// (within 1e-3) and normal (within 0.05, about 3 degrees: the search stops on
+// depth, which barely changes with the normal near an edge or corner), while
+// the contact count may differ (a hull's faces are triangles).
 
 #include "../shapes/convex_hull/meshes.hpp"
 #include "support.hpp"
@@ -15,10 +15,25 @@ namespace {
 constexpr float tolerance = 1e-4f;
 
 struct HullPairs : ::testing::Test {
-    HullStore store = store_of({build(cube_mesh()), build(box_mesh({0.3f, 0.2f, 0.4f}))});
+    HullStore store = store_of(
+        {build(cube_mesh()), build(box_mesh({0.3f, 0.2f, 0.4f})), build(box_mesh({2.0f, 0.5f, 2.0f}))});
     Shape cube() const { return shape::ConvexHull{store.ids[0]}; }
     Shape box_hull() const { return shape::ConvexHull{store.ids[1]}; }
+    Shape slab_hull() const { return shape::ConvexHull{store.ids[2]}; }
 };
+
+TEST_F(HullPairs, SmallCuboidOnALargeHullFaceTouchesAtItsFourCorners) {
+    // Over the top triangle (2, 7, 3) of the slab, 0.05 deep.
+    const ConvexContactManifold got =
+        run_one(pair(cuboid(0.2f, 0.2f, 0.2f), slab_hull(), {-1.0f, -0.65f, 1.0f}), 0.01f, store.container);
+    ASSERT_EQ(got.count, 4u);
+    EXPECT_LT((got.normal - Eigen::Vector3f::UnitY()).norm(), 1e-3f);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(got.contacts[i].feature_id, i);
+        EXPECT_NEAR(got.contacts[i].depth, 0.05f, tolerance);
+        EXPECT_LT((got.contacts[i].offset.cwiseAbs() - Eigen::Vector3f::Constant(0.2f)).norm(), tolerance);
+    }
+}
 
 TEST_F(HullPairs, SphereAboveACubeHull) {
     const ConvexContactManifold got = run_one(pair(sphere(0.5f), cube(), {0.0f, -0.9f, 0.0f}), 0.01f, store.container);
@@ -27,6 +42,15 @@ TEST_F(HullPairs, SphereAboveACubeHull) {
     EXPECT_NEAR(got.contacts[0].depth, 0.1f, tolerance);
     EXPECT_LT((got.contacts[0].offset - Eigen::Vector3f(0.0f, -0.5f, 0.0f)).norm(), 1e-3f);
     EXPECT_EQ(got.contacts[0].feature_id, 0u);
+}
+
+TEST_F(HullPairs, HullNamedBeforeTheSphereIsUnflipped) {
+    const ConvexContactManifold got =
+        run_one(swapped(pair(sphere(0.5f), cube(), {0.0f, -0.9f, 0.0f})), 0.01f, store.container);
+    ASSERT_EQ(got.count, 1u);
+    EXPECT_LT((got.normal + Eigen::Vector3f::UnitY()).norm(), 1e-3f);
+    // On the cube's top face now, measured from the cube's centre.
+    EXPECT_LT((got.contacts[0].offset - Eigen::Vector3f(0.0f, 0.5f, 0.0f)).norm(), 1e-3f);
 }
 
 TEST_F(HullPairs, SphereCentredInTheHullIsPushedOutThroughAFace) {
