@@ -1,11 +1,15 @@
-// The terrain testers through the height-field plug-in: 64 bodies resting
-// 0.1 deep on a rolling height field, each covering 1, 16 or 256 cells; one
-// step pushes them, runs the triangle batches and reduces each body's
-// sub-pairs. Items are the triangle sub-pairs tested.
+// The terrain testers through the height-field plug-in: 64 bodies (spheres,
+// capsules, boxes, cylinders, ellipsoids or box hulls) resting 0.1 deep on a
+// rolling height field, each covering 1, 16 or 256 cells; one step pushes
+// them, runs the triangle batches and reduces each body's sub-pairs. Items
+// are the triangle sub-pairs tested.
 
 #include <phys_collision/collision_tasks/batches.hpp>
 #include <phys_collision/height_field/plugin.hpp>
 #include <phys_collision/shapes/container.hpp>
+#include <phys_collision/shapes/convex_hull/convex_hull.hpp>
+
+#include <phys_geom/convex_hull/build_convex_mesh.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -46,12 +50,31 @@ struct Count final : CollisionCallBack {
     std::size_t pairs = 0;
 };
 
-// A body whose box spans `cells` × `cells` cells, by kind: 0 sphere, 1 capsule, 2 cuboid.
-Shape body(int kind, int cells) {
+struct Body {
+    Shape shape;
+    /// From its centre down to its lowest point.
+    float bottom;
+};
+
+// A body whose box spans `cells` × `cells` cells, by kind: 0 sphere,
+// 1 capsule, 2 cuboid, 3 cylinder, 4 ellipsoid, 5 box hull.
+Body body(int kind, int cells, phys_collision::shapes::ShapeContainer& container) {
     const float e = cells == 1 ? 0.45f : 0.5f * float(cells) - 0.1f;
-    if (kind == 0) return kinds::Sphere{e};
-    if (kind == 1) return kinds::Capsule{0.5f, e};
-    return kinds::Cuboid{Eigen::Vector3f::Constant(e)};
+    switch (kind) {
+        case 0: return {kinds::Sphere{e}, e};
+        case 1: return {kinds::Capsule{0.5f, e}, e + 0.5f};
+        case 2: return {kinds::Cuboid{Eigen::Vector3f::Constant(e)}, e};
+        case 3: return {kinds::Cylinder{e, e}, e};
+        case 4: return {kinds::Ellipsoid{Eigen::Vector3f::Constant(e)}, e};
+        default: {
+            std::vector<Eigen::Vector3f> corners;
+            for (int i = 0; i < 8; ++i) corners.emplace_back(i & 1 ? e : -e, i & 2 ? e : -e, i & 4 ? e : -e);
+            const auto mesh = phys_geom::convex_hull::build_convex_mesh(std::move(corners), false).mesh;
+            const auto id = container.insert(phys_collision::shapes::CONVEX_HULL_KIND,
+                                             phys_collision::shapes::convex_hull::build_hull_from_convex_mesh(mesh).hull);
+            return {kinds::ConvexHull{id}, e};
+        }
+    }
 }
 
 void BM_TerrainStep(benchmark::State& state) {
@@ -62,11 +85,8 @@ void BM_TerrainStep(benchmark::State& state) {
     Batches batches;
     batches.register_plugin(std::make_unique<HeightFieldPlugin>());
     const Shape terrain = kinds::Custom{HEIGHT_FIELD_PLUGIN_ID, handle};
-    const Shape shape = body(kind, cells);
+    const auto [shape, bottom] = body(kind, cells, container);
     const float half = 0.5f * float(kSide - 1);
-    const float bottom = kind == 0 ? std::get<kinds::Sphere>(shape).radius
-                         : kind == 1 ? std::get<kinds::Capsule>(shape).radius + 0.5f
-                                     : std::get<kinds::Cuboid>(shape).half_extents.y();
     std::vector<PairInput> pairs;
     for (int i = 0; i < kBodies; ++i) {
         // Single-cell bodies sit in a cell's middle, the others on a grid vertex.
@@ -83,7 +103,10 @@ void BM_TerrainStep(benchmark::State& state) {
         const auto& lists = batches.batches();
         sub_pairs = lists.list<BatchId::SphereHFieldTriangle>().size() +
                     lists.list<BatchId::CapsuleHFieldTriangle>().size() +
-                    lists.list<BatchId::CuboidHFieldTriangle>().size();
+                    lists.list<BatchId::CuboidHFieldTriangle>().size() +
+                    lists.list<BatchId::HFieldTriangleCylinder>().size() +
+                    lists.list<BatchId::EllipsoidHFieldTriangle>().size() +
+                    lists.list<BatchId::HFieldTriangleConvexHull>().size();
         batches.execute(container, count);
     };
     step();
@@ -95,7 +118,7 @@ void BM_TerrainStep(benchmark::State& state) {
 }
 
 void body_sizes(benchmark::internal::Benchmark* b) {
-    for (int kind : {0, 1, 2}) {
+    for (int kind : {0, 1, 2, 3, 4, 5}) {
         for (int cells : {1, 4, 16}) b->Args({kind, cells});
     }
 }

@@ -1,7 +1,5 @@
 #include "support.hpp"
 
-#include "vorrik_log/log.hpp"
-#include "vorrik_log/runtime.hpp"
 #include "vorrik_utils/error.hpp"
 
 #include <gtest/gtest.h>
