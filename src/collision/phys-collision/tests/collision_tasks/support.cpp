@@ -1,6 +1,20 @@
 #include "support.hpp"
 
+#include "vorrik_log/log.hpp"
+#include "vorrik_log/runtime.hpp"
+
 namespace phys_collision::testing {
+
+void Warnings::on_record(const vorrik_log::sink::LogRecord& record) {
+    if (record.target == target_) messages.push_back(record.message);
+}
+
+std::shared_ptr<Warnings> listen(std::optional<vorrik_log::sink::SinkGuard>& guard, std::string target) {
+    vorrik_log::runtime::initialize(vorrik_log::Level::warn);
+    auto warnings = std::make_shared<Warnings>(std::move(target));
+    if (auto* controller = vorrik_log::runtime::controller()) guard.emplace(controller->register_sink(warnings));
+    return warnings;
+}
 
 void Recorder::on_pair_complete(std::uint64_t user_value, const collision_tasks::PairManifold& manifold) {
     if (const auto* convex_manifold = std::get_if<0>(&manifold)) {
