@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace ray_test {
@@ -38,6 +39,8 @@ enum class Algorithm { Bvh, Grid, BruteForce };
 inline const char* name(Algorithm a) {
     return a == Algorithm::Bvh ? "Bvh" : a == Algorithm::Grid ? "Grid" : "BruteForce";
 }
+
+inline void PrintTo(Algorithm a, std::ostream* os) { *os << name(a); }
 
 /// A z-up scene under construction, one geometry per collider.
 struct SceneMaker {
