@@ -32,9 +32,9 @@ struct GriddedBoxes {
     GriddedBoxes() {
         std::mt19937 rng(5);
         const auto u = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 1500; ++i) {
             const Vector3f c(u(0, 20), u(0, 10), u(0, 1));
-            const Vector3f h(u(0.05f, 0.6f), u(0.05f, 0.6f), u(0.05f, 0.3f));
+            const Vector3f h(u(0.02f, 0.3f), u(0.02f, 0.3f), u(0.02f, 0.3f));
             boxes.push_back({c - h, c + h});
         }
         boxes.push_back({Vector3f(0.2f, 4.2f, 0.4f), Vector3f(9.5f, 4.4f, 0.6f)});
