@@ -149,15 +149,16 @@ TEST(Batches, PairsWhoseTesterIsNotBuiltAreSkippedWithOneWarningPerKindPair) {
         Batches batches;
         Recorder recorder;
         const shape::Cuboid box{Eigen::Vector3f::Ones()};
-        batches.push(0, pair(box, box, Eigen::Vector3f::Zero()), empty_container, 0.0f);
-        batches.push(1, pair(box, box, Eigen::Vector3f::Zero()), empty_container, 0.0f);
+        const shape::Ellipsoid egg{Eigen::Vector3f::Ones()};
+        batches.push(0, pair(egg, box, Eigen::Vector3f::Zero()), empty_container, 0.0f);
+        batches.push(1, pair(box, egg, Eigen::Vector3f::Zero()), empty_container, 0.0f);
         batches.push(3, pair(box, shape::InfinitePlane{}, Eigen::Vector3f::Zero()), empty_container, 0.0f);
         batches.execute(empty_container, recorder);
         ASSERT_EQ(recorder.convex.size(), 1u);
         EXPECT_EQ(recorder.convex[0].user_value, 3u);
     }
     EXPECT_EQ(warnings->messages, (std::vector<std::string>{
-                                      "2 cuboid-cuboid pairs skipped: its contact test is not built yet",
+                                      "2 ellipsoid-cuboid pairs skipped: its contact test is not built yet",
                                   }));
 }
 

@@ -38,6 +38,22 @@ PairInput swapped(const PairInput& input);
 
 Eigen::Quaternionf rotation(float degrees, const Eigen::Vector3f& axis);
 
+inline const Eigen::Quaternionf identity = Eigen::Quaternionf::Identity();
+
+inline Shape sphere(float r) { return shape::Sphere{r}; }
+inline Shape capsule(float h, float r) { return shape::Capsule{h, r}; }
+inline Shape cylinder(float h, float r) { return shape::Cylinder{h, r}; }
+inline Shape cuboid(float x, float y, float z) { return shape::Cuboid{Eigen::Vector3f(x, y, z)}; }
+inline Shape ellipsoid(float a, float b, float c) { return shape::Ellipsoid{Eigen::Vector3f(a, b, c)}; }
+inline Shape plane() { return shape::InfinitePlane{0.0f}; }
+
+inline PairInput pair(Shape a, Shape b, Eigen::Vector3f offset, Eigen::Quaternionf qa = identity,
+                      Eigen::Quaternionf qb = identity) {
+    return {std::move(a), std::move(b), offset, qa, qb};
+}
+
+inline ContactPoint contact(Eigen::Vector3f offset, float depth, std::uint32_t id = 0) { return {offset, depth, id}; }
+
 /// A worked example: a pair, its margin and the manifold it must give.
 struct Case {
     std::string name;
@@ -45,7 +61,13 @@ struct Case {
     float margin;
     Eigen::Vector3f normal;
     std::vector<ContactPoint> contacts;
+    /// The minimum-depth search stops within its tolerance, so the cylinder
+    /// testers' points carry its small error.
+    float tolerance = 1e-5f;
 };
+
+/// The worked examples of the testers among cuboids, capsules and cylinders.
+std::vector<Case> primitive_pair_cases();
 
 /// Every worked example of the testers built here.
 const std::vector<Case>& worked_examples();

@@ -5,8 +5,14 @@
 // canonical order (A, B) through its record type; a pair given the other way
 // round is stored swapped with its flip flag set.
 
+#include "phys_collision/collision_tasks/capsule_capsule_tester.hpp"
+#include "phys_collision/collision_tasks/capsule_cuboid_tester.hpp"
+#include "phys_collision/collision_tasks/capsule_cylinder_tester.hpp"
 #include "phys_collision/collision_tasks/capsule_plane_tester.hpp"
+#include "phys_collision/collision_tasks/cuboid_cuboid_tester.hpp"
+#include "phys_collision/collision_tasks/cuboid_cylinder_tester.hpp"
 #include "phys_collision/collision_tasks/cuboid_infinite_plane_tester.hpp"
+#include "phys_collision/collision_tasks/cylinder_cylinder_tester.hpp"
 #include "phys_collision/collision_tasks/cylinder_infinite_plane_tester.hpp"
 #include "phys_collision/collision_tasks/ellipsoid_plane_tester.hpp"
 #include "phys_collision/collision_tasks/pairs.hpp"
@@ -90,17 +96,17 @@ template <> struct BatchSpec<BatchId::SphereCuboid> : Batch<SphereIncludingPair<
 template <> struct BatchSpec<BatchId::SphereCapsule> : Batch<SphereIncludingPair<shape::Capsule>, ShapeWideTester<SphereWide, CapsuleWide>, 1, "sphere-capsule"> {};
 template <> struct BatchSpec<BatchId::SphereInfinitePlane> : Batch<SphereIncludingPair<shape::InfinitePlane>, ShapeWideTester<SphereWide, InfinitePlaneWide>, 1, "sphere-plane"> {};
 template <> struct BatchSpec<BatchId::SphereCylinder> : Batch<SphereIncludingPair<shape::Cylinder>, ShapeWideTester<SphereWide, CylinderWide>, 1, "sphere-cylinder"> {};
-template <> struct BatchSpec<BatchId::CapsuleCuboid> : Batch<StandardPair<shape::Capsule, shape::Cuboid>, NotBuiltYet<"capsule_cuboid_tester">, 2, "capsule-cuboid"> {};
-template <> struct BatchSpec<BatchId::CapsuleCylinder> : Batch<StandardPair<shape::Capsule, shape::Cylinder>, NotBuiltYet<"capsule_cylinder_tester">, 2, "capsule-cylinder"> {};
-template <> struct BatchSpec<BatchId::CuboidCylinder> : Batch<StandardPair<shape::Cuboid, shape::Cylinder>, NotBuiltYet<"cuboid_cylinder_tester">, 4, "cuboid-cylinder"> {};
+template <> struct BatchSpec<BatchId::CapsuleCuboid> : Batch<StandardPair<shape::Capsule, shape::Cuboid>, ShapeWideTester<CapsuleWide, CuboidWide>, 2, "capsule-cuboid"> {};
+template <> struct BatchSpec<BatchId::CapsuleCylinder> : Batch<StandardPair<shape::Capsule, shape::Cylinder>, ShapeWideTester<CapsuleWide, CylinderWide>, 2, "capsule-cylinder"> {};
+template <> struct BatchSpec<BatchId::CuboidCylinder> : Batch<StandardPair<shape::Cuboid, shape::Cylinder>, ShapeWideTester<CuboidWide, CylinderWide>, 4, "cuboid-cylinder"> {};
 template <> struct BatchSpec<BatchId::CapsuleInfinitePlane> : Batch<StandardPair<shape::Capsule, shape::InfinitePlane>, ShapeWideTester<CapsuleWide, InfinitePlaneWide>, 2, "capsule-plane"> {};
 template <> struct BatchSpec<BatchId::CuboidInfinitePlane> : Batch<StandardPair<shape::Cuboid, shape::InfinitePlane>, ShapeWideTester<CuboidWide, InfinitePlaneWide>, 4, "cuboid-plane"> {};
 template <> struct BatchSpec<BatchId::CylinderInfinitePlane> : Batch<StandardPair<shape::Cylinder, shape::InfinitePlane>, ShapeWideTester<CylinderWide, InfinitePlaneWide>, 2, "cylinder-plane"> {};
 template <> struct BatchSpec<BatchId::ConvexHullInfinitePlane> : Batch<StandardPair<shape::ConvexHull, shape::InfinitePlane>, NotBuiltYet<"convex_hull_infinite_plane_tester">, 4, "hull-plane", true> {};
 template <> struct BatchSpec<BatchId::CylinderConvexHull> : Batch<StandardPair<shape::Cylinder, shape::ConvexHull>, NotBuiltYet<"cylinder_convex_hull_tester">, 4, "cylinder-hull", true> {};
-template <> struct BatchSpec<BatchId::CuboidCuboid> : Batch<FliplessPair<shape::Cuboid>, NotBuiltYet<"cuboid_cuboid_tester">, 4, "cuboid-cuboid"> {};
-template <> struct BatchSpec<BatchId::CapsuleCapsule> : Batch<FliplessPair<shape::Capsule>, NotBuiltYet<"capsule_capsule_tester">, 2, "capsule-capsule"> {};
-template <> struct BatchSpec<BatchId::CylinderCylinder> : Batch<FliplessPair<shape::Cylinder>, NotBuiltYet<"cylinder_cylinder_tester">, 4, "cylinder-cylinder", true> {};
+template <> struct BatchSpec<BatchId::CuboidCuboid> : Batch<FliplessPair<shape::Cuboid>, ShapeWideTester<CuboidWide, CuboidWide>, 4, "cuboid-cuboid"> {};
+template <> struct BatchSpec<BatchId::CapsuleCapsule> : Batch<FliplessPair<shape::Capsule>, ShapeWideTester<CapsuleWide, CapsuleWide>, 2, "capsule-capsule"> {};
+template <> struct BatchSpec<BatchId::CylinderCylinder> : Batch<FliplessPair<shape::Cylinder>, ShapeWideTester<CylinderWide, CylinderWide>, 4, "cylinder-cylinder", true> {};
 template <> struct BatchSpec<BatchId::ConvexHullConvexHull> : Batch<FliplessPair<shape::ConvexHull>, NotBuiltYet<"convex_hull_pair_tester">, 4, "hull-hull", true> {};
 template <> struct BatchSpec<BatchId::CapsuleConvexHull> : Batch<StandardPair<shape::Capsule, shape::ConvexHull>, NotBuiltYet<"capsule_convex_hull_tester">, 2, "capsule-hull"> {};
 template <> struct BatchSpec<BatchId::SphereConvexHull> : Batch<SphereIncludingPair<shape::ConvexHull>, NotBuiltYet<"sphere_convex_hull_tester">, 1, "sphere-hull"> {};
