@@ -8,6 +8,8 @@
 
 #include "rararerud_raycast/raycast_low/context.hpp"
 
+#include "rararerud_collision/builder.hpp"
+
 #include "rararerud_broadphase/broad_phase/brute_force.hpp"
 #include "rararerud_broadphase/broad_phase/grid.hpp"
 #include "rararerud_broadphase/impls/builder.hpp"
@@ -83,6 +85,7 @@ rc::model::Model scattered_bodies(std::int64_t algorithm) {
     rc::model::Model model = rc::sim::build_model(std::move(builder), options);
     model.add_module(vorrik_utils::asset::AssetSet<rc::model::hfield::HField>{});
     bp::impls::builder::install_broad_phase(model, {std::nullopt, {}, links});
+    rararerud_collision::builder::install_contact_handling(model, {});
     model.components_mut().get_mut<bp::impls::model::BroadPhaseModel>().report_flags.workspace = true;
     namespace filter = bp::broad_phase::filter;
     auto& slot = model.components_mut().get_mut<bp::impls::model::BroadPhaseAlgorithm>().algorithm;

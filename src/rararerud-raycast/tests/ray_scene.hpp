@@ -6,6 +6,8 @@
 
 #include "rararerud_raycast/raycast_low/context.hpp"
 
+#include "rararerud_collision/builder.hpp"
+
 #include "rararerud_broadphase/broad_phase/brute_force.hpp"
 #include "rararerud_broadphase/broad_phase/grid.hpp"
 #include "rararerud_broadphase/impls/builder.hpp"
@@ -97,13 +99,15 @@ struct SceneMaker {
         return index;
     }
 
-    /// The compiled model; its broad phase keeps the workspace when `keep_workspace`.
+    /// The compiled model with its broad phase and contact handling; the
+    /// broad phase keeps its workspace when `keep_workspace`.
     rc::model::Model finish(bool keep_workspace = true) {
         rc::model::options::Options options;
         options.timestep = 0.002f;
         rc::model::Model model = rc::sim::build_model(std::move(builder), options);
         model.add_module(vorrik_utils::asset::AssetSet<rc::model::hfield::HField>{});
         bp::impls::builder::install_broad_phase(model, {std::nullopt, {}, links});
+        rararerud_collision::builder::install_contact_handling(model, {});
         model.components_mut().get_mut<bp::impls::model::BroadPhaseModel>().report_flags.workspace = keep_workspace;
         return model;
     }

@@ -38,8 +38,7 @@ ColliderPose collider_world_pose(const rc::model::scene::LowPhyScene& scene,
     return {owner_rotation * local.rotation, owner_rotation * local.translation + owner.translation};
 }
 
-RaycastContext::RaycastContext(const rc::model::Model& model, const rc::data::InstanceState& state,
-                               const phys_raycast::ComplexShapes* complex_shapes)
+RaycastContext::RaycastContext(const rc::model::Model& model, const rc::data::InstanceState& state)
     : model_(model),
       state_(state),
       workspace_(kept_workspace(state)),
@@ -47,7 +46,8 @@ RaycastContext::RaycastContext(const rc::model::Model& model, const rc::data::In
       broad_(rc::query::query<const bp::impls::model::BroadPhaseModel>(model.components())),
       transforms_(rc::query::query<const rc::data::kinematics::GlobalTransforms>(state.components)),
       sizes_(workspace_.overridden.generation ? state.components.find<bp::impls::geom_sizes::GeomSizes>() : nullptr),
-      complex_shapes_(complex_shapes),
+      complex_shapes_(
+          rc::query::query<const rararerud_collision::low::model::ComplexLowCollisionShapes>(model.components())),
       pools_(vorrik_utils::mem::mem_pool()),
       candidates_(pools_.take<rayaabb::RaycastCandidates>()) {}
 
@@ -83,7 +83,7 @@ std::optional<RaycastResult> RaycastContext::cast(const RaycastInfo& info, std::
             }
         }
         const std::optional<phys_raycast::RayHit> hit = phys_raycast::shape_raycast_ext::ray_cast(
-            shape, complex_shapes_, pose.rotation, pose.translation, scene_.primitive_axis, info.ray,
+            shape, &complex_shapes_, pose.rotation, pose.translation, scene_.primitive_axis, info.ray,
             info.max_distance, !info.enable_inside_hit);
         if (hit && !(best && best->distance <= hit->distance)) best = RaycastResult{c, hit->distance, hit->normal};
     }

@@ -4,9 +4,9 @@
 // casts): candidates through the broad-phase structures the world kept,
 // then the exact test of each candidate that could still be nearer.
 
+#include "rararerud_raycast/raycast_low/complex_shapes.hpp"
 #include "rararerud_raycast/rayaabb/candidates.hpp"
 
-#include "phys_raycast/complex_shapes.hpp"
 #include "phys_raycast/ray.hpp"
 
 #include "rararerud_broadphase/impls/data.hpp"
@@ -68,11 +68,10 @@ class RaycastContext {
 public:
     /// `RaycastError` when the world keeps no broad-phase workspace (the
     /// model's `report_flags.workspace` is off, or no broad phase has run
-    /// since it was switched on). Needs `LowPhyScene` and `BroadPhaseModel`
-    /// in the model and `GlobalTransforms` in the world. `complex_shapes`
-    /// answers for SDF colliders; a model without them passes nullptr.
-    RaycastContext(const rararerud_core::model::Model& model, const rararerud_core::data::InstanceState& state,
-                   const phys_raycast::ComplexShapes* complex_shapes = nullptr);
+    /// since it was switched on). Needs `LowPhyScene`, `BroadPhaseModel`
+    /// and `ComplexLowCollisionShapes` in the model and `GlobalTransforms`
+    /// in the world.
+    RaycastContext(const rararerud_core::model::Model& model, const rararerud_core::data::InstanceState& state);
 
     /// The nearest hit within `info.max_distance`, none on a miss. Of hits
     /// at the same distance the one gathered first wins: colliders found
@@ -95,7 +94,7 @@ private:
     const rararerud_core::data::kinematics::GlobalTransforms& transforms_;
     /// The world's own sizes when the workspace's bounds were computed from them.
     const rararerud_broadphase::impls::geom_sizes::GeomSizes* sizes_;
-    const phys_raycast::ComplexShapes* complex_shapes_;
+    LowComplexShapes complex_shapes_;
     vorrik_utils::mem::ObjectPools& pools_;
     vorrik_utils::mem::Guard<rayaabb::RaycastCandidates> candidates_;
 };
