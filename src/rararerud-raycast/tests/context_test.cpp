@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -159,6 +160,40 @@ TEST_P(ContextTest, OfEqualHitsTheFirstGatheredWinsAndPlanesComeLast) {
     ASSERT_TRUE(twin);
     EXPECT_EQ(twin->distance, 3.5f);
     EXPECT_EQ(twin->collider_index, gathered.list.front().collider);
+}
+
+/// The half-space y < 0.2 of the collider frame within the box [-1, 1]³:
+/// one octree cell, exact under interpolation.
+phys_collision::shapes::sdf::shape::SdfShape slab_below(float top) {
+    namespace sdf = phys_collision::shapes::sdf;
+    const sdf::octree::Aabb3 root{Vector3f::Constant(-1.0f), Vector3f::Constant(1.0f)};
+    std::array<float, 8> corners{};
+    for (int c = 0; c < 8; ++c) corners[c] = ((c & 2) ? 1.0f : -1.0f) - top;
+    return sdf::shape::SdfShape(
+        sdf::octree::SdfOctreeField::from_leaves(root, 0, {{corners, morton_octree::key::MortonKey{}}}),
+        sdf::octree::Aabb3{Vector3f(-1, -1, -1), Vector3f(1, top, 1)});
+}
+
+TEST_P(ContextTest, AnSdfColliderAnswersThroughTheModelsRuntimeShapes) {
+    SceneMaker maker;
+    maker.sdf_bounds.push_back({Vector3f(-1, -1, -1), Vector3f(1, 0.2f, 1)});
+    const std::uint64_t sdf = maker.add_collider(
+        ColliderParent::mocap(maker.add_mocap(Vector3f(5, 0, 0), Eigen::Quaternionf::Identity())), {Shape::Sdf{0}});
+    rc::model::Model model = maker.finish();
+    use_algorithm(model, GetParam());
+    rc::sim::World world(model, broad_phase_graph());
+    world.step();
+    const RaycastInfo down = info(Vector3f(5.3f, 3, 0.1f), -Vector3f::UnitY(), 10.0f);
+    // No runtime shape behind the index yet: a miss.
+    EXPECT_FALSE(RaycastContext(model, world.state).cast_closest(down));
+
+    auto& complex = model.components_mut().get_mut<rararerud_collision::low::model::ComplexLowCollisionShapes>();
+    complex.runtime_sdf_ids = {complex.shapes.insert(phys_collision::shapes::SDF_KIND, slab_below(0.2f))};
+    const auto hit = RaycastContext(model, world.state).cast_closest(down);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider_index, sdf);
+    EXPECT_NEAR(hit->distance, 2.8f, 1e-4f);
+    EXPECT_TRUE(hit->normal.isApprox(Vector3f::UnitY(), 1e-4f)) << hit->normal.transpose();
 }
 
 INSTANTIATE_TEST_SUITE_P(Algorithms, ContextTest,

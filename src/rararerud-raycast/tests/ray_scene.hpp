@@ -12,6 +12,7 @@
 #include "rararerud_broadphase/broad_phase/grid.hpp"
 #include "rararerud_broadphase/impls/builder.hpp"
 
+#include "rararerud_core/model/asset/sdf.hpp"
 #include "rararerud_core/model/hfield.hpp"
 #include "rararerud_core/model/scene_builder.hpp"
 #include "rararerud_core/pipeline/forward.hpp"
@@ -25,6 +26,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace ray_test {
 
@@ -48,6 +50,8 @@ inline void PrintTo(Algorithm a, std::ostream* os) { *os << name(a); }
 struct SceneMaker {
     rc::model::scene_builder::LowPhySceneBuilder builder{2};
     bp::impls::model::ApparentLinks links;
+    /// Local boxes of the runtime SDF shapes colliders name, in SDF index order.
+    std::vector<phys_geom::aabb3::Aabb3> sdf_bounds;
 
     SceneMaker() {
         builder.add_phys_material({});
@@ -106,6 +110,7 @@ struct SceneMaker {
         options.timestep = 0.002f;
         rc::model::Model model = rc::sim::build_model(std::move(builder), options);
         model.add_module(vorrik_utils::asset::AssetSet<rc::model::hfield::HField>{});
+        if (!sdf_bounds.empty()) model.add_module(rc::model::asset::sdf::RuntimeSdfOctreeBounds{sdf_bounds});
         bp::impls::builder::install_broad_phase(model, {std::nullopt, {}, links});
         rararerud_collision::builder::install_contact_handling(model, {});
         model.components_mut().get_mut<bp::impls::model::BroadPhaseModel>().report_flags.workspace = keep_workspace;
