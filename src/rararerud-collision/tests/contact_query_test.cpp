@@ -120,9 +120,11 @@ TEST(ContactQuery, WrenchRowsOfTheRestingBoxCarryItsWeightAboutItsCentreOfMass) 
     }
 }
 
-/// The lever arms exactly: the four corner contacts of a box resting level
-/// with the shares of its weight that statics gives them, contact points
-/// on the floor 2 mm below the box, and a twist about the normal on one.
+/// The lever arms exactly: the four corner contacts of a box resting level,
+/// with the shares of its weight that statics gives them, each contact's
+/// point on the floor 2 mm below the box's corner (depth 2 mm along the
+/// normal); one corner also pulls the box sideways and twists it about the
+/// normal.
 TEST(ContactQuery, EachSideTakesTheForceAtItsOwnPointAndTheContactTorque) {
     BoxOnFloor f(true);
     rc::data::PipelineData scratch;
@@ -131,25 +133,31 @@ TEST(ContactQuery, EachSideTakesTheForceAtItsOwnPointAndTheContactTorque) {
     auto& set = state.get_mut<rcol::low::data::ContactData>().set;
     auto& forces = state.get_mut<rcol::low::report::ContactReport>().forces.emplace();
     const Eigen::Vector3f body = state.get<rc::data::kinematics::GlobalTransforms>().transforms[f.box].translation;
+    const Eigen::Vector3f gap(0, 0, 0.002f);
     const float twist = 0.3f;
+    const Eigen::Vector3f pull(0.5f, 0.0f, 0.0f);
+    Eigen::Vector3f box_torque(0, 0, twist);
+    Eigen::Vector3f floor_torque(0, 0, -twist);
+    const Eigen::Vector3f centre = body + kCentreOfMass;
     for (const float sx : {-1.0f, 1.0f}) {
         for (const float sy : {-1.0f, 1.0f}) {
             const float share =
                 0.25f * (1.0f + sx * kCentreOfMass.x() / kHalf.x()) * (1.0f + sy * kCentreOfMass.y() / kHalf.y());
             const Eigen::Vector3f corner = body + Eigen::Vector3f(sx * kHalf.x(), sy * kHalf.y(), -kHalf.z());
-            set.contacts.push_back({0, f.box, 0, 1, Eigen::Vector3f::UnitZ(), corner - Eigen::Vector3f(0, 0, 0.002f),
-                                    0.002f, 0});
+            const Eigen::Vector3f force =
+                Eigen::Vector3f(0, 0, share * kWeight) + (set.contacts.empty() ? pull : Eigen::Vector3f::Zero());
+            set.contacts.push_back({0, f.box, 0, 1, Eigen::Vector3f::UnitZ(), corner - gap, gap.z(), 0});
             set.active_contacts.emplace_back().contact = set.contacts.size() - 1;
-            forces.forces.emplace_back(0.0f, 0.0f, share * kWeight);
+            forces.forces.push_back(force);
             forces.torques.push_back(Eigen::Vector3f::Zero());
+            box_torque += (corner - centre).cross(force);
+            floor_torque -= (corner - gap).cross(force);
         }
     }
     forces.torques[0].z() = twist;
     const std::vector<float> w = f.wrenches({f.box, 0});
-    const Eigen::Vector3f centre = body + kCentreOfMass;
-    const Eigen::Vector3f floor_torque = centre.cross(Eigen::Vector3f(0, 0, -kWeight));
-    const std::vector<float> want = {0, 0, kWeight, 0, 0, twist, 0, 0, -kWeight, floor_torque.x(), floor_torque.y(),
-                                     -twist};
+    const std::vector<float> want = {pull.x(),  0, kWeight,  box_torque.x(),   box_torque.y(),   box_torque.z(),
+                                     -pull.x(), 0, -kWeight, floor_torque.x(), floor_torque.y(), floor_torque.z()};
     for (int k = 0; k < 12; ++k) EXPECT_NEAR(w[k], want[k], 1e-5f * kWeight) << "entry " << k;
 }
 

@@ -4,7 +4,7 @@ namespace rararerud_raycast {
 
 RaycastError::RaycastError()
     : vorrik_utils::Error(
-          "immediate raycast requires BroadPhaseModel::report_flags.workspace = true and a completed BroadPhase stage") {
-}
+          "immediate raycast requires BroadPhaseModel::report_flags.workspace = true and a completed BroadPhase "
+          "stage") {}
 
 }  // namespace rararerud_raycast

@@ -41,7 +41,9 @@ struct RandomScene {
         }
     }
 
-    void add_on(ColliderParent parent, const Eigen::Vector3f& at) { maker.add_collider(parent, shape(), at, rotation()); }
+    void add_on(ColliderParent parent, const Eigen::Vector3f& at) {
+        maker.add_collider(parent, shape(), at, rotation());
+    }
 
     RandomScene(unsigned seed, std::uint64_t colliders) : rng(seed), side(0.6f * std::cbrt(float(colliders))) {
         maker.add_collider(ColliderParent::link(0), {Shape::InfinitePlane{}});
@@ -117,7 +119,9 @@ void expect_same(const std::optional<RaycastResult>& got, const std::optional<Ra
     if (!got) return;
     EXPECT_EQ(got->distance, want->distance) << "ray " << ray;
     // Equal distances of two colliders are a tie, which either may win here.
-    if (got->collider_index == want->collider_index) EXPECT_EQ(got->normal, want->normal) << "ray " << ray;
+    if (got->collider_index == want->collider_index) {
+        EXPECT_EQ(got->normal, want->normal) << "ray " << ray;
+    }
 }
 
 class Agreement : public ::testing::TestWithParam<std::tuple<Algorithm, std::uint64_t>> {};

@@ -114,7 +114,9 @@ TEST_P(ContextTest, AHitExactlyAtTheMaximumDistanceCounts) {
 
 TEST_P(ContextTest, APerWorldSphereRadiusIsHitAtThatRadius) {
     Line line(GetParam());
-    std::vector<bp::impls::geom_sizes::SizeTriple> sizes = {{1, 1, 1}, {0.5f, 0.5f, 0.5f}, {1.5f, 0, 0}, {0.5f, 0.5f, 0.5f}};
+    // Per geometry: floor, far box, sphere (radius 1.5 instead of 0.5), inner box.
+    std::vector<bp::impls::geom_sizes::SizeTriple> sizes = {
+        {1, 1, 1}, {0.5f, 0.5f, 0.5f}, {1.5f, 0, 0}, {0.5f, 0.5f, 0.5f}};
     line.world.state.components.insert(bp::impls::geom_sizes::GeomSizes(std::move(sizes)));
     line.world.step();
     const auto got = line.cast(info(Vector3f(0, 0, 0.4f), Vector3f::UnitX(), 100.0f), {line.inner_box});

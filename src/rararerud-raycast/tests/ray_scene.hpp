@@ -122,7 +122,9 @@ struct SceneMaker {
 inline void use_algorithm(rc::model::Model& model, Algorithm algorithm) {
     namespace filter = bp::broad_phase::filter;
     auto& slot = model.components_mut().get_mut<bp::impls::model::BroadPhaseAlgorithm>().algorithm;
-    if (algorithm == Algorithm::Grid) slot = std::make_shared<bp::broad_phase::GridBroadPhase<filter::AllPairs>>(filter::AllPairs{});
+    if (algorithm == Algorithm::Grid) {
+        slot = std::make_shared<bp::broad_phase::GridBroadPhase<filter::AllPairs>>(filter::AllPairs{});
+    }
     if (algorithm == Algorithm::BruteForce) {
         slot = std::make_shared<bp::broad_phase::BruteForceBroadPhase<filter::AllPairs>>(filter::AllPairs{});
     }

@@ -39,7 +39,8 @@ void ray_planes(std::span<const std::uint64_t> planes, const bp::broad_phase::Co
     for (const std::uint64_t p : planes) {
         const auto* pose = std::get_if<bp::broad_phase::Pose>(&world_bounds.get(p));
         if (pose == nullptr) vorrik_utils::check::unreachable("an infinite collider with a finite world bound");
-        const Eigen::Vector3f normal = pose->rotation_matrix().col(static_cast<Eigen::Index>(up_axis > 2 ? 0 : up_axis));
+        const Eigen::Vector3f normal =
+            pose->rotation_matrix().col(static_cast<Eigen::Index>(up_axis > 2 ? 0 : up_axis));
         const float denominator = normal.dot(ray.direction);
         if (std::abs(denominator) < 1e-6f) continue;
         const float t = (pose->position - ray.origin).dot(normal) / denominator;
@@ -73,9 +74,9 @@ void ray_aabbs(const rc::model::Model& model, const rc::data::InstanceState& sta
             if (!acceleration.grid.occupied_cells().empty()) grid::ray_aabbs_grid_walk(ray, acceleration.grid, out);
             break;
         case AccelerationStructureKind::BruteForce:
-            ray_aabbs_brute_force(
-                {scene, overridden ? in_force.collider_local_bounds : broad.collider_local_bounds, broad.collider_masks},
-                nodes, ray, out);
+            ray_aabbs_brute_force({scene, overridden ? in_force.collider_local_bounds : broad.collider_local_bounds,
+                                   broad.collider_masks},
+                                  nodes, ray, out);
             break;
     }
     ray_planes(broad.infinite_colliders, workspace.world_bounds, scene.primitive_axis, ray, out);
