@@ -1,3 +1,5 @@
+#include "tarquen_scene_descriptor/tools/check_name.hpp"
+
 #include "world_builders.hpp"
 
 #include <gtest/gtest.h>
@@ -123,6 +125,53 @@ TEST(CheckNames, OneDuplicatePerKind) {
          "Duplicate link name found: `a`, previous occurrence in 'root'"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.make().check_names(), c.expected) << c.what;
+}
+
+}  // namespace
+
+namespace {
+
+using tarquen_scene_descriptor::tools::check_name::check_grouped;
+using tarquen_scene_descriptor::tools::check_name::check_indexed;
+
+struct Named {
+    std::optional<std::string> name;
+};
+
+/// Shaped like the sensor set: one list per kind, in label order.
+struct Sensors {
+    std::vector<Named> subtree;
+    std::vector<Named> frame;
+};
+VORRIK_FIELDS(Sensors, subtree, frame)
+
+/// Shaped like the equality constraints, whose labels are not field names.
+struct Equalities {
+    std::vector<Named> connects;
+    std::vector<Named> welds;
+    std::vector<Named> joints;
+};
+VORRIK_FIELDS(Equalities, connects, welds, joints)
+
+constexpr std::array<std::string_view, 2> kSensorLabels{"subtree", "frame"};
+constexpr std::array<std::string_view, 3> kEqualityLabels{"connect", "weld", "joint"};
+
+TEST(CheckNames, ListedAndGroupedItems) {
+    const std::vector<Named> three{{"m"}, {std::nullopt}, {"m"}, {"m"}};
+    EXPECT_EQ(check_indexed(three, "actuator"), "Duplicate actuator name found: `m`, at indices 0 and 2");
+    EXPECT_EQ(check_indexed(std::vector<Named>{{"t"}, {std::nullopt}, {std::nullopt}}, "tendon"), std::nullopt);
+
+    const Sensors sensors{{{"f"}}, {{"x"}, {std::nullopt}, {"f"}}};
+    EXPECT_EQ(check_grouped(sensors, kSensorLabels, "sensor", "sensor"),
+              "Duplicate sensor name found: `f`, in subtree sensor at index 0 and frame sensor at index 2");
+
+    const Equalities equalities{{}, {{"w"}}, {{std::nullopt}, {"w"}}};
+    EXPECT_EQ(check_grouped(equalities, kEqualityLabels, "equality constraint", "constraint"),
+              "Duplicate equality constraint name found: `w`, in weld constraint at index 0 and joint constraint at "
+              "index 1");
+    EXPECT_EQ(check_grouped(Equalities{{{""}}, {{"a"}}, {{std::nullopt}}}, kEqualityLabels, "equality constraint",
+                            "constraint"),
+              std::nullopt);
 }
 
 }  // namespace

@@ -62,6 +62,11 @@ struct World {
     /// `tools::WorldToolError` with the first failed check of the merged
     /// world, and then leaves this world as it was.
     void merge(World other);
+
+    /// Empty, or "Gaussian splat '{}' references unknown asset '{}'." for
+    /// the first splat (world splats first, then each body's links depth
+    /// first) whose asset is not among the catalog's Gaussian clouds.
+    std::optional<std::string> validate_gaussian_splat_references() const;
 };
 VORRIK_FIELDS(World, name, assets, hierarchy, actuators, equality_constraint_set, collision_ignores, simulate_option,
               visual, free_camera, sensors, tendon_set, statistic, keyframes, extension, compile_options, source_path)

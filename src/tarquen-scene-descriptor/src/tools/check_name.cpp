@@ -1,7 +1,6 @@
 #include "tarquen_scene_descriptor/tools/check_name.hpp"
 
 #include "tarquen_scene_descriptor/world.hpp"
-#include "vorrik_utils/fields.hpp"
 
 #include <fmt/format.h>
 
@@ -17,62 +16,9 @@ namespace tarquen_scene_descriptor {
 namespace tools::check_name {
 namespace {
 
-namespace fields = vorrik_utils::fields;
 using multibody::Link;
 
-/// The name an item takes part with: a present optional name or a required
-/// one; records without a name field take no part.
-template <class T>
-const std::string* present_name(const T& item) {
-    if constexpr (requires { item.name.has_value(); }) {
-        return item.name ? &*item.name : nullptr;
-    } else if constexpr (requires { requires std::is_same_v<decltype(T::name), std::string>; }) {
-        return &item.name;
-    } else {
-        return nullptr;
-    }
-}
-
 std::string_view link_label(const Link& link) { return link.name ? std::string_view(*link.name) : "<unnamed>"; }
-
-template <class Item>
-std::optional<std::string> check_indexed(const std::vector<Item>& items, std::string_view kind) {
-    std::unordered_map<std::string_view, std::size_t> table;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::string* name = present_name(items[i]);
-        if (!name) continue;
-        const auto [earlier, inserted] = table.try_emplace(*name, i);
-        if (!inserted) return fmt::format("Duplicate {} name found: `{}`, at indices {} and {}", kind, *name, earlier->second, i);
-    }
-    return std::nullopt;
-}
-
-/// Sets whose lists share one name space: the lists are the set's fields,
-/// in order, labelled by `labels`.
-template <class Set, std::size_t N>
-std::optional<std::string> check_grouped(const Set& set, const std::array<std::string_view, N>& labels,
-                                         std::string_view group, std::string_view member) {
-    if constexpr (fields::Described<Set>) {
-        static_assert(fields::field_count<Set> == N);
-        std::unordered_map<std::string_view, std::pair<std::string_view, std::size_t>> table;
-        std::optional<std::string> failure;
-        std::size_t list = 0;
-        fields::visit_fields(set, [&](std::string_view, const auto& items) {
-            const std::string_view label = labels[list++];
-            for (std::size_t i = 0; i < items.size() && !failure; ++i) {
-                const std::string* name = present_name(items[i]);
-                if (!name) continue;
-                const auto [earlier, inserted] = table.try_emplace(*name, label, i);
-                if (inserted) continue;
-                failure = fmt::format("Duplicate {} name found: `{}`, in {} {} at index {} and {} {} at index {}", group,
-                                      *name, earlier->second.first, member, earlier->second.second, label, member, i);
-            }
-        });
-        return failure;
-    } else {
-        return std::nullopt;
-    }
-}
 
 template <class Item>
 std::optional<std::string> check_located(const Link& root, std::vector<Item> Link::*items, LocationTable& table,

@@ -94,8 +94,7 @@ void attach_tsd(World& target, std::optional<std::string_view> parent_link_name,
         check_attachable(hierarchy);
         attach_under(*parent, std::move(hierarchy));
     }
-    tools::absorb(staged, std::move(other));
-    if (auto failure = tools::merged_checks(staged)) throw WorldToolError(*failure);
+    tools::merge_checked(staged, std::move(other));
     target = std::move(staged);
 }
 

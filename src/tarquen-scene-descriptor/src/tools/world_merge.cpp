@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -31,8 +33,7 @@ std::optional<std::string> validate_assets(const Assets& assets) {
     }
 }
 
-}  // namespace
-
+/// The content steps of the merge; under keep they cannot fail.
 void absorb(World& receiver, World&& other) {
     vorrik_utils::fields::for_each_field<World>([&](const auto& field) {
         using M = typename std::remove_cvref_t<decltype(field)>::member_type;
@@ -48,13 +49,19 @@ std::optional<std::string> merged_checks(const World& world) {
     return world.hierarchy.validate();
 }
 
+}  // namespace
+
+void merge_checked(World& receiver, World&& other) {
+    absorb(receiver, std::move(other));
+    if (auto failure = merged_checks(receiver)) throw WorldToolError(*failure);
+}
+
 }  // namespace tools
 
 void World::merge(World other) {
     // Built aside so that a merge failing its checks changes nothing.
     World merged = *this;
-    tools::absorb(merged, std::move(other));
-    if (auto failure = tools::merged_checks(merged)) throw tools::WorldToolError(*failure);
+    tools::merge_checked(merged, std::move(other));
     *this = std::move(merged);
 }
 

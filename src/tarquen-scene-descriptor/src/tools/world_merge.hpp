@@ -5,16 +5,12 @@
 
 #include "tarquen_scene_descriptor/world.hpp"
 
-#include <optional>
-#include <string>
 
 namespace tarquen_scene_descriptor::tools {
 
-/// The content steps of `World::merge`, without checks; cannot fail.
-void absorb(World& receiver, World&& other);
-
-/// Name checks, the asset catalog's validation, then the hierarchy's:
-/// empty, or the first failure's text.
-std::optional<std::string> merged_checks(const World& world);
+/// `World::merge` on a receiver the caller has set aside: takes the other's
+/// content over, then runs the name checks, the asset catalog's validation
+/// and the hierarchy's, throwing `WorldToolError` with the first failure.
+void merge_checked(World& receiver, World&& other);
 
 }  // namespace tarquen_scene_descriptor::tools
