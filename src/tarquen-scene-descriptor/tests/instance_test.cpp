@@ -25,7 +25,7 @@ World arm() {
 
 TEST(TsdInstance, PreparesInOrderAndUsesItsOptionsUp) {
     const World source = arm();
-    TsdInstance instance{.world = &source, .link_name = "hand", .prefix = "a_", .suffix = "_b", .transform = {}};
+    TsdInstance instance{.world = std::cref(source), .link_name = "hand", .prefix = "a_", .suffix = "_b", .transform = {}};
     const Eigen::Quaternionf quarter(Eigen::AngleAxisf(std::numbers::pi_v<float> / 2, Eigen::Vector3f::UnitZ()));
     instance.transform = RigidTransform{quarter, Eigen::Vector3f(0.0f, 0.0f, 1.0f)};
     instance.apply_options();

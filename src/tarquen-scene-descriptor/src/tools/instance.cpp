@@ -54,7 +54,7 @@ void attach_under(multibody::Link& parent, multibody::Hierarchy&& hierarchy) {
 
 const World& TsdInstance::current() const {
     if (const World* owned = std::get_if<World>(&world)) return *owned;
-    return *std::get<const World*>(world);
+    return std::get<std::reference_wrapper<const World>>(world);
 }
 
 void TsdInstance::apply_options() {
@@ -62,7 +62,7 @@ void TsdInstance::apply_options() {
         world = tools::sub_world::gen_sub_world(current(), *link_name);
         link_name.reset();
     }
-    if (const World* const* borrowed = std::get_if<const World*>(&world)) world = World(**borrowed);
+    if (const auto* borrowed = std::get_if<std::reference_wrapper<const World>>(&world)) world = World(borrowed->get());
     World& owned = std::get<World>(world);
     if (prefix) {
         tools::name::modify_name_with_kind(owned, tools::name::NameKind::Prefix, *prefix, false);

@@ -9,6 +9,7 @@
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +27,7 @@ struct RigidTransform {
 struct TsdInstance {
     /// Owned, or borrowed from the caller and copied before anything
     /// changes it.
-    std::variant<World, const World*> world;
+    std::variant<World, std::reference_wrapper<const World>> world;
     /// Keep only the sub-tree rooted at the link of this name.
     std::optional<std::string> link_name;
     std::optional<std::string> prefix;
