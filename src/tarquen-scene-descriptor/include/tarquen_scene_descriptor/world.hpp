@@ -49,6 +49,26 @@ struct World {
     others::CompileOptions compile_options;
     /// The scene file the world came from.
     std::optional<std::filesystem::path> source_path;
+
+    /// Empty, or the text of the first name used twice within one kind of
+    /// item.
+    std::optional<std::string> check_names() const;
+    std::optional<std::string> check_camera_names() const;
+    std::optional<std::string> check_light_names() const;
+    std::optional<std::string> check_gaussian_splat_names() const;
+
+    /// Appends the other's bodies, world items, actuators, constraints,
+    /// collision pairs, sensors and tendons after this world's, adds the
+    /// assets it lacks and fills its unset simulation options; its own name,
+    /// keyframes, settings and source path stay. Throws
+    /// `tools::WorldToolError` with the first failed check of the merged
+    /// world, and then leaves this world as it was.
+    void merge(World other);
+
+    /// Empty, or "Gaussian splat '{}' references unknown asset '{}'." for
+    /// the first splat (world splats first, then each body's links depth
+    /// first) whose asset is not among the catalog's Gaussian clouds.
+    std::optional<std::string> validate_gaussian_splat_references() const;
 };
 VORRIK_FIELDS(World, name, assets, hierarchy, actuators, equality_constraint_set, collision_ignores, simulate_option,
               visual, free_camera, sensors, tendon_set, statistic, keyframes, extension, compile_options, source_path)
