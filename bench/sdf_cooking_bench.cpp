@@ -10,11 +10,11 @@
 
 namespace {
 
-namespace cc = common_compiler;
+namespace assets = tarquen_scene_descriptor::assets;
 using rararerud_sdf_cooking::builder::build_sdf_octree_data;
 
-const cc::MeshData& sphere_10k() {
-    static const cc::MeshData mesh = rararerud_sdf_cooking::test::sphere_mesh(1.0f, 100, 51);
+const assets::MeshData& sphere_10k() {
+    static const assets::MeshData mesh = rararerud_sdf_cooking::test::sphere_mesh(1.0f, 100, 51);
     return mesh;
 }
 

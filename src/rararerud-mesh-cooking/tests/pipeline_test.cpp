@@ -20,16 +20,13 @@ namespace {
 
 namespace cc = common_compiler;
 namespace tsd = tarquen_scene_descriptor;
+namespace assets = tsd::assets;
 using tsd::multibody::geom::ShapeType;
 namespace fs = std::filesystem;
-using Policy = cc::MeshCollisionCookPolicy;
+using Policy = assets::MeshCollisionCookPolicy;
 using V = Eigen::Vector3f;
 
-cc::AssetPath file_asset(std::string path) {
-    cc::AssetPath asset;
-    asset.path = std::move(path);
-    return asset;
-}
+assets::AssetPath file_asset(std::string path) { return {fs::path(std::move(path)), std::nullopt}; }
 
 fs::path write_file(const std::string& name, const std::string& text) {
     const fs::path dir = fs::temp_directory_path() / ("cooking_pipeline_" + std::to_string(::getpid()));
@@ -40,7 +37,7 @@ fs::path write_file(const std::string& name, const std::string& text) {
 
 // Reads every sub-mesh of a mesh file and registers it under `source`.
 void register_file(MeshCookingBuilder& builder, const std::string& source, const fs::path& file,
-                   const cc::MeshTransform& transform, Policy policy) {
+                   const assets::MeshTransform& transform, Policy policy) {
     std::ifstream in(file, std::ios::binary);
     const cc::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const cc::InFileMeshSet set = cc::VorrikMeshLoader().read_buf(bytes, file);
@@ -160,9 +157,10 @@ TEST(MeshCookingPipeline, PoliciesCookMeshFilesIntoRuntimeShapes) {
     fs::remove_all(cube_file.parent_path());
 }
 
-MeshCookingBuilder cube_builder(const std::vector<std::pair<std::string, cc::MeshTransform>>& sources, Policy policy) {
+MeshCookingBuilder cube_builder(const std::vector<std::pair<std::string, assets::MeshTransform>>& sources,
+                                Policy policy) {
     const auto cube = cc::test::unit_cube();
-    const cc::MeshData mesh{cube.positions, cube.triangles, std::nullopt, std::nullopt, std::nullopt, "cube"};
+    const assets::MeshData mesh{cube.positions, cube.triangles, std::nullopt, std::nullopt, std::nullopt, "cube"};
     MeshCookingBuilder builder;
     for (const auto& [name, transform] : sources) {
         const std::size_t id = builder.canonicalize(file_asset("cube.obj"), name, "cube", mesh);
@@ -173,7 +171,7 @@ MeshCookingBuilder cube_builder(const std::vector<std::pair<std::string, cc::Mes
 
 TEST(MeshCookingPipeline, RequestsAreCookedOncePerScaleMeshAndPolicy) {
     const float nz = -0.0f;
-    cc::MeshTransform halved;
+    assets::MeshTransform halved;
     halved.scale = V::Constant(0.5f);
     MeshCookingBuilder builder = cube_builder({{"a", {}}, {"b", halved}}, Policy::Default);
     tsd::World world;
@@ -197,7 +195,7 @@ TEST(MeshCookingPipeline, RequestsAreCookedOncePerScaleMeshAndPolicy) {
 
 TEST(MeshCookingPipeline, FailuresCarryTheirTexts) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    cc::MeshTransform huge;
+    assets::MeshTransform huge;
     huge.scale = V(1e30f, 1, 1);
     struct Case {
         std::vector<tsd::multibody::geom::Geometry> geoms;
@@ -230,26 +228,24 @@ TEST(MeshCookingPipeline, FailuresCarryTheirTexts) {
 }
 
 TEST(MeshCookingPipeline, CanonicalPathsReplaceThePathInsideTheFile) {
-    cc::AssetPath buffer = file_asset("scene");
-    buffer.in_memory = true;
-    buffer.in_file_path = "old";
+    const assets::AssetPath buffer{assets::AssetPath::Memory{"scene"}, "old"};
     EXPECT_EQ(canonical_path(buffer, "wheel").display(), "memory:scene#wheel");
     EXPECT_EQ(canonical_path(file_asset("a/car.glb"), "body").display(), "a/car.glb#body");
 }
 
 TEST(MeshCookingPipeline, RegistrationsConflictOnlyWhenTheConfigDiffers) {
     const auto cube = cc::test::unit_cube();
-    const cc::MeshData mesh{cube.positions, cube.triangles, std::nullopt, std::nullopt, std::nullopt, "cube"};
+    const assets::MeshData mesh{cube.positions, cube.triangles, std::nullopt, std::nullopt, std::nullopt, "cube"};
     MeshCookingBuilder builder;
     const std::size_t id = builder.canonicalize(file_asset("cube.obj"), "a", "cube", mesh);
-    EXPECT_EQ(builder.canonicalize(file_asset("cube.obj"), "b", "cube", cc::MeshData{}), id);
-    cc::MeshTransform turned;
+    EXPECT_EQ(builder.canonicalize(file_asset("cube.obj"), "b", "cube", assets::MeshData{}), id);
+    assets::MeshTransform turned;
     turned.rotation = Eigen::Quaternionf(0.6f, 0.8f, 0.0f, 0.0f);
-    cc::MeshTransform turned_back = turned;
+    assets::MeshTransform turned_back = turned;
     turned_back.rotation->coeffs() *= -1.0f;
     builder.register_source_mesh("a", id, turned, Policy::Default);
     EXPECT_NO_THROW(builder.register_source_mesh("a", id, turned_back, Policy::Default));
-    cc::MeshTransform unit_scale = turned;
+    assets::MeshTransform unit_scale = turned;
     unit_scale.scale = V::Ones();
     try {
         builder.register_source_mesh("a", id, unit_scale, Policy::Default);
@@ -258,7 +254,7 @@ TEST(MeshCookingPipeline, RegistrationsConflictOnlyWhenTheConfigDiffers) {
         EXPECT_STREQ(e.what(), R"(mesh source "a" was registered with conflicting cooking config)");
     }
     try {
-        builder.canonicalize(canonical_path(file_asset("empty.obj"), "part"), "c", "part", cc::MeshData{});
+        builder.canonicalize(canonical_path(file_asset("empty.obj"), "part"), "c", "part", assets::MeshData{});
         ADD_FAILURE() << "no canonicalisation error";
     } catch (const error::MeshCookingError& e) {
         EXPECT_STREQ(e.what(), R"(failed to canonicalize mesh source "c" submesh "part": mesh "empty.obj#part" has no vertices)");
@@ -270,7 +266,9 @@ TEST(PreparedCollisionArtifacts, InstancesIndexAppendOnlyLists) {
     artifact::PreparedCollisionArtifacts artifacts;
     EXPECT_EQ(artifacts.insert_convex_decomposition_instance(7, {hull(), hull(), hull()}), 0u);
     EXPECT_EQ(artifacts.insert_single_convex_instance(7, hull()), 1u);
-    cc::MeshData tetra{{V(0, 0, 0), V(1, 0, 0), V(0, 1, 0), V(0, 0, 1)}, std::vector<cc::Triangle>{{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}}, {}, {}, {}, ""};
+    const assets::MeshData tetra{{V(0, 0, 0), V(1, 0, 0), V(0, 1, 0), V(0, 0, 1)},
+                                 std::vector<assets::Triangle>{{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}},
+                                 {}, {}, {}, ""};
     EXPECT_EQ(artifacts.insert_sdf_instance(rararerud_sdf_cooking::builder::build_sdf_octree_data(tetra, std::nullopt)), 2u);
     const auto& range = std::get<artifact::ConvexDecompositionInstance>(artifacts.instances[0]);
     EXPECT_EQ(range.start, 0u);

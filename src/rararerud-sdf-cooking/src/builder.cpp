@@ -63,7 +63,7 @@ Eigen::Vector3f scaled(const Eigen::Vector3f& v, const std::optional<Eigen::Vect
     return scale ? Eigen::Vector3f(v.cwiseProduct(*scale)) : v;
 }
 
-std::vector<bvh::Triangle> collect_triangles(const common_compiler::MeshData& mesh,
+std::vector<bvh::Triangle> collect_triangles(const tarquen_scene_descriptor::assets::MeshData& mesh,
                                              const std::optional<Eigen::Vector3f>& scale) {
     const std::size_t vertex_count = mesh.vertices.size();
     std::vector<bvh::Triangle> triangles;
@@ -79,7 +79,7 @@ std::vector<bvh::Triangle> collect_triangles(const common_compiler::MeshData& me
         if (mesh.triangles->empty()) throw SdfBuildError(SdfBuildError::NoTriangles{});
         triangles.reserve(mesh.triangles->size());
         for (std::size_t t = 0; t < mesh.triangles->size(); ++t) {
-            const common_compiler::Triangle& tri = (*mesh.triangles)[t];
+            const tarquen_scene_descriptor::assets::Triangle& tri = (*mesh.triangles)[t];
             for (const std::uint32_t index : tri) {
                 if (index >= vertex_count) {
                     throw SdfBuildError(SdfBuildError::VertexIndexOutOfRange{t, index, vertex_count});
@@ -269,7 +269,8 @@ void balance_sdf_octree_grade_one(SdfOctreeBuilder& builder, SdfBuildContext& co
     }
 }
 
-SdfOctreeData build_sdf_octree_data(const common_compiler::MeshData& mesh, const std::optional<Eigen::Vector3f>& scale) {
+SdfOctreeData build_sdf_octree_data(const tarquen_scene_descriptor::assets::MeshData& mesh,
+                                    const std::optional<Eigen::Vector3f>& scale) {
     if (mesh.vertices.empty()) throw SdfBuildError(SdfBuildError::NoVertices{});
     SdfBuildContext context(collect_triangles(mesh, scale));
     const Aabb3 mesh_bound = scaled_mesh_bound(mesh.vertices, scale);

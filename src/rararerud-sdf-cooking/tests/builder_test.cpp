@@ -19,7 +19,7 @@
 namespace rararerud_sdf_cooking::builder {
 namespace {
 
-namespace cc = common_compiler;
+namespace assets = tarquen_scene_descriptor::assets;
 using V = Eigen::Vector3f;
 using test::box_mesh;
 using test::sphere_mesh;
@@ -39,7 +39,7 @@ const morton_octree::MortonLeaf<SdfCornerDistances>& leaf_at(const SdfOctree& oc
 TEST(SdfOctreeCooking, FieldAgreesWithAnalyticDistanceWithinTheCellSize) {
     struct Case {
         const char* name;
-        cc::MeshData mesh;
+        assets::MeshData mesh;
         std::function<float(const V&)> analytic;
         float chord_error;
     };
@@ -122,10 +122,10 @@ TEST(SdfOctreeCooking, RootMarginRefinementAndGrading) {
 // the boundary between the two halves of the root box; the cells on both
 // sides of it are refined.
 TEST(SdfOctreeCooking, AFaceOnACellBoundaryRefinesBothSides) {
-    cc::MeshData mesh;
+    assets::MeshData mesh;
     mesh.vertices = {V(0, 0, 0),       V(1, 0, 0),       V(0, 1, 0),       V(0, 0, 2),
                      V(0.2f, 0.2f, 1), V(0.8f, 0.2f, 1), V(0.8f, 0.8f, 1), V(0.2f, 0.8f, 1)};
-    mesh.triangles = std::vector<cc::Triangle>{{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}, {4, 5, 6}, {4, 6, 7}};
+    mesh.triangles = std::vector<assets::Triangle>{{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}, {4, 5, 6}, {4, 6, 7}};
     const SdfOctreeData data = build_sdf_octree_data(mesh, std::nullopt);
     EXPECT_EQ(leaf_at(data.octree, V(0.6f, 0.6f, 0.999f)).key.depth, kSdfMaxDepth);
     EXPECT_EQ(leaf_at(data.octree, V(0.6f, 0.6f, 1.001f)).key.depth, kSdfMaxDepth);
@@ -145,7 +145,7 @@ TEST(SdfOctreeCooking, DegenerateTrianglesAreSkippedWithOneWarningSamplingEight)
     auto warnings = std::make_shared<Warnings>();
     std::optional<vorrik_log::sink::SinkGuard> guard;
     if (auto* controller = vorrik_log::runtime::controller()) guard.emplace(controller->register_sink(warnings));
-    cc::MeshData mesh = box_mesh(V(0, 0, 0), V(1, 1, 1));
+    assets::MeshData mesh = box_mesh(V(0, 0, 0), V(1, 1, 1));
     mesh.vertices.emplace_back(0.5f, 0.5f, 0.5f);
     mesh.vertices.emplace_back(0.5f, 0.5f, 0.5001f);
     for (int i = 0; i < 9; ++i) mesh.triangles->push_back({8, 9, 8});
@@ -160,19 +160,20 @@ TEST(SdfOctreeCooking, DegenerateTrianglesAreSkippedWithOneWarningSamplingEight)
 TEST(SdfOctreeCooking, RefusesUnusableMeshesWithTheirMessages) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     struct Case {
-        cc::MeshData mesh;
+        assets::MeshData mesh;
         std::optional<V> scale;
         const char* message;
     };
-    const auto with = [](cc::MeshData mesh, auto change) {
+    const auto with = [](assets::MeshData mesh, auto change) {
         change(mesh);
         return mesh;
     };
-    const cc::MeshData unit = box_mesh(V(0, 0, 0), V(1, 1, 1));
+    const assets::MeshData unit = box_mesh(V(0, 0, 0), V(1, 1, 1));
     const Case cases[] = {
-        {cc::MeshData{}, std::nullopt, "SDF mesh has no vertices"},
+        {assets::MeshData{}, std::nullopt, "SDF mesh has no vertices"},
         {with(unit, [](auto& m) { m.triangles->clear(); }), std::nullopt, "SDF mesh has no triangles"},
-        {cc::MeshData{{V(0, 0, 0), V(1, 0, 0)}, std::nullopt, {}, {}, {}, ""}, std::nullopt, "SDF mesh has no triangles"},
+        {assets::MeshData{{V(0, 0, 0), V(1, 0, 0)}, std::nullopt, {}, {}, {}, ""}, std::nullopt,
+         "SDF mesh has no triangles"},
         {with(unit, [](auto& m) { (*m.triangles)[3] = {1, 8, 9}; }), std::nullopt,
          "SDF mesh triangle 3 references vertex 8, but vertex count is 8"},
         {with(unit, [&](auto& m) { m.vertices[2].y() = nan; }), std::nullopt,

@@ -9,8 +9,8 @@
 #include "rararerud_mesh_cooking/pipeline/request.hpp"
 #include "rararerud_mesh_cooking/pipeline/source.hpp"
 
-#include <common_compiler/mesh/mesh_asset.hpp>
-#include <common_compiler/mesh/mesh_data.hpp>
+#include <tarquen_scene_descriptor/assets/mesh_asset.hpp>
+#include <tarquen_scene_descriptor/assets/mesh_data.hpp>
 #include <tarquen_scene_descriptor/world.hpp>
 
 #include <functional>
@@ -21,11 +21,13 @@
 
 namespace rararerud_mesh_cooking::pipeline {
 
+namespace assets = tarquen_scene_descriptor::assets;
+
 /// Called with a stage name and the finished share of it.
 using ProgressReporter = std::function<void(std::string_view stage, float progress)>;
 
 /// `path` with `submesh` as its path inside the file.
-common_compiler::AssetPath canonical_path(const common_compiler::AssetPath& path, const std::string& submesh);
+assets::AssetPath canonical_path(const assets::AssetPath& path, const std::string& submesh);
 
 struct ConvexDecompositionCooked {
     std::vector<convex::ConvexHullData> hulls;
@@ -49,15 +51,14 @@ class MeshCookingBuilder {
 public:
     /// The index of the cleaned sub-mesh; the first registration of a
     /// canonical path wins. Throws `CanonicalizeFailed`.
-    std::size_t canonicalize(common_compiler::AssetPath path, const std::string& source_name,
-                             const std::string& submesh, const common_compiler::MeshData& mesh);
+    std::size_t canonicalize(assets::AssetPath path, const std::string& source_name, const std::string& submesh,
+                             const assets::MeshData& mesh);
 
     /// Records that `source_name` owns the cleaned mesh. Throws
     /// `ConflictingSourceConfig` when the transform or policy differs from an
     /// earlier registration of the same source.
     void register_source_mesh(const std::string& source_name, std::size_t canonical_id,
-                              const common_compiler::MeshTransform& transform,
-                              common_compiler::MeshCollisionCookPolicy policy);
+                              const assets::MeshTransform& transform, assets::MeshCollisionCookPolicy policy);
 
     /// Consumes the builder. Throws `MeshCookingError`, or `LoadError` for a
     /// collidable mesh geometry without a mesh.
@@ -66,8 +67,12 @@ public:
         const ProgressReporter& progress) &&;
 
 private:
+    struct AssetPathHash {
+        std::size_t operator()(const assets::AssetPath& path) const noexcept;
+    };
+
     source::CanonicalMeshSet set_;
-    std::unordered_map<common_compiler::AssetPath, std::size_t, common_compiler::AssetPathHash> canonical_index_;
+    std::unordered_map<assets::AssetPath, std::size_t, AssetPathHash> canonical_index_;
     request::Registrations registrations_;
 };
 

@@ -43,7 +43,10 @@ std::string display(const Error::Case& value) {
                     "mesh geom {} references mesh source {} whose default collision cooking policy {} does not "
                     "provide a compatible convex path",
                     tarquen_scene_descriptor::enum_form<tarquen_scene_descriptor::multibody::geom::ShapeType>()
-                        .variants[static_cast<std::size_t>(e.shape)], vf::quoted(e.source), common_compiler::name_of(e.policy));
+                        .variants[static_cast<std::size_t>(e.shape)],
+                    vf::quoted(e.source),
+                    tarquen_scene_descriptor::enum_form<assets::MeshCollisionCookPolicy>()
+                        .variants[static_cast<std::size_t>(e.policy)]);
             },
             [](const Error::SingleConvexFallbackFailed& e) {
                 return fmt::format("failed to build single convex fallback for cooked mesh {}: {}", vf::quoted(e.mesh),

@@ -7,12 +7,13 @@
 #include <vorrik_utils/check.hpp>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 
 namespace rararerud_mesh_cooking::pipeline {
 
 namespace {
 
-namespace cc = common_compiler;
 namespace tsd = tarquen_scene_descriptor;
 using error::MeshCookingError;
 
@@ -26,9 +27,9 @@ bool same_rotation(const std::optional<Eigen::Quaternionf>& a, const std::option
     return !a || a->coeffs() == b->coeffs() || a->coeffs() == -b->coeffs();
 }
 
-bool same_config(const request::MeshSourceRegistration& stored, const cc::MeshTransform& transform,
-                 cc::MeshCollisionCookPolicy policy) {
-    const cc::MeshTransform& known = stored.info.transform;
+bool same_config(const request::MeshSourceRegistration& stored, const assets::MeshTransform& transform,
+                 assets::MeshCollisionCookPolicy policy) {
+    const assets::MeshTransform& known = stored.info.transform;
     return same_vector(known.position, transform.position) && same_rotation(known.rotation, transform.rotation) &&
            same_vector(known.scale, transform.scale) && stored.policy == policy;
 }
@@ -59,8 +60,8 @@ std::size_t insert_cooked(artifact::PreparedCollisionArtifacts& artifacts, std::
 }
 
 // The fields an SDF build reads of a cleaned mesh.
-cc::MeshData sdf_input(const toolkit::CanonicalMesh& mesh) {
-    cc::MeshData data;
+assets::MeshData sdf_input(const toolkit::CanonicalMesh& mesh) {
+    assets::MeshData data;
     data.vertices = mesh.vertices;
     data.triangles = mesh.triangles;
     data.name = mesh.name;
@@ -69,21 +70,32 @@ cc::MeshData sdf_input(const toolkit::CanonicalMesh& mesh) {
 
 }  // namespace
 
-cc::AssetPath canonical_path(const cc::AssetPath& path, const std::string& submesh) {
+std::size_t MeshCookingBuilder::AssetPathHash::operator()(const assets::AssetPath& path) const noexcept {
+    std::size_t h = path.location.index();
+    if (const auto* file = std::get_if<std::filesystem::path>(&path.location)) {
+        h = key::hash_combine(h, std::filesystem::hash_value(*file));
+    } else {
+        h = key::hash_combine(h, std::hash<std::string>{}(std::get<assets::AssetPath::Memory>(path.location).name));
+    }
+    if (path.in_file_path) h = key::hash_combine(h, std::hash<std::string>{}(*path.in_file_path));
+    return h;
+}
+
+assets::AssetPath canonical_path(const assets::AssetPath& path, const std::string& submesh) {
     return path.with_in_file_path(submesh);
 }
 
 CookedMesh cook_mesh_request(const request::MeshCookRequest& request, const toolkit::CanonicalMesh& mesh,
                              const tsd::coacd::CoACDConfig& config, std::size_t hull_budget) {
     switch (request.policy) {
-        case cc::MeshCollisionCookPolicy::Default: return cook_single_convex(request, mesh);
-        case cc::MeshCollisionCookPolicy::ConvexDecomposition: {
+        case assets::MeshCollisionCookPolicy::Default: return cook_single_convex(request, mesh);
+        case assets::MeshCollisionCookPolicy::ConvexDecomposition: {
             auto hulls = toolkit::cook_convex_decomposition(request.canonical_id, mesh, request.scale, request.name,
                                                             config, hull_budget);
             if (hulls) return ConvexDecompositionCooked{std::move(*hulls)};
             return cook_single_convex(request, mesh);
         }
-        case cc::MeshCollisionCookPolicy::Sdf:
+        case assets::MeshCollisionCookPolicy::Sdf:
             try {
                 return SdfCooked{rararerud_sdf_cooking::builder::build_sdf_octree_data(sdf_input(mesh), request.scale)};
             } catch (const rararerud_sdf_cooking::builder::SdfBuildError& e) {
@@ -93,11 +105,11 @@ CookedMesh cook_mesh_request(const request::MeshCookRequest& request, const tool
     vorrik_utils::check::unreachable();
 }
 
-std::size_t MeshCookingBuilder::canonicalize(cc::AssetPath path, const std::string& source_name,
-                                             const std::string& submesh, const cc::MeshData& mesh) {
+std::size_t MeshCookingBuilder::canonicalize(assets::AssetPath path, const std::string& source_name,
+                                             const std::string& submesh, const assets::MeshData& mesh) {
     const auto found = canonical_index_.find(path);
     if (found != canonical_index_.end()) return found->second;
-    cc::MeshData input = mesh;
+    assets::MeshData input = mesh;
     input.name = path.display();
     try {
         toolkit::CanonicalMesh cleaned = toolkit::canonicalize_mesh(std::move(input)).first;
@@ -111,7 +123,8 @@ std::size_t MeshCookingBuilder::canonicalize(cc::AssetPath path, const std::stri
 }
 
 void MeshCookingBuilder::register_source_mesh(const std::string& source_name, std::size_t canonical_id,
-                                              const cc::MeshTransform& transform, cc::MeshCollisionCookPolicy policy) {
+                                              const assets::MeshTransform& transform,
+                                              assets::MeshCollisionCookPolicy policy) {
     const auto found = registrations_.find(source_name);
     if (found == registrations_.end()) {
         registrations_.emplace(source_name, request::MeshSourceRegistration{{{canonical_id}, transform}, policy});
@@ -129,7 +142,7 @@ std::pair<source::CanonicalMeshSet, artifact::PreparedCollisionArtifacts> MeshCo
     auto [requests, usage_requests] = request::collect_mesh_cook_requests(registrations_, world);
     const auto decomposition_total = static_cast<std::size_t>(
         std::count_if(requests.begin(), requests.end(), [](const request::MeshCookRequest& r) {
-            return r.policy == cc::MeshCollisionCookPolicy::ConvexDecomposition;
+            return r.policy == assets::MeshCollisionCookPolicy::ConvexDecomposition;
         }));
     if (decomposition_total > 0 && progress) progress("coacd", 0.0f);
 
@@ -145,7 +158,7 @@ std::pair<source::CanonicalMeshSet, artifact::PreparedCollisionArtifacts> MeshCo
         CookedMesh cooked = cook_mesh_request(request, mesh, options.coacd_strategy,
                                               static_cast<std::size_t>(options.runtime_max_convex_hulls_per_mesh));
         instance_of_request.push_back(insert_cooked(artifacts, request.canonical_id, std::move(cooked)));
-        if (request.policy == cc::MeshCollisionCookPolicy::ConvexDecomposition) {
+        if (request.policy == assets::MeshCollisionCookPolicy::ConvexDecomposition) {
             ++decompositions_done;
             if (progress) {
                 progress("coacd", static_cast<float>(decompositions_done) / static_cast<float>(decomposition_total));

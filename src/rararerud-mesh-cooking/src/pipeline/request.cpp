@@ -57,7 +57,7 @@ std::optional<Eigen::Vector3f> composed_scale(const std::optional<Eigen::Vector3
 struct RequestKey {
     MeshScaleKey scale;
     std::size_t canonical_id;
-    cc::MeshCollisionCookPolicy policy;
+    assets::MeshCollisionCookPolicy policy;
 
     friend bool operator==(const RequestKey&, const RequestKey&) = default;
 };
@@ -91,10 +91,10 @@ std::pair<std::vector<MeshCookRequest>, UsageRequests> collect_mesh_cook_request
         const auto found = registrations.find(usage.name);
         if (found == registrations.end()) throw MeshCookingError(MeshCookingError::UnregisteredSource{usage.name});
         const MeshSourceRegistration& registration = found->second;
-        cc::MeshCollisionCookPolicy policy = cc::MeshCollisionCookPolicy::Sdf;
+        assets::MeshCollisionCookPolicy policy = assets::MeshCollisionCookPolicy::Sdf;
         if (!usage.is_sdf) {
             policy = registration.policy;
-            if (policy == cc::MeshCollisionCookPolicy::Sdf) {
+            if (policy == assets::MeshCollisionCookPolicy::Sdf) {
                 throw MeshCookingError(MeshCookingError::IncompatibleGeomPolicy{ShapeType::Mesh, usage.name, policy});
             }
         }

@@ -11,7 +11,7 @@ phys_collision::shapes::convex_hull::ConvexHull runtime_convex_hull(std::size_t 
     phys_geom::convex_hull::ConvexMesh mesh;
     mesh.vertices = hull.vertices;
     mesh.indices.reserve(3 * hull.triangles.size());
-    for (const common_compiler::Triangle& triangle : hull.triangles) {
+    for (const toolkit::Triangle& triangle : hull.triangles) {
         mesh.indices.insert(mesh.indices.end(), triangle.begin(), triangle.end());
     }
     try {

@@ -7,7 +7,7 @@
 
 #include "rararerud_sdf_cooking/bvh.hpp"
 
-#include <common_compiler/mesh/mesh_data.hpp>
+#include <tarquen_scene_descriptor/assets/mesh_data.hpp>
 #include <morton_octree/builder.hpp>
 #include <morton_octree/octree.hpp>
 #include <phys_geom/aabb3.hpp>
@@ -71,7 +71,8 @@ private:
 };
 
 /// Throws `SdfBuildError`.
-SdfOctreeData build_sdf_octree_data(const common_compiler::MeshData& mesh, const std::optional<Eigen::Vector3f>& scale);
+SdfOctreeData build_sdf_octree_data(const tarquen_scene_descriptor::assets::MeshData& mesh,
+                                    const std::optional<Eigen::Vector3f>& scale);
 
 /// Appends the triangle unless its area is at most 2^-23, which is counted and
 /// sampled (first 8 indices) instead. Throws `NonFiniteVertex`.

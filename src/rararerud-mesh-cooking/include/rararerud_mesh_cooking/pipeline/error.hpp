@@ -1,6 +1,6 @@
 #pragma once
 
-#include <common_compiler/mesh/mesh_asset.hpp>
+#include <tarquen_scene_descriptor/assets/mesh_asset.hpp>
 #include <tarquen_scene_descriptor/multibody/geom.hpp>
 #include <vorrik_utils/error.hpp>
 
@@ -10,6 +10,8 @@
 #include <variant>
 
 namespace rararerud_mesh_cooking::pipeline::error {
+
+namespace assets = tarquen_scene_descriptor::assets;
 
 /// Every failure of registering and cooking meshes, with its fixed text.
 class MeshCookingError : public vorrik_utils::Error {
@@ -36,7 +38,7 @@ public:
     struct IncompatibleGeomPolicy {
         tarquen_scene_descriptor::multibody::geom::ShapeType shape;
         std::string source;
-        common_compiler::MeshCollisionCookPolicy policy;
+        assets::MeshCollisionCookPolicy policy;
     };
     struct SingleConvexFallbackFailed {
         std::string mesh;

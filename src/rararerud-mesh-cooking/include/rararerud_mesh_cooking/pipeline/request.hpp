@@ -6,7 +6,7 @@
 #include "rararerud_mesh_cooking/pipeline/key.hpp"
 #include "rararerud_mesh_cooking/pipeline/source.hpp"
 
-#include <common_compiler/mesh/mesh_asset.hpp>
+#include <tarquen_scene_descriptor/assets/mesh_asset.hpp>
 #include <tarquen_scene_descriptor/world.hpp>
 
 #include <string>
@@ -16,9 +16,11 @@
 
 namespace rararerud_mesh_cooking::pipeline::request {
 
+namespace assets = tarquen_scene_descriptor::assets;
+
 struct MeshSourceRegistration {
     source::MeshSourceInfo info;
-    common_compiler::MeshCollisionCookPolicy policy = common_compiler::MeshCollisionCookPolicy::Default;
+    assets::MeshCollisionCookPolicy policy = assets::MeshCollisionCookPolicy::Default;
 };
 using Registrations = std::unordered_map<std::string, MeshSourceRegistration>;
 
@@ -35,7 +37,7 @@ struct MeshCookRequest {
     /// The source's scale composed with the geometry's.
     std::optional<Eigen::Vector3f> scale;
     std::size_t canonical_id = 0;
-    common_compiler::MeshCollisionCookPolicy policy = common_compiler::MeshCollisionCookPolicy::Default;
+    assets::MeshCollisionCookPolicy policy = assets::MeshCollisionCookPolicy::Default;
 };
 
 using UsageRequests = std::unordered_map<key::MeshUsageKey, std::vector<std::size_t>, key::MeshUsageKeyHash>;

@@ -4,7 +4,7 @@
 
 #include "rararerud_mesh_cooking/toolkit/canonical_mesh.hpp"
 
-#include <common_compiler/mesh/mesh_asset.hpp>
+#include <tarquen_scene_descriptor/assets/mesh_asset.hpp>
 
 #include <map>
 #include <span>
@@ -13,10 +13,12 @@
 
 namespace rararerud_mesh_cooking::pipeline::source {
 
+namespace assets = tarquen_scene_descriptor::assets;
+
 struct MeshSourceInfo {
     /// Indices into `CanonicalMeshSet::meshes`, first registration first.
     std::vector<std::size_t> canonical_ids;
-    common_compiler::MeshTransform transform;
+    assets::MeshTransform transform;
 };
 
 struct CanonicalMeshSet {
