@@ -1,7 +1,8 @@
 #pragma once
 
 // Mesh files (STL, OBJ, COLLADA, glTF/GLB) read into named meshes with the
-// materials and textures they declare.
+// materials and textures they declare. Texture coordinates have their origin
+// at the top left of the image; every mesh read has its triangle list.
 
 #include "common_compiler/error.hpp"
 #include "common_compiler/file_source.hpp"
