@@ -1,10 +1,11 @@
 #include "phys_geom/convex_hull/hull_points.hpp"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <unordered_set>
+#include <vector>
 
 namespace phys_geom::convex_hull {
 
@@ -22,6 +23,34 @@ struct CellKeyHash {
         }
         return static_cast<std::size_t>(hash);
     }
+};
+
+// Open-addressing set of cell keys at most half full: a table of indices into
+// the keys in insertion order, small enough to stay in cache.
+class CellSet {
+public:
+    explicit CellSet(std::size_t count) : mask_(std::bit_ceil(2 * count) - 1), slots_(mask_ + 1, kEmpty) {
+        keys_.reserve(count);
+    }
+
+    /// False when `key` was already there.
+    bool insert(const CellKey& key) {
+        std::size_t slot = CellKeyHash{}(key) & mask_;
+        while (slots_[slot] != kEmpty) {
+            if (keys_[slots_[slot]] == key) return false;
+            slot = (slot + 1) & mask_;
+        }
+        slots_[slot] = static_cast<std::uint32_t>(keys_.size());
+        keys_.push_back(key);
+        return true;
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+
+    std::size_t mask_;
+    std::vector<std::uint32_t> slots_;
+    std::vector<CellKey> keys_;
 };
 
 // Nearest integer, halves away from zero, saturated to the signed 64-bit range; NaN gives 0.
@@ -63,14 +92,13 @@ std::vector<Eigen::Vector3d> dedup_close_points(std::vector<Eigen::Vector3d> poi
     if (diagonal_squared == 0.0) return {points[0]};
 
     const double inverse_cell = 1.0 / (1e-7 * std::sqrt(diagonal_squared));
-    std::unordered_set<CellKey, CellKeyHash> seen;
-    seen.reserve(points.size());
+    CellSet seen(points.size());
     std::vector<Eigen::Vector3d> kept;
     kept.reserve(points.size());
     for (const Eigen::Vector3d& point : points) {
         const CellKey key = {cell_coordinate(point.x() * inverse_cell), cell_coordinate(point.y() * inverse_cell),
                              cell_coordinate(point.z() * inverse_cell)};
-        if (seen.insert(key).second) kept.push_back(point);
+        if (seen.insert(key)) kept.push_back(point);
     }
     return kept;
 }

@@ -1,6 +1,7 @@
 #include "qchull/algo/quick_hull/build.hpp"
 
 #include "horizon_repair.hpp"
+#include "outside_assignment.hpp"
 #include "seed.hpp"
 
 #include <vorrik_utils/check.hpp>
@@ -73,6 +74,7 @@ FaceBuildOutcome build_convex_face(std::span<const Eigen::Vector3d> points, cons
     SmallVec<ConeFaceKeys, 16> cones;
     SmallVec<FaceKey, 16> new_faces;
     SmallVec<std::uint64_t, 64> orphans;
+    detail::OutsideAssignment assignment;
     for (;;) {
         const std::optional<FaceKey> eye_face = first_face_with_outside_points(hull);
         if (!eye_face) return Complete{std::move(hull)};
@@ -115,9 +117,8 @@ FaceBuildOutcome build_convex_face(std::span<const Eigen::Vector3d> points, cons
             for (const std::uint64_t point : gone.outside_points) orphans.push_back(point);
             gone.outside_points.clear();
         }
-        for (const std::uint64_t point : orphans) {
-            detail::assign_outside_point(hull, new_faces, point, points, tolerances.outside);
-        }
+        assignment.load(hull, new_faces);
+        assignment.assign_all(orphans, points, tolerances.outside);
 
         for (const FaceKey key : hull.visible_faces) hull.faces.remove(key);
         for (const HalfEdgeKey key : hull.removed_edges) hull.half_edges.remove(key);

@@ -1,5 +1,7 @@
 #include "seed.hpp"
 
+#include "outside_assignment.hpp"
+
 #include <array>
 #include <cmath>
 #include <utility>
@@ -124,9 +126,11 @@ SeedOutcome seed_tetrahedron(std::span<const Eigen::Vector3d> points, const Quic
     const FaceKey seed_faces[4] = {base.face, side_b.face, side_c.face, top.face};
     for (const FaceKey key : seed_faces) hull.face(key).update_normal_and_center(hull.half_edges, points);
 
+    OutsideAssignment assignment;
+    assignment.load(hull, seed_faces);
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (i == p0 || i == p1 || i == p2 || i == p3) continue;
-        assign_outside_point(hull, seed_faces, i, points, tolerances.outside);
+        assignment.assign(i, points, tolerances.outside);
     }
     return seeded;
 }
