@@ -118,7 +118,7 @@ FaceBuildOutcome build_convex_face(std::span<const Eigen::Vector3d> points, cons
             gone.outside_points.clear();
         }
         assignment.load(hull, new_faces);
-        assignment.assign_all(orphans, points, tolerances.outside);
+        assignment.assign(orphans, points, tolerances.outside);
 
         for (const FaceKey key : hull.visible_faces) hull.faces.remove(key);
         for (const HalfEdgeKey key : hull.removed_edges) hull.half_edges.remove(key);

@@ -1,6 +1,15 @@
 #include "outside_assignment.hpp"
 
+#include <algorithm>
+#include <limits>
+
 namespace qchull::algo::quick_hull::detail {
+
+namespace {
+
+constexpr std::uint64_t kNoFace = std::numeric_limits<std::uint64_t>::max();
+
+}  // namespace
 
 void OutsideAssignment::load(ConvexFinalFaces& hull, std::span<const keys::FaceKey> candidates) {
     faces_.clear();
@@ -23,35 +32,43 @@ void OutsideAssignment::load(ConvexFinalFaces& hull, std::span<const keys::FaceK
     }
 }
 
-void OutsideAssignment::assign(std::uint64_t point, std::span<const Eigen::Vector3d> points, double tolerance) {
-    const Eigen::Vector3d& p = points[point];
-    const std::size_t count = faces_.size();
-    heights_.resize(count);
-    // Same terms in the same order as Face::height; kept apart from the
-    // selection below so that it vectorizes.
-    for (std::size_t k = 0; k < count; ++k) {
-        heights_[k] = (p.x() - center_x_[k]) * normal_x_[k] + (p.y() - center_y_[k]) * normal_y_[k] +
-                      (p.z() - center_z_[k]) * normal_z_[k];
+void OutsideAssignment::assign(std::span<const std::uint64_t> point_ids, std::span<const Eigen::Vector3d> points,
+                               double tolerance) {
+    for (std::size_t first = 0; first < point_ids.size(); first += kChunk) {
+        assign_chunk(point_ids.subspan(first, std::min(kChunk, point_ids.size() - first)), points, tolerance);
     }
-    std::size_t best = count;
-    double best_height = 0.0;
-    // Without branches: which candidate wins is hard to predict.
-    for (std::size_t k = 0; k < count; ++k) {
-        const double height = heights_[k];
-        const bool lower = (height > tolerance) & ((best == count) | (height < best_height));
-        best = lower ? k : best;
-        best_height = lower ? height : best_height;
-    }
-    if (best != count) faces_[best]->outside_points.push_back(point);
 }
 
-void OutsideAssignment::assign_all(std::span<const std::uint64_t> point_ids, std::span<const Eigen::Vector3d> points,
-                                   double tolerance) {
-    // The ids jump around the point array; fetch a few ahead.
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < point_ids.size(); ++i) {
-        if (i + kAhead < point_ids.size()) __builtin_prefetch(points[point_ids[i + kAhead]].data());
-        assign(point_ids[i], points, tolerance);
+void OutsideAssignment::assign_chunk(std::span<const std::uint64_t> point_ids, std::span<const Eigen::Vector3d> points,
+                                     double tolerance) {
+    const std::size_t count = point_ids.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Eigen::Vector3d& point = points[point_ids[i]];
+        x_[i] = point.x();
+        y_[i] = point.y();
+        z_[i] = point.z();
+        best_[i] = kNoFace;
+        best_height_[i] = 0.0;
+    }
+    // Candidates outermost, in order, so that each point keeps the first of
+    // equally low ones; the inner loop runs over points and vectorizes.
+    for (std::size_t k = 0; k < faces_.size(); ++k) {
+        const double cx = center_x_[k];
+        const double cy = center_y_[k];
+        const double cz = center_z_[k];
+        const double nx = normal_x_[k];
+        const double ny = normal_y_[k];
+        const double nz = normal_z_[k];
+        for (std::size_t i = 0; i < count; ++i) {
+            // Same terms in the same order as Face::height.
+            const double height = (x_[i] - cx) * nx + (y_[i] - cy) * ny + (z_[i] - cz) * nz;
+            const bool lower = (height > tolerance) & ((best_[i] == kNoFace) | (height < best_height_[i]));
+            best_[i] = lower ? k : best_[i];
+            best_height_[i] = lower ? height : best_height_[i];
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (best_[i] != kNoFace) faces_[best_[i]]->outside_points.push_back(point_ids[i]);
     }
 }
 
