@@ -25,8 +25,9 @@ struct CellKeyHash {
     }
 };
 
-// Open-addressing set of cell keys at most half full: a table of indices into
-// the keys in insertion order, small enough to stay in cache.
+// Open-addressing set of cell keys at most half full. A slot holds the key's
+// index in insertion order beside the high half of its hash, so that a probe
+// reads the stored key only when the hashes agree; the table stays in cache.
 class CellSet {
 public:
     explicit CellSet(std::size_t count) : mask_(std::bit_ceil(2 * count) - 1), slots_(mask_ + 1, kEmpty) {
@@ -35,21 +36,24 @@ public:
 
     /// False when `key` was already there.
     bool insert(const CellKey& key) {
-        std::size_t slot = CellKeyHash{}(key) & mask_;
-        while (slots_[slot] != kEmpty) {
-            if (keys_[slots_[slot]] == key) return false;
-            slot = (slot + 1) & mask_;
+        const std::uint64_t hash = CellKeyHash{}(key);
+        const std::uint64_t tag = hash & ~std::uint64_t{0xffff'ffff};
+        std::size_t slot = hash & mask_;
+        for (; slots_[slot] != kEmpty; slot = (slot + 1) & mask_) {
+            const std::uint64_t entry = slots_[slot];
+            if ((entry & ~std::uint64_t{0xffff'ffff}) == tag && keys_[entry & 0xffff'ffff] == key) return false;
         }
-        slots_[slot] = static_cast<std::uint32_t>(keys_.size());
+        slots_[slot] = tag | keys_.size();
         keys_.push_back(key);
         return true;
     }
 
 private:
-    static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+    // Its index part, 2^32 - 1, is beyond any cloud.
+    static constexpr std::uint64_t kEmpty = std::numeric_limits<std::uint64_t>::max();
 
     std::size_t mask_;
-    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint64_t> slots_;
     std::vector<CellKey> keys_;
 };
 
