@@ -1,5 +1,6 @@
 #include "phys_geom/convex_hull/hull_points.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -33,6 +34,9 @@ public:
     explicit CellSet(std::size_t count) : mask_(std::bit_ceil(2 * count) - 1), slots_(mask_ + 1, kEmpty) {
         keys_.reserve(count);
     }
+
+    /// Starts fetching the slot where a probe for `key` begins.
+    void prefetch(const CellKey& key) const { __builtin_prefetch(&slots_[CellKeyHash{}(key) & mask_]); }
 
     /// False when `key` was already there.
     bool insert(const CellKey& key) {
@@ -96,13 +100,28 @@ std::vector<Eigen::Vector3d> dedup_close_points(std::vector<Eigen::Vector3d> poi
     if (diagonal_squared == 0.0) return {points[0]};
 
     const double inverse_cell = 1.0 / (1e-7 * std::sqrt(diagonal_squared));
+    const auto cell_of = [inverse_cell](const Eigen::Vector3d& point) -> CellKey {
+        return {cell_coordinate(point.x() * inverse_cell), cell_coordinate(point.y() * inverse_cell),
+                cell_coordinate(point.z() * inverse_cell)};
+    };
     CellSet seen(points.size());
     std::vector<Eigen::Vector3d> kept;
     kept.reserve(points.size());
-    for (const Eigen::Vector3d& point : points) {
-        const CellKey key = {cell_coordinate(point.x() * inverse_cell), cell_coordinate(point.y() * inverse_cell),
-                             cell_coordinate(point.z() * inverse_cell)};
-        if (seen.insert(key)) kept.push_back(point);
+    // The table lives beyond the cache: the keys of the next points are worked
+    // out ahead, and their slots fetched, while the current one is inserted.
+    constexpr std::size_t kAhead = 16;
+    std::array<CellKey, kAhead> ahead;
+    for (std::size_t i = 0; i < std::min(kAhead, points.size()); ++i) {
+        ahead[i] = cell_of(points[i]);
+        seen.prefetch(ahead[i]);
+    }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const CellKey key = ahead[i % kAhead];
+        if (i + kAhead < points.size()) {
+            ahead[i % kAhead] = cell_of(points[i + kAhead]);
+            seen.prefetch(ahead[i % kAhead]);
+        }
+        if (seen.insert(key)) kept.push_back(points[i]);
     }
     return kept;
 }
