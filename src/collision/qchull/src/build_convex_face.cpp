@@ -2,8 +2,8 @@
 
 #include "horizon_repair.hpp"
 #include "outside_assignment.hpp"
-#include "slot_set.hpp"
 #include "seed.hpp"
+#include "slot_set.hpp"
 
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
