@@ -2,7 +2,9 @@
 
 // The root record of the scene descriptor: one whole scene as plain data.
 
+#include "tarquen_scene_descriptor/actuator.hpp"
 #include "tarquen_scene_descriptor/collision.hpp"
+#include "tarquen_scene_descriptor/constraint.hpp"
 #include "tarquen_scene_descriptor/extension.hpp"
 #include "tarquen_scene_descriptor/free_camera.hpp"
 #include "tarquen_scene_descriptor/keyframe.hpp"
@@ -10,6 +12,8 @@
 #include "tarquen_scene_descriptor/others.hpp"
 #include "tarquen_scene_descriptor/physics.hpp"
 #include "tarquen_scene_descriptor/record_form.hpp"
+#include "tarquen_scene_descriptor/sensor/sensor_set.hpp"
+#include "tarquen_scene_descriptor/tendon.hpp"
 #include "tarquen_scene_descriptor/unmodelled.hpp"
 #include "vorrik_utils/fields.hpp"
 
@@ -21,11 +25,11 @@
 namespace tarquen_scene_descriptor {
 
 using AssetSpecs = Unmodelled<"AssetSpecs">;
-using Actuator = Unmodelled<"Actuator">;
-using EqualityConstraintSet = Unmodelled<"EqualityConstraintSet">;
+using actuator::Actuator;
+using constraint::EqualityConstraintSet;
 using Visual = Unmodelled<"Visual">;
-using SensorSet = Unmodelled<"SensorSet">;
-using TendonSet = Unmodelled<"TendonSet">;
+using sensor::SensorSet;
+using tendon::TendonSet;
 
 /// Every readable key may be missing from a file and then keeps the value
 /// of the default `World`; `source_path` is never read from one.

@@ -72,7 +72,9 @@ template <class R, std::size_t... I>
 RecordTable make_table(std::index_sequence<I...>) {
     constexpr RecordForm form = record_form<R>();
     RecordTable table;
-    table.expected = std::string(form.variant ? "struct variant " : "struct ") + std::string(form.name);
+    table.expected = std::string(form.tuple ? "tuple variant " : form.variant ? "struct variant " : "struct ") +
+                     std::string(form.name);
+    table.tuple = form.tuple;
     const auto add = [&](std::string_view name, void (*read)(Source&, void*), bool optional) {
         if (name != form.unread) table.fields.push_back({name, read, optional, form.is_defaulted(name)});
     };
@@ -166,8 +168,19 @@ void read_text_map(Source& source, std::map<std::string, V>& out) {
     source.end_map();
 }
 
-/// An enumeration whose variants all carry data: a struct variant (a
-/// described record) or a newtype wrapper of one value.
+/// The words for a variant of this kind given by its bare identifier.
+template <class Alternative>
+constexpr std::string_view data_variant_kind() {
+    if constexpr (HasRecordForm<Alternative>) {
+        return record_form<Alternative>().tuple ? "tuple variant" : "struct variant";
+    } else {
+        return "newtype variant";
+    }
+}
+
+/// An enumeration with data: each variant a struct or tuple variant (a
+/// described record), a newtype wrapper of one `value`, or a unit variant
+/// (an empty struct).
 template <class E>
 void read_data_enum(Source& source, E& out) {
     static constexpr auto form = enum_form<E>();
@@ -176,18 +189,23 @@ void read_data_enum(Source& source, E& out) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         const auto payload = [&]<std::size_t V>(std::integral_constant<std::size_t, V>) {
             using Alternative = std::variant_alternative_t<V, decltype(out.value)>;
-            constexpr bool is_struct = HasRecordForm<Alternative>;
-            if (!in_map) fail_bare_data_variant(source, is_struct ? "struct variant" : "newtype variant");
-            auto& alternative = out.value.template emplace<V>();
-            if constexpr (is_struct) {
-                read_value(source, alternative);
+            // Moved in: an alternative whose members carry defaults is not
+            // default-constructible in the variant's eyes.
+            auto& alternative = out.value.template emplace<V>(Alternative{});
+            if constexpr (std::is_empty_v<Alternative>) {
+                if (in_map) source.read_unit_payload();
             } else {
-                read_value(source, alternative.value);
+                if (!in_map) fail_bare_data_variant(source, data_variant_kind<Alternative>());
+                if constexpr (HasRecordForm<Alternative>) {
+                    read_value(source, alternative);
+                } else {
+                    read_value(source, alternative.value);
+                }
             }
         };
         ((variant == I ? payload(std::integral_constant<std::size_t, I>()) : void()), ...);
     }(std::make_index_sequence<std::variant_size_v<decltype(out.value)>>());
-    source.end_variant_map();
+    if (in_map) source.end_variant_map();
 }
 
 template <class E>
