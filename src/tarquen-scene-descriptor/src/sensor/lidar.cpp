@@ -21,53 +21,54 @@ std::optional<std::string> check_rate(std::string_view what, const std::optional
     return std::nullopt;
 }
 
-/// The columns of a grid or ring sweep: `hscan`, or `reportrate` / `hz`
-/// rounded to the nearest integer.
+/// `reportrate` / `hz` rounded to the nearest integer.
+double rate_columns(const LidarSensor& sensor) { return std::round(static_cast<double>(*sensor.reportrate) / *sensor.hz); }
+
+/// The columns of a grid or ring sweep: `hscan`, else from the rates.
 std::uint64_t columns(const std::optional<std::uint64_t>& hscan, const LidarSensor& sensor) {
-    if (hscan) return *hscan;
-    return static_cast<std::uint64_t>(std::llround(static_cast<double>(*sensor.reportrate) / *sensor.hz));
+    return hscan ? *hscan : static_cast<std::uint64_t>(rate_columns(sensor));
 }
 
-/// The column count of a grid or ring sweep, checked.
 std::optional<std::string> check_columns(const std::optional<std::uint64_t>& hscan, const LidarSensor& sensor) {
     if (hscan && sensor.reportrate) return std::string("hscan and reportrate cannot both be given");
     if (!hscan && !sensor.reportrate) return std::string("the pattern needs hscan or the sensor a reportrate");
     if (sensor.reportrate && !sensor.hz) return std::string("reportrate needs hz");
     if (hscan) return check_count("hscan", *hscan);
-    const double quotient = std::round(static_cast<double>(*sensor.reportrate) / *sensor.hz);
+    const double quotient = rate_columns(sensor);
     if (!(quotient >= 1.0 && quotient <= static_cast<double>(kMaxLidarBeams))) {
         return fmt::format("reportrate / hz must round to between 1 and {} columns, got {}", kMaxLidarBeams, quotient);
     }
     return std::nullopt;
 }
 
-std::optional<std::string> check_total(std::uint64_t beams) { return check_count("the number of beams", beams); }
+/// The checks of each pattern's own counts, before their product.
+std::optional<std::string> check_pattern(const LidarSensor& sensor) {
+    return std::visit(
+        [&](const auto& shape) -> std::optional<std::string> {
+            using Shape = std::decay_t<decltype(shape)>;
+            if constexpr (std::is_same_v<Shape, LidarPattern::Explicit>) {
+                if (sensor.reportrate) return std::string("reportrate does not apply to an Explicit pattern");
+                return std::nullopt;
+            } else {
+                if (auto failure = check_columns(shape.hscan, sensor)) return failure;
+                if constexpr (std::is_same_v<Shape, LidarPattern::Grid>) {
+                    return check_count("vscan", shape.vscan);
+                } else {
+                    return check_count("the number of elevations", shape.elevations.size());
+                }
+            }
+        },
+        sensor.pattern.value);
+}
 
 }  // namespace
 
 std::optional<std::string> LidarSensor::validate() const {
     if (auto failure = check_rate("hz", hz)) return failure;
     if (auto failure = check_rate("reportrate", reportrate)) return failure;
-    return std::visit(
-        [&](const auto& shape) -> std::optional<std::string> {
-            using Shape = std::decay_t<decltype(shape)>;
-            if constexpr (std::is_same_v<Shape, LidarPattern::Explicit>) {
-                if (reportrate) return std::string("reportrate does not apply to an Explicit pattern");
-                return check_total(shape.beams.size());
-            } else {
-                if (auto failure = check_columns(shape.hscan, *this)) return failure;
-                std::uint64_t rows = 0;
-                if constexpr (std::is_same_v<Shape, LidarPattern::Grid>) {
-                    if (auto failure = check_count("vscan", shape.vscan)) return failure;
-                    rows = shape.vscan;
-                } else {
-                    if (auto failure = check_count("the number of elevations", shape.elevations.size())) return failure;
-                    rows = shape.elevations.size();
-                }
-                return check_total(rows * columns(shape.hscan, *this));
-            }
-        },
-        pattern.value);
+    if (auto failure = check_pattern(*this)) return failure;
+    // Each factor is at most kMaxLidarBeams, so the product cannot wrap.
+    return check_count("the number of beams", beam_count());
 }
 
 std::uint64_t LidarSensor::beam_count() const {
