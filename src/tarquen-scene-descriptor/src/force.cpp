@@ -2,6 +2,7 @@
 
 #include "vorrik_utils/fields.hpp"
 
+#include <cmath>
 #include <string>
 #include <type_traits>
 
@@ -49,8 +50,8 @@ ConstraintForceModel ConstraintForceModel::combine(const ConstraintForceModel& o
 }
 
 float force_mix_weight(float first_mix, float second_mix) {
-    const float sum = first_mix + second_mix;
-    return sum == 0.0f ? 0.5f : second_mix / sum;
+    const float weight = second_mix / (first_mix + second_mix);
+    return std::isfinite(weight) ? weight : 0.5f;
 }
 
 }  // namespace tarquen_scene_descriptor::force

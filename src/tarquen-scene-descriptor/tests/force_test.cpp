@@ -50,6 +50,9 @@ TEST(ForceMixWeight, SecondMixOverTheSumWithEqualWeightsWhenTheSumIsZero) {
     EXPECT_EQ(force_mix_weight(2, 0), 0.0f);
     EXPECT_EQ(force_mix_weight(0, 0), 0.5f);
     EXPECT_EQ(force_mix_weight(1, -1), 0.5f);
+    EXPECT_EQ(force_mix_weight(NAN, 1), 0.5f);
+    EXPECT_EQ(force_mix_weight(1, INFINITY), 0.5f);
+    EXPECT_EQ(force_mix_weight(INFINITY, 1), 0.0f);
     // Two materials without force mix meet half way instead of giving NaN.
     const Model other{Model::ForceSpring{{300, 30}}};
     EXPECT_EQ(kForce.combine(other, force_mix_weight(0, 0)), (Model{Model::ForceSpring{{200, 20}}}));

@@ -32,9 +32,8 @@ const ComplexShapes& required(const ComplexShapes* complex_shapes) {
     return *complex_shapes;
 }
 
-// Convex hulls and height fields keep their ray tests with their runtime
-// shape sets, which `ComplexShapes` does not offer yet; this is the one place
-// that turns them away.
+// Convex hulls keep their ray tests with their runtime shape set, which
+// `ComplexShapes` does not offer yet; this is the one place that turns them away.
 [[noreturn]] void cast_without_runtime_set(const char* kind) { throw RaycastShapeError(kind); }
 
 // Sizes go through the primitives' constructors, which refuse those that are not positive.
@@ -58,8 +57,12 @@ std::optional<RayHit> cast_local(const Shape& shape, const ComplexShapes* comple
                 // Rays from below hit the plane too, whatever the caller asked.
                 return shapes::raycast(geom::InfinitePlane{}, ray, max_distance, false);
             } else if constexpr (std::is_same_v<S, Shape::HField>) {
-                required(complex_shapes);
-                cast_without_runtime_set("height field");
+                const auto* field = required(complex_shapes).find_height_field(s.id);
+                if (field == nullptr) return std::nullopt;
+                const auto hit = field->raycast(phys_collision::shapes::Ray{ray.origin, ray.direction, max_distance,
+                                                                            static_cast<std::uint8_t>(skip_inside)});
+                if (!hit) return std::nullopt;
+                return RayHit{hit->distance, hit->normal};
             } else if constexpr (std::is_same_v<S, Shape::ConvexHull>) {
                 required(complex_shapes);
                 cast_without_runtime_set("convex hull");

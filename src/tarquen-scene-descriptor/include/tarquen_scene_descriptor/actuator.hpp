@@ -4,7 +4,6 @@
 
 #include "tarquen_scene_descriptor/physics.hpp"
 #include "tarquen_scene_descriptor/record_form.hpp"
-#include "tarquen_scene_descriptor/tools/name.hpp"
 #include "vorrik_utils/fields.hpp"
 
 #include <array>
@@ -138,8 +137,5 @@ struct Actuator {
 };
 VORRIK_FIELDS(Actuator, name, actuator_type, target, ctrlrange, forcerange, gear)
 constexpr RecordForm tsd_record_form(const Actuator*) { return {.name = "Actuator"}; }
-
-/// The name, then the target's name whatever its kind.
-void modify_name_with_kind(Actuator& actuator, tools::name::NameKind kind, std::string_view text);
 
 }  // namespace tarquen_scene_descriptor::actuator

@@ -24,7 +24,7 @@ constexpr EnumForm<4> tsd_enum_form(const RotationTrack*) {
 /// `track_target` may be absent from a file.
 struct Camera {
     std::optional<std::string> name;
-    Eigen::Vector3f position = Eigen::Vector3f::Zero();
+    Eigen::Vector3f position = Eigen::Vector3f::UnitZ();
     /// As written, not normalised.
     Eigen::Quaternionf orientation = Eigen::Quaternionf::Identity();
     PositionTrack position_track = PositionTrack::Free;
@@ -41,11 +41,14 @@ struct Camera {
     /// 0: no limit.
     float track_position_speed = 0.0f;
     float track_rotation_speed = 0.0f;
-    std::uint64_t resolution_x = 0;
-    std::uint64_t resolution_y = 0;
+    /// Set only when neither side is 1.
+    std::uint64_t resolution_x = 1;
+    std::uint64_t resolution_y = 1;
 };
 VORRIK_FIELDS(Camera, name, position, orientation, position_track, rotation_track, track_target, orthographic, fovy,
               depth_only, znear, zfar, track_position_speed, track_rotation_speed, resolution_x, resolution_y)
 constexpr RecordForm tsd_record_form(const Camera*) { return {.name = "Camera"}; }
+/// The render resolution within the texture size bound.
+std::optional<std::string> tsd_read_check(const Camera& camera);
 
 }  // namespace tarquen_scene_descriptor::visual

@@ -6,6 +6,8 @@
 #include "vorrik_utils/fields.hpp"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace tarquen_scene_descriptor::coacd {
 
@@ -42,5 +44,11 @@ VORRIK_FIELDS(CoACDConfig, threshold, max_convex_hull, preprocess_mode, prep_res
               mcts_iteration, mcts_max_depth, pca, merge, decimate, max_ch_vertex, extrude, extrude_margin, apx_mode,
               seed, real_metric)
 constexpr RecordForm tsd_record_form(const CoACDConfig*) { return {.name = "CoACDConfig"}; }
+/// The counts that size the decomposition's work and output lie within
+/// bounds: `max_convex_hull` -1 (no limit) to 65536, `prep_resolution` 0 to
+/// 1000, `sample_resolution` 0 to 1000000, `mcts_nodes` 0 to 10000,
+/// `mcts_iteration` 0 to 100000, `mcts_max_depth` 0 to 64, `max_ch_vertex`
+/// 0 to 65536.
+std::optional<std::string> tsd_read_check(const CoACDConfig& config);
 
 }  // namespace tarquen_scene_descriptor::coacd

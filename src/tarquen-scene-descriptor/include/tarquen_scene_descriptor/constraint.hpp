@@ -5,7 +5,6 @@
 
 #include "tarquen_scene_descriptor/force.hpp"
 #include "tarquen_scene_descriptor/record_form.hpp"
-#include "tarquen_scene_descriptor/tools/name.hpp"
 #include "vorrik_utils/fields.hpp"
 
 #include <Eigen/Core>
@@ -124,13 +123,5 @@ struct EqualityConstraintSet {
 };
 VORRIK_FIELDS(EqualityConstraintSet, connects, welds, joints)
 constexpr RecordForm tsd_record_form(const EqualityConstraintSet*) { return {.name = "EqualityConstraintSet"}; }
-
-/// The name, then the links (`link_b` when present) or sites.
-void modify_name_with_kind(EqualityWeld& weld, tools::name::NameKind kind, std::string_view text);
-void modify_name_with_kind(EqualityConnect& connect, tools::name::NameKind kind, std::string_view text);
-/// The name, then `joint_a` and `joint_b` when present.
-void modify_name_with_kind(EqualityJoint& joint, tools::name::NameKind kind, std::string_view text);
-/// Every connect, then every weld, then every joint coupling.
-void modify_name_with_kind(EqualityConstraintSet& set, tools::name::NameKind kind, std::string_view text);
 
 }  // namespace tarquen_scene_descriptor::constraint

@@ -105,8 +105,8 @@ struct ConstraintForceModel {
 };
 
 /// The weight `combine` gives the second of two materials: its force mix
-/// over the sum of both; 0.5 (equal weights) when the sum is 0, where the
-/// quotient would be NaN or infinite.
+/// over the sum of both; 0.5 (equal weights) when that quotient is NaN or
+/// infinite (a zero sum, a NaN mix, infinite mixes).
 float force_mix_weight(float first_mix, float second_mix);
 constexpr EnumForm<4> tsd_enum_form(const ConstraintForceModel*) {
     return {"ConstraintForceModel", {"Hard", "ForceSpring", "AccelerationSpring", "Impedance"}};

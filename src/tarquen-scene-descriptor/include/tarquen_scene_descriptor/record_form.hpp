@@ -8,13 +8,19 @@
 //     constexpr RecordForm tsd_record_form(const Range*) { return {.name = "Range"}; }
 //
 // A tuple variant sets `variant` and `tuple`; its field names stay in memory.
-// Fields of type `std::optional` may be absent from a map; a field named in
-// `defaulted` (or every field, with `all_defaulted`) keeps the value of the
-// default-constructed record when its key is absent or the array ends early;
-// every other field is required.
+// Fields of type `std::optional` may be absent from a map (unless
+// `all_required`); a field named in `defaulted` (or every field, with
+// `all_defaulted`) keeps the value of the default-constructed record when
+// its key is absent or the array ends early; every other field is required.
+//
+// A record may also declare `tsd_read_check(const R&)`, returning the text
+// of a broken rule or nothing; the reader runs it on every record it reads
+// and fails with that text.
 
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace tarquen_scene_descriptor {
@@ -27,6 +33,13 @@ struct RecordForm {
     /// A tuple variant: its fields in array form only, without keys.
     bool tuple = false;
     bool all_defaulted = false;
+    /// Optional fields too must be given (as null when absent).
+    bool all_required = false;
+    /// A one-field wrapper written as its field alone.
+    bool newtype = false;
+    /// Lists of small fixed-size vectors also take the packed form: one
+    /// binary value of little-endian 32-bit components.
+    bool packed_arrays = false;
     std::array<std::string_view, 8> defaulted{};
     /// A field kept in memory that files never hold.
     std::string_view unread{};
@@ -53,6 +66,11 @@ concept HasRecordForm = requires(const R* tag) {
 
 template <class E>
 concept HasEnumForm = requires(const E* tag) { tsd_enum_form(tag); };
+
+template <class R>
+concept HasReadCheck = requires(const R& record) {
+    { tsd_read_check(record) } -> std::same_as<std::optional<std::string>>;
+};
 
 template <HasRecordForm R>
 constexpr RecordForm record_form() {

@@ -6,7 +6,6 @@
 #include "tarquen_scene_descriptor/force.hpp"
 #include "tarquen_scene_descriptor/physics.hpp"
 #include "tarquen_scene_descriptor/record_form.hpp"
-#include "tarquen_scene_descriptor/tools/name.hpp"
 #include "vorrik_utils/fields.hpp"
 
 #include <optional>
@@ -73,9 +72,5 @@ struct TendonSet {
 };
 VORRIK_FIELDS(TendonSet, joint_tendons)
 constexpr RecordForm tsd_record_form(const TendonSet*) { return {.name = "TendonSet"}; }
-
-/// The name, then every node's joint name in path order.
-void modify_name_with_kind(JointTendon& tendon, tools::name::NameKind kind, std::string_view text);
-void modify_name_with_kind(TendonSet& set, tools::name::NameKind kind, std::string_view text);
 
 }  // namespace tarquen_scene_descriptor::tendon

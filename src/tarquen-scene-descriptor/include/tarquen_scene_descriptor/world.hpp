@@ -3,6 +3,7 @@
 // The root record of the scene descriptor: one whole scene as plain data.
 
 #include "tarquen_scene_descriptor/actuator.hpp"
+#include "tarquen_scene_descriptor/assets/asset_specs.hpp"
 #include "tarquen_scene_descriptor/collision.hpp"
 #include "tarquen_scene_descriptor/constraint.hpp"
 #include "tarquen_scene_descriptor/extension.hpp"
@@ -14,7 +15,7 @@
 #include "tarquen_scene_descriptor/record_form.hpp"
 #include "tarquen_scene_descriptor/sensor/sensor_set.hpp"
 #include "tarquen_scene_descriptor/tendon.hpp"
-#include "tarquen_scene_descriptor/unmodelled.hpp"
+#include "tarquen_scene_descriptor/visual/settings.hpp"
 #include "vorrik_utils/fields.hpp"
 
 #include <filesystem>
@@ -24,12 +25,12 @@
 
 namespace tarquen_scene_descriptor {
 
-using AssetSpecs = Unmodelled<"AssetSpecs">;
 using actuator::Actuator;
+using assets::AssetSpecs;
 using constraint::EqualityConstraintSet;
-using Visual = Unmodelled<"Visual">;
 using sensor::SensorSet;
 using tendon::TendonSet;
+using visual::Visual;
 
 /// Every readable key may be missing from a file and then keeps the value
 /// of the default `World`; `source_path` is never read from one.
@@ -51,6 +52,26 @@ struct World {
     others::CompileOptions compile_options;
     /// The scene file the world came from.
     std::optional<std::filesystem::path> source_path;
+
+    /// Empty, or the text of the first name used twice within one kind of
+    /// item.
+    std::optional<std::string> check_names() const;
+    std::optional<std::string> check_camera_names() const;
+    std::optional<std::string> check_light_names() const;
+    std::optional<std::string> check_gaussian_splat_names() const;
+
+    /// Appends the other's bodies, world items, actuators, constraints,
+    /// collision pairs, sensors and tendons after this world's, adds the
+    /// assets it lacks and fills its unset simulation options; its own name,
+    /// keyframes, settings and source path stay. Throws
+    /// `tools::WorldToolError` with the first failed check of the merged
+    /// world, and then leaves this world as it was.
+    void merge(World other);
+
+    /// Empty, or "Gaussian splat '{}' references unknown asset '{}'." for
+    /// the first splat (world splats first, then each body's links depth
+    /// first) whose asset is not among the catalog's Gaussian clouds.
+    std::optional<std::string> validate_gaussian_splat_references() const;
 };
 VORRIK_FIELDS(World, name, assets, hierarchy, actuators, equality_constraint_set, collision_ignores, simulate_option,
               visual, free_camera, sensors, tendon_set, statistic, keyframes, extension, compile_options, source_path)

@@ -303,6 +303,18 @@ void MsgpackSource::read_unit_payload() {
 
 std::string_view MsgpackSource::read_bin() { return read_payload(container_length(take_marker())); }
 
+std::optional<std::string_view> MsgpackSource::take_non_utf8_text() {
+    const std::uint8_t m = take_marker();
+    if (tag_of(m) == Tag::Str) {
+        const std::size_t start = pos_;
+        const std::string_view text = read_payload(container_length(m));
+        if (texts::utf8_error(text)) return text;
+        pos_ = start;
+    }
+    put_back(m);
+    return std::nullopt;
+}
+
 void MsgpackSource::skip() {
     const std::uint8_t m = take_marker();
     if (number(m)) return;

@@ -35,6 +35,7 @@ public:
     void end_variant_map() override {}
     void read_unit_payload() override;
     std::string_view read_bin() override;
+    std::optional<std::string_view> take_non_utf8_text() override;
     void skip() override;
 
     [[noreturn]] void invalid_type(std::string_view expected) override;

@@ -8,6 +8,7 @@
 #include "value_reader.hpp"
 
 #include "tarquen_scene_descriptor/actuator.hpp"
+#include "tarquen_scene_descriptor/assets/asset_specs.hpp"
 #include "tarquen_scene_descriptor/camera.hpp"
 #include "tarquen_scene_descriptor/collision.hpp"
 #include "tarquen_scene_descriptor/constraint.hpp"
@@ -20,6 +21,7 @@
 #include "tarquen_scene_descriptor/sensor/sensor_set.hpp"
 #include "tarquen_scene_descriptor/tendon.hpp"
 #include "tarquen_scene_descriptor/tsdx.hpp"
+#include "tarquen_scene_descriptor/visual/settings.hpp"
 #include "tarquen_scene_descriptor/world.hpp"
 
 
@@ -160,6 +162,36 @@ TSD_READERS(tendon::JointTendonNode)
 TSD_READERS(tendon::SpringLengthType)
 TSD_READERS(visual::FreeCamera)
 TSD_READERS(visual::Camera)
+TSD_READERS(assets::AssetSpecs)
+TSD_READERS(assets::MeshAsset)
+TSD_READERS(assets::MeshSource)
+TSD_READERS(assets::MeshData)
+TSD_READERS(assets::MeshTransform)
+TSD_READERS(assets::MeshCollisionCookPolicy)
+TSD_READERS(assets::HFieldSource)
+TSD_READERS(assets::HFieldSourceType)
+TSD_READERS(visual::Visual)
+TSD_READERS(visual::AmbientLight)
+TSD_READERS(visual::HeadLight)
+TSD_READERS(visual::ToneMapping)
+TSD_READERS(visual::SensorVisual)
+TSD_READERS(visual::SsgiSettings)
+TSD_READERS(visual::Probe)
+TSD_READERS(visual::Light)
+TSD_READERS(visual::LightType)
+TSD_READERS(visual::TrackMode)
+TSD_READERS(visual::RectLightDesc)
+TSD_READERS(visual::Material)
+TSD_READERS(visual::Layer)
+TSD_READERS(visual::AlphaMode)
+TSD_READERS(visual::Color)
+TSD_READERS(visual::Texture)
+TSD_READERS(visual::TextureSource)
+TSD_READERS(visual::BuildinAttr)
+TSD_READERS(visual::DynamicTextureDesc)
+TSD_READERS(visual::SkyboxLayout)
+TSD_READERS(visual::GaussianSplat)
+TSD_READERS(visual::GaussianCloudSpec)
 TSD_READERS(bool)
 TSD_READERS(float)
 TSD_READERS(std::uint32_t)

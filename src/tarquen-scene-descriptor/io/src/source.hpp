@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,9 @@ public:
 
     /// A bin value's bytes (after `peek` gave `Bin`).
     virtual std::string_view read_bin() = 0;
+    /// A text value ahead whose bytes are not UTF-8: consumed, its bytes
+    /// given; any other value is left in place. Only MessagePack has one.
+    virtual std::optional<std::string_view> take_non_utf8_text() { return std::nullopt; }
     virtual void skip() = 0;
 
     /// The value ahead is not accepted here: "invalid type: <it>, expected

@@ -4,6 +4,7 @@
 // Records come from their `VORRIK_FIELDS` description and `RecordForm`;
 // included only where the readers are instantiated.
 
+#include "mesh_array_reader.hpp"
 #include "msgpack_source.hpp"
 #include "record_reader.hpp"
 #include "source.hpp"
@@ -12,7 +13,6 @@
 #include "tarquen_scene_descriptor/force.hpp"
 #include "tarquen_scene_descriptor/physics.hpp"
 #include "tarquen_scene_descriptor/record_form.hpp"
-#include "tarquen_scene_descriptor/unmodelled.hpp"
 #include "vorrik_utils/fields.hpp"
 
 #include <Eigen/Core>
@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -48,6 +49,11 @@ template <class T>
 struct is_vector<std::vector<T>> : std::true_type {};
 
 template <class T>
+struct is_text_set : std::false_type {};
+template <>
+struct is_text_set<std::set<std::string>> : std::true_type {};
+
+template <class T>
 struct is_array : std::false_type {};
 template <class T, std::size_t N>
 struct is_array<std::array<T, N>> : std::true_type {};
@@ -57,15 +63,29 @@ struct is_text_map : std::false_type {};
 template <class V>
 struct is_text_map<std::map<std::string, V>> : std::true_type {};
 
-template <class T>
-struct is_unmodelled : std::false_type {};
-template <RecordName N>
-struct is_unmodelled<Unmodelled<N>> : std::true_type {};
-
 template <class R, std::size_t I>
 void read_field(Source& source, void* record) {
     constexpr auto field = std::get<I>(vorrik_utils::fields::fields_of<R>());
     read_value(source, field.of(*static_cast<R*>(record)));
+}
+
+template <class R, std::size_t I>
+using field_type = typename std::tuple_element_t<I, decltype(vorrik_utils::fields::fields_of<R>())>::member_type;
+
+/// A mesh list of a record with `packed_arrays`.
+template <class R, std::size_t I>
+void read_packed_field(Source& source, void* record) {
+    constexpr auto field = std::get<I>(vorrik_utils::fields::fields_of<R>());
+    read_mesh_array(source, field.of(*static_cast<R*>(record)));
+}
+
+template <class R, std::size_t I>
+constexpr auto field_reader() {
+    if constexpr (record_form<R>().packed_arrays && MeshArrayField<field_type<R, I>>) {
+        return &read_packed_field<R, I>;
+    } else {
+        return &read_field<R, I>;
+    }
 }
 
 template <class R, std::size_t... I>
@@ -78,8 +98,8 @@ RecordTable make_table(std::index_sequence<I...>) {
     const auto add = [&](std::string_view name, void (*read)(Source&, void*), bool optional) {
         if (name != form.unread) table.fields.push_back({name, read, optional, form.is_defaulted(name)});
     };
-    (add(std::get<I>(vorrik_utils::fields::fields_of<R>()).name, &read_field<R, I>,
-         is_optional<typename std::tuple_element_t<I, decltype(vorrik_utils::fields::fields_of<R>())>::member_type>::value),
+    (add(std::get<I>(vorrik_utils::fields::fields_of<R>()).name, field_reader<R, I>(),
+         is_optional<field_type<R, I>>::value && !form.all_required),
      ...);
     table.length_text = texts::with_elements(table.expected, table.fields.size());
     return table;
@@ -110,6 +130,12 @@ void read_list(Source& source, std::vector<T>& out) {
     source.end_seq(true, i, count);
 }
 
+inline void read_text_set(Source& source, std::set<std::string>& out) {
+    std::vector<std::string> names;
+    read_list(source, names);
+    out = std::set<std::string>(std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
+}
+
 template <class T, std::size_t N>
 void read_fixed(Source& source, std::array<T, N>& out) {
     static const std::string expected = "an array of length " + std::to_string(N);
@@ -128,29 +154,6 @@ void read_fixed(Source& source, std::array<T, N>& out) {
         read_value(source, out[i]);
     }
     source.end_seq(false, N, count);
-}
-
-/// A vector or quaternion of `n` floats.
-inline void read_matrix(Source& source, float* out, std::size_t n) {
-    constexpr std::string_view expected = "a matrix array";
-    const Tag tag = source.peek();
-    if (tag == Tag::Bin) {
-        const std::string_view bytes = source.read_bin();
-        if (bytes.size() != n) source.fail(texts::invalid_length(std::min(bytes.size(), n), expected));
-        for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(bytes[i]);
-        return;
-    }
-    if (tag != Tag::Array) source.invalid_type(expected);
-    const std::size_t count = source.begin_seq();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!source.seq_next(i, count)) source.fail(texts::invalid_length(i, expected));
-        out[i] = to_f32(source.read_float("f32"));
-    }
-    if (source.seq_next(n, count)) {
-        source.read_float("f32");
-        source.fail(texts::invalid_length(n, expected));
-    }
-    source.end_seq(true, n, count);
 }
 
 template <class V>
@@ -172,15 +175,17 @@ void read_text_map(Source& source, std::map<std::string, V>& out) {
 template <class Alternative>
 constexpr std::string_view data_variant_kind() {
     if constexpr (HasRecordForm<Alternative>) {
-        return record_form<Alternative>().tuple ? "tuple variant" : "struct variant";
+        constexpr auto form = record_form<Alternative>();
+        if (form.tuple) return "tuple variant";
+        return form.variant ? "struct variant" : "newtype variant";
     } else {
         return "newtype variant";
     }
 }
 
-/// An enumeration with data: each variant a struct or tuple variant (a
-/// described record), a newtype wrapper of one `value`, or a unit variant
-/// (an empty struct).
+/// An enumeration whose variants are struct or tuple variants (described
+/// records marked `variant`), newtype variants (a described record, or a
+/// wrapper of one `value`) or unit variants (empty structs).
 template <class E>
 void read_data_enum(Source& source, E& out) {
     static constexpr auto form = enum_form<E>();
@@ -192,15 +197,15 @@ void read_data_enum(Source& source, E& out) {
             // Moved in: an alternative whose members carry defaults is not
             // default-constructible in the variant's eyes.
             auto& alternative = out.value.template emplace<V>(Alternative{});
-            if constexpr (std::is_empty_v<Alternative>) {
+            if constexpr (HasRecordForm<Alternative>) {
+                // A struct or tuple variant, or a newtype variant around a record.
+                if (!in_map) fail_bare_data_variant(source, data_variant_kind<Alternative>());
+                read_value(source, alternative);
+            } else if constexpr (std::is_empty_v<Alternative>) {
                 if (in_map) source.read_unit_payload();
             } else {
                 if (!in_map) fail_bare_data_variant(source, data_variant_kind<Alternative>());
-                if constexpr (HasRecordForm<Alternative>) {
-                    read_value(source, alternative);
-                } else {
-                    read_value(source, alternative.value);
-                }
+                read_value(source, alternative.value);
             }
         };
         ((variant == I ? payload(std::integral_constant<std::size_t, I>()) : void()), ...);
@@ -250,6 +255,8 @@ void read_value(Source& source, T& out) {
         }
     } else if constexpr (is_vector<T>::value) {
         read_list(source, out);
+    } else if constexpr (is_text_set<T>::value) {
+        read_text_set(source, out);
     } else if constexpr (is_array<T>::value) {
         read_fixed(source, out);
     } else if constexpr (is_text_map<T>::value) {
@@ -263,11 +270,16 @@ void read_value(Source& source, T& out) {
         read_data_enum(source, out);
     } else if constexpr (HasEnumForm<T>) {
         read_unit_enum(source, out);
-    } else if constexpr (is_unmodelled<T>::value) {
-        source.fail("reading struct " + std::string(T::name) + " is not supported yet");
     } else {
         static_assert(HasRecordForm<T>, "no file form for this type");
-        read_record(source, table_of<T>(), &out);
+        if constexpr (record_form<T>().newtype) {
+            read_value(source, std::get<0>(vorrik_utils::fields::fields_of<T>()).of(out));
+        } else {
+            read_record(source, table_of<T>(), &out);
+        }
+        if constexpr (HasReadCheck<T>) {
+            if (auto failure = tsd_read_check(out)) source.fail(*failure);
+        }
     }
 }
 

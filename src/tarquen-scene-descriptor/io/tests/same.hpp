@@ -8,7 +8,9 @@
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
+#include <map>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace tsd_test {
@@ -20,6 +22,10 @@ template <class T>
 bool same(const std::optional<T>& a, const std::optional<T>& b);
 template <class T>
 bool same(const std::vector<T>& a, const std::vector<T>& b);
+template <class K, class V>
+bool same(const std::map<K, V>& a, const std::map<K, V>& b);
+template <class... T>
+bool same(const std::variant<T...>& a, const std::variant<T...>& b);
 
 template <class T>
 bool same(const std::optional<T>& a, const std::optional<T>& b) {
@@ -35,9 +41,26 @@ bool same(const std::vector<T>& a, const std::vector<T>& b) {
     return true;
 }
 
+template <class K, class V>
+bool same(const std::map<K, V>& a, const std::map<K, V>& b) {
+    if (a.size() != b.size()) return false;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+        if (i->first != j->first || !same(i->second, j->second)) return false;
+    }
+    return true;
+}
+
+template <class... T>
+bool same(const std::variant<T...>& a, const std::variant<T...>& b) {
+    if (a.index() != b.index()) return false;
+    return std::visit([&](const auto& x) { return same(x, std::get<std::decay_t<decltype(x)>>(b)); }, a);
+}
+
 template <class T>
 bool same(const T& a, const T& b) {
-    if constexpr (vorrik_utils::fields::Described<T>) {
+    if constexpr (requires { a.value.index(); }) {
+        return same(a.value, b.value);
+    } else if constexpr (vorrik_utils::fields::Described<T>) {
         bool equal = true;
         vorrik_utils::fields::for_each_field<T>([&](const auto& field) { equal = equal && same(field.of(a), field.of(b)); });
         return equal;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -53,14 +54,16 @@ TEST_P(WorldKeys, KeyTable) {
         {"extension", {{"plugins", {{"p", json::array({"p", json::array()})}}}}, [](const World& w) { return w.extension.plugins.size() == 1; }},
         {"free_camera", {true, 30, 0, 10}, [](const World& w) { return w.free_camera.orthographic && w.free_camera.fovy == 30; }},
         {"compile_options", {{"shape_fit", "Aabb"}}, [](const World& w) { return w.compile_options.shape_fit == others::ShapeFit::Aabb; }},
+        {"assets", {{"skybox", "sky"}}, [](const World& w) { return w.assets.skybox == "sky"; }},
+        {"visual", {{"ssao", true}}, [](const World& w) { return w.visual.ssao; }},
     };
     for (const Row& row : rows) EXPECT_TRUE(row.landed(get({{row.key, row.value}}))) << row.key;
 
-    // The fields whose records this build does not hold accept nothing but
-    // their empty defaults.
-    for (const char* key : {"assets", "equality_constraint_set", "visual", "sensors", "tendon_set"}) {
-        EXPECT_NE(err({{key, json::object()}}), "") << key;
-    }
+    // Unlike the world's own keys, the lists of these sets are required.
+    const std::pair<const char*, const char*> required[] = {{"equality_constraint_set", "missing field `connects`"},
+                                                            {"sensors", "missing field `subtree`"},
+                                                            {"tendon_set", "missing field `joint_tendons`"}};
+    for (const auto& [key, message] : required) EXPECT_EQ(err({{key, json::object()}}), message) << key;
 }
 
 TEST_P(WorldKeys, UnknownCaseAndSourcePathKeysAreSkipped) {

@@ -47,8 +47,13 @@ std::optional<Hierarchy> Hierarchy::get_sub(std::string_view name) const {
 void Hierarchy::apply_transform(const Eigen::Quaternionf& rotation, const Eigen::Vector3f& translation) {
     for (Body& body : bodies) move_pose(rotation, translation, body.link.local_translation, body.link.local_rotation);
     for (geom::Geometry& geom : geoms) move_pose(rotation, translation, geom.position, geom.orientation);
+    for (Light& light : lights) {
+        light.position = rotation * light.position + translation;
+        light.direction = rotation * light.direction;
+    }
     for (Camera& camera : cameras) move_pose(rotation, translation, camera.position, camera.orientation);
     for (site::Site& site : sites) move_pose(rotation, translation, site.position, site.orientation);
+    for (GaussianSplat& splat : gaussian_splats) move_pose(rotation, translation, splat.position, splat.orientation);
 }
 
 std::optional<std::string> Hierarchy::validate() const {
@@ -71,6 +76,16 @@ std::optional<std::string> Hierarchy::validate() const {
         if (auto failure = geoms[g].validate_inertial()) {
             return fmt::format("World Geometry '{}' at index {} inertial validation failed: {}", shown(geoms[g].name), g,
                                *failure);
+        }
+    }
+    for (const GaussianSplat& splat : gaussian_splats) {
+        if (auto failure = splat.validate()) return failure;
+    }
+    for (const Body& body : bodies) {
+        for (const Link* link : body.link.iter_links()) {
+            for (const GaussianSplat& splat : link->gaussian_splats) {
+                if (auto failure = splat.validate()) return failure;
+            }
         }
     }
     return std::nullopt;

@@ -5,8 +5,12 @@
 #include "phys_collision/collision_tasks/batches.hpp"
 #include "phys_collision/shapes/container.hpp"
 
+#include "vorrik_log/sink/sink.hpp"
+
 #include <Eigen/Geometry>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,11 +31,26 @@ public:
     std::vector<std::pair<std::uint64_t, ConcaveManifold>> concave;
 };
 
+/// Collects the warnings logged under one target.
+class Warnings : public vorrik_log::sink::LogSink {
+public:
+    explicit Warnings(std::string target) : target_(std::move(target)) {}
+    void on_record(const vorrik_log::sink::LogRecord& record) override;
+    std::vector<std::string> messages;
+
+private:
+    std::string target_;
+};
+
+/// Starts collecting the warnings of `target` until `guard` is reset.
+std::shared_ptr<Warnings> listen(std::optional<vorrik_log::sink::SinkGuard>& guard, std::string target);
+
 /// Pushes every pair (user value = its index) and executes once.
-std::vector<Reported> run_pairs(const std::vector<PairInput>& inputs, const std::vector<float>& margins);
+std::vector<Reported> run_pairs(const std::vector<PairInput>& inputs, const std::vector<float>& margins,
+                                const shapes::ShapeContainer& container = {});
 
 /// The manifold of one pair; count 0 when nothing was reported.
-ConvexContactManifold run_one(const PairInput& input, float margin);
+ConvexContactManifold run_one(const PairInput& input, float margin, const shapes::ShapeContainer& container = {});
 
 /// The same pair named the other way round.
 PairInput swapped(const PairInput& input);

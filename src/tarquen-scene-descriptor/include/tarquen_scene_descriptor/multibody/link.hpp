@@ -10,7 +10,8 @@
 #include "tarquen_scene_descriptor/multibody/site.hpp"
 #include "tarquen_scene_descriptor/physics.hpp"
 #include "tarquen_scene_descriptor/record_form.hpp"
-#include "tarquen_scene_descriptor/unmodelled.hpp"
+#include "tarquen_scene_descriptor/visual/gaussian_splat.hpp"
+#include "tarquen_scene_descriptor/visual/light.hpp"
 #include "vorrik_utils/fields.hpp"
 
 #include <Eigen/Core>
@@ -25,9 +26,9 @@
 
 namespace tarquen_scene_descriptor::multibody {
 
-using Light = Unmodelled<"Light">;
 using visual::Camera;
-using GaussianSplat = Unmodelled<"GaussianSplat">;
+using visual::GaussianSplat;
+using visual::Light;
 
 enum class JointType : std::uint8_t { Revolute, Slide, Ball };
 constexpr EnumForm<3> tsd_enum_form(const JointType*) { return {"JointType", {"Revolute", "Slide", "Ball"}}; }
@@ -125,7 +126,8 @@ struct Hierarchy {
     std::optional<Hierarchy> get_sub(std::string_view name) const;
     /// Moves the base links and world items; nothing is renormalised.
     void apply_transform(const Eigen::Quaternionf& rotation, const Eigen::Vector3f& translation);
-    /// Empty, or the text of the first failed check.
+    /// Empty, or the text of the first failed check: bodies and their
+    /// geometries, world geometries, then Gaussian splats (world ones first).
     std::optional<std::string> validate() const;
 };
 VORRIK_FIELDS(Hierarchy, bodies, geoms, lights, cameras, sites, gaussian_splats)

@@ -4,7 +4,6 @@
 // the selected quantities of each, optionally reduced.
 
 #include "tarquen_scene_descriptor/record_form.hpp"
-#include "tarquen_scene_descriptor/tools/name.hpp"
 #include "vorrik_utils/fields.hpp"
 
 #include <cstdint>
@@ -92,8 +91,5 @@ struct ContactSensor {
 };
 VORRIK_FIELDS(ContactSensor, name, match_, max_num, report, reduce)
 constexpr RecordForm tsd_record_form(const ContactSensor*) { return {.name = "ContactSensor"}; }
-
-/// The name, then both names of `match_`.
-void modify_name_with_kind(ContactSensor& sensor, tools::name::NameKind kind, std::string_view text);
 
 }  // namespace tarquen_scene_descriptor::sensor

@@ -4,7 +4,6 @@
 // subtree under a link. Names are resolved when the model is compiled.
 
 #include "tarquen_scene_descriptor/record_form.hpp"
-#include "tarquen_scene_descriptor/tools/name.hpp"
 #include "vorrik_utils/fields.hpp"
 
 #include <cstdint>
@@ -112,11 +111,5 @@ struct SubtreeSensor {
 };
 VORRIK_FIELDS(SubtreeSensor, name, link, type_)
 constexpr RecordForm tsd_record_form(const SubtreeSensor*) { return {.name = "SubtreeSensor"}; }
-
-/// The sensor's name, then every object name it refers to.
-void modify_name_with_kind(FrameSensor& sensor, tools::name::NameKind kind, std::string_view text);
-void modify_name_with_kind(TouchSensor& sensor, tools::name::NameKind kind, std::string_view text);
-void modify_name_with_kind(JointSensor& sensor, tools::name::NameKind kind, std::string_view text);
-void modify_name_with_kind(SubtreeSensor& sensor, tools::name::NameKind kind, std::string_view text);
 
 }  // namespace tarquen_scene_descriptor::sensor

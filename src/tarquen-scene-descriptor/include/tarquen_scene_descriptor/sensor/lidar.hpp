@@ -5,7 +5,6 @@
 // pattern into its beam table.
 
 #include "tarquen_scene_descriptor/record_form.hpp"
-#include "tarquen_scene_descriptor/tools/name.hpp"
 #include "vorrik_utils/fields.hpp"
 
 #include <array>
@@ -91,8 +90,5 @@ VORRIK_FIELDS(LidarSensor, name, site, cutoff, pattern, exclude, reportrate, hz)
 constexpr RecordForm tsd_record_form(const LidarSensor*) {
     return {.name = "LidarSensor", .defaulted = {"pattern", "exclude", "reportrate", "hz"}};
 }
-
-/// The name, then `site`.
-void modify_name_with_kind(LidarSensor& sensor, tools::name::NameKind kind, std::string_view text);
 
 }  // namespace tarquen_scene_descriptor::sensor

@@ -3,7 +3,6 @@
 // Every sensor of a scene, one list per kind.
 
 #include "tarquen_scene_descriptor/record_form.hpp"
-#include "tarquen_scene_descriptor/tools/name.hpp"
 #include "tarquen_scene_descriptor/sensor/contact.hpp"
 #include "tarquen_scene_descriptor/sensor/frame.hpp"
 #include "tarquen_scene_descriptor/sensor/lidar.hpp"
@@ -32,8 +31,5 @@ struct SensorSet {
 };
 VORRIK_FIELDS(SensorSet, subtree, frame, joint, touch, contact, lidar)
 constexpr RecordForm tsd_record_form(const SensorSet*) { return {.name = "SensorSet"}; }
-
-/// Every sensor of every list, lists in declaration order.
-void modify_name_with_kind(SensorSet& set, tools::name::NameKind kind, std::string_view text);
 
 }  // namespace tarquen_scene_descriptor::sensor
