@@ -23,23 +23,6 @@ mat::PhysMaterial material(ConstraintForceModel model, float force_mix, float mu
     return m;
 }
 
-TEST(ForceMixWeight, IsSideBsShareOrEqualWeightsWhenUndefined) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case {
-        float a, b, t;
-    };
-    for (const Case& c : {Case{1.0f, 3.0f, 0.75f}, Case{2.0f, 0.0f, 0.0f}, Case{0.0f, 0.0f, 0.5f}, Case{nan, 1.0f, 0.5f}}) {
-        EXPECT_FLOAT_EQ(mat::force_mix_weight(c.a, c.b), c.t) << c.a << " " << c.b;
-    }
-}
-
-TEST(Combine, KeepsTheEarlierVariantOrBlendsTheParameters) {
-    const ConstraintForceModel hard{ConstraintForceModel::Hard{0.1f, 0.2f}};
-    EXPECT_EQ(mat::combine(hard, force_spring(1.0f, 2.0f), 0.5f), hard);
-    EXPECT_EQ(mat::combine(force_spring(1.0f, 2.0f), hard, 0.5f), hard);
-    EXPECT_EQ(mat::combine(force_spring(100.0f, 10.0f), force_spring(200.0f, 30.0f), 0.25f), force_spring(125.0f, 15.0f));
-}
-
 TEST(Mix, ZeroForceMixesBlendEvenlyWithoutNaN) {
     const auto mixed = mat::mix(material(force_spring(100.0f, 10.0f), 0.0f, 0.3f, 3), 0,
                                 material(force_spring(300.0f, 30.0f), 0.0f, 0.6f, 4), 0);

@@ -127,51 +127,57 @@ TEST(CheckNames, OneDuplicatePerKind) {
     for (const Case& c : cases) EXPECT_EQ(c.make().check_names(), c.expected) << c.what;
 }
 
-}  // namespace
-
-namespace {
-
-using tarquen_scene_descriptor::tools::check_name::check_grouped;
-using tarquen_scene_descriptor::tools::check_name::check_indexed;
-
-struct Named {
-    std::optional<std::string> name;
-};
-
-/// Shaped like the sensor set: one list per kind, in label order.
-struct Sensors {
-    std::vector<Named> subtree;
-    std::vector<Named> frame;
-};
-VORRIK_FIELDS(Sensors, subtree, frame)
-
-/// Shaped like the equality constraints, whose labels are not field names.
-struct Equalities {
-    std::vector<Named> connects;
-    std::vector<Named> welds;
-    std::vector<Named> joints;
-};
-VORRIK_FIELDS(Equalities, connects, welds, joints)
-
-constexpr std::array<std::string_view, 2> kSensorLabels{"subtree", "frame"};
-constexpr std::array<std::string_view, 3> kEqualityLabels{"connect", "weld", "joint"};
-
 TEST(CheckNames, ListedAndGroupedItems) {
-    const std::vector<Named> three{{"m"}, {std::nullopt}, {"m"}, {"m"}};
-    EXPECT_EQ(check_indexed(three, "actuator"), "Duplicate actuator name found: `m`, at indices 0 and 2");
-    EXPECT_EQ(check_indexed(std::vector<Named>{{"t"}, {std::nullopt}, {std::nullopt}}, "tendon"), std::nullopt);
-
-    const Sensors sensors{{{"f"}}, {{"x"}, {std::nullopt}, {"f"}}};
-    EXPECT_EQ(check_grouped(sensors, kSensorLabels, "sensor", "sensor"),
-              "Duplicate sensor name found: `f`, in subtree sensor at index 0 and frame sensor at index 2");
-
-    const Equalities equalities{{}, {{"w"}}, {{std::nullopt}, {"w"}}};
-    EXPECT_EQ(check_grouped(equalities, kEqualityLabels, "equality constraint", "constraint"),
-              "Duplicate equality constraint name found: `w`, in weld constraint at index 0 and joint constraint at "
-              "index 1");
-    EXPECT_EQ(check_grouped(Equalities{{{""}}, {{"a"}}, {{std::nullopt}}}, kEqualityLabels, "equality constraint",
-                            "constraint"),
-              std::nullopt);
+    const auto named = [](std::optional<std::string> name, auto item) {
+        item.name = std::move(name);
+        return item;
+    };
+    const std::vector<Case> cases{
+        {"actuators",
+         [&] {
+             World w;
+             for (const char* name : {"m", "x", "m", "m"}) w.actuators.push_back(named(name, actuator::Actuator{}));
+             w.actuators[1].name.reset();
+             return w;
+         },
+         "Duplicate actuator name found: `m`, at indices 0 and 2"},
+        {"tendons",
+         [&] {
+             World w;
+             w.tendon_set.joint_tendons = {named("t", tendon::JointTendon{}), named(std::nullopt, tendon::JointTendon{}),
+                                           named(std::nullopt, tendon::JointTendon{}), named("t", tendon::JointTendon{})};
+             return w;
+         },
+         "Duplicate tendon name found: `t`, at indices 0 and 3"},
+        {"sensors share one name space",
+         [&] {
+             World w;
+             w.sensors.subtree = {named("f", sensor::SubtreeSensor{})};
+             w.sensors.frame = {named("x", sensor::FrameSensor{}), named(std::nullopt, sensor::FrameSensor{})};
+             w.sensors.lidar = {named("f", sensor::LidarSensor{})};
+             return w;
+         },
+         "Duplicate sensor name found: `f`, in subtree sensor at index 0 and lidar sensor at index 0"},
+        {"equality constraints share one name space",
+         [&] {
+             World w;
+             w.equality_constraint_set.welds = {named("w", constraint::EqualityWeld{})};
+             w.equality_constraint_set.joints = {named(std::nullopt, constraint::EqualityJoint{}),
+                                                 named("w", constraint::EqualityJoint{})};
+             return w;
+         },
+         "Duplicate equality constraint name found: `w`, in weld constraint at index 0 and joint constraint at index 1"},
+        {"empty and absent constraint names",
+         [&] {
+             World w;
+             w.equality_constraint_set.connects = {named("", constraint::EqualityConnect{})};
+             w.equality_constraint_set.welds = {named("a", constraint::EqualityWeld{})};
+             w.equality_constraint_set.joints = {named(std::nullopt, constraint::EqualityJoint{})};
+             return w;
+         },
+         std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.make().check_names(), c.expected) << c.what;
 }
 
 }  // namespace

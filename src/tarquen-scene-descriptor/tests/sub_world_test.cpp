@@ -75,6 +75,62 @@ TEST(SubWorld, BaseLinkOfAFloatingBodyKeepsTheWholeBody) {
     EXPECT_EQ(sub.hierarchy.bodies[0].link.children.size(), 1u);
 }
 
+TEST(SubWorld, RecordsReferringOnlyToTheSubTreeComeAlong) {
+    World source = chain();
+    source.hierarchy.bodies[0].link.children[0].sites.push_back(a_site("sb"));
+    const auto tendon_over = [](std::string name, std::vector<std::string> joints) {
+        tendon::JointTendon made;
+        made.name = std::move(name);
+        for (std::string& each : joints) made.joints.push_back({std::move(each), 1.0f});
+        return made;
+    };
+    source.tendon_set.joint_tendons = {tendon_over("across", {"ja", "jb"}), tendon_over("inside", {"jb", "jc"}),
+                                       tendon_over("empty", {})};
+    const auto driving = [](actuator::ActuatorTarget target) {
+        actuator::Actuator made;
+        made.target = std::move(target);
+        return made;
+    };
+    using Target = actuator::ActuatorTarget;
+    source.actuators = {driving({Target::Joint{"ja"}}), driving({Target::Tendon{"inside"}}),
+                        driving({Target::Tendon{"across"}}), driving({Target::Link{"c"}}),
+                        driving({Target::FloatingBase{"jb"}})};
+    source.keyframes = {state("ctrl", {}, {}, {0, 1, 2, 3, 4})};
+
+    using Weld = constraint::WeldConstraintType;
+    using Connect = constraint::ConnectConstraintType;
+    constraint::EqualityConstraintSet& equalities = source.equality_constraint_set;
+    equalities.welds.emplace_back().weld_type = {Weld::LinkAnchor{.link_a = "b", .link_b = "a"}};
+    equalities.welds.emplace_back().weld_type = {Weld::SitePair{.site_a = "sb", .site_b = "sb"}};
+    equalities.connects.emplace_back().connect_type = {Connect::LinkAnchor{.link_a = "c"}};
+    equalities.joints.emplace_back().joint_a = "jb";
+    equalities.joints.back().joint_b = "ja";
+
+    sensor::FrameSensor outside_reference;
+    outside_reference.object_type = {sensor::ObjectType::Site{"sb"}};
+    outside_reference.ref_frame = {sensor::FrameSensorRef::Object{{sensor::ObjectType::Link{"a"}}}};
+    sensor::FrameSensor outside_object;
+    outside_object.object_type = {sensor::ObjectType::Geom{"floor"}};
+    source.sensors.frame = {outside_reference, outside_object};
+    source.sensors.joint = {{std::nullopt, "ja", sensor::JointSensorType::JointPos}, {"kept", "jc", sensor::JointSensorType::JointPos}};
+    source.sensors.contact.emplace_back().match_ = {sensor::ContactMatch::LinkPair{"b", "c"}};
+    source.sensors.contact.emplace_back().match_ = {sensor::ContactMatch::GeomPair{"gb", "floor"}};
+
+    const World sub = gen_sub_world(source, "b");
+    ASSERT_EQ(sub.tendon_set.joint_tendons.size(), 2u);
+    EXPECT_EQ(sub.tendon_set.joint_tendons[0].name, "inside");
+    EXPECT_EQ(sub.tendon_set.joint_tendons[1].name, "empty");
+    EXPECT_EQ(sub.actuators, (std::vector<actuator::Actuator>{source.actuators[1], source.actuators[3], source.actuators[4]}));
+    ASSERT_EQ(sub.keyframes.size(), 1u);
+    EXPECT_EQ(sub.keyframes[0].ctrl, (std::vector<float>{1, 3, 4}));
+    EXPECT_EQ(sub.equality_constraint_set.welds, std::vector{equalities.welds[1]});
+    EXPECT_EQ(sub.equality_constraint_set.connects, equalities.connects);
+    EXPECT_TRUE(sub.equality_constraint_set.joints.empty());
+    EXPECT_EQ(sub.sensors.frame, std::vector{outside_reference});
+    EXPECT_EQ(sub.sensors.joint, std::vector{source.sensors.joint[1]});
+    EXPECT_EQ(sub.sensors.contact, std::vector{source.sensors.contact[0]});
+}
+
 TEST(SubWorld, Failures) {
     EXPECT_EQ(failure_of([] { gen_sub_world(chain(), "x"); }), "Link 'x' not found in the world w");
     World short_keyframe = chain();

@@ -22,6 +22,8 @@ World receiver() {
     w.free_camera.fovy = 30.0f;
     w.statistic.center = std::array<float, 3>{1.0f, 2.0f, 3.0f};
     w.keyframes.push_back(a_keyframe("r_key"));
+    w.actuators.emplace_back().name = "r_motor";
+    w.sensors.joint.push_back({"r_sensor", "r_joint", sensor::JointSensorType::JointPos});
     w.compile_options.shape_fit = others::ShapeFit::Aabb;
     w.source_path = "/scenes/receiver.json";
     return w;
@@ -39,6 +41,10 @@ World incoming() {
     w.free_camera.fovy = 90.0f;
     w.statistic.extent = std::array<float, 3>{5.0f, 5.0f, 5.0f};
     w.keyframes.push_back(a_keyframe("o_key"));
+    w.actuators.emplace_back().name = "o_motor";
+    w.sensors.joint.push_back({"o_sensor", "o_joint", sensor::JointSensorType::JointVel});
+    w.equality_constraint_set.joints.emplace_back().joint_a = "o_joint";
+    w.tendon_set.joint_tendons.emplace_back().name = "o_tendon";
     w.extension.plugins["p"] = {"p", {}};
     w.source_path = "/robots/incoming.json";
     return w;
@@ -54,6 +60,12 @@ TEST(WorldMerge, ListsAppendAndTheReceiverKeepsItsOwnSettings) {
     EXPECT_EQ(world.hierarchy.sites.size(), 1u);
     EXPECT_EQ(world.collision_ignores.link_pairs,
               (std::vector<std::array<std::string, 2>>{{"r1", "r2"}, {"o1", "o2"}}));
+    ASSERT_EQ(world.actuators.size(), 2u);
+    EXPECT_EQ(world.actuators[1].name, "o_motor");
+    ASSERT_EQ(world.sensors.joint.size(), 2u);
+    EXPECT_EQ(world.sensors.joint[1].name, "o_sensor");
+    EXPECT_EQ(world.equality_constraint_set.joints.size(), 1u);
+    EXPECT_EQ(world.tendon_set.joint_tendons.size(), 1u);
     // Options: plain values and set optional values stay, unset ones are filled.
     EXPECT_EQ(world.simulate_option.timestep, 0.002f);
     EXPECT_EQ(world.simulate_option.constraint_solver_iterations, 100u);

@@ -7,6 +7,7 @@
 //     VORRIK_FIELDS(Range, lower, upper)
 //     constexpr RecordForm tsd_record_form(const Range*) { return {.name = "Range"}; }
 //
+// A tuple variant sets `variant` and `tuple`; its field names stay in memory.
 // Fields of type `std::optional` may be absent from a map (unless
 // `all_required`); a field named in `defaulted` (or every field, with
 // `all_defaulted`) keeps the value of the default-constructed record when
@@ -29,6 +30,8 @@ struct RecordForm {
     std::string_view name;
     /// A struct variant of a data-carrying enumeration.
     bool variant = false;
+    /// A tuple variant: its fields in array form only, without keys.
+    bool tuple = false;
     bool all_defaulted = false;
     /// Optional fields too must be given (as null when absent).
     bool all_required = false;

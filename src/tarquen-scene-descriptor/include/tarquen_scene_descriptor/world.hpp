@@ -2,8 +2,10 @@
 
 // The root record of the scene descriptor: one whole scene as plain data.
 
+#include "tarquen_scene_descriptor/actuator.hpp"
 #include "tarquen_scene_descriptor/assets/asset_specs.hpp"
 #include "tarquen_scene_descriptor/collision.hpp"
+#include "tarquen_scene_descriptor/constraint.hpp"
 #include "tarquen_scene_descriptor/extension.hpp"
 #include "tarquen_scene_descriptor/free_camera.hpp"
 #include "tarquen_scene_descriptor/keyframe.hpp"
@@ -11,7 +13,8 @@
 #include "tarquen_scene_descriptor/others.hpp"
 #include "tarquen_scene_descriptor/physics.hpp"
 #include "tarquen_scene_descriptor/record_form.hpp"
-#include "tarquen_scene_descriptor/unmodelled.hpp"
+#include "tarquen_scene_descriptor/sensor/sensor_set.hpp"
+#include "tarquen_scene_descriptor/tendon.hpp"
 #include "tarquen_scene_descriptor/visual/settings.hpp"
 #include "vorrik_utils/fields.hpp"
 
@@ -22,12 +25,12 @@
 
 namespace tarquen_scene_descriptor {
 
+using actuator::Actuator;
 using assets::AssetSpecs;
-using Actuator = Unmodelled<"Actuator">;
-using EqualityConstraintSet = Unmodelled<"EqualityConstraintSet">;
+using constraint::EqualityConstraintSet;
+using sensor::SensorSet;
+using tendon::TendonSet;
 using visual::Visual;
-using SensorSet = Unmodelled<"SensorSet">;
-using TendonSet = Unmodelled<"TendonSet">;
 
 /// Every readable key may be missing from a file and then keeps the value
 /// of the default `World`; `source_path` is never read from one.

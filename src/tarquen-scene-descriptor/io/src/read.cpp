@@ -7,15 +7,19 @@
 #include "msgpack_source.hpp"
 #include "value_reader.hpp"
 
+#include "tarquen_scene_descriptor/actuator.hpp"
 #include "tarquen_scene_descriptor/assets/asset_specs.hpp"
 #include "tarquen_scene_descriptor/camera.hpp"
 #include "tarquen_scene_descriptor/collision.hpp"
+#include "tarquen_scene_descriptor/constraint.hpp"
 #include "tarquen_scene_descriptor/extension.hpp"
 #include "tarquen_scene_descriptor/free_camera.hpp"
 #include "tarquen_scene_descriptor/keyframe.hpp"
 #include "tarquen_scene_descriptor/multibody/link.hpp"
 #include "tarquen_scene_descriptor/others.hpp"
 #include "tarquen_scene_descriptor/physics.hpp"
+#include "tarquen_scene_descriptor/sensor/sensor_set.hpp"
+#include "tarquen_scene_descriptor/tendon.hpp"
 #include "tarquen_scene_descriptor/tsdx.hpp"
 #include "tarquen_scene_descriptor/visual/settings.hpp"
 #include "tarquen_scene_descriptor/world.hpp"
@@ -131,6 +135,31 @@ TSD_READERS(force::ConstraintForceModel)
 TSD_READERS(force::StiffnessDamping)
 TSD_READERS(force::ImpedanceDamping)
 TSD_READERS(force::SpringDamper)
+TSD_READERS(force::Impedance)
+TSD_READERS(force::ImpedanceSpring)
+TSD_READERS(force::FrequencyDampingRatio)
+TSD_READERS(sensor::SensorSet)
+TSD_READERS(sensor::FrameSensor)
+TSD_READERS(sensor::TouchSensor)
+TSD_READERS(sensor::JointSensor)
+TSD_READERS(sensor::SubtreeSensor)
+TSD_READERS(sensor::ContactSensor)
+TSD_READERS(sensor::ContactSensorReport)
+TSD_READERS(sensor::ContactMatch)
+TSD_READERS(sensor::LidarSensor)
+TSD_READERS(sensor::LidarPattern)
+TSD_READERS(actuator::Actuator)
+TSD_READERS(actuator::GeneralParam)
+TSD_READERS(actuator::PositionParam)
+TSD_READERS(constraint::EqualityConstraintSet)
+TSD_READERS(constraint::EqualityWeld)
+TSD_READERS(constraint::EqualityJoint)
+TSD_READERS(constraint::EqualityConnect)
+TSD_READERS(constraint::ConnectConstraintType)
+TSD_READERS(tendon::TendonSet)
+TSD_READERS(tendon::JointTendon)
+TSD_READERS(tendon::JointTendonNode)
+TSD_READERS(tendon::SpringLengthType)
 TSD_READERS(visual::FreeCamera)
 TSD_READERS(visual::Camera)
 TSD_READERS(assets::AssetSpecs)

@@ -57,6 +57,7 @@ void read_record(Source& source, const RecordTable& table, void* record) {
             return;
         }
         case Tag::Map: {
+            if (table.tuple) source.invalid_type(table.expected);
             const std::size_t count = source.begin_map();
             std::uint64_t seen = 0;
             for (std::size_t entry = 0; source.map_next(entry, count); ++entry) {

@@ -21,11 +21,14 @@ struct FieldSlot {
 };
 
 struct RecordTable {
-    /// "struct Link", "struct variant ForceOverride::Hard".
+    /// "struct Link", "struct variant ForceOverride::Hard",
+    /// "tuple variant ContactMatch::GeomPair".
     std::string expected;
     /// "struct Link with 13 elements".
     std::string length_text;
     std::vector<FieldSlot> fields;
+    /// Array and byte forms only.
+    bool tuple = false;
 };
 
 /// Reads the fields of `record` (already holding its defaults) in array,

@@ -13,7 +13,6 @@
 #include "tarquen_scene_descriptor/force.hpp"
 #include "tarquen_scene_descriptor/physics.hpp"
 #include "tarquen_scene_descriptor/record_form.hpp"
-#include "tarquen_scene_descriptor/unmodelled.hpp"
 #include "vorrik_utils/fields.hpp"
 
 #include <Eigen/Core>
@@ -64,11 +63,6 @@ struct is_text_map : std::false_type {};
 template <class V>
 struct is_text_map<std::map<std::string, V>> : std::true_type {};
 
-template <class T>
-struct is_unmodelled : std::false_type {};
-template <RecordName N>
-struct is_unmodelled<Unmodelled<N>> : std::true_type {};
-
 template <class R, std::size_t I>
 void read_field(Source& source, void* record) {
     constexpr auto field = std::get<I>(vorrik_utils::fields::fields_of<R>());
@@ -98,7 +92,9 @@ template <class R, std::size_t... I>
 RecordTable make_table(std::index_sequence<I...>) {
     constexpr RecordForm form = record_form<R>();
     RecordTable table;
-    table.expected = std::string(form.variant ? "struct variant " : "struct ") + std::string(form.name);
+    table.expected = std::string(form.tuple ? "tuple variant " : form.variant ? "struct variant " : "struct ") +
+                     std::string(form.name);
+    table.tuple = form.tuple;
     const auto add = [&](std::string_view name, void (*read)(Source&, void*), bool optional) {
         if (name != form.unread) table.fields.push_back({name, read, optional, form.is_defaulted(name)});
     };
@@ -175,9 +171,21 @@ void read_text_map(Source& source, std::map<std::string, V>& out) {
     source.end_map();
 }
 
-/// An enumeration whose variants are struct variants (described records
-/// marked `variant`), newtype variants (a described record, or a wrapper of
-/// one `value`) or unit variants (empty structs).
+/// The words for a variant of this kind given by its bare identifier.
+template <class Alternative>
+constexpr std::string_view data_variant_kind() {
+    if constexpr (HasRecordForm<Alternative>) {
+        constexpr auto form = record_form<Alternative>();
+        if (form.tuple) return "tuple variant";
+        return form.variant ? "struct variant" : "newtype variant";
+    } else {
+        return "newtype variant";
+    }
+}
+
+/// An enumeration whose variants are struct or tuple variants (described
+/// records marked `variant`), newtype variants (a described record, or a
+/// wrapper of one `value`) or unit variants (empty structs).
 template <class E>
 void read_data_enum(Source& source, E& out) {
     static constexpr auto form = enum_form<E>();
@@ -186,18 +194,17 @@ void read_data_enum(Source& source, E& out) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         const auto payload = [&]<std::size_t V>(std::integral_constant<std::size_t, V>) {
             using Alternative = std::variant_alternative_t<V, decltype(out.value)>;
-            auto& alternative = out.value.template emplace<V>();
+            // Moved in: an alternative whose members carry defaults is not
+            // default-constructible in the variant's eyes.
+            auto& alternative = out.value.template emplace<V>(Alternative{});
             if constexpr (HasRecordForm<Alternative>) {
-                // A struct variant, or a newtype variant around a record.
-                if (!in_map) {
-                    fail_bare_data_variant(source,
-                                           record_form<Alternative>().variant ? "struct variant" : "newtype variant");
-                }
+                // A struct or tuple variant, or a newtype variant around a record.
+                if (!in_map) fail_bare_data_variant(source, data_variant_kind<Alternative>());
                 read_value(source, alternative);
             } else if constexpr (std::is_empty_v<Alternative>) {
                 if (in_map) source.read_unit_payload();
             } else {
-                if (!in_map) fail_bare_data_variant(source, "newtype variant");
+                if (!in_map) fail_bare_data_variant(source, data_variant_kind<Alternative>());
                 read_value(source, alternative.value);
             }
         };
@@ -263,8 +270,6 @@ void read_value(Source& source, T& out) {
         read_data_enum(source, out);
     } else if constexpr (HasEnumForm<T>) {
         read_unit_enum(source, out);
-    } else if constexpr (is_unmodelled<T>::value) {
-        source.fail("reading struct " + std::string(T::name) + " is not supported yet");
     } else {
         static_assert(HasRecordForm<T>, "no file form for this type");
         if constexpr (record_form<T>().newtype) {

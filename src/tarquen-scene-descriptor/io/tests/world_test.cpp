@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -37,7 +38,13 @@ TEST_P(WorldKeys, KeyTable) {
     const Row rows[] = {
         {"name", "w", [](const World& w) { return w.name == "w"; }},
         {"hierarchy", {{"bodies", json::array({json::object()})}}, [](const World& w) { return w.hierarchy.bodies.size() == 1; }},
-        {"actuators", json::array(), [](const World& w) { return w.actuators.empty(); }},
+        {"actuators", json::array({{{"actuator_type", "Motor"}, {"target", {{"Joint", "j"}}}, {"gear", {1, 0, 0, 0, 0, 0}}}}),
+         [](const World& w) { return w.actuators.size() == 1; }},
+        {"equality_constraint_set", {json::array(), json::array(), json::array({{nullptr, true, {{1, 2}, {1, 1, 1, 0.5, 2}}, "j", nullptr, {1, 0, 0, 0, 0}}})},
+         [](const World& w) { return w.equality_constraint_set.joints.size() == 1; }},
+        {"sensors", {json::array(), json::array(), json::array({{nullptr, "j", "JointVel"}}), json::array(), json::array(), json::array()},
+         [](const World& w) { return w.sensors.joint.size() == 1; }},
+        {"tendon_set", {{"joint_tendons", json::array()}}, [](const World& w) { return w.tendon_set == tendon::TendonSet{}; }},
         {"collision_ignores", {{"link_pairs", json::array({json::array({"a", "b"})})}},
          [](const World& w) { return w.collision_ignores.link_pairs.size() == 1; }},
         {"simulate_option", {0.5, nullptr, 1, 1, 1, "PGS", false, false, false, false, false, false, false, false, false, nullptr, nullptr, nullptr},
@@ -52,12 +59,11 @@ TEST_P(WorldKeys, KeyTable) {
     };
     for (const Row& row : rows) EXPECT_TRUE(row.landed(get({{row.key, row.value}}))) << row.key;
 
-    // The fields whose records this build does not hold accept nothing but
-    // their empty defaults.
-    for (const char* key : {"equality_constraint_set", "sensors", "tendon_set"}) {
-        EXPECT_NE(err({{key, json::object()}}), "") << key;
-    }
-    EXPECT_EQ(err({{"actuators", json::array({json::object()})}}), "reading struct Actuator is not supported yet");
+    // Unlike the world's own keys, the lists of these sets are required.
+    const std::pair<const char*, const char*> required[] = {{"equality_constraint_set", "missing field `connects`"},
+                                                            {"sensors", "missing field `subtree`"},
+                                                            {"tendon_set", "missing field `joint_tendons`"}};
+    for (const auto& [key, message] : required) EXPECT_EQ(err({{key, json::object()}}), message) << key;
 }
 
 TEST_P(WorldKeys, UnknownCaseAndSourcePathKeysAreSkipped) {

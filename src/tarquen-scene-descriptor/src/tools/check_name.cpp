@@ -73,15 +73,6 @@ std::optional<std::string> check_plugin_instances(const extension::Extension& ex
     return std::nullopt;
 }
 
-template <class TendonSet>
-std::optional<std::string> check_tendons(const TendonSet& tendon_set) {
-    if constexpr (requires { tendon_set.tendons; }) {
-        return check_indexed(tendon_set.tendons, "tendon");
-    } else {
-        return std::nullopt;
-    }
-}
-
 constexpr std::array<std::string_view, 6> kSensorLabels{"subtree", "frame", "joint", "touch", "contact", "lidar"};
 constexpr std::array<std::string_view, 3> kEqualityLabels{"connect", "weld", "joint"};
 
@@ -134,7 +125,7 @@ std::optional<std::string> World::check_names() const {
         return failure;
     }
     if (auto failure = check_plugin_instances(extension)) return failure;
-    if (auto failure = check_tendons(tendon_set)) return failure;
+    if (auto failure = check_indexed(tendon_set.joint_tendons, "tendon")) return failure;
     if (auto failure = check_indexed(keyframes, "keyframe")) return failure;
     LocationTable joints;
     for (const multibody::Body& body : hierarchy.bodies) {

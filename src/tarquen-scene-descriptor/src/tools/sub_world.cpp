@@ -1,5 +1,7 @@
 #include "tarquen_scene_descriptor/tools/sub_world.hpp"
 
+#include "sub_tree_records.hpp"
+
 #include "tarquen_scene_descriptor/tools/error.hpp"
 
 #include <fmt/format.h>
@@ -8,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace tarquen_scene_descriptor::tools::sub_world {
@@ -41,12 +42,6 @@ DofSlice dof_slice(const multibody::Hierarchy& hierarchy, const Link& found, std
     }
     return slice;
 }
-
-/// Assets, tendons, actuators, equality constraints and sensors that refer
-/// only to the sub-tree. Their records carry no names yet in this build, so
-/// none is carried over; the result lists the source indices of the kept
-/// actuators, whose control entries the keyframes keep.
-std::vector<std::size_t> carry_placeholder_records(const World&, const Link&, World&) { return {}; }
 
 std::vector<float> cut(const std::vector<float>& values, std::uint64_t offset, std::uint64_t count,
                        std::size_t keyframe, std::string_view list, std::string_view link_name) {
@@ -87,11 +82,7 @@ std::vector<keyframe::Keyframe> cut_keyframes(const std::vector<keyframe::Keyfra
     return out;
 }
 
-std::vector<std::array<std::string, 2>> kept_pairs(const collision::CollisionIgnores& ignores, const Link& root) {
-    std::unordered_set<std::string_view> links;
-    for (const Link* link : root.iter_links()) {
-        if (link->name) links.insert(*link->name);
-    }
+std::vector<std::array<std::string, 2>> kept_pairs(const collision::CollisionIgnores& ignores, const NameSet& links) {
     std::vector<std::array<std::string, 2>> out;
     for (const auto& pair : ignores.link_pairs) {
         if (links.contains(pair[0]) && links.contains(pair[1])) out.push_back(pair);
@@ -109,8 +100,9 @@ World gen_sub_world(const World& world, std::string_view link_name) {
     World sub;
     sub.name = world.name;
     sub.source_path = world.source_path;
-    const std::vector<std::size_t> kept_actuators = carry_placeholder_records(world, *found, sub);
-    sub.collision_ignores.link_pairs = kept_pairs(world.collision_ignores, *found);
+    const SubTreeNames names = gather_names(*found);
+    const std::vector<std::size_t> kept_actuators = carry_referring_records(world, names, sub);
+    sub.collision_ignores.link_pairs = kept_pairs(world.collision_ignores, names.links);
     sub.keyframes = cut_keyframes(world.keyframes, slice, kept_actuators, link_name);
     sub.hierarchy = *world.hierarchy.get_sub(link_name);
     return sub;

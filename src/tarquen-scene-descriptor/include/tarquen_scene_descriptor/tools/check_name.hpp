@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -37,16 +36,13 @@ std::optional<std::string> check_gaussian_splat_names_recursive(const multibody:
 namespace fields = vorrik_utils::fields;
 
 /// The name an item takes part with: a present optional name or a required
-/// one; records without a name field (the placeholders of records not held
-/// yet) take no part.
+/// one.
 template <class T>
 const std::string* present_name(const T& item) {
     if constexpr (requires { item.name.has_value(); }) {
         return item.name ? &*item.name : nullptr;
-    } else if constexpr (requires { requires std::is_same_v<decltype(T::name), std::string>; }) {
-        return &item.name;
     } else {
-        return nullptr;
+        return &item.name;
     }
 }
 
@@ -67,30 +63,26 @@ std::optional<std::string> check_indexed(const std::vector<Item>& items, std::st
 /// Sets whose lists share one name space (sensors, equality constraints):
 /// the lists are the set's fields, in order, labelled by `labels`; "Duplicate
 /// {group} name found: `{}`, in {} {member} at index {} and {} {member} at
-/// index {}". Sets without a description hold no names.
-template <class Set, std::size_t N>
+/// index {}".
+template <fields::Described Set, std::size_t N>
 std::optional<std::string> check_grouped(const Set& set, const std::array<std::string_view, N>& labels,
                                          std::string_view group, std::string_view member) {
-    if constexpr (fields::Described<Set>) {
-        static_assert(fields::field_count<Set> == N);
-        std::unordered_map<std::string_view, std::pair<std::string_view, std::size_t>> table;
-        std::optional<std::string> failure;
-        std::size_t list = 0;
-        fields::visit_fields(set, [&](std::string_view, const auto& items) {
-            const std::string_view label = labels[list++];
-            for (std::size_t i = 0; i < items.size() && !failure; ++i) {
-                const std::string* name = present_name(items[i]);
-                if (!name) continue;
-                const auto [earlier, inserted] = table.try_emplace(*name, label, i);
-                if (inserted) continue;
-                failure = fmt::format("Duplicate {} name found: `{}`, in {} {} at index {} and {} {} at index {}", group,
-                                      *name, earlier->second.first, member, earlier->second.second, label, member, i);
-            }
-        });
-        return failure;
-    } else {
-        return std::nullopt;
-    }
+    static_assert(fields::field_count<Set> == N);
+    std::unordered_map<std::string_view, std::pair<std::string_view, std::size_t>> table;
+    std::optional<std::string> failure;
+    std::size_t list = 0;
+    fields::visit_fields(set, [&](std::string_view, const auto& items) {
+        const std::string_view label = labels[list++];
+        for (std::size_t i = 0; i < items.size() && !failure; ++i) {
+            const std::string* name = present_name(items[i]);
+            if (!name) continue;
+            const auto [earlier, inserted] = table.try_emplace(*name, label, i);
+            if (inserted) continue;
+            failure = fmt::format("Duplicate {} name found: `{}`, in {} {} at index {} and {} {} at index {}", group,
+                                  *name, earlier->second.first, member, earlier->second.second, label, member, i);
+        }
+    });
+    return failure;
 }
 
 }  // namespace tarquen_scene_descriptor::tools::check_name

@@ -7,8 +7,8 @@
 // and its `name_form`: a field listed in `names` is renamed, one listed in
 // `asset_names` is renamed only while asset names are not kept, one listed
 // in `untouched` is left alone, and every other field holding described
-// records (directly, optional, in lists, arrays, maps or variants) is walked
-// into. A record with its own `modify_name_with_kind(kind, text,
+// records (directly, optional, in lists, arrays, maps, variants or the
+// variants of enumerations) is walked into. A record with its own `modify_name_with_kind(kind, text,
 // keep_asset_names)` member renames itself; records without a description
 // are left as they are.
 
@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <variant>
 
 namespace tarquen_scene_descriptor::tools::name {
 
@@ -29,7 +30,8 @@ namespace fields = vorrik_utils::fields;
 enum class NameKind : std::uint8_t { Prefix, Suffix };
 
 /// The roles of a record's fields for renaming; a name field holds a text,
-/// an optional text or a list or array of texts.
+/// an optional text, a list or array of texts, or an enumeration each of
+/// whose variants wraps such a name field or nothing.
 struct NameForm {
     std::array<std::string_view, 4> names{"name"};
     /// Names of assets and references to them.
@@ -51,6 +53,36 @@ template <>
 inline constexpr NameForm name_form<visual::Camera>{.names = {"name", "track_target"}};
 template <>
 inline constexpr NameForm name_form<collision::CollisionIgnores>{.names = {"link_pairs"}};
+template <>
+inline constexpr NameForm name_form<actuator::Actuator>{.names = {"name", "target"}};
+template <>
+inline constexpr NameForm name_form<sensor::FrameSensor>{.names = {"name", "object_type", "ref_frame"}};
+template <>
+inline constexpr NameForm name_form<sensor::TouchSensor>{.names = {"name", "site"}};
+template <>
+inline constexpr NameForm name_form<sensor::JointSensor>{.names = {"name", "joint"}};
+template <>
+inline constexpr NameForm name_form<sensor::SubtreeSensor>{.names = {"name", "link"}};
+template <>
+inline constexpr NameForm name_form<sensor::LidarSensor>{.names = {"name", "site"}};
+template <>
+inline constexpr NameForm name_form<sensor::ContactMatch::GeomPair>{.names = {"value_0", "value_1"}};
+template <>
+inline constexpr NameForm name_form<sensor::ContactMatch::LinkPair>{.names = {"value_0", "value_1"}};
+template <>
+inline constexpr NameForm name_form<sensor::ContactMatch::SubtreePair>{.names = {"value_0", "value_1"}};
+template <>
+inline constexpr NameForm name_form<constraint::WeldConstraintType::LinkAnchor>{.names = {"link_a", "link_b"}};
+template <>
+inline constexpr NameForm name_form<constraint::WeldConstraintType::SitePair>{.names = {"site_a", "site_b"}};
+template <>
+inline constexpr NameForm name_form<constraint::ConnectConstraintType::LinkAnchor>{.names = {"link_a", "link_b"}};
+template <>
+inline constexpr NameForm name_form<constraint::ConnectConstraintType::SitePair>{.names = {"site_a", "site_b"}};
+template <>
+inline constexpr NameForm name_form<constraint::EqualityJoint>{.names = {"name", "joint_a", "joint_b"}};
+template <>
+inline constexpr NameForm name_form<tendon::JointTendonNode>{.names = {"joint_name"}};
 /// The world's options, settings and plug-in instances keep their names;
 /// its asset catalog is renamed with its references.
 template <>
@@ -75,11 +107,35 @@ inline void rename_text(std::string& text, NameKind kind, std::string_view affix
     }
 }
 
-/// A text, or an optional, list or array of texts.
+/// An enumeration whose variants carry data.
+template <class T>
+concept DataEnum = HasEnumForm<T> && requires(T& value) { value.value.index(); };
+
+template <class T>
+constexpr bool holds_texts();
+
+/// Every variant wraps names or nothing.
+template <class... Variants>
+constexpr bool variants_hold_texts(const std::variant<Variants...>*) {
+    const auto wraps_texts = []<class V>(const V*) {
+        if constexpr (std::is_empty_v<V>) {
+            return true;
+        } else if constexpr (requires(V& variant) { variant.value; }) {
+            return holds_texts<decltype(V::value)>();
+        } else {
+            return false;
+        }
+    };
+    return (wraps_texts(static_cast<const Variants*>(nullptr)) && ...);
+}
+
+/// A text, an optional, list or array of texts, or an enumeration of them.
 template <class T>
 constexpr bool holds_texts() {
     if constexpr (std::is_same_v<T, std::string>) {
         return true;
+    } else if constexpr (DataEnum<T>) {
+        return variants_hold_texts(static_cast<const decltype(T::value)*>(nullptr));
     } else if constexpr (held::Holder<T> && requires { typename T::value_type; }) {
         return holds_texts<typename T::value_type>();
     } else {
@@ -92,6 +148,14 @@ template <class T>
 void rename_names(T& value, NameKind kind, std::string_view affix) {
     if constexpr (std::is_same_v<T, std::string>) {
         rename_text(value, kind, affix);
+    } else if constexpr (DataEnum<T>) {
+        std::visit(
+            [&](auto& variant) {
+                if constexpr (!std::is_empty_v<std::remove_cvref_t<decltype(variant)>>) {
+                    rename_names(variant.value, kind, affix);
+                }
+            },
+            value.value);
     } else {
         held::for_each_held(value, [&](auto& item) { rename_names(item, kind, affix); });
     }
@@ -127,6 +191,8 @@ void walk(T& value, NameKind kind, std::string_view affix, bool keep_asset_names
         value.modify_name_with_kind(kind, affix, keep_asset_names);
     } else if constexpr (fields::Described<T>) {
         walk_record(value, kind, affix, keep_asset_names);
+    } else if constexpr (DataEnum<T>) {
+        walk(value.value, kind, affix, keep_asset_names);
     } else if constexpr (held::Holder<T>) {
         held::for_each_held(value, [&](auto& item) { walk(item, kind, affix, keep_asset_names); });
     }
