@@ -12,6 +12,7 @@
 #include "rararerud_broadphase/broad_phase/grid.hpp"
 #include "rararerud_broadphase/impls/builder.hpp"
 
+#include "rararerud_core/model/asset/convex.hpp"
 #include "rararerud_core/model/asset/sdf.hpp"
 #include "rararerud_core/model/hfield.hpp"
 #include "rararerud_core/model/scene_builder.hpp"
@@ -52,6 +53,8 @@ struct SceneMaker {
     bp::impls::model::ApparentLinks links;
     /// Local boxes of the runtime SDF shapes colliders name, in SDF index order.
     std::vector<phys_geom::aabb3::Aabb3> sdf_bounds;
+    /// Local boxes of the runtime convex hulls colliders name, in hull index order.
+    std::vector<phys_geom::aabb3::Aabb3> hull_bounds;
 
     SceneMaker() {
         builder.add_phys_material({});
@@ -111,6 +114,7 @@ struct SceneMaker {
         rc::model::Model model = rc::sim::build_model(std::move(builder), options);
         model.add_module(vorrik_utils::asset::AssetSet<rc::model::hfield::HField>{});
         if (!sdf_bounds.empty()) model.add_module(rc::model::asset::sdf::RuntimeSdfOctreeBounds{sdf_bounds});
+        if (!hull_bounds.empty()) model.add_module(rc::model::asset::convex::RuntimeConvexHullIndex{hull_bounds});
         bp::impls::builder::install_broad_phase(model, {std::nullopt, {}, links});
         rararerud_collision::builder::install_contact_handling(model, {});
         model.components_mut().get_mut<bp::impls::model::BroadPhaseModel>().report_flags.workspace = keep_workspace;

@@ -10,8 +10,6 @@
 
 #include "phys_geom/shape.hpp"
 
-#include <fmt/format.h>
-
 #include <type_traits>
 #include <variant>
 
@@ -31,10 +29,6 @@ const ComplexShapes& required(const ComplexShapes* complex_shapes) {
     if (complex_shapes == nullptr) vorrik_utils::panic("ComplexCollisionShapes is never None");
     return *complex_shapes;
 }
-
-// Convex hulls keep their ray tests with their runtime shape set, which
-// `ComplexShapes` does not offer yet; this is the one place that turns them away.
-[[noreturn]] void cast_without_runtime_set(const char* kind) { throw RaycastShapeError(kind); }
 
 // Sizes go through the primitives' constructors, which refuse those that are not positive.
 std::optional<RayHit> cast_local(const Shape& shape, const ComplexShapes* complex_shapes, const Ray& ray,
@@ -64,8 +58,12 @@ std::optional<RayHit> cast_local(const Shape& shape, const ComplexShapes* comple
                 if (!hit) return std::nullopt;
                 return RayHit{hit->distance, hit->normal};
             } else if constexpr (std::is_same_v<S, Shape::ConvexHull>) {
-                required(complex_shapes);
-                cast_without_runtime_set("convex hull");
+                const auto* hull = required(complex_shapes).find_convex_hull(s.id);
+                if (hull == nullptr) return std::nullopt;
+                const auto hit = hull->raycast(phys_collision::shapes::Ray{ray.origin, ray.direction, max_distance,
+                                                                           static_cast<std::uint8_t>(skip_inside)});
+                if (!hit) return std::nullopt;
+                return RayHit{hit->distance, hit->normal};
             } else {
                 const auto* sdf = required(complex_shapes).find_sdf(s.id);
                 if (sdf == nullptr) return std::nullopt;
@@ -78,9 +76,6 @@ std::optional<RayHit> cast_local(const Shape& shape, const ComplexShapes* comple
 }
 
 }  // namespace
-
-RaycastShapeError::RaycastShapeError(const std::string& kind)
-    : vorrik_utils::Error(fmt::format("ray casts against {} colliders are not built yet", kind)) {}
 
 std::optional<RayHit> ray_cast(const Shape& shape, const ComplexShapes* complex_shapes,
                                const Eigen::Quaternionf& rotation, const Eigen::Vector3f& translation,

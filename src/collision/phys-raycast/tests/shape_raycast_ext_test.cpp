@@ -26,7 +26,6 @@ using phys_raycast::Ray;
 using phys_raycast::RayHit;
 using phys_raycast::shape_raycast_ext::ray_cast;
 using phys_raycast::shape_raycast_ext::ray_cast_vec;
-using phys_raycast::shape_raycast_ext::RaycastShapeError;
 using rararerud_core::model::collider::Shape;
 
 constexpr std::uint64_t kZUp = 2;
@@ -45,6 +44,9 @@ public:
     }
     const HeightField* find_height_field(std::uint64_t hfield_index) const override {
         return hfield_index < fields.size() ? &fields[hfield_index] : nullptr;
+    }
+    const phys_collision::shapes::convex_hull::ConvexHull* find_convex_hull(std::uint64_t) const override {
+        return nullptr;
     }
 };
 
@@ -211,14 +213,6 @@ TEST(ShapeRaycastExt, CollidersThatCannotBeCastAreRefused) {
     panics_with(Shape{Shape::Sphere{0.0f}}, nullptr, "assertion failed: radius > 0.0");
     panics_with(Shape{Shape::Cylinder{0.0f, 1.0f}}, nullptr, "assertion failed: half_height > 0.0");
     panics_with(Shape{Shape::Cuboid{Vector3f(1, 0, 1)}}, nullptr, "assertion failed: length[1] > 0.0");
-
-    // Hulls have no ray test here yet: an error, never a quiet miss.
-    try {
-        cast_placed(Shape{Shape::ConvexHull{0}}, &store, kZUp, origin, down);
-        ADD_FAILURE() << "no error";
-    } catch (const RaycastShapeError& error) {
-        EXPECT_STREQ(error.what(), "ray casts against convex hull colliders are not built yet");
-    }
 }
 
 }  // namespace

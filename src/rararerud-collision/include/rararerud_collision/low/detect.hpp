@@ -7,14 +7,20 @@
 #include "rararerud_collision/low/data.hpp"
 #include "rararerud_collision/low/model.hpp"
 
+#include "rararerud_broadphase/impls/geom_sizes.hpp"
+
 #include "phys_collision/collision_tasks/batches.hpp"
 #include "phys_collision/shape.hpp"
 #include "rararerud_core/model/collider.hpp"
+#include "rararerud_core/model/scene.hpp"
+#include "rararerud_core/utils/ordered_pair.hpp"
+#include "tarquen_math/spatial/transform.hpp"
 
 #include <Eigen/Geometry>
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace rararerud_collision::low::detect {
@@ -40,10 +46,30 @@ struct PairInfo {
     bool trust_feature_ids = false;
 };
 
-/// Kept in the per-thread pools between steps, so its lists keep their storage.
+/// What the detector reads besides its candidate pairs.
+struct DetectorInputs {
+    const rararerud_core::model::scene::LowPhyScene& scene;
+    /// Per link, then per mocap body, its world transform (the layout of `GlobalTransforms`).
+    std::span<const tarquen_math::spatial::transform::PluckerTransform> transforms;
+    const model::ComplexLowCollisionShapes& complex;
+    const model::CollisionOptions& collision;
+    /// Per collider its geometry; read only with `sizes`.
+    std::span<const std::uint64_t> collider_geometries;
+    /// Per geometry sizes replacing the colliders' own, when present.
+    const rararerud_broadphase::impls::geom_sizes::GeomSizes* sizes = nullptr;
+};
+
+/// Kept between runs (in the per-thread pools for the stage), so its lists keep their storage.
 struct CollisionDetector {
     phys_collision::collision_tasks::Batches batches;
     std::vector<PairInfo> pairs;
+
+    /// Empties `contacts` and refills them with the narrow phase's contacts of
+    /// `candidates`, in order: pairs the owner rules skip and colliders
+    /// without a shape give none. Timed as "collision_detector". A collider
+    /// or transform index outside its list stops with the index failure.
+    void execute(std::span<const rararerud_core::utils::OrderedPair> candidates, const DetectorInputs& in,
+                 data::ContactSet& contacts);
 };
 
 /// Appends one contact record per manifold slot to the world's contacts.

@@ -18,6 +18,9 @@ public:
     /// None for an asset with no runtime height field or one whose build failed.
     const phys_collision::height_field::shape::HeightField* find_height_field(
         std::uint64_t hfield_index) const override;
+    /// None for an index past the list, a hull whose build failed, or a
+    /// runtime id that no longer resolves.
+    const phys_collision::shapes::convex_hull::ConvexHull* find_convex_hull(std::uint64_t hull_index) const override;
 
 private:
     const rararerud_collision::low::model::ComplexLowCollisionShapes& shapes_;
