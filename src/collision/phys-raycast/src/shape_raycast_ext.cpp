@@ -1,6 +1,6 @@
 #include "phys_raycast/shape_raycast_ext.hpp"
 
-#include "phys_raycast/shape_axis.hpp"
+#include "phys_geom/shape_axis.hpp"
 #include "phys_raycast/shapes/capsule.hpp"
 #include "phys_raycast/shapes/cuboid.hpp"
 #include "phys_raycast/shapes/cylinder.hpp"
@@ -80,7 +80,7 @@ std::optional<RayHit> cast_local(const Shape& shape, const ComplexShapes* comple
 std::optional<RayHit> ray_cast(const Shape& shape, const ComplexShapes* complex_shapes,
                                const Eigen::Quaternionf& rotation, const Eigen::Vector3f& translation,
                                std::uint64_t up_axis, const Ray& ray, float max_distance, bool skip_inside) {
-    const Eigen::Quaternionf aligned = runs_along_up_axis(shape) ? rotation * shape_axis_rotation(up_axis) : rotation;
+    const Eigen::Quaternionf aligned = runs_along_up_axis(shape) ? rotation * phys_geom::shape_axis_rotation(up_axis) : rotation;
     const Eigen::Quaternionf to_local = aligned.conjugate();
     const Ray local{to_local * (ray.origin - translation), to_local * ray.direction};
     std::optional<RayHit> hit = cast_local(shape, complex_shapes, local, max_distance, skip_inside);

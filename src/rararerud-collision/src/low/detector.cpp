@@ -2,6 +2,7 @@
 
 #include "rararerud_collision/low/material.hpp"
 
+#include "phys_geom/shape_axis.hpp"
 #include "rararerud_broadphase/broad_phase/owner_skip.hpp"
 #include "rararerud_core/index_error.hpp"
 #include "tarquen_profiler/custom_metrics.hpp"
@@ -19,15 +20,6 @@ namespace shape = phys_collision::shape;
 using rc::model::collider::Collider;
 using rc::model::collider::ColliderParent;
 using rc::model::collider::Shape;
-
-/// The rotation carrying +y onto the scene's primitive axis.
-Eigen::Quaternionf shape_axis_rotation(std::uint64_t axis) {
-    if (axis == 1) return Eigen::Quaternionf::Identity();
-    const Eigen::Vector3f e = axis == 2 ? Eigen::Vector3f::UnitZ() : Eigen::Vector3f::UnitX();
-    const Eigen::Vector3f k(e.z(), 0.0f, -e.x());
-    if (k.squaredNorm() <= 1.4210855e-14f) return Eigen::Quaternionf::Identity();
-    return Eigen::Quaternionf(Eigen::AngleAxisf(std::acos(e.y()), k.normalized()));
-}
 
 bool is_axis_shape(const Shape& s) {
     return std::holds_alternative<Shape::Cylinder>(s.value) || std::holds_alternative<Shape::Capsule>(s.value) ||
@@ -70,7 +62,7 @@ std::uint64_t owner_link(const Collider& c) { return c.parent.kind == ColliderPa
 
 void push_pairs(CollisionDetector& detector, std::span<const rc::utils::OrderedPair> candidates,
                 const DetectorInputs& in) {
-    const Eigen::Quaternionf axis_rotation = shape_axis_rotation(in.scene.primitive_axis);
+    const Eigen::Quaternionf axis_rotation = phys_geom::shape_axis_rotation(in.scene.primitive_axis);
     for (const rc::utils::OrderedPair& pair : candidates) {
         const Collider& ca = vorrik_utils::check::at(in.scene.colliders, pair.first);
         const Collider& cb = vorrik_utils::check::at(in.scene.colliders, pair.second);

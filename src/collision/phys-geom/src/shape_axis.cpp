@@ -1,9 +1,9 @@
-#include "phys_raycast/shape_axis.hpp"
+#include "phys_geom/shape_axis.hpp"
 
 #include <array>
 #include <cmath>
 
-namespace phys_raycast {
+namespace phys_geom {
 namespace {
 
 Eigen::Quaternionf from_y_to(const Eigen::Vector3f& up) {
@@ -21,4 +21,4 @@ const Eigen::Quaternionf& shape_axis_rotation(std::uint64_t up_axis) {
     return rotations[up_axis == 1 ? 1 : up_axis == 2 ? 2 : 0];
 }
 
-}  // namespace phys_raycast
+}  // namespace phys_geom
