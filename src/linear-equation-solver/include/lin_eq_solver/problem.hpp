@@ -15,7 +15,8 @@
 
 namespace lin_eq_solver {
 
-using MatrixRef = Eigen::Ref<const Eigen::MatrixXf, 0, Eigen::OuterStride<>>;
+/// Any strides, so that a matrix kept row by row is read without a copy.
+using MatrixRef = Eigen::Ref<const Eigen::MatrixXf, 0, Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>>;
 using VectorRef = Eigen::Ref<const Eigen::VectorXf>;
 using VectorMut = Eigen::Ref<Eigen::VectorXf>;
 
@@ -40,7 +41,10 @@ inline float clamp(float value, std::pair<float, float> bounds) {
         vorrik_utils::panic("min > max, or either was NaN. min = {}, max = {}",
                             vorrik_utils::format::debug_f32(lower), vorrik_utils::format::debug_f32(upper));
     }
-    return std::fmin(std::fmax(value, lower), upper);
+    // fmax/fmin with the bounds known to be numbers, written out so that it
+    // inlines: a NaN value still comes out as the lower bound.
+    const float raised = value >= lower ? value : lower;
+    return raised <= upper ? raised : upper;
 }
 
 struct LinearEquations {

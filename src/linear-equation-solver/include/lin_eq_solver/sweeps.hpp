@@ -7,8 +7,35 @@
 #include "lin_eq_solver/problem.hpp"
 
 #include <cmath>
+#include <type_traits>
 
 namespace lin_eq_solver {
+
+namespace detail {
+
+/// sum over j < n of row[j * step] x[j], in independent lanes so that the
+/// adds do not wait on each other.
+template <class Step>
+float lane_sum(const float* row, Step step, const float* x, Eigen::Index n) {
+    constexpr Eigen::Index kLanes = 8;
+    float lane[kLanes] = {};
+    Eigen::Index j = 0;
+    for (; j + kLanes <= n; j += kLanes) {
+        for (Eigen::Index l = 0; l < kLanes; ++l) lane[l] += row[(j + l) * step] * x[j + l];
+    }
+    for (Eigen::Index l = 0; j < n; ++j, ++l) lane[l] += row[j * step] * x[j];
+    return ((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]));
+}
+
+/// sum over all columns j of A(i, j) x[j], diagonal included. Contiguous
+/// rows (a matrix kept row by row) take the vectorised path.
+inline float row_product(const MatrixRef& a, const VectorMut& x, Eigen::Index i, Eigen::Index n) {
+    const float* row = a.data() + i * a.innerStride();
+    if (a.outerStride() == 1) return lane_sum(row, std::integral_constant<Eigen::Index, 1>{}, x.data(), n);
+    return lane_sum(row, a.outerStride(), x.data(), n);
+}
+
+}  // namespace detail
 
 struct GaussSeidel {
     /// Unbounded equations. A non-finite update stops the sweep with status 2
@@ -22,13 +49,6 @@ struct GaussSeidel {
         return sweep(p, [&p](Eigen::Index i, float u) { return clamp(u, p.get_bound(i)); });
     }
 
-    /// sum over all columns j of A(i, j) x[j], diagonal included.
-    static float row_product(const MatrixRef& a, const VectorMut& x, Eigen::Index i, Eigen::Index n) {
-        float s = 0.0f;
-        for (Eigen::Index j = 0; j < n; ++j) s += a(i, j) * x[j];
-        return s;
-    }
-
 private:
     /// One sweep; `project(i, u)` gives row i's new value from its update u.
     template <class Problem, class Project>
@@ -39,7 +59,7 @@ private:
         for (Eigen::Index i = 0; i < n; ++i) {
             const float x_old = p.x[i];
             const float aii = p.a(i, i);
-            const float s = row_product(p.a, p.x, i, n);
+            const float s = detail::row_product(p.a, p.x, i, n);
             const float u = (aii * x_old - p.b[i] - s) / aii;
             if (!std::isfinite(u)) return {0.0f, 0.0f, kNonFinite};
             const float x_new = project(i, u);
@@ -59,10 +79,7 @@ StepOutcome sor_sweep(MixedDLCP<GetBounds>& p, Factor&& factor) {
     check_problem_size(n, p.a.cols(), p.b.size(), p.x.size(), p.tolerance.size());
     for (Eigen::Index i = 0; i < n; ++i) {
         const float x_old = p.x[i];
-        float s = 0.0f;
-        for (Eigen::Index j = 0; j < n; ++j) {
-            if (j != i) s += p.a(i, j) * p.x[j];
-        }
+        const float s = row_product(p.a, p.x, i, n) - p.a(i, i) * p.x[i];
         const float u = (-p.b[i] - s) / p.a(i, i);
         if (!std::isfinite(u)) return {0.0f, 0.0f, kNonFinite};
         const float w = factor(i);
