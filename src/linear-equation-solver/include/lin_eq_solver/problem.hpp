@@ -79,7 +79,7 @@ inline void check_problem_size(Eigen::Index n, Eigen::Index a_cols, Eigen::Index
 /// Records one row's change in the outcome.
 inline void record_delta(StepOutcome& outcome, float x_new, float x_old, float tolerance) {
     const float d = std::abs(x_new - x_old);
-    if (!std::isnan(d)) outcome.max_delta = std::fmax(outcome.max_delta, d);
+    if (d > outcome.max_delta) outcome.max_delta = d;  // a NaN change is passed over
     if (d > tolerance) outcome.status = kNotConverged;
     outcome.sum_sq_delta += (x_new - x_old) * (x_new - x_old);
 }

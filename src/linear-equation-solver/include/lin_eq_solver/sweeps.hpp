@@ -23,8 +23,9 @@ float lane_sum(const float* row, Step step, const float* x, Eigen::Index n) {
     for (; j + kLanes <= n; j += kLanes) {
         for (Eigen::Index l = 0; l < kLanes; ++l) lane[l] += row[(j + l) * step] * x[j + l];
     }
-    for (Eigen::Index l = 0; j < n; ++j, ++l) lane[l] += row[j * step] * x[j];
-    return ((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]));
+    float tail = 0.0f;
+    for (; j < n; ++j) tail += row[j * step] * x[j];
+    return (((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]))) + tail;
 }
 
 /// sum over all columns j of A(i, j) x[j], diagonal included. Contiguous
@@ -34,6 +35,34 @@ inline float row_product(const MatrixRef& a, const VectorMut& x, Eigen::Index i,
     if (a.outerStride() == 1) return lane_sum(row, std::integral_constant<Eigen::Index, 1>{}, x.data(), n);
     return lane_sum(row, a.outerStride(), x.data(), n);
 }
+
+/// The row products of one sweep, each summed a row ahead: row i + 1's sum
+/// over every column but i is taken while row i is updated, and A(i + 1, i)
+/// times the new x[i] is added once it is known, so no row waits on the
+/// whole sum of the row before.
+class RowProducts {
+public:
+    RowProducts(const MatrixRef& a, VectorMut& x, Eigen::Index n)
+        : a_(a), x_(x), n_(n), next_(n > 0 ? row_product(a, x, 0, n) : 0.0f) {}
+
+    /// sum over all columns j of A(i, j) x[j] for the row being updated.
+    float current() const { return next_; }
+
+    /// Stores x[i] <- `x_new` and moves on to row i + 1.
+    void store(Eigen::Index i, float x_new) {
+        if (i + 1 < n_) {
+            x_[i] = 0.0f;
+            next_ = row_product(a_, x_, i + 1, n_) + a_(i + 1, i) * x_new;
+        }
+        x_[i] = x_new;
+    }
+
+private:
+    const MatrixRef& a_;
+    VectorMut& x_;
+    Eigen::Index n_;
+    float next_;
+};
 
 }  // namespace detail
 
@@ -56,14 +85,15 @@ private:
         StepOutcome outcome;
         const Eigen::Index n = p.a.rows();
         check_problem_size(n, p.a.cols(), p.b.size(), p.x.size(), p.tolerance.size());
+        detail::RowProducts products(p.a, p.x, n);
         for (Eigen::Index i = 0; i < n; ++i) {
             const float x_old = p.x[i];
             const float aii = p.a(i, i);
-            const float s = detail::row_product(p.a, p.x, i, n);
+            const float s = products.current();
             const float u = (aii * x_old - p.b[i] - s) / aii;
             if (!std::isfinite(u)) return {0.0f, 0.0f, kNonFinite};
             const float x_new = project(i, u);
-            p.x[i] = x_new;
+            products.store(i, x_new);
             record_delta(outcome, x_new, x_old, p.tolerance[i]);
         }
         return outcome;
@@ -77,14 +107,15 @@ StepOutcome sor_sweep(MixedDLCP<GetBounds>& p, Factor&& factor) {
     StepOutcome outcome;
     const Eigen::Index n = p.a.rows();
     check_problem_size(n, p.a.cols(), p.b.size(), p.x.size(), p.tolerance.size());
+    RowProducts products(p.a, p.x, n);
     for (Eigen::Index i = 0; i < n; ++i) {
         const float x_old = p.x[i];
-        const float s = row_product(p.a, p.x, i, n) - p.a(i, i) * p.x[i];
+        const float s = products.current() - p.a(i, i) * x_old;
         const float u = (-p.b[i] - s) / p.a(i, i);
         if (!std::isfinite(u)) return {0.0f, 0.0f, kNonFinite};
         const float w = factor(i);
         const float x_new = clamp(w * u + (1.0f - w) * x_old, p.get_bound(i));
-        p.x[i] = x_new;
+        products.store(i, x_new);
         record_delta(outcome, x_new, x_old, p.tolerance[i]);
     }
     return outcome;
