@@ -15,7 +15,8 @@
 
 namespace lin_eq_solver {
 
-using MatrixRef = Eigen::Ref<const Eigen::MatrixXf, 0, Eigen::OuterStride<>>;
+/// Any strides, so that a matrix kept row by row is read without a copy.
+using MatrixRef = Eigen::Ref<const Eigen::MatrixXf, 0, Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>>;
 using VectorRef = Eigen::Ref<const Eigen::VectorXf>;
 using VectorMut = Eigen::Ref<Eigen::VectorXf>;
 
@@ -40,7 +41,10 @@ inline float clamp(float value, std::pair<float, float> bounds) {
         vorrik_utils::panic("min > max, or either was NaN. min = {}, max = {}",
                             vorrik_utils::format::debug_f32(lower), vorrik_utils::format::debug_f32(upper));
     }
-    return std::fmin(std::fmax(value, lower), upper);
+    // fmax/fmin with the bounds known to be numbers, written out so that it
+    // inlines: a NaN value still comes out as the lower bound.
+    const float raised = value >= lower ? value : lower;
+    return raised <= upper ? raised : upper;
 }
 
 struct LinearEquations {
@@ -75,7 +79,7 @@ inline void check_problem_size(Eigen::Index n, Eigen::Index a_cols, Eigen::Index
 /// Records one row's change in the outcome.
 inline void record_delta(StepOutcome& outcome, float x_new, float x_old, float tolerance) {
     const float d = std::abs(x_new - x_old);
-    if (!std::isnan(d)) outcome.max_delta = std::fmax(outcome.max_delta, d);
+    if (d > outcome.max_delta) outcome.max_delta = d;  // a NaN change is passed over
     if (d > tolerance) outcome.status = kNotConverged;
     outcome.sum_sq_delta += (x_new - x_old) * (x_new - x_old);
 }

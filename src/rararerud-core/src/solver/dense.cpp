@@ -33,7 +33,8 @@ struct DenseScratch {
     std::vector<float> minv_eq_jacobian_t;    // M~^-1 J_e^T
     std::vector<float> minv_uni_jacobian_t;   // M~^-1 J_u^T
     std::vector<float> eq_delassus;           // D_ee, regularised
-    std::vector<float> schur_complement;      // A: D_uu, less D_ue D_ee^-1 D_ue^T with equality rows
+    std::vector<float> schur_complement;      // A^T, that is A kept row by row: D_uu, less D_ue D_ee^-1 D_ue^T
+                                              // with equality rows
     std::vector<float> coupling;              // D_ue
     std::vector<float> eq_delassus_inverse;   // D_ee^-1
     std::vector<float> coupling_eq_inverse;   // D_ue D_ee^-1
@@ -45,17 +46,32 @@ struct DenseScratch {
     std::vector<float> uni_entry_velocity;    // J_u v
 };
 
+// Uninitialised: every caller writes each element before reading it.
 Mat matrix(std::vector<float>& storage, std::size_t rows, std::size_t cols) {
-    storage.assign(rows * cols, 0.0f);
+    storage.resize(rows * cols);
     return Mat(storage.data(), Eigen::Index(rows), Eigen::Index(cols));
 }
 
 Vec vector(std::vector<float>& storage, std::size_t n) {
-    storage.assign(n, 0.0f);
+    storage.resize(n);
     return Vec(storage.data(), Eigen::Index(n));
 }
 
+Mat zero_matrix(std::vector<float>& storage, std::size_t rows, std::size_t cols) {
+    Mat m = matrix(storage, rows, cols);
+    m.setZero();
+    return m;
+}
+
 std::span<float> span_of(Vec& v) { return {v.data(), std::size_t(v.size())}; }
+
+using StridedMat = Eigen::Map<const Eigen::MatrixXf, 0, Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>>;
+
+// The matrix whose transpose `a_t` holds: its rows are contiguous, which is
+// how each sweep reads them.
+StridedMat transposed(const Mat& a_t) {
+    return StridedMat(a_t.data(), a_t.cols(), a_t.rows(), Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>(1, a_t.rows()));
+}
 
 // J^T as a dense n x rows matrix.
 void fill_transposed(const as::CsrMatrixView& j, Mat out) {
@@ -163,12 +179,9 @@ void compute_tol0(const Eigen::Ref<const Eigen::MatrixXf>& matrix, std::span<flo
     check::eq(std::size_t(matrix.rows()), std::size_t(matrix.cols()));
     check::eq(out.size(), std::size_t(matrix.rows()));
     for (Eigen::Index i = 0; i < matrix.cols(); ++i) {
-        float d = 0.0f;
-        for (Eigen::Index r = 0; r < matrix.rows(); ++r) {
-            const float e = std::abs(matrix(r, i));
-            if (e > d) d = e;
-        }
-        out[std::size_t(i)] = tolerance / d;
+        // NaN entries are passed over, as `e > d` would.
+        const float d = matrix.col(i).cwiseAbs().maxCoeff<Eigen::PropagateNumbers>();
+        out[std::size_t(i)] = tolerance / std::fmax(d, 0.0f);
     }
 }
 
@@ -199,8 +212,8 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
     Vec momentum = vector(s.momentum, n);
     const Eigen::Map<const Eigen::VectorXf> v_entry(system.v.data(), Eigen::Index(n));
 
-    Mat eq_jacobian_t = matrix(s.eq_jacobian_t, n, ne);
-    Mat uni_jacobian_t = matrix(s.uni_jacobian_t, n, nu);
+    Mat eq_jacobian_t = zero_matrix(s.eq_jacobian_t, n, ne);
+    Mat uni_jacobian_t = zero_matrix(s.uni_jacobian_t, n, nu);
     fill_transposed(eq.jacobian, eq_jacobian_t);
     fill_transposed(uni.jacobian, uni_jacobian_t);
     Mat minv_eq_jacobian_t = matrix(s.minv_eq_jacobian_t, n, ne);
@@ -231,8 +244,10 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
     auto tol_u = system.pool.take_sized<float>(nu);
 
     if (nu > 0) {
-        Mat schur_complement = matrix(s.schur_complement, nu, nu);
-        schur_complement.noalias() = uni_jacobian_t.transpose() * minv_uni_jacobian_t;
+        // A is symmetric up to rounding; its transpose is formed so that the
+        // sweeps read its rows contiguously.
+        Mat schur_complement_t = matrix(s.schur_complement, nu, nu);
+        schur_complement_t.noalias() = minv_uni_jacobian_t.transpose() * uni_jacobian_t;
         Vec uni_rhs = vector(s.uni_rhs, nu);
         uni_rhs.noalias() = uni_jacobian_t.transpose() * v_free;
         if (ne > 0) {
@@ -242,17 +257,17 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
             eq_delassus_work = eq_delassus;
             Mat eq_delassus_inverse = matrix(s.eq_delassus_inverse, ne, ne);
             invert_or_fail(eq_delassus_work, eq_delassus_inverse);
+            eq_rhs.noalias() = eq_jacobian_t.transpose() * v_free;
             for (std::size_t i = 0; i < ne; ++i) eq_rhs[Eigen::Index(i)] += eq.position_error[i];
-            eq_rhs.noalias() += eq_jacobian_t.transpose() * v_free;
             Mat coupling_eq_inverse = matrix(s.coupling_eq_inverse, nu, ne);
             coupling_eq_inverse.noalias() = coupling * eq_delassus_inverse;
-            schur_complement.noalias() -= coupling_eq_inverse * coupling.transpose();
+            schur_complement_t.noalias() -= coupling * coupling_eq_inverse.transpose();
             Vec eq_inverse_rhs = vector(s.eq_inverse_rhs, ne);
             eq_inverse_rhs.noalias() = eq_delassus_inverse * eq_rhs;
             uni_rhs.noalias() -= coupling * eq_inverse_rhs;
         }
-        compute_tol0(schur_complement, *tol_u, options.tolerance);
-        scale_add_diag_elements(schur_complement, uni.inv_eff_mass_scale, uni.inv_eff_mass_add);
+        compute_tol0(schur_complement_t, *tol_u, options.tolerance);
+        scale_add_diag_elements(schur_complement_t, uni.inv_eff_mass_scale, uni.inv_eff_mass_add);
         Vec uni_entry_velocity = vector(s.uni_entry_velocity, nu);
         uni_entry_velocity.noalias() = uni_jacobian_t.transpose() * v_entry;
         for (std::size_t i = 0; i < nu; ++i) {
@@ -260,12 +275,11 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
             uni_rhs[ii] = uni_rhs[ii] + uni.position_error[i] + uni.bounciness[i] * uni_entry_velocity[ii];
         }
         const Eigen::Map<const Eigen::VectorXf> tol(tol_u->data(), Eigen::Index(nu));
-        ls::MixedDLCP<UnilateralBounds> problem{schur_complement, uni_rhs, lambda, UnilateralBounds{&uni}, tol};
+        ls::MixedDLCP<UnilateralBounds> problem{transposed(schur_complement_t), uni_rhs, lambda, UnilateralBounds{&uni}, tol};
         output.unilateral_iter_result = iterate_unilateral(options, problem, uni);
     }
 
     if (ne > 0) {
-        eq_rhs.setZero();
         eq_rhs.noalias() = eq_jacobian_t.transpose() * v_free;
         for (std::size_t i = 0; i < ne; ++i) eq_rhs[Eigen::Index(i)] += eq.position_error[i];
         if (nu > 0) {
