@@ -1,0 +1,164 @@
+#include "decompose.hpp"
+
+#include "split.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace coacd_sys {
+
+namespace {
+
+// With no part limit requested, splitting still ends here.
+constexpr std::size_t kUnlimitedPartCap = 512;
+// Pieces smaller than this fraction of the mesh diagonal are not cut again.
+constexpr double kMinPieceFraction = 1e-3;
+// Pieces whose hull boxes are this close (fraction of the diagonal) are
+// neighbours for merging.
+constexpr double kNeighbourGap = 1e-4;
+// A hull needs four vertices.
+constexpr std::int32_t kMinHullVertices = 4;
+
+bool neighbours(const Piece& a, const Piece& b, double gap) {
+    return ((a.hull.min().array() - gap) <= b.hull.max().array()).all() &&
+           ((b.hull.min().array() - gap) <= a.hull.max().array()).all();
+}
+
+void split_until_within_threshold(const SourceMesh& source, std::vector<Piece>& pieces, const Settings& settings) {
+    const std::size_t limit =
+        settings.max_convex_hull < 0 ? kUnlimitedPartCap : static_cast<std::size_t>(settings.max_convex_hull);
+    while (pieces.size() < limit) {
+        std::optional<std::size_t> worst;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const Piece& piece = pieces[i];
+            if (!piece.splittable || !(piece.concavity > settings.threshold)) continue;
+            if (!worst || piece.concavity > pieces[*worst].concavity) worst = i;
+        }
+        if (!worst) return;
+        Piece& piece = pieces[*worst];
+        if ((piece.hull.max() - piece.hull.min()).norm() < kMinPieceFraction * source.diagonal) {
+            piece.splittable = false;
+            continue;
+        }
+        auto halves = best_split(source, piece, settings);
+        if (!halves) {
+            piece.splittable = false;
+            continue;
+        }
+        piece = std::move(halves->first);
+        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(*worst) + 1, std::move(halves->second));
+    }
+}
+
+// Joins the neighbouring pair whose union stays most convex, while one stays
+// within the threshold.
+void merge_neighbours(const SourceMesh& source, std::vector<Piece>& pieces, const Settings& settings) {
+    const double gap = kNeighbourGap * source.diagonal;
+    while (pieces.size() > 1) {
+        std::optional<Piece> best;
+        std::size_t best_i = 0;
+        std::size_t best_j = 0;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+                if (!neighbours(pieces[i], pieces[j], gap)) continue;
+                auto merged = merge_pieces(pieces[i], pieces[j]);
+                if (!merged) continue;
+                merged->concavity =
+                    measure_concavity(source, *merged, settings.sample_resolution, settings.seed, settings.real_metric);
+                if (merged->concavity > settings.threshold) continue;
+                if (!best || merged->concavity < best->concavity) {
+                    best = std::move(merged);
+                    best_i = i;
+                    best_j = j;
+                }
+            }
+        }
+        if (!best) return;
+        pieces[best_i] = std::move(*best);
+        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(best_j));
+    }
+}
+
+Part to_part(const Hull& hull) {
+    return {hull.vertices, hull.triangles};
+}
+
+// Farthest-point subset of the hull's vertices, so the reduced hull keeps
+// the extent of the original.
+Part limit_vertices(const Hull& hull, std::int32_t max_vertices) {
+    const std::size_t keep = static_cast<std::size_t>(std::max(max_vertices, kMinHullVertices));
+    if (hull.vertices.size() <= keep) return to_part(hull);
+    Vec3 centre = Vec3::Zero();
+    for (const Vec3& v : hull.vertices) centre += v;
+    centre /= static_cast<double>(hull.vertices.size());
+    std::vector<double> nearest(hull.vertices.size(), std::numeric_limits<double>::infinity());
+    std::vector<Vec3> chosen;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < hull.vertices.size(); ++i) {
+        if ((hull.vertices[i] - centre).squaredNorm() > (hull.vertices[next] - centre).squaredNorm()) next = i;
+    }
+    while (chosen.size() < keep) {
+        chosen.push_back(hull.vertices[next]);
+        for (std::size_t i = 0; i < hull.vertices.size(); ++i) {
+            nearest[i] = std::min(nearest[i], (hull.vertices[i] - chosen.back()).squaredNorm());
+            if (nearest[i] > nearest[next]) next = i;
+        }
+    }
+    const auto reduced = build_hull(chosen);
+    return reduced ? to_part(*reduced) : to_part(hull);
+}
+
+// The box along the principal axes of the hull's vertices.
+Part oriented_box(const Hull& hull) {
+    Vec3 mean = Vec3::Zero();
+    for (const Vec3& v : hull.vertices) mean += v;
+    mean /= static_cast<double>(hull.vertices.size());
+    Eigen::Matrix3d covariance = Eigen::Matrix3d::Zero();
+    for (const Vec3& v : hull.vertices) covariance += (v - mean) * (v - mean).transpose();
+    Eigen::Matrix3d axes = Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(covariance).eigenvectors();
+    if (axes.determinant() < 0.0) axes.col(0) = -axes.col(0);
+    Vec3 low = Vec3::Constant(std::numeric_limits<double>::infinity());
+    Vec3 high = -low;
+    for (const Vec3& v : hull.vertices) {
+        const Vec3 local = axes.transpose() * v;
+        low = low.cwiseMin(local);
+        high = high.cwiseMax(local);
+    }
+    Part box;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 local((corner & 1) ? high.x() : low.x(), (corner & 2) ? high.y() : low.y(),
+                         (corner & 4) ? high.z() : low.z());
+        box.vertices.push_back(axes * local);
+    }
+    box.triangles = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                     {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    return box;
+}
+
+}  // namespace
+
+std::vector<Part> decompose(std::vector<Tri> triangles, const Settings& settings) {
+    const SourceMesh source(std::move(triangles));
+    auto whole = whole_piece(source);
+    if (!whole) return {};
+    whole->concavity = measure_concavity(source, *whole, settings.sample_resolution, settings.seed, settings.real_metric);
+    std::vector<Piece> pieces;
+    pieces.push_back(std::move(*whole));
+    split_until_within_threshold(source, pieces, settings);
+    if (settings.merge) merge_neighbours(source, pieces, settings);
+
+    std::vector<Part> parts;
+    parts.reserve(pieces.size());
+    for (const Piece& piece : pieces) {
+        if (settings.box) {
+            parts.push_back(oriented_box(piece.hull));
+        } else if (settings.decimate) {
+            parts.push_back(limit_vertices(piece.hull, settings.max_ch_vertex));
+        } else {
+            parts.push_back(to_part(piece.hull));
+        }
+    }
+    return parts;
+}
+
+}  // namespace coacd_sys

@@ -1,0 +1,132 @@
+#include "split.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace coacd_sys {
+
+namespace {
+
+// Candidate cuts are ranked on this fraction of the samples; the chosen
+// halves are then measured on all of them.
+constexpr int kCandidateSampleDivisor = 8;
+constexpr int kMinCandidateSamples = 32;
+
+struct Candidate {
+    double score;
+    std::size_t axis;
+    double offset;
+    Piece below;
+    Piece above;
+};
+
+std::vector<Vec3> cut_axes(const Piece& piece, bool pca) {
+    if (!pca) return {Vec3::UnitX(), Vec3::UnitY(), Vec3::UnitZ()};
+    const auto& points = piece.hull.vertices;
+    Vec3 mean = Vec3::Zero();
+    for (const Vec3& p : points) mean += p;
+    mean /= static_cast<double>(points.size());
+    Eigen::Matrix3d covariance = Eigen::Matrix3d::Zero();
+    for (const Vec3& p : points) covariance += (p - mean) * (p - mean).transpose();
+    const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> solver(covariance);
+    std::vector<Vec3> axes;
+    for (int k = 2; k >= 0; --k) {
+        Vec3 axis = solver.eigenvectors().col(k).normalized();
+        // An eigenvector's sign is arbitrary; fix it so the cuts are too.
+        Eigen::Index largest = 0;
+        axis.cwiseAbs().maxCoeff(&largest);
+        if (axis[largest] < 0.0) axis = -axis;
+        axes.push_back(axis);
+    }
+    return axes;
+}
+
+// Where the piece's vertices lie along `axis`, sorted without repeats.
+std::vector<double> vertex_offsets(const Piece& piece, const Vec3& axis) {
+    std::vector<double> offsets;
+    offsets.reserve(piece.surface.size() * 3 + piece.corners.size());
+    for (const Tri& t : piece.surface) {
+        for (const Vec3& v : t) offsets.push_back(axis.dot(v));
+    }
+    for (const Vec3& v : piece.corners) offsets.push_back(axis.dot(v));
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    return offsets;
+}
+
+// Cuts through vertices follow the mesh's own creases, so an offset moves to
+// the nearest vertex within half a spacing.
+double snap(double offset, double spacing, double low, double high, const std::vector<double>& vertices) {
+    const double margin = (high - low) * 1e-6;
+    const auto it = std::lower_bound(vertices.begin(), vertices.end(), offset);
+    double best = offset;
+    double best_gap = spacing * 0.5;
+    for (auto candidate = it == vertices.begin() ? it : it - 1; candidate != vertices.end() && candidate <= it;
+         ++candidate) {
+        const double gap = std::abs(*candidate - offset);
+        if (gap <= best_gap && *candidate > low + margin && *candidate < high - margin) {
+            best = *candidate;
+            best_gap = gap;
+        }
+    }
+    return best;
+}
+
+std::optional<Candidate> evaluate(const SourceMesh& source, const Piece& piece, const Settings& settings,
+                                  std::size_t axis_index, const Vec3& axis, double offset) {
+    const double margin = settings.extrude ? settings.extrude_margin : 0.0;
+    auto below = cut_piece(source, piece, {axis, offset + margin});
+    if (!below) return std::nullopt;
+    auto above = cut_piece(source, piece, {-axis, -offset + margin});
+    if (!above) return std::nullopt;
+    const int samples = std::max(kMinCandidateSamples, settings.sample_resolution / kCandidateSampleDivisor);
+    const double score =
+        std::max(measure_concavity(source, *below, samples, settings.seed, settings.real_metric),
+                 measure_concavity(source, *above, samples, settings.seed, settings.real_metric));
+    return Candidate{score, axis_index, offset, std::move(*below), std::move(*above)};
+}
+
+void keep_better(std::optional<Candidate>& best, std::optional<Candidate> candidate) {
+    if (candidate && (!best || candidate->score < best->score)) best = std::move(candidate);
+}
+
+}  // namespace
+
+std::optional<std::pair<Piece, Piece>> best_split(const SourceMesh& source, const Piece& piece,
+                                                  const Settings& settings) {
+    const std::vector<Vec3> axes = cut_axes(piece, settings.pca);
+    std::optional<Candidate> best;
+    std::vector<double> spacings(axes.size(), 0.0);
+    for (std::size_t a = 0; a < axes.size(); ++a) {
+        const std::vector<double> vertices = vertex_offsets(piece, axes[a]);
+        if (vertices.size() < 2) continue;
+        const double low = vertices.front();
+        const double high = vertices.back();
+        spacings[a] = (high - low) / static_cast<double>(settings.mcts_nodes + 1);
+        if (!(spacings[a] > 0.0)) continue;
+        std::vector<double> tried;
+        for (std::int32_t i = 1; i <= settings.mcts_nodes; ++i) {
+            const double offset = snap(low + spacings[a] * i, spacings[a], low, high, vertices);
+            if (std::find(tried.begin(), tried.end(), offset) != tried.end()) continue;
+            tried.push_back(offset);
+            keep_better(best, evaluate(source, piece, settings, a, axes[a], offset));
+        }
+    }
+    if (!best) return std::nullopt;
+    // Refine around the winner with halving steps.
+    double step = spacings[best->axis];
+    for (std::int32_t round = 0; round < settings.mcts_iteration && best->score > 0.0; ++round) {
+        step *= 0.5;
+        const std::size_t axis = best->axis;
+        const double centre = best->offset;
+        keep_better(best, evaluate(source, piece, settings, axis, axes[axis], centre - step));
+        keep_better(best, evaluate(source, piece, settings, axis, axes[axis], centre + step));
+    }
+    best->below.concavity =
+        measure_concavity(source, best->below, settings.sample_resolution, settings.seed, settings.real_metric);
+    best->above.concavity =
+        measure_concavity(source, best->above, settings.sample_resolution, settings.seed, settings.real_metric);
+    return std::pair{std::move(best->below), std::move(best->above)};
+}
+
+}  // namespace coacd_sys
