@@ -1,5 +1,6 @@
 #include "decompose.hpp"
 
+#include "piece.hpp"
 #include "split.hpp"
 
 #include <algorithm>
@@ -83,29 +84,57 @@ Part to_part(const Hull& hull) {
     return {hull.vertices, hull.triangles};
 }
 
-// Farthest-point subset of the hull's vertices, so the reduced hull keeps
-// the extent of the original.
+// A spread subset of the hull's vertices: two far apart, the farthest from
+// their line, the farthest from their plane (so the subset has volume), then
+// each next the farthest from those chosen.
 Part limit_vertices(const Hull& hull, std::int32_t max_vertices) {
     const std::size_t keep = static_cast<std::size_t>(std::max(max_vertices, kMinHullVertices));
-    if (hull.vertices.size() <= keep) return to_part(hull);
+    const std::vector<Vec3>& v = hull.vertices;
+    if (v.size() <= keep) return to_part(hull);
+    const auto farthest = [&](auto&& distance) {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < v.size(); ++i) {
+            if (distance(v[i]) > distance(v[best])) best = i;
+        }
+        return v[best];
+    };
     Vec3 centre = Vec3::Zero();
-    for (const Vec3& v : hull.vertices) centre += v;
-    centre /= static_cast<double>(hull.vertices.size());
-    std::vector<double> nearest(hull.vertices.size(), std::numeric_limits<double>::infinity());
+    for (const Vec3& p : v) centre += p;
+    centre /= static_cast<double>(v.size());
     std::vector<Vec3> chosen;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < hull.vertices.size(); ++i) {
-        if ((hull.vertices[i] - centre).squaredNorm() > (hull.vertices[next] - centre).squaredNorm()) next = i;
+    chosen.push_back(farthest([&](const Vec3& p) { return (p - centre).squaredNorm(); }));
+    chosen.push_back(farthest([&](const Vec3& p) { return (p - chosen[0]).squaredNorm(); }));
+    const Vec3 line = chosen[1] - chosen[0];
+    chosen.push_back(farthest([&](const Vec3& p) { return line.cross(p - chosen[0]).squaredNorm(); }));
+    const Vec3 normal = line.cross(chosen[2] - chosen[0]);
+    chosen.push_back(farthest([&](const Vec3& p) { return std::abs(normal.dot(p - chosen[0])); }));
+    std::vector<double> nearest(v.size(), std::numeric_limits<double>::infinity());
+    for (const Vec3& c : chosen) {
+        for (std::size_t i = 0; i < v.size(); ++i) nearest[i] = std::min(nearest[i], (v[i] - c).squaredNorm());
     }
     while (chosen.size() < keep) {
-        chosen.push_back(hull.vertices[next]);
-        for (std::size_t i = 0; i < hull.vertices.size(); ++i) {
-            nearest[i] = std::min(nearest[i], (hull.vertices[i] - chosen.back()).squaredNorm());
-            if (nearest[i] > nearest[next]) next = i;
-        }
+        const std::size_t next = static_cast<std::size_t>(std::max_element(nearest.begin(), nearest.end()) - nearest.begin());
+        chosen.push_back(v[next]);
+        for (std::size_t i = 0; i < v.size(); ++i) nearest[i] = std::min(nearest[i], (v[i] - v[next]).squaredNorm());
     }
     const auto reduced = build_hull(chosen);
     return reduced ? to_part(*reduced) : to_part(hull);
+}
+
+// The hull grown across each cut plane: its vertices on the plane are
+// copied `margin` outwards, so neighbouring parts overlap there.
+Hull extruded(const SourceMesh& source, const Piece& piece, double margin) {
+    const double tolerance = 1e-5 * source.diagonal;
+    std::vector<Vec3> points = piece.hull.vertices;
+    for (const std::vector<Plane>& region : piece.regions) {
+        for (std::size_t k = source.box_planes.size(); k < region.size(); ++k) {
+            for (const Vec3& v : piece.hull.vertices) {
+                if (std::abs(region[k].distance(v)) <= tolerance) points.push_back(v + region[k].normal * margin);
+            }
+        }
+    }
+    auto grown = build_hull(points);
+    return grown ? std::move(*grown) : piece.hull;
 }
 
 // The box along the principal axes of the hull's vertices.
@@ -150,12 +179,13 @@ std::vector<Part> decompose(std::vector<Tri> triangles, const Settings& settings
     std::vector<Part> parts;
     parts.reserve(pieces.size());
     for (const Piece& piece : pieces) {
+        const Hull hull = settings.extrude ? extruded(source, piece, settings.extrude_margin) : piece.hull;
         if (settings.box) {
-            parts.push_back(oriented_box(piece.hull));
+            parts.push_back(oriented_box(hull));
         } else if (settings.decimate) {
-            parts.push_back(limit_vertices(piece.hull, settings.max_ch_vertex));
+            parts.push_back(limit_vertices(hull, settings.max_ch_vertex));
         } else {
-            parts.push_back(to_part(piece.hull));
+            parts.push_back(to_part(hull));
         }
     }
     return parts;

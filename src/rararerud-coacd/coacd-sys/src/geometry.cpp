@@ -12,6 +12,12 @@ std::vector<Tri> clip_surface(std::span<const Tri> surface, const Plane& plane) 
     std::vector<Vec3> polygon;
     for (const Tri& tri : surface) {
         const std::array<double, 3> s{plane.distance(tri[0]), plane.distance(tri[1]), plane.distance(tri[2])};
+        if (s[0] == 0.0 && s[1] == 0.0 && s[2] == 0.0) {
+            // A face on the plane bounds the side its material is on: the
+            // side its outward normal leaves.
+            if ((tri[1] - tri[0]).cross(tri[2] - tri[0]).dot(plane.normal) > 0.0) out.push_back(tri);
+            continue;
+        }
         if (s[0] <= 0.0 && s[1] <= 0.0 && s[2] <= 0.0) {
             out.push_back(tri);
             continue;

@@ -23,7 +23,8 @@ struct Plane {
     double distance(const Vec3& p) const { return normal.dot(p) - offset; }
 };
 
-/// The part of `surface` inside `plane`, polygons fanned into triangles.
+/// The part of `surface` inside `plane`, polygons fanned into triangles. A
+/// triangle on the plane stays only when its material is inside.
 std::vector<Tri> clip_surface(std::span<const Tri> surface, const Plane& plane);
 
 /// The point common to three planes, when they meet in one point.

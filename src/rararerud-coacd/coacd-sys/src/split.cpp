@@ -11,9 +11,14 @@ namespace {
 // halves are then measured on all of them.
 constexpr int kCandidateSampleDivisor = 8;
 constexpr int kMinCandidateSamples = 32;
+// Refinement stops once its step is this fraction of the piece's extent.
+constexpr double kMinRefineFraction = 1e-6;
 
 struct Candidate {
+    /// The larger concavity of the halves.
     double score;
+    /// The larger hull volume of the halves.
+    double larger_hull;
     std::size_t axis;
     double offset;
     Piece below;
@@ -55,39 +60,53 @@ std::vector<double> vertex_offsets(const Piece& piece, const Vec3& axis) {
 }
 
 // Cuts through vertices follow the mesh's own creases, so an offset moves to
-// the nearest vertex within half a spacing.
-double snap(double offset, double spacing, double low, double high, const std::vector<double>& vertices) {
+// the nearest vertex strictly inside the extent, when there is one.
+double snap(double offset, double low, double high, const std::vector<double>& vertices) {
     const double margin = (high - low) * 1e-6;
-    const auto it = std::lower_bound(vertices.begin(), vertices.end(), offset);
-    double best = offset;
-    double best_gap = spacing * 0.5;
-    for (auto candidate = it == vertices.begin() ? it : it - 1; candidate != vertices.end() && candidate <= it;
-         ++candidate) {
-        const double gap = std::abs(*candidate - offset);
-        if (gap <= best_gap && *candidate > low + margin && *candidate < high - margin) {
-            best = *candidate;
-            best_gap = gap;
-        }
+    const auto first = std::upper_bound(vertices.begin(), vertices.end(), low + margin);
+    const auto last = std::lower_bound(vertices.begin(), vertices.end(), high - margin);
+    if (first >= last) return offset;
+    const auto it = std::clamp(std::lower_bound(first, last, offset), first, last - 1);
+    if (it != first && offset - *(it - 1) <= *it - offset) return *(it - 1);
+    return *it;
+}
+
+double hull_volume(const Hull& hull) {
+    double six = 0.0;
+    for (std::size_t t = 0; t < hull.triangles.size(); ++t) {
+        const Tri c = hull.triangle(t);
+        six += c[0].dot(c[1].cross(c[2]));
     }
-    return best;
+    return six / 6.0;
 }
 
 std::optional<Candidate> evaluate(const SourceMesh& source, const Piece& piece, const Settings& settings,
                                   std::size_t axis_index, const Vec3& axis, double offset) {
-    const double margin = settings.extrude ? settings.extrude_margin : 0.0;
-    auto below = cut_piece(source, piece, {axis, offset + margin});
+    auto below = cut_piece(source, piece, {axis, offset});
     if (!below) return std::nullopt;
-    auto above = cut_piece(source, piece, {-axis, -offset + margin});
+    auto above = cut_piece(source, piece, {-axis, -offset});
     if (!above) return std::nullopt;
     const int samples = std::max(kMinCandidateSamples, settings.sample_resolution / kCandidateSampleDivisor);
-    const double score =
-        std::max(measure_concavity(source, *below, samples, settings.seed, settings.real_metric),
-                 measure_concavity(source, *above, samples, settings.seed, settings.real_metric));
-    return Candidate{score, axis_index, offset, std::move(*below), std::move(*above)};
+    const double score = std::max(measure_concavity(source, *below, samples, settings.seed, settings.real_metric),
+                                  measure_concavity(source, *above, samples, settings.seed, settings.real_metric));
+    const double larger_hull = std::max(hull_volume(below->hull), hull_volume(above->hull));
+    return Candidate{score, larger_hull, axis_index, offset, std::move(*below), std::move(*above)};
+}
+
+// Concavities are sampled; a candidate must win by more than sampling noise
+// to replace an earlier one.
+constexpr double kRequiredGain = 0.02;
+
+// Lower concavity wins; on a tie the more even cut does, because a sliver
+// cut off a piece leaves its concavity where it was (a ring or a U-shape).
+bool better(const Candidate& a, const Candidate& b) {
+    if (a.score < b.score * (1.0 - kRequiredGain)) return true;
+    if (a.score > b.score * (1.0 + kRequiredGain)) return false;
+    return a.larger_hull < b.larger_hull * (1.0 - kRequiredGain);
 }
 
 void keep_better(std::optional<Candidate>& best, std::optional<Candidate> candidate) {
-    if (candidate && (!best || candidate->score < best->score)) best = std::move(candidate);
+    if (candidate && (!best || better(*candidate, *best))) best = std::move(candidate);
 }
 
 }  // namespace
@@ -106,21 +125,27 @@ std::optional<std::pair<Piece, Piece>> best_split(const SourceMesh& source, cons
         if (!(spacings[a] > 0.0)) continue;
         std::vector<double> tried;
         for (std::int32_t i = 1; i <= settings.mcts_nodes; ++i) {
-            const double offset = snap(low + spacings[a] * i, spacings[a], low, high, vertices);
+            const double offset = snap(low + spacings[a] * i, low, high, vertices);
             if (std::find(tried.begin(), tried.end(), offset) != tried.end()) continue;
             tried.push_back(offset);
             keep_better(best, evaluate(source, piece, settings, a, axes[a], offset));
         }
     }
     if (!best) return std::nullopt;
-    // Refine around the winner with halving steps.
+    // Refine around the winner with halving steps, still through vertices.
+    const std::vector<double> best_axis_vertices = vertex_offsets(piece, axes[best->axis]);
+    const double axis_low = best_axis_vertices.front();
+    const double axis_high = best_axis_vertices.back();
     double step = spacings[best->axis];
-    for (std::int32_t round = 0; round < settings.mcts_iteration && best->score > 0.0; ++round) {
+    const double min_step = step * (settings.mcts_nodes + 1) * kMinRefineFraction;
+    for (std::int32_t round = 0; round < settings.mcts_iteration && best->score > 0.0 && step > min_step; ++round) {
         step *= 0.5;
         const std::size_t axis = best->axis;
         const double centre = best->offset;
-        keep_better(best, evaluate(source, piece, settings, axis, axes[axis], centre - step));
-        keep_better(best, evaluate(source, piece, settings, axis, axes[axis], centre + step));
+        for (const double offset : {centre - step, centre + step}) {
+            const double snapped = snap(offset, axis_low, axis_high, best_axis_vertices);
+            if (snapped != centre) keep_better(best, evaluate(source, piece, settings, axis, axes[axis], snapped));
+        }
     }
     best->below.concavity =
         measure_concavity(source, best->below, settings.sample_resolution, settings.seed, settings.real_metric);
