@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 namespace coacd_sys {
 
@@ -17,6 +18,9 @@ constexpr double kMinPieceFraction = 1e-3;
 // Pieces whose hull boxes are this close (fraction of the diagonal) are
 // neighbours for merging.
 constexpr double kNeighbourGap = 1e-4;
+// Auto preprocessing clusters meshes with more than this many triangles per
+// squared resolution step.
+constexpr std::size_t kAutoProxyTrianglesPerCell2 = 1;
 // A hull needs four vertices.
 constexpr std::int32_t kMinHullVertices = 4;
 
@@ -78,6 +82,59 @@ void merge_neighbours(const SourceMesh& source, std::vector<Piece>& pieces, cons
         pieces[best_i] = std::move(*best);
         pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(best_j));
     }
+}
+
+// The surface with its vertices clustered on a grid of `resolution` cells
+// along its longest side: the cuts are searched on this lighter copy.
+std::vector<Tri> cluster(const std::vector<Tri>& triangles, std::int32_t resolution) {
+    Vec3 low = triangles.front()[0];
+    Vec3 high = low;
+    for (const Tri& t : triangles) {
+        for (const Vec3& v : t) {
+            low = low.cwiseMin(v);
+            high = high.cwiseMax(v);
+        }
+    }
+    const double cell = (high - low).maxCoeff() / resolution;
+    if (!(cell > 0.0)) return triangles;
+    const auto key = [&](const Vec3& v) {
+        const Eigen::Array3d index = ((v - low) / cell).array().floor();
+        return (static_cast<std::uint64_t>(index[0]) << 42) | (static_cast<std::uint64_t>(index[1]) << 21) |
+               static_cast<std::uint64_t>(index[2]);
+    };
+    std::map<std::uint64_t, std::pair<Vec3, int>> cells;
+    for (const Tri& t : triangles) {
+        for (const Vec3& v : t) {
+            auto& [sum, count] = cells.try_emplace(key(v), Vec3::Zero(), 0).first->second;
+            sum += v;
+            ++count;
+        }
+    }
+    std::vector<Tri> out;
+    for (const Tri& t : triangles) {
+        const std::array<std::uint64_t, 3> k{key(t[0]), key(t[1]), key(t[2])};
+        if (k[0] == k[1] || k[1] == k[2] || k[0] == k[2]) continue;
+        Tri clustered;
+        for (int i = 0; i < 3; ++i) {
+            const auto& [sum, count] = cells.at(k[i]);
+            clustered[i] = sum / count;
+        }
+        out.push_back(clustered);
+    }
+    return out.size() >= 4 ? out : triangles;
+}
+
+// The piece's hull over the full surface: the input cut by the piece's cut
+// planes (the search box is the clustered copy's and is left out).
+Hull full_resolution_hull(const SourceMesh& source, const std::vector<Tri>& input, const Piece& piece) {
+    std::vector<Vec3> points = piece.corners;
+    for (const std::vector<Plane>& region : piece.regions) {
+        std::vector<Tri> surface = input;
+        for (std::size_t k = source.box_planes.size(); k < region.size(); ++k) surface = clip_surface(surface, region[k]);
+        for (const Tri& t : surface) points.insert(points.end(), t.begin(), t.end());
+    }
+    auto hull = build_hull(points);
+    return hull ? std::move(*hull) : piece.hull;
 }
 
 Part to_part(const Hull& hull) {
@@ -167,7 +224,11 @@ Part oriented_box(const Hull& hull) {
 }  // namespace
 
 std::vector<Part> decompose(std::vector<Tri> triangles, const Settings& settings) {
-    const SourceMesh source(std::move(triangles));
+    const auto resolution = static_cast<std::size_t>(settings.prep_resolution);
+    const bool proxy = settings.preprocess == Preprocess::On ||
+                       (settings.preprocess == Preprocess::Auto &&
+                        triangles.size() > kAutoProxyTrianglesPerCell2 * resolution * resolution);
+    const SourceMesh source(proxy ? cluster(triangles, settings.prep_resolution) : triangles);
     auto whole = whole_piece(source);
     if (!whole) return {};
     whole->concavity = measure_concavity(source, *whole, settings.sample_resolution, settings.seed, settings.real_metric);
@@ -179,7 +240,9 @@ std::vector<Part> decompose(std::vector<Tri> triangles, const Settings& settings
     std::vector<Part> parts;
     parts.reserve(pieces.size());
     for (const Piece& piece : pieces) {
-        const Hull hull = settings.extrude ? extruded(source, piece, settings.extrude_margin) : piece.hull;
+        Piece final_piece = piece;
+        if (proxy) final_piece.hull = full_resolution_hull(source, triangles, piece);
+        const Hull hull = settings.extrude ? extruded(source, final_piece, settings.extrude_margin) : final_piece.hull;
         if (settings.box) {
             parts.push_back(oriented_box(hull));
         } else if (settings.decimate) {

@@ -11,8 +11,12 @@
 
 namespace coacd_sys {
 
+enum class Preprocess { Auto, On, Off };
+
 struct Settings {
     double threshold;
+    Preprocess preprocess;
+    std::int32_t prep_resolution;
     /// -1: no limit.
     std::int32_t max_convex_hull;
     std::int32_t sample_resolution;

@@ -4,6 +4,7 @@
 
 #include "decompose.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -81,13 +82,17 @@ NativeMeshArray to_native(const std::vector<coacd_sys::Part>& parts) {
 
 extern "C" {
 
-NativeMeshArray CoACD_run(const MeshRef& input, double threshold, std::int32_t max_convex_hull, std::int32_t,
-                          std::int32_t, std::int32_t sample_resolution, std::int32_t mcts_nodes,
+NativeMeshArray CoACD_run(const MeshRef& input, double threshold, std::int32_t max_convex_hull,
+                          std::int32_t preprocess_mode, std::int32_t prep_resolution, std::int32_t sample_resolution, std::int32_t mcts_nodes,
                           std::int32_t mcts_iteration, std::int32_t, bool pca, bool merge, bool decimate,
                           std::int32_t max_ch_vertex, bool extrude, double extrude_margin, std::int32_t apx_mode,
                           std::uint32_t seed, bool real_metric) {
     const coacd_sys::Settings settings{
         .threshold = threshold,
+        .preprocess = preprocess_mode == 1   ? coacd_sys::Preprocess::On
+                      : preprocess_mode == 2 ? coacd_sys::Preprocess::Off
+                                             : coacd_sys::Preprocess::Auto,
+        .prep_resolution = std::max(prep_resolution, 1),
         .max_convex_hull = max_convex_hull,
         .sample_resolution = sample_resolution,
         .mcts_nodes = mcts_nodes,

@@ -1,10 +1,20 @@
 #include "geometry.hpp"
 
-#include <phys_geom/convex_hull/build_convex_mesh.hpp>
+#include <phys_geom/convex_hull/convex_hull.hpp>
+#include <phys_geom/convex_hull/hull_points.hpp>
 
 #include <algorithm>
+#include <limits>
 
 namespace coacd_sys {
+
+namespace {
+
+// A piece of a finely tessellated mesh may need more faces than a collider
+// hull is allowed; its parts are capped by `max_ch_vertex` instead.
+constexpr std::uint32_t kMaxHullFaces = 1u << 20;
+
+}  // namespace
 
 std::vector<Tri> clip_surface(std::span<const Tri> surface, const Plane& plane) {
     std::vector<Tri> out;
@@ -73,25 +83,26 @@ Vec3 Hull::max() const {
 }
 
 std::optional<Hull> build_hull(std::span<const Vec3> points) {
-    std::vector<Eigen::Vector3f> single;
-    single.reserve(points.size());
-    for (const Vec3& p : points) single.push_back(p.cast<float>());
-    const auto less = [](const Eigen::Vector3f& a, const Eigen::Vector3f& b) {
-        return std::lexicographical_compare(a.data(), a.data() + 3, b.data(), b.data() + 3);
-    };
-    std::sort(single.begin(), single.end(), less);
-    single.erase(std::unique(single.begin(), single.end()), single.end());
-    if (single.size() < 4) return std::nullopt;
+    if (points.size() < 4) return std::nullopt;
+    phys_geom::convex_hull::ConvexHullParams params = phys_geom::convex_hull::mesh_hull_params(false);
+    params.quick_hull.max_faces = kMaxHullFaces;
     try {
-        const auto result = phys_geom::convex_hull::build_convex_mesh(std::move(single), false);
-        if (result.state != phys_geom::convex_hull::ConvexHullConstructState::Success) return std::nullopt;
-        Hull hull;
-        for (const Eigen::Vector3f& v : result.mesh.vertices) hull.vertices.push_back(v.cast<double>());
-        for (std::size_t i = 0; i + 2 < result.mesh.indices.size(); i += 3) {
-            hull.triangles.push_back({result.mesh.indices[i], result.mesh.indices[i + 1], result.mesh.indices[i + 2]});
+        // Single-precision points, as the hull is stored in single precision.
+        std::vector<Vec3> rounded;
+        rounded.reserve(points.size());
+        for (const Vec3& p : points) rounded.push_back(p.cast<float>().cast<double>());
+        const std::vector<Vec3> kept = phys_geom::convex_hull::dedup_close_points(std::move(rounded));
+        const auto shifted = phys_geom::convex_hull::shift_points_f64(kept, params);
+        const auto hull = phys_geom::convex_hull::new_impl(shifted.points, params.quick_hull);
+        if (hull.state != phys_geom::convex_hull::ConvexHullConstructState::Success) return std::nullopt;
+        const phys_geom::convex_hull::ConvexMesh mesh = hull.to_convex_mesh();
+        Hull out;
+        for (const Eigen::Vector3f& v : mesh.vertices) out.vertices.push_back(v.cast<double>());
+        for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+            out.triangles.push_back({mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]});
         }
-        if (hull.triangles.empty()) return std::nullopt;
-        return hull;
+        if (out.triangles.empty()) return std::nullopt;
+        return out;
     } catch (const phys_geom::convex_hull::ConvexHullConstructError&) {
         return std::nullopt;
     }

@@ -158,9 +158,12 @@ double measure_concavity(const SourceMesh& source, const Piece& piece, int sampl
         const double r2 = unit_random(state);
         const Tri c = hull.triangle(t);
         const Vec3 p = c[0] * (1.0 - r1) + c[1] * (r1 * (1.0 - r2)) + c[2] * (r1 * r2);
-        if (source.inside(p) && in_piece_region(p)) continue;
+        // A sample counts only when it raises the maximum, so the cheap
+        // surface distance goes first and the inside tests only when needed.
         double distance = has_surface ? std::abs(static_cast<double>(bvh::signed_distance_to_mesh(p.cast<float>(), *surface)))
                                       : std::numeric_limits<double>::infinity();
+        if (distance <= worst) continue;
+        if (source.inside(p) && in_piece_region(p)) continue;
         // The cut faces are part of the piece's boundary but not of its surface.
         for (const std::vector<Plane>& region : piece.regions) {
             for (std::size_t k = source.box_planes.size(); k < region.size(); ++k) {

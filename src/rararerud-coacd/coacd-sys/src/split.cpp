@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace coacd_sys {
 
@@ -80,15 +81,19 @@ double hull_volume(const Hull& hull) {
     return six / 6.0;
 }
 
+// Nothing when a half is missing, or when the first half alone already
+// loses to `to_beat` (so the second need not be built).
 std::optional<Candidate> evaluate(const SourceMesh& source, const Piece& piece, const Settings& settings,
-                                  std::size_t axis_index, const Vec3& axis, double offset) {
+                                  std::size_t axis_index, const Vec3& axis, double offset, double to_beat) {
+    const int samples = std::max(kMinCandidateSamples, settings.sample_resolution / kCandidateSampleDivisor);
     auto below = cut_piece(source, piece, {axis, offset});
     if (!below) return std::nullopt;
+    const double below_concavity = measure_concavity(source, *below, samples, settings.seed, settings.real_metric);
+    if (below_concavity > to_beat) return std::nullopt;
     auto above = cut_piece(source, piece, {-axis, -offset});
     if (!above) return std::nullopt;
-    const int samples = std::max(kMinCandidateSamples, settings.sample_resolution / kCandidateSampleDivisor);
-    const double score = std::max(measure_concavity(source, *below, samples, settings.seed, settings.real_metric),
-                                  measure_concavity(source, *above, samples, settings.seed, settings.real_metric));
+    const double score =
+        std::max(below_concavity, measure_concavity(source, *above, samples, settings.seed, settings.real_metric));
     const double larger_hull = std::max(hull_volume(below->hull), hull_volume(above->hull));
     return Candidate{score, larger_hull, axis_index, offset, std::move(*below), std::move(*above)};
 }
@@ -107,6 +112,11 @@ bool better(const Candidate& a, const Candidate& b) {
 
 void keep_better(std::optional<Candidate>& best, std::optional<Candidate> candidate) {
     if (candidate && (!best || better(*candidate, *best))) best = std::move(candidate);
+}
+
+// The concavity above which a candidate cannot beat `best`.
+double to_beat(const std::optional<Candidate>& best) {
+    return best ? best->score * (1.0 + kRequiredGain) : std::numeric_limits<double>::infinity();
 }
 
 }  // namespace
@@ -128,7 +138,7 @@ std::optional<std::pair<Piece, Piece>> best_split(const SourceMesh& source, cons
             const double offset = snap(low + spacings[a] * i, low, high, vertices);
             if (std::find(tried.begin(), tried.end(), offset) != tried.end()) continue;
             tried.push_back(offset);
-            keep_better(best, evaluate(source, piece, settings, a, axes[a], offset));
+            keep_better(best, evaluate(source, piece, settings, a, axes[a], offset, to_beat(best)));
         }
     }
     if (!best) return std::nullopt;
@@ -144,7 +154,9 @@ std::optional<std::pair<Piece, Piece>> best_split(const SourceMesh& source, cons
         const double centre = best->offset;
         for (const double offset : {centre - step, centre + step}) {
             const double snapped = snap(offset, axis_low, axis_high, best_axis_vertices);
-            if (snapped != centre) keep_better(best, evaluate(source, piece, settings, axis, axes[axis], snapped));
+            if (snapped != centre) {
+                keep_better(best, evaluate(source, piece, settings, axis, axes[axis], snapped, to_beat(best)));
+            }
         }
     }
     best->below.concavity =
