@@ -143,12 +143,11 @@ double measure_concavity(const SourceMesh& source, const Piece& piece, int sampl
         return std::any_of(piece.regions.begin(), piece.regions.end(),
                            [&](const std::vector<Plane>& region) { return in_region(region, p, tolerance); });
     };
-    const std::optional<bvh::SdfBuildBvh> surface =
-        piece.surface.empty() ? std::nullopt : std::optional(surface_bvh(piece.surface));
-    const bool has_surface = surface && !surface->triangles.empty();
 
+    // Samples inside the piece add nothing; the surface distance tree is
+    // built only when some sample lies outside.
     std::uint64_t state = seed;
-    double worst = 0.0;
+    std::vector<Vec3> outside;
     for (int i = 0; i < samples; ++i) {
         const double pick = unit_random(state) * total;
         const auto t = static_cast<std::size_t>(
@@ -158,12 +157,19 @@ double measure_concavity(const SourceMesh& source, const Piece& piece, int sampl
         const double r2 = unit_random(state);
         const Tri c = hull.triangle(t);
         const Vec3 p = c[0] * (1.0 - r1) + c[1] * (r1 * (1.0 - r2)) + c[2] * (r1 * r2);
-        // A sample counts only when it raises the maximum, so the cheap
-        // surface distance goes first and the inside tests only when needed.
+        if (!(source.inside(p) && in_piece_region(p))) outside.push_back(p);
+    }
+    if (outside.empty()) return 0.0;
+    const std::optional<bvh::SdfBuildBvh> surface =
+        piece.surface.empty() ? std::nullopt : std::optional(surface_bvh(piece.surface));
+    const bool has_surface = surface && !surface->triangles.empty();
+
+    double worst = 0.0;
+    for (const Vec3& p : outside) {
         double distance = has_surface ? std::abs(static_cast<double>(bvh::signed_distance_to_mesh(p.cast<float>(), *surface)))
                                       : std::numeric_limits<double>::infinity();
+        // Only a sample that raises the maximum needs its cut faces checked.
         if (distance <= worst) continue;
-        if (source.inside(p) && in_piece_region(p)) continue;
         // The cut faces are part of the piece's boundary but not of its surface.
         for (const std::vector<Plane>& region : piece.regions) {
             for (std::size_t k = source.box_planes.size(); k < region.size(); ++k) {
