@@ -87,14 +87,7 @@ void merge_neighbours(const SourceMesh& source, std::vector<Piece>& pieces, cons
 // The surface with its vertices clustered on a grid of `resolution` cells
 // along its longest side: the cuts are searched on this lighter copy.
 std::vector<Tri> cluster(const std::vector<Tri>& triangles, std::int32_t resolution) {
-    Vec3 low = triangles.front()[0];
-    Vec3 high = low;
-    for (const Tri& t : triangles) {
-        for (const Vec3& v : t) {
-            low = low.cwiseMin(v);
-            high = high.cwiseMax(v);
-        }
-    }
+    const auto [low, high] = bounds_of(triangles);
     const double cell = (high - low).maxCoeff() / resolution;
     if (!(cell > 0.0)) return triangles;
     const auto key = [&](const Vec3& v) {
@@ -196,13 +189,7 @@ Hull extruded(const SourceMesh& source, const Piece& piece, double margin) {
 
 // The box along the principal axes of the hull's vertices.
 Part oriented_box(const Hull& hull) {
-    Vec3 mean = Vec3::Zero();
-    for (const Vec3& v : hull.vertices) mean += v;
-    mean /= static_cast<double>(hull.vertices.size());
-    Eigen::Matrix3d covariance = Eigen::Matrix3d::Zero();
-    for (const Vec3& v : hull.vertices) covariance += (v - mean) * (v - mean).transpose();
-    Eigen::Matrix3d axes = Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(covariance).eigenvectors();
-    if (axes.determinant() < 0.0) axes.col(0) = -axes.col(0);
+    const Eigen::Matrix3d axes = principal_axes(hull.vertices);
     Vec3 low = Vec3::Constant(std::numeric_limits<double>::infinity());
     Vec3 high = -low;
     for (const Vec3& v : hull.vertices) {

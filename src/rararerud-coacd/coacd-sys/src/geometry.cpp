@@ -56,6 +56,38 @@ std::optional<Vec3> intersect_planes(const Plane& a, const Plane& b, const Plane
     return m.inverse() * Vec3(a.offset, b.offset, c.offset);
 }
 
+std::pair<Vec3, Vec3> bounds_of(std::span<const Tri> triangles) {
+    Vec3 low = triangles.front()[0];
+    Vec3 high = low;
+    for (const Tri& t : triangles) {
+        for (const Vec3& v : t) {
+            low = low.cwiseMin(v);
+            high = high.cwiseMax(v);
+        }
+    }
+    return {low, high};
+}
+
+Eigen::Matrix3d principal_axes(std::span<const Vec3> points) {
+    Vec3 mean = Vec3::Zero();
+    for (const Vec3& p : points) mean += p;
+    mean /= static_cast<double>(points.size());
+    Eigen::Matrix3d covariance = Eigen::Matrix3d::Zero();
+    for (const Vec3& p : points) covariance += (p - mean) * (p - mean).transpose();
+    const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> solver(covariance);
+    Eigen::Matrix3d axes;
+    for (int k = 0; k < 3; ++k) {
+        Vec3 axis = solver.eigenvectors().col(2 - k).normalized();
+        // An eigenvector's sign is arbitrary; fix it so the results are too.
+        Eigen::Index largest = 0;
+        axis.cwiseAbs().maxCoeff(&largest);
+        if (axis[largest] < 0.0) axis = -axis;
+        axes.col(k) = axis;
+    }
+    if (axes.determinant() < 0.0) axes.col(2) = -axes.col(2);
+    return axes;
+}
+
 Tri Hull::triangle(std::size_t t) const {
     return {vertices[triangles[t][0]], vertices[triangles[t][1]], vertices[triangles[t][2]]};
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace coacd_sys {
@@ -29,6 +30,13 @@ std::vector<Tri> clip_surface(std::span<const Tri> surface, const Plane& plane);
 
 /// The point common to three planes, when they meet in one point.
 std::optional<Vec3> intersect_planes(const Plane& a, const Plane& b, const Plane& c);
+
+/// The smallest box around `triangles` (not empty): its low and high corner.
+std::pair<Vec3, Vec3> bounds_of(std::span<const Tri> triangles);
+
+/// The principal axes of `points` (not empty) as columns, largest spread
+/// first, each signed so its largest component is positive, right-handed.
+Eigen::Matrix3d principal_axes(std::span<const Vec3> points);
 
 struct Hull {
     std::vector<Vec3> vertices;

@@ -58,14 +58,7 @@ SourceMesh::SourceMesh(std::vector<Tri> input)
           for (const Tri& t : triangles) single.push_back(to_float(t));
           return bvh::SdfBuildBvh(std::move(single));
       }()) {
-    Vec3 low = triangles.front()[0];
-    Vec3 high = low;
-    for (const Tri& t : triangles) {
-        for (const Vec3& v : t) {
-            low = low.cwiseMin(v);
-            high = high.cwiseMax(v);
-        }
-    }
+    const auto [low, high] = bounds_of(triangles);
     diagonal = (high - low).norm();
     const double grow = diagonal * 0.01 + 1e-12;
     for (int axis = 0; axis < 3; ++axis) {

@@ -28,23 +28,8 @@ struct Candidate {
 
 std::vector<Vec3> cut_axes(const Piece& piece, bool pca) {
     if (!pca) return {Vec3::UnitX(), Vec3::UnitY(), Vec3::UnitZ()};
-    const auto& points = piece.hull.vertices;
-    Vec3 mean = Vec3::Zero();
-    for (const Vec3& p : points) mean += p;
-    mean /= static_cast<double>(points.size());
-    Eigen::Matrix3d covariance = Eigen::Matrix3d::Zero();
-    for (const Vec3& p : points) covariance += (p - mean) * (p - mean).transpose();
-    const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> solver(covariance);
-    std::vector<Vec3> axes;
-    for (int k = 2; k >= 0; --k) {
-        Vec3 axis = solver.eigenvectors().col(k).normalized();
-        // An eigenvector's sign is arbitrary; fix it so the cuts are too.
-        Eigen::Index largest = 0;
-        axis.cwiseAbs().maxCoeff(&largest);
-        if (axis[largest] < 0.0) axis = -axis;
-        axes.push_back(axis);
-    }
-    return axes;
+    const Eigen::Matrix3d axes = principal_axes(piece.hull.vertices);
+    return {axes.col(0), axes.col(1), axes.col(2)};
 }
 
 // Where the piece's vertices lie along `axis`, sorted without repeats.

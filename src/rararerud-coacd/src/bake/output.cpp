@@ -9,15 +9,11 @@
 
 namespace rararerud_coacd::bake {
 
-namespace {
-
 std::string ascii_lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     return text;
 }
-
-}  // namespace
 
 std::string display_name(const std::filesystem::path& path) { return vorrik_utils::path::display(path.filename()); }
 

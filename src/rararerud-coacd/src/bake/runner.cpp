@@ -21,12 +21,6 @@ namespace {
 
 using common_compiler::MeshData;
 
-std::string ascii_lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
-}
-
 std::optional<std::string> mesh_extension(const std::filesystem::path& path) {
     if (!path.has_extension()) return std::nullopt;
     const std::string extension = path.extension().string().substr(1);

@@ -48,6 +48,9 @@ OutputTarget parse_output(const std::string& output);
 /// the stem is "mesh" when it is not UTF-8.
 std::string stem_part_path(const std::filesystem::path& relative);
 
+/// `text` with A-Z lowered, other bytes kept.
+std::string ascii_lower(std::string text);
+
 /// A path's final name as UTF-8 text, invalid sequences replaced.
 std::string display_name(const std::filesystem::path& path);
 
