@@ -180,6 +180,23 @@ TEST(Decomposition, MergesNeighboursOnlyWhileTheUnionStaysWithinTheThreshold) {
     EXPECT_EQ(l.part_count, 2u);
 }
 
+TEST(Decomposition, PreprocessingSearchesACoarseCopyButHullsTheFullSurface) {
+    CoACDConfig config;
+    config.threshold = 0.05;
+    config.merge = false;
+    config.preprocess_mode = CoACDPreprocessMode::On;
+    config.prep_resolution = 5;
+    const MeshData ring = t::torus(1.0f, 0.3f, 48, 12);
+    const DecomposeResult result = decompose_convex(ring, config);
+    ASSERT_GE(result.part_count, 4u);
+    // The parts reach the fine ring's outer rim, which the coarse copy cuts.
+    double farthest = 0.0;
+    for (const ConvexMeshPart& part : result.parts) {
+        for (std::uint32_t v = 0; v < part.vertices.size(); ++v) farthest = std::max(farthest, vertex(part, v).head<2>().norm());
+    }
+    EXPECT_NEAR(farthest, 1.3, 1e-5);
+}
+
 TEST(Decomposition, ExtrudedPartsOverlapAcrossTheCut) {
     CoACDConfig config;
     config.threshold = 0.05;

@@ -18,9 +18,6 @@ constexpr double kMinPieceFraction = 1e-3;
 // Pieces whose hull boxes are this close (fraction of the diagonal) are
 // neighbours for merging.
 constexpr double kNeighbourGap = 1e-4;
-// Auto preprocessing clusters meshes with more than this many triangles per
-// squared resolution step.
-constexpr std::size_t kAutoProxyTrianglesPerCell2 = 1;
 // A hull needs four vertices.
 constexpr std::int32_t kMinHullVertices = 4;
 
@@ -211,10 +208,10 @@ Part oriented_box(const Hull& hull) {
 }  // namespace
 
 std::vector<Part> decompose(std::vector<Tri> triangles, const Settings& settings) {
+    // Automatic preprocessing takes surfaces finer than the grid's face.
     const auto resolution = static_cast<std::size_t>(settings.prep_resolution);
     const bool proxy = settings.preprocess == Preprocess::On ||
-                       (settings.preprocess == Preprocess::Auto &&
-                        triangles.size() > kAutoProxyTrianglesPerCell2 * resolution * resolution);
+                       (settings.preprocess == Preprocess::Auto && triangles.size() > resolution * resolution);
     const SourceMesh source(proxy ? cluster(triangles, settings.prep_resolution) : triangles);
     auto whole = whole_piece(source);
     if (!whole) return {};
