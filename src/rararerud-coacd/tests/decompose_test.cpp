@@ -175,9 +175,18 @@ TEST(Decomposition, MergesNeighboursOnlyWhileTheUnionStaysWithinTheThreshold) {
     CoACDConfig config;
     config.threshold = 0.05;
     config.merge = true;
-    EXPECT_EQ(decompose_convex(t::box(1, 1, 1), config).part_count, 1u);
-    const DecomposeResult l = decompose_convex(t::l_prism(), config);
-    EXPECT_EQ(l.part_count, 2u);
+    // The L's two boxes form no convex union.
+    EXPECT_EQ(decompose_convex(t::l_prism(), config).part_count, 2u);
+
+    // Greedy cuts leave a ring with parts that can be joined again.
+    config.threshold = 0.1;
+    config.mcts_iteration = 5;
+    const MeshData ring = t::torus(1.0f, 0.3f, 32, 8);
+    const std::size_t merged = decompose_convex(ring, config).part_count;
+    config.merge = false;
+    const std::size_t split = decompose_convex(ring, config).part_count;
+    EXPECT_LT(merged, split);
+    EXPECT_GE(merged, 4u);
 }
 
 TEST(Decomposition, PreprocessingSearchesACoarseCopyButHullsTheFullSurface) {
