@@ -16,6 +16,7 @@
 #include "rararerud_core/data/pipeline_data.hpp"
 #include "rararerud_core/model/hfield.hpp"
 #include "rararerud_core/model/options.hpp"
+#include "rararerud_core/sim/build_model.hpp"
 #include "rararerud_core/model/scene_builder.hpp"
 #include "rararerud_core/pipeline/forward.hpp"
 #include "vorrik_utils/asset.hpp"
@@ -84,17 +85,10 @@ rc::model::Model pile_model(std::int64_t n) {
                      i % 2 == 0 ? Shape{Shape::Sphere{0.1f}} : Shape{Shape::Cuboid{Eigen::Vector3f(0.1f, 0.08f, 0.06f)}},
                      Eigen::Vector3f::Zero());
     }
-    builder.compute_articulations();
-    builder.compute_dof_to_link();
-    rc::model::scene_builder::BuiltScene built = std::move(builder).finish();
-    rc::model::Model model = rc::model::Model::make_default();
-    model.add_module(std::move(built.scene));
-    model.add_module(std::move(built.link_inertias));
-    model.add_module(std::move(built.joint_armatures));
-    model.add_module(std::move(built.joint_friction_losses));
-    model.add_module(std::move(built.phys_materials));
+    rc::model::options::Options options;
+    options.timestep = 0.002f;
+    rc::model::Model model = rc::sim::build_model(std::move(builder), options);
     model.add_module(vorrik_utils::asset::AssetSet<rc::model::hfield::HField>{});
-    model.add_module(rc::model::options::Options{});
     bp::impls::builder::install_broad_phase(model, {std::nullopt, {}, links});
     return model;
 }

@@ -15,7 +15,7 @@ namespace {
 namespace t = rararerud_coacd::testing;
 namespace bvh = rararerud_sdf_cooking::bvh;
 
-double concavity_reached(const common_compiler::MeshData& mesh, const rararerud_coacd::DecomposeResult& result) {
+double concavity_reached(const tarquen_scene_descriptor::assets::MeshData& mesh, const rararerud_coacd::DecomposeResult& result) {
     std::vector<bvh::Triangle> triangles;
     for (const auto& tri : *mesh.triangles) {
         triangles.push_back({{mesh.vertices[tri[0]], mesh.vertices[tri[1]], mesh.vertices[tri[2]]}});
@@ -37,7 +37,7 @@ double concavity_reached(const common_compiler::MeshData& mesh, const rararerud_
     return worst / diagonal;
 }
 
-void run(benchmark::State& state, const common_compiler::MeshData& mesh) {
+void run(benchmark::State& state, const tarquen_scene_descriptor::assets::MeshData& mesh) {
     const rararerud_coacd::CoACDConfig config = rararerud_coacd::bake::bake_config(0.1, 64);
     rararerud_coacd::DecomposeResult result;
     for (auto _ : state) result = rararerud_coacd::decompose_convex(mesh, config);

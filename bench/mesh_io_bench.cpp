@@ -27,7 +27,7 @@ common_compiler::Bytes random_binary_stl(std::uint32_t faces) {
 void BM_ReadBinaryStl(benchmark::State& state) {
     const common_compiler::Bytes file = random_binary_stl(static_cast<std::uint32_t>(state.range(0)));
     for (auto _ : state) {
-        const common_compiler::MeshData mesh = common_compiler::read_stl_buf(file);
+        const common_compiler::assets::MeshData mesh = common_compiler::read_stl_buf(file);
         benchmark::DoNotOptimize(mesh.vertices.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));

@@ -98,6 +98,12 @@ BENCHMARK_CAPTURE(narrow_phase, ellipsoid_plane, ellipsoid, plane);
 BENCHMARK_CAPTURE(narrow_phase, capsule_plane, capsule, plane);
 BENCHMARK_CAPTURE(narrow_phase, cylinder_plane, cylinder, plane);
 BENCHMARK_CAPTURE(narrow_phase, cuboid_plane, cuboid, plane);
+BENCHMARK_CAPTURE(narrow_phase, capsule_capsule, capsule, capsule);
+BENCHMARK_CAPTURE(narrow_phase, capsule_cuboid, capsule, cuboid);
+BENCHMARK_CAPTURE(narrow_phase, cuboid_cuboid, cuboid, cuboid);
+BENCHMARK_CAPTURE(narrow_phase, capsule_cylinder, capsule, cylinder);
+BENCHMARK_CAPTURE(narrow_phase, cuboid_cylinder, cuboid, cylinder);
+BENCHMARK_CAPTURE(narrow_phase, cylinder_cylinder, cylinder, cylinder);
 
 // A whole step of one world's narrow phase: clear, push and execute.
 void narrow_phase_step(benchmark::State& state) {

@@ -40,9 +40,9 @@ TEST(MeshReader, StlIsUnsharedWithNormalsOnlyWhenSomeSumIsPositive) {
     const InFileMeshSet set = VorrikMeshLoader().read_buf(test::stl_binary(two), "two.stl");
     EXPECT_EQ(set.file, "0");
     ASSERT_EQ(names(set), std::vector<std::string>{"0"});
-    const MeshData& mesh = set.meshes[0].second.mesh;
+    const assets::MeshData& mesh = set.meshes[0].second.mesh;
     EXPECT_EQ(mesh.vertices.size(), 6u);
-    EXPECT_EQ(*mesh.triangles, (std::vector<Triangle>{{0, 1, 2}, {3, 4, 5}}));
+    EXPECT_EQ(*mesh.triangles, (std::vector<assets::Triangle>{{0, 1, 2}, {3, 4, 5}}));
     // Normals (0, 0, -1) and (0, -1, 0): no sum above 0.001.
     EXPECT_FALSE(mesh.normal.has_value());
     two.triangles[0] = {0, 1, 2};
@@ -89,7 +89,7 @@ TEST(MeshReader, ObjNamesAreUniqueAndTexcoordsFlipped) {
         VorrikMeshLoader().read_buf(bytes_of(faces + "o arm\nf 1 2 3\no arm\nf 1 3 2\n"), "robot.obj");
     // Suffixes count from the model's own position.
     EXPECT_EQ(names(set), (std::vector<std::string>{"model_0", "arm", "arm_2"}));
-    const MeshData& first = set.meshes[0].second.mesh;
+    const assets::MeshData& first = set.meshes[0].second.mesh;
     ASSERT_TRUE(first.texcoord.has_value());
     EXPECT_EQ((*first.texcoord)[0], Eigen::Vector2f(0.25f, 0.9f));
     EXPECT_FALSE(set.meshes[1].second.mesh.texcoord.has_value());
@@ -178,8 +178,11 @@ TEST(MeshReader, DaeTexturePathsStayInsideTheMeshDirectory) {
     EXPECT_EQ(bundles[0].second.material->name, "wood");
     EXPECT_FLOAT_EQ(bundles[0].second.material->reflectance, 0.25f);
     ASSERT_TRUE(bundles[0].second.texture.has_value());
-    EXPECT_EQ(bundles[0].second.texture->source, "assets/robot/textures/wood.png");
-    EXPECT_EQ(bundles[0].second.texture->name, "textures/../textures/wood.png");
+    const visual::Texture& texture = *bundles[0].second.texture;
+    EXPECT_EQ(std::get<visual::TextureSource::File>(texture.source.value).value, "assets/robot/textures/wood.png");
+    EXPECT_EQ(texture.name, "textures/../textures/wood.png");
+    EXPECT_TRUE(texture.gen_mipmaps);
+    EXPECT_FALSE(texture.compress);
 
     const auto error_text = [&](const std::string& texture) {
         return load_error_text(bytes_of(test::dae_text(test::unit_cube(), texture)), "assets/robot/arm.dae");
@@ -189,7 +192,7 @@ TEST(MeshReader, DaeTexturePathsStayInsideTheMeshDirectory) {
 }
 
 TEST(MeshReader, RenderConversionNamesAMissingMaterial) {
-    InFileMeshSet set = InFileMeshSet::from_raw_mesh(MeshData{});
+    InFileMeshSet set = InFileMeshSet::from_raw_mesh(assets::MeshData{});
     set.file = "f.dae";
     set.meshes[0].second.material = "steel";
     try {

@@ -56,7 +56,7 @@ ConvexMeshPart to_part(const NativeMesh& mesh) {
 
 }  // namespace
 
-DecomposeResult decompose_convex(const common_compiler::MeshData& mesh, const CoACDConfig& config) {
+DecomposeResult decompose_convex(const tarquen_scene_descriptor::assets::MeshData& mesh, const CoACDConfig& config) {
     const std::size_t vertex_count = mesh.vertices.size();
     if (!mesh.triangles && vertex_count % 3 != 0) {
         throw CoACDError::invalid_input(fmt::format("non-indexed mesh vertex count ({}) is not a multiple of 3", vertex_count));
@@ -69,7 +69,7 @@ DecomposeResult decompose_convex(const common_compiler::MeshData& mesh, const Co
     std::vector<std::int32_t> indices;
     if (mesh.triangles) {
         indices.reserve(mesh.triangles->size() * 3);
-        for (const common_compiler::Triangle& t : *mesh.triangles) {
+        for (const tarquen_scene_descriptor::assets::Triangle& t : *mesh.triangles) {
             for (const std::uint32_t index : t) {
                 if (index >= kFirstIndexBeyondI32) {
                     throw CoACDError::invalid_input(fmt::format("triangle index {} does not fit into i32", index));

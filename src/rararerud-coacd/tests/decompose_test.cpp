@@ -12,7 +12,7 @@ namespace {
 
 using namespace rararerud_coacd;
 namespace t = rararerud_coacd::testing;
-using common_compiler::MeshData;
+using tarquen_scene_descriptor::assets::MeshData;
 using Vec3 = Eigen::Vector3d;
 
 Vec3 vertex(const ConvexMeshPart& part, std::uint32_t i) {

@@ -2,7 +2,7 @@
 
 // Closed test meshes with known volumes.
 
-#include <common_compiler/mesh/mesh_data.hpp>
+#include <tarquen_scene_descriptor/assets/mesh_data.hpp>
 
 #include <array>
 #include <cmath>
@@ -11,7 +11,7 @@
 
 namespace rararerud_coacd::testing {
 
-using common_compiler::MeshData;
+using tarquen_scene_descriptor::assets::MeshData;
 
 // A prism of height `height` over a counter-clockwise outline; the caps are
 // the rectangles {x0, y0, x1, y1} that tile the outline.

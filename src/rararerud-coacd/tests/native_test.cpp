@@ -96,9 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "invalid input: extrude_margin must be finite and non-negative, got inf"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-common_compiler::MeshData triangle_mesh(std::vector<Eigen::Vector3f> vertices,
-                                        std::optional<std::vector<common_compiler::Triangle>> triangles) {
-    common_compiler::MeshData mesh;
+tarquen_scene_descriptor::assets::MeshData triangle_mesh(std::vector<Eigen::Vector3f> vertices,
+                                        std::optional<std::vector<tarquen_scene_descriptor::assets::Triangle>> triangles) {
+    tarquen_scene_descriptor::assets::MeshData mesh;
     mesh.vertices = std::move(vertices);
     mesh.triangles = std::move(triangles);
     return mesh;
@@ -106,7 +106,7 @@ common_compiler::MeshData triangle_mesh(std::vector<Eigen::Vector3f> vertices,
 
 struct MeshCase {
     const char* name;
-    common_compiler::MeshData mesh;
+    tarquen_scene_descriptor::assets::MeshData mesh;
     std::string error;
 };
 
@@ -128,19 +128,19 @@ const std::vector<Eigen::Vector3f> kThree{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
 INSTANTIATE_TEST_SUITE_P(
     Table, Meshes,
     ::testing::Values(
-        MeshCase{"all_degenerate", triangle_mesh(kThree, std::vector<common_compiler::Triangle>{{0, 1, 1}, {0, 0, 0}}),
+        MeshCase{"all_degenerate", triangle_mesh(kThree, std::vector<tarquen_scene_descriptor::assets::Triangle>{{0, 1, 1}, {0, 0, 0}}),
                  kNoTriangles},
         MeshCase{"tiny_triangle",
-                 triangle_mesh({{0, 0, 0}, {1e-7f, 0, 0}, {0, 1e-6f, 0}}, std::vector<common_compiler::Triangle>{{0, 1, 2}}),
+                 triangle_mesh({{0, 0, 0}, {1e-7f, 0, 0}, {0, 1e-6f, 0}}, std::vector<tarquen_scene_descriptor::assets::Triangle>{{0, 1, 2}}),
                  kNoTriangles},
-        MeshCase{"empty_index_list", triangle_mesh(kThree, std::vector<common_compiler::Triangle>{}), kNoTriangles},
+        MeshCase{"empty_index_list", triangle_mesh(kThree, std::vector<tarquen_scene_descriptor::assets::Triangle>{}), kNoTriangles},
         MeshCase{"no_vertices", triangle_mesh({}, std::nullopt), kNoTriangles},
         MeshCase{"unindexed_not_triples", triangle_mesh({{0, 0, 0}, {1, 0, 0}}, std::nullopt),
                  "invalid input: non-indexed mesh vertex count (2) is not a multiple of 3"},
         MeshCase{"index_beyond_i32",
-                 triangle_mesh(kThree, std::vector<common_compiler::Triangle>{{0, 5, 2147483648u}}),
+                 triangle_mesh(kThree, std::vector<tarquen_scene_descriptor::assets::Triangle>{{0, 5, 2147483648u}}),
                  "invalid input: triangle index 2147483648 does not fit into i32"},
-        MeshCase{"index_equal_to_count", triangle_mesh(kThree, std::vector<common_compiler::Triangle>{{0, 3, 1}}),
+        MeshCase{"index_equal_to_count", triangle_mesh(kThree, std::vector<tarquen_scene_descriptor::assets::Triangle>{{0, 3, 1}}),
                  "invalid input: triangle index 3 is out of bounds for 3 vertices"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -181,7 +181,7 @@ TEST(CoacdDecompose, RefusesNullArraysWithCounts) {
 }
 
 TEST(DecomposeConvex, CountsDroppedTrianglesAndKeepsNanTriangles) {
-    common_compiler::MeshData mesh = box(1, 1, 1);
+    tarquen_scene_descriptor::assets::MeshData mesh = box(1, 1, 1);
     mesh.triangles->push_back({0, 0, 1});
     const DecomposeResult result = decompose_convex(mesh, CoACDConfig{});
     EXPECT_EQ(result.input_triangle_count, 13u);
@@ -205,7 +205,7 @@ TEST(DecomposeConvex, CountsDroppedTrianglesAndKeepsNanTriangles) {
 }
 
 TEST(CoacdLock, AFailedRunLeavesTheLockFreeForTheNext) {
-    common_compiler::MeshData bad = box(1, 1, 1);
+    tarquen_scene_descriptor::assets::MeshData bad = box(1, 1, 1);
     bad.vertices[0].x() = std::numeric_limits<float>::infinity();
     EXPECT_THROW(decompose_convex(bad, CoACDConfig{}), CoACDError);
     ASSERT_TRUE(COACD_MUTEX.try_lock());

@@ -7,7 +7,7 @@
 namespace rararerud_mesh_cooking::convex {
 
 ConvexHullData ConvexHullData::make(std::vector<Eigen::Vector3f> vertices,
-                                    std::vector<common_compiler::Triangle> triangles) {
+                                    std::vector<toolkit::Triangle> triangles) {
     using Kind = ConvexHullDataError::Kind;
     if (vertices.empty()) throw ConvexHullDataError(Kind::NoHullVertices, "convex hull must contain at least one vertex");
     if (triangles.empty()) {

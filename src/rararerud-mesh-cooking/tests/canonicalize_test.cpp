@@ -7,7 +7,7 @@
 namespace rararerud_mesh_cooking::toolkit {
 namespace {
 
-using common_compiler::MeshData;
+using tarquen_scene_descriptor::assets::MeshData;
 using V = Eigen::Vector3f;
 
 std::string error_text(MeshData mesh) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-using common_compiler::MeshData;
+using tarquen_scene_descriptor::assets::MeshData;
 using rararerud_mesh_cooking::toolkit::simplify;
 
 // A bumpy grid of `n` by `m` quads, two triangles each.

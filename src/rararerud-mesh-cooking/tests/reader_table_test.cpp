@@ -33,7 +33,7 @@ std::vector<Corners> canonical_geometry(const cc::InFileMeshSet& set) {
 
 TEST(ReaderTable, UnitCubeGivesTheSameCanonicalMeshInEveryFormat) {
     const cc::test::TriangleSoup cube = cc::test::unit_cube();
-    cc::MeshData reference{cube.positions, cube.triangles, std::nullopt, std::nullopt, std::nullopt, "cube"};
+    cc::assets::MeshData reference{cube.positions, cube.triangles, std::nullopt, std::nullopt, std::nullopt, "cube"};
     cc::InFileMeshSet expected_set = cc::InFileMeshSet::from_raw_mesh(reference);
     const std::vector<Corners> expected = canonical_geometry(expected_set);
     ASSERT_EQ(expected.size(), 12u);

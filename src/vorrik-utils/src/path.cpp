@@ -234,7 +234,8 @@ void to_absolute(fs::path& buffer) {
     }
     std::string out;
     if (text.front() == '/') {
-        out = "/";
+        // Exactly two leading separators name an implementation-defined root.
+        out = text.starts_with("//") && !text.starts_with("///") ? "//" : "/";
     } else {
         std::error_code e;
         out = fs::current_path(e).native();

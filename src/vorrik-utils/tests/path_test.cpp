@@ -56,6 +56,7 @@ TEST(Path, ToAbsolute) {
     const std::string here = cwd();
     const std::pair<std::string, std::string> cases[] = {
         {"/a/./b/../c", "/a/b/../c"}, {"a//b/", here + "/a/b/"}, {".", here}, {"/", "/"}, {"../x", here + "/../x"},
+        {"a/./b/../c/", here + "/a/b/../c/"}, {"./x", here + "/x"}, {"//srv/x", "//srv/x"}, {"///srv//x", "/srv/x"},
     };
     for (const auto& [in, out] : cases) {
         fs::path buffer = in;

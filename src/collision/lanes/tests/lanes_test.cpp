@@ -130,4 +130,24 @@ TEST(Lanes, QuaternionMatrixMatchesEigen) {
     EXPECT_TRUE(m.transpose_mul(v).lane(3).isApprox(expected.transpose() * Eigen::Vector3f(0.3f, -1.0f, 2.0f), 1e-6f));
 }
 
+TEST(Quat3x4, RotateConjugateAndProductMatchEigen) {
+    std::mt19937 rng(7);
+    std::normal_distribution<float> normal;
+    lanes::Quat3x4 a, b;
+    lanes::Vec3x4 v;
+    for (int i = 0; i < 4; ++i) {
+        a.set_lane(i, Eigen::Quaternionf(normal(rng), normal(rng), normal(rng), normal(rng)).normalized());
+        b.set_lane(i, Eigen::Quaternionf(normal(rng), normal(rng), normal(rng), normal(rng)).normalized());
+        v.set_lane(i, Eigen::Vector3f(normal(rng), normal(rng), normal(rng)));
+    }
+    const lanes::Vec3x4 rotated = a.rotate(v);
+    const lanes::Vec3x4 back = a.conjugate().rotate(v);
+    const lanes::Quat3x4 product = a * b;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(rotated.lane(i).isApprox(a.lane(i) * v.lane(i), 1e-5f));
+        EXPECT_TRUE(back.lane(i).isApprox(a.lane(i).conjugate() * v.lane(i), 1e-5f));
+        EXPECT_TRUE(product.lane(i).coeffs().isApprox((a.lane(i) * b.lane(i)).coeffs(), 1e-5f));
+    }
+}
+
 }  // namespace

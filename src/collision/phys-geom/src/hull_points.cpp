@@ -1,10 +1,12 @@
 #include "phys_geom/convex_hull/hull_points.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <unordered_set>
+#include <vector>
 
 namespace phys_geom::convex_hull {
 
@@ -22,6 +24,41 @@ struct CellKeyHash {
         }
         return static_cast<std::size_t>(hash);
     }
+};
+
+// Open-addressing set of cell keys at most half full. A slot holds the key's
+// index in insertion order beside the high half of its hash, so that a probe
+// reads the stored key only when the hashes agree; the table stays in cache.
+class CellSet {
+public:
+    explicit CellSet(std::size_t count) : mask_(std::bit_ceil(2 * count) - 1), slots_(mask_ + 1, kEmpty) {
+        keys_.reserve(count);
+    }
+
+    /// Starts fetching the slot where a probe for `key` begins.
+    void prefetch(const CellKey& key) const { __builtin_prefetch(&slots_[CellKeyHash{}(key) & mask_]); }
+
+    /// False when `key` was already there.
+    bool insert(const CellKey& key) {
+        const std::uint64_t hash = CellKeyHash{}(key);
+        const std::uint64_t tag = hash & ~std::uint64_t{0xffff'ffff};
+        std::size_t slot = hash & mask_;
+        for (; slots_[slot] != kEmpty; slot = (slot + 1) & mask_) {
+            const std::uint64_t entry = slots_[slot];
+            if ((entry & ~std::uint64_t{0xffff'ffff}) == tag && keys_[entry & 0xffff'ffff] == key) return false;
+        }
+        slots_[slot] = tag | keys_.size();
+        keys_.push_back(key);
+        return true;
+    }
+
+private:
+    // Its index part, 2^32 - 1, is beyond any cloud.
+    static constexpr std::uint64_t kEmpty = std::numeric_limits<std::uint64_t>::max();
+
+    std::size_t mask_;
+    std::vector<std::uint64_t> slots_;
+    std::vector<CellKey> keys_;
 };
 
 // Nearest integer, halves away from zero, saturated to the signed 64-bit range; NaN gives 0.
@@ -63,14 +100,28 @@ std::vector<Eigen::Vector3d> dedup_close_points(std::vector<Eigen::Vector3d> poi
     if (diagonal_squared == 0.0) return {points[0]};
 
     const double inverse_cell = 1.0 / (1e-7 * std::sqrt(diagonal_squared));
-    std::unordered_set<CellKey, CellKeyHash> seen;
-    seen.reserve(points.size());
+    const auto cell_of = [inverse_cell](const Eigen::Vector3d& point) -> CellKey {
+        return {cell_coordinate(point.x() * inverse_cell), cell_coordinate(point.y() * inverse_cell),
+                cell_coordinate(point.z() * inverse_cell)};
+    };
+    CellSet seen(points.size());
     std::vector<Eigen::Vector3d> kept;
     kept.reserve(points.size());
-    for (const Eigen::Vector3d& point : points) {
-        const CellKey key = {cell_coordinate(point.x() * inverse_cell), cell_coordinate(point.y() * inverse_cell),
-                             cell_coordinate(point.z() * inverse_cell)};
-        if (seen.insert(key).second) kept.push_back(point);
+    // The table lives beyond the cache: the keys of the next points are worked
+    // out ahead, and their slots fetched, while the current one is inserted.
+    constexpr std::size_t kAhead = 16;
+    std::array<CellKey, kAhead> ahead;
+    for (std::size_t i = 0; i < std::min(kAhead, points.size()); ++i) {
+        ahead[i] = cell_of(points[i]);
+        seen.prefetch(ahead[i]);
+    }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const CellKey key = ahead[i % kAhead];
+        if (i + kAhead < points.size()) {
+            ahead[i % kAhead] = cell_of(points[i + kAhead]);
+            seen.prefetch(ahead[i % kAhead]);
+        }
+        if (seen.insert(key)) kept.push_back(points[i]);
     }
     return kept;
 }

@@ -1,6 +1,6 @@
 #include "phys_raycast/shape_raycast_ext.hpp"
 
-#include "phys_raycast/shape_axis.hpp"
+#include "phys_geom/shape_axis.hpp"
 #include "phys_raycast/shapes/capsule.hpp"
 #include "phys_raycast/shapes/cuboid.hpp"
 #include "phys_raycast/shapes/cylinder.hpp"
@@ -9,8 +9,6 @@
 #include "phys_raycast/shapes/sphere.hpp"
 
 #include "phys_geom/shape.hpp"
-
-#include <fmt/format.h>
 
 #include <type_traits>
 #include <variant>
@@ -31,11 +29,6 @@ const ComplexShapes& required(const ComplexShapes* complex_shapes) {
     if (complex_shapes == nullptr) vorrik_utils::panic("ComplexCollisionShapes is never None");
     return *complex_shapes;
 }
-
-// Convex hulls and height fields keep their ray tests with their runtime
-// shape sets, which `ComplexShapes` does not offer yet; this is the one place
-// that turns them away.
-[[noreturn]] void cast_without_runtime_set(const char* kind) { throw RaycastShapeError(kind); }
 
 // Sizes go through the primitives' constructors, which refuse those that are not positive.
 std::optional<RayHit> cast_local(const Shape& shape, const ComplexShapes* complex_shapes, const Ray& ray,
@@ -58,11 +51,19 @@ std::optional<RayHit> cast_local(const Shape& shape, const ComplexShapes* comple
                 // Rays from below hit the plane too, whatever the caller asked.
                 return shapes::raycast(geom::InfinitePlane{}, ray, max_distance, false);
             } else if constexpr (std::is_same_v<S, Shape::HField>) {
-                required(complex_shapes);
-                cast_without_runtime_set("height field");
+                const auto* field = required(complex_shapes).find_height_field(s.id);
+                if (field == nullptr) return std::nullopt;
+                const auto hit = field->raycast(phys_collision::shapes::Ray{ray.origin, ray.direction, max_distance,
+                                                                            static_cast<std::uint8_t>(skip_inside)});
+                if (!hit) return std::nullopt;
+                return RayHit{hit->distance, hit->normal};
             } else if constexpr (std::is_same_v<S, Shape::ConvexHull>) {
-                required(complex_shapes);
-                cast_without_runtime_set("convex hull");
+                const auto* hull = required(complex_shapes).find_convex_hull(s.id);
+                if (hull == nullptr) return std::nullopt;
+                const auto hit = hull->raycast(phys_collision::shapes::Ray{ray.origin, ray.direction, max_distance,
+                                                                           static_cast<std::uint8_t>(skip_inside)});
+                if (!hit) return std::nullopt;
+                return RayHit{hit->distance, hit->normal};
             } else {
                 const auto* sdf = required(complex_shapes).find_sdf(s.id);
                 if (sdf == nullptr) return std::nullopt;
@@ -76,13 +77,10 @@ std::optional<RayHit> cast_local(const Shape& shape, const ComplexShapes* comple
 
 }  // namespace
 
-RaycastShapeError::RaycastShapeError(const std::string& kind)
-    : vorrik_utils::Error(fmt::format("ray casts against {} colliders are not built yet", kind)) {}
-
 std::optional<RayHit> ray_cast(const Shape& shape, const ComplexShapes* complex_shapes,
                                const Eigen::Quaternionf& rotation, const Eigen::Vector3f& translation,
                                std::uint64_t up_axis, const Ray& ray, float max_distance, bool skip_inside) {
-    const Eigen::Quaternionf aligned = runs_along_up_axis(shape) ? rotation * shape_axis_rotation(up_axis) : rotation;
+    const Eigen::Quaternionf aligned = runs_along_up_axis(shape) ? rotation * phys_geom::shape_axis_rotation(up_axis) : rotation;
     const Eigen::Quaternionf to_local = aligned.conjugate();
     const Ray local{to_local * (ray.origin - translation), to_local * ray.direction};
     std::optional<RayHit> hit = cast_local(shape, complex_shapes, local, max_distance, skip_inside);

@@ -19,13 +19,13 @@ using Eigen::Quaternionf;
 using Eigen::Vector3f;
 using phys_collision::shapes::sdf::octree::Aabb3;
 using phys_collision::shapes::sdf::octree::SdfOctreeField;
+using phys_collision::height_field::shape::HeightField;
 using phys_collision::shapes::sdf::shape::SdfShape;
 using phys_raycast::ComplexShapes;
 using phys_raycast::Ray;
 using phys_raycast::RayHit;
 using phys_raycast::shape_raycast_ext::ray_cast;
 using phys_raycast::shape_raycast_ext::ray_cast_vec;
-using phys_raycast::shape_raycast_ext::RaycastShapeError;
 using rararerud_core::model::collider::Shape;
 
 constexpr std::uint64_t kZUp = 2;
@@ -33,13 +33,20 @@ constexpr std::uint64_t kZUp = 2;
 const Quaternionf kRotation(Eigen::AngleAxisf(0.7f, Vector3f(1, 2, 3).normalized()));
 const Vector3f kTranslation(1.0f, -2.0f, 0.5f);
 
-// SDF shapes by index, as the model's runtime shape store hands them out.
+// SDF shapes and height fields by index, as the model's runtime shape store hands them out.
 class SdfShapes final : public ComplexShapes {
 public:
     std::vector<SdfShape> shapes;
+    std::vector<HeightField> fields;
 
     const SdfShape* find_sdf(std::uint64_t sdf_index) const override {
         return sdf_index < shapes.size() ? &shapes[sdf_index] : nullptr;
+    }
+    const HeightField* find_height_field(std::uint64_t hfield_index) const override {
+        return hfield_index < fields.size() ? &fields[hfield_index] : nullptr;
+    }
+    const phys_collision::shapes::convex_hull::ConvexHull* find_convex_hull(std::uint64_t) const override {
+        return nullptr;
     }
 };
 
@@ -174,6 +181,19 @@ TEST(ShapeRaycastExt, SdfCollidersAnswerThroughTheirRuntimeShape) {
     EXPECT_FALSE(cast_placed(Shape{Shape::Sdf{1}}, &store, kZUp, {0.3f, 3, -0.2f}, -Vector3f::UnitY()));
 }
 
+TEST(ShapeRaycastExt, HeightFieldsStandAlongTheUpAxis) {
+    SdfShapes store;
+    store.fields.push_back(HeightField::new_basic(3, 3, std::vector<float>(9, 0.2f), 1.0f, 1.0f));
+    const Shape field{Shape::HField{0}};
+    const Vector3f z = Vector3f::UnitZ();
+    expect_hit(cast_placed(field, &store, kZUp, {0.3f, -0.4f, 3}, -z), 2.8f, z, 1e-5f);
+    // Starting on the surface (within the cast's 1e-6, above any rounding of the placement).
+    const Vector3f on_surface(0.3f, -0.4f, 0.2000005f);
+    expect_hit(cast_placed(field, &store, kZUp, on_surface, -z), 0.0f, z, 1e-5f);
+    EXPECT_FALSE(cast_placed(field, &store, kZUp, on_surface, -z, true));
+    EXPECT_FALSE(cast_placed(Shape{Shape::HField{1}}, &store, kZUp, {0.3f, -0.4f, 3}, -z));
+}
+
 TEST(ShapeRaycastExt, CollidersThatCannotBeCastAreRefused) {
     SdfShapes store;
     const Vector3f origin(0, 3, 0);
@@ -193,20 +213,6 @@ TEST(ShapeRaycastExt, CollidersThatCannotBeCastAreRefused) {
     panics_with(Shape{Shape::Sphere{0.0f}}, nullptr, "assertion failed: radius > 0.0");
     panics_with(Shape{Shape::Cylinder{0.0f, 1.0f}}, nullptr, "assertion failed: half_height > 0.0");
     panics_with(Shape{Shape::Cuboid{Vector3f(1, 0, 1)}}, nullptr, "assertion failed: length[1] > 0.0");
-
-    // Hulls and height fields have no ray test here yet: an error, never a quiet miss.
-    try {
-        cast_placed(Shape{Shape::ConvexHull{0}}, &store, kZUp, origin, down);
-        ADD_FAILURE() << "no error";
-    } catch (const RaycastShapeError& error) {
-        EXPECT_STREQ(error.what(), "ray casts against convex hull colliders are not built yet");
-    }
-    try {
-        cast_placed(Shape{Shape::HField{0}}, &store, kZUp, origin, down);
-        ADD_FAILURE() << "no error";
-    } catch (const RaycastShapeError& error) {
-        EXPECT_STREQ(error.what(), "ray casts against height field colliders are not built yet");
-    }
 }
 
 }  // namespace

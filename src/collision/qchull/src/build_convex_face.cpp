@@ -1,7 +1,9 @@
 #include "qchull/algo/quick_hull/build.hpp"
 
 #include "horizon_repair.hpp"
+#include "outside_assignment.hpp"
 #include "seed.hpp"
+#include "slot_set.hpp"
 
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
@@ -17,13 +19,7 @@ using keys::HalfEdgeKey;
 
 namespace {
 
-std::optional<FaceKey> first_face_with_outside_points(const ConvexFinalFaces& hull) {
-    for (std::size_t slot = 0; slot < hull.faces.slot_count(); ++slot) {
-        const std::optional<FaceKey> key = hull.faces.key_at(slot);
-        if (key && !hull.face(*key).outside_points.empty()) return key;
-    }
-    return std::nullopt;
-}
+std::size_t slot_of(FaceKey key) { return static_cast<std::size_t>(key.value & 0xffff'ffffu); }
 
 // Takes the highest point out of the face's outside set; the later one wins ties.
 std::uint64_t take_eye_point(Face& face, std::span<const Eigen::Vector3d> points) {
@@ -73,10 +69,17 @@ FaceBuildOutcome build_convex_face(std::span<const Eigen::Vector3d> points, cons
     SmallVec<ConeFaceKeys, 16> cones;
     SmallVec<FaceKey, 16> new_faces;
     SmallVec<std::uint64_t, 64> orphans;
+    detail::OutsideAssignment assignment;
+    // The slots of the faces with outside points: the eye comes from the lowest.
+    detail::SlotSet pending;
+    hull.faces.for_each([&](FaceKey key, const Face& face) {
+        if (!face.outside_points.empty()) pending.insert(slot_of(key));
+    });
     for (;;) {
-        const std::optional<FaceKey> eye_face = first_face_with_outside_points(hull);
-        if (!eye_face) return Complete{std::move(hull)};
-        const std::uint64_t eye = take_eye_point(hull.face(*eye_face), points);
+        const std::optional<std::size_t> eye_slot = pending.lowest();
+        if (!eye_slot) return Complete{std::move(hull)};
+        const FaceKey eye_face = hull.faces.key_at(*eye_slot).value();
+        const std::uint64_t eye = take_eye_point(hull.face(eye_face), points);
 
         horizon.clear();
         hull.visible_faces.clear();
@@ -85,8 +88,8 @@ FaceBuildOutcome build_convex_face(std::span<const Eigen::Vector3d> points, cons
         new_faces.clear();
         orphans.clear();
 
-        const HalfEdgeKey start = hull.face(*eye_face).edge;
-        if (!hull.get_horizon_edges(*eye_face, eye, points, start, tolerances.distance, horizon)) return Failed{};
+        const HalfEdgeKey start = hull.face(eye_face).edge;
+        if (!hull.get_horizon_edges(eye_face, eye, points, start, tolerances.distance, horizon)) return Failed{};
         if (hull.faces.size() + horizon.size() > params.max_faces) return LimitReached{std::move(hull)};
         detail::repair_horizon(hull, eye, points, horizon);
 
@@ -115,11 +118,17 @@ FaceBuildOutcome build_convex_face(std::span<const Eigen::Vector3d> points, cons
             for (const std::uint64_t point : gone.outside_points) orphans.push_back(point);
             gone.outside_points.clear();
         }
-        for (const std::uint64_t point : orphans) {
-            detail::assign_outside_point(hull, new_faces, point, points, tolerances.outside);
-        }
+        assignment.load(hull, new_faces);
+        assignment.assign(orphans, points, tolerances.outside);
 
-        for (const FaceKey key : hull.visible_faces) hull.faces.remove(key);
+        for (const FaceKey key : hull.visible_faces) {
+            hull.faces.remove(key);
+            pending.erase(slot_of(key));
+        }
+        for (const FaceKey key : new_faces) {
+            const Face* kept = hull.faces.get(key);
+            if (kept != nullptr && !kept->outside_points.empty()) pending.insert(slot_of(key));
+        }
         for (const HalfEdgeKey key : hull.removed_edges) hull.half_edges.remove(key);
         if (hull.faces.size() < 4) return Failed{};
     }

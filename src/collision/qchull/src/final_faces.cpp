@@ -22,23 +22,7 @@ HalfEdge loose_edge(std::uint64_t tail, std::uint64_t head) {
 
 }  // namespace
 
-Face& ConvexFinalFaces::face(FaceKey key) {
-    Face* found = faces.get(key);
-    if (found == nullptr) vorrik_utils::panic("index not found");
-    return *found;
-}
-
-const Face& ConvexFinalFaces::face(FaceKey key) const { return const_cast<ConvexFinalFaces*>(this)->face(key); }
-
-HalfEdge& ConvexFinalFaces::half_edge(HalfEdgeKey key) {
-    HalfEdge* found = half_edges.get(key);
-    if (found == nullptr) vorrik_utils::panic("index not found");
-    return *found;
-}
-
-const HalfEdge& ConvexFinalFaces::half_edge(HalfEdgeKey key) const {
-    return const_cast<ConvexFinalFaces*>(this)->half_edge(key);
-}
+void ConvexFinalFaces::not_found() { vorrik_utils::panic("index not found"); }
 
 TriangleKeys ConvexFinalFaces::init_triangle_face(std::span<const Eigen::Vector3d> points, std::uint64_t a,
                                                   std::uint64_t b, std::uint64_t c) {

@@ -1,8 +1,11 @@
 #include "seed.hpp"
 
+#include "outside_assignment.hpp"
+
 #include <array>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace qchull::algo::quick_hull::detail {
 
@@ -124,10 +127,14 @@ SeedOutcome seed_tetrahedron(std::span<const Eigen::Vector3d> points, const Quic
     const FaceKey seed_faces[4] = {base.face, side_b.face, side_c.face, top.face};
     for (const FaceKey key : seed_faces) hull.face(key).update_normal_and_center(hull.half_edges, points);
 
+    std::vector<std::uint64_t> others;
+    others.reserve(points.size() - 4);
     for (std::size_t i = 0; i < points.size(); ++i) {
-        if (i == p0 || i == p1 || i == p2 || i == p3) continue;
-        assign_outside_point(hull, seed_faces, i, points, tolerances.outside);
+        if (i != p0 && i != p1 && i != p2 && i != p3) others.push_back(i);
     }
+    OutsideAssignment assignment;
+    assignment.load(hull, seed_faces);
+    assignment.assign(others, points, tolerances.outside);
     return seeded;
 }
 

@@ -16,13 +16,14 @@ namespace common_compiler::mesh {
 
 namespace {
 
-Material render_material(const aiMaterial& source, const std::string& name) {
-    Material material;
+visual::Material render_material(const aiMaterial& source, const std::string& name) {
+    visual::Material material;
     material.name = name;
     aiColor4D diffuse;
     if (source.Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == aiReturn_SUCCESS) {
-        material.color = {diffuse.r, diffuse.g, diffuse.b, diffuse.a};
-        if ((material.color.array() < 0.0f).any() || (material.color.array() > 1.0f).any() || !material.color.allFinite()) {
+        material.color.rgba = {diffuse.r, diffuse.g, diffuse.b, diffuse.a};
+        const Eigen::Map<const Eigen::Array4f> rgba(material.color.rgba.data());
+        if ((rgba < 0.0f).any() || (rgba > 1.0f).any() || !rgba.allFinite()) {
             throw LoadError::parse(fmt::format("material `{}` has a diffuse colour outside 0..1", name));
         }
     }
@@ -35,8 +36,8 @@ Material render_material(const aiMaterial& source, const std::string& name) {
     return material;
 }
 
-MeshData to_mesh(const aiMesh& source) {
-    MeshData mesh;
+assets::MeshData to_mesh(const aiMesh& source) {
+    assets::MeshData mesh;
     mesh.vertices.reserve(source.mNumVertices);
     for (unsigned i = 0; i < source.mNumVertices; ++i) {
         mesh.vertices.emplace_back(source.mVertices[i].x, source.mVertices[i].y, source.mVertices[i].z);
@@ -85,7 +86,7 @@ InFileMeshSet read_dae(std::span<const std::uint8_t> bytes, const std::filesyste
     for (std::size_t i = 0; i < meshes.size(); ++i) {
         const aiMesh& source = *meshes[i];
         if (source.mNumVertices == 0) continue;
-        MeshData mesh = to_mesh(source);
+        assets::MeshData mesh = to_mesh(source);
         std::string name = unique_in_file_path(source.mName.C_Str(), "mesh", i, used, explicit_names);
         mesh.name = name;
         validate_mesh(mesh, file);
@@ -95,10 +96,14 @@ InFileMeshSet read_dae(std::span<const std::uint8_t> bytes, const std::filesyste
         }
         const aiMaterial& source_material = *scene->mMaterials[source.mMaterialIndex];
         const std::string material_name = source_material.GetName().C_Str();
-        Material material = render_material(source_material, material_name);
+        visual::Material material = render_material(source_material, material_name);
         if (material.texture_name) {
             const std::string& texture_name = *material.texture_name;
-            set.textures.insert_or_assign(texture_name, Texture{texture_name, resolve_reference(texture_name, base_dir)});
+            visual::Texture texture;
+            texture.name = texture_name;
+            texture.source.value = visual::TextureSource::File{resolve_reference(texture_name, base_dir)};
+            texture.gen_mipmaps = true;
+            set.textures.insert_or_assign(texture_name, std::move(texture));
         }
         set.materials.insert_or_assign(material_name, std::move(material));
         set.meshes.emplace_back(std::move(name), InFileMesh{std::move(mesh), material_name});

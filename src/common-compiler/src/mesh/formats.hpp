@@ -13,6 +13,6 @@ InFileMeshSet read_gltf(std::span<const std::uint8_t> bytes, const std::filesyst
 
 /// Refuses non-finite positions and triangle indices past the vertex count
 /// with `LoadError::Parse` naming `file`.
-void validate_mesh(const MeshData& mesh, std::string_view file);
+void validate_mesh(const assets::MeshData& mesh, std::string_view file);
 
 }  // namespace common_compiler::mesh

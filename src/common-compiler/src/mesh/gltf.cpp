@@ -142,7 +142,7 @@ std::vector<Eigen::Vector2f> read_texcoord(const tinygltf::Model& model, int ind
     return out;
 }
 
-std::vector<Triangle> read_triangles(const tinygltf::Model& model, int index, const std::string& file) {
+std::vector<assets::Triangle> read_triangles(const tinygltf::Model& model, int index, const std::string& file) {
     const AccessorView view = accessor_view(model, index, TINYGLTF_TYPE_SCALAR, file);
     const auto index_at = [&](std::size_t i) -> std::uint32_t {
         const std::uint8_t* at = view.data + i * view.stride;
@@ -153,15 +153,15 @@ std::vector<Triangle> read_triangles(const tinygltf::Model& model, int index, co
             default: throw LoadError::parse(fmt::format("invalid accessor {}: unsupported index type at file {}", index, file));
         }
     };
-    std::vector<Triangle> out;
+    std::vector<assets::Triangle> out;
     if (!view.data) return out;
     out.reserve(view.count / 3);
     for (std::size_t i = 0; i + 2 < view.count; i += 3) out.push_back({index_at(i), index_at(i + 1), index_at(i + 2)});
     return out;
 }
 
-MeshData read_primitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive, std::size_t m, std::size_t p,
-                        const std::string& file) {
+assets::MeshData read_primitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive, std::size_t m,
+                                std::size_t p, const std::string& file) {
     const auto attribute = [&](const char* name) {
         const auto it = primitive.attributes.find(name);
         return it == primitive.attributes.end() ? -1 : it->second;
@@ -173,7 +173,7 @@ MeshData read_primitive(const tinygltf::Model& model, const tinygltf::Primitive&
     if (primitive.indices < 0) {
         throw LoadError::compile(fmt::format("missing indices at file {} mesh {} primitive {}", file, m, p));
     }
-    MeshData mesh;
+    assets::MeshData mesh;
     mesh.vertices = read_vec3(model, positions, file);
     mesh.triangles = read_triangles(model, primitive.indices, file);
     const auto per_vertex = [&](std::size_t count, std::string_view what) {

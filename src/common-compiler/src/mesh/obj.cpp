@@ -9,8 +9,8 @@
 
 namespace common_compiler {
 
-MeshData obj_model_to_mesh(ObjModel model, std::string name) {
-    MeshData mesh;
+assets::MeshData obj_model_to_mesh(ObjModel model, std::string name) {
+    assets::MeshData mesh;
     mesh.vertices.reserve(model.positions.size() / 3);
     for (std::size_t i = 0; i + 2 < model.positions.size(); i += 3) {
         mesh.vertices.emplace_back(model.positions[i], model.positions[i + 1], model.positions[i + 2]);
@@ -134,7 +134,7 @@ InFileMeshSet read_obj(std::span<const std::uint8_t> bytes, const std::string& f
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         ObjModel model = to_model(reader.GetAttrib(), *shapes[i], file);
         std::string name = unique_in_file_path(model.name, "model", i, used, explicit_names);
-        MeshData data = obj_model_to_mesh(std::move(model), name);
+        assets::MeshData data = obj_model_to_mesh(std::move(model), name);
         validate_mesh(data, file);
         set.meshes.emplace_back(std::move(name), InFileMesh{std::move(data), std::nullopt});
     }

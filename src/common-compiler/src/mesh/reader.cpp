@@ -23,7 +23,7 @@ std::optional<Format> format_of(const std::filesystem::path& path) {
 
 }  // namespace
 
-InFileMeshSet InFileMeshSet::from_raw_mesh(MeshData mesh) {
+InFileMeshSet InFileMeshSet::from_raw_mesh(assets::MeshData mesh) {
     InFileMeshSet set;
     set.file = mesh.name;
     std::string name = mesh.name;

@@ -40,7 +40,7 @@ public:
         has_normal_ = has_normal_ || face.normal.x() + face.normal.y() + face.normal.z() > 0.001f;
     }
 
-    MeshData finish() && {
+    assets::MeshData finish() && {
         if (has_normal_) mesh_.normal = std::move(normals_);
         mesh_.name.assign(1, '0');
         mesh::validate_mesh(mesh_, "STL");
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    MeshData mesh_;
+    assets::MeshData mesh_;
     std::vector<Eigen::Vector3f> normals_;
     bool has_normal_ = false;
 };
@@ -59,7 +59,7 @@ Eigen::Vector3f read_vector(const std::uint8_t* data) {
     return {xyz[0], xyz[1], xyz[2]};
 }
 
-MeshData read_binary(std::span<const std::uint8_t> bytes) {
+assets::MeshData read_binary(std::span<const std::uint8_t> bytes) {
     std::uint32_t count = 0;
     std::memcpy(&count, bytes.data() + 80, sizeof count);
     const std::uint64_t needed = kHeaderSize + std::uint64_t{kFaceSize} * count;
@@ -126,7 +126,7 @@ private:
     std::size_t line_ = 1;
 };
 
-MeshData read_ascii(std::span<const std::uint8_t> bytes) {
+assets::MeshData read_ascii(std::span<const std::uint8_t> bytes) {
     Words words(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     words.expect("solid");
     words.skip_line();
@@ -158,7 +158,7 @@ bool starts_with_solid(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-MeshData read_stl_buf(std::span<const std::uint8_t> bytes) {
+assets::MeshData read_stl_buf(std::span<const std::uint8_t> bytes) {
     // Binary files may also begin with "solid": an exact binary size wins.
     if (bytes.size() >= kHeaderSize) {
         std::uint32_t count = 0;
@@ -184,7 +184,7 @@ MeshData read_stl_buf(std::span<const std::uint8_t> bytes) {
     return read_binary(bytes);
 }
 
-MeshData read_stl_file(const std::filesystem::path& path) {
+assets::MeshData read_stl_file(const std::filesystem::path& path) {
     try {
         return read_stl_buf(read_to_buf(path));
     } catch (const vorrik_utils::path::PathError& e) {

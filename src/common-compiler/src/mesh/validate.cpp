@@ -6,7 +6,7 @@
 
 namespace common_compiler::mesh {
 
-void validate_mesh(const MeshData& mesh, std::string_view file) {
+void validate_mesh(const assets::MeshData& mesh, std::string_view file) {
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
         if (!mesh.vertices[i].allFinite()) {
             throw LoadError::parse(fmt::format("vertex {} of mesh `{}` has non-finite coordinates in {}", i, mesh.name, file));

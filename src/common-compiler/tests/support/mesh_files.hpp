@@ -3,7 +3,7 @@
 // Small mesh files written in every format the reader takes, for tests.
 
 #include <common_compiler/mesh/gltf_meshopt.hpp>
-#include <common_compiler/mesh/mesh_data.hpp>
+#include <common_compiler/mesh/reader.hpp>
 
 #include <fmt/format.h>
 #include <meshoptimizer.h>
@@ -18,7 +18,7 @@ namespace common_compiler::test {
 
 struct TriangleSoup {
     std::vector<Eigen::Vector3f> positions;
-    std::vector<Triangle> triangles;
+    std::vector<assets::Triangle> triangles;
 };
 
 /// The unit cube [0, 1]^3, faces counter-clockwise seen from outside.
@@ -30,7 +30,7 @@ inline TriangleSoup unit_cube() {
     return cube;
 }
 
-inline Eigen::Vector3f face_normal(const TriangleSoup& soup, const Triangle& t) {
+inline Eigen::Vector3f face_normal(const TriangleSoup& soup, const assets::Triangle& t) {
     const auto& p = soup.positions;
     return (p[t[1]] - p[t[0]]).cross(p[t[2]] - p[t[0]]).normalized();
 }
@@ -46,7 +46,7 @@ void append(Bytes& out, const T& value) {
 inline Bytes stl_binary(const TriangleSoup& soup) {
     Bytes out(80, 'x');
     append(out, static_cast<std::uint32_t>(soup.triangles.size()));
-    for (const Triangle& t : soup.triangles) {
+    for (const assets::Triangle& t : soup.triangles) {
         const Eigen::Vector3f n = face_normal(soup, t);
         append(out, n);
         for (std::uint32_t i : t) append(out, soup.positions[i]);
@@ -57,7 +57,7 @@ inline Bytes stl_binary(const TriangleSoup& soup) {
 
 inline std::string stl_ascii(const TriangleSoup& soup) {
     std::string out = "solid cube\n";
-    for (const Triangle& t : soup.triangles) {
+    for (const assets::Triangle& t : soup.triangles) {
         const Eigen::Vector3f n = face_normal(soup, t);
         out += fmt::format(" facet normal {} {} {}\n  outer loop\n", n.x(), n.y(), n.z());
         for (std::uint32_t i : t) {
@@ -74,7 +74,7 @@ inline std::string obj_text(const TriangleSoup& soup, bool normals, bool groups)
     std::string out = "# cube\n";
     for (const auto& p : soup.positions) out += fmt::format("v {} {} {}\n", p.x(), p.y(), p.z());
     if (normals) {
-        for (const Triangle& t : soup.triangles) {
+        for (const assets::Triangle& t : soup.triangles) {
             const Eigen::Vector3f n = face_normal(soup, t);
             out += fmt::format("vn {} {} {}\n", n.x(), n.y(), n.z());
         }
@@ -96,7 +96,7 @@ inline std::string dae_text(const TriangleSoup& soup, const std::optional<std::s
     std::string positions;
     for (const auto& p : soup.positions) positions += fmt::format("{} {} {} ", p.x(), p.y(), p.z());
     std::string indices;
-    for (const Triangle& t : soup.triangles) indices += fmt::format("{} {} {} ", t[0], t[1], t[2]);
+    for (const assets::Triangle& t : soup.triangles) indices += fmt::format("{} {} {} ", t[0], t[1], t[2]);
     std::string material_libraries;
     std::string binding;
     std::string material_symbol;
@@ -168,7 +168,7 @@ struct Gltf {
 inline Gltf gltf_of(const TriangleSoup& soup, int primitives = 1) {
     Gltf out;
     for (const auto& p : soup.positions) append(out.binary, p);
-    for (const Triangle& t : soup.triangles) append(out.binary, t);
+    for (const assets::Triangle& t : soup.triangles) append(out.binary, t);
     const std::size_t position_bytes = 12 * soup.positions.size();
     out.document = {
         {"asset", {{"version", "2.0"}}},

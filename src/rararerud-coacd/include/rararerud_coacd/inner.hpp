@@ -4,10 +4,10 @@
 // library's layout without degenerate triangles, decomposed under the
 // library lock, and the parts are copied out.
 
-#include "rararerud_coacd/config.hpp"
+#include "rararerud_coacd/native.hpp"
 #include "rararerud_coacd/error.hpp"
 
-#include <common_compiler/mesh/mesh_data.hpp>
+#include <tarquen_scene_descriptor/assets/mesh_data.hpp>
 
 #include <array>
 #include <chrono>
@@ -36,6 +36,6 @@ struct DecomposeResult {
 };
 
 /// Throws `CoACDError`.
-DecomposeResult decompose_convex(const common_compiler::MeshData& mesh, const CoACDConfig& config);
+DecomposeResult decompose_convex(const tarquen_scene_descriptor::assets::MeshData& mesh, const CoACDConfig& config);
 
 }  // namespace rararerud_coacd

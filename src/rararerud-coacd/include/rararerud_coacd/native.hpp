@@ -4,10 +4,10 @@
 // the mesh view are checked first, then one thread at a time sets the log
 // level, runs the library and checks what it returned.
 
-#include "rararerud_coacd/config.hpp"
 #include "rararerud_coacd/error.hpp"
 
 #include <coacd_sys/shims.hpp>
+#include <tarquen_scene_descriptor/coacd.hpp>
 
 #include <atomic>
 #include <cstdint>
@@ -15,6 +15,10 @@
 #include <span>
 
 namespace rararerud_coacd {
+
+using tarquen_scene_descriptor::coacd::CoACDApxMode;
+using tarquen_scene_descriptor::coacd::CoACDConfig;
+using tarquen_scene_descriptor::coacd::CoACDPreprocessMode;
 
 /// Held while a thread is inside the library. An exception leaving the
 /// library call unlocks it like any other exit, so no failure blocks or

@@ -24,7 +24,7 @@ CoACDConfig bake_config(double threshold, std::int32_t max_convex_hull) {
     };
 }
 
-std::variant<DecomposeResult, std::string> decompose_mesh_data(const common_compiler::MeshData& mesh,
+std::variant<DecomposeResult, std::string> decompose_mesh_data(const tarquen_scene_descriptor::assets::MeshData& mesh,
                                                                 const CoACDConfig& config) {
     try {
         DecomposeResult result = decompose_convex(mesh, config);

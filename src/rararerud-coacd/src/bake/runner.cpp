@@ -19,7 +19,7 @@ namespace rararerud_coacd::bake {
 
 namespace {
 
-using common_compiler::MeshData;
+using tarquen_scene_descriptor::assets::MeshData;
 
 std::optional<std::string> mesh_extension(const std::filesystem::path& path) {
     if (!path.has_extension()) return std::nullopt;

@@ -20,11 +20,11 @@ private:
 /// with extent on at least one axis.
 struct ConvexHullData {
     std::vector<Eigen::Vector3f> vertices;
-    std::vector<common_compiler::Triangle> triangles;
+    std::vector<toolkit::Triangle> triangles;
     phys_geom::aabb3::Aabb3 bound;
 
     /// Throws `ConvexHullDataError`.
-    static ConvexHullData make(std::vector<Eigen::Vector3f> vertices, std::vector<common_compiler::Triangle> triangles);
+    static ConvexHullData make(std::vector<Eigen::Vector3f> vertices, std::vector<toolkit::Triangle> triangles);
 };
 
 }  // namespace rararerud_mesh_cooking::convex

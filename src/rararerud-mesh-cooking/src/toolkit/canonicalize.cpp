@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::string_view kTarget = "rararerud_mesh_cooking::toolkit::canonicalize";
 namespace vf = vorrik_utils::format;
-using common_compiler::MeshData;
+using tarquen_scene_descriptor::assets::MeshData;
 
 // The attribute words of one vertex, in key order.
 struct VertexKey {

@@ -35,7 +35,7 @@ std::size_t target_index_count(std::size_t index_count) {
 
 }  // namespace
 
-common_compiler::MeshData simplify(const common_compiler::MeshData& mesh) {
+tarquen_scene_descriptor::assets::MeshData simplify(const tarquen_scene_descriptor::assets::MeshData& mesh) {
     std::vector<InterleavedVertex> vertices(mesh.vertices.size(), InterleavedVertex{});
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         InterleavedVertex& v = vertices[i];
@@ -47,7 +47,7 @@ common_compiler::MeshData simplify(const common_compiler::MeshData& mesh) {
     if (!mesh.triangles) vorrik_utils::panic("canonical mesh simplification requires explicit triangles");
     std::vector<unsigned int> indices;
     indices.reserve(mesh.triangles->size() * 3);
-    for (const common_compiler::Triangle& t : *mesh.triangles) indices.insert(indices.end(), t.begin(), t.end());
+    for (const tarquen_scene_descriptor::assets::Triangle& t : *mesh.triangles) indices.insert(indices.end(), t.begin(), t.end());
 
     const float* positions = vertices.empty() ? nullptr : vertices.front().position;
     std::vector<unsigned int> simplified(indices.size());
@@ -61,7 +61,7 @@ common_compiler::MeshData simplify(const common_compiler::MeshData& mesh) {
     fetched.resize(meshopt_optimizeVertexFetch(fetched.data(), simplified.data(), simplified.size(), vertices.data(),
                                                vertices.size(), sizeof(InterleavedVertex)));
 
-    common_compiler::MeshData out;
+    tarquen_scene_descriptor::assets::MeshData out;
     out.name = fmt::format("{}:{}", "simplified", mesh.name);
     if (mesh.texcoord) out.texcoord.emplace();
     if (mesh.normal) out.normal.emplace();

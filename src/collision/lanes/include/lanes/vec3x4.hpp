@@ -7,6 +7,8 @@
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
+#include <limits>
+
 namespace lanes {
 
 struct Vec3x4 {
@@ -39,6 +41,14 @@ inline F32x4 length(const Vec3x4& a) { return sqrt(dot(a, a)); }
 inline Vec3x4 select(Mask4 mask, const Vec3x4& if_true, const Vec3x4& if_false) {
     return {select(mask, if_true.x, if_false.x), select(mask, if_true.y, if_false.y),
             select(mask, if_true.z, if_false.z)};
+}
+
+/// `v` scaled by 1 / sqrt(|v|²) where that factor is finite and |v|² > 0, else `fallback`.
+inline Vec3x4 normalize_or(const Vec3x4& v, const Vec3x4& fallback) {
+    const F32x4 squared = length_squared(v);
+    const F32x4 k = F32x4::splat(1.0f) / sqrt(squared);
+    const Mask4 usable = (abs(k) < F32x4::splat(std::numeric_limits<float>::infinity())) & (squared > F32x4());
+    return select(usable, v * k, fallback);
 }
 
 /// A 3x3 matrix by its columns; for a rotation the columns are the local axes in world axes.
@@ -81,6 +91,21 @@ struct Quat3x4 {
             {two * (xz + wy), two * (yz - wx), one - two * (xx + yy)},
         };
     }
+    Quat3x4 conjugate() const { return {-x, -y, -z, w}; }
+
+    /// `v` rotated: t = 2(u × v), v + w·t + u × t with u the vector part.
+    Vec3x4 rotate(const Vec3x4& v) const {
+        const Vec3x4 u{x, y, z};
+        const Vec3x4 t = cross(u, v) * F32x4::splat(2.0f);
+        return v + t * w + cross(u, t);
+    }
+
+    /// The Hamilton product: `a` after `b`.
+    friend Quat3x4 operator*(const Quat3x4& a, const Quat3x4& b) {
+        return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+                a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    }
+
     /// The local +Y axis in world axes (the matrix's second column).
     Vec3x4 axis_y() const {
         const F32x4 one = F32x4::splat(1.0f);

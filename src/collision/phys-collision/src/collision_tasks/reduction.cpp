@@ -14,11 +14,6 @@ constexpr float LOWEST = std::numeric_limits<float>::lowest();
 
 float projection(const Eigen::Vector3f& p) { return 0.8991f * p.x() + 0.4103f * p.y() + 0.1526f * p.z(); }
 
-struct Scored {
-    std::size_t index;
-    float score;
-};
-
 }  // namespace
 
 BatchesReductionContext::BatchesReductionContext()
@@ -44,7 +39,9 @@ ConcaveReduction& BatchesReductionContext::reduction(PairKey key) {
 void BatchesReductionContext::set_to_concave_reduction(PairKey key) {
     PairKeyEntry& pair = entry(key);
     pair.routing = Routing::Concave;
-    pair.reduction = reductions_.insert(ConcaveReduction{});
+    if (buffers_in_use_ == buffers_.size()) buffers_.emplace_back();
+    buffers_[buffers_in_use_].clear();
+    pair.reduction = reductions_.insert(ConcaveReduction{0, 0, buffers_in_use_++});
 }
 
 void BatchesReductionContext::set_reduction_pair_count(PairKey key, std::uint64_t count) {
@@ -59,25 +56,32 @@ void BatchesReductionContext::on_pair_complete(PairKey key, const ConvexContactM
         return;
     }
     ConcaveReduction& gathered = reduction(pair.reduction);
+    ContactBuffer& contacts = buffers_[gathered.buffer];
     ++gathered.completed;
     for (std::size_t i = 0; i < manifold.count; ++i) {
         const ContactPoint& c = manifold.contacts[i];
-        gathered.contacts.push_back(ConcaveContact{manifold.offset, manifold.normal, c.offset, c.depth, c.feature_id});
+        contacts.push_back(ConcaveContact{manifold.offset, manifold.normal, c.offset, c.depth, c.feature_id});
     }
     if (gathered.completed != gathered.expected) return;
-    const ConcaveManifold result = reduce_concave_contacts({gathered.contacts.begin(), gathered.contacts.end()});
+    const ConcaveManifold result = reduce_concave_contacts({contacts.begin(), contacts.end()}, scratch_);
     if (result.count > 0) callback.on_pair_complete(pair.user_value, std::cref(result));
     gathered.expected = 0;
     gathered.completed = 0;
-    gathered.contacts.clear();
+    contacts.clear();
 }
 
 void BatchesReductionContext::reset() {
     pairs_.reset();
     reductions_.reset();
+    buffers_in_use_ = 0;
 }
 
 ConcaveManifold reduce_concave_contacts(std::span<const ConcaveContact> contacts) {
+    ScoredContacts scratch;
+    return reduce_concave_contacts(contacts, scratch);
+}
+
+ConcaveManifold reduce_concave_contacts(std::span<const ConcaveContact> contacts, ScoredContacts& candidates) {
     ConcaveManifold result;
     if (contacts.empty()) return result;
 
@@ -92,7 +96,7 @@ ConcaveManifold reduce_concave_contacts(std::span<const ConcaveContact> contacts
     for (const ConcaveContact& c : contacts) d2 = std::fmax(d2, (c.point - anchor).squaredNorm());
     const float extent = std::sqrt(d2);
 
-    vorrik_utils::SmallVector<Scored, 16> candidates;
+    candidates.clear();
     for (std::size_t j = 0; j < contacts.size(); ++j) {
         const ConcaveContact& c = contacts[j];
         const float score = c.depth > 0.0f ? c.depth + (projection(c.point) - m) * 0.001f * extent : c.depth;
@@ -115,11 +119,13 @@ ConcaveManifold reduce_concave_contacts(std::span<const ConcaveContact> contacts
         const float k = 400.0f / extent;
         while (result.count < ConcaveManifold::MAX_CONTACTS && !candidates.empty()) {
             const ConcaveContact& last = result.contacts[result.count - 1];
-            candidates.retain([&](Scored& candidate) {
+            candidates.retain([&](ScoredContact& candidate) {
                 const ConcaveContact& c = contacts[candidate.index];
                 const float a = ((last.point - c.point).squaredNorm() - 1e-6f * d2) / d2;
                 const float b = (last.normal.dot(c.normal) - 0.99999f) * -1.00001f;
-                const float v = std::fmin(std::fmax(a, b), a * b);
+                // A contact that shares the last one's normal still counts when it lies
+                // apart from it: flat ground gives every contact the same normal.
+                const float v = b > 0.0f ? std::fmin(std::fmax(a, b), a * b) : a;
                 const float w = v < 0.0f ? 0.0f : (c.depth * k + 1.0f) * v;
                 if (!(w > 1e-6f)) return false;
                 candidate.score = std::fmin(candidate.score, w);

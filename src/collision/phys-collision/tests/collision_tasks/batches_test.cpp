@@ -1,7 +1,5 @@
 #include "support.hpp"
 
-#include "vorrik_log/log.hpp"
-#include "vorrik_log/runtime.hpp"
 #include "vorrik_utils/error.hpp"
 
 #include <gtest/gtest.h>
@@ -110,25 +108,9 @@ TEST(Batches, AfterClearAKeyOfThePreviousStepIsRejected) {
     EXPECT_EQ(new_key >> 32, (old_key >> 32) + 1);
 }
 
-// Collects every warning of the process's logging front end.
-class Warnings : public vorrik_log::sink::LogSink {
-public:
-    void on_record(const vorrik_log::sink::LogRecord& record) override {
-        if (record.target == "phys_collision::narrow_phase") messages.push_back(record.message);
-    }
-    std::vector<std::string> messages;
-};
-
-std::shared_ptr<Warnings> listen(std::optional<vorrik_log::sink::SinkGuard>& guard) {
-    const auto outcome = vorrik_log::runtime::initialize(vorrik_log::Level::warn);
-    auto warnings = std::make_shared<Warnings>();
-    if (auto* controller = vorrik_log::runtime::controller()) guard.emplace(controller->register_sink(warnings));
-    return warnings;
-}
-
 TEST(Batches, TwoInfinitePlanesAreSkippedWithOneWarningAndTheStepGoesOn) {
     std::optional<vorrik_log::sink::SinkGuard> guard;
-    const auto warnings = listen(guard);
+    const auto warnings = listen(guard, "phys_collision::narrow_phase");
     for (int step = 0; step < 2; ++step) {
         Batches batches;
         Recorder recorder;
@@ -142,28 +124,9 @@ TEST(Batches, TwoInfinitePlanesAreSkippedWithOneWarningAndTheStepGoesOn) {
     EXPECT_EQ(warnings->messages[0], "1 plane-plane pairs skipped: no contact test is defined for two infinite planes");
 }
 
-TEST(Batches, PairsWhoseTesterIsNotBuiltAreSkippedWithOneWarningPerKindPair) {
-    std::optional<vorrik_log::sink::SinkGuard> guard;
-    const auto warnings = listen(guard);
-    for (int step = 0; step < 2; ++step) {
-        Batches batches;
-        Recorder recorder;
-        const shape::Cuboid box{Eigen::Vector3f::Ones()};
-        batches.push(0, pair(box, box, Eigen::Vector3f::Zero()), empty_container, 0.0f);
-        batches.push(1, pair(box, box, Eigen::Vector3f::Zero()), empty_container, 0.0f);
-        batches.push(3, pair(box, shape::InfinitePlane{}, Eigen::Vector3f::Zero()), empty_container, 0.0f);
-        batches.execute(empty_container, recorder);
-        ASSERT_EQ(recorder.convex.size(), 1u);
-        EXPECT_EQ(recorder.convex[0].user_value, 3u);
-    }
-    EXPECT_EQ(warnings->messages, (std::vector<std::string>{
-                                      "2 cuboid-cuboid pairs skipped: its contact test is not built yet",
-                                  }));
-}
-
 TEST(Batches, UnsupportedSdfPartnersAreSkippedWithOneWarningNamingBothKinds) {
     std::optional<vorrik_log::sink::SinkGuard> guard;
-    const auto warnings = listen(guard);
+    const auto warnings = listen(guard, "phys_collision::narrow_phase");
     Batches batches;
     for (int step = 0; step < 2; ++step) {
         batches.push(0, pair(shape::Sdf{5}, shape::ConvexHull{3}), empty_container, 0.0f);

@@ -44,13 +44,15 @@ TEST(ReductionContext, AConcavePairReportsOnceWhenItsLastSubPairCompletes) {
                              recorder);
     ASSERT_EQ(recorder.concave.size(), 1u);
     EXPECT_EQ(recorder.concave[0].first, 9u);
-    // The deepest first; the second contact of the tilted sub-pair shares the
-    // first's normal and is dropped, the first sub-pair's contact is kept.
+    // The deepest first, then the deeper of the others; the second contact of
+    // the tilted sub-pair shares the first's normal but lies apart from it, so
+    // it stays too.
     const ConcaveManifold& reduced = recorder.concave[0].second;
-    ASSERT_EQ(reduced.count, 2u);
+    ASSERT_EQ(reduced.count, 3u);
     EXPECT_EQ(reduced.contacts[0].feature_id, 1u);
     EXPECT_EQ(reduced.contacts[1].feature_id, 0u);
     EXPECT_EQ(reduced.contacts[1].normal, Eigen::Vector3f::UnitY());
+    EXPECT_EQ(reduced.contacts[2].feature_id, 2u);
 
     // The reduction starts empty again for the next round.
     context.set_reduction_pair_count(key, 1);
@@ -100,6 +102,14 @@ TEST(ConcaveReduction, ManyContactsReduceToTheFourCornersStartingWithTheDeepest)
     ASSERT_EQ(reduced.count, 4u);
     EXPECT_EQ(reduced.contacts[0].point, Eigen::Vector3f(1, 0, 1));
     for (std::size_t i = 1; i < 4; ++i) EXPECT_NE(reduced.contacts[i].point, Eigen::Vector3f(1, 0, 1));
+}
+
+TEST(ConcaveReduction, FlatGroundKeepsTheCornersOfOneNormal) {
+    std::vector<ConcaveContact> contacts;
+    for (const auto& [x, z] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}}) {
+        contacts.push_back(at(Eigen::Vector3f(x, 0, z), 0.1f));
+    }
+    EXPECT_EQ(reduce_concave_contacts(contacts).count, 4u);
 }
 
 TEST(ConcaveReduction, NoContactsOrOnlyNanDepthsGiveNothing) {

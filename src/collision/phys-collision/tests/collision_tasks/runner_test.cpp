@@ -57,7 +57,8 @@ std::vector<const Case*> cases_named(std::string_view prefix) {
 
 TEST(BatchRunner, GroupsOfOneTwoThreeAndFiveReportEveryRecordInOrderAndNothingElse) {
     for (std::string_view family :
-         {"sphere-cuboid", "cuboid-plane", "cylinder-plane", "capsule-plane", "sphere-sphere"}) {
+         {"sphere-cuboid", "cuboid-plane", "cylinder-plane", "capsule-plane", "sphere-sphere", "capsule-capsule",
+          "capsule-cuboid", "cuboid-cuboid", "cuboid-cylinder", "cylinder-cylinder", "capsule-cylinder"}) {
         const auto cases = cases_named(family);
         for (std::size_t n : {1u, 2u, 3u, 5u}) {
             SCOPED_TRACE(std::string(family) + " x" + std::to_string(n));
@@ -86,7 +87,8 @@ TEST(BatchRunner, GroupsOfOneTwoThreeAndFiveReportEveryRecordInOrderAndNothingEl
 
 TEST(BatchRunner, ANanPoseInOneLaneLeavesTheOtherLanesUnchanged) {
     for (std::string_view family :
-         {"sphere-cuboid", "cuboid-plane", "cylinder-plane", "ellipsoid-plane", "sphere-cylinder"}) {
+         {"sphere-cuboid", "cuboid-plane", "cylinder-plane", "ellipsoid-plane", "sphere-cylinder", "capsule-capsule",
+          "capsule-cuboid", "cuboid-cuboid", "cuboid-cylinder", "cylinder-cylinder", "capsule-cylinder"}) {
         SCOPED_TRACE(family);
         const auto cases = cases_named(family);
         std::vector<PairInput> inputs;

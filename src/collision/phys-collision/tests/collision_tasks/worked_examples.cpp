@@ -12,21 +12,6 @@ namespace {
 using Eigen::Quaternionf;
 using Eigen::Vector3f;
 
-const Quaternionf identity = Quaternionf::Identity();
-
-Shape sphere(float r) { return shape::Sphere{r}; }
-Shape capsule(float h, float r) { return shape::Capsule{h, r}; }
-Shape cylinder(float h, float r) { return shape::Cylinder{h, r}; }
-Shape cuboid(float x, float y, float z) { return shape::Cuboid{Vector3f(x, y, z)}; }
-Shape ellipsoid(float a, float b, float c) { return shape::Ellipsoid{Vector3f(a, b, c)}; }
-Shape plane() { return shape::InfinitePlane{0.0f}; }
-
-PairInput pair(Shape a, Shape b, Vector3f offset, Quaternionf qa = identity, Quaternionf qb = identity) {
-    return {std::move(a), std::move(b), offset, qa, qb};
-}
-
-ContactPoint contact(Vector3f offset, float depth, std::uint32_t id = 0) { return {offset, depth, id}; }
-
 std::vector<Case> sphere_cases() {
     return {
         {"sphere-sphere coincident centres",
@@ -277,6 +262,9 @@ const std::vector<Case>& worked_examples() {
     static const std::vector<Case> cases = [] {
         std::vector<Case> all;
         for (auto family : {sphere_cases, ellipsoid_cases, capsule_cases, cylinder_cases, cuboid_cases}) {
+            for (auto& c : family()) all.push_back(std::move(c));
+        }
+        for (auto family : {primitive_pair_cases}) {
             for (auto& c : family()) all.push_back(std::move(c));
         }
         return all;

@@ -5,9 +5,7 @@
 namespace phys_collision::testing {
 namespace {
 
-constexpr float tolerance = 1e-5f;
-
-void expect_near(const Eigen::Vector3f& got, const Eigen::Vector3f& expected, const std::string& what) {
+void expect_near(const Eigen::Vector3f& got, const Eigen::Vector3f& expected, float tolerance, const std::string& what) {
     EXPECT_LT((got - expected).norm(), tolerance)
         << what << ": got " << got.transpose() << ", expected " << expected.transpose();
 }
@@ -18,11 +16,11 @@ TEST(WorkedExamples, EachTesterGivesTheDerivedManifold) {
         const ConvexContactManifold got = run_one(c.input, c.margin);
         ASSERT_EQ(got.count, c.contacts.size());
         if (got.count == 0) continue;
-        expect_near(got.normal, c.normal, "normal");
-        expect_near(got.offset, c.input.offset, "offset of B");
+        expect_near(got.normal, c.normal, c.tolerance, "normal");
+        expect_near(got.offset, c.input.offset, c.tolerance, "offset of B");
         for (std::size_t i = 0; i < got.count; ++i) {
-            expect_near(got.contacts[i].offset, c.contacts[i].offset, "contact " + std::to_string(i));
-            EXPECT_NEAR(got.contacts[i].depth, c.contacts[i].depth, tolerance) << "contact " << i;
+            expect_near(got.contacts[i].offset, c.contacts[i].offset, c.tolerance, "contact " + std::to_string(i));
+            EXPECT_NEAR(got.contacts[i].depth, c.contacts[i].depth, c.tolerance) << "contact " << i;
             EXPECT_EQ(got.contacts[i].feature_id, c.contacts[i].feature_id) << "contact " << i;
         }
     }
@@ -37,7 +35,7 @@ TEST(WorkedExamples, MatchingPointOnTheSecondShapeLiesDepthAlongTheNormal) {
         const ConvexContactManifold got = run_one(c.input, c.margin);
         for (std::size_t i = 0; i < got.count; ++i) {
             const Eigen::Vector3f on_b = got.contacts[i].offset + got.normal * got.contacts[i].depth;
-            EXPECT_NEAR((on_b - c.input.offset).norm(), b->radius, tolerance) << c.name;
+            EXPECT_NEAR((on_b - c.input.offset).norm(), b->radius, c.tolerance) << c.name;
         }
     }
 }

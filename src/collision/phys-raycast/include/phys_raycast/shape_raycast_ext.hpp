@@ -6,34 +6,23 @@
 #include "phys_raycast/ray.hpp"
 
 #include "rararerud_core/model/collider.hpp"
-#include "vorrik_utils/error.hpp"
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace phys_raycast::shape_raycast_ext {
-
-/// A collider kind whose ray test this build cannot run yet: convex hulls and
-/// height fields answer through runtime shape sets the model does not offer.
-class RaycastShapeError : public vorrik_utils::Error {
-public:
-    /// `kind` as "convex hull" or "height field".
-    explicit RaycastShapeError(const std::string& kind);
-};
 
 /// The nearest hit of a world `ray` on the collider of `shape` placed at
 /// (`rotation`, `translation`) in world space, normal in world space.
 /// Cylinders, capsules and planes run along the scene's `up_axis` of the
 /// collider frame. The plane always takes rays from below; every other shape
-/// honours `skip_inside`. An SDF collider reads `complex_shapes`; an SDF index
-/// without a runtime shape is a miss. Sizes that are not positive, or a
-/// hull, SDF or height field without `complex_shapes`, break an invariant of
-/// the compiled model (`Panic`); hulls and height fields otherwise raise
-/// `RaycastShapeError`.
+/// honours `skip_inside`. Hull, SDF and height-field colliders read
+/// `complex_shapes`; an index without a runtime shape is a miss. Sizes that
+/// are not positive, or a hull, SDF or height field without `complex_shapes`,
+/// break an invariant of the compiled model (`Panic`).
 std::optional<RayHit> ray_cast(const rararerud_core::model::collider::Shape& shape, const ComplexShapes* complex_shapes,
                                const Eigen::Quaternionf& rotation, const Eigen::Vector3f& translation,
                                std::uint64_t up_axis, const Ray& ray, float max_distance, bool skip_inside);

@@ -1,11 +1,15 @@
 #pragma once
 
 // Mesh files (STL, OBJ, COLLADA, glTF/GLB) read into named meshes with the
-// materials and textures they declare.
+// materials and textures they declare. Texture coordinates have their origin
+// at the top left of the image; every mesh read has its triangle list.
 
 #include "common_compiler/error.hpp"
 #include "common_compiler/file_source.hpp"
-#include "common_compiler/mesh/mesh_data.hpp"
+
+#include <tarquen_scene_descriptor/assets/mesh_data.hpp>
+#include <tarquen_scene_descriptor/visual/material.hpp>
+#include <tarquen_scene_descriptor/visual/texture.hpp>
 
 #include <filesystem>
 #include <map>
@@ -18,16 +22,19 @@
 
 namespace common_compiler {
 
+namespace assets = tarquen_scene_descriptor::assets;
+namespace visual = tarquen_scene_descriptor::visual;
+
 struct InFileMesh {
-    MeshData mesh;
+    assets::MeshData mesh;
     /// Key into the set's `materials`.
     std::optional<std::string> material;
 };
 
 struct RenderMeshBundle {
-    MeshData mesh;
-    std::optional<Material> material;
-    std::optional<Texture> texture;
+    assets::MeshData mesh;
+    std::optional<visual::Material> material;
+    std::optional<visual::Texture> texture;
 };
 
 struct InFileMeshSet {
@@ -35,11 +42,11 @@ struct InFileMeshSet {
     std::string file;
     /// Unique names in file order.
     std::vector<std::pair<std::string, InFileMesh>> meshes;
-    std::map<std::string, Material> materials;
-    std::map<std::string, Texture> textures;
+    std::map<std::string, visual::Material> materials;
+    std::map<std::string, visual::Texture> textures;
 
     /// One mesh under its own name, without material.
-    static InFileMeshSet from_raw_mesh(MeshData mesh);
+    static InFileMeshSet from_raw_mesh(assets::MeshData mesh);
     const InFileMesh* find(const std::string& name) const;
     /// Each mesh with its material and texture resolved; throws `LoadError`.
     std::vector<std::pair<std::string, RenderMeshBundle>> into_render_meshes() &&;
@@ -52,8 +59,8 @@ public:
 };
 
 /// ASCII or binary STL, unshared: three vertices per face, named "0".
-MeshData read_stl_buf(std::span<const std::uint8_t> bytes);
-MeshData read_stl_file(const std::filesystem::path& path);
+assets::MeshData read_stl_buf(std::span<const std::uint8_t> bytes);
+assets::MeshData read_stl_file(const std::filesystem::path& path);
 
 /// One model of the OBJ reader, re-indexed to one index per vertex.
 struct ObjModel {
@@ -65,7 +72,7 @@ struct ObjModel {
 };
 
 /// Flips v to the top-left origin.
-MeshData obj_model_to_mesh(ObjModel model, std::string name);
+assets::MeshData obj_model_to_mesh(ObjModel model, std::string name);
 
 /// A name not yet in `used` that avoids every explicit name: the candidate
 /// itself, or "{kind}_{index}", suffixed "_{k}" (k from `index`) when taken.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "rararerud_coacd/config.hpp"
 #include "rararerud_coacd/inner.hpp"
 
 #include <string>
@@ -13,7 +12,7 @@ CoACDConfig bake_config(double threshold, std::int32_t max_convex_hull);
 
 /// The parts, or "CoACD decomposition failed: {}" / "CoACD produced no
 /// convex parts".
-std::variant<DecomposeResult, std::string> decompose_mesh_data(const common_compiler::MeshData& mesh,
+std::variant<DecomposeResult, std::string> decompose_mesh_data(const tarquen_scene_descriptor::assets::MeshData& mesh,
                                                                 const CoACDConfig& config);
 
 }  // namespace rararerud_coacd::bake

@@ -2,6 +2,7 @@
 
 #include "rararerud_core/anyset.hpp"
 #include "rararerud_core/data/any_data.hpp"
+#include "tarquen_scene_descriptor/physics.hpp"
 
 #include "vorrik_utils/error.hpp"
 
@@ -29,6 +30,8 @@ struct Options {
     std::uint8_t solver_type = 0;
     /// Sliding, torsional and rolling friction replacing every contact's.
     std::optional<Eigen::Vector3f> override_friction;
+    /// Force model replacing every contact's.
+    std::optional<tarquen_scene_descriptor::physics::ForceOverride> override_contact_force;
     bool disable_constraints = false;
     bool disable_frictionloss = false;
     bool disable_limit = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <common_compiler/mesh/mesh_data.hpp>
+#include <tarquen_scene_descriptor/assets/mesh_data.hpp>
 #include <phys_geom/aabb3.hpp>
 
 #include <array>
@@ -9,7 +9,7 @@
 
 namespace rararerud_mesh_cooking::toolkit {
 
-using common_compiler::Triangle;
+using tarquen_scene_descriptor::assets::Triangle;
 
 /// A cleaned sub-mesh: welded vertices, no degenerate triangles, every vertex
 /// referenced, every present attribute list one entry per vertex.

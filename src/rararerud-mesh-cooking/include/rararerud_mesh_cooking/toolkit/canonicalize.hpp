@@ -60,7 +60,7 @@ private:
 };
 
 /// Throws `CanonicalizeError`.
-std::pair<CanonicalMesh, CanonicalizeStats> canonicalize_mesh(common_compiler::MeshData mesh);
+std::pair<CanonicalMesh, CanonicalizeStats> canonicalize_mesh(tarquen_scene_descriptor::assets::MeshData mesh);
 
 /// The attribute lists of the welded vertices.
 struct UniqueVertexLists {

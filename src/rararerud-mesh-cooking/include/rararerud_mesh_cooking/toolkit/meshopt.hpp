@@ -3,7 +3,7 @@
 // Lighter render meshes: about 15 % of the triangles, reordered for the
 // vertex cache, overdraw and vertex fetch.
 
-#include <common_compiler/mesh/mesh_data.hpp>
+#include <tarquen_scene_descriptor/assets/mesh_data.hpp>
 
 namespace rararerud_mesh_cooking::toolkit {
 
@@ -12,6 +12,6 @@ inline constexpr float kSimplifyTargetError = 0.001f;
 inline constexpr float kOverdrawThreshold = 1.0f;
 
 /// Named "simplified:{name}". The mesh must have triangles.
-common_compiler::MeshData simplify(const common_compiler::MeshData& mesh);
+tarquen_scene_descriptor::assets::MeshData simplify(const tarquen_scene_descriptor::assets::MeshData& mesh);
 
 }  // namespace rararerud_mesh_cooking::toolkit

@@ -5,17 +5,35 @@
 // canonical order (A, B) through its record type; a pair given the other way
 // round is stored swapped with its flip flag set.
 
+#include "phys_collision/collision_tasks/capsule_capsule_tester.hpp"
+#include "phys_collision/collision_tasks/capsule_cuboid_tester.hpp"
+#include "phys_collision/collision_tasks/capsule_convex_hull_tester.hpp"
+#include "phys_collision/collision_tasks/capsule_cylinder_tester.hpp"
 #include "phys_collision/collision_tasks/capsule_plane_tester.hpp"
+#include "phys_collision/collision_tasks/capsule_triangle_tester.hpp"
+#include "phys_collision/collision_tasks/convex_hull_infinite_plane_tester.hpp"
+#include "phys_collision/collision_tasks/convex_hull_pair_tester.hpp"
+#include "phys_collision/collision_tasks/cuboid_convex_hull_tester.hpp"
+#include "phys_collision/collision_tasks/cuboid_cuboid_tester.hpp"
+#include "phys_collision/collision_tasks/cuboid_cylinder_tester.hpp"
 #include "phys_collision/collision_tasks/cuboid_infinite_plane_tester.hpp"
+#include "phys_collision/collision_tasks/cuboid_triangle_tester.hpp"
+#include "phys_collision/collision_tasks/cylinder_convex_hull_tester.hpp"
+#include "phys_collision/collision_tasks/cylinder_cylinder_tester.hpp"
 #include "phys_collision/collision_tasks/cylinder_infinite_plane_tester.hpp"
 #include "phys_collision/collision_tasks/ellipsoid_plane_tester.hpp"
+#include "phys_collision/collision_tasks/ellipsoid_tester.hpp"
 #include "phys_collision/collision_tasks/pairs.hpp"
 #include "phys_collision/collision_tasks/sphere_capsule_tester.hpp"
+#include "phys_collision/collision_tasks/sphere_convex_hull_tester.hpp"
 #include "phys_collision/collision_tasks/sphere_cuboid_tester.hpp"
 #include "phys_collision/collision_tasks/sphere_cylinder_tester.hpp"
 #include "phys_collision/collision_tasks/sphere_plane_tester.hpp"
 #include "phys_collision/collision_tasks/sphere_sphere_tester.hpp"
+#include "phys_collision/collision_tasks/sphere_triangle_tester.hpp"
 #include "phys_collision/collision_tasks/tester.hpp"
+#include "phys_collision/collision_tasks/triangle_convex_hull_tester.hpp"
+#include "phys_collision/collision_tasks/triangle_cylinder_tester.hpp"
 
 #include <array>
 #include <cstddef>
@@ -90,40 +108,40 @@ template <> struct BatchSpec<BatchId::SphereCuboid> : Batch<SphereIncludingPair<
 template <> struct BatchSpec<BatchId::SphereCapsule> : Batch<SphereIncludingPair<shape::Capsule>, ShapeWideTester<SphereWide, CapsuleWide>, 1, "sphere-capsule"> {};
 template <> struct BatchSpec<BatchId::SphereInfinitePlane> : Batch<SphereIncludingPair<shape::InfinitePlane>, ShapeWideTester<SphereWide, InfinitePlaneWide>, 1, "sphere-plane"> {};
 template <> struct BatchSpec<BatchId::SphereCylinder> : Batch<SphereIncludingPair<shape::Cylinder>, ShapeWideTester<SphereWide, CylinderWide>, 1, "sphere-cylinder"> {};
-template <> struct BatchSpec<BatchId::CapsuleCuboid> : Batch<StandardPair<shape::Capsule, shape::Cuboid>, NotBuiltYet<"capsule_cuboid_tester">, 2, "capsule-cuboid"> {};
-template <> struct BatchSpec<BatchId::CapsuleCylinder> : Batch<StandardPair<shape::Capsule, shape::Cylinder>, NotBuiltYet<"capsule_cylinder_tester">, 2, "capsule-cylinder"> {};
-template <> struct BatchSpec<BatchId::CuboidCylinder> : Batch<StandardPair<shape::Cuboid, shape::Cylinder>, NotBuiltYet<"cuboid_cylinder_tester">, 4, "cuboid-cylinder"> {};
+template <> struct BatchSpec<BatchId::CapsuleCuboid> : Batch<StandardPair<shape::Capsule, shape::Cuboid>, ShapeWideTester<CapsuleWide, CuboidWide>, 2, "capsule-cuboid"> {};
+template <> struct BatchSpec<BatchId::CapsuleCylinder> : Batch<StandardPair<shape::Capsule, shape::Cylinder>, ShapeWideTester<CapsuleWide, CylinderWide>, 2, "capsule-cylinder"> {};
+template <> struct BatchSpec<BatchId::CuboidCylinder> : Batch<StandardPair<shape::Cuboid, shape::Cylinder>, ShapeWideTester<CuboidWide, CylinderWide>, 4, "cuboid-cylinder"> {};
 template <> struct BatchSpec<BatchId::CapsuleInfinitePlane> : Batch<StandardPair<shape::Capsule, shape::InfinitePlane>, ShapeWideTester<CapsuleWide, InfinitePlaneWide>, 2, "capsule-plane"> {};
 template <> struct BatchSpec<BatchId::CuboidInfinitePlane> : Batch<StandardPair<shape::Cuboid, shape::InfinitePlane>, ShapeWideTester<CuboidWide, InfinitePlaneWide>, 4, "cuboid-plane"> {};
 template <> struct BatchSpec<BatchId::CylinderInfinitePlane> : Batch<StandardPair<shape::Cylinder, shape::InfinitePlane>, ShapeWideTester<CylinderWide, InfinitePlaneWide>, 2, "cylinder-plane"> {};
-template <> struct BatchSpec<BatchId::ConvexHullInfinitePlane> : Batch<StandardPair<shape::ConvexHull, shape::InfinitePlane>, NotBuiltYet<"convex_hull_infinite_plane_tester">, 4, "hull-plane", true> {};
-template <> struct BatchSpec<BatchId::CylinderConvexHull> : Batch<StandardPair<shape::Cylinder, shape::ConvexHull>, NotBuiltYet<"cylinder_convex_hull_tester">, 4, "cylinder-hull", true> {};
-template <> struct BatchSpec<BatchId::CuboidCuboid> : Batch<FliplessPair<shape::Cuboid>, NotBuiltYet<"cuboid_cuboid_tester">, 4, "cuboid-cuboid"> {};
-template <> struct BatchSpec<BatchId::CapsuleCapsule> : Batch<FliplessPair<shape::Capsule>, NotBuiltYet<"capsule_capsule_tester">, 2, "capsule-capsule"> {};
-template <> struct BatchSpec<BatchId::CylinderCylinder> : Batch<FliplessPair<shape::Cylinder>, NotBuiltYet<"cylinder_cylinder_tester">, 4, "cylinder-cylinder", true> {};
-template <> struct BatchSpec<BatchId::ConvexHullConvexHull> : Batch<FliplessPair<shape::ConvexHull>, NotBuiltYet<"convex_hull_pair_tester">, 4, "hull-hull", true> {};
-template <> struct BatchSpec<BatchId::CapsuleConvexHull> : Batch<StandardPair<shape::Capsule, shape::ConvexHull>, NotBuiltYet<"capsule_convex_hull_tester">, 2, "capsule-hull"> {};
-template <> struct BatchSpec<BatchId::SphereConvexHull> : Batch<SphereIncludingPair<shape::ConvexHull>, NotBuiltYet<"sphere_convex_hull_tester">, 1, "sphere-hull"> {};
-template <> struct BatchSpec<BatchId::CuboidConvexHull> : Batch<StandardPair<shape::Cuboid, shape::ConvexHull>, NotBuiltYet<"cuboid_convex_hull_tester">, 4, "cuboid-hull", true> {};
-template <> struct BatchSpec<BatchId::SphereTriangle> : Batch<SphereIncludingPair<shape::Triangle>, NotBuiltYet<"sphere_triangle_tester">, 4, "sphere-triangle"> {};
-template <> struct BatchSpec<BatchId::CapsuleTriangle> : Batch<StandardPair<shape::Capsule, shape::Triangle>, NotBuiltYet<"capsule_triangle_tester">, 4, "capsule-triangle"> {};
-template <> struct BatchSpec<BatchId::CuboidTriangle> : Batch<StandardPair<shape::Cuboid, shape::Triangle>, NotBuiltYet<"cuboid_triangle_tester">, 4, "cuboid-triangle"> {};
-template <> struct BatchSpec<BatchId::TriangleCylinder> : Batch<StandardPair<shape::Triangle, shape::Cylinder>, NotBuiltYet<"triangle_cylinder_tester">, 4, "triangle-cylinder"> {};
-template <> struct BatchSpec<BatchId::TriangleConvexHull> : Batch<StandardPair<shape::Triangle, shape::ConvexHull>, NotBuiltYet<"triangle_convex_hull_tester">, 4, "triangle-hull"> {};
-template <> struct BatchSpec<BatchId::SphereHFieldTriangle> : Batch<SphereIncludingPair<shape::HFieldTriangle>, NotBuiltYet<"sphere_triangle_tester">, 4, "sphere-height-field-triangle"> {};
-template <> struct BatchSpec<BatchId::CapsuleHFieldTriangle> : Batch<StandardPair<shape::Capsule, shape::HFieldTriangle>, NotBuiltYet<"capsule_triangle_tester">, 4, "capsule-height-field-triangle"> {};
-template <> struct BatchSpec<BatchId::CuboidHFieldTriangle> : Batch<StandardPair<shape::Cuboid, shape::HFieldTriangle>, NotBuiltYet<"cuboid_triangle_tester">, 4, "cuboid-height-field-triangle"> {};
-template <> struct BatchSpec<BatchId::HFieldTriangleCylinder> : Batch<StandardPair<shape::HFieldTriangle, shape::Cylinder>, NotBuiltYet<"triangle_cylinder_tester">, 4, "height-field-triangle-cylinder"> {};
-template <> struct BatchSpec<BatchId::HFieldTriangleConvexHull> : Batch<StandardPair<shape::HFieldTriangle, shape::ConvexHull>, NotBuiltYet<"triangle_convex_hull_tester">, 4, "height-field-triangle-hull"> {};
-template <> struct BatchSpec<BatchId::SphereEllipsoid> : Batch<SphereIncludingPair<shape::Ellipsoid>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "sphere-ellipsoid"> {};
-template <> struct BatchSpec<BatchId::EllipsoidEllipsoid> : Batch<FliplessPair<shape::Ellipsoid>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-ellipsoid"> {};
-template <> struct BatchSpec<BatchId::EllipsoidCapsule> : Batch<StandardPair<shape::Ellipsoid, shape::Capsule>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-capsule"> {};
-template <> struct BatchSpec<BatchId::EllipsoidCuboid> : Batch<StandardPair<shape::Ellipsoid, shape::Cuboid>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-cuboid"> {};
-template <> struct BatchSpec<BatchId::EllipsoidCylinder> : Batch<StandardPair<shape::Ellipsoid, shape::Cylinder>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-cylinder"> {};
-template <> struct BatchSpec<BatchId::EllipsoidConvexHull> : Batch<StandardPair<shape::Ellipsoid, shape::ConvexHull>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-hull"> {};
+template <> struct BatchSpec<BatchId::ConvexHullInfinitePlane> : Batch<StandardPair<shape::ConvexHull, shape::InfinitePlane>, ShapeWideTester<ConvexHullWide, InfinitePlaneWide>, 4, "hull-plane", true> {};
+template <> struct BatchSpec<BatchId::CylinderConvexHull> : Batch<StandardPair<shape::Cylinder, shape::ConvexHull>, ShapeWideTester<CylinderWide, ConvexHullWide>, 4, "cylinder-hull", true> {};
+template <> struct BatchSpec<BatchId::CuboidCuboid> : Batch<FliplessPair<shape::Cuboid>, ShapeWideTester<CuboidWide, CuboidWide>, 4, "cuboid-cuboid"> {};
+template <> struct BatchSpec<BatchId::CapsuleCapsule> : Batch<FliplessPair<shape::Capsule>, ShapeWideTester<CapsuleWide, CapsuleWide>, 2, "capsule-capsule"> {};
+template <> struct BatchSpec<BatchId::CylinderCylinder> : Batch<FliplessPair<shape::Cylinder>, ShapeWideTester<CylinderWide, CylinderWide>, 4, "cylinder-cylinder", true> {};
+template <> struct BatchSpec<BatchId::ConvexHullConvexHull> : Batch<FliplessPair<shape::ConvexHull>, ShapeWideTester<ConvexHullWide, ConvexHullWide>, 4, "hull-hull", true> {};
+template <> struct BatchSpec<BatchId::CapsuleConvexHull> : Batch<StandardPair<shape::Capsule, shape::ConvexHull>, ShapeWideTester<CapsuleWide, ConvexHullWide>, 2, "capsule-hull"> {};
+template <> struct BatchSpec<BatchId::SphereConvexHull> : Batch<SphereIncludingPair<shape::ConvexHull>, ShapeWideTester<SphereWide, ConvexHullWide>, 1, "sphere-hull"> {};
+template <> struct BatchSpec<BatchId::CuboidConvexHull> : Batch<StandardPair<shape::Cuboid, shape::ConvexHull>, ShapeWideTester<CuboidWide, ConvexHullWide>, 4, "cuboid-hull", true> {};
+template <> struct BatchSpec<BatchId::SphereTriangle> : Batch<SphereIncludingPair<shape::Triangle>, ShapeWideTester<SphereWide, TriangleWide>, 1, "sphere-triangle"> {};
+template <> struct BatchSpec<BatchId::CapsuleTriangle> : Batch<StandardPair<shape::Capsule, shape::Triangle>, ShapeWideTester<CapsuleWide, TriangleWide>, 2, "capsule-triangle"> {};
+template <> struct BatchSpec<BatchId::CuboidTriangle> : Batch<StandardPair<shape::Cuboid, shape::Triangle>, ShapeWideTester<CuboidWide, TriangleWide>, 4, "cuboid-triangle"> {};
+template <> struct BatchSpec<BatchId::TriangleCylinder> : Batch<StandardPair<shape::Triangle, shape::Cylinder>, ShapeWideTester<TriangleWide, CylinderWide>, 4, "triangle-cylinder", true> {};
+template <> struct BatchSpec<BatchId::TriangleConvexHull> : Batch<StandardPair<shape::Triangle, shape::ConvexHull>, ShapeWideTester<TriangleWide, ConvexHullWide>, 4, "triangle-hull", true> {};
+template <> struct BatchSpec<BatchId::SphereHFieldTriangle> : Batch<SphereIncludingPair<shape::HFieldTriangle>, ShapeWideTester<SphereWide, HFieldTriangleWide>, 1, "sphere-height-field-triangle"> {};
+template <> struct BatchSpec<BatchId::CapsuleHFieldTriangle> : Batch<StandardPair<shape::Capsule, shape::HFieldTriangle>, ShapeWideTester<CapsuleWide, HFieldTriangleWide>, 2, "capsule-height-field-triangle"> {};
+template <> struct BatchSpec<BatchId::CuboidHFieldTriangle> : Batch<StandardPair<shape::Cuboid, shape::HFieldTriangle>, ShapeWideTester<CuboidWide, HFieldTriangleWide>, 4, "cuboid-height-field-triangle"> {};
+template <> struct BatchSpec<BatchId::HFieldTriangleCylinder> : Batch<StandardPair<shape::HFieldTriangle, shape::Cylinder>, ShapeWideTester<HFieldTriangleWide, CylinderWide>, 4, "height-field-triangle-cylinder", true> {};
+template <> struct BatchSpec<BatchId::HFieldTriangleConvexHull> : Batch<StandardPair<shape::HFieldTriangle, shape::ConvexHull>, ShapeWideTester<HFieldTriangleWide, ConvexHullWide>, 4, "height-field-triangle-hull", true> {};
+template <> struct BatchSpec<BatchId::SphereEllipsoid> : Batch<SphereIncludingPair<shape::Ellipsoid>, ShapeWideTester<SphereWide, EllipsoidWide>, 1, "sphere-ellipsoid"> {};
+template <> struct BatchSpec<BatchId::EllipsoidEllipsoid> : Batch<FliplessPair<shape::Ellipsoid>, ShapeWideTester<EllipsoidWide, EllipsoidWide>, 1, "ellipsoid-ellipsoid"> {};
+template <> struct BatchSpec<BatchId::EllipsoidCapsule> : Batch<StandardPair<shape::Ellipsoid, shape::Capsule>, ShapeWideTester<EllipsoidWide, CapsuleWide>, 1, "ellipsoid-capsule"> {};
+template <> struct BatchSpec<BatchId::EllipsoidCuboid> : Batch<StandardPair<shape::Ellipsoid, shape::Cuboid>, ShapeWideTester<EllipsoidWide, CuboidWide>, 1, "ellipsoid-cuboid"> {};
+template <> struct BatchSpec<BatchId::EllipsoidCylinder> : Batch<StandardPair<shape::Ellipsoid, shape::Cylinder>, ShapeWideTester<EllipsoidWide, CylinderWide>, 1, "ellipsoid-cylinder"> {};
+template <> struct BatchSpec<BatchId::EllipsoidConvexHull> : Batch<StandardPair<shape::Ellipsoid, shape::ConvexHull>, ShapeWideTester<EllipsoidWide, ConvexHullWide>, 1, "ellipsoid-hull"> {};
 template <> struct BatchSpec<BatchId::EllipsoidInfinitePlane> : Batch<StandardPair<shape::Ellipsoid, shape::InfinitePlane>, ShapeWideTester<EllipsoidWide, InfinitePlaneWide>, 1, "ellipsoid-plane"> {};
-template <> struct BatchSpec<BatchId::EllipsoidTriangle> : Batch<StandardPair<shape::Ellipsoid, shape::Triangle>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-triangle"> {};
-template <> struct BatchSpec<BatchId::EllipsoidHFieldTriangle> : Batch<StandardPair<shape::Ellipsoid, shape::HFieldTriangle>, NotBuiltYet<"ellipsoid_tootbird_test">, 1, "ellipsoid-height-field-triangle"> {};
+template <> struct BatchSpec<BatchId::EllipsoidTriangle> : Batch<StandardPair<shape::Ellipsoid, shape::Triangle>, ShapeWideTester<EllipsoidWide, TriangleWide>, 1, "ellipsoid-triangle"> {};
+template <> struct BatchSpec<BatchId::EllipsoidHFieldTriangle> : Batch<StandardPair<shape::Ellipsoid, shape::HFieldTriangle>, ShapeWideTester<EllipsoidWide, HFieldTriangleWide>, 1, "ellipsoid-height-field-triangle"> {};
 // clang-format on
 
 /// The batch of each pair of shape kinds that `Batches::push` stores itself,

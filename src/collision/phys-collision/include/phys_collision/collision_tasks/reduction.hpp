@@ -17,6 +17,7 @@
 #include <functional>
 #include <span>
 #include <variant>
+#include <vector>
 
 namespace phys_collision::collision_tasks {
 
@@ -41,11 +42,23 @@ struct PairKeyEntry {
 struct ConcaveReduction {
     std::uint64_t expected = 0;
     std::uint64_t completed = 0;
-    vorrik_utils::SmallVector<ConcaveContact, 16> contacts;
+    /// Its gathered contacts: a buffer of the context's pool.
+    std::size_t buffer = 0;
 };
+
+/// A gathered contact's index with its running score.
+struct ScoredContact {
+    std::size_t index;
+    float score;
+};
+
+using ContactBuffer = vorrik_utils::SmallVector<ConcaveContact, 16>;
+using ScoredContacts = vorrik_utils::SmallVector<ScoredContact, 16>;
 
 /// Reduces gathered concave contacts to at most four.
 ConcaveManifold reduce_concave_contacts(std::span<const ConcaveContact> contacts);
+/// The same in the caller's `scratch`, which keeps its room between calls.
+ConcaveManifold reduce_concave_contacts(std::span<const ConcaveContact> contacts, ScoredContacts& scratch);
 
 class BatchesReductionContext {
 public:
@@ -73,6 +86,11 @@ private:
 
     vorrik_utils::Slab<PairKey, PairKeyEntry> pairs_;
     vorrik_utils::Slab<PairKey, ConcaveReduction> reductions_;
+    // Contact buffers outlive the reductions that use them, so that a
+    // warmed-up step gathers and reduces without allocating.
+    std::vector<ContactBuffer> buffers_;
+    std::size_t buffers_in_use_ = 0;
+    ScoredContacts scratch_;
 };
 
 }  // namespace phys_collision::collision_tasks

@@ -5,6 +5,8 @@
 
 #include "phys_geom/aabb3.hpp"
 
+#include "vorrik_utils/error.hpp"
+
 #include <Eigen/Core>
 
 #include <cstdint>
@@ -29,6 +31,13 @@ struct Ray {
     std::uint8_t solid = 0;
 };
 
+/// A query a stored kind cannot answer (a hull has no distance field). The
+/// caller gets it as an error to report, not as a broken invariant.
+class UnsupportedShapeQuery : public vorrik_utils::Error {
+public:
+    using vorrik_utils::Error::Error;
+};
+
 /// Every operation taking an id aborts with a `Panic` when the id does not
 /// resolve in the set.
 class ShapeSetTrait {
@@ -41,6 +50,7 @@ public:
     virtual std::pair<float, float> max_radius_and_max_angular_expansion(std::uint64_t id) const = 0;
     virtual std::optional<RayHit> raycast(std::uint64_t id, const Ray& ray) const = 0;
     /// True inside, false outside, nothing within `threshold` of the surface.
+    /// May throw `UnsupportedShapeQuery`, like `signed_distance_to_point`.
     virtual std::optional<bool> contains_point_with_threshold(std::uint64_t id, const Eigen::Vector3f& point,
                                                               float threshold) const = 0;
     /// Negative inside; none when the shape cannot tell (a failed query, or a

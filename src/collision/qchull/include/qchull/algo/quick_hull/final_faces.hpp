@@ -60,11 +60,12 @@ struct ConvexFinalFaces {
     /// discarded by merging.
     SmallVec<keys::FaceKey, 16> visible_faces;
 
-    /// Lookups that abort with "index not found" when the key does not resolve.
-    face::Face& face(keys::FaceKey key);
-    const face::Face& face(keys::FaceKey key) const;
-    face::HalfEdge& half_edge(keys::HalfEdgeKey key);
-    const face::HalfEdge& half_edge(keys::HalfEdgeKey key) const;
+    /// Lookups that abort with "index not found" when the key does not resolve;
+    /// inline, as the build spends much of its time in them.
+    face::Face& face(keys::FaceKey key) { return found(faces.get(key)); }
+    const face::Face& face(keys::FaceKey key) const { return found(faces.get(key)); }
+    face::HalfEdge& half_edge(keys::HalfEdgeKey key) { return found(half_edges.get(key)); }
+    const face::HalfEdge& half_edge(keys::HalfEdgeKey key) const { return found(half_edges.get(key)); }
 
     /// Inserts the face of the loop a -> b -> c; twins are left absent.
     TriangleKeys init_triangle_face(std::span<const Eigen::Vector3d> points, std::uint64_t a, std::uint64_t b,
@@ -100,6 +101,13 @@ struct ConvexFinalFaces {
                                      std::span<const Eigen::Vector3d> points);
 
 private:
+    template <class T>
+    static T& found(T* value) {
+        if (value == nullptr) [[unlikely]] not_found();
+        return *value;
+    }
+    [[noreturn]] static void not_found();
+
     struct HorizonFrame {
         keys::FaceKey face;
         keys::HalfEdgeKey start;

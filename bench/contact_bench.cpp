@@ -1,0 +1,132 @@
+// Steps with contacts: the demo's humanoid-like tree resting on the ground
+// (one world on one thread, and 1024 resting worlds on every core of the
+// shared pool), and a pile of 1000 mixed free primitives (spheres, capsules
+// and boxes) dropped onto a plane and settling, one world.
+
+#include "support/allocation_counter.hpp"
+
+#include "example_scenes/ground_contact.hpp"
+#include "example_scenes/start_pose.hpp"
+
+#include "rararerud_collision/builder.hpp"
+#include "rararerud_collision/low/data.hpp"
+#include "rararerud_core/data/kinematics.hpp"
+#include "rararerud_core/data/pipeline_data.hpp"
+#include "rararerud_core/sim/batch.hpp"
+#include "rararerud_core/sim/world.hpp"
+
+#include "vorrik_utils/mem/object.hpp"
+#include "vorrik_utils/thread_pool.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+namespace rc = rararerud_core;
+namespace rcol = rararerud_collision;
+using rc::data::kinematics::DofKinematics;
+
+constexpr std::size_t kBatch = 1024;
+// Worlds per task of a batch step, as in the step benchmark.
+constexpr std::size_t kGrain = 2;
+// Long enough for the tree to fall, land and come to rest.
+constexpr int kSettleSteps = 2000;
+
+const rc::model::Model& humanoid() {
+    static const rc::model::Model model =
+        example_scenes::humanoid_on_ground({.limits = true, .springs = true, .frictionloss = 0.5f});
+    return model;
+}
+
+/// One world of the tree after it came to rest on the ground.
+const rc::sim::World& resting_world() {
+    static const rc::sim::World world = [] {
+        rc::sim::World w(humanoid(), rcol::builder::contact_step_graph());
+        example_scenes::perturb_pose(humanoid(), w.state.components.get_mut<DofKinematics>(), 1);
+        for (int n = 0; n < kSettleSteps; ++n) w.step();
+        return w;
+    }();
+    return world;
+}
+
+std::size_t contacts(const rc::sim::World& world) {
+    return world.state.components.get<rcol::low::data::ContactData>().set.active_contacts.size();
+}
+
+void BM_RestingHumanoidSingle(benchmark::State& state) {
+    rc::sim::World world = resting_world();
+    auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), world.model());
+    const auto step = [&] { world.step(*scratch); };
+    for (int n = 0; n < 100; ++n) step();
+    bench::report_allocations(state, step);
+    for (auto _ : state) step();
+    state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["contacts"] = static_cast<double>(contacts(world));
+}
+
+void BM_RestingHumanoidBatch(benchmark::State& state) {
+    std::vector<rc::sim::World> worlds(kBatch, resting_world());
+    const auto batch_step = [&] { rc::sim::step_batch(worlds, kGrain); };
+    for (int n = 0; n < 50; ++n) batch_step();
+    state.counters["allocs_per_call"] = static_cast<double>(bench::count_allocations_on_every_thread(batch_step));
+    for (auto _ : state) batch_step();
+    state.counters["steps_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kBatch), benchmark::Counter::kIsRate);
+    state.counters["threads"] = static_cast<double>(vorrik_utils::thread_pool::native::thread_pool().num_threads());
+}
+
+/// 1000 free spheres, capsules and boxes on a 10 × 10 × 10 grid above a plane.
+rc::model::Model primitive_pile() {
+    using example_scenes::LowLinkDesc;
+    using Shape = rc::model::collider::Shape;
+    example_scenes::LowPhySceneBuilder builder(2);
+    example_scenes::ColliderSet colliders(builder);
+    colliders.add(0, Shape{Shape::InfinitePlane{}}, Eigen::Vector3f::Zero());
+    const float spacing = 0.3f;
+    for (int i = 0; i < 1000; ++i) {
+        const Eigen::Vector3f at(spacing * static_cast<float>(i % 10), spacing * static_cast<float>(i / 10 % 10),
+                                 0.2f + spacing * static_cast<float>(i / 100));
+        LowLinkDesc translation = example_scenes::joint_link(0, rc::model::joint::kTranslation, at,
+                                                             Eigen::Vector3f::UnitZ(), std::nullopt);
+        translation.armature = 0.0f;
+        const std::uint64_t base = builder.add_link(translation);
+        LowLinkDesc rotation = example_scenes::ball(base, Eigen::Vector3f::Zero(),
+                                                    example_scenes::segment(1.0f, Eigen::Vector3f::Zero(),
+                                                                            Eigen::Vector3f::Constant(0.004f)));
+        rotation.armature = 0.0f;
+        const std::uint64_t body = builder.add_link(rotation);
+        // Every third body tilted, so that the pile does not stack in columns.
+        const Eigen::Quaternionf tilt(Eigen::AngleAxisf(0.3f * static_cast<float>(i % 3), Eigen::Vector3f(1, 1, 0).normalized()));
+        switch (i % 3) {
+            case 0: colliders.add(body, Shape{Shape::Sphere{0.1f}}, Eigen::Vector3f::Zero()); break;
+            case 1: colliders.add(body, Shape{Shape::Capsule{0.06f, 0.06f}}, Eigen::Vector3f::Zero(), tilt); break;
+            default: colliders.add(body, Shape{Shape::Cuboid{Eigen::Vector3f(0.08f, 0.08f, 0.08f)}}, Eigen::Vector3f::Zero(), tilt); break;
+        }
+    }
+    rc::model::Model model = example_scenes::make_model(std::move(builder));
+    example_scenes::install_contacts(model, colliders);
+    return model;
+}
+
+void BM_PrimitivePileSettling(benchmark::State& state) {
+    static const rc::model::Model model = primitive_pile();
+    rc::sim::World world(model, rcol::builder::contact_step_graph());
+    auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), model);
+    const auto step = [&] { world.step(*scratch); };
+    for (int n = 0; n < 100; ++n) step();
+    bench::report_allocations(state, step);
+    for (auto _ : state) step();
+    state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["contacts"] = static_cast<double>(contacts(world));
+}
+
+BENCHMARK(BM_RestingHumanoidSingle)->UseRealTime();
+BENCHMARK(BM_RestingHumanoidBatch)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PrimitivePileSettling)->UseRealTime()->Iterations(500);
+
+}  // namespace
+
+BENCHMARK_MAIN();

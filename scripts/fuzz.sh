@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets in build-fuzz/ (clang 14 with AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs one of them for the given time.
+#
+#   scripts/fuzz.sh json 600        # tsd scene files, JSON form, 600 seconds
+#   scripts/fuzz.sh msgpack 600     # tsd scene files, MessagePack form
+#   scripts/fuzz.sh stl 600         # mesh readers: stl, obj, gltf_json, glb
+#
+# Seeds stay in the source tree; inputs that libFuzzer finds go to
+# build-fuzz/corpus/<target>/, crashing inputs to build-fuzz/ as crash-*.
+set -euo pipefail
+
+usage="usage: scripts/fuzz.sh json|msgpack|stl|obj|gltf_json|glb SECONDS"
+target=${1:?$usage}
+seconds=${2:?$usage}
+root=$(cd "$(dirname "$0")/.." && pwd)
+case "$target" in
+  json | msgpack)
+    binary=src/tarquen-scene-descriptor/io/tsd_${target}_fuzz
+    seeds=$root/src/tarquen-scene-descriptor/io/tests/corpus/$target ;;
+  stl | obj | gltf_json | glb)
+    binary=src/common-compiler/fuzz_mesh_$target
+    seeds=$root/src/common-compiler/tests/fuzz_corpus/$target ;;
+  *) echo "unknown target: $target; $usage" >&2; exit 2 ;;
+esac
+
+"$root/scripts/setup-fuzz.sh"
+build=$root/build-fuzz
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS="-fno-omit-frame-pointer" \
+  -DRARARERUD_BUILD_FUZZ=ON -DRARARERUD_BUILD_TESTS=OFF -DRARARERUD_BUILD_BENCH=OFF -DRARARERUD_BUILD_PYTHON=OFF >/dev/null
+cmake --build "$build" -j 6 --target "$(basename "$binary")"
+
+corpus=$build/corpus/$target
+mkdir -p "$corpus"
+cd "$build"
+exec "./$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 "$corpus" "$seeds"

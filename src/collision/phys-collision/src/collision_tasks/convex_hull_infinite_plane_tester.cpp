@@ -1,0 +1,61 @@
+#include "phys_collision/collision_tasks/convex_hull_infinite_plane_tester.hpp"
+
+#include "phys_collision/collision_tasks/candidate_reducer.hpp"
+#include "phys_collision/shapes/convex_hull/wide.hpp"
+
+#include <cmath>
+
+namespace phys_collision::collision_tasks {
+
+using shapes::convex_hull::ConvexHull;
+
+void ShapeWideTester<ConvexHullWide, InfinitePlaneWide>::test(const ConvexHullWide& a, const InfinitePlaneWide&,
+                                                              const PairWideView& pair,
+                                                              Convex4ContactManifoldWide& out) {
+    const shapes::ShapeContainer& container =
+        container_or_panic(pair.container, "ShapeContainer is required for ConvexHullWide");
+    const lanes::Vec3x4 shift = get_convexhull_shift_wide(a, container, pair.pair_count);
+
+    CandidateList candidates;
+    for (int k = 0; k < static_cast<int>(std::min<std::size_t>(pair.pair_count, 4)); ++k) {
+        const ConvexHull& hull = hull_or_panic(container, a.keys[static_cast<std::size_t>(k)], "invalid shape id");
+        const Eigen::Quaternionf qa = pair.rotation_a.lane(k);
+        const Eigen::Quaternionf qb = pair.rotation_b.lane(k);
+        const Eigen::Vector3f d = pair.offset.lane(k);
+        const float margin = pair.margin.lane(k);
+        Eigen::Quaternionf q = qb.conjugate() * qa;
+        const float inverse_length = 1.0f / q.norm();
+        q = q.squaredNorm() > 0.0f && std::isfinite(inverse_length) ? Eigen::Quaternionf(q.coeffs() * inverse_length)
+                                                                     : Eigen::Quaternionf::Identity();
+        const Eigen::Matrix3f hull_in_plane = q.toRotationMatrix();
+        const Eigen::Vector3f p = qb.conjugate() * (qa * shift.lane(k) - d);
+
+        const Eigen::Vector3f toward_plane = qa.conjugate() * (qb * Eigen::Vector3f(0.0f, -1.0f, 0.0f));
+        const Eigen::Vector3f deepest = hull.support_point_local_narrow(toward_plane).point;
+        const Eigen::Vector3f deepest_in_plane = hull_in_plane * deepest + p;
+        if (!(deepest_in_plane.y() <= margin)) continue;
+        const float size = hull.size();
+        const auto face = hull.pick_representative_face(toward_plane, deepest, 0.001f * size);
+        const Eigen::Vector3f face_normal = hull_in_plane * face.normal;
+        const float c = face_normal.y();
+        if (std::fabs(c) <= 0.1f) continue;
+
+        candidates.clear();
+        const auto run = hull.face_run(face.face);
+        for (const auto& entry : run) {
+            const Eigen::Vector3f w = hull_in_plane * hull.vertex(entry) + p;
+            if (w.y() <= margin) {
+                candidates.push_back({w.x(), w.z(), static_cast<std::uint32_t>(candidates.size()), 0.0f});
+            }
+        }
+        if (candidates.empty()) continue;
+        CandidateScalarsReducer{candidates, out, static_cast<std::size_t>(k), {qb, d}}.reduce(
+            face_normal / c, deepest_in_plane, FaceFrame{}, size, -margin);
+    }
+
+    const lanes::Vec3x4 normal = pair.rotation_b.axis_y();
+    out.normal = normal;
+    for (std::size_t slot = 0; slot < 4; ++slot) out.offsets[slot] = out.offsets[slot] - normal * out.depths[slot];
+}
+
+}  // namespace phys_collision::collision_tasks

@@ -1,0 +1,32 @@
+#pragma once
+
+// From a world's contact records to its active contacts: gap test, material
+// mixing, friction override, normal relative velocity and constraint axes.
+
+#include "rararerud_collision/low/data.hpp"
+#include "rararerud_collision/low/model.hpp"
+
+#include "rararerud_core/data/kinematics.hpp"
+#include "rararerud_core/model/collider.hpp"
+#include "rararerud_core/model/options.hpp"
+#include "rararerud_core/model/scene.hpp"
+#include "vorrik_utils/mem/object.hpp"
+
+namespace rararerud_collision::low::active {
+
+struct ActiveContactInputs {
+    const rararerud_core::model::scene::LowPhyScene& scene;
+    const rararerud_core::data::kinematics::LinkKinematics& kinematics;
+    const rararerud_core::data::kinematics::GlobalTransforms& transforms;
+    const model::ContactModel& contact_model;
+    const rararerud_core::model::options::Options& options;
+    const rararerud_core::model::collider::PhysMaterials& materials;
+};
+
+/// Rebuilds the active contacts of `set` and the axis lists of `pipeline`
+/// (whose other lists are emptied too); contacts inside a pair's gap band
+/// are shifted by the gap.
+void compute_active_contacts(data::ContactSet& set, data::ContactPipelineData& pipeline,
+                             const ActiveContactInputs& inputs, vorrik_utils::mem::ObjectPools& mems);
+
+}  // namespace rararerud_collision::low::active

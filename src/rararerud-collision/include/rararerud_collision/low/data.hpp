@@ -1,0 +1,214 @@
+#pragma once
+
+// One world's contacts after the narrow phase (`ContactData`, kept with the
+// world) and the contact pipeline's per-thread step scratch
+// (`ContactPipelineData`): active contacts with their constraint axes, the
+// collider-to-contact lists, the contact rows and the contact forces.
+// Every list is emptied, never freed, so steady steps reuse their storage.
+
+#include "rararerud_core/utils/ordered_pair.hpp"
+#include "tarquen_scene_descriptor/force.hpp"
+
+#include <Eigen/Core>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace rararerud_collision::low::data {
+
+using rararerud_core::utils::OrderedPair;
+using tarquen_scene_descriptor::force::ConstraintForceModel;
+
+/// All bits set: "none" in index lists.
+inline constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+
+/// One contact point of a touching collider pair.
+struct ContactRecord {
+    /// Low-level link owning collider a; 0 for the world link and mocap bodies.
+    std::uint64_t link_a = 0;
+    std::uint64_t link_b = 0;
+    std::uint64_t collider_a = 0;
+    std::uint64_t collider_b = 0;
+    /// Unit normal from collider a towards collider b, world axes.
+    Eigen::Vector3f normal = Eigen::Vector3f::UnitZ();
+    Eigen::Vector3f point = Eigen::Vector3f::Zero();
+    /// Signed separation minus the margin (negative when overlapping), plus the gap once active.
+    float depth = 0.0f;
+    std::uint32_t feature_id = 0;
+};
+
+/// The contacts of one pair: a run of the contact list.
+struct PairContacts {
+    std::uint64_t collider_a = 0;
+    std::uint64_t collider_b = 0;
+    std::uint64_t first_contact = 0;
+    std::uint64_t contact_count = 0;
+};
+
+struct ContactConstraints;
+
+/// A run of an axis list; `present` false means the contact has none.
+struct AxisRun {
+    bool present = false;
+    std::uint64_t first = 0;
+    std::uint64_t count = 0;
+};
+
+struct ActiveContact {
+    AxisRun slide_axes;
+    /// At most one entry.
+    AxisRun spin_axis;
+    AxisRun roll_axes;
+    std::uint64_t contact = 0;
+    std::uint64_t force_entry = 0;
+
+    /// Row k's axis: 0 the normal, then the slide directions, the spin axis and
+    /// the roll directions. "local_constraint_index {} out of range for active contact {}" otherwise.
+    Eigen::Vector3f get_axis(std::uint64_t k, std::span<const ContactRecord> contacts,
+                             const ContactConstraints& constraints) const;
+};
+
+struct ForceEntry {
+    ConstraintForceModel model;
+    /// Normal relative velocity; positive when separating.
+    float normal_velocity = 0.0f;
+};
+
+struct SlideAxis {
+    Eigen::Vector3f direction = Eigen::Vector3f::UnitX();
+    float friction = 0.0f;
+    float velocity = 0.0f;
+};
+
+struct SpinAxis {
+    Eigen::Vector3f axis = Eigen::Vector3f::UnitZ();
+    float friction = 0.0f;
+};
+
+struct RollAxis {
+    Eigen::Vector3f direction = Eigen::Vector3f::UnitX();
+    float friction = 0.0f;
+};
+
+struct ContactConstraints {
+    std::vector<ForceEntry> force_entries;
+    std::vector<SlideAxis> slide_axes;
+    std::vector<SpinAxis> spin_axes;
+    std::vector<RollAxis> roll_axes;
+
+    void clear();
+};
+
+/// Per collider the step's contacts it takes part in, as linked lists
+/// through one flat entry list, so adding never moves another collider's entries.
+struct ColliderToContactMap {
+    struct Entry {
+        std::uint64_t contact = 0;
+        std::uint64_t next = kNone;
+    };
+    struct Head {
+        std::uint64_t first = kNone;
+        std::uint64_t last = kNone;
+    };
+
+    std::vector<Entry> entries;
+    /// Indexed by collider; `first` is `kNone` for a collider without contacts.
+    std::vector<Head> heads;
+
+    void add(std::uint64_t collider, std::uint64_t contact);
+    /// Empties the lists for `num_colliders` colliders.
+    void clear(std::uint64_t num_colliders);
+};
+
+enum class ContactRowKind : std::uint8_t { Normal = 0, Slide = 1, Spin = 2, Roll = 3 };
+
+/// One row accepted into the unilateral buffer.
+struct ContactRow {
+    /// Build-order index in the unilateral buffer.
+    std::uint64_t row = 0;
+    std::uint64_t active_contact = 0;
+    std::uint64_t sub_index = 0;
+    ContactRowKind kind = ContactRowKind::Normal;
+    /// This row's own solved impulse, written after the solve.
+    float lambda = 0.0f;
+};
+
+/// The key of a solved contact impulse.
+struct ContactLambdaKey {
+    std::uint64_t lower = 0;
+    std::uint64_t higher = 0;
+    std::uint32_t feature_id = 0;
+    std::uint32_t sub_index = 0;
+
+    friend bool operator==(const ContactLambdaKey&, const ContactLambdaKey&) = default;
+    friend auto operator<=>(const ContactLambdaKey&, const ContactLambdaKey&) = default;
+};
+
+/// Impulses by key, kept sorted so lookups need no hashing and refills no allocation.
+class ImpulseMap {
+public:
+    struct Entry {
+        ContactLambdaKey key;
+        float lambda = 0.0f;
+        /// Push position, so that the later of equal keys wins.
+        std::uint64_t order = 0;
+    };
+
+    void clear() { entries_.clear(); }
+    /// Appends; `finish` must run before the next lookup.
+    void push(const ContactLambdaKey& key, float lambda) { entries_.push_back({key, lambda, entries_.size()}); }
+    /// Sorts by key; of equal keys the one pushed last stays.
+    void finish();
+    std::optional<float> find(const ContactLambdaKey& key) const;
+    std::size_t size() const noexcept { return entries_.size(); }
+    bool empty() const noexcept { return entries_.empty(); }
+
+private:
+    std::vector<Entry> entries_;
+};
+
+/// One force and one torque per active contact, world axes.
+struct ContactForces {
+    std::vector<Eigen::Vector3f> forces;
+    std::vector<Eigen::Vector3f> torques;
+};
+
+/// The contacts of one world.
+struct ContactSet {
+    std::vector<ContactRecord> contacts;
+    std::vector<ActiveContact> active_contacts;
+    /// Per contact its active contact, `kNone` when inactive.
+    std::vector<std::uint64_t> contact_to_active;
+    /// One entry per pair with contacts, sorted by pair after the narrow phase.
+    std::vector<std::pair<OrderedPair, PairContacts>> pair_map;
+    /// The previous solve's impulses, the warm start of the next build.
+    ImpulseMap impulses;
+    std::uint64_t slide_axis_count = 0;
+    std::uint64_t spin_axis_count = 0;
+    std::uint64_t roll_axis_count = 0;
+
+    /// The pair's entry, if it produced contacts this step.
+    const PairContacts* find_pair(const OrderedPair& pair) const;
+    /// Empties everything but the impulses.
+    void clear_contacts();
+};
+
+/// The world's contacts (world component).
+struct ContactData {
+    ContactSet set;
+};
+
+/// The contact pipeline's entry in the per-thread step scratch.
+struct ContactPipelineData {
+    ContactConstraints constraints;
+    ColliderToContactMap collider_to_contact;
+    std::vector<ContactRow> rows;
+    ContactForces forces;
+
+    void clear();
+};
+
+}  // namespace rararerud_collision::low::data

@@ -1,0 +1,30 @@
+#pragma once
+
+// How the materials of two touching colliders make one contact's material.
+
+#include "rararerud_core/model/collider.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace rararerud_collision::low::material {
+
+using rararerud_core::model::collider::PhysMaterial;
+using tarquen_scene_descriptor::force::ConstraintForceModel;
+
+/// The larger of two values, a NaN on one side giving the other.
+float max_ignoring_nan(float a, float b);
+
+struct ContactMaterial {
+    ConstraintForceModel model;
+    /// Sliding, torsional, rolling.
+    std::array<float, 3> friction{};
+    std::uint8_t condim = 0;
+};
+
+/// The higher priority decides everything; equal priorities blend the
+/// models (`ConstraintForceModel::combine` weighted by `force_mix_weight`)
+/// and take the larger friction coefficients and condim.
+ContactMaterial mix(const PhysMaterial& a, std::uint32_t priority_a, const PhysMaterial& b, std::uint32_t priority_b);
+
+}  // namespace rararerud_collision::low::material

@@ -1,0 +1,58 @@
+#pragma once
+
+// The model's contact handling (model components): the friction model and
+// report switches, the collision settings, and the runtime complex shapes
+// the narrow phase reads.
+
+#include "phys_collision/shapes/container.hpp"
+#include "rararerud_core/plugin.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace rararerud_collision::low::model {
+
+/// How contacts get friction rows: none; N directions (pyramid); the
+/// elliptic cone over two orthogonal directions.
+enum class FrictionModel : std::uint8_t { None = 0, Pyramid = 1, Cone = 2 };
+
+struct ContactModel {
+    FrictionModel friction_model = FrictionModel::Pyramid;
+    /// The scene's friction model count.
+    std::uint64_t direction_count = 2;
+    bool compute_contact_forces = true;
+    bool report_contact_forces = false;
+    bool collider_to_contact = true;
+    bool report_contacting_geoms = false;
+
+    /// Every world holds a `ContactData` and a `ContactReport`.
+    rararerud_core::plugin::DataPlugins on_require_data_plugins() const;
+};
+
+struct CollisionOptions {
+    /// Replaces every pair's margin when set.
+    std::optional<float> override_contact_margin;
+    std::uint64_t sdf_iterations = 10;
+    std::uint64_t sdf_initpoints = 40;
+};
+
+/// Runtime hull id and SDF id of a cooking artifact id that failed to build.
+inline constexpr std::uint64_t kInvalidRuntimeId = 0x1FFFFFFFFull;
+
+/// The complex shapes colliders refer to by index.
+struct ComplexLowCollisionShapes {
+    /// Per low-level hull index its runtime id in the container's hull set.
+    std::vector<std::uint64_t> runtime_convex_hull_ids;
+    /// Per low-level SDF index its runtime id in the container's SDF set.
+    std::vector<std::uint64_t> runtime_sdf_ids;
+    phys_collision::shapes::ShapeContainer shapes;
+    /// Height-field asset id to runtime id (`kInvalidRuntimeId` when its build failed).
+    std::unordered_map<std::uint64_t, std::uint64_t> hfields;
+
+    /// The runtime id of low-level hull `index`; " invalid runtime convex hull id: {}" past the list.
+    std::uint64_t runtime_convex_hull_id(std::uint64_t index) const;
+};
+
+}  // namespace rararerud_collision::low::model

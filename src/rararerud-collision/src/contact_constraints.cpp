@@ -1,0 +1,166 @@
+#include "rararerud_collision/plugin.hpp"
+
+#include "rararerud_collision/low/data.hpp"
+
+#include "rararerud_core/model/model.hpp"
+#include "rararerud_core/model/options.hpp"
+#include "rararerud_core/model/scene.hpp"
+#include "rararerud_core/pipeline/constraints/buffer.hpp"
+#include "rararerud_core/pipeline/constraints/constraints.hpp"
+#include "rararerud_core/pipeline/constraints/force.hpp"
+#include "rararerud_core/pipeline/constraints/island.hpp"
+#include "rararerud_core/pipeline/forward.hpp"
+#include "rararerud_core/query.hpp"
+#include "vorrik_utils/check.hpp"
+
+#include <limits>
+
+namespace rararerud_collision::plugin {
+
+namespace {
+
+namespace rc = rararerud_core;
+namespace cons = rc::pipeline::constraints;
+using cons::buffer::LinkPairAngularRow;
+using cons::buffer::LinkPairRow;
+using cons::buffer::UnilateralForceParams;
+using low::data::ContactData;
+using low::data::ContactLambdaKey;
+using low::data::ContactPipelineData;
+using low::data::ContactRowKind;
+using rc::model::scene::LinkTraversalPath;
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+UnilateralForceParams friction_params(std::uint64_t normal_row, float friction) {
+    UnilateralForceParams p;
+    p.tangent_friction = rc::algorithm::impulse_method::TangentFriction{normal_row, friction};
+    p.bounciness = 0.0f;
+    p.inv_eff_mass_scale = 1.0f;
+    p.inv_eff_mass_add = 0.001f;
+    p.velocity_bias = 0.0f;
+    p.lambda_lower_bound = -kInfinity;
+    p.lambda_upper_bound = kInfinity;
+    return p;
+}
+
+cons::jacobi::Vector6f weights(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {
+    cons::jacobi::Vector6f w;
+    w << angular, linear;
+    return w;
+}
+
+/// The rows of one world's active contacts.
+struct RowBuilder {
+    const rc::model::scene::LowPhyScene& scene;
+    low::data::ContactSet& set;
+    ContactPipelineData& pipeline;
+    std::span<const float> dof_axes;
+    cons::buffer::GenericConstraintBuffer<UnilateralForceParams>& buffer;
+    LinkTraversalPath& path_a;
+    LinkTraversalPath& path_b;
+    bool damping_clamp;
+    float dt;
+
+    float warm_start(const ContactLambdaKey& key) const { return set.impulses.find(key).value_or(0.0f); }
+
+    void record(std::uint64_t row, std::uint64_t active, std::uint64_t sub_index, ContactRowKind kind) {
+        pipeline.rows.push_back({row, active, sub_index, kind, 0.0f});
+    }
+
+    void build_contact(std::uint64_t i) {
+        const low::data::ActiveContact& active = set.active_contacts[i];
+        if (active.contact >= set.contacts.size()) vorrik_utils::panic("invalid contact index");
+        const low::data::ContactRecord& c = set.contacts[active.contact];
+        const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
+        path_a.rebuild_from(scene, c.link_a, false);
+        path_b.rebuild_from(scene, c.link_b, false);
+        ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
+
+        const Eigen::Vector3f& n = c.normal;
+        const Eigen::Vector3f& p = c.point;
+        const Eigen::Vector3f q = p + c.depth * n;
+        const low::data::ForceEntry& entry = vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
+        const UnilateralForceParams normal_params = cons::force::ranged_force(
+            entry.model, {0.0f, kInfinity}, damping_clamp, c.depth, entry.normal_velocity, dt);
+        const auto linear_row = [&](const Eigen::Vector3f& d) {
+            return LinkPairRow{scene, path_a, path_b, dof_axes, weights(d.cross(p), -d), weights(q.cross(d), d)};
+        };
+        const auto normal = buffer.push(linear_row(n), normal_params, warm_start(key));
+        if (!normal.pushed) return;
+        const std::uint64_t normal_row = normal.constraint_index;
+        record(normal_row, i, 0, ContactRowKind::Normal);
+
+        std::uint32_t sub_index = 1;
+        const auto push_friction = [&](const auto& jacobian, float friction, ContactRowKind kind) {
+            key.sub_index = sub_index;
+            const auto result = buffer.push(jacobian, friction_params(normal_row, friction), warm_start(key));
+            if (result.pushed) record(result.constraint_index, i, sub_index, kind);
+            ++sub_index;
+        };
+        const auto angular_row = [&](const Eigen::Vector3f& a) {
+            return LinkPairAngularRow{scene, path_a, path_b, dof_axes, a, -a};
+        };
+        const auto& axes = pipeline.constraints;
+        if (active.slide_axes.present) {
+            for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
+                const auto& axis = vorrik_utils::check::at(axes.slide_axes, active.slide_axes.first + k);
+                push_friction(linear_row(axis.direction), axis.friction, ContactRowKind::Slide);
+            }
+        }
+        if (active.spin_axis.present) {
+            const auto& axis = vorrik_utils::check::at(axes.spin_axes, active.spin_axis.first);
+            push_friction(angular_row(axis.axis), axis.friction, ContactRowKind::Spin);
+        }
+        if (active.roll_axes.present) {
+            for (std::uint64_t k = 0; k < active.roll_axes.count; ++k) {
+                const auto& axis = vorrik_utils::check::at(axes.roll_axes, active.roll_axes.first + k);
+                push_friction(angular_row(axis.direction), axis.friction, ContactRowKind::Roll);
+            }
+        }
+    }
+};
+
+}  // namespace
+
+bool BuildContactConstraints::is_active(const rc::model::Model& model) const {
+    const auto& options = rc::query::query<const rc::model::options::Options>(model.components());
+    return !options.disable_constraints && !options.disable_contacts;
+}
+
+void BuildContactConstraints::build_constraint_island(cons::island::UnionContext& ctx) const {
+    const auto* contacts = ctx.data.components.find<ContactData>();
+    if (contacts == nullptr) return;
+    for (const auto& c : contacts->set.contacts) ctx.unite_two_link_constraint(c.link_a, c.link_b);
+}
+
+void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ctx) const {
+    ctx.pipeline.ensure<ContactPipelineData>();
+    auto& pipeline = ctx.pipeline.entries.get_mut<ContactPipelineData>();
+    pipeline.rows.clear();
+    const auto& [options, scene] =
+        rc::query::query<const rc::model::options::Options, const rc::model::scene::LowPhyScene>(ctx.model.components());
+    auto [contacts, axes] = rc::query::query<ContactData, const rc::pipeline::forward::DofWorldAxes>(ctx.data.components);
+    auto path_a = ctx.mems.take<LinkTraversalPath>();
+    auto path_b = ctx.mems.take<LinkTraversalPath>();
+    RowBuilder builder{scene,    contacts.set, pipeline, axes.axes, ctx.unilateral, *path_a, *path_b,
+                       options.safty_damping_clamp, ctx.dt};
+    for (std::uint64_t i = 0; i < contacts.set.active_contacts.size(); ++i) builder.build_contact(i);
+}
+
+void BuildContactConstraints::post_constraint_solved(cons::ConstraintSolvedContext& ctx) const {
+    auto& set = ctx.data.components.get_mut<ContactData>().set;
+    auto& pipeline = ctx.pipeline.entries.get_mut<ContactPipelineData>();
+    set.impulses.clear();
+    for (low::data::ContactRow& row : pipeline.rows) {
+        row.lambda = vorrik_utils::check::at(ctx.unilateral_lambda,
+                                             vorrik_utils::check::at(ctx.unilateral_global_to_local, row.row));
+        const auto& active = vorrik_utils::check::at(set.active_contacts, row.active_contact);
+        const auto& c = vorrik_utils::check::at(set.contacts, active.contact);
+        const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
+        set.impulses.push({pair.first, pair.second, c.feature_id, static_cast<std::uint32_t>(row.sub_index)}, row.lambda);
+    }
+    set.impulses.finish();
+}
+
+}  // namespace rararerud_collision::plugin

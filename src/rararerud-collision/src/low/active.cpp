@@ -1,0 +1,109 @@
+#include "rararerud_collision/low/active.hpp"
+
+#include "rararerud_collision/low/material.hpp"
+
+#include "rararerud_core/math.hpp"
+#include "vorrik_utils/check.hpp"
+
+#include <cmath>
+
+namespace rararerud_collision::low::active {
+
+namespace {
+
+namespace rc = rararerud_core;
+using data::AxisRun;
+using data::ContactRecord;
+using rc::model::collider::Collider;
+using rc::model::collider::ColliderParent;
+
+/// Velocity of world point `y` moving with the collider's owner; zero for a mocap body.
+Eigen::Vector3f point_velocity(const Collider& collider, const ActiveContactInputs& in, const Eigen::Vector3f& y) {
+    if (collider.parent.kind == ColliderParent::Kind::Mocap) return Eigen::Vector3f::Zero();
+    const auto v = in.kinematics.get_link_velocity_base(collider.parent.index, in.transforms);
+    return v.linear + v.angular.cross(y);
+}
+
+/// Tangent directions of `model`'s friction model into `out` (empty for none).
+void friction_directions(const model::ContactModel& model, const Eigen::Vector3f& n, std::vector<Eigen::Vector3f>& out) {
+    out.clear();
+    switch (model.friction_model) {
+        case model::FrictionModel::None: break;
+        case model::FrictionModel::Pyramid:
+            rc::math::generate_plannar_symmetric_unit_vectors(n, model.direction_count, out);
+            break;
+        case model::FrictionModel::Cone: {
+            const auto [t, b] = rc::math::generate_orthogonal_unit_vectors(n);
+            out.push_back(t);
+            out.push_back(b);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void compute_active_contacts(data::ContactSet& set, data::ContactPipelineData& pipeline,
+                             const ActiveContactInputs& in, vorrik_utils::mem::ObjectPools& mems) {
+    set.active_contacts.clear();
+    pipeline.clear();
+    set.contact_to_active.assign(set.contacts.size(), data::kNone);
+    auto directions = mems.take<std::vector<Eigen::Vector3f>>();
+    auto& constraints = pipeline.constraints;
+
+    for (std::uint64_t i = 0; i < set.contacts.size(); ++i) {
+        ContactRecord& contact = set.contacts[i];
+        const Collider& ca = vorrik_utils::check::at(in.scene.colliders, contact.collider_a);
+        const Collider& cb = vorrik_utils::check::at(in.scene.colliders, contact.collider_b);
+
+        const float gap = material::max_ignoring_nan(ca.gap, cb.gap);
+        if (gap != 0.0f) {
+            if (contact.depth > -gap) continue;
+            contact.point += (gap / 2.0f) * contact.normal;
+            contact.depth += gap;
+        }
+
+        material::ContactMaterial mixed = material::mix(
+            vorrik_utils::check::at(in.materials.materials, ca.material_index), static_cast<std::uint32_t>(ca.priority),
+            vorrik_utils::check::at(in.materials.materials, cb.material_index), static_cast<std::uint32_t>(cb.priority));
+        if (in.options.override_friction) {
+            const Eigen::Vector3f& f = *in.options.override_friction;
+            mixed.friction = {f.x(), f.y(), f.z()};
+        }
+
+        const Eigen::Vector3f& n = contact.normal;
+        const Eigen::Vector3f q = contact.point + contact.depth * n;
+        const Eigen::Vector3f v_rel = point_velocity(cb, in, q) - point_velocity(ca, in, contact.point);
+        const float u_n = n.dot(v_rel);
+        const bool hard = std::holds_alternative<material::ConstraintForceModel::Hard>(mixed.model.value);
+        if (hard && !(u_n <= 0.0f)) continue;
+
+        data::ActiveContact active;
+        active.contact = i;
+        active.force_entry = constraints.force_entries.size();
+        constraints.force_entries.push_back({mixed.model, u_n});
+
+        const auto [sliding, torsional, rolling] = mixed.friction;
+        if (sliding > 0.0f && mixed.condim > 2) {
+            friction_directions(in.contact_model, n, *directions);
+            active.slide_axes = AxisRun{!directions->empty(), constraints.slide_axes.size(), directions->size()};
+            for (const Eigen::Vector3f& t : *directions) constraints.slide_axes.push_back({t, sliding, t.dot(v_rel)});
+        }
+        if (torsional > 0.0f && mixed.condim > 3) {
+            active.spin_axis = AxisRun{true, constraints.spin_axes.size(), 1};
+            constraints.spin_axes.push_back({n, torsional});
+        }
+        if (rolling > 0.0f && mixed.condim == 6) {
+            friction_directions(in.contact_model, n, *directions);
+            active.roll_axes = AxisRun{!directions->empty(), constraints.roll_axes.size(), directions->size()};
+            for (const Eigen::Vector3f& t : *directions) constraints.roll_axes.push_back({t, rolling});
+        }
+        set.contact_to_active[i] = set.active_contacts.size();
+        set.active_contacts.push_back(active);
+    }
+    set.slide_axis_count = constraints.slide_axes.size();
+    set.spin_axis_count = constraints.spin_axes.size();
+    set.roll_axis_count = constraints.roll_axes.size();
+}
+
+}  // namespace rararerud_collision::low::active

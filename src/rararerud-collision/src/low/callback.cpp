@@ -1,0 +1,51 @@
+#include "rararerud_collision/low/detect.hpp"
+
+#include "vorrik_utils/check.hpp"
+
+namespace rararerud_collision::low::detect {
+
+namespace {
+
+using phys_collision::ConcaveManifold;
+using phys_collision::ConvexContactManifold;
+
+std::uint64_t contact_count(const ConvexContactManifold& m) { return m.count; }
+std::uint64_t contact_count(const ConcaveManifold& m) { return m.count; }
+const phys_collision::ContactPoint& slot(const ConvexContactManifold& m, std::uint64_t j) {
+    return vorrik_utils::check::at(m.contacts, j);
+}
+const phys_collision::ConcaveContact& slot(const ConcaveManifold& m, std::uint64_t j) {
+    return vorrik_utils::check::at(m.contacts, j);
+}
+Eigen::Vector3f slot_normal(const ConvexContactManifold& m, std::uint64_t) { return m.normal; }
+Eigen::Vector3f slot_normal(const ConcaveManifold& m, std::uint64_t j) { return m.contacts[j].normal; }
+
+}  // namespace
+
+void Callback::on_pair_complete(std::uint64_t user_value, const phys_collision::collision_tasks::PairManifold& manifold) {
+    const PairInfo& pair = vorrik_utils::check::at(pairs_, user_value);
+    std::visit(
+        [&](const auto& ref) {
+            const auto& m = ref.get();
+            const std::uint64_t n = contact_count(m);
+            const auto key = data::OrderedPair::from({pair.collider_a, pair.collider_b});
+            set_.pair_map.push_back({key, {pair.collider_a, pair.collider_b, set_.contacts.size(), n}});
+            for (std::uint64_t j = 0; j < n; ++j) {
+                const auto& c = slot(m, j);
+                const Eigen::Vector3f manifold_normal = slot_normal(m, j);
+                data::ContactRecord record;
+                record.link_a = pair.link_a;
+                record.link_b = pair.link_b;
+                record.collider_a = pair.collider_a;
+                record.collider_b = pair.collider_b;
+                record.normal = -manifold_normal;
+                record.point = pair.position_a + c.offset + (pair.margin / 2.0f) * manifold_normal;
+                record.depth = -c.depth - pair.margin;
+                record.feature_id = pair.trust_feature_ids ? c.feature_id : static_cast<std::uint32_t>(j);
+                set_.contacts.push_back(record);
+            }
+        },
+        manifold);
+}
+
+}  // namespace rararerud_collision::low::detect

@@ -1,0 +1,101 @@
+#include "rararerud_collision/low/data.hpp"
+
+#include "vorrik_utils/check.hpp"
+#include "vorrik_utils/error.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace rararerud_collision::low::data {
+
+Eigen::Vector3f ActiveContact::get_axis(std::uint64_t k, std::span<const ContactRecord> contacts,
+                                        const ContactConstraints& constraints) const {
+    if (k == 0) return vorrik_utils::check::at(contacts, contact).normal;
+    std::uint64_t rest = k - 1;
+    if (slide_axes.present) {
+        if (rest < slide_axes.count) return vorrik_utils::check::at(constraints.slide_axes, slide_axes.first + rest).direction;
+        rest -= slide_axes.count;
+    }
+    if (spin_axis.present) {
+        if (rest == 0) return vorrik_utils::check::at(constraints.spin_axes, spin_axis.first).axis;
+        rest -= 1;
+    }
+    if (roll_axes.present && rest < roll_axes.count) {
+        return vorrik_utils::check::at(constraints.roll_axes, roll_axes.first + rest).direction;
+    }
+    vorrik_utils::panic(fmt::format("local_constraint_index {} out of range for active contact {}", k, contact));
+}
+
+void ContactConstraints::clear() {
+    force_entries.clear();
+    slide_axes.clear();
+    spin_axes.clear();
+    roll_axes.clear();
+}
+
+void ColliderToContactMap::add(std::uint64_t collider, std::uint64_t contact) {
+    const std::uint64_t entry = entries.size();
+    entries.push_back({contact, kNone});
+    Head& head = vorrik_utils::check::at(heads, collider);
+    if (head.first == kNone) {
+        head = {entry, entry};
+    } else {
+        entries[head.last].next = entry;
+        head.last = entry;
+    }
+}
+
+void ColliderToContactMap::clear(std::uint64_t num_colliders) {
+    entries.clear();
+    heads.assign(num_colliders, Head{});
+}
+
+void ImpulseMap::finish() {
+    // Later pushes win: order equal keys by position, keep the last of each run.
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+        return a.key != b.key ? a.key < b.key : a.order < b.order;
+    });
+    auto out = entries_.begin();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        const auto next = it + 1;
+        if (next != entries_.end() && next->key == it->key) continue;
+        *out++ = *it;
+    }
+    entries_.erase(out, entries_.end());
+}
+
+std::optional<float> ImpulseMap::find(const ContactLambdaKey& key) const {
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                     [](const Entry& e, const ContactLambdaKey& k) { return e.key < k; });
+    if (it == entries_.end() || it->key != key) return std::nullopt;
+    return it->lambda;
+}
+
+const PairContacts* ContactSet::find_pair(const OrderedPair& pair) const {
+    const auto it = std::lower_bound(pair_map.begin(), pair_map.end(), pair,
+                                     [](const auto& e, const OrderedPair& p) { return e.first < p; });
+    if (it == pair_map.end() || it->first != pair) return nullptr;
+    return &it->second;
+}
+
+void ContactSet::clear_contacts() {
+    contacts.clear();
+    active_contacts.clear();
+    contact_to_active.clear();
+    pair_map.clear();
+    slide_axis_count = 0;
+    spin_axis_count = 0;
+    roll_axis_count = 0;
+}
+
+void ContactPipelineData::clear() {
+    constraints.clear();
+    collider_to_contact.entries.clear();
+    collider_to_contact.heads.clear();
+    rows.clear();
+    forces.forces.clear();
+    forces.torques.clear();
+}
+
+}  // namespace rararerud_collision::low::data

@@ -1,0 +1,112 @@
+#include "rararerud_collision/low/detect.hpp"
+
+#include "rararerud_collision/low/material.hpp"
+
+#include "phys_geom/shape_axis.hpp"
+#include "rararerud_broadphase/broad_phase/owner_skip.hpp"
+#include "rararerud_core/index_error.hpp"
+#include "tarquen_profiler/custom_metrics.hpp"
+#include "vorrik_utils/check.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rararerud_collision::low::detect {
+
+namespace {
+
+namespace rc = rararerud_core;
+namespace shape = phys_collision::shape;
+using rc::model::collider::Collider;
+using rc::model::collider::ColliderParent;
+using rc::model::collider::Shape;
+
+bool is_axis_shape(const Shape& s) {
+    return std::holds_alternative<Shape::Cylinder>(s.value) || std::holds_alternative<Shape::Capsule>(s.value) ||
+           std::holds_alternative<Shape::InfinitePlane>(s.value) || std::holds_alternative<Shape::HField>(s.value);
+}
+
+struct WorldPose {
+    Eigen::Quaternionf rotation;
+    Eigen::Vector3f position;
+};
+
+WorldPose pose_of(const Collider& c, const DetectorInputs& in, const Eigen::Quaternionf& axis_rotation) {
+    const std::uint64_t t = c.parent.kind == ColliderParent::Kind::Mocap ? in.scene.links.size() + c.parent.index
+                                                                         : c.parent.index;
+    const auto& transform = vorrik_utils::check::at(in.transforms, t);
+    // The stored rotation maps world axes into the body's; its transpose places the body.
+    const Eigen::Matrix3f r = transform.rotation.transpose();
+    Eigen::Quaternionf rotation = Eigen::Quaternionf(r) * c.rotation;
+    if (is_axis_shape(c.shape)) rotation = rotation * axis_rotation;
+    return {rotation.normalized(), r * c.translation + transform.translation};
+}
+
+Shape sized(const Collider& c, std::uint64_t index, const DetectorInputs& in) {
+    if (in.sizes == nullptr) return c.shape;
+    const std::uint64_t geometry = vorrik_utils::check::at(in.collider_geometries, index);
+    if (geometry == rc::kNoIndex) return c.shape;
+    const std::span<const rararerud_broadphase::impls::geom_sizes::SizeTriple> sizes = in.sizes->sizes();
+    return rararerud_broadphase::impls::geom_sizes::sized_shape(c.shape, vorrik_utils::check::at(sizes, geometry));
+}
+
+bool trusts_feature_ids(const phys_collision::Shape& a, const phys_collision::Shape& b) {
+    const auto plane = [](const phys_collision::Shape& s) { return std::holds_alternative<shape::InfinitePlane>(s); };
+    const auto primitive = [](const phys_collision::Shape& s) {
+        return std::holds_alternative<shape::Sphere>(s) || std::holds_alternative<shape::Cuboid>(s);
+    };
+    return (plane(a) && primitive(b)) || (plane(b) && primitive(a));
+}
+
+std::uint64_t owner_link(const Collider& c) { return c.parent.kind == ColliderParent::Kind::Mocap ? 0 : c.parent.index; }
+
+void push_pairs(CollisionDetector& detector, std::span<const rc::utils::OrderedPair> candidates,
+                const DetectorInputs& in) {
+    const Eigen::Quaternionf axis_rotation = phys_geom::shape_axis_rotation(in.scene.primitive_axis);
+    for (const rc::utils::OrderedPair& pair : candidates) {
+        const Collider& ca = vorrik_utils::check::at(in.scene.colliders, pair.first);
+        const Collider& cb = vorrik_utils::check::at(in.scene.colliders, pair.second);
+        if (rararerud_broadphase::broad_phase::is_owner_pair_skipped(in.scene, pair.first, pair.second)) continue;
+        const std::optional<phys_collision::Shape> sa = convert_shape(sized(ca, pair.first, in), &in.complex);
+        const std::optional<phys_collision::Shape> sb = convert_shape(sized(cb, pair.second, in), &in.complex);
+        if (!sa || !sb) continue;
+        // The narrow phase has no test for two planes; such pairs touch nowhere.
+        if (std::holds_alternative<shape::InfinitePlane>(*sa) && std::holds_alternative<shape::InfinitePlane>(*sb)) {
+            continue;
+        }
+        const WorldPose pa = pose_of(ca, in, axis_rotation);
+        const WorldPose pb = pose_of(cb, in, axis_rotation);
+        const float margin = in.collision.override_contact_margin
+                                 ? *in.collision.override_contact_margin
+                                 : material::max_ignoring_nan(ca.margin, cb.margin);
+        const std::uint64_t id = detector.pairs.size();
+        detector.batches.push(id, {*sa, *sb, pb.position - pa.position, pa.rotation, pb.rotation},
+                              in.complex.shapes, margin);
+        detector.pairs.push_back({owner_link(ca), owner_link(cb), pair.first, pair.second, pa.rotation, pa.position,
+                                  margin, trusts_feature_ids(*sa, *sb)});
+    }
+}
+
+void set_sdf_settings(phys_collision::collision_tasks::SdfPairConfig& config, const model::CollisionOptions& o) {
+    config = {o.sdf_initpoints, o.sdf_iterations, 4, 1e-5f, 1e-5f, 1.0f, 0.5f, 0.1f, 1e-5f, 0.001f, 0.005f, 0.995f,
+              0.70710677f};
+}
+
+}  // namespace
+
+void CollisionDetector::execute(std::span<const rc::utils::OrderedPair> candidates, const DetectorInputs& in,
+                                data::ContactSet& contacts) {
+    namespace metrics = tarquen_profiler::custom_metrics::enable;
+    const metrics::ScopeCost scope("collision_detector");
+    batches.clear();
+    pairs.clear();
+    set_sdf_settings(batches.sdf_pair_config(), in.collision);
+    push_pairs(*this, candidates, in);
+    contacts.clear_contacts();
+    Callback callback(contacts, pairs);
+    batches.execute(in.complex.shapes, callback);
+    std::sort(contacts.pair_map.begin(), contacts.pair_map.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+}  // namespace rararerud_collision::low::detect

@@ -1,0 +1,27 @@
+#include "rararerud_collision/low/material.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rararerud_collision::low::material {
+
+float max_ignoring_nan(float a, float b) {
+    if (std::isnan(a)) return b;
+    if (std::isnan(b)) return a;
+    return std::max(a, b);
+}
+
+ContactMaterial mix(const PhysMaterial& a, std::uint32_t priority_a, const PhysMaterial& b, std::uint32_t priority_b) {
+    if (priority_a != priority_b) {
+        const PhysMaterial& winner = priority_a > priority_b ? a : b;
+        return {winner.contact_model, winner.friction, winner.condim};
+    }
+    ContactMaterial out;
+    out.model = a.contact_model.combine(b.contact_model,
+                                       tarquen_scene_descriptor::force::force_mix_weight(a.force_mix, b.force_mix));
+    for (std::size_t k = 0; k < 3; ++k) out.friction[k] = max_ignoring_nan(a.friction[k], b.friction[k]);
+    out.condim = std::max(a.condim, b.condim);
+    return out;
+}
+
+}  // namespace rararerud_collision::low::material

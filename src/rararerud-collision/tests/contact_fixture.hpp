@@ -1,0 +1,218 @@
+#pragma once
+
+// Small contact scenes: free bodies (a virtual translation link and a ball
+// link) with colliders, a ground plane on the world link, stepped through
+// the full step graph with contacts.
+
+#include "rararerud_collision/builder.hpp"
+#include "rararerud_collision/low/data.hpp"
+#include "rararerud_collision/low/model.hpp"
+#include "rararerud_collision/low/report.hpp"
+
+#include "rararerud_broadphase/impls/builder.hpp"
+#include "rararerud_core/algorithm/impulse_method/backend.hpp"
+#include "rararerud_core/data/kinematics.hpp"
+#include "rararerud_core/data/pipeline_data.hpp"
+#include "rararerud_core/model/hfield.hpp"
+#include "rararerud_core/model/options.hpp"
+#include "rararerud_core/model/scene.hpp"
+#include "rararerud_core/model/scene_builder.hpp"
+#include "rararerud_core/sim/build_model.hpp"
+#include "rararerud_core/sim/world.hpp"
+#include "vorrik_utils/asset.hpp"
+#include "vorrik_utils/mem/object.hpp"
+
+#include <Eigen/Geometry>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace contact_test {
+
+namespace rc = rararerud_core;
+namespace rcol = rararerud_collision;
+using rc::algorithm::impulse_method::SolverBackend;
+using rc::model::collider::Collider;
+using rc::model::collider::ColliderParent;
+using rc::model::collider::PhysMaterial;
+using rc::model::collider::Shape;
+using tarquen_scene_descriptor::force::ConstraintForceModel;
+
+inline Shape sphere(float r) { return {Shape::Sphere{r}}; }
+inline Shape cuboid(float x, float y, float z) { return {Shape::Cuboid{Eigen::Vector3f(x, y, z)}}; }
+inline Shape capsule(float half_height, float r) { return {Shape::Capsule{half_height, r}}; }
+inline Shape plane() { return {Shape::InfinitePlane{}}; }
+
+/// A stiff, well damped contact force spring (2·10⁵ N/m), with friction
+/// coefficients (sliding, torsional, rolling).
+inline PhysMaterial contact_material(float mu, std::uint8_t condim = 3, float torsional = 0.0f, float rolling = 0.0f) {
+    PhysMaterial m;
+    m.contact_model = ConstraintForceModel{ConstraintForceModel::ForceSpring{{2e5f, 5000.0f}}};
+    m.force_mix = 1.0f;
+    m.friction = {mu, torsional, rolling};
+    m.condim = condim;
+    return m;
+}
+
+/// Solid box inertia about its centre.
+inline tarquen_math::spatial::spatial_inertia::RigidBodyInertia box_inertia(float m, const Eigen::Vector3f& half) {
+    const Eigen::Vector3f s = 4.0f * half.cwiseProduct(half);
+    const Eigen::Vector3f moments = m / 12.0f * Eigen::Vector3f(s.y() + s.z(), s.x() + s.z(), s.x() + s.y());
+    return {tarquen_math::spatial::symmetric::SymmetricMatrix3::from_matrix(moments.asDiagonal().toDenseMatrix()), m,
+            Eigen::Vector3f::Zero()};
+}
+
+inline tarquen_math::spatial::spatial_inertia::RigidBodyInertia sphere_inertia(float m, float r) {
+    const float i = 0.4f * m * r * r;
+    return {tarquen_math::spatial::symmetric::SymmetricMatrix3::from_matrix(i * Eigen::Matrix3f::Identity()), m,
+            Eigen::Vector3f::Zero()};
+}
+
+struct Solver {
+    std::uint8_t type;
+    SolverBackend backend;
+    std::string name;
+
+    friend void PrintTo(const Solver& s, std::ostream* os) { *os << s.name; }
+};
+
+/// PGS and Newton on both matrix back ends.
+inline std::vector<Solver> all_solvers() {
+    return {{0, SolverBackend::Dense, "pgs_dense"},
+            {0, SolverBackend::Sparse, "pgs_sparse"},
+            {3, SolverBackend::Dense, "newton_dense"},
+            {3, SolverBackend::Sparse, "newton_sparse"}};
+}
+
+inline constexpr float kMargin = 0.002f;
+
+struct SceneMaker {
+    rc::model::scene_builder::LowPhySceneBuilder builder{2};
+    rararerud_broadphase::impls::model::ApparentLinks links;
+    std::uint64_t next_material = 0;
+
+    SceneMaker() { links.links.push_back({"world", std::nullopt, false, {}}); }
+
+    std::uint64_t add_material(const PhysMaterial& m) {
+        builder.add_phys_material(m);
+        return next_material++;
+    }
+
+    std::uint64_t add_link(std::uint64_t parent, std::uint8_t kind,
+                           std::optional<tarquen_math::spatial::spatial_inertia::RigidBodyInertia> inertia) {
+        rc::model::scene_builder::LowLinkDesc desc;
+        desc.parent = parent;
+        desc.kind = kind;
+        desc.inertia = inertia;
+        const std::uint64_t link = builder.add_link(desc);
+        links.links.push_back({"link" + std::to_string(link), parent, false, {}});
+        return link;
+    }
+
+    /// A free body; returns its ball link (the translation link is the one before).
+    std::uint64_t add_free_body(const tarquen_math::spatial::spatial_inertia::RigidBodyInertia& inertia) {
+        const std::uint64_t base = add_link(0, rc::model::joint::kTranslation, std::nullopt);
+        return add_link(base, rc::model::joint::kBall, inertia);
+    }
+
+    std::uint64_t add_collider(std::uint64_t link, const Shape& shape, std::uint64_t material,
+                               const Eigen::Vector3f& translation = Eigen::Vector3f::Zero(),
+                               const Eigen::Quaternionf& rotation = Eigen::Quaternionf::Identity()) {
+        Collider c;
+        c.parent = ColliderParent::link(link);
+        c.shape = shape;
+        c.material_index = material;
+        c.mask = {1, 1};
+        // Corners within the margin are held before they touch, so a box
+        // settles on all of them instead of rocking between two edges.
+        c.margin = kMargin;
+        c.translation = translation;
+        c.rotation = rotation;
+        builder.add_collider(c);
+        const std::uint64_t index = links.collider_geometries.size();
+        links.geometries.push_back({link, index, 1});
+        links.links[link].geometries.push_back(links.geometries.size() - 1);
+        links.collider_geometries.push_back(links.geometries.size() - 1);
+        return index;
+    }
+
+    rc::model::Model finish(const rc::model::options::Options& options, const rcol::builder::ContactSceneOptions& contact = {}) {
+        rc::model::Model model = rc::sim::build_model(std::move(builder), options);
+        model.add_module(vorrik_utils::asset::AssetSet<rc::model::hfield::HField>{});
+        rararerud_broadphase::impls::builder::BroadPhaseSceneOptions broad;
+        broad.override_contact_margin = contact.override_contact_margin;
+        broad.links = links;
+        rararerud_broadphase::impls::builder::install_broad_phase(model, broad);
+        rcol::builder::install_contact_handling(model, contact);
+        return model;
+    }
+};
+
+inline rc::model::options::Options step_options(const Solver& solver, float dt = 0.002f) {
+    rc::model::options::Options o;
+    o.timestep = dt;
+    o.solver_type = solver.type;
+    o.max_iterations = 100;
+    o.solver_tolerance = 1e-8f;
+    o.relaxation = 1.0f;
+    return o;
+}
+
+/// One world of a contact model with its own step scratch.
+struct ContactWorld {
+    rc::sim::World world;
+    vorrik_utils::mem::Guard<rc::data::PipelineData> scratch;
+    SolverBackend backend;
+
+    ContactWorld(const rc::model::Model& model, SolverBackend b)
+        : world(model, rcol::builder::contact_step_graph()),
+          scratch(rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), model)),
+          backend(b) {}
+
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) world.step(*scratch, 0, backend);
+    }
+    rc::data::kinematics::DofKinematics& dofs() {
+        return world.state.components.get_mut<rc::data::kinematics::DofKinematics>();
+    }
+    const rcol::low::data::ContactSet& contacts() const {
+        return world.state.components.get<rcol::low::data::ContactData>().set;
+    }
+    const rcol::low::data::ContactPipelineData& pipeline() const {
+        return scratch->entries.get<rcol::low::data::ContactPipelineData>();
+    }
+    /// Places free body `body` (its ball link) at `p` with linear velocity `v` and angular velocity `w`.
+    void place(std::uint64_t body, const Eigen::Vector3f& p, const Eigen::Vector3f& v = Eigen::Vector3f::Zero(),
+               const Eigen::Vector3f& w = Eigen::Vector3f::Zero()) {
+        const auto& joints = world.model().components().get<rc::model::scene::LowPhyScene>().joints.joints;
+        const auto& translation = joints.at(body - 2);
+        const auto& ball = joints.at(body - 1);
+        auto& d = dofs();
+        for (int k = 0; k < 3; ++k) {
+            d.pos[translation.dof_pos_index + k] = p[k];
+            d.vel[translation.dof_vel_index + k] = v[k];
+            d.vel[ball.dof_vel_index + k] = w[k];
+        }
+    }
+    /// Linear velocity of free body `body`.
+    Eigen::Vector3f velocity(std::uint64_t body) {
+        const auto& joints = world.model().components().get<rc::model::scene::LowPhyScene>().joints.joints;
+        const auto& d = dofs();
+        const std::uint64_t i = joints.at(body - 2).dof_vel_index;
+        return {d.vel[i], d.vel[i + 1], d.vel[i + 2]};
+    }
+    /// Sum of the step's contact forces.
+    Eigen::Vector3f total_force() const {
+        Eigen::Vector3f sum = Eigen::Vector3f::Zero();
+        for (const Eigen::Vector3f& f : pipeline().forces.forces) sum += f;
+        return sum;
+    }
+    /// World position of link `link`.
+    Eigen::Vector3f position(std::uint64_t link) const {
+        return world.state.components.get<rc::data::kinematics::GlobalTransforms>().transforms[link].translation;
+    }
+};
+
+}  // namespace contact_test

@@ -1,0 +1,153 @@
+// The collision stage's pair skips, forces from each row's own impulse, and
+// step scratch shared by worlds of different models.
+
+#include "contact_fixture.hpp"
+
+#include "rararerud_collision/low/force.hpp"
+#include "rararerud_collision/plugin.hpp"
+
+#include "rararerud_broadphase/impls/data.hpp"
+#include "rararerud_core/pipeline/constraints/constraint_data.hpp"
+
+#include <gtest/gtest.h>
+
+namespace contact_test {
+namespace {
+
+using rcol::low::data::ContactData;
+using rcol::low::data::ContactPipelineData;
+using rcol::low::data::ContactRowKind;
+
+/// Runs the collision stage on `pairs` after one full step.
+const rcol::low::data::ContactSet& collide(ContactWorld& world, std::vector<rc::utils::OrderedPair> pairs) {
+    world.step();
+    world.scratch->entries.get_mut<rararerud_broadphase::impls::data::BroadPhasePairs>().pairs = std::move(pairs);
+    rcol::plugin::CollisionStage{}.run_with_mems({world.world.model(), world.world.state, *world.scratch},
+                                                vorrik_utils::mem::mem_pool());
+    return world.contacts();
+}
+
+class ParentChildSkip : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ParentChildSkip, HoldsWhicheverColliderComesFirst) {
+    SceneMaker scene;
+    const std::uint64_t material = scene.add_material(contact_material(0.5f));
+    const std::uint64_t parent = scene.add_link(0, rc::model::joint::kHinge, sphere_inertia(1.0f, 0.1f));
+    const std::uint64_t child = scene.add_link(parent, rc::model::joint::kHinge, sphere_inertia(1.0f, 0.1f));
+    const std::uint64_t other = scene.add_free_body(sphere_inertia(1.0f, 0.1f));
+    const bool child_first = GetParam();
+    scene.add_collider(child_first ? child : parent, sphere(0.1f), material);
+    scene.add_collider(child_first ? parent : child, sphere(0.1f), material);
+    scene.add_collider(other, sphere(0.1f), material);
+    auto options = step_options(all_solvers()[0]);
+    options.disable_gravity = true;
+    const auto model = scene.finish(options);
+    ContactWorld world(model, SolverBackend::Dense);
+    world.place(other, {0.0f, 0.0f, 0.05f});
+    const auto& contacts = collide(world, {{0, 1}, {0, 2}, {1, 2}});
+    for (const auto& c : contacts.contacts) {
+        EXPECT_NE(rc::utils::OrderedPair::from({c.collider_a, c.collider_b}), (rc::utils::OrderedPair{0, 1}));
+    }
+    EXPECT_EQ(contacts.pair_map.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, ParentChildSkip, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "child_first" : "parent_first"; });
+
+struct Resting {
+    SceneMaker scene;
+    std::uint64_t box = 0;
+    rc::model::Model model;
+
+    explicit Resting(rc::model::options::Options options) {
+        const std::uint64_t material = scene.add_material(contact_material(0.5f));
+        box = scene.add_free_body(box_inertia(1.0f, Eigen::Vector3f::Constant(0.1f)));
+        scene.add_collider(0, plane(), material);
+        scene.add_collider(box, cuboid(0.1f, 0.1f, 0.1f), material);
+        model = scene.finish(options);
+    }
+};
+
+TEST(ContactForces, ComeFromEachRowsOwnImpulseWhenFeatureIdsRepeat) {
+    Resting resting(step_options(all_solvers()[0]));
+    ContactWorld world(resting.model, SolverBackend::Dense);
+    world.place(resting.box, {0.0f, 0.0f, 0.1f + kMargin});
+    world.step(5);
+    auto& set = world.world.state.components.get_mut<ContactData>().set;
+    auto& pipeline = world.scratch->entries.get_mut<ContactPipelineData>();
+    ASSERT_GE(set.active_contacts.size(), 2u);
+    for (auto& c : set.contacts) c.feature_id = 7;
+    pipeline.rows.clear();
+    pipeline.rows.push_back({0, 0, 0, ContactRowKind::Normal, 0.002f});
+    pipeline.rows.push_back({1, 1, 0, ContactRowKind::Normal, 0.004f});
+    rcol::low::force::compute_contact_forces({world.world.model(), world.world.state, *world.scratch});
+    const float dt = 0.002f;
+    const Eigen::Vector3f n0 = set.contacts[set.active_contacts[0].contact].normal;
+    const Eigen::Vector3f n1 = set.contacts[set.active_contacts[1].contact].normal;
+    EXPECT_TRUE(pipeline.forces.forces[0].isApprox(n0 * (0.002f / dt)));
+    EXPECT_TRUE(pipeline.forces.forces[1].isApprox(n1 * (0.004f / dt)));
+}
+
+TEST(WarmStart, EveryRowStartsFromTheImpulseKeptUnderItsKey) {
+    Resting resting(step_options(all_solvers()[0]));
+    ContactWorld world(resting.model, SolverBackend::Dense);
+    world.place(resting.box, {0.0f, 0.0f, 0.1f + kMargin});
+    world.step(20);
+    const rcol::low::data::ImpulseMap kept = world.contacts().impulses;
+    world.step();
+    const auto& set = world.contacts();
+    const auto& buffer = world.scratch->entries.get<rc::pipeline::constraints::ConstraintData>().buffers.unilateral;
+    ASSERT_FALSE(world.pipeline().rows.empty());
+    for (const auto& row : world.pipeline().rows) {
+        const auto& c = set.contacts[set.active_contacts[row.active_contact].contact];
+        const auto pair = rc::utils::OrderedPair::from({c.collider_a, c.collider_b});
+        const auto key = rcol::low::data::ContactLambdaKey{pair.first, pair.second, c.feature_id,
+                                                           static_cast<std::uint32_t>(row.sub_index)};
+        ASSERT_TRUE(kept.find(key).has_value());
+        EXPECT_EQ(buffer.lambda_at(row.row), *kept.find(key));
+    }
+}
+
+TEST(ImpulseMap, KeepsTheLaterOfRepeatedKeys) {
+    rcol::low::data::ImpulseMap map;
+    map.push({1, 2, 7, 0}, 1.0f);
+    map.push({0, 2, 7, 0}, 5.0f);
+    map.push({1, 2, 7, 0}, 2.0f);
+    map.finish();
+    EXPECT_EQ(map.size(), 2u);
+    EXPECT_EQ(map.find({1, 2, 7, 0}), 2.0f);
+    EXPECT_EQ(map.find({0, 2, 7, 0}), 5.0f);
+    EXPECT_EQ(map.find({0, 2, 7, 1}), std::nullopt);
+}
+
+TEST(StepScratch, RowsLeftByAnotherWorldNeverReachTheNextOne) {
+    Resting touching(step_options(all_solvers()[0]));
+    Resting apart(step_options(all_solvers()[0]));
+    rc::sim::World a(touching.model, rcol::builder::contact_step_graph());
+    rc::sim::World b(apart.model, rcol::builder::contact_step_graph());
+    auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), touching.model);
+    a.step(*scratch, 0, SolverBackend::Dense);
+    a.step(*scratch, 0, SolverBackend::Dense);
+    ASSERT_FALSE(scratch->entries.get<ContactPipelineData>().rows.empty());
+    b.state.components.get_mut<rc::data::kinematics::DofKinematics>().pos[2] = 5.0f;
+    b.step(*scratch, 1, SolverBackend::Dense);
+    EXPECT_TRUE(scratch->entries.get<ContactPipelineData>().rows.empty());
+    EXPECT_TRUE(scratch->entries.get<ContactPipelineData>().forces.forces.empty());
+}
+
+TEST(DisabledContacts, EmptyTheContactsAndKeepTheImpulses) {
+    Resting resting(step_options(all_solvers()[0]));
+    ContactWorld world(resting.model, SolverBackend::Dense);
+    world.place(resting.box, {0.0f, 0.0f, 0.1f + kMargin});
+    world.step(3);
+    const std::size_t impulses = world.contacts().impulses.size();
+    ASSERT_GT(impulses, 0u);
+    resting.model.components_mut().get_mut<rc::model::options::Options>().disable_contacts = true;
+    world.step();
+    EXPECT_TRUE(world.contacts().contacts.empty());
+    EXPECT_TRUE(world.contacts().active_contacts.empty());
+    EXPECT_EQ(world.contacts().impulses.size(), impulses);
+}
+
+}  // namespace
+}  // namespace contact_test

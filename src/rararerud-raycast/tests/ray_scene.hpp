@@ -1,0 +1,154 @@
+#pragma once
+
+// Worlds for the ray-cast tests: colliders on free bodies, hinged arms,
+// mocap bodies and the world link, compiled with the broad phase keeping
+// its workspace, and stepped through forward kinematics and the broad phase.
+
+#include "rararerud_raycast/raycast_low/context.hpp"
+
+#include "rararerud_collision/builder.hpp"
+
+#include "rararerud_broadphase/broad_phase/brute_force.hpp"
+#include "rararerud_broadphase/broad_phase/grid.hpp"
+#include "rararerud_broadphase/impls/builder.hpp"
+
+#include "rararerud_core/model/asset/convex.hpp"
+#include "rararerud_core/model/asset/sdf.hpp"
+#include "rararerud_core/model/hfield.hpp"
+#include "rararerud_core/model/scene_builder.hpp"
+#include "rararerud_core/pipeline/forward.hpp"
+#include "rararerud_core/sim/build_model.hpp"
+#include "rararerud_core/sim/world.hpp"
+#include "vorrik_utils/asset.hpp"
+
+#include <Eigen/Geometry>
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace ray_test {
+
+namespace rc = rararerud_core;
+namespace bp = rararerud_broadphase;
+using rc::model::collider::ColliderParent;
+using rc::model::collider::Shape;
+using rararerud_raycast::raycast_low::RaycastContext;
+using rararerud_raycast::raycast_low::RaycastInfo;
+using rararerud_raycast::raycast_low::RaycastResult;
+
+enum class Algorithm { Bvh, Grid, BruteForce };
+
+inline const char* name(Algorithm a) {
+    return a == Algorithm::Bvh ? "Bvh" : a == Algorithm::Grid ? "Grid" : "BruteForce";
+}
+
+inline void PrintTo(Algorithm a, std::ostream* os) { *os << name(a); }
+
+/// A z-up scene under construction, one geometry per collider.
+struct SceneMaker {
+    rc::model::scene_builder::LowPhySceneBuilder builder{2};
+    bp::impls::model::ApparentLinks links;
+    /// Local boxes of the runtime SDF shapes colliders name, in SDF index order.
+    std::vector<phys_geom::aabb3::Aabb3> sdf_bounds;
+    /// Local boxes of the runtime convex hulls colliders name, in hull index order.
+    std::vector<phys_geom::aabb3::Aabb3> hull_bounds;
+
+    SceneMaker() {
+        builder.add_phys_material({});
+        links.links.push_back({"world", std::nullopt, false, {}});
+    }
+
+    /// A link with a joint of `kind` on `parent`, with unit inertia.
+    std::uint64_t add_link(std::uint64_t parent, std::uint8_t kind,
+                           const Eigen::Vector3f& offset = Eigen::Vector3f::Zero()) {
+        rc::model::scene_builder::LowLinkDesc desc;
+        desc.parent = parent;
+        desc.kind = kind;
+        desc.joint_transform = tarquen_math::spatial::transform::PluckerTransform::from_pose(
+            Eigen::Quaternionf::Identity(), offset);
+        desc.inertia = tarquen_math::spatial::spatial_inertia::RigidBodyInertia{
+            tarquen_math::spatial::symmetric::SymmetricMatrix3::from_matrix(Eigen::Matrix3f::Identity()), 1.0f,
+            Eigen::Vector3f::Zero()};
+        const std::uint64_t link = builder.add_link(desc);
+        links.links.push_back({"link" + std::to_string(link), parent, false, {}});
+        return link;
+    }
+
+    /// A body on a translation joint and a ball joint; returns the body link.
+    std::uint64_t add_free_body() {
+        return add_link(add_link(0, rc::model::joint::kTranslation), rc::model::joint::kBall);
+    }
+
+    std::uint64_t add_mocap(const Eigen::Vector3f& position, const Eigen::Quaternionf& rotation) {
+        return builder.add_mocap(tarquen_math::spatial::transform::PluckerTransform::from_pose(rotation, position));
+    }
+
+    /// Returns the collider index.
+    std::uint64_t add_collider(ColliderParent parent, const Shape& shape,
+                               const Eigen::Vector3f& translation = Eigen::Vector3f::Zero(),
+                               const Eigen::Quaternionf& rotation = Eigen::Quaternionf::Identity()) {
+        rc::model::collider::Collider c;
+        c.parent = parent;
+        c.shape = shape;
+        c.mask = {1, 1};
+        c.margin = 0.01f;
+        c.translation = translation;
+        c.rotation = rotation;
+        builder.add_collider(c);
+        const std::uint64_t index = links.collider_geometries.size();
+        const bool on_link = parent.kind == ColliderParent::Kind::Link;
+        links.geometries.push_back({on_link ? std::optional(parent.index) : std::nullopt, index, 1});
+        if (on_link) links.links[parent.index].geometries.push_back(links.geometries.size() - 1);
+        links.collider_geometries.push_back(links.geometries.size() - 1);
+        return index;
+    }
+
+    /// The compiled model with its broad phase and contact handling; the
+    /// broad phase keeps its workspace when `keep_workspace`.
+    rc::model::Model finish(bool keep_workspace = true) {
+        rc::model::options::Options options;
+        options.timestep = 0.002f;
+        rc::model::Model model = rc::sim::build_model(std::move(builder), options);
+        model.add_module(vorrik_utils::asset::AssetSet<rc::model::hfield::HField>{});
+        if (!sdf_bounds.empty()) model.add_module(rc::model::asset::sdf::RuntimeSdfOctreeBounds{sdf_bounds});
+        if (!hull_bounds.empty()) model.add_module(rc::model::asset::convex::RuntimeConvexHullIndex{hull_bounds});
+        bp::impls::builder::install_broad_phase(model, {std::nullopt, {}, links});
+        rararerud_collision::builder::install_contact_handling(model, {});
+        model.components_mut().get_mut<bp::impls::model::BroadPhaseModel>().report_flags.workspace = keep_workspace;
+        return model;
+    }
+};
+
+/// Replaces the model's broad-phase algorithm.
+inline void use_algorithm(rc::model::Model& model, Algorithm algorithm) {
+    namespace filter = bp::broad_phase::filter;
+    auto& slot = model.components_mut().get_mut<bp::impls::model::BroadPhaseAlgorithm>().algorithm;
+    if (algorithm == Algorithm::Grid) {
+        slot = std::make_shared<bp::broad_phase::GridBroadPhase<filter::AllPairs>>(filter::AllPairs{});
+    }
+    if (algorithm == Algorithm::BruteForce) {
+        slot = std::make_shared<bp::broad_phase::BruteForceBroadPhase<filter::AllPairs>>(filter::AllPairs{});
+    }
+}
+
+/// Forward kinematics, then the broad phase and its report.
+inline const rc::sim::StepGraph& broad_phase_graph() {
+    static const rc::sim::StepGraph graph = [] {
+        rc::sim::StepGraph g;
+        g.add<rc::pipeline::forward::ForwardKinematic>({});
+        bp::impls::builder::add_broad_phase_stages(g);
+        g.compile();
+        return g;
+    }();
+    return graph;
+}
+
+inline RaycastInfo info(const Eigen::Vector3f& origin, const Eigen::Vector3f& direction, float max_distance,
+                        bool enable_inside_hit = false) {
+    return {{origin, direction.normalized()}, max_distance, enable_inside_hit};
+}
+
+}  // namespace ray_test

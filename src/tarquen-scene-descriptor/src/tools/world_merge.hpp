@@ -1,0 +1,16 @@
+#pragma once
+
+// The parts of a world merge that attaching shares: taking the other
+// world's content over, and the checks the merged world must pass.
+
+#include "tarquen_scene_descriptor/world.hpp"
+
+
+namespace tarquen_scene_descriptor::tools {
+
+/// `World::merge` on a receiver the caller has set aside: takes the other's
+/// content over, then runs the name checks, the asset catalog's validation
+/// and the hierarchy's, throwing `WorldToolError` with the first failure.
+void merge_checked(World& receiver, World&& other);
+
+}  // namespace tarquen_scene_descriptor::tools
