@@ -13,6 +13,7 @@
 #include "rararerud_core/algorithm/impulse_method/backend.hpp"
 #include "rararerud_core/data/kinematics.hpp"
 #include "rararerud_core/data/pipeline_data.hpp"
+#include "rararerud_core/model/asset/convex.hpp"
 #include "rararerud_core/model/hfield.hpp"
 #include "rararerud_core/model/options.hpp"
 #include "rararerud_core/model/scene.hpp"
@@ -92,6 +93,8 @@ struct SceneMaker {
     rc::model::scene_builder::LowPhySceneBuilder builder{2};
     rararerud_broadphase::impls::model::ApparentLinks links;
     std::uint64_t next_material = 0;
+    /// Local boxes of the runtime convex hulls colliders name, in hull index order.
+    std::vector<phys_geom::aabb3::Aabb3> hull_bounds;
 
     SceneMaker() { links.links.push_back({"world", std::nullopt, false, {}}); }
 
@@ -141,6 +144,7 @@ struct SceneMaker {
     rc::model::Model finish(const rc::model::options::Options& options, const rcol::builder::ContactSceneOptions& contact = {}) {
         rc::model::Model model = rc::sim::build_model(std::move(builder), options);
         model.add_module(vorrik_utils::asset::AssetSet<rc::model::hfield::HField>{});
+        if (!hull_bounds.empty()) model.add_module(rc::model::asset::convex::RuntimeConvexHullIndex{hull_bounds});
         rararerud_broadphase::impls::builder::BroadPhaseSceneOptions broad;
         broad.override_contact_margin = contact.override_contact_margin;
         broad.links = links;

@@ -116,8 +116,13 @@ TEST(MeshCookingPipeline, PoliciesCookMeshFilesIntoRuntimeShapes) {
         const std::size_t instance = instance_of(artifacts, name, false);
         const std::size_t index = std::visit(
             [](const auto& i) -> std::size_t {
-                if constexpr (requires { i.hull; }) return i.hull;
-                ADD_FAILURE() << "not a single hull";
+                if constexpr (requires { i.hull; }) {
+                    return i.hull;
+                } else if constexpr (requires { i.start; }) {
+                    EXPECT_EQ(i.end - i.start, 1u);
+                    return i.start;
+                }
+                ADD_FAILURE() << "not one hull";
                 return 0;
             },
             artifacts.instances[instance]);
@@ -134,7 +139,7 @@ TEST(MeshCookingPipeline, PoliciesCookMeshFilesIntoRuntimeShapes) {
     EXPECT_EQ(flat_kind, 2u);  // AabbFallback, padded to 0.001 across the plane
     EXPECT_NEAR(flat->volume, 0.001f, 1e-6f);
     const auto [parts_kind, parts] = hull_at("parts");
-    EXPECT_EQ(parts_kind, 1u);  // the decomposition fell back to the single hull
+    EXPECT_EQ(parts_kind, 0u);  // ConvexDecomposition: the convex cube is its own one part
     EXPECT_NEAR(parts->volume, 1.0f, 1e-5f);
 
     const auto& sdf = std::get<artifact::SdfInstance>(artifacts.instances[instance_of(artifacts, "field", true)]);
@@ -147,13 +152,9 @@ TEST(MeshCookingPipeline, PoliciesCookMeshFilesIntoRuntimeShapes) {
     EXPECT_EQ(shape->surface_bound().max, V(1, 1, 1));
 
     ASSERT_TRUE(guard);
-    const std::string cube_name = fmt::format("\"{}#model_0\"", cube_file.string());
     EXPECT_EQ(warnings->messages,
               (std::vector<std::string>{
-                  fmt::format("mesh \"{}#model_0\" has degenerate bounds; using AABB convex hull fallback", square_file.string()),
-                  fmt::format("CoACD decomposition failed for mesh asset \"parts\" submesh {} (mesh id 0): convex "
-                              "decomposition is not available in this build",
-                              cube_name)}));
+                  fmt::format("mesh \"{}#model_0\" has degenerate bounds; using AABB convex hull fallback", square_file.string())}));
     fs::remove_all(cube_file.parent_path());
 }
 

@@ -1,0 +1,143 @@
+#include "geometry.hpp"
+
+#include <phys_geom/convex_hull/convex_hull.hpp>
+#include <phys_geom/convex_hull/hull_points.hpp>
+
+#include <algorithm>
+#include <limits>
+
+namespace coacd_sys {
+
+namespace {
+
+// A piece of a finely tessellated mesh may need more faces than a collider
+// hull is allowed; its parts are capped by `max_ch_vertex` instead.
+constexpr std::uint32_t kMaxHullFaces = 1u << 20;
+
+}  // namespace
+
+std::vector<Tri> clip_surface(std::span<const Tri> surface, const Plane& plane) {
+    std::vector<Tri> out;
+    out.reserve(surface.size());
+    std::vector<Vec3> polygon;
+    for (const Tri& tri : surface) {
+        const std::array<double, 3> s{plane.distance(tri[0]), plane.distance(tri[1]), plane.distance(tri[2])};
+        if (s[0] == 0.0 && s[1] == 0.0 && s[2] == 0.0) {
+            // A face on the plane bounds the side its material is on: the
+            // side its outward normal leaves.
+            if ((tri[1] - tri[0]).cross(tri[2] - tri[0]).dot(plane.normal) > 0.0) out.push_back(tri);
+            continue;
+        }
+        if (s[0] <= 0.0 && s[1] <= 0.0 && s[2] <= 0.0) {
+            out.push_back(tri);
+            continue;
+        }
+        if (s[0] > 0.0 && s[1] > 0.0 && s[2] > 0.0) continue;
+        polygon.clear();
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3;
+            if (s[i] <= 0.0) polygon.push_back(tri[i]);
+            if ((s[i] < 0.0 && s[j] > 0.0) || (s[i] > 0.0 && s[j] < 0.0)) {
+                polygon.push_back(tri[i] + (tri[j] - tri[i]) * (s[i] / (s[i] - s[j])));
+            }
+        }
+        for (std::size_t k = 2; k < polygon.size(); ++k) out.push_back({polygon[0], polygon[k - 1], polygon[k]});
+    }
+    return out;
+}
+
+std::optional<Vec3> intersect_planes(const Plane& a, const Plane& b, const Plane& c) {
+    Eigen::Matrix3d m;
+    m.row(0) = a.normal.transpose();
+    m.row(1) = b.normal.transpose();
+    m.row(2) = c.normal.transpose();
+    const double det = m.determinant();
+    if (std::abs(det) < 1e-9) return std::nullopt;
+    return m.inverse() * Vec3(a.offset, b.offset, c.offset);
+}
+
+std::pair<Vec3, Vec3> bounds_of(std::span<const Tri> triangles) {
+    Vec3 low = triangles.front()[0];
+    Vec3 high = low;
+    for (const Tri& t : triangles) {
+        for (const Vec3& v : t) {
+            low = low.cwiseMin(v);
+            high = high.cwiseMax(v);
+        }
+    }
+    return {low, high};
+}
+
+Eigen::Matrix3d principal_axes(std::span<const Vec3> points) {
+    Vec3 mean = Vec3::Zero();
+    for (const Vec3& p : points) mean += p;
+    mean /= static_cast<double>(points.size());
+    Eigen::Matrix3d covariance = Eigen::Matrix3d::Zero();
+    for (const Vec3& p : points) covariance += (p - mean) * (p - mean).transpose();
+    const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> solver(covariance);
+    Eigen::Matrix3d axes;
+    for (int k = 0; k < 3; ++k) {
+        Vec3 axis = solver.eigenvectors().col(2 - k).normalized();
+        // An eigenvector's sign is arbitrary; fix it so the results are too.
+        Eigen::Index largest = 0;
+        axis.cwiseAbs().maxCoeff(&largest);
+        if (axis[largest] < 0.0) axis = -axis;
+        axes.col(k) = axis;
+    }
+    if (axes.determinant() < 0.0) axes.col(2) = -axes.col(2);
+    return axes;
+}
+
+Tri Hull::triangle(std::size_t t) const {
+    return {vertices[triangles[t][0]], vertices[triangles[t][1]], vertices[triangles[t][2]]};
+}
+
+bool Hull::contains(const Vec3& p, double tolerance) const {
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+        const Tri c = triangle(t);
+        const Vec3 normal = (c[1] - c[0]).cross(c[2] - c[0]);
+        const double length = normal.norm();
+        if (length > 0.0 && normal.dot(p - c[0]) > tolerance * length) return false;
+    }
+    return true;
+}
+
+Vec3 Hull::min() const {
+    Vec3 low = vertices.front();
+    for (const Vec3& v : vertices) low = low.cwiseMin(v);
+    return low;
+}
+
+Vec3 Hull::max() const {
+    Vec3 high = vertices.front();
+    for (const Vec3& v : vertices) high = high.cwiseMax(v);
+    return high;
+}
+
+std::optional<Hull> build_hull(std::span<const Vec3> points) {
+    if (points.size() < 4) return std::nullopt;
+    phys_geom::convex_hull::ConvexHullParams params = phys_geom::convex_hull::mesh_hull_params(false);
+    params.quick_hull.max_faces = kMaxHullFaces;
+    try {
+        // Single-precision points, as the hull is stored in single precision.
+        std::vector<Vec3> rounded;
+        rounded.reserve(points.size());
+        for (const Vec3& p : points) rounded.push_back(p.cast<float>().cast<double>());
+        const std::vector<Vec3> kept = phys_geom::convex_hull::dedup_close_points(std::move(rounded));
+        const auto shifted = phys_geom::convex_hull::shift_points_f64(kept, params);
+        const auto hull = phys_geom::convex_hull::new_impl(shifted.points, params.quick_hull);
+        if (hull.state != phys_geom::convex_hull::ConvexHullConstructState::Success) return std::nullopt;
+        const phys_geom::convex_hull::ConvexMesh mesh = hull.to_convex_mesh();
+        Hull out;
+        for (const Eigen::Vector3f& v : mesh.vertices) out.vertices.push_back(v.cast<double>());
+        for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+            out.triangles.push_back({mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]});
+        }
+        if (out.triangles.empty()) return std::nullopt;
+        return out;
+    } catch (const phys_geom::convex_hull::ConvexHullConstructError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace coacd_sys

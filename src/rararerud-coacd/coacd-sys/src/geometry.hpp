@@ -1,0 +1,56 @@
+#pragma once
+
+// Double-precision pieces of the decomposition: half-spaces, clipped surface
+// triangles and convex hulls.
+
+#include <Eigen/Dense>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace coacd_sys {
+
+using Vec3 = Eigen::Vector3d;
+using Tri = std::array<Vec3, 3>;
+
+/// The half-space normal . x <= offset.
+struct Plane {
+    Vec3 normal;
+    double offset;
+    double distance(const Vec3& p) const { return normal.dot(p) - offset; }
+};
+
+/// The part of `surface` inside `plane`, polygons fanned into triangles. A
+/// triangle on the plane stays only when its material is inside.
+std::vector<Tri> clip_surface(std::span<const Tri> surface, const Plane& plane);
+
+/// The point common to three planes, when they meet in one point.
+std::optional<Vec3> intersect_planes(const Plane& a, const Plane& b, const Plane& c);
+
+/// The smallest box around `triangles` (not empty): its low and high corner.
+std::pair<Vec3, Vec3> bounds_of(std::span<const Tri> triangles);
+
+/// The principal axes of `points` (not empty) as columns, largest spread
+/// first, each signed so its largest component is positive, right-handed.
+Eigen::Matrix3d principal_axes(std::span<const Vec3> points);
+
+struct Hull {
+    std::vector<Vec3> vertices;
+    /// Counter-clockwise seen from outside.
+    std::vector<std::array<std::uint32_t, 3>> triangles;
+
+    /// Hull triangle corners.
+    Tri triangle(std::size_t t) const;
+    bool contains(const Vec3& p, double tolerance) const;
+    Vec3 min() const;
+    Vec3 max() const;
+};
+
+/// The hull of `points`, or nothing when they span no volume.
+std::optional<Hull> build_hull(std::span<const Vec3> points);
+
+}  // namespace coacd_sys

@@ -1,0 +1,56 @@
+#pragma once
+
+// A piece of the decomposition: the input mesh cut to one or more convex
+// regions, with the convex hull that stands for it and its concavity.
+
+#include "geometry.hpp"
+
+#include <rararerud_sdf_cooking/bvh.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace coacd_sys {
+
+/// The input mesh as the pieces measure against it.
+struct SourceMesh {
+    std::vector<Tri> triangles;
+    rararerud_sdf_cooking::bvh::SdfBuildBvh bvh;
+    /// The six faces of the (slightly grown) bounding box: the first region.
+    std::vector<Plane> box_planes;
+    double diagonal;
+
+    explicit SourceMesh(std::vector<Tri> triangles);
+    /// Inside or on the surface.
+    bool inside(const Vec3& p) const;
+};
+
+struct Piece {
+    /// Each an intersection of half-spaces; a merged piece has several.
+    std::vector<std::vector<Plane>> regions;
+    /// The input surface inside the regions.
+    std::vector<Tri> surface;
+    /// Region corners inside the input mesh: hull points that lie on no
+    /// surface triangle.
+    std::vector<Vec3> corners;
+    Hull hull;
+    double concavity = 0.0;
+    bool splittable = true;
+};
+
+/// The piece on the `plane` side of `parent`'s only region, or nothing when
+/// it holds no volume.
+std::optional<Piece> cut_piece(const SourceMesh& source, const Piece& parent, const Plane& plane);
+
+/// The piece of the whole mesh, or nothing when the mesh spans no volume.
+std::optional<Piece> whole_piece(const SourceMesh& source);
+
+/// The union of two pieces, or nothing when its hull fails.
+std::optional<Piece> merge_pieces(const Piece& a, const Piece& b);
+
+/// Largest distance from `samples` points on the piece's hull to the piece,
+/// divided by the mesh diagonal unless `real_metric`.
+double measure_concavity(const SourceMesh& source, const Piece& piece, int samples, std::uint32_t seed,
+                         bool real_metric);
+
+}  // namespace coacd_sys
