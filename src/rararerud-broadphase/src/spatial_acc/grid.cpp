@@ -41,13 +41,18 @@ std::string box_text(const Aabb3& box) {
     return fmt::format("min {} max {}", v(box.min), v(box.max));
 }
 
-/// First and last cell along one kept axis.
-std::pair<std::uint64_t, std::uint64_t> axis_cells(float a, float b, float origin, float cell, std::uint64_t n) {
-    const std::int64_t first = std::max<std::int64_t>(0, saturating_i64(std::floor((std::min(a, b) - origin) / cell)));
+/// First and last cell along one kept axis: floor of the lower side's cell
+/// coordinate raised to 0 (NaN gives 0, no upper clamp), and ceil of the
+/// upper side's minus one clamped to 0 … n − 1 (NaN gives 0). Compared as
+/// floats first: only positive cell coordinates are converted.
+inline std::pair<std::uint64_t, std::uint64_t> axis_cells(float a, float b, float origin, float cell,
+                                                          std::uint64_t n) {
+    const float lower = std::floor((std::min(a, b) - origin) / cell);
     const float upper = std::ceil((std::max(a, b) - origin) / cell);
-    const std::int64_t last_raw = std::isnan(upper) ? -1 : saturating_i64(upper) - 1;
-    const std::int64_t last = std::clamp<std::int64_t>(last_raw, 0, static_cast<std::int64_t>(n - 1));
-    return {static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(last)};
+    const std::uint64_t first = lower >= 1.0f ? static_cast<std::uint64_t>(saturating_i64(lower)) : 0;
+    const std::uint64_t last =
+        upper >= 1.0f ? std::min(static_cast<std::uint64_t>(saturating_i64(upper)), n) - 1 : 0;
+    return {first, last};
 }
 
 }  // namespace
@@ -64,6 +69,11 @@ void GridInfo::reset() {
     staged_.clear();
     cells_.clear();
     members_.clear();
+    for (int k = 0; k < 3; ++k) {
+        lo_[k].clear();
+        hi_[k].clear();
+    }
+    starts_.clear();
 }
 
 std::pair<int, int> GridInfo::kept_axes() const {
@@ -169,6 +179,11 @@ void GridInfo::build_cells() {
         cell.count_b = 0;
     }
     members_.resize(begin);
+    for (int k = 0; k < 3; ++k) {
+        lo_[k].resize(begin + kPlanePadding);
+        hi_[k].resize(begin + kPlanePadding);
+    }
+    starts_.resize(begin);
     // Second-set members are written after the first set's: the A counts
     // are final once every first-set member is placed.
     for (const Staged& s : staged_) {
@@ -180,6 +195,16 @@ void GridInfo::build_cells() {
         if (!s.second) continue;
         GridCell& cell = cells_[s.cell];
         members_[cell.begin + cell.count_a + cell.count_b++] = entries_[s.entry];
+    }
+    for (const GridCell& cell : cells_) {
+        for (std::size_t at = cell.begin; at < cell.begin + cell.count_a + cell.count_b; ++at) {
+            const GridMember& member = members_[at];
+            for (int k = 0; k < 3; ++k) {
+                lo_[k][at] = member.box.min[k];
+                hi_[k][at] = member.box.max[k];
+            }
+            starts_[at] = (member.first_u == cell.u ? 1u : 0u) | (member.first_v == cell.v ? 2u : 0u);
+        }
     }
     staged_.clear();
     entries_.clear();
