@@ -19,14 +19,6 @@ constexpr std::uint32_t kEmptySlot = std::numeric_limits<std::uint32_t>::max();
 constexpr float kMinExtent = 0.001f;
 constexpr std::uint64_t kIdsPerCell = 10;
 
-/// Float to signed integer: NaN gives 0, values beyond the range saturate.
-std::int64_t saturating_i64(float x) {
-    if (std::isnan(x)) return 0;
-    if (x >= 9.223372e18f) return std::numeric_limits<std::int64_t>::max();
-    if (x <= -9.223372e18f) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(x);
-}
-
 /// Float to unsigned integer: NaN and negatives give 0, large values saturate.
 std::uint64_t saturating_u64(double x) {
     if (!(x > 0.0)) return 0;
@@ -41,18 +33,24 @@ std::string box_text(const Aabb3& box) {
     return fmt::format("min {} max {}", v(box.min), v(box.max));
 }
 
+/// Non-negative float to unsigned integer, 2⁶³ and beyond saturating to the
+/// signed maximum; selected without branches.
+inline std::uint64_t saturating_index(float x) {
+    constexpr float kLimit = 9.223372e18f;
+    const auto converted = static_cast<std::uint64_t>(static_cast<std::int64_t>(std::min(x, 0x1.fffffep62f)));
+    return x >= kLimit ? static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) : converted;
+}
+
 /// First and last cell along one kept axis: floor of the lower side's cell
 /// coordinate raised to 0 (NaN gives 0, no upper clamp), and ceil of the
-/// upper side's minus one clamped to 0 … n − 1 (NaN gives 0). Compared as
-/// floats first: only positive cell coordinates are converted.
+/// upper side's minus one clamped to 0 … n − 1 (NaN gives 0). Free of
+/// branches: which side of a cell border a box lies on is unpredictable.
 inline std::pair<std::uint64_t, std::uint64_t> axis_cells(float a, float b, float origin, float cell,
                                                           std::uint64_t n) {
-    const float lower = std::floor((std::min(a, b) - origin) / cell);
-    const float upper = std::ceil((std::max(a, b) - origin) / cell);
-    const std::uint64_t first = lower >= 1.0f ? static_cast<std::uint64_t>(saturating_i64(lower)) : 0;
-    const std::uint64_t last =
-        upper >= 1.0f ? std::min(static_cast<std::uint64_t>(saturating_i64(upper)), n) - 1 : 0;
-    return {first, last};
+    // max(0, NaN) and max(1, NaN) take the first operand.
+    const float lower = std::max(0.0f, std::floor((std::min(a, b) - origin) / cell));
+    const float upper = std::max(1.0f, std::ceil((std::max(a, b) - origin) / cell));
+    return {saturating_index(lower), std::min(saturating_index(upper), n) - 1};
 }
 
 }  // namespace
@@ -130,12 +128,20 @@ void GridInfo::stage(std::uint64_t id, const Aabb3& box, bool second) {
 }
 
 std::size_t GridInfo::slot_of(std::uint64_t u, std::uint64_t v) const {
-    if (dense_) return static_cast<std::size_t>(u * cells_v_ + v);
     const std::uint64_t h = (u * 0x9E3779B97F4A7C15ULL) ^ (v * 0xC2B2AE3D27D4EB4FULL);
     return static_cast<std::size_t>((h ^ (h >> 29)) & (table_.size() - 1));
 }
 
 std::uint32_t GridInfo::find_or_add_cell(std::uint64_t u, std::uint64_t v) {
+    if (dense_) {
+        // A dense table has one slot per cell: nothing to compare.
+        std::uint32_t& index = table_[u * cells_v_ + v];
+        if (index == kEmptySlot) {
+            index = static_cast<std::uint32_t>(cells_.size());
+            cells_.push_back({u, v, 0, 0, 0});
+        }
+        return index;
+    }
     for (std::size_t slot = slot_of(u, v);; slot = (slot + 1) & (table_.size() - 1)) {
         const std::uint32_t index = table_[slot];
         if (index == kEmptySlot) {
@@ -149,6 +155,10 @@ std::uint32_t GridInfo::find_or_add_cell(std::uint64_t u, std::uint64_t v) {
 
 const GridCell* GridInfo::find_cell(std::uint64_t u, std::uint64_t v) const {
     if (cells_.empty() || u >= cells_u_ || v >= cells_v_) return nullptr;
+    if (dense_) {
+        const std::uint32_t index = table_[u * cells_v_ + v];
+        return index == kEmptySlot ? nullptr : &cells_[index];
+    }
     for (std::size_t slot = slot_of(u, v);; slot = (slot + 1) & (table_.size() - 1)) {
         const std::uint32_t index = table_[slot];
         if (index == kEmptySlot) return nullptr;
