@@ -186,10 +186,9 @@ private:
             const auto boxes = [&](std::uint64_t node) { return tree_[node].subtree_aabb; };
             spatial_acc::grid::GridInfo& grid = ctx_.acceleration.grid;
             if (!spatial_acc::grid::grid_build(grid, s, t, boxes)) return;
-            auto candidates = ctx_.pools.take<std::vector<OrderedPair>>();
             using spatial_acc::grid::GridMember;
             grid.for_each_overlapping_pair(
-                [&](const GridMember& a, const GridMember& b) { candidates->push_back(OrderedPair::from({a.id, b.id})); });
+                [&](const GridMember& a, const GridMember& b) { push(OrderedPair::from({a.id, b.id})); });
             if (tarquen_profiler::runtime_state::enabled()) {
                 const std::uint64_t grid_pairs = grid.for_each_pair([&](const GridMember& a, const GridMember& b) {
                     const OrderedPair pair = OrderedPair::from({a.id, b.id});
@@ -200,7 +199,6 @@ private:
                 tarquen_profiler::custom_metrics::enable::record_count("grid_pairs",
                                                                        static_cast<std::int64_t>(grid_pairs));
             }
-            for (const OrderedPair& pair : *candidates) push(pair);
         } else if (t == nullptr) {
             for (std::size_t i = 0; i < s.size(); ++i) {
                 for (std::size_t j = i + 1; j < s.size(); ++j) push(OrderedPair::from({s[i], s[j]}));
