@@ -58,9 +58,11 @@ public:
             stack.node_stack.pop_back();
             if (traversal_.accept_subtree(n)) {
                 const std::span<const std::uint64_t> children = nodes_.get_children(n);
+                // A leaf has nothing inside its subtree to search: popping
+                // it would queue nothing, so it is not pushed.
                 for (const std::uint64_t c : children) {
                     queue_self_vs_subtree(stack, n, c);
-                    stack.node_stack.push_back(c);
+                    if (!nodes_.get_children(c).empty()) stack.node_stack.push_back(c);
                 }
                 if (children.size() > 1) push_candidates(stack, children, nullptr, n == 0);
             }
