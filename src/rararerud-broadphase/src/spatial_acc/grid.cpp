@@ -201,10 +201,12 @@ void GridInfo::build_cells() {
         GridCell& cell = cells_[s.cell];
         members_[cell.begin + cell.count_a++] = entries_[s.entry];
     }
-    for (const Staged& s : staged_) {
-        if (!s.second) continue;
-        GridCell& cell = cells_[s.cell];
-        members_[cell.begin + cell.count_a + cell.count_b++] = entries_[s.entry];
+    if (has_second_set_) {
+        for (const Staged& s : staged_) {
+            if (!s.second) continue;
+            GridCell& cell = cells_[s.cell];
+            members_[cell.begin + cell.count_a + cell.count_b++] = entries_[s.entry];
+        }
     }
     for (const GridCell& cell : cells_) {
         for (std::size_t at = cell.begin; at < cell.begin + cell.count_a + cell.count_b; ++at) {
