@@ -24,8 +24,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <random>
 
@@ -140,13 +138,6 @@ void BM_BroadPhase(benchmark::State& state) {
     PileBench bench(state.range(0), state.range(1));
     std::size_t pairs = 0;
     for (int i = 0; i < 3; ++i) pairs = bench.step();
-    if (const char* dir = std::getenv("BVH_DUMP")) {
-        auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), bench.model);
-        bp::impls::plugin::BroadPhase{}.run_with_mems({bench.model, bench.state, *scratch}, vorrik_utils::mem::mem_pool());
-        FILE* f = std::fopen((std::string(dir) + "/" + std::to_string(state.range(0)) + "_" + std::to_string(state.range(1))).c_str(), "w");
-        for (const auto& p : scratch->entries.get<bp::impls::data::BroadPhasePairs>().pairs) std::fprintf(f, "%lu %lu\n", (unsigned long)p.first, (unsigned long)p.second);
-        std::fclose(f);
-    }
     bench::report_allocations(state, [&] { bench.step(); });
     for (auto _ : state) benchmark::DoNotOptimize(bench.step());
     state.counters["pairs"] = static_cast<double>(pairs);
