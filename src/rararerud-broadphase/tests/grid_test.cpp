@@ -76,6 +76,39 @@ TEST(Grid, PairsSharingCellsAreReportedOnceAndBorderTouchesNever) {
     EXPECT_EQ(pairs, (Pairs{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}}));
 }
 
+TEST(Grid, OverlappingPairsAreTheSharedCellPairsWhoseBoxesOverlapInWalkOrder) {
+    // Boxes of many sizes, some spanning several cells, crowded enough that
+    // cells hold more members than one block of box tests.
+    std::vector<Aabb3> boxes;
+    std::uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < 300; ++i) {
+        const Eigen::Vector3f at(4 * next(), 4 * next(), next());
+        const Eigen::Vector3f half = Eigen::Vector3f(next(), next(), next()) * (i % 10 == 0 ? 0.6f : 0.15f);
+        boxes.push_back({at - half, at + half});
+    }
+    std::vector<std::uint64_t> first, second;
+    for (std::uint64_t i = 0; i < boxes.size(); ++i) (i % 3 == 0 ? second : first).push_back(i);
+    const auto box_of = [&](std::uint64_t id) { return std::optional<Aabb3>(boxes[id]); };
+    using rararerud_broadphase::spatial_acc::grid::GridMember;
+    for (const bool with_second : {false, true}) {
+        GridInfo grid;
+        ASSERT_TRUE(rararerud_broadphase::spatial_acc::grid::grid_build(grid, first, with_second ? &second : nullptr,
+                                                                        box_of));
+        Pairs expected, overlapping;
+        grid.for_each_pair([&](const GridMember& a, const GridMember& b) {
+            if (rararerud_broadphase::broad_phase::overlaps(a.box, b.box)) expected.emplace_back(a.id, b.id);
+        });
+        grid.for_each_overlapping_pair(
+            [&](const GridMember& a, const GridMember& b) { overlapping.emplace_back(a.id, b.id); });
+        EXPECT_GT(expected.size(), 50u);
+        EXPECT_EQ(overlapping, expected) << with_second;
+    }
+}
+
 TEST(Grid, CellConversionsSaturate) {
     GridInfo grid;
     solve(grid, {{{0, 0, 0}, {1, 1, 0}}});

@@ -29,4 +29,8 @@ NodeTable NodeTable::make(const rararerud_core::model::scene::LowPhyScene& scene
     return table;
 }
 
+void LinkQuerier::index_out_of_bounds(std::uint64_t len, std::uint64_t index) {
+    vorrik_utils::check::index_out_of_bounds(len, index);
+}
+
 }  // namespace rararerud_broadphase::interface::node

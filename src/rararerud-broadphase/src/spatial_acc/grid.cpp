@@ -19,14 +19,6 @@ constexpr std::uint32_t kEmptySlot = std::numeric_limits<std::uint32_t>::max();
 constexpr float kMinExtent = 0.001f;
 constexpr std::uint64_t kIdsPerCell = 10;
 
-/// Float to signed integer: NaN gives 0, values beyond the range saturate.
-std::int64_t saturating_i64(float x) {
-    if (std::isnan(x)) return 0;
-    if (x >= 9.223372e18f) return std::numeric_limits<std::int64_t>::max();
-    if (x <= -9.223372e18f) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(x);
-}
-
 /// Float to unsigned integer: NaN and negatives give 0, large values saturate.
 std::uint64_t saturating_u64(double x) {
     if (!(x > 0.0)) return 0;
@@ -41,13 +33,24 @@ std::string box_text(const Aabb3& box) {
     return fmt::format("min {} max {}", v(box.min), v(box.max));
 }
 
-/// First and last cell along one kept axis.
-std::pair<std::uint64_t, std::uint64_t> axis_cells(float a, float b, float origin, float cell, std::uint64_t n) {
-    const std::int64_t first = std::max<std::int64_t>(0, saturating_i64(std::floor((std::min(a, b) - origin) / cell)));
-    const float upper = std::ceil((std::max(a, b) - origin) / cell);
-    const std::int64_t last_raw = std::isnan(upper) ? -1 : saturating_i64(upper) - 1;
-    const std::int64_t last = std::clamp<std::int64_t>(last_raw, 0, static_cast<std::int64_t>(n - 1));
-    return {static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(last)};
+/// Non-negative float to unsigned integer, 2⁶³ and beyond saturating to the
+/// signed maximum; selected without branches.
+inline std::uint64_t saturating_index(float x) {
+    constexpr float kLimit = 9.223372e18f;
+    const auto converted = static_cast<std::uint64_t>(static_cast<std::int64_t>(std::min(x, 0x1.fffffep62f)));
+    return x >= kLimit ? static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) : converted;
+}
+
+/// First and last cell along one kept axis: floor of the lower side's cell
+/// coordinate raised to 0 (NaN gives 0, no upper clamp), and ceil of the
+/// upper side's minus one clamped to 0 … n − 1 (NaN gives 0). Free of
+/// branches: which side of a cell border a box lies on is unpredictable.
+inline std::pair<std::uint64_t, std::uint64_t> axis_cells(float a, float b, float origin, float cell,
+                                                          std::uint64_t n) {
+    // max(0, NaN) and max(1, NaN) take the first operand.
+    const float lower = std::max(0.0f, std::floor((std::min(a, b) - origin) / cell));
+    const float upper = std::max(1.0f, std::ceil((std::max(a, b) - origin) / cell));
+    return {saturating_index(lower), std::min(saturating_index(upper), n) - 1};
 }
 
 }  // namespace
@@ -64,6 +67,11 @@ void GridInfo::reset() {
     staged_.clear();
     cells_.clear();
     members_.clear();
+    for (int k = 0; k < 3; ++k) {
+        lo_[k].clear();
+        hi_[k].clear();
+    }
+    starts_.clear();
 }
 
 std::pair<int, int> GridInfo::kept_axes() const {
@@ -120,12 +128,20 @@ void GridInfo::stage(std::uint64_t id, const Aabb3& box, bool second) {
 }
 
 std::size_t GridInfo::slot_of(std::uint64_t u, std::uint64_t v) const {
-    if (dense_) return static_cast<std::size_t>(u * cells_v_ + v);
     const std::uint64_t h = (u * 0x9E3779B97F4A7C15ULL) ^ (v * 0xC2B2AE3D27D4EB4FULL);
     return static_cast<std::size_t>((h ^ (h >> 29)) & (table_.size() - 1));
 }
 
 std::uint32_t GridInfo::find_or_add_cell(std::uint64_t u, std::uint64_t v) {
+    if (dense_) {
+        // A dense table has one slot per cell: nothing to compare.
+        std::uint32_t& index = table_[u * cells_v_ + v];
+        if (index == kEmptySlot) {
+            index = static_cast<std::uint32_t>(cells_.size());
+            cells_.push_back({u, v, 0, 0, 0});
+        }
+        return index;
+    }
     for (std::size_t slot = slot_of(u, v);; slot = (slot + 1) & (table_.size() - 1)) {
         const std::uint32_t index = table_[slot];
         if (index == kEmptySlot) {
@@ -139,6 +155,10 @@ std::uint32_t GridInfo::find_or_add_cell(std::uint64_t u, std::uint64_t v) {
 
 const GridCell* GridInfo::find_cell(std::uint64_t u, std::uint64_t v) const {
     if (cells_.empty() || u >= cells_u_ || v >= cells_v_) return nullptr;
+    if (dense_) {
+        const std::uint32_t index = table_[u * cells_v_ + v];
+        return index == kEmptySlot ? nullptr : &cells_[index];
+    }
     for (std::size_t slot = slot_of(u, v);; slot = (slot + 1) & (table_.size() - 1)) {
         const std::uint32_t index = table_[slot];
         if (index == kEmptySlot) return nullptr;
@@ -169,6 +189,11 @@ void GridInfo::build_cells() {
         cell.count_b = 0;
     }
     members_.resize(begin);
+    for (int k = 0; k < 3; ++k) {
+        lo_[k].resize(begin + kPlanePadding);
+        hi_[k].resize(begin + kPlanePadding);
+    }
+    starts_.resize(begin);
     // Second-set members are written after the first set's: the A counts
     // are final once every first-set member is placed.
     for (const Staged& s : staged_) {
@@ -176,10 +201,22 @@ void GridInfo::build_cells() {
         GridCell& cell = cells_[s.cell];
         members_[cell.begin + cell.count_a++] = entries_[s.entry];
     }
-    for (const Staged& s : staged_) {
-        if (!s.second) continue;
-        GridCell& cell = cells_[s.cell];
-        members_[cell.begin + cell.count_a + cell.count_b++] = entries_[s.entry];
+    if (has_second_set_) {
+        for (const Staged& s : staged_) {
+            if (!s.second) continue;
+            GridCell& cell = cells_[s.cell];
+            members_[cell.begin + cell.count_a + cell.count_b++] = entries_[s.entry];
+        }
+    }
+    for (const GridCell& cell : cells_) {
+        for (std::size_t at = cell.begin; at < cell.begin + cell.count_a + cell.count_b; ++at) {
+            const GridMember& member = members_[at];
+            for (int k = 0; k < 3; ++k) {
+                lo_[k][at] = member.box.min[k];
+                hi_[k][at] = member.box.max[k];
+            }
+            starts_[at] = (member.first_u == cell.u ? 1u : 0u) | (member.first_v == cell.v ? 2u : 0u);
+        }
     }
     staged_.clear();
     entries_.clear();

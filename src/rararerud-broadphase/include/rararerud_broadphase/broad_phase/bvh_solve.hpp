@@ -58,9 +58,11 @@ public:
             stack.node_stack.pop_back();
             if (traversal_.accept_subtree(n)) {
                 const std::span<const std::uint64_t> children = nodes_.get_children(n);
+                // A leaf has nothing inside its subtree to search: popping
+                // it would queue nothing, so it is not pushed.
                 for (const std::uint64_t c : children) {
-                    if (traversal_.accept_self_subtree(n, c)) stack.aabb_vs_node.emplace_back(n, c);
-                    stack.node_stack.push_back(c);
+                    queue_self_vs_subtree(stack, n, c);
+                    if (!nodes_.get_children(c).empty()) stack.node_stack.push_back(c);
                 }
                 if (children.size() > 1) push_candidates(stack, children, nullptr, n == 0);
             }
@@ -97,8 +99,13 @@ public:
                     if (box != nullptr && plane.reaches(*box)) offer(p, c);
                 }
             }
+            // A child whose subtree does not reach the plane would stop at
+            // its first test: it is not queued.
             for (const std::uint64_t c : nodes_.get_children(o)) {
-                if (traversal_.accept_self_subtree(u, c)) stack.plane_vs_node.emplace_back(c, p);
+                const auto& child = tree_[c].subtree_aabb;
+                if (child && plane.reaches(*child) && traversal_.accept_self_subtree(u, c)) {
+                    stack.plane_vs_node.emplace_back(c, p);
+                }
             }
         }
     }
@@ -118,38 +125,51 @@ private:
         }
     }
 
-    void self_vs_subtree(spatial_acc::bvh::TestStack& stack, std::uint64_t x, std::uint64_t y) {
-        ++aabb_vs_node_steps_;
+    /// Queues the self-against-subtree step (x, y) when the traversal filter
+    /// accepts it. A step whose boxes are absent or apart would stop at its
+    /// first test, so it is counted but not queued: the queued steps and
+    /// their order stay those of queueing them all.
+    void queue_self_vs_subtree(spatial_acc::bvh::TestStack& stack, std::uint64_t x, std::uint64_t y) {
         if (!traversal_.accept_self_subtree(x, y)) return;
+        ++aabb_vs_node_steps_;
+        const auto& nx = tree_[x].self_aabb;
+        const auto& ny = tree_[y].subtree_aabb;
+        if (nx && ny && overlaps(*nx, *ny)) stack.aabb_vs_node.emplace_back(x, y);
+    }
+
+    /// Queues the subtree-against-subtree step (a, b) like `queue_self_vs_subtree`.
+    void queue_subtree_vs_subtree(spatial_acc::bvh::TestStack& stack, std::uint64_t a, std::uint64_t b) {
+        if (!traversal_.accept_subtree_pair(a, b)) return;
+        ++node_vs_node_steps_;
+        const auto& na = tree_[a].subtree_aabb;
+        const auto& nb = tree_[b].subtree_aabb;
+        if (na && nb && overlaps(*na, *nb)) stack.node_vs_node.emplace_back(a, b);
+    }
+
+    /// Self colliders of x against the subtree of y; queued only when
+    /// accepted, with x's self box overlapping y's subtree box.
+    void self_vs_subtree(spatial_acc::bvh::TestStack& stack, std::uint64_t x, std::uint64_t y) {
         const auto& nx = tree_[x];
         const auto& ny = tree_[y];
-        if (!ny.subtree_aabb || !nx.self_aabb || !overlaps(*nx.self_aabb, *ny.subtree_aabb)) return;
         if (traversal_.accept_self_pair(x, y) && ny.self_aabb && overlaps(*ny.self_aabb, *nx.self_aabb)) {
             test_self_aabb_intersect(x, y);
         }
-        for (const std::uint64_t c : nodes_.get_children(y)) {
-            if (traversal_.accept_self_subtree(x, c)) stack.aabb_vs_node.emplace_back(x, c);
-        }
+        for (const std::uint64_t c : nodes_.get_children(y)) queue_self_vs_subtree(stack, x, c);
     }
 
+    /// Subtree of a against subtree of b; queued only when accepted, with
+    /// overlapping subtree boxes.
     void subtree_vs_subtree(spatial_acc::bvh::TestStack& stack, std::uint64_t a, std::uint64_t b) {
-        ++node_vs_node_steps_;
-        if (!traversal_.accept_subtree_pair(a, b)) return;
         const auto& na = tree_[a];
         const auto& nb = tree_[b];
-        if (!na.subtree_aabb || !nb.subtree_aabb || !overlaps(*na.subtree_aabb, *nb.subtree_aabb)) return;
         if (traversal_.accept_self_pair(a, b) && na.self_aabb && nb.self_aabb &&
             overlaps(*na.self_aabb, *nb.self_aabb)) {
             test_self_aabb_intersect(a, b);
         }
         const std::span<const std::uint64_t> children_a = nodes_.get_children(a);
         const std::span<const std::uint64_t> children_b = nodes_.get_children(b);
-        for (const std::uint64_t c : children_b) {
-            if (traversal_.accept_self_subtree(a, c)) stack.aabb_vs_node.emplace_back(a, c);
-        }
-        for (const std::uint64_t c : children_a) {
-            if (traversal_.accept_self_subtree(b, c)) stack.aabb_vs_node.emplace_back(b, c);
-        }
+        for (const std::uint64_t c : children_b) queue_self_vs_subtree(stack, a, c);
+        for (const std::uint64_t c : children_a) queue_self_vs_subtree(stack, b, c);
         if (!children_a.empty() && !children_b.empty()) push_candidates(stack, children_a, &children_b, false);
     }
 
@@ -157,11 +177,7 @@ private:
     /// index first, onto `node_vs_node` when the traversal filter accepts them.
     void push_candidates(spatial_acc::bvh::TestStack& stack, std::span<const std::uint64_t> s,
                          const std::span<const std::uint64_t>* t, bool use_grid) {
-        const auto push = [&](const OrderedPair& pair) {
-            if (traversal_.accept_subtree_pair(pair.first, pair.second)) {
-                stack.node_vs_node.emplace_back(pair.first, pair.second);
-            }
-        };
+        const auto push = [&](const OrderedPair& pair) { queue_subtree_vs_subtree(stack, pair.first, pair.second); };
         const bool gridded = use_grid && s.size() > kEnumeratedSetLimit &&
                              (t == nullptr || t->size() > kEnumeratedSetLimit);
         if (gridded) {
@@ -172,14 +188,11 @@ private:
             const auto boxes = [&](std::uint64_t node) { return tree_[node].subtree_aabb; };
             spatial_acc::grid::GridInfo& grid = ctx_.acceleration.grid;
             if (!spatial_acc::grid::grid_build(grid, s, t, boxes)) return;
-            auto candidates = ctx_.pools.take<std::vector<OrderedPair>>();
             using spatial_acc::grid::GridMember;
-            const auto overlapping = [](const GridMember& a, const GridMember& b) { return overlaps(a.box, b.box); };
-            const std::uint64_t grid_pairs = grid.for_each_pair_where(
-                overlapping,
-                [&](const GridMember& a, const GridMember& b) { candidates->push_back(OrderedPair::from({a.id, b.id})); });
+            grid.for_each_overlapping_pair(
+                [&](const GridMember& a, const GridMember& b) { push(OrderedPair::from({a.id, b.id})); });
             if (tarquen_profiler::runtime_state::enabled()) {
-                grid.for_each_pair([&](const GridMember& a, const GridMember& b) {
+                const std::uint64_t grid_pairs = grid.for_each_pair([&](const GridMember& a, const GridMember& b) {
                     const OrderedPair pair = OrderedPair::from({a.id, b.id});
                     if (!overlaps(a.box, b.box) && traversal_.accept_subtree_pair(pair.first, pair.second)) {
                         ++node_vs_node_steps_;
@@ -188,7 +201,6 @@ private:
                 tarquen_profiler::custom_metrics::enable::record_count("grid_pairs",
                                                                        static_cast<std::int64_t>(grid_pairs));
             }
-            for (const OrderedPair& pair : *candidates) push(pair);
         } else if (t == nullptr) {
             for (std::size_t i = 0; i < s.size(); ++i) {
                 for (std::size_t j = i + 1; j < s.size(); ++j) push(OrderedPair::from({s[i], s[j]}));

@@ -83,7 +83,10 @@ public:
     }
 
     /// The node owning collider `c`.
-    std::uint64_t collider_node(std::uint64_t c) const { return vorrik_utils::check::at(table_.collider_nodes, c); }
+    std::uint64_t collider_node(std::uint64_t c) const {
+        if (c >= table_.collider_nodes.size()) index_out_of_bounds(table_.collider_nodes.size(), c);
+        return table_.collider_nodes[c];
+    }
 
     const std::optional<Aabb3>& local_aabb(std::uint64_t node) const { return node_local_aabbs_[node]; }
 
@@ -93,9 +96,13 @@ public:
 private:
     /// "index out of bounds" for a node at or beyond `len()`.
     const NodeTable::Begin& begin(std::uint64_t node) const {
-        if (node >= len()) vorrik_utils::check::index_out_of_bounds(len(), node);
+        if (node >= len()) index_out_of_bounds(len(), node);
         return table_.begins[node];
     }
+
+    /// The "index out of bounds" panic, kept out of line so that the
+    /// lookups above stay small enough to inline into the tree walk.
+    [[noreturn]] static void index_out_of_bounds(std::uint64_t len, std::uint64_t index);
 
     std::span<const tarquen_math::spatial::transform::PluckerTransform> transforms_;
     const NodeTable& table_;

@@ -10,9 +10,15 @@
 
 #include "rararerud_broadphase/broad_phase/bounds.hpp"
 
+#include "lanes/f32x4.hpp"
+
 #include <Eigen/Core>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -124,6 +130,20 @@ public:
         return pairs;
     }
 
+    /// `for_each_pair_where` keeping the pairs whose boxes overlap, tested
+    /// many pairs at a time on the members' box planes.
+    template <class Emit>
+    void for_each_overlapping_pair(Emit&& emit) const {
+        for (const GridCell& cell : cells_) {
+            const std::size_t a_end = cell.begin + cell.count_a;
+            if (has_second_set_) {
+                for (std::size_t i = cell.begin; i < a_end; ++i) emit_overlaps(i, a_end, a_end + cell.count_b, emit);
+            } else {
+                for (std::size_t i = cell.begin; i + 1 < a_end; ++i) emit_overlaps(i, i + 1, a_end, emit);
+            }
+        }
+    }
+
     std::uint64_t dropped_axis() const { return dropped_axis_; }
     const Eigen::Vector2f& origin() const { return origin_; }
     const Eigen::Vector2f& upper_corner() const { return upper_; }
@@ -144,6 +164,35 @@ private:
         std::uint32_t cell;
         bool second;
     };
+
+    /// Calls `emit` for member `i` with each member of [`begin`, `end`), in
+    /// order, that shares its reporting cell and whose box overlaps. Boxes
+    /// are tested four members at a time; the reporting cell only for the
+    /// rare overlapping ones: one of the two members starts here along u,
+    /// and one along v (both start at or before the cell).
+    template <class Emit>
+    void emit_overlaps(std::size_t i, std::size_t begin, std::size_t end, Emit& emit) const {
+        using lanes::F32x4;
+        const F32x4 lo_x = F32x4::splat(lo_[0][i]), lo_y = F32x4::splat(lo_[1][i]), lo_z = F32x4::splat(lo_[2][i]);
+        const F32x4 hi_x = F32x4::splat(hi_[0][i]), hi_y = F32x4::splat(hi_[1][i]), hi_z = F32x4::splat(hi_[2][i]);
+        const std::uint32_t starts_i = starts_[i];
+        for (std::size_t block = begin; block < end; block += 4) {
+            const lanes::Mask4 hit = (lo_x < four(hi_[0], block)) & (four(lo_[0], block) < hi_x) &
+                                     (lo_y < four(hi_[1], block)) & (four(lo_[1], block) < hi_y) &
+                                     (lo_z < four(hi_[2], block)) & (four(lo_[2], block) < hi_z);
+            auto bits = static_cast<unsigned>(hit.bitmask()) & ((1u << std::min<std::size_t>(4, end - block)) - 1);
+            while (bits != 0) {
+                const std::size_t j = block + static_cast<std::size_t>(std::countr_zero(bits));
+                bits &= bits - 1;
+                if (((starts_i | starts_[j]) & kStartsHere) == kStartsHere) emit(members_[i], members_[j]);
+            }
+        }
+    }
+
+    /// Members `at` … `at` + 3 of one box plane (the planes are padded).
+    static lanes::F32x4 four(const std::vector<float>& plane, std::size_t at) {
+        return lanes::F32x4::from_lanes(plane[at], plane[at + 1], plane[at + 2], plane[at + 3]);
+    }
 
     static bool reports_in(const GridCell& cell, const GridMember& x, const GridMember& y) {
         return (std::max(x.first_u, y.first_u) == cell.u) & (std::max(x.first_v, y.first_v) == cell.v);
@@ -170,6 +219,14 @@ private:
     std::vector<std::uint32_t> table_;
     std::vector<GridCell> cells_;
     std::vector<GridMember> members_;
+    /// Per member: its box by plane (x, y, z), and whether its cell is the
+    /// first of its range along u (bit 0) and along v (bit 1). The planes
+    /// hold `kPlanePadding` more entries so that four can always be loaded.
+    static constexpr std::size_t kPlanePadding = 3;
+    static constexpr std::uint32_t kStartsHere = 3;
+    std::array<std::vector<float>, 3> lo_;
+    std::array<std::vector<float>, 3> hi_;
+    std::vector<std::uint32_t> starts_;
 };
 
 /// Rebuilds `grid` from the boxes of `first` (and `second`, when given, as
@@ -179,21 +236,37 @@ private:
 template <class First, class Second, class Boxes>
 bool grid_build(GridInfo& grid, const First& first, const Second* second, const Boxes& boxes) {
     grid.reset();
-    std::optional<Aabb3> bounds;
+    bool any = false;
+    Aabb3 bounds{Eigen::Vector3f::Constant(std::numeric_limits<float>::infinity()),
+                 Eigen::Vector3f::Constant(-std::numeric_limits<float>::infinity())};
+    // x − x is 0 for a finite x and NaN otherwise: one check after the loop
+    // finds any box that is not finite.
+    Eigen::Vector3f finite = Eigen::Vector3f::Zero();
     std::uint64_t count = 0;
     auto gather = [&](const auto& ids) {
         for (const std::uint64_t id : ids) {
             ++count;
             if (const std::optional<Aabb3> box = boxes(id)) {
-                GridInfo::require_finite(*box);
-                broad_phase::union_into(bounds, *box);
+                any = true;
+                finite += (box->min - box->min) + (box->max - box->max);
+                bounds.min = bounds.min.cwiseMin(box->min);
+                bounds.max = bounds.max.cwiseMax(box->max);
             }
         }
     };
     gather(first);
     if (second != nullptr) gather(*second);
-    if (!bounds) return false;
-    grid.layout(*bounds, count);
+    if (!any) return false;
+    if (!finite.allFinite()) {
+        auto require_each = [&](const auto& ids) {
+            for (const std::uint64_t id : ids) {
+                if (const std::optional<Aabb3> box = boxes(id)) GridInfo::require_finite(*box);
+            }
+        };
+        require_each(first);
+        if (second != nullptr) require_each(*second);
+    }
+    grid.layout(bounds, count);
     grid.insert_set(first, false, boxes);
     if (second != nullptr) grid.insert_set(*second, true, boxes);
     grid.build_cells();
