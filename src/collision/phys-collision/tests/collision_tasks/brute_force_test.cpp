@@ -11,7 +11,11 @@
 // - the overlap along the reported normal exceeds it by at most `normal`
 //   (the normal is as good as the best one, up to the search's tolerance);
 // - no contact lies outside either shape by more than the margin plus `point`.
-// The bounds hold on 400 pairs per kind; the test runs 60.
+// The bounds hold on 400 pairs per kind but for the pairs whose depth search
+// settles at a local least overlap (a face of the shapes' difference whose
+// foot point lies inside it): 6 cuboid-cylinder pairs, up to 0.027 too deep,
+// and 1 cylinder-cylinder pair, 0.005 too deep. The test runs 60, none of
+// which does.
 
 #include "support.hpp"
 
@@ -163,10 +167,10 @@ TEST(BruteForceReference, CapsuleCylinder) {
     check_against_brute_force({"capsule-cylinder", random_capsule, random_cylinder, 0.03f, 0.004f, 0.02f});
 }
 TEST(BruteForceReference, CuboidCylinder) {
-    check_against_brute_force({"cuboid-cylinder", random_cuboid, random_cylinder, 0.03f, 0.03f, 0.002f});
+    check_against_brute_force({"cuboid-cylinder", random_cuboid, random_cylinder, 0.03f, 0.002f, 0.002f});
 }
 TEST(BruteForceReference, CylinderCylinder) {
-    check_against_brute_force({"cylinder-cylinder", random_cylinder, random_cylinder, 0.03f, 0.006f, 0.035f});
+    check_against_brute_force({"cylinder-cylinder", random_cylinder, random_cylinder, 0.03f, 0.002f, 0.035f});
 }
 
 }  // namespace

@@ -282,9 +282,10 @@ struct World {
 };
 
 /// `allowed_off_the_least` pairs may get a depth and normal above the least
-/// overlap: the minimum-depth search can settle next to a polytope edge, and
-/// with its stall test on (cuboid-hull) it stops after four iterations that
-/// do not improve its best depth.
+/// overlap: the minimum-depth search can settle at a local least, a face of
+/// the two shapes' difference whose foot point lies inside it (on 400 pairs:
+/// 21 cuboid-hull and 18 hull-hull ones, at most 1.3 times the least overlap,
+/// and 22 cylinder-hull ones; none of the 60 cylinder-hull pairs here).
 void check(World& world, Sample (World::*make)(), std::size_t allowed_off_the_least) {
     std::vector<Sample> samples;
     std::vector<PairInput> inputs;
@@ -335,7 +336,7 @@ TEST(HullBruteForceReference, CapsuleHull) {
 }
 TEST(HullBruteForceReference, CuboidHull) {
     World world;
-    check(world, &World::cuboid_hull, 13);
+    check(world, &World::cuboid_hull, 4);
 }
 TEST(HullBruteForceReference, CylinderHull) {
     World world;

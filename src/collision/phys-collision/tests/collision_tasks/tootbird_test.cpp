@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
+#include <vector>
 
 namespace phys_collision::collision_tasks::tootbird {
 namespace {
@@ -182,6 +184,74 @@ TEST(MinimumDepthSearch, LanesFinishingAtDifferentIterationsMatchTheirSoloRuns) 
     // Lane 1 is separated beyond the threshold at once; the others overlap.
     EXPECT_LT(mixed.depth.lane(1), -0.5f);
     EXPECT_GT(mixed.depth.lane(0), 0.0f);
+}
+
+struct BoxPair {
+    Vector3f half_a, half_b;
+    Eigen::Quaternionf turn_b;
+    Vector3f offset;
+};
+
+// Two boxes overlap least along one of their fifteen separating axes: the
+// face normals of each and the cross products of their edges.
+float least_box_overlap(const BoxPair& p) {
+    const Eigen::Matrix3f b = p.turn_b.toRotationMatrix();
+    std::vector<Vector3f> axes{Vector3f::UnitX(), Vector3f::UnitY(), Vector3f::UnitZ(), b.col(0), b.col(1), b.col(2)};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const Vector3f axis = Vector3f::Unit(i).cross(b.col(j));
+            if (axis.norm() > 1e-6f) axes.push_back(axis.normalized());
+        }
+    }
+    float least = std::numeric_limits<float>::max();
+    for (const Vector3f& u : axes) {
+        const float reach_a = p.half_a.dot(u.cwiseAbs());
+        const float reach_b = p.half_b.dot((b.transpose() * u).cwiseAbs());
+        least = std::min(least, reach_a + reach_b - std::abs(u.dot(p.offset)));
+    }
+    return least;
+}
+
+// The stall exit ends a search whose sampled depth has come to rest. Samples
+// that still move without beating the best are the search exploring; on
+// these pairs it passes four such iterations before finding the least
+// overlap, which is five to eight times shallower than the best before them.
+TEST(MinimumDepthSearch, StallExitWaitsForTheSamplesToComeToRest) {
+    const std::array<BoxPair, 4> pairs{{
+        {{0.390248358f, 0.269396037f, 0.424431235f}, {0.102580585f, 0.350235909f, 0.596744418f},
+         {-0.619472206f, 0.12412782f, 0.181359351f, -0.753628075f}, {-0.887644351f, -0.036052525f, -0.189591765f}},
+        {{0.421364933f, 0.59526211f, 0.285843968f}, {0.320435107f, 0.572718382f, 0.313495606f},
+         {-0.246317536f, -0.0128012747f, -0.858698964f, -0.449221492f}, {-0.70465982f, -0.788245082f, 0.35644424f}},
+        {{0.533210874f, 0.430392683f, 0.32996577f}, {0.542955279f, 0.225141257f, 0.132193625f},
+         {0.156717941f, -0.632102847f, -0.515515268f, 0.556892753f}, {0.744163394f, 0.24962604f, 0.360875964f}},
+        {{0.298621655f, 0.497581244f, 0.215875685f}, {0.528609037f, 0.50917846f, 0.32841295f},
+         {0.73772347f, -0.497483224f, -0.380601287f, 0.251827538f}, {-0.813079357f, -0.0390168428f, 0.612884402f}},
+    }};
+    CuboidWide a, b;
+    Quat3x4 turn = Quat3x4::identity();
+    Vec3x4 offset, start;
+    for (int i = 0; i < 4; ++i) {
+        const BoxPair& p = pairs[static_cast<std::size_t>(i)];
+        a.half_extents.set_lane(i, p.half_a);
+        b.half_extents.set_lane(i, p.half_b);
+        turn.set_lane(i, p.turn_b);
+        offset.set_lane(i, p.offset);
+        start.set_lane(i, p.offset.normalized());
+    }
+    // The cuboid-hull settings: a tolerance below single precision, so the
+    // stall exit is what ends the search.
+    MinimumDepthConfig config = settings(0.01f);
+    config.convergence_threshold = F32x4::splat(3e-9f);
+    config.extrapolate_normal = true;
+    config.stall_exit = true;
+    config.stall_limit = 4;
+    config.stall_depth_floor = F32x4::splat(-0.01f);
+    const Mat3x4 matrix = turn.to_matrix();
+    const MinimumDepthResult got = find_minimum_depth(a, b, RelativePose<Mat3x4>{offset, matrix}, start, config);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(got.depth.lane(i), least_box_overlap(pairs[static_cast<std::size_t>(i)]), 1e-4f);
+    }
 }
 
 DepthSimplex simplex_of(const Vector3f& p, const Vector3f& q, const Vector3f& r) {

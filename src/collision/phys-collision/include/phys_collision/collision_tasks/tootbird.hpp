@@ -24,6 +24,8 @@ struct MinimumDepthConfig {
     bool stall_exit = false;
     /// A stall count grows only while the best depth is strictly above this.
     lanes::F32x4 stall_depth_floor;
+    /// Iterations in a row whose sampled depth moves by at most the
+    /// convergence threshold before the stall exit finishes a lane.
     std::uint32_t stall_limit = 0;
     lanes::Mask4 inactive_lanes;
     /// A lane whose depth drops below this is finished as separated.
@@ -120,11 +122,11 @@ MinimumDepthResult find_minimum_depth(const A& shape_a, const B& shape_b, const 
 
     const F32x4 stall_limit = F32x4::splat(static_cast<float>(config.stall_limit));
     F32x4 stall_count;
+    F32x4 previous_depth = first_depth;
     for (std::uint64_t iteration = 0; iteration < config.max_iterations && !finished.all(); ++iteration) {
         const Vec3x4 normal = next_normal;
         const SupportSample sample = sample_along(normal, finished);
         const F32x4 depth = lanes::dot(normal, sample.support);
-        const F32x4 depth_before = best.depth;
         const Mask4 better = and_not(depth < best.depth, finished);
         best = {lanes::select(better, normal, best.normal), lanes::select(better, depth, best.depth)};
         finished = finished | (best.depth <= config.minimum_depth_threshold);
@@ -132,13 +134,16 @@ MinimumDepthResult find_minimum_depth(const A& shape_a, const B& shape_b, const 
         next_normal_and_simplex(&sample, config.convergence_threshold, best, finished, next_normal, simplex,
                                 config.extrapolate_normal);
         if (config.stall_exit) {
-            const Mask4 stalled = and_not(
-                (config.stall_depth_floor < best.depth) &
-                    (lanes::abs(depth_before - best.depth) <= config.convergence_threshold),
-                finished);
+            // A lane stalls while its sampled depth stops changing: the search has come to rest.
+            // Samples that still move, even without beating the best, are exploring and may yet
+            // find a far shallower direction, so they reset the count.
+            const Mask4 stalled = and_not((config.stall_depth_floor < best.depth) &
+                                              (lanes::abs(depth - previous_depth) <= config.convergence_threshold),
+                                          finished);
             stall_count = lanes::select(stalled, stall_count + F32x4::splat(1.0f), F32x4());
             finished = finished | (stall_count >= stall_limit);
         }
+        previous_depth = depth;
     }
 
     const F32x4 inverse = F32x4::splat(1.0f) / simplex.weight_denominator;
