@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace rararerud_collision::low::detect {
 
@@ -93,6 +94,10 @@ void set_sdf_settings(phys_collision::collision_tasks::SdfPairConfig& config, co
 }
 
 }  // namespace
+
+CollisionDetector::CollisionDetector() {
+    batches.register_plugin(std::make_unique<phys_collision::height_field::plugin::HeightFieldPlugin>());
+}
 
 void CollisionDetector::execute(std::span<const rc::utils::OrderedPair> candidates, const DetectorInputs& in,
                                 data::ContactSet& contacts) {

@@ -10,6 +10,7 @@
 #include "rararerud_broadphase/impls/geom_sizes.hpp"
 
 #include "phys_collision/collision_tasks/batches.hpp"
+#include "phys_collision/height_field/plugin.hpp"
 #include "phys_collision/shape.hpp"
 #include "rararerud_core/model/collider.hpp"
 #include "rararerud_core/model/scene.hpp"
@@ -26,7 +27,7 @@
 namespace rararerud_collision::low::detect {
 
 /// Plug-in id of the height-field shapes.
-inline constexpr std::uint64_t kHeightFieldPluginId = 0xa92af226;
+inline constexpr std::uint64_t kHeightFieldPluginId = phys_collision::height_field::plugin::HEIGHT_FIELD_PLUGIN_ID;
 
 /// The narrow-phase shape of a low-level collider shape; none when the
 /// shape cannot collide (a failed height field, an SDF index past the list).
@@ -63,6 +64,9 @@ struct DetectorInputs {
 struct CollisionDetector {
     phys_collision::collision_tasks::Batches batches;
     std::vector<PairInfo> pairs;
+
+    /// Batches that know the height-field plug-in, so height-field colliders collide.
+    CollisionDetector();
 
     /// Empties `contacts` and refills them with the narrow phase's contacts of
     /// `candidates`, in order: pairs the owner rules skip and colliders
