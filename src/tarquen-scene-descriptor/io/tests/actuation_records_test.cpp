@@ -17,20 +17,7 @@ using namespace tsd_test;
 using namespace tarquen_scene_descriptor;
 using io::read;
 
-class ActuationRecords : public ::testing::TestWithParam<Format> {
-protected:
-    template <class T>
-    T get(const json& value) {
-        return read<T>(in(value, GetParam()), GetParam());
-    }
-    template <class T>
-    std::string err(const json& value) {
-        return error_of<T>(in(value, GetParam()), GetParam());
-    }
-};
-
-/// The one-entry object of a data variant.
-json one(const char* variant, const json& payload) { return json::object({{variant, payload}}); }
+class ActuationRecords : public BothFormats {};
 
 struct Bad {
     json value;
@@ -214,8 +201,7 @@ TEST_P(ActuationRecords, ForceModels) {
     EXPECT_EQ(err<force::StiffnessDamping>({1}), "invalid length 1, expected struct StiffnessDamping with 2 elements");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothForms, ActuationRecords, ::testing::Values(Format::Json, Format::MessagePack),
-                         [](const auto& info) { return info.param == Format::Json ? "Json" : "MessagePack"; });
+INSTANTIATE_TEST_SUITE_P(BothForms, ActuationRecords, ::testing::Values(Format::Json, Format::MessagePack), format_name);
 
 TEST(ActuationRecordsMsgpack, IndicesBytesAndConnectVariants) {
     using constraint::ConnectConstraintType;

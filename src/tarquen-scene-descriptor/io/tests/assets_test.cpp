@@ -22,17 +22,7 @@ using namespace tarquen_scene_descriptor;
 using namespace tarquen_scene_descriptor::assets;
 using io::read;
 
-class Assets : public ::testing::TestWithParam<Format> {
-protected:
-    template <class T>
-    T get(const json& value) {
-        return read<T>(in(value, GetParam()), GetParam());
-    }
-    template <class T>
-    std::string err(const json& value) {
-        return error_of<T>(in(value, GetParam()), GetParam());
-    }
-};
+class Assets : public BothFormats {};
 
 const json kNoLists = {{"triangles", nullptr}, {"texcoord", nullptr}, {"normal", nullptr}, {"tangents", nullptr}};
 
@@ -238,7 +228,6 @@ TEST_P(Assets, ConvexDecompositionCountsAreBoundedWhereRead) {
               "CoACDConfig `prep_resolution` must be within 0..=1000, got 5000");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothForms, Assets, ::testing::Values(Format::Json, Format::MessagePack),
-                         [](const auto& info) { return info.param == Format::Json ? "Json" : "MessagePack"; });
+INSTANTIATE_TEST_SUITE_P(BothForms, Assets, ::testing::Values(Format::Json, Format::MessagePack), format_name);
 
 }  // namespace

@@ -16,17 +16,7 @@ using namespace tsd_test;
 using namespace tarquen_scene_descriptor;
 using io::read;
 
-class Records : public ::testing::TestWithParam<Format> {
-protected:
-    template <class T>
-    T get(const json& value) {
-        return read<T>(in(value, GetParam()), GetParam());
-    }
-    template <class T>
-    std::string err(const json& value) {
-        return error_of<T>(in(value, GetParam()), GetParam());
-    }
-};
+class Records : public BothFormats {};
 
 template <class T>
 void expect_default(Format format) {
@@ -187,7 +177,6 @@ TEST_P(Records, SpringDamperAndFreeCamera) {
     EXPECT_EQ(err<visual::FreeCamera>({{"fovy", 45}, {"azimuth", 90}, {"elevation", -45}}), "missing field `orthographic`");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothForms, Records, ::testing::Values(Format::Json, Format::MessagePack),
-                         [](const auto& info) { return info.param == Format::Json ? "Json" : "MessagePack"; });
+INSTANTIATE_TEST_SUITE_P(BothForms, Records, ::testing::Values(Format::Json, Format::MessagePack), format_name);
 
 }  // namespace

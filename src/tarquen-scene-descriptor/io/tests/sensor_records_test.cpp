@@ -16,20 +16,7 @@ using namespace tarquen_scene_descriptor;
 using namespace tarquen_scene_descriptor::sensor;
 using io::read;
 
-class SensorRecords : public ::testing::TestWithParam<Format> {
-protected:
-    template <class T>
-    T get(const json& value) {
-        return read<T>(in(value, GetParam()), GetParam());
-    }
-    template <class T>
-    std::string err(const json& value) {
-        return error_of<T>(in(value, GetParam()), GetParam());
-    }
-};
-
-/// The one-entry object of a data variant.
-json one(const char* variant, const json& payload) { return json::object({{variant, payload}}); }
+class SensorRecords : public BothFormats {};
 
 const json kEmptySet = {{"subtree", json::array()}, {"frame", json::array()},   {"joint", json::array()},
                         {"touch", json::array()},   {"contact", json::array()}, {"lidar", json::array()}};
@@ -201,8 +188,7 @@ TEST_P(SensorRecords, LidarSensorAndPatterns) {
     for (const Bad& row : bad) EXPECT_EQ(err<LidarSensor>(row.value), row.message) << row.value.dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(BothForms, SensorRecords, ::testing::Values(Format::Json, Format::MessagePack),
-                         [](const auto& info) { return info.param == Format::Json ? "Json" : "MessagePack"; });
+INSTANTIATE_TEST_SUITE_P(BothForms, SensorRecords, ::testing::Values(Format::Json, Format::MessagePack), format_name);
 
 TEST(SensorRecordsMsgpack, VariantIndicesAndTupleVariantForms) {
     const auto msgpack = [](const json& value) { return mp(value); };

@@ -2,6 +2,7 @@
 
 #include "tarquen_scene_descriptor/io/read.hpp"
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <regex>
@@ -42,5 +43,27 @@ std::string error_of(std::string_view bytes, Format format) {
 
 /// The same value as JSON text and as MessagePack bytes.
 inline std::string in(const json& value, Format format) { return format == Format::Json ? value.dump() : mp(value); }
+
+/// The one-entry object of a data variant.
+inline json one(const char* variant, const json& payload) { return json::object({{variant, payload}}); }
+
+/// A suite run once per form: `get` reads a value, `err` the message of a
+/// refused one.
+class BothFormats : public ::testing::TestWithParam<Format> {
+protected:
+    template <class T>
+    T get(const json& value) {
+        return tarquen_scene_descriptor::io::read<T>(in(value, GetParam()), GetParam());
+    }
+    template <class T>
+    std::string err(const json& value) {
+        return error_of<T>(in(value, GetParam()), GetParam());
+    }
+};
+
+/// Names the instance of a suite run once per form.
+inline std::string format_name(const ::testing::TestParamInfo<Format>& info) {
+    return info.param == Format::Json ? "Json" : "MessagePack";
+}
 
 }  // namespace tsd_test

@@ -22,17 +22,7 @@ using namespace tsd_test;
 using namespace tarquen_scene_descriptor::visual;
 using tarquen_scene_descriptor::io::read;
 
-class Visuals : public ::testing::TestWithParam<Format> {
-protected:
-    template <class T>
-    T get(const json& value) {
-        return read<T>(in(value, GetParam()), GetParam());
-    }
-    template <class T>
-    std::string err(const json& value) {
-        return error_of<T>(in(value, GetParam()), GetParam());
-    }
-};
+class Visuals : public BothFormats {};
 
 TEST(VisualDefaults, DefaultsTable) {
     const Visual visual;
@@ -223,7 +213,6 @@ TEST_P(Visuals, GaussianSplatsAndClouds) {
               (GaussianCloudSource{"a.ply", std::nullopt}));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothForms, Visuals, ::testing::Values(Format::Json, Format::MessagePack),
-                         [](const auto& info) { return info.param == Format::Json ? "Json" : "MessagePack"; });
+INSTANTIATE_TEST_SUITE_P(BothForms, Visuals, ::testing::Values(Format::Json, Format::MessagePack), format_name);
 
 }  // namespace

@@ -21,11 +21,7 @@ using namespace tarquen_scene_descriptor;
 using io::read;
 using io::read_scene_file;
 
-class WorldKeys : public ::testing::TestWithParam<Format> {
-protected:
-    World get(const json& value) { return read<World>(in(value, GetParam()), GetParam()); }
-    std::string err(const json& value) { return error_of<World>(in(value, GetParam()), GetParam()); }
-};
+class WorldKeys : public BothFormats {};
 
 TEST_P(WorldKeys, KeyTable) {
     // Each readable key with a value that differs from the default, and the
@@ -57,23 +53,23 @@ TEST_P(WorldKeys, KeyTable) {
         {"assets", {{"skybox", "sky"}}, [](const World& w) { return w.assets.skybox == "sky"; }},
         {"visual", {{"ssao", true}}, [](const World& w) { return w.visual.ssao; }},
     };
-    for (const Row& row : rows) EXPECT_TRUE(row.landed(get({{row.key, row.value}}))) << row.key;
+    for (const Row& row : rows) EXPECT_TRUE(row.landed(get<World>({{row.key, row.value}}))) << row.key;
 
     // Unlike the world's own keys, the lists of these sets are required.
     const std::pair<const char*, const char*> required[] = {{"equality_constraint_set", "missing field `connects`"},
                                                             {"sensors", "missing field `subtree`"},
                                                             {"tendon_set", "missing field `joint_tendons`"}};
-    for (const auto& [key, message] : required) EXPECT_EQ(err({{key, json::object()}}), message) << key;
+    for (const auto& [key, message] : required) EXPECT_EQ(err<World>({{key, json::object()}}), message) << key;
 }
 
 TEST_P(WorldKeys, UnknownCaseAndSourcePathKeysAreSkipped) {
-    const World world = get({{"Name", "x"}, {"source_path", "/tmp/a.json"}, {"extra", {{"deep", {1, 2}}}}});
+    const World world = get<World>({{"Name", "x"}, {"source_path", "/tmp/a.json"}, {"extra", {{"deep", {1, 2}}}}});
     EXPECT_TRUE(same(world, World{}));
     EXPECT_FALSE(world.source_path);
 }
 
 TEST_P(WorldKeys, RepeatedKeyFailsEvenWithEqualValues) {
-    EXPECT_EQ(err(json::parse(R"({"compile_options": {}, "name": "a"})")), "");
+    EXPECT_EQ(err<World>(json::parse(R"({"compile_options": {}, "name": "a"})")), "");
     const std::string text = R"({"compile_options": {}, "keyframes": [], "compile_options": {}})";
     const std::string bytes = GetParam() == Format::Json
                                   ? text
@@ -83,12 +79,11 @@ TEST_P(WorldKeys, RepeatedKeyFailsEvenWithEqualValues) {
 }
 
 TEST_P(WorldKeys, PositionalForm) {
-    EXPECT_EQ(get(json::array({"only name"})).name, "only name");
-    EXPECT_TRUE(same(get(json::array()), World{}));
+    EXPECT_EQ(get<World>(json::array({"only name"})).name, "only name");
+    EXPECT_TRUE(same(get<World>(json::array()), World{}));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothForms, WorldKeys, ::testing::Values(Format::Json, Format::MessagePack),
-                         [](const auto& info) { return info.param == Format::Json ? "Json" : "MessagePack"; });
+INSTANTIATE_TEST_SUITE_P(BothForms, WorldKeys, ::testing::Values(Format::Json, Format::MessagePack), format_name);
 
 TEST(World, DuplicateKeyIsRefusedBeforeItsValueIsRead) {
     const std::string text = R"({"name": "a", "keyframes": [], "name": "a"})";
