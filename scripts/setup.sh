@@ -3,6 +3,8 @@
 # Idempotent and non-interactive: packages already present are skipped.
 set -euo pipefail
 
+source "$(dirname "${BASH_SOURCE[0]}")/lib/install-packages.sh"
+
 packages=(
   build-essential cmake ninja-build ccache
   libeigen3-dev libtbb-dev pybind11-dev nlohmann-json3-dev libpugixml-dev
@@ -11,16 +13,4 @@ packages=(
   python3 python3-dev python3-numpy python3-pytest
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+install_packages "${packages[@]}"
