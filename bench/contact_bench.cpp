@@ -56,15 +56,21 @@ std::size_t contacts(const rc::sim::World& world) {
     return world.state.components.get<rcol::low::data::ContactData>().set.active_contacts.size();
 }
 
-void BM_RestingHumanoidSingle(benchmark::State& state) {
-    rc::sim::World world = resting_world();
-    auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), world.model());
+/// Steps `world` 100 times to warm up, then per iteration; reports steps per
+/// second, allocations and the contacts of the last step.
+void measure_steps(benchmark::State& state, rc::sim::World& world, const rc::model::Model& model) {
+    auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), model);
     const auto step = [&] { world.step(*scratch); };
     for (int n = 0; n < 100; ++n) step();
     bench::report_allocations(state, step);
     for (auto _ : state) step();
     state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["contacts"] = static_cast<double>(contacts(world));
+}
+
+void BM_RestingHumanoidSingle(benchmark::State& state) {
+    rc::sim::World world = resting_world();
+    measure_steps(state, world, world.model());
 }
 
 void BM_RestingHumanoidBatch(benchmark::State& state) {
@@ -114,13 +120,7 @@ rc::model::Model primitive_pile() {
 void BM_PrimitivePileSettling(benchmark::State& state) {
     static const rc::model::Model model = primitive_pile();
     rc::sim::World world(model, rcol::builder::contact_step_graph());
-    auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), model);
-    const auto step = [&] { world.step(*scratch); };
-    for (int n = 0; n < 100; ++n) step();
-    bench::report_allocations(state, step);
-    for (auto _ : state) step();
-    state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["contacts"] = static_cast<double>(contacts(world));
+    measure_steps(state, world, model);
 }
 
 BENCHMARK(BM_RestingHumanoidSingle)->UseRealTime();

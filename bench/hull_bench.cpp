@@ -4,7 +4,7 @@
 // a plane, another hull or a primitive of size 0.2 to 0.6. A warmed-up batch
 // must not allocate.
 
-#include "allocation_counter.hpp"
+#include "pair_batches.hpp"
 
 #include "phys_collision/collision_tasks/batches.hpp"
 #include "phys_collision/shapes/container.hpp"
@@ -19,25 +19,13 @@ namespace {
 
 using phys_collision::Shape;
 using phys_collision::collision_tasks::Batches;
-using phys_collision::collision_tasks::CollisionCallBack;
 using phys_collision::collision_tasks::PairInput;
-using phys_collision::collision_tasks::PairManifold;
 using phys_collision::shapes::ShapeContainer;
 namespace shape = phys_collision::shape;
+using bench::random_rotation;
 
 constexpr std::size_t PAIRS = 4096;
 constexpr std::size_t HULLS = 16;
-
-class CountingCallback : public CollisionCallBack {
-public:
-    void on_pair_complete(std::uint64_t, const PairManifold&) override { ++pairs_with_contacts; }
-    std::size_t pairs_with_contacts = 0;
-};
-
-Eigen::Quaternionf random_rotation(std::mt19937& rng) {
-    std::normal_distribution<float> normal;
-    return Eigen::Quaternionf(normal(rng), normal(rng), normal(rng), normal(rng)).normalized();
-}
 
 /// `HULLS` hulls of `vertices` points each; their shapes.
 std::vector<Shape> store_hulls(ShapeContainer& container, std::size_t vertices, std::mt19937& rng) {
@@ -87,16 +75,7 @@ void hull_pairs(benchmark::State& state, Other other_kind) {
                               with_plane ? Eigen::Quaternionf::Identity() : random_rotation(rng)};
         batches.push(i, input, container, 0.01f);
     }
-    CountingCallback callback;
-    const auto once = [&] { batches.execute(container, callback); };
-    once();
-    callback.pairs_with_contacts = 0;
-    for (auto _ : state) once();
-    state.counters["pairs_per_second"] =
-        benchmark::Counter(static_cast<double>(PAIRS * state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["touching"] =
-        static_cast<double>(callback.pairs_with_contacts) / static_cast<double>(state.iterations());
-    bench::report_allocations(state, once);
+    bench::measure_batches(state, batches, container, PAIRS);
 }
 
 BENCHMARK_CAPTURE(hull_pairs, hull_plane, Other::Plane)->Arg(8)->Arg(32)->Arg(128);

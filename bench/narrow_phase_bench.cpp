@@ -2,7 +2,7 @@
 // runner: 4096 random pairs of one kind pair, one thread. A warmed-up batch
 // must not allocate.
 
-#include "allocation_counter.hpp"
+#include "pair_batches.hpp"
 
 #include "phys_collision/collision_tasks/batches.hpp"
 #include "phys_collision/shapes/container.hpp"
@@ -16,18 +16,11 @@ namespace {
 
 using phys_collision::Shape;
 using phys_collision::collision_tasks::Batches;
-using phys_collision::collision_tasks::CollisionCallBack;
 using phys_collision::collision_tasks::PairInput;
-using phys_collision::collision_tasks::PairManifold;
 namespace shape = phys_collision::shape;
+using bench::random_rotation;
 
 constexpr std::size_t PAIRS = 4096;
-
-class CountingCallback : public CollisionCallBack {
-public:
-    void on_pair_complete(std::uint64_t, const PairManifold&) override { ++pairs_with_contacts; }
-    std::size_t pairs_with_contacts = 0;
-};
 
 using ShapeMaker = std::function<Shape(std::mt19937&)>;
 
@@ -50,11 +43,6 @@ Shape ellipsoid(std::mt19937& rng) {
 }
 Shape plane(std::mt19937&) { return shape::InfinitePlane{0.0f}; }
 
-Eigen::Quaternionf random_rotation(std::mt19937& rng) {
-    std::normal_distribution<float> normal;
-    return Eigen::Quaternionf(normal(rng), normal(rng), normal(rng), normal(rng)).normalized();
-}
-
 // Random pairs of two kinds, a good share of them touching.
 std::vector<PairInput> random_pairs(const ShapeMaker& a, const ShapeMaker& b) {
     std::mt19937 rng(12345);
@@ -76,17 +64,8 @@ void fill(Batches& batches, const phys_collision::shapes::ShapeContainer& contai
 void narrow_phase(benchmark::State& state, ShapeMaker a, ShapeMaker b) {
     const phys_collision::shapes::ShapeContainer container;
     Batches batches;
-    CountingCallback callback;
     fill(batches, container, random_pairs(a, b));
-    const auto once = [&] { batches.execute(container, callback); };
-    once();
-    callback.pairs_with_contacts = 0;
-    for (auto _ : state) once();
-    state.counters["pairs_per_second"] =
-        benchmark::Counter(static_cast<double>(PAIRS * state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["touching"] =
-        static_cast<double>(callback.pairs_with_contacts) / static_cast<double>(state.iterations());
-    bench::report_allocations(state, once);
+    bench::measure_batches(state, batches, container, PAIRS);
 }
 
 BENCHMARK_CAPTURE(narrow_phase, sphere_sphere, sphere, sphere);
@@ -109,7 +88,7 @@ BENCHMARK_CAPTURE(narrow_phase, cylinder_cylinder, cylinder, cylinder);
 void narrow_phase_step(benchmark::State& state) {
     const phys_collision::shapes::ShapeContainer container;
     Batches batches;
-    CountingCallback callback;
+    bench::CountingCallback callback;
     const auto pairs = random_pairs(sphere, sphere);
     const auto once = [&] {
         fill(batches, container, pairs);
