@@ -4,6 +4,7 @@
 // computed once; each call runs the broad-phase stage alone.
 
 #include "support/allocation_counter.hpp"
+#include "support/linked_collider.hpp"
 
 #include "rararerud_broadphase/broad_phase/brute_force.hpp"
 #include "rararerud_broadphase/broad_phase/grid.hpp"
@@ -32,8 +33,6 @@ namespace {
 namespace rc = rararerud_core;
 namespace bp = rararerud_broadphase;
 namespace filter = bp::broad_phase::filter;
-using rc::model::collider::Collider;
-using rc::model::collider::ColliderParent;
 using rc::model::collider::Shape;
 
 /// Side of the square the pile covers: about six bodies per square metre.
@@ -46,27 +45,15 @@ rc::model::Model pile_model(std::int64_t n) {
     builder.add_phys_material({});
     bp::impls::model::ApparentLinks links;
     links.links.push_back({"world", std::nullopt, false, {}});
-    const auto add_collider = [&](std::uint64_t link, Shape shape, const Eigen::Vector3f& at) {
-        Collider c;
-        c.parent = ColliderParent::link(link);
-        c.shape = shape;
-        c.translation = at;
-        c.mask = {1, 1};
-        c.margin = 0.01f;
-        builder.add_collider(c);
-        links.geometries.push_back({link, links.collider_geometries.size(), 1});
-        links.links[link].geometries.push_back(links.geometries.size() - 1);
-        links.collider_geometries.push_back(links.geometries.size() - 1);
-    };
-    add_collider(0, {Shape::InfinitePlane{}}, Eigen::Vector3f::Zero());
+    bench::add_linked_collider(builder, links, 0, {Shape::InfinitePlane{}});
     // Four low walls on the world link around the pile, found through the root grid.
     const float side = pile_side(n);
     for (int w = 0; w < 4; ++w) {
         const bool along_x = w % 2 == 0;
         const Eigen::Vector3f half = along_x ? Eigen::Vector3f(side / 2, 0.1f, 0.3f) : Eigen::Vector3f(0.1f, side / 2, 0.3f);
         const float at = w < 2 ? 0.0f : side;
-        add_collider(0, {Shape::Cuboid{half}},
-                     along_x ? Eigen::Vector3f(side / 2, at, 0.3f) : Eigen::Vector3f(at, side / 2, 0.3f));
+        bench::add_linked_collider(builder, links, 0, {Shape::Cuboid{half}},
+                                   along_x ? Eigen::Vector3f(side / 2, at, 0.3f) : Eigen::Vector3f(at, side / 2, 0.3f));
     }
     for (std::int64_t i = 0; i < n; ++i) {
         rc::model::scene_builder::LowLinkDesc base;
@@ -81,9 +68,9 @@ rc::model::Model pile_model(std::int64_t n) {
         const std::uint64_t body_link = builder.add_link(body);
         links.links.push_back({"base" + std::to_string(i), 0, false, {}});
         links.links.push_back({"body" + std::to_string(i), base_link, false, {}});
-        add_collider(body_link,
-                     i % 2 == 0 ? Shape{Shape::Sphere{0.1f}} : Shape{Shape::Cuboid{Eigen::Vector3f(0.1f, 0.08f, 0.06f)}},
-                     Eigen::Vector3f::Zero());
+        const Shape shape =
+            i % 2 == 0 ? Shape{Shape::Sphere{0.1f}} : Shape{Shape::Cuboid{Eigen::Vector3f(0.1f, 0.08f, 0.06f)}};
+        bench::add_linked_collider(builder, links, body_link, shape);
     }
     rc::model::options::Options options;
     options.timestep = 0.002f;

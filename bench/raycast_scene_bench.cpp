@@ -5,6 +5,7 @@
 // shared pool with one context per task.
 
 #include "support/allocation_counter.hpp"
+#include "support/linked_collider.hpp"
 
 #include "rararerud_raycast/raycast_low/context.hpp"
 
@@ -49,17 +50,6 @@ rc::model::Model scattered_bodies(std::int64_t algorithm) {
     builder.add_phys_material({});
     bp::impls::model::ApparentLinks links;
     links.links.push_back({"world", std::nullopt, false, {}});
-    const auto collider_on = [&](std::uint64_t link, const Shape& shape) {
-        rc::model::collider::Collider c;
-        c.parent = rc::model::collider::ColliderParent::link(link);
-        c.shape = shape;
-        c.mask = {1, 1};
-        c.margin = 0.01f;
-        builder.add_collider(c);
-        links.geometries.push_back({link, links.collider_geometries.size(), 1});
-        links.links[link].geometries.push_back(links.geometries.size() - 1);
-        links.collider_geometries.push_back(links.geometries.size() - 1);
-    };
     const auto link_on = [&](std::uint64_t parent, std::uint8_t kind) {
         rc::model::scene_builder::LowLinkDesc desc;
         desc.parent = parent;
@@ -71,14 +61,15 @@ rc::model::Model scattered_bodies(std::int64_t algorithm) {
         links.links.push_back({"link" + std::to_string(link), parent, false, {}});
         return link;
     };
-    collider_on(0, {Shape::InfinitePlane{}});
+    bench::add_linked_collider(builder, links, 0, {Shape::InfinitePlane{}});
     const Shape shapes[] = {{Shape::Sphere{0.2f}},
                             {Shape::Cuboid{Eigen::Vector3f(0.2f, 0.15f, 0.1f)}},
                             {Shape::Capsule{0.15f, 0.1f}},
                             {Shape::Cylinder{0.15f, 0.12f}},
                             {Shape::Ellipsoid{Eigen::Vector3f(0.2f, 0.12f, 0.16f)}}};
     for (int i = 1; i < kColliders; ++i) {
-        collider_on(link_on(link_on(0, rc::model::joint::kTranslation), rc::model::joint::kBall), shapes[i % 5]);
+        const std::uint64_t body = link_on(link_on(0, rc::model::joint::kTranslation), rc::model::joint::kBall);
+        bench::add_linked_collider(builder, links, body, shapes[i % 5]);
     }
     rc::model::options::Options options;
     options.timestep = 0.002f;
