@@ -1,6 +1,6 @@
 #include "phys_collision/collision_tasks/capsule_triangle_tester.hpp"
 
-#include <limits>
+#include "lane_shorthand.hpp"
 
 namespace phys_collision::collision_tasks {
 
@@ -11,12 +11,8 @@ using lanes::Vec3x4;
 
 namespace capsule_triangle_tester {
 
-namespace {
-
-F32x4 f(float x) { return F32x4::splat(x); }
-Vec3x4 unit(const Vec3x4& v) { return v * (f(1.0f) / lanes::length(v)); }
-
-}  // namespace
+using lane_shorthand::f;
+using lane_shorthand::unit;
 
 EdgeTestResult test_edge(const Vec3x4& a, const Vec3x4& b, const Vec3x4& c, const Vec3x4& n, const Vec3x4& s,
                          const Vec3x4& edge, const Vec3x4& p, F32x4 h, const Vec3x4& u) {
@@ -57,8 +53,8 @@ namespace {
 using capsule_triangle_tester::EdgeTestResult;
 using capsule_triangle_tester::test_edge;
 
-F32x4 f(float x) { return F32x4::splat(x); }
-constexpr float BIG = std::numeric_limits<float>::max();
+using lane_shorthand::BIG;
+using lane_shorthand::f;
 
 Vec3x4 project_on_face(const Vec3x4& x, const Vec3x4& n) { return x - n * dot(n, x); }
 

@@ -1,9 +1,10 @@
 #include "phys_collision/collision_tasks/cuboid_triangle_tester.hpp"
 
+#include "lane_shorthand.hpp"
+
 #include "phys_collision/collision_tasks/cuboid_cuboid_tester_helper.hpp"
 
 #include <array>
-#include <limits>
 
 namespace phys_collision::collision_tasks {
 
@@ -17,10 +18,9 @@ using lanes::Mask4;
 using lanes::U32x4;
 using lanes::Vec3x4;
 
-constexpr float BIG = std::numeric_limits<float>::max();
-
-F32x4 f(float x) { return F32x4::splat(x); }
-Vec3x4 unit(const Vec3x4& v) { return v * (f(1.0f) / lanes::length(v)); }
+using lane_shorthand::BIG;
+using lane_shorthand::f;
+using lane_shorthand::unit;
 F32x4 min3(F32x4 a, F32x4 b, F32x4 c) { return lanes::min(lanes::min(a, b), c); }
 F32x4 max3(F32x4 a, F32x4 b, F32x4 c) { return lanes::max(lanes::max(a, b), c); }
 F32x4 support_radius(const Vec3x4& axis, const Vec3x4& h) {

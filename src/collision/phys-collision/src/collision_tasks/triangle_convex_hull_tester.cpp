@@ -1,5 +1,7 @@
 #include "phys_collision/collision_tasks/triangle_convex_hull_tester.hpp"
 
+#include "lane_shorthand.hpp"
+
 #include "phys_collision/collision_tasks/candidate_reducer.hpp"
 #include "phys_collision/collision_tasks/tootbird.hpp"
 #include "phys_collision/collision_tasks/triangle_support.hpp"
@@ -9,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 
 namespace phys_collision::collision_tasks {
 
@@ -20,10 +21,10 @@ using lanes::F32x4;
 using lanes::Mask4;
 using lanes::Vec3x4;
 
-constexpr float BIG = std::numeric_limits<float>::max();
-constexpr std::uint32_t FACE_VERTEX_ID = 512;
+using lane_shorthand::BIG;
+using lane_shorthand::f;
 
-F32x4 f(float x) { return F32x4::splat(x); }
+constexpr std::uint32_t FACE_VERTEX_ID = 512;
 
 struct Lane {
     std::array<Vector3f, 3> t;

@@ -1,12 +1,13 @@
 #include "phys_collision/collision_tasks/triangle_cylinder_tester.hpp"
 
+#include "lane_shorthand.hpp"
+
 #include "phys_collision/collision_tasks/common.hpp"
 #include "phys_collision/collision_tasks/cuboid_cuboid_tester_helper.hpp"
 #include "phys_collision/collision_tasks/tootbird.hpp"
 #include "phys_collision/collision_tasks/triangle_support.hpp"
 
 #include <array>
-#include <limits>
 
 namespace phys_collision::collision_tasks {
 
@@ -20,9 +21,8 @@ using lanes::Mask4;
 using lanes::U32x4;
 using lanes::Vec3x4;
 
-constexpr float BIG = std::numeric_limits<float>::max();
-
-F32x4 f(float x) { return F32x4::splat(x); }
+using lane_shorthand::BIG;
+using lane_shorthand::f;
 
 struct Frame {
     std::array<Vec3x4, 3> p;  // vertices a, b, c
