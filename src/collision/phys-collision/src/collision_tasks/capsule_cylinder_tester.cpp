@@ -1,9 +1,9 @@
 #include "phys_collision/collision_tasks/capsule_cylinder_tester.hpp"
 
+#include "pair_count_guard.hpp"
+
 #include "phys_collision/collision_tasks/common.hpp"
 #include "phys_collision/collision_tasks/segment_rules.hpp"
-
-#include "vorrik_utils/error.hpp"
 
 #include <limits>
 
@@ -116,7 +116,7 @@ Vec3x4 get_closest_offset_between_line_segment_and_cylinder(const Vec3x4& centre
 void ShapeWideTester<CapsuleWide, CylinderWide>::test(const CapsuleWide& a, const CylinderWide& b,
                                                       const PairWideView& pair, Convex4ContactManifoldWide& out) {
     using namespace capsule_cylinder_tester;
-    if (pair.pair_count > 2147483647u) vorrik_utils::panic("pair_count must in range");
+    require_pair_count_in_range(pair);
     const F32x4 zero;
     const F32x4 one = F32x4::splat(1.0f);
     const F32x4& hl = a.half_height;

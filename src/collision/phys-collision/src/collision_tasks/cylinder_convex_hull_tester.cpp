@@ -1,6 +1,7 @@
 #include "phys_collision/collision_tasks/cylinder_convex_hull_tester.hpp"
 
 #include "convex_hull_tester_common.hpp"
+#include "pair_count_guard.hpp"
 
 #include "phys_collision/collision_tasks/capsule_convex_hull_tester.hpp"
 #include "phys_collision/collision_tasks/common.hpp"
@@ -9,7 +10,6 @@
 #include "vorrik_utils/check.hpp"
 
 #include <cmath>
-#include <limits>
 
 namespace phys_collision::collision_tasks {
 
@@ -93,9 +93,7 @@ void ShapeWideTester<CylinderWide, ConvexHullWide>::test(const CylinderWide& a, 
                                                          const PairWideView& pair, Convex4ContactManifoldWide& out) {
     const shapes::ShapeContainer& container =
         container_or_panic(pair.container, "ShapeContainer is required for ConvexHullWide");
-    if (pair.pair_count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        vorrik_utils::panic("pair_count must in range");
-    }
+    require_pair_count_in_range(pair);
     const lanes::Mat3x4 rotation_b = pair.rotation_b.to_matrix();
     const lanes::Mat3x4 axes = hull_common::transpose_mul(rotation_b, pair.rotation_a.to_matrix());
     const Vec3x4 shift = get_convexhull_shift_wide(b, container, pair.pair_count);

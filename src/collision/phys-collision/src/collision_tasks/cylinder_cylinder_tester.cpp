@@ -1,9 +1,9 @@
 #include "phys_collision/collision_tasks/cylinder_cylinder_tester.hpp"
 
+#include "pair_count_guard.hpp"
+
 #include "phys_collision/collision_tasks/common.hpp"
 #include "phys_collision/collision_tasks/tootbird.hpp"
-
-#include "vorrik_utils/error.hpp"
 
 #include <array>
 #include <cstdint>
@@ -44,7 +44,7 @@ Vec3x4 flat_point(const Flat& p, F32x4 y) { return {p.x, y, p.z}; }
 
 void ShapeWideTester<CylinderWide, CylinderWide>::test(const CylinderWide& a, const CylinderWide& b,
                                                        const PairWideView& pair, Convex4ContactManifoldWide& out) {
-    if (pair.pair_count > 2147483647u) vorrik_utils::panic("pair_count must in range");
+    require_pair_count_in_range(pair);
     const F32x4 zero;
     const F32x4 one = F32x4::splat(1.0f);
     const F32x4& hh_a = a.half_height;

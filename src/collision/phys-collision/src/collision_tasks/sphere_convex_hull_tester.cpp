@@ -1,11 +1,9 @@
 #include "phys_collision/collision_tasks/sphere_convex_hull_tester.hpp"
 
 #include "convex_hull_tester_common.hpp"
+#include "pair_count_guard.hpp"
 
 #include "phys_collision/shapes/convex_hull/wide.hpp"
-
-#include <cstdint>
-#include <limits>
 
 namespace phys_collision::collision_tasks {
 
@@ -16,9 +14,7 @@ void ShapeWideTester<SphereWide, ConvexHullWide>::test(const SphereWide& a, cons
                                                        const PairWideView& pair, Convex4ContactManifoldWide& out) {
     const shapes::ShapeContainer& container =
         container_or_panic(pair.container, "ShapeContainer is required for ConvexHullWide");
-    if (pair.pair_count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        vorrik_utils::panic("pair_count must in range");
-    }
+    require_pair_count_in_range(pair);
     const Vec3x4 shift = get_convexhull_shift_wide(b, container, pair.pair_count);
     const lanes::Mat3x4 rotation = pair.rotation_b.to_matrix();
     const Vec3x4 centre = -rotation.transpose_mul(pair.offset) - shift;
