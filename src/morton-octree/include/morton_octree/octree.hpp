@@ -76,10 +76,17 @@ public:
     /// Each leaf's range start, in leaf order.
     std::span<const std::uint64_t> range_starts() const { return range_starts_; }
 
-    /// Index of the leaf holding finest-level code `code`, by binary search.
+    /// Index of the leaf holding finest-level code `code`, by binary search
+    /// among the leaves of the coarse cell holding the code.
     std::optional<std::size_t> find_leaf_index(std::uint64_t code) const {
-        const auto index = last_start_at_or_below(range_starts_, code);
-        if (!index || code >= key::range_end(leaves_[*index].key, max_depth_)) return std::nullopt;
+        const std::uint64_t cell = code >> coarse_shift_;
+        if (cell >= coarse_cell_leaves_.size() - 1) return std::nullopt;
+        const std::size_t first = coarse_cell_leaves_[cell];
+        const std::size_t last = coarse_cell_leaves_[cell + 1];
+        const auto offset = last_start_at_or_below(range_starts().subspan(first, last - first + 1), code);
+        if (!offset) return std::nullopt;
+        const std::size_t index = first + *offset;
+        if (code >= key::range_end(leaves_[index].key, max_depth_)) return std::nullopt;
         return index;
     }
 
@@ -96,10 +103,33 @@ private:
         : leaves_(std::move(leaves)), root_bound_(root_bound), max_depth_(max_depth) {
         range_starts_.reserve(leaves_.size());
         for (const MortonLeaf<T>& leaf : leaves_) range_starts_.push_back(key::range_start(leaf.key, max_depth_));
+        index_coarse_cells();
+    }
+
+    // The coarse level has no more cells than there are leaves. For each
+    // coarse cell, and for the end of the domain, records the leaf holding its
+    // first code: the leaf of any code lies between those of its cell's two
+    // bounds, which narrows the search to a handful of leaves.
+    void index_coarse_cells() {
+        std::uint8_t coarse_depth = 0;
+        while (coarse_depth < max_depth_ && (std::size_t{1} << (3 * (coarse_depth + 1))) <= leaves_.size()) {
+            ++coarse_depth;
+        }
+        coarse_shift_ = 3u * static_cast<unsigned>(max_depth_ - coarse_depth);
+        const std::size_t cells = std::size_t{1} << (3 * coarse_depth);
+        coarse_cell_leaves_.reserve(cells + 1);
+        std::size_t leaf = 0;
+        for (std::size_t cell = 0; cell <= cells; ++cell) {
+            const std::uint64_t start = std::uint64_t{cell} << coarse_shift_;
+            while (leaf + 1 < range_starts_.size() && range_starts_[leaf + 1] <= start) ++leaf;
+            coarse_cell_leaves_.push_back(leaf);
+        }
     }
 
     std::vector<MortonLeaf<T>> leaves_;
     std::vector<std::uint64_t> range_starts_;
+    unsigned coarse_shift_ = 0;
+    std::vector<std::size_t> coarse_cell_leaves_;
     bound::Aabb3 root_bound_;
     std::uint8_t max_depth_;
 };
