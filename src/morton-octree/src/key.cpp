@@ -18,6 +18,17 @@ unsigned cells_below(std::uint8_t depth, std::uint8_t max_depth) {
 // Only for depths up to 21, where 8^depth fits.
 bool prefix_fits(std::uint64_t prefix, std::uint8_t depth) { return prefix < (std::uint64_t{1} << (3 * depth)); }
 
+// Moves bit i of the low 21 bits to bit 3i.
+std::uint64_t spread_to_every_third_bit(std::uint32_t value) {
+    std::uint64_t bits = value & 0x1fffffu;
+    bits = (bits | bits << 32) & 0x001f00000000ffffull;
+    bits = (bits | bits << 16) & 0x001f0000ff0000ffull;
+    bits = (bits | bits << 8) & 0x100f00f00f00f00full;
+    bits = (bits | bits << 4) & 0x10c30c30c30c30c3ull;
+    bits = (bits | bits << 2) & 0x1249249249249249ull;
+    return bits;
+}
+
 }  // namespace
 
 MortonKey MortonKey::child(std::uint8_t octant) const {
@@ -57,11 +68,7 @@ std::uint64_t morton_code_from_grid(std::uint32_t x, std::uint32_t y, std::uint3
     if (largest >= (std::uint32_t{1} << depth)) {
         throw MortonOctreeError(MortonOctreeError::PrefixExceedsDepth{largest, depth});
     }
-    std::uint64_t code = 0;
-    for (int level = depth - 1; level >= 0; --level) {
-        code = code * kChildCount + 4 * ((x >> level) & 1u) + 2 * ((y >> level) & 1u) + ((z >> level) & 1u);
-    }
-    return code;
+    return spread_to_every_third_bit(x) << 2 | spread_to_every_third_bit(y) << 1 | spread_to_every_third_bit(z);
 }
 
 MortonKey key_from_grid_coord(const std::array<std::uint32_t, 3>& coord, std::uint8_t depth, std::uint8_t max_depth) {

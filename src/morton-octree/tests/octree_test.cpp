@@ -43,6 +43,7 @@ TEST(MortonOctree, ASingleRootLeafIsValidAtAnyDepth) {
         const Octree octree = Octree::from_leaves(kUnit, depth, {{7, MortonKey{0, 0}}});
         ASSERT_NE(octree.find_leaf(0), nullptr);
         EXPECT_EQ(octree.find_leaf(0)->data, 7);
+        EXPECT_EQ(octree.find_leaf(~std::uint64_t{0}), nullptr);
     }
 }
 
@@ -88,6 +89,37 @@ TEST(MortonOctree, InvalidLeafSetsAreRefusedWithTheirTexts) {
          "last Morton leaf range ends at 448, expected full domain end 512"},
     };
     for (const Case& c : cases) EXPECT_EQ(from_leaves_error(c.bound, c.max_depth, c.leaves), c.text) << c.name;
+}
+
+// Octant 0 split to depth 4 along one corner, so some coarse cells hold many
+// leaves and others one: every code must find the leaf whose range holds it.
+TEST(MortonOctree, EveryCodeFindsTheLeafWhoseRangeHoldsIt) {
+    constexpr std::uint8_t kDepth = 4;
+    Leaves leaves;
+    for (std::uint8_t depth = 1; depth <= kDepth; ++depth) {
+        for (int octant = depth == kDepth ? 0 : 1; octant < 8; ++octant) {
+            leaves.push_back({0, MortonKey{std::uint64_t(octant), depth}});
+        }
+    }
+    for (std::size_t i = 0; i < leaves.size(); ++i) leaves[i].data = static_cast<int>(i);
+    const Octree octree = Octree::from_leaves(kUnit, kDepth, leaves);
+    ASSERT_EQ(octree.range_starts().size(), leaves.size());
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        EXPECT_EQ(octree.range_starts()[i], morton_octree::key::range_start(octree.leaves()[i].key, kDepth));
+    }
+    const std::uint64_t domain_end = std::uint64_t{1} << (3 * kDepth);
+    for (std::uint64_t code = 0; code < domain_end; ++code) {
+        const auto holds = [&](const MortonLeaf<int>& leaf) {
+            return morton_octree::key::range_start(leaf.key, kDepth) <= code &&
+                   code < morton_octree::key::range_end(leaf.key, kDepth);
+        };
+        const auto expected = std::find_if(octree.leaves().begin(), octree.leaves().end(), holds);
+        ASSERT_EQ(octree.find_leaf_index(code), std::size_t(expected - octree.leaves().begin())) << code;
+    }
+    for (const std::uint64_t code : {domain_end, domain_end + 1, ~std::uint64_t{0}}) {
+        EXPECT_EQ(octree.find_leaf_index(code), std::nullopt) << code;
+        EXPECT_EQ(octree.find_leaf(code), nullptr) << code;
+    }
 }
 
 }  // namespace

@@ -31,6 +31,21 @@ std::optional<std::size_t> last_leaf_starting_at_or_below(std::span<const Morton
     return static_cast<std::size_t>(after - leaves.begin() - 1);
 }
 
+/// Index of the last entry ≤ `code` in ascending `range_starts`; none when
+/// every entry is above it. Branch-free halving, as lookups land anywhere.
+inline std::optional<std::size_t> last_start_at_or_below(std::span<const std::uint64_t> range_starts,
+                                                         std::uint64_t code) {
+    if (range_starts.empty() || range_starts.front() > code) return std::nullopt;
+    const std::uint64_t* base = range_starts.data();
+    std::size_t count = range_starts.size();
+    while (count > 1) {
+        const std::size_t half = count / 2;
+        base = base[half] <= code ? base + half : base;
+        count -= half;
+    }
+    return static_cast<std::size_t>(base - range_starts.data());
+}
+
 template <class T>
 class MortonOctree {
 public:
@@ -58,20 +73,63 @@ public:
     std::span<const MortonLeaf<T>> leaves() const { return leaves_; }
     const bound::Aabb3& root_bound() const { return root_bound_; }
     std::uint8_t max_depth() const { return max_depth_; }
+    /// Each leaf's range start, in leaf order.
+    std::span<const std::uint64_t> range_starts() const { return range_starts_; }
+
+    /// Index of the leaf holding finest-level code `code`, by binary search
+    /// among the leaves of the coarse cell holding the code.
+    std::optional<std::size_t> find_leaf_index(std::uint64_t code) const {
+        const std::uint64_t cell = code >> coarse_shift_;
+        if (cell >= coarse_cell_leaves_.size() - 1) return std::nullopt;
+        const std::size_t first = coarse_cell_leaves_[cell];
+        const std::size_t last = coarse_cell_leaves_[cell + 1];
+        const auto offset = last_start_at_or_below(range_starts().subspan(first, last - first + 1), code);
+        if (!offset) return std::nullopt;
+        const std::size_t index = first + *offset;
+        if (code >= key::range_end(leaves_[index].key, max_depth_)) return std::nullopt;
+        return index;
+    }
 
     /// The leaf holding finest-level code `code`, by binary search.
     const MortonLeaf<T>* find_leaf(std::uint64_t code) const {
-        const auto index = last_leaf_starting_at_or_below<T>(leaves_, max_depth_, code);
-        if (!index) return nullptr;
-        const MortonLeaf<T>& leaf = leaves_[*index];
-        return code < key::range_end(leaf.key, max_depth_) ? &leaf : nullptr;
+        const auto index = find_leaf_index(code);
+        return index ? &leaves_[*index] : nullptr;
     }
 
 private:
+    // The range starts are kept beside the leaves so that a lookup reads one
+    // flat array instead of deriving a start from each key it visits.
     MortonOctree(std::vector<MortonLeaf<T>> leaves, const bound::Aabb3& root_bound, std::uint8_t max_depth)
-        : leaves_(std::move(leaves)), root_bound_(root_bound), max_depth_(max_depth) {}
+        : leaves_(std::move(leaves)), root_bound_(root_bound), max_depth_(max_depth) {
+        range_starts_.reserve(leaves_.size());
+        for (const MortonLeaf<T>& leaf : leaves_) range_starts_.push_back(key::range_start(leaf.key, max_depth_));
+        index_coarse_cells();
+    }
+
+    // The coarse level has no more cells than there are leaves. For each
+    // coarse cell, and for the end of the domain, records the leaf holding its
+    // first code: the leaf of any code lies between those of its cell's two
+    // bounds, which narrows the search to a handful of leaves.
+    void index_coarse_cells() {
+        std::uint8_t coarse_depth = 0;
+        while (coarse_depth < max_depth_ && (std::size_t{1} << (3 * (coarse_depth + 1))) <= leaves_.size()) {
+            ++coarse_depth;
+        }
+        coarse_shift_ = 3u * static_cast<unsigned>(max_depth_ - coarse_depth);
+        const std::size_t cells = std::size_t{1} << (3 * coarse_depth);
+        coarse_cell_leaves_.reserve(cells + 1);
+        std::size_t leaf = 0;
+        for (std::size_t cell = 0; cell <= cells; ++cell) {
+            const std::uint64_t start = std::uint64_t{cell} << coarse_shift_;
+            while (leaf + 1 < range_starts_.size() && range_starts_[leaf + 1] <= start) ++leaf;
+            coarse_cell_leaves_.push_back(leaf);
+        }
+    }
 
     std::vector<MortonLeaf<T>> leaves_;
+    std::vector<std::uint64_t> range_starts_;
+    unsigned coarse_shift_ = 0;
+    std::vector<std::size_t> coarse_cell_leaves_;
     bound::Aabb3 root_bound_;
     std::uint8_t max_depth_;
 };

@@ -49,6 +49,20 @@ bool usable_gradient(const Eigen::Vector3f& gradient) {
     return gradient.allFinite() && gradient.squaredNorm() > kMinGradientSquaredLength;
 }
 
+// A leaf's bound when every extent is a positive finite number.
+std::optional<Aabb3> usable_leaf_bound(const Aabb3& root_bound, std::uint8_t max_depth,
+                                       const morton_octree::key::MortonKey& key) {
+    Aabb3 bound;
+    try {
+        bound = morton_octree::bound::leaf_bound(root_bound, max_depth, key);
+    } catch (const MortonOctreeError&) {
+        return std::nullopt;
+    }
+    const Eigen::Vector3f extent = bound.max - bound.min;
+    if (!(extent.array() > 0.0f).all() || !extent.allFinite()) return std::nullopt;
+    return bound;
+}
+
 }  // namespace
 
 SdfOctreeFieldBuildError::SdfOctreeFieldBuildError(Case error)
@@ -69,21 +83,22 @@ SdfOctreeField SdfOctreeField::from_leaves(const Aabb3& root_bound, std::uint8_t
     }
 }
 
+SdfOctreeField::SdfOctreeField(morton_octree::octree::MortonOctree<SdfCorners> octree) : octree_(std::move(octree)) {
+    leaf_bounds_.reserve(octree_.leaves().size());
+    for (const SdfLeaf& leaf : octree_.leaves()) {
+        leaf_bounds_.push_back(usable_leaf_bound(root_bound(), octree_.max_depth(), leaf.key));
+    }
+}
+
 std::variant<SdfOctreeField::LocatedLeaf, SdfQueryError> SdfOctreeField::locate(const Eigen::Vector3f& point) const {
     const std::optional<std::uint64_t> code =
         morton_octree::bound::point_to_morton_code(root_bound(), octree_.max_depth(), point);
     if (!code) return SdfQueryError::OutsideDomain;
-    const SdfLeaf* leaf = octree_.find_leaf(*code);
-    if (leaf == nullptr) return SdfQueryError::OutsideDomain;
-    Aabb3 bound;
-    try {
-        bound = morton_octree::bound::leaf_bound(root_bound(), octree_.max_depth(), leaf->key);
-    } catch (const MortonOctreeError&) {
-        return SdfQueryError::InvalidQuery;
-    }
-    const Eigen::Vector3f extent = bound.max - bound.min;
-    if (!(extent.array() > 0.0f).all() || !extent.allFinite()) return SdfQueryError::InvalidQuery;
-    return LocatedLeaf{&leaf->data, bound};
+    const std::optional<std::size_t> index = octree_.find_leaf_index(*code);
+    if (!index) return SdfQueryError::OutsideDomain;
+    const std::optional<Aabb3>& bound = leaf_bounds_[*index];
+    if (!bound) return SdfQueryError::InvalidQuery;
+    return LocatedLeaf{&octree_.leaves()[*index].data, *bound};
 }
 
 SdfDistanceResult SdfOctreeField::signed_distance(const Eigen::Vector3f& point) const {

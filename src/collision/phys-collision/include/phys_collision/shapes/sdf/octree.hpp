@@ -54,7 +54,7 @@ public:
     SdfSampleResult sample(const Eigen::Vector3f& point) const;
 
 private:
-    explicit SdfOctreeField(morton_octree::octree::MortonOctree<SdfCorners> octree) : octree_(std::move(octree)) {}
+    explicit SdfOctreeField(morton_octree::octree::MortonOctree<SdfCorners> octree);
 
     struct LocatedLeaf {
         const SdfCorners* corners;
@@ -65,6 +65,9 @@ private:
                                                                      const Eigen::Vector3f& leaf_extent) const;
 
     morton_octree::octree::MortonOctree<SdfCorners> octree_;
+    /// Each leaf's bound, worked out once when the field is built; none for a
+    /// leaf whose bound is unusable (no positive finite extent).
+    std::vector<std::optional<Aabb3>> leaf_bounds_;
 };
 
 static_assert(SdfField<SdfOctreeField>);
