@@ -50,7 +50,8 @@ void find_pairs(rc::graph::StepContext ctx, vorrik_utils::mem::ObjectPools& mems
         interface::node::LinkQuerier(transforms.transforms, broad.node_table,
                                      sizes ? in_force.node_local_aabbs : broad.node_local_aabbs),
         interface::collider::ColliderQuerier{
-            scene, sizes ? in_force.collider_local_bounds : broad.collider_local_bounds, broad.collider_masks}};
+            scene, sizes ? in_force.collider_local_bounds : broad.collider_local_bounds, broad.collider_masks,
+            broad.collider_local_rotations}};
     broad_phase::SolveContext solve{scene.primitive_axis,
                                     querier,
                                     broad.infinite_colliders,

@@ -14,7 +14,8 @@ std::uint64_t owner_node(const rararerud_core::model::scene::LowPhyScene& scene,
 
 ColliderWorldBound ColliderQuerier::world_bound_at(std::uint64_t i, const Frame& owner) const {
     const auto& c = scene.colliders[i];
-    const Frame world{owner.rotation * c.rotation.toRotationMatrix(), owner.position + owner.rotation * c.translation};
+    const Eigen::Matrix3f own = local_rotations.empty() ? c.rotation.toRotationMatrix() : local_rotations[i];
+    const Frame world{owner.rotation * own, owner.position + owner.rotation * c.translation};
     const ColliderLocalBound& local = vorrik_utils::check::at(local_bounds, i);
     const Aabb3* box = std::get_if<Aabb3>(&local);
     if (box == nullptr) return broad_phase::Pose::from(world);

@@ -55,10 +55,12 @@ inline bool overlaps(const Aabb3& a, const Aabb3& b) {
            (a.min.z() < b.max.z()) & (b.min.z() < a.max.z());
 }
 
-inline Aabb3 merged(const Aabb3& a, const Aabb3& b) { return {a.min.cwiseMin(b.min), a.max.cwiseMax(b.max)}; }
+[[gnu::always_inline]] inline Aabb3 merged(const Aabb3& a, const Aabb3& b) {
+    return {a.min.cwiseMin(b.min), a.max.cwiseMax(b.max)};
+}
 
 /// Unions `box` into `target`; the first box to reach an absent target becomes it.
-inline void union_into(std::optional<Aabb3>& target, const Aabb3& box) {
+[[gnu::always_inline]] inline void union_into(std::optional<Aabb3>& target, const Aabb3& box) {
     target = target ? merged(*target, box) : box;
 }
 

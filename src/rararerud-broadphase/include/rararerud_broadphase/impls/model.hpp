@@ -62,6 +62,9 @@ struct BroadPhaseModel {
     spatial_acc::bvh::RootColliderGrid root_collider_grid;
     std::vector<std::optional<Aabb3>> node_local_aabbs;
     std::vector<ColliderLocalBound> collider_local_bounds;
+    /// Per collider its rotation quaternion as a matrix, converted once
+    /// rather than every step.
+    std::vector<Eigen::Matrix3f> collider_local_rotations;
     /// The world link's child links, then every mocap node.
     std::vector<std::uint64_t> root_children;
     /// Replaces every collider's own margin when set.

@@ -70,20 +70,23 @@ public:
         return parent == NodeTable::kNoParent ? std::nullopt : std::optional(parent);
     }
 
+    // The lookups below run at every step of the tree walk; inlining them
+    // is forced because the walk is too large for the compiler to choose it.
+
     /// Node 0: the root children; a link: its child links; a mocap node: none.
-    std::span<const std::uint64_t> get_children(std::uint64_t node) const {
+    [[gnu::always_inline]] std::span<const std::uint64_t> get_children(std::uint64_t node) const {
         const std::uint64_t first = begin(node).children;
         return {table_.children.data() + first, table_.begins[node + 1].children - first};
     }
 
     /// The colliders the link or mocap body owns, in scene order.
-    std::span<const std::uint64_t> get_colliders(std::uint64_t node) const {
+    [[gnu::always_inline]] std::span<const std::uint64_t> get_colliders(std::uint64_t node) const {
         const std::uint64_t first = begin(node).colliders;
         return {table_.colliders.data() + first, table_.begins[node + 1].colliders - first};
     }
 
     /// The node owning collider `c`.
-    std::uint64_t collider_node(std::uint64_t c) const {
+    [[gnu::always_inline]] std::uint64_t collider_node(std::uint64_t c) const {
         if (c >= table_.collider_nodes.size()) index_out_of_bounds(table_.collider_nodes.size(), c);
         return table_.collider_nodes[c];
     }
@@ -95,7 +98,7 @@ public:
 
 private:
     /// "index out of bounds" for a node at or beyond `len()`.
-    const NodeTable::Begin& begin(std::uint64_t node) const {
+    [[gnu::always_inline]] const NodeTable::Begin& begin(std::uint64_t node) const {
         if (node >= len()) index_out_of_bounds(len(), node);
         return table_.begins[node];
     }
