@@ -19,23 +19,6 @@ PathDofSequence::PathDofSequence(const model::scene::LowPhyScene& scene, std::sp
                                  std::span<const float> dof_axes)
     : scene_(&scene), path_(path), dof_axes_(dof_axes), links_left_(path.size()) {}
 
-bool PathDofSequence::enter_next_link() {
-    while (links_left_ > 0) {
-        --links_left_;
-        const std::uint64_t link = path_[links_left_];
-        const std::uint64_t joint = scene_->link_at(link).joint;
-        if (joint == kNoIndex) continue;
-        if (joint >= scene_->joints.joints.size()) {
-            throw IndexError(fmt::format("joint index {} out of range ({})", joint, scene_->joints.joints.size()));
-        }
-        const model::joint::LowJoint& j = scene_->joints.joints[joint];
-        dof_ = j.dof_vel_index;
-        dof_end_ = j.dof_vel_index + j.num_dof();
-        return true;
-    }
-    return false;
-}
-
 void PathDofSequence::axis_out_of_range(std::uint64_t dof) const {
     throw IndexError(fmt::format("DOF {} out of range of {} DOF axes", dof, dof_axes_.size() / 6));
 }

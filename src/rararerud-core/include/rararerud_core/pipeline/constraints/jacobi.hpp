@@ -59,7 +59,22 @@ public:
 
 private:
     /// Moves to the next link with a joint; false at the end of the path.
-    bool enter_next_link();
+    /// The checked accessors only run (and raise) for an index out of range.
+    bool enter_next_link() {
+        while (links_left_ > 0) {
+            --links_left_;
+            const std::uint64_t link = path_[links_left_];
+            const auto& links = scene_->links;
+            const std::uint64_t joint = (link < links.size() ? links[link] : scene_->link_at(link)).joint;
+            if (joint == kNoIndex) continue;
+            const auto& joints = scene_->joints.joints;
+            const model::joint::LowJoint& j = joint < joints.size() ? joints[joint] : scene_->joint_at(joint);
+            dof_ = j.dof_vel_index;
+            dof_end_ = j.dof_vel_index + j.num_dof();
+            return true;
+        }
+        return false;
+    }
     [[noreturn]] void axis_out_of_range(std::uint64_t dof) const;
 
     const model::scene::LowPhyScene* scene_;
