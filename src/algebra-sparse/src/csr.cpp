@@ -65,27 +65,16 @@ void CsrMatrixSet::clear() {
     matrix_ranges.clear();
 }
 
-void check_sparse_entry(float value, float zero_threshold, const std::size_t* previous_index,
-                        std::size_t index) {
-    if (!std::isfinite(value)) {
-        vorrik_utils::panic("Cannot push non-finite value to Sparse Vec: {}",
-                            vorrik_utils::format::debug_f32(value));
-    }
-    if (!(std::abs(value) > zero_threshold)) vorrik_utils::panic("Cannot push zero value to Sparse Vec");
-    if (previous_index != nullptr && *previous_index >= index) {
-        vorrik_utils::panic("sparse element indices must be in ascending order");
-    }
+void reject_non_finite_entry(float value) {
+    vorrik_utils::panic("Cannot push non-finite value to Sparse Vec: {}", vorrik_utils::format::debug_f32(value));
 }
+
+void reject_zero_entry() { vorrik_utils::panic("Cannot push zero value to Sparse Vec"); }
+
+void reject_unordered_entry() { vorrik_utils::panic("sparse element indices must be in ascending order"); }
 
 CsVecBuilder::~CsVecBuilder() {
     if (count_ > 0) row_offsets_.push_back(values_.size() - base_);
-}
-
-void CsVecBuilder::push(std::size_t index, float value) {
-    check_sparse_entry(value, zero_threshold_, count_ > 0 ? &col_indices_.back() : nullptr, index);
-    col_indices_.push_back(index);
-    values_.push_back(value);
-    ++count_;
 }
 
 CsrMatrixBuilder::CsrMatrixBuilder(CsrMatrixSet& set, std::size_t n_cols)

@@ -6,6 +6,7 @@
 
 #include <Eigen/Core>
 
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -97,11 +98,28 @@ private:
     float zero_threshold_;
 };
 
+// The failures of `check_sparse_entry`, kept out of line so that the check,
+// which runs once or twice per entry of every constraint row, inlines.
+[[noreturn]] void reject_non_finite_entry(float value);
+[[noreturn]] void reject_zero_entry();
+[[noreturn]] void reject_unordered_entry();
+
 /// Checks one candidate entry the way `CsVecBuilder::push` does, given the
 /// previous column of the row (if any). Lets callers validate a whole row
 /// before touching shared arrays.
-void check_sparse_entry(float value, float zero_threshold, const std::size_t* previous_index,
-                        std::size_t index);
+inline void check_sparse_entry(float value, float zero_threshold, const std::size_t* previous_index,
+                               std::size_t index) {
+    if (!std::isfinite(value)) [[unlikely]] reject_non_finite_entry(value);
+    if (!(std::abs(value) > zero_threshold)) [[unlikely]] reject_zero_entry();
+    if (previous_index != nullptr && *previous_index >= index) [[unlikely]] reject_unordered_entry();
+}
+
+inline void CsVecBuilder::push(std::size_t index, float value) {
+    check_sparse_entry(value, zero_threshold_, count_ > 0 ? &col_indices_.back() : nullptr, index);
+    col_indices_.push_back(index);
+    values_.push_back(value);
+    ++count_;
+}
 
 /// Appends one matrix to a set. The matrix is recorded when the builder is
 /// destroyed (also while unwinding), so the set stays consistent.

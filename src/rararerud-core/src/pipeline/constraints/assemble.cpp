@@ -192,23 +192,41 @@ void fill_remap_lists(const std::vector<LocalRemap>& remap, const std::vector<im
 /// Row `g`'s entries ordered by island-local column, checked to lie in `island`.
 im::ConstraintRow island_row(const AssemblyInputs& in, buffer::RowEntries entries, std::uint64_t g,
                              std::uint64_t island, float impulse, Scratch& scratch) {
-    auto& sorted = *scratch.entries;
-    sorted.clear();
+    const auto& local = in.hierarchy.island_dof_index;
+    auto& columns = *scratch.columns;
+    auto& values = *scratch.values;
+    columns.clear();
+    values.clear();
+    // A row's DOFs come in runs of one articulation, which has one owner:
+    // the owner is looked up once per run.
+    std::uint64_t run_begin = 0;
+    std::uint64_t run_end = 0;
+    bool ascending = true;
     for (std::size_t k = 0; k < entries.columns.size(); ++k) {
         const std::uint64_t dof = entries.columns[k];
-        const std::uint64_t owner_island = owner_of(in, dof).island;
-        if (owner_island != island) {
-            vorrik_utils::panic("constraint row {} couples islands {} and {}", g, island, owner_island);
+        if (dof < run_begin || dof >= run_end) {
+            const IslandArticulation& owner = owner_of(in, dof);
+            if (owner.island != island) {
+                vorrik_utils::panic("constraint row {} couples islands {} and {}", g, island, owner.island);
+            }
+            const auto& articulation = in.scene.articulations.articulations[owner.articulation];
+            run_begin = articulation.dof_start;
+            run_end = articulation.dof_start + articulation.num_dof;
         }
-        sorted.emplace_back(dof, entries.values[k]);
+        if (!columns.empty() && local[dof] <= local[columns.back()]) ascending = false;
+        columns.push_back(dof);
+        values.push_back(entries.values[k]);
     }
+    if (ascending) return {columns, values, impulse};
     // The island layout may place a higher articulation's DOFs first (a mass
     // group rooted at a later articulation), so ascending DOFs do not always
     // give ascending island columns.
-    const auto& local = in.hierarchy.island_dof_index;
+    auto& sorted = *scratch.entries;
+    sorted.clear();
+    for (std::size_t k = 0; k < columns.size(); ++k) sorted.emplace_back(columns[k], values[k]);
     vorrik_utils::insertion_sort(sorted, [&](const auto& entry) { return local[entry.first]; });
     split(sorted, scratch);
-    return {*scratch.columns, *scratch.values, impulse};
+    return {columns, values, impulse};
 }
 
 }  // namespace

@@ -15,40 +15,12 @@ float& row_at(std::span<float> row, std::uint64_t dof) {
 
 }  // namespace
 
-float PathDof::dot(const Vector6f& w) const {
-    float sum = 0.0f;
-    for (int k = 0; k < 6; ++k) sum += axis[k] * w[k];
-    return sum;
-}
-
 PathDofSequence::PathDofSequence(const model::scene::LowPhyScene& scene, std::span<const std::uint64_t> path,
                                  std::span<const float> dof_axes)
     : scene_(&scene), path_(path), dof_axes_(dof_axes), links_left_(path.size()) {}
 
-bool PathDofSequence::enter_next_link() {
-    while (links_left_ > 0) {
-        --links_left_;
-        const std::uint64_t link = path_[links_left_];
-        const std::uint64_t joint = scene_->link_at(link).joint;
-        if (joint == kNoIndex) continue;
-        if (joint >= scene_->joints.joints.size()) {
-            throw IndexError(fmt::format("joint index {} out of range ({})", joint, scene_->joints.joints.size()));
-        }
-        const model::joint::LowJoint& j = scene_->joints.joints[joint];
-        dof_ = j.dof_vel_index;
-        dof_end_ = j.dof_vel_index + j.num_dof();
-        return true;
-    }
-    return false;
-}
-
-std::optional<PathDof> PathDofSequence::next() {
-    if (dof_ == dof_end_ && !enter_next_link()) return std::nullopt;
-    const std::uint64_t dof = dof_++;
-    if (dof >= dof_axes_.size() / 6) {
-        throw IndexError(fmt::format("DOF {} out of range of {} DOF axes", dof, dof_axes_.size() / 6));
-    }
-    return PathDof{dof, dof_axes_.subspan(6 * dof).first<6>()};
+void PathDofSequence::axis_out_of_range(std::uint64_t dof) const {
+    throw IndexError(fmt::format("DOF {} out of range of {} DOF axes", dof, dof_axes_.size() / 6));
 }
 
 Vector6f LinkLinearConstraintJacobi::weights() const {

@@ -25,7 +25,11 @@ struct PathDof {
     std::span<const float, 6> axis;
 
     /// axis · w, summed in component order.
-    float dot(const Vector6f& w) const;
+    float dot(const Vector6f& w) const {
+        float sum = 0.0f;
+        for (int k = 0; k < 6; ++k) sum += axis[k] * w[k];
+        return sum;
+    }
     Eigen::Vector3f angular() const { return {axis[0], axis[1], axis[2]}; }
 };
 
@@ -38,8 +42,14 @@ public:
     PathDofSequence(const model::scene::LowPhyScene& scene, std::span<const std::uint64_t> path,
                     std::span<const float> dof_axes);
 
-    /// The next DOF, none when the path is done.
-    std::optional<PathDof> next();
+    /// The next DOF, none when the path is done. Inline: it runs once per
+    /// Jacobian entry.
+    std::optional<PathDof> next() {
+        if (dof_ == dof_end_ && !enter_next_link()) return std::nullopt;
+        const std::uint64_t dof = dof_++;
+        if (dof >= dof_axes_.size() / 6) [[unlikely]] axis_out_of_range(dof);
+        return PathDof{dof, std::span<const float, 6>(dof_axes_.data() + 6 * dof, 6)};
+    }
 
     /// Calls `visit(PathDof)` for every remaining DOF.
     template <class Visit>
@@ -49,7 +59,23 @@ public:
 
 private:
     /// Moves to the next link with a joint; false at the end of the path.
-    bool enter_next_link();
+    /// The checked accessors only run (and raise) for an index out of range.
+    bool enter_next_link() {
+        while (links_left_ > 0) {
+            --links_left_;
+            const std::uint64_t link = path_[links_left_];
+            const auto& links = scene_->links;
+            const std::uint64_t joint = (link < links.size() ? links[link] : scene_->link_at(link)).joint;
+            if (joint == kNoIndex) continue;
+            const auto& joints = scene_->joints.joints;
+            const model::joint::LowJoint& j = joint < joints.size() ? joints[joint] : scene_->joint_at(joint);
+            dof_ = j.dof_vel_index;
+            dof_end_ = j.dof_vel_index + j.num_dof();
+            return true;
+        }
+        return false;
+    }
+    [[noreturn]] void axis_out_of_range(std::uint64_t dof) const;
 
     const model::scene::LowPhyScene* scene_;
     std::span<const std::uint64_t> path_;
