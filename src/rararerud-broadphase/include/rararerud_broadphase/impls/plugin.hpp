@@ -15,12 +15,14 @@ namespace rararerud_broadphase::impls::plugin {
 /// Finds this step's candidate pairs into the step scratch's `BroadPhasePairs`.
 /// With contacts or constraints disabled the pairs are emptied afterwards,
 /// unless the model's report flags keep them; the workspace is always refreshed.
+/// Reads and writes: docs/step.md.
 struct BroadPhase {
     void run_with_mems(rararerud_core::graph::StepContext ctx, vorrik_utils::mem::ObjectPools& mems) const;
 };
 
 /// Copies the step scratch's workspace and pairs into the world's state when
 /// the model's report flags ask for them, and removes them otherwise.
+/// Reads and writes: docs/step.md.
 struct BroadPhaseReportStage {
     void run(rararerud_core::graph::StepContext ctx) const;
 };
