@@ -80,6 +80,9 @@ bool reset_peak() {
 }  // namespace
 
 TEST(PrimalWorkspacePool, EvictsBeforeCreatingSoThePeakStaysWithinTheBound) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer keeps freed memory resident in its quarantine";
+#endif
     // Large buffers are mapped and unmapped one by one, so resident memory
     // follows the workspaces alive.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
