@@ -18,13 +18,6 @@ namespace {
 
 using rararerud_core::model::collider::Shape;
 
-bool runs_along_up_axis(const Shape& shape) {
-    return std::holds_alternative<Shape::Cylinder>(shape.value) ||
-           std::holds_alternative<Shape::Capsule>(shape.value) ||
-           std::holds_alternative<Shape::InfinitePlane>(shape.value) ||
-           std::holds_alternative<Shape::HField>(shape.value);
-}
-
 const ComplexShapes& required(const ComplexShapes* complex_shapes) {
     if (complex_shapes == nullptr) vorrik_utils::panic("ComplexCollisionShapes is never None");
     return *complex_shapes;
@@ -80,7 +73,7 @@ std::optional<RayHit> cast_local(const Shape& shape, const ComplexShapes* comple
 std::optional<RayHit> ray_cast(const Shape& shape, const ComplexShapes* complex_shapes,
                                const Eigen::Quaternionf& rotation, const Eigen::Vector3f& translation,
                                std::uint64_t up_axis, const Ray& ray, float max_distance, bool skip_inside) {
-    const Eigen::Quaternionf aligned = runs_along_up_axis(shape) ? rotation * phys_geom::shape_axis_rotation(up_axis) : rotation;
+    const Eigen::Quaternionf aligned = shape.runs_along_primitive_axis() ? rotation * phys_geom::shape_axis_rotation(up_axis) : rotation;
     const Eigen::Quaternionf to_local = aligned.conjugate();
     const Ray local{to_local * (ray.origin - translation), to_local * ray.direction};
     std::optional<RayHit> hit = cast_local(shape, complex_shapes, local, max_distance, skip_inside);

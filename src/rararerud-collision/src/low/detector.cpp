@@ -22,11 +22,6 @@ using rc::model::collider::Collider;
 using rc::model::collider::ColliderParent;
 using rc::model::collider::Shape;
 
-bool is_axis_shape(const Shape& s) {
-    return std::holds_alternative<Shape::Cylinder>(s.value) || std::holds_alternative<Shape::Capsule>(s.value) ||
-           std::holds_alternative<Shape::InfinitePlane>(s.value) || std::holds_alternative<Shape::HField>(s.value);
-}
-
 struct WorldPose {
     Eigen::Quaternionf rotation;
     Eigen::Vector3f position;
@@ -39,7 +34,7 @@ WorldPose pose_of(const Collider& c, const DetectorInputs& in, const Eigen::Quat
     // The stored rotation maps world axes into the body's; its transpose places the body.
     const Eigen::Matrix3f r = transform.rotation.transpose();
     Eigen::Quaternionf rotation = Eigen::Quaternionf(r) * c.rotation;
-    if (is_axis_shape(c.shape)) rotation = rotation * axis_rotation;
+    if (c.shape.runs_along_primitive_axis()) rotation = rotation * axis_rotation;
     return {rotation.normalized(), r * c.translation + transform.translation};
 }
 

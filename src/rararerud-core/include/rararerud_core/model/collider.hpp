@@ -70,6 +70,13 @@ struct Shape {
 
     std::uint32_t tag() const { return static_cast<std::uint32_t>(value.index()); }
 
+    /// Cylinders, capsules, planes and height fields lie along the scene's
+    /// primitive axis; the collision shapes lie along +y.
+    bool runs_along_primitive_axis() const {
+        return std::holds_alternative<Cylinder>(value) || std::holds_alternative<Capsule>(value) ||
+               std::holds_alternative<InfinitePlane>(value) || std::holds_alternative<HField>(value);
+    }
+
     /// "Sphere { radius: 1.0 }", "HField(3)", ...
     std::string debug_text() const;
 
