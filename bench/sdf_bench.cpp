@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "allocation_counter.hpp"
+#include "pair_batches.hpp"
 
 #include <random>
 #include <vector>
@@ -100,18 +101,8 @@ void BM_SdfRaycast(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * std::int64_t(targets.size()));
 }
 
-class CountingCallback : public phys_collision::collision_tasks::CollisionCallBack {
-public:
-    void on_pair_complete(std::uint64_t, const phys_collision::collision_tasks::PairManifold&) override {
-        ++pairs_with_contacts;
-    }
-    std::size_t pairs_with_contacts = 0;
-};
-
-Eigen::Quaternionf random_rotation(std::mt19937& rng) {
-    std::normal_distribution<float> normal;
-    return Eigen::Quaternionf(normal(rng), normal(rng), normal(rng), normal(rng)).normalized();
-}
+using bench::CountingCallback;
+using bench::random_rotation;
 
 // One step of SDF pairs through the batch set: cooked spheres of the given
 // depth, each against another cooked sphere (partner 0) or an exact sphere
