@@ -1,0 +1,137 @@
+#include "rararerud_hl/compile/linktree/apparent.hpp"
+
+#include "rararerud_hl/asset.hpp"
+#include "rararerud_hl/model/inertial.hpp"
+
+#include <vorrik_utils/error.hpp>
+
+#include <string_view>
+
+namespace rararerud_hl::compile::linktree::apparent {
+
+namespace {
+
+namespace tsd = tarquen_scene_descriptor;
+using model::apparent::ApparentBody;
+using model::apparent::ApparentModel;
+using model::apparent::BodyKind;
+using model::apparent::NameTable;
+using model::inertial::RigidBodyInertia;
+
+// Enters a name that must be new; a repeat is a broken invariant.
+void enter_unique(NameTable& table, const std::optional<std::string>& name, std::size_t index,
+                  std::string_view duplicate_format) {
+    if (!name) return;
+    if (!table.emplace(*name, index).second) vorrik_utils::panic(fmt::runtime(duplicate_format), *name);
+}
+
+// Enters a name, a repeat replacing the earlier entry.
+void enter_latest(NameTable& table, const std::optional<std::string>& name, std::size_t index) {
+    if (name) table.insert_or_assign(*name, index);
+}
+
+constexpr std::string_view kDuplicateGeom = "Duplicate geom name '{}' ";
+
+class ApparentModelBuilder {
+public:
+    explicit ApparentModelBuilder(const asset::MeshModelSet& meshes) : meshes_(meshes) {}
+
+    ApparentModelBuild build(const tsd::multibody::Hierarchy& hierarchy) && {
+        for (const auto& geometry : hierarchy.geoms) add_geometry(geometry, std::nullopt);
+        for (const auto& body : hierarchy.bodies) add_body(body);
+        return std::move(result_);
+    }
+
+private:
+    ApparentModel& model() { return result_.model; }
+
+    std::size_t add_geometry(const tsd::multibody::geom::Geometry& geometry, std::optional<std::size_t> link) {
+        const std::size_t index = model().geometries.size();
+        model().geometries.push_back({geometry, link});
+        enter_unique(model().geometry_names, geometry.name, index, kDuplicateGeom);
+        return index;
+    }
+
+    void add_body(const tsd::multibody::Body& body) {
+        const std::size_t body_index = model().bodies.size();
+        ApparentBody apparent;
+        apparent.name = body.link.name;
+        bool starts_static = false;
+        if (body.free) {
+            apparent.kind = BodyKind::Floating;
+            apparent.floating_base = model().floating_bases.size();
+            model().floating_bases.push_back({body.free->name, body.free->friction_loss, body.free->armature,
+                                              body_index, model::joint::kUnsetIndex});
+            enter_latest(model().floating_base_names, body.free->name, *apparent.floating_base);
+        } else if (!body.link.joints.empty()) {
+            if (body.mocap) vorrik_utils::panic("assertion failed: !body.mocap");
+            apparent.kind = BodyKind::Jointed;
+        } else {
+            apparent.kind = BodyKind::Fixed;
+            apparent.mocap = body.mocap;
+            starts_static = true;
+        }
+        const std::size_t first_joint = model().joints.size();
+        const std::size_t first_geometry = model().geometries.size();
+        const auto [base, count] = build_link_recursive(body.link, std::nullopt, body_index, starts_static);
+        apparent.base_link = base;
+        apparent.link_count = count;
+        apparent.joints = {first_joint, model().joints.size() - first_joint};
+        apparent.geometries = {first_geometry, model().geometries.size() - first_geometry};
+        model().bodies.push_back(std::move(apparent));
+        enter_latest(model().body_names, body.link.name, body_index);
+    }
+
+    // Adds `link` and its subtree; returns the link's index and the number of
+    // links added.
+    std::pair<std::size_t, std::size_t> build_link_recursive(const tsd::multibody::Link& link,
+                                                             std::optional<std::size_t> parent, std::size_t body,
+                                                             bool parent_is_static) {
+        const std::size_t index = model().links.size();
+        const std::size_t first_joint = model().joints.size();
+        for (const auto& joint : link.joints) {
+            enter_unique(model().joint_names, joint.name, model().joints.size(), "Duplicate joint name '{}'");
+            model().joints.push_back({joint, index, model::joint::kUnsetIndex});
+        }
+        const bool is_static = link.joints.empty() && parent_is_static;
+        result_.inertias.inertias.push_back(is_static ? RigidBodyInertia::zero() : inertia_of(link, index));
+
+        model::link::ApparentLink apparent;
+        apparent.parent = parent;
+        if (!link.joints.empty()) apparent.joints = model::link::IndexRange{first_joint, link.joints.size()};
+        for (const auto& geometry : link.geoms) apparent.geoms.push_back(add_geometry(geometry, index));
+        apparent.name = link.name;
+        apparent.local_rotation = link.local_rotation;
+        apparent.body = body;
+        apparent.local_translation = link.local_translation;
+        apparent.gravcomp = link.gravcomp;
+        apparent.disable_self_collision = link.disable_self_collision;
+        model().links.push_back(std::move(apparent));
+        enter_unique(model().link_names, link.name, index, "Duplicate link id '{}'");
+        if (parent) model().links[*parent].children.push_back(index);
+
+        for (const auto& child : link.children) build_link_recursive(child, index, body, is_static);
+        return {index, model().links.size() - index};
+    }
+
+    RigidBodyInertia inertia_of(const tsd::multibody::Link& link, std::size_t index) const {
+        try {
+            return model::inertial::compute_inertial_attrs(link.inertial, link.geoms, kUpAxis, meshes_);
+        } catch (const model::inertial::Error& failure) {
+            throw tsd2model::CompileError(
+                tsd2model::CompileError::InvalidInertia{failure.reason(), link.name, failure.geometry(), index});
+        }
+    }
+
+    const asset::MeshModelSet& meshes_;
+    ApparentModelBuild result_;
+};
+
+}  // namespace
+
+ApparentModelBuild build_apparent_model(const tsd2model::BuildContext& context) {
+    const auto& meshes = context.model.components().get<asset::MeshModelSet>();
+    return ApparentModelBuilder(meshes).build(context.world.hierarchy);
+}
+
+}  // namespace rararerud_hl::compile::linktree::apparent
