@@ -5,6 +5,8 @@
 
 #include <vorrik_utils/error.hpp>
 
+#include <fmt/format.h>
+
 #include <string_view>
 
 namespace rararerud_hl::compile::linktree::apparent {
@@ -30,8 +32,6 @@ void enter_latest(NameTable& table, const std::optional<std::string>& name, std:
     if (name) table.insert_or_assign(*name, index);
 }
 
-constexpr std::string_view kDuplicateGeom = "Duplicate geom name '{}' ";
-
 class ApparentModelBuilder {
 public:
     explicit ApparentModelBuilder(const asset::MeshModelSet& meshes) : meshes_(meshes) {}
@@ -48,7 +48,7 @@ private:
     std::size_t add_geometry(const tsd::multibody::geom::Geometry& geometry, std::optional<std::size_t> link) {
         const std::size_t index = model().geometries.size();
         model().geometries.push_back({geometry, link});
-        enter_unique(model().geometry_names, geometry.name, index, kDuplicateGeom);
+        enter_unique(model().geometry_names, geometry.name, index, "Duplicate geom name '{}' ");
         return index;
     }
 
