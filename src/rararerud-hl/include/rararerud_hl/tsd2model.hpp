@@ -11,6 +11,7 @@
 #include <rararerud_core/model/model.hpp>
 #include <rararerud_mesh_cooking/pipeline/artifact.hpp>
 #include <tarquen_scene_descriptor/world.hpp>
+#include <vorrik_utils/check.hpp>
 #include <vorrik_utils/type_key.hpp>
 
 #include <concepts>
@@ -109,8 +110,8 @@ public:
     std::size_t size() const noexcept { return entries_.size(); }
     bool empty() const noexcept { return entries_.empty(); }
 
-    /// The type name of the plug-in stored first; the registry must not be empty.
-    std::string_view first() const noexcept { return entries_.front().plugin->type_name(); }
+    /// The type name of the plug-in stored first; "index out of bounds" when empty.
+    std::string_view first() const { return vorrik_utils::check::at(entries_, 0).plugin->type_name(); }
 
     /// Removes the plug-in of that type and hands it over; null when none is
     /// registered.
