@@ -118,3 +118,19 @@ TEST(TypeNames, RecordsAddedByTheCompilerCarryTheirTableNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tsd2ModelCompiler, AThrowingProgressSinkNeverStopsTheCompile) {
+    int calls = 0;
+    ProgressReporter progress([&](const ProgressEvent&) {
+        ++calls;
+        throw std::runtime_error("sink broke");
+    });
+    const rararerud_core::model::Model model =
+        Tsd2ModelCompiler(block_world(), MemoryLoader{block_assets()}, PluginRegistry{}, std::move(progress)).compile();
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(model.components().contains<rararerud_hl::pipeline::Pipelines>());
+}
+
+}  // namespace
