@@ -1,0 +1,151 @@
+#include "mjcf/de_wrap/reader.hpp"
+
+#include "mjcf/limits.hpp"
+#include "mjcf/xml_text.hpp"
+
+#include <vorrik_utils/format.hpp>
+#include <vorrik_utils/utf8.hpp>
+
+#include <cstring>
+
+namespace mjcf::de_wrap {
+namespace {
+
+constexpr std::string_view kSchemaInstance = "http://www.w3.org/2001/XMLSchema-instance";
+
+// The namespace a prefix is bound to at `element`, searched outwards.
+std::string_view namespace_of(pugi::xml_node element, std::string_view prefix) {
+    const std::string declaration = "xmlns:" + std::string(prefix);
+    for (pugi::xml_node node = element; node.type() == pugi::node_element; node = node.parent())
+        if (const pugi::xml_attribute bound = node.attribute(declaration.c_str())) return bound.value();
+    return {};
+}
+
+bool marked_nil(pugi::xml_node element) {
+    for (pugi::xml_attribute attribute : element.attributes()) {
+        const std::string_view name = attribute.name();
+        const std::size_t colon = name.find(':');
+        if (colon == std::string_view::npos || name.substr(colon + 1) != "nil") continue;
+        const auto value = utils::parse_bool(utils::trim_xml_whitespace(attribute.value()));
+        if (value && *value && namespace_of(element, name.substr(0, colon)) == kSchemaInstance) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Reader::Step::Step(Reader& reader, Segment::Kind kind, std::string_view text, bool attribute, std::uint64_t index)
+    : reader_(reader) {
+    reader_.chain_.push_back({kind, text, attribute, index});
+}
+
+Reader::Step::~Step() { reader_.chain_.pop_back(); }
+
+Reader::Depth::Depth(Reader& reader, pugi::xml_node element) : reader_(reader) {
+    if (++reader_.depth_ <= kMaxElementDepth) return;
+    --reader_.depth_;
+    if (const pugi::xml_attribute info = element.attribute("__info")) reader_.capture_info(info);
+    reader_.fail(fmt::format("elements nested deeper than {} levels", kMaxElementDepth));
+}
+
+Path Reader::frozen_path() const {
+    Path path;
+    path.segments.reserve(chain_.size());
+    for (const LiveStep& step : chain_) {
+        std::string text = step.attribute ? "@" : "";
+        text += step.text;
+        path.segments.push_back({step.kind, std::move(text), step.index});
+    }
+    return path;
+}
+
+void Reader::fail(std::string message) {
+    track_.record_failure(frozen_path());
+    throw Failure{std::move(message)};
+}
+
+void Reader::invalid_type(Text text, std::string_view expected) {
+    fail(fmt::format("invalid type: string {}, expected {}", vorrik_utils::format::quoted(decoded(text)), expected));
+}
+
+void Reader::check_utf8(std::string_view text) {
+    if (!vorrik_utils::is_utf8(text)) fail("invalid utf-8 sequence");
+}
+
+std::string Reader::decoded(Text text) {
+    check_utf8(text.raw);
+    if (!text.escaped) return std::string(text.raw);
+    if (auto value = xml_text::decode(text.raw)) return std::move(*value);
+    fail(xml_text::unknown_reference_message(*xml_text::first_unknown_reference(text.raw)));
+}
+
+Text Reader::element_text(pugi::xml_node element, std::string_view expected) {
+    Text text{"", true};
+    for (pugi::xml_node child : element.children()) {
+        const pugi::xml_node_type type = child.type();
+        if (type == pugi::node_element) fail(fmt::format("invalid type: map, expected {}", expected));
+        if ((type == pugi::node_pcdata || type == pugi::node_cdata) && text.raw.empty())
+            text = Text{child.value(), type == pugi::node_pcdata};
+    }
+    return text;
+}
+
+void Reader::add_ignored() { track_.add_ignored(frozen_path().text()); }
+
+void Reader::capture_info(pugi::xml_attribute info) { track_.location = decoded(Text{info.value(), true}); }
+
+void Reader::check_attributes(pugi::xml_node element) {
+    const pugi::xml_attribute first = element.first_attribute();
+    for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
+        for (pugi::xml_attribute b = first; b != a; b = b.next_attribute()) {
+            if (std::strcmp(a.name(), b.name()) != 0) continue;
+            // Only a document that did not pass the pre-pass gets here.
+            const auto start = static_cast<std::size_t>(element.offset_debug());
+            const auto duplicate = start < source_.size()
+                                       ? xml_text::scan_start_tag(source_.substr(start)).duplicate
+                                       : std::nullopt;
+            fail(xml_text::duplicated_attribute_message(duplicate ? start + duplicate->first : 0,
+                                                        duplicate ? start + duplicate->second : 0));
+        }
+    }
+}
+
+void Reader::skip_attribute(pugi::xml_attribute attribute) {
+    const Step step(*this, Segment::Kind::Key, attribute.name(), true);
+    decoded(Text{attribute.value(), true});
+    add_ignored();
+}
+
+void Reader::skip_text(pugi::xml_node text) {
+    const Step step(*this, Segment::Kind::Key, "$text");
+    decoded(Text{text.value(), text.type() == pugi::node_pcdata});
+    add_ignored();
+}
+
+void Reader::skip_element(pugi::xml_node element) {
+    const Step step(*this, Segment::Kind::Key, element.name());
+    const Depth depth(*this, element);
+    check_attributes(element);
+    for (pugi::xml_attribute attribute : element.attributes()) {
+        if (std::strcmp(attribute.name(), "__info") == 0) {
+            capture_info(attribute);
+        } else {
+            skip_attribute(attribute);
+        }
+    }
+    for (pugi::xml_node child : element.children()) {
+        const pugi::xml_node_type type = child.type();
+        if (type == pugi::node_element) {
+            skip_element(child);
+        } else if ((type == pugi::node_pcdata || type == pugi::node_cdata) && !utils::is_blank(child.value())) {
+            skip_text(child);
+        }
+    }
+    add_ignored();
+}
+
+bool Reader::is_nil(pugi::xml_node element) const {
+    return marked_nil(element) || (element.parent().type() == pugi::node_element && marked_nil(element.parent()));
+}
+
+}  // namespace mjcf::de_wrap
