@@ -4,7 +4,7 @@
 
 namespace mjcf::de_wrap {
 
-std::string Path::text() const {
+std::string path_text(std::span<const Segment> segments) {
     if (segments.empty()) return ".";
     const std::string* attribute = nullptr;
     for (auto it = segments.rbegin(); it != segments.rend(); ++it) {

@@ -36,7 +36,11 @@ bool marked_nil(pugi::xml_node element) {
 
 Reader::Step::Step(Reader& reader, Segment::Kind kind, std::string_view text, bool attribute, std::uint64_t index)
     : reader_(reader) {
-    reader_.chain_.push_back({kind, text, attribute, index});
+    Segment& segment = reader_.chain_.emplace_back();
+    segment.kind = kind;
+    if (attribute) segment.text += '@';
+    segment.text += text;
+    segment.index = index;
 }
 
 Reader::Step::~Step() { reader_.chain_.pop_back(); }
@@ -48,19 +52,8 @@ Reader::Depth::Depth(Reader& reader, pugi::xml_node element) : reader_(reader) {
     reader_.fail(fmt::format("elements nested deeper than {} levels", kMaxElementDepth));
 }
 
-Path Reader::frozen_path() const {
-    Path path;
-    path.segments.reserve(chain_.size());
-    for (const LiveStep& step : chain_) {
-        std::string text = step.attribute ? "@" : "";
-        text += step.text;
-        path.segments.push_back({step.kind, std::move(text), step.index});
-    }
-    return path;
-}
-
 void Reader::fail(std::string message) {
-    track_.record_failure(frozen_path());
+    track_.record_failure(Path{chain_});
     throw Failure{std::move(message)};
 }
 
@@ -73,10 +66,16 @@ void Reader::check_utf8(std::string_view text) {
 }
 
 std::string Reader::decoded(Text text) {
-    check_utf8(text.raw);
+    check_text(text);
     if (!text.escaped) return std::string(text.raw);
-    if (auto value = xml_text::decode(text.raw)) return std::move(*value);
-    fail(xml_text::unknown_reference_message(*xml_text::first_unknown_reference(text.raw)));
+    return *xml_text::decode(text.raw);
+}
+
+void Reader::check_text(Text text) {
+    check_utf8(text.raw);
+    if (!text.escaped) return;
+    if (const auto reference = xml_text::first_unknown_reference(text.raw))
+        fail(xml_text::unknown_reference_message(*reference));
 }
 
 Text Reader::element_text(pugi::xml_node element, std::string_view expected) {
@@ -90,7 +89,7 @@ Text Reader::element_text(pugi::xml_node element, std::string_view expected) {
     return text;
 }
 
-void Reader::add_ignored() { track_.add_ignored(frozen_path().text()); }
+void Reader::add_ignored() { track_.add_ignored(path_text(chain_)); }
 
 void Reader::capture_info(pugi::xml_attribute info) { track_.location = decoded(Text{info.value(), true}); }
 
@@ -112,13 +111,13 @@ void Reader::check_attributes(pugi::xml_node element) {
 
 void Reader::skip_attribute(pugi::xml_attribute attribute) {
     const Step step(*this, Segment::Kind::Key, attribute.name(), true);
-    decoded(Text{attribute.value(), true});
+    check_text(Text{attribute.value(), true});
     add_ignored();
 }
 
 void Reader::skip_text(pugi::xml_node text) {
     const Step step(*this, Segment::Kind::Key, "$text");
-    decoded(Text{text.value(), text.type() == pugi::node_pcdata});
+    check_text(Text{text.value(), text.type() == pugi::node_pcdata});
     add_ignored();
 }
 

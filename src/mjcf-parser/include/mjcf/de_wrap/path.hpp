@@ -4,6 +4,7 @@
 // each ignored key.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,16 @@ struct Segment {
     std::uint64_t index = 0;
 };
 
+/// "." when empty; else the innermost element name directly followed by the
+/// innermost attribute key below it ("geom@size"), the attribute key alone
+/// ("@model"), or the last segment ("[3]", "?").
+std::string path_text(std::span<const Segment> segments);
+
 /// Root end first.
 struct Path {
     std::vector<Segment> segments;
 
-    /// "." when empty; else the innermost element name directly followed by
-    /// the innermost attribute key below it ("geom@size"), the attribute key
-    /// alone ("@model"), or the last segment ("[3]", "?").
-    std::string text() const;
+    std::string text() const { return path_text(segments); }
     /// Whether the error text shows the path: some segment is not opaque.
     bool shown_in_error() const noexcept;
 };

@@ -59,6 +59,8 @@ public:
 
     /// The text checked as UTF-8, references expanded.
     std::string decoded(Text text);
+    /// Fails where `decoded` would.
+    void check_text(Text text);
     /// Fails with the platform's encoding failure unless the text is UTF-8.
     void check_utf8(std::string_view text);
     /// The text content of an element read as a single value; an element
@@ -84,13 +86,6 @@ public:
     Step index_step(std::uint64_t index) { return Step(*this, Segment::Kind::Index, {}, false, index); }
 
 private:
-    struct LiveStep {
-        Segment::Kind kind;
-        std::string_view text;
-        bool attribute;
-        std::uint64_t index;
-    };
-
     // Counts the element levels entered; refuses one past the limit, naming
     // the element's own location.
     class [[nodiscard]] Depth {
@@ -104,7 +99,6 @@ private:
         Reader& reader_;
     };
 
-    Path frozen_path() const;
     void capture_info(pugi::xml_attribute info);
     void check_attributes(pugi::xml_node element);
     void skip_attribute(pugi::xml_attribute attribute);
@@ -121,7 +115,9 @@ private:
 
     Track& track_;
     std::string_view source_;
-    std::vector<LiveStep> chain_;
+    // Keys are short enough to stay inside their strings: a step allocates
+    // nothing once the chain has grown.
+    std::vector<Segment> chain_;
     std::size_t depth_ = 0;
 };
 
