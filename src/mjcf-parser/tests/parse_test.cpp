@@ -64,6 +64,12 @@ TEST(Mujoco, CompilerSectionsMergeInDocumentOrder) {
                  vorrik_utils::merge::MergeError);
 }
 
+TEST(Mujoco, ASingleQuotedDoubleQuoteSurvivesThePrePass) {
+    const MemoryFiles files;
+    const Mujoco model = from_buf_async("<mujoco model='say \"hi\" foo=\"x'/>", std::nullopt, files);
+    EXPECT_EQ(model.model, "say \"hi\" foo=\"x");
+}
+
 TEST(Mujoco, UnknownRootContentIsListedButNotItsInfo) {
     auto read = success_of<Mujoco>("<mujoco foo='1' model='m'>\nhello\n<size njmax='10'/></mujoco>");
     std::vector<std::string> texts;
