@@ -60,15 +60,30 @@ constexpr auto mjcf_table(const Holder*) noexcept {
                          MJCF_FIELD(Holder, info, "@__info"));
 }
 
+using Node = std::variant<Item, Plain>;
+
+// Every child that no named field takes is a node, chosen by its tag.
+struct Tree {
+    std::optional<std::string> name;
+    std::vector<Node> nodes;
+    std::string info;
+};
+
+constexpr auto mjcf_table(const Tree*) noexcept {
+    return mjcf::de_wrap::table<Tree>("Tree", MJCF_FIELD(Tree, name, "@name"), MJCF_FIELD(Tree, nodes, "$value"),
+                                      MJCF_FIELD(Tree, info, "@__info"));
+}
+
 struct Root {
     std::optional<std::string> model;
     std::vector<Item> item;
     std::vector<Holder> holder;
+    std::vector<Tree> tree;
 };
 
 constexpr auto mjcf_table(const Root*) noexcept {
     return mjcf::de_wrap::table<Root>("Root", MJCF_FIELD(Root, model, "@model"), MJCF_FIELD(Root, item, "item"),
-                                      MJCF_FIELD(Root, holder, "holder"));
+                                      MJCF_FIELD(Root, holder, "holder"), MJCF_FIELD(Root, tree, "tree"));
 }
 
 }  // namespace reader_test
@@ -76,6 +91,11 @@ constexpr auto mjcf_table(const Root*) noexcept {
 template <>
 struct mjcf::de_wrap::Keywords<reader_test::Shape> {
     static constexpr std::array<std::string_view, 3> words{"sphere", "box", "capsule"};
+};
+
+template <>
+struct mjcf::de_wrap::Choices<reader_test::Node> {
+    static constexpr std::array<std::string_view, 2> names{"item", "plain"};
 };
 
 namespace reader_test {
@@ -255,6 +275,23 @@ TEST(Reader, UnknownContentIsRecordedInOrder) {
                          "foo at line: 4 in: /m/robot.xml",
                          "$text at line: 4 in: /m/robot.xml",
                      }));
+}
+
+TEST(Reader, ContentChildrenAreChosenByTag) {
+    auto read = success_of<Root>("<mujoco><tree name='t'>\n<item count='1'/><plain size='2'/><item count='3'/></tree></mujoco>");
+    const auto& nodes = read.model.tree.at(0).nodes;
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(std::get<Item>(nodes[0]).count, 1u);
+    EXPECT_EQ(std::get<Plain>(nodes[1]).size, 2.0f);
+    EXPECT_EQ(std::get<Item>(nodes[2]).info, "at line: 2 in: /m/robot.xml");
+    EXPECT_EQ(failure_of<Root>("<mujoco><tree><item/>\n<foo/></tree></mujoco>"),
+              "$value: unknown variant `foo`, expected `item` or `plain` at line: 1 in: /m/robot.xml");
+    EXPECT_EQ(failure_of<Root>("<mujoco><tree><item/> text </tree></mujoco>"),
+              "$value: unknown variant `$text`, expected `item` or `plain` at line: 1 in: /m/robot.xml");
+    EXPECT_EQ(failure_of<Root>("<mujoco><tree><item/>\n<item pos='1'/></tree></mujoco>"),
+              "item@pos: invalid length 1, expected an array of length 3 at line: 2 in: /m/robot.xml");
+    EXPECT_EQ(failure_of<Root>("<mujoco><tree>\n<plain size='x'/></tree></mujoco>"),
+              "plain@size: invalid type: string \"x\", expected f32 at line: 1 in: /m/robot.xml");
 }
 
 }  // namespace

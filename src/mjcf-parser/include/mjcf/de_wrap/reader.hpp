@@ -112,6 +112,8 @@ private:
     void read_child_value(M& member, pugi::xml_node child);
     template <Record R>
     void read_list(std::vector<R>& list, pugi::xml_node first);
+    template <Record R, class Read>
+    void read_content_item(R& record, std::uint64_t index, Read&& read);
 
     Track& track_;
     std::string_view source_;
@@ -120,6 +122,11 @@ private:
     std::vector<Segment> chain_;
     std::size_t depth_ = 0;
 };
+
+template <class T>
+inline constexpr bool is_vector_v = false;
+template <class T>
+inline constexpr bool is_vector_v<std::vector<T>> = true;
 
 template <class T>
 inline constexpr bool is_record_list_v = false;
@@ -159,6 +166,19 @@ void Reader::read_list(std::vector<R>& list, pugi::xml_node first) {
         const Step step = index_step(index++);
         list.push_back(Value<R>::from_element(*this, item));
     }
+}
+
+template <Record R, class Read>
+void Reader::read_content_item(R& record, std::uint64_t index, Read&& read) {
+    for_each_field<R>([&](const auto& field, auto) {
+        using M = typename std::remove_cvref_t<decltype(field)>::member_type;
+        if constexpr (is_vector_v<M>) {
+            if (field.key != "$value") return;
+            const Step key(*this, Segment::Kind::Key, "$value");
+            const Step item = index_step(index);
+            field.of(record).push_back(read.template operator()<typename M::value_type>());
+        }
+    });
 }
 
 template <Record R>
@@ -205,11 +225,19 @@ R Reader::read_record(pugi::xml_node element) {
         });
     }
 
+    // A "$value" list takes every child, text included, that no named field
+    // takes, in document order.
+    constexpr std::size_t content_index = field_index<R>("$value");
+    std::uint64_t items = 0;
     for (pugi::xml_node child : element.children()) {
         const pugi::xml_node_type type = child.type();
         if (type == pugi::node_pcdata || type == pugi::node_cdata) {
             const Text text{child.value(), type == pugi::node_pcdata};
             if (utils::is_blank(text.raw)) continue;
+            if constexpr (content_index < n) {
+                read_content_item(record, items++, [&]<class V>() { return Value<V>::from_text(*this, text); });
+                continue;
+            }
             const std::size_t index = field_index<R>("$text");
             if (index == n) {
                 skip_text(child);
@@ -226,7 +254,11 @@ R Reader::read_record(pugi::xml_node element) {
         const std::string_view name = child.name();
         const std::size_t index = name.empty() || name[0] == '@' || name[0] == '$' ? n : field_index<R>(name);
         if (index == n) {
-            skip_element(child);
+            if constexpr (content_index < n) {
+                read_content_item(record, items++, [&]<class V>() { return Value<V>::from_element(*this, child); });
+            } else {
+                skip_element(child);
+            }
             continue;
         }
         bool gathered = false;

@@ -10,7 +10,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace mjcf::de_wrap {
@@ -146,6 +149,41 @@ struct Value<R> {
     static std::string expected() { return fmt::format("struct {}", table_of<R>().name); }
     static R from_text(Reader& reader, Text text) { reader.invalid_type(text, expected()); }
     static R from_element(Reader& reader, pugi::xml_node element) { return reader.read_record<R>(element); }
+};
+
+/// The tags of an element chosen among record kinds, one per alternative in
+/// order; specialised as `template <> struct Choices<TreeNode> { static
+/// constexpr std::array<std::string_view, 9> names{"body", ...}; };`.
+template <class V>
+struct Choices;
+
+/// The alternative named by the element's tag; the record is read below a
+/// variant step, so its failures show the tag as their element name.
+template <Record... Rs>
+    requires requires { Choices<std::variant<Rs...>>::names; }
+struct Value<std::variant<Rs...>> {
+    using Choice = std::variant<Rs...>;
+
+    static std::string_view expected() { return "an element"; }
+    static Choice from_text(Reader& reader, Text) { reader.fail(utils::unknown_variant("$text", names())); }
+    static Choice from_element(Reader& reader, pugi::xml_node element) {
+        const std::string_view name = element.name();
+        std::optional<Choice> result;
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((!result && names()[I] == name ? read_alternative<I>(reader, element, result) : void()), ...);
+        }(std::index_sequence_for<Rs...>{});
+        if (!result) reader.fail(utils::unknown_variant(name, names()));
+        return std::move(*result);
+    }
+
+private:
+    static std::span<const std::string_view> names() { return Choices<Choice>::names; }
+
+    template <std::size_t I>
+    static void read_alternative(Reader& reader, pugi::xml_node element, std::optional<Choice>& result) {
+        const Reader::Step step(reader, Segment::Kind::Variant, element.name());
+        result.emplace(std::in_place_index<I>, reader.read_record<std::variant_alternative_t<I, Choice>>(element));
+    }
 };
 
 }  // namespace mjcf::de_wrap
