@@ -2,6 +2,8 @@
 
 #include "mjcf/error.hpp"
 
+#include <vorrik_utils/format.hpp>
+
 #include <charconv>
 #include <cmath>
 #include <fmt/format.h>
@@ -156,19 +158,8 @@ std::optional<bool> parse_bool(std::string_view text) noexcept {
     return std::nullopt;
 }
 
-std::string expected_one_of(std::span<const std::string_view> words) {
-    if (words.size() == 1) return fmt::format("`{}`", words[0]);
-    if (words.size() == 2) return fmt::format("`{}` or `{}`", words[0], words[1]);
-    std::string out = "one of ";
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i > 0) out += ", ";
-        out += fmt::format("`{}`", words[i]);
-    }
-    return out;
-}
-
 std::string unknown_variant(std::string_view word, std::span<const std::string_view> words) {
-    return fmt::format("unknown variant `{}`, expected {}", word, expected_one_of(words));
+    return fmt::format("unknown variant `{}`, expected {}", word, vorrik_utils::format::variant_list(words));
 }
 
 template <class T>

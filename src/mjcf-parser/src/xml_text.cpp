@@ -2,6 +2,8 @@
 
 #include "mjcf/utils.hpp"
 
+#include <vorrik_utils/utf8.hpp>
+
 #include <charconv>
 #include <cstdint>
 #include <fmt/format.h>
@@ -32,24 +34,6 @@ std::optional<std::uint32_t> character_reference(std::string_view name) noexcept
     if (result.ec != std::errc() || result.ptr != digits.data() + digits.size() || !is_xml_char(code))
         return std::nullopt;
     return code;
-}
-
-void append_utf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xc0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xe0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    }
 }
 
 // The expansion of the reference that starts at `raw[at]` ("&"), and its
@@ -93,7 +77,7 @@ std::optional<std::string> decode(std::string_view raw) {
         const Reference reference = reference_at(raw, at);
         if (!reference.code) return std::nullopt;
         out.append(raw.substr(from, at - from));
-        append_utf8(out, *reference.code);
+        vorrik_utils::append_utf8(out, *reference.code);
         from = at + reference.written.size();
     }
     out.append(raw.substr(from));

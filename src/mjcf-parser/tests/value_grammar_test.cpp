@@ -49,7 +49,7 @@ TEST(ValueGrammar, ExpectedWordsHaveThreeForms) {
     const std::string_view one[] = {"a"};
     const std::string_view two[] = {"radian", "degree"};
     const std::string_view three[] = {"false", "true", "auto"};
-    EXPECT_EQ(expected_one_of(one), "`a`");
+    EXPECT_EQ(unknown_variant("b", one), "unknown variant `b`, expected `a`");
     EXPECT_EQ(unknown_variant("deg", two), "unknown variant `deg`, expected `radian` or `degree`");
     EXPECT_EQ(unknown_variant("", three), "unknown variant ``, expected one of `false`, `true`, `auto`");
 }

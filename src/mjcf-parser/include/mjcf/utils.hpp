@@ -37,11 +37,8 @@ std::optional<double> parse_f64(std::string_view text) noexcept;
 /// Exactly "true" or "1", "false" or "0".
 std::optional<bool> parse_bool(std::string_view text) noexcept;
 
-/// What an unknown-word message expects: "`a`", "`a` or `b`", or
-/// "one of `a`, `b`, `c`".
-std::string expected_one_of(std::span<const std::string_view> words);
-
-/// "unknown variant `{word}`, expected {expected_one_of(words)}".
+/// "unknown variant `{word}`, expected `a`", "... `a` or `b`" or
+/// "... one of `a`, `b`, `c`".
 std::string unknown_variant(std::string_view word, std::span<const std::string_view> words);
 
 /// The numbers of a text whose items are separated by runs of any Unicode
