@@ -1,16 +1,13 @@
 #include "mjcf/error.hpp"
 
+#include <vorrik_utils/overloaded.hpp>
+
 #include <fmt/format.h>
 
 namespace mjcf {
 namespace {
 
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
+using vorrik_utils::Overloaded;
 
 std::string render(const ParseError::Case& value) {
     return std::visit(

@@ -38,29 +38,24 @@ inline constexpr bool is_optional_v = false;
 template <class T>
 inline constexpr bool is_optional_v<std::optional<T>> = true;
 
+/// A described member (its name and pointer) with the key it is read from.
 template <class R, class M>
-struct Field {
-    using record_type = R;
-    using member_type = M;
-
+struct Field : vorrik_utils::fields::Field<R, M> {
     std::string_view key;
-    std::string_view name;
-    M R::*member;
     Presence presence;
 
-    constexpr M& of(R& record) const noexcept { return record.*member; }
-    constexpr const M& of(const R& record) const noexcept { return record.*member; }
+    constexpr const vorrik_utils::fields::Field<R, M>& described() const noexcept { return *this; }
 };
 
 template <class R, class M>
 constexpr Field<R, M> field(std::string_view key, std::string_view name, M R::*member) noexcept {
-    return {key, name, member, is_optional_v<M> ? Presence::Optional : Presence::Defaulted};
+    return {{name, member}, key, is_optional_v<M> ? Presence::Optional : Presence::Defaulted};
 }
 
 template <class R, class M>
 constexpr Field<R, M> required_field(std::string_view key, std::string_view name, M R::*member) noexcept {
     static_assert(!is_optional_v<M>, "an optional member is never required");
-    return {key, name, member, Presence::Required};
+    return {{name, member}, key, Presence::Required};
 }
 
 template <class R, class... F>
@@ -124,9 +119,8 @@ namespace mjcf {
 /// Merging and other generic record operations see the table's members.
 template <de_wrap::Record R>
 constexpr auto vorrik_fields_of(const R*) noexcept {
-    return std::apply(
-        [](const auto&... field) { return std::make_tuple(vorrik_utils::fields::make_field(field.name, field.member)...); },
-        de_wrap::table_of<R>().fields);
+    return std::apply([](const auto&... field) { return std::make_tuple(field.described()...); },
+                      de_wrap::table_of<R>().fields);
 }
 
 }  // namespace mjcf
