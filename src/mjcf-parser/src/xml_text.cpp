@@ -4,6 +4,7 @@
 
 #include <vorrik_utils/utf8.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <fmt/format.h>
@@ -91,7 +92,7 @@ StartTag scan_start_tag(std::string_view tag) {
     };
     while (i < tag.size() && !is_name_end(tag[i])) ++i;
     StartTag result;
-    std::vector<std::pair<std::string_view, std::size_t>> names;
+    Names names;
     while (true) {
         skip_space();
         if (i >= tag.size() || tag[i] == '>') break;
@@ -101,16 +102,7 @@ StartTag scan_start_tag(std::string_view tag) {
         }
         const std::size_t name_start = i;
         while (i < tag.size() && !is_name_end(tag[i])) ++i;
-        const std::string_view name = tag.substr(name_start, i - name_start);
-        if (!result.duplicate) {
-            for (const auto& [earlier, position] : names) {
-                if (earlier == name) {
-                    result.duplicate.emplace(name_start, position);
-                    break;
-                }
-            }
-            names.emplace_back(name, name_start);
-        }
+        names.emplace_back(tag.substr(name_start, i - name_start), name_start);
         skip_space();
         if (i < tag.size() && tag[i] == '=') ++i;
         skip_space();
@@ -121,7 +113,21 @@ StartTag scan_start_tag(std::string_view tag) {
         }
     }
     result.end = i;
+    result.duplicate = first_duplicate(names);
     return result;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> first_duplicate(Names& names) {
+    std::sort(names.begin(), names.end());
+    std::optional<std::pair<std::size_t, std::size_t>> first;
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        // Equal names stand together, each run in document order.
+        if (names[i].first != names[i - 1].first) continue;
+        std::size_t start = i - 1;
+        while (start > 0 && names[start - 1].first == names[i].first) --start;
+        if (!first || names[i].second < first->first) first.emplace(names[i].second, names[start].second);
+    }
+    return first;
 }
 
 std::string duplicated_attribute_message(std::size_t position, std::size_t previous) {

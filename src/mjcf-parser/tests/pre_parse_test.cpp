@@ -87,6 +87,9 @@ TEST(PrePass, RefusesBadIncludes) {
          "I/O error: read_to_buf failed: /m/none.xml: No such file or directory (os error 2)"},
         {"<mujoco>\n<include file='bad.xml'/></mujoco>", "/m/top.xml", "Start-end tags mismatch\n at line: 1"},
         {"<mujoco>\n<a>\n</b></mujoco>", "/m/top.xml", "Start-end tags mismatch\n at line: 3"},
+        {"<mujoco>\n<a\n y='1' x='1' y='2' x='3'/></mujoco>", "/m/top.xml",
+         "error while parsing attribute: position 25: duplicated attribute, previous declaration at position 13\n at "
+         "line: 3"},
         {"<mujoco>\n<a\n x='1' y='2' x='3'/></mujoco>", "/m/top.xml",
          "error while parsing attribute: position 25: duplicated attribute, previous declaration at position 13\n at "
          "line: 3"},

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace mjcf::xml_text {
 
@@ -34,6 +36,13 @@ struct StartTag {
 
 /// Scans a start tag that the XML library has already accepted.
 StartTag scan_start_tag(std::string_view from_name);
+
+/// Attribute names with their positions, in document order.
+using Names = std::vector<std::pair<std::string_view, std::size_t>>;
+
+/// The positions of the first name given again and of its first
+/// declaration. Reorders `names`; takes n log n for n names.
+std::optional<std::pair<std::size_t, std::size_t>> first_duplicate(Names& names);
 
 /// "error while parsing attribute: position {}: duplicated attribute,
 /// previous declaration at position {}".

@@ -94,19 +94,17 @@ void Reader::add_ignored() { track_.add_ignored(path_text(chain_)); }
 void Reader::capture_info(pugi::xml_attribute info) { track_.location = decoded(Text{info.value(), true}); }
 
 void Reader::check_attributes(pugi::xml_node element) {
-    const pugi::xml_attribute first = element.first_attribute();
-    for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
-        for (pugi::xml_attribute b = first; b != a; b = b.next_attribute()) {
-            if (std::strcmp(a.name(), b.name()) != 0) continue;
-            // Only a document that did not pass the pre-pass gets here.
-            const auto start = static_cast<std::size_t>(element.offset_debug());
-            const auto duplicate = start < source_.size()
-                                       ? xml_text::scan_start_tag(source_.substr(start)).duplicate
-                                       : std::nullopt;
-            fail(xml_text::duplicated_attribute_message(duplicate ? start + duplicate->first : 0,
-                                                        duplicate ? start + duplicate->second : 0));
-        }
-    }
+    attribute_names_.clear();
+    for (pugi::xml_attribute attribute : element.attributes())
+        attribute_names_.emplace_back(attribute.name(), attribute_names_.size());
+    if (!xml_text::first_duplicate(attribute_names_)) return;
+    // Only a document that did not pass the pre-pass gets here: name the
+    // positions in the text it was parsed from.
+    const auto start = static_cast<std::size_t>(element.offset_debug());
+    const auto duplicate =
+        start < source_.size() ? xml_text::scan_start_tag(source_.substr(start)).duplicate : std::nullopt;
+    fail(xml_text::duplicated_attribute_message(duplicate ? start + duplicate->first : 0,
+                                                duplicate ? start + duplicate->second : 0));
 }
 
 void Reader::skip_attribute(pugi::xml_attribute attribute) {

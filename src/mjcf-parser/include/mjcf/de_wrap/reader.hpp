@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace mjcf::de_wrap {
@@ -120,6 +121,7 @@ private:
     // Keys are short enough to stay inside their strings: a step allocates
     // nothing once the chain has grown.
     std::vector<Segment> chain_;
+    std::vector<std::pair<std::string_view, std::size_t>> attribute_names_;
     std::size_t depth_ = 0;
 };
 
