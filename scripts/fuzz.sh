@@ -5,12 +5,13 @@
 #   scripts/fuzz.sh json 600        # tsd scene files, JSON form, 600 seconds
 #   scripts/fuzz.sh msgpack 600     # tsd scene files, MessagePack form
 #   scripts/fuzz.sh stl 600         # mesh readers: stl, obj, gltf_json, glb
+#   scripts/fuzz.sh mjcf 600        # MJCF include pre-pass and parse entry
 #
 # Seeds stay in the source tree; inputs that libFuzzer finds go to
 # build-fuzz/corpus/<target>/, crashing inputs to build-fuzz/ as crash-*.
 set -euo pipefail
 
-usage="usage: scripts/fuzz.sh json|msgpack|stl|obj|gltf_json|glb SECONDS"
+usage="usage: scripts/fuzz.sh json|msgpack|stl|obj|gltf_json|glb|mjcf SECONDS"
 target=${1:?$usage}
 seconds=${2:?$usage}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,6 +22,9 @@ case "$target" in
   stl | obj | gltf_json | glb)
     binary=src/common-compiler/fuzz_mesh_$target
     seeds=$root/src/common-compiler/tests/fuzz_corpus/$target ;;
+  mjcf)
+    binary=src/mjcf-parser/fuzz_mjcf_parse
+    seeds=$root/src/mjcf-parser/tests/fuzz_corpus ;;
   *) echo "unknown target: $target; $usage" >&2; exit 2 ;;
 esac
 

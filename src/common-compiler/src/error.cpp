@@ -1,6 +1,7 @@
 #include "common_compiler/error.hpp"
 
 #include <vorrik_utils/format.hpp>
+#include <vorrik_utils/overloaded.hpp>
 
 #include <fmt/format.h>
 
@@ -11,12 +12,7 @@ namespace {
 namespace vf = vorrik_utils::format;
 using vorrik_utils::path::display;
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using vorrik_utils::Overloaded;
 
 std::string display_text(const LoadError::Case& value) {
     return std::visit(

@@ -33,4 +33,10 @@ TEST(Utf8, AcceptsWellFormedTextAndRefusesMalformedSequences) {
     for (const Case& c : cases) EXPECT_EQ(vorrik_utils::is_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
 }
 
+TEST(Utf8, AppendsEachLengthOfCodePoint) {
+    std::string out;
+    for (char32_t code : {U'A', U'\u00e9', U'\u20ac', U'\U0001F600', U'\U0010FFFF'}) vorrik_utils::append_utf8(out, code);
+    EXPECT_EQ(out, "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF");
+}
+
 }  // namespace

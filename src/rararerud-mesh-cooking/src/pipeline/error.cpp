@@ -1,6 +1,7 @@
 #include "rararerud_mesh_cooking/pipeline/error.hpp"
 
 #include <vorrik_utils/format.hpp>
+#include <vorrik_utils/overloaded.hpp>
 
 #include <fmt/format.h>
 
@@ -11,12 +12,7 @@ namespace {
 namespace vf = vorrik_utils::format;
 using Error = MeshCookingError;
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using vorrik_utils::Overloaded;
 
 std::string display(const Error::Case& value) {
     return std::visit(

@@ -3,6 +3,8 @@
 #include "tarquen_scene_descriptor/io/error.hpp"
 #include "texts.hpp"
 
+#include <vorrik_utils/utf8.hpp>
+
 #include <fmt/format.h>
 
 #include <charconv>
@@ -13,24 +15,6 @@ namespace {
 
 bool is_number_start(int c) { return c == '-' || (c >= '0' && c <= '9'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xc0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xe0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    }
-}
 
 }  // namespace
 
@@ -148,7 +132,7 @@ std::string_view JsonSource::parse_string() {
                     if (low < 0xdc00 || low > 0xdfff) syntax("lone leading surrogate in hex escape");
                     cp = 0x10000 + ((cp - 0xd800) << 10) + (low - 0xdc00);
                 }
-                append_utf8(buffer_, cp);
+                vorrik_utils::append_utf8(buffer_, cp);
                 break;
             }
             default: syntax("invalid escape");

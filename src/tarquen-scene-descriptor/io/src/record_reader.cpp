@@ -3,6 +3,8 @@
 #include "msgpack_source.hpp"
 #include "texts.hpp"
 
+#include <vorrik_utils/format.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -103,7 +105,7 @@ std::size_t read_variant(Source& source, std::string_view enum_name, std::span<c
         variant = static_cast<std::size_t>(std::find(names.begin(), names.end(), key.bytes) - names.begin());
         if (variant == names.size()) {
             if (key.bad_text) source.fail_utf8(key.bytes);
-            source.fail("unknown variant `" + texts::lossy_utf8(key.bytes) + "`, expected " + texts::variant_list(names));
+            source.fail("unknown variant `" + texts::lossy_utf8(key.bytes) + "`, expected " + vorrik_utils::format::variant_list(names));
         }
     }
     if (in_map) source.after_key();

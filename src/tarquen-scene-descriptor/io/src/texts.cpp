@@ -23,17 +23,6 @@ std::string with_elements(std::string_view expected, std::size_t count) {
     return fmt::format("{} with {} element{}", expected, count, count == 1 ? "" : "s");
 }
 
-std::string variant_list(std::span<const std::string_view> names) {
-    if (names.size() == 1) return fmt::format("`{}`", names[0]);
-    if (names.size() == 2) return fmt::format("`{}` or `{}`", names[0], names[1]);
-    std::string out = "one of ";
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) out += ", ";
-        out += fmt::format("`{}`", names[i]);
-    }
-    return out;
-}
-
 namespace {
 
 /// Length of the well-formed sequence at `at`, or the bytes that make the

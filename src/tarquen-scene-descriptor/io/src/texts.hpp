@@ -20,8 +20,6 @@ std::string string(std::string_view text);
 
 /// "struct Site with 9 elements", "... with 1 element".
 std::string with_elements(std::string_view expected, std::size_t count);
-/// "`A`", "`A` or `B`", "one of `A`, `B`, `C`".
-std::string variant_list(std::span<const std::string_view> names);
 
 /// The decoder's text for bytes that are not UTF-8 ("invalid utf-8 sequence
 /// of 1 bytes from index 0", "incomplete utf-8 byte sequence from index 3"),

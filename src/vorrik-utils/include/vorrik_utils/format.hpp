@@ -4,6 +4,7 @@
 // formats it through these functions, so one shape is written one way.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ std::string display_f64(double value);
 /// A string in double quotes with quotes, backslashes and control characters
 /// escaped.
 std::string quoted(std::string_view text);
+
+/// The accepted names of an unknown-variant message: "`A`", "`A` or `B`",
+/// "one of `A`, `B`, `C`".
+std::string variant_list(std::span<const std::string_view> names);
 
 /// "[a, b, c]" of a range, each element formatted by `item`.
 template <class Range, class Item>

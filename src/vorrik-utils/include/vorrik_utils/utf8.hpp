@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace vorrik_utils {
@@ -8,5 +9,8 @@ namespace vorrik_utils {
 /// code points above U+10FFFF). Environment values are taken as text only
 /// when they are.
 bool is_utf8(std::string_view bytes);
+
+/// Appends the UTF-8 form of a code point up to U+10FFFF.
+void append_utf8(std::string& out, char32_t code);
 
 }  // namespace vorrik_utils

@@ -1,0 +1,59 @@
+// Reading a 30-body MJCF document: the include pre-pass, then the tracked
+// read into the root record (sections without records yet are walked as
+// ignored, which is the costlier road).
+
+#include "allocation_counter.hpp"
+
+#include <mjcf/parse.hpp>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <string>
+
+namespace {
+
+class NoFiles final : public common_compiler::AsyncLoad2Buf {
+public:
+    std::future<common_compiler::Bytes> try_load_async(const std::filesystem::path&) const override { return {}; }
+    std::future<bool> exists(const std::filesystem::path&) const override { return {}; }
+};
+
+std::string document(int bodies) {
+    std::string out =
+        "<mujoco model=\"chain\">\n  <compiler angle=\"radian\" meshdir=\"meshes\" autolimits=\"true\"/>\n"
+        "  <option timestep=\"0.002\" gravity=\"0 0 -9.81\"/>\n  <worldbody>\n";
+    for (int i = 0; i < bodies; ++i) {
+        out += fmt::format(
+            "    <body name=\"link{0}\" pos=\"0 0 0.1\" quat=\"1 0 0 0\">\n"
+            "      <joint name=\"joint{0}\" type=\"hinge\" axis=\"0 0 1\" range=\"-1.5 1.5\" damping=\"0.1\"/>\n"
+            "      <inertial pos=\"0 0 0.05\" mass=\"1.5\" diaginertia=\"0.01 0.02 0.03\"/>\n"
+            "      <geom name=\"geom{0}\" type=\"capsule\" size=\"0.05 0.2\" rgba=\"0.2 0.4 0.6 1\"/>\n"
+            "      <site name=\"site{0}\" pos=\"0 0 0.1\" size=\"0.01\"/>\n",
+            i);
+    }
+    for (int i = 0; i < bodies; ++i) out += "    </body>\n";
+    out += "  </worldbody>\n  <actuator>\n";
+    for (int i = 0; i < bodies; ++i) out += fmt::format("    <motor joint=\"joint{}\" gear=\"10\"/>\n", i);
+    out += "  </actuator>\n</mujoco>\n";
+    return out;
+}
+
+void read_mjcf(benchmark::State& state) {
+    const std::string bytes = document(30);
+    const NoFiles files;
+    const std::filesystem::path path = "/models/chain.xml";
+    for (auto _ : state) {
+        mjcf::Mujoco model = mjcf::from_buf_async(bytes, path, files);
+        benchmark::DoNotOptimize(model.compiler.data());
+    }
+    bench::report_allocations(state, [&] { benchmark::DoNotOptimize(mjcf::from_buf_async(bytes, path, files)); });
+    state.counters["doc_bytes"] = static_cast<double>(bytes.size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+}  // namespace
+
+BENCHMARK(read_mjcf)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,34 @@
+#pragma once
+
+// The root element of an MJCF document: the model name and, per section the
+// reader understands, every such section in document order. The keys, in the
+// reader's order: "@model", "extension", "compiler", "asset", "default",
+// "worldbody", "option", "actuator", "visual", "equality", "contact",
+// "tendon", "custom", "sensor", "statistic", "keyframe"; a section whose
+// record does not exist yet is read as ignored.
+
+#include "mjcf/de_wrap/table.hpp"
+#include "mjcf/model/compiler.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mjcf {
+
+struct Mujoco {
+    std::optional<std::string> model;
+    std::vector<Compiler> compiler;
+
+    /// Every `<compiler>` merged in document order, later settings winning;
+    /// none without one.
+    std::optional<Compiler> merged_compiler() const;
+};
+
+/// No "@__info": the root captures no source location.
+constexpr auto mjcf_table(const Mujoco*) noexcept {
+    return de_wrap::table<Mujoco>("Mujoco", MJCF_FIELD(Mujoco, model, "@model"),
+                                  MJCF_FIELD(Mujoco, compiler, "compiler"));
+}
+
+}  // namespace mjcf

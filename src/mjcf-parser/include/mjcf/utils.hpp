@@ -1,0 +1,50 @@
+#pragma once
+
+// The grammar of MJCF values, in one place: unsigned integers, floats,
+// booleans, keyword lists and the number lists of inline data.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mjcf::utils {
+
+/// Space, tab, carriage return and line feed: what XML calls white space.
+constexpr bool is_xml_whitespace(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trim_xml_whitespace(std::string_view text) noexcept;
+
+/// Whether the text holds nothing but XML white space.
+bool is_blank(std::string_view text) noexcept;
+
+/// An optional "+" and decimal digits, leading zeros allowed; no "-", point,
+/// exponent, hexadecimal or inner space. None when the text is not that or
+/// the value does not fit.
+template <class T>
+std::optional<T> parse_unsigned(std::string_view text) noexcept;
+
+/// A decimal float: optional sign, digits with an optional point or a point
+/// and digits, optional exponent; or "inf", "infinity", "nan" in any letter
+/// case with an optional sign. Rounds to nearest; a magnitude beyond the
+/// range gives an infinity and one below it zero.
+std::optional<float> parse_f32(std::string_view text) noexcept;
+std::optional<double> parse_f64(std::string_view text) noexcept;
+
+/// Exactly "true" or "1", "false" or "0".
+std::optional<bool> parse_bool(std::string_view text) noexcept;
+
+/// "unknown variant `{word}`, expected `a`", "... `a` or `b`" or
+/// "... one of `a`, `b`, `c`".
+std::string unknown_variant(std::string_view word, std::span<const std::string_view> words);
+
+/// The numbers of a text whose items are separated by runs of any Unicode
+/// white space. Fails with `ParseError::InvalidModel` "faild to parse vec
+/// from:{item} {reason}" at the first item that is not a number.
+template <class T>
+std::vector<T> parse_vec(std::string_view text);
+
+}  // namespace mjcf::utils

@@ -1,0 +1,50 @@
+#include "mjcf/parse.hpp"
+
+#include "mjcf/de_wrap/de.hpp"
+#include "mjcf/error.hpp"
+#include "mjcf/pre_parse.hpp"
+
+#include <vorrik_log/facade/dispatch.hpp>
+#include <vorrik_log/facade/event.hpp>
+
+#include <fmt/format.h>
+
+namespace mjcf {
+namespace {
+
+// The one warning of a parse. Emitted through the front end's dispatch with
+// this file and line, so that the report is rendered only when a subscriber
+// lets the warning through.
+void warn_ignored(const std::vector<de_wrap::Ignored>& ignored) {
+    const vorrik_log::facade::Metadata metadata{
+        .level = vorrik_log::facade::Level::warn,
+        .target = "mjcf_parser",
+        .name = "event",
+        .module_path = std::nullopt,
+        .file = __FILE__,
+        .line = __LINE__,
+    };
+    const de_wrap::IgnoredDisplay display{ignored};
+    const auto stored = fmt::make_format_args(display);
+    const vorrik_log::facade::Field fields[] = {
+        {"message", vorrik_log::facade::Message{"These fields are not support yet, will be ignored:\n{}", stored}}};
+    vorrik_log::facade::global_default().emit(vorrik_log::facade::Event{metadata, fields});
+}
+
+}  // namespace
+
+Mujoco from_buf_async(std::string_view bytes, const std::optional<std::filesystem::path>& source_path,
+                      const common_compiler::AsyncLoad2Buf& source, common_compiler::CycleIncludeChecker* guard) {
+    const std::string expanded = pre_parse::extend_include_and_info(bytes, source_path, source, guard);
+    return parse_extended_buf(expanded);
+}
+
+Mujoco parse_extended_buf(std::string_view bytes) {
+    auto result = de_wrap::deserialize(bytes);
+    if (auto* error = std::get_if<de_wrap::Error>(&result)) throw ParseError::xml(error->text());
+    auto& [model, ignored] = std::get<de_wrap::Deserialized<Mujoco>>(result);
+    if (!ignored.empty()) warn_ignored(ignored);
+    return std::move(model);
+}
+
+}  // namespace mjcf
