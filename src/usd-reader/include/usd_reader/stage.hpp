@@ -113,3 +113,14 @@ private:
 };
 
 }  // namespace usd_reader
+
+namespace usd_reader {
+
+/// A property of a prim: its path ("prim.name") and the stage it belongs
+/// to. Making one never fails; the property need not exist.
+struct Property {
+    std::shared_ptr<const Stage> stage;
+    std::string path;
+};
+
+}  // namespace usd_reader
