@@ -4,6 +4,8 @@
 #include "tarquen_usd_scene/stage.hpp"
 #include "usd_reader/path.hpp"
 
+#include <Eigen/Geometry>
+
 #include <algorithm>
 #include <cmath>
 
