@@ -126,7 +126,7 @@ LoadedLayer Composer::load_layer(const std::string& identifier) {
             result.error_text = "no such file or package entry";
         } else if (extension_of(identifier) == "usdz") {
             const auto entries = read_zip_entries(*bytes, identifier);
-            result = load_layer(identifier + "[" + entries.front().name + "]");
+            result = load_layer(package_entry_identifier(identifier, entries.front().name));
         } else if (bytes->starts_with("PXR-USDC") || extension_of(identifier) == "usdc") {
             throw ReaderError(fmt::format("USDC layers are not supported by this build yet: {}", identifier));
         } else {

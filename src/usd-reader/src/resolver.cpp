@@ -44,6 +44,12 @@ std::optional<PackagePath> split_package_path(std::string_view identifier) {
     return out;
 }
 
+std::string package_entry_identifier(std::string_view package, std::string_view entry) {
+    std::size_t closing = package.size();
+    while (closing > 0 && package[closing - 1] == ']') --closing;
+    return fmt::format("{}[{}]{}", package.substr(0, closing), entry, package.substr(closing));
+}
+
 std::string Resolver::create_identifier(std::string_view asset, std::string_view anchor) {
     if (asset.empty() || asset.front() == '/') return std::string(asset);
     // A package-relative asset anchors its outer file and keeps its entries.
@@ -94,7 +100,7 @@ std::optional<std::string> Resolver::read(std::string_view identifier) const {
     for (const auto& entry : package->entries) {
         bytes = read_entry(outer, entry);
         if (!bytes) return std::nullopt;
-        outer = outer + "[" + entry + "]";
+        outer = package_entry_identifier(outer, entry);
     }
     return bytes;
 }

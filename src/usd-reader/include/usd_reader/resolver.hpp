@@ -66,4 +66,9 @@ struct PackagePath {
 };
 std::optional<PackagePath> split_package_path(std::string_view identifier);
 
+/// The identifier of entry `entry` of the package `package` (itself possibly
+/// an entry): "a.usdz" gives "a.usdz[entry]", "a.usdz[b.usdz]" gives
+/// "a.usdz[b.usdz[entry]]".
+std::string package_entry_identifier(std::string_view package, std::string_view entry);
+
 }  // namespace usd_reader
