@@ -5,12 +5,13 @@
 #   scripts/fuzz.sh json 600        # tsd scene files, JSON form, 600 seconds
 #   scripts/fuzz.sh msgpack 600     # tsd scene files, MessagePack form
 #   scripts/fuzz.sh stl 600         # mesh readers: stl, obj, gltf_json, glb
+#   scripts/fuzz.sh usda 600        # USD readers: usda, usdz, usd_stage
 #
 # Seeds stay in the source tree; inputs that libFuzzer finds go to
 # build-fuzz/corpus/<target>/, crashing inputs to build-fuzz/ as crash-*.
 set -euo pipefail
 
-usage="usage: scripts/fuzz.sh json|msgpack|stl|obj|gltf_json|glb SECONDS"
+usage="usage: scripts/fuzz.sh json|msgpack|stl|obj|gltf_json|glb|usda|usdz|usd_stage SECONDS"
 target=${1:?$usage}
 seconds=${2:?$usage}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,6 +22,12 @@ case "$target" in
   stl | obj | gltf_json | glb)
     binary=src/common-compiler/fuzz_mesh_$target
     seeds=$root/src/common-compiler/tests/fuzz_corpus/$target ;;
+  usda | usdz)
+    binary=src/usd-reader/fuzz_$target
+    seeds=$root/src/usd-reader/fuzz/corpus/$target ;;
+  usd_stage)
+    binary=src/tarquen-usd-scene/fuzz_usd_stage
+    seeds=$root/src/tarquen-usd-scene/fuzz/corpus/usd_stage ;;
   *) echo "unknown target: $target; $usage" >&2; exit 2 ;;
 esac
 
