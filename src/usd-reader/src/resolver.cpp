@@ -72,23 +72,26 @@ std::string Resolver::create_identifier(std::string_view asset, std::string_view
 
 std::optional<std::string> Resolver::resolve(std::string_view identifier) const {
     try {
-        if (read(identifier)) return std::string(identifier);
+        const auto package = split_package_path(identifier);
+        if (!package) return file_exists(identifier) ? std::optional<std::string>(identifier) : std::nullopt;
+        // Look the innermost entry up in its package's directory, without reading it.
+        std::string containing = package->file;
+        for (std::size_t i = 0; i + 1 < package->entries.size(); ++i)
+            containing = package_entry_identifier(containing, package->entries[i]);
+        const auto archive = package_bytes(containing);
+        if (!archive) return std::nullopt;
+        for (const auto& entry : read_zip_entries(*archive, containing))
+            if (entry.name == package->entries.back()) return std::string(identifier);
     } catch (const ReaderError&) {
     }
     return std::nullopt;
 }
 
-std::optional<std::string> Resolver::read_entry(std::string_view package, std::string_view entry) const {
-    auto cached = packages_.find(package);
-    if (cached == packages_.end()) {
-        auto bytes = read(package);
-        if (!bytes) return std::nullopt;
-        cached = packages_.emplace(std::string(package), std::make_shared<const std::string>(std::move(*bytes))).first;
-    }
-    const std::string& archive = *cached->second;
-    for (const auto& e : read_zip_entries(archive, package))
-        if (e.name == entry) return archive.substr(e.offset, e.size);
-    return std::nullopt;
+std::shared_ptr<const std::string> Resolver::package_bytes(std::string_view package) const {
+    if (const auto cached = packages_.find(package); cached != packages_.end()) return cached->second;
+    auto bytes = read(package);
+    if (!bytes) return nullptr;
+    return packages_.emplace(std::string(package), std::make_shared<const std::string>(std::move(*bytes))).first->second;
 }
 
 std::optional<std::string> Resolver::read(std::string_view identifier) const {
@@ -97,10 +100,14 @@ std::optional<std::string> Resolver::read(std::string_view identifier) const {
     // Walk inwards: each level is an entry of the package named before it.
     std::string outer = package->file;
     std::optional<std::string> bytes;
-    for (const auto& entry : package->entries) {
-        bytes = read_entry(outer, entry);
+    for (const auto& name : package->entries) {
+        const auto archive = package_bytes(outer);
+        if (!archive) return std::nullopt;
+        bytes.reset();
+        for (const auto& entry : read_zip_entries(*archive, outer))
+            if (entry.name == name) bytes = archive->substr(entry.offset, entry.size);
         if (!bytes) return std::nullopt;
-        outer = package_entry_identifier(outer, entry);
+        outer = package_entry_identifier(outer, name);
     }
     return bytes;
 }
@@ -111,9 +118,13 @@ std::optional<std::string> MemoryResolver::read_file(std::string_view path) cons
     return found->second;
 }
 
-std::optional<std::string> FileSystemResolver::read_file(std::string_view path) const {
+bool FileSystemResolver::file_exists(std::string_view path) const {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(path), error)) return std::nullopt;
+    return std::filesystem::is_regular_file(std::filesystem::path(path), error);
+}
+
+std::optional<std::string> FileSystemResolver::read_file(std::string_view path) const {
+    if (!file_exists(path)) return std::nullopt;
     std::ifstream file{std::string(path), std::ios::binary};
     if (!file) return std::nullopt;
     std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

@@ -33,9 +33,11 @@ public:
 protected:
     /// The bytes of a plain file, none when it does not exist.
     virtual std::optional<std::string> read_file(std::string_view path) const = 0;
+    virtual bool file_exists(std::string_view path) const = 0;
 
 private:
-    std::optional<std::string> read_entry(std::string_view package, std::string_view entry) const;
+    /// The bytes of a package, read once; none when it does not exist.
+    std::shared_ptr<const std::string> package_bytes(std::string_view package) const;
     mutable std::map<std::string, std::shared_ptr<const std::string>, std::less<>> packages_;
 };
 
@@ -46,6 +48,7 @@ public:
 
 protected:
     std::optional<std::string> read_file(std::string_view path) const override;
+    bool file_exists(std::string_view path) const override { return files_.find(path) != files_.end(); }
 
 private:
     std::map<std::string, std::string, std::less<>> files_;
@@ -55,6 +58,7 @@ private:
 class FileSystemResolver final : public Resolver {
 protected:
     std::optional<std::string> read_file(std::string_view path) const override;
+    bool file_exists(std::string_view path) const override;
 };
 
 /// The outer file of an identifier and its package entries, outermost
