@@ -26,7 +26,7 @@ struct Node {
     std::size_t depth = 0;  // namespace depth where the arc was authored
     std::int32_t parent = -1;
     bool arcs_done = false;
-    bool variants_done = false;
+    std::vector<std::string> chosen_sets;  // variant sets whose selection has been applied here
 };
 
 struct LayerStack {
@@ -91,7 +91,7 @@ private:
     void map_children(const std::vector<Node>& parent, std::string_view name, std::vector<Node>& out);
     void expand(std::vector<Node>& nodes, const std::string& prim_path);
     void expand_arcs(std::vector<Node>& nodes, std::size_t n, const std::string& prim_path);
-    void expand_variants(std::vector<Node>& nodes, std::size_t n, const std::string& prim_path);
+    bool expand_variants(std::vector<Node>& nodes, std::size_t n, const std::string& prim_path);
     void add_arc(std::vector<Node>& nodes, std::size_t n, const Reference& reference, Arc arc,
                  const std::string& prim_path, const std::string& authoring_layer);
     std::vector<std::size_t> strength_order(const std::vector<Node>& nodes) const;
@@ -352,7 +352,7 @@ void Composer::expand_arcs(std::vector<Node>& nodes, std::size_t n, const std::s
     }
 }
 
-void Composer::expand_variants(std::vector<Node>& nodes, std::size_t n, const std::string& prim_path) {
+bool Composer::expand_variants(std::vector<Node>& nodes, std::size_t n, const std::string& prim_path) {
     std::vector<std::string> sets;
     for (std::size_t i = nodes[n].specs.size(); i-- > 0;) {
         const PrimSpec& spec = spec_of(nodes[n], i);
@@ -362,9 +362,13 @@ void Composer::expand_variants(std::vector<Node>& nodes, std::size_t n, const st
     for (std::size_t i = 0; i < nodes[n].specs.size(); ++i)
         for (const auto& set : spec_of(nodes[n], i).variant_sets)
             if (std::find(sets.begin(), sets.end(), set.name) == sets.end()) sets.push_back(set.name);
+    bool added = false;
     for (const auto& set : sets) {
+        if (std::find(nodes[n].chosen_sets.begin(), nodes[n].chosen_sets.end(), set) != nodes[n].chosen_sets.end())
+            continue;
         const auto selection = variant_selection(nodes, set);
         if (!selection) continue;
+        nodes[n].chosen_sets.push_back(set);
         Node node;
         for (std::size_t i = 0; i < nodes[n].specs.size(); ++i) {
             const VariantSetSpec* variants = spec_of(nodes[n], i).variant_set(set);
@@ -382,12 +386,15 @@ void Composer::expand_variants(std::vector<Node>& nodes, std::size_t n, const st
         node.depth = namespace_depth(prim_path);
         node.parent = static_cast<std::int32_t>(n);
         nodes.push_back(std::move(node));
+        added = true;
     }
+    return added;
 }
 
 void Composer::expand(std::vector<Node>& nodes, const std::string& prim_path) {
     // References and payloads first, so that selections authored anywhere
-    // they bring in are known when the variants are chosen.
+    // they bring in are known when the variants are chosen; a set left
+    // unselected is looked at again once new arcs have brought opinions.
     bool changed = true;
     while (changed) {
         changed = false;
@@ -397,12 +404,7 @@ void Composer::expand(std::vector<Node>& nodes, const std::string& prim_path) {
             changed = true;
             expand_arcs(nodes, n, prim_path);
         }
-        for (const auto n : strength_order(nodes)) {
-            if (nodes[n].variants_done) continue;
-            nodes[n].variants_done = true;
-            changed = true;
-            expand_variants(nodes, n, prim_path);
-        }
+        for (const auto n : strength_order(nodes)) changed = expand_variants(nodes, n, prim_path) || changed;
     }
 }
 
@@ -512,7 +514,7 @@ void Composer::run() {
     pseudo_root.stack = layer_stack(*root.layer);
     pseudo_root.path = "/";
     for (std::uint32_t i = 0; i < stacks_[0].layers.size(); ++i) pseudo_root.specs.emplace_back(i, 0);
-    pseudo_root.arcs_done = pseudo_root.variants_done = true;
+    pseudo_root.arcs_done = true;
 
     // Depth first over the namespace; each frame keeps its prim's nodes so
     // that the children's nodes can be mapped from them.
@@ -536,7 +538,6 @@ void Composer::run() {
         const bool abstract = parent.path != "/" && parent.status.abstract;
         std::vector<Node> child_nodes;
         map_children(frame.nodes, name, child_nodes);
-        for (auto& node : child_nodes) node.arcs_done = node.variants_done = false;
         const auto child = compose_prim(child_path, child_nodes, abstract);
         frames.push_back({child, std::move(child_nodes)});
     }

@@ -154,6 +154,22 @@ def "R" ( variants = { string v = "a" } prepend variantSets = "v" ) {
     EXPECT_TRUE(stage->status("/P/FromB").defined);
 }
 
+TEST(Composition, SelectionAuthoredInsideAVariantChoosesAnotherSet) {
+    const auto stage = open_in_memory({{"root.usda", R"(#usda 1.0
+def "P" ( variants = { string v = "a" } prepend variantSets = ["w", "v"] ) {
+    variantSet "w" = {
+        "x" { double z = 1 }
+        "y" { double z = 2 }
+    }
+    variantSet "v" = {
+        "a" ( variants = { string w = "y" } ) { }
+    }
+}
+)"}},
+                                      "root.usda");
+    EXPECT_EQ(double_of(*stage, "/P.z"), "Double(2.0)");
+}
+
 TEST(Composition, TargetsAuthoredInAReferenceMapIntoTheReferencingPrim) {
     const auto stage = open_in_memory(
         {{"root.usda", "#usda 1.0\ndef \"P\" ( references = @r.usda@</R> ) {}\n"},
