@@ -8,7 +8,6 @@
 #include <exception>
 #include <fmt/format.h>
 #include <map>
-#include <set>
 
 namespace usd_reader {
 namespace {

@@ -26,8 +26,7 @@ struct PrimStatus {
     bool abstract = false;
 };
 
-/// One opinion on a prim: a spec of a layer, reached through composition
-/// node `node` of the prim.
+/// One opinion on a prim: a spec of a layer that composition reached.
 struct PrimOpinion {
     const Layer* layer = nullptr;
     const PrimSpec* spec = nullptr;
