@@ -289,6 +289,29 @@ TEST(Transforms, DecompositionEdgeCases) {
     EXPECT_EQ(error_of([&] { UsdTransform{infinite}.decompose(); }), "cannot decompose non-finite USD transform");
 }
 
+TEST(Transforms, EachPrimIsComputedOnceThroughTheCaches) {
+    // A tree of 300 prims: 30 chains of 10 under one root.
+    std::string text = "def Xform \"R\" {\n";
+    for (int c = 0; c < 30; ++c) {
+        for (int d = 0; d < 9; ++d)
+            text += fmt::format("def Xform \"C{}_{}\" {{\n double3 xformOp:translate = (1, {}, 0)\n uniform token[] "
+                                "xformOpOrder = [\"xformOp:translate\"]\n",
+                                c, d, c);
+        text += std::string(9, '}') + "\n";
+    }
+    text += "}\n";
+    const auto stage = usd_stage_of(text);
+    ASSERT_EQ(stage.prims().size(), 1u + 30 * 9);
+    // The deepest prim of one chain fills the caches for its whole chain.
+    const auto& deepest = stage.prims()[9];
+    EXPECT_EQ(stage.world_transform(deepest)(3, 0), 9.0);
+    EXPECT_EQ(stage.local_transforms().size(), 10u);
+    EXPECT_EQ(stage.world_transforms().size(), 10u);
+    for (auto prim = stage.prims().rbegin(); prim != stage.prims().rend(); ++prim) stage.world_transform(*prim);
+    EXPECT_EQ(stage.local_transforms().size(), stage.prims().size());
+    EXPECT_EQ(stage.world_transforms().size(), stage.prims().size());
+}
+
 TEST(Transforms, DeepChainWorldTransformWithoutRecursion) {
     // Path texts grow with depth, so the cache grows with its square; a small
     // stack is what makes this depth decisive.

@@ -59,14 +59,19 @@ public:
     usd_reader::Matrix4d world_transform(const PrimRef& prim) const;
     std::vector<UsdDiagnostic> diagnostics() const;
 
+    /// The transforms computed so far, by prim path: they only grow.
+    using TransformCache = std::unordered_map<std::string, usd_reader::Matrix4d>;
+    const TransformCache& local_transforms() const { return local_transforms_; }
+    const TransformCache& world_transforms() const { return world_transforms_; }
+
 private:
     UsdStage() = default;
 
     std::filesystem::path path_;
     std::vector<PrimRef> prims_;
     std::shared_ptr<const usd_reader::Stage> stage_;
-    mutable std::unordered_map<std::string, usd_reader::Matrix4d> local_transforms_;
-    mutable std::unordered_map<std::string, usd_reader::Matrix4d> world_transforms_;
+    mutable TransformCache local_transforms_;
+    mutable TransformCache world_transforms_;
 };
 
 /// `metersPerUnit` from its stage metadata value: a float or a double, else
