@@ -8,6 +8,7 @@
 #include <exception>
 #include <fmt/format.h>
 #include <map>
+#include <unordered_set>
 
 namespace usd_reader {
 namespace {
@@ -488,13 +489,13 @@ std::uint32_t Composer::compose_prim(const std::string& path, std::vector<Node>&
         if (!active && a && a->kind == ValueKind::Bool) active = a->ints.front() != 0;
     }
     prim.status.active = active.value_or(true);
+    std::unordered_set<std::string_view> seen;
     for (auto o = prim.opinions.rbegin(); o != prim.opinions.rend(); ++o) {
         if (const Value* schemas = find_metadata(o->spec->metadata, "apiSchemas"); schemas && schemas->text_list_op)
             schemas->text_list_op->apply(prim.applied_schemas);
         for (const auto child : o->spec->children) {
             const auto& name = o->layer->prims[child].name;
-            if (std::find(prim.children.begin(), prim.children.end(), name) == prim.children.end())
-                prim.children.push_back(name);
+            if (seen.insert(name).second) prim.children.push_back(name);
         }
     }
     compose_properties(prim, nodes, order);

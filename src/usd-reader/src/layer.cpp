@@ -20,10 +20,24 @@ const VariantSetSpec* PrimSpec::variant_set(std::string_view wanted) const {
     return nullptr;
 }
 
+std::string Layer::child_key(std::uint32_t parent, std::string_view name) {
+    std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
+    key += name;
+    return key;
+}
+
+bool Layer::add_child(std::uint32_t parent, PrimSpec spec) {
+    const auto index = static_cast<std::uint32_t>(prims.size());
+    if (!children_by_name_.emplace(child_key(parent, spec.name), index).second) return false;
+    prims.push_back(std::move(spec));
+    prims[parent].children.push_back(index);
+    return true;
+}
+
 std::optional<std::uint32_t> Layer::child(std::uint32_t parent, std::string_view wanted) const {
-    for (const auto index : prims[parent].children)
-        if (prims[index].name == wanted) return index;
-    return std::nullopt;
+    const auto found = children_by_name_.find(child_key(parent, wanted));
+    if (found == children_by_name_.end()) return std::nullopt;
+    return found->second;
 }
 
 std::optional<std::uint32_t> Layer::spec_at(std::string_view path) const {

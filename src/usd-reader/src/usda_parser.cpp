@@ -543,13 +543,10 @@ void Parser::prim_statement(std::vector<Frame>& stack, std::uint32_t parent) {
     if (name.text.empty() || name.text.find_first_of("/.{}[]<>@ ") != std::string::npos)
         lexer_.fail(name, fmt::format("invalid prim name `{}`", name.text));
     spec.name = name.text;
-    for (const auto child : layer_.prims[parent].children)
-        if (layer_.prims[child].name == spec.name) lexer_.fail(name, fmt::format("duplicate prim `{}`", spec.name));
     if (lexer_.peek().is('(')) metadata_into(spec.metadata, false);
     expect('{');
     const auto index = static_cast<std::uint32_t>(layer_.prims.size());
-    layer_.prims.push_back(std::move(spec));
-    layer_.prims[parent].children.push_back(index);
+    if (!layer_.add_child(parent, std::move(spec))) lexer_.fail(name, fmt::format("duplicate prim `{}`", name.text));
     stack.push_back({FrameType::PrimBody, index});
 }
 

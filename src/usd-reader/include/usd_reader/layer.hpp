@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -75,10 +76,17 @@ struct Layer {
     std::vector<PrimSpec> prims;  // prims[0] is the pseudo-root
 
     const PrimSpec& root() const { return prims.front(); }
+    /// Adds `spec` as the last child of spec `parent`; false, adding nothing,
+    /// when the parent already has a child of that name.
+    bool add_child(std::uint32_t parent, PrimSpec spec);
     /// The child of spec `parent` named `name`, or none.
     std::optional<std::uint32_t> child(std::uint32_t parent, std::string_view name) const;
     /// The spec at an absolute prim path without variant selections, or none.
     std::optional<std::uint32_t> spec_at(std::string_view path) const;
+
+private:
+    static std::string child_key(std::uint32_t parent, std::string_view name);
+    std::unordered_map<std::string, std::uint32_t> children_by_name_;
 };
 
 }  // namespace usd_reader
