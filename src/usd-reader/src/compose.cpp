@@ -125,8 +125,11 @@ LoadedLayer Composer::load_layer(const std::string& identifier) {
             result.missing = true;
             result.error_text = "no such file or package entry";
         } else if (extension_of(identifier) == "usdz") {
+            // The root layer is the package's first file.
             const auto entries = read_zip_entries(*bytes, identifier);
-            result = load_layer(package_entry_identifier(identifier, entries.front().name));
+            const auto first = std::min_element(entries.begin(), entries.end(),
+                                                [](const ZipEntry& a, const ZipEntry& b) { return a.offset < b.offset; });
+            result = load_layer(package_entry_identifier(identifier, first->name));
         } else if (bytes->starts_with("PXR-USDC") || extension_of(identifier) == "usdc") {
             throw ReaderError(fmt::format("USDC layers are not supported by this build yet: {}", identifier));
         } else {

@@ -18,8 +18,9 @@ struct ZipEntry {
     std::size_t size = 0;
 };
 
-/// The entries of a package in central-directory order; the first is the
-/// package's root layer. `name` labels errors.
+/// The entries of a package in central-directory order, never empty; the
+/// one stored first in the archive is the package's root layer. `name`
+/// labels errors.
 std::vector<ZipEntry> read_zip_entries(std::string_view archive, std::string_view name);
 
 }  // namespace usd_reader
