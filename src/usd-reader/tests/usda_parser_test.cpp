@@ -1,3 +1,4 @@
+#include "fixtures/small_stack.hpp"
 #include "usd_reader/error.hpp"
 #include "usd_reader/usda.hpp"
 
@@ -182,8 +183,10 @@ TEST(UsdaParser, DeepPrimNestingParsesWithoutRecursion) {
     constexpr int depth = 100000;
     for (int i = 0; i < depth; ++i) text += "def \"p\" {\n";
     text += std::string(depth, '}');
-    const Layer layer = parse_usda(text, "deep.usda");
-    EXPECT_EQ(layer.prims.size(), depth + 1u);
+    usd_fixtures::run_with_small_stack([&] {
+        const Layer layer = parse_usda(text, "deep.usda");
+        EXPECT_EQ(layer.prims.size(), depth + 1u);
+    });
 }
 
 }  // namespace
