@@ -1,0 +1,35 @@
+#pragma once
+
+// Primvars: an attribute "primvars:{name}" with its interpolation, element
+// size and optional indices, and the value flattened through the indices.
+
+#include "tarquen_usd_scene/value.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarquen_usd_scene {
+
+struct UsdPrimvar {
+    std::string name;  // without the "primvars:" prefix
+    std::string interpolation;
+    std::optional<std::vector<std::int32_t>> indices;
+    UsdValue authored_value;
+    UsdValue value;  // flattened through the indices when there are any
+    std::uint64_t element_size = 1;
+};
+
+/// The text of a `String` or `Token` value.
+std::optional<std::string> token_or_string(const usd_reader::Value& value);
+/// A positive `elementSize` from its metadata value.
+std::uint64_t element_size_from_value(const usd_reader::Value& value);
+/// `value` expanded element by element through `indices`.
+UsdValue flatten_primvar_value(const UsdValue& value, const std::vector<std::int32_t>& indices,
+                               std::string_view attribute_name);
+/// The name without its "primvars:" prefix.
+std::string_view primvar_display_name(std::string_view name);
+
+}  // namespace tarquen_usd_scene
