@@ -44,6 +44,7 @@ Mujoco parse_extended_buf(std::string_view bytes) {
     if (auto* error = std::get_if<de_wrap::Error>(&result)) throw ParseError::xml(error->text());
     auto& [model, ignored] = std::get<de_wrap::Deserialized<Mujoco>>(result);
     if (!ignored.empty()) warn_ignored(ignored);
+    model.validate();
     return std::move(model);
 }
 

@@ -38,12 +38,15 @@ struct NumberValue : TextValue<T, NumberValue<T, parse, name>> {
     }
 };
 
+inline constexpr char kI32[] = "i32";
 inline constexpr char kU8[] = "u8";
 inline constexpr char kU32[] = "u32";
 inline constexpr char kU64[] = "u64";
 inline constexpr char kF32[] = "f32";
 inline constexpr char kF64[] = "f64";
 
+template <>
+struct Value<std::int32_t> : NumberValue<std::int32_t, utils::parse_signed<std::int32_t>, kI32> {};
 template <>
 struct Value<std::uint8_t> : NumberValue<std::uint8_t, utils::parse_unsigned<std::uint8_t>, kU8> {};
 template <>

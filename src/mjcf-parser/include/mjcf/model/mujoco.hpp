@@ -8,7 +8,11 @@
 // record does not exist yet is read as ignored.
 
 #include "mjcf/de_wrap/table.hpp"
+#include "mjcf/model/asset/asset.hpp"
 #include "mjcf/model/compiler.hpp"
+#include "mjcf/model/custom.hpp"
+#include "mjcf/model/extension.hpp"
+#include "mjcf/model/keyframe.hpp"
 
 #include <optional>
 #include <string>
@@ -18,17 +22,28 @@ namespace mjcf {
 
 struct Mujoco {
     std::optional<std::string> model;
+    std::vector<Extension> extension;
     std::vector<Compiler> compiler;
+    std::vector<Asset> asset;
+    std::vector<Custom> custom;
+    std::vector<Keyframe> keyframe;
 
     /// Every `<compiler>` merged in document order, later settings winning;
     /// none without one.
     std::optional<Compiler> merged_compiler() const;
+    /// Throws the first failure of a section's validation.
+    void validate() const;
 };
 
 /// No "@__info": the root captures no source location.
 constexpr auto mjcf_table(const Mujoco*) noexcept {
-    return de_wrap::table<Mujoco>("Mujoco", MJCF_FIELD(Mujoco, model, "@model"),
-                                  MJCF_FIELD(Mujoco, compiler, "compiler"));
+    return de_wrap::table<Mujoco>("Mujoco",
+                                  MJCF_FIELD(Mujoco, model, "@model"),
+                                  MJCF_FIELD(Mujoco, extension, "extension"),
+                                  MJCF_FIELD(Mujoco, compiler, "compiler"),
+                                  MJCF_FIELD(Mujoco, asset, "asset"),
+                                  MJCF_FIELD(Mujoco, custom, "custom"),
+                                  MJCF_FIELD(Mujoco, keyframe, "keyframe"));
 }
 
 }  // namespace mjcf
