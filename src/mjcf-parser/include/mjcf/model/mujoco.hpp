@@ -9,6 +9,8 @@
 
 #include "mjcf/de_wrap/table.hpp"
 #include "mjcf/model/compiler.hpp"
+#include "mjcf/model/default_.hpp"
+#include "mjcf/model/meta.hpp"
 
 #include <optional>
 #include <string>
@@ -19,16 +21,30 @@ namespace mjcf {
 struct Mujoco {
     std::optional<std::string> model;
     std::vector<Compiler> compiler;
+    /// The top-level default classes as read; taken out to build the map.
+    std::vector<DefaultClass> default_;
+    std::vector<WorldBody> worldbody;
 
     /// Every `<compiler>` merged in document order, later settings winning;
     /// none without one.
     std::optional<Compiler> merged_compiler() const;
+
+    /// Each world body's tree, then its joints, with the world body's
+    /// `child_class`. Throws `ParseError` "invalid class {}".
+    void apply_default(const DefaultMap& defaults);
+    /// The world bodies in order, then the body-tree names. Throws
+    /// `ParseError`.
+    void validate() const;
+    /// Set names unique per kind over the body trees, replicates and
+    /// attachments not entered. Throws `ParseError`.
+    void check_body_names() const;
 };
 
 /// No "@__info": the root captures no source location.
 constexpr auto mjcf_table(const Mujoco*) noexcept {
     return de_wrap::table<Mujoco>("Mujoco", MJCF_FIELD(Mujoco, model, "@model"),
-                                  MJCF_FIELD(Mujoco, compiler, "compiler"));
+                                  MJCF_FIELD(Mujoco, compiler, "compiler"), MJCF_FIELD(Mujoco, default_, "default"),
+                                  MJCF_FIELD(Mujoco, worldbody, "worldbody"));
 }
 
 }  // namespace mjcf
