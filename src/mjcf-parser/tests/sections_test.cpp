@@ -102,7 +102,7 @@ TEST(Sections, KeyframesKeepTheirTextsAsWritten) {
     EXPECT_EQ(ignored_texts(read.ignored),
               (std::vector<std::string>{"keyframe@foo", "key@Name at line: 3 in: /m/robot.xml",
                                         "key@act at line: 3 in: /m/robot.xml", "qpos at line: 3 in: /m/robot.xml",
-                                        "$text at line: 3 in: /m/robot.xml", "worldbody at line: 4 in: /m/robot.xml"}));
+                                        "$text at line: 3 in: /m/robot.xml"}));
 }
 
 TEST(Sections, CustomEntriesAndTheirMerge) {

@@ -13,6 +13,8 @@
 #include "mjcf/model/custom.hpp"
 #include "mjcf/model/extension.hpp"
 #include "mjcf/model/keyframe.hpp"
+#include "mjcf/model/default_.hpp"
+#include "mjcf/model/meta.hpp"
 
 #include <optional>
 #include <string>
@@ -25,14 +27,26 @@ struct Mujoco {
     std::vector<Extension> extension;
     std::vector<Compiler> compiler;
     std::vector<Asset> asset;
+    /// The top-level default classes as read; taken out to build the map.
+    std::vector<DefaultClass> default_;
+    std::vector<WorldBody> worldbody;
     std::vector<Custom> custom;
     std::vector<Keyframe> keyframe;
 
     /// Every `<compiler>` merged in document order, later settings winning;
     /// none without one.
     std::optional<Compiler> merged_compiler() const;
-    /// Throws the first failure of a section's validation.
+
+    /// Each world body's tree, then its joints, with the world body's
+    /// `child_class`; then per asset section its materials, then its meshes.
+    /// Throws `ParseError` "invalid class {}".
+    void apply_default(const DefaultMap& defaults);
+    /// The asset sections, the world bodies in order, then the body-tree
+    /// names. Throws `ParseError`.
     void validate() const;
+    /// Set names unique per kind over the body trees, replicates and
+    /// attachments not entered. Throws `ParseError`.
+    void check_body_names() const;
 };
 
 /// No "@__info": the root captures no source location.
@@ -42,6 +56,8 @@ constexpr auto mjcf_table(const Mujoco*) noexcept {
                                   MJCF_FIELD(Mujoco, extension, "extension"),
                                   MJCF_FIELD(Mujoco, compiler, "compiler"),
                                   MJCF_FIELD(Mujoco, asset, "asset"),
+                                  MJCF_FIELD(Mujoco, default_, "default"),
+                                  MJCF_FIELD(Mujoco, worldbody, "worldbody"),
                                   MJCF_FIELD(Mujoco, custom, "custom"),
                                   MJCF_FIELD(Mujoco, keyframe, "keyframe"));
 }

@@ -20,6 +20,8 @@ enum class MaterialRole : std::uint8_t { Rgb, Normal, Orm, Emissive, Rgba, Detai
 struct Layer {
     std::string texture;
     MaterialRole role = MaterialRole::Unknown;
+
+    bool operator==(const Layer&) const = default;
 };
 
 constexpr auto mjcf_table(const Layer*) noexcept {
@@ -44,6 +46,8 @@ struct Material {
     std::optional<std::array<float, 4>> detailpara;
     std::optional<std::int32_t> depthbias;
     std::optional<bool> castshadow;
+
+    bool operator==(const Material&) const = default;
 
     /// Throws `ParseError::InvalidModel` with the first failing rule.
     void validate() const;

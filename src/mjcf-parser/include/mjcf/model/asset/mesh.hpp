@@ -28,6 +28,8 @@ struct Mesh {
     std::optional<bool> acd;
     std::string info;
 
+    bool operator==(const Mesh&) const = default;
+
     /// The inline lists as numbers, parsed anew at each call; unset when the
     /// text is. Throw `ParseError::InvalidModel` at a piece that is no number.
     std::optional<std::vector<float>> parse_vertex() const;
