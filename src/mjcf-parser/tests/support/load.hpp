@@ -34,6 +34,16 @@ inline std::string load_failure(std::string_view document) {
     return {};
 }
 
+/// The message of a load, or "ok" when it succeeds.
+inline std::string outcome(std::string_view document) {
+    try {
+        load(document);
+    } catch (const ParseError& error) {
+        return error.what();
+    }
+    return "ok";
+}
+
 /// A one-line document whose world body holds `content`.
 inline std::string in_world(std::string_view content) {
     return "<mujoco><worldbody>" + std::string(content) + "</worldbody></mujoco>";
