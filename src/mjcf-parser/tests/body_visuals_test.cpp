@@ -191,7 +191,9 @@ TEST(CameraAndLightDefaults, NearestClassWinsOwnValuesStay) {
     EXPECT_EQ(outcome("<mujoco><default><camera fovy='x'/></default></mujoco>"),
               "camera@fovy: invalid type: string \"x\", expected f32 " + kLine1);
     const Light plain = elements_of<Light>(load(in_world("<light/>"))).at(0);
-    EXPECT_EQ(plain, Light{.info = kLine1});
+    Light bare;
+    bare.info = kLine1;
+    EXPECT_EQ(plain, bare);
 }
 
 TEST(CameraAndLightDefaults, MergesKeepOrReplaceTheLocation) {
