@@ -44,6 +44,7 @@ void Mujoco::apply_default(const DefaultMap& defaults) {
 
 void Mujoco::validate() const {
     for (const WorldBody& world : worldbody) world.validate();
+    for (const Visual& section : visual) section.validate();
     check_body_names();
 }
 

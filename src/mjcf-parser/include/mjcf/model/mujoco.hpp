@@ -11,6 +11,9 @@
 #include "mjcf/model/compiler.hpp"
 #include "mjcf/model/default_.hpp"
 #include "mjcf/model/meta.hpp"
+#include "mjcf/model/option.hpp"
+#include "mjcf/model/others.hpp"
+#include "mjcf/model/visual.hpp"
 
 #include <optional>
 #include <string>
@@ -24,6 +27,9 @@ struct Mujoco {
     /// The top-level default classes as read; taken out to build the map.
     std::vector<DefaultClass> default_;
     std::vector<WorldBody> worldbody;
+    std::vector<MjcfOption> options;
+    std::vector<Visual> visual;
+    std::vector<SceneStatistic> statistic;
 
     /// Every `<compiler>` merged in document order, later settings winning;
     /// none without one.
@@ -32,8 +38,8 @@ struct Mujoco {
     /// Each world body's tree, then its joints, with the world body's
     /// `child_class`. Throws `ParseError` "invalid class {}".
     void apply_default(const DefaultMap& defaults);
-    /// The world bodies in order, then the body-tree names. Throws
-    /// `ParseError`.
+    /// The world bodies in order, the visual sections in order, then the
+    /// body-tree names. Throws `ParseError`.
     void validate() const;
     /// Set names unique per kind over the body trees, replicates and
     /// attachments not entered. Throws `ParseError`.
@@ -44,7 +50,8 @@ struct Mujoco {
 constexpr auto mjcf_table(const Mujoco*) noexcept {
     return de_wrap::table<Mujoco>("Mujoco", MJCF_FIELD(Mujoco, model, "@model"),
                                   MJCF_FIELD(Mujoco, compiler, "compiler"), MJCF_FIELD(Mujoco, default_, "default"),
-                                  MJCF_FIELD(Mujoco, worldbody, "worldbody"));
+                                  MJCF_FIELD(Mujoco, worldbody, "worldbody"), MJCF_FIELD(Mujoco, options, "option"),
+                                  MJCF_FIELD(Mujoco, visual, "visual"), MJCF_FIELD(Mujoco, statistic, "statistic"));
 }
 
 }  // namespace mjcf
