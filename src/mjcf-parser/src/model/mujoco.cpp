@@ -49,6 +49,7 @@ void Mujoco::apply_default(const DefaultMap& defaults) {
 void Mujoco::validate() const {
     for (const Asset& section : asset) section.validate();
     for (const WorldBody& world : worldbody) world.validate();
+    for (const Visual& section : visual) section.validate();
     check_body_names();
 }
 

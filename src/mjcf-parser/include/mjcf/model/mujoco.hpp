@@ -15,6 +15,9 @@
 #include "mjcf/model/keyframe.hpp"
 #include "mjcf/model/default_.hpp"
 #include "mjcf/model/meta.hpp"
+#include "mjcf/model/option.hpp"
+#include "mjcf/model/others.hpp"
+#include "mjcf/model/visual.hpp"
 
 #include <optional>
 #include <string>
@@ -30,7 +33,10 @@ struct Mujoco {
     /// The top-level default classes as read; taken out to build the map.
     std::vector<DefaultClass> default_;
     std::vector<WorldBody> worldbody;
+    std::vector<MjcfOption> options;
+    std::vector<Visual> visual;
     std::vector<Custom> custom;
+    std::vector<SceneStatistic> statistic;
     std::vector<Keyframe> keyframe;
 
     /// Every `<compiler>` merged in document order, later settings winning;
@@ -41,8 +47,8 @@ struct Mujoco {
     /// `child_class`; then per asset section its materials, then its meshes.
     /// Throws `ParseError` "invalid class {}".
     void apply_default(const DefaultMap& defaults);
-    /// The asset sections, the world bodies in order, then the body-tree
-    /// names. Throws `ParseError`.
+    /// The asset sections, the world bodies in order, the visual sections in
+    /// order, then the body-tree names. Throws `ParseError`.
     void validate() const;
     /// Set names unique per kind over the body trees, replicates and
     /// attachments not entered. Throws `ParseError`.
@@ -58,7 +64,10 @@ constexpr auto mjcf_table(const Mujoco*) noexcept {
                                   MJCF_FIELD(Mujoco, asset, "asset"),
                                   MJCF_FIELD(Mujoco, default_, "default"),
                                   MJCF_FIELD(Mujoco, worldbody, "worldbody"),
+                                  MJCF_FIELD(Mujoco, options, "option"),
+                                  MJCF_FIELD(Mujoco, visual, "visual"),
                                   MJCF_FIELD(Mujoco, custom, "custom"),
+                                  MJCF_FIELD(Mujoco, statistic, "statistic"),
                                   MJCF_FIELD(Mujoco, keyframe, "keyframe"));
 }
 
