@@ -2,8 +2,7 @@
 #include "mjcf/error.hpp"
 #include "mjcf/file_name.hpp"
 #include "mjcf/parse.hpp"
-#include "support/memory_files.hpp"
-#include "support/read.hpp"
+#include "support/load.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,31 +11,14 @@
 namespace mjcf {
 namespace {
 
-using testing::failure_of;
-using testing::MemoryFiles;
 using testing::success_of;
 
-constexpr std::string_view kLoc = "at line: 1 in: /m/robot.xml";
+const std::string& kLoc = testing::kLine1;
+using testing::located;
 
-// "LOC" stands for the location of an element on the document's first line.
-std::string located(std::string_view text) {
-    std::string out(text);
-    for (std::size_t at = out.find("LOC"); at != std::string::npos; at = out.find("LOC", at))
-        out.replace(at, 3, kLoc);
-    return out;
-}
-
-// The text of the error that a parse of `<asset>body</asset>` ends with, or
-// "ok".
+// The outcome of a parse of `<asset>body</asset>`.
 std::string outcome(std::string_view body) {
-    const MemoryFiles files;
-    try {
-        from_buf_async("<mujoco><asset>" + std::string(body) + "</asset></mujoco>", std::filesystem::path(testing::kRobot),
-                       files);
-    } catch (const ParseError& error) {
-        return error.what();
-    }
-    return "ok";
+    return testing::outcome("<mujoco><asset>" + std::string(body) + "</asset></mujoco>");
 }
 
 // A record with the fields that `set` writes.
@@ -307,6 +289,39 @@ TEST(AssetMeshes, InlineListsParseAnew) {
     EXPECT_EQ(mesh.parse_face(), (std::vector<std::uint32_t>{0, 1, 2}));
     EXPECT_FALSE(mesh.parse_normal());
     EXPECT_EQ(make<Mesh>([](Mesh& m) { m.texcoord = ""; }).parse_texcoord(), std::vector<float>{});
+}
+
+}  // namespace
+}  // namespace mjcf
+
+namespace mjcf {
+namespace {
+
+TEST(AssetDefaults, MaterialsAndMeshesTakeTheirClassValues) {
+    const Mujoco model = testing::load(
+        "<mujoco><default><mesh scale='2 2 2'/><material rgba='1 0 0 1'><layer texture='d' role='orm'/></material>"
+        "<default class='f'><mesh file='default.obj'/><material texture='tx'/></default></default>"
+        "<asset><mesh name='a' file='a.obj'/><mesh name='b' file='b.obj' scale='1 1 1'/><mesh class='f'/>"
+        "<material name='m'><layer texture='x' role='rgb'/><layer texture='y' role='normal'/></material>"
+        "</asset></mujoco>");
+    const Asset& asset = model.asset.at(0);
+    EXPECT_EQ(asset.mesh[0].scale, (std::array{2.0f, 2.0f, 2.0f}));
+    EXPECT_EQ(asset.mesh[1].scale, (std::array{1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(asset.mesh[2].file, "default.obj");
+    EXPECT_EQ(asset.mesh[2].scale, (std::array{2.0f, 2.0f, 2.0f}));
+    EXPECT_EQ(asset.mesh[2].info, kLoc);
+    const Material& material = asset.material.at(0);
+    EXPECT_EQ(material.rgba, (std::array{1.0f, 0.0f, 0.0f, 1.0f}));
+    std::vector<std::string> layers;
+    for (const Layer& layer : material.layers) layers.push_back(layer.texture);
+    EXPECT_EQ(layers, (std::vector<std::string>{"x", "y", "d"}));
+
+    EXPECT_EQ(outcome("<mesh class='nope' file='a.obj'/>"), "invalid class nope");
+    EXPECT_EQ(outcome("<material class='nope'/>"), "invalid class nope");
+    // Defaults come before validation: a class texture meets own layers.
+    EXPECT_EQ(testing::load_failure("<mujoco><default class='main'><material texture='tx'/></default><asset>"
+                                    "<material name='n'><layer texture='x' role='rgb'/></material></asset></mujoco>"),
+              located("Material n cannot have both texture and layer LOC"));
 }
 
 }  // namespace

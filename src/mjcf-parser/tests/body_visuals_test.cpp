@@ -41,9 +41,7 @@ struct Row {
 
 void check_rows(const std::vector<Row>& rows) {
     for (const Row& row : rows) {
-        std::string expected = row.expected;
-        if (const auto at = expected.find("LOC"); at != std::string::npos) expected.replace(at, 3, kLine1);
-        EXPECT_EQ(outcome(in_world(row.element)), expected) << row.element;
+        EXPECT_EQ(outcome(in_world(row.element)), testing::located(row.expected)) << row.element;
     }
 }
 

@@ -1,7 +1,6 @@
 #include "mjcf/error.hpp"
 #include "mjcf/parse.hpp"
-#include "support/memory_files.hpp"
-#include "support/read.hpp"
+#include "support/load.hpp"
 
 #include <vorrik_utils/merge.hpp>
 
@@ -15,23 +14,8 @@ namespace {
 using testing::success_of;
 using vorrik_utils::merge::MergeStrategy;
 
-// The error a parse of the document ends with, or "ok"; "LOC" stands for a
-// location on line 1.
-std::string outcome(std::string_view document) {
-    const testing::MemoryFiles files;
-    try {
-        from_buf_async(document, std::filesystem::path(testing::kRobot), files);
-    } catch (const ParseError& error) {
-        return error.what();
-    }
-    return "ok";
-}
-
-std::string located(std::string text) {
-    for (std::size_t at = text.find("LOC"); at != std::string::npos; at = text.find("LOC", at))
-        text.replace(at, 3, "at line: 1 in: /m/robot.xml");
-    return text;
-}
+using testing::located;
+using testing::outcome;
 
 std::vector<std::string> ignored_texts(const std::vector<de_wrap::Ignored>& ignored) {
     std::vector<std::string> texts;

@@ -44,6 +44,13 @@ inline std::string outcome(std::string_view document) {
     return "ok";
 }
 
+/// The text with each "LOC" replaced by `kLine1`.
+inline std::string located(std::string text) {
+    for (std::size_t at = text.find("LOC"); at != std::string::npos; at = text.find("LOC", at))
+        text.replace(at, 3, kLine1);
+    return text;
+}
+
 /// A one-line document whose world body holds `content`.
 inline std::string in_world(std::string_view content) {
     return "<mujoco><worldbody>" + std::string(content) + "</worldbody></mujoco>";
