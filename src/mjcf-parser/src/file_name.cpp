@@ -50,4 +50,10 @@ std::string stem_or_error(std::string_view file) {
     return std::string(*stem);
 }
 
+std::string name_or_stem(const std::optional<std::string>& name, const std::optional<std::string>& file) {
+    if (name) return *name;
+    if (!file) return {};
+    return stem_or_error(*file);
+}
+
 }  // namespace mjcf

@@ -37,12 +37,14 @@ path resolve_file_path(const std::optional<path>& directory, const common_compil
     const std::string missing =
         fmt::format("asset `{}` was not found at the primary path or relative to its include file", file);
     const auto declaring = pre_parse::get_mjcf_file_path(info);
-    if (!declaring || !declaring->has_parent_path()) throw not_found(missing);
+    // A file name alone has the empty directory; the root and the empty
+    // path have none.
+    if (!declaring || !declaring->has_relative_path()) throw not_found(missing);
     // Source locations name files as text; under a model directory whose
     // name is not UTF-8 they show U+FFFD and name another file.
     if (!vorrik_utils::is_utf8(model_dir.native()) && declaring->native().find("\xEF\xBF\xBD") != std::string::npos)
         throw not_found(missing + ", and the model directory is not valid UTF-8, so its include files cannot be named");
-    const path fallback = declaring->parent_path() / path(file);
+    const path fallback = vorrik_utils::path::parent_path(*declaring) / path(file);
     if (!exists(source, fallback)) throw not_found(missing);
     try {
         return vorrik_utils::path::relative_from(fallback, model_dir);

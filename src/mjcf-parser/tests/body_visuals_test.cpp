@@ -160,7 +160,7 @@ TEST(CameraAndLightDefaults, NearestClassWinsOwnValuesStay) {
     const Mujoco model = load(
         "<mujoco><default><light castshadow='true' intensity='3'/><camera fovy='50' znear='0.1'/>"
         "<default class='c'><light intensity='5'/><camera fovy='60'/></default>"
-        "<default class='d'><camera fovy='70'/></default></default>"
+        "<default class='d'><camera fovy='70'/></default></default>\n"
         "<worldbody><body childclass='c'><light name='a'/><light name='b' intensity='9'/>"
         "<camera name='x'/><camera name='y' class='d'/></body>"
         "<light name='top'/><camera name='plain' fovy='10'/></worldbody></mujoco>");
@@ -169,7 +169,8 @@ TEST(CameraAndLightDefaults, NearestClassWinsOwnValuesStay) {
     EXPECT_EQ(lights[0].name, "a");
     EXPECT_EQ(lights[0].intensity, 5.0f);
     EXPECT_EQ(lights[0].castshadow, true);
-    EXPECT_EQ(lights[0].info, kLine1);
+    // The light keeps its own location, not its class's.
+    EXPECT_EQ(lights[0].info, "at line: 2 in: /m/robot.xml");
     EXPECT_EQ(lights[1].intensity, 9.0f);
     EXPECT_EQ(lights[1].castshadow, true);
     EXPECT_EQ(lights[2].intensity, 3.0f);

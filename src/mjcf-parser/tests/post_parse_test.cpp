@@ -144,6 +144,12 @@ TEST(PostParse, ADocumentWithoutPathChecksFilesAsWritten) {
     post_parse::resolve_asset_paths(model, fs::path(), files);
     EXPECT_EQ(model.asset[0].mesh[0].file, "a.obj");
 
+    // A model named by a bare file name: its own directory is the empty one.
+    Mujoco bare = from_buf_async("<mujoco><compiler meshdir='meshes'/><asset><mesh file='a.obj'/></asset></mujoco>",
+                                 fs::path("robot.xml"), files);
+    post_parse::resolve_asset_paths(bare, fs::path(), files);
+    EXPECT_EQ(bare.asset[0].mesh[0].file, "a.obj");
+
     Mujoco missing = from_buf_async("<mujoco><asset><mesh file='b.obj'/></asset></mujoco>", std::nullopt, files);
     try {
         post_parse::resolve_asset_paths(missing, fs::path(), files);

@@ -26,4 +26,9 @@ std::optional<std::string_view> file_extension(std::string_view file) noexcept;
 /// The stem, or `ParseError::InvalidModel` "invalid file {file}".
 std::string stem_or_error(std::string_view file);
 
+/// What an asset that may go by its file is called: its name when set
+/// (empty included), else its file's stem, else empty. Throws as
+/// `stem_or_error`.
+std::string name_or_stem(const std::optional<std::string>& name, const std::optional<std::string>& file);
+
 }  // namespace mjcf

@@ -7,11 +7,7 @@
 
 namespace mjcf {
 
-std::string HField::name_or_stem() const {
-    if (name) return *name;
-    if (!file) return {};
-    return stem_or_error(*file);
-}
+std::string HField::name_or_stem() const { return mjcf::name_or_stem(name, file); }
 
 void HField::validate() const {
     if (file) return;

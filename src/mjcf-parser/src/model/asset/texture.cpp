@@ -7,11 +7,7 @@
 
 namespace mjcf {
 
-std::string Texture::name_or_stem() const {
-    if (name) return *name;
-    if (!file) return {};
-    return stem_or_error(*file);
-}
+std::string Texture::name_or_stem() const { return mjcf::name_or_stem(name, file); }
 
 void Texture::validate() const {
     if (file) return;
@@ -20,7 +16,8 @@ void Texture::validate() const {
     if (!builtin || *builtin == Builtin::None)
         throw ParseError::invalid_model(fmt::format("file should be set when builtin is none, {}", info));
     const bool cube = type_ == TextureType::Cube || type_ == TextureType::Skybox;
-    const std::optional<float> effective_height = cube && width ? std::optional<float>(6.0f * *width) : height;
+    std::optional<float> effective_height = height;
+    if (cube) effective_height = width ? std::optional<float>(6.0f * *width) : std::nullopt;
     if (width && *width > 0.0f && effective_height && *effective_height > 0.0f) return;
     const char* what = *builtin == Builtin::Dynamic ? "dynamic texture requires positive width and height"
                                                     : "invalid width or height for builtin texture";
