@@ -125,7 +125,7 @@ void apply_class_default(E& element, const DefaultMap& defaults, const std::opti
     if (value) vorrik_utils::merge::merge_keep(element, *value);
 }
 
-template <class Kind>
+template <KindName Kind>
 void TrackedElement<Kind>::apply_default(const DefaultMap& defaults, const std::optional<std::string>& inherited) {
     apply_class_default(*this, defaults, inherited);
 }

@@ -7,7 +7,9 @@
 
 #include "mjcf/de_wrap/table.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,8 +19,17 @@ namespace mjcf {
 
 class DefaultMap;
 
+/// The record name of a stand-in, as refusals show it ("struct Mesh").
+template <std::size_t N>
+struct KindName {
+    constexpr KindName(const char (&text)[N]) noexcept { std::copy_n(text, N, chars); }
+    constexpr std::string_view view() const noexcept { return {chars, N - 1}; }
+
+    char chars[N]{};
+};
+
 /// An element kind read only for its name and class.
-template <class Kind>
+template <KindName Kind>
 struct NamedElement {
     std::optional<std::string> name;
     std::optional<std::string> class_;
@@ -27,56 +38,28 @@ struct NamedElement {
     bool operator==(const NamedElement&) const = default;
 };
 
-template <class Kind>
+template <KindName Kind>
 constexpr auto mjcf_table(const NamedElement<Kind>*) noexcept {
     using R = NamedElement<Kind>;
-    return de_wrap::table<R>(Kind::name, MJCF_FIELD(R, name, "@name"), MJCF_FIELD(R, class_, "@class"),
+    return de_wrap::table<R>(Kind.view(), MJCF_FIELD(R, name, "@name"), MJCF_FIELD(R, class_, "@class"),
                              MJCF_FIELD(R, info, "@__info"));
 }
 
-struct MeshKind {
-    static constexpr std::string_view name = "Mesh";
-};
-struct MaterialKind {
-    static constexpr std::string_view name = "Material";
-};
-struct GeneralKind {
-    static constexpr std::string_view name = "General";
-};
-struct MotorKind {
-    static constexpr std::string_view name = "Motor";
-};
-struct PositionKind {
-    static constexpr std::string_view name = "Position";
-};
-struct VelocityKind {
-    static constexpr std::string_view name = "Velocity";
-};
-struct AdhesionKind {
-    static constexpr std::string_view name = "Adhesion";
-};
-struct TendonAttrsKind {
-    static constexpr std::string_view name = "TendonAttrs";
-};
-struct EqualityKind {
-    static constexpr std::string_view name = "Equality";
-};
-
-using Mesh = NamedElement<MeshKind>;
-using Material = NamedElement<MaterialKind>;
-using General = NamedElement<GeneralKind>;
-using Motor = NamedElement<MotorKind>;
-using Position = NamedElement<PositionKind>;
-using Velocity = NamedElement<VelocityKind>;
-using Adhesion = NamedElement<AdhesionKind>;
-using TendonAttrs = NamedElement<TendonAttrsKind>;
-using Equality = NamedElement<EqualityKind>;
+using Mesh = NamedElement<"Mesh">;
+using Material = NamedElement<"Material">;
+using General = NamedElement<"General">;
+using Motor = NamedElement<"Motor">;
+using Position = NamedElement<"Position">;
+using Velocity = NamedElement<"Velocity">;
+using Adhesion = NamedElement<"Adhesion">;
+using TendonAttrs = NamedElement<"TendonAttrs">;
+using Equality = NamedElement<"Equality">;
 
 enum class TrackMode : std::uint8_t { Fixed = 0, Track = 1, TrackCom = 2, TargetBody = 3, TargetBodyCom = 4 };
 
 /// A `<camera>` or `<light>` of the body tree, read for its class, mode and
 /// target.
-template <class Kind>
+template <KindName Kind>
 struct TrackedElement {
     std::optional<std::string> name;
     std::optional<std::string> class_;
@@ -90,23 +73,16 @@ struct TrackedElement {
     void apply_default(const DefaultMap& defaults, const std::optional<std::string>& inherited);
 };
 
-template <class Kind>
+template <KindName Kind>
 constexpr auto mjcf_table(const TrackedElement<Kind>*) noexcept {
     using R = TrackedElement<Kind>;
-    return de_wrap::table<R>(Kind::name, MJCF_FIELD(R, name, "@name"), MJCF_FIELD(R, class_, "@class"),
+    return de_wrap::table<R>(Kind.view(), MJCF_FIELD(R, name, "@name"), MJCF_FIELD(R, class_, "@class"),
                              MJCF_FIELD(R, mode, "@mode"), MJCF_FIELD(R, target, "@target"),
                              MJCF_FIELD(R, info, "@__info"));
 }
 
-struct CameraKind {
-    static constexpr std::string_view name = "Camera";
-};
-struct LightKind {
-    static constexpr std::string_view name = "Light";
-};
-
-using Camera = TrackedElement<CameraKind>;
-using Light = TrackedElement<LightKind>;
+using Camera = TrackedElement<"Camera">;
+using Light = TrackedElement<"Light">;
 
 /// A `<gsplat>` of the body tree; it takes no defaults.
 struct GaussianSplat {
