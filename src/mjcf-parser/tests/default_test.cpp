@@ -25,6 +25,26 @@ DefaultMap map_of(std::string_view defaults) {
     return DefaultMap(std::move(read.model.default_));
 }
 
+TEST(DefaultReading, NestedClassesAreGatheredAndRepeatsRefused) {
+    const auto read = testing::success_of<Mujoco>(
+        "<mujoco><default class='a' geom='1'><default class='b'/><geom/><default class='c'/><Geom/>"
+        "</default></mujoco>");
+    const DefaultClass& top = read.model.default_.at(0);
+    ASSERT_EQ(top.children.size(), 2u);
+    EXPECT_EQ(top.children[1].class_, "c");
+    Geom empty;
+    empty.info = kLine1;
+    EXPECT_EQ(top.geom, empty);
+    std::vector<std::string> ignored;
+    for (const auto& entry : read.ignored) ignored.push_back(entry.path_text);
+    EXPECT_EQ(ignored, (std::vector<std::string>{"default@geom", "Geom"}));
+    EXPECT_EQ(testing::failure_of<Mujoco>("<mujoco><default><geom/><default class='a'/><geom/></default></mujoco>"),
+              "default: duplicate field `geom` " + kLine1);
+    EXPECT_EQ(testing::failure_of<Mujoco>("<mujoco><default><default class='a'><geom pos='1 2'/></default>"
+                                          "</default></mujoco>"),
+              "geom@pos: invalid length 2, expected an array of length 3 " + kLine1);
+}
+
 TEST(DefaultMap, NearerAncestorWinsOverThreeLevels) {
     const DefaultMap map = map_of(
         "<default><geom rgba='1 0 0 1' mass='2'/>"

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <iterator>
+
 namespace mjcf {
 namespace {
 
@@ -36,3 +38,28 @@ void validate_rgba(std::string_view name, const std::array<float, 4>& color, con
 }
 
 }  // namespace mjcf
+
+namespace vorrik_utils::merge {
+
+void Merge<mjcf::Visual>::merge(mjcf::Visual& receiver, mjcf::Visual&& incoming, MergeStrategy strategy) {
+    if (strategy == MergeStrategy::NoConflict)
+        throw MergeError("Conflict found during merge_no_conflict for field head_light");
+    const bool overwrite = strategy == MergeStrategy::Overwrite;
+    if (overwrite) {
+        receiver.head_light = std::move(incoming.head_light);
+        receiver.global = std::move(incoming.global);
+        receiver.quality = std::move(incoming.quality);
+        receiver.map = std::move(incoming.map);
+        receiver.rgba = std::move(incoming.rgba);
+    }
+    receiver.probes.insert(receiver.probes.end(), std::make_move_iterator(incoming.probes.begin()),
+                           std::make_move_iterator(incoming.probes.end()));
+    if (overwrite) {
+        receiver.ssao = incoming.ssao;
+        receiver.ssgi = incoming.ssgi;
+        receiver.tonemapping = incoming.tonemapping;
+        receiver.info = std::move(incoming.info);
+    }
+}
+
+}  // namespace vorrik_utils::merge

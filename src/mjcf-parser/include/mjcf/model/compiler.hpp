@@ -30,6 +30,20 @@ struct Compiler {
     bool operator==(const Compiler&) const = default;
 };
 
+/// The settings a compile uses: the merged sections with the values of
+/// unset attributes (a document without `<compiler>` gives these defaults).
+struct CompileOptions {
+    Angle angle = Angle::Degree;
+    EulerSeq euler_seq = EulerSeq::XYZ;
+    bool auto_limits = true;
+    bool fitaabb = false;
+    bool compress = false;
+
+    bool operator==(const CompileOptions&) const = default;
+};
+
+CompileOptions compile_options(const std::optional<Compiler>& merged);
+
 constexpr auto mjcf_table(const Compiler*) noexcept {
     return de_wrap::table<Compiler>(
         "Compiler", MJCF_FIELD(Compiler, angle, "@angle"), MJCF_FIELD(Compiler, euler_seq, "@eulerseq"),

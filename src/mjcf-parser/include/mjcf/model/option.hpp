@@ -6,6 +6,8 @@
 
 #include "mjcf/de_wrap/table.hpp"
 
+#include <tarquen_scene_descriptor/physics.hpp>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -77,6 +79,12 @@ constexpr auto mjcf_table(const MjcfOption*) noexcept {
         MJCF_FIELD(MjcfOption, sdf_iterations, "@sdf_iterations"),
         MJCF_FIELD(MjcfOption, sdf_initpoints, "@sdf_initpoints"));
 }
+
+/// The simulation options of the merged sections, unset values at their
+/// defaults (a document without `<option>` gives these). The overrides
+/// apply only with `<flag override="enable">`. The contact-force override
+/// built from `o_solref` and `o_solimp` is left to the compile.
+tarquen_scene_descriptor::physics::SimulateOption simulate_option(const std::optional<MjcfOption>& merged);
 
 }  // namespace mjcf
 

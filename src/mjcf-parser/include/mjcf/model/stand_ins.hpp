@@ -7,18 +7,25 @@
 
 #include "mjcf/de_wrap/table.hpp"
 
-#include <array>
-#include <cstdint>
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace mjcf {
 
-class DefaultMap;
+/// The record name of a stand-in, as refusals show it ("struct Motor").
+template <std::size_t N>
+struct KindName {
+    constexpr KindName(const char (&text)[N]) noexcept { std::copy_n(text, N, chars); }
+    constexpr std::string_view view() const noexcept { return {chars, N - 1}; }
+
+    char chars[N]{};
+};
 
 /// An element kind read only for its name and class.
-template <class Kind>
+template <KindName Kind>
 struct NamedElement {
     std::optional<std::string> name;
     std::optional<std::string> class_;
@@ -27,41 +34,19 @@ struct NamedElement {
     bool operator==(const NamedElement&) const = default;
 };
 
-template <class Kind>
+template <KindName Kind>
 constexpr auto mjcf_table(const NamedElement<Kind>*) noexcept {
     using R = NamedElement<Kind>;
-    return de_wrap::table<R>(Kind::name, MJCF_FIELD(R, name, "@name"), MJCF_FIELD(R, class_, "@class"),
+    return de_wrap::table<R>(Kind.view(), MJCF_FIELD(R, name, "@name"), MJCF_FIELD(R, class_, "@class"),
                              MJCF_FIELD(R, info, "@__info"));
 }
 
-struct GeneralKind {
-    static constexpr std::string_view name = "General";
-};
-struct MotorKind {
-    static constexpr std::string_view name = "Motor";
-};
-struct PositionKind {
-    static constexpr std::string_view name = "Position";
-};
-struct VelocityKind {
-    static constexpr std::string_view name = "Velocity";
-};
-struct AdhesionKind {
-    static constexpr std::string_view name = "Adhesion";
-};
-struct TendonAttrsKind {
-    static constexpr std::string_view name = "TendonAttrs";
-};
-struct EqualityKind {
-    static constexpr std::string_view name = "Equality";
-};
-
-using General = NamedElement<GeneralKind>;
-using Motor = NamedElement<MotorKind>;
-using Position = NamedElement<PositionKind>;
-using Velocity = NamedElement<VelocityKind>;
-using Adhesion = NamedElement<AdhesionKind>;
-using TendonAttrs = NamedElement<TendonAttrsKind>;
-using Equality = NamedElement<EqualityKind>;
+using General = NamedElement<"General">;
+using Motor = NamedElement<"Motor">;
+using Position = NamedElement<"Position">;
+using Velocity = NamedElement<"Velocity">;
+using Adhesion = NamedElement<"Adhesion">;
+using TendonAttrs = NamedElement<"TendonAttrs">;
+using Equality = NamedElement<"Equality">;
 
 }  // namespace mjcf

@@ -1,11 +1,12 @@
 #pragma once
 
 // The `<visual>` section and its nine kinds of child: every child record
-// holds its defaults when the child or its attributes are missing. Sections
-// merge by the record rule: a later section's children replace whole
-// records, probes are joined.
+// holds its defaults when the child or its attributes are missing. A later
+// section's children replace whole records; probes are joined.
 
 #include "mjcf/de_wrap/table.hpp"
+
+#include <vorrik_utils/merge.hpp>
 
 #include <array>
 #include <cstdint>
@@ -197,6 +198,17 @@ constexpr auto mjcf_table(const Visual*) noexcept {
 void validate_rgba(std::string_view name, const std::array<float, 4>& color, const std::string& location);
 
 }  // namespace mjcf
+
+namespace vorrik_utils::merge {
+
+/// Children are taken or kept whole, never attribute by attribute; probes
+/// are appended; `NoConflict` fails at once, naming `head_light`.
+template <>
+struct Merge<mjcf::Visual> {
+    static void merge(mjcf::Visual& receiver, mjcf::Visual&& incoming, MergeStrategy strategy);
+};
+
+}  // namespace vorrik_utils::merge
 
 namespace mjcf::de_wrap {
 
