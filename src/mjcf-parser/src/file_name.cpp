@@ -22,8 +22,8 @@ std::optional<std::string_view> file_name(std::string_view file) noexcept {
     while (start <= file.size()) {
         std::size_t end = file.find('/', start);
         if (end == std::string_view::npos) end = file.size();
-        const std::string_view piece = file.substr(start, end - start);
-        if (!piece.empty() && piece != ".") last = piece;
+        const std::string_view component = file.substr(start, end - start);
+        if (!component.empty() && component != ".") last = component;
         start = end + 1;
     }
     if (!last || *last == "..") return std::nullopt;

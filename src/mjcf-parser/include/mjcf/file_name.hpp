@@ -9,8 +9,8 @@
 
 namespace mjcf {
 
-/// The final component: empty pieces and "." pieces are passed over; none
-/// when nothing is left or the last piece is "..". "a/b/box.obj" gives
+/// The final component: empty components and "." are passed over; none
+/// when nothing is left or the last one is "..". "a/b/box.obj" gives
 /// "box.obj", "dir/" gives "dir", "/", "." and "a/.." give none.
 std::optional<std::string_view> file_name(std::string_view file) noexcept;
 

@@ -31,7 +31,7 @@ struct Mesh {
     bool operator==(const Mesh&) const = default;
 
     /// The inline lists as numbers, parsed anew at each call; unset when the
-    /// text is. Throw `ParseError::InvalidModel` at a piece that is no number.
+    /// text is. Throw `ParseError::InvalidModel` at an item that is no number.
     std::optional<std::vector<float>> parse_vertex() const;
     std::optional<std::vector<float>> parse_normal() const;
     std::optional<std::vector<float>> parse_texcoord() const;
