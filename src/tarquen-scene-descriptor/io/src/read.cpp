@@ -87,14 +87,14 @@ bool shaped_like_tsdx(std::string_view bytes, Format format) {
 }  // namespace
 
 TsdX read_scene_file(std::string_view bytes, Format format) {
-    try {
-        return read<TsdX>(bytes, format);
-    } catch (const ReadError&) {
-        if (shaped_like_tsdx(bytes, format)) throw;
+    TsdX file;
+    if (shaped_like_tsdx(bytes, format)) {
+        file = read<TsdX>(bytes, format);
+    } else {
+        file.tsd = read<World>(bytes, format);
     }
-    TsdX bare;
-    bare.tsd = read<World>(bytes, format);
-    return bare;
+    if (auto failure = file.tsd.validate_structure()) throw ReadError(*failure);
+    return file;
 }
 
 #define TSD_READERS(T)                                  \
