@@ -5,6 +5,7 @@
 
 #include "json_source.hpp"
 #include "msgpack_source.hpp"
+#include "scene_form.hpp"
 #include "value_reader.hpp"
 
 #include "tarquen_scene_descriptor/actuator.hpp"
@@ -43,48 +44,6 @@ T read_msgpack(std::string_view bytes) {
     read_value(source, value);
     return value;
 }
-
-namespace {
-
-bool is_tsdx_key(std::string_view key) { return key == "includes" || key == "tsd"; }
-
-/// A map naming "includes" or "tsd", or an array whose first element is an
-/// array (the list of includes).
-bool shaped_like_tsdx(Source& source) {
-    const Tag top = source.peek();
-    if (top == Tag::Array) {
-        const std::size_t count = source.begin_seq();
-        return source.seq_next(0, count) && source.peek() == Tag::Array;
-    }
-    if (top != Tag::Map) return false;
-    const std::size_t count = source.begin_map();
-    for (std::size_t i = 0; source.map_next(i, count); ++i) {
-        const Tag key = source.peek();
-        if (key == Tag::Str || key == Tag::Bin) {
-            if (is_tsdx_key(source.read_key("field identifier").bytes)) return true;
-        } else {
-            source.skip();
-        }
-        source.after_key();
-        source.skip();
-    }
-    return false;
-}
-
-bool shaped_like_tsdx(std::string_view bytes, Format format) {
-    try {
-        if (format == Format::Json) {
-            JsonSource source(bytes, kJsonDepthLimit);
-            return shaped_like_tsdx(source);
-        }
-        MsgpackSource source(bytes, kMsgpackDepthBudget);
-        return shaped_like_tsdx(source);
-    } catch (const ReadError&) {
-        return false;
-    }
-}
-
-}  // namespace
 
 TsdX read_scene_file(std::string_view bytes, Format format) {
     TsdX file;

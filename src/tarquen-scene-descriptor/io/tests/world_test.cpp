@@ -120,6 +120,19 @@ TEST(SceneFile, TsdXAndBareWorld) {
     }
 }
 
+TEST(SceneFile, TheFormIsDecidedByAnyTopKey) {
+    // Text values holding brackets, quotes and escapes; a wrapper key after
+    // a world key; a key written with an escape.
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"name": "a]}\"{", "hierarchy": {"bodies": []}})", "a]}\"{"},
+        {R"({"name": "skipped", "includes": [], "tsd": {"name": "in tsd"}})", "in tsd"},
+        {R"({"includes": [], "t\u0073d": {"name": "escaped"}})", "escaped"},
+        {R"({"n\u0061me": "bare"})", "bare"},
+        {R"( {} )", ""},
+    };
+    for (const auto& [text, name] : cases) EXPECT_EQ(read_scene_file(text, Format::Json).tsd.name, name) << text;
+}
+
 TEST(SceneFile, TheWorldReadMustPassItsStructureChecks) {
     const json hostile = {{"sensors",
                            {json::array(), json::array(), json::array(), json::array(),
