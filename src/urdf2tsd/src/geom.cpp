@@ -33,9 +33,9 @@ tsd::visual::Texture texture(const std::string& file) {
 
 std::array<float, 4> checked_color(const std::array<double, 4>& rgba, std::string_view material) {
     std::array<float, 4> out{};
-    for (std::size_t i = 0; i < 4; ++i) {
-        out[i] = static_cast<float>(rgba[i]);
-        if (!(out[i] >= 0.0f && out[i] <= 1.0f)) {
+    for (std::size_t i = 0; i < 4; ++i) out[i] = static_cast<float>(rgba[i]);
+    for (const float component : out) {
+        if (!(component >= 0.0f && component <= 1.0f)) {
             throw common_compiler::LoadError::compile(fmt::format(
                 "URDF material `{}` has colour {} with a component outside 0..1", material,
                 vorrik_utils::format::list(out, [](float v) { return vorrik_utils::format::debug_f32(v); })));
