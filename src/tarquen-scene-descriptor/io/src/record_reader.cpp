@@ -116,10 +116,6 @@ void fail_bare_data_variant(Source& source, std::string_view variant_kind) {
     source.fail(texts::invalid_type("unit variant", variant_kind));
 }
 
-std::size_t reservation(std::size_t count, std::size_t element_size) {
-    return std::min(count, (std::size_t{1} << 20) / std::max<std::size_t>(element_size, 1));
-}
-
 float to_f32(double value) {
     constexpr double overflow = 3.4028235677973366e38;  // halfway between FLT_MAX and the next power of two
     if (std::fabs(value) >= overflow) return static_cast<float>(std::copysign(HUGE_VAL, value));
