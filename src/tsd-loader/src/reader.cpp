@@ -77,11 +77,7 @@ common_compiler::IncludeGuard enter(common_compiler::CycleIncludeChecker& checke
 }
 
 void validate(const World& world) {
-    std::optional<std::string> failure = world.check_names();
-    if (!failure) failure = world.assets.validate();
-    if (!failure) failure = world.hierarchy.validate();
-    if (!failure) failure = world.validate_gaussian_splat_references();
-    if (failure) throw LoadError::parse(fmt::format("Scene validation failed: {}", *failure));
+    if (auto failure = world.validate()) throw LoadError::parse(fmt::format("Scene validation failed: {}", *failure));
 }
 
 }  // namespace

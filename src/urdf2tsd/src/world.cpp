@@ -169,12 +169,6 @@ std::set<std::string> compiled_joint_names(const mb::Hierarchy& hierarchy) {
     return names;
 }
 
-void validate(const tsd::World& world) {
-    if (auto failure = world.check_names()) fail(*failure);
-    if (auto failure = world.assets.validate()) fail(*failure);
-    if (auto failure = world.hierarchy.validate()) fail(*failure);
-    if (auto failure = world.validate_gaussian_splat_references()) fail(*failure);
-}
 
 }  // namespace
 
@@ -219,7 +213,7 @@ CompiledRobot compile_world(const urdf::Robot& robot) {
     auto lowered = actuator::lower_actuators(robot.joints, robot.transmissions, compiled_joint_names(world.hierarchy));
     world.name = robot.name;
     world.actuators = std::move(lowered.actuators);
-    validate(world);
+    if (auto failure = world.validate()) fail(*failure);
     return {std::move(world), std::move(lowered.warnings)};
 }
 
