@@ -59,7 +59,9 @@ TEST(TsdLoad, ARobotIncludedTwiceUnderTwoNames) {
     EXPECT_EQ(world.name, "top");
     EXPECT_TRUE(tsd::tools::same::same(world.visual, tsd::visual::Visual{})) << "the left robot's visual replaced the top one";
     EXPECT_EQ(world.source_path, fs::path("/s/scene.json"));
-    if (capture.installed()) EXPECT_EQ(capture.messages(), std::vector<std::string>{"TSD loaded successfully: /s/scene.json"});
+    if (capture.installed()) {
+        EXPECT_EQ(capture.messages(), std::vector<std::string>{"TSD loaded successfully: /s/scene.json"});
+    }
 }
 
 TEST(TsdLoad, AThreeLevelChainComposesNamesPosesAndSwitches) {

@@ -1,5 +1,7 @@
 #include "urdf2tsd/actuator.hpp"
 
+#include "narrow.hpp"
+
 #include <common_compiler/error.hpp>
 #include <vorrik_utils/format.hpp>
 
@@ -58,7 +60,7 @@ float checked_reduction(const urdf::Transmission& transmission, const urdf::Tran
     const std::string context = transmission_source_context(transmission);
     if (!actuator.mechanical_reduction) fail(fmt::format("{} actuator `{}` is missing mechanicalReduction", context, actuator.name));
     const double r = *actuator.mechanical_reduction;
-    const auto single = static_cast<float>(r);
+    const auto single = narrow_f32(r);
     if (!std::isfinite(r) || r == 0.0 || !std::isfinite(single) || single == 0.0f) {
         fail(fmt::format("{} actuator `{}` has invalid mechanicalReduction `{}`; reduction must be finite and non-zero "
                          "at simulation precision",

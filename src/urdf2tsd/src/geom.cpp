@@ -1,5 +1,7 @@
 #include "geom.hpp"
 
+#include "narrow.hpp"
+
 #include <common_compiler/error.hpp>
 #include <tarquen_math/ext/unit_quat.hpp>
 #include <vorrik_utils/format.hpp>
@@ -33,7 +35,7 @@ tsd::visual::Texture texture(const std::string& file) {
 
 std::array<float, 4> checked_color(const std::array<double, 4>& rgba, std::string_view material) {
     std::array<float, 4> out{};
-    for (std::size_t i = 0; i < 4; ++i) out[i] = static_cast<float>(rgba[i]);
+    for (std::size_t i = 0; i < 4; ++i) out[i] = narrow_f32(rgba[i]);
     for (const float component : out) {
         if (!(component >= 0.0f && component <= 1.0f)) {
             throw common_compiler::LoadError::compile(fmt::format(
@@ -61,25 +63,25 @@ void set_shape(const urdf::Geometry& shape, Geometry& out, tsd::assets::AssetSpe
     std::visit(vorrik_utils::Overloaded{
                    [&](const urdf::Box& box) {
                        out.shape = ShapeType::Box;
-                       const Eigen::Vector3f half = (box.size / 2.0).cast<float>();
+                       const Eigen::Vector3f half = narrow(box.size / 2.0);
                        out.size = {half.x(), half.y(), half.z()};
                    },
                    [&](const urdf::Cylinder& c) {
                        out.shape = ShapeType::Cylinder;
-                       out.size = {static_cast<float>(c.radius), static_cast<float>(c.length / 2.0), 0.0f};
+                       out.size = {narrow_f32(c.radius), narrow_f32(c.length / 2.0), 0.0f};
                    },
                    [&](const urdf::Capsule& c) {
                        out.shape = ShapeType::Capsule;
-                       out.size = {static_cast<float>(c.radius), static_cast<float>(c.length / 2.0), 0.0f};
+                       out.size = {narrow_f32(c.radius), narrow_f32(c.length / 2.0), 0.0f};
                    },
                    [&](const urdf::Sphere& s) {
                        out.shape = ShapeType::Sphere;
-                       out.size = {static_cast<float>(s.radius), 0.0f, 0.0f};
+                       out.size = {narrow_f32(s.radius), 0.0f, 0.0f};
                    },
                    [&](const urdf::Mesh& mesh) {
                        out.shape = ShapeType::Mesh;
                        out.mesh = mesh.filename;
-                       if (mesh.scale) out.mesh_scale = mesh.scale->cast<float>();
+                       if (mesh.scale) out.mesh_scale = narrow(*mesh.scale);
                        if (!assets.meshes.contains(mesh.filename)) {
                            tsd::assets::MeshAsset asset;
                            asset.source = tsd::assets::MeshSource{tsd::assets::MeshSource::Path{mesh.filename, {}}};
@@ -94,7 +96,7 @@ Geometry base_geometry(const std::optional<std::string>& name, const urdf::Pose&
                        tsd::assets::AssetSpecs& assets) {
     Geometry out;
     out.name = name;
-    out.position = origin.xyz.cast<float>();
+    out.position = narrow(origin.xyz);
     out.orientation = rotation_from_rpy(origin.rpy);
     set_shape(shape, out, assets);
     out.physics_material.contact_model = contact_model();
@@ -116,8 +118,8 @@ std::string visual_material(const urdf::Material& material, std::string_view lin
 }  // namespace
 
 Eigen::Quaternionf rotation_from_rpy(const Eigen::Vector3d& rpy) {
-    return tarquen_math::ext::from_euler(tarquen_math::ext::EulerOrder::Zyx, static_cast<float>(rpy.z()),
-                                         static_cast<float>(rpy.y()), static_cast<float>(rpy.x()));
+    return tarquen_math::ext::from_euler(tarquen_math::ext::EulerOrder::Zyx, narrow_f32(rpy.z()),
+                                         narrow_f32(rpy.y()), narrow_f32(rpy.x()));
 }
 
 void add_robot_materials(const urdf::Robot& robot, tsd::assets::AssetSpecs& assets) {

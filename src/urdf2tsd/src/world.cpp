@@ -3,6 +3,8 @@
 
 #include "geom.hpp"
 
+#include "narrow.hpp"
+
 #include <common_compiler/error.hpp>
 #include <phys_inertia/diagonalize.hpp>
 #include <vorrik_log/log.hpp>
@@ -45,8 +47,8 @@ tsd::force::ConstraintForceModel limit_force() {
 tsd::physics::Range position_limit(const urdf::Joint& joint) {
     const urdf::Limit& limit = joint.limit;
     if (joint.type == JointType::Continuous || limit.lower == limit.upper) return {-kInf, kInf};
-    const auto lower = static_cast<float>(limit.lower);
-    const auto upper = static_cast<float>(limit.upper);
+    const auto lower = narrow_f32(limit.lower);
+    const auto upper = narrow_f32(limit.upper);
     if (!(lower <= upper)) {
         fail(fmt::format("URDF joint `{}` has an inverted or NaN limit: lower {}, upper {}", joint.name,
                          vorrik_utils::format::debug_f64(limit.lower), vorrik_utils::format::debug_f64(limit.upper)));
@@ -57,7 +59,7 @@ tsd::physics::Range position_limit(const urdf::Joint& joint) {
 /// Effort 0 leaves the actuator force unlimited.
 tsd::physics::Range force_limit(const urdf::Joint& joint) {
     if (joint.limit.effort == 0.0) return {-kInf, kInf};
-    const auto effort = static_cast<float>(joint.limit.effort);
+    const auto effort = narrow_f32(joint.limit.effort);
     if (!(effort >= 0.0f)) {
         fail(fmt::format("URDF joint `{}` has a negative or NaN effort {}", joint.name,
                          vorrik_utils::format::debug_f64(joint.limit.effort)));
@@ -71,16 +73,16 @@ mb::Joint movable_joint(const urdf::Joint& source) {
     joint.type_ = source.type == JointType::Prismatic   ? mb::JointType::Slide
                   : source.type == JointType::Spherical ? mb::JointType::Ball
                                                         : mb::JointType::Revolute;
-    joint.axis = source.axis.cast<float>();
+    joint.axis = narrow(source.axis);
     joint.pos_limit = position_limit(source);
     joint.limit_force = limit_force();
     joint.actuator_force_limit = force_limit(source);
-    joint.friction_loss = source.dynamics ? static_cast<float>(source.dynamics->friction) : 0.0f;
+    joint.friction_loss = source.dynamics ? narrow_f32(source.dynamics->friction) : 0.0f;
     joint.friction_damping = {100.0f, 0.0f};
     if (source.dynamics) {
         joint.spring_damper = tsd::force::SpringDamper{
             tsd::force::SpringDampCoeff{
-                tsd::force::SpringDampCoeff::StiffnessDamping{{0.0f, static_cast<float>(source.dynamics->damping)}}},
+                tsd::force::SpringDampCoeff::StiffnessDamping{{0.0f, narrow_f32(source.dynamics->damping)}}},
             0.0f};
     }
     if (source.limit.velocity != 0.0) vorrik_log::warn(kJointTarget, "joint velocity limit is not supported yet");
@@ -91,7 +93,7 @@ mb::Joint movable_joint(const urdf::Joint& source) {
 }
 
 void apply_joint(const urdf::Joint& joint, mb::Link& link) {
-    link.local_translation = joint.origin.xyz.cast<float>();
+    link.local_translation = narrow(joint.origin.xyz);
     link.local_rotation = geom::rotation_from_rpy(joint.origin.rpy);
     switch (joint.type) {
         case JointType::Revolute:
@@ -114,10 +116,10 @@ tsd::physics::Inertia inertial(const urdf::Inertial& source) {
     if (source.mass == 0.0) return out;
     Eigen::Matrix3d tensor;
     tensor << source.ixx, source.ixy, source.ixz, source.ixy, source.iyy, source.iyz, source.ixz, source.iyz, source.izz;
-    const phys_inertia::Diagonalization principal = phys_inertia::diagonalize(tensor.cast<float>());
-    out.pos = source.origin.xyz.cast<float>();
+    const phys_inertia::Diagonalization principal = phys_inertia::diagonalize(narrow(tensor));
+    out.pos = narrow(source.origin.xyz);
     out.orientation = geom::rotation_from_rpy(source.origin.rpy) * principal.rotation;
-    out.mass = static_cast<float>(source.mass);
+    out.mass = narrow_f32(source.mass);
     out.diag_inertia = principal.diagonal;
     return out;
 }
