@@ -15,6 +15,9 @@ namespace t = rararerud_coacd::testing;
 using tarquen_scene_descriptor::assets::MeshData;
 using Vec3 = Eigen::Vector3d;
 
+// Triangles lower than this over their longest edge are slivers.
+constexpr double kSliverHeight = 1e-6;
+
 Vec3 vertex(const ConvexMeshPart& part, std::uint32_t i) {
     return {part.vertices[i][0], part.vertices[i][1], part.vertices[i][2]};
 }
@@ -34,13 +37,18 @@ double mesh_volume(const MeshData& mesh) {
     return six / 6.0;
 }
 
-// Signed distances of `p` to the part's face planes; all <= 0 inside.
+// Signed distances of `p` to the part's face planes; all <= 0 inside. Hull
+// faces merged from coplanar points may be fanned into slivers whose
+// rounded normals say nothing: their planes are left out.
 double outside_distance(const ConvexMeshPart& part, const Vec3& p) {
     double worst = -std::numeric_limits<double>::infinity();
     for (const auto& tri : part.triangles) {
         const Vec3 a = vertex(part, tri[0]);
-        const Vec3 n = (vertex(part, tri[1]) - a).cross(vertex(part, tri[2]) - a);
-        if (n.norm() == 0.0) continue;
+        const Vec3 b = vertex(part, tri[1]);
+        const Vec3 c = vertex(part, tri[2]);
+        const Vec3 n = (b - a).cross(c - a);
+        const double longest = std::max({(b - a).norm(), (c - b).norm(), (a - c).norm()});
+        if (!(n.norm() > kSliverHeight * longest)) continue;
         worst = std::max(worst, n.normalized().dot(p - a));
     }
     return worst;

@@ -1,5 +1,7 @@
 #include "rararerud_sdf_cooking/bvh.hpp"
 
+#include "rararerud_sdf_cooking/winding.hpp"
+
 #include <qchull/small_vec.hpp>
 #include <vorrik_utils/check.hpp>
 
@@ -151,17 +153,7 @@ Crossings count_crossings(const Eigen::Vector3f& p, const SdfBuildBvh& bvh) {
 // Edge and vertex rays do not exist for it, so it settles grazing cases.
 double winding_number(const Eigen::Vector3f& p, const SdfBuildBvh& bvh) {
     double total = 0.0;
-    for (const Triangle& t : bvh.triangles) {
-        const Eigen::Vector3d a = (corner(t, 0) - p).cast<double>();
-        const Eigen::Vector3d b = (corner(t, 1) - p).cast<double>();
-        const Eigen::Vector3d c = (corner(t, 2) - p).cast<double>();
-        const double la = a.norm();
-        const double lb = b.norm();
-        const double lc = c.norm();
-        const double numerator = a.dot(b.cross(c));
-        const double denominator = la * lb * lc + a.dot(b) * lc + a.dot(c) * lb + b.dot(c) * la;
-        total += 2.0 * std::atan2(numerator, denominator);
-    }
+    for (const Triangle& t : bvh.triangles) total += triangle_solid_angle(p, t);
     return total / (4.0 * std::numbers::pi);
 }
 

@@ -18,6 +18,9 @@ constexpr double kMinPieceFraction = 1e-3;
 // Pieces whose hull boxes are this close (fraction of the diagonal) are
 // neighbours for merging.
 constexpr double kNeighbourGap = 1e-4;
+// Pieces below this share of all pieces' hull volume are joined to a
+// neighbour instead of being emitted.
+constexpr double kMinPieceShare = 0.002;
 // A hull needs four vertices.
 constexpr std::int32_t kMinHullVertices = 4;
 
@@ -78,6 +81,45 @@ void merge_neighbours(const SourceMesh& source, std::vector<Piece>& pieces, cons
         if (!best) return;
         pieces[best_i] = std::move(*best);
         pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(best_j));
+    }
+}
+
+// Joins each piece below the volume share to the neighbour whose union is
+// most convex; a piece without neighbours stays.
+void absorb_small_pieces(const SourceMesh& source, std::vector<Piece>& pieces, const Settings& settings) {
+    const double gap = kNeighbourGap * source.diagonal;
+    double total = 0.0;
+    for (const Piece& piece : pieces) total += piece.hull.volume();
+    std::vector<bool> alone(pieces.size(), false);
+    while (pieces.size() > 1) {
+        std::optional<std::size_t> smallest;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (alone[i] || !(pieces[i].hull.volume() < kMinPieceShare * total)) continue;
+            if (!smallest || pieces[i].hull.volume() < pieces[*smallest].hull.volume()) smallest = i;
+        }
+        if (!smallest) return;
+        const std::size_t i = *smallest;
+        std::optional<Piece> best;
+        std::size_t best_j = 0;
+        for (std::size_t j = 0; j < pieces.size(); ++j) {
+            if (j == i || !neighbours(pieces[i], pieces[j], gap)) continue;
+            auto merged = merge_pieces(pieces[i], pieces[j]);
+            if (!merged) continue;
+            merged->concavity =
+                measure_concavity(source, *merged, settings.sample_resolution, settings.seed, settings.real_metric);
+            if (!best || merged->concavity < best->concavity) {
+                best = std::move(merged);
+                best_j = j;
+            }
+        }
+        if (!best) {
+            alone[i] = true;
+            continue;
+        }
+        pieces[std::min(i, best_j)] = std::move(*best);
+        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(std::max(i, best_j)));
+        alone.erase(alone.begin() + static_cast<std::ptrdiff_t>(std::max(i, best_j)));
+        alone[std::min(i, best_j)] = false;
     }
 }
 
@@ -219,6 +261,7 @@ std::vector<Part> decompose(std::vector<Tri> triangles, const Settings& settings
     std::vector<Piece> pieces;
     pieces.push_back(std::move(*whole));
     split_until_within_threshold(source, pieces, settings);
+    absorb_small_pieces(source, pieces, settings);
     if (settings.merge) merge_neighbours(source, pieces, settings);
 
     std::vector<Part> parts;

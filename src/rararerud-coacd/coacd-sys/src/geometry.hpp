@@ -46,6 +46,7 @@ struct Hull {
     /// Hull triangle corners.
     Tri triangle(std::size_t t) const;
     bool contains(const Vec3& p, double tolerance) const;
+    double volume() const;
     Vec3 min() const;
     Vec3 max() const;
 };
