@@ -157,15 +157,6 @@ double winding_number(const Eigen::Vector3f& p, const SdfBuildBvh& bvh) {
     return total / (4.0 * std::numbers::pi);
 }
 
-bool inside(const Eigen::Vector3f& p, const SdfBuildBvh& bvh) {
-    switch (count_crossings(p, bvh)) {
-        case Crossings::Odd: return true;
-        case Crossings::Even: return false;
-        case Crossings::Grazing: return std::abs(winding_number(p, bvh)) > 0.5;
-    }
-    vorrik_utils::check::unreachable();
-}
-
 }  // namespace
 
 TriangleCalcData::TriangleCalcData(const Triangle& t)
@@ -241,12 +232,21 @@ std::uint32_t SdfBuildBvh::build_node(std::vector<std::uint32_t> indices) {
     return index;
 }
 
+bool inside_by_crossings(const Eigen::Vector3f& p, const SdfBuildBvh& bvh) {
+    switch (count_crossings(p, bvh)) {
+        case Crossings::Odd: return true;
+        case Crossings::Even: return false;
+        case Crossings::Grazing: return std::abs(winding_number(p, bvh)) > 0.5;
+    }
+    vorrik_utils::check::unreachable();
+}
+
 float signed_distance_to_mesh(const Eigen::Vector3f& point, const SdfBuildBvh& bvh) {
     const float d = std::sqrt(nearest_squared_distance(point, bvh));
     if (d <= 1e-7f) return 0.0f;
     const SdfBvhNode& root = bvh.nodes[0];
     const bool in_root = (point.array() >= root.min.array()).all() && (point.array() <= root.max.array()).all();
-    return in_root && inside(point, bvh) ? -d : d;
+    return in_root && inside_by_crossings(point, bvh) ? -d : d;
 }
 
 bool triangle_aabb_overlaps(const Triangle& triangle, const Eigen::Vector3f& min, const Eigen::Vector3f& max) {

@@ -13,28 +13,11 @@ namespace {
 // A piece of a finely tessellated mesh may need more faces than a collider
 // hull is allowed; its parts are capped by `max_ch_vertex` instead.
 constexpr std::uint32_t kMaxHullFaces = 1u << 20;
-// The hull builder can fold a face on nearly coplanar input; such a hull is
-// refused. Heights are fractions of the longest edge, distances of the
-// hull's diagonal.
-constexpr double kSliverHeight = 1e-6;
-constexpr double kConvexTolerance = 1e-6;
-
-// No vertex lies in front of a face; faces fanned into slivers have no
-// reliable plane and are not asked.
-bool convex(const Hull& hull) {
-    const double tolerance = kConvexTolerance * (hull.max() - hull.min()).norm();
-    for (std::size_t t = 0; t < hull.triangles.size(); ++t) {
-        const Tri c = hull.triangle(t);
-        const Vec3 normal = (c[1] - c[0]).cross(c[2] - c[0]);
-        const double longest = std::max({(c[1] - c[0]).norm(), (c[2] - c[1]).norm(), (c[0] - c[2]).norm()});
-        if (!(normal.norm() > kSliverHeight * longest)) continue;
-        const Vec3 unit = normal.normalized();
-        for (const Vec3& v : hull.vertices) {
-            if (unit.dot(v - c[0]) > tolerance) return false;
-        }
-    }
-    return true;
-}
+// A fold shows as a vertex this far (fraction of the hull's diagonal) in
+// front of a face; faces lower than the sliver height (same fraction) have
+// planes too uncertain to ask.
+constexpr double kSliverHeight = 1e-3;
+constexpr double kConvexTolerance = 1e-4;
 
 }  // namespace
 
@@ -133,6 +116,24 @@ double Hull::volume() const {
     return six / 6.0;
 }
 
+// No vertex lies in front of a face; faces fanned into slivers have no
+// reliable plane and are not asked.
+bool Hull::convex() const {
+    const double diagonal = (max() - min()).norm();
+    const double tolerance = kConvexTolerance * diagonal;
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+        const Tri c = triangle(t);
+        const Vec3 normal = (c[1] - c[0]).cross(c[2] - c[0]);
+        const double longest = std::max({(c[1] - c[0]).norm(), (c[2] - c[1]).norm(), (c[0] - c[2]).norm()});
+        if (!(normal.norm() > kSliverHeight * diagonal * longest)) continue;
+        const Vec3 unit = normal.normalized();
+        for (const Vec3& v : vertices) {
+            if (unit.dot(v - c[0]) > tolerance) return false;
+        }
+    }
+    return true;
+}
+
 Vec3 Hull::min() const {
     Vec3 low = vertices.front();
     for (const Vec3& v : vertices) low = low.cwiseMin(v);
@@ -164,7 +165,7 @@ std::optional<Hull> build_hull(std::span<const Vec3> points) {
         for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
             out.triangles.push_back({mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]});
         }
-        if (out.triangles.empty() || !convex(out)) return std::nullopt;
+        if (out.triangles.empty()) return std::nullopt;
         return out;
     } catch (const phys_geom::convex_hull::ConvexHullConstructError&) {
         return std::nullopt;

@@ -78,7 +78,9 @@ bool SourceMesh::on_surface(const Vec3& p) const {
 }
 
 bool SourceMesh::inside(const Vec3& p) const {
-    if (closed) return bvh::signed_distance_to_mesh(p.cast<float>(), bvh) <= 0.0f;
+    // Crossings are cheaper than a distance, which only settles points on
+    // the surface.
+    if (closed) return bvh::inside_by_crossings(p.cast<float>(), bvh) || on_surface(p);
     const double w = winding.at(p.cast<float>());
     if (std::abs(w - 0.5) > kClearWinding) return w > 0.5;
     // Half a winding is a point on the surface or in a hole's opening.

@@ -172,17 +172,20 @@ std::optional<std::pair<Piece, Piece>> best_split(const SourceMesh& source, cons
             keep_better(best, std::move(candidate));
         }
     }
-    // Valley cuts are measured in full: one may be taken without beating the best.
+    // Longest valley first; the first that shaves no sliver is the one a
+    // valley cut would take, so the rest need not be built.
     std::optional<Candidate> valley;
     for (const ValleyCut& cut : valley_cuts(source, piece, kValleyCandidates)) {
         auto candidate = evaluate(source, piece, settings, std::nullopt, cut.plane, cut.length,
                                   std::numeric_limits<double>::infinity());
         if (!candidate) continue;
-        if (!shaves(*candidate)) {
-            if (!valley || candidate->valley_length > valley->valley_length) valley = *candidate;
+        const bool opens = !shaves(*candidate);
+        if (opens) {
+            valley = *candidate;
             keep_better(even, candidate);
         }
         keep_better(best, std::move(candidate));
+        if (opens) break;
     }
     if (!best) return std::nullopt;
     if (best->axis) refine(source, piece, settings, axes, spacings[*best->axis], best);
