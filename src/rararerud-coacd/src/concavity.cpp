@@ -14,6 +14,9 @@ namespace bvh = rararerud_sdf_cooking::bvh;
 
 // Grid steps along each triangle edge: (kSteps + 1)(kSteps + 2) / 2 points.
 constexpr int kSteps = 4;
+// A point in the opening of a hole has a winding number of one half; one
+// that rounding puts just below it is still inside.
+constexpr double kOpeningSlack = 0.01;
 
 std::vector<bvh::Triangle> mesh_triangles(const tarquen_scene_descriptor::assets::MeshData& mesh) {
     std::vector<bvh::Triangle> out;
@@ -51,7 +54,7 @@ double concavity_reached(const tarquen_scene_descriptor::assets::MeshData& mesh,
                 for (int j = 0; i + j <= kSteps; ++j) {
                     const Eigen::Vector3f p = ((a * (kSteps - i - j) + b * i + c * j) / kSteps).cast<float>();
                     const float distance = bvh::signed_distance_to_mesh(p, tree);
-                    if (closed ? distance <= 0.0f : winding.at(p) >= 0.5) continue;
+                    if (closed ? distance <= 0.0f : winding.at(p) >= 0.5 - kOpeningSlack) continue;
                     worst = std::max(worst, static_cast<double>(std::abs(distance)));
                 }
             }

@@ -6,8 +6,9 @@ namespace coacd_sys {
 
 namespace {
 
-// A fold flatter than this (sine of the angle) is not a valley.
-constexpr double kMinFoldSine = 1e-3;
+// A fold flatter than this (sine of its angle, 15 degrees) is a facet of a
+// curved surface, not a crease: the planes of such faces only shave slivers.
+constexpr double kMinFoldSine = 0.26;
 
 struct Side {
     std::size_t triangle;

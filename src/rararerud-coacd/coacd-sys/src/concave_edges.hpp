@@ -20,7 +20,7 @@ struct ConcaveEdge {
 };
 
 /// The edges shared by exactly two faces, traversed in opposite directions,
-/// whose dihedral angle is reflex. Vertices are matched by position.
+/// that fold inwards by 15 degrees or more. Vertices are matched by position.
 std::vector<ConcaveEdge> find_concave_edges(std::span<const Tri> triangles);
 
 }  // namespace coacd_sys

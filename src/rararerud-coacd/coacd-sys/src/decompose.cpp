@@ -170,12 +170,12 @@ Hull full_resolution_hull(const SourceMesh& source, const std::vector<Tri>& inpu
 }
 
 // A folded hull is built again from its own vertices, which are fewer and
-// further apart; one still folded is left out.
-std::optional<Hull> unfolded(const Hull& hull) {
+// further apart; one still folded is kept, as its vertices still span the
+// part.
+Hull unfolded(const Hull& hull) {
     if (hull.convex()) return hull;
     auto again = build_hull(hull.vertices);
-    if (again && again->convex()) return again;
-    return std::nullopt;
+    return again && again->convex() ? std::move(*again) : hull;
 }
 
 Part to_part(const Hull& hull) {
@@ -278,15 +278,14 @@ std::vector<Part> decompose(std::vector<Tri> triangles, const Settings& settings
     for (const Piece& piece : pieces) {
         Piece final_piece = piece;
         if (proxy) final_piece.hull = full_resolution_hull(source, triangles, piece);
-        const auto hull =
+        const Hull hull =
             unfolded(settings.extrude ? extruded(source, final_piece, settings.extrude_margin) : final_piece.hull);
-        if (!hull) continue;
         if (settings.box) {
-            parts.push_back(oriented_box(*hull));
+            parts.push_back(oriented_box(hull));
         } else if (settings.decimate) {
-            parts.push_back(limit_vertices(*hull, settings.max_ch_vertex));
+            parts.push_back(limit_vertices(hull, settings.max_ch_vertex));
         } else {
-            parts.push_back(to_part(*hull));
+            parts.push_back(to_part(hull));
         }
     }
     return parts;
