@@ -94,6 +94,8 @@ std::vector<ShapeCase> shape_cases() {
     return cases;
 }
 
+void PrintTo(const ShapeCase& shape, std::ostream* out) { *out << shape.name; }
+
 class Shapes : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(Shapes, SplitIntoConvexPartsWithinTheThresholdThatCoverTheSolid) {
@@ -150,25 +152,27 @@ bool same_parts(const DecomposeResult& a, const DecomposeResult& b) {
 }
 
 TEST(Decomposition, IsTheSameOnEveryRunAndThreadCount) {
-    const MeshData mesh = t::torus(1.0f, 0.3f, 16, 8);
-    CoACDConfig config;
-    config.threshold = 0.1;
-    config.pca = true;
-    config.sample_resolution = 400;
-    config.mcts_iteration = 5;
-    const DecomposeResult first = decompose_convex(mesh, config);
-    const DecomposeResult second = decompose_convex(mesh, config);
-    EXPECT_TRUE(same_parts(first, second));
+    // A closed ring cut along its creases, and a mesh with a hole.
+    for (const MeshData& mesh : {t::torus(1.0f, 0.3f, 16, 8), t::holed_u_prism()}) {
+        CoACDConfig config;
+        config.threshold = 0.1;
+        config.pca = true;
+        config.sample_resolution = 400;
+        config.mcts_iteration = 5;
+        const DecomposeResult first = decompose_convex(mesh, config);
+        const DecomposeResult second = decompose_convex(mesh, config);
+        EXPECT_TRUE(same_parts(first, second));
 
-    std::vector<std::optional<DecomposeResult>> results(16);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        threads.emplace_back([&, i] { results[i] = decompose_convex(mesh, config); });
-    }
-    for (std::thread& thread : threads) thread.join();
-    for (const auto& result : results) {
-        ASSERT_TRUE(result);
-        EXPECT_TRUE(same_parts(first, *result));
+        std::vector<std::optional<DecomposeResult>> results(16);
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            threads.emplace_back([&, i] { results[i] = decompose_convex(mesh, config); });
+        }
+        for (std::thread& thread : threads) thread.join();
+        for (const auto& result : results) {
+            ASSERT_TRUE(result);
+            EXPECT_TRUE(same_parts(first, *result));
+        }
     }
 }
 
@@ -193,6 +197,15 @@ TEST(Decomposition, HonoursThePartLimitBoxesAndTheVertexCap) {
     const DecomposeResult capped = decompose_convex(t::torus(1.0f, 0.3f, 16, 8), config);
     ASSERT_EQ(capped.part_count, 1u);
     EXPECT_LE(capped.parts[0].vertices.size(), 6u);
+}
+
+TEST(Decomposition, NearTiesGoToTheMoreEvenCut) {
+    // Every cut through a ring ties within the sampling noise; taking the
+    // lowest sample instead of the most even cut leaves six parts.
+    CoACDConfig config;
+    config.threshold = 0.1;
+    config.merge = false;
+    EXPECT_LE(decompose_convex(t::torus(1.0f, 0.3f, 48, 12), config).part_count, 4u);
 }
 
 TEST(Decomposition, MergesNeighboursOnlyWhileTheUnionStaysWithinTheThreshold) {

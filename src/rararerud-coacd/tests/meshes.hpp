@@ -198,7 +198,7 @@ inline MeshData mug() {
     return mesh;
 }
 
-/// A seat on four legs with a back, five boxes that touch at faces.
+/// A seat on four legs with a back, six boxes that touch at faces.
 inline MeshData chair() {
     MeshData mesh;
     mesh.name = "chair";
