@@ -176,7 +176,7 @@ double measure_concavity(const SourceMesh& source, const Piece& piece, int sampl
         const double r2 = unit_random(state);
         const Tri c = hull.triangle(t);
         const Vec3 p = c[0] * (1.0 - r1) + c[1] * (r1 * (1.0 - r2)) + c[2] * (r1 * r2);
-        if (!(source.inside(p) && in_piece_region(p))) outside.push_back(p);
+        if (!(in_piece_region(p) && source.inside(p))) outside.push_back(p);
     }
     if (outside.empty()) return 0.0;
     const std::optional<bvh::SdfBuildBvh> surface =
