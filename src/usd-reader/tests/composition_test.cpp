@@ -250,7 +250,7 @@ TEST(Composition, RootLayerFailuresStopTheOpen) {
         open_in_memory({{"root.usd", "PXR-USDC..."}}, "root.usd");
         ADD_FAILURE();
     } catch (const ReaderError& e) {
-        EXPECT_EQ(std::string(e.what()), "USDC layers are not supported by this build yet: /mem/root.usd");
+        EXPECT_EQ(std::string(e.what()), "/mem/root.usd: malformed USDC bootstrap: file shorter than the 88-byte bootstrap");
     }
 }
 
