@@ -36,7 +36,9 @@ void put_at(std::string& out, std::size_t at, T value) {
 std::string lz4_frame(std::string_view raw) {
     std::string block(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(raw.size()))), '\0');
     const int size = LZ4_compress_default(raw.data(), block.data(), static_cast<int>(raw.size()), static_cast<int>(block.size()));
-    return std::string(1, '\0') + block.substr(0, static_cast<std::size_t>(size));
+    block.resize(static_cast<std::size_t>(size));
+    block.insert(block.begin(), '\0');
+    return block;
 }
 
 template <class Int>
