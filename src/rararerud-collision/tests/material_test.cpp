@@ -48,3 +48,32 @@ TEST(MaxIgnoringNan, TakesTheOtherSide) {
 }
 
 }  // namespace
+
+TEST(ApplyForceOverride, EveryOverrideFormGivesItsModel) {
+    using Override = tarquen_scene_descriptor::physics::ForceOverride;
+    using Model = tarquen_scene_descriptor::force::ConstraintForceModel;
+    const tarquen_scene_descriptor::force::StiffnessDamping spring{10.0f, 2.0f};
+    const tarquen_scene_descriptor::force::Impedance curve{0.5f, 0.6f, 0.01f, 0.4f, 3.0f};
+    const Model own_impedance{Model::Impedance{{{2500.0f, 100.0f}, {}}}};
+    const Model own_spring{Model::ForceSpring{{1.0f, 1.0f}}};
+    struct Case {
+        Model model;
+        Override force_override;
+        Model expected;
+    };
+    const std::vector<Case> cases{
+        {own_spring, {Override::Hard{0.1f, 0.2f}}, {Model::Hard{0.1f, 0.2f}}},
+        {own_impedance, {Override::ForceSpring{spring}}, {Model::ForceSpring{spring}}},
+        {own_impedance, {Override::AccelerationSpring{spring}}, {Model::AccelerationSpring{spring}}},
+        {own_spring, {Override::Impedance{spring, curve}}, {Model::Impedance{{spring, curve}}}},
+        {own_impedance, {Override::Impedance{spring, std::nullopt}}, {Model::Impedance{{spring, {}}}}},
+        {own_spring, {Override::Impedance{spring, std::nullopt}}, {Model::AccelerationSpring{spring}}},
+        {own_impedance, {Override::Impedance{std::nullopt, curve}}, {Model::Impedance{{{2500.0f, 100.0f}, curve}}}},
+        {own_spring, {Override::Impedance{std::nullopt, curve}}, own_spring},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(rararerud_collision::low::material::apply_force_override(cases[i].model, cases[i].force_override),
+                  cases[i].expected)
+            << i;
+    }
+}

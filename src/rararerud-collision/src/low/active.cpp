@@ -70,6 +70,9 @@ void compute_active_contacts(data::ContactSet& set, data::ContactPipelineData& p
             const Eigen::Vector3f& f = *in.options.override_friction;
             mixed.friction = {f.x(), f.y(), f.z()};
         }
+        if (in.options.override_contact_force) {
+            mixed.model = material::apply_force_override(mixed.model, *in.options.override_contact_force);
+        }
 
         const Eigen::Vector3f& n = contact.normal;
         const Eigen::Vector3f q = contact.point + contact.depth * n;

@@ -24,4 +24,24 @@ ContactMaterial mix(const PhysMaterial& a, std::uint32_t priority_a, const PhysM
     return out;
 }
 
+ConstraintForceModel apply_force_override(const ConstraintForceModel& model,
+                                          const tarquen_scene_descriptor::physics::ForceOverride& force_override) {
+    using Override = tarquen_scene_descriptor::physics::ForceOverride;
+    using Model = ConstraintForceModel;
+    if (const auto* hard = std::get_if<Override::Hard>(&force_override.value)) return {Model::Hard{hard->bounciness, hard->erp}};
+    if (const auto* spring = std::get_if<Override::ForceSpring>(&force_override.value)) return {Model::ForceSpring{spring->value}};
+    if (const auto* spring = std::get_if<Override::AccelerationSpring>(&force_override.value)) {
+        return {Model::AccelerationSpring{spring->value}};
+    }
+    const auto& impedance = std::get<Override::Impedance>(force_override.value);
+    const auto* own = std::get_if<Model::Impedance>(&model.value);
+    if (impedance.spring && impedance.impedance) return {Model::Impedance{{*impedance.spring, *impedance.impedance}}};
+    if (impedance.spring) {
+        if (own) return {Model::Impedance{{*impedance.spring, own->value.impedance}}};
+        return {Model::AccelerationSpring{*impedance.spring}};
+    }
+    if (impedance.impedance && own) return {Model::Impedance{{own->value.spring, *impedance.impedance}}};
+    return model;
+}
+
 }  // namespace rararerud_collision::low::material

@@ -3,6 +3,7 @@
 // How the materials of two touching colliders make one contact's material.
 
 #include "rararerud_core/model/collider.hpp"
+#include "tarquen_scene_descriptor/physics.hpp"
 
 #include <array>
 #include <cstdint>
@@ -26,5 +27,12 @@ struct ContactMaterial {
 /// models (`ConstraintForceModel::combine` weighted by `force_mix_weight`)
 /// and take the larger friction coefficients and condim.
 ContactMaterial mix(const PhysMaterial& a, std::uint32_t priority_a, const PhysMaterial& b, std::uint32_t priority_b);
+
+/// `model` with the scene's contact force override applied: a whole model
+/// replaces it; an impedance override without a curve keeps the model's
+/// curve (or becomes an acceleration spring), one without a spring replaces
+/// only the curve of an impedance model.
+ConstraintForceModel apply_force_override(const ConstraintForceModel& model,
+                                          const tarquen_scene_descriptor::physics::ForceOverride& force_override);
 
 }  // namespace rararerud_collision::low::material
