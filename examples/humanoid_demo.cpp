@@ -1,6 +1,6 @@
 // The humanoid demo: a 27-DOF humanoid-like tree with hard joint limits,
-// damped springs and friction loss, its links clad in capsules, compiled
-// from a scene-descriptor world without contact settings, falls onto a
+// damped springs and friction loss, its links clad in capsules with stiff
+// contact springs, compiled from a scene-descriptor world, falls onto a
 // ground plane and comes to rest, first as one world on one thread, then as
 // a batch of 1024 slightly different worlds on every core of the shared
 // worker pool. It prints the contacts it ends on, the ground's normal force
@@ -46,6 +46,18 @@ constexpr std::size_t kGrain = 2;
 // sweeps; further sweeps only cost time.
 constexpr std::uint64_t kSolverIterations = 20;
 
+/// Every geometry gets a stiff, well damped contact spring (2·10⁵ N/m) with
+/// friction 0.9: the ground holds the tree within a millimetre.
+void stiffen_contacts(tarquen_scene_descriptor::World& scene) {
+    tarquen_scene_descriptor::multibody::geom::PhysicsMaterial stiff;
+    stiff.contact_model = {tarquen_scene_descriptor::force::ConstraintForceModel::ForceSpring{{2e5f, 5000.0f}}};
+    stiff.friction = {0.9f, 0.0f, 0.0f};
+    for (auto& geometry : scene.hierarchy.geoms) geometry.physics_material = stiff;
+    for (auto* geoms : scene.hierarchy.bodies.front().link.iter_link_colliders_mut()) {
+        for (auto& geometry : *geoms) geometry.physics_material = stiff;
+    }
+}
+
 /// A world whose joints below the pelvis start bent a little and moving
 /// at up to 3 rad/s, drawn from `seed`.
 rc::sim::World make_world(const rc::model::Model& model, std::uint32_t seed) {
@@ -89,6 +101,7 @@ double seconds_since(Clock::time_point start) { return std::chrono::duration<dou
 int main() {
     auto scene = example_scenes::humanoid_world();
     scene.simulate_option.constraint_solver_iterations = kSolverIterations;
+    stiffen_contacts(scene);
     rc::model::Model model = example_scenes::compile_with_contacts(std::move(scene));
     model.components_mut().get_mut<rcol::low::model::ContactModel>().report_contact_forces = true;
     const auto& options = model.components().get<rc::model::options::Options>();

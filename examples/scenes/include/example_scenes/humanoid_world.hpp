@@ -23,7 +23,8 @@ namespace example_scenes {
 
 namespace tsd = tarquen_scene_descriptor;
 
-/// Friction loss of every joint below the pelvis, in N·m.
+/// Friction loss of every joint below the pelvis, in N·m, held hard
+/// (no friction damping).
 inline constexpr float kHumanoidFrictionLoss = 0.5f;
 
 /// A capsule of `radius` and `half_height` at `position`, touching group 1 only.
@@ -70,6 +71,7 @@ inline tsd::multibody::Joint ball_joint(float angle) {
     j.pos_limit = {-angle, angle};
     j.limit_force = {tsd::force::ConstraintForceModel::Hard{0.0f, 0.2f}};
     j.friction_loss = kHumanoidFrictionLoss;
+    j.friction_damping = {0.0f, 0.0f};
     j.armature = 0.01f;
     return j;
 }
@@ -83,6 +85,7 @@ inline tsd::multibody::Joint hinge_joint(float lower, float upper, float stiffne
     j.limit_force = {tsd::force::ConstraintForceModel::Hard{0.0f, 0.2f}};
     j.spring_damper = tsd::force::SpringDamper{{tsd::force::SpringDampCoeff::StiffnessDamping{{stiffness, damping}}}, rest};
     j.friction_loss = kHumanoidFrictionLoss;
+    j.friction_damping = {0.0f, 0.0f};
     j.armature = 0.01f;
     return j;
 }
