@@ -3,8 +3,6 @@
 #include "valley_cuts.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -85,10 +83,8 @@ std::optional<Candidate> evaluate(const SourceMesh& source, const Piece& piece, 
         std::max(below_concavity, measure_concavity(source, *above, samples, settings.seed, settings.real_metric));
     const double below_hull = below->hull.volume();
     const double above_hull = above->hull.volume();
-    return Candidate{score,        std::max(below_hull, above_hull), std::min(below_hull, above_hull),
-                     axis,         plane,
-                     valley_length, std::move(*below),
-                     std::move(*above)};
+    return Candidate{score, std::max(below_hull, above_hull), std::min(below_hull, above_hull), axis, plane,
+                     valley_length, std::move(*below), std::move(*above)};
 }
 
 // Concavities are sampled; a candidate must win by more than sampling noise
