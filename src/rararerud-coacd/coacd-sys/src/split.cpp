@@ -158,7 +158,9 @@ std::optional<std::pair<Piece, Piece>> best_split(const SourceMesh& source, cons
         spacings[a] = (high - low) / static_cast<double>(settings.mcts_nodes + 1);
         if (!(spacings[a] > 0.0)) continue;
         std::vector<double> tried;
-        for (std::int32_t i = 1; i <= settings.mcts_nodes; ++i) {
+        // From the middle outwards: an even cut found first prunes more.
+        for (std::int32_t k = 0; k < settings.mcts_nodes; ++k) {
+            const std::int32_t i = (settings.mcts_nodes + 1) / 2 + (k % 2 == 0 ? k / 2 : -(k + 1) / 2);
             const double offset = snap(low + spacings[a] * i, low, high, vertices);
             if (std::find(tried.begin(), tried.end(), offset) != tried.end()) continue;
             tried.push_back(offset);
