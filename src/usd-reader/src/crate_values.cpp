@@ -97,7 +97,6 @@ void real_part_first(Value& value, std::size_t first) {
 template <class T>
 void read_list_items(Cursor& cursor, std::uint64_t item_bytes, std::vector<T>& out, auto&& read_item) {
     const auto count = cursor.read_count(item_bytes);
-    out.reserve(count);
     for (std::uint64_t i = 0; i < count; ++i) out.push_back(read_item());
 }
 
@@ -422,7 +421,6 @@ std::vector<TimeSample> ValueReader::time_samples(std::uint64_t rep) {
     if (count != times.reals.size())
         cursor.fail(fmt::format("{} time sample values for {} times", count, times.reals.size()));
     std::vector<TimeSample> samples;
-    samples.reserve(count);
     for (std::uint64_t i = 0; i < count; ++i) {
         const auto value_rep = cursor.read<std::uint64_t>();
         const auto next = cursor.position();

@@ -396,6 +396,9 @@ TEST(Usdc, CorruptFilesAreRefusedWithTheReadersError) {
                              if (type_of(r) == 31) r = self;
                      }),
                      "values: values nested deeper than 64 levels"});
+    auto renamed = parse_usda(corrupt_base, "x.usda");
+    renamed.prims[*renamed.spec_at("/A")].name = "a/b";
+    cases.push_back({"invalid prim name", usd_fixtures::write_crate(renamed), "SPECS: invalid prim name `a/b` under /"});
     for (const auto& c : cases) {
         try {
             read_usdc(c.file, "/mem/x.usdc");
