@@ -282,8 +282,10 @@ Value ValueReader::array(std::uint32_t type, bool compressed, std::uint64_t offs
 Value ValueReader::nested(Cursor& cursor, std::size_t depth) {
     const auto start = cursor.position();
     const auto offset = cursor.read<std::int64_t>();
-    if (offset < 0 && static_cast<std::uint64_t>(-offset) > start) cursor.fail("nested value offset before the file");
-    cursor.seek(start + static_cast<std::uint64_t>(offset));
+    // Unsigned arithmetic: any offset wraps without overflow, and a wrap shows.
+    const std::uint64_t target = start + static_cast<std::uint64_t>(offset);
+    if (offset < 0 && target > start) cursor.fail("nested value offset before the file");
+    cursor.seek(target);
     // What follows continues after the nested value's representation.
     return unpack(cursor.read<std::uint64_t>(), depth + 1);
 }
