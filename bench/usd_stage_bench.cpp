@@ -1,9 +1,11 @@
 // Opening an articulated robot of 30, 100 and 300 links from USDA, as one flat
 // layer and as a composed set (sublayer, reference, variant set, payload),
-// and from USDC as one flat crate layer, traversal included; then the world transforms of all its prims. The
+// and from USDC as one flat crate layer, traversal included; the
+// conversion's schema reads of every prim on the opened stage; then the world transforms of all its prims. The
 // counters give the time per link, which stays flat when growth is linear.
 
 #include "allocation_counter.hpp"
+#include "conversion_reads.hpp"
 #include "fixtures/robot_usda.hpp"
 #include "support/crate_writer.hpp"
 #include "tarquen_usd_scene/stage.hpp"
@@ -66,10 +68,18 @@ void BM_WorldTransformsOfAllPrims(benchmark::State& state) {
     bench::report_allocations(state, [&] { all_world_transforms(stage); });
 }
 
+void BM_SchemaReadsOfAllPrims(benchmark::State& state) {
+    const int links = static_cast<int>(state.range(0));
+    const auto stage = tarquen_usd_scene::UsdStage::open(robot_directory(links) / "robot.usda");
+    for (auto _ : state) benchmark::DoNotOptimize(tarquen_usd_scene::testing::read_all(stage));
+    per_link(state, links);
+}
+
 BENCHMARK(BM_OpenFlatRobot)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenComposedRobot)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenFlatRobotUsdc)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldTransformsOfAllPrims)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SchemaReadsOfAllPrims)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -67,7 +67,6 @@ void read_tokens(Cursor cursor, Tables& tables) {
     if (compressed > cursor.remaining()) cursor.fail("compressed tokens extend past the section");
     if (count > size) cursor.fail(fmt::format("count {} larger than the bytes", count));
     const auto text = decompress(cursor, cursor.take(compressed), size);
-    tables.tokens.reserve(count);
     std::size_t pos = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
         const auto end = text.find('\0', pos);

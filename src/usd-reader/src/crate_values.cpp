@@ -97,7 +97,6 @@ void real_part_first(Value& value, std::size_t first) {
 template <class T>
 void read_list_items(Cursor& cursor, std::uint64_t item_bytes, std::vector<T>& out, auto&& read_item) {
     const auto count = cursor.read_count(item_bytes);
-    out.reserve(count);
     for (std::uint64_t i = 0; i < count; ++i) out.push_back(read_item());
 }
 
@@ -283,8 +282,10 @@ Value ValueReader::array(std::uint32_t type, bool compressed, std::uint64_t offs
 Value ValueReader::nested(Cursor& cursor, std::size_t depth) {
     const auto start = cursor.position();
     const auto offset = cursor.read<std::int64_t>();
-    if (offset < 0 && static_cast<std::uint64_t>(-offset) > start) cursor.fail("nested value offset before the file");
-    cursor.seek(start + static_cast<std::uint64_t>(offset));
+    // Unsigned arithmetic: any offset wraps without overflow, and a wrap shows.
+    const std::uint64_t target = start + static_cast<std::uint64_t>(offset);
+    if (offset < 0 && target > start) cursor.fail("nested value offset before the file");
+    cursor.seek(target);
     // What follows continues after the nested value's representation.
     return unpack(cursor.read<std::uint64_t>(), depth + 1);
 }
@@ -422,7 +423,6 @@ std::vector<TimeSample> ValueReader::time_samples(std::uint64_t rep) {
     if (count != times.reals.size())
         cursor.fail(fmt::format("{} time sample values for {} times", count, times.reals.size()));
     std::vector<TimeSample> samples;
-    samples.reserve(count);
     for (std::uint64_t i = 0; i < count; ++i) {
         const auto value_rep = cursor.read<std::uint64_t>();
         const auto next = cursor.position();

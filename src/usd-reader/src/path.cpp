@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 namespace usd_reader::path {
-namespace {
 
 bool is_name(std::string_view name) {
     if (name.empty()) return false;
@@ -15,6 +14,8 @@ bool is_name(std::string_view name) {
             return false;
     return true;
 }
+
+namespace {
 
 std::size_t last_element_start(std::string_view path) {
     const auto at = path.find_last_of("/}");

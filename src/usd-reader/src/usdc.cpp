@@ -2,6 +2,7 @@
 
 #include "crate_tables.hpp"
 #include "crate_values.hpp"
+#include "usd_reader/path.hpp"
 
 #include <fmt/format.h>
 #include <unordered_map>
@@ -163,7 +164,11 @@ Layer LayerBuilder::build(std::string identifier) {
         const auto path = path_of(spec);
         std::vector<std::string> children, properties, variant_sets;
         prim_fields(spec, prim, children, properties, variant_sets);
+        auto check_name = [&](const std::string& name, std::string_view what) {
+            if (!path::is_name(name)) specs_.fail(fmt::format("invalid {} name `{}` under {}", what, name, tables_.path_text(path)));
+        };
         for (const auto& name : properties) {
+            check_name(name, "property");
             const auto found = spec_of(path, PathKind::Property, name);
             if (!found || (type_of(*found) != SpecType::Attribute && type_of(*found) != SpecType::Relationship))
                 specs_.fail(fmt::format("property {} of {} has no spec", name, tables_.path_text(path)));
@@ -172,6 +177,7 @@ Layer LayerBuilder::build(std::string identifier) {
             layer_.prims[prim].properties.push_back(std::move(spec_record));
         }
         for (const auto& set : variant_sets) {
+            check_name(set, "variant set");
             const auto set_spec = spec_of(path, PathKind::VariantSelection, fmt::format("{{{}=}}", set));
             if (!set_spec || type_of(*set_spec) != SpecType::VariantSet)
                 specs_.fail(fmt::format("variant set {} of {} has no spec", set, tables_.path_text(path)));
@@ -181,6 +187,7 @@ Layer LayerBuilder::build(std::string identifier) {
             if (layer_.prims[prim].variant_set(set)) specs_.fail(fmt::format("variant set {} listed twice", set));
             layer_.prims[prim].variant_sets.push_back({set, {}});
             for (const auto& name : variants) {
+                check_name(name, "variant");
                 const auto variant = spec_of(path, PathKind::VariantSelection, fmt::format("{{{}={}}}", set, name));
                 if (!variant || type_of(*variant) != SpecType::Variant)
                     specs_.fail(fmt::format("variant {} of set {} has no spec", name, set));
@@ -191,6 +198,7 @@ Layer LayerBuilder::build(std::string identifier) {
             }
         }
         for (const auto& name : children) {
+            check_name(name, "prim");
             const auto child = spec_of(path, PathKind::Prim, name);
             if (!child || type_of(*child) != SpecType::Prim)
                 specs_.fail(fmt::format("child {} of {} has no prim spec", name, tables_.path_text(path)));

@@ -83,6 +83,13 @@ TEST(UsdcRealFiles, AnimatedTrianglePackage) {
     EXPECT_EQ(c.points, 3u);
     EXPECT_EQ(c.faces, 1u);
     EXPECT_EQ(c.sampled, 5u);
+    // A turn about Z: the real part comes first once read.
+    const auto stage = Stage::open(std::string(RARARERUD_USD_DATA_DIR) + "/AnimatedTriangle.usdz", std::make_shared<FileSystemResolver>());
+    const auto samples = stage->time_samples("/AnimatedTriangle/Geom/node_0.xformOp:orient");
+    ASSERT_TRUE(samples && samples->size() == 5);
+    EXPECT_EQ(debug_text((*samples)[1].value), "Quatf((0.707, 0.0, 0.0, 0.707))");
+    EXPECT_EQ(debug_text((*samples)[2].value), "Quatf((0.0, 0.0, 0.0, 1.0))");
+    EXPECT_EQ((*samples)[2].time, 12.0);
 }
 
 TEST(UsdcRealFiles, BoxAnimatedPackage) {

@@ -396,6 +396,17 @@ TEST(Usdc, CorruptFilesAreRefusedWithTheReadersError) {
                              if (type_of(r) == 31) r = self;
                      }),
                      "values: values nested deeper than 64 levels"});
+    cases.push_back({"nested offset before the file", with_reps(base, [](std::string& f, std::vector<std::uint64_t>& reps) {
+                         // A dictionary whose one entry lies the farthest back an offset can say.
+                         const std::uint64_t at = f.size();
+                         f += u64_bytes(1) + std::string(4, '\0') + u64_bytes(std::uint64_t{1} << 63);
+                         for (auto& r : reps)
+                             if (type_of(r) == 31) r = (std::uint64_t{31} << 48) | at;
+                     }),
+                     "values: nested value offset before the file"});
+    auto renamed = parse_usda(corrupt_base, "x.usda");
+    renamed.prims[*renamed.spec_at("/A")].name = "a/b";
+    cases.push_back({"invalid prim name", usd_fixtures::write_crate(renamed), "SPECS: invalid prim name `a/b` under /"});
     for (const auto& c : cases) {
         try {
             read_usdc(c.file, "/mem/x.usdc");

@@ -23,6 +23,10 @@ std::string append_property(std::string_view prim, std::string_view name);
 /// "prim/name" ("/name" under the pseudo-root, "prim{v=s}name" in a variant).
 std::string append_child(std::string_view prim, std::string_view name);
 
+/// Whether the text can be one element of a path: a prim, property,
+/// variant set or variant name.
+bool is_name(std::string_view name);
+
 /// Whether the text is an absolute prim path of valid names.
 bool is_absolute_prim_path(std::string_view path);
 
