@@ -131,6 +131,17 @@ TEST(SceneFile, TheFormIsDecidedByAnyTopKey) {
         {R"( {} )", ""},
     };
     for (const auto& [text, name] : cases) EXPECT_EQ(read_scene_file(text, Format::Json).tsd.name, name) << text;
+
+    // MessagePack: values of every kind before the wrapper keys; an
+    // extension value and a bin key.
+    const json assets = {{"meshes", json::object()}, {"x", {1.5, -3, 70000, 5000000000, "t", nullptr, true, json::binary({1, 2})}}};
+    EXPECT_EQ(read_scene_file(mp({{"assets", assets}, {"includes", json::array()}, {"tsd", {{"name", "in tsd"}}}}),
+                              Format::MessagePack)
+                  .tsd.name,
+              "in tsd");
+    const std::string keys = hex("83 a1 78 d4 01 00 c4 08 69 6e 63 6c 75 64 65 73 90 a3 74 73 64 81 a4 6e 61 6d 65 a1 62");
+    EXPECT_EQ(read_scene_file(keys, Format::MessagePack).tsd.name, "b");
+    EXPECT_EQ(read_scene_file(mp({{"assets", assets}, {"name", "bare"}}), Format::MessagePack).tsd.name, "bare");
 }
 
 TEST(SceneFile, TheWorldReadMustPassItsStructureChecks) {
