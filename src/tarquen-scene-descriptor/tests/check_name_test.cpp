@@ -117,6 +117,14 @@ TEST(CheckNames, OneDuplicatePerKind) {
         {"joints come before links",
          [] { return world_of("w", {link_with_joints("a", {"j"}), link_with_joints("a", {"j"})}); },
          "Duplicate joint name found: `j`, in link 'a' and link 'a'"},
+        {"geometries come before sites",
+         [] {
+             Link b = link_with("b", &Link::sites, {a_site("s")});
+             b.geoms.push_back(geometry("g"));
+             return world_of("w", {link_with("a", &Link::sites, {a_site("s")}), std::move(b),
+                                   link_with("c", &Link::geoms, {geometry("g")})});
+         },
+         "Duplicate geom name found: `g`, in 'b' and 'c'"},
         {"links come before cameras",
          [] {
              return world_of("w", {link_with("a", &Link::cameras, {a_camera("c")}),

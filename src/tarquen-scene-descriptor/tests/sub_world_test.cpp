@@ -66,6 +66,14 @@ TEST(SubWorld, BallLinkOfAChain) {
     EXPECT_EQ(source.keyframes.size(), 2u);
 }
 
+TEST(SubWorld, ABallJointBeforeTheLinkCountsFourAndThree) {
+    // Offsets 1 + 4 and 1 + 3 (joints a and b), counts 1 and 1 (slide c).
+    const World sub = gen_sub_world(chain(), "c");
+    ASSERT_EQ(sub.keyframes.size(), 1u);
+    EXPECT_EQ(sub.keyframes[0].dof_pos, std::vector<float>{5});
+    EXPECT_EQ(sub.keyframes[0].dof_vel, std::vector<float>{14});
+}
+
 TEST(SubWorld, BaseLinkOfAFloatingBodyKeepsTheWholeBody) {
     World source = world_of("w", {link("x"), link("base", {link("tip")})});
     source.hierarchy.bodies[1].free = FreeJoint{"float", 0.0f, 0.0f};

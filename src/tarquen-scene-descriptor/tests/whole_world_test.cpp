@@ -73,6 +73,13 @@ TEST(WholeWorld, RenamingChangesBothSidesOfEveryReference) {
               "bumps_1");
     // File paths are no names.
     EXPECT_EQ(std::get<assets::MeshSource::Path>(catalog.meshes.at("link_1").source.value).path, "meshes/link.stl");
+
+    // The catalog alone, keeping asset names: only its keys change.
+    AssetSpecs kept = arm(root).assets;
+    modify_name_with_kind(kept, NameKind::Prefix, "k/", true);
+    EXPECT_EQ(keys(kept.materials), (Names{"k/paint", "k/rust", "k/steel"}));
+    EXPECT_EQ(kept.materials.at("k/steel").texture_name, "steel_tex");
+    EXPECT_EQ(std::get<assets::MeshSource::Buffer>(kept.meshes.at("k/cube").source.value).data.name, "cube");
 }
 
 /// The "arm" placed under "mount" of the table, prepared with `instance`.

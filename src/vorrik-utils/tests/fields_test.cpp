@@ -25,6 +25,27 @@ VORRIK_FIELDS(Outer::Inner, value)
 struct Marker {};
 VORRIK_FIELDS(Marker)
 
+/// Field lists written by hand, as the macro would refuse them: one leaves
+/// out the last member, one a middle member of the same type as the next.
+struct Forgotten {
+    float lower = 0.0f;
+    float upper = 0.0f;
+    bool closed = false;
+};
+constexpr auto vorrik_fields_of(const Forgotten*) noexcept {
+    return std::make_tuple(vorrik_utils::fields::make_field("lower", &Forgotten::lower),
+                           vorrik_utils::fields::make_field("upper", &Forgotten::upper));
+}
+struct Skipped {
+    float lower = 0.0f;
+    float middle = 0.0f;
+    float upper = 0.0f;
+};
+constexpr auto vorrik_fields_of(const Skipped*) noexcept {
+    return std::make_tuple(vorrik_utils::fields::make_field("lower", &Skipped::lower),
+                           vorrik_utils::fields::make_field("upper", &Skipped::upper));
+}
+
 }  // namespace sample
 
 namespace {
@@ -37,6 +58,10 @@ static_assert(!Described<int>);
 static_assert(field_count<sample::Site> == 3);
 static_assert(field_count<sample::Marker> == 0);
 static_assert(field_names<sample::Site>()[2] == "type_");
+static_assert(covers_members<sample::Site>());
+static_assert(covers_members<sample::Marker>());
+static_assert(!covers_members<sample::Forgotten>());
+static_assert(!covers_members<sample::Skipped>());
 
 TEST(Fields, VisitsEveryFieldInOrderMutableAndConst) {
     sample::Site site{"a", 2.0f, 3};

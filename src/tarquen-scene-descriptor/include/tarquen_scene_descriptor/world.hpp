@@ -71,10 +71,10 @@ struct World {
     /// Where checks run. A reader refuses, through `tsd_read_check`, a
     /// single record whose values no scene may hold (sizes that would
     /// allocate without bound, settings out of range). Everything else is
-    /// checked here, on a whole world, wherever a world enters: after a
-    /// scene file is read, after a merge or an attach, and by the
-    /// compilers: unique names, the asset catalog, the hierarchy, then
-    /// the sensors' counts and rates.
+    /// checked here, on a whole world, wherever a world enters: when the
+    /// loader has read a scene file with its includes, after a merge or an
+    /// attach, and by the compilers: unique names, the asset catalog, the
+    /// hierarchy, then the sensors' counts and rates.
     ///
     /// Empty, or the text of the first failed check above.
     std::optional<std::string> validate_structure() const;

@@ -52,7 +52,6 @@ TsdX read_scene_file(std::string_view bytes, Format format) {
     } else {
         file.tsd = read<World>(bytes, format);
     }
-    if (auto failure = file.tsd.validate_structure()) throw ReadError(*failure);
     return file;
 }
 

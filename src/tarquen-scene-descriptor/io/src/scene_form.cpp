@@ -6,6 +6,7 @@
 #include "tarquen_scene_descriptor/io/error.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace tarquen_scene_descriptor::io {
@@ -97,12 +98,126 @@ private:
     std::size_t pos_ = 0;
 };
 
+/// The same scan over MessagePack: every length is written ahead, so the
+/// values are passed over by their sizes without being decoded.
+class MsgpackTopKeyScan {
+public:
+    explicit MsgpackTopKeyScan(std::string_view bytes) : bytes_(bytes) {}
+
+    std::optional<bool> names_tsdx_key() {
+        const std::optional<std::uint64_t> entries = map_entries();
+        if (!entries) return std::nullopt;
+        for (std::uint64_t i = 0; i < *entries; ++i) {
+            if (const std::optional<std::uint64_t> length = text_length()) {
+                if (*length > bytes_.size() - pos_) return std::nullopt;
+                if (is_tsdx_key(bytes_.substr(pos_, *length))) return true;
+                pos_ += *length;
+            } else if (!skip(1)) {
+                return std::nullopt;
+            }
+            if (!skip(1)) return std::nullopt;
+        }
+        return false;
+    }
+
+private:
+    std::optional<std::uint64_t> big_endian(std::size_t width) {
+        if (width > bytes_.size() - pos_) return std::nullopt;
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < width; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes_[pos_++]);
+        return value;
+    }
+
+    std::optional<std::uint64_t> map_entries() {
+        const auto m = big_endian(1);
+        if (!m) return std::nullopt;
+        if (*m >= 0x80 && *m <= 0x8f) return *m & 0x0f;
+        if (*m == 0xde) return big_endian(2);
+        if (*m == 0xdf) return big_endian(4);
+        return std::nullopt;
+    }
+
+    /// The length of a text or bin key ahead, its marker taken; nothing
+    /// taken for any other value.
+    std::optional<std::uint64_t> text_length() {
+        if (pos_ >= bytes_.size()) return std::nullopt;
+        const auto m = static_cast<std::uint8_t>(bytes_[pos_]);
+        const std::size_t width = m == 0xc4 || m == 0xd9 ? 1 : m == 0xc5 || m == 0xda ? 2 : m == 0xc6 || m == 0xdb ? 4 : 0;
+        if (m >= 0xa0 && m <= 0xbf) {
+            ++pos_;
+            return m & 0x1f;
+        }
+        if (width == 0) return std::nullopt;
+        ++pos_;
+        return big_endian(width);
+    }
+
+    /// Passes over `count` values; false where the bytes end first or hold
+    /// the reserved marker.
+    bool skip(std::uint64_t count) {
+        while (count > 0) {
+            --count;
+            const auto m = big_endian(1);
+            if (!m) return false;
+            std::optional<std::uint64_t> payload = 0;
+            if (*m <= 0x7f || *m >= 0xe0 || *m == 0xc0 || *m == 0xc2 || *m == 0xc3) continue;
+            if (*m <= 0x8f) {
+                count += 2 * (*m & 0x0f);
+                continue;
+            }
+            if (*m <= 0x9f) {
+                count += *m & 0x0f;
+                continue;
+            }
+            if (*m <= 0xbf) {
+                payload = *m & 0x1f;
+            } else {
+                switch (*m) {
+                    case 0xc4: case 0xd9: payload = big_endian(1); break;
+                    case 0xc5: case 0xda: payload = big_endian(2); break;
+                    case 0xc6: case 0xdb: payload = big_endian(4); break;
+                    case 0xc7: payload = big_endian(1); if (payload) ++*payload; break;
+                    case 0xc8: payload = big_endian(2); if (payload) ++*payload; break;
+                    case 0xc9: payload = big_endian(4); if (payload) ++*payload; break;
+                    case 0xca: payload = 4; break;
+                    case 0xcb: payload = 8; break;
+                    case 0xcc: case 0xd0: payload = 1; break;
+                    case 0xcd: case 0xd1: payload = 2; break;
+                    case 0xce: case 0xd2: payload = 4; break;
+                    case 0xcf: case 0xd3: payload = 8; break;
+                    case 0xd4: payload = 2; break;
+                    case 0xd5: payload = 3; break;
+                    case 0xd6: payload = 5; break;
+                    case 0xd7: payload = 9; break;
+                    case 0xd8: payload = 17; break;
+                    case 0xdc:
+                    case 0xdd:
+                    case 0xde:
+                    case 0xdf: {
+                        const auto entries = big_endian(*m == 0xdc || *m == 0xde ? 2 : 4);
+                        if (!entries) return false;
+                        count += (*m >= 0xde ? 2 : 1) * *entries;
+                        continue;
+                    }
+                    default: return false;
+                }
+            }
+            if (!payload || *payload > bytes_.size() - pos_) return false;
+            pos_ += *payload;
+        }
+        return true;
+    }
+
+    std::string_view bytes_;
+    std::size_t pos_ = 0;
+};
+
 }  // namespace
 
 bool shaped_like_tsdx(std::string_view bytes, Format format) {
-    if (format == Format::Json) {
-        if (const auto decided = TopKeyScan(bytes).names_tsdx_key()) return *decided;
-    }
+    const std::optional<bool> decided = format == Format::Json ? TopKeyScan(bytes).names_tsdx_key()
+                                                                : MsgpackTopKeyScan(bytes).names_tsdx_key();
+    if (decided) return *decided;
     try {
         if (format == Format::Json) {
             JsonSource source(bytes, kJsonDepthLimit);

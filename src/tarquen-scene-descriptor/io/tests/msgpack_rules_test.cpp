@@ -27,11 +27,12 @@ struct Case {
     const char* message;
 };
 
-std::string nested_arrays(std::size_t depth) {
-    // A World map whose unknown key holds `depth` arrays, one inside the other.
+std::string nested_arrays(std::size_t depth, std::string_view innermost = "\xc0") {
+    // A World map whose unknown key holds `depth` arrays, one inside the
+    // other, around `innermost`.
     std::string bytes = hex("81 a1 78");
     bytes.append(depth, '\x91');
-    bytes += '\xc0';
+    bytes += innermost;
     return bytes;
 }
 
@@ -86,6 +87,10 @@ TEST(MsgpackRules, ErrorTexts) {
          "invalid type: sequence, expected variant identifier"},
         {"1023 open containers", [] { return err<World>(nested_arrays(1022)); }, ""},
         {"1024 open containers", [] { return err<World>(nested_arrays(1023)); }, "depth limit exceeded"},
+        // An extension value opens a container of its own.
+        {"extension as the 1023rd container", [] { return err<World>(nested_arrays(1021, hex("d4 01 00"))); }, ""},
+        {"extension as the 1024th container", [] { return err<World>(nested_arrays(1022, hex("d4 01 00"))); },
+         "depth limit exceeded"},
         {"vector too long", [] { return err<Eigen::Vector3f>(mp({1, 2, 3, 4})); }, "invalid length 3, expected a matrix array"},
         {"vector too short", [] { return err<Eigen::Vector3f>(mp({1, 2})); }, "invalid length 2, expected a matrix array"},
         {"vector bin of another length", [] { return err<Eigen::Vector3f>(hex("c4 02 01 02")); },

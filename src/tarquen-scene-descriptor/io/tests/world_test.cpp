@@ -131,27 +131,28 @@ TEST(SceneFile, TheFormIsDecidedByAnyTopKey) {
         {R"( {} )", ""},
     };
     for (const auto& [text, name] : cases) EXPECT_EQ(read_scene_file(text, Format::Json).tsd.name, name) << text;
+
+    // MessagePack: values of every kind before the wrapper keys; an
+    // extension value and a bin key.
+    const json assets = {{"meshes", json::object()}, {"x", {1.5, -3, 70000, 5000000000, "t", nullptr, true, json::binary({1, 2})}}};
+    EXPECT_EQ(read_scene_file(mp({{"assets", assets}, {"includes", json::array()}, {"tsd", {{"name", "in tsd"}}}}),
+                              Format::MessagePack)
+                  .tsd.name,
+              "in tsd");
+    const std::string keys = hex("83 a1 78 d4 01 00 c4 08 69 6e 63 6c 75 64 65 73 90 a3 74 73 64 81 a4 6e 61 6d 65 a1 62");
+    EXPECT_EQ(read_scene_file(keys, Format::MessagePack).tsd.name, "b");
+    EXPECT_EQ(read_scene_file(mp({{"assets", assets}, {"name", "bare"}}), Format::MessagePack).tsd.name, "bare");
 }
 
-TEST(SceneFile, TheWorldReadMustPassItsStructureChecks) {
+TEST(SceneFile, AHostileCountIsDataUntilTheWorldIsValidated) {
+    // Reading holds the count as a number; validating the world refuses it.
     const json hostile = {{"sensors",
                            {json::array(), json::array(), json::array(), json::array(),
                             json::array({{nullptr, {{"GeomPair", {"a", "b"}}}, 4294967295u, json::array({true, false, false, false, false, false, false}), "None_"}}),
                             json::array()}}};
-    const json duplicate = {{"hierarchy", {{"bodies", json::array({{{"link", {{"name", "a"}}}}, {{"link", {{"name", "a"}}}}})}}}};
-    // A splat's cloud may come with an include: not checked here.
-    const json splat = {{"hierarchy", {{"gaussian_splats", json::array({{{"asset", "cloud"}}})}}}};
     for (Format format : {Format::Json, Format::MessagePack}) {
-        for (const json& world : {hostile, json{{"includes", json::array()}, {"tsd", hostile}}}) {
-            try {
-                read_scene_file(in(world, format), format);
-                ADD_FAILURE() << world;
-            } catch (const io::ReadError& e) {
-                EXPECT_STREQ(e.what(), "Contact sensor at index 0: max_num must be between 1 and 65536, got 4294967295");
-            }
-        }
-        EXPECT_THROW(read_scene_file(in(duplicate, format), format), io::ReadError);
-        EXPECT_EQ(read_scene_file(in(splat, format), format).tsd.hierarchy.gaussian_splats.size(), 1u);
+        const World world = read_scene_file(in(hostile, format), format).tsd;
+        EXPECT_EQ(world.validate(), "Contact sensor at index 0: max_num must be between 1 and 65536, got 4294967295");
     }
 }
 

@@ -72,6 +72,37 @@ constexpr void visit_fields(R& record, Visitor&& visitor) {
     for_each_field<std::remove_const_t<R>>([&](const auto& field) { visitor(field.name, field.of(record)); });
 }
 
+namespace detail {
+
+/// Converts to any type: stands for one more initializer than a field list
+/// names.
+struct AnyValue {
+    template <class T>
+    operator T() const;
+};
+
+template <class R, class... Members>
+concept InitialisedBy = requires(Members&&... members) { R{std::forward<Members>(members)...}; };
+
+template <class R, class... Members>
+constexpr bool covers(const std::tuple<Field<R, Members>...>*) {
+    return InitialisedBy<R, Members...> && !InitialisedBy<R, Members..., AnyValue>;
+}
+
+}  // namespace detail
+
+/// Whether the field list of an aggregate R names each of its members: R is
+/// built from exactly the listed member types, in order, and not from one
+/// value more. A record that is no aggregate is not checked.
+template <Described R>
+constexpr bool covers_members() {
+    if constexpr (std::is_aggregate_v<R>) {
+        return detail::covers<R>(static_cast<const decltype(fields_of<R>())*>(nullptr));
+    } else {
+        return true;
+    }
+}
+
 }  // namespace vorrik_utils::fields
 
 // Preprocessor iteration over up to 256 arguments.
@@ -87,8 +118,11 @@ constexpr void visit_fields(R& record, Visitor&& visitor) {
 #define VORRIK_FIELDS_FIRST(Type, first, ...) \
     ::vorrik_utils::fields::make_field(#first, &Type::first) __VA_OPT__(VORRIK_FIELDS_EXPAND(VORRIK_FIELDS_EACH(Type, __VA_ARGS__)))
 
-/// Describes the fields of `Type`, in declaration order.
+/// Describes the fields of `Type`, in declaration order; a member left out
+/// of the list fails to compile, since nothing would read, merge or rename it.
 #define VORRIK_FIELDS(Type, ...)                                                      \
     constexpr auto vorrik_fields_of(const Type*) noexcept {                           \
         return ::std::make_tuple(__VA_OPT__(VORRIK_FIELDS_FIRST(Type, __VA_ARGS__))); \
-    }
+    }                                                                                 \
+    static_assert(::vorrik_utils::fields::covers_members<Type>(),                     \
+                  "VORRIK_FIELDS(" #Type ") must list every member, in order");

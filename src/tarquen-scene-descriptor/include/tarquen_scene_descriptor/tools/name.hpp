@@ -9,7 +9,8 @@
 // in `untouched` is left alone, and every other field holding described
 // records (directly, optional, in lists, arrays, maps, variants or the
 // variants of enumerations) is walked into. A name-keyed map listed as a
-// name field has its keys renamed and its values walked into. A record
+// name field has its keys renamed and, while asset names are not kept, its
+// values walked into. A record
 // with its own `modify_name_with_kind(kind, text, keep_asset_names)` member
 // renames itself; records without a description are left as they are.
 
@@ -208,8 +209,9 @@ void walk_record(R& record, NameKind kind, std::string_view affix, bool keep_ass
             if constexpr (holds_texts<M>()) {
                 rename_names(member, kind, affix);
             } else if constexpr (NameKeyedMap<M>) {
+                // Kept asset names leave the catalog's entries as they are.
                 rename_keys(member, kind, affix);
-                walk(member, kind, affix, keep_asset_names);
+                if (!keep_asset_names) walk(member, kind, affix, keep_asset_names);
             } else {
                 walk(member, kind, affix, keep_asset_names);
             }

@@ -39,9 +39,8 @@ T read(std::string_view bytes, Format format) {
 /// `TsdX` without includes. The form is decided once, before reading: a
 /// value shaped like a `TsdX` (a map with an "includes" or "tsd" key, or an
 /// array whose first element is an array) is read as one, anything else as
-/// a `World`. The world read must pass `World::validate_structure`; its
-/// text is the `ReadError`'s. Gaussian-splat references are left to the
-/// loader, whose includes may bring the clouds.
+/// a `World`. The world is not validated here: the loader validates it
+/// once its includes are merged in.
 TsdX read_scene_file(std::string_view bytes, Format format);
 
 }  // namespace tarquen_scene_descriptor::io
