@@ -100,10 +100,12 @@ TEST(TsdLoad, CyclesAndSelfIncludesAreCaughtBeforeAnyMerge) {
     EXPECT_EQ(load_error(files, "/s/a.json"), "Cycle include detected:\n/s/a.json\n -> /s/b.json\n -> /s/a.json");
 
     // A bare top file name counts from the working directory, and its own
-    // absolute path on the checker catches the self-include at once.
+    // absolute path on the checker catches the self-include at once: merged
+    // once, its mesh "m" would clash with "m//again" first.
     const fs::path here = fs::current_path() / "self.json";
     files.add(here, R"({"includes": [{"path": ")" + here.native() + R"(", "name": "again"}],
-                        "tsd": {"hierarchy": {"bodies": [{"link": {"name": "l"}}]}}})");
+                        "tsd": {"assets": {"meshes": {"m": {"source": {"Path": {"path": "a.stl"}}},
+                                                      "m//again": {"source": {"Path": {"path": "b.stl"}}}}}}})");
     EXPECT_EQ(load_error(files, "self.json"), "Cycle include detected:\n" + here.native() + "\n -> " + here.native());
 }
 
@@ -152,6 +154,8 @@ TEST(TsdLoad, FailuresOfEachStepAreLoadErrors) {
     EXPECT_EQ(scene(R"({"path": "r.usda"})"),
               "Invalid path `/s/r.usda`: failed to access filesystem-backed USD source: No such file or directory");
     EXPECT_EQ(scene(R"({"path": "r.JSON"})"), "Invalid extension: /s/r.JSON");
+    files.add("/s/wrapper.json", R"({"tsd": {"name": "lost"}})");
+    EXPECT_EQ(scene(R"({"path": "wrapper.json"})").substr(0, 24), "missing field `includes`");
     EXPECT_EQ(scene(R"({"path": "none.txt"})"), "read_to_buf failed: /s/none.txt: No such file or directory (os error 2)");
     files.add("/s/one.json", R"({"hierarchy": {"bodies": [{"link": {"name": "a"}}]}})");
     EXPECT_EQ(scene(R"({"path": "one.json", "name": "x"}, {"path": "one.json", "name": "x"})").substr(0, 21), "Failed to merge tsd: ");
