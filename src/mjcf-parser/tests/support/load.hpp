@@ -34,6 +34,15 @@ inline std::string load_failure(std::string_view document) {
     return {};
 }
 
+/// The document loads when `message` is empty, else fails with it.
+inline void expect_load(const std::string& document, const std::string& message) {
+    if (message.empty()) {
+        EXPECT_NO_THROW(load(document)) << document;
+    } else {
+        EXPECT_EQ(load_failure(document), message) << document;
+    }
+}
+
 /// A one-line document whose world body holds `content`.
 inline std::string in_world(std::string_view content) {
     return "<mujoco><worldbody>" + std::string(content) + "</worldbody></mujoco>";
