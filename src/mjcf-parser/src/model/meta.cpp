@@ -73,8 +73,8 @@ void validate_node(const TreeNode& node, std::size_t depth) {
                    [&](const Frame& frame) { validate_nodes(frame.nodes, depth + 1); },
                    [](const Geom& geom) { geom.validate(); },
                    [](const Site&) {},
-                   [](const GaussianSplat&) {},
-                   [](const Light&) {},
+                   [](const GaussianSplat& splat) { splat.validate(); },
+                   [](const Light& light) { light.validate(); },
                    [](const Camera& camera) {
                        const bool targeted = camera.mode == TrackMode::TargetBody ||
                                              camera.mode == TrackMode::TargetBodyCom;

@@ -40,9 +40,14 @@ std::optional<Compiler> Mujoco::merged_compiler() const { return vorrik_utils::m
 
 void Mujoco::apply_default(const DefaultMap& defaults) {
     for (WorldBody& world : worldbody) world.Body::apply_default(defaults, world.child_class);
+    for (Asset& section : asset) {
+        for (Material& material : section.material) apply_class_default(material, defaults, std::nullopt);
+        for (Mesh& mesh : section.mesh) apply_class_default(mesh, defaults, std::nullopt);
+    }
 }
 
 void Mujoco::validate() const {
+    for (const Asset& section : asset) section.validate();
     for (const WorldBody& world : worldbody) world.validate();
     for (const Visual& section : visual) section.validate();
     check_body_names();

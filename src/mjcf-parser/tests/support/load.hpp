@@ -34,13 +34,26 @@ inline std::string load_failure(std::string_view document) {
     return {};
 }
 
+/// The message of a load, or "ok" when it succeeds.
+inline std::string outcome(std::string_view document) {
+    try {
+        load(document);
+    } catch (const ParseError& error) {
+        return error.what();
+    }
+    return "ok";
+}
+
 /// The document loads when `message` is empty, else fails with it.
 inline void expect_load(const std::string& document, const std::string& message) {
-    if (message.empty()) {
-        EXPECT_NO_THROW(load(document)) << document;
-    } else {
-        EXPECT_EQ(load_failure(document), message) << document;
-    }
+    EXPECT_EQ(outcome(document), message.empty() ? "ok" : message) << document;
+}
+
+/// The text with each "LOC" replaced by `kLine1`.
+inline std::string located(std::string text) {
+    for (std::size_t at = text.find("LOC"); at != std::string::npos; at = text.find("LOC", at))
+        text.replace(at, 3, kLine1);
+    return text;
 }
 
 /// A one-line document whose world body holds `content`.

@@ -39,6 +39,7 @@ struct NumberValue : TextValue<T, NumberValue<T, parse, name>> {
     }
 };
 
+inline constexpr char kI32[] = "i32";
 inline constexpr char kU8[] = "u8";
 inline constexpr char kU32[] = "u32";
 inline constexpr char kU64[] = "u64";
@@ -52,6 +53,8 @@ inline std::optional<Usize> parse_usize(std::string_view text) noexcept {
     return Usize{*value};
 }
 
+template <>
+struct Value<std::int32_t> : NumberValue<std::int32_t, utils::parse_signed<std::int32_t>, kI32> {};
 template <>
 struct Value<std::uint8_t> : NumberValue<std::uint8_t, utils::parse_unsigned<std::uint8_t>, kU8> {};
 template <>

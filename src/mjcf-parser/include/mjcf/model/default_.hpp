@@ -5,6 +5,9 @@
 // element takes the defaults of its class.
 
 #include "mjcf/de_wrap/table.hpp"
+#include "mjcf/model/asset/material.hpp"
+#include "mjcf/model/asset/mesh.hpp"
+#include "mjcf/model/body/camera.hpp"
 #include "mjcf/model/body/geom.hpp"
 #include "mjcf/model/body/joint.hpp"
 #include "mjcf/model/body/site.hpp"
@@ -123,11 +126,6 @@ void apply_class_default(E& element, const DefaultMap& defaults, const std::opti
     if (found == nullptr) return;
     const auto& value = default_of(*found, static_cast<const E*>(nullptr));
     if (value) vorrik_utils::merge::merge_keep(element, *value);
-}
-
-template <KindName Kind>
-void TrackedElement<Kind>::apply_default(const DefaultMap& defaults, const std::optional<std::string>& inherited) {
-    apply_class_default(*this, defaults, inherited);
 }
 
 }  // namespace mjcf

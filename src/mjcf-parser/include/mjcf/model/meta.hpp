@@ -8,7 +8,9 @@
 #include "mjcf/de_wrap/values.hpp"
 #include "mjcf/model/attach.hpp"
 #include "mjcf/model/body/body.hpp"
+#include "mjcf/model/body/camera.hpp"
 #include "mjcf/model/body/geom.hpp"
+#include "mjcf/model/body/gsplat.hpp"
 #include "mjcf/model/body/site.hpp"
 #include "mjcf/model/stand_ins.hpp"
 
