@@ -1,7 +1,7 @@
 // Reading a 30-body MJCF document with its assets, a light, a camera and a
 // keyframe: the include pre-pass, the tracked read into the root record, the
-// default classes applied to every joint, geom, site and mesh, and validation
-// (the actuator section has no record yet and is walked as ignored).
+// default classes applied to every joint, geom, site, mesh and actuator, and
+// validation with its name checks.
 
 #include "allocation_counter.hpp"
 
