@@ -24,14 +24,7 @@ struct Case {
 };
 
 void expect_cases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        const std::string document = in_world(c.content);
-        if (c.message.empty()) {
-            EXPECT_NO_THROW(load(document)) << c.content;
-        } else {
-            EXPECT_EQ(load_failure(document), c.message) << c.content;
-        }
-    }
+    for (const Case& c : cases) testing::expect_load(in_world(c.content), c.message);
 }
 
 TEST(JointRules, InOrderWithTheirTolerances) {
@@ -161,11 +154,7 @@ TEST(WorldBodyRules, InOrderAndNoOrientationAtAll) {
         const std::string without_joint = "<mujoco><worldbody " + attribute + "/></mujoco>";
         // Joints are refused before any attribute.
         EXPECT_EQ(load_failure(document), "WorldBody should not have joints") << attribute;
-        if (message.empty()) {
-            EXPECT_NO_THROW(load(without_joint));
-        } else {
-            EXPECT_EQ(load_failure(without_joint), message);
-        }
+        testing::expect_load(without_joint, message);
     }
     // The child class reaches the tree before the rule refuses it.
     EXPECT_EQ(load_failure("<mujoco><worldbody childclass='nope'><geom size='1'/></worldbody></mujoco>"),

@@ -179,13 +179,7 @@ TEST(DefaultErrors, UnknownClassFailsTheLoad) {
         {"<mujoco><default class='b'/>" + in_world("<geom class='main' size='1'/>").substr(8),
          "invalid class main"},
     };
-    for (const auto& [document, message] : cases) {
-        if (message.empty()) {
-            EXPECT_NO_THROW(load(document)) << document;
-        } else {
-            EXPECT_EQ(load_failure(document), message) << document;
-        }
-    }
+    for (const auto& [document, message] : cases) testing::expect_load(document, message);
 }
 
 TEST(DefaultErrors, DeepClassTreesFailInsteadOfOverflowing) {

@@ -202,14 +202,8 @@ TEST(VisualValidation, MessagesInOrderWithNaN) {
         {"<rgba contactforce='0 0 0 -0.5'/>", "visual rgba contactforce should be in [0, 1]" + at},
         {"<global fovy='0'/><map znear='0'/>", "visual global fovy should be positive" + at},
     };
-    for (const auto& [children, message] : cases) {
-        const std::string document = "<mujoco><visual>" + children + "</visual></mujoco>";
-        if (message.empty()) {
-            EXPECT_NO_THROW(load(document)) << children;
-        } else {
-            EXPECT_EQ(load_failure(document), message) << children;
-        }
-    }
+    for (const auto& [children, message] : cases)
+        testing::expect_load("<mujoco><visual>" + children + "</visual></mujoco>", message);
     // A later section that fails stops the load.
     EXPECT_EQ(load_failure("<mujoco><visual/><visual>\n<map znear='0'/></visual></mujoco>"),
               "visual map znear should be positive at line: 2 in: /m/robot.xml");

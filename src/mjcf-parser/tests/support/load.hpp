@@ -44,6 +44,11 @@ inline std::string outcome(std::string_view document) {
     return "ok";
 }
 
+/// The document loads when `message` is empty, else fails with it.
+inline void expect_load(const std::string& document, const std::string& message) {
+    EXPECT_EQ(outcome(document), message.empty() ? "ok" : message) << document;
+}
+
 /// The text with each "LOC" replaced by `kLine1`.
 inline std::string located(std::string text) {
     for (std::size_t at = text.find("LOC"); at != std::string::npos; at = text.find("LOC", at))
