@@ -208,6 +208,20 @@ TEST(Decomposition, NearTiesGoToTheMoreEvenCut) {
     EXPECT_LE(decompose_convex(t::torus(1.0f, 0.3f, 48, 12), config).part_count, 4u);
 }
 
+TEST(Decomposition, JoinsATinyPartToItsNeighbour) {
+    // A box with a tab of 0.04 % of its volume: cutting the tab off leaves a
+    // part too small to emit.
+    const MeshData tabbed =
+        t::prism({{0, 0}, {2, 0}, {2, 1}, {1.02f, 1}, {1.02f, 1.04f}, {1, 1.04f}, {1, 1}, {0, 1}},
+                 {{0, 0, 2, 1}, {1, 1, 1.02f, 1.04f}}, 1);
+    CoACDConfig config;
+    config.threshold = 0.005;
+    config.merge = false;
+    const DecomposeResult result = decompose_convex(tabbed, config);
+    ASSERT_GE(result.part_count, 1u);
+    for (const ConvexMeshPart& part : result.parts) EXPECT_GE(volume(part), 1e-3 * t::signed_volume(tabbed));
+}
+
 TEST(Decomposition, MergesNeighboursOnlyWhileTheUnionStaysWithinTheThreshold) {
     CoACDConfig config;
     config.threshold = 0.05;

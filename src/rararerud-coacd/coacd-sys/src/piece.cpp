@@ -88,8 +88,9 @@ bool SourceMesh::inside(const Vec3& p) const {
 }
 
 bool SourceMesh::interior(const Vec3& p) const {
-    if (closed) return bvh::signed_distance_to_mesh(p.cast<float>(), bvh) < -kRegionTolerance * diagonal;
-    return winding.at(p.cast<float>()) > 0.5 && !on_surface(p);
+    // The distance is asked only of points the cheaper test finds inside.
+    const bool in = closed ? bvh::inside_by_crossings(p.cast<float>(), bvh) : winding.at(p.cast<float>()) > 0.5;
+    return in && !on_surface(p);
 }
 
 std::optional<Piece> whole_piece(const SourceMesh& source) {

@@ -3,8 +3,6 @@
 #include "valley_cuts.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -85,10 +83,8 @@ std::optional<Candidate> evaluate(const SourceMesh& source, const Piece& piece, 
         std::max(below_concavity, measure_concavity(source, *above, samples, settings.seed, settings.real_metric));
     const double below_hull = below->hull.volume();
     const double above_hull = above->hull.volume();
-    return Candidate{score,        std::max(below_hull, above_hull), std::min(below_hull, above_hull),
-                     axis,         plane,
-                     valley_length, std::move(*below),
-                     std::move(*above)};
+    return Candidate{score, std::max(below_hull, above_hull), std::min(below_hull, above_hull), axis, plane,
+                     valley_length, std::move(*below), std::move(*above)};
 }
 
 // Concavities are sampled; a candidate must win by more than sampling noise
@@ -162,7 +158,9 @@ std::optional<std::pair<Piece, Piece>> best_split(const SourceMesh& source, cons
         spacings[a] = (high - low) / static_cast<double>(settings.mcts_nodes + 1);
         if (!(spacings[a] > 0.0)) continue;
         std::vector<double> tried;
-        for (std::int32_t i = 1; i <= settings.mcts_nodes; ++i) {
+        // From the middle outwards: an even cut found first prunes more.
+        for (std::int32_t k = 0; k < settings.mcts_nodes; ++k) {
+            const std::int32_t i = (settings.mcts_nodes + 1) / 2 + (k % 2 == 0 ? k / 2 : -(k + 1) / 2);
             const double offset = snap(low + spacings[a] * i, low, high, vertices);
             if (std::find(tried.begin(), tried.end(), offset) != tried.end()) continue;
             tried.push_back(offset);
