@@ -1,7 +1,7 @@
-// Reading a 30-body MJCF document with its assets, a light, a camera and a
-// keyframe: the include pre-pass, the tracked read into the root record, the
-// default classes applied to every joint, geom, site and mesh, and validation
-// (the actuator section has no record yet and is walked as ignored).
+// Reading a 30-body MJCF document with its assets, a light, a camera,
+// actuators, sensors and a keyframe: the include pre-pass, the tracked read
+// into the root record, the default classes applied to every joint, geom,
+// site, mesh and actuator, and validation with its name checks.
 
 #include "allocation_counter.hpp"
 
@@ -47,7 +47,10 @@ std::string document(int bodies) {
     for (int i = 0; i < bodies; ++i) out += "    </body>\n";
     out += "  </worldbody>\n  <actuator>\n";
     for (int i = 0; i < bodies; ++i) out += fmt::format("    <motor joint=\"joint{}\" gear=\"10\"/>\n", i);
-    out += "  </actuator>\n  <keyframe>\n    <key name=\"home\" qpos=\"";
+    out += "  </actuator>\n  <sensor>\n";
+    for (int i = 0; i < bodies; ++i)
+        out += fmt::format("    <jointpos name=\"q{0}\" joint=\"joint{0}\"/><touch site=\"site{0}\"/>\n", i);
+    out += "  </sensor>\n  <keyframe>\n    <key name=\"home\" qpos=\"";
     for (int i = 0; i < bodies; ++i) out += i == 0 ? "0" : " 0";
     out += "\"/>\n  </keyframe>\n</mujoco>\n";
     return out;

@@ -114,7 +114,6 @@ TEST(AssetValidation, RecordsThatPass) {
              "<texture name='t' file='t.png' builtin='checker' width='0'/>",
              "<texture name='t' type='2d' builtin='dynamic' width='inf' height='1'/>",
              "<material name='m' reflectance='0' metallic='1' roughness='-0' emissionintensity='0'/>",
-             "<material/>",
              "<hfield file='terrain/hills.png' size='1 1 1 1'/>",
              "<hfield name='' file='a.png' size='1 1 1 1'/>",
              "<hfield name='h' nrow='0' ncol='5' elevation='' size='1 1 1 1'/>",
@@ -128,6 +127,8 @@ TEST(AssetValidation, RecordsThatPass) {
              "<lidar name='l' hscan='4'/>",
          })
         EXPECT_EQ(outcome(body), "ok") << body;
+    // The material rules let a material go unnamed; the name check does not.
+    EXPECT_EQ(outcome("<material/>"), located("Material must have a name: LOC"));
 }
 
 TEST(AssetValidation, KindsInFixedOrderSectionsInDocumentOrder) {

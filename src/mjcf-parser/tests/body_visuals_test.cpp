@@ -104,6 +104,9 @@ TEST(Lights, DebugTextOfATargetWithoutTarget) {
 }
 
 TEST(Splats, ValidationRulesInOrder) {
+    // Without a cloud asset a splat that passes its own rules fails the later
+    // asset check.
+    const std::string passes = "gsplat '<unnamed>' references unknown asset 'c' LOC";
     check_rows({
         {"<gsplat/>", "gsplat: missing field `@asset` LOC"},
         {"<gsplat asset=''/>", "gsplat element must have a non-empty 'asset' attribute LOC"},
@@ -112,8 +115,8 @@ TEST(Splats, ValidationRulesInOrder) {
         {"<gsplat asset='c' opacity='-0.5'/>", "gsplat opacity must be finite and in [0, 1] LOC"},
         {"<gsplat asset='c' opacity='nan'/>", "gsplat opacity must be finite and in [0, 1] LOC"},
         {"<gsplat asset='c' opacity='inf'/>", "gsplat opacity must be finite and in [0, 1] LOC"},
-        {"<gsplat asset='c' opacity='0'/>", "ok"},
-        {"<gsplat asset='c' opacity='-0' splatscale='1e-40' group='7' scale='1 2 3'/>", "ok"},
+        {"<gsplat asset='c' opacity='0'/>", passes},
+        {"<gsplat asset='c' opacity='-0' splatscale='1e-40' group='7' scale='1 2 3'/>", passes},
         {"<gsplat asset='c' splatscale='0'/>", "gsplat splatscale must be finite and positive LOC"},
         {"<gsplat asset='c' splatscale='-0'/>", "gsplat splatscale must be finite and positive LOC"},
         {"<gsplat asset='c' splatscale='0' scale='0 1 1'/>", "gsplat splatscale must be finite and positive LOC"},
@@ -124,7 +127,7 @@ TEST(Splats, ValidationRulesInOrder) {
         {"<gsplat asset='c' group='256'/>", "gsplat@group: invalid type: string \"256\", expected u8 LOC"},
         {"<gsplat asset='c' group='-1'/>", "gsplat@group: invalid type: string \"-1\", expected u8 LOC"},
         {"<gsplat asset='c' pos=''/>", "gsplat@pos: invalid length 0, expected an array of length 3 LOC"},
-        {"<gsplat asset='c' class='x' quat='1 0 0 0' euler='0 0 0'/>", "ok"},
+        {"<gsplat asset='c' class='x' quat='1 0 0 0' euler='0 0 0'/>", passes},
     });
 }
 

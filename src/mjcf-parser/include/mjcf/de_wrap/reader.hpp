@@ -189,6 +189,7 @@ R Reader::read_record(pugi::xml_node element) {
     constexpr std::size_t n = field_count_v<R>;
     R record{};
     std::array<bool, n> seen{};
+    std::array<std::string_view, n> gathered_names{};
     check_attributes(element);
 
     // Runs `read(field)` on the field at `index`, after the duplicate check,
@@ -258,7 +259,9 @@ R Reader::read_record(pugi::xml_node element) {
             continue;
         }
         if (type != pugi::node_element) continue;
-        const std::string_view name = child.name();
+        const std::string_view full_name = child.name();
+        // A child's key is its name after any namespace prefix.
+        const std::string_view name = full_name.substr(full_name.find(':') + 1);
         const std::size_t index = name.empty() || name[0] == '@' || name[0] == '$' ? n : field_index<R>(name);
         if (index == n) {
             if constexpr (content_index < n) {
@@ -277,8 +280,12 @@ R Reader::read_record(pugi::xml_node element) {
             }
         });
         if (gathered) {
-            if (seen[index]) continue;
+            // A list gathers the children of one full name; another prefix
+            // of the same key comes up again.
+            if (seen[index] && gathered_names[index] == full_name) continue;
+            if (seen[index]) fail(fmt::format("duplicate field `{}`", name));
             seen[index] = true;
+            gathered_names[index] = full_name;
             const Step step(*this, Segment::Kind::Key, name);
             for_each_field<R>([&](const auto& field, auto i) {
                 using M = typename std::remove_cvref_t<decltype(field)>::member_type;

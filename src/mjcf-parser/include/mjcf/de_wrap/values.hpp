@@ -114,33 +114,69 @@ void for_each_item(std::string_view text, F&& item) {
     }
 }
 
-/// A list of any length read from one text.
+/// The items of a text separated by runs of the space character alone: a
+/// tab or a line break stays inside its item.
+template <class F>
+void for_each_spaced_item(std::string_view text, F&& item) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < text.size() && text[i] != ' ') ++i;
+        if (!item(text.substr(start, i - start))) return;
+    }
+}
+
+/// A list whose items only the space character separates.
 template <class T>
-struct Value<std::vector<T>> : TextValue<std::vector<T>, Value<std::vector<T>>> {
+struct SpacedList : std::vector<T> {
+    using std::vector<T>::vector;
+};
+
+/// Exactly N items that only the space character separates.
+template <class T, std::size_t N>
+struct SpacedArray : std::array<T, N> {};
+
+template <class L, bool Spaced>
+struct ListValue : TextValue<L, ListValue<L, Spaced>> {
+    using T = typename L::value_type;
     static std::string_view expected() { return "a sequence"; }
-    static std::vector<T> from_text(Reader& reader, Text text) {
+    static L from_text(Reader& reader, Text text) {
         reader.check_utf8(text.raw);
-        std::vector<T> items;
-        for_each_item(text.raw, [&](std::string_view item) {
+        L items;
+        auto read = [&](std::string_view item) {
             const auto step = reader.index_step(items.size());
             items.push_back(Value<T>::from_text(reader, Text{item, text.escaped}));
             return true;
-        });
+        };
+        if constexpr (Spaced)
+            for_each_spaced_item(text.raw, read);
+        else
+            for_each_item(text.raw, read);
         return items;
     }
 };
 
+/// A list of any length read from one text.
+template <class T>
+struct Value<std::vector<T>> : ListValue<std::vector<T>, false> {};
+template <class T>
+struct Value<SpacedList<T>> : ListValue<SpacedList<T>, true> {};
+
 /// Exactly N items: fewer fail with the count found, one more is walked as
 /// ignored and fails.
-template <class T, std::size_t N>
-struct Value<std::array<T, N>> : TextValue<std::array<T, N>, Value<std::array<T, N>>> {
+template <class A, class T, std::size_t N, bool Spaced>
+struct ArrayValue : TextValue<A, ArrayValue<A, T, N, Spaced>> {
     static std::string expected() { return fmt::format("an array of length {}", N); }
-    static std::array<T, N> from_text(Reader& reader, Text text) {
+    static A from_text(Reader& reader, Text text) {
         reader.check_utf8(text.raw);
-        std::array<T, N> items{};
+        A items{};
         std::size_t count = 0;
         bool surplus = false;
-        for_each_item(text.raw, [&](std::string_view item) {
+        auto read = [&](std::string_view item) {
             const auto step = reader.index_step(count);
             if (count == N) {
                 reader.add_ignored();
@@ -149,12 +185,21 @@ struct Value<std::array<T, N>> : TextValue<std::array<T, N>, Value<std::array<T,
             }
             items[count++] = Value<T>::from_text(reader, Text{item, text.escaped});
             return true;
-        });
+        };
+        if constexpr (Spaced)
+            for_each_spaced_item(text.raw, read);
+        else
+            for_each_item(text.raw, read);
         if (surplus) reader.fail(fmt::format("expected array length {}, but found more elements", N));
         if (count < N) reader.fail(fmt::format("invalid length {}, expected {}", count, expected()));
         return items;
     }
 };
+
+template <class T, std::size_t N>
+struct Value<std::array<T, N>> : ArrayValue<std::array<T, N>, T, N, false> {};
+template <class T, std::size_t N>
+struct Value<SpacedArray<T, N>> : ArrayValue<SpacedArray<T, N>, T, N, true> {};
 
 /// A nested element; a text where the element is expected is refused.
 template <Record R>

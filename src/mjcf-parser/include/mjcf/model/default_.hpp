@@ -11,7 +11,9 @@
 #include "mjcf/model/body/geom.hpp"
 #include "mjcf/model/body/joint.hpp"
 #include "mjcf/model/body/site.hpp"
-#include "mjcf/model/stand_ins.hpp"
+#include "mjcf/model/actuator/actuator.hpp"
+#include "mjcf/model/sections/equality.hpp"
+#include "mjcf/model/sections/tendon.hpp"
 
 #include <vorrik_utils/merge.hpp>
 

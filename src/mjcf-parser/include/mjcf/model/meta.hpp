@@ -11,8 +11,8 @@
 #include "mjcf/model/body/camera.hpp"
 #include "mjcf/model/body/geom.hpp"
 #include "mjcf/model/body/gsplat.hpp"
+#include "mjcf/model/body/light.hpp"
 #include "mjcf/model/body/site.hpp"
-#include "mjcf/model/stand_ins.hpp"
 
 #include <array>
 #include <cstdint>
