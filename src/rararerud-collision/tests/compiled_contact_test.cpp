@@ -3,11 +3,13 @@
 #include "rararerud_collision/compile.hpp"
 #include "rararerud_collision/low/data.hpp"
 #include "rararerud_collision/low/model.hpp"
+#include "rararerud_collision/query.hpp"
 
 #include "rararerud_broadphase/impls/compile.hpp"
 #include "rararerud_core/data/kinematics.hpp"
 #include "rararerud_core/model/hfield.hpp"
 #include "rararerud_core/model/options.hpp"
+#include "rararerud_hl/model/geom_sizes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,21 @@ TEST(CompiledContacts, AHeightFieldThatCannotBeBuiltFailsTheCompileNamingIt) {
                   std::string::npos)
             << failure.what();
     }
+}
+
+// A fixed and a free sphere 0.5 apart: they touch only once a size
+// override makes them large enough.
+TEST(CompiledContacts, TheNarrowPhaseQueryReadsPerGeometrySizes) {
+    auto fixed = with_geom(link("fixed"), geom(ShapeType::Sphere, {0.1f, 0, 0}, Eigen::Vector3f(0, 0, 1)));
+    auto loose = free_body(with_geom(at(link("loose"), Eigen::Vector3f(0.5f, 0, 1)), geom(ShapeType::Sphere, {0.1f, 0, 0})));
+    CompiledWorld w(compile_world(world_of({body(fixed), loose}), contact_plugins()));
+    w.forward();
+    const auto& transforms = w.world.state.components.get<rararerud_core::data::kinematics::GlobalTransforms>().transforms;
+    const std::vector<rararerud_core::utils::OrderedPair> pairs{rararerud_core::utils::OrderedPair::from({0, 1})};
+    rcol::query::NarrowPhaseQuery query;
+    EXPECT_TRUE(query.compute(w.model.components(), transforms, pairs).no_collision);
+    rararerud_hl::model::collider::GeomSizes sizes({{0.3f, 0, 0}, {0.3f, 0, 0}});
+    EXPECT_FALSE(query.compute(w.model.components(), transforms, pairs, &sizes).no_collision);
 }
 
 TEST(CompiledContacts, TheSceneOptionsReachTheContactModel) {
