@@ -190,4 +190,21 @@ TEST(LinkView, DescendantsComeDepthFirst) {
     EXPECT_FALSE(leaf.next());
 }
 
+TEST(LinkView, AMocapLinkIsPosedDirectlyAndNeverOverridden) {
+    CompiledWorld w(compile_world(world_of({body(with_sphere(at(link("target"), Eigen::Vector3f(1, 2, 3)), "m"), true)})));
+    w.forward();
+    const SceneTreeViewer viewer(w.model);
+    const auto target = viewer.get_link_by_name("target");
+    EXPECT_TRUE(target.get_pose(w.world.state).translation.isApprox(Eigen::Vector3f(1, 2, 3)));
+    const rararerud_hl::model::link::Pose moved{Eigen::Quaternionf(Eigen::AngleAxisf(0.3f, Eigen::Vector3f::UnitX())),
+                                                Eigen::Vector3f(-1, 0, 2)};
+    target.set_pose_unchecked(w.world.state, moved);
+    const auto pose = target.get_pose(w.world.state);
+    EXPECT_TRUE(pose.translation.isApprox(moved.translation));
+    EXPECT_TRUE(pose.rotation.isApprox(moved.rotation, 1e-6f));
+    EXPECT_TRUE(target.get_vel(w.world.state).first.isZero());
+    EXPECT_FALSE(target.override_mass(w.world.state, 2.0f));
+    EXPECT_THROW(viewer.get_link_by_name("nowhere"), rararerud_hl::model::viewer::LookupError);
+}
+
 }  // namespace
