@@ -74,8 +74,8 @@ struct BoxOnFloor {
         plugins.add(rcol::builder::ContactModelBuilder{});
         auto model = compile_world(std::move(scene), std::move(plugins));
         auto& contact = model.components_mut().get_mut<rcol::low::model::ContactModel>();
-        contact.report_contact_forces = reports;
-        contact.report_contacting_geoms = reports;
+        contact.collider_to_contact = false;
+        contact.set_report_flags(reports, reports);
         world = std::make_unique<CompiledWorld>(std::move(model));
         viewer = std::make_unique<SceneTreeViewer>(world->model);
     }
