@@ -7,6 +7,7 @@
 
 #include "rararerud_broadphase/impls/builder.hpp"
 #include "rararerud_broadphase/impls/plugin.hpp"
+#include "rararerud_core/pipeline/clear.hpp"
 #include "rararerud_core/pipeline/constraints/plugin.hpp"
 #include "rararerud_core/pipeline/constraints/solve.hpp"
 #include "rararerud_core/pipeline/default_pipeline.hpp"
@@ -53,6 +54,8 @@ void add_contact_stages(Graph& graph) {
     graph.add_dep<rc::pipeline::union_::UnionStage, plugin::CollisionStage>();
     graph.add<low::force::ComputeContactForces, rc::pipeline::constraints::SolveConstraints>({});
     graph.add<low::report::ContactReportStage, low::force::ComputeContactForces>({});
+    // Forces are cleared last, after the contact forces and their report, not in registration order.
+    graph.add_dep<rc::pipeline::clear::ClearAccumulatedForce, low::report::ContactReportStage>();
 }
 
 const rc::sim::StepGraph& contact_step_graph() {

@@ -49,7 +49,9 @@ void CollisionStage::run_with_mems(rc::graph::StepContext ctx, vorrik_utils::mem
     detector->execute(pairs, {scene, transforms.transforms, complex, collision, broad.collider_geometries, sizes},
                       contacts);
     low::active::compute_active_contacts(contacts, pipeline,
-                                         {scene, kinematics, transforms, contact_model, options, materials}, mems);
+                                         {scene, kinematics, transforms, contact_model, options, materials,
+                                          collision.override_contact_margin},
+                                         mems);
     pipeline.collider_to_contact.clear(scene.colliders.size());
     if (contact_model.collider_to_contact) {
         for (std::uint64_t i = 0; i < contacts.contacts.size(); ++i) {

@@ -13,7 +13,9 @@
 #include "rararerud_core/query.hpp"
 #include "vorrik_utils/check.hpp"
 
+#include <algorithm>
 #include <limits>
+#include <variant>
 
 namespace rararerud_collision::plugin {
 
@@ -31,6 +33,18 @@ using low::data::ContactRowKind;
 using rc::model::scene::LinkTraversalPath;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+/// The least overlap a `Hard` contact holds when its band is thinner than
+/// twice this: it keeps a contact without margin detected while it rests.
+constexpr float kHardContactSlop = 1e-4f;
+
+/// The error a contact's normal row corrects. A `Hard` row holds the surfaces
+/// halfway into the band rather than at its edge, where the narrow phase stops
+/// seeing them and lightly loaded corners would drop in and out.
+float normal_error(const low::data::ContactRecord& c, const low::data::ForceEntry& entry) {
+    if (!std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value)) return c.depth;
+    return c.depth + std::max(entry.band / 2.0f, kHardContactSlop);
+}
 
 UnilateralForceParams friction_params(std::uint64_t normal_row, float friction) {
     UnilateralForceParams p;
@@ -78,11 +92,10 @@ struct RowBuilder {
         ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
 
         const Eigen::Vector3f& n = c.normal;
-        const Eigen::Vector3f& p = c.point;
-        const Eigen::Vector3f q = p + c.depth * n;
         const low::data::ForceEntry& entry = vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
+        const auto [p, q] = low::data::contact_anchors(c, entry.band);
         const UnilateralForceParams normal_params = cons::force::ranged_force(
-            entry.model, {0.0f, kInfinity}, damping_clamp, c.depth, entry.normal_velocity, dt);
+            entry.model, {0.0f, kInfinity}, damping_clamp, normal_error(c, entry), entry.normal_velocity, dt);
         const auto linear_row = [&](const Eigen::Vector3f& d) {
             return LinkPairRow{scene, path_a, path_b, dof_axes, weights(d.cross(p), -d), weights(q.cross(d), d)};
         };

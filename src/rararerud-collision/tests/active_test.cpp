@@ -1,4 +1,4 @@
-// Which contacts become active: the gap band, and hard contacts that separate.
+// Which contacts become active: the gap band, and contacts that separate.
 
 #include "contact_fixture.hpp"
 
@@ -46,16 +46,20 @@ INSTANTIATE_TEST_SUITE_P(Gaps, GapBand,
                          ::testing::Values(GapCase{0.0f, true, -0.015f}, GapCase{0.01f, true, -0.005f},
                                            GapCase{0.02f, false, -0.015f}));
 
-TEST(HardContacts, SeparatingAreInactiveUnlikeSprings) {
+TEST(SeparatingContacts, StayActiveUnderEveryModel) {
+    // Dropping a separating hard contact made resting contacts flicker; the
+    // solver's non-negative impulse lets it go instead.
     PhysMaterial hard = contact_material(0.5f);
     hard.contact_model = ConstraintForceModel{ConstraintForceModel::Hard{0.0f, 0.2f}};
-    for (const auto& [material, active] : {std::pair{hard, false}, std::pair{contact_material(0.5f), true}}) {
+    for (const PhysMaterial& material : {hard, contact_material(0.5f)}) {
         Hovering hovering(material, 0.0f);
         ContactWorld world(hovering.model, SolverBackend::Dense);
         world.place(hovering.ball, {0.0f, 0.0f, 0.105f}, {0.0f, 0.0f, 1.0f});
         world.step();
         ASSERT_EQ(world.contacts().contacts.size(), 1u);
-        EXPECT_EQ(world.contacts().active_contacts.size(), active ? 1u : 0u);
+        EXPECT_EQ(world.contacts().active_contacts.size(), 1u);
+        EXPECT_GT(world.pipeline().constraints.force_entries.at(0).normal_velocity, 0.0f);
+        EXPECT_GT(world.velocity(hovering.ball).z(), 0.9f);
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -31,6 +33,14 @@ TEST(Mix, ZeroForceMixesBlendEvenlyWithoutNaN) {
     EXPECT_EQ(mixed.condim, 4);
 }
 
+TEST(Mix, BlendLeansTowardTheLargerForceMix) {
+    // Weight 3 / (1 + 3) on the second material, whichever side carries it.
+    const auto weak = material(force_spring(100.0f, 10.0f), 1.0f, 0.3f, 3);
+    const auto strong = material(force_spring(300.0f, 30.0f), 3.0f, 0.3f, 3);
+    EXPECT_EQ(mat::mix(weak, 0, strong, 0).model, force_spring(250.0f, 25.0f));
+    EXPECT_EQ(mat::mix(strong, 0, weak, 0).model, force_spring(250.0f, 25.0f));
+}
+
 TEST(Mix, HigherPriorityImposesEverything) {
     const auto a = material(force_spring(100.0f, 10.0f), 1.0f, 0.3f, 1);
     const auto b = material(force_spring(300.0f, 30.0f), 1.0f, 0.9f, 6);
@@ -47,33 +57,45 @@ TEST(MaxIgnoringNan, TakesTheOtherSide) {
     EXPECT_EQ(mat::max_ignoring_nan(0.3f, 0.2f), 0.3f);
 }
 
-}  // namespace
-
-TEST(ApplyForceOverride, EveryOverrideFormGivesItsModel) {
-    using Override = tarquen_scene_descriptor::physics::ForceOverride;
-    using Model = tarquen_scene_descriptor::force::ConstraintForceModel;
-    const tarquen_scene_descriptor::force::StiffnessDamping spring{10.0f, 2.0f};
-    const tarquen_scene_descriptor::force::Impedance curve{0.5f, 0.6f, 0.01f, 0.4f, 3.0f};
-    const Model own_impedance{Model::Impedance{{{2500.0f, 100.0f}, {}}}};
-    const Model own_spring{Model::ForceSpring{{1.0f, 1.0f}}};
-    struct Case {
-        Model model;
-        Override force_override;
-        Model expected;
-    };
-    const std::vector<Case> cases{
-        {own_spring, {Override::Hard{0.1f, 0.2f}}, {Model::Hard{0.1f, 0.2f}}},
-        {own_impedance, {Override::ForceSpring{spring}}, {Model::ForceSpring{spring}}},
-        {own_impedance, {Override::AccelerationSpring{spring}}, {Model::AccelerationSpring{spring}}},
-        {own_spring, {Override::Impedance{spring, curve}}, {Model::Impedance{{spring, curve}}}},
-        {own_impedance, {Override::Impedance{spring, std::nullopt}}, {Model::Impedance{{spring, {}}}}},
-        {own_spring, {Override::Impedance{spring, std::nullopt}}, {Model::AccelerationSpring{spring}}},
-        {own_impedance, {Override::Impedance{std::nullopt, curve}}, {Model::Impedance{{{2500.0f, 100.0f}, curve}}}},
-        {own_spring, {Override::Impedance{std::nullopt, curve}}, own_spring},
-    };
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(rararerud_collision::low::material::apply_force_override(cases[i].model, cases[i].force_override),
-                  cases[i].expected)
-            << i;
-    }
+TEST(PairMargin, LargerMarginUnlessOverridden) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(mat::pair_margin(std::nullopt, 0.01f, 0.03f), 0.03f);
+    EXPECT_EQ(mat::pair_margin(std::nullopt, 0.03f, 0.01f), 0.03f);
+    EXPECT_EQ(mat::pair_margin(std::nullopt, nan, 0.01f), 0.01f);
+    EXPECT_EQ(mat::pair_margin(0.0f, 0.03f, 0.01f), 0.0f);
 }
+
+TEST(ApplyOverride, EachOverrideCase) {
+    using Override = tarquen_scene_descriptor::physics::ForceOverride;
+    using tarquen_scene_descriptor::force::Impedance;
+    using tarquen_scene_descriptor::force::StiffnessDamping;
+    const StiffnessDamping own{100.0f, 10.0f}, given{500.0f, 50.0f};
+    const Impedance own_curve{0.9f, 0.95f, 0.001f, 0.5f, 2.0f}, given_curve{0.5f, 0.8f, 0.01f, 0.3f, 3.0f};
+    const ConstraintForceModel spring = force_spring(own.k, own.d);
+    const ConstraintForceModel impedance{ConstraintForceModel::Impedance{{own, own_curve}}};
+    struct Case {
+        const char* name;
+        ConstraintForceModel model;
+        Override force_override;
+        ConstraintForceModel expected;
+    };
+    const std::vector<Case> cases = {
+        {"hard", spring, {Override::Hard{0.3f, 0.4f}}, {ConstraintForceModel::Hard{0.3f, 0.4f}}},
+        {"force spring", impedance, {Override::ForceSpring{given}}, {ConstraintForceModel::ForceSpring{given}}},
+        {"acceleration spring", spring, {Override::AccelerationSpring{given}},
+         {ConstraintForceModel::AccelerationSpring{given}}},
+        {"whole impedance", spring, {Override::Impedance{given, given_curve}},
+         {ConstraintForceModel::Impedance{{given, given_curve}}}},
+        {"impedance spring on an impedance", impedance, {Override::Impedance{given, std::nullopt}},
+         {ConstraintForceModel::Impedance{{given, own_curve}}}},
+        {"impedance spring on a spring", spring, {Override::Impedance{given, std::nullopt}},
+         {ConstraintForceModel::AccelerationSpring{given}}},
+        {"impedance curve on an impedance", impedance, {Override::Impedance{std::nullopt, given_curve}},
+         {ConstraintForceModel::Impedance{{own, given_curve}}}},
+        {"impedance curve on a spring", spring, {Override::Impedance{std::nullopt, given_curve}}, spring},
+        {"empty impedance", impedance, {Override::Impedance{std::nullopt, std::nullopt}}, impedance},
+    };
+    for (const Case& c : cases) EXPECT_EQ(mat::apply_override(c.model, c.force_override), c.expected) << c.name;
+}
+
+}  // namespace

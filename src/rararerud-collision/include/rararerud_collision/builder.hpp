@@ -42,7 +42,8 @@ void add_collision_stage(rararerud_core::graph::ComputeGraph<rararerud_core::gra
 
 /// The step graph's share: `CollisionStage` after `BroadPhase` and before
 /// `BuildExplicitForce` and `UnionStage`, `ComputeContactForces` after
-/// `SolveConstraints`, `ContactReportStage` after `ComputeContactForces`.
+/// `SolveConstraints`, `ContactReportStage` after `ComputeContactForces`,
+/// and `ClearAccumulatedForce` after `ContactReportStage`.
 void add_contact_stages(rararerud_core::graph::ComputeGraph<rararerud_core::graph::StepContext>& graph);
 
 /// The built-in stages with the broad phase and the contact stages, compiled

@@ -71,20 +71,21 @@ void compute_active_contacts(data::ContactSet& set, data::ContactPipelineData& p
             mixed.friction = {f.x(), f.y(), f.z()};
         }
         if (in.options.override_contact_force) {
-            mixed.model = material::apply_force_override(mixed.model, *in.options.override_contact_force);
+            mixed.model = material::apply_override(mixed.model, *in.options.override_contact_force);
         }
 
+        const float band = material::pair_margin(in.override_contact_margin, ca.margin, cb.margin) - gap;
+        const data::ContactAnchors at = data::contact_anchors(contact, band);
         const Eigen::Vector3f& n = contact.normal;
-        const Eigen::Vector3f q = contact.point + contact.depth * n;
-        const Eigen::Vector3f v_rel = point_velocity(cb, in, q) - point_velocity(ca, in, contact.point);
+        const Eigen::Vector3f v_rel = point_velocity(cb, in, at.b) - point_velocity(ca, in, at.a);
         const float u_n = n.dot(v_rel);
         const bool hard = std::holds_alternative<material::ConstraintForceModel::Hard>(mixed.model.value);
-        if (hard && !(u_n <= 0.0f)) continue;
+        if (hard && std::isnan(u_n)) continue;
 
         data::ActiveContact active;
         active.contact = i;
         active.force_entry = constraints.force_entries.size();
-        constraints.force_entries.push_back({mixed.model, u_n});
+        constraints.force_entries.push_back({mixed.model, u_n, band});
 
         const auto [sliding, torsional, rolling] = mixed.friction;
         if (sliding > 0.0f && mixed.condim > 2) {

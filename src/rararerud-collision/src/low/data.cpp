@@ -9,6 +9,11 @@
 
 namespace rararerud_collision::low::data {
 
+ContactAnchors contact_anchors(const ContactRecord& c, float band) {
+    const Eigen::Vector3f a = c.point + (band / 2.0f) * c.normal;
+    return {a, a + (c.depth + band) * c.normal};
+}
+
 Eigen::Vector3f ActiveContact::get_axis(std::uint64_t k, std::span<const ContactRecord> contacts,
                                         const ContactConstraints& constraints) const {
     if (k == 0) return vorrik_utils::check::at(contacts, contact).normal;

@@ -72,9 +72,7 @@ void push_pairs(CollisionDetector& detector, std::span<const rc::utils::OrderedP
         }
         const WorldPose pa = pose_of(ca, in, axis_rotation);
         const WorldPose pb = pose_of(cb, in, axis_rotation);
-        const float margin = in.collision.override_contact_margin
-                                 ? *in.collision.override_contact_margin
-                                 : material::max_ignoring_nan(ca.margin, cb.margin);
+        const float margin = material::pair_margin(in.collision.override_contact_margin, ca.margin, cb.margin);
         const std::uint64_t id = detector.pairs.size();
         detector.batches.push(id, {*sa, *sb, pb.position - pa.position, pa.rotation, pb.rotation},
                               in.complex.shapes, margin);

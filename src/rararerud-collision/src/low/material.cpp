@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <variant>
 
 namespace rararerud_collision::low::material {
 
@@ -9,6 +11,37 @@ float max_ignoring_nan(float a, float b) {
     if (std::isnan(a)) return b;
     if (std::isnan(b)) return a;
     return std::max(a, b);
+}
+
+float pair_margin(std::optional<float> override_margin, float margin_a, float margin_b) {
+    return override_margin ? *override_margin : max_ignoring_nan(margin_a, margin_b);
+}
+
+ConstraintForceModel apply_override(const ConstraintForceModel& model,
+                                    const tarquen_scene_descriptor::physics::ForceOverride& force_override) {
+    using Override = tarquen_scene_descriptor::physics::ForceOverride;
+    using M = ConstraintForceModel;
+    return std::visit(
+        [&](const auto& o) -> M {
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, Override::Hard>) {
+                return {M::Hard{o.bounciness, o.erp}};
+            } else if constexpr (std::is_same_v<T, Override::ForceSpring>) {
+                return {M::ForceSpring{o.value}};
+            } else if constexpr (std::is_same_v<T, Override::AccelerationSpring>) {
+                return {M::AccelerationSpring{o.value}};
+            } else {
+                const auto* own = std::get_if<M::Impedance>(&model.value);
+                if (o.spring && o.impedance) return {M::Impedance{{*o.spring, *o.impedance}}};
+                if (o.spring) {
+                    if (own != nullptr) return {M::Impedance{{*o.spring, own->value.impedance}}};
+                    return {M::AccelerationSpring{*o.spring}};
+                }
+                if (o.impedance && own != nullptr) return {M::Impedance{{own->value.spring, *o.impedance}}};
+                return model;
+            }
+        },
+        force_override.value);
 }
 
 ContactMaterial mix(const PhysMaterial& a, std::uint32_t priority_a, const PhysMaterial& b, std::uint32_t priority_b) {
@@ -22,26 +55,6 @@ ContactMaterial mix(const PhysMaterial& a, std::uint32_t priority_a, const PhysM
     for (std::size_t k = 0; k < 3; ++k) out.friction[k] = max_ignoring_nan(a.friction[k], b.friction[k]);
     out.condim = std::max(a.condim, b.condim);
     return out;
-}
-
-ConstraintForceModel apply_force_override(const ConstraintForceModel& model,
-                                          const tarquen_scene_descriptor::physics::ForceOverride& force_override) {
-    using Override = tarquen_scene_descriptor::physics::ForceOverride;
-    using Model = ConstraintForceModel;
-    if (const auto* hard = std::get_if<Override::Hard>(&force_override.value)) return {Model::Hard{hard->bounciness, hard->erp}};
-    if (const auto* spring = std::get_if<Override::ForceSpring>(&force_override.value)) return {Model::ForceSpring{spring->value}};
-    if (const auto* spring = std::get_if<Override::AccelerationSpring>(&force_override.value)) {
-        return {Model::AccelerationSpring{spring->value}};
-    }
-    const auto& impedance = std::get<Override::Impedance>(force_override.value);
-    const auto* own = std::get_if<Model::Impedance>(&model.value);
-    if (impedance.spring && impedance.impedance) return {Model::Impedance{{*impedance.spring, *impedance.impedance}}};
-    if (impedance.spring) {
-        if (own) return {Model::Impedance{{*impedance.spring, own->value.impedance}}};
-        return {Model::AccelerationSpring{*impedance.spring}};
-    }
-    if (impedance.impedance && own) return {Model::Impedance{{own->value.spring, *impedance.impedance}}};
-    return model;
 }
 
 }  // namespace rararerud_collision::low::material

@@ -13,6 +13,11 @@ void check_module(const Options& options) {
         throw InvalidOptions(fmt::format("timestep must be finite and positive, got {}",
                                          vorrik_utils::format::debug_f32(options.timestep)));
     }
+    if (!options.gravity.allFinite()) {
+        throw InvalidOptions(fmt::format(
+            "gravity must be finite, got {}",
+            vorrik_utils::format::list(options.gravity, [](float g) { return vorrik_utils::format::debug_f32(g); })));
+    }
 }
 
 void set_gravity_override(anyset::AnySet<data::AnyData>& world, const Eigen::Vector3f& gravity) {

@@ -4,10 +4,14 @@
 
 #include "vorrik_utils/check.hpp"
 #include "vorrik_utils/error.hpp"
+#include "vorrik_utils/format.hpp"
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cmath>
+#include <string_view>
+#include <variant>
 #include <utility>
 
 namespace rararerud_core::model::scene_builder {
@@ -107,6 +111,43 @@ std::uint64_t LowPhySceneBuilder::add_phys_material(const collider::PhysMaterial
     return materials_.materials.size() - 1;
 }
 
+namespace {
+
+/// `SceneBuildError` naming collider `index` unless `value` is finite and
+/// positive (or zero, where `zero_ok`).
+void check_size(std::uint64_t index, std::string_view what, float value, bool zero_ok = false) {
+    const bool in_range = zero_ok ? value >= 0.0f : value > 0.0f;
+    if (in_range && std::isfinite(value)) return;
+    throw SceneBuildError(fmt::format("collider {} {} must be finite and {}, got {}", index, what,
+                                      zero_ok ? "non-negative" : "positive", vorrik_utils::format::debug_f32(value)));
+}
+
+void check_extents(std::uint64_t index, std::string_view what, const Eigen::Vector3f& extents) {
+    static constexpr std::array<std::string_view, 3> kAxis = {"x", "y", "z"};
+    for (int k = 0; k < 3; ++k) check_size(index, fmt::format("{} {}", what, kAxis[k]), extents[k]);
+}
+
+/// Sizes a narrow phase and a broad phase can work with: a sphere of radius
+/// +inf would otherwise fall through everything without an error.
+void check_shape_size(std::uint64_t index, const collider::Shape& shape) {
+    using S = collider::Shape;
+    if (const auto* s = std::get_if<S::Sphere>(&shape.value)) {
+        check_size(index, "sphere radius", s->radius);
+    } else if (const auto* c = std::get_if<S::Cylinder>(&shape.value)) {
+        check_size(index, "cylinder half height", c->half_height);
+        check_size(index, "cylinder radius", c->radius);
+    } else if (const auto* c = std::get_if<S::Capsule>(&shape.value)) {
+        check_size(index, "capsule half height", c->half_height, true);
+        check_size(index, "capsule radius", c->radius);
+    } else if (const auto* b = std::get_if<S::Cuboid>(&shape.value)) {
+        check_extents(index, "cuboid half extent", b->half_extents);
+    } else if (const auto* e = std::get_if<S::Ellipsoid>(&shape.value)) {
+        check_extents(index, "ellipsoid semi-axis", e->half_extents);
+    }
+}
+
+}  // namespace
+
 LowPhySceneBuilder& LowPhySceneBuilder::add_collider(const collider::Collider& collider) {
     if (collider.mask[0] == 0 && collider.mask[1] == 0) {
         throw SceneBuildError("collision mask of the collider is all zero. no need add it for collision");
@@ -123,6 +164,7 @@ LowPhySceneBuilder& LowPhySceneBuilder::add_collider(const collider::Collider& c
         throw IndexError(fmt::format("collider parent {} index {} out of range ({})", on_link ? "link" : "mocap",
                                      collider.parent.index, bodies));
     }
+    check_shape_size(scene_.colliders.size(), collider.shape);
     const std::uint64_t c = scene_.colliders.size();
     scene_.colliders.push_back(collider);
     auto& list = on_link ? scene_.links[collider.parent.index].colliders : scene_.mocaps[collider.parent.index].colliders;

@@ -24,6 +24,8 @@ using namespace scene_fixtures;
 namespace rc = rararerud_core;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+using rc::model::collider::Shape;
 
 /// The message of the `E` that `body` throws; "<no error>" or the other
 /// error's message prefixed with "<other> " otherwise.
@@ -69,6 +71,34 @@ std::string options_error(float timestep) {
     return message;
 }
 
+std::string gravity_error(const Eigen::Vector3f& gravity) {
+    rc::model::Model model = rc::model::Model::make_default();
+    rc::model::options::Options options;
+    options.timestep = 0.002f;
+    options.gravity = gravity;
+    const std::string message =
+        error_of<rc::model::options::InvalidOptions>([&] { model.add_module(options); });
+    const bool added = model.components().contains<rc::model::options::Options>();
+    if (message != "<no error>" && added) return "options added: " + message;
+    return message;
+}
+
+/// The error of adding a collider of `shape` as the second collider of a scene.
+std::string collider_error(const rc::model::collider::Shape& shape) {
+    sb::LowPhySceneBuilder builder = floating_with_hinge();
+    builder.add_phys_material({});
+    rc::model::collider::Collider c;
+    c.mask = {1, 1};
+    c.shape = {rc::model::collider::Shape::Sphere{0.1f}};
+    builder.add_collider(c);
+    c.parent = rc::model::collider::ColliderParent::link(1);
+    c.shape = shape;
+    const std::string message = error_of<sb::SceneBuildError>([&] { builder.add_collider(c); });
+    const bool unchanged = std::move(builder).finish().scene.colliders.size() == 1;
+    if (message != "<no error>" && !unchanged) return "collider added: " + message;
+    return message;
+}
+
 std::string dof_pos_error(const std::vector<float>& positions) {
     rc::model::Model model;
     model.add_module(std::move(floating_with_hinge()).finish().scene);
@@ -111,6 +141,27 @@ TEST(InputChecks, BadValuesAreRefusedWhereTheyEnterAndChangeNothing) {
          "timestep must be finite and positive, got -0.01"},
         {"NaN time step", [] { return options_error(kNaN); }, "timestep must be finite and positive, got NaN"},
         {"valid time step", [] { return options_error(0.002f); }, "<no error>"},
+        {"NaN gravity", [] { return gravity_error({0.0f, kNaN, -9.81f}); },
+         "gravity must be finite, got [0.0, NaN, -9.81]"},
+        {"infinite gravity", [] { return gravity_error({0.0f, 0.0f, -kInf}); },
+         "gravity must be finite, got [0.0, 0.0, -inf]"},
+        {"zero gravity", [] { return gravity_error(Eigen::Vector3f::Zero()); }, "<no error>"},
+        {"infinite sphere", [] { return collider_error({Shape::Sphere{kInf}}); },
+         "collider 1 sphere radius must be finite and positive, got inf"},
+        {"zero sphere", [] { return collider_error({Shape::Sphere{0.0f}}); },
+         "collider 1 sphere radius must be finite and positive, got 0.0"},
+        {"negative cylinder radius", [] { return collider_error({Shape::Cylinder{0.2f, -0.1f}}); },
+         "collider 1 cylinder radius must be finite and positive, got -0.1"},
+        {"flat cylinder", [] { return collider_error({Shape::Cylinder{0.0f, 0.1f}}); },
+         "collider 1 cylinder half height must be finite and positive, got 0.0"},
+        {"NaN capsule half height", [] { return collider_error({Shape::Capsule{kNaN, 0.1f}}); },
+         "collider 1 capsule half height must be finite and non-negative, got NaN"},
+        {"capsule without a shaft", [] { return collider_error({Shape::Capsule{0.0f, 0.1f}}); }, "<no error>"},
+        {"flat cuboid", [] { return collider_error({Shape::Cuboid{Eigen::Vector3f(0.1f, 0.2f, 0.0f)}}); },
+         "collider 1 cuboid half extent z must be finite and positive, got 0.0"},
+        {"infinite ellipsoid", [] { return collider_error({Shape::Ellipsoid{Eigen::Vector3f(0.1f, kInf, 0.3f)}}); },
+         "collider 1 ellipsoid semi-axis y must be finite and positive, got inf"},
+        {"plane", [] { return collider_error({Shape::InfinitePlane{}}); }, "<no error>"},
         {"NaN hinge position", [] { return dof_pos_error({0, 0, 0, 0, 0, 0, 1, kNaN}); },
          "dof pos at index 7 must be finite, got NaN"},
         {"NaN translation", [] { return dof_pos_error({kNaN, 0, 0, 0, 0, 0, 1, 0}); },

@@ -26,6 +26,7 @@ using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
 Collider collider_on(ColliderParent parent, std::uint64_t material = 0) {
     Collider c;
+    c.shape = {rararerud_core::model::collider::Shape::Sphere{0.1f}};
     c.parent = parent;
     c.material_index = material;
     c.mask = {1, 1};

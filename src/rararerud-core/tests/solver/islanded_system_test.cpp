@@ -106,9 +106,15 @@ TEST(SolverBackend, EnvironmentValueAndThresholds) {
         {SolverType::Newton, 192, B::Automatic, C::NewtonDense},
         {SolverType::Newton, 193, B::Automatic, C::NewtonSparse},
         {SolverType::Newton, 500, B::Dense, C::NewtonDense},
+        {SolverType::PGS, 4096, B::Dense, C::Dense},
+        {SolverType::PGS, 100000, B::Sparse, C::Sparse},
     };
     for (const auto& [type, rows, backend, expected] : cases) {
         EXPECT_EQ(im::choose_backend(type, rows, backend), expected) << rows;
+    }
+    for (const SolverType type : {SolverType::PGS, SolverType::Newton}) {
+        EXPECT_EQ(test_support::panic_message([&] { im::choose_backend(type, 4097, B::Dense); }),
+                  "the dense back end refuses an island of 4097 constraint rows (at most 4096)");
     }
 }
 
@@ -195,6 +201,7 @@ TEST(IslandedSystem, ParallelSolveMatchesSerialSolveExactly) {
         im::SolveConstraintsReport report;
         parallel.solve(params, &report);
         ASSERT_GT(parallel.prefix_cost_sums.back(), im::kParallelCost);
+        ASSERT_TRUE(im::solve_in_parallel(parallel.prefix_cost_sums));
         // The same islands, one after another on this thread.
         serial.outputs.resize(serial.partitions.size());
         serial.prefix_cost_sums = parallel.prefix_cost_sums;

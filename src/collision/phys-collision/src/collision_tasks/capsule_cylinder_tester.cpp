@@ -157,7 +157,8 @@ void ShapeWideTester<CapsuleWide, CylinderWide>::test(const CapsuleWide& a, cons
     const Vec3x4 up{zero, one, zero};
     const SegmentPairClosest s =
         closest_points_of_segments(axis, up, hl, hh, Vec3x4{o.x + n.x * reach, o.y, o.z + n.z * reach});
-    const F32x4 wt = coplanarity_weight(axis, up, n, F32x4::splat(0.0225f), F32x4::splat(45.248867f));
+    const F32x4 wt = coplanarity_weight(axis, up, n, F32x4::splat(common::kSideSpreadEnd),
+                                        F32x4::splat(common::kSideSpreadSlope));
     const F32x4 base = s.tb - s.tb * wt;
     const F32x4 b0 = wt * s.b_min + base;
     const F32x4 b1 = wt * s.b_max + base;

@@ -1,5 +1,7 @@
 #include "phys_collision/collision_tasks/capsule_triangle_tester.hpp"
 
+#include "phys_collision/collision_tasks/recovery_contact.hpp"
+
 #include "lane_shorthand.hpp"
 
 namespace phys_collision::collision_tasks {
@@ -196,9 +198,7 @@ void run(const CapsuleWide& capsule, const TriangleWide& tri, const PairWideView
             out.offsets[slot] = lanes::select(deep, point, out.offsets[slot]);
             out.depths[slot] = lanes::select(deep, rho, out.depths[slot]);
         }
-        out.feature_ids[0] = lanes::select(deep, U32x4::splat(0x100), out.feature_ids[0]);
-        out.flags[0] = out.flags[0] | deep;
-        out.flags[1] = and_not(out.flags[1], deep);
+        mark_recovery_contact(out, deep);
     }
 }
 

@@ -64,9 +64,16 @@ void ShapeWideTester<CuboidWide, CylinderWide>::test(const CuboidWide& a, const 
     tootbird::MinimumDepthConfig config;
     config.inactive_lanes = inactive;
     config.minimum_depth_threshold = threshold;
-    config.convergence_threshold = F32x4::splat(1e-6f) * scale;
-    const tootbird::MinimumDepthResult found =
-        tootbird::find_minimum_depth(b, a, tootbird::RelativePose<Quat3x4>{c, relative}, start, config);
+    config.convergence_threshold = F32x4::splat(common::kSearchConvergence) * scale;
+    const tootbird::RelativePose<Quat3x4> pose{c, relative};
+    // Restarted from the cap facing the cuboid and from the cuboid's faces:
+    // the search from the centres can settle where a face overlaps less.
+    tootbird::MinimumDepthResult found = tootbird::shallower(
+        tootbird::find_minimum_depth(b, a, pose, start, config),
+        tootbird::find_minimum_depth(b, a, pose, tootbird::facing({zero, one, zero}, c), config));
+    for (const Vec3x4* face : {&r.c0, &r.c1, &r.c2}) {
+        found = tootbird::shallower(found, tootbird::find_minimum_depth(b, a, pose, tootbird::facing(*face, c), config));
+    }
     const Vec3x4& n = found.normal;
     const Vec3x4& w = found.witness_on_a;
     const Mask4 contact = ~(inactive | (found.depth < threshold));
@@ -165,7 +172,7 @@ void ShapeWideTester<CuboidWide, CylinderWide>::test(const CuboidWide& a, const 
             const F32x4 g2 = height(s, v[2]);
             const F32x4 g0 = height(s, v[0]);
             const F32x4 tilt = s.y * s.y / lanes::length_squared(s);
-            const F32x4 blend = lanes::clamp((F32x4::splat(4e-4f) - tilt) * F32x4::splat(3333.3335f), zero, one);
+            const F32x4 blend = lanes::clamp((F32x4::splat(common::kFlatCapEnd) - tilt) * F32x4::splat(common::kFlatCapSlope), zero, one);
             const Mask4 level = s.y == zero;
             const F32x4 low = lanes::min(g2, g0) * (one - blend) - hh * blend;
             const F32x4 high = lanes::max(g2, g0) * (one - blend) + hh * blend;

@@ -1,5 +1,7 @@
 #include "phys_collision/collision_tasks/cuboid_triangle_tester.hpp"
 
+#include "phys_collision/collision_tasks/recovery_contact.hpp"
+
 #include "lane_shorthand.hpp"
 
 #include "phys_collision/collision_tasks/cuboid_cuboid_tester_helper.hpp"
@@ -271,10 +273,8 @@ void run(const CuboidWide& cuboid, const TriangleWide& tri, const PairWideView& 
         for (std::size_t k = 0; k < 4; ++k) {
             out.offsets[k] = lanes::select(deep, point, out.offsets[k]);
             out.depths[k] = lanes::select(deep, r, out.depths[k]);
-            if (k > 0) out.flags[k] = and_not(out.flags[k], deep);
         }
-        out.feature_ids[0] = lanes::select(deep, U32x4::splat(256), out.feature_ids[0]);
-        out.flags[0] = out.flags[0] | deep;
+        mark_recovery_contact(out, deep);
         out.normal = unit(lanes::select(deep, up, out.normal));
     }
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace phys_collision::collision_tasks {
 
@@ -40,6 +41,13 @@ Range circle_range(const Flat& start, const Flat& direction, F32x4 radius) {
 
 Vec3x4 flat_point(const Flat& p, F32x4 y) { return {p.x, y, p.z}; }
 
+/// Two caps facing each other within this cosine keep their rim points.
+constexpr float kNearParallelCaps = 0.9999f;
+/// The rim points give way to the witness over 1 / this beyond that cosine.
+constexpr float kCapRampSlope = 20000.0f;
+/// How far (relative) the deepest rule-placed contact may fall short of the search's depth.
+constexpr float kShortfall = 0.01f;
+
 }  // namespace
 
 void ShapeWideTester<CylinderWide, CylinderWide>::test(const CylinderWide& a, const CylinderWide& b,
@@ -67,9 +75,14 @@ void ShapeWideTester<CylinderWide, CylinderWide>::test(const CylinderWide& a, co
     config.inactive_lanes = inactive;
     config.minimum_depth_threshold = threshold;
     config.convergence_threshold =
-        F32x4::splat(1e-6f) * lanes::min(lanes::max(hh_a, r_a), lanes::max(hh_b, r_b));
-    const tootbird::MinimumDepthResult found =
-        tootbird::find_minimum_depth(b, a, tootbird::RelativePose<Mat3x4>{c, r}, start, config);
+        F32x4::splat(common::kSearchConvergence) * lanes::min(lanes::max(hh_a, r_a), lanes::max(hh_b, r_b));
+    const tootbird::RelativePose<Mat3x4> pose{c, r};
+    // Restarted from both caps facing the other cylinder: the search from the
+    // centres can settle on a side where a cap overlaps less.
+    const tootbird::MinimumDepthResult found = tootbird::shallower(
+        tootbird::shallower(tootbird::find_minimum_depth(b, a, pose, start, config),
+                            tootbird::find_minimum_depth(b, a, pose, tootbird::facing({zero, one, zero}, c), config)),
+        tootbird::find_minimum_depth(b, a, pose, tootbird::facing(r.c1, c), config));
     const F32x4& d = found.depth;
     const Vec3x4& n = found.normal;
     const Vec3x4& w = found.witness_on_a;
@@ -114,7 +127,7 @@ void ShapeWideTester<CylinderWide, CylinderWide>::test(const CylinderWide& a, co
     Vec3x4 plane_point = cap_a;
 
     if (cap_cap.any()) {
-        const F32x4 near_limit = F32x4::splat(0.9999f);
+        const F32x4 near_limit = F32x4::splat(kNearParallelCaps);
         const Mask4 near = cap_cap & ((lanes::abs(axis_dot) > near_limit) | (lanes::abs(n.y) > near_limit));
         flags[0] = cap_cap;
         Vec3x4 witness_on_cap{w.x, cap_b_y, w.z};
@@ -149,7 +162,7 @@ void ShapeWideTester<CylinderWide, CylinderWide>::test(const CylinderWide& a, co
             // Near-flat stacks keep the rim points; as the tilt grows the point
             // on the witness's side becomes the witness.
             const auto ramp = [&](F32x4 v) {
-                return lanes::clamp((lanes::abs(v) - near_limit) * F32x4::splat(20000.0f), zero, one);
+                return lanes::clamp((lanes::abs(v) - near_limit) * F32x4::splat(kCapRampSlope), zero, one);
             };
             const F32x4 blend = ramp(axis_dot) * ramp(n.y);
             const F32x4 pd = (w.x - m.x) * dir.x + (w.z - m.z) * dir.z;
@@ -208,7 +221,8 @@ void ShapeWideTester<CylinderWide, CylinderWide>::test(const CylinderWide& a, co
         const F32x4 tc = lanes::clamp(closest, lo, hi);
         const F32x4 tilt = n.z * axis_a.x - n.x * axis_a.z;
         const F32x4 q = tilt * tilt / (n.x * n.x + n.z * n.z);
-        const F32x4 ws = lanes::clamp((F32x4::splat(0.0225f) - q) * F32x4::splat(45.248867f), zero, one);
+        const F32x4 ws =
+            lanes::clamp((F32x4::splat(common::kSideSpreadEnd) - q) * F32x4::splat(common::kSideSpreadSlope), zero, one);
         const F32x4 y0 = lo * ws + tc * (one - ws);
         const F32x4 y1 = hi * ws + tc * (one - ws);
         points[0] = lanes::select(side_side, Vec3x4{w.x, y0, w.z}, points[0]);
@@ -222,8 +236,22 @@ void ShapeWideTester<CylinderWide, CylinderWide>::test(const CylinderWide& a, co
     const Vec3x4 normal = rotation_b * n;
     out.normal = lanes::select(contact, normal, out.normal);
     const F32x4 facing = lanes::dot(plane_normal, n);
+    std::array<F32x4, 4> depths{};
+    F32x4 deepest = F32x4::splat(std::numeric_limits<float>::lowest());
     for (std::size_t k = 0; k < 4; ++k) {
-        const F32x4 depth = lanes::dot(plane_normal, points[k] - plane_point) / facing;
+        depths[k] = lanes::dot(plane_normal, points[k] - plane_point) / facing;
+        deepest = lanes::select(flags[k], lanes::max(deepest, depths[k]), deepest);
+    }
+    // The rules above assume a flat face or a straight side toward the other
+    // cylinder; where two rims meet their points fall short of the search's
+    // depth, and the witness (at that depth) is the contact instead.
+    const Mask4 short_of_search = contact & (deepest < d - F32x4::splat(kShortfall) * lanes::abs(d));
+    points[0] = lanes::select(short_of_search, w, points[0]);
+    depths[0] = lanes::select(short_of_search, d, depths[0]);
+    flags[0] = flags[0] | short_of_search;
+    for (std::size_t k = 1; k < 4; ++k) flags[k] = and_not(flags[k], short_of_search);
+    for (std::size_t k = 0; k < 4; ++k) {
+        const F32x4& depth = depths[k];
         const Vec3x4 offset = rotation_b * points[k] + pair.offset - normal * depth;
         out.offsets[k] = lanes::select(contact, offset, out.offsets[k]);
         out.depths[k] = lanes::select(contact, depth, out.depths[k]);

@@ -8,9 +8,19 @@ using lanes::F32x4;
 using lanes::Mask4;
 using lanes::Vec3x4;
 
+namespace {
+
+/// cos 45°: a cap whose axis is at least this aligned with the normal stands on its rim.
+constexpr float kStandingCosine = 0.70710677f;
+/// Squared sine of the tilt below which the cap counts as upright and has no lowest rim direction.
+constexpr float kUprightSquaredSine = 1e-6f;
+
+}  // namespace
+
 void ShapeWideTester<CylinderWide, InfinitePlaneWide>::test(const CylinderWide& a, const InfinitePlaneWide&,
                                                             const PairWideView& pair, Convex4ContactManifoldWide& out) {
     const F32x4 zero;
+    const F32x4 lowest = F32x4::splat(std::numeric_limits<float>::lowest());
     const F32x4& margin = pair.margin;
     const lanes::Mat3x4 plane = pair.rotation_b.to_matrix();
     // Axis and centre in the plane's frame, where a point's height is its y.
@@ -24,30 +34,36 @@ void ShapeWideTester<CylinderWide, InfinitePlaneWide>::test(const CylinderWide& 
     const Mask4 tilted =
         (k_length > zero) & (lanes::abs(inverse) < F32x4::splat(std::numeric_limits<float>::infinity()));
     const Vec3x4 down = lanes::select(tilted, k * inverse, Vec3x4{});
-    const Mask4 upright = k_squared <= F32x4::splat(1e-6f);
+    const Mask4 upright = k_squared <= F32x4::splat(kUprightSquaredSine);
+
+    // Rim directions of a standing cap: the lowest one (any one when upright) and a quarter turn from it.
+    const Vec3x4 across = lanes::normalize_or(Vec3x4{F32x4::splat(1.0f), zero, zero} - axis * axis.x,
+                                              Vec3x4{zero, zero, F32x4::splat(1.0f)});
+    const Vec3x4 u = lanes::select(upright, across, down);
+    const Vec3x4 w = lanes::cross(axis, u);
+    const Mask4 standing = lanes::abs(axis.y) >= F32x4::splat(kStandingCosine);
+    // The cap nearer the plane: the top one (slot 0) when the axis points down.
+    const Mask4 top_lower = axis.y < zero;
+    const Vec3x4 low_cap = centre + axis * (lanes::select(top_lower, F32x4::splat(1.0f), F32x4::splat(-1.0f)) *
+                                            a.half_height);
+    const Vec3x4 rim_low = low_cap + u * a.radius;
+    const Vec3x4 rim_high = low_cap - u * a.radius;
 
     out.normal = plane.c1;
+    const auto write = [&](std::size_t slot, const Vec3x4& point, Mask4 present) {
+        const F32x4 depth = lanes::select(present, -point.y, lowest);
+        out.write_slot(slot, plane * (point - centre), depth, lanes::U32x4::splat(static_cast<std::uint32_t>(slot)),
+                       present & (-margin <= depth));
+    };
     for (std::size_t slot = 0; slot < 2; ++slot) {
         const F32x4 sign = F32x4::splat(slot == 0 ? 1.0f : -1.0f);
-        const Vec3x4 cap_centre = centre + axis * (sign * a.half_height);
-        const F32x4 h0 = cap_centre.y;
-        const Vec3x4 e1 = cap_centre + down * a.radius;
-        const Vec3x4 e2 = cap_centre - down * a.radius;
-        const F32x4 h1 = h0 + a.radius * down.y;
-        const F32x4 h2 = h0 - a.radius * down.y;
-
-        const Mask4 take_centre = upright & (h0 <= margin);
-        const Mask4 take_e1 = and_not((h1 <= margin) & (h1 <= h2), take_centre);
-        const Mask4 take_e2 = and_not((h2 <= margin) & (h2 < h1), take_centre | take_e1);
-        const Mask4 touching = take_centre | take_e1 | take_e2;
-
-        const Vec3x4 point =
-            lanes::select(take_centre, cap_centre, lanes::select(take_e1, e1, lanes::select(take_e2, e2, Vec3x4{})));
-        const F32x4 height = lanes::select(take_centre, h0, lanes::select(take_e1, h1, h2));
-        const F32x4 depth = lanes::select(touching, -height, F32x4::splat(std::numeric_limits<float>::lowest()));
-        out.write_slot(slot, plane * (point - centre), depth, lanes::U32x4::splat(static_cast<std::uint32_t>(slot)),
-                       -margin <= depth);
+        const Vec3x4 cap_lowest = centre + axis * (sign * a.half_height) + down * a.radius;
+        const Mask4 own_cap_lower = slot == 0 ? top_lower : and_not(Mask4::splat(true), top_lower);
+        const Vec3x4 standing_point = lanes::select(own_cap_lower, rim_low, rim_high);
+        write(slot, lanes::select(standing, standing_point, cap_lowest), Mask4::splat(true));
     }
+    write(2, low_cap + w * a.radius, standing);
+    write(3, low_cap - w * a.radius, standing);
 }
 
 }  // namespace phys_collision::collision_tasks

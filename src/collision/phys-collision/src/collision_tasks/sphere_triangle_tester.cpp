@@ -1,5 +1,7 @@
 #include "phys_collision/collision_tasks/sphere_triangle_tester.hpp"
 
+#include "phys_collision/collision_tasks/recovery_contact.hpp"
+
 namespace phys_collision::collision_tasks {
 
 using lanes::F32x4;
@@ -120,7 +122,7 @@ void ShapeWideTester<SphereWide, HFieldTriangleWide>::test(const SphereWide& a, 
     const F32x4 depth = lanes::select(face, a.radius, a.radius - k.distance);
     const Vec3x4 below = k.centre - m * (F32x4::splat(2.0f) * a.radius);
     const Vec3x4 point = lanes::select(face, below, k.feature.closest_point);
-    const U32x4 feature = lanes::select(face, U32x4::splat(256), k.feature.feature);
+    const U32x4 feature = lanes::select(face, U32x4::splat(kRecoveryFeatureId), k.feature.feature);
     const Mask4 live = Mask4::first_lanes(pair.pair_count);
     out.normal = k.rotation * normal;
     out.write_slot(0, k.to_pair(point, pair.offset), depth, feature, face | (live & (depth >= -pair.margin)));

@@ -1,5 +1,7 @@
 #include "phys_collision/collision_tasks/triangle_convex_hull_tester.hpp"
 
+#include "phys_collision/collision_tasks/recovery_contact.hpp"
+
 #include "lane_shorthand.hpp"
 
 #include "phys_collision/collision_tasks/candidate_reducer.hpp"
@@ -200,10 +202,8 @@ void run(const TriangleWide& tri, const ConvexHullWide& hulls, const PairWideVie
         for (std::size_t slot = 0; slot < 4; ++slot) {
             out.offsets[slot] = lanes::select(deep, point, out.offsets[slot]);
             out.depths[slot] = lanes::select(deep, extent, lanes::min(out.depths[slot], extent));
-            if (slot > 0) out.flags[slot] = and_not(out.flags[slot], deep);
         }
-        out.feature_ids[0] = lanes::select(deep, lanes::U32x4::splat(256), out.feature_ids[0]);
-        out.flags[0] = out.flags[0] | deep;
+        mark_recovery_contact(out, deep);
     }
 }
 

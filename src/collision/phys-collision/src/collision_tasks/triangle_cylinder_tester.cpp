@@ -1,5 +1,7 @@
 #include "phys_collision/collision_tasks/triangle_cylinder_tester.hpp"
 
+#include "phys_collision/collision_tasks/recovery_contact.hpp"
+
 #include "lane_shorthand.hpp"
 
 #include "phys_collision/collision_tasks/common.hpp"
@@ -160,7 +162,7 @@ void run(const TriangleWide& tri, const CylinderWide& cylinder, const PairWideVi
         tootbird::MinimumDepthConfig config;
         config.inactive_lanes = ~live | rejected;
         config.minimum_depth_threshold = -pair.margin;
-        config.convergence_threshold = lanes::max(h, r) * f(1e-6f);
+        config.convergence_threshold = lanes::max(h, r) * f(common::kSearchConvergence);
         config.max_iterations = 25;
         const tootbird::MinimumDepthResult found = tootbird::find_minimum_depth(
             cylinder, tri, tootbird::RelativePose<lanes::Mat3x4>{-t_off, relative}, initial, config);
@@ -204,7 +206,7 @@ void run(const TriangleWide& tri, const CylinderWide& cylinder, const PairWideVi
         const F32x4 horizontal = n.x * n.x + n.z * n.z;
         const F32x4 omega = n.x * d.z - n.z * d.x;
         const F32x4 xi = omega * omega / (horizontal * dot(d, d));
-        const F32x4 blend_raw = (xi - f(1e-4f)) * f(3333.3335f);
+        const F32x4 blend_raw = (xi - f(common::kFlatCapStart)) * f(common::kFlatCapSlope);
         const F32x4 blend = lanes::select(lanes::is_nan(blend_raw), one, lanes::clamp(blend_raw, zero, one));
         const F32x4 keep = one - blend;
 
@@ -282,10 +284,8 @@ void run(const TriangleWide& tri, const CylinderWide& cylinder, const PairWideVi
             for (std::size_t slot = 0; slot < 4; ++slot) {
                 points[slot] = lanes::select(deep, k.m * -rho, points[slot]);
                 out.depths[slot] = lanes::select(deep, rho, out.depths[slot]);
-                if (slot > 0) out.flags[slot] = and_not(out.flags[slot], deep);
             }
-            out.feature_ids[0] = lanes::select(deep, U32x4::splat(0x100), out.feature_ids[0]);
-            out.flags[0] = out.flags[0] | deep;
+            mark_recovery_contact(out, deep);
         }
     }
 

@@ -1,5 +1,9 @@
 #include "phys_collision/height_field/shape.hpp"
 
+#include "vorrik_utils/format.hpp"
+
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,14 +28,21 @@ bool valid_cell_size(float size) { return size > 0.0f && std::isfinite(size); }
 
 HeightFieldError::HeightFieldError(HeightFieldConstructError kind) : vorrik_utils::Error(text_of(kind)), kind_(kind) {}
 
+HeightFieldError::HeightFieldError(std::size_t row, std::size_t column, float value)
+    : vorrik_utils::Error(fmt::format("NonFiniteHeight: the sample at row {}, column {} is {}", row, column,
+                                      vorrik_utils::format::debug_f32(value))),
+      kind_(HeightFieldConstructError::NonFiniteHeight) {}
+
 HeightField HeightField::new_basic(std::size_t nrow, std::size_t ncol, std::span<const float> heights,
                                    float cell_size_x, float cell_size_z) {
     using enum HeightFieldConstructError;
     if (!valid_cell_size(cell_size_x) || !valid_cell_size(cell_size_z)) throw HeightFieldError(InvalidCellSize);
     if (nrow < 2 || ncol < 2) throw HeightFieldError(InvalidResolution);
     if (heights.size() / ncol != nrow || heights.size() % ncol != 0) throw HeightFieldError(InvalidHeightsLength);
-    if (!std::all_of(heights.begin(), heights.end(), [](float h) { return std::isfinite(h); })) {
-        throw HeightFieldError(NonFiniteHeight);
+    const auto bad = std::find_if(heights.begin(), heights.end(), [](float h) { return !std::isfinite(h); });
+    if (bad != heights.end()) {
+        const auto i = static_cast<std::size_t>(bad - heights.begin());
+        throw HeightFieldError(i / ncol, i % ncol, *bad);
     }
 
     HeightField field;

@@ -62,6 +62,21 @@ TEST(CandidateReducer, CandidatesOnOneSideFillOnlyThatSidesSlot) {
     EXPECT_EQ(r.points[3], Eigen::Vector3f(2, 0, 2));
 }
 
+TEST(CandidateReducer, CandidatesInFrontOfTheFaceCountAQuarterOfTheirArea) {
+    // Depth 1 − v: the far candidate (2, 2) lies 1 in front of the face and
+    // spans area 8 against the line of the first two, a quarter of it 2,
+    // less than the 2.4 of the shallow but touching (2, 0.6).
+    const Reduced r = reduce({{0, 0}, {2, 2}, {2, 0.6f}, {4, 0}, {1, 0}}, Eigen::Vector3f(0, 1, -1), -3.0f);
+    const auto written = [&](const Eigen::Vector3f& p) {
+        for (std::size_t slot = 0; slot < 4; ++slot) {
+            if (r.written[slot] && r.points[slot].isApprox(p)) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(written({2, 0, 0.6f}));
+    EXPECT_FALSE(written({2, 0, 2}));
+}
+
 TEST(CandidateReducer, CandidatesWithANanScoreOrDepthAreNoContact) {
     const Reduced partly = reduce({{0, 0}, {nan, 0}, {1, 0}, {2, nan}, {3, 0}, {nan, nan}});
     EXPECT_EQ(partly.written, (std::vector<bool>{true, true, true, false}));

@@ -1,6 +1,10 @@
 #include "support.hpp"
 
+#include "phys_collision/collision_tasks/common.hpp"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace phys_collision::testing {
 namespace {
@@ -31,6 +35,18 @@ TEST(CuboidCylinderTester, CapContactsStayOnTheCapDisc) {
             EXPECT_NEAR(m.contacts[k].depth, 0.02f, 1e-4f);
         }
     }
+}
+
+// A cylinder shows its cap only strictly beyond 45 degrees: exactly at it
+// (the float nearest cos 45°) it shows its side, whichever the sign.
+TEST(CylinderFacing, CapOnlyStrictlyBeyondFortyFiveDegrees) {
+    const float at = 0.70710677f;
+    const float beyond = std::nextafter(at, 1.0f);
+    const lanes::Mask4 cap = collision_tasks::common::presents_cap(lanes::F32x4::from_lanes(at, -at, beyond, -beyond));
+    EXPECT_FALSE(cap.lane(0));
+    EXPECT_FALSE(cap.lane(1));
+    EXPECT_TRUE(cap.lane(2));
+    EXPECT_TRUE(cap.lane(3));
 }
 
 }  // namespace

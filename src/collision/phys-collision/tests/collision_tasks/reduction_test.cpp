@@ -104,6 +104,16 @@ TEST(ConcaveReduction, ManyContactsReduceToTheFourCornersStartingWithTheDeepest)
     for (std::size_t i = 1; i < 4; ++i) EXPECT_NE(reduced.contacts[i].point, Eigen::Vector3f(1, 0, 1));
 }
 
+TEST(ConcaveReduction, EqualDepthsStartFromTheFarthestAlongTheBiasDirection) {
+    // Equal depths: the position bias picks the contact farther along
+    // (0.8991, 0.4103, 0.1526), though it comes last.
+    const ConcaveManifold reduced = reduce_concave_contacts(
+        std::vector{at(Eigen::Vector3f(0, 0, 0), 0.1f), at(Eigen::Vector3f(0, 0, 2), 0.1f),
+                    at(Eigen::Vector3f(1, 0, 0), 0.1f)});
+    ASSERT_GE(reduced.count, 1u);
+    EXPECT_EQ(reduced.contacts[0].point, Eigen::Vector3f(1, 0, 0));
+}
+
 TEST(ConcaveReduction, FlatGroundKeepsTheCornersOfOneNormal) {
     std::vector<ConcaveContact> contacts;
     for (const auto& [x, z] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}}) {

@@ -192,17 +192,31 @@ std::vector<Case> cylinder_cases() {
     const float tilted_height = hh * std::cos(tilt) + r * std::sin(tilt) - 0.02f;
     const Vector3f tilted_offset(hh * std::sin(tilt) - r * std::cos(tilt), -hh * std::cos(tilt) - r * std::sin(tilt),
                                  0);
+    // Tilted about x just past the upright threshold (sine² 4e-6): the rim points follow the tilt.
+    const float sine = 0.002f, cosine = std::sqrt(1.0f - sine * sine);
+    const Vector3f barely_axis(0, cosine, sine), barely_down(0, -sine, cosine);
+    const Vector3f barely_bottom = -hh * barely_axis;
+    const float barely_plane = -hh * cosine - r * sine + 0.01f;
+    const auto barely = [&](const Vector3f& p, std::uint32_t id) { return contact(p, barely_plane - p.y(), id); };
     return {
+        {"cylinder-plane barely tilted",
+         pair(cylinder(hh, r), plane(), {0, barely_plane, 0}, rotation(0.002f * 180.0f / 3.14159265f, Vector3f::UnitX())),
+         0.0f,
+         Vector3f::UnitY(),
+         {barely(barely_bottom - r * barely_down, 0), barely(barely_bottom + r * barely_down, 1),
+          barely(barely_bottom + r * Vector3f::UnitX(), 2), barely(barely_bottom - r * Vector3f::UnitX(), 3)}},
         {"cylinder-plane upright",
          pair(cylinder(hh, r), plane(), {0, -0.45f, 0}),
          0.0f,
          Vector3f::UnitY(),
-         {contact({0, -0.5f, 0}, 0.05f, 1)}},
+         {contact({-0.3f, -0.5f, 0}, 0.05f, 0), contact({0.3f, -0.5f, 0}, 0.05f, 1),
+          contact({0, -0.5f, -0.3f}, 0.05f, 2), contact({0, -0.5f, 0.3f}, 0.05f, 3)}},
         {"cylinder-plane upside down",
          pair(cylinder(hh, r), plane(), {0, -0.45f, 0}, rotation(180, Vector3f::UnitX())),
          0.0f,
          Vector3f::UnitY(),
-         {contact({0, -0.5f, 0}, 0.05f, 0)}},
+         {contact({0.3f, -0.5f, 0}, 0.05f, 0), contact({-0.3f, -0.5f, 0}, 0.05f, 1),
+          contact({0, -0.5f, 0.3f}, 0.05f, 2), contact({0, -0.5f, -0.3f}, 0.05f, 3)}},
         {"cylinder-plane tilted",
          pair(cylinder(hh, r), plane(), {0, -tilted_height, 0}, rotation(30, Vector3f::UnitZ())),
          0.0f,
@@ -217,7 +231,8 @@ std::vector<Case> cylinder_cases() {
          pair(cylinder(hh, r), plane(), {0, -0.75f, 0}),
          0.25f,
          Vector3f::UnitY(),
-         {contact({0, -0.5f, 0}, -0.25f, 1)}},
+         {contact({-0.3f, -0.5f, 0}, -0.25f, 0), contact({0.3f, -0.5f, 0}, -0.25f, 1),
+          contact({0, -0.5f, -0.3f}, -0.25f, 2), contact({0, -0.5f, 0.3f}, -0.25f, 3)}},
     };
 }
 

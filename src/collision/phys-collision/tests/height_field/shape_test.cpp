@@ -29,8 +29,9 @@ TEST(HeightField, RefusesBadInputInCheckOrder) {
         {2, 2, {0, 0, 0, 0}, nan, 1.0f, InvalidCellSize, "InvalidCellSize"},
         {1, 5, {0, 0, 0, 0, 0}, 1.0f, 1.0f, InvalidResolution, "InvalidResolution"},
         {3, 3, std::vector<float>(8, 0.0f), 1.0f, 1.0f, InvalidHeightsLength, "InvalidHeightsLength"},
-        {2, 2, {0, nan, 0, 0}, 1.0f, 1.0f, NonFiniteHeight, "NonFiniteHeight"},
-        {2, 2, {0, 0, -inf, 0}, 1.0f, 1.0f, NonFiniteHeight, "NonFiniteHeight"},
+        {2, 2, {0, nan, 0, 0}, 1.0f, 1.0f, NonFiniteHeight, "NonFiniteHeight: the sample at row 0, column 1 is NaN"},
+        {2, 3, {0, 0, 0, 0, -inf, 0}, 1.0f, 1.0f, NonFiniteHeight,
+         "NonFiniteHeight: the sample at row 1, column 1 is -inf"},
     };
     for (const BadInput& c : cases) {
         try {

@@ -12,6 +12,8 @@
 #include "rararerud_core/model/scene.hpp"
 #include "vorrik_utils/mem/object.hpp"
 
+#include <optional>
+
 namespace rararerud_collision::low::active {
 
 struct ActiveContactInputs {
@@ -21,11 +23,15 @@ struct ActiveContactInputs {
     const model::ContactModel& contact_model;
     const rararerud_core::model::options::Options& options;
     const rararerud_core::model::collider::PhysMaterials& materials;
+    /// Replaces every pair's margin when set.
+    std::optional<float> override_contact_margin;
 };
 
 /// Rebuilds the active contacts of `set` and the axis lists of `pipeline`
 /// (whose other lists are emptied too); contacts inside a pair's gap band
-/// are shifted by the gap.
+/// are shifted by the gap. Every contact inside the band is active, a
+/// `Hard` one too while it separates: the solver's non-negative impulse
+/// lets it go, and dropping it would make resting contacts flicker.
 void compute_active_contacts(data::ContactSet& set, data::ContactPipelineData& pipeline,
                              const ActiveContactInputs& inputs, vorrik_utils::mem::ObjectPools& mems);
 

@@ -75,7 +75,21 @@ struct ForceEntry {
     ConstraintForceModel model;
     /// Normal relative velocity; positive when separating.
     float normal_velocity = 0.0f;
+    /// The pair's margin less its gap: the record's depth is the surfaces'
+    /// separation minus this band.
+    float band = 0.0f;
 };
+
+/// Where a contact touches its two bodies: the point on collider a's surface
+/// and the one on collider b's. Rows anchored there act at the true contact,
+/// so a rolling body keeps its lever arm and gains no energy.
+struct ContactAnchors {
+    Eigen::Vector3f a;
+    Eigen::Vector3f b;
+};
+
+/// The anchors of record `c` whose point lies `band`/2 below collider a's surface.
+ContactAnchors contact_anchors(const ContactRecord& c, float band);
 
 struct SlideAxis {
     Eigen::Vector3f direction = Eigen::Vector3f::UnitX();

@@ -3,10 +3,12 @@
 // How the materials of two touching colliders make one contact's material.
 
 #include "rararerud_core/model/collider.hpp"
+
 #include "tarquen_scene_descriptor/physics.hpp"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace rararerud_collision::low::material {
 
@@ -15,6 +17,10 @@ using tarquen_scene_descriptor::force::ConstraintForceModel;
 
 /// The larger of two values, a NaN on one side giving the other.
 float max_ignoring_nan(float a, float b);
+
+/// A pair's contact margin: the override when set, else the larger of the
+/// two colliders' margins.
+float pair_margin(std::optional<float> override_margin, float margin_a, float margin_b);
 
 struct ContactMaterial {
     ConstraintForceModel model;
@@ -28,11 +34,11 @@ struct ContactMaterial {
 /// and take the larger friction coefficients and condim.
 ContactMaterial mix(const PhysMaterial& a, std::uint32_t priority_a, const PhysMaterial& b, std::uint32_t priority_b);
 
-/// `model` with the scene's contact force override applied: a whole model
-/// replaces it; an impedance override without a curve keeps the model's
-/// curve (or becomes an acceleration spring), one without a spring replaces
-/// only the curve of an impedance model.
-ConstraintForceModel apply_force_override(const ConstraintForceModel& model,
-                                          const tarquen_scene_descriptor::physics::ForceOverride& force_override);
+/// `model` under the options' contact force override: a whole case replaces
+/// it; an impedance override without a curve only sets the spring (of an
+/// impedance model, else of an acceleration spring), one without a spring
+/// only replaces an impedance model's curve.
+ConstraintForceModel apply_override(const ConstraintForceModel& model,
+                                    const tarquen_scene_descriptor::physics::ForceOverride& force_override);
 
 }  // namespace rararerud_collision::low::material

@@ -128,9 +128,14 @@ struct Collider {
     }
 };
 
+inline constexpr float kDefaultContactErp = 0.2f;
+
 /// The physical material of a geometry.
 struct PhysMaterial {
-    tarquen_scene_descriptor::force::ConstraintForceModel contact_model;
+    /// A hard contact that corrects a fifth of its error per step: without
+    /// position correction a resting body would sink into what holds it.
+    tarquen_scene_descriptor::force::ConstraintForceModel contact_model{
+        tarquen_scene_descriptor::force::ConstraintForceModel::Hard{0.0f, kDefaultContactErp}};
     float force_mix = 0.0f;
     /// Sliding, torsional and rolling friction.
     std::array<float, 3> friction{};

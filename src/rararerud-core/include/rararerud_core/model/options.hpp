@@ -52,7 +52,8 @@ public:
     using vorrik_utils::Error::Error;
 };
 
-/// Refuses a time step that is zero, negative or not finite (`InvalidOptions`).
+/// Refuses a time step that is zero, negative or not finite, and a gravity
+/// with a non-finite component (`InvalidOptions`).
 /// `Model::add_module` calls it before adding options.
 void check_module(const Options& options);
 

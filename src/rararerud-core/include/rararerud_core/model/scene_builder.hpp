@@ -89,7 +89,9 @@ public:
     std::uint64_t add_phys_material(const collider::PhysMaterial& material);
 
     /// Appends a collider to its parent body. `SceneBuildError` when both
-    /// mask words are 0; `IndexError` for a material or parent out of range.
+    /// mask words are 0 or a size of its shape is not finite and positive
+    /// (naming the collider and the value; a capsule's half height may be 0);
+    /// `IndexError` for a material or parent out of range.
     LowPhySceneBuilder& add_collider(const collider::Collider& collider);
 
     /// Groups the links into articulations; call once after all links.

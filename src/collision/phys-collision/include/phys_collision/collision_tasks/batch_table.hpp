@@ -113,7 +113,7 @@ template <> struct BatchSpec<BatchId::CapsuleCylinder> : Batch<StandardPair<shap
 template <> struct BatchSpec<BatchId::CuboidCylinder> : Batch<StandardPair<shape::Cuboid, shape::Cylinder>, ShapeWideTester<CuboidWide, CylinderWide>, 4, "cuboid-cylinder"> {};
 template <> struct BatchSpec<BatchId::CapsuleInfinitePlane> : Batch<StandardPair<shape::Capsule, shape::InfinitePlane>, ShapeWideTester<CapsuleWide, InfinitePlaneWide>, 2, "capsule-plane"> {};
 template <> struct BatchSpec<BatchId::CuboidInfinitePlane> : Batch<StandardPair<shape::Cuboid, shape::InfinitePlane>, ShapeWideTester<CuboidWide, InfinitePlaneWide>, 4, "cuboid-plane"> {};
-template <> struct BatchSpec<BatchId::CylinderInfinitePlane> : Batch<StandardPair<shape::Cylinder, shape::InfinitePlane>, ShapeWideTester<CylinderWide, InfinitePlaneWide>, 2, "cylinder-plane"> {};
+template <> struct BatchSpec<BatchId::CylinderInfinitePlane> : Batch<StandardPair<shape::Cylinder, shape::InfinitePlane>, ShapeWideTester<CylinderWide, InfinitePlaneWide>, 4, "cylinder-plane"> {};
 template <> struct BatchSpec<BatchId::ConvexHullInfinitePlane> : Batch<StandardPair<shape::ConvexHull, shape::InfinitePlane>, ShapeWideTester<ConvexHullWide, InfinitePlaneWide>, 4, "hull-plane", true> {};
 template <> struct BatchSpec<BatchId::CylinderConvexHull> : Batch<StandardPair<shape::Cylinder, shape::ConvexHull>, ShapeWideTester<CylinderWide, ConvexHullWide>, 4, "cylinder-hull", true> {};
 template <> struct BatchSpec<BatchId::CuboidCuboid> : Batch<FliplessPair<shape::Cuboid>, ShapeWideTester<CuboidWide, CuboidWide>, 4, "cuboid-cuboid"> {};

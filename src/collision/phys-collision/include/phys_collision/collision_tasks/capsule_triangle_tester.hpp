@@ -6,7 +6,7 @@
 // triangle is one-sided. The height-field variant drops a capsule whose
 // centre lies at most 0.01 in front of the facet (or behind it) outside the
 // facet's prism, and gives one inside the prism a single push-out contact
-// along the facet normal (feature id 0x100), decided lane by lane.
+// along the facet normal (feature id `kRecoveryFeatureId`), decided lane by lane.
 
 #include "phys_collision/collision_tasks/manifold_wide.hpp"
 #include "phys_collision/collision_tasks/pair_wide.hpp"

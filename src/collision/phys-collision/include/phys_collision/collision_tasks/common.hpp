@@ -10,6 +10,22 @@
 
 namespace phys_collision::collision_tasks::common {
 
+/// Side-line contacts spread over the shared stretch of two lines while the
+/// squared sine of their tilt (against the normal's plane) stays below 0.0004
+/// and collapse to the closest point from 0.0225 (a sine of 0.15) on: the
+/// end of the ramp and its slope, 1 / (0.0225 − 0.0004).
+inline constexpr float kSideSpreadEnd = 0.0225f;
+inline constexpr float kSideSpreadSlope = 45.248867f;
+
+/// A cap stays flat on another face while the squared sine of its tilt is
+/// below 1e-4, blending to the witness by 4e-4: the slope 1 / (4e-4 − 1e-4).
+inline constexpr float kFlatCapStart = 1e-4f;
+inline constexpr float kFlatCapEnd = 4e-4f;
+inline constexpr float kFlatCapSlope = 3333.3335f;
+
+/// Relative convergence of the minimum-depth search, times the shapes' scale.
+inline constexpr float kSearchConvergence = 1e-6f;
+
 /// A point of a cylinder's cap plane: its local x and z.
 struct CapPoint {
     lanes::F32x4 x, z;

@@ -7,7 +7,7 @@
 // edge points over the face) are kept. The plain triangle is one-sided. The
 // height-field variant gives a cuboid whose centre lies within 0.01 in front
 // of the facet, or behind it, inside the facet's prism one push-out contact
-// (feature id 256), decided lane by lane, and nothing outside the prism.
+// (feature id `kRecoveryFeatureId`), decided lane by lane, and nothing outside the prism.
 //
 // Feature ids: a face corner [y > 0] + 2·[z > 0] + 8·[x > 0] in the cuboid's
 // frame, so that no two corners of one face share an id; 4, 5, 6 points of

@@ -5,7 +5,7 @@
 // behind the triangle's plane over it, which pushes out along the front
 // normal (the triangle is one-sided). The height-field variant takes that
 // face case already within 0.01 in front of a facet, with depth r and a point
-// 2r below the centre (feature id 256).
+// 2r below the centre (feature id `kRecoveryFeatureId`).
 
 #include "phys_collision/collision_tasks/manifold_wide.hpp"
 #include "phys_collision/collision_tasks/pair_wide.hpp"

@@ -92,6 +92,20 @@ inline lanes::Vec3x4 from_b(const lanes::Quat3x4& q, const lanes::Vec3x4& v) { r
 
 }  // namespace detail
 
+/// The shallower of two searches, lane by lane. A search can settle at a
+/// local least overlap; testers restart it from directions the shapes
+/// suggest (a cap or face normal) and keep the shallower answer.
+inline MinimumDepthResult shallower(const MinimumDepthResult& x, const MinimumDepthResult& y) {
+    const lanes::Mask4 take = y.depth < x.depth;
+    return {lanes::select(take, y.depth, x.depth), lanes::select(take, y.normal, x.normal),
+            lanes::select(take, y.witness_on_a, x.witness_on_a)};
+}
+
+/// `axis` turned to point along `toward` (kept when they are perpendicular).
+inline lanes::Vec3x4 facing(const lanes::Vec3x4& axis, const lanes::Vec3x4& toward) {
+    return lanes::select(lanes::dot(axis, toward) < lanes::F32x4(), -axis, axis);
+}
+
 template <class A, class B, class Orientation>
 MinimumDepthResult find_minimum_depth(const A& shape_a, const B& shape_b, const RelativePose<Orientation>& pose,
                                       const lanes::Vec3x4& initial_normal, const MinimumDepthConfig& config) {

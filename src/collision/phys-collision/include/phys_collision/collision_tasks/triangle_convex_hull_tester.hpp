@@ -8,7 +8,7 @@
 // keeps within 60 degrees of the facet normal, drops a hull whose origin
 // lies at most 0.01 in front of the facet (or behind it) with its centre
 // outside the facet's prism, and pushes one with its centre inside out along
-// the facet normal (feature id 256), decided lane by lane.
+// the facet normal (feature id `kRecoveryFeatureId`), decided lane by lane.
 //
 // Feature ids: 2j for the far end and 2j + 1 for the near end of the kept
 // part of triangle edge j; 512 + the vertex's index for a hull face vertex

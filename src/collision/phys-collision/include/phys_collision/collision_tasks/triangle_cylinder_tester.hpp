@@ -9,7 +9,7 @@
 // The height-field variant drops a cylinder whose centre lies at most 0.01
 // in front of the facet (or behind it) outside the facet's prism, and pushes
 // one inside the prism out along the facet normal: one contact (feature id
-// 0x100) at the cylinder's surface point against the normal, as deep as that
+// `kRecoveryFeatureId`) at the cylinder's surface point against the normal, as deep as that
 // point lies from the centre, decided lane by lane.
 
 #include "phys_collision/collision_tasks/manifold_wide.hpp"

@@ -31,10 +31,13 @@ enum class HeightFieldConstructError {
     NonFiniteHeight,
 };
 
-/// The error raised by `HeightField::new_basic`; its text is the variant name.
+/// The error raised by `HeightField::new_basic`; its text is the variant
+/// name, for a non-finite sample followed by the sample's row, column and value.
 class HeightFieldError : public vorrik_utils::Error {
 public:
     explicit HeightFieldError(HeightFieldConstructError kind);
+    /// `NonFiniteHeight` at sample (`row`, `column`) holding `value`.
+    HeightFieldError(std::size_t row, std::size_t column, float value);
     HeightFieldConstructError kind() const { return kind_; }
 
 private:

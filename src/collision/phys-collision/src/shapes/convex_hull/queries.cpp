@@ -2,6 +2,8 @@
 
 #include "vorrik_utils/check.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -191,8 +193,22 @@ float ConvexHull::signed_distance_to_point(const Eigen::Vector3f&) const {
     throw UnsupportedShapeQuery("signed_distance_to_point is not supported for convex hulls");
 }
 
-std::optional<bool> ConvexHull::contains_point_with_threshold(const Eigen::Vector3f&, float) const {
-    throw UnsupportedShapeQuery("contains_point_with_threshold is not supported for convex hulls");
+std::optional<bool> ConvexHull::contains_point_with_threshold(const Eigen::Vector3f& point, float threshold) const {
+    const Eigen::Vector3f p = shift ? Eigen::Vector3f(point - *shift) : point;
+    const float filler = std::numeric_limits<float>::lowest();
+    for (const PlaneBundle& group : bounding_planes) {
+        std::array<float, 4> d{};
+        for (int k = 0; k < 4; ++k) {
+            const Eigen::Vector3f n(group.normal_x.lane(k), group.normal_y.lane(k), group.normal_z.lane(k));
+            d[k] = (p - n * group.offset.lane(k)).dot(n);
+        }
+        if (std::all_of(d.begin(), d.end(), [&](float x) { return x <= -threshold; })) continue;
+        if (std::any_of(d.begin(), d.end(), [&](float x) { return x >= threshold; })) return false;
+        for (int k = 0; k < 4; ++k) {
+            if (std::abs(d[k]) < threshold && group.offset.lane(k) != filler) return std::nullopt;
+        }
+    }
+    return true;
 }
 
 std::optional<std::array<Eigen::Vector3f, 3>> ConvexHullTriangleIter::next() {

@@ -125,7 +125,30 @@ TEST(ConvexHullQueries, TheStoreAnswersThroughTheShapeSetAndRefusesDistanceQueri
     EXPECT_NEAR(set.raycast(id, Ray{{0, 0, -2}, Eigen::Vector3f::UnitZ(), 5.0f, 1})->distance, 1.5f, 1e-6f);
     // An error the caller can report, not a broken invariant.
     EXPECT_THROW(set.signed_distance_to_point(id, Eigen::Vector3f::Zero()), shapes::UnsupportedShapeQuery);
-    EXPECT_THROW(set.contains_point_with_threshold(id, Eigen::Vector3f::Zero(), 0.01f), shapes::UnsupportedShapeQuery);
+}
+
+TEST(ConvexHullQueries, ContainmentIsThePlaneGroupTest) {
+    // The unit cube (faces at ±0.5) in a real shape set, and a hull without faces.
+    const HullStore store = store_of({build(cube_mesh())});
+    const shapes::ShapeSetTrait& set = store.container.set(shapes::CONVEX_HULL_KIND);
+    const std::uint64_t id = store.ids[0];
+    const float t = 0.125f;  // exact in binary, so the boundary case is exact
+    struct Case {
+        const char* name;
+        Eigen::Vector3f point;
+        std::optional<bool> expected;
+    };
+    const std::vector<Case> cases = {
+        {"centre", Eigen::Vector3f::Zero(), true},
+        {"inside, more than the threshold from every face", {0.3f, -0.2f, 0.1f}, true},
+        {"exactly the threshold outside", {0.0f, 0.0f, -0.625f}, false},
+        {"far outside", {0.2f, 3.0f, 0.0f}, false},
+        {"on the surface", {0.5f, 0.1f, 0.0f}, std::nullopt},
+        {"under the threshold outside", {0.0f, 0.5625f, 0.0f}, std::nullopt},
+        {"under the threshold inside", {-0.4375f, 0.0f, 0.0f}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(set.contains_point_with_threshold(id, c.point, t), c.expected) << c.name;
+    EXPECT_EQ(shapes::convex_hull::ConvexHull{}.contains_point_with_threshold({9.0f, 9.0f, 9.0f}, t), true);
 }
 
 }  // namespace

@@ -25,8 +25,15 @@ inline constexpr std::uint64_t kSparsePgsAbove = 64;
 /// Newton goes sparse from this many rows.
 inline constexpr std::uint64_t kSparseNewtonFrom = 193;
 
+/// The most rows a forced dense back end takes: its rows × rows matrices
+/// then stay within 64 MiB each, where a pile of boxes would otherwise ask
+/// for gigabytes.
+inline constexpr std::uint64_t kDenseRowLimit = 4096;
+
 enum class BackendChoice : std::uint8_t { Dense, Sparse, NewtonDense, NewtonSparse };
 
+/// `Panic` naming the row count when `backend` forces dense on more than
+/// `kDenseRowLimit` rows.
 BackendChoice choose_backend(solver::SolverType type, std::uint64_t rows, SolverBackend backend);
 
 }  // namespace rararerud_core::algorithm::impulse_method

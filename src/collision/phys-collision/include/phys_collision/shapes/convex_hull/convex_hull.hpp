@@ -103,10 +103,13 @@ struct ConvexHull {
     // Answers of the shape-set queries.
     float compute_volume() const { return volume; }
     std::pair<float, float> max_radius_and_max_angular_expansion() const;
-    /// Hulls have no distance field: both throw `UnsupportedShapeQuery`.
+    /// Hulls have no distance field: throws `UnsupportedShapeQuery`.
     [[noreturn]] float signed_distance_to_point(const Eigen::Vector3f& point) const;
-    [[noreturn]] std::optional<bool> contains_point_with_threshold(const Eigen::Vector3f& point,
-                                                                   float threshold) const;
+    /// The face planes four at a time: a group with every distance at most
+    /// −`threshold` passes, one at `threshold` or more outside answers false,
+    /// one within `threshold` of a face has no answer; true after the last
+    /// group (and with none).
+    std::optional<bool> contains_point_with_threshold(const Eigen::Vector3f& point, float threshold) const;
 };
 
 /// Appends ceil(n / 4) bundles; lanes past the last vertex repeat it.
