@@ -43,8 +43,8 @@ float pile_side(std::int64_t n) { return 0.4f * std::sqrt(static_cast<float>(n))
 rc::model::Model pile_model(std::int64_t n) {
     rc::model::scene_builder::LowPhySceneBuilder builder(2);
     builder.add_phys_material({});
-    bp::impls::model::ApparentLinks links;
-    links.links.push_back({"world", std::nullopt, false, {}});
+    rararerud_hl::model::apparent::ApparentModel links;
+    links.links.emplace_back().name = "world";
     bench::add_linked_collider(builder, links, 0, {Shape::InfinitePlane{}});
     // Four low walls on the world link around the pile, found through the root grid.
     const float side = pile_side(n);
@@ -66,8 +66,10 @@ rc::model::Model pile_model(std::int64_t n) {
             tarquen_math::spatial::symmetric::SymmetricMatrix3::from_matrix(Eigen::Matrix3f::Identity()), 1.0f,
             Eigen::Vector3f::Zero()};
         const std::uint64_t body_link = builder.add_link(body);
-        links.links.push_back({"base" + std::to_string(i), 0, false, {}});
-        links.links.push_back({"body" + std::to_string(i), base_link, false, {}});
+        links.links.emplace_back().parent = 0;
+        links.links.back().name = "base" + std::to_string(i);
+        links.links.emplace_back().parent = base_link;
+        links.links.back().name = "body" + std::to_string(i);
         const Shape shape =
             i % 2 == 0 ? Shape{Shape::Sphere{0.1f}} : Shape{Shape::Cuboid{Eigen::Vector3f(0.1f, 0.08f, 0.06f)}};
         bench::add_linked_collider(builder, links, body_link, shape);
@@ -76,7 +78,7 @@ rc::model::Model pile_model(std::int64_t n) {
     options.timestep = 0.002f;
     rc::model::Model model = rc::sim::build_model(std::move(builder), options);
     model.add_module(vorrik_utils::asset::AssetSet<rc::model::hfield::HField>{});
-    bp::impls::builder::install_broad_phase(model, {std::nullopt, {}, links});
+    bp::impls::builder::install_broad_phase(model, {std::nullopt, {}, &links});
     return model;
 }
 

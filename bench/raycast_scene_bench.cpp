@@ -48,8 +48,8 @@ constexpr std::size_t kGrain = 256;
 rc::model::Model scattered_bodies(std::int64_t algorithm) {
     rc::model::scene_builder::LowPhySceneBuilder builder(2);
     builder.add_phys_material({});
-    bp::impls::model::ApparentLinks links;
-    links.links.push_back({"world", std::nullopt, false, {}});
+    rararerud_hl::model::apparent::ApparentModel links;
+    links.links.emplace_back().name = "world";
     const auto link_on = [&](std::uint64_t parent, std::uint8_t kind) {
         rc::model::scene_builder::LowLinkDesc desc;
         desc.parent = parent;
@@ -58,7 +58,8 @@ rc::model::Model scattered_bodies(std::int64_t algorithm) {
             tarquen_math::spatial::symmetric::SymmetricMatrix3::from_matrix(Eigen::Matrix3f::Identity()), 1.0f,
             Eigen::Vector3f::Zero()};
         const std::uint64_t link = builder.add_link(desc);
-        links.links.push_back({"link" + std::to_string(link), parent, false, {}});
+        links.links.emplace_back().parent = parent;
+        links.links.back().name = "link" + std::to_string(link);
         return link;
     };
     bench::add_linked_collider(builder, links, 0, {Shape::InfinitePlane{}});
@@ -75,7 +76,7 @@ rc::model::Model scattered_bodies(std::int64_t algorithm) {
     options.timestep = 0.002f;
     rc::model::Model model = rc::sim::build_model(std::move(builder), options);
     model.add_module(vorrik_utils::asset::AssetSet<rc::model::hfield::HField>{});
-    bp::impls::builder::install_broad_phase(model, {std::nullopt, {}, links});
+    bp::impls::builder::install_broad_phase(model, {std::nullopt, {}, &links});
     rararerud_collision::builder::install_contact_handling(model, {});
     model.components_mut().get_mut<bp::impls::model::BroadPhaseModel>().report_flags.workspace = true;
     namespace filter = bp::broad_phase::filter;

@@ -16,7 +16,7 @@ namespace bench {
 /// A collider on `link` at `at`, colliding with everything, margin 0.01; its
 /// geometry joins `links` (one geometry per collider).
 inline void add_linked_collider(rararerud_core::model::scene_builder::LowPhySceneBuilder& builder,
-                                rararerud_broadphase::impls::model::ApparentLinks& links, std::uint64_t link,
+                                rararerud_hl::model::apparent::ApparentModel& links, std::uint64_t link,
                                 const rararerud_core::model::collider::Shape& shape,
                                 const Eigen::Vector3f& at = Eigen::Vector3f::Zero()) {
     rararerud_core::model::collider::Collider c;
@@ -26,9 +26,10 @@ inline void add_linked_collider(rararerud_core::model::scene_builder::LowPhyScen
     c.mask = {1, 1};
     c.margin = 0.01f;
     builder.add_collider(c);
-    links.geometries.push_back({link, links.collider_geometries.size(), 1});
-    links.links[link].geometries.push_back(links.geometries.size() - 1);
-    links.collider_geometries.push_back(links.geometries.size() - 1);
+    links.geometries.push_back({{}, link});
+    links.geom_low_maps.push_back({true, links.low_collider_owner.size(), 1, 0});
+    links.links[link].geoms.push_back(links.geometries.size() - 1);
+    links.low_collider_owner.push_back(links.geometries.size() - 1);
 }
 
 }  // namespace bench

@@ -66,7 +66,7 @@ struct RandomScene {
             maker.add_collider(ColliderParent::mocap(mocaps.back()), random_collider());
         }
         std::uint64_t count = 0;
-        for (int body = 0; maker.links.collider_geometries.size() < colliders; ++body) {
+        for (int body = 0; maker.links.low_collider_owner.size() < colliders; ++body) {
             const std::string name = "body" + std::to_string(body);
             std::uint64_t link = maker.add_free_body(name);
             if (chance(0.1f)) maker.links.links[link - (chance(0.5f) ? 1 : 0)].disable_self_collision = true;

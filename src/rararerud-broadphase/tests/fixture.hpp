@@ -55,12 +55,12 @@ struct ColliderDesc {
 /// A scene under construction with its apparent link tree.
 struct SceneMaker {
     rc::model::scene_builder::LowPhySceneBuilder builder;
-    bp::impls::model::ApparentLinks links;
+    rararerud_hl::model::apparent::ApparentModel links;
     bp::impls::builder::BroadPhaseSceneOptions options;
 
     explicit SceneMaker(std::uint64_t up_axis = 2) : builder(up_axis) {
         builder.add_phys_material({});
-        links.links.push_back({"world", std::nullopt, false, {}});
+        links.links.emplace_back().name = "world";
     }
 
     /// A link on `parent` with a hinge (virtual without inertia), named `name`.
@@ -73,7 +73,8 @@ struct SceneMaker {
             tarquen_math::spatial::symmetric::SymmetricMatrix3::from_matrix(Eigen::Matrix3f::Identity()), 1.0f,
             Eigen::Vector3f::Zero()};
         const std::uint64_t link = builder.add_link(desc);
-        links.links.push_back({name, parent, false, {}});
+        links.links.emplace_back().parent = parent;
+        links.links.back().name = name;
         return link;
     }
 
@@ -97,12 +98,13 @@ struct SceneMaker {
         c.translation = d.translation;
         c.rotation = d.rotation;
         builder.add_collider(c);
-        const std::uint64_t index = links.collider_geometries.size();
+        const std::uint64_t index = links.low_collider_owner.size();
         const std::optional<std::uint64_t> link =
             parent.kind == ColliderParent::Kind::Link ? std::optional(parent.index) : std::nullopt;
-        links.geometries.push_back({link, index, 1});
-        if (link) links.links[*link].geometries.push_back(links.geometries.size() - 1);
-        links.collider_geometries.push_back(links.geometries.size() - 1);
+        links.geometries.push_back({{}, link});
+        links.geom_low_maps.push_back({true, index, 1, 0});
+        if (link) links.links[*link].geoms.push_back(links.geometries.size() - 1);
+        links.low_collider_owner.push_back(links.geometries.size() - 1);
         return index;
     }
     std::uint64_t add_collider(std::uint64_t link, const ColliderDesc& d = {}) {
@@ -125,7 +127,7 @@ struct SceneMaker {
 
     rc::model::Model finish(rc::model::options::Options model_options = step_options()) {
         rc::model::Model model = finish_without_broad_phase(model_options);
-        options.links = links;
+        options.links = &links;
         bp::impls::builder::install_broad_phase(model, options);
         return model;
     }

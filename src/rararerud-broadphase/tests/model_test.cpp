@@ -107,7 +107,7 @@ TEST(BroadPhaseModel, UnknownIgnoredLinkIsRefusedAndTheModelStaysAsItWas) {
         IgnoreScene s;
         s.maker.options.collision_ignores = {entry};
         rc::model::Model model = s.maker.finish_without_broad_phase();
-        s.maker.options.links = s.maker.links;
+        s.maker.options.links = &s.maker.links;
         try {
             rararerud_broadphase::impls::builder::install_broad_phase(model, s.maker.options);
             ADD_FAILURE() << "accepted";

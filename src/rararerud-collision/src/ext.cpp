@@ -3,10 +3,7 @@
 #include "rararerud_collision/low/data.hpp"
 #include "rararerud_collision/low/report.hpp"
 
-#include "rararerud_core/data/kinematics.hpp"
 #include "rararerud_core/index_error.hpp"
-#include "rararerud_core/model/link.hpp"
-#include "rararerud_core/pipeline/world_or_model.hpp"
 #include "rararerud_core/query.hpp"
 #include "vorrik_utils/check.hpp"
 #include "vorrik_utils/mem/object.hpp"
@@ -21,17 +18,17 @@ namespace rararerud_collision::ext {
 namespace {
 
 namespace rc = rararerud_core;
-using Geometry = rararerud_broadphase::impls::model::ApparentLinks::Geometry;
+using Geometry = rararerud_hl::model::apparent::GeomLowMap;
 using low::data::ContactData;
 using low::report::ContactReport;
 
 const Geometry& geometry_of(const SceneTreeViewer& viewer, std::uint64_t g) {
-    return vorrik_utils::check::at(viewer.links.geometries, g);
+    return vorrik_utils::check::at(viewer.apparent().geom_low_maps, g);
 }
 
 /// The geometry collider `c` was compiled from, `kNoIndex` for none.
 std::uint64_t collider_geometry(const SceneTreeViewer& viewer, std::uint64_t c) {
-    return vorrik_utils::check::at(viewer.links.collider_geometries, c);
+    return vorrik_utils::check::at(viewer.apparent().low_collider_owner, c);
 }
 
 constexpr std::uint64_t kNotRequested = rc::kNoIndex;
@@ -44,7 +41,7 @@ struct RequestRows {
     std::uint64_t of_collider(const SceneTreeViewer& viewer, std::uint64_t c) const {
         const std::uint64_t g = collider_geometry(viewer, c);
         if (g == rc::kNoIndex) return kNotRequested;
-        const auto& link = geometry_of(viewer, g).link;
+        const auto& link = vorrik_utils::check::at(viewer.apparent().geometries, g).link;
         return link ? vorrik_utils::check::at(rows, *link) : kNotRequested;
     }
 };
@@ -86,10 +83,10 @@ void ContactQuery::collect_contacting_geoms(std::uint64_t g, std::unordered_set<
     }
 }
 
-void fill_link_net_contact_wrenches(SceneTreeViewer viewer, const rc::data::InstanceState& state,
+void fill_link_net_contact_wrenches(const SceneTreeViewer& viewer, const rc::data::InstanceState& state,
                                     std::span<const std::uint64_t> links, std::span<float> out) {
     vorrik_utils::check::eq(out.size(), 6 * links.size());
-    const std::uint64_t link_count = viewer.links.links.size();
+    const std::uint64_t link_count = viewer.apparent().links.size();
     for (const std::uint64_t link : links) {
         if (link >= link_count) vorrik_utils::check::index_out_of_bounds(link_count, link);
     }
@@ -103,13 +100,7 @@ void fill_link_net_contact_wrenches(SceneTreeViewer viewer, const rc::data::Inst
     for (std::uint64_t r = 0; r < links.size(); ++r) (*rows)[links[r]] = r;
 
     auto centres = vorrik_utils::mem::mem_pool().take_sized<Eigen::Vector3f>(links.size());
-    const auto& transforms = rc::query::query<const rc::data::kinematics::GlobalTransforms>(state.components);
-    const auto& inertias = rc::pipeline::world_or_model<rc::model::link::LinkInertias>(state, viewer.model);
-    for (std::uint64_t r = 0; r < links.size(); ++r) {
-        const auto& pose = vorrik_utils::check::at(transforms.transforms, links[r]);
-        const Eigen::Vector3f local = vorrik_utils::check::at(inertias.inertias, links[r]).center_of_mass();
-        (*centres)[r] = pose.rotation.transpose() * local + pose.translation;
-    }
+    for (std::uint64_t r = 0; r < links.size(); ++r) (*centres)[r] = viewer.link(links[r]).get_com_pose(state).translation;
 
     const auto& set = data->set;
     const auto& forces = *report->forces;

@@ -97,13 +97,13 @@ inline constexpr float kMargin = 0.002f;
 
 struct SceneMaker {
     rc::model::scene_builder::LowPhySceneBuilder builder{2};
-    rararerud_broadphase::impls::model::ApparentLinks links;
+    rararerud_hl::model::apparent::ApparentModel links;
     std::uint64_t next_material = 0;
     /// Local boxes of the runtime convex hulls colliders name, in hull index order.
     std::vector<phys_geom::aabb3::Aabb3> hull_bounds;
     std::vector<rc::model::hfield::HField> hfields;
 
-    SceneMaker() { links.links.push_back({"world", std::nullopt, false, {}}); }
+    SceneMaker() { links.links.emplace_back().name = "world"; }
 
     std::uint64_t add_material(const PhysMaterial& m) {
         builder.add_phys_material(m);
@@ -117,7 +117,8 @@ struct SceneMaker {
         desc.kind = kind;
         desc.inertia = inertia;
         const std::uint64_t link = builder.add_link(desc);
-        links.links.push_back({"link" + std::to_string(link), parent, false, {}});
+        links.links.emplace_back().parent = parent;
+        links.links.back().name = "link" + std::to_string(link);
         return link;
     }
 
@@ -141,10 +142,11 @@ struct SceneMaker {
         c.translation = translation;
         c.rotation = rotation;
         builder.add_collider(c);
-        const std::uint64_t index = links.collider_geometries.size();
-        links.geometries.push_back({link, index, 1});
-        links.links[link].geometries.push_back(links.geometries.size() - 1);
-        links.collider_geometries.push_back(links.geometries.size() - 1);
+        const std::uint64_t index = links.low_collider_owner.size();
+        links.geometries.push_back({{}, link});
+        links.geom_low_maps.push_back({true, index, 1, 0});
+        links.links[link].geoms.push_back(links.geometries.size() - 1);
+        links.low_collider_owner.push_back(links.geometries.size() - 1);
         return index;
     }
 
@@ -169,7 +171,7 @@ struct SceneMaker {
         if (!hull_bounds.empty()) model.add_module(rc::model::asset::convex::RuntimeConvexHullIndex{hull_bounds});
         rararerud_broadphase::impls::builder::BroadPhaseSceneOptions broad;
         broad.override_contact_margin = contact.override_contact_margin;
-        broad.links = links;
+        broad.links = &links;
         rararerud_broadphase::impls::builder::install_broad_phase(model, broad);
         rcol::builder::install_contact_handling(model, contact);
         register_height_fields(model);

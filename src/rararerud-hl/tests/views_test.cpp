@@ -75,19 +75,19 @@ TEST(BodyView, SetDofPosChecksEveryQuaternionItWrites) {
 TEST(GeometryView, LocalBoxesFollowTheShapeAndTheUpAxis) {
     CompiledWorld w(compile_world(arm_world()));
     const SceneTreeViewer viewer(w.model);
-    const auto capsule = GeometryView::by_name(viewer, "capsule").local_aabb_with_size({0.1f, 0.2f, 0});
+    const auto capsule = viewer.get_geom_by_name("capsule").local_aabb_with_size({0.1f, 0.2f, 0});
     ASSERT_TRUE(capsule);
     EXPECT_TRUE(capsule->min.isApprox(Eigen::Vector3f(-0.1f, -0.1f, -0.3f)));
     EXPECT_TRUE(capsule->max.isApprox(Eigen::Vector3f(0.1f, 0.1f, 0.3f)));
-    const auto box = GeometryView::by_name(viewer, "box").local_aabb_with_size({0.1f, 0.2f, 0.3f});
+    const auto box = viewer.get_geom_by_name("box").local_aabb_with_size({0.1f, 0.2f, 0.3f});
     EXPECT_TRUE(box->max.isApprox(Eigen::Vector3f(0.1f, 0.2f, 0.3f)));
-    EXPECT_THROW(GeometryView::by_name(viewer, "nothing"), rararerud_hl::model::viewer::LookupError);
+    EXPECT_THROW(viewer.get_geom_by_name("nothing"), rararerud_hl::model::viewer::LookupError);
 }
 
 TEST(GeometryView, SizeOverridesAreCheckedByKindAndCounted) {
     CompiledWorld w(compile_world(arm_world()));
     const SceneTreeViewer viewer(w.model);
-    const auto capsule = GeometryView::by_name(viewer, "capsule");
+    const auto capsule = viewer.get_geom_by_name("capsule");
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const auto& refused : std::vector<std::array<float, 3>>{{0, 0.2f, 0}, {0.1f, 0, 0}, {-1, 1, 0}, {nan, 1, 0}}) {
         EXPECT_FALSE(capsule.set_size_override(w.world.state, refused));
@@ -98,20 +98,20 @@ TEST(GeometryView, SizeOverridesAreCheckedByKindAndCounted) {
     const auto& sizes = w.world.state.components.get<rararerud_hl::model::collider::GeomSizes>();
     EXPECT_EQ(sizes.generation(), 2u);
     EXPECT_EQ(sizes.sizes()[0], (std::array<float, 3>{0.3f, 0.2f, 0}));
-    EXPECT_FALSE(GeometryView::by_name(viewer, "box").set_size_override(w.world.state, {0.1f, 0.1f, 0}));
+    EXPECT_FALSE(viewer.get_geom_by_name("box").set_size_override(w.world.state, {0.1f, 0.1f, 0}));
 }
 
 TEST(JointView, OverridesAcceptZeroAndIgnoreInvalidValues) {
     CompiledWorld w(compile_world(arm_world()));
     const SceneTreeViewer viewer(w.model);
-    const auto elbow = JointView::by_name(viewer, "elbow");
+    const JointView elbow(viewer, viewer.apparent().get_joint_by_name("elbow"));
     elbow.set_armature_override(w.world.state, -1.0f);
     elbow.set_armature_override(w.world.state, std::numeric_limits<float>::quiet_NaN());
     EXPECT_FALSE(w.world.state.components.contains<rararerud_core::model::joint::JointArmatures>());
     elbow.set_armature_override(w.world.state, -0.0f);
     const auto& armatures = w.world.state.components.get<rararerud_core::model::joint::JointArmatures>().armatures;
     EXPECT_TRUE(std::signbit(armatures.at(elbow.joint().low_joint)));
-    EXPECT_THROW(JointView::by_name(viewer, "knee"), rararerud_hl::model::viewer::LookupError);
+    EXPECT_THROW(viewer.apparent().get_joint_by_name("knee"), rararerud_hl::model::viewer::LookupError);
 }
 
 const tarquen_math::spatial::spatial_inertia::RigidBodyInertia& own_apparent(const CompiledWorld& w, std::size_t link) {
@@ -188,6 +188,23 @@ TEST(LinkView, DescendantsComeDepthFirst) {
     EXPECT_EQ(names, (std::vector<std::string>{"A", "A1", "B"}));
     auto leaf = viewer.descendants(3);
     EXPECT_FALSE(leaf.next());
+}
+
+TEST(LinkView, AMocapLinkIsPosedDirectlyAndNeverOverridden) {
+    CompiledWorld w(compile_world(world_of({body(with_sphere(at(link("target"), Eigen::Vector3f(1, 2, 3)), "m"), true)})));
+    w.forward();
+    const SceneTreeViewer viewer(w.model);
+    const auto target = viewer.get_link_by_name("target");
+    EXPECT_TRUE(target.get_pose(w.world.state).translation.isApprox(Eigen::Vector3f(1, 2, 3)));
+    const rararerud_hl::model::link::Pose moved{Eigen::Quaternionf(Eigen::AngleAxisf(0.3f, Eigen::Vector3f::UnitX())),
+                                                Eigen::Vector3f(-1, 0, 2)};
+    target.set_pose_unchecked(w.world.state, moved);
+    const auto pose = target.get_pose(w.world.state);
+    EXPECT_TRUE(pose.translation.isApprox(moved.translation));
+    EXPECT_TRUE(pose.rotation.isApprox(moved.rotation, 1e-6f));
+    EXPECT_TRUE(target.get_vel(w.world.state).first.isZero());
+    EXPECT_FALSE(target.override_mass(w.world.state, 2.0f));
+    EXPECT_THROW(viewer.get_link_by_name("nowhere"), rararerud_hl::model::viewer::LookupError);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ struct RandomScene {
             add_on(ColliderParent::mocap(mocap), point(-0.2f, 0.2f));
             add_on(ColliderParent::mocap(mocap), point(-0.2f, 0.2f));
         }
-        while (maker.links.collider_geometries.size() < colliders) {
+        while (maker.links.low_collider_owner.size() < colliders) {
             const std::uint64_t body = maker.add_free_body();
             add_on(ColliderParent::link(body), point(-0.1f, 0.1f));
             if (uniform(0, 1) < 0.3f) {

@@ -50,7 +50,7 @@ inline void PrintTo(Algorithm a, std::ostream* os) { *os << name(a); }
 /// A z-up scene under construction, one geometry per collider.
 struct SceneMaker {
     rc::model::scene_builder::LowPhySceneBuilder builder{2};
-    bp::impls::model::ApparentLinks links;
+    rararerud_hl::model::apparent::ApparentModel links;
     /// Local boxes of the runtime SDF shapes colliders name, in SDF index order.
     std::vector<phys_geom::aabb3::Aabb3> sdf_bounds;
     /// Local boxes of the runtime convex hulls colliders name, in hull index order.
@@ -58,7 +58,7 @@ struct SceneMaker {
 
     SceneMaker() {
         builder.add_phys_material({});
-        links.links.push_back({"world", std::nullopt, false, {}});
+        links.links.emplace_back().name = "world";
     }
 
     /// A link with a joint of `kind` on `parent`, with unit inertia.
@@ -73,7 +73,8 @@ struct SceneMaker {
             tarquen_math::spatial::symmetric::SymmetricMatrix3::from_matrix(Eigen::Matrix3f::Identity()), 1.0f,
             Eigen::Vector3f::Zero()};
         const std::uint64_t link = builder.add_link(desc);
-        links.links.push_back({"link" + std::to_string(link), parent, false, {}});
+        links.links.emplace_back().parent = parent;
+        links.links.back().name = "link" + std::to_string(link);
         return link;
     }
 
@@ -98,11 +99,12 @@ struct SceneMaker {
         c.translation = translation;
         c.rotation = rotation;
         builder.add_collider(c);
-        const std::uint64_t index = links.collider_geometries.size();
+        const std::uint64_t index = links.low_collider_owner.size();
         const bool on_link = parent.kind == ColliderParent::Kind::Link;
-        links.geometries.push_back({on_link ? std::optional(parent.index) : std::nullopt, index, 1});
-        if (on_link) links.links[parent.index].geometries.push_back(links.geometries.size() - 1);
-        links.collider_geometries.push_back(links.geometries.size() - 1);
+        links.geometries.push_back({{}, on_link ? std::optional(parent.index) : std::nullopt});
+        links.geom_low_maps.push_back({true, index, 1, 0});
+        if (on_link) links.links[parent.index].geoms.push_back(links.geometries.size() - 1);
+        links.low_collider_owner.push_back(links.geometries.size() - 1);
         return index;
     }
 
@@ -115,7 +117,7 @@ struct SceneMaker {
         model.add_module(vorrik_utils::asset::AssetSet<rc::model::hfield::HField>{});
         if (!sdf_bounds.empty()) model.add_module(rc::model::asset::sdf::RuntimeSdfOctreeBounds{sdf_bounds});
         if (!hull_bounds.empty()) model.add_module(rc::model::asset::convex::RuntimeConvexHullIndex{hull_bounds});
-        bp::impls::builder::install_broad_phase(model, {std::nullopt, {}, links});
+        bp::impls::builder::install_broad_phase(model, {std::nullopt, {}, &links});
         rararerud_collision::builder::install_contact_handling(model, {});
         model.components_mut().get_mut<bp::impls::model::BroadPhaseModel>().report_flags.workspace = keep_workspace;
         return model;

@@ -49,27 +49,29 @@ public:
         c.translation = at;
         c.rotation = rotation;
         builder_.add_collider(c);
-        const std::uint64_t index = links_.collider_geometries.size();
-        links_.geometries.push_back({link, index, 1});
-        links_.collider_geometries.push_back(links_.geometries.size() - 1);
+        const std::uint64_t index = links_.low_collider_owner.size();
+        links_.geometries.push_back({{}, link});
+        links_.geom_low_maps.push_back({true, index, 1, 0});
+        links_.low_collider_owner.push_back(links_.geometries.size() - 1);
         geometry_links_.push_back(link);
     }
 
     /// The link tree of `model`'s scene with the colliders' geometries.
-    rararerud_broadphase::impls::model::ApparentLinks links(const rc::model::Model& model) const {
+    rararerud_hl::model::apparent::ApparentModel links(const rc::model::Model& model) const {
         auto out = links_;
         const auto& scene = model.components().get<rc::model::scene::LowPhyScene>();
         for (std::uint64_t l = 0; l < scene.links.size(); ++l) {
-            out.links.push_back({"link" + std::to_string(l), scene.links[l].parent, false, {}});
+            out.links.emplace_back().parent = scene.links[l].parent;
+            out.links.back().name = "link" + std::to_string(l);
         }
-        for (std::uint64_t g = 0; g < geometry_links_.size(); ++g) out.links[geometry_links_[g]].geometries.push_back(g);
+        for (std::uint64_t g = 0; g < geometry_links_.size(); ++g) out.links[geometry_links_[g]].geoms.push_back(g);
         return out;
     }
 
 private:
     LowPhySceneBuilder& builder_;
     std::uint64_t material_ = 0;
-    rararerud_broadphase::impls::model::ApparentLinks links_;
+    rararerud_hl::model::apparent::ApparentModel links_;
     std::vector<std::uint64_t> geometry_links_;
 };
 
@@ -77,7 +79,8 @@ private:
 inline void install_contacts(rc::model::Model& model, const ColliderSet& colliders) {
     model.add_module(vorrik_utils::asset::AssetSet<rc::model::hfield::HField>{});
     rararerud_broadphase::impls::builder::BroadPhaseSceneOptions broad;
-    broad.links = colliders.links(model);
+    const auto links = colliders.links(model);
+    broad.links = &links;
     rararerud_broadphase::impls::builder::install_broad_phase(model, broad);
     rararerud_collision::builder::install_contact_handling(model, {});
 }

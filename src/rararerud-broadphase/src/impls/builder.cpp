@@ -21,18 +21,18 @@ using model::BroadPhaseAlgorithm;
 using model::BroadPhaseModel;
 using model::NodeIgnoreGroupSummaries;
 
-std::uint64_t link_named(const ApparentLinks& links, const std::string& name) {
+std::uint64_t link_named(const ApparentModel& links, const std::string& name) {
     const auto found = std::find_if(links.links.begin(), links.links.end(),
-                                    [&](const ApparentLinks::Link& l) { return l.name == name; });
+                                    [&](const rararerud_hl::model::link::ApparentLink& l) { return l.name == name; });
     if (found == links.links.end()) throw BroadPhaseCompileError(fmt::format("invalid link id: {}", name));
     return static_cast<std::uint64_t>(found - links.links.begin());
 }
 
 /// Calls `visit(collider)` for every collider of the link's own geometries.
 template <class Visit>
-void for_each_link_collider(const ApparentLinks& links, std::uint64_t link, Visit&& visit) {
-    for (const std::uint64_t g : links.links[link].geometries) {
-        const ApparentLinks::Geometry& geometry = vorrik_utils::check::at(links.geometries, g);
+void for_each_link_collider(const ApparentModel& links, std::uint64_t link, Visit&& visit) {
+    for (const std::uint64_t g : links.links[link].geoms) {
+        const auto& geometry = vorrik_utils::check::at(links.geom_low_maps, g);
         for (std::uint64_t k = 0; k < geometry.collider_count; ++k) visit(geometry.first_collider + k);
     }
 }
@@ -40,7 +40,7 @@ void for_each_link_collider(const ApparentLinks& links, std::uint64_t link, Visi
 }  // namespace
 
 filter::CollisionIgnores build_collision_ignores(const std::vector<std::array<std::string, 2>>& ignores,
-                                                 const ApparentLinks& links) {
+                                                 const ApparentModel& links) {
     filter::CollisionIgnores out;
     for (const auto& [name_a, name_b] : ignores) {
         const std::uint64_t a = link_named(links, name_a);
@@ -81,15 +81,17 @@ std::shared_ptr<const broad_phase::ExecuteBroadPhase> choose_algorithm(
 
 void install_broad_phase(rararerud_core::model::Model& model, const BroadPhaseSceneOptions& options) {
     const auto& scene = model.components().get<rararerud_core::model::scene::LowPhyScene>();
-    if (options.links.collider_geometries.size() != scene.colliders.size()) {
+    if (!options.links) throw BroadPhaseCompileError("the broad phase needs the apparent model");
+    const ApparentModel& links = *options.links;
+    if (links.low_collider_owner.size() != scene.colliders.size()) {
         throw BroadPhaseCompileError(fmt::format("the apparent links give {} collider geometries for {} colliders",
-                                                 options.links.collider_geometries.size(), scene.colliders.size()));
+                                                 links.low_collider_owner.size(), scene.colliders.size()));
     }
     BroadPhaseModel broad = BroadPhaseModel::make(model, options.override_contact_margin);
-    filter::CollisionIgnores ignores = build_collision_ignores(options.collision_ignores, options.links);
-    auto algorithm = choose_algorithm(scene, model::build_collider_ignore_groups(scene, options.links), ignores);
+    filter::CollisionIgnores ignores = build_collision_ignores(options.collision_ignores, links);
+    auto algorithm = choose_algorithm(scene, model::build_collider_ignore_groups(scene, links), ignores);
     broad.collision_ignores = std::move(ignores);
-    broad.collider_geometries = options.links.collider_geometries;
+    broad.collider_geometries = links.low_collider_owner;
     model.add_module(BroadPhaseAlgorithm{std::move(algorithm)});
     model.add_module(std::move(broad));
 }

@@ -68,14 +68,14 @@ BroadPhaseModel BroadPhaseModel::make(const rararerud_core::model::Model& model,
 }
 
 std::vector<std::optional<IgnoreCollisionGroup>> build_collider_ignore_groups(const LowPhyScene& scene,
-                                                                              const ApparentLinks& links) {
+                                                                              const ApparentModel& links) {
     std::vector<std::optional<IgnoreCollisionGroup>> groups(scene.colliders.size());
     for (std::uint64_t i = 0; i < groups.size(); ++i) {
-        const std::uint64_t geometry = vorrik_utils::check::at(links.collider_geometries, i);
+        const std::uint64_t geometry = vorrik_utils::check::at(links.low_collider_owner, i);
         if (geometry == rararerud_core::kNoIndex) continue;
         std::optional<std::uint64_t> link = vorrik_utils::check::at(links.geometries, geometry).link;
         while (link) {
-            const ApparentLinks::Link& l = vorrik_utils::check::at(links.links, *link);
+            const auto& l = vorrik_utils::check::at(links.links, *link);
             if (l.disable_self_collision) groups[i] = *link;
             link = l.parent;
         }

@@ -4,10 +4,8 @@
 // two geometries touch, how many contacts there are, which geometries touch
 // one, and the net contact wrench on each of a list of links.
 
-#include "rararerud_broadphase/impls/model.hpp"
-
 #include "rararerud_core/data/instance_state.hpp"
-#include "rararerud_core/model/model.hpp"
+#include "rararerud_hl/model/viewer.hpp"
 
 #include <cstdint>
 #include <span>
@@ -15,16 +13,11 @@
 
 namespace rararerud_collision::ext {
 
-/// A compiled model with its user-facing links and geometries. Apparent
-/// link k is the model's low-level link k, as the broad phase's tables have it.
-struct SceneTreeViewer {
-    const rararerud_core::model::Model& model;
-    const rararerud_broadphase::impls::model::ApparentLinks& links;
-};
+using rararerud_hl::model::viewer::SceneTreeViewer;
 
 class ContactQuery {
 public:
-    ContactQuery(SceneTreeViewer viewer, const rararerud_core::data::InstanceState& state)
+    ContactQuery(const SceneTreeViewer& viewer, const rararerud_core::data::InstanceState& state)
         : viewer_(viewer), state_(state) {}
 
     /// Whether a collider of `g1` and one of `g2` produced contacts in the
@@ -41,17 +34,17 @@ public:
     void collect_contacting_geoms(std::uint64_t g, std::unordered_set<std::uint64_t>& out) const;
 
 private:
-    SceneTreeViewer viewer_;
+    const SceneTreeViewer& viewer_;
     const rararerud_core::data::InstanceState& state_;
 };
 
-/// Six values per requested link into `out`, in request order: the net
-/// contact force, then the net contact torque about the link's centre of
+/// Six values per requested apparent link into `out`, in request order: the
+/// net contact force, then the net contact torque about the link's centre of
 /// mass, world axes, from the last step's contact-force report (all zeros
 /// without it). A link requested more than once gets its wrench in each of
 /// its rows. `out` must hold exactly six values per link; a link index
 /// beyond the links fails before anything is written.
-void fill_link_net_contact_wrenches(SceneTreeViewer viewer, const rararerud_core::data::InstanceState& state,
+void fill_link_net_contact_wrenches(const SceneTreeViewer& viewer, const rararerud_core::data::InstanceState& state,
                                     std::span<const std::uint64_t> links, std::span<float> out);
 
 }  // namespace rararerud_collision::ext

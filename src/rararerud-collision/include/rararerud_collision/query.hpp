@@ -33,12 +33,15 @@ class NarrowPhaseQuery {
 public:
     /// The contacts of `pairs`, in their order, with every collider's owner
     /// at its entry of `transforms` (links, then mocap bodies, as
-    /// `GlobalTransforms`) and every collider at its own size. Reads the
-    /// model's `LowPhyScene`, `ComplexLowCollisionShapes` and
-    /// `CollisionOptions`; forgets the previous call's contacts.
+    /// `GlobalTransforms`) and every collider at its own size, or at its
+    /// geometry's entry of `sizes` when given (geometries found through the
+    /// model's `ApparentModel`). Reads the model's `LowPhyScene`,
+    /// `ComplexLowCollisionShapes` and `CollisionOptions`; forgets the
+    /// previous call's contacts.
     NarrowPhaseResult compute(const rararerud_core::anyset::AnySet<rararerud_core::plugin::Module>& model,
                               std::span<const tarquen_math::spatial::transform::PluckerTransform> transforms,
-                              std::span<const rararerud_core::utils::OrderedPair> pairs);
+                              std::span<const rararerud_core::utils::OrderedPair> pairs,
+                              const rararerud_hl::model::collider::GeomSizes* sizes = nullptr);
 
     /// Empties the detector and the contacts, keeping their storage.
     void clear();

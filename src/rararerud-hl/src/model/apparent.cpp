@@ -2,7 +2,15 @@
 
 #include <vorrik_utils/check.hpp>
 
+#include <fmt/format.h>
+
 namespace rararerud_hl::model::apparent {
+
+const joint::ApparentJoint& ApparentModel::get_joint_by_name(std::string_view name) const {
+    const auto found = joint_names.find(std::string(name));
+    if (found == joint_names.end()) throw LookupError(fmt::format("Joint name: '{}' not found in the model", name));
+    return joints.at(found->second);
+}
 
 void ApparentModel::set_geom_low_maps(std::vector<GeomLowMap> maps, std::uint64_t low_collider_count) {
     geom_low_maps = std::move(maps);

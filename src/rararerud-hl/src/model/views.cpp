@@ -54,13 +54,6 @@ phys_geom::aabb3::Aabb3 centred(const Eigen::Vector3f& half) { return {-half, ha
 JointView::JointView(const SceneTreeViewer& viewer, std::size_t index)
     : viewer_(&viewer), joint_(&vorrik_utils::check::at(viewer.apparent().joints, index)) {}
 
-JointView JointView::by_name(const SceneTreeViewer& viewer, std::string_view name) {
-    const auto& names = viewer.apparent().joint_names;
-    const auto found = names.find(std::string(name));
-    if (found == names.end()) throw viewer::LookupError(fmt::format("Joint name: '{}' not found in the model", name));
-    return JointView(viewer, found->second);
-}
-
 void JointView::set_armature_override(InstanceState& state, float value) const {
     if (!finite_not_negative(value)) return;
     auto& table = own_copy<rararerud_core::model::joint::JointArmatures>(state, viewer_->model()).armatures;
@@ -76,12 +69,20 @@ void JointView::set_frictionloss_override(InstanceState& state, float value) con
 GeometryView::GeometryView(const SceneTreeViewer& viewer, std::size_t index)
     : viewer_(&viewer), geometry_(&vorrik_utils::check::at(viewer.apparent().geometries, index)), index_(index) {}
 
-GeometryView GeometryView::by_name(const SceneTreeViewer& viewer, std::string_view name) {
-    const auto& names = viewer.apparent().geometry_names;
+}  // namespace rararerud_hl::model::views
+
+namespace rararerud_hl::model::viewer {
+
+views::GeometryView SceneTreeViewer::get_geom_by_name(std::string_view name) const {
+    const auto& names = apparent_->geometry_names;
     const auto found = names.find(std::string(name));
-    if (found == names.end()) throw viewer::LookupError(fmt::format("missing geom :{}", name));
-    return GeometryView(viewer, found->second);
+    if (found == names.end()) throw LookupError(fmt::format("missing geom :{}", name));
+    return views::GeometryView(*this, found->second);
 }
+
+}  // namespace rararerud_hl::model::viewer
+
+namespace rararerud_hl::model::views {
 
 Pose GeometryView::get_pose(const InstanceState& state) const {
     const Pose local{geometry_->orientation, geometry_->position};

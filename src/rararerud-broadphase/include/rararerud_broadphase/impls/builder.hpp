@@ -17,7 +17,7 @@
 
 namespace rararerud_broadphase::impls::builder {
 
-using model::ApparentLinks;
+using model::ApparentModel;
 using model::IgnoreCollisionGroup;
 
 /// What the scene says about collisions, beyond its low-level scene.
@@ -26,14 +26,16 @@ struct BroadPhaseSceneOptions {
     std::optional<float> override_contact_margin;
     /// Pairs of link names whose own colliders never collide with each other.
     std::vector<std::array<std::string, 2>> collision_ignores;
-    ApparentLinks links;
+    /// The compiled apparent model: link names, parents and self-collision
+    /// switches, and the colliders of every geometry.
+    const ApparentModel* links = nullptr;
 };
 
 /// The ignored collider pairs of `ignores` (only the two links' own
 /// geometries count). `BroadPhaseCompileError` "invalid link id: {}" for a
 /// name no link has.
 broad_phase::filter::CollisionIgnores build_collision_ignores(const std::vector<std::array<std::string, 2>>& ignores,
-                                                              const ApparentLinks& links);
+                                                              const ApparentModel& links);
 
 /// The BVH broad phase with the filters the scene needs: the self-collision
 /// filters when a collider has a group, the ignore filter when a pair is ignored.

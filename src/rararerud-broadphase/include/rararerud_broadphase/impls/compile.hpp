@@ -12,9 +12,6 @@
 
 namespace rararerud_broadphase::impls::builder {
 
-/// What the broad phase reads of the compiled link and geometry tree.
-model::ApparentLinks apparent_links(const rararerud_hl::model::apparent::ApparentModel& apparent);
-
 /// Installs the broad phase with the scene's margin override and collision
 /// ignores and adds its stages to the step and kinematics graphs. A scene it
 /// cannot be built from fails with `CompileError` (`InvalidInput`).

@@ -11,6 +11,7 @@
 
 #include "rararerud_core/model/model.hpp"
 #include "rararerud_core/model/scene.hpp"
+#include "rararerud_hl/model/apparent.hpp"
 
 #include <array>
 #include <cstdint>
@@ -27,28 +28,7 @@ using broad_phase::ColliderLocalBound;
 using broad_phase::bvh::IgnoreGroupSummary;
 using broad_phase::filter::IgnoreCollisionGroup;
 
-/// The user-facing link and geometry tree as far as the broad phase reads
-/// it: names, parents and self-collision switches of links, which colliders
-/// each geometry was compiled into, and each collider's geometry.
-struct ApparentLinks {
-    struct Link {
-        std::string name;
-        std::optional<std::uint64_t> parent;
-        bool disable_self_collision = false;
-        std::vector<std::uint64_t> geometries;
-    };
-    struct Geometry {
-        /// The owning link; none for a geometry of another owner.
-        std::optional<std::uint64_t> link;
-        std::uint64_t first_collider = 0;
-        std::uint64_t collider_count = 0;
-    };
-
-    std::vector<Link> links;
-    std::vector<Geometry> geometries;
-    /// Per low-level collider its geometry (`kNoIndex` for none), also its index into `GeomSizes`.
-    std::vector<std::uint64_t> collider_geometries;
-};
+using ApparentModel = rararerud_hl::model::apparent::ApparentModel;
 
 struct BroadPhaseReportFlags {
     /// Keep a copy of the workspace in each world's state (immediate ray casts need it).
@@ -104,7 +84,7 @@ spatial_acc::bvh::RootColliderGrid root_collider_grid(const rararerud_core::mode
 /// Per collider its self-collision group: the topmost link, from the
 /// collider's own link up, whose self-collision switch is set.
 std::vector<std::optional<IgnoreCollisionGroup>> build_collider_ignore_groups(
-    const rararerud_core::model::scene::LowPhyScene& scene, const ApparentLinks& links);
+    const rararerud_core::model::scene::LowPhyScene& scene, const ApparentModel& links);
 
 struct NodeIgnoreGroupSummaries {
     std::vector<IgnoreGroupSummary> self;

@@ -27,6 +27,15 @@ struct ContactModel {
     bool collider_to_contact = true;
     bool report_contacting_geoms = false;
 
+    /// The model's report flags: `contact_forces` switches the force report,
+    /// `contacting_geoms` the contacting-geometry report; turning the latter
+    /// on also turns on the collider-to-contact lists it is made from.
+    void set_report_flags(bool contact_forces, bool contacting_geoms) {
+        report_contact_forces = contact_forces;
+        report_contacting_geoms = contacting_geoms;
+        if (contacting_geoms) collider_to_contact = true;
+    }
+
     /// Every world holds a `ContactData` and a `ContactReport`.
     rararerud_core::plugin::DataPlugins on_require_data_plugins() const;
 };

@@ -10,6 +10,8 @@
 #include "rararerud_hl/model/link.hpp"
 #include "rararerud_hl/type_names.hpp"
 
+#include <vorrik_utils/error.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -45,6 +47,12 @@ struct ApparentBody {
     std::size_t link_count = 0;
     link::IndexRange joints;
     link::IndexRange geometries;
+};
+
+/// A name a lookup does not know; it ends the calling operation.
+class LookupError : public vorrik_utils::Error {
+public:
+    using vorrik_utils::Error::Error;
 };
 
 /// The colliders and the material one geometry was compiled into.
@@ -86,6 +94,9 @@ struct ApparentModel {
     std::vector<GeomLowMap> geom_low_maps;
     /// Per low-level collider the geometry that produced it, `kNoGeometry` for none.
     std::vector<std::uint64_t> low_collider_owner;
+
+    /// "Joint name: '{}' not found in the model" (`LookupError`) for an unknown name.
+    const joint::ApparentJoint& get_joint_by_name(std::string_view name) const;
 
     /// Stores the geometry maps and rebuilds the owner of each of the
     /// `low_collider_count` colliders.

@@ -25,16 +25,16 @@
 #include <utility>
 #include <vector>
 
+namespace rararerud_hl::model::views {
+class GeometryView;
+}
+
 namespace rararerud_hl::model::viewer {
 
 using tarquen_math::spatial::transform::PluckerTransform;
 using link::Pose;
 
-/// A name a lookup does not know; it ends the calling operation.
-class LookupError : public vorrik_utils::Error {
-public:
-    using vorrik_utils::Error::Error;
-};
+using apparent::LookupError;
 
 /// The unit quaternion of the world rotation Eᵀ of a transform's E.
 Eigen::Quaternionf quaternion_of(const Eigen::Matrix3f& e);
@@ -117,6 +117,8 @@ public:
     LinkView link(std::size_t index) const { return LinkView(*this, index); }
     /// "failed to get link by name:{}" (`LookupError`) for an unknown name.
     LinkView get_link_by_name(std::string_view name) const;
+    /// "missing geom :{}" (`LookupError`) for an unknown name.
+    views::GeometryView get_geom_by_name(std::string_view name) const;
     DescendentLinksIter descendants(std::size_t link) const { return DescendentLinksIter(*this, link); }
 
 private:

@@ -25,8 +25,7 @@ using IndexSpan = std::pair<std::uint64_t, std::uint64_t>;
 class JointView {
 public:
     JointView(const SceneTreeViewer& viewer, std::size_t index);
-    /// "Joint name: '{}' not found in the model" (`LookupError`) for an unknown name.
-    static JointView by_name(const SceneTreeViewer& viewer, std::string_view name);
+    JointView(const SceneTreeViewer& viewer, const joint::ApparentJoint& joint) : viewer_(&viewer), joint_(&joint) {}
 
     const joint::ApparentJoint& joint() const { return *joint_; }
 
@@ -42,9 +41,6 @@ private:
 class GeometryView {
 public:
     GeometryView(const SceneTreeViewer& viewer, std::size_t index);
-    /// "missing geom :{}" (`LookupError`) for an unknown name.
-    static GeometryView by_name(const SceneTreeViewer& viewer, std::string_view name);
-
     const collider::ApparentGeometry& geometry() const { return *geometry_; }
 
     Pose get_pose(const rararerud_core::data::InstanceState& state) const;
