@@ -22,6 +22,7 @@ struct SceneTreeViewer {
     const rararerud_broadphase::impls::model::ApparentLinks& links;
 };
 
+/// Contact lookups by geometry over one world's contacts of the last step.
 class ContactQuery {
 public:
     ContactQuery(SceneTreeViewer viewer, const rararerud_core::data::InstanceState& state)
