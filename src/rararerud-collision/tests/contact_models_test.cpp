@@ -1,6 +1,7 @@
 // Bodies rest whatever contact force model holds them: a box keeps all its
-// contacts, a stack stands, a dropped ball settles without chatter; with and
-// without a contact margin.
+// contacts, a stack stands, a block sticks on an incline, a dropped ball
+// settles without chatter; with and without a contact margin. The hard cases
+// use the default-constructed material (friction aside).
 
 #include "small_scenes.hpp"
 
@@ -113,6 +114,26 @@ TEST_P(RestingUnderModel, TenBoxStackStandsTenSeconds) {
     for (int i = 0; i < 10; ++i) {
         EXPECT_LT((world.position(boxes[i]) - start[i]).norm(), c.stack_drift) << "box " << i;
     }
+}
+
+TEST_P(RestingUnderModel, BlockSticksOnAnInclineBelowTheFrictionAngle) {
+    const ModelCase& c = GetParam();
+    SceneMaker scene;
+    const std::uint64_t material = scene.add_material(c.material);
+    const std::uint64_t block = scene.add_free_body(box_inertia(1.0f, Eigen::Vector3f::Constant(0.1f)));
+    scene.add_collider(0, plane(), material);
+    scene.add_collider(block, cuboid(0.1f, 0.1f, 0.1f), material);
+    // Gravity tilted against a level plane: tan θ = 0.9 μ.
+    auto options = step_options(c.solver);
+    const float theta = std::atan(0.9f * 0.8f);
+    options.gravity = 9.81f * Eigen::Vector3f(std::sin(theta), 0.0f, -std::cos(theta));
+    const auto model = scene.finish(options, {.override_contact_margin = c.margin});
+    ContactWorld world(model, c.solver.backend);
+    world.place(block, {0.0f, 0.0f, 0.1f});
+    world.step(50);
+    const Eigen::Vector3f start = world.position(block);
+    world.step(1000);
+    EXPECT_LT((world.position(block) - start).norm(), 1e-3f);
 }
 
 TEST_P(RestingUnderModel, DroppedBallSettlesWithoutChatter) {
