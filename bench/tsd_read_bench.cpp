@@ -1,5 +1,6 @@
 // Reading a 10 MB scene file in each form: a world of articulated bodies
-// with joints, geometries and sites, as JSON text and as MessagePack.
+// with joints, geometries and sites, as JSON text and as MessagePack, bare
+// or wrapped with its (empty) includes.
 
 #include "tarquen_scene_descriptor/io/read.hpp"
 
@@ -38,19 +39,20 @@ json body(int index) {
     return {{"link", link}};
 }
 
-/// A scene of at least `bytes` bytes in JSON form.
-json scene(std::size_t bytes) {
+/// A world of at least `bytes` bytes in JSON form.
+json world(std::size_t bytes) {
     json bodies = json::array();
     std::size_t size = 0;
     for (int i = 0; size < bytes; ++i) {
         bodies.push_back(body(i));
         size += bodies.back().dump().size() + 1;
     }
-    return {{"includes", json::array()}, {"tsd", {{"name", "bench"}, {"hierarchy", {{"bodies", bodies}}}}}};
+    return {{"name", "bench"}, {"hierarchy", {{"bodies", bodies}}}};
 }
 
-void read_scene(benchmark::State& state, Format format) {
-    const json value = scene(10u << 20);
+void read_scene(benchmark::State& state, Format format, bool wrapped) {
+    json value = world(10u << 20);
+    if (wrapped) value = {{"includes", json::array()}, {"tsd", std::move(value)}};
     std::string bytes;
     if (format == Format::Json) {
         bytes = value.dump();
@@ -68,7 +70,9 @@ void read_scene(benchmark::State& state, Format format) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(read_scene, json, Format::Json)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(read_scene, msgpack, Format::MessagePack)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_scene, json_wrapped, Format::Json, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_scene, json_bare, Format::Json, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_scene, msgpack_wrapped, Format::MessagePack, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_scene, msgpack_bare, Format::MessagePack, false)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

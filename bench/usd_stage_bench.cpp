@@ -1,10 +1,11 @@
 // Opening an articulated robot of 30, 100 and 300 links from USDA, as one flat
 // layer and as a composed set (sublayer, reference, variant set, payload),
-// traversal included; then the world transforms of all its prims. The
+// and from USDC as one flat crate layer, traversal included; then the world transforms of all its prims. The
 // counters give the time per link, which stays flat when growth is linear.
 
 #include "allocation_counter.hpp"
 #include "fixtures/robot_usda.hpp"
+#include "support/crate_writer.hpp"
 #include "tarquen_usd_scene/stage.hpp"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +26,7 @@ fs::path robot_directory(int links) {
         fs::create_directories(dir);
         const auto layers = usd_fixtures::robot_usda(links);
         std::ofstream(dir / "robot_flat.usda") << layers.flat;
+        std::ofstream(dir / "robot_flat.usdc", std::ios::binary) << usd_fixtures::usda_to_usdc(layers.flat);
         for (const auto& [name, text] : layers.composed) std::ofstream(dir / name) << text;
     }
     return dir;
@@ -45,6 +47,7 @@ void open_stage(benchmark::State& state, const char* file) {
 
 void BM_OpenFlatRobot(benchmark::State& state) { open_stage(state, "robot_flat.usda"); }
 void BM_OpenComposedRobot(benchmark::State& state) { open_stage(state, "robot.usda"); }
+void BM_OpenFlatRobotUsdc(benchmark::State& state) { open_stage(state, "robot_flat.usdc"); }
 
 void BM_WorldTransformsOfAllPrims(benchmark::State& state) {
     const int links = static_cast<int>(state.range(0));
@@ -65,6 +68,7 @@ void BM_WorldTransformsOfAllPrims(benchmark::State& state) {
 
 BENCHMARK(BM_OpenFlatRobot)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenComposedRobot)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenFlatRobotUsdc)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldTransformsOfAllPrims)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

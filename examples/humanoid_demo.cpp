@@ -1,21 +1,23 @@
 // The humanoid demo: a 27-DOF humanoid-like tree with hard joint limits,
-// damped springs and friction loss, its links clad in capsules, falls onto a
+// damped springs and friction loss, its links clad in capsules with stiff
+// contact springs, compiled from a scene-descriptor world, falls onto a
 // ground plane and comes to rest, first as one world on one thread, then as
 // a batch of 1024 slightly different worlds on every core of the shared
 // worker pool. It prints the contacts it ends on, the ground's normal force
 // against the weight, the deepest penetration and how fast it ran.
 
-#include "example_scenes/ground_contact.hpp"
+#include "example_scenes/humanoid_world.hpp"
 #include "example_scenes/measure.hpp"
 #include "example_scenes/start_pose.hpp"
 
-#include "rararerud_collision/builder.hpp"
 #include "rararerud_collision/low/data.hpp"
 #include "rararerud_collision/low/report.hpp"
 #include "rararerud_core/data/kinematics.hpp"
 #include "rararerud_core/data/pipeline_data.hpp"
 #include "rararerud_core/sim/batch.hpp"
 #include "rararerud_core/sim/world.hpp"
+#include "rararerud_hl/data.hpp"
+#include "rararerud_hl/pipeline.hpp"
 
 #include "vorrik_utils/mem/object.hpp"
 #include "vorrik_utils/thread_pool.hpp"
@@ -40,12 +42,27 @@ constexpr std::size_t kBatch = 1024;
 // close together: a worker left idle long at the end of one step falls asleep
 // and starts late on the next, which costs more than the extra tasks.
 constexpr std::size_t kGrain = 2;
-constexpr float kFrictionLoss = 0.5f;
+// On its resting contacts the ground's force matches the weight after 20
+// sweeps; further sweeps only cost time.
+constexpr std::uint64_t kSolverIterations = 20;
+
+/// Every geometry gets a stiff, well damped contact spring (2·10⁵ N/m) with
+/// friction 0.9: the ground holds the tree within a millimetre.
+void stiffen_contacts(tarquen_scene_descriptor::World& scene) {
+    tarquen_scene_descriptor::multibody::geom::PhysicsMaterial stiff;
+    stiff.contact_model = {tarquen_scene_descriptor::force::ConstraintForceModel::ForceSpring{{2e5f, 5000.0f}}};
+    stiff.friction = {0.9f, 0.0f, 0.0f};
+    for (auto& geometry : scene.hierarchy.geoms) geometry.physics_material = stiff;
+    for (auto* geoms : scene.hierarchy.bodies.front().link.iter_link_colliders_mut()) {
+        for (auto& geometry : *geoms) geometry.physics_material = stiff;
+    }
+}
 
 /// A world whose joints below the pelvis start bent a little and moving
 /// at up to 3 rad/s, drawn from `seed`.
 rc::sim::World make_world(const rc::model::Model& model, std::uint32_t seed) {
-    rc::sim::World world(model, rcol::builder::contact_step_graph());
+    rc::sim::World world(model, model.components().get<rararerud_hl::pipeline::Pipelines>().step);
+    world.state = rararerud_hl::data::make_data(model);
     example_scenes::perturb_pose(model, world.state.components.get_mut<rc::data::kinematics::DofKinematics>(), seed);
     return world;
 }
@@ -82,7 +99,10 @@ double seconds_since(Clock::time_point start) { return std::chrono::duration<dou
 }  // namespace
 
 int main() {
-    rc::model::Model model = example_scenes::humanoid_on_ground({.limits = true, .springs = true, .frictionloss = kFrictionLoss});
+    auto scene = example_scenes::humanoid_world();
+    scene.simulate_option.constraint_solver_iterations = kSolverIterations;
+    stiffen_contacts(scene);
+    rc::model::Model model = example_scenes::compile_with_contacts(std::move(scene));
     model.components_mut().get_mut<rcol::low::model::ContactModel>().report_contact_forces = true;
     const auto& options = model.components().get<rc::model::options::Options>();
     const auto steps = static_cast<std::size_t>(kSeconds / options.timestep + 0.5f);
@@ -92,7 +112,7 @@ int main() {
                "knees and ankles) with hard joint limits, damped hinge springs and {} N m friction loss,\n"
                "its links clad in capsules, falls onto a ground plane for {} s in steps of {} ms.\n"
                "Its weight is {:.1f} N.\n\n",
-               kFrictionLoss, kSeconds, options.timestep * 1000.0f, weight);
+               example_scenes::kHumanoidFrictionLoss, kSeconds, options.timestep * 1000.0f, weight);
 
     // One world on this thread.
     rc::sim::World world = make_world(model, 0);

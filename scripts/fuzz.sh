@@ -6,13 +6,15 @@
 #   scripts/fuzz.sh msgpack 600     # tsd scene files, MessagePack form
 #   scripts/fuzz.sh stl 600         # mesh readers: stl, obj, gltf_json, glb
 #   scripts/fuzz.sh mjcf 600        # MJCF include pre-pass and parse entry
-#   scripts/fuzz.sh usda 600        # USD readers: usda, usdz, usd_stage
+#   scripts/fuzz.sh usda 600        # USD readers: usda, usdc, usdz, usd_stage
+#   scripts/fuzz.sh urdf 600        # URDF robots with a package manifest
+#   scripts/fuzz.sh tsd_includes 600  # tsd scenes with their includes
 #
 # Seeds stay in the source tree; inputs that libFuzzer finds go to
 # build-fuzz/corpus/<target>/, crashing inputs to build-fuzz/ as crash-*.
 set -euo pipefail
 
-usage="usage: scripts/fuzz.sh json|msgpack|stl|obj|gltf_json|glb|mjcf|usda|usdz|usd_stage SECONDS"
+usage="usage: scripts/fuzz.sh json|msgpack|stl|obj|gltf_json|glb|mjcf|usda|usdc|usdz|usd_stage|urdf|tsd_includes SECONDS"
 target=${1:?$usage}
 seconds=${2:?$usage}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,12 +28,18 @@ case "$target" in
   mjcf)
     binary=src/mjcf-parser/fuzz_mjcf_parse
     seeds=$root/src/mjcf-parser/tests/fuzz_corpus ;;
-  usda | usdz)
+  usda | usdc | usdz)
     binary=src/usd-reader/fuzz_$target
     seeds=$root/src/usd-reader/fuzz/corpus/$target ;;
   usd_stage)
     binary=src/tarquen-usd-scene/fuzz_usd_stage
     seeds=$root/src/tarquen-usd-scene/fuzz/corpus/usd_stage ;;
+  urdf)
+    binary=src/urdf2tsd/fuzz_urdf
+    seeds=$root/src/urdf2tsd/tests/fuzz_corpus ;;
+  tsd_includes)
+    binary=src/tsd-loader/fuzz_tsd_includes
+    seeds=$root/src/tsd-loader/tests/fuzz_corpus ;;
   *) echo "unknown target: $target; $usage" >&2; exit 2 ;;
 esac
 

@@ -7,7 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/install-packages.sh"
 
 packages=(
   build-essential cmake ninja-build ccache
-  libeigen3-dev libtbb-dev pybind11-dev nlohmann-json3-dev libpugixml-dev
+  libeigen3-dev libtbb-dev liblz4-dev pybind11-dev nlohmann-json3-dev libpugixml-dev
   libspdlog-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
   libtinyobjloader-dev libassimp-dev libtinygltf-dev libmeshoptimizer-dev
   python3 python3-dev python3-numpy python3-pytest

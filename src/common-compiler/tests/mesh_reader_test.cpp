@@ -73,6 +73,21 @@ TEST(MeshReader, HostileStlIsRefused) {
               "ASCII STL line 5: invalid number `endloop`");
 }
 
+TEST(MeshReader, StlIsBinaryByItsSizeAndNeverEmpty) {
+    // A binary header starting with "solid", with and without trailing bytes.
+    Bytes binary = test::stl_binary(test::unit_cube());
+    std::memcpy(binary.data(), "solid cube written by CAD", 25);
+    EXPECT_EQ(read_stl_buf(binary).triangles->size(), 12u);
+    binary.insert(binary.end(), {'\n', '\n'});
+    EXPECT_EQ(read_stl_buf(binary).triangles->size(), 12u);
+    const std::string ascii = test::stl_ascii(test::unit_cube());
+    EXPECT_EQ(read_stl_buf(bytes_of(ascii)).triangles->size(), 12u);
+    // Truncated after its first line, an ASCII file holds no triangle.
+    EXPECT_EQ(load_error_text(bytes_of(ascii.substr(0, ascii.find('\n') + 1)), "parts/arm.stl"),
+              "STL file parts/arm.stl holds no triangles");
+    EXPECT_EQ(load_error_text(test::stl_binary({}), "empty.STL"), "STL file empty.STL holds no triangles");
+}
+
 TEST(MeshReader, ObjBadIndexAndEmptyFileAreRefused) {
     EXPECT_EQ(load_error_text(bytes_of("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n"), "bad.obj"),
               "OBJ vertex index 8 out of range for 3 entries in bad.obj");
@@ -81,6 +96,21 @@ TEST(MeshReader, ObjBadIndexAndEmptyFileAreRefused) {
     EXPECT_EQ(load_error_text(bytes_of("v 0 0 0\nv 1 0 1e999\nv 0 1 0\nf 1 2 3\n"), "bad.obj"),
               "vertex 1 of mesh `model_0` has non-finite coordinates in bad.obj");
     EXPECT_EQ(load_error_text(bytes_of("# nothing\nv 0 0 0\n"), "dir/empty.obj"), "Empty OBJ file:dir/empty.obj");
+}
+
+TEST(MeshReader, ObjWordsTheReaderWouldMisreadAreRefusedByLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"v 0 0 0\nv 1 0 0\nv nan 1 0\nf 1 2 3\n", "OBJ line 3: invalid number `nan` in bad.obj"},
+        {"v 0 0 0\r\nvn 0 0 inf\r\n", "OBJ line 2: invalid number `inf` in bad.obj"},
+        {"v 0 0 0\rv 1 0 0\rvt 0.5 x\r", "OBJ line 3: invalid number `x` in bad.obj"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4294967297\n", "OBJ line 4: invalid face index `4294967297` in bad.obj"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/1/4294967297 2 3\n", "OBJ line 4: invalid face index `1/1/4294967297` in bad.obj"},
+    };
+    for (const auto& [text, message] : cases) EXPECT_EQ(load_error_text(bytes_of(text), "bad.obj"), message) << text;
+    // Signs, exponents, relative indices and comments stay readable.
+    const InFileMeshSet set =
+        VorrikMeshLoader().read_buf(bytes_of("v +0 0 0 # origin\nv 1e0 0 0\nv 0 .5 -0\nf -3 -2 -1\n"), "good.obj");
+    EXPECT_EQ(set.meshes[0].second.mesh.vertices[2], Eigen::Vector3f(0.0f, 0.5f, 0.0f));
 }
 
 TEST(MeshReader, ObjNamesAreUniqueAndTexcoordsFlipped) {
@@ -157,6 +187,18 @@ TEST(MeshReader, GltfBufferUrisStayInsideTheMeshDirectory) {
     EXPECT_EQ(read_with_uri("file:///etc/passwd"),
               "Invalid path `file:///etc/passwd`: only relative paths and data: URIs are allowed in mesh file references");
     EXPECT_NE(read_with_uri("missing.bin").find("can't import buffer: <"), std::string::npos);
+}
+
+TEST(MeshReader, AGltfBufferOfTheWrongSizeCannotBeImported) {
+    const auto error = [](const Bytes& bytes, const char* path) {
+        const std::string text = load_error_text(bytes, path);
+        return text.substr(0, text.find('<'));
+    };
+    test::Gltf longer = test::gltf_of(test::unit_cube());
+    longer.document["buffers"][0]["byteLength"] = longer.binary.size() + 4;
+    EXPECT_EQ(error(test::gltf_text(longer), "cube.gltf"), "can't import buffer: ");
+    EXPECT_EQ(error(test::glb(longer), "cube.glb"), "can't import buffer: ");
+    EXPECT_EQ(error(bytes_of("{\"asset\": "), "cube.gltf"), "invalid content: ");
 }
 
 TEST(MeshReader, DaeMeshCarriesItsMaterial) {

@@ -1,5 +1,6 @@
 #include "mjcf/error.hpp"
 #include "mjcf/parse.hpp"
+#include "mjcf/post_parse.hpp"
 #include "support/memory_files.hpp"
 
 #include <cstddef>
@@ -8,8 +9,8 @@
 
 // The input is a document and, after the first NUL byte, the file it may
 // include as "part.xml"; a few fixed files stand beside it, one of them in a
-// cycle. Any input either parses or fails with ParseError; everything else is
-// a fault.
+// cycle, and a few asset files for path resolution. Any input either parses
+// and resolves or fails with ParseError; everything else is a fault.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t split = input.find('\0');
@@ -17,8 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     files.add("/m/part.xml", split == std::string_view::npos ? std::string_view() : input.substr(split + 1));
     files.add("/m/settings.xml", "<mujoco><compiler angle='radian' meshdir='meshes'/><size/></mujoco>");
     files.add("/m/loop.xml", "<mujoco><include file='part.xml'/><include file='loop.xml'/></mujoco>");
+    files.add("/m/meshes/box.obj", "");
+    files.add("/m/sub/sky.png", "");
     try {
-        mjcf::from_buf_async(input.substr(0, split), std::filesystem::path("/m/robot.xml"), files);
+        mjcf::Mujoco model = mjcf::from_buf_async(input.substr(0, split), std::filesystem::path("/m/robot.xml"), files);
+        mjcf::post_parse::resolve_asset_paths(model, "/m", files);
     } catch (const mjcf::ParseError&) {
     }
     return 0;

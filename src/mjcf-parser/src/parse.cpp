@@ -44,6 +44,12 @@ Mujoco parse_extended_buf(std::string_view bytes) {
     if (auto* error = std::get_if<de_wrap::Error>(&result)) throw ParseError::xml(error->text());
     auto& [model, ignored] = std::get<de_wrap::Deserialized<Mujoco>>(result);
     if (!ignored.empty()) warn_ignored(ignored);
+    for (const DefaultClass& top : model.default_) top.validate();
+    std::vector<DefaultClass> classes = std::move(model.default_);
+    model.default_.clear();
+    const DefaultMap defaults(std::move(classes));
+    model.apply_default(defaults);
+    model.validate();
     return std::move(model);
 }
 

@@ -149,6 +149,23 @@ template std::optional<std::uint8_t> parse_unsigned<std::uint8_t>(std::string_vi
 template std::optional<std::uint32_t> parse_unsigned<std::uint32_t>(std::string_view) noexcept;
 template std::optional<std::uint64_t> parse_unsigned<std::uint64_t>(std::string_view) noexcept;
 
+template <class T>
+std::optional<T> parse_signed(std::string_view text) noexcept {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (negative || text.front() == '+')) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    for (char c : text)
+        if (!is_digit(c)) return std::nullopt;
+    // Read with the sign so that the most negative value fits.
+    const std::string signed_text = negative ? "-" + std::string(text) : std::string(text);
+    T value{};
+    const auto result = std::from_chars(signed_text.data(), signed_text.data() + signed_text.size(), value);
+    if (result.ec != std::errc()) return std::nullopt;
+    return value;
+}
+
+template std::optional<std::int32_t> parse_signed<std::int32_t>(std::string_view) noexcept;
+
 std::optional<float> parse_f32(std::string_view text) noexcept { return parse_float<float>(text); }
 std::optional<double> parse_f64(std::string_view text) noexcept { return parse_float<double>(text); }
 

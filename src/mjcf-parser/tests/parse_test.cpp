@@ -37,7 +37,7 @@ TEST(Mujoco, EmptyRootHasEveryFieldEmpty) {
 TEST(Mujoco, CompilerSectionsMergeInDocumentOrder) {
     auto read = success_of<Mujoco>(
         "<mujoco model='arm'>\n<compiler meshdir='meshes' angle='radian' autolimits='false'/>\n"
-        "<worldbody/>\n<compiler angle='degree' eulerseq='zyx'/>\n</mujoco>");
+        "<size/>\n<compiler angle='degree' eulerseq='zyx'/>\n</mujoco>");
     const Mujoco& model = read.model;
     EXPECT_EQ(model.model, "arm");
     ASSERT_EQ(model.compiler.size(), 2u);
@@ -50,9 +50,9 @@ TEST(Mujoco, CompilerSectionsMergeInDocumentOrder) {
     EXPECT_EQ(merged.info, "at line: 4 in: /m/robot.xml");
     // The list is left as read, so the merge may be repeated.
     EXPECT_EQ(model.merged_compiler(), merged);
-    // The world body has no record yet: it is listed, never a failure.
+    // The root has no size section: it is listed, never a failure.
     ASSERT_EQ(read.ignored.size(), 1u);
-    EXPECT_EQ(read.ignored[0].text(), "worldbody at line: 3 in: /m/robot.xml");
+    EXPECT_EQ(read.ignored[0].text(), "size at line: 3 in: /m/robot.xml");
 
     Compiler keep = model.compiler[0];
     vorrik_utils::merge::merge(keep, model.compiler[1], vorrik_utils::merge::MergeStrategy::Keep);

@@ -1,7 +1,6 @@
 #include "fixture.hpp"
 
 #include "rararerud_broadphase/broad_phase/brute_force.hpp"
-#include "rararerud_broadphase/broad_phase/error.hpp"
 #include "rararerud_broadphase/broad_phase/grid.hpp"
 
 #include "rararerud_core/index_error.hpp"
@@ -17,7 +16,7 @@ using namespace bp_test;
 using rararerud_broadphase::broad_phase::Aabb3;
 using rararerud_broadphase::impls::data::BroadPhasePairs;
 using rararerud_broadphase::impls::data::BroadPhaseWorkspace;
-using rararerud_broadphase::impls::geom_sizes::GeomSizes;
+using rararerud_hl::model::collider::GeomSizes;
 using rc::utils::OrderedPair;
 namespace filter = rararerud_broadphase::broad_phase::filter;
 namespace model_ns = rararerud_broadphase::impls::model;
@@ -118,51 +117,12 @@ TEST(BroadPhaseStage, SettingASizeRecomputesOnceEvenWithTheSameValue) {
     auto& sizes = world.state.components.get_mut<GeomSizes>();
     const rararerud_broadphase::impls::plugin::GeomSizeUpdateContext ctx{s.model, broad_model(s.model), sizes, false};
     EXPECT_FALSE(rararerud_broadphase::impls::plugin::update_geom_size_caches(workspace, ctx));
-    sizes.set(s.model, 0, {0.1f, 0, 0});
+    sizes.set(0, {0.1f, 0, 0});
     EXPECT_TRUE(rararerud_broadphase::impls::plugin::update_geom_size_caches(workspace, ctx));
     EXPECT_FALSE(rararerud_broadphase::impls::plugin::update_geom_size_caches(workspace, ctx));
-    sizes.set(s.model, 0, {0.45f, 0, 0});
+    sizes.set(0, {0.45f, 0, 0});
     world.step(scratch);
     EXPECT_EQ(sorted_pairs(scratch), one_pair());
-}
-
-TEST(GeomSizes, OutOfRangeSizesAreRefusedWhenSet) {
-    SceneMaker maker;
-    const std::uint64_t body = maker.add_free_body("body");
-    maker.add_collider(body, {.shape = sphere(0.1f)});
-    maker.add_collider(body, {.shape = {Shape::Capsule{0.2f, 0.1f}}});
-    maker.add_collider(body, {.shape = {Shape::Cylinder{0.2f, 0.1f}}});
-    maker.add_collider(body, {.shape = cuboid(0.1f, 0.1f, 0.1f)});
-    rc::model::Model model = maker.finish();
-    GeomSizes sizes({{0.1f, 0, 0}, {0.1f, 0.2f, 0}, {0.1f, 0.2f, 0}, {0.1f, 0.1f, 0.1f}});
-    struct Case {
-        std::uint64_t geometry;
-        std::array<float, 3> size;
-        const char* message;
-    };
-    const std::vector<Case> refused = {
-        {0, {0.0f, 1, 1}, "size [0.0, 1.0, 1.0] of geometry 0 is out of range for Sphere { radius: 0.1 }: the radius must be greater than 0"},
-        {0, {-1.0f, 0, 0}, nullptr},
-        {0, {std::nanf(""), 0, 0}, nullptr},
-        {1, {0.1f, -0.5f, 0}, nullptr},
-        {2, {0.1f, 0.0f, 0}, nullptr},
-        {3, {0.1f, 0.1f, 0.0f}, nullptr},
-    };
-    for (const Case& c : refused) {
-        try {
-            sizes.set(model, c.geometry, c.size);
-            ADD_FAILURE() << "accepted geometry " << c.geometry;
-        } catch (const rararerud_broadphase::BroadPhaseError& e) {
-            if (c.message != nullptr) {
-                EXPECT_STREQ(e.what(), c.message);
-            }
-        }
-    }
-    EXPECT_EQ(sizes.generation(), 0u);
-    EXPECT_EQ(sizes.sizes()[0][0], 0.1f);
-    EXPECT_THROW(sizes.set(model, 4, {1, 1, 1}), rc::IndexError);
-    sizes.set(model, 1, {0.1f, 0.0f, 0});  // a capsule of half height 0 is a sphere
-    EXPECT_EQ(sizes.generation(), 1u);
 }
 
 /// A plane of margin 0.02 on the world link and boxes whose lowest points

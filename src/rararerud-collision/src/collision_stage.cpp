@@ -4,7 +4,7 @@
 #include "rararerud_collision/low/detect.hpp"
 
 #include "rararerud_broadphase/impls/data.hpp"
-#include "rararerud_broadphase/impls/geom_sizes.hpp"
+#include "rararerud_hl/model/geom_sizes.hpp"
 #include "rararerud_broadphase/impls/model.hpp"
 #include "rararerud_core/model/options.hpp"
 #include "rararerud_core/model/scene.hpp"
@@ -38,7 +38,7 @@ void CollisionStage::run_with_mems(rc::graph::StepContext ctx, vorrik_utils::mem
     const auto& kinematics = rc::pipeline::world_or_model<rc::data::kinematics::LinkKinematics>(ctx.state, ctx.model);
     const auto& transforms = rc::pipeline::world_or_model<rc::data::kinematics::GlobalTransforms>(ctx.state, ctx.model);
     const auto& materials = rc::pipeline::world_or_model<rc::model::collider::PhysMaterials>(ctx.state, ctx.model);
-    using rararerud_broadphase::impls::geom_sizes::GeomSizes;
+    using rararerud_hl::model::collider::GeomSizes;
     const GeomSizes* sizes = world.find<GeomSizes>() ? world.find<GeomSizes>() : model.find<GeomSizes>();
     auto& contacts = ctx.state.components.get_mut<ContactData>().set;
     ctx.pipeline.ensure<ContactPipelineData>();

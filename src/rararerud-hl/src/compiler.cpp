@@ -1,13 +1,24 @@
 #include "rararerud_hl/compiler.hpp"
 
+#include "rararerud_hl/compile/indexes.hpp"
+#include "rararerud_hl/compile/linktree/keyframes.hpp"
+#include "rararerud_hl/compile/linktree/linktree.hpp"
 #include "rararerud_hl/compile/mesh2prim.hpp"
 #include "rararerud_hl/compile/options.hpp"
+#include "rararerud_hl/compile/worldbound.hpp"
 #include "rararerud_hl/cook_mesh_assets.hpp"
 #include "rararerud_hl/pipeline.hpp"
 
 namespace rararerud_hl::tsd2model {
 
-void register_compiler_plugins(PluginRegistry& plugins) { plugins.add(compile::options::CompileSolverOptions{}); }
+void register_compiler_plugins(PluginRegistry& plugins) {
+    plugins.add(compile::options::CompileSolverOptions{});
+    plugins.add(compile::linktree::CompileLinkTree{});
+    plugins.add(compile::CompileRuntimeConvexHullIndex{});
+    plugins.add(compile::CompileRuntimeSdfOctreeBounds{});
+    plugins.add(compile::worldbound::CompileWorldBound{});
+    plugins.add(compile::linktree::CompileKeyFrames{});
+}
 
 rararerud_core::model::Model compile_loaded(tarquen_scene_descriptor::World& world, asset::AssetLoadOutput loaded,
                                             PluginRegistry plugins, const compile::progress::ProgressReporter& progress) {

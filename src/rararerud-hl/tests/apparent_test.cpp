@@ -1,4 +1,5 @@
 #include "build_fixture.hpp"
+#include "support/world_scene.hpp"
 
 #include <rararerud_hl/asset.hpp>
 #include <rararerud_hl/compile/linktree/apparent.hpp>
@@ -15,39 +16,12 @@ using namespace rararerud_hl::compile::linktree::apparent;
 using rararerud_hl::model::apparent::BodyKind;
 using rararerud_hl::model::link::IndexRange;
 using rararerud_hl::testing::BuildFixture;
+using rararerud_hl::testing::body;
+using rararerud_hl::testing::link;
+using rararerud_hl::testing::with_joint;
+using rararerud_hl::testing::with_sphere;
 using tsd::multibody::geom::ShapeType;
 using RigidBodyInertia = tarquen_math::spatial::spatial_inertia::RigidBodyInertia;
-
-tsd::multibody::Link link(std::string name, std::vector<tsd::multibody::Link> children = {}) {
-    tsd::multibody::Link out;
-    out.name = std::move(name);
-    out.children = std::move(children);
-    return out;
-}
-
-tsd::multibody::Link with_joint(tsd::multibody::Link out, std::optional<std::string> joint_name,
-                                tsd::multibody::JointType type = tsd::multibody::JointType::Revolute) {
-    tsd::multibody::Joint joint;
-    joint.name = std::move(joint_name);
-    joint.type_ = type;
-    joint.axis = Eigen::Vector3f::UnitZ();
-    out.joints.push_back(joint);
-    return out;
-}
-
-tsd::multibody::Link with_sphere(tsd::multibody::Link out, std::optional<std::string> name, float radius = 0.1f) {
-    tsd::multibody::geom::Geometry geometry;
-    geometry.name = std::move(name);
-    geometry.shape = ShapeType::Sphere;
-    geometry.size = {radius, 0, 0};
-    out.geoms.push_back(geometry);
-    return out;
-}
-
-tsd::multibody::Body body(tsd::multibody::Link base, bool mocap = false,
-                          std::optional<tsd::multibody::FreeJoint> free = std::nullopt) {
-    return tsd::multibody::Body{std::move(base), mocap, std::move(free)};
-}
 
 // A fixed arm (static base, jointed elbow, a hand below it, a static side
 // link), a floating torso, a jointed slider and a mocap target.

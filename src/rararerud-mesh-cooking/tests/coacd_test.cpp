@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <mutex>
 #include <variant>
 
@@ -63,10 +64,31 @@ CoACDConfig three_part_config() {
 
 TEST_F(Cooking, APartCountUpToTheBudgetGivesOneHullPerPart) {
     const CanonicalMesh mesh = canonical(rararerud_coacd::testing::u_prism());
-    const auto hulls = cook_convex_decomposition(0, mesh, std::nullopt, "body", three_part_config(), 3);
-    ASSERT_TRUE(hulls);
-    EXPECT_EQ(hulls->size(), 3u);
+    const auto parts = cook_convex_decomposition(0, mesh, std::nullopt, "body", three_part_config(), 3);
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->hulls.size(), 3u);
+    EXPECT_TRUE(parts->threshold_met);
+    EXPECT_LE(parts->concavity, 1e-6);
     EXPECT_TRUE(sink_->messages().empty());
+}
+
+TEST_F(Cooking, PartsStoppedAtThePartCapAboveTheThresholdAreKeptWithAWarning) {
+    const CanonicalMesh mesh = canonical(rararerud_coacd::testing::u_prism());
+    CoACDConfig config = three_part_config();
+    config.max_convex_hull = 2;
+    const auto parts = cook_convex_decomposition(0, mesh, std::nullopt, "body", config, 4);
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->hulls.size(), 2u);
+    EXPECT_FALSE(parts->threshold_met);
+    // The U's two prongs stay in one part: the middle of the unit gap between
+    // them lies half a unit from both, over the mesh diagonal sqrt(14).
+    EXPECT_NEAR(parts->concavity, 0.5 / std::sqrt(14.0), 0.005);
+    const auto messages = sink_->messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string head = "CoACD decomposition for mesh asset \"body\" submesh \"body.obj#u\" stopped at 2 parts "
+                             "with concavity ";
+    EXPECT_EQ(messages[0].substr(0, head.size()), head);
+    EXPECT_TRUE(messages[0].ends_with(" above threshold 0.05")) << messages[0];
 }
 
 TEST_F(Cooking, APartCountAboveTheBudgetFallsBackWithTheBudgetWarning) {
@@ -95,10 +117,10 @@ TEST_F(Cooking, ARefusedSettingFallsBackWithTheBoundaryText) {
 
 TEST_F(Cooking, TheScaleStretchesTheParts) {
     const CanonicalMesh mesh = canonical(rararerud_coacd::testing::box(1, 1, 1));
-    const auto hulls = cook_convex_decomposition(0, mesh, Eigen::Vector3f(2, 1, 1), "body", CoACDConfig{}, 4);
-    ASSERT_TRUE(hulls);
-    ASSERT_EQ(hulls->size(), 1u);
-    EXPECT_FLOAT_EQ((*hulls)[0].bound.max.x(), 2.0f);
+    const auto parts = cook_convex_decomposition(0, mesh, Eigen::Vector3f(2, 1, 1), "body", CoACDConfig{}, 4);
+    ASSERT_TRUE(parts);
+    ASSERT_EQ(parts->hulls.size(), 1u);
+    EXPECT_FLOAT_EQ(parts->hulls[0].bound.max.x(), 2.0f);
 }
 
 TEST(PartToHull, RefusesCoordinatesBeyondSinglePrecision) {

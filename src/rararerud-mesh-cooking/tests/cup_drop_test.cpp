@@ -1,7 +1,9 @@
-// A ball dropped into a cup comes to rest on the cup's floor when the cup is
-// cooked as convex parts, and on its lid when cooked as one hull.
+// A ball dropped into a container comes to rest on its floor when the
+// container is cooked as convex parts, at every depth, and on its lid when
+// cooked as one hull.
 
 #include "contact_fixture.hpp"
+#include "meshes.hpp"
 
 #include <rararerud_mesh_cooking/pipeline.hpp>
 #include <rararerud_mesh_cooking/pipeline/runtime_shapes.hpp>
@@ -15,49 +17,17 @@ namespace contact_test {
 namespace {
 
 namespace cooking = rararerud_mesh_cooking;
+namespace meshes = rararerud_coacd::testing;
 using tarquen_scene_descriptor::assets::MeshCollisionCookPolicy;
 using tarquen_scene_descriptor::assets::MeshData;
 
-constexpr float kOuterHalf = 0.5f;
-constexpr float kInnerHalf = 0.4f;
-constexpr float kFloor = 0.1f;
-constexpr float kRim = 0.6f;
 constexpr float kBallRadius = 0.15f;
+// The open boxes' floor and inner half width.
+constexpr float kFloor = 0.1f;
+constexpr float kInnerHalf = 0.4f;
 
-// An open box standing on z = 0, each face wound counter-clockwise seen from
-// outside.
-MeshData cup() {
-    MeshData mesh;
-    mesh.name = "cup";
-    mesh.triangles.emplace();
-    const auto quad = [&](const std::array<Eigen::Vector3f, 4>& corners) {
-        const auto n = static_cast<std::uint32_t>(mesh.vertices.size());
-        mesh.vertices.insert(mesh.vertices.end(), corners.begin(), corners.end());
-        mesh.triangles->push_back({n, n + 1, n + 2});
-        mesh.triangles->push_back({n, n + 2, n + 3});
-    };
-    const std::array<Eigen::Vector2f, 4> square = {Eigen::Vector2f(-1, -1), Eigen::Vector2f(1, -1),
-                                                    Eigen::Vector2f(1, 1), Eigen::Vector2f(-1, 1)};
-    const auto outer = [&](int k, float z) {
-        const Eigen::Vector2f c = kOuterHalf * square[k % 4];
-        return Eigen::Vector3f(c.x(), c.y(), z);
-    };
-    const auto inner = [&](int k, float z) {
-        const Eigen::Vector2f c = kInnerHalf * square[k % 4];
-        return Eigen::Vector3f(c.x(), c.y(), z);
-    };
-    quad({outer(0, 0), outer(3, 0), outer(2, 0), outer(1, 0)});
-    quad({inner(0, kFloor), inner(1, kFloor), inner(2, kFloor), inner(3, kFloor)});
-    for (int k = 0; k < 4; ++k) {
-        quad({outer(k, 0), outer(k + 1, 0), outer(k + 1, kRim), outer(k, kRim)});
-        quad({outer(k, kRim), outer(k + 1, kRim), inner(k + 1, kRim), inner(k, kRim)});
-        quad({inner(k, kFloor), inner(k, kRim), inner(k + 1, kRim), inner(k + 1, kFloor)});
-    }
-    return mesh;
-}
-
-std::vector<cooking::convex::ConvexHullData> cooked_cup(MeshCollisionCookPolicy policy) {
-    const auto mesh = cooking::toolkit::canonicalize_mesh(cup()).first;
+std::vector<cooking::convex::ConvexHullData> cooked(const MeshData& container, MeshCollisionCookPolicy policy) {
+    const auto mesh = cooking::toolkit::canonicalize_mesh(container).first;
     const cooking::pipeline::request::MeshCookRequest request{"cup", std::nullopt, 0, policy};
     auto cooked = cooking::pipeline::cook_mesh_request(request, mesh, {}, 64);
     if (auto* parts = std::get_if<cooking::pipeline::ConvexDecompositionCooked>(&cooked)) return std::move(parts->hulls);
@@ -70,10 +40,10 @@ struct Drop {
     Eigen::Vector3f velocity;
 };
 
-// The cup's parts are hull colliders on the world link; the ball falls from
-// above the cup's middle for three seconds.
-Drop drop_ball_into(MeshCollisionCookPolicy policy) {
-    const auto hulls = cooked_cup(policy);
+// The container's parts are hull colliders on the world link; the ball falls
+// from half a unit above `top`, over the middle, for three seconds.
+Drop drop_ball_into(const MeshData& container, float top, MeshCollisionCookPolicy policy) {
+    const auto hulls = cooked(container, policy);
     SceneMaker scene;
     const std::uint64_t material = scene.add_material(contact_material(0.5f));
     const std::uint64_t ball = scene.add_free_body(sphere_inertia(0.5f, kBallRadius));
@@ -89,23 +59,49 @@ Drop drop_ball_into(MeshCollisionCookPolicy policy) {
             phys_collision::shapes::CONVEX_HULL_KIND, cooking::pipeline::runtime_convex_hull(0, hull)));
     }
     ContactWorld world(model, all_solvers().front().backend);
-    world.place(ball, {0.02f, -0.01f, kRim + 0.5f});
+    world.place(ball, {0.02f, -0.01f, top + 0.5f});
     world.step(1500);
     return {hulls.size(), world.position(ball), world.velocity(ball)};
 }
 
-TEST(CupDrop, TheDecomposedCupHoldsTheBallOnItsFloor) {
-    const Drop drop = drop_ball_into(MeshCollisionCookPolicy::ConvexDecomposition);
+class OpenBoxDrop : public ::testing::TestWithParam<float> {};
+
+TEST_P(OpenBoxDrop, TheDecomposedBoxHoldsTheBallOnItsFloor) {
+    const float rim = GetParam();
+    const Drop drop = drop_ball_into(meshes::open_box(rim), rim, MeshCollisionCookPolicy::ConvexDecomposition);
     EXPECT_GT(drop.parts, 1u);
     EXPECT_NEAR(drop.rest.z(), kFloor + kBallRadius, 0.01f);
     EXPECT_LT(drop.rest.head<2>().norm(), kInnerHalf - kBallRadius);
     EXPECT_LT(drop.velocity.norm(), 1e-2f);
 }
 
-TEST(CupDrop, TheSingleHullCupCarriesTheBallOnItsTop) {
-    const Drop drop = drop_ball_into(MeshCollisionCookPolicy::Default);
+// Rim height over the box's width of 1.
+INSTANTIATE_TEST_SUITE_P(Depths, OpenBoxDrop, ::testing::Values(0.3f, 0.6f, 1.0f, 2.0f));
+
+TEST(CupDrop, TheSingleHullBoxCarriesTheBallOnItsTop) {
+    constexpr float kRim = 0.6f;
+    const Drop drop = drop_ball_into(meshes::open_box(kRim), kRim, MeshCollisionCookPolicy::Default);
     EXPECT_EQ(drop.parts, 1u);
     EXPECT_NEAR(drop.rest.z(), kRim + kBallRadius, 0.01f);
+    EXPECT_LT(drop.velocity.norm(), 1e-2f);
+}
+
+TEST(CupDrop, TheDecomposedMugHoldsTheBallOnItsFloor) {
+    const Drop drop = drop_ball_into(meshes::mug(), 1.0f, MeshCollisionCookPolicy::ConvexDecomposition);
+    EXPECT_NEAR(drop.rest.z(), kFloor + kBallRadius, 0.01f);
+    EXPECT_LT(drop.rest.head<2>().norm(), kInnerHalf - kBallRadius);
+    EXPECT_LT(drop.velocity.norm(), 1e-2f);
+}
+
+TEST(CupDrop, TheDecomposedBowlHoldsTheBallNearItsBottom) {
+    constexpr float kInnerRadius = 0.45f;
+    const Drop drop = drop_ball_into(meshes::bowl(), 0.0f, MeshCollisionCookPolicy::ConvexDecomposition);
+    // On the round inner wall the ball's centre would lie the inner radius
+    // less its own below the rim; the parts' flat faces, within the
+    // threshold of the wall, lift it by less than a third of that.
+    EXPECT_GT(drop.rest.z(), -(kInnerRadius - kBallRadius) - 0.01f);
+    EXPECT_LT(drop.rest.z(), -(kInnerRadius - kBallRadius) + 0.1f);
+    EXPECT_LT(drop.rest.head<2>().norm(), 0.1f);
     EXPECT_LT(drop.velocity.norm(), 1e-2f);
 }
 

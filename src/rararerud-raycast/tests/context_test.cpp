@@ -7,7 +7,7 @@
 #include "rararerud_raycast/error.hpp"
 #include "rararerud_raycast/rayaabb/ray_aabbs.hpp"
 
-#include "rararerud_broadphase/impls/geom_sizes.hpp"
+#include "rararerud_hl/model/geom_sizes.hpp"
 
 #include "rararerud_core/data/kinematics.hpp"
 
@@ -115,9 +115,9 @@ TEST_P(ContextTest, AHitExactlyAtTheMaximumDistanceCounts) {
 TEST_P(ContextTest, APerWorldSphereRadiusIsHitAtThatRadius) {
     Line line(GetParam());
     // Per geometry: floor, far box, sphere (radius 1.5 instead of 0.5), inner box.
-    std::vector<bp::impls::geom_sizes::SizeTriple> sizes = {
+    std::vector<rararerud_hl::model::collider::SizeTriple> sizes = {
         {1, 1, 1}, {0.5f, 0.5f, 0.5f}, {1.5f, 0, 0}, {0.5f, 0.5f, 0.5f}};
-    line.world.state.components.insert(bp::impls::geom_sizes::GeomSizes(std::move(sizes)));
+    line.world.state.components.insert(rararerud_hl::model::collider::GeomSizes(std::move(sizes)));
     line.world.step();
     const auto got = line.cast(info(Vector3f(0, 0, 0.4f), Vector3f::UnitX(), 100.0f), {line.inner_box});
     ASSERT_TRUE(got);

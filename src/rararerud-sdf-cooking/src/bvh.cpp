@@ -1,5 +1,7 @@
 #include "rararerud_sdf_cooking/bvh.hpp"
 
+#include "rararerud_sdf_cooking/winding.hpp"
+
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/small_vector.hpp>
 
@@ -151,27 +153,8 @@ Crossings count_crossings(const Eigen::Vector3f& p, const SdfBuildBvh& bvh) {
 // Edge and vertex rays do not exist for it, so it settles grazing cases.
 double winding_number(const Eigen::Vector3f& p, const SdfBuildBvh& bvh) {
     double total = 0.0;
-    for (const Triangle& t : bvh.triangles) {
-        const Eigen::Vector3d a = (corner(t, 0) - p).cast<double>();
-        const Eigen::Vector3d b = (corner(t, 1) - p).cast<double>();
-        const Eigen::Vector3d c = (corner(t, 2) - p).cast<double>();
-        const double la = a.norm();
-        const double lb = b.norm();
-        const double lc = c.norm();
-        const double numerator = a.dot(b.cross(c));
-        const double denominator = la * lb * lc + a.dot(b) * lc + a.dot(c) * lb + b.dot(c) * la;
-        total += 2.0 * std::atan2(numerator, denominator);
-    }
+    for (const Triangle& t : bvh.triangles) total += triangle_solid_angle(p, t);
     return total / (4.0 * std::numbers::pi);
-}
-
-bool inside(const Eigen::Vector3f& p, const SdfBuildBvh& bvh) {
-    switch (count_crossings(p, bvh)) {
-        case Crossings::Odd: return true;
-        case Crossings::Even: return false;
-        case Crossings::Grazing: return std::abs(winding_number(p, bvh)) > 0.5;
-    }
-    vorrik_utils::check::unreachable();
 }
 
 }  // namespace
@@ -249,12 +232,21 @@ std::uint32_t SdfBuildBvh::build_node(std::vector<std::uint32_t> indices) {
     return index;
 }
 
+bool inside_by_crossings(const Eigen::Vector3f& p, const SdfBuildBvh& bvh) {
+    switch (count_crossings(p, bvh)) {
+        case Crossings::Odd: return true;
+        case Crossings::Even: return false;
+        case Crossings::Grazing: return std::abs(winding_number(p, bvh)) > 0.5;
+    }
+    vorrik_utils::check::unreachable();
+}
+
 float signed_distance_to_mesh(const Eigen::Vector3f& point, const SdfBuildBvh& bvh) {
     const float d = std::sqrt(nearest_squared_distance(point, bvh));
     if (d <= 1e-7f) return 0.0f;
     const SdfBvhNode& root = bvh.nodes[0];
     const bool in_root = (point.array() >= root.min.array()).all() && (point.array() <= root.max.array()).all();
-    return in_root && inside(point, bvh) ? -d : d;
+    return in_root && inside_by_crossings(point, bvh) ? -d : d;
 }
 
 bool triangle_aabb_overlaps(const Triangle& triangle, const Eigen::Vector3f& min, const Eigen::Vector3f& max) {

@@ -76,29 +76,22 @@ TEST(AssetPaths, RebaseFromTheOtherScenesDirectoryToTheTargets) {
     EXPECT_EQ(failure_of([] { asset_paths::rebase_directory("a.json", fs::path("")); }), "Path has no parent: ");
 }
 
-/// A catalog shaped like the asset records: paths in records, optionals,
-/// lists and name-keyed maps.
-struct FileSource {
-    fs::path file;
-    std::optional<fs::path> extra;
-};
-VORRIK_FIELDS(FileSource, file, extra)
-
-struct Catalog {
-    std::map<std::string, FileSource> meshes;
-    std::vector<fs::path> textures;
-    std::string name;
-};
-VORRIK_FIELDS(Catalog, meshes, textures, name)
-
-TEST(AssetPaths, EveryHeldPathIsRebasedAsText) {
-    Catalog catalog{{{"m", {"meshes/link.stl", fs::path("/abs/x.stl")}}}, {"t.png"}, "meshes"};
+TEST(AssetPaths, EveryFilePathOfTheCatalogIsRebasedAsText) {
+    AssetSpecs catalog;
+    catalog.meshes["m"].source.value = assets::MeshSource::Path{"meshes/link.stl", {}};
+    catalog.meshes["memory"].source.value = assets::MeshSource::Buffer{};
+    catalog.textures["t"].source.value = visual::TextureSource::File{"/abs/t.png"};
+    catalog.hfields["h"].source_type.value = assets::HFieldSourceType::Path{"./h.png", std::nullopt};
+    catalog.gaussian_clouds["c"].source.path = "clouds/../c.ply";
     // The directories named here do not exist: nothing is looked up on disk.
     asset_paths::rebase_all(catalog, "../no/such/dir");
-    EXPECT_EQ(catalog.meshes.at("m").file, fs::path("../no/such/dir/meshes/link.stl"));
-    EXPECT_EQ(catalog.meshes.at("m").extra, fs::path("/abs/x.stl"));
-    EXPECT_EQ(catalog.textures[0], fs::path("../no/such/dir/t.png"));
-    EXPECT_EQ(catalog.name, "meshes");
+    EXPECT_EQ(std::get<assets::MeshSource::Path>(catalog.meshes.at("m").source.value).path,
+              fs::path("../no/such/dir/meshes/link.stl"));
+    EXPECT_TRUE(std::holds_alternative<assets::MeshSource::Buffer>(catalog.meshes.at("memory").source.value));
+    EXPECT_EQ(std::get<visual::TextureSource::File>(catalog.textures.at("t").source.value).value, fs::path("/abs/t.png"));
+    EXPECT_EQ(std::get<assets::HFieldSourceType::Path>(catalog.hfields.at("h").source_type.value).path,
+              fs::path("../no/such/dir/h.png"));
+    EXPECT_EQ(catalog.gaussian_clouds.at("c").source.path, fs::path("../no/such/dir/c.ply"));
     EXPECT_FALSE(fs::exists("../no/such/dir"));
 }
 

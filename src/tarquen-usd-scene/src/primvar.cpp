@@ -10,12 +10,6 @@ namespace {
 constexpr std::string_view prefix = "primvars:";
 }
 
-std::optional<std::string> token_or_string(const usd_reader::Value& value) {
-    if (value.kind == usd_reader::ValueKind::String || value.kind == usd_reader::ValueKind::Token)
-        return value.texts.front();
-    return std::nullopt;
-}
-
 std::uint64_t element_size_from_value(const usd_reader::Value& value) {
     using usd_reader::ValueKind;
     std::int64_t size = 0;
@@ -69,7 +63,7 @@ std::optional<UsdPrimvar> UsdStage::primvar(const PrimRef& prim, std::string_vie
     UsdPrimvar out;
     out.authored_value = to_usd_value(*authored);
     const auto interpolation = stage_->property_metadata(attribute_path, "interpolation");
-    out.interpolation = (interpolation ? token_or_string(*interpolation) : std::nullopt).value_or("constant");
+    out.interpolation = usd_reader::token_or_string(interpolation).value_or("constant");
     if (const auto size = stage_->property_metadata(attribute_path, "elementSize"))
         out.element_size = element_size_from_value(*size);
     const std::string indices_name = attribute_name + ":indices";

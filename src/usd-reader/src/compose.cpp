@@ -2,6 +2,7 @@
 #include "usd_reader/path.hpp"
 #include "usd_reader/stage.hpp"
 #include "usd_reader/usda.hpp"
+#include "usd_reader/usdc.hpp"
 #include "usd_reader/zip.hpp"
 
 #include <algorithm>
@@ -130,10 +131,9 @@ LoadedLayer Composer::load_layer(const std::string& identifier) {
             const auto first = std::min_element(entries.begin(), entries.end(),
                                                 [](const ZipEntry& a, const ZipEntry& b) { return a.offset < b.offset; });
             result = load_layer(package_entry_identifier(identifier, first->name));
-        } else if (bytes->starts_with("PXR-USDC") || extension_of(identifier) == "usdc") {
-            throw ReaderError(fmt::format("USDC layers are not supported by this build yet: {}", identifier));
         } else {
-            auto layer = std::make_shared<const Layer>(parse_usda(*bytes, identifier));
+            const bool crate = is_usdc(*bytes) || extension_of(identifier) == "usdc";
+            auto layer = std::make_shared<const Layer>(crate ? read_usdc(*bytes, identifier) : parse_usda(*bytes, identifier));
             check_layer(*layer);
             result.layer = layer.get();
             stage_.layers_.push_back(std::move(layer));

@@ -176,6 +176,12 @@ float half_to_float(std::uint16_t half) {
     return std::bit_cast<float>(sign | ((exponent + 112) << 23) | (mantissa << 13));
 }
 
+std::optional<std::string> token_or_string(const std::optional<Value>& value) {
+    if (!value || (value->kind != ValueKind::Token && value->kind != ValueKind::String) || value->texts.empty())
+        return std::nullopt;
+    return value->texts.front();
+}
+
 std::string debug_text(const Value& value) {
     const auto shape = kind_shape(value.kind);
     std::string body;

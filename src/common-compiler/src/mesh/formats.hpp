@@ -7,6 +7,13 @@
 
 namespace common_compiler::mesh {
 
+/// `read_stl_buf`, refusing a mesh without triangles with
+/// `LoadError::Parse` naming `file`.
+assets::MeshData read_stl(std::span<const std::uint8_t> bytes, std::string_view file);
+/// Refuses, with `LoadError::Parse` naming the line and `file`, a word of a
+/// vertex line that is no number and a face index that is no whole number
+/// of 32 bits: the OBJ reader would read them as 0 or wrap them.
+void check_obj_numbers(std::string_view text, const std::string& file);
 InFileMeshSet read_obj(std::span<const std::uint8_t> bytes, const std::string& file);
 InFileMeshSet read_dae(std::span<const std::uint8_t> bytes, const std::filesystem::path& path, const std::string& file);
 InFileMeshSet read_gltf(std::span<const std::uint8_t> bytes, const std::filesystem::path& path, const std::string& file);

@@ -15,7 +15,9 @@
 #define TINYGLTF_NO_EXTERNAL_IMAGE
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace common_compiler::mesh {
 
@@ -194,6 +196,14 @@ assets::MeshData read_primitive(const tinygltf::Model& model, const tinygltf::Pr
     return mesh;
 }
 
+/// The texts with which the glTF reader reports a buffer it could not load:
+/// data that does not decode or whose size differs from its `byteLength`.
+bool is_buffer_failure(std::string_view error) {
+    constexpr std::string_view marks[] = {"in Buffer", "File size mismatch", "Invalid `byteLength'",
+                                          "Invalid binary data in `Buffer'", "glTF file buffer"};
+    return std::ranges::any_of(marks, [&](std::string_view mark) { return error.find(mark) != std::string_view::npos; });
+}
+
 }  // namespace
 
 InFileMeshSet read_gltf(std::span<const std::uint8_t> bytes, const std::filesystem::path& path, const std::string& file) {
@@ -217,7 +227,9 @@ InFileMeshSet read_gltf(std::span<const std::uint8_t> bytes, const std::filesyst
                                                             reinterpret_cast<const char*>(bytes.data()), size, "");
     if (files.refused) throw *files.refused;
     if (!loaded) {
-        if (files.read_failure) throw LoadError::parse(fmt::format("can't import buffer: <{}> at file {}", error, file));
+        if (files.read_failure || is_buffer_failure(error)) {
+            throw LoadError::parse(fmt::format("can't import buffer: <{}> at file {}", error, file));
+        }
         throw LoadError::parse(fmt::format("invalid content: <{}> at file {}", error, file));
     }
 

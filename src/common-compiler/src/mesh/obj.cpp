@@ -114,8 +114,10 @@ InFileMeshSet read_obj(std::span<const std::uint8_t> bytes, const std::string& f
     config.triangulate = true;
     config.vertex_color = false;
     tinyobj::ObjReader reader;
+    const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    check_obj_numbers(text, file);
     // Material libraries are not loaded: OBJ meshes carry no material.
-    if (!reader.ParseFromString(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), "", config)) {
+    if (!reader.ParseFromString(text, "", config)) {
         throw LoadError::parse(reader.Error());
     }
     std::vector<const tinyobj::shape_t*> shapes;

@@ -68,7 +68,7 @@ InFileMeshSet VorrikMeshLoader::read_buf(std::span<const std::uint8_t> bytes, st
     if (!format) throw LoadError::invalid_extension(std::move(path));
     switch (*format) {
         case Format::Stl:
-            return InFileMeshSet::from_raw_mesh(read_stl_buf(bytes));
+            return InFileMeshSet::from_raw_mesh(mesh::read_stl(bytes, file));
         case Format::Obj:
             return mesh::read_obj(bytes, file);
         case Format::Dae:

@@ -2,6 +2,8 @@
 
 #include "formats.hpp"
 
+#include <vorrik_utils/path.hpp>
+
 #include <fmt/format.h>
 
 #include <charconv>
@@ -156,10 +158,19 @@ bool starts_with_solid(std::span<const std::uint8_t> bytes) {
     return bytes.size() - i >= 5 && std::memcmp(bytes.data() + i, "solid", 5) == 0;
 }
 
+/// A binary reading: the header's triangle count fits in the bytes.
+bool fits_binary(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kHeaderSize) return false;
+    std::uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 80, sizeof count);
+    return kHeaderSize + std::uint64_t{kFaceSize} * count <= bytes.size();
+}
+
 }  // namespace
 
 assets::MeshData read_stl_buf(std::span<const std::uint8_t> bytes) {
-    // Binary files may also begin with "solid": an exact binary size wins.
+    // Binary files may also begin with "solid" (CAD tools write it into the
+    // header): an exact binary size decides first.
     if (bytes.size() >= kHeaderSize) {
         std::uint32_t count = 0;
         std::memcpy(&count, bytes.data() + 80, sizeof count);
@@ -167,16 +178,14 @@ assets::MeshData read_stl_buf(std::span<const std::uint8_t> bytes) {
     }
     if (starts_with_solid(bytes)) {
         try {
-            return read_ascii(bytes);
+            assets::MeshData mesh = read_ascii(bytes);
+            if (!mesh.triangles->empty() || !fits_binary(bytes)) return mesh;
         } catch (const LoadError&) {
-            // A binary file whose header begins with "solid" and that carries
-            // trailing bytes.
-            if (bytes.size() < kHeaderSize) throw;
-            std::uint32_t count = 0;
-            std::memcpy(&count, bytes.data() + 80, sizeof count);
-            if (kHeaderSize + std::uint64_t{kFaceSize} * count > bytes.size()) throw;
-            return read_binary(bytes);
+            if (!fits_binary(bytes)) throw;
         }
+        // A binary file whose header begins with "solid" and that carries
+        // trailing bytes.
+        return read_binary(bytes);
     }
     if (bytes.size() < kHeaderSize) {
         throw LoadError::parse(fmt::format("STL file of {} bytes is shorter than a binary STL header", bytes.size()));
@@ -184,9 +193,19 @@ assets::MeshData read_stl_buf(std::span<const std::uint8_t> bytes) {
     return read_binary(bytes);
 }
 
+namespace mesh {
+
+assets::MeshData read_stl(std::span<const std::uint8_t> bytes, std::string_view file) {
+    assets::MeshData mesh = read_stl_buf(bytes);
+    if (mesh.triangles->empty()) throw LoadError::parse(fmt::format("STL file {} holds no triangles", file));
+    return mesh;
+}
+
+}  // namespace mesh
+
 assets::MeshData read_stl_file(const std::filesystem::path& path) {
     try {
-        return read_stl_buf(read_to_buf(path));
+        return mesh::read_stl(read_to_buf(path), vorrik_utils::path::display(path));
     } catch (const vorrik_utils::path::PathError& e) {
         throw LoadError(LoadError::IoError{e});
     }

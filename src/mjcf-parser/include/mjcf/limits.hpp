@@ -10,4 +10,9 @@ namespace mjcf {
 inline constexpr std::size_t kMaxElementDepth = 1000;
 inline constexpr std::size_t kMaxIncludeDepth = 64;
 
+/// Fails with `ParseError::InvalidModel` "elements nested deeper than {}
+/// levels" when a walk over records (built by the reader or by hand) enters
+/// one level past `kMaxElementDepth`; `depth` counts from 1.
+void check_walk_depth(std::size_t depth);
+
 }  // namespace mjcf

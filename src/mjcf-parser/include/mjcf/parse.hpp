@@ -23,7 +23,9 @@ Mujoco from_buf_async(std::string_view bytes, const std::optional<std::filesyste
 
 /// Reads an expanded document; fields the reader does not support are
 /// logged in one warning under the target "mjcf_parser". Throws
-/// `ParseError::Xml` "path: message location" when reading fails.
+/// `ParseError::Xml` "path: message location" when reading fails. Then
+/// checks the top-level default classes, builds the default map from them,
+/// applies it and validates the model, throwing the first `ParseError`.
 Mujoco parse_extended_buf(std::string_view bytes);
 
 }  // namespace mjcf

@@ -27,6 +27,11 @@ bool is_blank(std::string_view text) noexcept;
 template <class T>
 std::optional<T> parse_unsigned(std::string_view text) noexcept;
 
+/// An optional "+" or "-" and decimal digits, leading zeros allowed. None
+/// when the text is not that or the value does not fit.
+template <class T>
+std::optional<T> parse_signed(std::string_view text) noexcept;
+
 /// A decimal float: optional sign, digits with an optional point or a point
 /// and digits, optional exponent; or "inf", "infinity", "nan" in any letter
 /// case with an optional sign. Rounds to nearest; a magnitude beyond the

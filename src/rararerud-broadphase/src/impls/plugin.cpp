@@ -33,7 +33,7 @@ void find_pairs(rc::graph::StepContext ctx, vorrik_utils::mem::ObjectPools& mems
         rc::query::query<const rc::model::scene::LowPhyScene, const model::BroadPhaseModel,
                          const model::BroadPhaseAlgorithm>(ctx.model.components());
     const auto& transforms = rc::query::query<const rc::data::kinematics::GlobalTransforms>(ctx.state.components);
-    const auto* sizes = ctx.state.components.find<geom_sizes::GeomSizes>();
+    const auto* sizes = ctx.state.components.find<rararerud_hl::model::collider::GeomSizes>();
 
     std::optional<data::SizesKey> sizes_key;
     if (sizes != nullptr) {
@@ -112,9 +112,9 @@ bool update_geom_size_caches(BroadPhaseWorkspace& workspace, const GeomSizeUpdat
         const auto& collider = scene.colliders[i];
         const std::uint64_t geometry = vorrik_utils::check::at(broad.collider_geometries, i);
         if (is_sized_primitive(collider.shape) && geometry != rc::kNoIndex) {
-            const std::span<const geom_sizes::SizeTriple> all_sizes = ctx.sizes.sizes();
+            const std::span<const rararerud_hl::model::collider::SizeTriple> all_sizes = ctx.sizes.sizes();
             const auto& size = vorrik_utils::check::at(all_sizes, geometry);
-            bound = model::local_bound(geom_sizes::sized_shape(collider.shape, size), ctx.model,
+            bound = model::local_bound(rararerud_hl::model::collider::sized_shape(collider.shape, size), ctx.model,
                                        broad.override_contact_margin.value_or(collider.margin));
         }
         model::add_to_node_box(cache.node_local_aabbs, scene, i, bound);

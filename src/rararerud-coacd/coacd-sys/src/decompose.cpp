@@ -18,6 +18,9 @@ constexpr double kMinPieceFraction = 1e-3;
 // Pieces whose hull boxes are this close (fraction of the diagonal) are
 // neighbours for merging.
 constexpr double kNeighbourGap = 1e-4;
+// Pieces below this share of all pieces' hull volume are joined to a
+// neighbour instead of being emitted.
+constexpr double kMinPieceShare = 0.002;
 // A hull needs four vertices.
 constexpr std::int32_t kMinHullVertices = 4;
 
@@ -81,6 +84,45 @@ void merge_neighbours(const SourceMesh& source, std::vector<Piece>& pieces, cons
     }
 }
 
+// Joins each piece below the volume share to the neighbour whose union is
+// most convex; a piece without neighbours stays.
+void absorb_small_pieces(const SourceMesh& source, std::vector<Piece>& pieces, const Settings& settings) {
+    const double gap = kNeighbourGap * source.diagonal;
+    double total = 0.0;
+    for (const Piece& piece : pieces) total += piece.hull.volume();
+    std::vector<bool> alone(pieces.size(), false);
+    while (pieces.size() > 1) {
+        std::optional<std::size_t> smallest;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (alone[i] || !(pieces[i].hull.volume() < kMinPieceShare * total)) continue;
+            if (!smallest || pieces[i].hull.volume() < pieces[*smallest].hull.volume()) smallest = i;
+        }
+        if (!smallest) return;
+        const std::size_t i = *smallest;
+        std::optional<Piece> best;
+        std::size_t best_j = 0;
+        for (std::size_t j = 0; j < pieces.size(); ++j) {
+            if (j == i || !neighbours(pieces[i], pieces[j], gap)) continue;
+            auto merged = merge_pieces(pieces[i], pieces[j]);
+            if (!merged) continue;
+            merged->concavity =
+                measure_concavity(source, *merged, settings.sample_resolution, settings.seed, settings.real_metric);
+            if (!best || merged->concavity < best->concavity) {
+                best = std::move(merged);
+                best_j = j;
+            }
+        }
+        if (!best) {
+            alone[i] = true;
+            continue;
+        }
+        pieces[std::min(i, best_j)] = std::move(*best);
+        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(std::max(i, best_j)));
+        alone.erase(alone.begin() + static_cast<std::ptrdiff_t>(std::max(i, best_j)));
+        alone[std::min(i, best_j)] = false;
+    }
+}
+
 // The surface with its vertices clustered on a grid of `resolution` cells
 // along its longest side: the cuts are searched on this lighter copy.
 std::vector<Tri> cluster(const std::vector<Tri>& triangles, std::int32_t resolution) {
@@ -125,6 +167,15 @@ Hull full_resolution_hull(const SourceMesh& source, const std::vector<Tri>& inpu
     }
     auto hull = build_hull(points);
     return hull ? std::move(*hull) : piece.hull;
+}
+
+// A folded hull is built again from its own vertices, which are fewer and
+// further apart; one still folded is kept, as its vertices still span the
+// part.
+Hull unfolded(const Hull& hull) {
+    if (hull.convex()) return hull;
+    auto again = build_hull(hull.vertices);
+    return again && again->convex() ? std::move(*again) : hull;
 }
 
 Part to_part(const Hull& hull) {
@@ -219,6 +270,7 @@ std::vector<Part> decompose(std::vector<Tri> triangles, const Settings& settings
     std::vector<Piece> pieces;
     pieces.push_back(std::move(*whole));
     split_until_within_threshold(source, pieces, settings);
+    absorb_small_pieces(source, pieces, settings);
     if (settings.merge) merge_neighbours(source, pieces, settings);
 
     std::vector<Part> parts;
@@ -226,7 +278,8 @@ std::vector<Part> decompose(std::vector<Tri> triangles, const Settings& settings
     for (const Piece& piece : pieces) {
         Piece final_piece = piece;
         if (proxy) final_piece.hull = full_resolution_hull(source, triangles, piece);
-        const Hull hull = settings.extrude ? extruded(source, final_piece, settings.extrude_margin) : final_piece.hull;
+        const Hull hull =
+            unfolded(settings.extrude ? extruded(source, final_piece, settings.extrude_margin) : final_piece.hull);
         if (settings.box) {
             parts.push_back(oriented_box(hull));
         } else if (settings.decimate) {

@@ -13,6 +13,11 @@ namespace {
 // A piece of a finely tessellated mesh may need more faces than a collider
 // hull is allowed; its parts are capped by `max_ch_vertex` instead.
 constexpr std::uint32_t kMaxHullFaces = 1u << 20;
+// A fold shows as a vertex this far (fraction of the hull's diagonal) in
+// front of a face; faces lower than the sliver height (same fraction) have
+// planes too uncertain to ask.
+constexpr double kSliverHeight = 1e-3;
+constexpr double kConvexTolerance = 1e-4;
 
 }  // namespace
 
@@ -98,6 +103,33 @@ bool Hull::contains(const Vec3& p, double tolerance) const {
         const Vec3 normal = (c[1] - c[0]).cross(c[2] - c[0]);
         const double length = normal.norm();
         if (length > 0.0 && normal.dot(p - c[0]) > tolerance * length) return false;
+    }
+    return true;
+}
+
+double Hull::volume() const {
+    double six = 0.0;
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+        const Tri c = triangle(t);
+        six += c[0].dot(c[1].cross(c[2]));
+    }
+    return six / 6.0;
+}
+
+// No vertex lies in front of a face; faces fanned into slivers have no
+// reliable plane and are not asked.
+bool Hull::convex() const {
+    const double diagonal = (max() - min()).norm();
+    const double tolerance = kConvexTolerance * diagonal;
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+        const Tri c = triangle(t);
+        const Vec3 normal = (c[1] - c[0]).cross(c[2] - c[0]);
+        const double longest = std::max({(c[1] - c[0]).norm(), (c[2] - c[1]).norm(), (c[0] - c[2]).norm()});
+        if (!(normal.norm() > kSliverHeight * diagonal * longest)) continue;
+        const Vec3 unit = normal.normalized();
+        for (const Vec3& v : vertices) {
+            if (unit.dot(v - c[0]) > tolerance) return false;
+        }
     }
     return true;
 }

@@ -46,6 +46,10 @@ struct Hull {
     /// Hull triangle corners.
     Tri triangle(std::size_t t) const;
     bool contains(const Vec3& p, double tolerance) const;
+    double volume() const;
+    /// No vertex lies in front of a face. The hull builder can fold a face
+    /// on nearly coplanar input.
+    bool convex() const;
     Vec3 min() const;
     Vec3 max() const;
 };

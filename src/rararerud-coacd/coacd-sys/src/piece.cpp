@@ -12,6 +12,8 @@ namespace bvh = rararerud_sdf_cooking::bvh;
 // Hull points are rounded to single precision, so region and hull tests
 // allow this fraction of the mesh diagonal.
 constexpr double kRegionTolerance = 1e-5;
+// A winding number this far from one half decides inside or outside alone.
+constexpr double kClearWinding = 0.25;
 // Clipped slivers below this squared doubled area give the distance BVH
 // nothing but unstable edge data.
 constexpr double kMinSurfaceArea2 = 1e-30;
@@ -52,12 +54,16 @@ double unit_random(std::uint64_t& state) { return static_cast<double>(next_rando
 }  // namespace
 
 SourceMesh::SourceMesh(std::vector<Tri> input)
-    : triangles(std::move(input)), bvh([&] {
+    : triangles(std::move(input)),
+      bvh([&] {
           std::vector<bvh::Triangle> single;
           single.reserve(triangles.size());
           for (const Tri& t : triangles) single.push_back(to_float(t));
           return bvh::SdfBuildBvh(std::move(single));
-      }()) {
+      }()),
+      winding(bvh),
+      concave_edges(find_concave_edges(triangles)),
+      closed(bvh::closed_surface(bvh.triangles)) {
     const auto [low, high] = bounds_of(triangles);
     diagonal = (high - low).norm();
     const double grow = diagonal * 0.01 + 1e-12;
@@ -67,7 +73,25 @@ SourceMesh::SourceMesh(std::vector<Tri> input)
     }
 }
 
-bool SourceMesh::inside(const Vec3& p) const { return bvh::signed_distance_to_mesh(p.cast<float>(), bvh) <= 0.0f; }
+bool SourceMesh::on_surface(const Vec3& p) const {
+    return std::abs(bvh::signed_distance_to_mesh(p.cast<float>(), bvh)) <= kRegionTolerance * diagonal;
+}
+
+bool SourceMesh::inside(const Vec3& p) const {
+    // Crossings are cheaper than a distance, which only settles points on
+    // the surface.
+    if (closed) return bvh::inside_by_crossings(p.cast<float>(), bvh) || on_surface(p);
+    const double w = winding.at(p.cast<float>());
+    if (std::abs(w - 0.5) > kClearWinding) return w > 0.5;
+    // Half a winding is a point on the surface or in a hole's opening.
+    return w >= 0.5 || on_surface(p);
+}
+
+bool SourceMesh::interior(const Vec3& p) const {
+    // The distance is asked only of points the cheaper test finds inside.
+    const bool in = closed ? bvh::inside_by_crossings(p.cast<float>(), bvh) : winding.at(p.cast<float>()) > 0.5;
+    return in && !on_surface(p);
+}
 
 std::optional<Piece> whole_piece(const SourceMesh& source) {
     Piece piece;
@@ -93,7 +117,10 @@ std::optional<Piece> cut_piece(const SourceMesh& source, const Piece& parent, co
     for (std::size_t i = 0; i < region.size(); ++i) {
         for (std::size_t j = i + 1; j < region.size(); ++j) {
             const auto corner = intersect_planes(region[i], region[j], plane);
-            if (corner && in_region(region, *corner, tolerance) && source.inside(*corner)) {
+            // A corner on the surface is already a vertex of the clipped
+            // surface when the material is on this side, and must not be
+            // added when it is on the other.
+            if (corner && in_region(region, *corner, tolerance) && source.interior(*corner)) {
                 piece.corners.push_back(*corner);
             }
         }
@@ -150,7 +177,7 @@ double measure_concavity(const SourceMesh& source, const Piece& piece, int sampl
         const double r2 = unit_random(state);
         const Tri c = hull.triangle(t);
         const Vec3 p = c[0] * (1.0 - r1) + c[1] * (r1 * (1.0 - r2)) + c[2] * (r1 * r2);
-        if (!(source.inside(p) && in_piece_region(p))) outside.push_back(p);
+        if (!(in_piece_region(p) && source.inside(p))) outside.push_back(p);
     }
     if (outside.empty()) return 0.0;
     const std::optional<bvh::SdfBuildBvh> surface =

@@ -3,9 +3,11 @@
 // A piece of the decomposition: the input mesh cut to one or more convex
 // regions, with the convex hull that stands for it and its concavity.
 
+#include "concave_edges.hpp"
 #include "geometry.hpp"
 
 #include <rararerud_sdf_cooking/bvh.hpp>
+#include <rararerud_sdf_cooking/winding.hpp>
 
 #include <cstdint>
 #include <vector>
@@ -16,13 +18,24 @@ namespace coacd_sys {
 struct SourceMesh {
     std::vector<Tri> triangles;
     rararerud_sdf_cooking::bvh::SdfBuildBvh bvh;
+    /// Holds the address of `bvh`, so the mesh is never copied or moved.
+    rararerud_sdf_cooking::bvh::WindingNumbers winding;
     /// The six faces of the (slightly grown) bounding box: the first region.
     std::vector<Plane> box_planes;
+    std::vector<ConcaveEdge> concave_edges;
+    /// Closed surfaces are told apart by ray parity, faster than windings.
+    bool closed;
     double diagonal;
 
     explicit SourceMesh(std::vector<Tri> triangles);
-    /// Inside or on the surface.
+    SourceMesh(const SourceMesh&) = delete;
+    SourceMesh& operator=(const SourceMesh&) = delete;
+    /// Inside or on the surface; holes and overlapping shells do not change
+    /// the answer away from them.
     bool inside(const Vec3& p) const;
+    /// Inside and off the surface.
+    bool interior(const Vec3& p) const;
+    bool on_surface(const Vec3& p) const;
 };
 
 struct Piece {

@@ -1,5 +1,7 @@
 #include "split.hpp"
 
+#include "valley_cuts.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -18,10 +20,14 @@ constexpr double kMinRefineFraction = 1e-6;
 struct Candidate {
     /// The larger concavity of the halves.
     double score;
-    /// The larger hull volume of the halves.
+    /// The larger and the smaller hull volume of the halves.
     double larger_hull;
-    std::size_t axis;
-    double offset;
+    double smaller_hull;
+    /// The evenly spaced axis the cut lies across, or none for a face plane.
+    std::optional<std::size_t> axis;
+    Plane plane;
+    /// Length of the piece's valleys the cut lies along.
+    double valley_length;
     Piece below;
     Piece above;
 };
@@ -57,30 +63,28 @@ double snap(double offset, double low, double high, const std::vector<double>& v
     return *it;
 }
 
-double hull_volume(const Hull& hull) {
-    double six = 0.0;
-    for (std::size_t t = 0; t < hull.triangles.size(); ++t) {
-        const Tri c = hull.triangle(t);
-        six += c[0].dot(c[1].cross(c[2]));
-    }
-    return six / 6.0;
+int candidate_samples(const Settings& settings) {
+    return std::max(kMinCandidateSamples, settings.sample_resolution / kCandidateSampleDivisor);
 }
 
 // Nothing when a half is missing, or when the first half alone already
 // loses to `to_beat` (so the second need not be built).
 std::optional<Candidate> evaluate(const SourceMesh& source, const Piece& piece, const Settings& settings,
-                                  std::size_t axis_index, const Vec3& axis, double offset, double to_beat) {
-    const int samples = std::max(kMinCandidateSamples, settings.sample_resolution / kCandidateSampleDivisor);
-    auto below = cut_piece(source, piece, {axis, offset});
+                                  std::optional<std::size_t> axis, const Plane& plane, double valley_length,
+                                  double to_beat) {
+    const int samples = candidate_samples(settings);
+    auto below = cut_piece(source, piece, plane);
     if (!below) return std::nullopt;
     const double below_concavity = measure_concavity(source, *below, samples, settings.seed, settings.real_metric);
     if (below_concavity > to_beat) return std::nullopt;
-    auto above = cut_piece(source, piece, {-axis, -offset});
+    auto above = cut_piece(source, piece, {-plane.normal, -plane.offset});
     if (!above) return std::nullopt;
     const double score =
         std::max(below_concavity, measure_concavity(source, *above, samples, settings.seed, settings.real_metric));
-    const double larger_hull = std::max(hull_volume(below->hull), hull_volume(above->hull));
-    return Candidate{score, larger_hull, axis_index, offset, std::move(*below), std::move(*above)};
+    const double below_hull = below->hull.volume();
+    const double above_hull = above->hull.volume();
+    return Candidate{score, std::max(below_hull, above_hull), std::min(below_hull, above_hull), axis, plane,
+                     valley_length, std::move(*below), std::move(*above)};
 }
 
 // Concavities are sampled; a candidate must win by more than sampling noise
@@ -104,12 +108,47 @@ double to_beat(const std::optional<Candidate>& best) {
     return best ? best->score * (1.0 + kRequiredGain) : std::numeric_limits<double>::infinity();
 }
 
+// Around the winning axis cut with halving steps, still through vertices.
+void refine(const SourceMesh& source, const Piece& piece, const Settings& settings, const std::vector<Vec3>& axes,
+            double spacing, std::optional<Candidate>& best) {
+    const std::size_t axis = *best->axis;
+    const std::vector<double> vertices = vertex_offsets(piece, axes[axis]);
+    const double low = vertices.front();
+    const double high = vertices.back();
+    double step = spacing;
+    const double min_step = step * (settings.mcts_nodes + 1) * kMinRefineFraction;
+    for (std::int32_t round = 0; round < settings.mcts_iteration && best->score > 0.0 && step > min_step; ++round) {
+        step *= 0.5;
+        const double centre = best->plane.offset;
+        for (const double offset : {centre - step, centre + step}) {
+            const double snapped = snap(offset, low, high, vertices);
+            if (snapped != centre) {
+                keep_better(best, evaluate(source, piece, settings, axis, {axes[axis], snapped}, 0.0, to_beat(best)));
+            }
+        }
+    }
+}
+
+// A cut whose smaller side holds less than this share of the two hulls
+// shaves a sliver off the piece instead of opening it.
+constexpr double kMinSideShare = 0.05;
+constexpr std::size_t kValleyCandidates = 8;
+// Sampled concavities vary by about a tenth; a valley cut yields only to a
+// cut that lowers the concavity clearly more, a shaving cut is taken only
+// when it halves what the best even cut leaves.
+constexpr double kValleyYield = 0.75;
+constexpr double kShaveYield = 0.5;
+
+bool shaves(const Candidate& c) { return c.smaller_hull < kMinSideShare * (c.smaller_hull + c.larger_hull); }
+
 }  // namespace
 
 std::optional<std::pair<Piece, Piece>> best_split(const SourceMesh& source, const Piece& piece,
                                                   const Settings& settings) {
     const std::vector<Vec3> axes = cut_axes(piece, settings.pca);
     std::optional<Candidate> best;
+    // The best cut that shaves no sliver.
+    std::optional<Candidate> even;
     std::vector<double> spacings(axes.size(), 0.0);
     for (std::size_t a = 0; a < axes.size(); ++a) {
         const std::vector<double> vertices = vertex_offsets(piece, axes[a]);
@@ -119,36 +158,46 @@ std::optional<std::pair<Piece, Piece>> best_split(const SourceMesh& source, cons
         spacings[a] = (high - low) / static_cast<double>(settings.mcts_nodes + 1);
         if (!(spacings[a] > 0.0)) continue;
         std::vector<double> tried;
-        for (std::int32_t i = 1; i <= settings.mcts_nodes; ++i) {
+        // From the middle outwards: an even cut found first prunes more.
+        for (std::int32_t k = 0; k < settings.mcts_nodes; ++k) {
+            const std::int32_t i = (settings.mcts_nodes + 1) / 2 + (k % 2 == 0 ? k / 2 : -(k + 1) / 2);
             const double offset = snap(low + spacings[a] * i, low, high, vertices);
             if (std::find(tried.begin(), tried.end(), offset) != tried.end()) continue;
             tried.push_back(offset);
-            keep_better(best, evaluate(source, piece, settings, a, axes[a], offset, to_beat(best)));
+            // Pruned only by what the best even cut would lose to.
+            auto candidate = evaluate(source, piece, settings, a, {axes[a], offset}, 0.0, to_beat(even));
+            if (candidate && !shaves(*candidate)) keep_better(even, candidate);
+            keep_better(best, std::move(candidate));
         }
+    }
+    // Longest valley first; the first that shaves no sliver is the one a
+    // valley cut would take, so the rest need not be built.
+    std::optional<Candidate> valley;
+    for (const ValleyCut& cut : valley_cuts(source, piece, kValleyCandidates)) {
+        auto candidate = evaluate(source, piece, settings, std::nullopt, cut.plane, cut.length,
+                                  std::numeric_limits<double>::infinity());
+        if (!candidate) continue;
+        const bool opens = !shaves(*candidate);
+        if (opens) {
+            valley = *candidate;
+            keep_better(even, candidate);
+        }
+        keep_better(best, std::move(candidate));
+        if (opens) break;
     }
     if (!best) return std::nullopt;
-    // Refine around the winner with halving steps, still through vertices.
-    const std::vector<double> best_axis_vertices = vertex_offsets(piece, axes[best->axis]);
-    const double axis_low = best_axis_vertices.front();
-    const double axis_high = best_axis_vertices.back();
-    double step = spacings[best->axis];
-    const double min_step = step * (settings.mcts_nodes + 1) * kMinRefineFraction;
-    for (std::int32_t round = 0; round < settings.mcts_iteration && best->score > 0.0 && step > min_step; ++round) {
-        step *= 0.5;
-        const std::size_t axis = best->axis;
-        const double centre = best->offset;
-        for (const double offset : {centre - step, centre + step}) {
-            const double snapped = snap(offset, axis_low, axis_high, best_axis_vertices);
-            if (snapped != centre) {
-                keep_better(best, evaluate(source, piece, settings, axis, axes[axis], snapped, to_beat(best)));
-            }
-        }
-    }
-    best->below.concavity =
-        measure_concavity(source, best->below, settings.sample_resolution, settings.seed, settings.real_metric);
-    best->above.concavity =
-        measure_concavity(source, best->above, settings.sample_resolution, settings.seed, settings.real_metric);
-    return std::pair{std::move(best->below), std::move(best->above)};
+    if (best->axis) refine(source, piece, settings, axes, spacings[*best->axis], best);
+    // A cut that lowers no concavity still makes progress when it opens a
+    // valley (a cavity walled on every side needs several such cuts); a cut
+    // that shaves a sliver makes none unless it lowers the concavity a lot.
+    Candidate& chosen = valley && !(best->score < kValleyYield * valley->score)  ? *valley
+                        : even && !(best->score < kShaveYield * even->score) ? *even
+                                                                              : *best;
+    chosen.below.concavity =
+        measure_concavity(source, chosen.below, settings.sample_resolution, settings.seed, settings.real_metric);
+    chosen.above.concavity =
+        measure_concavity(source, chosen.above, settings.sample_resolution, settings.seed, settings.real_metric);
+    return std::pair{std::move(chosen.below), std::move(chosen.above)};
 }
 
 }  // namespace coacd_sys

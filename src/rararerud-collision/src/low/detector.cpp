@@ -42,8 +42,8 @@ Shape sized(const Collider& c, std::uint64_t index, const DetectorInputs& in) {
     if (in.sizes == nullptr) return c.shape;
     const std::uint64_t geometry = vorrik_utils::check::at(in.collider_geometries, index);
     if (geometry == rc::kNoIndex) return c.shape;
-    const std::span<const rararerud_broadphase::impls::geom_sizes::SizeTriple> sizes = in.sizes->sizes();
-    return rararerud_broadphase::impls::geom_sizes::sized_shape(c.shape, vorrik_utils::check::at(sizes, geometry));
+    const std::span<const rararerud_hl::model::collider::SizeTriple> sizes = in.sizes->sizes();
+    return rararerud_hl::model::collider::sized_shape(c.shape, vorrik_utils::check::at(sizes, geometry));
 }
 
 bool trusts_feature_ids(const phys_collision::Shape& a, const phys_collision::Shape& b) {

@@ -45,6 +45,10 @@ inline constexpr std::string_view kFileInfo = "rararerud_hl::model::FileInfo";
 // Records of the link tree.
 inline constexpr std::string_view kApparentModel = "rararerud_hl::model::apparent::ApparentModel";
 inline constexpr std::string_view kApparentLinkInertias = "rararerud_hl::model::link::ApparentLinkInertias";
+inline constexpr std::string_view kInitialLinkWorldPoses = "rararerud_hl::model::link::InitialLinkWorldPoses";
+inline constexpr std::string_view kWorldBound = "rararerud_hl::model::WorldBound";
+inline constexpr std::string_view kKeyFrames = "rararerud_hl::model::keyframe::KeyFrames";
+inline constexpr std::string_view kGeomSizes = "rararerud_hl::model::collider::GeomSizes";
 
 /// The shipped plug-ins in the order a compile builds them. The registry
 /// stores plug-ins in this order, so the full set builds in exactly this

@@ -31,6 +31,10 @@ assets::AssetPath canonical_path(const assets::AssetPath& path, const std::strin
 
 struct ConvexDecompositionCooked {
     std::vector<convex::ConvexHullData> hulls;
+    /// How far the parts stray from the mesh, in the threshold's units.
+    double concavity = 0.0;
+    /// False when the parts stopped above the threshold.
+    bool threshold_met = true;
 };
 struct SingleConvexCooked {
     convex::ConvexHullData hull;

@@ -90,9 +90,9 @@ CookedMesh cook_mesh_request(const request::MeshCookRequest& request, const tool
     switch (request.policy) {
         case assets::MeshCollisionCookPolicy::Default: return cook_single_convex(request, mesh);
         case assets::MeshCollisionCookPolicy::ConvexDecomposition: {
-            auto hulls = toolkit::cook_convex_decomposition(request.canonical_id, mesh, request.scale, request.name,
+            auto parts = toolkit::cook_convex_decomposition(request.canonical_id, mesh, request.scale, request.name,
                                                             config, hull_budget);
-            if (hulls) return ConvexDecompositionCooked{std::move(*hulls)};
+            if (parts) return ConvexDecompositionCooked{std::move(parts->hulls), parts->concavity, parts->threshold_met};
             return cook_single_convex(request, mesh);
         }
         case assets::MeshCollisionCookPolicy::Sdf:

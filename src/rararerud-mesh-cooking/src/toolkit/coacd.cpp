@@ -1,5 +1,6 @@
 #include "rararerud_mesh_cooking/toolkit/coacd.hpp"
 
+#include <rararerud_coacd/concavity.hpp>
 #include <vorrik_log/log.hpp>
 #include <vorrik_utils/format.hpp>
 
@@ -37,7 +38,7 @@ std::variant<ConvexHullData, std::string> coacd_part_to_hull_data(const rarareru
     }
 }
 
-std::optional<std::vector<ConvexHullData>> cook_convex_decomposition(
+std::optional<DecomposedHulls> cook_convex_decomposition(
     std::size_t canonical_id, const CanonicalMesh& mesh, const std::optional<Eigen::Vector3f>& scale,
     const std::string& source_name, const tarquen_scene_descriptor::coacd::CoACDConfig& config, std::size_t hull_budget) {
     const std::string source = vf::quoted(source_name);
@@ -80,7 +81,16 @@ std::optional<std::vector<ConvexHullData>> cook_convex_decomposition(
         }
         hulls.push_back(std::move(std::get<ConvexHullData>(hull)));
     }
-    return hulls;
+    const double concavity = rararerud_coacd::concavity_reached(copy, result.parts, config.real_metric);
+    const bool threshold_met = !(concavity > config.threshold);
+    if (!threshold_met) {
+        vorrik_log::warn(kCoacdLogTarget,
+                         "CoACD decomposition for mesh asset {} submesh {} stopped at {} parts with concavity {} above "
+                         "threshold {}",
+                         source, submesh, result.parts.size(), vf::display_f64(concavity),
+                         vf::display_f64(config.threshold));
+    }
+    return DecomposedHulls{std::move(hulls), concavity, threshold_met};
 }
 
 }  // namespace rararerud_mesh_cooking::toolkit

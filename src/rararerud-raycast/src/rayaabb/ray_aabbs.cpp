@@ -3,7 +3,7 @@
 #include "rararerud_raycast/rayaabb/bvh.hpp"
 #include "rararerud_raycast/rayaabb/grid.hpp"
 
-#include "rararerud_broadphase/impls/geom_sizes.hpp"
+#include "rararerud_hl/model/geom_sizes.hpp"
 #include "rararerud_broadphase/impls/model.hpp"
 #include "rararerud_broadphase/interface/collider.hpp"
 
@@ -58,7 +58,7 @@ void ray_aabbs(const rc::model::Model& model, const rc::data::InstanceState& sta
             model.components());
     const auto& transforms = rc::query::query<const rc::data::kinematics::GlobalTransforms>(state.components);
     if (!ray.origin.allFinite() || !ray.direction.allFinite()) return;
-    const bool overridden = state.components.find<bp::impls::geom_sizes::GeomSizes>() != nullptr &&
+    const bool overridden = state.components.find<rararerud_hl::model::collider::GeomSizes>() != nullptr &&
                             workspace.overridden.generation.has_value();
     const auto& in_force = workspace.overridden;
     const bp::interface::node::LinkQuerier nodes(transforms.transforms, broad.node_table,

@@ -45,7 +45,7 @@ RaycastContext::RaycastContext(const rc::model::Model& model, const rc::data::In
       scene_(rc::query::query<const rc::model::scene::LowPhyScene>(model.components())),
       broad_(rc::query::query<const bp::impls::model::BroadPhaseModel>(model.components())),
       transforms_(rc::query::query<const rc::data::kinematics::GlobalTransforms>(state.components)),
-      sizes_(workspace_.overridden.generation ? state.components.find<bp::impls::geom_sizes::GeomSizes>() : nullptr),
+      sizes_(workspace_.overridden.generation ? state.components.find<rararerud_hl::model::collider::GeomSizes>() : nullptr),
       complex_shapes_(
           rc::query::query<const rararerud_collision::low::model::ComplexLowCollisionShapes>(model.components())),
       pools_(vorrik_utils::mem::mem_pool()),
@@ -78,8 +78,8 @@ std::optional<RaycastResult> RaycastContext::cast(const RaycastInfo& info, std::
         if (sizes_ != nullptr) {
             const std::uint64_t geometry = vorrik_utils::check::at(broad_.collider_geometries, c);
             if (geometry != rc::kNoIndex) {
-                const std::span<const bp::impls::geom_sizes::SizeTriple> sizes = sizes_->sizes();
-                shape = bp::impls::geom_sizes::sized_shape(shape, vorrik_utils::check::at(sizes, geometry));
+                const std::span<const rararerud_hl::model::collider::SizeTriple> sizes = sizes_->sizes();
+                shape = rararerud_hl::model::collider::sized_shape(shape, vorrik_utils::check::at(sizes, geometry));
             }
         }
         const std::optional<phys_raycast::RayHit> hit = phys_raycast::shape_raycast_ext::ray_cast(

@@ -61,6 +61,11 @@ public:
     Eigen::Vector3f one_over_direction;
 };
 
+/// Whether the fixed ray from `point` crosses the closed surface an odd
+/// number of times; a ray through an edge or vertex asks the winding number.
+/// Points on the surface may go either way.
+bool inside_by_crossings(const Eigen::Vector3f& point, const SdfBuildBvh& bvh);
+
 /// Negative inside the closed surface, 0 within 1e-7 of it.
 float signed_distance_to_mesh(const Eigen::Vector3f& point, const SdfBuildBvh& bvh);
 

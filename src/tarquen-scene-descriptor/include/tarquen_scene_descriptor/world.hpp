@@ -68,6 +68,19 @@ struct World {
     /// world, and then leaves this world as it was.
     void merge(World other);
 
+    /// Where checks run. A reader refuses, through `tsd_read_check`, a
+    /// single record whose values no scene may hold (sizes that would
+    /// allocate without bound, settings out of range). Everything else is
+    /// checked here, on a whole world, wherever a world enters: after a
+    /// scene file is read, after a merge or an attach, and by the
+    /// compilers: unique names, the asset catalog, the hierarchy, then
+    /// the sensors' counts and rates.
+    ///
+    /// Empty, or the text of the first failed check above.
+    std::optional<std::string> validate_structure() const;
+    /// `validate_structure`, then the Gaussian-splat references.
+    std::optional<std::string> validate() const;
+
     /// Empty, or "Gaussian splat '{}' references unknown asset '{}'." for
     /// the first splat (world splats first, then each body's links depth
     /// first) whose asset is not among the catalog's Gaussian clouds.

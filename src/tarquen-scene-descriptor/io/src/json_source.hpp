@@ -39,6 +39,8 @@ public:
     void read_unit_payload() override;
     std::string_view read_bin() override { return {}; }
     void skip() override;
+    /// Lists carry no count ahead.
+    std::size_t reservation(std::size_t, std::size_t) override { return 0; }
 
     [[noreturn]] void invalid_type(std::string_view expected) override;
     [[noreturn]] void fail(const std::string& message) override;

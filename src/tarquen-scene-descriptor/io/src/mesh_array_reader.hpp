@@ -111,7 +111,7 @@ void read_mesh_list(Source& source, std::vector<V>& out, std::string_view expect
     if (source.peek() != Tag::Array) source.invalid_type(expected);
     out.clear();
     const std::size_t count = source.begin_seq();
-    if (count != kUnknownCount) out.reserve(reservation(count, sizeof(V)));
+    if (count != kUnknownCount) out.reserve(source.reservation(count, sizeof(V)));
     std::size_t i = 0;
     for (; source.seq_next(i, count); ++i) {
         V& element = out.emplace_back();

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <bit>
 
 namespace tarquen_scene_descriptor::io {
@@ -73,7 +74,14 @@ bool is_container_or_text(Tag tag) {
 }  // namespace
 
 MsgpackSource::MsgpackSource(std::string_view bytes, std::size_t depth_budget)
-    : bytes_(bytes), depth_(depth_budget) {}
+    : bytes_(bytes), depth_(depth_budget), reserve_budget_(bytes.size()) {}
+
+std::size_t MsgpackSource::reservation(std::size_t count, std::size_t element_size) {
+    const std::size_t size = std::max<std::size_t>(element_size, 1);
+    const std::size_t elements = std::min({count, bytes_.size() - pos_, reserve_budget_ / size});
+    reserve_budget_ -= elements * size;
+    return elements;
+}
 
 std::uint8_t MsgpackSource::take_marker() {
     if (pending_) {

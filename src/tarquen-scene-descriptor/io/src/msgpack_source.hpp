@@ -37,6 +37,9 @@ public:
     std::string_view read_bin() override;
     std::optional<std::string_view> take_non_utf8_text() override;
     void skip() override;
+    /// At most the bytes left, one per element; all reservations of one
+    /// read together at most as many bytes as the input has.
+    std::size_t reservation(std::size_t count, std::size_t element_size) override;
 
     [[noreturn]] void invalid_type(std::string_view expected) override;
     [[noreturn]] void fail(const std::string& message) override;
@@ -70,6 +73,8 @@ private:
     std::size_t pos_ = 0;
     std::optional<std::uint8_t> pending_;
     std::size_t depth_;
+    /// Bytes that reservations may still take.
+    std::size_t reserve_budget_;
 };
 
 /// The elements of a bin read where a sequence is expected: each byte is a
@@ -100,6 +105,8 @@ public:
     void read_unit_payload() override {}
     std::string_view read_bin() override { return {}; }
     void skip() override { next(); }
+    /// A byte holds no list.
+    std::size_t reservation(std::size_t, std::size_t) override { return 0; }
 
     [[noreturn]] void invalid_type(std::string_view expected) override;
     [[noreturn]] void fail(const std::string& message) override;

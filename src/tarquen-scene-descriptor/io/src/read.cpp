@@ -5,6 +5,7 @@
 
 #include "json_source.hpp"
 #include "msgpack_source.hpp"
+#include "scene_form.hpp"
 #include "value_reader.hpp"
 
 #include "tarquen_scene_descriptor/actuator.hpp"
@@ -44,57 +45,15 @@ T read_msgpack(std::string_view bytes) {
     return value;
 }
 
-namespace {
-
-bool is_tsdx_key(std::string_view key) { return key == "includes" || key == "tsd"; }
-
-/// A map naming "includes" or "tsd", or an array whose first element is an
-/// array (the list of includes).
-bool shaped_like_tsdx(Source& source) {
-    const Tag top = source.peek();
-    if (top == Tag::Array) {
-        const std::size_t count = source.begin_seq();
-        return source.seq_next(0, count) && source.peek() == Tag::Array;
-    }
-    if (top != Tag::Map) return false;
-    const std::size_t count = source.begin_map();
-    for (std::size_t i = 0; source.map_next(i, count); ++i) {
-        const Tag key = source.peek();
-        if (key == Tag::Str || key == Tag::Bin) {
-            if (is_tsdx_key(source.read_key("field identifier").bytes)) return true;
-        } else {
-            source.skip();
-        }
-        source.after_key();
-        source.skip();
-    }
-    return false;
-}
-
-bool shaped_like_tsdx(std::string_view bytes, Format format) {
-    try {
-        if (format == Format::Json) {
-            JsonSource source(bytes, kJsonDepthLimit);
-            return shaped_like_tsdx(source);
-        }
-        MsgpackSource source(bytes, kMsgpackDepthBudget);
-        return shaped_like_tsdx(source);
-    } catch (const ReadError&) {
-        return false;
-    }
-}
-
-}  // namespace
-
 TsdX read_scene_file(std::string_view bytes, Format format) {
-    try {
-        return read<TsdX>(bytes, format);
-    } catch (const ReadError&) {
-        if (shaped_like_tsdx(bytes, format)) throw;
+    TsdX file;
+    if (shaped_like_tsdx(bytes, format)) {
+        file = read<TsdX>(bytes, format);
+    } else {
+        file.tsd = read<World>(bytes, format);
     }
-    TsdX bare;
-    bare.tsd = read<World>(bytes, format);
-    return bare;
+    if (auto failure = file.tsd.validate_structure()) throw ReadError(*failure);
+    return file;
 }
 
 #define TSD_READERS(T)                                  \

@@ -1,5 +1,7 @@
 #include "record_reader.hpp"
 
+#include "vorrik_utils/narrow.hpp"
+
 #include "msgpack_source.hpp"
 #include "texts.hpp"
 
@@ -116,17 +118,6 @@ void fail_bare_data_variant(Source& source, std::string_view variant_kind) {
     source.fail(texts::invalid_type("unit variant", variant_kind));
 }
 
-std::size_t reservation(std::size_t count, std::size_t element_size) {
-    return std::min(count, (std::size_t{1} << 20) / std::max<std::size_t>(element_size, 1));
-}
-
-float to_f32(double value) {
-    constexpr double overflow = 3.4028235677973366e38;  // halfway between FLT_MAX and the next power of two
-    if (std::fabs(value) >= overflow) return static_cast<float>(std::copysign(HUGE_VAL, value));
-    if (std::fabs(value) > std::numeric_limits<float>::max()) {
-        return std::copysign(std::numeric_limits<float>::max(), static_cast<float>(value > 0 ? 1 : -1));
-    }
-    return static_cast<float>(value);
-}
+float to_f32(double value) { return vorrik_utils::narrow_f32(value); }
 
 }  // namespace tarquen_scene_descriptor::io

@@ -43,10 +43,6 @@ std::size_t read_variant(Source& source, std::string_view enum_name, std::span<c
 /// A variant carrying data given by its bare identifier.
 [[noreturn]] void fail_bare_data_variant(Source& source, std::string_view variant_kind);
 
-/// Room to reserve for `count` elements of `element_size` bytes ahead of
-/// reading them: at most 1 MiB.
-std::size_t reservation(std::size_t count, std::size_t element_size);
-
 float to_f32(double value);
 
 }  // namespace tarquen_scene_descriptor::io

@@ -83,6 +83,11 @@ public:
 
     /// Elements of a bin read one byte each: every value is a small integer.
     virtual bool is_byte() const { return false; }
+
+    /// How many of the `count` elements of `element_size` bytes that a
+    /// list declares to reserve ahead of reading them. Declared counts are
+    /// only claims: a form that has them bounds what it reserves.
+    virtual std::size_t reservation(std::size_t count, std::size_t element_size) = 0;
 };
 
 }  // namespace tarquen_scene_descriptor::io

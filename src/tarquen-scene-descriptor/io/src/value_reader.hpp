@@ -118,13 +118,13 @@ void read_list(Source& source, std::vector<T>& out) {
     if (tag == Tag::Bin) {
         const std::string_view bytes = source.read_bin();
         ByteSource elements(bytes);
-        out.reserve(reservation(bytes.size(), sizeof(T)));
+        out.reserve(source.reservation(bytes.size(), sizeof(T)));
         for (std::size_t i = 0; i < bytes.size(); ++i) read_value(elements, out.emplace_back());
         return;
     }
     if (tag != Tag::Array) source.invalid_type("a sequence");
     const std::size_t count = source.begin_seq();
-    if (count != kUnknownCount) out.reserve(reservation(count, sizeof(T)));
+    if (count != kUnknownCount) out.reserve(source.reservation(count, sizeof(T)));
     std::size_t i = 0;
     for (; source.seq_next(i, count); ++i) read_value(source, out.emplace_back());
     source.end_seq(true, i, count);

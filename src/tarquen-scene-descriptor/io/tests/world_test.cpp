@@ -120,6 +120,41 @@ TEST(SceneFile, TsdXAndBareWorld) {
     }
 }
 
+TEST(SceneFile, TheFormIsDecidedByAnyTopKey) {
+    // Text values holding brackets, quotes and escapes; a wrapper key after
+    // a world key; a key written with an escape.
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"name": "a]}\"{", "hierarchy": {"bodies": []}})", "a]}\"{"},
+        {R"({"name": "skipped", "includes": [], "tsd": {"name": "in tsd"}})", "in tsd"},
+        {R"({"includes": [], "t\u0073d": {"name": "escaped"}})", "escaped"},
+        {R"({"n\u0061me": "bare"})", "bare"},
+        {R"( {} )", ""},
+    };
+    for (const auto& [text, name] : cases) EXPECT_EQ(read_scene_file(text, Format::Json).tsd.name, name) << text;
+}
+
+TEST(SceneFile, TheWorldReadMustPassItsStructureChecks) {
+    const json hostile = {{"sensors",
+                           {json::array(), json::array(), json::array(), json::array(),
+                            json::array({{nullptr, {{"GeomPair", {"a", "b"}}}, 4294967295u, json::array({true, false, false, false, false, false, false}), "None_"}}),
+                            json::array()}}};
+    const json duplicate = {{"hierarchy", {{"bodies", json::array({{{"link", {{"name", "a"}}}}, {{"link", {{"name", "a"}}}}})}}}};
+    // A splat's cloud may come with an include: not checked here.
+    const json splat = {{"hierarchy", {{"gaussian_splats", json::array({{{"asset", "cloud"}}})}}}};
+    for (Format format : {Format::Json, Format::MessagePack}) {
+        for (const json& world : {hostile, json{{"includes", json::array()}, {"tsd", hostile}}}) {
+            try {
+                read_scene_file(in(world, format), format);
+                ADD_FAILURE() << world;
+            } catch (const io::ReadError& e) {
+                EXPECT_STREQ(e.what(), "Contact sensor at index 0: max_num must be between 1 and 65536, got 4294967295");
+            }
+        }
+        EXPECT_THROW(read_scene_file(in(duplicate, format), format), io::ReadError);
+        EXPECT_EQ(read_scene_file(in(splat, format), format).tsd.hierarchy.gaussian_splats.size(), 1u);
+    }
+}
+
 TEST(SceneFile, BrokenTsdXReportsItsOwnError) {
     // Read again as a bare World these would give an empty default world.
     for (Format format : {Format::Json, Format::MessagePack}) {

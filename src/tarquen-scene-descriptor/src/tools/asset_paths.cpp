@@ -49,4 +49,8 @@ fs::path rebase_directory(const fs::path& other_source, const std::optional<fs::
 
 fs::path rebase(const fs::path& base, const fs::path& file) { return path::normalize_path(base / file); }
 
+void rebase_all(assets::AssetSpecs& assets, const fs::path& base) {
+    for (fs::path* file : assets.iter_path_mut()) *file = rebase(base, *file);
+}
+
 }  // namespace tarquen_scene_descriptor::tools::asset_paths

@@ -80,10 +80,45 @@ SubTreeNames gather_names(const multibody::Link& root) {
     for (const multibody::Link* link : root.iter_links()) {
         insert_present(names.links, link->name);
         for (const auto& joint : link->joints) insert_present(names.joints, joint.name);
-        for (const auto& geom : link->geoms) insert_present(names.geoms, geom.name);
-        for (const auto& site : link->sites) insert_present(names.sites, site.name);
+        for (const auto& geom : link->geoms) {
+            insert_present(names.geoms, geom.name);
+            insert_present(names.meshes, geom.mesh);
+            insert_present(names.hfields, geom.hfield);
+            insert_present(names.materials, geom.visual.material);
+        }
+        for (const auto& site : link->sites) {
+            insert_present(names.sites, site.name);
+            // Carried so that the site's colour still resolves in the sub-world.
+            insert_present(names.materials, site.material);
+        }
+        for (const auto& splat : link->gaussian_splats) names.gaussian_clouds.insert(splat.asset);
     }
     return names;
+}
+
+assets::AssetSpecs carried_assets(const assets::AssetSpecs& source, const SubTreeNames& names) {
+    const auto named = [](const auto& catalog, const NameSet& wanted) {
+        std::remove_cvref_t<decltype(catalog)> out;
+        for (const auto& entry : catalog) {
+            if (wanted.contains(entry.first)) out.insert(entry);
+        }
+        return out;
+    };
+    assets::AssetSpecs carried{
+        .meshes = named(source.meshes, names.meshes),
+        .materials = named(source.materials, names.materials),
+        .textures = {},
+        .skybox = std::nullopt,
+        .hfields = named(source.hfields, names.hfields),
+        .gaussian_clouds = named(source.gaussian_clouds, names.gaussian_clouds),
+    };
+    NameSet textures;
+    for (const auto& [key, material] : carried.materials) {
+        insert_present(textures, material.texture_name);
+        for (const visual::Layer& layer : material.layers) insert_present(textures, layer.texture_name);
+    }
+    carried.textures = named(source.textures, textures);
+    return carried;
 }
 
 std::vector<std::size_t> carry_referring_records(const World& world, const SubTreeNames& names, World& sub) {

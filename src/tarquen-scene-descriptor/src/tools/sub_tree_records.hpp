@@ -21,9 +21,18 @@ struct SubTreeNames {
     NameSet joints;
     NameSet geoms;
     NameSet sites;
+    /// Assets named by the sub-tree's geometries, sites and splats.
+    NameSet meshes;
+    NameSet hfields;
+    NameSet materials;
+    NameSet gaussian_clouds;
 };
 
 SubTreeNames gather_names(const multibody::Link& root);
+
+/// The source catalog's entries that the sub-tree names, and the textures
+/// of the kept materials; no skybox.
+assets::AssetSpecs carried_assets(const assets::AssetSpecs& source, const SubTreeNames& names);
 
 /// Copies into `sub` the source's tendons, actuators, equality constraints
 /// and sensors that refer only to the sub-tree, in source order; returns

@@ -101,6 +101,7 @@ World gen_sub_world(const World& world, std::string_view link_name) {
     sub.name = world.name;
     sub.source_path = world.source_path;
     const SubTreeNames names = gather_names(*found);
+    sub.assets = carried_assets(world.assets, names);
     const std::vector<std::size_t> kept_actuators = carry_referring_records(world, names, sub);
     sub.collision_ignores.link_pairs = kept_pairs(world.collision_ignores, names.links);
     sub.keyframes = cut_keyframes(world.keyframes, slice, kept_actuators, link_name);

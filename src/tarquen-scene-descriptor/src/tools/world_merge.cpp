@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
-#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -23,16 +21,6 @@ namespace merge = vorrik_utils::merge;
 constexpr std::array<std::string_view, 8> kReceiverKeeps{"name",      "visual",    "free_camera",     "statistic",
                                                          "keyframes", "extension", "compile_options", "source_path"};
 
-/// The catalog's own check, where its record has one.
-template <class Assets>
-std::optional<std::string> validate_assets(const Assets& assets) {
-    if constexpr (requires { assets.validate(); }) {
-        return assets.validate();
-    } else {
-        return std::nullopt;
-    }
-}
-
 /// The content steps of the merge; under keep they cannot fail.
 void absorb(World& receiver, World&& other) {
     vorrik_utils::fields::for_each_field<World>([&](const auto& field) {
@@ -43,17 +31,11 @@ void absorb(World& receiver, World&& other) {
     });
 }
 
-std::optional<std::string> merged_checks(const World& world) {
-    if (auto failure = world.check_names()) return failure;
-    if (auto failure = validate_assets(world.assets)) return failure;
-    return world.hierarchy.validate();
-}
-
 }  // namespace
 
 void merge_checked(World& receiver, World&& other) {
     absorb(receiver, std::move(other));
-    if (auto failure = merged_checks(receiver)) throw WorldToolError(*failure);
+    if (auto failure = receiver.validate_structure()) throw WorldToolError(*failure);
 }
 
 }  // namespace tools

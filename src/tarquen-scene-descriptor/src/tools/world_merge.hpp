@@ -5,12 +5,11 @@
 
 #include "tarquen_scene_descriptor/world.hpp"
 
-
 namespace tarquen_scene_descriptor::tools {
 
 /// `World::merge` on a receiver the caller has set aside: takes the other's
-/// content over, then runs the name checks, the asset catalog's validation
-/// and the hierarchy's, throwing `WorldToolError` with the first failure.
+/// content over, then runs `World::validate_structure`, throwing
+/// `WorldToolError` with the first failure.
 void merge_checked(World& receiver, World&& other);
 
 }  // namespace tarquen_scene_descriptor::tools

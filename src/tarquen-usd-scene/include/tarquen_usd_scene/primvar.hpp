@@ -22,8 +22,6 @@ struct UsdPrimvar {
     std::uint64_t element_size = 1;
 };
 
-/// The text of a `String` or `Token` value.
-std::optional<std::string> token_or_string(const usd_reader::Value& value);
 /// A positive `elementSize` from its metadata value.
 std::uint64_t element_size_from_value(const usd_reader::Value& value);
 /// `value` expanded element by element through `indices`.

@@ -26,6 +26,7 @@ struct UsdAssetPath {
     std::string authored_path;
     std::string identifier;
     std::optional<std::string> resolved_path;
+    bool operator==(const UsdAssetPath&) const = default;
 };
 
 class UsdStage {

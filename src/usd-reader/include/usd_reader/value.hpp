@@ -102,6 +102,9 @@ struct Value {
     std::size_t element_count() const;
 };
 
+/// The text of a `Token` or `String` value, or none.
+std::optional<std::string> token_or_string(const std::optional<Value>& value);
+
 /// "Kind(contents)", the text messages embed for a value.
 std::string debug_text(const Value& value);
 

@@ -11,7 +11,10 @@
 #include <fmt/format.h>
 
 #include <concepts>
+#include <version>
+#if defined(__cpp_lib_source_location)
 #include <source_location>
+#endif
 #include <string_view>
 #include <type_traits>
 
@@ -19,16 +22,32 @@ namespace vorrik_log {
 
 using facade::Level;
 
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+/// Where a call is, for libraries without `std::source_location` (clang 14
+/// on libstdc++ 12, which the fuzz builds use).
+struct SourceLocation {
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) noexcept {
+        return {file, line};
+    }
+    constexpr const char* file_name() const noexcept { return file_; }
+    constexpr unsigned line() const noexcept { return line_; }
+    const char* file_;
+    unsigned line_;
+};
+#endif
+
 /// A checked format string that also records where the call is.
 template <class... Args>
 struct FormatString {
     template <class S>
         requires std::convertible_to<const S&, std::string_view>
-    consteval FormatString(const S& text, std::source_location location = std::source_location::current())
+    consteval FormatString(const S& text, SourceLocation location = SourceLocation::current())
         : format(text), location(location) {}
 
     fmt::format_string<Args...> format;
-    std::source_location location;
+    SourceLocation location;
 };
 
 template <class... Args>

@@ -60,6 +60,8 @@ public:
 
 /// ASCII or binary STL, unshared: three vertices per face, named "0".
 assets::MeshData read_stl_buf(std::span<const std::uint8_t> bytes);
+/// `read_stl_buf` of the file's bytes; a file without triangles is refused
+/// naming it.
 assets::MeshData read_stl_file(const std::filesystem::path& path);
 
 /// One model of the OBJ reader, re-indexed to one index per vertex.

@@ -194,6 +194,8 @@ R Reader::read_record(pugi::xml_node element) {
     // Runs `read(field)` on the field at `index`, after the duplicate check,
     // under a step for `key`.
     auto with_field = [&](std::size_t index, std::string_view key, bool attribute, auto&& read) {
+        // Callers pass a matched field; said so the compiler sees the bound.
+        if (index >= n) __builtin_unreachable();
         if (seen[index]) fail(fmt::format("duplicate field `{}{}`", attribute ? "@" : "", key));
         seen[index] = true;
         const Step step(*this, Segment::Kind::Key, key, attribute);
@@ -240,16 +242,19 @@ R Reader::read_record(pugi::xml_node element) {
                 read_content_item(record, items++, [&]<class V>() { return Value<V>::from_text(*this, text); });
                 continue;
             }
-            const std::size_t index = field_index<R>("$text");
-            if (index == n) {
+            // Decided at compile time, so no record indexes past its fields.
+            constexpr std::size_t text_index = field_index<R>("$text");
+            if constexpr (text_index == n) {
                 skip_text(child);
-                continue;
+            } else {
+                with_field(text_index, "$text", false, [&](const auto& field) {
+                    using M = typename std::remove_cvref_t<decltype(field)>::member_type;
+                    if constexpr (is_optional_v<M>)
+                        field.of(record) = Value<typename M::value_type>::from_text(*this, text);
+                    else
+                        field.of(record) = Value<M>::from_text(*this, text);
+                });
             }
-            with_field(index, "$text", false, [&](const auto& field) {
-                using M = typename std::remove_cvref_t<decltype(field)>::member_type;
-                if constexpr (is_optional_v<M>) field.of(record) = Value<typename M::value_type>::from_text(*this, text);
-                else field.of(record) = Value<M>::from_text(*this, text);
-            });
             continue;
         }
         if (type != pugi::node_element) continue;

@@ -4,6 +4,7 @@
 // lists, fixed-length arrays and nested records.
 
 #include "mjcf/de_wrap/reader.hpp"
+#include "mjcf/de_wrap/usize.hpp"
 #include "mjcf/utils.hpp"
 
 #include <vorrik_utils/format.hpp>
@@ -38,18 +39,30 @@ struct NumberValue : TextValue<T, NumberValue<T, parse, name>> {
     }
 };
 
+inline constexpr char kI32[] = "i32";
 inline constexpr char kU8[] = "u8";
 inline constexpr char kU32[] = "u32";
 inline constexpr char kU64[] = "u64";
 inline constexpr char kF32[] = "f32";
 inline constexpr char kF64[] = "f64";
+inline constexpr char kUsize[] = "usize";
 
+inline std::optional<Usize> parse_usize(std::string_view text) noexcept {
+    const auto value = utils::parse_unsigned<std::uint64_t>(text);
+    if (!value) return std::nullopt;
+    return Usize{*value};
+}
+
+template <>
+struct Value<std::int32_t> : NumberValue<std::int32_t, utils::parse_signed<std::int32_t>, kI32> {};
 template <>
 struct Value<std::uint8_t> : NumberValue<std::uint8_t, utils::parse_unsigned<std::uint8_t>, kU8> {};
 template <>
 struct Value<std::uint32_t> : NumberValue<std::uint32_t, utils::parse_unsigned<std::uint32_t>, kU32> {};
 template <>
 struct Value<std::uint64_t> : NumberValue<std::uint64_t, utils::parse_unsigned<std::uint64_t>, kU64> {};
+template <>
+struct Value<Usize> : NumberValue<Usize, parse_usize, kUsize> {};
 template <>
 struct Value<float> : NumberValue<float, utils::parse_f32, kF32> {};
 template <>

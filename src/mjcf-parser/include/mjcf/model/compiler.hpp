@@ -15,8 +15,6 @@ namespace mjcf {
 
 enum class Angle : std::uint8_t { Radian = 0, Degree = 1 };
 enum class EulerSeq : std::uint8_t { ZYX = 0, ZXY = 1, YXZ = 2, YZX = 3, XYZ = 4, XZY = 5 };
-/// The limit switch of joints, tendons and actuators; unset counts as `Auto`.
-enum class LimitedType : std::uint8_t { False = 0, True = 1, Auto = 2 };
 
 struct Compiler {
     std::optional<Angle> angle;
@@ -31,6 +29,20 @@ struct Compiler {
 
     bool operator==(const Compiler&) const = default;
 };
+
+/// The settings a compile uses: the merged sections with the values of
+/// unset attributes (a document without `<compiler>` gives these defaults).
+struct CompileOptions {
+    Angle angle = Angle::Degree;
+    EulerSeq euler_seq = EulerSeq::XYZ;
+    bool auto_limits = true;
+    bool fitaabb = false;
+    bool compress = false;
+
+    bool operator==(const CompileOptions&) const = default;
+};
+
+CompileOptions compile_options(const std::optional<Compiler>& merged);
 
 constexpr auto mjcf_table(const Compiler*) noexcept {
     return de_wrap::table<Compiler>(
@@ -53,9 +65,4 @@ template <>
 struct Keywords<EulerSeq> {
     static constexpr std::array<std::string_view, 6> words{"zyx", "zxy", "yxz", "yzx", "xyz", "xzy"};
 };
-template <>
-struct Keywords<LimitedType> {
-    static constexpr std::array<std::string_view, 3> words{"false", "true", "auto"};
-};
-
 }  // namespace mjcf::de_wrap

@@ -3,7 +3,7 @@
 // The broad-phase stages of a step and the per-world size-override update.
 
 #include "rararerud_broadphase/impls/data.hpp"
-#include "rararerud_broadphase/impls/geom_sizes.hpp"
+#include "rararerud_hl/model/geom_sizes.hpp"
 #include "rararerud_broadphase/impls/model.hpp"
 
 #include "rararerud_core/graph/step_context.hpp"
@@ -30,7 +30,7 @@ struct BroadPhaseReportStage {
 struct GeomSizeUpdateContext {
     const rararerud_core::model::Model& model;
     const model::BroadPhaseModel& broad_phase;
-    const geom_sizes::GeomSizes& sizes;
+    const rararerud_hl::model::collider::GeomSizes& sizes;
     /// Recompute even when the cache was computed from these sizes.
     bool force = false;
 };

@@ -7,7 +7,7 @@
 #include "rararerud_collision/low/data.hpp"
 #include "rararerud_collision/low/model.hpp"
 
-#include "rararerud_broadphase/impls/geom_sizes.hpp"
+#include "rararerud_hl/model/geom_sizes.hpp"
 
 #include "phys_collision/collision_tasks/batches.hpp"
 #include "phys_collision/height_field/plugin.hpp"
@@ -57,7 +57,7 @@ struct DetectorInputs {
     /// Per collider its geometry; read only with `sizes`.
     std::span<const std::uint64_t> collider_geometries;
     /// Per geometry sizes replacing the colliders' own, when present.
-    const rararerud_broadphase::impls::geom_sizes::GeomSizes* sizes = nullptr;
+    const rararerud_hl::model::collider::GeomSizes* sizes = nullptr;
 };
 
 /// Kept between runs (in the per-thread pools for the stage), so its lists keep their storage.

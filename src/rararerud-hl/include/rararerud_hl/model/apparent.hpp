@@ -11,6 +11,8 @@
 #include "rararerud_hl/type_names.hpp"
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +47,17 @@ struct ApparentBody {
     link::IndexRange geometries;
 };
 
+/// The colliders and the material one geometry was compiled into.
+struct GeomLowMap {
+    bool present = false;
+    std::uint64_t first_collider = 0;
+    std::uint64_t collider_count = 0;
+    std::uint64_t material = 0;
+};
+
+/// Marks a low-level collider no geometry produced.
+inline constexpr std::uint64_t kNoGeometry = std::numeric_limits<std::uint64_t>::max();
+
 struct ApparentModel {
     static constexpr std::string_view kTypeName = type_names::kApparentModel;
 
@@ -66,6 +79,17 @@ struct ApparentModel {
     NameTable joint_names;
     NameTable geometry_names;
     NameTable floating_base_names;
+
+    /// One per link, filled when the low-level tree is built.
+    std::vector<link::LowLinkMap> link_low_maps;
+    /// One per geometry, filled when the low-level tree is built.
+    std::vector<GeomLowMap> geom_low_maps;
+    /// Per low-level collider the geometry that produced it, `kNoGeometry` for none.
+    std::vector<std::uint64_t> low_collider_owner;
+
+    /// Stores the geometry maps and rebuilds the owner of each of the
+    /// `low_collider_count` colliders.
+    void set_geom_low_maps(std::vector<GeomLowMap> maps, std::uint64_t low_collider_count);
 };
 
 }  // namespace rararerud_hl::model::apparent

@@ -3,6 +3,7 @@
 #include "rararerud_hl/type_names.hpp"
 
 #include <tarquen_math/spatial/spatial_inertia.hpp>
+#include <tarquen_math/spatial/transform.hpp>
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace rararerud_hl::model::link {
@@ -48,6 +50,58 @@ struct ApparentLinkInertias {
     static constexpr std::string_view kTypeName = type_names::kApparentLinkInertias;
 
     std::vector<tarquen_math::spatial::spatial_inertia::RigidBodyInertia> inertias;
+};
+
+/// A pose: a unit quaternion and a position.
+struct Pose {
+    Eigen::Quaternionf rotation = Eigen::Quaternionf::Identity();
+    Eigen::Vector3f translation = Eigen::Vector3f::Zero();
+
+    /// `other` given in this pose's frame, expressed in the outer frame.
+    Pose compose(const Pose& other) const {
+        return {rotation * other.rotation, translation + rotation * other.translation};
+    }
+    Pose inverse() const {
+        const Eigen::Quaternionf inv = rotation.conjugate();
+        return {inv, -(inv * translation)};
+    }
+    /// The Plücker transform into this pose's frame.
+    tarquen_math::spatial::transform::PluckerTransform to_transform() const {
+        return tarquen_math::spatial::transform::PluckerTransform::from_pose(rotation, translation);
+    }
+};
+
+/// The world pose of every apparent link in the scene's configuration (a
+/// model component). Entry i is link i; the world itself is the identity.
+struct InitialLinkWorldPoses {
+    static constexpr std::string_view kTypeName = type_names::kInitialLinkWorldPoses;
+
+    std::vector<Pose> poses;
+};
+
+/// Where an apparent link lives in the low-level tree.
+struct LowLinkMap {
+    /// The run of low-level links that carry the link's joints; the link's
+    /// frame is that of the last one.
+    struct Link {
+        std::uint64_t first = 0;
+        std::uint64_t count = 0;
+    };
+    /// A mocap body.
+    struct Mocap {
+        std::uint64_t index = 0;
+    };
+
+    std::variant<Link, Mocap> target;
+    /// Places the link's frame in the low-level frame: the link's world
+    /// transform is `offset` applied after the low-level one.
+    std::optional<tarquen_math::spatial::transform::PluckerTransform> offset;
+
+    /// A point of the link's frame in the low-level frame.
+    Eigen::Vector3f transform_point_to_low(const Eigen::Vector3f& point) const {
+        if (!offset) return point;
+        return offset->rotation.transpose() * point + offset->translation;
+    }
 };
 
 }  // namespace rararerud_hl::model::link

@@ -23,10 +23,19 @@ inline constexpr std::string_view kCoacdLogTarget = "rararerud_mesh_cooking::too
 /// From this vertex count on, a notice says the decomposition may be slow.
 inline constexpr std::size_t kSlowDecompositionVertices = 100000;
 
+struct DecomposedHulls {
+    std::vector<convex::ConvexHullData> hulls;
+    /// How far the parts stray from the mesh, in the threshold's units.
+    double concavity = 0.0;
+    /// False when the parts stopped above the threshold (at the part cap or
+    /// with no cut left); a warning then names the mesh.
+    bool threshold_met = true;
+};
+
 /// The convex parts of the scaled mesh, at most `hull_budget` of them; none
 /// (after one warning) when the decomposition declines, so that the caller
 /// cooks the single hull instead.
-std::optional<std::vector<convex::ConvexHullData>> cook_convex_decomposition(
+std::optional<DecomposedHulls> cook_convex_decomposition(
     std::size_t canonical_id, const CanonicalMesh& mesh, const std::optional<Eigen::Vector3f>& scale,
     const std::string& source_name, const tarquen_scene_descriptor::coacd::CoACDConfig& config, std::size_t hull_budget);
 

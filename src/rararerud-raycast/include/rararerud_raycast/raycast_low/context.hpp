@@ -10,7 +10,7 @@
 #include "phys_raycast/ray.hpp"
 
 #include "rararerud_broadphase/impls/data.hpp"
-#include "rararerud_broadphase/impls/geom_sizes.hpp"
+#include "rararerud_hl/model/geom_sizes.hpp"
 #include "rararerud_broadphase/impls/model.hpp"
 
 #include "rararerud_core/data/instance_state.hpp"
@@ -93,7 +93,7 @@ private:
     const rararerud_broadphase::impls::model::BroadPhaseModel& broad_;
     const rararerud_core::data::kinematics::GlobalTransforms& transforms_;
     /// The world's own sizes when the workspace's bounds were computed from them.
-    const rararerud_broadphase::impls::geom_sizes::GeomSizes* sizes_;
+    const rararerud_hl::model::collider::GeomSizes* sizes_;
     LowComplexShapes complex_shapes_;
     vorrik_utils::mem::ObjectPools& pools_;
     vorrik_utils::mem::Guard<rayaabb::RaycastCandidates> candidates_;

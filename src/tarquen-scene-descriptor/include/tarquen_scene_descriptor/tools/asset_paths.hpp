@@ -4,13 +4,11 @@
 // same files once the scene is placed into a scene that lives elsewhere.
 // Paths are rewritten as text; no file is opened or created.
 
-#include "tarquen_scene_descriptor/tools/held.hpp"
-#include "vorrik_utils/fields.hpp"
+#include "tarquen_scene_descriptor/assets/asset_specs.hpp"
 #include "vorrik_utils/path.hpp"
 
 #include <filesystem>
 #include <optional>
-#include <type_traits>
 
 namespace tarquen_scene_descriptor::tools::asset_paths {
 
@@ -26,17 +24,8 @@ std::filesystem::path rebase_directory(const std::filesystem::path& other_source
 /// normalised.
 std::filesystem::path rebase(const std::filesystem::path& base, const std::filesystem::path& path);
 
-/// Rebases every file path held anywhere in `value` (its described records,
-/// optionals, lists, maps and variants).
-template <class T>
-void rebase_all(T& value, const std::filesystem::path& base) {
-    if constexpr (std::is_same_v<T, std::filesystem::path>) {
-        value = rebase(base, value);
-    } else if constexpr (vorrik_utils::fields::Described<T>) {
-        vorrik_utils::fields::visit_fields(value, [&](auto, auto& member) { rebase_all(member, base); });
-    } else if constexpr (held::Holder<T>) {
-        held::for_each_held(value, [&](auto& item) { rebase_all(item, base); });
-    }
-}
+/// Rebases every file path of the catalog: mesh, texture, height-field
+/// and Gaussian-cloud files.
+void rebase_all(assets::AssetSpecs& assets, const std::filesystem::path& base);
 
 }  // namespace tarquen_scene_descriptor::tools::asset_paths

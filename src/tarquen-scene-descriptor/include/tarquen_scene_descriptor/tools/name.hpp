@@ -8,9 +8,10 @@
 // `asset_names` is renamed only while asset names are not kept, one listed
 // in `untouched` is left alone, and every other field holding described
 // records (directly, optional, in lists, arrays, maps, variants or the
-// variants of enumerations) is walked into. A record with its own `modify_name_with_kind(kind, text,
-// keep_asset_names)` member renames itself; records without a description
-// are left as they are.
+// variants of enumerations) is walked into. A name-keyed map listed as a
+// name field has its keys renamed and its values walked into. A record
+// with its own `modify_name_with_kind(kind, text, keep_asset_names)` member
+// renames itself; records without a description are left as they are.
 
 #include "tarquen_scene_descriptor/world.hpp"
 #include "tarquen_scene_descriptor/tools/held.hpp"
@@ -33,7 +34,7 @@ enum class NameKind : std::uint8_t { Prefix, Suffix };
 /// an optional text, a list or array of texts, or an enumeration each of
 /// whose variants wraps such a name field or nothing.
 struct NameForm {
-    std::array<std::string_view, 4> names{"name"};
+    std::array<std::string_view, 6> names{"name"};
     /// Names of assets and references to them.
     std::array<std::string_view, 4> asset_names{};
     std::array<std::string_view, 8> untouched{};
@@ -49,6 +50,19 @@ template <>
 inline constexpr NameForm name_form<multibody::geom::GeomVisualAttrs>{.names = {}, .asset_names = {"material"}};
 template <>
 inline constexpr NameForm name_form<multibody::site::Site>{.asset_names = {"material"}};
+template <>
+inline constexpr NameForm name_form<visual::GaussianSplat>{.asset_names = {"asset"}};
+/// The body a light turns toward is named inside its track mode.
+template <>
+inline constexpr NameForm name_form<visual::Light>{.names = {"name", "mode"}};
+template <>
+inline constexpr NameForm name_form<visual::Material>{.names = {"name", "texture_name"}};
+template <>
+inline constexpr NameForm name_form<visual::Layer>{.names = {"texture_name"}};
+/// Every catalog key is a name; the skybox names a texture key.
+template <>
+inline constexpr NameForm name_form<assets::AssetSpecs>{
+    .names = {"meshes", "materials", "textures", "skybox", "hfields", "gaussian_clouds"}};
 template <>
 inline constexpr NameForm name_form<visual::Camera>{.names = {"name", "track_target"}};
 template <>
@@ -143,6 +157,10 @@ constexpr bool holds_texts() {
     }
 }
 
+/// A map whose keys are names.
+template <class T>
+concept NameKeyedMap = requires { held::Kind<T>::map; } && std::is_same_v<typename T::key_type, std::string>;
+
 /// A name field: renames the texts it holds.
 template <class T>
 void rename_names(T& value, NameKind kind, std::string_view affix) {
@@ -165,6 +183,19 @@ void rename_names(T& value, NameKind kind, std::string_view affix) {
 template <class T>
 void walk(T& value, NameKind kind, std::string_view affix, bool keep_asset_names);
 
+/// Rekeys the entries in place: no value is copied, and distinct keys stay
+/// distinct under one affix.
+template <NameKeyedMap M>
+void rename_keys(M& map, NameKind kind, std::string_view affix) {
+    M renamed;
+    while (!map.empty()) {
+        auto entry = map.extract(map.begin());
+        rename_text(entry.key(), kind, affix);
+        renamed.insert(std::move(entry));
+    }
+    map = std::move(renamed);
+}
+
 template <fields::Described R>
 void walk_record(R& record, NameKind kind, std::string_view affix, bool keep_asset_names) {
     constexpr NameForm form = name_form<R>;
@@ -176,6 +207,9 @@ void walk_record(R& record, NameKind kind, std::string_view affix, bool keep_ass
             using M = std::remove_cvref_t<decltype(member)>;
             if constexpr (holds_texts<M>()) {
                 rename_names(member, kind, affix);
+            } else if constexpr (NameKeyedMap<M>) {
+                rename_keys(member, kind, affix);
+                walk(member, kind, affix, keep_asset_names);
             } else {
                 walk(member, kind, affix, keep_asset_names);
             }

@@ -36,9 +36,12 @@ T read(std::string_view bytes, Format format) {
 }
 
 /// The content of a scene file: a `TsdX`, or a bare `World` taken as a
-/// `TsdX` without includes. A value shaped like a `TsdX` (a map with an
-/// "includes" or "tsd" key, or an array whose first element is an array)
-/// reports its own error instead of being read again as a `World`.
+/// `TsdX` without includes. The form is decided once, before reading: a
+/// value shaped like a `TsdX` (a map with an "includes" or "tsd" key, or an
+/// array whose first element is an array) is read as one, anything else as
+/// a `World`. The world read must pass `World::validate_structure`; its
+/// text is the `ReadError`'s. Gaussian-splat references are left to the
+/// loader, whose includes may bring the clouds.
 TsdX read_scene_file(std::string_view bytes, Format format);
 
 }  // namespace tarquen_scene_descriptor::io

@@ -1,0 +1,32 @@
+#include "mjcf/model/asset/material.hpp"
+
+#include "mjcf/error.hpp"
+
+#include <vorrik_utils/format.hpp>
+
+#include <fmt/format.h>
+
+namespace mjcf {
+namespace {
+
+void check_unit(const std::optional<float>& value, std::string_view what, const std::string& info) {
+    if (value && !(*value >= 0.0f && *value <= 1.0f))
+        throw ParseError::invalid_model(fmt::format("{} should be between 0 and 1: {} {}", what,
+                                                    vorrik_utils::format::display_f32(*value), info));
+}
+
+}  // namespace
+
+void Material::validate() const {
+    check_unit(reflectance, "reflectance", info);
+    check_unit(metallic, "metallic", info);
+    check_unit(roughness, "roughness", info);
+    if (emissionintensity && !(*emissionintensity >= 0.0f))
+        throw ParseError::invalid_model(fmt::format("emission intensity should be greater than or equal 0: {} {}",
+                                                    vorrik_utils::format::display_f32(*emissionintensity), info));
+    if (texture && !layers.empty())
+        throw ParseError::invalid_model(
+            fmt::format("Material {} cannot have both texture and layer {}", name.value_or(""), info));
+}
+
+}  // namespace mjcf

@@ -1,0 +1,130 @@
+#pragma once
+
+// Small scene-descriptor worlds written in a few lines, compiled through the
+// model compiler and stepped through the compiled step graph.
+
+#include <rararerud_hl/compiler.hpp>
+#include <rararerud_hl/data.hpp>
+#include <rararerud_hl/pipeline.hpp>
+
+#include <rararerud_core/data/kinematics.hpp>
+#include <rararerud_core/data/pipeline_data.hpp>
+#include <rararerud_core/model/model.hpp>
+#include <rararerud_core/sim/world.hpp>
+#include <tarquen_scene_descriptor/world.hpp>
+#include <vorrik_utils/mem/object.hpp>
+
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rararerud_hl::testing {
+
+namespace tsd = tarquen_scene_descriptor;
+using tsd::multibody::geom::ShapeType;
+using tsd::multibody::JointType;
+
+inline tsd::multibody::Link link(std::optional<std::string> name, std::vector<tsd::multibody::Link> children = {}) {
+    tsd::multibody::Link out;
+    out.name = std::move(name);
+    out.children = std::move(children);
+    return out;
+}
+
+inline tsd::multibody::Link at(tsd::multibody::Link out, const Eigen::Vector3f& translation,
+                               const Eigen::Quaternionf& rotation = Eigen::Quaternionf::Identity()) {
+    out.local_translation = translation;
+    out.local_rotation = rotation;
+    return out;
+}
+
+inline tsd::multibody::Joint joint(std::optional<std::string> name, JointType type = JointType::Revolute,
+                                   const Eigen::Vector3f& axis = Eigen::Vector3f::UnitZ()) {
+    tsd::multibody::Joint out;
+    out.name = std::move(name);
+    out.type_ = type;
+    out.axis = axis;
+    return out;
+}
+
+inline tsd::multibody::Link with_joint(tsd::multibody::Link out, std::optional<std::string> joint_name,
+                                       JointType type = JointType::Revolute,
+                                       const Eigen::Vector3f& axis = Eigen::Vector3f::UnitZ()) {
+    out.joints.push_back(joint(std::move(joint_name), type, axis));
+    return out;
+}
+
+inline tsd::multibody::geom::Geometry geom(ShapeType shape, std::array<float, 3> size,
+                                           const Eigen::Vector3f& position = Eigen::Vector3f::Zero(),
+                                           std::optional<std::string> name = std::nullopt) {
+    tsd::multibody::geom::Geometry out;
+    out.name = std::move(name);
+    out.shape = shape;
+    out.size = size;
+    out.position = position;
+    return out;
+}
+
+inline tsd::multibody::Link with_geom(tsd::multibody::Link out, tsd::multibody::geom::Geometry geometry) {
+    out.geoms.push_back(std::move(geometry));
+    return out;
+}
+
+inline tsd::multibody::Link with_sphere(tsd::multibody::Link out, std::optional<std::string> name, float radius = 0.1f) {
+    return with_geom(std::move(out), geom(ShapeType::Sphere, {radius, 0.0f, 0.0f}, Eigen::Vector3f::Zero(), std::move(name)));
+}
+
+inline tsd::multibody::Body body(tsd::multibody::Link base, bool mocap = false,
+                                 std::optional<tsd::multibody::FreeJoint> free = std::nullopt) {
+    return tsd::multibody::Body{std::move(base), mocap, std::move(free)};
+}
+
+inline tsd::multibody::Body free_body(tsd::multibody::Link base, std::optional<std::string> name = std::nullopt) {
+    return body(std::move(base), false, tsd::multibody::FreeJoint{std::move(name), 0.0f, 0.0f});
+}
+
+/// A world holding `bodies`, with a 2 ms time step.
+inline tsd::World world_of(std::vector<tsd::multibody::Body> bodies) {
+    tsd::World out;
+    out.hierarchy.bodies = std::move(bodies);
+    out.simulate_option.timestep = 0.002f;
+    return out;
+}
+
+/// `world` compiled without assets, with `plugins` beside the compiler's own.
+inline rararerud_core::model::Model compile_world(tsd::World world, tsd2model::PluginRegistry plugins = {}) {
+    return tsd2model::compile_loaded(world, {}, std::move(plugins), {});
+}
+
+/// One world of a compiled model, started by `make_data` and stepped
+/// through the model's own step graph.
+struct CompiledWorld {
+    explicit CompiledWorld(rararerud_core::model::Model compiled)
+        : model(std::move(compiled)),
+          world(model, model.components().get<pipeline::Pipelines>().step),
+          scratch(rararerud_core::data::PipelineData::take(vorrik_utils::mem::mem_pool(), model)) {
+        world.state = data::make_data(model);
+    }
+
+    /// Runs the model's forward-kinematics graph on the current DOF state.
+    void forward() {
+        model.components().get<pipeline::Pipelines>().forward_kinematic.run({model, world.state, *scratch});
+    }
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) world.step(*scratch);
+    }
+    rararerud_core::data::kinematics::DofKinematics& dofs() {
+        return world.state.components.get_mut<rararerud_core::data::kinematics::DofKinematics>();
+    }
+
+    rararerud_core::model::Model model;
+    rararerud_core::sim::World world;
+    vorrik_utils::mem::Guard<rararerud_core::data::PipelineData> scratch;
+};
+
+}  // namespace rararerud_hl::testing

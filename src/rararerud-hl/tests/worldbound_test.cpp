@@ -1,0 +1,58 @@
+#include "support/world_scene.hpp"
+
+#include <rararerud_hl/compile/linktree/keyframes.hpp>
+#include <rararerud_hl/compile/worldbound.hpp>
+#include <rararerud_hl/model/keyframe.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace rararerud_hl::testing;
+using rararerud_hl::model::WorldBound;
+
+WorldBound bound_of(tsd::World world) {
+    return compile_world(std::move(world)).components().get<WorldBound>();
+}
+
+void expect_bound(const WorldBound& bound, const Eigen::Vector3f& min, const Eigen::Vector3f& max) {
+    EXPECT_TRUE(bound.min.isApprox(min, 1e-5f)) << bound.min.transpose();
+    EXPECT_TRUE(bound.max.isApprox(max, 1e-5f)) << bound.max.transpose();
+}
+
+TEST(CompileWorldBound, ASceneWithoutCollidersAtTheOriginGetsTheUnitBox) {
+    expect_bound(bound_of(world_of({body(link("post"))})), Eigen::Vector3f::Constant(-0.5f),
+                 Eigen::Vector3f::Constant(0.5f));
+}
+
+TEST(CompileWorldBound, AFarColliderStillReachesTheOrigin) {
+    expect_bound(bound_of(world_of({body(with_sphere(at(link("far"), Eigen::Vector3f(10, 0, 0)), "s", 1.0f))})),
+                 Eigen::Vector3f(0, -1, -1), Eigen::Vector3f(11, 1, 1));
+}
+
+// The first link's origin counts like any other: it is not the world's.
+TEST(CompileWorldBound, TheFirstBaseLinkAwayFromTheOriginIsInside) {
+    expect_bound(bound_of(world_of({body(at(link("first"), Eigen::Vector3f(0, 0, 5)))})),
+                 Eigen::Vector3f(-0.5f, -0.5f, 0.0f), Eigen::Vector3f(0.5f, 0.5f, 5.0f));
+}
+
+TEST(CompileWorldBound, TheSceneStatisticReplacesCentreAndExtent) {
+    auto world = world_of({body(with_sphere(at(link("far"), Eigen::Vector3f(10, 0, 0)), "s", 1.0f))});
+    world.statistic.center = std::array<float, 3>{1, 2, 3};
+    expect_bound(bound_of(world), Eigen::Vector3f(1 - 5.5f, 1, 2), Eigen::Vector3f(1 + 5.5f, 3, 4));
+    world.statistic.extent = std::array<float, 3>{4, 4, 4};
+    expect_bound(bound_of(world), Eigen::Vector3f(-3, -2, -1), Eigen::Vector3f(5, 6, 7));
+}
+
+TEST(CompileKeyFrames, ALaterKeyFrameOfTheSameNameWins) {
+    std::vector<tsd::keyframe::Keyframe> frames(3);
+    frames[0].name = "home";
+    frames[2].name = "home";
+    frames[2].dof_pos = {1.0f};
+    const auto compiled = rararerud_hl::compile::linktree::compile_key_frames(frames);
+    EXPECT_EQ(compiled.keyframes, frames);
+    EXPECT_EQ(compiled.names.size(), 1u);
+    EXPECT_EQ(compiled.names.at("home"), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+// The read context: attributes authored on a prim that the system does not
+// support, noted by the schema readers in the order they meet them so that
+// the conversion can warn about each.
+
+#include "tarquen_usd_scene/prim.hpp"
+#include "tarquen_usd_scene/stage.hpp"
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarquen_usd_scene {
+
+struct UsdUnsupportedAuthoredAttr {
+    std::string prim_path;
+    std::string schema;
+    std::string attribute;
+    bool operator==(const UsdUnsupportedAuthoredAttr&) const = default;
+};
+
+class UsdSchemaReadContext {
+public:
+    void record_unsupported_authored_attr(const PrimRef& prim, std::string_view schema, std::string_view attribute);
+    void record_unsupported_authored_attr(const PrimRef& prim, std::string_view schema, std::string&& attribute);
+
+    const std::vector<UsdUnsupportedAuthoredAttr>& entries() const { return entries_; }
+    bool operator==(const UsdSchemaReadContext&) const = default;
+
+private:
+    std::vector<UsdUnsupportedAuthoredAttr> entries_;
+};
+
+/// Records each of the named attributes of `schema` that is authored on the
+/// prim, in the order given.
+void record_authored_attributes(const UsdStage& stage, const PrimRef& prim, std::string_view schema,
+                                std::span<const std::string_view> attributes, UsdSchemaReadContext& context);
+
+}  // namespace tarquen_usd_scene

@@ -1,0 +1,43 @@
+#include "urdf2tsd/load.hpp"
+
+#include "urdf2tsd/compile.hpp"
+#include "urdf2tsd/package_uri.hpp"
+#include "urdf2tsd/parse.hpp"
+
+#include <vorrik_log/log.hpp>
+#include <vorrik_utils/path.hpp>
+
+#include <fmt/format.h>
+
+namespace urdf2tsd {
+
+common_compiler::LoadError parse_error(std::string message, const std::optional<std::filesystem::path>& source_path) {
+    if (!source_path) return common_compiler::LoadError::parse(std::move(message));
+    return common_compiler::LoadError::parse(
+        fmt::format("Failed to parse URDF `{}`: {}", vorrik_utils::path::display(*source_path), message));
+}
+
+tarquen_scene_descriptor::World compile_from_buf_async(std::string_view bytes,
+                                                       const std::optional<std::filesystem::path>& source_path,
+                                                       const common_compiler::AsyncLoad2Buf& source) {
+    urdf::Robot robot;
+    try {
+        robot = parse_urdf(bytes);
+    } catch (const UrdfParseError& failure) {
+        throw parse_error(failure.what(), source_path);
+    }
+    CompiledRobot compiled = compile_robot(robot, source_path);
+    package_uri::PackageRoots roots;
+    if (source_path) {
+        const std::filesystem::path normalized = package_uri::normalize_source_path(*source_path);
+        if (!normalized.has_relative_path()) {
+            throw package_uri::invalid_path(*source_path, "source path has no containing directory");
+        }
+        roots = package_uri::discover_package_roots(source, normalized.parent_path());
+    }
+    package_uri::resolve_asset_paths(compiled.world.assets, roots);
+    for (const std::string& warning : compiled.warnings) vorrik_log::warn("urdf2tsd", "{}", warning);
+    return std::move(compiled.world);
+}
+
+}  // namespace urdf2tsd
