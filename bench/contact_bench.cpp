@@ -1,7 +1,8 @@
 // Steps with contacts: the demo's humanoid-like tree resting on the ground
 // (one world on one thread, and 1024 resting worlds on every core of the
 // shared pool), and a pile of 1000 mixed free primitives (spheres, capsules
-// and boxes) dropped onto a plane and settling, one world.
+// and boxes) dropped onto a plane and settling, one world, with the process's
+// peak resident memory (run it alone to read the pile's own peak).
 
 #include "support/allocation_counter.hpp"
 
@@ -19,6 +20,8 @@
 #include "vorrik_utils/thread_pool.hpp"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <vector>
@@ -117,10 +120,18 @@ rc::model::Model primitive_pile() {
     return model;
 }
 
+/// The process's peak resident memory so far, in MiB.
+double peak_resident_mib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 void BM_PrimitivePileSettling(benchmark::State& state) {
     static const rc::model::Model model = primitive_pile();
     rc::sim::World world(model, rcol::builder::contact_step_graph());
     measure_steps(state, world, model);
+    state.counters["peak_resident_mib"] = peak_resident_mib();
 }
 
 BENCHMARK(BM_RestingHumanoidSingle)->UseRealTime();

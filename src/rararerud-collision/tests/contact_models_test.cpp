@@ -1,8 +1,9 @@
 // Bodies rest whatever contact force model holds them: a box keeps all its
-// contacts, a stack stands, a dropped ball settles without chatter; with and
-// without a contact margin.
+// contacts, a stack stands, a block sticks on an incline, a dropped ball
+// settles without chatter; with and without a contact margin. The hard cases
+// use the default-constructed material (friction aside).
 
-#include "contact_fixture.hpp"
+#include "small_scenes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,19 +34,28 @@ struct ModelCase {
     PhysMaterial material;
     float margin;
     Solver solver;
+    /// How far a box of a ten-box stack may move in ten seconds.
+    float stack_drift;
 };
 
 void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<ModelCase> model_cases(bool with_impedance) {
+std::vector<ModelCase> model_cases() {
+    struct Model {
+        std::string name;
+        PhysMaterial material;
+        float stack_drift;
+    };
+    // The scene file's impedance contacts are soft: a stack on them creeps by
+    // millimetres (and rocks under Newton) but stands.
+    const std::vector<Model> models = {{"hard", default_material(0.8f), 1e-3f},
+                                       {"spring", contact_material(0.8f), 1e-3f},
+                                       {"impedance", impedance_material(0.8f), 1e-2f}};
     std::vector<ModelCase> out;
-    std::vector<std::pair<std::string, PhysMaterial>> materials = {{"hard", default_material(0.8f)},
-                                                                   {"spring", contact_material(0.8f)}};
-    if (with_impedance) materials.emplace_back("impedance", impedance_material(0.8f));
     for (const Solver& s : all_solvers()) {
-        for (const auto& [name, material] : materials) {
-            out.push_back({name + "_" + s.name, material, kMargin, s});
-            out.push_back({name + "_no_margin_" + s.name, material, 0.0f, s});
+        for (const Model& m : models) {
+            out.push_back({m.name + "_" + s.name, m.material, kMargin, s, m.stack_drift});
+            out.push_back({m.name + "_no_margin_" + s.name, m.material, 0.0f, s, m.stack_drift});
         }
     }
     return out;
@@ -88,42 +98,50 @@ TEST_P(RestingUnderModel, BoxKeepsAllFourContactsEveryStep) {
     EXPECT_GT(world.position(box).z(), half.z() - 1e-3f);
 }
 
-class StackUnderModel : public ::testing::TestWithParam<ModelCase> {};
-
-TEST_P(StackUnderModel, TenBoxesStandTenSeconds) {
+TEST_P(RestingUnderModel, TenBoxStackStandsTenSeconds) {
     const ModelCase& c = GetParam();
-    SceneMaker scene;
-    const std::uint64_t material = scene.add_material(c.material);
-    scene.add_collider(0, plane(), material);
-    const Eigen::Vector3f half(0.1f, 0.1f, 0.05f);
-    std::vector<std::uint64_t> boxes;
-    for (int i = 0; i < 10; ++i) {
-        boxes.push_back(scene.add_free_body(box_inertia(1.0f, half)));
-        scene.add_collider(boxes.back(), cuboid(half.x(), half.y(), half.z()), material);
-    }
+    TenBoxStack stack(c.material);
+    const auto& boxes = stack.boxes;
     const float dt = 0.004f;
-    const auto model = scene.finish(step_options(c.solver, dt), {.override_contact_margin = c.margin});
+    const auto model = stack.scene.finish(step_options(c.solver, dt), {.override_contact_margin = c.margin});
     ContactWorld world(model, c.solver.backend);
-    for (int i = 0; i < 10; ++i) world.place(boxes[i], {0.0f, 0.0f, half.z() * static_cast<float>(2 * i + 1)});
+    stack.place(world, 0.0f);
     // A soft contact model takes two seconds to settle ten boxes.
     world.step(static_cast<int>(2.0f / dt));
     std::vector<Eigen::Vector3f> start;
     for (std::uint64_t box : boxes) start.push_back(world.position(box));
     world.step(static_cast<int>(10.0f / dt));
     for (int i = 0; i < 10; ++i) {
-        EXPECT_LT((world.position(boxes[i]) - start[i]).norm(), 1e-3f) << "box " << i;
+        EXPECT_LT((world.position(boxes[i]) - start[i]).norm(), c.stack_drift) << "box " << i;
     }
+}
+
+TEST_P(RestingUnderModel, BlockSticksOnAnInclineBelowTheFrictionAngle) {
+    const ModelCase& c = GetParam();
+    SceneMaker scene;
+    const std::uint64_t material = scene.add_material(c.material);
+    const std::uint64_t block = scene.add_free_body(box_inertia(1.0f, Eigen::Vector3f::Constant(0.1f)));
+    scene.add_collider(0, plane(), material);
+    scene.add_collider(block, cuboid(0.1f, 0.1f, 0.1f), material);
+    // Gravity tilted against a level plane: tan θ = 0.9 μ.
+    auto options = step_options(c.solver);
+    const float theta = std::atan(0.9f * 0.8f);
+    options.gravity = 9.81f * Eigen::Vector3f(std::sin(theta), 0.0f, -std::cos(theta));
+    const auto model = scene.finish(options, {.override_contact_margin = c.margin});
+    ContactWorld world(model, c.solver.backend);
+    world.place(block, {0.0f, 0.0f, 0.1f});
+    world.step(50);
+    const Eigen::Vector3f start = world.position(block);
+    world.step(1000);
+    EXPECT_LT((world.position(block) - start).norm(), 1e-3f);
 }
 
 TEST_P(RestingUnderModel, DroppedBallSettlesWithoutChatter) {
     const ModelCase& c = GetParam();
-    SceneMaker scene;
-    const std::uint64_t material = scene.add_material(c.material);
     const float r = 0.1f;
-    const std::uint64_t ball = scene.add_free_body(sphere_inertia(1.0f, r));
-    scene.add_collider(0, plane(), material);
-    scene.add_collider(ball, sphere(r), material);
-    const auto model = scene.finish(step_options(c.solver), {.override_contact_margin = c.margin});
+    BallOnPlane b(c.material, r);
+    const std::uint64_t ball = b.ball;
+    const auto model = b.scene.finish(step_options(c.solver), {.override_contact_margin = c.margin});
     ContactWorld world(model, c.solver.backend);
     world.place(ball, {0.0f, 0.0f, 0.3f});
     world.step(1000);
@@ -141,9 +159,7 @@ TEST_P(RestingUnderModel, DroppedBallSettlesWithoutChatter) {
     EXPECT_LT(world.position(ball).z(), r + c.margin + 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, RestingUnderModel, ::testing::ValuesIn(model_cases(true)), case_name);
-// Ten boxes on the scene file's impedance contacts still creep by millimetres.
-INSTANTIATE_TEST_SUITE_P(Models, StackUnderModel, ::testing::ValuesIn(model_cases(false)), case_name);
+INSTANTIATE_TEST_SUITE_P(Models, RestingUnderModel, ::testing::ValuesIn(model_cases()), case_name);
 
 }  // namespace
 }  // namespace contact_test

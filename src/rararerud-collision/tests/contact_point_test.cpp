@@ -2,7 +2,7 @@
 // its energy and slide-to-roll ends at 5/7 of the start speed; a standing
 // cylinder rests on its rim; the options' force override reaches every contact.
 
-#include "contact_fixture.hpp"
+#include "small_scenes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +21,6 @@ PhysMaterial hard_material(float mu) {
     m.condim = 3;
     return m;
 }
-
-struct Ball {
-    SceneMaker scene;
-    std::uint64_t ball = 0;
-
-    explicit Ball(const PhysMaterial& material) {
-        const std::uint64_t m = scene.add_material(material);
-        ball = scene.add_free_body(sphere_inertia(kMass, kRadius));
-        scene.add_collider(0, plane(), m);
-        scene.add_collider(ball, sphere(kRadius), m);
-    }
-};
 
 /// Angular speed of free body `body` (its ball joint's velocity).
 float angular_speed(ContactWorld& world, std::uint64_t body) {
@@ -67,7 +55,7 @@ std::vector<MaterialCase> material_cases() {
 class ContactPoint : public ::testing::TestWithParam<MaterialCase> {};
 
 TEST_P(ContactPoint, RollingSphereKeepsItsEnergy) {
-    Ball b(GetParam().material);
+    BallOnPlane b(GetParam().material, kRadius, kMass);
     const auto model = b.scene.finish(step_options(GetParam().solver), {.override_contact_margin = kMargin});
     ContactWorld world(model, GetParam().solver.backend);
     const float v0 = 1.0f;
@@ -79,7 +67,7 @@ TEST_P(ContactPoint, RollingSphereKeepsItsEnergy) {
 }
 
 TEST_P(ContactPoint, SlideToRollEndsAtFiveSevenths) {
-    Ball b(GetParam().material);
+    BallOnPlane b(GetParam().material, kRadius, kMass);
     const auto model = b.scene.finish(step_options(GetParam().solver), {.override_contact_margin = kMargin});
     ContactWorld world(model, GetParam().solver.backend);
     world.place(b.ball, {0.0f, 0.0f, kRadius + kMargin / 2.0f});
@@ -101,7 +89,7 @@ TEST(ContactForceOverride, HardOverrideReplacesASpring) {
     PhysMaterial soft = contact_material(0.5f);
     soft.contact_model = ConstraintForceModel{ConstraintForceModel::ForceSpring{{2000.0f, 200.0f}}};
     for (const bool overridden : {false, true}) {
-        Ball b(soft);
+        BallOnPlane b(soft, kRadius, kMass);
         auto options = step_options(all_solvers()[0]);
         if (overridden) {
             options.override_contact_force = tarquen_scene_descriptor::physics::ForceOverride{

@@ -2,7 +2,7 @@
 // the two), the record point half the margin below collider a's surface, the
 // contact point's velocity with its spin, the friction rows' parameters.
 
-#include "contact_fixture.hpp"
+#include "small_scenes.hpp"
 
 #include "rararerud_collision/plugin.hpp"
 
@@ -24,14 +24,11 @@ struct MarginCase {
 class PairMargin : public ::testing::TestWithParam<MarginCase> {};
 
 TEST_P(PairMargin, IsTheLargerOfTheTwoAndPlacesThePointBelowSurfaceA) {
-    SceneMaker scene;
-    const std::uint64_t material = scene.add_material(contact_material(0.5f));
-    const std::uint64_t ball = scene.add_free_body(sphere_inertia(1.0f, kRadius));
-    scene.add_collider(0, plane(), material);
-    scene.add_collider(ball, sphere(kRadius), material);
+    BallOnPlane b(contact_material(0.5f), kRadius);
+    const std::uint64_t ball = b.ball;
     auto options = step_options(all_solvers()[0]);
     options.disable_gravity = true;
-    rc::model::Model model = scene.finish(options);
+    rc::model::Model model = b.scene.finish(options);
     auto& colliders = model.components_mut().get_mut<rc::model::scene::LowPhyScene>().colliders;
     colliders[0].margin = GetParam().plane_margin;
     colliders[1].margin = GetParam().ball_margin;
@@ -60,12 +57,9 @@ TEST_P(PairMargin, IsTheLargerOfTheTwoAndPlacesThePointBelowSurfaceA) {
 INSTANTIATE_TEST_SUITE_P(Margins, PairMargin, ::testing::Values(MarginCase{0.01f, 0.03f}, MarginCase{0.03f, 0.01f}));
 
 TEST(ContactVelocity, IncludesTheSpinAtTheContactPoint) {
-    SceneMaker scene;
-    const std::uint64_t material = scene.add_material(contact_material(0.5f));
-    const std::uint64_t ball = scene.add_free_body(sphere_inertia(1.0f, kRadius));
-    scene.add_collider(0, plane(), material);
-    scene.add_collider(ball, sphere(kRadius), material);
-    const auto model = scene.finish(step_options(all_solvers()[0]), {.friction_model = 2});
+    BallOnPlane b(contact_material(0.5f), kRadius);
+    const std::uint64_t ball = b.ball;
+    const auto model = b.scene.finish(step_options(all_solvers()[0]), {.friction_model = 2});
     ContactWorld world(model, SolverBackend::Dense);
     // Sliding at (1, 0.5) m/s while spinning at 4 rad/s about y: the bottom
     // point moves at 1 − 4·0.1 along x.
@@ -80,12 +74,9 @@ TEST(ContactVelocity, IncludesTheSpinAtTheContactPoint) {
 }
 
 TEST(FrictionRows, AddToTheInverseEffectiveMass) {
-    SceneMaker scene;
-    const std::uint64_t material = scene.add_material(contact_material(0.5f, 6, 0.01f, 0.001f));
-    const std::uint64_t ball = scene.add_free_body(sphere_inertia(1.0f, kRadius));
-    scene.add_collider(0, plane(), material);
-    scene.add_collider(ball, sphere(kRadius), material);
-    const auto model = scene.finish(step_options(all_solvers()[0]));
+    BallOnPlane b(contact_material(0.5f, 6, 0.01f, 0.001f), kRadius);
+    const std::uint64_t ball = b.ball;
+    const auto model = b.scene.finish(step_options(all_solvers()[0]));
     ContactWorld world(model, SolverBackend::Dense);
     world.place(ball, {0.0f, 0.0f, kRadius});
     world.step();

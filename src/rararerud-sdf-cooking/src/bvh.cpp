@@ -2,8 +2,8 @@
 
 #include "rararerud_sdf_cooking/winding.hpp"
 
-#include <qchull/small_vec.hpp>
 #include <vorrik_utils/check.hpp>
+#include <vorrik_utils/small_vector.hpp>
 
 #include <algorithm>
 #include <bit>
@@ -72,11 +72,11 @@ float nearest_squared_distance(const Eigen::Vector3f& p, const SdfBuildBvh& bvh)
         std::uint32_t node;
         float distance;
     };
-    qchull::SmallVec<Entry, 64> stack;
+    vorrik_utils::SmallVector<Entry, 64> stack;
     stack.push_back({0, 0.0f});
     while (!stack.empty()) {
         const Entry entry = stack[stack.size() - 1];
-        stack.erase_at(stack.size() - 1);
+        stack.remove(stack.size() - 1);
         if (entry.distance > best) continue;
         const SdfBvhNode& node = bvh.nodes[entry.node];
         if (node.leaf) {
@@ -120,11 +120,11 @@ enum class Crossings { Even, Odd, Grazing };
 Crossings count_crossings(const Eigen::Vector3f& p, const SdfBuildBvh& bvh) {
     vorrik_utils::check::that((bvh.one_over_direction.array() > 0.0f).all(), "one_over_direction > 0");
     std::size_t count = 0;
-    qchull::SmallVec<std::uint32_t, 64> stack;
+    vorrik_utils::SmallVector<std::uint32_t, 64> stack;
     stack.push_back(0);
     while (!stack.empty()) {
         const SdfBvhNode& node = bvh.nodes[stack[stack.size() - 1]];
-        stack.erase_at(stack.size() - 1);
+        stack.remove(stack.size() - 1);
         if (!ray_meets_box(p, bvh.one_over_direction, node)) continue;
         if (!node.leaf) {
             stack.push_back(node.items[1]);

@@ -1,6 +1,6 @@
 #include "rararerud_sdf_cooking/winding.hpp"
 
-#include <qchull/small_vec.hpp>
+#include <vorrik_utils/small_vector.hpp>
 
 #include <algorithm>
 #include <array>
@@ -89,11 +89,11 @@ WindingNumbers::WindingNumbers(const SdfBuildBvh& tree) : tree_(&tree), dipoles_
 double WindingNumbers::at(const Eigen::Vector3f& point) const {
     const Eigen::Vector3d p = point.cast<double>();
     double total = 0.0;
-    qchull::SmallVec<std::uint32_t, 64> stack;
+    vorrik_utils::SmallVector<std::uint32_t, 64> stack;
     stack.push_back(0);
     while (!stack.empty()) {
         const std::uint32_t n = stack[stack.size() - 1];
-        stack.erase_at(stack.size() - 1);
+        stack.remove(stack.size() - 1);
         const Dipole& d = dipoles_[n];
         const Eigen::Vector3d offset = d.centre - p;
         const double distance = offset.norm();

@@ -34,7 +34,7 @@ std::uint64_t take_eye_point(Face& face, std::span<const Eigen::Vector3d> points
         }
     }
     const std::uint64_t eye = face.outside_points[best];
-    face.outside_points.erase_at(best);
+    face.outside_points.remove(best);
     return eye;
 }
 

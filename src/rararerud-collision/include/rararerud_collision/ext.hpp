@@ -15,6 +15,7 @@ namespace rararerud_collision::ext {
 
 using rararerud_hl::model::viewer::SceneTreeViewer;
 
+/// Contact lookups by geometry over one world's contacts of the last step.
 class ContactQuery {
 public:
     ContactQuery(const SceneTreeViewer& viewer, const rararerud_core::data::InstanceState& state)

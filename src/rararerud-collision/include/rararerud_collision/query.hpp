@@ -17,6 +17,7 @@
 
 namespace rararerud_collision::query {
 
+/// What the narrow-phase query found among the candidate pairs.
 struct NarrowPhaseResult {
     /// The colliders of the first contact, when there is one.
     std::optional<rararerud_core::utils::OrderedPair> first_pair;

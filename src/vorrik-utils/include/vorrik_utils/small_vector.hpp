@@ -7,6 +7,7 @@
 
 #include "vorrik_utils/check.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -68,6 +69,9 @@ public:
         return data()[index];
     }
     T& back() { return (*this)[size_ - 1]; }
+
+    /// Whether an element equals `value`.
+    bool contains(const T& value) const { return std::find(begin(), end(), value) != end(); }
 
     void push_back(T value) {
         if (size_ == capacity()) reserve(capacity() * 2);

@@ -16,6 +16,7 @@
 
 namespace phys_collision {
 
+/// One contact of a concave pair, with its own normal.
 struct ConcaveContact {
     Eigen::Vector3f offset = Eigen::Vector3f::Zero();
     Eigen::Vector3f normal = Eigen::Vector3f::UnitX();
@@ -24,6 +25,7 @@ struct ConcaveContact {
     std::uint32_t feature_id = 0;
 };
 
+/// The contacts of a concave pair after reduction.
 struct ConcaveManifold {
     static constexpr std::size_t MAX_CONTACTS = 4;
 

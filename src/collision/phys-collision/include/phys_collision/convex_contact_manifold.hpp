@@ -19,6 +19,7 @@
 
 namespace phys_collision {
 
+/// One contact of a convex manifold: its offset from S1, depth and feature id.
 struct ContactPoint {
     Eigen::Vector3f offset = Eigen::Vector3f::Zero();
     float depth = 0.0f;

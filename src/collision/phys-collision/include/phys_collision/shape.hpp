@@ -15,16 +15,20 @@ namespace phys_collision {
 
 namespace shape {
 
+/// A box by its half extents.
 struct Cuboid {
     Eigen::Vector3f half_extents = Eigen::Vector3f::Zero();
 };
+/// A ball by its radius.
 struct Sphere {
     float radius = 0.0f;
 };
+/// The points within `radius` of a segment of half length `half_height` along local y.
 struct Capsule {
     float half_height = 0.0f;
     float radius = 0.0f;
 };
+/// A cylinder along local y: half height and radius.
 struct Cylinder {
     float half_height = 0.0f;
     float radius = 0.0f;
@@ -41,6 +45,7 @@ struct Sdf {
 struct InfinitePlane {
     float value = 0.0f;
 };
+/// An ellipsoid by its semi-axes.
 struct Ellipsoid {
     Eigen::Vector3f semi_axes = Eigen::Vector3f::Zero();
 };

@@ -16,6 +16,7 @@
 
 namespace rararerud_collision::low::active {
 
+/// What `compute_active_contacts` reads besides the contacts.
 struct ActiveContactInputs {
     const rararerud_core::model::scene::LowPhyScene& scene;
     const rararerud_core::data::kinematics::LinkKinematics& kinematics;

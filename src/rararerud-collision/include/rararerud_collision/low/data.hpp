@@ -57,6 +57,7 @@ struct AxisRun {
     std::uint64_t count = 0;
 };
 
+/// A contact that takes part in the solve, with its runs of constraint axes.
 struct ActiveContact {
     AxisRun slide_axes;
     /// At most one entry.
@@ -71,6 +72,7 @@ struct ActiveContact {
                              const ContactConstraints& constraints) const;
 };
 
+/// An active contact's force model after mixing and overrides.
 struct ForceEntry {
     ConstraintForceModel model;
     /// Normal relative velocity; positive when separating.
@@ -91,22 +93,26 @@ struct ContactAnchors {
 /// The anchors of record `c` whose point lies `band`/2 below collider a's surface.
 ContactAnchors contact_anchors(const ContactRecord& c, float band);
 
+/// A sliding-friction direction in the tangent plane.
 struct SlideAxis {
     Eigen::Vector3f direction = Eigen::Vector3f::UnitX();
     float friction = 0.0f;
     float velocity = 0.0f;
 };
 
+/// The torsional-friction axis (the normal).
 struct SpinAxis {
     Eigen::Vector3f axis = Eigen::Vector3f::UnitZ();
     float friction = 0.0f;
 };
 
+/// A rolling-friction direction.
 struct RollAxis {
     Eigen::Vector3f direction = Eigen::Vector3f::UnitX();
     float friction = 0.0f;
 };
 
+/// The force entries and axis lists of a world's active contacts.
 struct ContactConstraints {
     std::vector<ForceEntry> force_entries;
     std::vector<SlideAxis> slide_axes;
@@ -137,6 +143,7 @@ struct ColliderToContactMap {
     void clear(std::uint64_t num_colliders);
 };
 
+/// What a contact row constrains.
 enum class ContactRowKind : std::uint8_t { Normal = 0, Slide = 1, Spin = 2, Roll = 3 };
 
 /// One row accepted into the unilateral buffer.

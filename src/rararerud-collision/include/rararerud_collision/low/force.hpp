@@ -12,6 +12,7 @@ namespace rararerud_collision::low::force {
 /// when the model does not compute forces or the world has no contacts.
 void compute_contact_forces(rararerud_core::graph::StepContext ctx);
 
+/// The step stage of `compute_contact_forces`.
 struct ComputeContactForces {
     void run(rararerud_core::graph::StepContext ctx) const { compute_contact_forces(ctx); }
 };

@@ -22,6 +22,7 @@ float max_ignoring_nan(float a, float b);
 /// two colliders' margins.
 float pair_margin(std::optional<float> override_margin, float margin_a, float margin_b);
 
+/// One contact's mixed material: force model, friction coefficients and condim.
 struct ContactMaterial {
     ConstraintForceModel model;
     /// Sliding, torsional, rolling.

@@ -18,6 +18,7 @@ namespace rararerud_collision::low::model {
 /// elliptic cone over two orthogonal directions.
 enum class FrictionModel : std::uint8_t { None = 0, Pyramid = 1, Cone = 2 };
 
+/// The model's contact module: friction model, direction count and report switches.
 struct ContactModel {
     FrictionModel friction_model = FrictionModel::Pyramid;
     /// The scene's friction model count.
@@ -40,6 +41,7 @@ struct ContactModel {
     rararerud_core::plugin::DataPlugins on_require_data_plugins() const;
 };
 
+/// The contact margin override and the SDF query counts the collision stage reads.
 struct CollisionOptions {
     /// Replaces every pair's margin when set.
     std::optional<float> override_contact_margin;

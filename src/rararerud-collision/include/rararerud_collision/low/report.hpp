@@ -10,6 +10,8 @@
 
 namespace rararerud_collision::low::report {
 
+/// A world's reported contact forces and collider-to-contact lists, each
+/// present only while its report is on.
 struct ContactReport {
     std::optional<data::ContactForces> forces;
     std::optional<data::ColliderToContactMap> contacts;

@@ -42,6 +42,7 @@
 
 namespace phys_collision::collision_tasks {
 
+/// The pair batches, one per pair of shape kinds that has a tester.
 enum class BatchId : std::uint8_t {
     SphereSphere,
     SphereCuboid,

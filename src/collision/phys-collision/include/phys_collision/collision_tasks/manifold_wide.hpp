@@ -30,6 +30,7 @@ struct Pose {
     Eigen::Vector3f translation = Eigen::Vector3f::Zero();
 };
 
+/// A tester's result for four pairs.
 struct Convex4ContactManifoldWide {
     std::array<lanes::Vec3x4, 4> offsets{};
     std::array<lanes::F32x4, 4> depths{};

@@ -12,11 +12,13 @@
 
 namespace phys_collision::collision_tasks {
 
+/// Four spheres, one per lane.
 struct SphereWide {
     lanes::F32x4 radius;
     void set_lane(int i, const shape::Sphere& s) { radius.set_lane(i, s.radius); }
 };
 
+/// Four capsules, one per lane.
 struct CapsuleWide {
     lanes::F32x4 half_height, radius;
     void set_lane(int i, const shape::Capsule& s) {
@@ -25,6 +27,7 @@ struct CapsuleWide {
     }
 };
 
+/// Four cylinders, one per lane.
 struct CylinderWide {
     lanes::F32x4 half_height, radius;
     void set_lane(int i, const shape::Cylinder& s) {
@@ -33,26 +36,31 @@ struct CylinderWide {
     }
 };
 
+/// Four cuboids, one per lane.
 struct CuboidWide {
     lanes::Vec3x4 half_extents;
     void set_lane(int i, const shape::Cuboid& s) { half_extents.set_lane(i, s.half_extents); }
 };
 
+/// Four infinite planes, one per lane, with their carried values.
 struct InfinitePlaneWide {
     lanes::F32x4 value;
     void set_lane(int i, const shape::InfinitePlane& s) { value.set_lane(i, s.value); }
 };
 
+/// Four ellipsoids, one per lane.
 struct EllipsoidWide {
     lanes::Vec3x4 semi_axes;
     void set_lane(int i, const shape::Ellipsoid& s) { semi_axes.set_lane(i, s.semi_axes); }
 };
 
+/// Four runtime convex hulls, one per lane, by their ids in the shape container.
 struct ConvexHullWide {
     std::array<std::uint64_t, 4> keys{NONE_PAIR_KEY, NONE_PAIR_KEY, NONE_PAIR_KEY, NONE_PAIR_KEY};
     void set_lane(int i, const shape::ConvexHull& s) { keys[static_cast<std::size_t>(i)] = s.key; }
 };
 
+/// Four triangles, one per lane.
 struct TriangleWide {
     lanes::Vec3x4 a = lanes::Vec3x4::splat(Eigen::Vector3f::UnitX());
     lanes::Vec3x4 b = lanes::Vec3x4::splat(Eigen::Vector3f::UnitY());

@@ -20,6 +20,7 @@ class ShapeContainer;
 
 namespace phys_collision::collision_tasks::tootbird {
 
+/// Settings of one minimum-depth search.
 struct MinimumDepthConfig {
     bool stall_exit = false;
     /// A stall count grows only while the best depth is strictly above this.
@@ -36,6 +37,7 @@ struct MinimumDepthConfig {
     bool extrapolate_normal = false;
 };
 
+/// Per lane the least overlap found, its normal and a witness point on A.
 struct MinimumDepthResult {
     lanes::F32x4 depth;
     lanes::Vec3x4 normal;
@@ -48,11 +50,13 @@ struct SupportSample {
     lanes::Vec3x4 support_on_a;
 };
 
+/// A direction and the overlap along it.
 struct DepthCandidate {
     lanes::Vec3x4 normal;
     lanes::F32x4 depth;
 };
 
+/// A sample of the search's simplex, its weight and whether it is in use.
 struct SimplexVertex {
     lanes::Vec3x4 support;
     lanes::Vec3x4 support_on_a;
