@@ -1,8 +1,9 @@
 // Converting an articulated robot of 30, 100 and 300 links: `compile_file`
 // end to end from USDA and from USDC, and the conversion alone on a stage
-// already opened. The per-link counter stays flat when growth is linear.
+// already opened, and the conversion rules alone on a scene held in memory. The per-link counter stays flat when growth is linear.
 
 #include "fixtures/robot_usda.hpp"
+#include "memory_usd_scene.hpp"
 #include "support/crate_writer.hpp"
 #include "usd2tsd/convert.hpp"
 
@@ -49,9 +50,27 @@ void BM_ConvertOpenedStage(benchmark::State& state) {
     per_link(state, links);
 }
 
+void BM_ConvertMemoryScene(benchmark::State& state) {
+    const int links = static_cast<int>(state.range(0));
+    usd2tsd::testing::MemoryUsdScene scene;
+    scene.body("/Robot/Link_0");
+    for (int i = 1; i < links; ++i) {
+        const std::string link = "/Robot/Link_" + std::to_string(i);
+        scene.body(link, Eigen::Vector3d(0.5 * i, 0, 0));
+        auto& joint = scene.joint("/Robot/Joint_" + std::to_string(i), tarquen_usd_scene::joint_kind::Revolute{},
+                                  "/Robot/Link_" + std::to_string(i - 1), link);
+        joint.lower_limit = -90.0;
+        joint.upper_limit = 90.0;
+        joint.drives.push_back({"angular", "force", std::nullopt, std::nullopt, std::nullopt, 5.0, 100.0});
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(usd2tsd::convert::convert(scene, "robot.usda"));
+    per_link(state, links);
+}
+
 BENCHMARK(BM_CompileUsda)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileUsdc)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertOpenedStage)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertMemoryScene)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

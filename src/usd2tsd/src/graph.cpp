@@ -39,6 +39,7 @@ std::optional<std::string> SceneGraph::parent_link(const std::string& link) cons
 }
 
 const tarquen_usd_scene::UsdPhysicsArticulation* SceneGraph::articulation_for_link(const std::string& link) const {
+    if (articulations.empty()) return nullptr;  // spares the walk up a long chain
     std::optional<std::string> current = link;
     while (current) {
         if (const auto root = articulation_root_bodies.find(*current); root != articulation_root_bodies.end()) {
