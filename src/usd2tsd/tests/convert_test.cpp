@@ -348,3 +348,62 @@ TEST(UsdConvert, ExcludedFixedJointBreaksTheLoopIntoAWeld) {
 }
 
 }  // namespace
+
+namespace {
+
+tus::UsdPhysicsArticulation articulation(const std::string& path, std::optional<bool> self_collisions) {
+    tus::UsdPhysicsArticulation record;
+    record.path = path;
+    record.physx.enabled_self_collisions = self_collisions;
+    return record;
+}
+
+TEST(UsdConvert, LinkFlags) {
+    MemoryUsdScene scene;
+    scene.body("/r/base").articulation = articulation("/r/base", false);
+    scene.body("/r/arm").disable_gravity = true;
+    scene.body("/free");
+    scene.joint("/r/j", kind::Revolute{}, "/r/base", "/r/arm");
+    scene.scene_data.articulations.push_back(articulation("/other", false));
+    scene.body("/other/a");
+    const auto world = run(scene).world;
+    const auto* base = world.hierarchy.find_link("/r/base");
+    const auto* arm = world.hierarchy.find_link("/r/arm");
+    EXPECT_TRUE(base->disable_self_collision);
+    EXPECT_FALSE(arm->disable_self_collision);
+    EXPECT_EQ(base->gravcomp, 0.0f);
+    EXPECT_EQ(arm->gravcomp, 1.0f);
+    EXPECT_FALSE(world.hierarchy.find_link("/free")->disable_self_collision);
+    EXPECT_TRUE(world.hierarchy.find_link("/other/a")->disable_self_collision);
+}
+
+TEST(UsdConvert, SkippedFeaturesAreCounted) {
+    MemoryUsdScene scene;
+    scene.body("/a").mass->density = 1000.0;
+    scene.body("/b");
+    scene.body("/c");
+    scene.joint("/d", kind::Distance{}, "/a", "/b");
+    scene.joint("/x", kind::Unknown{"PhysicsRackJoint"}, "/a", "/b");
+    auto& limited = scene.joint("/l", kind::Revolute{}, "/b", "/c");
+    limited.limits.push_back({"rotX", -1.0, std::nullopt});
+    limited.joint_enabled = true;
+    scene.joint("/off", kind::Revolute{}, "/missing", "/c").joint_enabled = false;
+    scene.unsupported["/a"] = {"physics:breakForce", "physics:breakForce"};
+    scene.body("/p");
+    scene.body("/q");
+    scene.body("/r");
+    scene.joint("/jp", kind::Fixed{}, "/p", "/r");
+    scene.joint("/jq", kind::Fixed{}, "/q", "/r");
+    const auto compiled = run(scene);
+    EXPECT_EQ(*compiled.diagnostics.unsupported().detail_message(),
+              "unsupported USD feature details:\n"
+              "  - unsupported PhysicsDistanceJoint in scene.usda#/d, unsupported physics joint ignored\n"
+              "  - unsupported PhysicsLimitAPI:rotX in scene.usda#/l, multiple-apply joint limits are not converted\n"
+              "  - unsupported PhysicsRackJoint in scene.usda#/x, unsupported physics joint ignored\n"
+              "  - unsupported ambiguous floating joint root in scene.usda#/p, selected deterministic minimum prim path\n"
+              "  - unsupported limit:rotX:physics:low in scene.usda#/l\n"
+              "  - unsupported physics:breakForce in scene.usda#/a\n"
+              "  - unsupported physics:density in scene.usda#/a, density-to-mass conversion is deferred");
+}
+
+}  // namespace
