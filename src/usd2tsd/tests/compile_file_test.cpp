@@ -1,4 +1,6 @@
 #include "fixtures/robot_usda.hpp"
+#include "support/crate_writer.hpp"
+#include "support/world_scene.hpp"
 #include "usd2tsd/convert.hpp"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,8 @@ TEST_F(CompileFile, TheRobotConvertsAlikeFlatAndComposed) {
     const auto flat = usd2tsd::convert::compile_file(write("robot_flat.usda", robot.flat));
     for (const auto& [name, text] : robot.composed) write(name, text);
     const auto composed = usd2tsd::convert::compile_file(dir_ / "robot.usda");
+    std::ofstream(dir_ / "robot_flat.usdc", std::ios::binary) << usd_fixtures::usda_to_usdc(robot.flat);
+    const auto crate = usd2tsd::convert::compile_file(dir_ / "robot_flat.usdc");
 
     const auto& world = flat.world;
     ASSERT_EQ(world.hierarchy.bodies.size(), 1u);
@@ -55,6 +59,23 @@ TEST_F(CompileFile, TheRobotConvertsAlikeFlatAndComposed) {
     EXPECT_EQ(world.simulate_option.gravity, (std::array<float, 3>{0, 0, -9.81f}));
     EXPECT_EQ(summary(composed.world), summary(world));
     EXPECT_EQ(composed.world.actuators, world.actuators);
+    EXPECT_EQ(summary(crate.world), summary(world));
+    EXPECT_EQ(crate.world.actuators, world.actuators);
+
+    // The fixture authors masses only and its colliders are not converted
+    // yet, so each link is given an inertia before it is compiled.
+    auto inertial = world;
+    std::vector<tsd::multibody::Link*> pending{&inertial.hierarchy.bodies[0].link};
+    while (!pending.empty()) {
+        auto* link = pending.back();
+        pending.pop_back();
+        link->inertial.diag_inertia = Eigen::Vector3f(0.01f, 0.01f, 0.01f);
+        for (auto& child : link->children) pending.push_back(&child);
+    }
+    rararerud_hl::testing::CompiledWorld stepped(rararerud_hl::testing::compile_world(inertial));
+    stepped.step(1000);
+    for (const float value : stepped.dofs().pos) ASSERT_TRUE(std::isfinite(value));
+    for (const float value : stepped.dofs().vel) ASSERT_TRUE(std::isfinite(value));
 }
 
 TEST_F(CompileFile, GeometryIsLeftOutWithOneWarning) {
