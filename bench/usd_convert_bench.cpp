@@ -2,42 +2,20 @@
 // end to end from USDA and from USDC, and the conversion alone on a stage
 // already opened, and the conversion rules alone on a scene held in memory. The per-link counter stays flat when growth is linear.
 
-#include "fixtures/robot_usda.hpp"
 #include "memory_usd_scene.hpp"
-#include "support/crate_writer.hpp"
+#include "usd_robot.hpp"
 #include "usd2tsd/convert.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path robot_directory(int links) {
-    const auto dir = fs::temp_directory_path() / ("usd-convert-bench-" + std::to_string(::getpid())) / std::to_string(links);
-    if (!fs::exists(dir)) {
-        fs::create_directories(dir);
-        const auto layers = usd_fixtures::robot_usda(links);
-        std::ofstream(dir / "robot_flat.usda") << layers.flat;
-        std::ofstream(dir / "robot_flat.usdc", std::ios::binary) << usd_fixtures::usda_to_usdc(layers.flat);
-    }
-    return dir;
-}
-
-void per_link(benchmark::State& state, int links) {
-    state.counters["per_link"] = benchmark::Counter(
-        static_cast<double>(links), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 void compile(benchmark::State& state, const char* file) {
     const int links = static_cast<int>(state.range(0));
-    const auto path = robot_directory(links) / file;
+    const auto path = bench::usd_robot_directory(links) / file;
     for (auto _ : state) benchmark::DoNotOptimize(usd2tsd::convert::compile_file(path));
-    per_link(state, links);
+    bench::per_link(state, links);
 }
 
 void BM_CompileUsda(benchmark::State& state) { compile(state, "robot_flat.usda"); }
@@ -45,9 +23,9 @@ void BM_CompileUsdc(benchmark::State& state) { compile(state, "robot_flat.usdc")
 
 void BM_ConvertOpenedStage(benchmark::State& state) {
     const int links = static_cast<int>(state.range(0));
-    const usd2tsd::StageSceneSource source(tarquen_usd_scene::UsdStage::open(robot_directory(links) / "robot_flat.usda"));
+    const usd2tsd::StageSceneSource source(tarquen_usd_scene::UsdStage::open(bench::usd_robot_directory(links) / "robot_flat.usda"));
     for (auto _ : state) benchmark::DoNotOptimize(usd2tsd::convert::convert(source, "robot_flat.usda"));
-    per_link(state, links);
+    bench::per_link(state, links);
 }
 
 void BM_ConvertMemoryScene(benchmark::State& state) {
@@ -64,7 +42,7 @@ void BM_ConvertMemoryScene(benchmark::State& state) {
         joint.drives.push_back({"angular", "force", std::nullopt, std::nullopt, std::nullopt, 5.0, 100.0});
     }
     for (auto _ : state) benchmark::DoNotOptimize(usd2tsd::convert::convert(scene, "robot.usda"));
-    per_link(state, links);
+    bench::per_link(state, links);
 }
 
 BENCHMARK(BM_CompileUsda)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
