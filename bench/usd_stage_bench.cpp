@@ -6,44 +6,20 @@
 
 #include "allocation_counter.hpp"
 #include "conversion_reads.hpp"
-#include "fixtures/robot_usda.hpp"
-#include "support/crate_writer.hpp"
 #include "tarquen_usd_scene/stage.hpp"
+#include "usd_robot.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-/// Writes the robot of `links` links once per process and returns its directory.
-fs::path robot_directory(int links) {
-    const auto dir = fs::temp_directory_path() / ("usd-stage-bench-" + std::to_string(::getpid())) / std::to_string(links);
-    if (!fs::exists(dir)) {
-        fs::create_directories(dir);
-        const auto layers = usd_fixtures::robot_usda(links);
-        std::ofstream(dir / "robot_flat.usda") << layers.flat;
-        std::ofstream(dir / "robot_flat.usdc", std::ios::binary) << usd_fixtures::usda_to_usdc(layers.flat);
-        for (const auto& [name, text] : layers.composed) std::ofstream(dir / name) << text;
-    }
-    return dir;
-}
-
-void per_link(benchmark::State& state, int links) {
-    state.counters["per_link"] = benchmark::Counter(
-        static_cast<double>(links), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 void open_stage(benchmark::State& state, const char* file) {
     const int links = static_cast<int>(state.range(0));
-    const auto path = robot_directory(links) / file;
+    const auto path = bench::usd_robot_directory(links) / file;
     for (auto _ : state) benchmark::DoNotOptimize(tarquen_usd_scene::UsdStage::open(path));
-    per_link(state, links);
+    bench::per_link(state, links);
     bench::report_allocations(state, [&] { tarquen_usd_scene::UsdStage::open(path); });
 }
 
@@ -53,7 +29,7 @@ void BM_OpenFlatRobotUsdc(benchmark::State& state) { open_stage(state, "robot_fl
 
 void BM_WorldTransformsOfAllPrims(benchmark::State& state) {
     const int links = static_cast<int>(state.range(0));
-    const auto path = robot_directory(links) / "robot.usda";
+    const auto path = bench::usd_robot_directory(links) / "robot.usda";
     auto all_world_transforms = [](const tarquen_usd_scene::UsdStage& stage) {
         for (const auto& prim : stage.prims()) benchmark::DoNotOptimize(stage.world_transform(prim));
     };
@@ -63,16 +39,16 @@ void BM_WorldTransformsOfAllPrims(benchmark::State& state) {
         state.ResumeTiming();
         all_world_transforms(stage);
     }
-    per_link(state, links);
+    bench::per_link(state, links);
     const auto stage = tarquen_usd_scene::UsdStage::open(path);
     bench::report_allocations(state, [&] { all_world_transforms(stage); });
 }
 
 void BM_SchemaReadsOfAllPrims(benchmark::State& state) {
     const int links = static_cast<int>(state.range(0));
-    const auto stage = tarquen_usd_scene::UsdStage::open(robot_directory(links) / "robot.usda");
+    const auto stage = tarquen_usd_scene::UsdStage::open(bench::usd_robot_directory(links) / "robot.usda");
     for (auto _ : state) benchmark::DoNotOptimize(tarquen_usd_scene::testing::read_all(stage));
-    per_link(state, links);
+    bench::per_link(state, links);
 }
 
 BENCHMARK(BM_OpenFlatRobot)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);

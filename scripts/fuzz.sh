@@ -7,6 +7,7 @@
 #   scripts/fuzz.sh stl 600         # mesh readers: stl, obj, gltf_json, glb
 #   scripts/fuzz.sh mjcf 600        # MJCF include pre-pass and parse entry
 #   scripts/fuzz.sh usda 600        # USD readers: usda, usdc, usdz, usd_stage
+#   scripts/fuzz.sh usd_convert 600 # USD stages converted into worlds
 #   scripts/fuzz.sh urdf 600        # URDF robots with a package manifest
 #   scripts/fuzz.sh tsd_includes 600  # tsd scenes with their includes
 #
@@ -14,7 +15,7 @@
 # build-fuzz/corpus/<target>/, crashing inputs to build-fuzz/ as crash-*.
 set -euo pipefail
 
-usage="usage: scripts/fuzz.sh json|msgpack|stl|obj|gltf_json|glb|mjcf|usda|usdc|usdz|usd_stage|urdf|tsd_includes SECONDS"
+usage="usage: scripts/fuzz.sh json|msgpack|stl|obj|gltf_json|glb|mjcf|usda|usdc|usdz|usd_stage|usd_convert|urdf|tsd_includes SECONDS"
 target=${1:?$usage}
 seconds=${2:?$usage}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,6 +35,9 @@ case "$target" in
   usd_stage)
     binary=src/tarquen-usd-scene/fuzz_usd_stage
     seeds=$root/src/tarquen-usd-scene/fuzz/corpus/usd_stage ;;
+  usd_convert)
+    binary=src/usd2tsd/fuzz_usd_convert
+    seeds=$root/src/usd2tsd/fuzz/corpus/usd_convert ;;
   urdf)
     binary=src/urdf2tsd/fuzz_urdf
     seeds=$root/src/urdf2tsd/tests/fuzz_corpus ;;

@@ -4,6 +4,7 @@
 #include <tarquen_scene_descriptor/io/read.hpp>
 #include <tarquen_scene_descriptor/tools/asset_paths.hpp>
 #include <urdf2tsd/load.hpp>
+#include <usd2tsd/convert.hpp>
 #include <vorrik_log/log.hpp>
 #include <vorrik_utils/path.hpp>
 #include <vorrik_utils/utf8.hpp>
@@ -41,6 +42,20 @@ TsdX scene_file(std::string_view bytes, io::Format format) {
     } catch (const io::ReadError& failure) {
         throw LoadError::parse(failure.what());
     }
+}
+
+/// The converter reads the file itself; its failure is the include's.
+World compile_usd(const fs::path& path) {
+    usd2tsd::convert::CompiledUsd compiled;
+    try {
+        compiled = usd2tsd::convert::compile_file(path);
+    } catch (const vorrik_utils::Error& failure) {
+        throw LoadError::compile(fmt::format("failed to compile USD `{}`: {}", display(path), failure.what()));
+    } catch (const fs::filesystem_error& failure) {
+        throw LoadError::compile(fmt::format("failed to compile USD `{}`: {}", display(path), failure.what()));
+    }
+    usd2tsd::emit_composition_diagnostics(display(path), compiled.composition_diagnostics);
+    return std::move(compiled.world);
 }
 
 TsdX wrapped(World world) {
@@ -127,7 +142,7 @@ TsdX load_into_tsdx_async(const fs::path& path, const common_compiler::AsyncLoad
         }
         case IncludeFormat::Usd:
             check_usd_source(path);
-            throw LoadError::compile(fmt::format("failed to compile USD `{}`: USD scenes cannot be loaded yet", display(path)));
+            return wrapped(compile_usd(path));
         case IncludeFormat::Urdf:
             return wrapped(urdf2tsd::compile_from_buf_async(text, path, source));
         case IncludeFormat::TsdJson:
