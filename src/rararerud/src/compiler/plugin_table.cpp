@@ -1,5 +1,6 @@
 #include "rararerud/compiler.hpp"
 #include "rararerud/plugins/gaussian_splat.hpp"
+#include "rararerud/plugins/gravcomp.hpp"
 
 #include <rararerud_broadphase/impls/compile.hpp>
 #include <rararerud_collision/compile.hpp>
@@ -12,6 +13,7 @@ void register_plugins(rararerud_hl::tsd2model::PluginRegistry& plugins,
     plugins.add(plugins::gaussian_splat::builder::CompileGaussianSplats{std::move(clouds)});
     plugins.add(rararerud_broadphase::impls::builder::BroadphaseModelBuilder{});
     plugins.add(rararerud_collision::builder::ContactModelBuilder{});
+    plugins.add(plugins::gravcomp::GravityCompensationPlugin{});
     plugins.add(rararerud_sites::builder::CompileSites{});
 }
 
