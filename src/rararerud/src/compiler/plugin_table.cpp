@@ -1,6 +1,7 @@
 #include "rararerud/compiler.hpp"
 #include "rararerud/plugins/gaussian_splat.hpp"
 #include "rararerud/plugins/gravcomp.hpp"
+#include "rararerud/plugins/lights.hpp"
 
 #include <rararerud_broadphase/impls/compile.hpp>
 #include <rararerud_collision/compile.hpp>
@@ -14,6 +15,7 @@ void register_plugins(rararerud_hl::tsd2model::PluginRegistry& plugins,
     plugins.add(rararerud_broadphase::impls::builder::BroadphaseModelBuilder{});
     plugins.add(rararerud_collision::builder::ContactModelBuilder{});
     plugins.add(plugins::gravcomp::GravityCompensationPlugin{});
+    plugins.add(plugins::lights::CompileLights{});
     plugins.add(rararerud_sites::builder::CompileSites{});
 }
 

@@ -1,5 +1,7 @@
 #include "rararerud/plugins/gaussian_splat.hpp"
 
+#include "rararerud/plugins/by_link.hpp"
+
 #include <rararerud_hl/compile/linktree/linktree.hpp>
 
 #include <fmt/format.h>
@@ -12,14 +14,11 @@ using tarquen_scene_descriptor::visual::GaussianSplat;
 using Entry = model::GaussianSplatModel::Entry;
 
 std::vector<Entry> splats_in_order(const tarquen_scene_descriptor::multibody::Hierarchy& hierarchy) {
+    using tarquen_scene_descriptor::multibody::Hierarchy;
+    using tarquen_scene_descriptor::multibody::Link;
     std::vector<Entry> out;
-    for (const GaussianSplat& splat : hierarchy.gaussian_splats) out.push_back({std::nullopt, splat});
-    std::uint64_t link_index = 0;
-    for (const auto& body : hierarchy.bodies) {
-        for (const auto* link : body.link.iter_links()) {
-            for (const GaussianSplat& splat : link->gaussian_splats) out.push_back({link_index, splat});
-            ++link_index;
-        }
+    for (auto& [link, splat] : items_by_link(hierarchy, &Hierarchy::gaussian_splats, &Link::gaussian_splats)) {
+        out.push_back({link, std::move(splat)});
     }
     return out;
 }
