@@ -41,6 +41,7 @@ inline constexpr std::string_view kHFieldAssetSet = "vorrik_utils::asset::AssetS
 inline constexpr std::string_view kPipelines = "rararerud_hl::pipeline::Pipelines";
 inline constexpr std::string_view kVisuals = "rararerud_hl::model::visual::Visuals";
 inline constexpr std::string_view kFileInfo = "rararerud_hl::model::FileInfo";
+inline constexpr std::string_view kLights = "rararerud_hl::model::visual::Lights";
 
 // Records of the link tree.
 inline constexpr std::string_view kApparentModel = "rararerud_hl::model::apparent::ApparentModel";

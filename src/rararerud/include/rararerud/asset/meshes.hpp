@@ -1,0 +1,37 @@
+#pragma once
+
+// Mesh assets of a scene turned into the compiler's loaded mesh sources; a
+// file that several assets use is decoded once.
+
+#include "rararerud/asset/bufs.hpp"
+
+#include <rararerud_hl/asset.hpp>
+#include <tarquen_scene_descriptor/assets/mesh_asset.hpp>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rararerud::asset {
+
+struct LoadedMeshes {
+    std::vector<rararerud_hl::asset::LoadedMeshSource> sources;
+    std::vector<std::pair<tarquen_scene_descriptor::assets::AssetPath,
+                          std::vector<rararerud_hl::asset::InFileMeshMaterial>>>
+        in_file_meshes;
+};
+
+struct TsdMeshesLoader {
+    std::filesystem::path base_dir;
+    std::map<std::string, tarquen_scene_descriptor::assets::MeshAsset> meshes;
+
+    /// Reads every mesh file from disk, then `load_from_buf`. Throws `LoadError`.
+    LoadedMeshes load_meshes() &&;
+    /// Decodes every mesh asset, taking file contents out of `bufs`. Throws
+    /// `LoadError`.
+    LoadedMeshes load_from_buf(BufMap& bufs) &&;
+};
+
+}  // namespace rararerud::asset

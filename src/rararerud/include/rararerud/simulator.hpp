@@ -1,0 +1,33 @@
+#pragma once
+
+// The step driver of one world: every caller that advances a world goes
+// through here. Scratch is taken from the calling thread's pool, so worlds
+// may be stepped on many threads at once.
+
+#include <rararerud_core/data/instance_state.hpp>
+#include <rararerud_core/model/model.hpp>
+#include <tarquen_scene_descriptor/keyframe.hpp>
+
+#include <cstdint>
+
+namespace rararerud::simulator {
+
+/// Runs the model's step graph once on `state` and counts the step in its
+/// `FrameData` (made on the first step).
+void step(const rararerud_core::model::Model& model, rararerud_core::data::InstanceState& state);
+
+/// Runs only the forward-kinematics graph.
+void forward_kinematic(const rararerud_core::model::Model& model, rararerud_core::data::InstanceState& state);
+
+/// Writes the keyframe's non-empty lists into the leading DOF positions,
+/// velocities and controls and, with a time, sets the step count to
+/// `frame_count_at`. A list longer than the world's vector is refused
+/// (`IndexError`) before anything is written.
+void set_keyframe(const rararerud_core::model::Model& model, rararerud_core::data::InstanceState& state,
+                  const tarquen_scene_descriptor::keyframe::Keyframe& keyframe);
+
+/// time / timestep in 32-bit floats, cut to an unsigned 32-bit count with
+/// saturation (negative or NaN gives 0).
+std::uint32_t frame_count_at(float time, float timestep) noexcept;
+
+}  // namespace rararerud::simulator

@@ -1,0 +1,68 @@
+#include "rararerud/asset/meshes.hpp"
+
+#include <common_compiler/error.hpp>
+#include <common_compiler/mesh/reader.hpp>
+
+#include <algorithm>
+
+namespace rararerud::asset {
+
+namespace {
+
+namespace assets = tarquen_scene_descriptor::assets;
+using rararerud_hl::asset::InFileMeshMaterial;
+
+std::vector<InFileMeshMaterial> decode_file(const assets::MeshSource::Path& source,
+                                            const std::filesystem::path& resolved, BufMap& bufs) {
+    auto found = bufs.find(resolved);
+    if (found == bufs.end()) throw common_compiler::LoadError::invalid_path(resolved, "failed to load file");
+    const common_compiler::Bytes bytes = std::move(bufs.extract(found).mapped());
+    auto set = common_compiler::VorrikMeshLoader{}.read_buf(bytes, source.path);
+    std::vector<InFileMeshMaterial> out;
+    for (auto& [name, bundle] : std::move(set).into_render_meshes()) {
+        out.push_back({name, std::move(bundle.mesh), std::move(bundle.material), std::move(bundle.texture)});
+    }
+    return out;
+}
+
+}  // namespace
+
+LoadedMeshes TsdMeshesLoader::load_meshes() && {
+    BufMap bufs;
+    for (const auto& [name, mesh] : meshes) {
+        if (const auto* file = std::get_if<assets::MeshSource::Path>(&mesh.source.value)) {
+            read_into(bufs, resolve(base_dir, file->path));
+        }
+    }
+    return std::move(*this).load_from_buf(bufs);
+}
+
+LoadedMeshes TsdMeshesLoader::load_from_buf(BufMap& bufs) && {
+    LoadedMeshes out;
+    const auto known = [&](const assets::AssetPath& key) {
+        return std::ranges::any_of(out.in_file_meshes, [&](const auto& entry) { return entry.first == key; });
+    };
+    for (auto& [name, mesh] : std::exchange(meshes, {})) {
+        assets::AssetPath key;
+        std::set<std::string> using_meshes;
+        if (auto* file = std::get_if<assets::MeshSource::Path>(&mesh.source.value)) {
+            const std::filesystem::path resolved = resolve(base_dir, file->path);
+            key.location = resolved;
+            if (!known(key)) out.in_file_meshes.emplace_back(key, decode_file(*file, resolved, bufs));
+            using_meshes = std::move(file->using_meshes);
+        } else {
+            key.location = assets::AssetPath::Memory{name};
+            if (!known(key)) {
+                auto& data = std::get<assets::MeshSource::Buffer>(mesh.source.value).data;
+                std::vector<InFileMeshMaterial> one;
+                one.push_back({name, std::move(data), std::nullopt, std::nullopt});
+                out.in_file_meshes.emplace_back(key, std::move(one));
+            }
+        }
+        out.sources.push_back({std::move(key), name, std::move(using_meshes), std::move(mesh.transform),
+                               mesh.collision_cooking});
+    }
+    return out;
+}
+
+}  // namespace rararerud::asset

@@ -1,0 +1,22 @@
+#include "rararerud/compiler.hpp"
+#include "rararerud/plugins/gaussian_splat.hpp"
+#include "rararerud/plugins/gravcomp.hpp"
+#include "rararerud/plugins/lights.hpp"
+
+#include <rararerud_broadphase/impls/compile.hpp>
+#include <rararerud_collision/compile.hpp>
+#include <rararerud_sites/builder.hpp>
+
+namespace rararerud::compiler {
+
+void register_plugins(rararerud_hl::tsd2model::PluginRegistry& plugins,
+                      std::map<std::string, tarquen_scene_descriptor::visual::GaussianCloudSpec> clouds) {
+    plugins.add(plugins::gaussian_splat::builder::CompileGaussianSplats{std::move(clouds)});
+    plugins.add(rararerud_broadphase::impls::builder::BroadphaseModelBuilder{});
+    plugins.add(rararerud_collision::builder::ContactModelBuilder{});
+    plugins.add(plugins::gravcomp::GravityCompensationPlugin{});
+    plugins.add(plugins::lights::CompileLights{});
+    plugins.add(rararerud_sites::builder::CompileSites{});
+}
+
+}  // namespace rararerud::compiler

@@ -1,0 +1,112 @@
+#include "rararerud/loader.hpp"
+
+#include <common_compiler/error.hpp>
+#include <tsd_loader/reader.hpp>
+#include <urdf2tsd/load.hpp>
+#include <vorrik_log/log.hpp>
+#include <vorrik_utils/path.hpp>
+
+#include <fmt/format.h>
+
+#include <array>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace rararerud::loader {
+
+namespace {
+
+using common_compiler::LoadError;
+using tarquen_scene_descriptor::World;
+
+constexpr std::array<std::pair<std::string_view, SceneFormat>, 7> kExtensions{{
+    {"xml", SceneFormat::Mjcf},
+    {"usd", SceneFormat::Usd},
+    {"urdf", SceneFormat::Urdf},
+    {"URDF", SceneFormat::Urdf},
+    {"usda", SceneFormat::Usd},
+    {"usdc", SceneFormat::Usd},
+    {"json", SceneFormat::Tsd},
+}};
+
+std::string_view as_text(std::span<const std::uint8_t> buf) {
+    return {reinterpret_cast<const char*>(buf.data()), buf.size()};
+}
+
+World read_tsd(const AsyncTsdLoaderFromBuf& reading, std::string_view kind, bool msgpack) {
+    const std::filesystem::path path = required_source_path(reading.path, kind);
+    const std::string shown = vorrik_utils::path::display(path);
+    if (msgpack) {
+        vorrik_log::info("tsd_loader", "Loading TSD from msgpack buffer: {}", shown);
+    } else {
+        vorrik_log::info("tsd_loader", "Loading TSD from buffer: {}", shown);
+    }
+    auto tsdx = msgpack ? tsd_loader::reader::deserialize_tsdx_msgpack(as_text(reading.buf))
+                        : tsd_loader::reader::deserialize_tsdx(as_text(reading.buf), path);
+    return tsd_loader::reader::from_raw_async(std::move(tsdx), path, reading.source);
+}
+
+}  // namespace
+
+std::optional<SceneFormat> format_of_extension(std::string_view extension) {
+    if (extension == "tsdb") return SceneFormat::TsdMsgpack;
+    for (const auto& [text, format] : kExtensions) {
+        if (text == extension) return format;
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path required_source_path(const std::optional<std::filesystem::path>& path, std::string_view kind) {
+    if (path) return *path;
+    throw LoadError::invalid_path({}, fmt::format("loading {} from a buffer requires a source path", kind));
+}
+
+std::filesystem::path required_filesystem_file(const std::optional<std::filesystem::path>& path, std::string_view kind) {
+    std::filesystem::path checked = required_source_path(path, kind);
+    std::error_code error;
+    const auto status = std::filesystem::status(checked, error);
+    if (error) {
+        throw LoadError::invalid_path(checked, fmt::format("failed to access filesystem-backed {} source: {}", kind,
+                                                           error.message()));
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        throw LoadError::invalid_path(checked, fmt::format("filesystem-backed {} source is not a file", kind));
+    }
+    return checked;
+}
+
+World AsyncTsdLoaderFromBuf::try_load() && {
+    if (const auto* unknown = std::get_if<std::filesystem::path>(&format)) throw LoadError::invalid_extension(*unknown);
+    switch (std::get<SceneFormat>(format)) {
+        case SceneFormat::Mjcf:
+            throw LoadError::compile("loading MJCF scenes is not available in this build");
+        case SceneFormat::Urdf:
+            return urdf2tsd::compile_from_buf_async(as_text(buf), path, source);
+        case SceneFormat::Usd: {
+            const std::filesystem::path file = required_filesystem_file(path, "USD");
+            throw LoadError::compile(fmt::format("failed to compile USD `{}`: {}", vorrik_utils::path::display(file),
+                                                 "loading USD stages is not available in this build"));
+        }
+        case SceneFormat::Tsd:
+            return read_tsd(*this, "TSD", false);
+        case SceneFormat::TsdMsgpack:
+            return read_tsd(*this, "TSDB", true);
+    }
+    throw LoadError::invalid_extension(path.value_or(std::filesystem::path{}));
+}
+
+World AsyncTsdLoaderFromFile::try_load() && {
+    const std::string extension = path.has_extension() ? path.extension().string().substr(1) : std::string{};
+    const std::optional<SceneFormat> format = format_of_extension(extension);
+    if (!format) throw LoadError::invalid_extension(path);
+    common_compiler::Bytes bytes;
+    try {
+        bytes = source.try_load_async(path).get();
+    } catch (const vorrik_utils::path::PathError& failure) {
+        throw LoadError(LoadError::IoError{failure});
+    }
+    return AsyncTsdLoaderFromBuf{path, *format, bytes, source}.try_load();
+}
+
+}  // namespace rararerud::loader

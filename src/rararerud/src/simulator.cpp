@@ -1,0 +1,81 @@
+#include "rararerud/simulator.hpp"
+
+#include "rararerud/plugins/frame.hpp"
+
+#include <rararerud_core/data/kinematics.hpp>
+#include <rararerud_core/data/pipeline_data.hpp>
+#include <rararerud_core/index_error.hpp>
+#include <rararerud_core/model/options.hpp>
+#include <rararerud_hl/pipeline.hpp>
+#include <tarquen_profiler/custom_metrics.hpp>
+#include <vorrik_utils/mem/object.hpp>
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+
+namespace rararerud::simulator {
+
+namespace {
+
+using plugins::frame::FrameData;
+using rararerud_core::data::InstanceState;
+using rararerud_core::model::Model;
+
+FrameData& frame_data(InstanceState& state) {
+    if (FrameData* found = state.components.find_mut<FrameData>()) return *found;
+    state.components.insert(FrameData{});
+    return state.components.get_mut<FrameData>();
+}
+
+void check_fits(std::string_view list, std::size_t given, std::size_t room) {
+    if (given > room) {
+        throw rararerud_core::IndexError(
+            fmt::format("keyframe {} holds {} values, the world has {}", list, given, room));
+    }
+}
+
+}  // namespace
+
+void step(const Model& model, InstanceState& state) {
+    auto scratch = rararerud_core::data::PipelineData::take(vorrik_utils::mem::mem_pool(), model);
+    const tarquen_profiler::custom_metrics::enable::ScopeCost cost("sim_step");
+    FrameData& frame = frame_data(state);
+    frame.frame_start = std::chrono::steady_clock::now();
+    const auto& pipelines = model.components().get<rararerud_hl::pipeline::Pipelines>();
+    rararerud_core::graph::StepContext context{model, state, *scratch};
+    pipelines.step.run(context);
+    ++frame.frame_count;
+    if (const auto start = std::exchange(frame.frame_start, std::nullopt)) {
+        const std::chrono::duration<float> elapsed = std::chrono::steady_clock::now() - *start;
+        frame.update_frame_cost(elapsed.count());
+    }
+}
+
+void forward_kinematic(const Model& model, InstanceState& state) {
+    auto scratch = rararerud_core::data::PipelineData::take(vorrik_utils::mem::mem_pool(), model);
+    rararerud_core::graph::StepContext context{model, state, *scratch};
+    model.components().get<rararerud_hl::pipeline::Pipelines>().forward_kinematic.run(context);
+}
+
+void set_keyframe(const Model& model, InstanceState& state, const tarquen_scene_descriptor::keyframe::Keyframe& keyframe) {
+    auto& dofs = state.components.get_mut<rararerud_core::data::kinematics::DofKinematics>();
+    // Everything is checked first, so a refused keyframe changes nothing.
+    check_fits("dof_pos", keyframe.dof_pos.size(), dofs.pos.size());
+    check_fits("dof_vel", keyframe.dof_vel.size(), dofs.vel.size());
+    check_fits("ctrl", keyframe.ctrl.size(), 0);
+    const float timestep = keyframe.time ? model.components().get<rararerud_core::model::options::Options>().timestep : 0.0f;
+    if (!keyframe.dof_pos.empty()) dofs.set_pos(0, keyframe.dof_pos);
+    std::ranges::copy(keyframe.dof_vel, dofs.vel.begin());
+    if (keyframe.time) frame_data(state).frame_count = frame_count_at(*keyframe.time, timestep);
+}
+
+std::uint32_t frame_count_at(float time, float timestep) noexcept {
+    const float count = time / timestep;
+    if (!(count > 0.0f)) return 0;
+    if (count >= 4294967296.0f) return std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(count);
+}
+
+}  // namespace rararerud::simulator

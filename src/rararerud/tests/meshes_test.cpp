@@ -1,0 +1,64 @@
+#include "support.hpp"
+
+#include <rararerud/asset/loader.hpp>
+#include <rararerud/asset/meshes.hpp>
+
+#include <common_compiler/error.hpp>
+
+#include <gtest/gtest.h>
+
+namespace rararerud::asset {
+namespace {
+
+namespace assets = tarquen_scene_descriptor::assets;
+
+constexpr std::string_view kTriangle = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                                       "vertex 0 1 0\nendloop\nendfacet\nendsolid t\n";
+
+assets::MeshAsset file_mesh(const std::string& path, std::set<std::string> using_meshes = {}) {
+    assets::MeshAsset mesh;
+    mesh.source.value = assets::MeshSource::Path{path, std::move(using_meshes)};
+    return mesh;
+}
+
+TEST(TsdMeshesLoader, OneFileNamedTwiceIsDecodedOnceAndMemoryMeshesKeyedByName) {
+    testing::ScratchDirectory dir;
+    dir.write("meshes/a.stl", kTriangle);
+    assets::MeshAsset wheel;
+    wheel.source.value = assets::MeshSource::Buffer{};
+    LoadedMeshes out = TsdMeshesLoader{dir.path(),
+                                       {{"first", file_mesh("meshes/a.stl", {"0"})},
+                                        {"second", file_mesh("meshes/./a.stl")},
+                                        {"wheel", wheel}}}
+                           .load_meshes();
+    ASSERT_EQ(out.sources.size(), 3u);
+    EXPECT_EQ(out.sources[0].path, out.sources[1].path);
+    EXPECT_EQ(out.sources[0].using_meshes, (std::set<std::string>{"0"}));
+    EXPECT_TRUE(out.sources[1].using_meshes.empty());
+    EXPECT_EQ(out.sources[2].path.display(), "memory:wheel");
+    ASSERT_EQ(out.in_file_meshes.size(), 2u) << "one entry per distinct source";
+    EXPECT_EQ(out.in_file_meshes[1].second.at(0).name, "wheel");
+}
+
+TEST(TsdMeshesLoader, MissingFilesFailFirstAndBuffersAreUsedOnce) {
+    testing::ScratchDirectory dir;
+    BufMap empty;
+    try {
+        TsdMeshesLoader{dir.path(), {{"m", file_mesh("gone.stl")}}}.load_from_buf(empty);
+        ADD_FAILURE() << "loaded without bytes";
+    } catch (const common_compiler::LoadError& failure) {
+        EXPECT_EQ(std::string(failure.what()), "Invalid path `" + (dir.path() / "gone.stl").string() + "`: failed to load file");
+    }
+    tarquen_scene_descriptor::assets::AssetSpecs specs;
+    specs.meshes["m"] = file_mesh("gone.stl");
+    specs.hfields["h"].source_type.value = assets::HFieldSourceType::Path{"gone.png", std::nullopt};
+    try {
+        Loader{dir.path()}.load_asset(std::move(specs));
+        ADD_FAILURE() << "loaded missing files";
+    } catch (const common_compiler::LoadError& failure) {
+        EXPECT_NE(std::string(failure.what()).find("gone.stl"), std::string::npos) << "the mesh is read first";
+    }
+}
+
+}  // namespace
+}  // namespace rararerud::asset

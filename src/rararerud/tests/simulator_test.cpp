@@ -1,0 +1,137 @@
+#include <rararerud/loader.hpp>
+#include <rararerud/plugins/frame.hpp>
+#include <rararerud/rararerud.hpp>
+#include <rararerud/simulator.hpp>
+
+#include <rararerud_core/data/kinematics.hpp>
+#include <rararerud_core/index_error.hpp>
+#include <rararerud_hl/data.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace rararerud::simulator {
+namespace {
+
+using plugins::frame::FrameData;
+using rararerud_core::data::kinematics::DofKinematics;
+using tarquen_scene_descriptor::keyframe::Keyframe;
+
+// A two-link pendulum on a fixed base, hanging at rest.
+constexpr std::string_view kPendulum = R"(<robot name="p">
+  <link name="base"/>
+  <link name="a"><inertial><origin xyz="0 0 -0.5"/><mass value="1"/><inertia ixx="0.02" iyy="0.02" izz="0.02" ixy="0" ixz="0" iyz="0"/></inertial></link>
+  <link name="b"><inertial><origin xyz="0 0 -0.5"/><mass value="2"/><inertia ixx="0.03" iyy="0.01" izz="0.02" ixy="0" ixz="0" iyz="0"/></inertial></link>
+  <joint name="j1" type="revolute"><parent link="base"/><child link="a"/><axis xyz="0 1 0"/><limit lower="-3" upper="3" effort="1" velocity="1"/></joint>
+  <joint name="j2" type="revolute"><parent link="a"/><child link="b"/><origin xyz="0 0 -1"/><axis xyz="1 0 0"/><limit lower="-3" upper="3" effort="1" velocity="1"/></joint>
+</robot>)";
+
+rararerud_core::model::Model pendulum(float timestep = 0.002f) {
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(kPendulum.data()), kPendulum.size());
+    auto world = loader::TsdLoaderFromBuf{std::nullopt, bytes, loader::SceneFormat::Urdf}.try_load();
+    world.simulate_option.timestep = timestep;
+    world.hierarchy.bodies.at(0).free.reset();
+    return loader::SceneLoaderFromTsd{std::move(world)}.try_load();
+}
+
+TEST(StepDriver, FrameCountOfAKeyframeTimeIsCutAndSaturated) {
+    const struct {
+        float time, timestep;
+        std::uint32_t count;
+    } cases[] = {{1.0f, 0.005f, 200}, {1.0f, 0.002f, 499}, {-1.0f, 0.002f, 0},
+                 {std::nanf(""), 0.002f, 0}, {1e12f, 0.001f, std::numeric_limits<std::uint32_t>::max()}};
+    for (const auto& c : cases) EXPECT_EQ(frame_count_at(c.time, c.timestep), c.count) << c.time << " / " << c.timestep;
+}
+
+TEST(StepDriver, StepsAreCountedOverAWindowOfSixty) {
+    const auto model = pendulum();
+    auto state = rararerud_hl::data::make_data(model);
+    forward_kinematic(model, state);
+    EXPECT_EQ(state.components.find_mut<FrameData>(), nullptr) << "forward kinematics counts no step";
+    step(model, state);
+    const FrameData& frame = *state.components.find_mut<FrameData>();
+    EXPECT_EQ(frame.frame_count, 1u);
+    EXPECT_EQ(frame.mean_frame_cost, frame.last_frame_cost);
+    for (int i = 0; i < 60; ++i) step(model, state);
+    EXPECT_EQ(frame.frame_count, 61u);
+    EXPECT_EQ(frame.frame_costs.size(), 60u);
+    EXPECT_FALSE(frame.frame_start.has_value());
+}
+
+TEST(StepDriver, KeyframeLongerThanTheWorldIsRefusedBeforeWriting) {
+    const auto model = pendulum();
+    auto state = rararerud_hl::data::make_data(model);
+    set_keyframe(model, state, Keyframe{.time = 1.0f, .dof_pos = {0.5f}});
+    EXPECT_EQ(state.components.get_mut<DofKinematics>().pos, (std::vector<float>{0.5f, 0.0f}));
+    EXPECT_EQ(state.components.get_mut<FrameData>().frame_count, 499u);
+    EXPECT_THROW(set_keyframe(model, state, Keyframe{.time = 3.0f, .dof_pos = {0.1f, 0.2f}, .dof_vel = {1, 2, 3}}),
+                 rararerud_core::IndexError);
+    EXPECT_EQ(state.components.get_mut<DofKinematics>().pos, (std::vector<float>{0.5f, 0.0f}));
+    EXPECT_EQ(state.components.get_mut<FrameData>().frame_count, 499u);
+}
+
+TEST(StepDriver, WorldsSteppedOnSixteenThreadsMatchOneThreadBitForBit) {
+    const auto model = pendulum();
+    const Keyframe swing{.dof_pos = {0.4f, -0.3f}};
+    auto serial = rararerud_hl::data::make_data(model);
+    set_keyframe(model, serial, swing);
+    for (int i = 0; i < 10000; ++i) step(model, serial);
+    std::vector<rararerud_core::data::InstanceState> states;
+    for (int t = 0; t < 16; ++t) {
+        states.push_back(rararerud_hl::data::make_data(model));
+        set_keyframe(model, states.back(), swing);
+    }
+    std::vector<std::thread> threads;
+    for (auto& state : states) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 10000; ++i) step(model, state);
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    const auto& expected = serial.components.get_mut<DofKinematics>();
+    for (auto& state : states) {
+        const auto& dofs = state.components.get_mut<DofKinematics>();
+        EXPECT_EQ(dofs.pos, expected.pos);
+        EXPECT_EQ(dofs.vel, expected.vel);
+    }
+    EXPECT_NE(expected.pos[0], 0.4f) << "the pendulum moved";
+}
+
+TEST(RarareRud, AccumulatorStepsWholeTimestepsAndCapsCatchUp) {
+    rararerud::RarareRud sim;
+    sim.set_model(pendulum(0.01f));
+    ASSERT_EQ(sim.alloc_instance(), 0u);
+    using std::chrono::milliseconds;
+    sim.tick(milliseconds(25));
+    const auto& instance = sim.instances.items[0];
+    EXPECT_EQ(instance.state.components.find<FrameData>()->frame_count, 2u);
+    EXPECT_EQ(instance.accumulator, milliseconds(5));
+    sim.tick(milliseconds(5));
+    EXPECT_EQ(instance.state.components.find<FrameData>()->frame_count, 3u);
+    EXPECT_EQ(instance.sim_time, milliseconds(30));
+    sim.tick(std::chrono::seconds(100));
+    EXPECT_EQ(instance.state.components.find<FrameData>()->frame_count, 3u + rararerud::SceneInstance::kMaxStepsPerTick)
+        << "a stall of 100 s steps at most the cap";
+    EXPECT_LT(instance.accumulator, milliseconds(10));
+}
+
+TEST(RarareRud, KeyframesGoToEveryWorldOrToEachItsOwnBlock) {
+    rararerud::RarareRud sim;
+    sim.set_model(pendulum());
+    sim.alloc_instance();
+    sim.alloc_instance();
+    sim.set_all_keyframe(Keyframe{.time = 1.5f, .dof_pos = {0.1f, 0.2f, 0.3f, 0.4f}}, false);
+    EXPECT_EQ(sim.instances.items[1].state.components.get_mut<DofKinematics>().pos, (std::vector<float>{0.3f, 0.4f}));
+    EXPECT_EQ(sim.instances.items[0].sim_time, std::chrono::milliseconds(1500));
+    EXPECT_THROW(sim.set_all_keyframe(Keyframe{.dof_pos = {0.7f, 0.8f}}, false), rararerud_core::IndexError);
+    EXPECT_EQ(sim.instances.items[0].state.components.get_mut<DofKinematics>().pos, (std::vector<float>{0.1f, 0.2f}))
+        << "a short list writes no world";
+    sim.set_all_keyframe(Keyframe{.dof_pos = {0.7f, 0.8f}}, true);
+    EXPECT_EQ(sim.instances.items[1].state.components.get_mut<DofKinematics>().pos, (std::vector<float>{0.7f, 0.8f}));
+}
+
+}  // namespace
+}  // namespace rararerud::simulator
