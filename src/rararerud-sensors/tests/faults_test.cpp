@@ -70,7 +70,7 @@ low::batch::ContactSensorBatch net_force_batch() {
     low::batch::ContactSensor s;
     s.pairs = {{0, 1}};
     s.reduce = low::batch::ContactSensor::NetForce;
-    s.force = s.pos = s.normal = s.tangent = true;
+    s.report = {.found = true, .force = true, .pos = true, .normal = true, .tangent = true};
     batch.push(s);
     batch.recompute();
     return batch;

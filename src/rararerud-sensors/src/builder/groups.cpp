@@ -224,14 +224,7 @@ std::vector<LowerSensorGroup> build_contact_group(const std::vector<tsd::sensor:
         record.pairs.erase(std::unique(record.pairs.begin(), record.pairs.end()), record.pairs.end());
         record.max_num = sensor.max_num;
         record.reduce = static_cast<low::batch::ContactSensor::Reduce>(sensor.reduce);
-        const auto& r = sensor.report;
-        record.found = r.found;
-        record.force = r.force;
-        record.torque = r.torque;
-        record.dist = r.dist;
-        record.pos = r.pos;
-        record.normal = r.normal;
-        record.tangent = r.tangent;
+        record.report = sensor.report;
         sensors.push_back({{ApparentSensorObject::None, 0}, sensor.name, ctx.batch_index, batch.sensors.size(), ApparentSensorKind::Contact});
         batch.push(std::move(record));
     }

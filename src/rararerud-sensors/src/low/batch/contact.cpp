@@ -76,8 +76,8 @@ bool net_force(const ContactSensor& s, const col::ContactSet& set, const col::Co
             n_sum += c.normal;
             w_sum += f.norm();
             p_sum += f.norm() * c.point;
-            if (s.torque) t_sum += step.forces.torques.at(row);
-            if (s.dist) d_sum += c.depth;
+            if (s.report.torque) t_sum += step.forces.torques.at(row);
+            if (s.report.dist) d_sum += c.depth;
         }
     }
     const float n_len = n_sum.norm();
@@ -85,12 +85,12 @@ bool net_force(const ContactSensor& s, const col::ContactSet& set, const col::Co
     const Eigen::Vector3f n = n_sum / n_len;
     const auto [t1, t2] = tangents_of(n);
     Writer w(slot);
-    if (s.force) w.put(projected(f_sum, n, t1, t2));
-    if (s.torque) w.put(projected(t_sum, n, t1, t2));
-    if (s.dist) w.put(d_sum / static_cast<float>(count));
-    if (s.pos) w.put(Eigen::Vector3f(p_sum / w_sum));
-    if (s.normal) w.put(n);
-    if (s.tangent) w.put(t1);
+    if (s.report.force) w.put(projected(f_sum, n, t1, t2));
+    if (s.report.torque) w.put(projected(t_sum, n, t1, t2));
+    if (s.report.dist) w.put(d_sum / static_cast<float>(count));
+    if (s.report.pos) w.put(Eigen::Vector3f(p_sum / w_sum));
+    if (s.report.normal) w.put(n);
+    if (s.report.tangent) w.put(t1);
     return true;
 }
 
@@ -132,18 +132,18 @@ void reduced(const ContactSensor& s, const col::ContactSet& set, const col::Cont
         const auto [t1, t2] = tangents_of(c.normal);
         const std::uint64_t row = row_of(set, p.contact);
         Writer w(slots.subspan(slot * size, size));
-        if (s.force) {
+        if (s.report.force) {
             if (row != col::kNone) w.put(projected(step.forces.forces.at(row), c.normal, t1, t2));
             else w.skip(3);
         }
-        if (s.torque) {
+        if (s.report.torque) {
             if (row != col::kNone) w.put(projected(step.forces.torques.at(row), c.normal, t1, t2));
             else w.skip(3);
         }
-        if (s.dist) w.put(c.depth);
-        if (s.pos) w.put(same ? c.point : Eigen::Vector3f(c.point + c.depth * c.normal));
-        if (s.normal) w.put(same ? c.normal : Eigen::Vector3f(-c.normal));
-        if (s.tangent) w.put(same ? t1 : Eigen::Vector3f(-t1));
+        if (s.report.dist) w.put(c.depth);
+        if (s.report.pos) w.put(same ? c.point : Eigen::Vector3f(c.point + c.depth * c.normal));
+        if (s.report.normal) w.put(same ? c.normal : Eigen::Vector3f(-c.normal));
+        if (s.report.tangent) w.put(same ? t1 : Eigen::Vector3f(-t1));
     }
 }
 
@@ -157,11 +157,11 @@ void ContactSensorBatch::compute_sensor_values(const SensorComputeContext& ctx) 
     for (std::size_t i = 0; i < sensors.size(); ++i) {
         const ContactSensor& s = sensors[i];
         const std::span<float> out = block(ctx.values, i, value_count(s));
-        const std::span<float> slots = out.subspan(s.found ? 1 : 0);
+        const std::span<float> slots = out.subspan(s.report.found ? 1 : 0);
         bool found = true;
         if (s.reduce == ContactSensor::NetForce) found = net_force(s, set, step, slots);
         else reduced(s, set, step, ctx.pools, slots);
-        if (s.found && found) {
+        if (s.report.found && found) {
             std::uint64_t total = 0;
             for (const auto& [a, b] : s.pairs) {
                 if (const col::PairContacts* run = run_of(set, a, b)) total += run->contact_count;

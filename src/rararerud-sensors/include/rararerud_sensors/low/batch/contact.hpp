@@ -2,6 +2,8 @@
 
 #include "rararerud_sensors/low/batch.hpp"
 
+#include <tarquen_scene_descriptor/sensor/contact.hpp>
+
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -15,15 +17,12 @@ struct ContactSensor {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs;
     std::uint64_t max_num = 1;
     Reduce reduce = None_;
-    bool found = true;
-    bool force = false;
-    bool torque = false;
-    bool dist = false;
-    bool pos = false;
-    bool normal = false;
-    bool tangent = false;
+    tarquen_scene_descriptor::sensor::ContactSensorReport report;
 
-    std::size_t slot_size() const { return 3 * force + 3 * torque + dist + 3 * pos + 3 * normal + 3 * tangent; }
+    std::size_t slot_size() const {
+        const auto& r = report;
+        return 3 * r.force + 3 * r.torque + r.dist + 3 * r.pos + 3 * r.normal + 3 * r.tangent;
+    }
     std::size_t slot_count() const { return reduce == NetForce ? 1 : max_num; }
 };
 
@@ -31,7 +30,7 @@ struct ContactSensor {
 /// contacts between chosen collider pairs.
 class ContactSensorBatch final : public SensorBatch<ContactSensorBatch, ContactSensor> {
 public:
-    static std::size_t value_count(const ContactSensor& s) { return s.found + s.slot_count() * s.slot_size(); }
+    static std::size_t value_count(const ContactSensor& s) { return s.report.found + s.slot_count() * s.slot_size(); }
     void compute_sensor_values(const SensorComputeContext& ctx) const override;
     PrevComputeFlags get_prev_compute_flags() const override { return CONTACT_FORCES; }
 };
