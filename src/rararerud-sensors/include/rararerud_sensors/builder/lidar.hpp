@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace rararerud_sensors::builder {
+
+/// The horizontal sample count of a grid or rings lidar (`kind` "grid" or
+/// "rings"), or the text of why it has none.
+std::variant<std::uint64_t, std::string> resolve_lidar_hscan(std::optional<std::uint64_t> hscan,
+                                                             std::optional<float> reportrate, std::optional<float> hz,
+                                                             std::string_view kind);
+
+}  // namespace rararerud_sensors::builder
