@@ -154,3 +154,45 @@ TEST(SensorGroups, ASensorOnAMocapLinkFailsTheCompile) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace rararerud_sensors::testing;
+
+TEST(LidarValidation, RatesAndSamplingAreCheckedBeforeAnythingIsBuilt) {
+    struct Case {
+        std::optional<std::string> name;
+        tsd::sensor::LidarPattern pattern;
+        std::optional<float> hz;
+        const char* message;
+    };
+    using P = tsd::sensor::LidarPattern;
+    const Case cases[] = {
+        {"front", {P::Grid{std::nullopt, 4, {0, 0}, {0, 0}}}, std::nullopt,
+         "Invalid sensor configuration: lidar \"front\" at index 1 grid pattern requires either hscan or reportrate"},
+        {std::nullopt, {P::Grid{4, 4, {0, 0}, {0, 0}}}, 0.0f,
+         "Invalid sensor configuration: lidar \"<unnamed>\" at index 1 must have a finite positive hz, got 0"},
+        {"r", {P::Rings{{0.0f}, 8, {0, 360}}}, 11.0f,
+         "Invalid sensor configuration: lidar \"r\" at index 1 has scan period 0.09090909 s shorter than timestep 0.1 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        tsd::World w = world_of({free_body(with_sphere(link("b"), "g"))});
+        w.simulate_option.timestep = 0.1f;
+        tsd::sensor::LidarSensor fine;
+        fine.hz = 10.0f;  // a period equal to the time step passes
+        tsd::sensor::LidarSensor bad;
+        bad.name = c.name;
+        bad.pattern = c.pattern;
+        bad.hz = c.hz;
+        w.sensors.lidar = {fine, bad};
+        try {
+            compile_world(w, sensor_plugins());
+            ADD_FAILURE() << "compiled";
+        } catch (const rararerud_hl::error::CompileError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+}  // namespace

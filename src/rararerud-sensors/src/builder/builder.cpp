@@ -2,6 +2,7 @@
 
 #include "rararerud_sensors/apparent.hpp"
 #include "rararerud_sensors/builder/groups.hpp"
+#include "rararerud_sensors/builder/lidar.hpp"
 #include "rararerud_sensors/low/batch/touch.hpp"
 #include "rararerud_sensors/low/model.hpp"
 #include "rararerud_sensors/low/stage/dynamics.hpp"
@@ -12,6 +13,7 @@
 #include <rararerud_collision/low/force.hpp>
 #include <rararerud_collision/low/model.hpp>
 #include <rararerud_collision/plugin.hpp>
+#include <rararerud_core/model/options.hpp>
 #include <rararerud_core/pipeline/forward.hpp>
 #include <rararerud_sites/builder.hpp>
 
@@ -71,6 +73,13 @@ std::vector<rararerud_hl::tsd2model::PluginDep> SensorModelBuilder::deps() const
 }
 
 void SensorModelBuilder::build(rararerud_hl::tsd2model::BuildContext& context) const {
+    const float dt = context.model.components().get<rararerud_core::model::options::Options>().timestep;
+    const auto& lidars = context.world.sensors.lidar;
+    for (std::size_t i = 0; i < lidars.size(); ++i) {
+        if (auto text = validate_lidar(lidars[i], i, dt)) {
+            throw rararerud_hl::tsd2model::CompileError(rararerud_hl::tsd2model::CompileError::InvalidSensor{std::move(*text)});
+        }
+    }
     Built built = build_sensor_model(context);
     const low::SensorModel& sensors = built.sensors;
 

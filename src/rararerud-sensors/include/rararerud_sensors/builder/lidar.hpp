@@ -1,5 +1,8 @@
 #pragma once
 
+#include <tarquen_scene_descriptor/sensor/lidar.hpp>
+
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,5 +16,10 @@ namespace rararerud_sensors::builder {
 std::variant<std::uint64_t, std::string> resolve_lidar_hscan(std::optional<std::uint64_t> hscan,
                                                              std::optional<float> reportrate, std::optional<float> hz,
                                                              std::string_view kind);
+
+/// Why lidar `index` of the scene cannot run at `timestep`, as
+/// "lidar {name} at index {index} {reason}"; none when it can.
+std::optional<std::string> validate_lidar(const tarquen_scene_descriptor::sensor::LidarSensor& lidar, std::size_t index,
+                                          float timestep);
 
 }  // namespace rararerud_sensors::builder
