@@ -75,9 +75,8 @@ std::vector<std::uint64_t> subtree_colliders(const ApparentModel& apparent, std:
 std::vector<std::uint64_t> geom_colliders(const ApparentModel& apparent, const std::string& name) {
     const auto it = apparent.geometry_names.find(name);
     if (it == apparent.geometry_names.end()) fail(fmt::format("missing geom :{}", name));
-    const auto& map = apparent.geom_low_maps.at(it->second);
     std::vector<std::uint64_t> out;
-    for (std::uint64_t c = 0; c < map.collider_count; ++c) out.push_back(map.first_collider + c);
+    append_geom_colliders(apparent, it->second, out);
     return out;
 }
 
@@ -158,9 +157,7 @@ std::vector<LowerSensorGroup> build_touch_group(const std::vector<tsd::sensor::T
             colliders = link_colliders(apparent, *site.attachment);
         } else {
             for (std::size_t g = 0; g < apparent.geometries.size(); ++g) {
-                if (apparent.geometries[g].link) continue;
-                const auto& map = apparent.geom_low_maps.at(g);
-                for (std::uint64_t c = 0; c < map.collider_count; ++c) colliders.push_back(map.first_collider + c);
+                if (!apparent.geometries[g].link) append_geom_colliders(apparent, g, colliders);
             }
         }
         std::sort(colliders.begin(), colliders.end());

@@ -118,12 +118,14 @@ std::pair<low::SensorLocation, low::SensorReference> resolve_site_loc_and_ref(
     return {location, {low::SensorReference::Frame, frames.size() - 1}};
 }
 
+void append_geom_colliders(const ApparentModel& apparent, std::size_t geom, std::vector<std::uint64_t>& out) {
+    const auto& map = apparent.geom_low_maps.at(geom);
+    for (std::uint64_t c = 0; c < map.collider_count; ++c) out.push_back(map.first_collider + c);
+}
+
 std::vector<std::uint64_t> link_colliders(const ApparentModel& apparent, std::size_t link) {
     std::vector<std::uint64_t> out;
-    for (const std::size_t g : apparent.links.at(link).geoms) {
-        const auto& map = apparent.geom_low_maps.at(g);
-        for (std::uint64_t c = 0; c < map.collider_count; ++c) out.push_back(map.first_collider + c);
-    }
+    for (const std::size_t g : apparent.links.at(link).geoms) append_geom_colliders(apparent, g, out);
     return out;
 }
 

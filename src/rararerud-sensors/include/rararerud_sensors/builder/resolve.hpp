@@ -50,6 +50,10 @@ std::pair<low::SensorLocation, low::SensorReference> resolve_site_loc_and_ref(
 /// A site as a resolved object: its link (or the world) and its local pose.
 ResolvedObject site_object(const rararerud_sites::model::Site& site);
 
+/// Appends the colliders apparent geometry `geom` was compiled into.
+void append_geom_colliders(const rararerud_hl::model::apparent::ApparentModel& apparent, std::size_t geom,
+                           std::vector<std::uint64_t>& out);
+
 /// Every collider of an apparent link's geometries, geometry by geometry.
 std::vector<std::uint64_t> link_colliders(const rararerud_hl::model::apparent::ApparentModel& apparent, std::size_t link);
 
