@@ -1,5 +1,5 @@
-// One step of the 27-DOF humanoid with 20 position servos and 2 tendons,
-// against the bare humanoid (target: at most 20 % more per step, no
+// One step of the 27-DOF humanoid with 20 position servos, 2 tendons and
+// 2 welds, against the bare humanoid (target: at most 20 % more per step, no
 // allocation in a warmed-up step).
 
 #include "allocation_counter.hpp"
@@ -8,6 +8,8 @@
 
 #include <rararerud_actuator/builder.hpp>
 #include <rararerud_actuator/low/data.hpp>
+#include <rararerud_equality/builder.hpp>
+#include <rararerud_sites/builder.hpp>
 #include <rararerud_hl/compiler.hpp>
 #include <rararerud_hl/data.hpp>
 #include <rararerud_hl/pipeline.hpp>
@@ -38,8 +40,9 @@ tsd::tendon::JointTendon coupling(const std::string& a, const std::string& b) {
     return out;
 }
 
-/// 15 servos on the five ball joints (one per axis, but the torso's last),
-/// 6 on the hinges; 2 tendons coupling the left and right limbs.
+/// 14 servos on the five ball joints (one per axis, but the torso's last),
+/// 6 on the hinges; 2 tendons coupling the left and right limbs; each foot
+/// welded to its shank.
 tsd::World actuated_humanoid() {
     tsd::World world = example_scenes::humanoid_world();
     for (const char* ball : {"torso", "left_upper_arm", "right_upper_arm", "left_thigh", "right_thigh"}) {
@@ -56,12 +59,21 @@ tsd::World actuated_humanoid() {
     world.actuators.push_back(servo("left_foot_joint", {1, 0, 0, 0, 0, 0}));
     world.tendon_set.joint_tendons = {coupling("left_forearm_joint", "right_forearm_joint"),
                                       coupling("left_shank_joint", "right_shank_joint")};
+    for (const char* side : {"left", "right"}) {
+        tsd::constraint::EqualityWeld weld;
+        weld.weld_type.value = tsd::constraint::WeldConstraintType::LinkAnchor{std::string(side) + "_foot",
+                                                                               std::string(side) + "_shank",
+                                                                               Eigen::Vector3f(0, 0, -0.4f), std::nullopt, 1.0f};
+        world.equality_constraint_set.welds.push_back(weld);
+    }
     return world;
 }
 
 rararerud_core::model::Model compile(tsd::World world, bool actuated) {
     rararerud_hl::tsd2model::PluginRegistry plugins;
     if (actuated) {
+        plugins.add(rararerud_sites::builder::CompileSites{});
+        plugins.add(rararerud_equality::builder::EqualityConstraintsBuilder{});
         plugins.add(rararerud_tendon::builder::TendonModelBuilder{});
         plugins.add(rararerud_actuator::builder::ActuatorModelBuilder{});
     }
