@@ -88,6 +88,17 @@ inline tsd::multibody::Body free_body(tsd::multibody::Link base, std::optional<s
     return body(std::move(base), false, tsd::multibody::FreeJoint{std::move(name), 0.0f, 0.0f});
 }
 
+/// A link of mass `mass` on a hinge about `axis`, its centre of mass at
+/// `com`, with principal moments `moment` about it.
+inline tsd::multibody::Link hinged(const std::string& joint_name, const Eigen::Vector3f& axis, float mass,
+                                   const Eigen::Vector3f& com, float moment) {
+    auto out = with_joint(link(joint_name + "_link"), joint_name, JointType::Revolute, axis);
+    out.inertial.mass = mass;
+    out.inertial.pos = com;
+    out.inertial.diag_inertia = Eigen::Vector3f::Constant(moment);
+    return out;
+}
+
 /// A world holding `bodies`, with a 2 ms time step.
 inline tsd::World world_of(std::vector<tsd::multibody::Body> bodies) {
     tsd::World out;

@@ -1,0 +1,210 @@
+#include "rararerud_equality/low/constraint.hpp"
+
+#include <rararerud_core/data/kinematics.hpp>
+#include <rararerud_core/model/scene.hpp>
+#include <rararerud_core/pipeline/constraints/buffer.hpp>
+#include <rararerud_core/pipeline/constraints/jacobi.hpp>
+#include <rararerud_core/pipeline/forward.hpp>
+#include <vorrik_utils/check.hpp>
+
+#include <array>
+
+namespace rararerud_equality::low::constraint {
+
+namespace {
+
+namespace check = vorrik_utils::check;
+namespace buffer = rararerud_core::pipeline::constraints::buffer;
+using model::Entity;
+using rararerud_core::model::scene::LinkTraversalPath;
+using rararerud_core::model::scene::LowPhyScene;
+
+/// An entity's motion link (whose DOFs move it), world pose and velocity.
+struct Body {
+    std::uint64_t motion_link = 0;
+    Eigen::Matrix3f rotation = Eigen::Matrix3f::Identity();
+    Eigen::Vector3f translation = Eigen::Vector3f::Zero();
+    Eigen::Vector3f angular = Eigen::Vector3f::Zero();
+    /// The velocity of the body-fixed point at the world origin.
+    Eigen::Vector3f linear = Eigen::Vector3f::Zero();
+
+    Eigen::Vector3f point(const Eigen::Vector3f& local) const { return rotation * local + translation; }
+    Eigen::Vector3f velocity_at(const Eigen::Vector3f& p) const { return linear + angular.cross(p); }
+};
+
+struct WorldView {
+    const LowPhyScene& scene;
+    const rararerud_core::data::kinematics::LinkKinematics& links;
+    const rararerud_core::data::kinematics::GlobalTransforms& transforms;
+    const rararerud_core::pipeline::forward::DofWorldAxes& axes;
+
+    Body body(const Entity& e) const {
+        Body out;
+        const std::uint64_t transform =
+            e.kind == Entity::Kind::Link ? e.index : static_cast<std::uint64_t>(scene.links.size()) + e.index;
+        const auto& x = check::at(transforms.transforms, transform);
+        out.rotation = x.rotation.transpose();
+        out.translation = x.translation;
+        if (e.kind == Entity::Kind::Link) {
+            out.motion_link = e.index;
+            const auto v = links.get_link_velocity_base(e.index, transforms);
+            out.angular = v.angular;
+            out.linear = v.linear;
+        }
+        return out;
+    }
+};
+
+rararerud_core::pipeline::constraints::jacobi::Vector6f weights(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {
+    rararerud_core::pipeline::constraints::jacobi::Vector6f out;
+    out << angular, linear;
+    return out;
+}
+
+/// Pushes the rows and records in `states` which were stored.
+template <class Source>
+void push_row(buffer::GenericConstraintBuffer<model::ForceParams>& equality, const Source& row,
+              const model::ForceParams& params, EqualityRowState& state) {
+    state.active = equality.push2(row, params, state.impulse);
+}
+
+/// Rows x, y, z of the point constraint p_a = p_b.
+void push_point_rows(const WorldView& w, const LinkTraversalPath& path_a, const LinkTraversalPath& path_b, const Body& a,
+                     const Body& b, const Eigen::Vector3f& p_a, const Eigen::Vector3f& p_b,
+                     const model::ConstraintForceModel& force, float h,
+                     buffer::GenericConstraintBuffer<model::ForceParams>& equality, EqualityRowState* states) {
+    const Eigen::Vector3f error = p_b - p_a;
+    const Eigen::Vector3f rate = b.velocity_at(p_b) - a.velocity_at(p_a);
+    for (int k = 0; k < 3; ++k) {
+        const Eigen::Vector3f d = Eigen::Vector3f::Unit(k);
+        const buffer::LinkPairRow row{w.scene, path_a, path_b, w.axes.axes, weights(d.cross(p_a), -d), weights(p_b.cross(d), d)};
+        push_row(equality, row, model::get_force_params(force, error[k], rate[k], h), states[k]);
+    }
+}
+
+Eigen::Vector3f vec_of(const Eigen::Quaternionf& q) { return q.vec(); }
+
+}  // namespace
+
+EqualityConstraintData EqualityConstraintData::make(const model::EqualityModel& model) {
+    EqualityConstraintData out;
+    for (const auto& c : model.connects) out.connect_active.push_back(c.active);
+    for (const auto& weld : model.welds) out.weld_active.push_back(weld.active);
+    out.connect_rows.resize(3 * model.connects.size());
+    out.weld_rows.resize(6 * model.welds.size());
+    out.joint_rows.resize(model.joints.size());
+    return out;
+}
+
+bool BuildEqualityConstraints::is_active(const rararerud_core::model::Model& model) const {
+    return model.components().get<model::EqualityModel>().enabled;
+}
+
+void BuildEqualityConstraints::build_constraint_island(rararerud_core::pipeline::constraints::island::UnionContext& ctx) const {
+    const auto& eq = ctx.model.components().get<model::EqualityModel>();
+    const auto unite = [&](bool active, const Entity& a, const Entity& b) {
+        if (active && a.is_moving_link() && b.is_moving_link()) ctx.unite_two_link_constraint(a.index, b.index);
+    };
+    for (const auto& c : eq.connects) unite(c.active, c.entity_a, c.entity_b);
+    for (const auto& weld : eq.welds) unite(weld.active, weld.entity_a, weld.entity_b);
+    for (const auto& j : eq.joints) {
+        if (!j.active || !j.joint_b) continue;
+        ctx.unite_two_link_constraint(ctx.scene.joint_at(j.joint_a).link, ctx.scene.joint_at(*j.joint_b).link);
+    }
+}
+
+void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::constraints::ConstraintBuildContext& ctx) const {
+    namespace kin = rararerud_core::data::kinematics;
+    const auto& eq = ctx.model.components().get<model::EqualityModel>();
+    const auto& scene = ctx.model.components().get<LowPhyScene>();
+    auto& data = ctx.data.components.get_mut<EqualityConstraintData>();
+    const auto& dofs = ctx.data.components.get<kin::DofKinematics>();
+    const WorldView w{scene, ctx.data.components.get<kin::LinkKinematics>(), ctx.data.components.get<kin::GlobalTransforms>(),
+                      ctx.data.components.get<rararerud_core::pipeline::forward::DofWorldAxes>()};
+    auto path_a = ctx.mems.take<LinkTraversalPath>();
+    auto path_b = ctx.mems.take<LinkTraversalPath>();
+    const float h = ctx.dt;
+
+    const auto prepare = [&](const Entity& ea, const Entity& eb) {
+        const Body a = w.body(ea), b = w.body(eb);
+        path_a->rebuild_from(scene, a.motion_link, false);
+        path_b->rebuild_from(scene, b.motion_link, false);
+        return std::pair{a, b};
+    };
+
+    for (std::size_t i = 0; i < eq.connects.size() && i < data.connect_active.size() && 3 * i + 2 < data.connect_rows.size(); ++i) {
+        if (!data.connect_active[i]) continue;
+        const auto& c = eq.connects[i];
+        const auto [a, b] = prepare(c.entity_a, c.entity_b);
+        push_point_rows(w, *path_a, *path_b, a, b, a.point(c.anchor_a), b.point(c.anchor_b), c.force_model, h, ctx.equality,
+                        &data.connect_rows[3 * i]);
+    }
+
+    for (std::size_t i = 0; i < eq.welds.size() && i < data.weld_active.size() && 6 * i + 5 < data.weld_rows.size(); ++i) {
+        if (!data.weld_active[i]) continue;
+        const auto& weld = eq.welds[i];
+        const auto [a, b] = prepare(weld.entity_a, weld.entity_b);
+        EqualityRowState* states = &data.weld_rows[6 * i];
+        push_point_rows(w, *path_a, *path_b, a, b, a.point(weld.anchor_a), b.point(weld.anchor_b), weld.force_model, h,
+                        ctx.equality, states);
+        const Eigen::Quaternionf q_a(a.rotation), q_b(b.rotation);
+        const Eigen::Quaternionf q1 = q_a * weld.relative_rotation;
+        const Eigen::Quaternionf q2 = q_b.conjugate();
+        const Eigen::Vector3f error = weld.torque_scale * vec_of(q2 * q1);
+        // vec(q2 ⊗ (ω, 0) ⊗ q1) is linear in ω: its matrix, column by column.
+        Eigen::Matrix3f rate;
+        for (int k = 0; k < 3; ++k) {
+            const Eigen::Vector3f e = Eigen::Vector3f::Unit(k);
+            rate.col(k) = vec_of(q2 * Eigen::Quaternionf(0.0f, e.x(), e.y(), e.z()) * q1);
+        }
+        const Eigen::Vector3f velocity = weld.torque_scale * 0.5f * rate * (a.angular - b.angular);
+        for (int k = 0; k < 3; ++k) {
+            const Eigen::Vector3f wk = weld.torque_scale * 0.5f * rate.row(k).transpose();
+            const buffer::LinkPairAngularRow row{scene, *path_a, *path_b, w.axes.axes, wk, -wk};
+            push_row(ctx.equality, row, model::get_force_params(weld.force_model, error[k], velocity[k], h), states[3 + k]);
+        }
+    }
+
+    for (std::size_t i = 0; i < eq.joints.size() && i < data.joint_rows.size(); ++i) {
+        const auto& j = eq.joints[i];
+        EqualityRowState& state = data.joint_rows[i];
+        if (!j.active) {
+            state.active = false;
+            continue;
+        }
+        const auto& ja = scene.joint_at(j.joint_a);
+        const float qa = check::at(dofs.pos, ja.dof_pos_index) - ja.ref_;
+        const float ua = check::at(dofs.vel, ja.dof_vel_index);
+        const auto& c = j.polycoeff;
+        std::array<std::pair<std::uint64_t, float>, 2> entries{{{ja.dof_vel_index, 1.0f}, {0, 0.0f}}};
+        std::size_t count = 1;
+        float x = qa - c[0], v = ua;
+        if (j.joint_b) {
+            const auto& jb = scene.joint_at(*j.joint_b);
+            const float s = check::at(dofs.pos, jb.dof_pos_index) - jb.ref_;
+            x = qa - (c[0] + s * (c[1] + s * (c[2] + s * (c[3] + s * c[4]))));
+            const float g = c[1] + s * (2.0f * c[2] + s * (3.0f * c[3] + s * 4.0f * c[4]));
+            v = ua - g * check::at(dofs.vel, jb.dof_vel_index);
+            entries[1] = {jb.dof_vel_index, -g};
+            if (entries[1].first < entries[0].first) std::swap(entries[0], entries[1]);
+            count = 2;
+        }
+        const std::span<const std::pair<std::uint64_t, float>> row(entries.data(), count);
+        push_row(ctx.equality, row, model::get_force_params(j.constraint_force, x, v, h), state);
+    }
+}
+
+void BuildEqualityConstraints::post_constraint_solved(rararerud_core::pipeline::constraints::ConstraintSolvedContext& ctx) const {
+    auto& data = ctx.data.components.get_mut<EqualityConstraintData>();
+    std::uint64_t row = ctx.equality_row_range.start;
+    for (auto* list : {&data.connect_rows, &data.weld_rows, &data.joint_rows}) {
+        for (auto& s : *list) {
+            if (row >= ctx.equality_row_range.end) return;
+            if (!s.active) continue;
+            s.impulse = check::at(ctx.equality_lambda, check::at(ctx.equality_global_to_local, row));
+            ++row;
+        }
+    }
+}
+
+}  // namespace rararerud_equality::low::constraint

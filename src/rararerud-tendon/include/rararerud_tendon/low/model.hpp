@@ -1,0 +1,81 @@
+#pragma once
+
+// The compiled fixed tendons: each a weighted sum of one-DOF joint
+// positions, with the springs, dampers, limits and friction losses on it.
+
+#include <rararerud_core/plugin.hpp>
+#include <tarquen_scene_descriptor/force.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace rararerud_tendon::low::model {
+
+using tarquen_scene_descriptor::force::ConstraintForceModel;
+
+struct DofTendonNode {
+    std::uint64_t dof_pos_index = 0;
+    std::uint64_t dof_vel_index = 0;
+    float weight = 0.0f;
+};
+
+struct DofTendon {
+    /// Ascending by `dof_vel_index`.
+    std::vector<DofTendonNode> nodes;
+};
+
+struct TendonLimitConstraint {
+    std::uint64_t tendon_index = 0;
+    float lower = 0.0f;
+    float upper = 0.0f;
+    /// `Impedance` for limits, `ForceSpring` for dead-band springs.
+    ConstraintForceModel limit_force;
+};
+
+struct TendonFrictionlossConstraint {
+    std::uint64_t tendon_index = 0;
+    float frictionloss = 0.0f;
+    float damping = 0.0f;
+    float impedance = 0.0f;
+};
+
+struct TendonSpring {
+    std::uint64_t tendon_index = 0;
+    float target_length = 0.0f;
+    float stiffness = 0.0f;
+};
+
+struct TendonDamper {
+    std::uint64_t tendon_index = 0;
+    float damping = 0.0f;
+};
+
+/// An undamped limit with a constant impedance: an explicit one-sided spring.
+struct TendonLimitSpring {
+    std::uint64_t tendon_index = 0;
+    float lower = 0.0f;
+    float upper = 0.0f;
+    float stiffness = 0.0f;
+};
+
+/// A model component; each `add_*` stops with "Tendon index out of
+/// bounds." for a tendon not yet added.
+struct TendonModel {
+    std::vector<DofTendon> dof_tendons;
+    std::vector<TendonLimitConstraint> tendon_limits;
+    std::vector<TendonFrictionlossConstraint> tendon_frictionloss_constraints;
+    std::vector<TendonSpring> tendon_springs;
+    std::vector<TendonDamper> tendon_dampers;
+    std::vector<TendonLimitSpring> tendon_limit_springs;
+
+    void add_limit(TendonLimitConstraint value);
+    void add_frictionloss(TendonFrictionlossConstraint value);
+    void add_spring(TendonSpring value);
+    void add_damper(TendonDamper value);
+    void add_limit_spring(TendonLimitSpring value);
+
+    /// A fresh `TendonKinematics` and `TendonConstraintData`.
+    rararerud_core::plugin::DataPlugins on_require_data_plugins() const;
+};
+
+}  // namespace rararerud_tendon::low::model

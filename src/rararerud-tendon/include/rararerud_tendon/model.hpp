@@ -1,0 +1,24 @@
+#pragma once
+
+// Tendon names, through which actuators and sensors find a tendon.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace rararerud_tendon::model {
+
+struct ApparentTendon {
+    std::optional<std::string> name;
+    std::uint64_t index = 0;
+};
+
+struct ApparentTendonModel {
+    std::vector<ApparentTendon> tendons;
+    /// A repeated name maps to the later tendon.
+    std::unordered_map<std::string, std::uint64_t> name_to_index;
+};
+
+}  // namespace rararerud_tendon::model
