@@ -1,3 +1,4 @@
+#include "mjcf2tsd/actuator.hpp"
 #include "mjcf2tsd/body_tree.hpp"
 #include "mjcf2tsd/compile.hpp"
 #include "mjcf2tsd/force.hpp"
@@ -54,7 +55,7 @@ tsd::World compile_mujoco(mjcf::Mujoco model, const CompileOptions& options,
     BodyTreeContext context{options, {}};
     tsd::World body_tree = compile_world_bodies(model.worldbody, context);
     left_out(!model.tendon.empty(), "tendon");
-    left_out(!model.actuator.empty(), "actuator");
+    world.actuators = compile_actuators(model.actuator, {get_joint_options(body_tree.hierarchy.bodies), {}, options});
     left_out(!model.contact.empty(), "contact");
     left_out(!model.sensor.empty(), "sensor");
     left_out(!model.keyframe.empty(), "keyframe");
