@@ -2,6 +2,7 @@
 #include "mjcf2tsd/body_tree.hpp"
 #include "mjcf2tsd/compile.hpp"
 #include "mjcf2tsd/force.hpp"
+#include "mjcf2tsd/tendon.hpp"
 
 #include <common_compiler/error.hpp>
 #include <tarquen_scene_descriptor/tools/error.hpp>
@@ -54,9 +55,10 @@ tsd::World compile_mujoco(mjcf::Mujoco model, const CompileOptions& options,
     left_out(!model.asset.empty(), "asset");
     BodyTreeContext context{options, {}};
     tsd::World body_tree = compile_world_bodies(model.worldbody, context);
-    left_out(!model.tendon.empty(), "tendon");
-    world.actuators = compile_actuators(model.actuator, {get_joint_options(body_tree.hierarchy.bodies), {}, options});
-    left_out(!model.contact.empty(), "contact");
+    world.tendon_set.joint_tendons = compile_tendons(model.tendon, options);
+    world.actuators = compile_actuators(
+        model.actuator, {get_joint_options(body_tree.hierarchy.bodies), get_tendon_ranges(world.tendon_set.joint_tendons), options});
+    world.collision_ignores = compile_contact(model.contact);
     left_out(!model.sensor.empty(), "sensor");
     left_out(!model.keyframe.empty(), "keyframe");
     left_out(!model.custom.empty(), "custom");
