@@ -2,6 +2,7 @@
 #include "mjcf2tsd/body_tree.hpp"
 #include "mjcf2tsd/compile.hpp"
 #include "mjcf2tsd/force.hpp"
+#include "mjcf2tsd/keyframe.hpp"
 #include "mjcf2tsd/tendon.hpp"
 
 #include <common_compiler/error.hpp>
@@ -60,7 +61,10 @@ tsd::World compile_mujoco(mjcf::Mujoco model, const CompileOptions& options,
         model.actuator, {get_joint_options(body_tree.hierarchy.bodies), get_tendon_ranges(world.tendon_set.joint_tendons), options});
     world.collision_ignores = compile_contact(model.contact);
     left_out(!model.sensor.empty(), "sensor");
-    left_out(!model.keyframe.empty(), "keyframe");
+    KeyStatistic keys;
+    for (const auto& body : body_tree.hierarchy.bodies) collect_joint_categories(body, keys.categories);
+    keys.num_act = world.actuators.size();
+    world.keyframes = compile_keyframes(model.keyframe, keys);
     left_out(!model.custom.empty(), "custom");
     left_out(!model.extension.empty(), "extension");
     world.statistic = statistic(model.statistic);
