@@ -1,6 +1,7 @@
 #include "mjcf2tsd/actuator.hpp"
 #include "mjcf2tsd/body_tree.hpp"
 #include "mjcf2tsd/compile.hpp"
+#include "mjcf2tsd/custom.hpp"
 #include "mjcf2tsd/force.hpp"
 #include "mjcf2tsd/keyframe.hpp"
 #include "mjcf2tsd/tendon.hpp"
@@ -50,25 +51,29 @@ void left_out(bool present, std::string_view kind) {
 
 tsd::World compile_mujoco(mjcf::Mujoco model, const CompileOptions& options,
                           const std::optional<std::filesystem::path>& source_path) {
-    if (!model.equality.empty()) throw LoadError::compile("<equality> is not supported by this build yet");
     tsd::World world;
     world.name = model.model.value_or("Mujoco Model");
     left_out(!model.asset.empty(), "asset");
     BodyTreeContext context{options, {}};
     tsd::World body_tree = compile_world_bodies(model.worldbody, context);
+    JointOptions joint_options = get_joint_options(body_tree.hierarchy.bodies);
+    const auto merged_option = vorrik_utils::merge::merge_all(model.options);
+    const TarquenOptions custom = compile_custom(model.custom);
     world.tendon_set.joint_tendons = compile_tendons(model.tendon, options);
     world.actuators = compile_actuators(
-        model.actuator, {get_joint_options(body_tree.hierarchy.bodies), get_tendon_ranges(world.tendon_set.joint_tendons), options});
+        model.actuator, {std::move(joint_options), get_tendon_ranges(world.tendon_set.joint_tendons), options});
+    if (!model.equality.empty()) throw LoadError::compile("<equality> is not supported by this build yet");
     world.collision_ignores = compile_contact(model.contact);
     left_out(!model.sensor.empty(), "sensor");
+    world.statistic = statistic(model.statistic);
+    world.simulate_option = compile_simulate_option(merged_option);
+    world.simulate_option.friction_model = custom.friction_model;
+    world.simulate_option.solver_type = custom.solver_type;
     KeyStatistic keys;
     for (const auto& body : body_tree.hierarchy.bodies) collect_joint_categories(body, keys.categories);
     keys.num_act = world.actuators.size();
     world.keyframes = compile_keyframes(model.keyframe, keys);
-    left_out(!model.custom.empty(), "custom");
-    left_out(!model.extension.empty(), "extension");
-    world.statistic = statistic(model.statistic);
-    world.simulate_option = compile_simulate_option(vorrik_utils::merge::merge_all(model.options));
+    world.extension = compile_extension(model.extension);
     world.compile_options.shape_fit = options.fitaabb ? tsd::others::ShapeFit::Aabb : tsd::others::ShapeFit::InertiaBox;
     world.source_path = source_path;
     try {
