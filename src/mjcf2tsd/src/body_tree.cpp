@@ -1,0 +1,169 @@
+#include "mjcf2tsd/body_tree.hpp"
+
+#include "mjcf2tsd/body.hpp"
+
+#include <common_compiler/error.hpp>
+#include <mjcf/model/meta.hpp>
+#include <tarquen_scene_descriptor/tools/error.hpp>
+#include <vorrik_log/log.hpp>
+
+#include <fmt/format.h>
+
+namespace mjcf2tsd {
+namespace {
+
+namespace mb = tsd::multibody;
+using common_compiler::LoadError;
+constexpr std::string_view kTarget = "mjcf2tsd::compile::multibody";
+
+std::string debug_name(const std::optional<std::string>& name) {
+    return name ? fmt::format("Some(\"{}\")", *name) : "None";
+}
+
+void merge(tsd::World& into, tsd::World other) {
+    try {
+        into.merge(std::move(other));
+    } catch (const tsd::tools::WorldToolError& failure) {
+        throw LoadError::compile(failure.what());
+    }
+}
+
+void skip(BodyTreeContext& context, const std::string& kind) {
+    if (context.skipped.insert(kind).second) {
+        vorrik_log::warn(kTarget, "<{}> is not supported by this build yet; every <{}> is left out", kind, kind);
+    }
+}
+
+tsd::World compile_node(const mjcf::TreeNode& node, BodyTreeContext& context, bool in_body);
+
+tsd::World compile_body(const mjcf::Body& body, BodyTreeContext& context, bool in_body) {
+    const std::string owner = fmt::format("body {}", debug_name(body.name));
+    mb::Link link;
+    link.name = body.name;
+    const auto pos = body.pos.value_or(std::array{0.0F, 0.0F, 0.0F});
+    link.local_translation = Eigen::Vector3f(pos[0], pos[1], pos[2]);
+    link.local_rotation = OrientationCompiler::compile({body.quat, body.euler, body.axis_angle, body.xy_axes, body.z_axis},
+                                                       context.options, owner);
+    if (body.inertial) link.inertial = compile_inertia(*body.inertial, context.options, debug_name(body.name));
+    link.gravcomp = body.gravcomp;
+
+    std::vector<const mjcf::Joint*> joints;
+    for (const mjcf::Joint& joint : body.joints) joints.push_back(&joint);
+    std::optional<mb::FreeJoint> free;
+    if (body.free_joint) {
+        if (!joints.empty()) {
+            throw LoadError::compile("<freejoint> can not be defined together with <joint> at " + debug_name(body.name));
+        }
+        free = mb::FreeJoint{body.free_joint->name, 0.0F, 0.0F};
+    } else {
+        for (auto it = joints.begin(); it != joints.end(); ++it) {
+            if ((*it)->type != mjcf::JointType::Free) continue;
+            free = mb::FreeJoint{(*it)->name, (*it)->frictionloss.value_or(0.0F), (*it)->armature.value_or(0.0F)};
+            joints.erase(it);
+            break;
+        }
+    }
+    // A nested free joint or mocap flag would vanish; refuse it instead.
+    if (in_body && (free || body.mocap)) {
+        throw LoadError::compile(fmt::format("{} at {} is allowed only on a child of the world body",
+                                             free ? "a free joint" : "mocap", debug_name(body.name)));
+    }
+    for (const mjcf::Joint* joint : joints) {
+        if (joint->type == mjcf::JointType::Free) {
+            throw LoadError::compile("multiple <joint type=\"free\"> are defined at " + debug_name(body.name));
+        }
+        link.joints.push_back(compile_joint(*joint, context.options));
+    }
+
+    tsd::World accumulator;
+    for (const mjcf::TreeNode& node : body.child_nodes) {
+        tsd::World child = compile_node(node, context, true);
+        for (mb::Body& nested : child.hierarchy.bodies) link.children.push_back(std::move(nested.link));
+        auto& h = child.hierarchy;
+        std::move(h.geoms.begin(), h.geoms.end(), std::back_inserter(link.geoms));
+        std::move(h.lights.begin(), h.lights.end(), std::back_inserter(link.lights));
+        std::move(h.cameras.begin(), h.cameras.end(), std::back_inserter(link.cameras));
+        std::move(h.sites.begin(), h.sites.end(), std::back_inserter(link.sites));
+        std::move(h.gaussian_splats.begin(), h.gaussian_splats.end(), std::back_inserter(link.gaussian_splats));
+        h = mb::Hierarchy{};
+        merge(accumulator, std::move(child));
+    }
+    mb::Body out;
+    out.link = std::move(link);
+    out.mocap = body.mocap;
+    out.free = std::move(free);
+    accumulator.hierarchy.bodies.push_back(std::move(out));
+    return accumulator;
+}
+
+tsd::World compile_frame(const mjcf::Frame& frame, BodyTreeContext& context, bool in_body) {
+    const Eigen::Quaternionf rotation = OrientationCompiler::compile(
+        {frame.quat, frame.euler, frame.axis_angle, frame.xy_axes, frame.z_axis}, context.options, "frame");
+    const auto pos = frame.pos.value_or(std::array{0.0F, 0.0F, 0.0F});
+    tsd::World accumulator;
+    for (const mjcf::TreeNode& node : frame.nodes) {
+        tsd::World child = compile_node(node, context, in_body);
+        child.hierarchy.apply_transform(rotation, Eigen::Vector3f(pos[0], pos[1], pos[2]));
+        merge(accumulator, std::move(child));
+    }
+    return accumulator;
+}
+
+tsd::World compile_geom_node(mjcf::Geom geom, BodyTreeContext& context) {
+    // The asset catalog is not compiled by this build: a geom that needs an
+    // asset cannot be built, and a material reference would dangle.
+    if (geom.mesh || geom.hfield) {
+        throw LoadError::compile(fmt::format("geom {} names a {} asset, which is not supported by this build yet",
+                                             debug_name(geom.name), geom.mesh ? "mesh" : "hfield"));
+    }
+    if (geom.material) {
+        skip(context, "material");
+        geom.material.reset();
+    }
+    tsd::World out;
+    out.hierarchy.geoms.push_back(compile_geom(geom, context.options));
+    return out;
+}
+
+tsd::World compile_node(const mjcf::TreeNode& node, BodyTreeContext& context, bool in_body) {
+    return std::visit(
+        [&](const auto& element) -> tsd::World {
+            using T = std::decay_t<decltype(element)>;
+            if constexpr (std::is_same_v<T, mjcf::Body>) {
+                return compile_body(element, context, in_body);
+            } else if constexpr (std::is_same_v<T, mjcf::Frame>) {
+                return compile_frame(element, context, in_body);
+            } else if constexpr (std::is_same_v<T, mjcf::Geom>) {
+                return compile_geom_node(element, context);
+            } else if constexpr (std::is_same_v<T, mjcf::Replicate>) {
+                throw LoadError::compile(fmt::format("<replicate> is not supported by this build yet: {}", element.info));
+            } else if constexpr (std::is_same_v<T, mjcf::Attach>) {
+                throw LoadError::compile(fmt::format("<attach> is not supported by this build yet: {}", element.info));
+            } else if constexpr (std::is_same_v<T, mjcf::Site>) {
+                skip(context, "site");
+                return {};
+            } else if constexpr (std::is_same_v<T, mjcf::Light>) {
+                skip(context, "light");
+                return {};
+            } else if constexpr (std::is_same_v<T, mjcf::Camera>) {
+                skip(context, "camera");
+                return {};
+            } else {
+                skip(context, "gsplat");
+                return {};
+            }
+        },
+        static_cast<const mjcf::TreeNodeKinds&>(node));
+}
+
+}  // namespace
+
+tsd::World compile_world_bodies(const std::vector<mjcf::WorldBody>& world_bodies, BodyTreeContext& context) {
+    tsd::World accumulator;
+    for (const mjcf::WorldBody& world : world_bodies) {
+        for (const mjcf::TreeNode& node : world.child_nodes) merge(accumulator, compile_node(node, context, false));
+    }
+    return accumulator;
+}
+
+}  // namespace mjcf2tsd

@@ -1,0 +1,70 @@
+#include "mjcf2tsd/custom.hpp"
+
+#include <common_compiler/error.hpp>
+
+#include <fmt/format.h>
+
+#include <charconv>
+
+namespace mjcf2tsd {
+namespace {
+
+using common_compiler::LoadError;
+using tarquen_scene_descriptor::physics::SolverType;
+
+std::uint64_t friction_model(const std::string& text) {
+    std::string_view digits = text;
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    std::uint64_t value = 0;
+    const bool digits_only = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (!digits_only || error != std::errc{} || end != digits.data() + digits.size()) {
+        throw LoadError::compile(fmt::format("Invalid friction model index: {}", text));
+    }
+    if (value > 5) throw LoadError::compile("Friction model does not allowed more than 5!");
+    return value;
+}
+
+}  // namespace
+
+TarquenOptions compile_custom(const std::vector<mjcf::Custom>& sections) {
+    TarquenOptions out;
+    for (const mjcf::Custom& section : sections) {
+        for (const mjcf::Text& text : section.text) {
+            if (text.name == "solver_type") {
+                if (text.data == "pgs") {
+                    out.solver_type = SolverType::PGS;
+                } else if (text.data == "pgs_impr") {
+                    out.solver_type = SolverType::PGSIMPR;
+                } else if (text.data == "newton") {
+                    out.solver_type = SolverType::Newton;
+                } else {
+                    throw LoadError::compile(fmt::format("Unknown solver type: {}", text.data));
+                }
+            } else if (text.name == "friction_model") {
+                out.friction_model = friction_model(text.data);
+            }
+        }
+    }
+    return out;
+}
+
+tarquen_scene_descriptor::extension::Extension compile_extension(const std::vector<mjcf::Extension>& sections) {
+    tarquen_scene_descriptor::extension::Extension out;
+    for (const mjcf::Extension& section : sections) {
+        for (const mjcf::PluginDeclear& declaration : section.plugin) {
+            tarquen_scene_descriptor::extension::Plugin plugin;
+            plugin.name = declaration.plugin;
+            for (const mjcf::PluginInstance& instance : declaration.instance) {
+                tarquen_scene_descriptor::extension::PluginInstance compiled;
+                compiled.name = instance.name;
+                for (const mjcf::PluginConfig& config : instance.config) compiled.config[config.key] = config.value;
+                plugin.instances.push_back(std::move(compiled));
+            }
+            out.plugins[declaration.plugin] = std::move(plugin);
+        }
+    }
+    return out;
+}
+
+}  // namespace mjcf2tsd

@@ -1,0 +1,88 @@
+#include "mjcf2tsd/actuator.hpp"
+#include "mjcf2tsd/body_tree.hpp"
+#include "mjcf2tsd/compile.hpp"
+#include "mjcf2tsd/custom.hpp"
+#include "mjcf2tsd/force.hpp"
+#include "mjcf2tsd/keyframe.hpp"
+#include "mjcf2tsd/tendon.hpp"
+
+#include <common_compiler/error.hpp>
+#include <tarquen_scene_descriptor/tools/error.hpp>
+#include <vorrik_log/log.hpp>
+#include <vorrik_utils/merge.hpp>
+
+namespace mjcf2tsd {
+namespace {
+
+namespace tsd = tarquen_scene_descriptor;
+using common_compiler::LoadError;
+constexpr std::string_view kTarget = "mjcf2tsd::compile";
+
+tsd::physics::SimulateOption compile_simulate_option(const std::optional<mjcf::MjcfOption>& merged) {
+    tsd::physics::SimulateOption out = mjcf::simulate_option(merged);
+    if (!merged || !merged->flag || merged->flag->override_ != mjcf::FlagStat::Enable) return out;
+    tsd::physics::ForceOverride::Impedance model;
+    if (auto solref = merged->o_solref()) model.spring = force::spring_from_solref((*solref)[0], (*solref)[1]);
+    if (auto solimp = merged->o_solimp()) {
+        try {
+            model.impedance = tsd::force::Impedance::from(*solimp);
+        } catch (const tsd::force::ImpedanceBoundError& failure) {
+            throw LoadError::compile(failure.what());
+        }
+    }
+    out.override_contact_force = tsd::physics::ForceOverride{model};
+    return out;
+}
+
+tsd::others::SceneStatistic statistic(const std::vector<mjcf::SceneStatistic>& sections) {
+    tsd::others::SceneStatistic out;
+    const auto merged = vorrik_utils::merge::merge_all(sections);
+    if (!merged) return out;
+    if (merged->extent) out.extent = std::array{*merged->extent, *merged->extent, *merged->extent};
+    out.center = merged->center;
+    return out;
+}
+
+void left_out(bool present, std::string_view kind) {
+    if (present) vorrik_log::warn(kTarget, "<{}> is not supported by this build yet and is left out", kind);
+}
+
+}  // namespace
+
+tsd::World compile_mujoco(mjcf::Mujoco model, const CompileOptions& options,
+                          const std::optional<std::filesystem::path>& source_path) {
+    tsd::World world;
+    world.name = model.model.value_or("Mujoco Model");
+    left_out(!model.asset.empty(), "asset");
+    BodyTreeContext context{options, {}};
+    tsd::World body_tree = compile_world_bodies(model.worldbody, context);
+    JointOptions joint_options = get_joint_options(body_tree.hierarchy.bodies);
+    const auto merged_option = vorrik_utils::merge::merge_all(model.options);
+    const TarquenOptions custom = compile_custom(model.custom);
+    world.tendon_set.joint_tendons = compile_tendons(model.tendon, options);
+    world.actuators = compile_actuators(
+        model.actuator, {std::move(joint_options), get_tendon_ranges(world.tendon_set.joint_tendons), options});
+    if (!model.equality.empty()) throw LoadError::compile("<equality> is not supported by this build yet");
+    world.collision_ignores = compile_contact(model.contact);
+    left_out(!model.sensor.empty(), "sensor");
+    world.statistic = statistic(model.statistic);
+    world.simulate_option = compile_simulate_option(merged_option);
+    world.simulate_option.friction_model = custom.friction_model;
+    world.simulate_option.solver_type = custom.solver_type;
+    KeyStatistic keys;
+    for (const auto& body : body_tree.hierarchy.bodies) collect_joint_categories(body, keys.categories);
+    keys.num_act = world.actuators.size();
+    world.keyframes = compile_keyframes(model.keyframe, keys);
+    world.extension = compile_extension(model.extension);
+    world.compile_options.shape_fit = options.fitaabb ? tsd::others::ShapeFit::Aabb : tsd::others::ShapeFit::InertiaBox;
+    world.source_path = source_path;
+    try {
+        world.merge(std::move(body_tree));
+    } catch (const tsd::tools::WorldToolError& failure) {
+        throw LoadError::compile(failure.what());
+    }
+    if (auto failure = world.validate()) throw LoadError::compile(*failure);
+    return world;
+}
+
+}  // namespace mjcf2tsd

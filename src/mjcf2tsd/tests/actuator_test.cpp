@@ -1,0 +1,73 @@
+#include "support.hpp"
+
+#include <vorrik_log/testing/log_capture.hpp>
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace mjcf2tsd::testing;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+namespace act = tsd::actuator;
+
+std::string with_actuators(std::string_view elements) {
+    return R"(<mujoco><compiler angle="radian"/><worldbody><body name="base"><freejoint name="root"/><geom size="0.1"/>
+      <body><joint name="hinge" range="-1 3"/><geom size="0.1"/></body>
+      <body><joint name="ball" type="ball"/><geom size="0.1"/></body></body></worldbody>
+      <actuator>)" + std::string(elements) + "</actuator></mujoco>";
+}
+
+std::vector<act::Actuator> actuators(std::string_view elements) { return compile(with_actuators(elements)).actuators; }
+
+TEST(MjcfActuators, TargetsAndGear) {
+    const auto list = actuators(R"(<motor joint="root" gear="2"/><motor joint="hinge" tendon="t" gear="1 2 3"/>
+      <velocity tendon="t"/><adhesion body="base"/>)");
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(std::get<act::ActuatorTarget::FloatingBase>(list[0].target.value).value, "root");
+    EXPECT_EQ(list[0].gear, (std::array<float, 6>{2, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(std::get<act::ActuatorTarget::Joint>(list[1].target.value).value, "hinge");
+    EXPECT_EQ(list[1].gear, (std::array<float, 6>{1, 2, 3, 0, 0, 0}));
+    EXPECT_EQ(std::get<act::ActuatorType::Velocity>(list[2].actuator_type.value).value, 1.0F);
+    EXPECT_EQ(std::get<act::ActuatorTarget::Link>(list[3].target.value).value, "base");
+}
+
+TEST(MjcfActuators, UnsupportedElementsWarnAndAreLeftOut) {
+    vorrik_log::testing::LogCapture capture("mjcf2tsd::compile::actuator");
+    const auto list = actuators(R"(<motor name="m"/><general name="g" joint="hinge" dyntype="muscle"/><position name="p"/>)");
+    EXPECT_TRUE(list.empty());
+    EXPECT_THAT(capture.messages(), Contains(HasSubstr("Ignored motor actuator:m with unsupport transmission types: jointinparent, site, refsite, body")));
+    EXPECT_THAT(capture.messages(), Contains(HasSubstr("Muscle dyntype is not supported yet, will be ignored")));
+    EXPECT_THAT(capture.messages(), Contains(HasSubstr("Ignored general actuator:g with unsupported dyntype:Muscle")));
+    EXPECT_THAT(capture.messages(), Contains(HasSubstr("Ignored position actuator: p with unsupported transmission types")));
+}
+
+TEST(MjcfActuators, PositionDampingAndInheritedRange) {
+    const auto list = actuators(R"(<position joint="hinge" kv="5" inheritrange="0.5"/><position joint="hinge" inheritrange="1"/>
+      <position joint="hinge" dampratio="1"/>)");
+    const auto& first = std::get<act::ActuatorType::Position>(list[0].actuator_type.value).value;
+    EXPECT_EQ(first.damping_value, 5.0F);
+    EXPECT_EQ(list[0].ctrlrange, (tsd::physics::Range{0, 2}));
+    EXPECT_EQ(list[1].ctrlrange, (tsd::physics::Range{-1, 3}));
+    EXPECT_EQ(std::get<act::ActuatorType::Position>(list[2].actuator_type.value).value.damping_type,
+              act::DampingType::Dampratio);
+    EXPECT_THAT(failure(with_actuators(R"(<position name="p" joint="hinge" kv="-1"/>)")),
+                HasSubstr("Position actuator p has invalid kv: -1.0"));
+    EXPECT_THAT(failure(with_actuators(R"(<position joint="ball" dampratio="1"/>)")),
+                HasSubstr("cannot be attached to ball joint ball (multi-DoF joints require explicit kv)"));
+    EXPECT_THAT(failure(with_actuators(R"(<position joint="root" dampratio="1"/>)")), HasSubstr("to free joint root"));
+    EXPECT_THAT(failure(with_actuators(R"(<position tendon="t" dampratio="1"/>)")), HasSubstr("to tendon t yet"));
+}
+
+TEST(MjcfActuators, GeneralParametersAndRanges) {
+    const auto list = actuators(R"(<general joint="hinge" dynprm="2"/>)");
+    const auto& param = std::get<act::ActuatorType::General>(list.at(0).actuator_type.value).value;
+    EXPECT_EQ(param.dynprm, (std::vector<float>{2, 0, 0}));
+    EXPECT_EQ(param.gainprm, (std::vector<float>{1, 0, 0}));
+    EXPECT_EQ(param.biasprm, (std::vector<float>{0, 0, 0}));
+    EXPECT_THAT(failure(with_actuators(R"(<general joint="hinge" dynprm="0"/>)")), HasSubstr("dynprm[0] must be positive"));
+    EXPECT_THAT(failure(with_actuators(R"(<general joint="hinge" dynprm="nan"/>)")), HasSubstr("dynprm[0] must be positive"));
+    EXPECT_THAT(failure(with_actuators(R"(<motor joint="hinge" ctrlrange="1 -1"/>)")), HasSubstr("Range lower bound must be less than or equal to upper bound: [1.0, -1.0]"));
+}
+
+}  // namespace
