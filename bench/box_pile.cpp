@@ -19,8 +19,6 @@
 
 #include "vorrik_utils/mem/object.hpp"
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,12 +53,6 @@ rc::model::Model box_pile(int n, std::uint8_t solver_type) {
     return model;
 }
 
-double peak_resident_mib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,7 +69,7 @@ int main(int argc, char** argv) {
     rc::sim::World world(model, rcol::builder::contact_step_graph());
     auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), model);
     const std::size_t before = bench::reset_peak_heap_bytes();
-    const double resident_before = peak_resident_mib();
+    const double resident_before = bench::peak_resident_mib();
     const auto start = std::chrono::steady_clock::now();
     try {
         world.step(*scratch, 0, backend);
@@ -97,6 +89,6 @@ int main(int argc, char** argv) {
         "peak resident %.1f MiB (%.1f before the step), step %.3f s\n",
         n, contacts.size(), rows, static_cast<double>(working) / 1048576.0,
         rows > 0 ? static_cast<double>(working) / static_cast<double>(rows) : 0.0,
-        static_cast<double>(held) / 1048576.0, peak_resident_mib(), resident_before, seconds);
+        static_cast<double>(held) / 1048576.0, bench::peak_resident_mib(), resident_before, seconds);
     return 0;
 }

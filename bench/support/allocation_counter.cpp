@@ -1,6 +1,7 @@
 #include "allocation_counter.hpp"
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -49,6 +50,11 @@ std::size_t reset_peak_heap_bytes() noexcept {
     return live;
 }
 std::size_t peak_heap_bytes() noexcept { return peak_bytes.load(std::memory_order_relaxed); }
+double peak_resident_mib() noexcept {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
 }  // namespace bench
 
 void* operator new(std::size_t size) { return allocate(size, alignof(std::max_align_t)); }

@@ -22,6 +22,9 @@ std::size_t reset_peak_heap_bytes() noexcept;
 /// The most bytes held at once since the last `reset_peak_heap_bytes`.
 std::size_t peak_heap_bytes() noexcept;
 
+/// The process's peak resident memory so far, in MiB.
+double peak_resident_mib() noexcept;
+
 /// Runs `body` once and returns how many allocations it made on this thread.
 template <class Body>
 std::size_t count_allocations(Body&& body) {
