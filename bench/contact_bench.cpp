@@ -21,8 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <cstdint>
 #include <vector>
 
@@ -120,18 +118,11 @@ rc::model::Model primitive_pile() {
     return model;
 }
 
-/// The process's peak resident memory so far, in MiB.
-double peak_resident_mib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 void BM_PrimitivePileSettling(benchmark::State& state) {
     static const rc::model::Model model = primitive_pile();
     rc::sim::World world(model, rcol::builder::contact_step_graph());
     measure_steps(state, world, model);
-    state.counters["peak_resident_mib"] = peak_resident_mib();
+    state.counters["peak_resident_mib"] = bench::peak_resident_mib();
 }
 
 BENCHMARK(BM_RestingHumanoidSingle)->UseRealTime();

@@ -30,22 +30,27 @@ inline rc::model::collider::PhysMaterial ground_material() {
     return m;
 }
 
+/// Whether body colliders touch the ground only or each other too.
+enum class BodiesTouch : std::uint8_t { GroundOnly, Each };
+
 /// Adds colliders to a scene under construction and keeps the link tree the
 /// broad phase reads (one apparent link per link, one geometry per collider).
 class ColliderSet {
 public:
-    explicit ColliderSet(LowPhySceneBuilder& builder) : builder_(builder) {
+    explicit ColliderSet(LowPhySceneBuilder& builder, BodiesTouch touch = BodiesTouch::GroundOnly)
+        : builder_(builder), touch_(touch) {
         material_ = builder_.add_phys_material(ground_material());
     }
 
-    /// A collider on `link`; body colliders touch the ground only.
+    /// A collider on `link`.
     void add(std::uint64_t link, rc::model::collider::Shape shape, const Eigen::Vector3f& at,
              const Eigen::Quaternionf& rotation = Eigen::Quaternionf::Identity()) {
         rc::model::collider::Collider c;
         c.parent = rc::model::collider::ColliderParent::link(link);
         c.shape = shape;
         c.material_index = material_;
-        c.mask = link == 0 ? std::array<std::uint32_t, 2>{1, 2} : std::array<std::uint32_t, 2>{2, 1};
+        const std::uint32_t body_affinity = touch_ == BodiesTouch::Each ? 3 : 1;
+        c.mask = link == 0 ? std::array<std::uint32_t, 2>{1, 2} : std::array<std::uint32_t, 2>{2, body_affinity};
         c.translation = at;
         c.rotation = rotation;
         builder_.add_collider(c);
@@ -70,6 +75,7 @@ public:
 
 private:
     LowPhySceneBuilder& builder_;
+    BodiesTouch touch_;
     std::uint64_t material_ = 0;
     rararerud_hl::model::apparent::ApparentModel links_;
     std::vector<std::uint64_t> geometry_links_;

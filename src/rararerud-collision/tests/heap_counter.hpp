@@ -1,0 +1,16 @@
+#pragma once
+
+// Counts the bytes this test program holds through `operator new`, as the
+// allocator's usable sizes; defined apart from the tests so that the
+// replaced allocation functions are never inlined into them.
+
+#include <cstddef>
+
+namespace contact_test::heap {
+
+/// Restarts the peak from the bytes held now, and returns them.
+std::size_t reset_peak() noexcept;
+/// The most bytes held at once since the last `reset_peak`.
+std::size_t peak() noexcept;
+
+}  // namespace contact_test::heap
