@@ -1,4 +1,4 @@
-#include "support/world_scene.hpp"
+#include "contact_fixture.hpp"
 
 #include "rararerud_collision/compile.hpp"
 #include "rararerud_collision/low/data.hpp"
@@ -21,12 +21,8 @@ namespace {
 using namespace rararerud_hl::testing;
 namespace rcol = rararerud_collision;
 
-rararerud_hl::tsd2model::PluginRegistry contact_plugins() {
-    rararerud_hl::tsd2model::PluginRegistry plugins;
-    plugins.add(rararerud_broadphase::impls::builder::BroadphaseModelBuilder{});
-    plugins.add(rcol::builder::ContactModelBuilder{});
-    return plugins;
-}
+using contact_test::contact_plugins;
+using contact_test::total_force;
 
 /// A ground plane and `bodies`, with no contact settings of its own.
 tsd::World on_ground(std::vector<tsd::multibody::Body> bodies) {
@@ -39,19 +35,13 @@ tsd::multibody::Body box_at(const std::string& name, float z, float half = 0.1f)
     return free_body(with_geom(at(link(name), Eigen::Vector3f(0, 0, z)), geom(ShapeType::Box, {half, half, half})));
 }
 
-Eigen::Vector3f total_contact_force(const CompiledWorld& w) {
-    Eigen::Vector3f sum = Eigen::Vector3f::Zero();
-    for (const Eigen::Vector3f& f : w.scratch->entries.get<rcol::low::data::ContactPipelineData>().forces.forces) sum += f;
-    return sum;
-}
-
 float height_of(CompiledWorld& w, std::size_t body) { return w.dofs().pos.at(7 * body + 2); }
 
 TEST(CompiledContacts, ABoxOnTheGroundRestsCarryingItsWeight) {
     CompiledWorld w(compile_world(on_ground({box_at("box", 0.1f)}), contact_plugins()));
     const float weight = 1000.0f * 0.008f * 9.81f;
     w.step(1500);
-    EXPECT_NEAR(total_contact_force(w).z() / weight, 1.0f, 0.005f);
+    EXPECT_NEAR(total_force(w).z() / weight, 1.0f, 0.005f);
     EXPECT_NEAR(height_of(w, 0), 0.1f, 0.005f);
 }
 

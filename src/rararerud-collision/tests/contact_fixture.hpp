@@ -4,7 +4,10 @@
 // link) with colliders, a ground plane or height field on the world link,
 // stepped through the full step graph with contacts.
 
+#include "support/world_scene.hpp"
+
 #include "rararerud_collision/builder.hpp"
+#include "rararerud_collision/compile.hpp"
 #include "rararerud_collision/low/data.hpp"
 #include "rararerud_collision/low/model.hpp"
 #include "rararerud_collision/low/report.hpp"
@@ -12,6 +15,7 @@
 #include "phys_collision/height_field/shape.hpp"
 #include "phys_collision/shapes/container.hpp"
 #include "rararerud_broadphase/impls/builder.hpp"
+#include "rararerud_broadphase/impls/compile.hpp"
 #include "rararerud_core/algorithm/impulse_method/backend.hpp"
 #include "rararerud_core/data/kinematics.hpp"
 #include "rararerud_core/data/pipeline_data.hpp"
@@ -94,6 +98,76 @@ inline std::vector<Solver> all_solvers() {
 }
 
 inline constexpr float kMargin = 0.002f;
+
+namespace scene = rararerud_hl::testing;
+using scene::CompiledWorld;
+using scene::ShapeType;
+
+/// The compiler's plug-ins for the broad phase and the contact model.
+inline rararerud_hl::tsd2model::PluginRegistry contact_plugins() {
+    rararerud_hl::tsd2model::PluginRegistry plugins;
+    plugins.add(rararerud_broadphase::impls::builder::BroadphaseModelBuilder{});
+    plugins.add(rcol::builder::ContactModelBuilder{});
+    return plugins;
+}
+
+/// `g` with the material of `contact_material`, held within `kMargin`.
+inline scene::tsd::multibody::geom::Geometry with_contact(scene::tsd::multibody::geom::Geometry g, float mu,
+                                                          std::uint8_t condim = 3, float torsional = 0.0f,
+                                                          float rolling = 0.0f) {
+    const PhysMaterial m = contact_material(mu, condim, torsional, rolling);
+    g.physics_material.contact_model = m.contact_model;
+    g.physics_material.force_mix = m.force_mix;
+    g.physics_material.friction = m.friction;
+    g.physics_material.condim = m.condim;
+    g.margin = kMargin;
+    return g;
+}
+
+/// A free box of mass `m` and half extents `half` at `p`.
+inline scene::tsd::multibody::Body free_box(const std::string& name, float m, const Eigen::Vector3f& half,
+                                            const Eigen::Vector3f& p, const scene::tsd::multibody::geom::Geometry& shape) {
+    const Eigen::Vector3f s = 4.0f * half.cwiseProduct(half);
+    const Eigen::Vector3f moments = m / 12.0f * Eigen::Vector3f(s.y() + s.z(), s.x() + s.z(), s.x() + s.y());
+    return scene::free_body(scene::massive(scene::with_geom(scene::at(scene::link(name), p), shape), m, moments));
+}
+
+/// A free solid sphere of mass `m` and radius `r` at `p`.
+inline scene::tsd::multibody::Body free_ball(const std::string& name, float m, float r, const Eigen::Vector3f& p,
+                                             const scene::tsd::multibody::geom::Geometry& shape) {
+    return scene::free_body(
+        scene::massive(scene::with_geom(scene::at(scene::link(name), p), shape), m, Eigen::Vector3f::Constant(0.4f * m * r * r)));
+}
+
+inline scene::tsd::multibody::geom::Geometry box_geom(const Eigen::Vector3f& half) {
+    return scene::geom(ShapeType::Box, {half.x(), half.y(), half.z()});
+}
+inline scene::tsd::multibody::geom::Geometry ball_geom(float r) { return scene::geom(ShapeType::Sphere, {r, 0.0f, 0.0f}); }
+inline scene::tsd::multibody::geom::Geometry plane_geom() { return scene::geom(ShapeType::InfinitePlane, {0.0f, 0.0f, 0.0f}); }
+
+/// A world of `bodies` stepped by `solver` every `dt` seconds, with the
+/// tolerance and iteration limit of `step_options`.
+inline scene::tsd::World contact_world(std::vector<scene::tsd::multibody::Body> bodies, const Solver& solver,
+                                       float dt = 0.002f) {
+    scene::tsd::World world = scene::world_of(std::move(bodies));
+    world.simulate_option.timestep = dt;
+    world.simulate_option.solver_type =
+        solver.type == 3 ? scene::tsd::physics::SolverType::Newton : scene::tsd::physics::SolverType::PGS;
+    world.simulate_option.constraint_solver_iterations = 100;
+    world.simulate_option.constraint_solver_tolerance = 1e-8f;
+    return world;
+}
+
+inline const rcol::low::data::ContactSet& contacts(const CompiledWorld& w) {
+    return w.world.state.components.get<rcol::low::data::ContactData>().set;
+}
+
+/// Sum of the last step's contact forces.
+inline Eigen::Vector3f total_force(const CompiledWorld& w) {
+    Eigen::Vector3f sum = Eigen::Vector3f::Zero();
+    for (const Eigen::Vector3f& f : w.scratch->entries.get<rcol::low::data::ContactPipelineData>().forces.forces) sum += f;
+    return sum;
+}
 
 struct SceneMaker {
     rc::model::scene_builder::LowPhySceneBuilder builder{2};

@@ -2,7 +2,7 @@
 // world: who touches whom, and the net contact wrench of each requested
 // link against the box's weight.
 
-#include "support/world_scene.hpp"
+#include "contact_fixture.hpp"
 
 #include "rararerud_collision/compile.hpp"
 #include "rararerud_collision/ext.hpp"
@@ -33,22 +33,10 @@ const Eigen::Vector3f kHalf(0.2f, 0.15f, 0.1f);
 const Eigen::Vector3f kCentreOfMass(0.05f, -0.03f, 0.0f);
 constexpr float kWeight = kMass * 9.81f;
 constexpr float kBallMass = 1.0f;
-constexpr float kMargin = 0.002f;
+using contact_test::kMargin;
 
 /// A stiff, well damped contact spring with friction 0.8, held within the margin.
-tsd::multibody::geom::Geometry with_contact(tsd::multibody::geom::Geometry g) {
-    g.physics_material.contact_model = {tsd::force::ConstraintForceModel::ForceSpring{{2e5f, 5000.0f}}};
-    g.physics_material.friction = {0.8f, 0.0f, 0.0f};
-    g.margin = kMargin;
-    return g;
-}
-
-tsd::multibody::Link massive(tsd::multibody::Link l, float mass, const Eigen::Vector3f& centre, const Eigen::Vector3f& moments) {
-    l.inertial.mass = mass;
-    l.inertial.pos = centre;
-    l.inertial.diag_inertia = moments;
-    return l;
-}
+tsd::multibody::geom::Geometry with_contact(tsd::multibody::geom::Geometry g) { return contact_test::with_contact(std::move(g), 0.8f); }
 
 /// Apparent link 0 the floor (a plane fixed to the world), link 1 the box,
 /// link 2 a ball resting on the floor far from the box; geometries likewise.
@@ -63,16 +51,13 @@ struct BoxOnFloor {
         auto floor_link = with_geom(link("floor"), with_contact(geom(ShapeType::InfinitePlane, {0, 0, 0})));
         auto box_link = massive(with_geom(at(link("box"), Eigen::Vector3f(0.3f, -0.2f, kHalf.z() + kMargin)),
                                           with_contact(geom(ShapeType::Box, {kHalf.x(), kHalf.y(), kHalf.z()}))),
-                                kMass, kCentreOfMass, box_moments);
+                                kMass, box_moments, kCentreOfMass);
         auto ball_link = massive(with_geom(at(link("ball"), Eigen::Vector3f(5, 5, 0.2f + kMargin)),
                                            with_contact(geom(ShapeType::Sphere, {0.2f, 0, 0}))),
-                                 kBallMass, Eigen::Vector3f::Zero(), Eigen::Vector3f::Constant(0.4f * kBallMass * 0.04f));
+                                 kBallMass, Eigen::Vector3f::Constant(0.4f * kBallMass * 0.04f));
         tsd::World scene = world_of({body(floor_link), free_body(box_link), free_body(ball_link)});
         scene.simulate_option.constraint_solver_tolerance = 1e-8f;
-        rararerud_hl::tsd2model::PluginRegistry plugins;
-        plugins.add(rararerud_broadphase::impls::builder::BroadphaseModelBuilder{});
-        plugins.add(rcol::builder::ContactModelBuilder{});
-        auto model = compile_world(std::move(scene), std::move(plugins));
+        auto model = compile_world(std::move(scene), contact_test::contact_plugins());
         auto& contact = model.components_mut().get_mut<rcol::low::model::ContactModel>();
         contact.collider_to_contact = false;
         contact.set_report_flags(reports, reports);

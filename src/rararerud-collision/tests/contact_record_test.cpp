@@ -2,7 +2,7 @@
 // the two), the record point half the margin below collider a's surface, the
 // contact point's velocity with its spin, the friction rows' parameters.
 
-#include "small_scenes.hpp"
+#include "contact_fixture.hpp"
 
 #include "rararerud_collision/plugin.hpp"
 
@@ -14,7 +14,20 @@
 namespace contact_test {
 namespace {
 
+using rcol::low::data::ContactPipelineData;
+
 constexpr float kRadius = 0.1f;
+
+/// A free ball at height `z` over a plane, both of `surface`, stepped by PGS
+/// on the dense back end.
+template <class Surface>
+scene::tsd::World ball_on_plane(Surface surface, float z) {
+    auto out = contact_world({free_ball("ball", 1.0f, kRadius, {0.0f, 0.0f, z}, surface(ball_geom(kRadius)))}, all_solvers()[0]);
+    out.hierarchy.geoms.push_back(surface(plane_geom()));
+    return out;
+}
+
+const ContactPipelineData& pipeline(const CompiledWorld& w) { return w.scratch->entries.get<ContactPipelineData>(); }
 
 struct MarginCase {
     float plane_margin;
@@ -24,22 +37,17 @@ struct MarginCase {
 class PairMargin : public ::testing::TestWithParam<MarginCase> {};
 
 TEST_P(PairMargin, IsTheLargerOfTheTwoAndPlacesThePointBelowSurfaceA) {
-    BallOnPlane b(contact_material(0.5f), kRadius);
-    const std::uint64_t ball = b.ball;
-    auto options = step_options(all_solvers()[0]);
-    options.disable_gravity = true;
-    rc::model::Model model = b.scene.finish(options);
-    auto& colliders = model.components_mut().get_mut<rc::model::scene::LowPhyScene>().colliders;
-    colliders[0].margin = GetParam().plane_margin;
-    colliders[1].margin = GetParam().ball_margin;
-    ContactWorld world(model, SolverBackend::Dense);
     const float separation = 0.02f;
-    world.place(ball, {0.0f, 0.0f, kRadius + separation});
+    auto scene = ball_on_plane([](auto g) { return with_contact(std::move(g), 0.5f); }, kRadius + separation);
+    scene.hierarchy.geoms[0].margin = GetParam().plane_margin;
+    scene.hierarchy.bodies[0].link.geoms[0].margin = GetParam().ball_margin;
+    scene.simulate_option.disable_gravity = true;
+    CompiledWorld world(scene::compile_world(std::move(scene), contact_plugins()), SolverBackend::Dense);
     world.step();
     world.scratch->entries.get_mut<rararerud_broadphase::impls::data::BroadPhasePairs>().pairs = {{0, 1}};
     rcol::plugin::CollisionStage{}.run_with_mems({world.world.model(), world.world.state, *world.scratch},
                                                 vorrik_utils::mem::mem_pool());
-    const auto& set = world.contacts();
+    const auto& set = contacts(world);
     ASSERT_EQ(set.contacts.size(), 1u);
     const auto& c = set.contacts[0];
     const float margin = 0.03f;
@@ -47,7 +55,7 @@ TEST_P(PairMargin, IsTheLargerOfTheTwoAndPlacesThePointBelowSurfaceA) {
     // Collider a is the plane (z = 0), its normal points up to the ball.
     ASSERT_EQ(c.collider_a, 0u);
     EXPECT_NEAR(c.point.z(), -margin / 2.0f, 1e-6f);
-    const auto& entry = world.pipeline().constraints.force_entries.at(0);
+    const auto& entry = pipeline(world).constraints.force_entries.at(0);
     EXPECT_NEAR(entry.band, margin, 1e-6f);
     const auto anchors = rcol::low::data::contact_anchors(c, entry.band);
     EXPECT_NEAR(anchors.a.z(), 0.0f, 1e-6f);
@@ -57,15 +65,14 @@ TEST_P(PairMargin, IsTheLargerOfTheTwoAndPlacesThePointBelowSurfaceA) {
 INSTANTIATE_TEST_SUITE_P(Margins, PairMargin, ::testing::Values(MarginCase{0.01f, 0.03f}, MarginCase{0.03f, 0.01f}));
 
 TEST(ContactVelocity, IncludesTheSpinAtTheContactPoint) {
-    BallOnPlane b(contact_material(0.5f), kRadius);
-    const std::uint64_t ball = b.ball;
-    const auto model = b.scene.finish(step_options(all_solvers()[0]), {.friction_model = 2});
-    ContactWorld world(model, SolverBackend::Dense);
+    CompiledWorld world(
+        scene::compile_world(ball_on_plane([](auto g) { return with_contact(std::move(g), 0.5f); }, kRadius), contact_plugins()),
+        SolverBackend::Dense);
     // Sliding at (1, 0.5) m/s while spinning at 4 rad/s about y: the bottom
     // point moves at 1 − 4·0.1 along x.
-    world.place(ball, {0.0f, 0.0f, kRadius}, {1.0f, 0.5f, 0.0f}, {0.0f, 4.0f, 0.0f});
+    world.set_velocity(world.low_link("ball"), {1.0f, 0.5f, 0.0f}, {0.0f, 4.0f, 0.0f});
     world.step();
-    const auto& axes = world.pipeline().constraints.slide_axes;
+    const auto& axes = pipeline(world).constraints.slide_axes;
     ASSERT_EQ(axes.size(), 2u);
     Eigen::Vector3f tangential = Eigen::Vector3f::Zero();
     for (const auto& axis : axes) tangential += axis.velocity * axis.direction;
@@ -74,16 +81,15 @@ TEST(ContactVelocity, IncludesTheSpinAtTheContactPoint) {
 }
 
 TEST(FrictionRows, AddToTheInverseEffectiveMass) {
-    BallOnPlane b(contact_material(0.5f, 6, 0.01f, 0.001f), kRadius);
-    const std::uint64_t ball = b.ball;
-    const auto model = b.scene.finish(step_options(all_solvers()[0]));
-    ContactWorld world(model, SolverBackend::Dense);
-    world.place(ball, {0.0f, 0.0f, kRadius});
+    CompiledWorld world(
+        scene::compile_world(ball_on_plane([](auto g) { return with_contact(std::move(g), 0.5f, 6, 0.01f, 0.001f); }, kRadius),
+                             contact_plugins()),
+        SolverBackend::Dense);
     world.step();
     const auto& buffer = world.scratch->entries.get<rc::pipeline::constraints::ConstraintData>().buffers.unilateral;
-    ASSERT_FALSE(world.pipeline().rows.empty());
+    ASSERT_FALSE(pipeline(world).rows.empty());
     std::size_t friction_rows = 0;
-    for (const auto& row : world.pipeline().rows) {
+    for (const auto& row : pipeline(world).rows) {
         if (row.kind == rcol::low::data::ContactRowKind::Normal) continue;
         ++friction_rows;
         EXPECT_EQ(buffer.params_at(row.row).inv_eff_mass_add, 0.001f);

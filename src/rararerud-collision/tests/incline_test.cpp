@@ -14,22 +14,24 @@ namespace {
 constexpr float kMu = 0.5f;
 constexpr float kG = 9.81f;
 
+/// A block resting on a level plane, gravity tilted so that tan θ = `tan_theta`.
 struct Incline {
-    SceneMaker scene;
-    std::uint64_t block = 0;
+    CompiledWorld world;
+    std::uint64_t block;
 
-    Incline() {
-        const std::uint64_t material = scene.add_material(contact_material(kMu));
-        block = scene.add_free_body(box_inertia(1.0f, Eigen::Vector3f::Constant(0.1f)));
-        scene.add_collider(0, plane(), material);
-        scene.add_collider(block, cuboid(0.1f, 0.1f, 0.1f), material);
-    }
+    Incline(const Solver& solver, float tan_theta, std::uint64_t friction_model = 2)
+        : world(scene::compile_world(scene_of(solver, tan_theta, friction_model), contact_plugins()), solver.backend),
+          block(world.low_link("block")) {}
 
-    static rc::model::options::Options options(const Solver& solver, float tan_theta) {
-        auto o = step_options(solver);
+    static scene::tsd::World scene_of(const Solver& solver, float tan_theta, std::uint64_t friction_model) {
+        const Eigen::Vector3f half = Eigen::Vector3f::Constant(0.1f);
+        auto out = contact_world({free_box("block", 1.0f, half, {0.0f, 0.0f, 0.1f + kMargin}, with_contact(box_geom(half), kMu))},
+                                 solver);
+        out.hierarchy.geoms.push_back(with_contact(plane_geom(), kMu));
         const float theta = std::atan(tan_theta);
-        o.gravity = kG * Eigen::Vector3f(std::sin(theta), 0.0f, -std::cos(theta));
-        return o;
+        out.simulate_option.gravity = {kG * std::sin(theta), 0.0f, -kG * std::cos(theta)};
+        out.simulate_option.friction_model = friction_model;
+        return out;
     }
 };
 
@@ -41,11 +43,8 @@ struct StickCase {
 class InclineStick : public ::testing::TestWithParam<StickCase> {};
 
 TEST_P(InclineStick, HoldsBelowTheThreshold) {
-    Incline incline;
-    const auto model = incline.scene.finish(Incline::options(GetParam().solver, 0.9f * kMu),
-                                            {.friction_model = GetParam().friction_model});
-    ContactWorld world(model, GetParam().solver.backend);
-    world.place(incline.block, {0.0f, 0.0f, 0.1f + kMargin});
+    Incline incline(GetParam().solver, 0.9f * kMu, GetParam().friction_model);
+    CompiledWorld& world = incline.world;
     world.step(50);
     const Eigen::Vector3f start = world.position(incline.block);
     world.step(1000);
@@ -68,10 +67,8 @@ class InclineSlide : public ::testing::TestWithParam<Solver> {};
 
 TEST_P(InclineSlide, AcceleratesAtTheKineticRate) {
     const float tan_theta = 1.4f * kMu;
-    Incline incline;
-    const auto model = incline.scene.finish(Incline::options(GetParam(), tan_theta));
-    ContactWorld world(model, GetParam().backend);
-    world.place(incline.block, {0.0f, 0.0f, 0.1f + kMargin});
+    Incline incline(GetParam(), tan_theta);
+    CompiledWorld& world = incline.world;
     world.step(100);
     const int span = 250;
     const float x0 = world.position(incline.block).x();

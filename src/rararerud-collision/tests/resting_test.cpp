@@ -10,16 +10,13 @@ namespace {
 class RestingBox : public ::testing::TestWithParam<Solver> {};
 
 TEST_P(RestingBox, CarriesItsWeightWithoutDrift) {
-    SceneMaker scene;
-    const std::uint64_t material = scene.add_material(contact_material(0.8f));
     const float m = 2.0f;
     const Eigen::Vector3f half(0.2f, 0.15f, 0.1f);
-    const std::uint64_t box = scene.add_free_body(box_inertia(m, half));
-    scene.add_collider(0, plane(), material);
-    scene.add_collider(box, cuboid(half.x(), half.y(), half.z()), material);
-    const auto model = scene.finish(step_options(GetParam()));
-    ContactWorld world(model, GetParam().backend);
-    world.place(box, {0.3f, -0.2f, half.z() + kMargin});
+    auto scene = contact_world({free_box("box", m, half, {0.3f, -0.2f, half.z() + kMargin}, with_contact(box_geom(half), 0.8f))},
+                               GetParam());
+    scene.hierarchy.geoms.push_back(with_contact(plane_geom(), 0.8f));
+    CompiledWorld world(scene::compile_world(std::move(scene), contact_plugins()), GetParam().backend);
+    const std::uint64_t box = world.low_link("box");
 
     world.step(500);
     const Eigen::Vector3f settled = world.position(box);
@@ -27,11 +24,11 @@ TEST_P(RestingBox, CarriesItsWeightWithoutDrift) {
     const int steps = 4500;
     for (int i = 0; i < steps; ++i) {
         world.step();
-        force_sum += world.total_force();
+        force_sum += total_force(world);
     }
     const float weight = m * 9.81f;
     EXPECT_NEAR(force_sum.z() / steps, weight, 0.005f * weight);
-    EXPECT_EQ(world.contacts().active_contacts.size(), 4u);
+    EXPECT_EQ(contacts(world).active_contacts.size(), 4u);
     const Eigen::Vector3f drift = world.position(box) - settled;
     EXPECT_LT(drift.head<2>().norm(), 1e-4f);
     EXPECT_LT(std::abs(drift.z()), 1e-3f);

@@ -19,14 +19,14 @@ class RollingSphere : public ::testing::TestWithParam<RollCase> {};
 TEST_P(RollingSphere, StopsOnlyWithRollingFriction) {
     const float r = 0.1f;
     const float v0 = 1.0f;
-    SceneMaker scene;
-    const std::uint64_t material = scene.add_material(contact_material(0.8f, GetParam().condim, 0.0f, 0.02f));
-    const std::uint64_t ball = scene.add_free_body(sphere_inertia(1.0f, r));
-    scene.add_collider(0, plane(), material);
-    scene.add_collider(ball, sphere(r), material);
-    const auto model = scene.finish(step_options(GetParam().solver));
-    ContactWorld world(model, GetParam().solver.backend);
-    world.place(ball, {0.0f, 0.0f, r + kMargin}, {v0, 0.0f, 0.0f}, {0.0f, v0 / r, 0.0f});
+    const auto surface = [&](scene::tsd::multibody::geom::Geometry g) {
+        return with_contact(std::move(g), 0.8f, GetParam().condim, 0.0f, 0.02f);
+    };
+    auto scene = contact_world({free_ball("ball", 1.0f, r, {0.0f, 0.0f, r + kMargin}, surface(ball_geom(r)))}, GetParam().solver);
+    scene.hierarchy.geoms.push_back(surface(plane_geom()));
+    CompiledWorld world(scene::compile_world(std::move(scene), contact_plugins()), GetParam().solver.backend);
+    const std::uint64_t ball = world.low_link("ball");
+    world.set_velocity(ball, {v0, 0.0f, 0.0f}, {0.0f, v0 / r, 0.0f});
     world.step(1000);
     const float speed = world.velocity(ball).head<2>().norm();
     if (GetParam().stops) {

@@ -20,20 +20,19 @@ struct RowCase {
 class ContactRows : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(ContactRows, FollowCondimAndFrictionModel) {
-    SceneMaker scene;
-    const std::uint64_t material = scene.add_material(contact_material(0.5f, GetParam().condim, 0.01f, 0.001f));
-    const std::uint64_t ball = scene.add_free_body(sphere_inertia(1.0f, 0.1f));
-    scene.add_collider(0, plane(), material);
-    scene.add_collider(ball, sphere(0.1f), material);
-    const auto model = scene.finish(step_options(all_solvers()[0]), {.friction_model = GetParam().friction_model});
-    ContactWorld world(model, SolverBackend::Dense);
-    world.place(ball, {0.0f, 0.0f, 0.1f});
+    const auto surface = [&](scene::tsd::multibody::geom::Geometry g) {
+        return with_contact(std::move(g), 0.5f, GetParam().condim, 0.01f, 0.001f);
+    };
+    auto scene = contact_world({free_ball("ball", 1.0f, 0.1f, {0.0f, 0.0f, 0.1f}, surface(ball_geom(0.1f)))}, all_solvers()[0]);
+    scene.hierarchy.geoms.push_back(surface(plane_geom()));
+    scene.simulate_option.friction_model = GetParam().friction_model;
+    CompiledWorld world(scene::compile_world(std::move(scene), contact_plugins()), SolverBackend::Dense);
     world.step(2);
-    const auto& rows = world.pipeline().rows;
+    const auto& rows = world.scratch->entries.get<rcol::low::data::ContactPipelineData>().rows;
     const auto count = [&](ContactRowKind kind) {
         return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [&](const auto& r) { return r.kind == kind; }));
     };
-    ASSERT_EQ(world.contacts().active_contacts.size(), 1u);
+    ASSERT_EQ(contacts(world).active_contacts.size(), 1u);
     EXPECT_EQ(count(ContactRowKind::Normal), 1u);
     EXPECT_EQ(count(ContactRowKind::Slide), GetParam().slide);
     EXPECT_EQ(count(ContactRowKind::Spin), GetParam().spin);

@@ -10,18 +10,17 @@ namespace {
 class BoxStack : public ::testing::TestWithParam<Solver> {};
 
 TEST_P(BoxStack, StandsWithoutHorizontalDrift) {
-    SceneMaker scene;
-    const std::uint64_t material = scene.add_material(contact_material(0.8f));
-    scene.add_collider(0, plane(), material);
     const Eigen::Vector3f half(0.1f, 0.1f, 0.05f);
-    std::vector<std::uint64_t> boxes;
+    std::vector<scene::tsd::multibody::Body> bodies;
     for (int i = 0; i < 10; ++i) {
-        boxes.push_back(scene.add_free_body(box_inertia(1.0f, half)));
-        scene.add_collider(boxes.back(), cuboid(half.x(), half.y(), half.z()), material);
+        const float z = half.z() * static_cast<float>(2 * i + 1) + kMargin * static_cast<float>(i + 1);
+        bodies.push_back(free_box("box" + std::to_string(i), 1.0f, half, {0.0f, 0.0f, z}, with_contact(box_geom(half), 0.8f)));
     }
-    const auto model = scene.finish(step_options(GetParam(), 0.004f));
-    ContactWorld world(model, GetParam().backend);
-    for (int i = 0; i < 10; ++i) world.place(boxes[i], {0.0f, 0.0f, half.z() * static_cast<float>(2 * i + 1) + kMargin * static_cast<float>(i + 1)});
+    auto scene = contact_world(std::move(bodies), GetParam(), 0.004f);
+    scene.hierarchy.geoms.push_back(with_contact(plane_geom(), 0.8f));
+    CompiledWorld world(scene::compile_world(std::move(scene), contact_plugins()), GetParam().backend);
+    std::vector<std::uint64_t> boxes;
+    for (int i = 0; i < 10; ++i) boxes.push_back(world.low_link("box" + std::to_string(i)));
     world.step();
     std::vector<Eigen::Vector3f> start;
     for (std::uint64_t box : boxes) start.push_back(world.position(box));

@@ -5,10 +5,12 @@
 
 #include <rararerud_hl/compiler.hpp>
 #include <rararerud_hl/data.hpp>
+#include <rararerud_hl/model/viewer.hpp>
 #include <rararerud_hl/pipeline.hpp>
 
 #include <rararerud_core/data/kinematics.hpp>
 #include <rararerud_core/data/pipeline_data.hpp>
+#include <rararerud_core/model/scene.hpp>
 #include <rararerud_core/model/model.hpp>
 #include <rararerud_core/sim/world.hpp>
 #include <tarquen_scene_descriptor/world.hpp>
@@ -20,6 +22,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,6 +82,15 @@ inline tsd::multibody::Link with_sphere(tsd::multibody::Link out, std::optional<
     return with_geom(std::move(out), geom(ShapeType::Sphere, {radius, 0.0f, 0.0f}, Eigen::Vector3f::Zero(), std::move(name)));
 }
 
+/// `out` with authored mass `mass`, centre of mass `centre` and principal moments `moments`.
+inline tsd::multibody::Link massive(tsd::multibody::Link out, float mass, const Eigen::Vector3f& moments,
+                                    const Eigen::Vector3f& centre = Eigen::Vector3f::Zero()) {
+    out.inertial.mass = mass;
+    out.inertial.pos = centre;
+    out.inertial.diag_inertia = moments;
+    return out;
+}
+
 inline tsd::multibody::Body body(tsd::multibody::Link base, bool mocap = false,
                                  std::optional<tsd::multibody::FreeJoint> free = std::nullopt) {
     return tsd::multibody::Body{std::move(base), mocap, std::move(free)};
@@ -113,12 +125,16 @@ inline rararerud_core::model::Model compile_world(tsd::World world, tsd2model::P
 }
 
 /// One world of a compiled model, started by `make_data` and stepped
-/// through the model's own step graph.
+/// through the model's own step graph with the solver back end `backend`.
 struct CompiledWorld {
-    explicit CompiledWorld(rararerud_core::model::Model compiled)
+    using SolverBackend = rararerud_core::algorithm::impulse_method::SolverBackend;
+
+    explicit CompiledWorld(rararerud_core::model::Model compiled,
+                           SolverBackend solver_backend = rararerud_core::algorithm::impulse_method::solver_backend_from_env())
         : model(std::move(compiled)),
           world(model, model.components().get<pipeline::Pipelines>().step),
-          scratch(rararerud_core::data::PipelineData::take(vorrik_utils::mem::mem_pool(), model)) {
+          scratch(rararerud_core::data::PipelineData::take(vorrik_utils::mem::mem_pool(), model)),
+          backend(solver_backend) {
         world.state = data::make_data(model);
     }
 
@@ -127,15 +143,39 @@ struct CompiledWorld {
         model.components().get<pipeline::Pipelines>().forward_kinematic.run({model, world.state, *scratch});
     }
     void step(int n = 1) {
-        for (int i = 0; i < n; ++i) world.step(*scratch);
+        for (int i = 0; i < n; ++i) world.step(*scratch, 0, backend);
     }
     rararerud_core::data::kinematics::DofKinematics& dofs() {
         return world.state.components.get_mut<rararerud_core::data::kinematics::DofKinematics>();
+    }
+    /// The low-level link that ends the link named `name` (a free body's ball link).
+    std::uint64_t low_link(std::string_view name) const {
+        return *model::viewer::SceneTreeViewer(model).get_link_by_name(name).last_low_link();
+    }
+    /// World position of low-level link `link`.
+    Eigen::Vector3f position(std::uint64_t link) const {
+        return world.state.components.get<rararerud_core::data::kinematics::GlobalTransforms>().transforms.at(link).translation;
+    }
+    /// Gives the free body ending at ball link `link` the linear velocity `v` and angular velocity `w`.
+    void set_velocity(std::uint64_t link, const Eigen::Vector3f& v, const Eigen::Vector3f& w = Eigen::Vector3f::Zero()) {
+        const auto& joints = model.components().get<rararerud_core::model::scene::LowPhyScene>().joints.joints;
+        auto& vel = dofs().vel;
+        for (int k = 0; k < 3; ++k) {
+            vel.at(joints.at(link - 2).dof_vel_index + k) = v[k];
+            vel.at(joints.at(link - 1).dof_vel_index + k) = w[k];
+        }
+    }
+    /// Linear velocity of the free body ending at ball link `link`.
+    Eigen::Vector3f velocity(std::uint64_t link) {
+        const auto& joints = model.components().get<rararerud_core::model::scene::LowPhyScene>().joints.joints;
+        const std::uint64_t i = joints.at(link - 2).dof_vel_index;
+        return {dofs().vel.at(i), dofs().vel.at(i + 1), dofs().vel.at(i + 2)};
     }
 
     rararerud_core::model::Model model;
     rararerud_core::sim::World world;
     vorrik_utils::mem::Guard<rararerud_core::data::PipelineData> scratch;
+    SolverBackend backend;
 };
 
 }  // namespace rararerud_hl::testing
