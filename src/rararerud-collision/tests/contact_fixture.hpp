@@ -111,17 +111,21 @@ inline rararerud_hl::tsd2model::PluginRegistry contact_plugins() {
     return plugins;
 }
 
-/// `g` with the material of `contact_material`, held within `kMargin`.
-inline scene::tsd::multibody::geom::Geometry with_contact(scene::tsd::multibody::geom::Geometry g, float mu,
-                                                          std::uint8_t condim = 3, float torsional = 0.0f,
-                                                          float rolling = 0.0f) {
-    const PhysMaterial m = contact_material(mu, condim, torsional, rolling);
+/// `g` of material `m`, held within `kMargin`.
+inline scene::tsd::multibody::geom::Geometry with_material(scene::tsd::multibody::geom::Geometry g, const PhysMaterial& m) {
     g.physics_material.contact_model = m.contact_model;
     g.physics_material.force_mix = m.force_mix;
     g.physics_material.friction = m.friction;
     g.physics_material.condim = m.condim;
     g.margin = kMargin;
     return g;
+}
+
+/// `g` with the material of `contact_material`, held within `kMargin`.
+inline scene::tsd::multibody::geom::Geometry with_contact(scene::tsd::multibody::geom::Geometry g, float mu,
+                                                          std::uint8_t condim = 3, float torsional = 0.0f,
+                                                          float rolling = 0.0f) {
+    return with_material(std::move(g), contact_material(mu, condim, torsional, rolling));
 }
 
 /// A free box of mass `m` and half extents `half` at `p`.
