@@ -94,6 +94,22 @@ ConstraintForceModel impedance_of(const tsd::force::ImpedanceSpring& spring, std
     return ConstraintForceModel{ConstraintForceModel::Impedance{spring}};
 }
 
+/// Sets the two ends of a connect or weld at the sites `name_a` and
+/// `name_b`; returns the relative rotation that makes the site frames
+/// coincide, between the two entities' frames.
+template <class Low>
+Eigen::Quaternionf place_at_sites(Low& out, const Resolver& r, const std::string& name_a, const std::string& name_b) {
+    const auto [a, site_a] = r.site(name_a);
+    const auto [b, site_b] = r.site(name_b);
+    out.entity_a = a.entity;
+    out.anchor_a = a.to_low(site_a.translation);
+    out.entity_b = b.entity;
+    out.anchor_b = b.to_low(site_b.translation);
+    // Body b sits at S_a·S_bᵀ in body a.
+    const Eigen::Matrix3f relative = site_a.rotation.toRotationMatrix() * site_b.rotation.toRotationMatrix().transpose();
+    return Frame::relative_in_low(a, relative, b);
+}
+
 low::model::LowEqualityConnect build_connect(const tsd::constraint::EqualityConnect& c, const Resolver& r) {
     low::model::LowEqualityConnect out;
     out.active = c.active;
@@ -112,12 +128,7 @@ low::model::LowEqualityConnect build_connect(const tsd::constraint::EqualityConn
         }
     } else {
         const auto& pair = std::get<tsd::constraint::ConnectConstraintType::SitePair>(c.connect_type.value);
-        const auto [a, site_a] = r.site(pair.site_a);
-        const auto [b, site_b] = r.site(pair.site_b);
-        out.entity_a = a.entity;
-        out.anchor_a = a.to_low(site_a.translation);
-        out.entity_b = b.entity;
-        out.anchor_b = b.to_low(site_b.translation);
+        place_at_sites(out, r, pair.site_a, pair.site_b);
     }
     return out;
 }
@@ -147,15 +158,7 @@ low::model::LowEqualityWeld build_weld(const tsd::constraint::EqualityWeld& weld
         out.torque_scale = la->torque_scale;
     } else {
         const auto& pair = std::get<tsd::constraint::WeldConstraintType::SitePair>(weld.weld_type.value);
-        const auto [a, site_a] = r.site(pair.site_a);
-        const auto [b, site_b] = r.site(pair.site_b);
-        out.entity_a = a.entity;
-        out.anchor_a = a.to_low(site_a.translation);
-        out.entity_b = b.entity;
-        out.anchor_b = b.to_low(site_b.translation);
-        // The two site frames coincide: body b sits at S_a·S_bᵀ in body a.
-        const Eigen::Matrix3f relative = site_a.rotation.toRotationMatrix() * site_b.rotation.toRotationMatrix().transpose();
-        out.relative_rotation = Frame::relative_in_low(a, relative, b);
+        out.relative_rotation = place_at_sites(out, r, pair.site_a, pair.site_b);
         out.torque_scale = pair.torque_scale;
     }
     return out;
