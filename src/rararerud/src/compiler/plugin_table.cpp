@@ -3,9 +3,12 @@
 #include "rararerud/plugins/gravcomp.hpp"
 #include "rararerud/plugins/lights.hpp"
 
+#include <rararerud_actuator/builder.hpp>
 #include <rararerud_broadphase/impls/compile.hpp>
 #include <rararerud_collision/compile.hpp>
+#include <rararerud_equality/builder.hpp>
 #include <rararerud_sites/builder.hpp>
+#include <rararerud_tendon/builder.hpp>
 
 namespace rararerud::compiler {
 
@@ -17,6 +20,9 @@ void register_plugins(rararerud_hl::tsd2model::PluginRegistry& plugins,
     plugins.add(plugins::gravcomp::GravityCompensationPlugin{});
     plugins.add(plugins::lights::CompileLights{});
     plugins.add(rararerud_sites::builder::CompileSites{});
+    plugins.add(rararerud_equality::builder::EqualityConstraintsBuilder{});
+    plugins.add(rararerud_tendon::builder::TendonModelBuilder{});
+    plugins.add(rararerud_actuator::builder::ActuatorModelBuilder{});
 }
 
 }  // namespace rararerud::compiler
