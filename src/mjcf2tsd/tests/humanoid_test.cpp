@@ -1,0 +1,71 @@
+#include "support.hpp"
+#include "contact_support.hpp"
+
+#include <vorrik_log/testing/log_capture.hpp>
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using namespace mjcf2tsd::testing;
+using ::testing::HasSubstr;
+
+const std::filesystem::path kHumanoid = std::filesystem::path(MJCF2TSD_FIXTURES) / "humanoid.xml";
+
+std::string humanoid_text() {
+    const common_compiler::Bytes bytes = common_compiler::read_to_buf(kHumanoid);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(MjcfHumanoid, LoadsFromAFileAndFromAString) {
+    common_compiler::MockAsyncLoader loader;
+    const tsd::World from_file = mjcf2tsd::compile_from_buf(humanoid_text(), kHumanoid, loader);
+    const tsd::World from_string = compile(humanoid_text());
+    EXPECT_EQ(from_file.source_path, kHumanoid);
+    EXPECT_EQ(from_file.name, "humanoid");
+    EXPECT_EQ(from_file.actuators, from_string.actuators);
+    EXPECT_EQ(from_file.actuators.size(), 7u);
+    EXPECT_EQ(from_file.tendon_set.joint_tendons.size(), 1u);
+    EXPECT_EQ(from_file.collision_ignores.link_pairs.size(), 3u);
+    EXPECT_EQ(from_file.keyframes.at(0).dof_pos.at(6), 1.0F);
+    EXPECT_EQ(from_file.hierarchy.geoms.at(0).shape, tsd::multibody::geom::ShapeType::InfinitePlane);
+}
+
+TEST(MjcfHumanoid, StepsFromItsKeyframeAndLandsOnTheFloor) {
+    const tsd::World world = compile(humanoid_text());
+    rararerud_hl::testing::CompiledWorld sim = with_contacts(world);
+    const std::vector<float>& key = world.keyframes.at(0).dof_pos;
+    ASSERT_EQ(sim.dofs().pos.size(), key.size());
+    std::copy(key.begin(), key.end(), sim.dofs().pos.begin());
+    float lowest = key[2];
+    for (int step = 0; step < 1000; ++step) {
+        sim.step();
+        lowest = std::min(lowest, sim.dofs().pos[2]);
+    }
+    for (float value : sim.dofs().pos) ASSERT_TRUE(std::isfinite(value));
+    // The torso centre never sinks to the floor: the body rests on it.
+    EXPECT_GT(lowest, 0.05F);
+    EXPECT_LT(sim.dofs().pos[2], 1.3F);
+}
+
+TEST(MjcfHumanoid, UnsupportedElementsAreRefusedOrWarned) {
+    std::string composite = humanoid_text();
+    composite.replace(composite.find("</worldbody>"), 0, "<composite type=\"grid\" count=\"2 2 1\"/>");
+    try {
+        compile(composite);
+        ADD_FAILURE();
+    } catch (const common_compiler::LoadError& error) {
+        EXPECT_TRUE(std::holds_alternative<common_compiler::LoadError::Parse>(error.value()));
+    }
+    std::string unknown = humanoid_text();
+    unknown.replace(unknown.find("<freejoint"), 0, "<geom type=\"sphere\" size=\"0.01\" frobnicate=\"1\"/>");
+    vorrik_log::testing::LogCapture capture("mjcf_parser");
+    compile(unknown);
+    EXPECT_EQ(capture.messages().size(), 1u);
+    EXPECT_THAT(capture.messages(), ::testing::Contains(HasSubstr("frobnicate")));
+}
+
+}  // namespace
