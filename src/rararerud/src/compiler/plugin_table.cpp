@@ -7,6 +7,7 @@
 #include <rararerud_broadphase/impls/compile.hpp>
 #include <rararerud_collision/compile.hpp>
 #include <rararerud_equality/builder.hpp>
+#include <rararerud_sensors/builder.hpp>
 #include <rararerud_sites/builder.hpp>
 #include <rararerud_tendon/builder.hpp>
 
@@ -20,6 +21,7 @@ void register_plugins(rararerud_hl::tsd2model::PluginRegistry& plugins,
     plugins.add(plugins::gravcomp::GravityCompensationPlugin{});
     plugins.add(plugins::lights::CompileLights{});
     plugins.add(rararerud_sites::builder::CompileSites{});
+    plugins.add(rararerud_sensors::builder::SensorModelBuilder{});
     plugins.add(rararerud_equality::builder::EqualityConstraintsBuilder{});
     plugins.add(rararerud_tendon::builder::TendonModelBuilder{});
     plugins.add(rararerud_actuator::builder::ActuatorModelBuilder{});
