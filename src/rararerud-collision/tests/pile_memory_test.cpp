@@ -16,7 +16,7 @@ namespace {
 
 // A contact row holds its Jacobian in the plug-ins' buffer, in the island's
 // matrix and in the solver's response cache, with its parameters, impulse
-// and remap entries: about 900 bytes measured, lists grown by doubling.
+// and remap entries: about 850 bytes measured, lists grown by doubling.
 constexpr double kMaxBytesPerRow = 1300.0;
 
 TEST(PileMemory, OneStepOfBoxesInOneSpotHoldsBoundedBytesPerRow) {

@@ -77,9 +77,24 @@ vorrik_utils::mem::Guard<ImpulseResponseCache> build_impulse_response_cache(cons
     cache.row_offsets.clear();
     cache.col_indices.clear();
     cache.values.clear();
+    // A row's response fills at most the blocks its entries touch: reserving
+    // that, not a guess per row, keeps a pile's cache from growing by doubling.
+    std::size_t bound = 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const as::CsVecView j = jacobian.row(i);
+        for (std::size_t p = 0; p < j.indices.size();) {
+            check::matrix_index(j.indices[p] < minv.row_to_block.size());
+            const std::size_t block = minv.row_to_block[j.indices[p]];
+            check::matrix_index(block + 1 < minv.block_row_offsets.size());
+            const std::size_t r1 = minv.block_row_offsets[block + 1];
+            bound += r1 - minv.block_row_offsets[block];
+            do ++p;
+            while (p < j.indices.size() && j.indices[p] < r1);
+        }
+    }
     cache.row_offsets.reserve(rows + 1);
-    cache.col_indices.reserve(16 * rows);
-    cache.values.reserve(16 * rows);
+    cache.col_indices.reserve(bound);
+    cache.values.reserve(bound);
     cache.row_offsets.push_back(0);
     for (std::size_t i = 0; i < rows; ++i) {
         const as::CsVecView j = jacobian.row(i);
