@@ -33,9 +33,9 @@ TEST(PileMemory, OneStepOfBoxesInOneSpotHoldsBoundedBytesPerRow) {
         ContactWorld world(model, backend);
         for (const std::uint64_t box : boxes) world.place(box, {0.0f, 0.0f, 1.0f});
 
-        const std::size_t before = heap::reset_peak();
+        const std::size_t before = vorrik_utils::testing::heap::reset_peak();
         world.step();
-        const std::size_t working = heap::peak() - before;
+        const std::size_t working = vorrik_utils::testing::heap::peak() - before;
 
         const auto& system = world.scratch->entries.get<rc::pipeline::constraints::ConstraintData>().system;
         const std::size_t rows = system.lambda.size() + system.eq_lambda.size();

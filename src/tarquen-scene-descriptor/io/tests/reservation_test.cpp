@@ -3,44 +3,14 @@
 // memory. Every allocation of this test program is counted, so the bound
 // holds whether or not the machine overcommits.
 
+#include "heap_counter.hpp"
 #include "support.hpp"
 
 #include "tarquen_scene_descriptor/world.hpp"
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
-#include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
-
-namespace {
-
-std::atomic<std::size_t> live_bytes{0};
-std::atomic<std::size_t> peak_bytes{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    void* block = std::malloc(std::max<std::size_t>(size, 1));
-    if (!block) throw std::bad_alloc();
-    const std::size_t live = live_bytes += malloc_usable_size(block);
-    std::size_t peak = peak_bytes.load();
-    while (live > peak && !peak_bytes.compare_exchange_weak(peak, live)) {
-    }
-    return block;
-}
-
-void operator delete(void* block) noexcept {
-    if (!block) return;
-    live_bytes -= malloc_usable_size(block);
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
 
 namespace {
 
@@ -49,10 +19,9 @@ using namespace tsd_test;
 /// The most bytes held at once while `run` ran, beyond those held before.
 template <class Run>
 std::size_t peak_growth(Run&& run) {
-    const std::size_t before = live_bytes.load();
-    peak_bytes = before;
+    const std::size_t before = vorrik_utils::testing::heap::reset_peak();
     run();
-    return peak_bytes.load() - before;
+    return vorrik_utils::testing::heap::peak() - before;
 }
 
 TEST(MsgpackReservation, NestedHugeCountsReserveLittle) {

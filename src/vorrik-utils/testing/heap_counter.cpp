@@ -32,7 +32,7 @@ void operator delete(void* block) noexcept {
 
 void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
 
-namespace contact_test::heap {
+namespace vorrik_utils::testing::heap {
 
 std::size_t reset_peak() noexcept {
     const std::size_t live = live_bytes.load();
@@ -42,4 +42,4 @@ std::size_t reset_peak() noexcept {
 
 std::size_t peak() noexcept { return peak_bytes.load(); }
 
-}  // namespace contact_test::heap
+}  // namespace vorrik_utils::testing::heap

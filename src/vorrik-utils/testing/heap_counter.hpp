@@ -6,11 +6,11 @@
 
 #include <cstddef>
 
-namespace contact_test::heap {
+namespace vorrik_utils::testing::heap {
 
 /// Restarts the peak from the bytes held now, and returns them.
 std::size_t reset_peak() noexcept;
 /// The most bytes held at once since the last `reset_peak`.
 std::size_t peak() noexcept;
 
-}  // namespace contact_test::heap
+}  // namespace vorrik_utils::testing::heap
