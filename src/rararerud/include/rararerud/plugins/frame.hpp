@@ -4,9 +4,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace rararerud::plugins::frame {
 
@@ -15,8 +15,11 @@ struct FrameData {
     /// Costs kept for the mean.
     static constexpr std::size_t kWindow = 60;
 
-    /// Seconds, oldest first.
-    std::deque<float> frame_costs;
+    /// Seconds of the latest steps: a ring of at most `kWindow`, reserved on
+    /// the first step so that later steps allocate nothing.
+    std::vector<float> frame_costs;
+    /// Where the next cost goes once the ring is full.
+    std::size_t next_cost = 0;
     /// Set while a step's stage graph runs.
     std::optional<std::chrono::steady_clock::time_point> frame_start;
     std::uint32_t frame_count = 0;
