@@ -1,0 +1,41 @@
+#include "model/integration_type.hpp"
+
+#include <tarquen_scene_descriptor/physics.hpp>
+
+#include <string>
+
+namespace py = pybind11;
+
+namespace rararerud_py::model {
+
+void register_integration_type(py::module_& low) {
+    using tarquen_scene_descriptor::physics::IntegratorMethod;
+    py::enum_<IntegratorMethod> type(low, "IntegrationType", "Integration type for simulation.");
+    type.value("Explicit", IntegratorMethod::Explicit, "Explicit integration method.")
+        .value("ImplicitVelocity", IntegratorMethod::ImplicitVelocity, "Implicit velocity integration method.")
+        .value("Implicit", IntegratorMethod::Implicit, "Fully implicit integration method.");
+    // Members equal their int values; ordering is left unsupported.
+    const auto value_of = [](const py::handle other) -> py::object {
+        if (py::isinstance<IntegratorMethod>(other)) return py::int_(static_cast<int>(other.cast<IntegratorMethod>()));
+        if (PyLong_Check(other.ptr())) return py::reinterpret_borrow<py::object>(other);
+        return py::none();
+    };
+    type.def("__eq__",
+             [value_of](IntegratorMethod self, const py::object& other) -> py::object {
+                 const py::object value = value_of(other);
+                 if (value.is_none()) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                 return py::bool_(py::int_(static_cast<int>(self)).equal(value));
+             })
+        .def("__ne__",
+             [value_of](IntegratorMethod self, const py::object& other) -> py::object {
+                 const py::object value = value_of(other);
+                 if (value.is_none()) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                 return py::bool_(!py::int_(static_cast<int>(self)).equal(value));
+             })
+        .def("__hash__", [](IntegratorMethod self) { return static_cast<int>(self); })
+        .def("__repr__", [](const py::object& self) {
+            return "IntegrationType." + self.attr("name").cast<std::string>();
+        });
+}
+
+}  // namespace rararerud_py::model
