@@ -20,22 +20,26 @@ void register_integration_type(py::module_& low) {
         if (PyLong_Check(other.ptr())) return py::reinterpret_borrow<py::object>(other);
         return py::none();
     };
-    type.def("__eq__",
-             [value_of](IntegratorMethod self, const py::object& other) -> py::object {
-                 const py::object value = value_of(other);
-                 if (value.is_none()) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-                 return py::bool_(py::int_(static_cast<int>(self)).equal(value));
-             })
-        .def("__ne__",
-             [value_of](IntegratorMethod self, const py::object& other) -> py::object {
-                 const py::object value = value_of(other);
-                 if (value.is_none()) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-                 return py::bool_(!py::int_(static_cast<int>(self)).equal(value));
-             })
-        .def("__hash__", [](IntegratorMethod self) { return static_cast<int>(self); })
-        .def("__repr__", [](const py::object& self) {
-            return "IntegrationType." + self.attr("name").cast<std::string>();
-        });
+    // Set, not added: an added method would only follow the enum's own in its overload chain.
+    type.attr("__eq__") = py::cpp_function(
+        [value_of](IntegratorMethod self, const py::object& other) -> py::object {
+            const py::object value = value_of(other);
+            if (value.is_none()) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+            return py::bool_(py::int_(static_cast<int>(self)).equal(value));
+        },
+        py::is_method(type));
+    type.attr("__ne__") = py::cpp_function(
+        [value_of](IntegratorMethod self, const py::object& other) -> py::object {
+            const py::object value = value_of(other);
+            if (value.is_none()) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+            return py::bool_(!py::int_(static_cast<int>(self)).equal(value));
+        },
+        py::is_method(type));
+    type.attr("__hash__") = py::cpp_function([](IntegratorMethod self) { return static_cast<int>(self); },
+                                             py::is_method(type));
+    type.attr("__repr__") = py::cpp_function(
+        [](const py::object& self) { return "IntegrationType." + self.attr("name").cast<std::string>(); },
+        py::is_method(type));
 }
 
 }  // namespace rararerud_py::model
