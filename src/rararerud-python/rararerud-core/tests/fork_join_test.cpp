@@ -1,6 +1,7 @@
 #include "data/borrow.hpp"
 #include "parallel/fork_join.hpp"
 #include "parallel/world_view.hpp"
+#include "support/panic.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +25,6 @@ Worlds numbered(std::size_t count) {
     Worlds worlds(count);
     std::iota(worlds.begin(), worlds.end(), 0);
     return worlds;
-}
-
-template <class F>
-std::string panic_text(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no failure";
 }
 
 /// Records every leaf as (first position, size).
@@ -139,7 +130,7 @@ TEST(ForkJoin, MismatchedLengthsAreRefusedBeforeAnyWorldRuns) {
     std::vector<float> values(3 * 2);
     int calls = 0;
     const auto kernel = [&](int&, std::span<const float>) { ++calls; };
-    EXPECT_EQ(panic_text([&] {
+    EXPECT_EQ(test_support::panic_message([&] {
                   parallel_for(kernel, WorldView<int>::run(worlds, 0, 4), chunked_slice(std::span<const float>(values), 2));
               }),
               "ParallelZip: inconsistent length (left: 4, right: 3)");
@@ -148,18 +139,21 @@ TEST(ForkJoin, MismatchedLengthsAreRefusedBeforeAnyWorldRuns) {
 
 TEST(ForkJoin, ChunkedPartsRefuseBadChunkSizes) {
     const std::vector<float> seven(7);
-    EXPECT_EQ(panic_text([&] { chunked_slice(std::span<const float>(seven), 3); }),
+    EXPECT_EQ(test_support::panic_message([&] { chunked_slice(std::span<const float>(seven), 3); }),
               " data length 7 is not divisible by chunk size 3");
-    EXPECT_EQ(panic_text([&] { chunked_slice(std::span<const float>(seven), 0); }), "assertion failed: chunk_size > 0");
+    EXPECT_EQ(test_support::panic_message([&] { chunked_slice(std::span<const float>(seven), 0); }), "assertion failed: chunk_size > 0");
     std::vector<float> out(7);
-    EXPECT_EQ(panic_text([&] { chunked_slice_mut(std::span<float>(out), 2); }),
+    EXPECT_EQ(test_support::panic_message([&] { chunked_slice_mut(std::span<float>(out), 2); }),
               "assertion failed: data.len().is_multiple_of(chunk_size)");
     Worlds worlds = numbered(2);
-    EXPECT_EQ(panic_text([&] {
-                  run_with_budget([](int&, std::span<float>) {}, 1, WorldView<int>::run(worlds, 0, 0),
-                                  chunked_slice_mut(std::span<float>(), 0));
-              }),
-              "chunk size must be non-zero");
+    try {
+        run_with_budget([](int&, std::span<float>) {}, 1, WorldView<int>::run(worlds, 0, 0),
+                        chunked_slice_mut(std::span<float>(), 0));
+        ADD_FAILURE() << "a zero chunk size reached no leaf";
+    } catch (const BatchFailure& failure) {
+        EXPECT_STREQ(failure.what(), "chunk size must be non-zero");
+        EXPECT_TRUE(failure.worlds().empty()) << "the leaf had no world";
+    }
 }
 
 TEST(ForkJoin, StridedPartsReadEveryOtherElementInPlace) {
@@ -190,9 +184,9 @@ TEST(ForkJoin, OneWorldRunsOnTheCallingThreadAndSeveralOnThePool) {
 
 TEST(ForkJoin, SplittingASingleWorldOrBeyondTheEndIsABrokenInvariant) {
     Worlds worlds = numbered(3);
-    EXPECT_EQ(panic_text([&] { WorldView<int>::single(worlds, 0).split_at(0); }), "cannot split a single world");
-    EXPECT_EQ(panic_text([&] { WorldView<int>::run(worlds, 0, 3).split_at(4); }), "mid > len");
-    EXPECT_EQ(panic_text([&] { WorldView<int>::single(worlds, 3).world(0); }),
+    EXPECT_EQ(test_support::panic_message([&] { WorldView<int>::single(worlds, 0).split_at(0); }), "cannot split a single world");
+    EXPECT_EQ(test_support::panic_message([&] { WorldView<int>::run(worlds, 0, 3).split_at(4); }), "mid > len");
+    EXPECT_EQ(test_support::panic_message([&] { WorldView<int>::single(worlds, 3).world(0); }),
               "index out of bounds: the len is 3 but the index is 3");
 }
 
@@ -218,7 +212,7 @@ TEST(Borrows, ConflictsAreRefusedWithTheirTextsAndReleasedOnEveryPath) {
          "already immutably borrowed"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(panic_text(c.hold_then_take), c.text) << c.name;
+        EXPECT_EQ(test_support::panic_message(c.hold_then_take), c.text) << c.name;
         EXPECT_EQ(storage.word(), 0u) << c.name << ": released while unwinding";
         EXPECT_NO_THROW({ auto w = object.exclusive(); }) << c.name;
     }

@@ -10,6 +10,7 @@
 #include <rararerud_sites/model.hpp>
 #include <vorrik_utils/asset.hpp>
 
+#include <fmt/format.h>
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
@@ -113,20 +114,20 @@ const NameLookup hfield_name = [](const SceneModel& m, const std::string& n) {
 };
 
 void def_lookup(py::class_<SceneModel>& cls, const char* name, const char* arg, py::list SceneModel::*views,
-                const NameLookup& by_name, const char* doc) {
+                const NameLookup& by_name, const std::string& doc) {
     cls.def(
         name, [views, by_name](SceneModel& m, const py::object& key) { return lookup(m, m.*views, key, by_name); },
-        py::arg(arg).none(true), doc);
+        py::arg(arg).none(true), doc.c_str());
 }
 
-void def_index(py::class_<SceneModel>& cls, const char* name, const NameLookup& by_name, const char* doc) {
+void def_index(py::class_<SceneModel>& cls, const char* name, const NameLookup& by_name, const std::string& doc) {
     cls.def(
         name,
         [by_name](SceneModel& m, const std::string& n) {
             const auto borrow = m.object_borrow().shared();
             return by_name(m, n);
         },
-        py::arg("name").none(true), doc);
+        py::arg("name").none(true), doc.c_str());
 }
 
 template <class F>
@@ -230,28 +231,28 @@ py::class_<SceneModel> register_scene_model(py::module_& module) {
               },
               "list[str]: the names of the named sites, in site order.");
 
-    def_lookup(cls, "get_body", "key", &SceneModel::bodies, body_name,
-               "get_body($self, key)\n--\n\nThe body of an index or name, or None.");
-    def_lookup(cls, "get_joint", "key", &SceneModel::joints, joint_name,
-               "get_joint($self, key)\n--\n\nThe joint of an index or name, or None.");
-    def_lookup(cls, "get_site", "key", &SceneModel::sites, site_name,
-               "get_site($self, key)\n--\n\nThe site of an index or name, or None.");
-    def_lookup(cls, "get_link", "arg", &SceneModel::links, link_name,
-               "get_link($self, arg)\n--\n\nThe link of an index or name, or None.");
-    def_lookup(cls, "get_geom", "arg", &SceneModel::geoms, geom_name,
-               "get_geom($self, arg)\n--\n\nThe geometry of an index or name, or None.");
-    def_lookup(cls, "get_actuator", "arg", &SceneModel::actuators, actuator_name,
-               "get_actuator($self, arg)\n--\n\nThe actuator of an index or name, or None.");
-
-    def_index(cls, "get_body_index", body_name, "get_body_index($self, name)\n--\n\nThe index of a body name, or None.");
-    def_index(cls, "get_link_index", link_name, "get_link_index($self, name)\n--\n\nThe index of a link name, or None.");
-    def_index(cls, "get_joint_index", joint_name,
-              "get_joint_index($self, name)\n--\n\nThe index of a joint name, or None.");
-    def_index(cls, "get_geom_index", geom_name,
-              "get_geom_index($self, name)\n--\n\nThe index of a geometry name, or None.");
-    def_index(cls, "get_site_index", site_name, "get_site_index($self, name)\n--\n\nThe index of a site name, or None.");
-    def_index(cls, "get_actuator_index", actuator_name,
-              "get_actuator_index($self, name)\n--\n\nThe index of an actuator name, or None.");
+    const struct {
+        const char* lookup;
+        const char* arg;
+        py::list SceneModel::*views;
+        const NameLookup& by_name;
+        const char* noun;
+    } kinds[] = {
+        {"get_body", "key", &SceneModel::bodies, body_name, "body"},
+        {"get_joint", "key", &SceneModel::joints, joint_name, "joint"},
+        {"get_site", "key", &SceneModel::sites, site_name, "site"},
+        {"get_link", "arg", &SceneModel::links, link_name, "link"},
+        {"get_geom", "arg", &SceneModel::geoms, geom_name, "geometry"},
+        {"get_actuator", "arg", &SceneModel::actuators, actuator_name, "actuator"},
+    };
+    for (const auto& kind : kinds) {
+        def_lookup(cls, kind.lookup, kind.arg, kind.views, kind.by_name,
+                   fmt::format("{}($self, {})\n--\n\nThe {} of an index or name, or None.", kind.lookup, kind.arg,
+                               kind.noun));
+        const std::string index_method = std::string(kind.lookup) + "_index";
+        def_index(cls, index_method.c_str(), kind.by_name,
+                  fmt::format("{}($self, name)\n--\n\nThe index of a {} name, or None.", index_method, kind.noun));
+    }
     def_index(cls, "get_hfield_index", hfield_name,
               "get_hfield_index($self, name)\n--\n\nThe index of a height-field asset name, or None.");
 
