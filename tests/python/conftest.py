@@ -10,6 +10,8 @@ import rararerud
 
 SCENES = Path(__file__).parent / "scenes"
 RESTING_ROBOT = SCENES / "resting_robot" / "scene.json"
+# The robot with a ratio-damped servo of zero gear: every step of it fails.
+BROKEN_SERVO = SCENES / "broken_servo" / "scene.json"
 
 # A sanitizer build's runtime has to reach the new interpreters too.
 SANITIZER_VARIABLES = ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")

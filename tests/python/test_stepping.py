@@ -1,7 +1,8 @@
+import numpy as np
 import pytest
 
 import rararerud
-from conftest import RESTING_ROBOT
+from conftest import BROKEN_SERVO, RESTING_ROBOT
 from rararerud import DisjointIndices, SceneData
 
 
@@ -77,3 +78,20 @@ def test_stepping_data_that_a_call_holds_is_a_borrow_conflict_released_after(rob
         data[StepsWhileConverted(robot, data)]
     robot.step(data)
     assert data[StepsWhileConverted(robot, data[0])].shape == ()
+
+
+@pytest.mark.parametrize("select, failed", [
+    (lambda d: d, [0, 1, 2, 3, 4]),
+    (lambda d: d[DisjointIndices([3, 1, 4])], [3, 1, 4]),
+    (lambda d: d[np.array([False, True, False, True, False])], [1, 3]),
+    (lambda d: d[2], [2]),
+])
+@pytest.mark.parametrize("call", [lambda m, d: m.step(d), lambda m, d: m.step_n(d, 2)])
+def test_failing_worlds_are_named_in_selection_order_and_the_data_stays_usable(call, select, failed):
+    model = rararerud._load_model_from_mjcf_urdf_file(str(BROKEN_SERVO))
+    data = SceneData(model, (5,))
+    for _ in range(2):
+        with pytest.raises(rararerud.PanicException, match="^ratio damping requires non-zero finite gear$") as info:
+            call(model, select(data))
+        assert info.value.failed_worlds == failed
+    model.forward_kinematic(data)
