@@ -17,12 +17,12 @@ BROKEN_SERVO = SCENES / "broken_servo" / "scene.json"
 SANITIZER_VARIABLES = ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")
 
 
-def run_fresh(code, *args):
-    """Runs code in a new interpreter: the worker pool is built once per process."""
+def run_fresh(code, *args, options=()):
+    """Runs code with `args` in a new interpreter with `options`: the worker pool is built once per process."""
     env = {name: os.environ[name] for name in SANITIZER_VARIABLES if name in os.environ}
     env["PYTHONPATH"] = ":".join(p for p in sys.path if p)
     return subprocess.run(
-        [sys.executable, *args, "-c", textwrap.dedent(code)],
+        [sys.executable, *options, "-c", textwrap.dedent(code), *args],
         capture_output=True,
         text=True,
         env=env,

@@ -135,7 +135,7 @@ def test_a_second_import_returns_the_same_module_without_warnings():
         import rararerud
         print("ok")
         """,
-        "-W", "error",
+        options=("-W", "error"),
     )
     assert result.returncode == 0, result.stderr
     assert result.stdout.strip() == "ok"
