@@ -1,5 +1,7 @@
 #include "model/scene_model.hpp"
 
+#include "model/collectable.hpp"
+
 #include <rararerud_actuator/apparent.hpp>
 #include <rararerud_core/model/hfield.hpp>
 #include <rararerud_core/model/scene.hpp>
@@ -67,7 +69,8 @@ std::optional<std::size_t> key_index(const SceneModel& model, const py::handle k
 py::object lookup(SceneModel& model, const py::list& views, const py::handle key, const NameLookup& by_name) {
     const auto borrow = model.object_borrow().shared();
     const auto index = key_index(model, key, by_name);
-    if (!index || *index >= views.size()) return py::none();
+    // A list the collector cleared holds nothing.
+    if (!index || !views || *index >= views.size()) return py::none();
     return views[*index];
 }
 
@@ -78,26 +81,15 @@ py::list optional_names(const Records& records) {
     return names;
 }
 
-// The stored view lists and objects take part in cycle collection: views
-// hold their model strongly.
-int traverse(PyObject* self, visitproc visit, void* arg) {
-    auto& model = py::cast<SceneModel&>(py::handle(self));
-    for (py::list* list : {&model.joints, &model.actuators, &model.links, &model.bodies, &model.sites, &model.geoms,
-                           &model.floating_bases, &model.keyframes}) {
-        Py_VISIT(list->ptr());
+struct StoredViews {
+    template <class F>
+    void operator()(SceneModel& model, F&& visit) const {
+        for (py::list* list : {&model.joints, &model.actuators, &model.links, &model.bodies, &model.sites, &model.geoms,
+                               &model.floating_bases, &model.keyframes}) {
+            visit(*list);
+        }
     }
-    Py_VISIT(Py_TYPE(self));
-    return 0;
-}
-
-int clear(PyObject* self) {
-    auto& model = py::cast<SceneModel&>(py::handle(self));
-    for (py::list* list : {&model.joints, &model.actuators, &model.links, &model.bodies, &model.sites, &model.geoms,
-                           &model.floating_bases, &model.keyframes}) {
-        *list = py::list();
-    }
-    return 0;
-}
+};
 
 const NameLookup body_name = [](const SceneModel& m, const std::string& n) { return find_name(apparent(m).body_names, n); };
 const NameLookup link_name = [](const SceneModel& m, const std::string& n) { return find_name(apparent(m).link_names, n); };
@@ -166,12 +158,7 @@ SceneModel& scene_model_arg(const py::handle model, const char* name) {
 py::class_<SceneModel> register_scene_model(py::module_& module) {
     py::options options;
     options.disable_function_signatures();
-    py::class_<SceneModel> cls(module, "SceneModel", py::custom_type_setup([](PyHeapTypeObject* heap_type) {
-                                   PyTypeObject* type = &heap_type->ht_type;
-                                   type->tp_flags |= Py_TPFLAGS_HAVE_GC;
-                                   type->tp_traverse = traverse;
-                                   type->tp_clear = clear;
-                               }),
+    py::class_<SceneModel> cls(module, "SceneModel", collectable<SceneModel, StoredViews>(),
                                "The handle of one compiled model: its elements, lookups and stepping.");
     cls.def(py::init([](const py::args&, const py::kwargs&) -> SceneModel* {
         throw py::type_error("No constructor defined for SceneModel");

@@ -23,7 +23,8 @@ public:
     data::ObjectBorrow& object_borrow() noexcept { return borrow_; }
 
     /// The view objects made once per element, in index order; each kind
-    /// stays empty until its view class exists.
+    /// stays empty until its view class exists. They take part in cycle
+    /// collection (`collectable.hpp`), as must a view that holds its model.
     pybind11::list joints, actuators, links, bodies, sites, geoms, floating_bases, keyframes;
 
 private:
