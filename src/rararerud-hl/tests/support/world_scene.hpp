@@ -5,6 +5,7 @@
 
 #include <rararerud_hl/compiler.hpp>
 #include <rararerud_hl/data.hpp>
+#include <rararerud_hl/model/apparent.hpp>
 #include <rararerud_hl/model/viewer.hpp>
 #include <rararerud_hl/pipeline.hpp>
 
@@ -151,6 +152,11 @@ struct CompiledWorld {
     /// The low-level link that ends the link named `name` (a free body's ball link).
     std::uint64_t low_link(std::string_view name) const {
         return *model::viewer::SceneTreeViewer(model).get_link_by_name(name).last_low_link();
+    }
+    /// The first low-level collider of the geometry named `name`.
+    std::uint64_t collider(const std::string& name) const {
+        const auto& apparent = model.components().get<model::apparent::ApparentModel>();
+        return apparent.geom_low_maps.at(apparent.geometry_names.at(name)).first_collider;
     }
     /// World position of low-level link `link`.
     Eigen::Vector3f position(std::uint64_t link) const {
