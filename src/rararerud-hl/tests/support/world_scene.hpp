@@ -125,6 +125,12 @@ inline rararerud_core::model::Model compile_world(tsd::World world, tsd2model::P
     return tsd2model::compile_loaded(world, {}, std::move(plugins), {});
 }
 
+/// The first low-level collider of the geometry named `name` in `compiled`.
+inline std::uint64_t geometry_collider(const rararerud_core::model::Model& compiled, const std::string& name) {
+    const auto& apparent = compiled.components().get<model::apparent::ApparentModel>();
+    return apparent.geom_low_maps.at(apparent.geometry_names.at(name)).first_collider;
+}
+
 /// One world of a compiled model, started by `make_data` and stepped
 /// through the model's own step graph with the solver back end `backend`.
 struct CompiledWorld {
@@ -154,10 +160,7 @@ struct CompiledWorld {
         return *model::viewer::SceneTreeViewer(model).get_link_by_name(name).last_low_link();
     }
     /// The first low-level collider of the geometry named `name`.
-    std::uint64_t collider(const std::string& name) const {
-        const auto& apparent = model.components().get<model::apparent::ApparentModel>();
-        return apparent.geom_low_maps.at(apparent.geometry_names.at(name)).first_collider;
-    }
+    std::uint64_t collider(const std::string& name) const { return geometry_collider(model, name); }
     /// World position of low-level link `link`.
     Eigen::Vector3f position(std::uint64_t link) const {
         return world.state.components.get<rararerud_core::data::kinematics::GlobalTransforms>().transforms.at(link).translation;

@@ -54,9 +54,9 @@ rararerud_core::plugin::DataPlugins SensorModel::on_require_data_plugins() const
 void SensorModel::finalize_raycast_work_plan(float timestep) {
     const auto it = batches.index_by_type.find(vorrik_utils::type_index<batch::RaycastSensorBatch>());
     if (it == batches.index_by_type.end()) return;
-    auto& lidars = static_cast<batch::RaycastSensorBatch&>(*batches.list[it->second].batch);
-    if (lidars.type_key().index != it->first) vorrik_utils::panic("downcast failed");
-    lidars.finalize_work_plan(timestep);
+    SensorBatchPlugin& box = *batches.list.at(it->second).batch;
+    if (box.type_key().index != it->first) vorrik_utils::panic("downcast failed");
+    static_cast<batch::RaycastSensorBatch&>(box).finalize_work_plan(timestep);
 }
 
 }  // namespace rararerud_sensors::low::model
