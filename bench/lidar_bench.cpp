@@ -6,6 +6,7 @@
 #include "allocation_counter.hpp"
 
 #include "sensor_scene.hpp"
+#include "support/scattered_world.hpp"
 
 #include "rararerud_sensors/low/batch/raycast.hpp"
 #include "rararerud_sensors/low/stage/raycast.hpp"
@@ -18,7 +19,6 @@
 #include <oneapi/tbb/global_control.h>
 
 #include <optional>
-#include <random>
 
 namespace {
 
@@ -31,32 +31,15 @@ constexpr int kLidars = 64;
 constexpr float kRegion = 12.0f;
 
 tsd::World scattered_room() {
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::normal_distribution<float> normal(0.0f, 1.0f);
-    const std::array<std::pair<ShapeType, std::array<float, 3>>, 5> shapes = {{{ShapeType::Sphere, {0.2f, 0, 0}},
-                                                                              {ShapeType::Box, {0.2f, 0.15f, 0.1f}},
-                                                                              {ShapeType::Capsule, {0.1f, 0.15f, 0}},
-                                                                              {ShapeType::Cylinder, {0.12f, 0.15f, 0}},
-                                                                              {ShapeType::Ellipsoid, {0.2f, 0.12f, 0.16f}}}};
-    std::vector<tsd::multibody::Body> bodies;
-    for (int i = 1; i < kColliders; ++i) {
-        const Eigen::Vector3f p(kRegion * unit(rng), kRegion * unit(rng), 0.2f + 3.0f * unit(rng));
-        const Eigen::Quaternionf q = Eigen::Quaternionf(Eigen::Vector4f(normal(rng), normal(rng), normal(rng), normal(rng))).normalized();
-        const auto& [shape, size] = shapes[static_cast<std::size_t>(i % 5)];
-        auto l = massive(with_geom(at(link("b" + std::to_string(i)), p, q), geom(shape, size)), 1.0f, Eigen::Vector3f::Constant(0.1f));
-        bodies.push_back(free_body(std::move(l)));
-    }
-    tsd::World w = world_of(std::move(bodies));
-    w.simulate_option.disable_gravity = true;
-    w.hierarchy.geoms.push_back(geom(ShapeType::InfinitePlane, {0, 0, 0}));
+    tsd::World w = bench::scattered_world(kColliders, kRegion);
     // Above the middle, its y axis up: beams sweep around the vertical.
     auto eye = site("eye", Eigen::Vector3f(0.5f * kRegion, 0.5f * kRegion, 4.0f));
     eye.orientation = Eigen::AngleAxisf(1.5707964f, Eigen::Vector3f::UnitX());
     w.hierarchy.sites.push_back(eye);
     for (int i = 0; i < kLidars; ++i) {
         tsd::sensor::LidarSensor l;
-        l.name = "lidar" + std::to_string(i);
+        l.name = "lidar";
+        *l.name += std::to_string(i);
         l.site = "eye";
         l.cutoff = 30.0f;
         const float shift = 360.0f / 64.0f / kLidars * static_cast<float>(i);
