@@ -8,7 +8,6 @@
 #include "rararerud_sensors/low/stage/raycast.hpp"
 
 #include <rararerud_core/model/options.hpp>
-#include <rararerud_hl/error.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -209,12 +208,7 @@ TEST(LidarGroups, LidarNamesAndPatternsTheModelCannotHoldFailTheCompile) {
         tsd::World w = head_in_room({0, 0, 0}, Eigen::Quaternionf::Identity());
         w.sensors.lidar = {lidar("l", {P::Grid{4, 1, {0, 0}, {0, 0}}}, tsd::sensor::LidarExclude::ParentBody)};
         c.edit(w.sensors.lidar[0]);
-        try {
-            compile_world(w, sensor_plugins());
-            ADD_FAILURE() << "compiled";
-        } catch (const rararerud_hl::error::CompileError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_EQ(compile_failure(w), c.message);
     }
 }
 
