@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <ranges>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -78,24 +79,56 @@ struct PathRows {
     std::array<Vector6f, N> w_b;
 };
 
+/// Lanes of one DOF's coefficients: the N rows side by side.
+inline constexpr std::size_t kLanes = 8;
+using Lanes = std::array<float, kLanes>;
+/// Weight k of every row, per axis component k.
+using LaneWeights = std::array<Lanes, 6>;
+
+template <std::size_t N>
+LaneWeights lane_weights(const std::array<Vector6f, N>& w) {
+    static_assert(N <= kLanes);
+    LaneWeights out{};
+    for (std::size_t k = 0; k < 6; ++k) {
+        for (std::size_t r = 0; r < N; ++r) out[k][r] = w[r][static_cast<Eigen::Index>(k)];
+    }
+    return out;
+}
+
+/// Every row's axis · w at once, each lane summing its six products in the
+/// order of `PathDof::dot`, so each equals that row's own dot product.
+inline Lanes lane_dots(std::span<const float, 6> axis, const LaneWeights& w) {
+    Lanes sum{};
+    for (std::size_t k = 0; k < 6; ++k) {
+        for (std::size_t r = 0; r < kLanes; ++r) sum[r] += axis[k] * w[k][r];
+    }
+    return sum;
+}
+
 template <std::size_t N>
 void gather_rows(const WorldView& w, const LinkTraversalPath& path_a, const LinkTraversalPath& path_b,
                  const PathRows<N>& rows, RowScratch& out) {
     namespace jacobi = rararerud_core::pipeline::constraints::jacobi;
     out.clear();
+    const LaneWeights w_a = lane_weights(rows.w_a);
+    const LaneWeights w_b = lane_weights(rows.w_b);
     jacobi::PathDofSequence seq_a(w.scene, path_a.links, w.axes.axes);
     jacobi::PathDofSequence seq_b(w.scene, path_b.links, w.axes.axes);
     std::optional<jacobi::PathDof> a = seq_a.next();
     std::optional<jacobi::PathDof> b = seq_b.next();
     while (a || b) {
         if (a && (!b || a->dof < b->dof)) {
-            for (std::size_t r = 0; r < N; ++r) out.emplace_back(a->dof, a->dot(rows.w_a[r]));
+            const Lanes c = lane_dots(a->axis, w_a);
+            for (std::size_t r = 0; r < N; ++r) out.emplace_back(a->dof, c[r]);
             a = seq_a.next();
         } else if (b && (!a || b->dof < a->dof)) {
-            for (std::size_t r = 0; r < N; ++r) out.emplace_back(b->dof, b->dot(rows.w_b[r]));
+            const Lanes c = lane_dots(b->axis, w_b);
+            for (std::size_t r = 0; r < N; ++r) out.emplace_back(b->dof, c[r]);
             b = seq_b.next();
         } else {
-            for (std::size_t r = 0; r < N; ++r) out.emplace_back(a->dof, a->dot(rows.w_a[r]) + b->dot(rows.w_b[r]));
+            const Lanes ca = lane_dots(a->axis, w_a);
+            const Lanes cb = lane_dots(b->axis, w_b);
+            for (std::size_t r = 0; r < N; ++r) out.emplace_back(a->dof, ca[r] + cb[r]);
             a = seq_a.next();
             b = seq_b.next();
         }
