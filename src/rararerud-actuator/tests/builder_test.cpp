@@ -151,13 +151,15 @@ TEST(ActuatorModelBuilder, UnsupportedActuatorsAreLeftOutWithAWarning) {
     vorrik_log::testing::LogCapture capture("rararerud_actuator::builder");
     act::Actuator link_motor;
     link_motor.target.value = act::ActuatorTarget::Link{"a_link"};
-    const auto model = compiled({link_motor, on_joint("b", act::ActuatorType::Motor{}, "kept")});
+    const auto model = compiled({link_motor, on_joint("a", act::ActuatorType::Adhesion{2.5f}),
+                                 on_joint("b", act::ActuatorType::Motor{}, "kept")});
     const auto& apparent = model.components().get<ApparentActuatorSet>();
     ASSERT_EQ(apparent.actuators.size(), 1u);
     EXPECT_EQ(apparent.name_to_index.at("kept"), 0u);
     if (capture.installed()) {
         EXPECT_EQ(capture.messages(),
-                  std::vector<std::string>{"Link(\"a_link\") Motor actuator is not supported now, will be ignored"});
+                  (std::vector<std::string>{"Link(\"a_link\") Motor actuator is not supported now, will be ignored",
+                                            "Joint(\"a\") Adhesion(2.5) actuator is not supported now, will be ignored"}));
     }
 }
 
