@@ -32,8 +32,7 @@ tsd::World compile_body(const mjcf::Body& body, BodyTreeContext& context, bool i
     const std::string owner = fmt::format("body {}", debug_name(body.name));
     mb::Link link;
     link.name = body.name;
-    const auto pos = body.pos.value_or(std::array{0.0F, 0.0F, 0.0F});
-    link.local_translation = Eigen::Vector3f(pos[0], pos[1], pos[2]);
+    link.local_translation = position_of(body.pos);
     link.local_rotation = OrientationCompiler::compile({body.quat, body.euler, body.axis_angle, body.xy_axes, body.z_axis},
                                                        context.options, owner);
     if (body.inertial) link.inertial = compile_inertia(*body.inertial, context.options, debug_name(body.name));
@@ -91,11 +90,10 @@ tsd::World compile_body(const mjcf::Body& body, BodyTreeContext& context, bool i
 tsd::World compile_frame(const mjcf::Frame& frame, BodyTreeContext& context, bool in_body) {
     const Eigen::Quaternionf rotation = OrientationCompiler::compile(
         {frame.quat, frame.euler, frame.axis_angle, frame.xy_axes, frame.z_axis}, context.options, "frame");
-    const auto pos = frame.pos.value_or(std::array{0.0F, 0.0F, 0.0F});
     tsd::World accumulator;
     for (const mjcf::TreeNode& node : frame.nodes) {
         tsd::World child = compile_node(node, context, in_body);
-        child.hierarchy.apply_transform(rotation, Eigen::Vector3f(pos[0], pos[1], pos[2]));
+        child.hierarchy.apply_transform(rotation, position_of(frame.pos));
         merge(accumulator, std::move(child));
     }
     return accumulator;

@@ -52,8 +52,7 @@ vis::Camera compile_camera(const mjcf::Camera& camera, const CompileOptions& opt
         if (auto failure = vis::tsd_read_check(out)) throw LoadError::compile(fmt::format("{}: {}", owner, *failure));
     }
     out.name = camera.name;
-    const auto pos = camera.pos.value_or(std::array{0.0F, 0.0F, 0.0F});
-    out.position = Eigen::Vector3f(pos[0], pos[1], pos[2]);
+    out.position = position_of(camera.pos);
     out.orientation = OrientationCompiler::compile(
                           {camera.quat, camera.euler, camera.axisangle, camera.xyaxes, camera.zaxis}, options, owner)
                           .normalized();

@@ -36,8 +36,7 @@ void pose_and_size(const mjcf::Geom& geom, const CompileOptions& options, tsd::m
     }
     auto size = geom.size3();
     if (!geom.fromto) {
-        const auto pos = geom.pos.value_or(std::array{0.0F, 0.0F, 0.0F});
-        out.position = Eigen::Vector3f(pos[0], pos[1], pos[2]);
+        out.position = position_of(geom.pos);
         out.orientation = OrientationCompiler::compile({geom.quat, geom.euler, geom.axisangle, geom.xyaxes, geom.zaxis},
                                                        options, "geom");
         out.size = size;

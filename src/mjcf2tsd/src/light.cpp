@@ -58,8 +58,7 @@ vis::Light compile_light(const mjcf::Light& light, const CompileOptions& options
                                              light.range.value_or(10.0F), light.nearz.value_or(0.1F)};
     }
     out.name = light.name;
-    const auto pos = light.pos.value_or(std::array{0.0F, 0.0F, 0.0F});
-    out.position = Eigen::Vector3f(pos[0], pos[1], pos[2]);
+    out.position = position_of(light.pos);
     const auto dir = light.dir.value_or(std::array{0.0F, 0.0F, -1.0F});
     out.direction = Eigen::Vector3f(dir[0], dir[1], dir[2]);
     out.cast_shadows = light.castshadow.value_or(true);

@@ -22,8 +22,7 @@ tsd::multibody::site::Site compile_site(const mjcf::Site& site, const CompileOpt
         std::copy(site.size->begin(), site.size->end(), out.size.begin());
     }
     out.name = site.name;
-    const auto pos = site.pos.value_or(std::array{0.0F, 0.0F, 0.0F});
-    out.position = Eigen::Vector3f(pos[0], pos[1], pos[2]);
+    out.position = position_of(site.pos);
     out.orientation =
         OrientationCompiler::compile({site.quat, site.euler, site.axisangle, site.xyaxes, site.zaxis}, options, "site");
     static constexpr std::array kShapes{SiteShape::Sphere, SiteShape::Capsule, SiteShape::Cylinder, SiteShape::Box};
@@ -38,8 +37,7 @@ tsd::visual::GaussianSplat compile_gaussian_splat(const mjcf::GaussianSplat& spl
     tsd::visual::GaussianSplat out;
     out.name = splat.name;
     out.asset = splat.asset;
-    const auto pos = splat.pos.value_or(std::array{0.0F, 0.0F, 0.0F});
-    out.position = Eigen::Vector3f(pos[0], pos[1], pos[2]);
+    out.position = position_of(splat.pos);
     out.orientation = OrientationCompiler::compile({splat.quat, splat.euler, splat.axisangle, splat.xyaxes, splat.zaxis},
                                                    options, "gsplat");
     const auto scale = splat.scale.value_or(std::array{1.0F, 1.0F, 1.0F});

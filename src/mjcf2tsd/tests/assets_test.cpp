@@ -60,6 +60,18 @@ TEST(MjcfAssets, AMeshFileIsNamedByItsStemAndKeptAsAPathUnderTheModelFolder) {
     EXPECT_EQ(mesh.collision_cooking, as::MeshCollisionCookPolicy::Default);
 }
 
+// A file stem meeting a mesh name: the reader's duplicate check speaks
+// before the catalog's own.
+TEST(MjcfAssets, ASecondMeshUnderOneKeyIsRefused) {
+    try {
+        compile_in_fixtures(R"(<mujoco><compiler meshdir="meshes"/><asset>
+          <mesh name="cube" vertex="0 0 0 1 0 0 0 1 0 0 0 1"/><mesh file="cube.obj"/></asset><worldbody/></mujoco>)");
+        ADD_FAILURE() << "compiled";
+    } catch (const common_compiler::LoadError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("Duplicate mesh name found: `cube`"));
+    }
+}
+
 TEST(MjcfAssets, HeightFieldRowsAreReversedAndTheSizeSplit) {
     const tsd::World world = assets(R"(<hfield name="h" nrow="2" ncol="3" elevation="1 2 3 4 5 6" size="10 20 0.5 0.1"/>
       <hfield name="f" file="ground.png" size="1 1 1 0"/>)",

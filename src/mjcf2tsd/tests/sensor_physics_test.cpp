@@ -37,6 +37,7 @@ TEST(MjcfSensorRoad, AFramePositionSensorReadsTheBodysPose) {
     w.dofs().pos.at(0) = 0.7F;
     w.step();
     const Eigen::Vector3f expected(0.3F * std::cos(0.7F), 0.3F * std::sin(0.7F), 0.5F);
+    ASSERT_EQ(reading(w, "p").size(), 3u);
     const Eigen::Vector3f got = rararerud_sensors::testing::vec3(reading(w, "p"));
     EXPECT_LT((got - expected).norm(), 1e-5F);
 }
@@ -48,6 +49,7 @@ TEST(MjcfSensorRoad, ATouchSensorUnderARestingBoxReadsItsWeight) {
         <site name="sole" type="box" pos="0 0 -0.1" size="0.11 0.11 0.02"/></body></worldbody>
       <sensor><touch name="t" site="sole"/></sensor></mujoco>)");
     w.step(1500);
+    ASSERT_EQ(reading(w, "t").size(), 1u);
     EXPECT_NEAR(reading(w, "t").at(0) / (2.0F * 9.81F), 1.0F, 0.01F);
 }
 
