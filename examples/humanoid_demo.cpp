@@ -164,7 +164,7 @@ int main() {
                "                        the {} worlds at rest\n",
                fewest, most, worst_force_error * 100.0, kBatch - moving);
     fmt::print("  centre of mass speed  at most {:.4f} m/s; {} worlds still tumbling (a tree falling from a bent\n"
-               "                        start pose takes up to about 7 s to come to rest)\n",
+               "                        start pose takes up to about 5 s to come to rest)\n",
                fastest, moving);
     fmt::print("  deepest penetration   {:.2f} mm over all worlds\n",
                *std::max_element(deepest.begin(), deepest.end()) * 1e3f);
