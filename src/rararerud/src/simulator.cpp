@@ -42,10 +42,14 @@ void check_fits(std::string_view list, std::size_t given, std::size_t room) {
 void step(const Model& model, InstanceState& state) {
     auto scratch = rararerud_core::data::PipelineData::take(vorrik_utils::mem::mem_pool(), model);
     const tarquen_profiler::custom_metrics::enable::ScopeCost cost("sim_step");
+    step_with(model, state, *scratch);
+}
+
+void step_with(const Model& model, InstanceState& state, rararerud_core::data::PipelineData& scratch) {
     FrameData& frame = frame_data(state);
     frame.frame_start = std::chrono::steady_clock::now();
     const auto& pipelines = model.components().get<rararerud_hl::pipeline::Pipelines>();
-    rararerud_core::graph::StepContext context{model, state, *scratch};
+    rararerud_core::graph::StepContext context{model, state, scratch};
     pipelines.step.run(context);
     ++frame.frame_count;
     if (const auto start = std::exchange(frame.frame_start, std::nullopt)) {

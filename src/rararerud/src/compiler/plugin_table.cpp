@@ -6,6 +6,7 @@
 #include <rararerud_actuator/builder.hpp>
 #include <rararerud_broadphase/impls/compile.hpp>
 #include <rararerud_collision/compile.hpp>
+#include <rararerud_conveyor/builder.hpp>
 #include <rararerud_equality/builder.hpp>
 #include <rararerud_sensors/builder.hpp>
 #include <rararerud_sites/builder.hpp>
@@ -25,6 +26,7 @@ void register_plugins(rararerud_hl::tsd2model::PluginRegistry& plugins,
     plugins.add(rararerud_equality::builder::EqualityConstraintsBuilder{});
     plugins.add(rararerud_tendon::builder::TendonModelBuilder{});
     plugins.add(rararerud_actuator::builder::ActuatorModelBuilder{});
+    plugins.add(rararerud_conveyor::ConvyorModelBuilder{});
 }
 
 }  // namespace rararerud::compiler
