@@ -1,5 +1,10 @@
 #include "arrays/ndarray.hpp"
 
+#include <fmt/format.h>
+
+#include <functional>
+#include <numeric>
+
 namespace py = pybind11;
 
 namespace rararerud_py::arrays {

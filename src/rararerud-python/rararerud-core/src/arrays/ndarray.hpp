@@ -10,11 +10,8 @@
 
 #include <pybind11/numpy.h>
 
-#include <fmt/format.h>
-
 #include <cstddef>
-#include <functional>
-#include <numeric>
+#include <optional>
 #include <span>
 #include <vector>
 
