@@ -53,12 +53,12 @@ TEST(MjcfSensorRoad, ATouchSensorUnderARestingBoxReadsItsWeight) {
     EXPECT_NEAR(reading(w, "t").at(0) / (2.0F * 9.81F), 1.0F, 0.01F);
 }
 
-// The runtime does not cast lidar beams yet: the lidar goes through the
-// whole road with its profile, and the model accepts it.
+// The lidar goes through the whole road with its profile, and the model
+// accepts it on a body fixed to the world.
 TEST(MjcfSensorRoad, ALidarCompilesThroughTheWholeRoad) {
     const char* const model = R"(<mujoco><asset><lidar name="scan" hscan="5" vscan="3" hrange="-40 40" vrange="-20 20"/>
       </asset><worldbody><geom type="plane" size="0 0 1"/>
-        <body pos="0 0 1.5" mocap="true"><site name="eye" euler="180 0 0"/></body></worldbody>
+        <body pos="0 0 1.5"><site name="eye" euler="180 0 0"/></body></worldbody>
       <sensor><lidar name="l" asset="scan" site="eye"/></sensor></mujoco>)";
     const tsd::World world = compile_in_fixtures(model);
     ASSERT_EQ(world.sensors.lidar.size(), 1u);

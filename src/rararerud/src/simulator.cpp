@@ -2,6 +2,7 @@
 
 #include "rararerud/plugins/frame.hpp"
 
+#include <rararerud_actuator/ext.hpp>
 #include <rararerud_actuator/low/data.hpp>
 #include <rararerud_core/data/kinematics.hpp>
 #include <rararerud_core/data/pipeline_data.hpp>
@@ -69,12 +70,12 @@ void set_keyframe(const Model& model, InstanceState& state, const tarquen_scene_
     // Everything is checked first, so a refused keyframe changes nothing.
     check_fits("dof_pos", keyframe.dof_pos.size(), dofs.pos.size());
     check_fits("dof_vel", keyframe.dof_vel.size(), dofs.vel.size());
-    auto* actuators = state.components.find_mut<rararerud_actuator::low::data::ActuatorData>();
+    const auto* actuators = state.components.find<rararerud_actuator::low::data::ActuatorData>();
     check_fits("ctrl", keyframe.ctrl.size(), actuators ? actuators->ctrls.size() : 0);
     const float timestep = keyframe.time ? model.components().get<rararerud_core::model::options::Options>().timestep : 0.0f;
     if (!keyframe.dof_pos.empty()) dofs.set_pos(0, keyframe.dof_pos);
     std::ranges::copy(keyframe.dof_vel, dofs.vel.begin());
-    if (!keyframe.ctrl.empty()) std::ranges::copy(keyframe.ctrl, actuators->ctrls.begin());
+    if (!keyframe.ctrl.empty()) rararerud_actuator::ext::set_actuator_ctrls(state, keyframe.ctrl, 0);
     if (keyframe.time) frame_data(state).frame_count = frame_count_at(*keyframe.time, timestep);
 }
 
