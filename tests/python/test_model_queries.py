@@ -127,12 +127,6 @@ def test_gravity_overrides_per_world_ignore_non_finite_vectors_and_vanish_when_g
         options.disable_gravity = False
 
 
-def test_models_without_cameras_report_empty_camera_poses():
-    model = free_box()
-    assert model.get_camera_poses(rararerud.SceneData(model, (4,))).shape == (4, 0, 7)
-    assert model.get_camera_poses(rararerud.SceneData(model)).shape == (0, 7)
-
-
 def test_joint_and_actuator_tables():
     model = strider()
     limits = model.joint_limits

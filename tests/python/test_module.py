@@ -76,7 +76,7 @@ REGISTERED = [
     "ActuatorOverrideError", "ActuatorOverrideInvalidValueError", "ActuatorOverrideUnsupportedTypeError",
     "ActuatorOverrideDampingTypeError",
     "DisjointIndices",
-    "tsd", "render", "ik", "osc", "viewer", "planner", "low",
+    "tsd", "CameraMgr", "Camera", "render", "ik", "osc", "viewer", "planner", "low",
     "PanicException",
 ]
 

@@ -4,6 +4,7 @@
 #include "errors.hpp"
 #include "logging_startup.hpp"
 #include "model/array_queries.hpp"
+#include "model/camera_views.hpp"
 #include "model/integration_type.hpp"
 #include "model/keyframe.hpp"
 #include "model/options_view.hpp"
@@ -35,6 +36,7 @@ void fill_module(py::module_& module) {
     model::add_array_queries(scene_model);
     model::add_keyframe_list(scene_model);
     model::add_options_property(scene_model);
+    model::add_cameras_property(scene_model);
     data::register_scene_data(module);
     auto scene_data = py::reinterpret_borrow<py::class_<data::SceneData>>(module.attr("SceneData"));
     data::add_state_access(scene_data);
@@ -43,6 +45,7 @@ void fill_module(py::module_& module) {
     submodules::register_actuator_errors(module);
     data::register_disjoint_indices(module);
     submodules::make_submodule(module, "tsd", "rararerud");
+    model::register_camera_views(module);
     submodules::register_render(module);
     submodules::make_submodule(module, "ik", "rararerud");
     submodules::make_submodule(module, "osc", "rararerud");

@@ -4,6 +4,7 @@
 #include "data/state_access.hpp"
 #include "model/stepping.hpp"
 
+#include <rararerud/plugins/camera.hpp>
 #include <rararerud_actuator/apparent.hpp>
 #include <rararerud_collision/ext.hpp>
 #include <rararerud_collision/low/model.hpp>
@@ -11,6 +12,7 @@
 #include <rararerud_core/model/scene.hpp>
 #include <rararerud_hl/model/apparent.hpp>
 #include <rararerud_hl/model/viewer.hpp>
+#include <rararerud_py_kernels/camera_poses.hpp>
 #include <rararerud_py_kernels/link_states.hpp>
 #include <rararerud_py_kernels/sensor_values.hpp>
 #include <rararerud_sensors/apparent.hpp>
@@ -198,11 +200,14 @@ void set_gravity_override(SceneModel& model, const py::object& data_obj, const p
 }
 
 py::array_t<float> camera_poses(SceneModel& model, const py::object& data_obj) {
-    // Compiled models carry no cameras yet: every world has none to report.
     SceneData& data = data::scene_data_arg(data_obj, "data");
     check_same_model(model, data);
-    const std::array<std::size_t, 2> item{0, 7};
-    return arrays::build_ndarray(data, item, [](const InstanceState&, std::span<float>) {});
+    const auto model_borrow = model.object_borrow().shared();
+    const auto* table = rararerud::plugins::camera::cameras(model.model());
+    const std::array<std::size_t, 2> item{table ? table->cameras.size() : 0, 7};
+    return arrays::build_ndarray(data, item, [](const InstanceState& world, std::span<float> row) {
+        k::write_camera_poses(world, row);
+    });
 }
 
 /// (2, count) float32: row 0 the lower, row 1 the upper bounds.
