@@ -137,6 +137,20 @@ py::array_t<float> pose(const PyCamera& view, const py::object& data_obj) {
     });
 }
 
+/// A tracking mode as its text; a text among the first `modes` ones sets it.
+template <class Mode>
+void def_track(py::class_<PyCamera>& cam, const char* name, Mode Camera::*field, std::uint8_t modes,
+               const char* kind, const char* doc) {
+    def_settable(
+        cam, name, [field](const PyCamera& c) { return track_text(static_cast<std::uint8_t>(read(c).*field)); },
+        [field, modes, kind](const PyCamera& c, const std::string& track) {
+            const auto mode = track_mode(track, modes);
+            if (!mode) throw py::value_error(fmt::format("Invalid {} track mode: {}", kind, track));
+            change(c, [&](Camera& camera) { camera.*field = static_cast<Mode>(*mode); });
+        },
+        doc);
+}
+
 }  // namespace
 
 void register_camera_views(py::module_& module) {
@@ -212,24 +226,10 @@ void register_camera_views(py::module_& module) {
         cam, "depth_only", [](const PyCamera& c) { return read(c).depth_only; },
         [](const PyCamera& c, bool value) { change(c, [&](Camera& camera) { camera.depth_only = value; }); },
         "bool: whether the camera renders depth only.");
-    def_settable(
-        cam, "position_track",
-        [](const PyCamera& c) { return track_text(static_cast<std::uint8_t>(read(c).position_track)); },
-        [](const PyCamera& c, const std::string& track) {
-            const auto mode = track_mode(track, 3);
-            if (!mode) throw py::value_error(fmt::format("Invalid position track mode: {}", track));
-            change(c, [&](Camera& camera) { camera.position_track = static_cast<PositionTrack>(*mode); });
-        },
-        "str: \"free\", \"fixed_local\" or \"fixed_world\".");
-    def_settable(
-        cam, "rotation_track",
-        [](const PyCamera& c) { return track_text(static_cast<std::uint8_t>(read(c).rotation_track)); },
-        [](const PyCamera& c, const std::string& track) {
-            const auto mode = track_mode(track, 4);
-            if (!mode) throw py::value_error(fmt::format("Invalid rotation track mode: {}", track));
-            change(c, [&](Camera& camera) { camera.rotation_track = static_cast<RotationTrack>(*mode); });
-        },
-        "str: \"free\", \"fixed_local\", \"fixed_world\" or \"look_at_link\".");
+    def_track(cam, "position_track", &Camera::position_track, 3, "position",
+              "str: \"free\", \"fixed_local\" or \"fixed_world\".");
+    def_track(cam, "rotation_track", &Camera::rotation_track, 4, "rotation",
+              "str: \"free\", \"fixed_local\", \"fixed_world\" or \"look_at_link\".");
 }
 
 void add_cameras_property(py::class_<SceneModel>& scene_model) {
