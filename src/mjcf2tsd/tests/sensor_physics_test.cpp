@@ -53,17 +53,24 @@ TEST(MjcfSensorRoad, ATouchSensorUnderARestingBoxReadsItsWeight) {
     EXPECT_NEAR(reading(w, "t").at(0) / (2.0F * 9.81F), 1.0F, 0.01F);
 }
 
-// The runtime does not cast lidar beams yet: the lidar goes through the
-// whole road with its profile, and the model accepts it.
+// A lidar goes through the whole road with its profile and casts: from 1.5
+// above the floor, turned upside down, the beam of column 2 (azimuth 0) and
+// row 0 (elevation −20°) meets the floor 1.5·tan 20° along +y.
 TEST(MjcfSensorRoad, ALidarCompilesThroughTheWholeRoad) {
     const char* const model = R"(<mujoco><asset><lidar name="scan" hscan="5" vscan="3" hrange="-40 40" vrange="-20 20"/>
       </asset><worldbody><geom type="plane" size="0 0 1"/>
-        <body pos="0 0 1.5" mocap="true"><site name="eye" euler="180 0 0"/></body></worldbody>
+        <body pos="0 0 1.5"><site name="eye" euler="180 0 0"/></body></worldbody>
       <sensor><lidar name="l" asset="scan" site="eye"/></sensor></mujoco>)";
     const tsd::World world = compile_in_fixtures(model);
     ASSERT_EQ(world.sensors.lidar.size(), 1u);
     EXPECT_EQ(world.sensors.lidar[0].beam_count(), 15u);
-    EXPECT_NO_THROW(simulate(model).step());
+    auto w = simulate(model);
+    EXPECT_NO_THROW(w.step());
+    const auto values = reading(w, "l");
+    ASSERT_EQ(values.size(), 45u);
+    const Eigen::Vector3f hit(values[18], values[19], values[20]);
+    EXPECT_LT((hit - Eigen::Vector3f(0, 1.5F * std::tan(20.0F * std::numbers::pi_v<float> / 180.0F), 0)).norm(), 1e-4F)
+        << hit.transpose();
 }
 
 }  // namespace
