@@ -1,7 +1,9 @@
 #include "rararerud/compiler.hpp"
+#include "rararerud/plugins/camera.hpp"
 #include "rararerud/plugins/gaussian_splat.hpp"
 #include "rararerud/plugins/gravcomp.hpp"
 #include "rararerud/plugins/lights.hpp"
+#include "rararerud/plugins/pickdrag.hpp"
 
 #include <rararerud_actuator/builder.hpp>
 #include <rararerud_broadphase/impls/compile.hpp>
@@ -16,10 +18,12 @@ namespace rararerud::compiler {
 
 void register_plugins(rararerud_hl::tsd2model::PluginRegistry& plugins,
                       std::map<std::string, tarquen_scene_descriptor::visual::GaussianCloudSpec> clouds) {
+    plugins.add(plugins::pickdrag::PickDragPlugin{});
     plugins.add(plugins::gaussian_splat::builder::CompileGaussianSplats{std::move(clouds)});
     plugins.add(rararerud_broadphase::impls::builder::BroadphaseModelBuilder{});
     plugins.add(rararerud_collision::builder::ContactModelBuilder{});
     plugins.add(plugins::gravcomp::GravityCompensationPlugin{});
+    plugins.add(plugins::camera::CompileCameras{});
     plugins.add(plugins::lights::CompileLights{});
     plugins.add(rararerud_sites::builder::CompileSites{});
     plugins.add(rararerud_sensors::builder::SensorModelBuilder{});
