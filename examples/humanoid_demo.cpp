@@ -38,13 +38,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr float kSeconds = 3.0f;
 constexpr std::size_t kBatch = 1024;
+// Centre-of-mass speed below which a world counts as at rest, in m/s.
+constexpr double kRestingSpeed = 0.05;
 // Worlds per task of a batch step. Kept small so the last tasks of a step end
 // close together: a worker left idle long at the end of one step falls asleep
 // and starts late on the next, which costs more than the extra tasks.
 constexpr std::size_t kGrain = 2;
-// On its resting contacts the ground's force matches the weight after 20
-// sweeps; further sweeps only cost time.
-constexpr std::uint64_t kSolverIterations = 20;
 
 /// Every geometry gets a stiff, well damped contact spring (2·10⁵ N/m) with
 /// friction 0.9: the ground holds the tree within a millimetre.
@@ -100,7 +99,6 @@ double seconds_since(Clock::time_point start) { return std::chrono::duration<dou
 
 int main() {
     auto scene = example_scenes::humanoid_world();
-    scene.simulate_option.constraint_solver_iterations = kSolverIterations;
     stiffen_contacts(scene);
     rc::model::Model model = example_scenes::compile_with_contacts(std::move(scene));
     model.components_mut().get_mut<rcol::low::model::ContactModel>().report_contact_forces = true;
@@ -147,18 +145,27 @@ int main() {
     fmt::print("{} worlds, {} threads: {} steps in {:.2f} s, {:.0f} steps/s ({:.1f} x one world)\n", kBatch, threads,
                steps * kBatch, batch_seconds, batch_rate, batch_rate / single_rate);
 
-    std::size_t fewest = SIZE_MAX, most = 0;
+    std::size_t fewest = SIZE_MAX, most = 0, moving = 0;
     double worst_force_error = 0.0, fastest = 0.0;
     for (std::size_t w = 0; w < kBatch; ++w) {
         const GroundContact end = ground_contact(worlds[w]);
         fewest = std::min(fewest, end.contacts);
         most = std::max(most, end.contacts);
+        const double speed = example_scenes::measure(model, worlds[w].state, *pipeline).com_velocity.norm();
+        fastest = std::max(fastest, speed);
+        // A tree still tumbling carries no steady load.
+        if (speed > kRestingSpeed) {
+            ++moving;
+            continue;
+        }
         worst_force_error = std::max(worst_force_error, std::abs(end.normal_force - weight) / weight);
-        fastest = std::max(fastest, example_scenes::measure(model, worlds[w].state, *pipeline).com_velocity.norm());
     }
-    fmt::print("  at the end            {} to {} contacts per world; normal force within {:.2f} % of the weight\n",
-               fewest, most, worst_force_error * 100.0);
-    fmt::print("  centre of mass speed  at most {:.4f} m/s\n", fastest);
+    fmt::print("  at the end            {} to {} contacts per world; normal force within {:.2f} % of the weight on\n"
+               "                        the {} worlds at rest\n",
+               fewest, most, worst_force_error * 100.0, kBatch - moving);
+    fmt::print("  centre of mass speed  at most {:.4f} m/s; {} worlds still tumbling (a tree falling from a bent\n"
+               "                        start pose takes up to about 5 s to come to rest)\n",
+               fastest, moving);
     fmt::print("  deepest penetration   {:.2f} mm over all worlds\n",
                *std::max_element(deepest.begin(), deepest.end()) * 1e3f);
     return 0;

@@ -3,6 +3,7 @@
 #include <rararerud/rararerud.hpp>
 #include <rararerud/simulator.hpp>
 
+#include <rararerud_actuator/low/data.hpp>
 #include <rararerud_core/data/kinematics.hpp>
 #include <rararerud_core/index_error.hpp>
 #include <rararerud_hl/data.hpp>
@@ -71,6 +72,42 @@ TEST(StepDriver, KeyframeLongerThanTheWorldIsRefusedBeforeWriting) {
                  rararerud_core::IndexError);
     EXPECT_EQ(state.components.get_mut<DofKinematics>().pos, (std::vector<float>{0.5f, 0.0f}));
     EXPECT_EQ(state.components.get_mut<FrameData>().frame_count, 499u);
+}
+
+// One hinge driven by two motors.
+constexpr std::string_view kMotors = R"(<mujoco>
+  <worldbody><body name="b"><joint name="j" type="hinge" axis="0 1 0"/>
+    <geom type="capsule" fromto="0 0 0 0.5 0 0" size="0.05" mass="1"/></body></worldbody>
+  <actuator><motor name="m0" joint="j"/><motor name="m1" joint="j"/></actuator>
+</mujoco>)";
+
+std::vector<float>& ctrls(rararerud_core::data::InstanceState& state) {
+    return state.components.get_mut<rararerud_actuator::low::data::ActuatorData>().ctrls;
+}
+
+TEST(StepDriver, KeyframeControlsGoToTheActuatorsWhenTheyFit) {
+    const auto model = loader::load_mjcf_str(kMotors);
+    auto state = rararerud_hl::data::make_data(model);
+    set_keyframe(model, state, Keyframe{.dof_pos = {0.3f}, .ctrl = {0.5f}});
+    EXPECT_EQ(ctrls(state), (std::vector<float>{0.5f, 0.0f}));
+    set_keyframe(model, state, Keyframe{.ctrl = {-1.0f, 2.0f}});
+    EXPECT_EQ(ctrls(state), (std::vector<float>{-1.0f, 2.0f}));
+    EXPECT_THROW(set_keyframe(model, state, Keyframe{.dof_pos = {0.9f}, .ctrl = {1, 2, 3}}), rararerud_core::IndexError);
+    EXPECT_EQ(ctrls(state), (std::vector<float>{-1.0f, 2.0f}));
+    EXPECT_EQ(state.components.get_mut<DofKinematics>().pos, (std::vector<float>{0.3f})) << "nothing written";
+
+    const auto plain = loader::load_mjcf_str("<mujoco><worldbody><body><freejoint/><geom size=\"0.1\"/></body></worldbody></mujoco>");
+    auto without = rararerud_hl::data::make_data(plain);
+    EXPECT_THROW(set_keyframe(plain, without, Keyframe{.ctrl = {1}}), rararerud_core::IndexError) << "no actuators";
+
+    rararerud::RarareRud sim;
+    sim.set_model(loader::load_mjcf_str(kMotors));
+    sim.alloc_instance();
+    sim.alloc_instance();
+    sim.set_all_keyframe(Keyframe{.ctrl = {1, 2, 3, 4}}, false);
+    EXPECT_EQ(ctrls(sim.instances.items[1].state), (std::vector<float>{3.0f, 4.0f}));
+    EXPECT_THROW(sim.set_all_keyframe(Keyframe{.ctrl = {5, 6, 7}}, false), rararerud_core::IndexError);
+    EXPECT_EQ(ctrls(sim.instances.items[0].state), (std::vector<float>{1.0f, 2.0f})) << "a short list writes no world";
 }
 
 TEST(StepDriver, WorldsSteppedOnSixteenThreadsMatchOneThreadBitForBit) {

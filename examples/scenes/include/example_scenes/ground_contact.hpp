@@ -10,6 +10,7 @@
 #include "rararerud_collision/builder.hpp"
 #include "rararerud_collision/low/model.hpp"
 #include "rararerud_core/model/hfield.hpp"
+#include "tarquen_scene_descriptor/physics.hpp"
 #include "vorrik_utils/asset.hpp"
 
 #include <Eigen/Geometry>
@@ -91,12 +92,13 @@ inline void install_contacts(rc::model::Model& model, const ColliderSet& collide
     rararerud_collision::builder::install_contact_handling(model, {});
 }
 
-/// The scene options with 20 solver iterations: on its ten resting contacts
-/// the ground's force matches the tree's weight after 20 sweeps, and further
-/// sweeps only cost time.
+/// The scene options with the solver settings a compiled scene gets by
+/// default (100 sweeps at most, tolerance 0.001), as a user would step it.
 inline rc::model::options::Options ground_scene_options() {
     auto options = scene_options();
-    options.max_iterations = 20;
+    const tarquen_scene_descriptor::physics::SimulateOption defaults;
+    options.max_iterations = defaults.constraint_solver_iterations;
+    options.solver_tolerance = defaults.constraint_solver_tolerance;
     return options;
 }
 

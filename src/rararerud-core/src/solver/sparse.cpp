@@ -8,6 +8,7 @@
 #include <vorrik_utils/format.hpp>
 
 #include <cmath>
+#include <limits>
 
 namespace rararerud_core::solver {
 namespace as = algebra_sparse;
@@ -18,7 +19,7 @@ namespace {
 // Impulse changes this small are not worth a velocity update.
 constexpr float kApplyThreshold = 1e-12f;
 
-float sparse_dot(const as::CsVecView& a, const as::CsVecView& b) {
+float sparse_dot(const as::CsVecView& a, const ResponseRow& b) {
     float sum = 0.0f;
     std::size_t p = 0, q = 0;
     while (p < a.indices.size() && q < b.indices.size()) {
@@ -35,7 +36,7 @@ float sparse_dot(const as::CsVecView& a, const as::CsVecView& b) {
     return sum;
 }
 
-void apply_response(const as::CsVecView& w, float delta, std::span<float> v) {
+void apply_response(const ResponseRow& w, float delta, std::span<float> v) {
     for (std::size_t p = 0; p < w.indices.size(); ++p) v[w.indices[p]] += w.values[p] * delta;
 }
 
@@ -74,6 +75,7 @@ vorrik_utils::mem::Guard<ImpulseResponseCache> build_impulse_response_cache(cons
     ImpulseResponseCache& cache = *guard;
     const std::size_t rows = jacobian.nrows();
     check::eq(diagonal.size(), rows);
+    check::matrix_index(minv.row_to_block.size() <= std::numeric_limits<std::uint32_t>::max());
     cache.row_offsets.clear();
     cache.col_indices.clear();
     cache.values.clear();
@@ -115,7 +117,7 @@ vorrik_utils::mem::Guard<ImpulseResponseCache> build_impulse_response_cache(cons
             }
             for (std::size_t k = 0; k < m; ++k) {
                 if (cache.block_scratch[k] != 0.0f) {
-                    cache.col_indices.push_back(r0 + k);
+                    cache.col_indices.push_back(static_cast<std::uint32_t>(r0 + k));
                     cache.values.push_back(cache.block_scratch[k]);
                 }
             }

@@ -41,6 +41,29 @@ TEST(JointRowsStep, AHardLimitStopsASwingThatWouldOvershootIt) {
     EXPECT_GT(highest, 0.2f);
 }
 
+// Gravity holds a horizontal arm against its upper limit: the limit's row
+// must carry the gravity torque every step. A row dropped while the joint
+// moves back inside would leave the arm to fall in again, the torque
+// alternating between zero and twice the load.
+TEST(JointRowsStep, AnArmRestingOnItsHardLimitIsHeldEveryStep) {
+    LowPhySceneBuilder b(2);
+    LowLinkDesc desc = arm(Eigen::Vector3f::UnitY(), {1.0f, 0.0f, 0.0f});
+    desc.limit_force = ForceModel{ForceModel::Hard{0.0f, 0.2f}};
+    desc.limit_range = {-0.2f, 0.0f};
+    b.add_link(desc);
+    const float dt = 0.01f;
+    World world(make_model(std::move(b), step_options(dt)));
+    for (int i = 0; i < 50; ++i) world.step();
+    const auto& slot = world.state.components.get<cs::joint::limit::JointLimitData>().dof_limits[0];
+    for (int i = 0; i < 100; ++i) {
+        world.step();
+        ASSERT_TRUE(slot.active) << "step " << i;
+        // Unit mass at unit distance: the limit's torque is m g, against +y.
+        EXPECT_NEAR(slot.lambda / dt, -9.81f, 0.01f * 9.81f) << "step " << i;
+        EXPECT_NEAR(world.dofs().pos[0], 0.0f, 1e-3f) << "step " << i;
+    }
+}
+
 TEST(JointRowsStep, FrictionLossDeceleratesAtLossOverInertiaAndHoldsAtRest) {
     LowPhySceneBuilder b(2);
     // Turning about the vertical axis: gravity exerts no torque.

@@ -62,10 +62,11 @@ struct HardCase {
     float error;
 };
 
-TEST(JointLimits, AHardLimitGetsARowOnlyWhileViolatedAndNotBeingLeft) {
+// A limit being left keeps its row: the row's impulse bound lets it go.
+TEST(JointLimits, AHardLimitGetsARowWhileViolated) {
     const std::vector<HardCase> cases = {
-        {-0.6f, 0.1f, false, 0.0f}, {-0.6f, 0.0f, true, -0.1f}, {-0.6f, -1.0f, true, -0.1f}, {0.7f, 0.0f, true, 0.2f},
-        {0.7f, -0.1f, false, 0.0f}, {0.2f, 0.0f, false, 0.0f},  {0.5f, 3.0f, false, 0.0f},
+        {-0.6f, 0.1f, true, -0.1f}, {-0.6f, 0.0f, true, -0.1f}, {-0.6f, -1.0f, true, -0.1f}, {0.7f, 0.0f, true, 0.2f},
+        {0.7f, -0.1f, true, 0.2f},  {0.2f, 0.0f, false, 0.0f},  {0.5f, 3.0f, false, 0.0f},
     };
     for (const HardCase& c : cases) {
         World world = make_world(hard(), hard(), hard());
@@ -80,7 +81,9 @@ TEST(JointLimits, AHardLimitGetsARowOnlyWhileViolatedAndNotBeingLeft) {
         EXPECT_EQ(rows.row(0).values[0], 1.0f);
         EXPECT_EQ(rows.lambda_at(0), 0.3f);
         const auto& p = rows.params_at(0);
-        EXPECT_NEAR(p.velocity_bias, c.error * 0.2f / kDt, 1e-4f);
+        // The row holds the joint the slop beyond its limit.
+        const float held = c.error < 0 ? c.error + 1e-4f : c.error - 1e-4f;
+        EXPECT_NEAR(p.velocity_bias, held * 0.2f / kDt, 1e-4f);
         EXPECT_EQ(p.lambda_lower_bound, c.error < 0 ? 0.0f : -kInf);
         EXPECT_EQ(p.lambda_upper_bound, c.error < 0 ? kInf : 0.0f);
     }
@@ -156,14 +159,14 @@ TEST(JointLimits, ABallJointBeyondItsConeGetsOneRowAlongItsRotationAxis) {
     const auto row = rows.row(0);
     EXPECT_EQ(std::vector<std::uint64_t>(row.columns.begin(), row.columns.end()), std::vector<std::uint64_t>{4});
     EXPECT_NEAR(row.values[0], 1.0f, 1e-6f);
-    EXPECT_NEAR(rows.params_at(0).velocity_bias, 0.2f * 0.2f / kDt, 1e-3f);
+    EXPECT_NEAR(rows.params_at(0).velocity_bias, (0.2f - 1e-4f) * 0.2f / kDt, 1e-4f);
     EXPECT_EQ(rows.params_at(0).lambda_lower_bound, -kInf);
     EXPECT_TRUE(slots(world).spherical_limits[0].active);
 
-    // Turning back into the cone: a hard limit being left gets no row.
+    // Turning back into the cone: still beyond it, so the row stays.
     set_ball(world, Eigen::Quaternionf(Eigen::AngleAxisf(1.2f, Eigen::Vector3f::UnitZ())), {0.0f, 0.0f, -1.0f});
-    EXPECT_EQ(build(world).num_rows(), 0u);
-    EXPECT_FALSE(slots(world).spherical_limits[0].active);
+    EXPECT_EQ(build(world).num_rows(), 1u);
+    EXPECT_TRUE(slots(world).spherical_limits[0].active);
 
     set_ball(world, Eigen::Quaternionf::Identity(), {1.0f, 0.0f, 0.0f});
     EXPECT_EQ(build(world).num_rows(), 0u);

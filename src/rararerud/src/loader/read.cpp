@@ -1,6 +1,7 @@
 #include "rararerud/loader.hpp"
 
 #include <common_compiler/error.hpp>
+#include <mjcf2tsd/compile.hpp>
 #include <tsd_loader/reader.hpp>
 #include <urdf2tsd/load.hpp>
 #include <vorrik_log/log.hpp>
@@ -80,14 +81,12 @@ World AsyncTsdLoaderFromBuf::try_load() && {
     if (const auto* unknown = std::get_if<std::filesystem::path>(&format)) throw LoadError::invalid_extension(*unknown);
     switch (std::get<SceneFormat>(format)) {
         case SceneFormat::Mjcf:
-            throw LoadError::compile("loading MJCF scenes is not available in this build");
+            return mjcf2tsd::compile_from_buf(as_text(buf), path, source);
         case SceneFormat::Urdf:
             return urdf2tsd::compile_from_buf_async(as_text(buf), path, source);
-        case SceneFormat::Usd: {
-            const std::filesystem::path file = required_filesystem_file(path, "USD");
-            throw LoadError::compile(fmt::format("failed to compile USD `{}`: {}", vorrik_utils::path::display(file),
-                                                 "loading USD stages is not available in this build"));
-        }
+        case SceneFormat::Usd:
+            // The converter opens the stage by its path; the buffer is not read.
+            return tsd_loader::reader::compile_usd(required_filesystem_file(path, "USD"));
         case SceneFormat::Tsd:
             return read_tsd(*this, "TSD", false);
         case SceneFormat::TsdMsgpack:

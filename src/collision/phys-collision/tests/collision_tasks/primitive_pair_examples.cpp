@@ -92,6 +92,14 @@ std::vector<Case> cuboid_cuboid_cases() {
          0.0f,
          -Vector3f::UnitZ(),
          {contact({1, 0, 1}, edge_depth, 0x7E), contact({-1, 0, 1}, edge_depth, 0x79)}},
+        // B's edge through A's two corners lies on the boundary of A's face
+        // slab and still counts: its clipped ends carry the edge's ids.
+        {"cuboid-cuboid: two of A's face corners exactly on B's face edge",
+         pair(cuboid(0.5f, 0.5f, 0.5f), cuboid(1, 1, 1), {0.5f, 0, 1.4f}),
+         0.01f,
+         -Vector3f::UnitZ(),
+         {contact({-0.5f, 0.5f, 0.5f}, 0.1f, 0x39), contact({0.5f, -0.5f, 0.5f}, 0.1f, ~0x14u),
+          contact({0.5f, 0.5f, 0.5f}, 0.1f, ~0x15u), contact({-0.5f, -0.5f, 0.5f}, 0.1f, 0x79)}},
     };
 }
 

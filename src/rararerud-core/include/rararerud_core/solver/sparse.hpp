@@ -26,19 +26,28 @@
 
 #include <vorrik_utils/mem/object.hpp>
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
 namespace rararerud_core::solver {
 
+/// One cached response row: island-local columns, ascending, and values.
+struct ResponseRow {
+    std::span<const std::uint32_t> indices;
+    std::span<const float> values;
+};
+
 /// The rows W_i = M^-1 J_i^T, one per constraint row, columns ascending.
+/// Columns are island DOFs, held in four bytes: a pile of boxes keeps one
+/// such row per contact row, as many as its Jacobian.
 struct ImpulseResponseCache {
     std::vector<std::size_t> row_offsets;
-    std::vector<std::size_t> col_indices;
+    std::vector<std::uint32_t> col_indices;
     std::vector<float> values;
     std::vector<float> block_scratch;
 
-    algebra_sparse::CsVecView row(std::size_t i) const {
+    ResponseRow row(std::size_t i) const {
         return {std::span(col_indices).subspan(row_offsets[i], row_offsets[i + 1] - row_offsets[i]),
                 std::span(values).subspan(row_offsets[i], row_offsets[i + 1] - row_offsets[i])};
     }

@@ -16,11 +16,15 @@ SolverBackend solver_backend_from_value(const char* value) {
 
 SolverBackend solver_backend_from_env() { return solver_backend_from_value(std::getenv("RARARERUD_SOLVER_BACKEND")); }
 
-BackendChoice choose_backend(solver::SolverType type, std::uint64_t rows, SolverBackend backend) {
+void refuse_oversized_dense_island(std::uint64_t rows, SolverBackend backend) {
     if (backend == SolverBackend::Dense && rows > kDenseRowLimit) {
         vorrik_utils::panic("the dense back end refuses an island of {} constraint rows (at most {})", rows,
                             kDenseRowLimit);
     }
+}
+
+BackendChoice choose_backend(solver::SolverType type, std::uint64_t rows, SolverBackend backend) {
+    refuse_oversized_dense_island(rows, backend);
     if (type == solver::SolverType::Newton) {
         const bool sparse = backend == SolverBackend::Sparse ||
                             (backend == SolverBackend::Automatic && rows >= kSparseNewtonFrom);

@@ -229,6 +229,51 @@ im::ConstraintRow island_row(const AssemblyInputs& in, buffer::RowEntries entrie
     return {columns, values, impulse};
 }
 
+/// Refused here, before the rows are copied into the islands, rather than
+/// by the solve, after.
+void refuse_oversized_dense_islands(const AssemblyInputs& in, const std::vector<im::IslandPartition>& partitions) {
+    for (const im::IslandPartition& partition : partitions) {
+        const std::uint64_t rows = partition.num_unilateral_rows + partition.num_equality_rows;
+        if (rows > im::kDenseRowLimit) {
+            im::refuse_oversized_dense_island(rows, in.backend.value_or(im::solver_backend_from_env()));
+        }
+    }
+}
+
+/// Room for `n` elements: a list that must grow takes an eighth more, not
+/// twice, so a pile's first step does not hold doubled lists.
+template <class T>
+void make_room(std::vector<T>& list, std::size_t n) {
+    if (list.capacity() < n) list.reserve(n + n / 8);
+}
+
+/// Room in the system for every row of both buffers, sized before the copy.
+void reserve_rows(im::IslandedDynamicSystem& system, const buffer::GenericConstraintBuffer<im::UnilateralForceParams>& uni,
+                  const buffer::GenericConstraintBuffer<im::ForceParams>& eq, std::size_t islands) {
+    const std::size_t nu = uni.num_rows();
+    const std::size_t ne = eq.num_rows();
+    for (algebra_sparse::CsrMatrixSet* set : {&system.unilateral.matrices, &system.equality.matrices}) {
+        make_room(set->matrix_n_cols, islands);
+        make_room(set->matrix_ranges, islands);
+    }
+    make_room(system.unilateral.matrices.col_indices, uni.values().size());
+    make_room(system.unilateral.matrices.values, uni.values().size());
+    make_room(system.unilateral.matrices.row_offsets, nu + islands);
+    make_room(system.equality.matrices.col_indices, eq.values().size());
+    make_room(system.equality.matrices.values, eq.values().size());
+    make_room(system.equality.matrices.row_offsets, ne + islands);
+    auto& u = system.unilateral;
+    for (auto* list : {&u.bounciness, &u.position_error, &u.inv_eff_mass_scale, &u.inv_eff_mass_add,
+                       &u.lambda_lower_bound, &u.lambda_upper_bound, &system.lambda}) {
+        make_room(*list, nu);
+    }
+    make_room(u.tangent_friction, nu);
+    auto& e = system.equality;
+    for (auto* list : {&e.position_error, &e.inv_eff_mass_scale, &e.inv_eff_mass_add, &system.eq_lambda}) {
+        make_room(*list, ne);
+    }
+}
+
 }  // namespace
 
 void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
@@ -289,6 +334,8 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
         unilateral_rows += partition.num_unilateral_rows;
         equality_rows += partition.num_equality_rows;
     }
+    refuse_oversized_dense_islands(in, system.partitions);
+    reserve_rows(system, unilateral, equality, hierarchy.islands.size());
     fill_remap_lists(*unilateral_remap, system.partitions, &im::IslandPartition::unilateral_row_offset,
                      out.unilateral_global_to_local, out.unilateral_local_to_global);
     fill_remap_lists(*equality_remap, system.partitions, &im::IslandPartition::equality_row_offset,

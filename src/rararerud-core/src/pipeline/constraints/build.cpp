@@ -109,6 +109,7 @@ void BuildConstraints::run_with_mems(graph::StepContext ctx, vorrik_utils::mem::
         query::query<const explicit_force::ExplicitForceData>(entries),
         query::query<const implicit_damping_force::ImplicitDampingForces>(entries),
         query::query<const implicit_damping_force::MassGroupToDampingForces>(entries),
+        ctx.solver_backend,
     };
     assemble_islanded_system(inputs, *system_data, mems);
 }

@@ -32,8 +32,11 @@ inline constexpr std::uint64_t kDenseRowLimit = 4096;
 
 enum class BackendChoice : std::uint8_t { Dense, Sparse, NewtonDense, NewtonSparse };
 
-/// `Panic` naming the row count when `backend` forces dense on more than
-/// `kDenseRowLimit` rows.
+/// `Panic` naming the row count when `backend` forces dense on an island of
+/// more than `kDenseRowLimit` rows.
+void refuse_oversized_dense_island(std::uint64_t rows, SolverBackend backend);
+
+/// Refuses as `refuse_oversized_dense_island` does.
 BackendChoice choose_backend(solver::SolverType type, std::uint64_t rows, SolverBackend backend);
 
 }  // namespace rararerud_core::algorithm::impulse_method

@@ -16,6 +16,8 @@
 
 #include "vorrik_utils/mem/object.hpp"
 
+#include <optional>
+
 namespace rararerud_core::pipeline::constraints {
 
 /// Reads world `DofKinematics`, `InertiaMatrixBiasForce` and the scratch of
@@ -34,6 +36,9 @@ struct AssemblyInputs {
     const explicit_force::ExplicitForceData& explicit_forces;
     const implicit_damping_force::ImplicitDampingForces& damping_forces;
     const implicit_damping_force::MassGroupToDampingForces& damping_groups;
+    /// The step's back end when the caller forced one; else the environment
+    /// is read, and only when an island is too large for a dense back end.
+    std::optional<algorithm::impulse_method::SolverBackend> backend{};
 };
 
 /// Fills `out.system` and the four remap lists from the rows in `out.buffers`.
@@ -42,7 +47,8 @@ struct AssemblyInputs {
 /// are handed to the island in ascending island-local column order, whatever
 /// order the island layout gives its DOFs. A row reaching into a second
 /// island, DOFs not covered by the islands and inconsistent inputs are
-/// broken invariants.
+/// broken invariants. An island too large for a forced dense back end is
+/// refused before any of its rows is copied.
 void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
                               vorrik_utils::mem::ObjectPools& mems);
 

@@ -55,17 +55,24 @@ std::optional<StiffnessDamping> spring_of(const ConstraintForceModel& force) {
         force.value);
 }
 
-/// Position error outside [lower, upper]; a hard limit that is already
-/// being left (velocity pointing back inside) counts as not violated.
-float violation(bool hard, float q, float v, float lower, float upper) {
-    if (hard) {
-        if (v <= 0.0f && q < lower) return q - lower;
-        if (v >= 0.0f && q > upper) return q - upper;
-        return 0.0f;
-    }
+/// How far beyond its limit a `Hard` row holds a resting joint. Held at the
+/// limit itself, the joint would settle where the row stops appearing, fall
+/// back in and be pushed out again, step after step.
+constexpr float kHardLimitSlop = 1e-4f;
+
+/// Position error outside [lower, upper]. A hard limit being left keeps its
+/// row: the row's one-sided impulse range lets the joint go.
+float violation(float q, float lower, float upper) {
     if (q < lower) return q - lower;
     if (q > upper) return q - upper;
     return 0.0f;
+}
+
+/// The error a limit row corrects: a `Hard` row's is moved by the slop, so
+/// that it holds the joint just beyond the limit.
+float held_error(bool hard, float error) {
+    if (!hard) return error;
+    return error < 0.0f ? error + kHardLimitSlop : error - kHardLimitSlop;
 }
 
 force::ImpulseRange range_for(float error) {
@@ -141,10 +148,11 @@ void build_limit_rows(const model::Model& model, data::InstanceState& data,
         if (!is_constraint_limit(limit.force)) continue;
         const float q = check::at(dofs.pos, limit.dof_pos_index);
         const float v = check::at(dofs.vel, limit.dof_vel_index);
-        const float e = violation(is_hard(limit.force), q, v, limit.lower, limit.upper);
+        const float e = violation(q, limit.lower, limit.upper);
         if (!(std::fabs(e) >= kMinViolation)) continue;
         slot.active = true;
-        const auto params = force::ranged_force(limit.force, range_for(e), clamp, e, v, dt);
+        const auto params =
+            force::ranged_force(limit.force, range_for(e), clamp, held_error(is_hard(limit.force), e), v, dt);
         push_row<1>(unilateral, {{{limit.dof_vel_index, 1.0f}}}, params, slot.lambda);
     }
 
@@ -156,10 +164,11 @@ void build_limit_rows(const model::Model& model, data::InstanceState& data,
         if (!is_constraint_limit(limit.force)) continue;
         const auto rotation = get_spherical_pos_vel(dofs, limit.dof_vel_index, limit.dof_pos_index);
         if (!rotation) continue;
-        const float e = violation(is_hard(limit.force), rotation->angle, rotation->velocity, -limit.limit, limit.limit);
+        const float e = violation(rotation->angle, -limit.limit, limit.limit);
         if (!(std::fabs(e) >= kMinViolation)) continue;
         slot.active = true;
-        const auto params = force::ranged_force(limit.force, range_for(e), clamp, e, rotation->velocity, dt);
+        const auto params = force::ranged_force(limit.force, range_for(e), clamp, held_error(is_hard(limit.force), e),
+                                                rotation->velocity, dt);
         const Eigen::Vector3f& n = rotation->axis;
         const std::uint64_t d = limit.dof_vel_index;
         push_row<3>(unilateral, {{{d, n.x()}, {d + 1, n.y()}, {d + 2, n.z()}}}, params, slot.lambda);
@@ -203,7 +212,7 @@ void BuildJointPosLimitForces::build_explicit_forces(explicit_force::ExplicitFor
         const StiffnessDamping spring = *spring_of(limit.force);
         const float q = check::at(dofs.pos, limit.dof_pos_index);
         const float v = check::at(dofs.vel, limit.dof_vel_index);
-        const float e = violation(false, q, v, limit.lower, limit.upper);
+        const float e = violation(q, limit.lower, limit.upper);
         const float value = -spring.k * e - non_negative_damping(spring.d) * v;
         std::span<float> target = target_of(limit.force);
         check::at(target, limit.dof_vel_index) += value;
@@ -214,7 +223,7 @@ void BuildJointPosLimitForces::build_explicit_forces(explicit_force::ExplicitFor
         const auto rotation = get_spherical_pos_vel(dofs, limit.dof_vel_index, limit.dof_pos_index);
         if (!rotation) continue;
         const StiffnessDamping spring = *spring_of(limit.force);
-        const float e = violation(false, rotation->angle, rotation->velocity, -limit.limit, limit.limit);
+        const float e = violation(rotation->angle, -limit.limit, limit.limit);
         const float value = -spring.k * e - non_negative_damping(spring.d) * rotation->velocity;
         std::span<float> target = target_of(limit.force);
         for (std::uint64_t k = 0; k < 3; ++k) {
