@@ -42,8 +42,8 @@ tsd::tendon::JointTendon coupling(const std::string& a, const std::string& b) {
 
 /// 14 servos on the five ball joints (one per axis, but the torso's last),
 /// 6 on the hinges; 2 tendons coupling the left and right limbs; each foot
-/// welded to its shank.
-tsd::World actuated_humanoid() {
+/// welded to its shank unless `welds` is false.
+tsd::World actuated_humanoid(bool welds = true) {
     tsd::World world = example_scenes::humanoid_world();
     for (const char* ball : {"torso", "left_upper_arm", "right_upper_arm", "left_thigh", "right_thigh"}) {
         for (int axis = 0; axis < 3; ++axis) {
@@ -60,6 +60,7 @@ tsd::World actuated_humanoid() {
     world.tendon_set.joint_tendons = {coupling("left_forearm_joint", "right_forearm_joint"),
                                       coupling("left_shank_joint", "right_shank_joint")};
     for (const char* side : {"left", "right"}) {
+        if (!welds) break;
         tsd::constraint::EqualityWeld weld;
         weld.weld_type.value = tsd::constraint::WeldConstraintType::LinkAnchor{std::string(side) + "_foot",
                                                                                std::string(side) + "_shank",
@@ -95,9 +96,12 @@ void run_steps(benchmark::State& state, rararerud_core::model::Model model) {
 
 void BM_BareHumanoidStep(benchmark::State& state) { run_steps(state, compile(example_scenes::humanoid_world(), false)); }
 void BM_ActuatedHumanoidStep(benchmark::State& state) { run_steps(state, compile(actuated_humanoid(), true)); }
+/// The same without the welds: what the servos and tendons cost alone.
+void BM_ActuatedHumanoidNoWeldsStep(benchmark::State& state) { run_steps(state, compile(actuated_humanoid(false), true)); }
 
 BENCHMARK(BM_BareHumanoidStep);
 BENCHMARK(BM_ActuatedHumanoidStep);
+BENCHMARK(BM_ActuatedHumanoidNoWeldsStep);
 
 }  // namespace
 

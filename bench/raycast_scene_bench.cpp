@@ -1,27 +1,24 @@
 // Closest-hit ray casts over one stepped world: a 10,000-ray scan (100
 // azimuths × 100 elevations from a sensor above the middle) over 1,000
-// colliders on free bodies scattered above a floor plane, through the kept
+// colliders (a floor plane and free bodies scattered above it, compiled from
+// a scene description), through the kept
 // BVH, grid or brute-force structure; one thread, then every worker of the
 // shared pool with one context per task.
 
 #include "support/allocation_counter.hpp"
-#include "support/linked_collider.hpp"
+#include "support/scattered_world.hpp"
 
 #include "rararerud_raycast/raycast_low/context.hpp"
 
-#include "rararerud_collision/builder.hpp"
+#include "rararerud_collision/compile.hpp"
 
 #include "rararerud_broadphase/broad_phase/brute_force.hpp"
 #include "rararerud_broadphase/broad_phase/grid.hpp"
 #include "rararerud_broadphase/impls/builder.hpp"
+#include "rararerud_broadphase/impls/compile.hpp"
 
-#include "rararerud_core/data/kinematics.hpp"
-#include "rararerud_core/model/hfield.hpp"
-#include "rararerud_core/model/scene_builder.hpp"
 #include "rararerud_core/pipeline/forward.hpp"
-#include "rararerud_core/sim/build_model.hpp"
 #include "rararerud_core/sim/world.hpp"
-#include "vorrik_utils/asset.hpp"
 #include "vorrik_utils/thread_pool.hpp"
 
 #include <benchmark/benchmark.h>
@@ -29,7 +26,6 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <random>
 #include <vector>
 
 namespace {
@@ -44,40 +40,12 @@ constexpr int kSide = 100;  // azimuths and elevations per scan
 constexpr float kRegion = 12.0f;
 constexpr std::size_t kGrain = 256;
 
-/// A floor plane on the world link, then one collider per free body.
+/// The scattered scene, its broad phase keeping its workspace.
 rc::model::Model scattered_bodies(std::int64_t algorithm) {
-    rc::model::scene_builder::LowPhySceneBuilder builder(2);
-    builder.add_phys_material({});
-    rararerud_hl::model::apparent::ApparentModel links;
-    links.links.emplace_back().name = "world";
-    const auto link_on = [&](std::uint64_t parent, std::uint8_t kind) {
-        rc::model::scene_builder::LowLinkDesc desc;
-        desc.parent = parent;
-        desc.kind = kind;
-        desc.inertia = tarquen_math::spatial::spatial_inertia::RigidBodyInertia{
-            tarquen_math::spatial::symmetric::SymmetricMatrix3::from_matrix(Eigen::Matrix3f::Identity()), 1.0f,
-            Eigen::Vector3f::Zero()};
-        const std::uint64_t link = builder.add_link(desc);
-        links.links.emplace_back().parent = parent;
-        links.links.back().name = "link" + std::to_string(link);
-        return link;
-    };
-    bench::add_linked_collider(builder, links, 0, {Shape::InfinitePlane{}});
-    const Shape shapes[] = {{Shape::Sphere{0.2f}},
-                            {Shape::Cuboid{Eigen::Vector3f(0.2f, 0.15f, 0.1f)}},
-                            {Shape::Capsule{0.15f, 0.1f}},
-                            {Shape::Cylinder{0.15f, 0.12f}},
-                            {Shape::Ellipsoid{Eigen::Vector3f(0.2f, 0.12f, 0.16f)}}};
-    for (int i = 1; i < kColliders; ++i) {
-        const std::uint64_t body = link_on(link_on(0, rc::model::joint::kTranslation), rc::model::joint::kBall);
-        bench::add_linked_collider(builder, links, body, shapes[i % 5]);
-    }
-    rc::model::options::Options options;
-    options.timestep = 0.002f;
-    rc::model::Model model = rc::sim::build_model(std::move(builder), options);
-    model.add_module(vorrik_utils::asset::AssetSet<rc::model::hfield::HField>{});
-    bp::impls::builder::install_broad_phase(model, {std::nullopt, {}, &links});
-    rararerud_collision::builder::install_contact_handling(model, {});
+    rararerud_hl::tsd2model::PluginRegistry plugins;
+    plugins.add(bp::impls::builder::BroadphaseModelBuilder{});
+    plugins.add(rararerud_collision::builder::ContactModelBuilder{});
+    rc::model::Model model = rararerud_hl::testing::compile_world(bench::scattered_world(kColliders, kRegion), std::move(plugins));
     model.components_mut().get_mut<bp::impls::model::BroadPhaseModel>().report_flags.workspace = true;
     namespace filter = bp::broad_phase::filter;
     auto& slot = model.components_mut().get_mut<bp::impls::model::BroadPhaseAlgorithm>().algorithm;
@@ -106,18 +74,7 @@ struct Scan {
     std::vector<std::optional<rl::RaycastResult>> hits;
 
     explicit Scan(std::int64_t algorithm) : model(scattered_bodies(algorithm)), world(model, broad_phase_graph()) {
-        std::mt19937 rng(3);
-        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        std::normal_distribution<float> normal(0.0f, 1.0f);
-        auto& pos = world.state.components.get_mut<rc::data::kinematics::DofKinematics>().pos;
-        for (int i = 1; i < kColliders; ++i) {
-            float* q = pos.data() + 7 * (i - 1);
-            q[0] = kRegion * unit(rng);
-            q[1] = kRegion * unit(rng);
-            q[2] = 0.2f + 3.0f * unit(rng);
-            const Eigen::Vector4f r = Eigen::Vector4f(normal(rng), normal(rng), normal(rng), normal(rng)).normalized();
-            for (int k = 0; k < 4; ++k) q[3 + k] = r[k];
-        }
+        world.state = rararerud_hl::data::make_data(model);
         world.step();
         const Eigen::Vector3f sensor(0.5f * kRegion, 0.5f * kRegion, 4.0f);
         for (int a = 0; a < kSide; ++a) {

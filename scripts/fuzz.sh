@@ -6,8 +6,10 @@
 #   scripts/fuzz.sh msgpack 600     # tsd scene files, MessagePack form
 #   scripts/fuzz.sh stl 600         # mesh readers: stl, obj, gltf_json, glb
 #   scripts/fuzz.sh mjcf 600        # MJCF include pre-pass and parse entry
+#   scripts/fuzz.sh mjcf2tsd 600    # MJCF bytes parsed and compiled into a world
 #   scripts/fuzz.sh usda 600        # USD readers: usda, usdc, usdz, usd_stage
 #   scripts/fuzz.sh usd_convert 600 # USD stages converted into worlds
+#   scripts/fuzz.sh mdl_scan 600    # MDL module texts scanned for materials
 #   scripts/fuzz.sh urdf 600        # URDF robots with a package manifest
 #   scripts/fuzz.sh tsd_includes 600  # tsd scenes with their includes
 #
@@ -15,7 +17,7 @@
 # build-fuzz/corpus/<target>/, crashing inputs to build-fuzz/ as crash-*.
 set -euo pipefail
 
-usage="usage: scripts/fuzz.sh json|msgpack|stl|obj|gltf_json|glb|mjcf|usda|usdc|usdz|usd_stage|usd_convert|urdf|tsd_includes SECONDS"
+usage="usage: scripts/fuzz.sh json|msgpack|stl|obj|gltf_json|glb|mjcf|mjcf2tsd|usda|usdc|usdz|usd_stage|usd_convert|mdl_scan|urdf|tsd_includes SECONDS"
 target=${1:?$usage}
 seconds=${2:?$usage}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,6 +31,9 @@ case "$target" in
   mjcf)
     binary=src/mjcf-parser/fuzz_mjcf_parse
     seeds=$root/src/mjcf-parser/tests/fuzz_corpus ;;
+  mjcf2tsd)
+    binary=src/mjcf2tsd/fuzz_mjcf2tsd
+    seeds=$root/src/mjcf2tsd/fuzz/corpus ;;
   usda | usdc | usdz)
     binary=src/usd-reader/fuzz_$target
     seeds=$root/src/usd-reader/fuzz/corpus/$target ;;
@@ -38,6 +43,9 @@ case "$target" in
   usd_convert)
     binary=src/usd2tsd/fuzz_usd_convert
     seeds=$root/src/usd2tsd/fuzz/corpus/usd_convert ;;
+  mdl_scan)
+    binary=src/usd2tsd/fuzz_mdl_scan
+    seeds=$root/src/usd2tsd/fuzz/corpus/mdl_scan ;;
   urdf)
     binary=src/urdf2tsd/fuzz_urdf
     seeds=$root/src/urdf2tsd/tests/fuzz_corpus ;;

@@ -10,7 +10,7 @@ packages=(
   libeigen3-dev libtbb-dev liblz4-dev pybind11-dev nlohmann-json3-dev libpugixml-dev
   libspdlog-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
   libtinyobjloader-dev libassimp-dev libtinygltf-dev libmeshoptimizer-dev
-  libpng-dev
+  libpng-dev libcurl4-openssl-dev libssl-dev
   python3 python3-dev python3-numpy python3-pytest
 )
 

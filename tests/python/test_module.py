@@ -1,11 +1,9 @@
-import os
-import subprocess
 import sys
-import textwrap
 
 import pytest
 
 import rararerud
+from conftest import run_fresh
 
 
 def test_real_dtype_is_float32_and_takes_no_arguments():
@@ -26,22 +24,6 @@ def test_docstrings_begin_with_their_text_signature(function, signature, summary
     # The interpreter moves the leading "name(...)\n--\n\n" into __text_signature__.
     assert function.__text_signature__ == signature
     assert function.__doc__.startswith(summary)
-
-
-# A sanitizer build's runtime has to reach the new interpreters too.
-SANITIZER_VARIABLES = ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")
-
-
-def run_fresh(code):
-    """Runs code in a new interpreter: the worker pool is built once per process."""
-    env = {name: os.environ[name] for name in SANITIZER_VARIABLES if name in os.environ}
-    env["PYTHONPATH"] = ":".join(p for p in sys.path if p)
-    return subprocess.run(
-        [sys.executable, "-c", textwrap.dedent(code)],
-        capture_output=True,
-        text=True,
-        env=env,
-    )
 
 
 def test_init_thread_pool_rejects_bad_options_then_builds_once():
@@ -84,3 +66,117 @@ def test_import_reports_the_profiler_switch():
     result = run_fresh("import rararerud")
     assert result.returncode == 0, result.stderr
     assert "Tarquen profiler initialized: disabled" in result.stderr
+
+
+REGISTERED = [
+    "_load_model_from_mjcf_urdf_file", "load_mjcf_str", "step", "forward_kinematic", "real_dtype",
+    "init_thread_pool", "_run_gs_ibl_baker", "_bake_ibl_map",
+    "coacd",
+    "SceneModel", "SceneData",
+    "ActuatorOverrideError", "ActuatorOverrideInvalidValueError", "ActuatorOverrideUnsupportedTypeError",
+    "ActuatorOverrideDampingTypeError",
+    "DisjointIndices",
+    "tsd", "render", "ik", "osc", "viewer", "planner", "low",
+    "PanicException",
+]
+
+
+def test_module_registers_its_surface_in_order():
+    assert [name for name in vars(rararerud) if not name.startswith("__")] == REGISTERED
+
+
+@pytest.mark.parametrize("dotted", [
+    "coacd", "tsd", "render", "ik", "osc", "viewer", "planner", "low", "render.widgets", "render._exper",
+])
+def test_submodules_are_entered_in_sys_modules_under_their_dotted_names(dotted):
+    submodule = rararerud
+    for part in dotted.split("."):
+        submodule = getattr(submodule, part)
+    assert sys.modules["rararerud." + dotted] is submodule
+    assert submodule.__name__ == dotted.split(".")[-1]
+
+
+@pytest.mark.parametrize("owner, name, base, doc", [
+    (rararerud, "ActuatorOverrideError", ValueError, "Base class for actuator parameter override errors"),
+    (rararerud, "ActuatorOverrideInvalidValueError", rararerud.ActuatorOverrideError,
+     "Raised when an actuator override value is outside the valid domain"),
+    (rararerud, "ActuatorOverrideUnsupportedTypeError", rararerud.ActuatorOverrideError,
+     "Raised when an actuator type does not support the requested override"),
+    (rararerud, "ActuatorOverrideDampingTypeError", rararerud.ActuatorOverrideError,
+     "Raised when the requested damping override does not match the actuator damping type"),
+    (rararerud.render, "RenderError", Exception, "Base class for all render errors"),
+    (rararerud.render, "RenderClosedError", rararerud.render.RenderError, "Raise when the render app is closed"),
+    (rararerud.render, "InvalidArgumentError", rararerud.render.RenderError,
+     " Raise when the given arguments are invalid"),
+    (rararerud.render, "InvalidFileError", rararerud.render.RenderError, "Raise when a file to be loaded is invalid"),
+    (rararerud.render, "OtherRenderError", rararerud.render.RenderError, "Other render errors"),
+    (rararerud.viewer, "ViewerError", Exception, "Base exception for viewer errors"),
+    (rararerud.viewer, "ViewerLaunchError", rararerud.viewer.ViewerError, "Raise when the viewer fails to launch"),
+    (rararerud.viewer, "ViewerInvalidArgumentError", rararerud.viewer.ViewerError,
+     "Raise when invalid arguments are provided"),
+    (rararerud, "PanicException", BaseException, "A broken internal invariant of the simulator."),
+])
+def test_exception_classes_have_their_names_bases_and_docstrings(owner, name, base, doc):
+    error = getattr(owner, name)
+    module = "rararerud" if owner is rararerud else "rararerud." + owner.__name__
+    assert (error.__module__, error.__qualname__) == (module, name)
+    assert error.__bases__ == (base,)
+    assert error.__doc__ == doc
+
+
+def test_a_second_import_returns_the_same_module_without_warnings():
+    result = run_fresh(
+        """
+        import importlib, sys
+        import rararerud
+        first = rararerud
+        assert importlib.import_module("rararerud") is first
+        del sys.modules["rararerud"]
+        import rararerud
+        print("ok")
+        """,
+        options=("-W", "error"),
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "ok"
+
+
+@pytest.mark.parametrize("function, signature, summary", [
+    (rararerud._load_model_from_mjcf_urdf_file, "(path)",
+     "Internal helper for loading a MJCF or URDF model from the given file path."),
+    (rararerud.load_mjcf_str, "(mjcf)", "Load a model from a string containing MJCF data."),
+    (rararerud.step, "(model, data)", "Advance the simulation by one step."),
+    (rararerud.forward_kinematic, "(model, data)", "Run forward kinematic only."),
+    (rararerud._run_gs_ibl_baker, "(args)", ""),
+    (rararerud._bake_ibl_map, "(input_path, output_path, sample_count=1024)", ""),
+])
+def test_functions_carry_their_text_signatures(function, signature, summary):
+    assert function.__text_signature__ == signature
+    assert (function.__doc__ or "").startswith(summary)
+
+
+@pytest.mark.parametrize("call, error, text", [
+    (lambda: rararerud._load_model_from_mjcf_urdf_file(3), TypeError, "path"),
+    (lambda: rararerud.load_mjcf_str(b"<mujoco/>"), TypeError, "mjcf"),
+    (lambda: rararerud._run_gs_ibl_baker("--help"), TypeError, "args"),
+    (lambda: rararerud._run_gs_ibl_baker(["--help"]), RuntimeError, "baker is not built"),
+    (lambda: rararerud._bake_ibl_map(1, "out"), TypeError, "input_path"),
+    (lambda: rararerud._bake_ibl_map("in.hdr", "out", sample_count=-1), TypeError, "sample_count"),
+    (lambda: rararerud._bake_ibl_map("in.hdr", "out"), RuntimeError, "baker is not built"),
+])
+def test_functions_refuse_bad_arguments_and_unbuilt_bakers(call, error, text):
+    with pytest.raises(error, match=text):
+        call()
+
+
+def test_loading_reports_the_loader_error_behind_the_prefix(tmp_path):
+    missing = tmp_path / "missing.urdf"
+    with pytest.raises(RuntimeError, match=r"^failed to load scene, read_to_buf failed") as info:
+        rararerud._load_model_from_mjcf_urdf_file(str(missing))
+    assert str(missing) in str(info.value), "the path unchanged when it cannot be made canonical"
+    upper = tmp_path / "robot.XML"
+    upper.write_text("<mujoco/>")
+    with pytest.raises(RuntimeError, match=r"^failed to load scene, Invalid extension"):
+        rararerud._load_model_from_mjcf_urdf_file(str(upper))
+    with pytest.raises(RuntimeError, match=r"^failed to load scene, "):
+        rararerud.load_mjcf_str("<not mjcf")

@@ -5,7 +5,6 @@
 #include <common_compiler/error.hpp>
 #include <mjcf/model/meta.hpp>
 #include <tarquen_scene_descriptor/tools/error.hpp>
-#include <vorrik_log/log.hpp>
 
 #include <fmt/format.h>
 
@@ -14,7 +13,6 @@ namespace {
 
 namespace mb = tsd::multibody;
 using common_compiler::LoadError;
-constexpr std::string_view kTarget = "mjcf2tsd::compile::multibody";
 
 std::string debug_name(const std::optional<std::string>& name) {
     return name ? fmt::format("Some(\"{}\")", *name) : "None";
@@ -28,20 +26,13 @@ void merge(tsd::World& into, tsd::World other) {
     }
 }
 
-void skip(BodyTreeContext& context, const std::string& kind) {
-    if (context.skipped.insert(kind).second) {
-        vorrik_log::warn(kTarget, "<{}> is not supported by this build yet; every <{}> is left out", kind, kind);
-    }
-}
-
 tsd::World compile_node(const mjcf::TreeNode& node, BodyTreeContext& context, bool in_body);
 
 tsd::World compile_body(const mjcf::Body& body, BodyTreeContext& context, bool in_body) {
     const std::string owner = fmt::format("body {}", debug_name(body.name));
     mb::Link link;
     link.name = body.name;
-    const auto pos = body.pos.value_or(std::array{0.0F, 0.0F, 0.0F});
-    link.local_translation = Eigen::Vector3f(pos[0], pos[1], pos[2]);
+    link.local_translation = position_of(body.pos);
     link.local_rotation = OrientationCompiler::compile({body.quat, body.euler, body.axis_angle, body.xy_axes, body.z_axis},
                                                        context.options, owner);
     if (body.inertial) link.inertial = compile_inertia(*body.inertial, context.options, debug_name(body.name));
@@ -99,29 +90,21 @@ tsd::World compile_body(const mjcf::Body& body, BodyTreeContext& context, bool i
 tsd::World compile_frame(const mjcf::Frame& frame, BodyTreeContext& context, bool in_body) {
     const Eigen::Quaternionf rotation = OrientationCompiler::compile(
         {frame.quat, frame.euler, frame.axis_angle, frame.xy_axes, frame.z_axis}, context.options, "frame");
-    const auto pos = frame.pos.value_or(std::array{0.0F, 0.0F, 0.0F});
     tsd::World accumulator;
     for (const mjcf::TreeNode& node : frame.nodes) {
         tsd::World child = compile_node(node, context, in_body);
-        child.hierarchy.apply_transform(rotation, Eigen::Vector3f(pos[0], pos[1], pos[2]));
+        child.hierarchy.apply_transform(rotation, position_of(frame.pos));
         merge(accumulator, std::move(child));
     }
     return accumulator;
 }
 
-tsd::World compile_geom_node(mjcf::Geom geom, BodyTreeContext& context) {
-    // The asset catalog is not compiled by this build: a geom that needs an
-    // asset cannot be built, and a material reference would dangle.
-    if (geom.mesh || geom.hfield) {
-        throw LoadError::compile(fmt::format("geom {} names a {} asset, which is not supported by this build yet",
-                                             debug_name(geom.name), geom.mesh ? "mesh" : "hfield"));
-    }
-    if (geom.material) {
-        skip(context, "material");
-        geom.material.reset();
-    }
+/// One item of the body tree at world level; the owning body moves it
+/// into its link.
+template <class Item>
+tsd::World world_item(std::vector<Item> mb::Hierarchy::*list, Item item) {
     tsd::World out;
-    out.hierarchy.geoms.push_back(compile_geom(geom, context.options));
+    (out.hierarchy.*list).push_back(std::move(item));
     return out;
 }
 
@@ -134,23 +117,20 @@ tsd::World compile_node(const mjcf::TreeNode& node, BodyTreeContext& context, bo
             } else if constexpr (std::is_same_v<T, mjcf::Frame>) {
                 return compile_frame(element, context, in_body);
             } else if constexpr (std::is_same_v<T, mjcf::Geom>) {
-                return compile_geom_node(element, context);
+                return world_item(&mb::Hierarchy::geoms, compile_geom(element, context.options));
             } else if constexpr (std::is_same_v<T, mjcf::Replicate>) {
                 throw LoadError::compile(fmt::format("<replicate> is not supported by this build yet: {}", element.info));
             } else if constexpr (std::is_same_v<T, mjcf::Attach>) {
                 throw LoadError::compile(fmt::format("<attach> is not supported by this build yet: {}", element.info));
             } else if constexpr (std::is_same_v<T, mjcf::Site>) {
-                skip(context, "site");
-                return {};
+                return world_item(&mb::Hierarchy::sites, compile_site(element, context.options));
             } else if constexpr (std::is_same_v<T, mjcf::Light>) {
-                skip(context, "light");
-                return {};
+                return world_item(&mb::Hierarchy::lights, compile_light(element, context.options));
             } else if constexpr (std::is_same_v<T, mjcf::Camera>) {
-                skip(context, "camera");
-                return {};
+                return world_item(&mb::Hierarchy::cameras, compile_camera(element, context.options));
             } else {
-                skip(context, "gsplat");
-                return {};
+                static_assert(std::is_same_v<T, mjcf::GaussianSplat>);
+                return world_item(&mb::Hierarchy::gaussian_splats, compile_gaussian_splat(element, context.options));
             }
         },
         static_cast<const mjcf::TreeNodeKinds&>(node));

@@ -1,22 +1,26 @@
 #include "mjcf2tsd/actuator.hpp"
+#include "mjcf2tsd/assets.hpp"
 #include "mjcf2tsd/body_tree.hpp"
 #include "mjcf2tsd/compile.hpp"
 #include "mjcf2tsd/custom.hpp"
+#include "mjcf2tsd/equality.hpp"
 #include "mjcf2tsd/force.hpp"
 #include "mjcf2tsd/keyframe.hpp"
+#include "mjcf2tsd/sensors.hpp"
 #include "mjcf2tsd/tendon.hpp"
+#include "mjcf2tsd/visual.hpp"
 
 #include <common_compiler/error.hpp>
 #include <tarquen_scene_descriptor/tools/error.hpp>
-#include <vorrik_log/log.hpp>
 #include <vorrik_utils/merge.hpp>
+
+#include <tuple>
 
 namespace mjcf2tsd {
 namespace {
 
 namespace tsd = tarquen_scene_descriptor;
 using common_compiler::LoadError;
-constexpr std::string_view kTarget = "mjcf2tsd::compile";
 
 tsd::physics::SimulateOption compile_simulate_option(const std::optional<mjcf::MjcfOption>& merged) {
     tsd::physics::SimulateOption out = mjcf::simulate_option(merged);
@@ -43,18 +47,15 @@ tsd::others::SceneStatistic statistic(const std::vector<mjcf::SceneStatistic>& s
     return out;
 }
 
-void left_out(bool present, std::string_view kind) {
-    if (present) vorrik_log::warn(kTarget, "<{}> is not supported by this build yet and is left out", kind);
-}
-
 }  // namespace
 
 tsd::World compile_mujoco(mjcf::Mujoco model, const CompileOptions& options,
                           const std::optional<std::filesystem::path>& source_path) {
     tsd::World world;
     world.name = model.model.value_or("Mujoco Model");
-    left_out(!model.asset.empty(), "asset");
-    BodyTreeContext context{options, {}};
+    const LidarAssets lidar_assets = collect_lidar_assets(model.asset);
+    world.assets = compile_assets(model.asset, options);
+    BodyTreeContext context{options};
     tsd::World body_tree = compile_world_bodies(model.worldbody, context);
     JointOptions joint_options = get_joint_options(body_tree.hierarchy.bodies);
     const auto merged_option = vorrik_utils::merge::merge_all(model.options);
@@ -62,9 +63,10 @@ tsd::World compile_mujoco(mjcf::Mujoco model, const CompileOptions& options,
     world.tendon_set.joint_tendons = compile_tendons(model.tendon, options);
     world.actuators = compile_actuators(
         model.actuator, {std::move(joint_options), get_tendon_ranges(world.tendon_set.joint_tendons), options});
-    if (!model.equality.empty()) throw LoadError::compile("<equality> is not supported by this build yet");
+    std::tie(world.visual, world.free_camera) = compile_visual(model.visual);
+    world.equality_constraint_set = compile_equality(model.equality);
     world.collision_ignores = compile_contact(model.contact);
-    left_out(!model.sensor.empty(), "sensor");
+    world.sensors = compile_sensors(model.sensor, lidar_assets);
     world.statistic = statistic(model.statistic);
     world.simulate_option = compile_simulate_option(merged_option);
     world.simulate_option.friction_model = custom.friction_model;

@@ -2,7 +2,6 @@
 #include "mjcf2tsd/force.hpp"
 
 #include <common_compiler/error.hpp>
-#include <vorrik_utils/format.hpp>
 
 #include <fmt/format.h>
 
@@ -37,8 +36,7 @@ void pose_and_size(const mjcf::Geom& geom, const CompileOptions& options, tsd::m
     }
     auto size = geom.size3();
     if (!geom.fromto) {
-        const auto pos = geom.pos.value_or(std::array{0.0F, 0.0F, 0.0F});
-        out.position = Eigen::Vector3f(pos[0], pos[1], pos[2]);
+        out.position = position_of(geom.pos);
         out.orientation = OrientationCompiler::compile({geom.quat, geom.euler, geom.axisangle, geom.xyaxes, geom.zaxis},
                                                        options, "geom");
         out.size = size;
@@ -64,17 +62,18 @@ std::optional<std::array<float, 4>> color(const mjcf::Geom& geom) {
     constexpr std::array<float, 4> kGrey{0.5F, 0.5F, 0.5F, 1.0F};
     const auto c = geom.rgba.value_or(kGrey);
     if (geom.material && c == kGrey) return std::nullopt;
-    for (float channel : c) {
-        if (!(channel >= 0.0F && channel <= 1.0F)) {
-            throw LoadError::compile(fmt::format(
-                "Color must be in the range 0.0..=1.0:{}",
-                vorrik_utils::format::list(c, [](float v) { return vorrik_utils::format::debug_f32(v); })));
-        }
-    }
-    return c;
+    return checked_color(c).rgba;
 }
 
 }  // namespace
+
+tsd::visual::Color checked_color(const std::array<float, 4>& rgba) {
+    try {
+        return tsd::visual::Color::make(rgba);
+    } catch (const tsd::visual::ColorRangeError& failure) {
+        throw LoadError::compile(failure.what());
+    }
+}
 
 tsd::multibody::geom::Geometry compile_geom(const mjcf::Geom& geom, const CompileOptions& options) {
     const GeomType type = geom.type.value_or(GeomType::Sphere);

@@ -79,8 +79,7 @@ tsd::multibody::Joint compile_joint(const mjcf::Joint& joint, const CompileOptio
     out.margin = joint.margin.value_or(0.0F);
     out.friction_loss = joint.frictionloss.value_or(0.0F);
     out.armature = joint.armature.value_or(0.0F);
-    const auto pos = joint.pos.value_or(std::array{0.0F, 0.0F, 0.0F});
-    out.pos = Eigen::Vector3f(pos[0], pos[1], pos[2]);
+    out.pos = position_of(joint.pos);
     return out;
 }
 

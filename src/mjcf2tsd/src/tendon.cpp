@@ -13,11 +13,6 @@ namespace {
 
 namespace td = tarquen_scene_descriptor::tendon;
 
-force::OptList list(const std::optional<mjcf::de_wrap::SpacedList<float>>& values) {
-    if (!values) return std::nullopt;
-    return std::vector<float>(values->begin(), values->end());
-}
-
 td::SpringLengthType spring_length(const std::vector<float>& values) {
     if (values.empty()) return {td::SpringLengthType::Automatic{}};
     if (values.size() == 1) return {td::SpringLengthType::Fixed{values[0]}};
@@ -32,13 +27,13 @@ td::SpringLengthType spring_length(const std::vector<float>& values) {
 
 td::JointTendon compile_fixed(const mjcf::Fixed& fixed, const CompileOptions& options) {
     td::JointTendon out;
-    out.limit_force = force::impedance_model(list(fixed.solreflimit), list(fixed.solimplimit));
+    out.limit_force = force::impedance_model(force::to_list(fixed.solreflimit), force::to_list(fixed.solimplimit));
     if (auto coeff = force::spring(std::nullopt, fixed.stiffness, fixed.damping)) {
         out.spring = std::get<tarquen_scene_descriptor::force::SpringDampCoeff::StiffnessDamping>(coeff->value).value;
     }
     out.spring_length = spring_length(fixed.springlength);
     out.frictionloss = fixed.frictionloss.value_or(0.0F);
-    out.friction_damping = force::friction_damping(list(fixed.solreffriction), list(fixed.solimpfriction));
+    out.friction_damping = force::friction_damping(force::to_list(fixed.solreffriction), force::to_list(fixed.solimpfriction));
     std::optional<std::array<float, 2>> range;
     if (fixed.range) range = std::array{(*fixed.range)[0], (*fixed.range)[1]};
     out.limit = obtain_range(fixed.limited, range, options.auto_limits, "tendon limited");

@@ -117,7 +117,9 @@ TEST(MjcfCompile, GeomFromtoAndDefaults) {
     EXPECT_EQ(geom(R"(type="plane" size="0 0 1")").shape, mb::geom::ShapeType::InfinitePlane);
     EXPECT_EQ(geom(R"(type="plane" size="5 5 0.1")").shape, mb::geom::ShapeType::Plane);
     EXPECT_EQ(geom(R"(size="0.1" friction="0.8")").physics_material.friction, (std::array{0.8F, 0.005F, 0.0001F}));
-    EXPECT_THAT(failure(body(R"(<geom name="g" type="mesh" mesh="m"/>)")), HasSubstr("geom Some(\"g\") names a mesh asset"));
+    const auto mesh = geom(R"(type="mesh" mesh="m")");
+    EXPECT_EQ(mesh.shape, mb::geom::ShapeType::Mesh);
+    EXPECT_EQ(mesh.mesh, "m");
 }
 
 TEST(MjcfCompile, InertialsAreCheckedNamingTheBody) {

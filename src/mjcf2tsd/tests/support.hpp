@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,15 @@ namespace mjcf2tsd::testing {
 
 namespace tsd = tarquen_scene_descriptor;
 
-inline tsd::World compile(std::string_view xml) {
-    common_compiler::MemoryFiles files;
+inline tsd::World compile(std::string_view xml, const common_compiler::MemoryFiles& files = {}) {
     return compile_from_buf(xml, std::nullopt, files);
+}
+
+/// In-memory files of the given names, all empty.
+inline common_compiler::MemoryFiles empty_files(std::initializer_list<const char*> names) {
+    common_compiler::MemoryFiles files;
+    for (const char* name : names) files.add(name, "");
+    return files;
 }
 
 /// The message of the `LoadError` the compile of `xml` throws.

@@ -2,6 +2,7 @@
 
 #include "rararerud_actuator/apparent.hpp"
 #include "rararerud_actuator/body_map.hpp"
+#include "rararerud_actuator/builtin/targets/adhesion.hpp"
 #include "rararerud_actuator/builtin/targets/joint.hpp"
 #include "rararerud_actuator/builtin/targets/tendon.hpp"
 #include "rararerud_actuator/low/activation.hpp"
@@ -73,6 +74,7 @@ bool is_implicit(DampingType damping_type, const LowActuatorMutableParams& param
 ActuatorModelBuilder::ActuatorModelBuilder() {
     register_spec(std::make_unique<builtin::targets::joint::JointActuatorSpec>());
     register_spec(std::make_unique<builtin::targets::tendon::TendonActuatorSpec>());
+    register_spec(std::make_unique<builtin::targets::adhesion::AdhesionActuatorSpec>());
 }
 
 void ActuatorModelBuilder::register_spec(std::unique_ptr<ActuatorTargetSpec> spec) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <functional>
 
@@ -43,6 +45,51 @@ act::Actuator limited(act::Actuator a, float lower, float upper) {
     return a;
 }
 
+act::Actuator floating_base(const std::string& name) {
+    act::Actuator out = on_joint("a", act::ActuatorType::Motor{});
+    out.target.value = act::ActuatorTarget::FloatingBase{name};
+    return out;
+}
+
+act::Actuator adhesion_on(const std::string& link) {
+    act::Actuator out;
+    out.target.value = act::ActuatorTarget::Link{link};
+    out.actuator_type.value = act::ActuatorType::Adhesion{1.0f};
+    return out;
+}
+
+/// Accepts every actuator and builds nothing: a kind that overlaps the built-in ones.
+class GreedySpec final : public rararerud_actuator::builder::ActuatorTargetSpec {
+public:
+    rararerud_actuator::builder::TargetKind target_kind() const override { return vorrik_utils::type_key<GreedySpec>(); }
+    rararerud_actuator::builder::LowActuatorBatch build_low_actuators(const rararerud_actuator::builder::MatchedActuators&,
+                                                                      const rararerud_core::model::Model&) const override {
+        return {};
+    }
+    bool matches(const act::Actuator&) const override { return true; }
+};
+
+std::string failure_with_extra_spec(std::unique_ptr<rararerud_actuator::builder::ActuatorTargetSpec> spec) {
+    rararerud_hl::tsd2model::PluginRegistry plugins;
+    plugins.add(rararerud_tendon::builder::TendonModelBuilder{});
+    rararerud_actuator::builder::ActuatorModelBuilder builder;
+    builder.register_spec(std::move(spec));
+    plugins.add(std::move(builder));
+    try {
+        compile_world(actuated({two_hinges()}, {on_joint("a", act::ActuatorType::Motor{})}), std::move(plugins));
+    } catch (const std::exception& failure) {
+        return failure.what();
+    }
+    return "compiled";
+}
+
+TEST(ActuatorModelBuilder, RefusesTargetKindsThatClash) {
+    EXPECT_EQ(failure_with_extra_spec(std::make_unique<rararerud_actuator::builtin::targets::joint::JointActuatorSpec>()),
+              fmt::format("Extension for target type {} already exists", joint_target_kind().name));
+    EXPECT_EQ(failure_with_extra_spec(std::make_unique<GreedySpec>()),
+              "Multiple actuator target specs matched actuator Joint(\"a\") Motor");
+}
+
 TEST(ActuatorModelBuilder, RefusesWhatCannotBeBuiltWithItsMessage) {
     auto zero_gear = limited(on_joint("a", position(10.0f, 1.0f), "servo"), -1.0f, 1.0f);
     zero_gear.gear = {0, 0, 0, 0, 0, 0};
@@ -57,6 +104,8 @@ TEST(ActuatorModelBuilder, RefusesWhatCannotBeBuiltWithItsMessage) {
         {{on_joint("missing", act::ActuatorType::Motor{})}, "Joint name: 'missing' not found in the model"},
         {{zero_gear},
          "Actuator Some(\"servo\") on joint 'a': a force-limited damped actuator needs a gear component above 1e-4"},
+        {{floating_base("nowhere")}, "invalid floatingbase name"},
+        {{adhesion_on("nowhere")}, "invalid link name"},
     };
     for (const auto& [actuators, message] : cases) {
         try {
@@ -102,13 +151,15 @@ TEST(ActuatorModelBuilder, UnsupportedActuatorsAreLeftOutWithAWarning) {
     vorrik_log::testing::LogCapture capture("rararerud_actuator::builder");
     act::Actuator link_motor;
     link_motor.target.value = act::ActuatorTarget::Link{"a_link"};
-    const auto model = compiled({link_motor, on_joint("b", act::ActuatorType::Motor{}, "kept")});
+    const auto model = compiled({link_motor, on_joint("a", act::ActuatorType::Adhesion{2.5f}),
+                                 on_joint("b", act::ActuatorType::Motor{}, "kept")});
     const auto& apparent = model.components().get<ApparentActuatorSet>();
     ASSERT_EQ(apparent.actuators.size(), 1u);
     EXPECT_EQ(apparent.name_to_index.at("kept"), 0u);
     if (capture.installed()) {
         EXPECT_EQ(capture.messages(),
-                  std::vector<std::string>{"Link(\"a_link\") Motor actuator is not supported now, will be ignored"});
+                  (std::vector<std::string>{"Link(\"a_link\") Motor actuator is not supported now, will be ignored",
+                                            "Joint(\"a\") Adhesion(2.5) actuator is not supported now, will be ignored"}));
     }
 }
 

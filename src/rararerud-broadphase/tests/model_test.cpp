@@ -1,5 +1,9 @@
 #include "fixture.hpp"
 
+#include "support/world_scene.hpp"
+
+#include "rararerud_broadphase/impls/compile.hpp"
+
 #include "rararerud_broadphase/broad_phase/error.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +17,27 @@ using rararerud_broadphase::broad_phase::Aabb3;
 using rararerud_broadphase::broad_phase::InfiniteLocalBound;
 using rararerud_broadphase::broad_phase::bvh::IgnoreGroupSummary;
 namespace model_ns = rararerud_broadphase::impls::model;
+namespace scene = rararerud_hl::testing;
+
+/// `world` compiled with the broad phase's plug-in.
+rc::model::Model compiled(scene::tsd::World world) {
+    rararerud_hl::tsd2model::PluginRegistry plugins;
+    plugins.add(rararerud_broadphase::impls::builder::BroadphaseModelBuilder{});
+    return scene::compile_world(std::move(world), std::move(plugins));
+}
+
+/// A link of unit mass named `name` carrying `geoms`.
+scene::tsd::multibody::Link solid(const std::string& name, std::vector<scene::tsd::multibody::geom::Geometry> geoms = {}) {
+    auto out = scene::massive(scene::link(name), 1.0f, Eigen::Vector3f::Constant(0.01f));
+    out.geoms = std::move(geoms);
+    return out;
+}
+
+scene::tsd::multibody::geom::Geometry ball_geom(float margin = 0.0f, std::optional<std::string> name = std::nullopt) {
+    auto g = scene::geom(scene::ShapeType::Sphere, {0.1f, 0, 0}, Eigen::Vector3f::Zero(), std::move(name));
+    g.margin = margin;
+    return g;
+}
 
 void expect_half_extents(const rararerud_broadphase::broad_phase::ColliderLocalBound& bound, const Eigen::Vector3f& half) {
     const Aabb3* box = std::get_if<Aabb3>(&bound);
@@ -23,10 +48,9 @@ void expect_half_extents(const rararerud_broadphase::broad_phase::ColliderLocalB
 
 TEST(BroadPhaseModel, MarginOrItsOverrideGrowsTheLocalBox) {
     for (const std::optional<float> override_margin : {std::optional<float>(), std::optional<float>(0.01f)}) {
-        SceneMaker maker;
-        maker.add_collider(maker.add_free_body("ball"), {.shape = sphere(0.1f), .margin = 0.05f});
-        maker.options.override_contact_margin = override_margin;
-        rc::model::Model model = maker.finish();
+        auto w = scene::world_of({scene::free_body(solid("ball", {ball_geom(0.05f)}))});
+        w.simulate_option.override_contact_margin = override_margin;
+        rc::model::Model model = compiled(std::move(w));
         const float half = override_margin ? 0.11f : 0.15f;
         expect_half_extents(broad_model(model).collider_local_bounds[0], Eigen::Vector3f::Constant(half));
     }
@@ -48,14 +72,14 @@ TEST(BroadPhaseModel, CapsulesExtendAlongTheUpAxis) {
 }
 
 TEST(BroadPhaseModel, PlanesAreInfiniteAndRootChildrenEndWithTheMocapNodes) {
-    SceneMaker maker;
-    const std::uint64_t ball = maker.add_free_body("ball");
-    const std::uint64_t mocap = maker.add_mocap();
-    maker.add_collider(0, {.shape = plane(), .margin = 0.02f});
-    maker.add_collider(0, {.shape = cuboid(1, 1, 1), .translation = {0, 0, 5}});
-    maker.add_collider(ball, {.shape = cuboid(0.1f, 0.2f, 0.3f), .translation = {1, 0, 0}});
-    maker.add_collider(ColliderParent::mocap(mocap));
-    rc::model::Model model = maker.finish();
+    auto floor = scene::geom(scene::ShapeType::InfinitePlane, {0, 0, 0});
+    floor.margin = 0.02f;
+    auto w = scene::world_of({scene::free_body(solid("ball", {scene::geom(scene::ShapeType::Box, {0.1f, 0.2f, 0.3f}, {1, 0, 0})})),
+                              scene::body(scene::link("mocap", {}), true)});
+    w.hierarchy.bodies.back().link.geoms = {ball_geom()};
+    w.hierarchy.geoms = {floor, scene::geom(scene::ShapeType::Box, {1, 1, 1}, {0, 0, 5})};
+    rc::model::Model model = compiled(std::move(w));
+    const std::uint64_t ball = *rararerud_hl::model::viewer::SceneTreeViewer(model).get_link_by_name("ball").last_low_link();
     const auto& broad = broad_model(model);
 
     EXPECT_EQ(broad.infinite_colliders, std::vector<std::uint64_t>{0});
@@ -88,9 +112,16 @@ struct IgnoreScene {
 };
 
 TEST(BroadPhaseModel, IgnoresCoverOnlyTheTwoLinksOwnColliders) {
-    IgnoreScene s;
-    s.maker.options.collision_ignores = {{"a", "b"}, {"a", "a"}};
-    rc::model::Model model = s.maker.finish();
+    auto hinged = [](scene::tsd::multibody::Link l) { return scene::with_joint(std::move(l), std::nullopt); };
+    auto w = scene::world_of(
+        {scene::body(hinged(solid("a", {ball_geom(0, "a0"), ball_geom(0, "a1")}))),
+         scene::body(hinged(solid("b", {ball_geom(0, "b0")})))});
+    w.hierarchy.bodies[1].link.children = {hinged(solid("b_child", {ball_geom(0, "child0")}))};
+    w.collision_ignores.link_pairs = {{"a", "b"}, {"a", "a"}};
+    rc::model::Model model = compiled(std::move(w));
+    const struct {
+        std::uint64_t a0, a1, b0;
+    } s{scene::geometry_collider(model, "a0"), scene::geometry_collider(model, "a1"), scene::geometry_collider(model, "b0")};
     using rc::utils::OrderedPair;
     const auto& pairs = broad_model(model).collision_ignores.pairs;
     const std::unordered_set<OrderedPair, rararerud_broadphase::broad_phase::filter::OrderedPairHash> want = {
@@ -155,9 +186,7 @@ TEST(BroadPhaseModel, TopmostSelfCollisionSwitchNamesTheGroup) {
 }
 
 TEST(BroadPhaseModel, PlainSceneGetsTheMaskFilterOnly) {
-    SceneMaker maker;
-    maker.add_collider(maker.add_free_body("ball"));
-    rc::model::Model model = maker.finish();
+    rc::model::Model model = compiled(scene::world_of({scene::free_body(solid("ball", {ball_geom()}))}));
     EXPECT_EQ(model.components().get<model_ns::BroadPhaseAlgorithm>().algorithm->debug_text(),
               "BvhBroadPhase { filter: BvhFilterSet { traversal_filter: AllPairs, pair_filter: "
               "CollisionMaskPairFilter } }");

@@ -1,5 +1,9 @@
 #include "fixture.hpp"
 
+#include "support/world_scene.hpp"
+
+#include "rararerud_broadphase/impls/compile.hpp"
+
 #include "rararerud_broadphase/broad_phase/brute_force.hpp"
 #include "rararerud_broadphase/broad_phase/grid.hpp"
 
@@ -21,33 +25,44 @@ using rc::utils::OrderedPair;
 namespace filter = rararerud_broadphase::broad_phase::filter;
 namespace model_ns = rararerud_broadphase::impls::model;
 
+namespace scene = rararerud_hl::testing;
+
+/// `world` compiled with the broad phase's plug-in.
+rc::model::Model compiled(scene::tsd::World world) {
+    rararerud_hl::tsd2model::PluginRegistry plugins;
+    plugins.add(rararerud_broadphase::impls::builder::BroadphaseModelBuilder{});
+    return scene::compile_world(std::move(world), std::move(plugins));
+}
+
 /// A sphere of radius 0.1 on the world link at the origin and a free ball of
 /// radius 0.1 whose translation puts it at (x, 0, 0).
 struct TwoSpheres {
-    SceneMaker maker;
-    std::uint64_t fixed, ball;
     rc::model::Model model;
+    std::uint64_t fixed, ball;
 
-    explicit TwoSpheres(rc::model::options::Options options = SceneMaker::step_options()) : model(build(options)) {}
+    explicit TwoSpheres(bool disable_contacts = false)
+        : model(build(disable_contacts)),
+          fixed(scene::geometry_collider(model, "fixed")),
+          ball(scene::geometry_collider(model, "ball")) {}
 
-    rc::model::Model build(rc::model::options::Options options) {
-        fixed = maker.add_collider(0, {.shape = sphere(0.1f)});
-        ball = maker.add_collider(maker.add_free_body("ball"), {.shape = sphere(0.1f)});
-        return maker.finish(options);
+    static rc::model::Model build(bool disable_contacts) {
+        auto w = scene::world_of({scene::free_body(scene::massive(scene::with_sphere(scene::link("ball"), "ball"), 1.0f,
+                                                                  Eigen::Vector3f::Constant(0.01f)))});
+        w.hierarchy.geoms.push_back(scene::geom(scene::ShapeType::Sphere, {0.1f, 0, 0}, Eigen::Vector3f::Zero(), "fixed"));
+        w.simulate_option.disable_contacts = disable_contacts;
+        return compiled(std::move(w));
     }
 
     static void place(World& world, float x) {
         world.dof_pos()[0] = x;
         world.dof_pos()[6] = 1.0f;  // ball joint w
     }
+
+    std::vector<OrderedPair> one_pair() const { return {OrderedPair::from({fixed, ball})}; }
 };
 
-std::vector<OrderedPair> one_pair() { return {OrderedPair::from({0, 1})}; }
-
 TEST(BroadPhaseStage, DisabledContactsEmptyThePairsButNotTheWorkspace) {
-    rc::model::options::Options options = SceneMaker::step_options();
-    options.disable_contacts = true;
-    TwoSpheres s(options);
+    TwoSpheres s(true);
     World world(s.model);
     TwoSpheres::place(world, 0.15f);
     rc::data::PipelineData scratch;
@@ -60,8 +75,8 @@ TEST(BroadPhaseStage, DisabledContactsEmptyThePairsButNotTheWorkspace) {
 
     broad_model(s.model).report_flags.pairs = true;
     world.step(scratch);
-    EXPECT_EQ(sorted_pairs(scratch), one_pair());
-    EXPECT_EQ(world.state.components.get<BroadPhasePairs>().pairs, one_pair());
+    EXPECT_EQ(sorted_pairs(scratch), s.one_pair());
+    EXPECT_EQ(world.state.components.get<BroadPhasePairs>().pairs, s.one_pair());
 }
 
 TEST(BroadPhaseStage, ReportKeepsTheWorkspaceOnlyWhileAskedTo) {
@@ -90,12 +105,12 @@ TEST(BroadPhaseStage, EachWorldKeepsItsOwnSizeBoundsOnOneThread) {
     rc::data::PipelineData scratch;
     for (int round = 0; round < 3; ++round) {
         grown.step(scratch);
-        EXPECT_EQ(sorted_pairs(scratch), one_pair()) << "round " << round;
+        EXPECT_EQ(sorted_pairs(scratch), s.one_pair()) << "round " << round;
         plain.step(scratch);
         EXPECT_TRUE(sorted_pairs(scratch).empty()) << "round " << round;
         shrunk.step(scratch);
         EXPECT_TRUE(sorted_pairs(scratch).empty()) << "round " << round;
-        const auto& fixed = std::get<Aabb3>(scratch.entries.get<BroadPhaseWorkspace>().world_bounds.collider_world_aabbs[0]);
+        const auto& fixed = std::get<Aabb3>(scratch.entries.get<BroadPhaseWorkspace>().world_bounds.collider_world_aabbs[s.fixed]);
         EXPECT_FLOAT_EQ(fixed.max.x(), 0.05f);
     }
     // A copied world state has sizes of its own identity.
@@ -103,7 +118,7 @@ TEST(BroadPhaseStage, EachWorldKeepsItsOwnSizeBoundsOnOneThread) {
     copy.state = grown.state;
     EXPECT_NE(copy.state.components.get<GeomSizes>().identity(), grown.state.components.get<GeomSizes>().identity());
     copy.step(scratch);
-    EXPECT_EQ(sorted_pairs(scratch), one_pair());
+    EXPECT_EQ(sorted_pairs(scratch), s.one_pair());
 }
 
 TEST(BroadPhaseStage, SettingASizeRecomputesOnceEvenWithTheSameValue) {
@@ -122,21 +137,28 @@ TEST(BroadPhaseStage, SettingASizeRecomputesOnceEvenWithTheSameValue) {
     EXPECT_FALSE(rararerud_broadphase::impls::plugin::update_geom_size_caches(workspace, ctx));
     sizes.set(0, {0.45f, 0, 0});
     world.step(scratch);
-    EXPECT_EQ(sorted_pairs(scratch), one_pair());
+    EXPECT_EQ(sorted_pairs(scratch), s.one_pair());
 }
 
 /// A plane of margin 0.02 on the world link and boxes whose lowest points
 /// lie 0.01 above it, 0.03 above it and below it.
 TEST(PlanePass, BoxesWithinTheMarginOrBelowPairWithThePlane) {
-    SceneMaker maker;
-    const std::uint64_t floor = maker.add_collider(0, {.shape = plane(), .margin = 0.02f});
-    maker.add_collider(0, {.shape = plane(), .translation = {0, 0, -5}});
-    std::vector<std::uint64_t> boxes;
+    auto w = scene::world_of({});
+    auto floor_geom = scene::geom(scene::ShapeType::InfinitePlane, {0, 0, 0}, Eigen::Vector3f::Zero(), "floor");
+    floor_geom.margin = 0.02f;
+    w.hierarchy.geoms.push_back(floor_geom);
+    w.hierarchy.geoms.push_back(scene::geom(scene::ShapeType::InfinitePlane, {0, 0, 0}, {0, 0, -5}, "deep"));
     for (const float lowest : {0.01f, 0.03f, -0.05f}) {
-        const std::uint64_t body = maker.add_free_body("box" + std::to_string(boxes.size()));
-        boxes.push_back(maker.add_collider(body, {.shape = cuboid(0.1f, 0.1f, 0.1f), .translation = {0, 0, lowest + 0.1f}}));
+        const std::string name = "box" + std::to_string(w.hierarchy.bodies.size());
+        w.hierarchy.bodies.push_back(scene::free_body(scene::massive(
+            scene::with_geom(scene::link(name), scene::geom(scene::ShapeType::Box, {0.1f, 0.1f, 0.1f}, {0, 0, lowest + 0.1f}, name)),
+            1.0f, Eigen::Vector3f::Constant(0.01f))));
     }
-    rc::model::Model model = maker.finish();
+    rc::model::Model model = compiled(std::move(w));
+    const std::uint64_t floor = scene::geometry_collider(model, "floor");
+    const std::uint64_t deep = scene::geometry_collider(model, "deep");
+    std::vector<std::uint64_t> boxes;
+    for (int b = 0; b < 3; ++b) boxes.push_back(scene::geometry_collider(model, "box" + std::to_string(b)));
     const auto& scene = model.components().get<rc::model::scene::LowPhyScene>();
     const filter::FullPairFilter full{{filter::DisableSelfCollisionPairFilter{std::vector<std::optional<std::uint64_t>>(scene.colliders.size())},
                                        filter::CollisionMaskPairFilter{}, filter::CollisionIgnorePairFilter{}}};
@@ -159,7 +181,7 @@ TEST(PlanePass, BoxesWithinTheMarginOrBelowPairWithThePlane) {
     world.step(scratch);
     const std::vector<OrderedPair> all = sorted_pairs(scratch);
     EXPECT_EQ(all.size(), 5u * 4u / 2u - 1u);
-    EXPECT_EQ(std::count(all.begin(), all.end(), OrderedPair::from({0, 1})), 0);
+    EXPECT_EQ(std::count(all.begin(), all.end(), OrderedPair::from({floor, deep})), 0);
 }
 
 }  // namespace

@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <limits>
 #include <span>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace rararerud_collision::plugin {
 
@@ -33,6 +35,7 @@ using low::data::ContactLambdaKey;
 using low::data::ContactPipelineData;
 using low::data::ContactRowKind;
 using rc::model::scene::LinkTraversalPath;
+using SparseRow = std::vector<std::pair<std::uint64_t, float>>;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
@@ -75,10 +78,35 @@ struct RowBuilder {
     cons::buffer::GenericConstraintBuffer<UnilateralForceParams>& buffer;
     LinkTraversalPath& path_a;
     LinkTraversalPath& path_b;
+    /// Holds a friction row that meets a moving surface.
+    SparseRow& moving_row;
     bool damping_clamp;
     float dt;
 
     float warm_start(const ContactLambdaKey& key) const { return set.impulses.find(key).value_or(0.0f); }
+
+    /// `row` plus t·w at each moving-surface entry's DOF, columns ascending
+    /// and each once: the row then measures slip against the moving surface.
+    std::span<const std::pair<std::uint64_t, float>> with_moving_surface(
+        const LinkPairRow& row, const Eigen::Vector3f& t, std::span<const low::surface_vel::SurfaceVelEntry> a,
+        std::span<const low::surface_vel::SurfaceVelEntry> b) {
+        moving_row.clear();
+        cons::buffer::for_each_entry(row, [&](std::uint64_t dof, float value) { moving_row.emplace_back(dof, value); });
+        for (const auto side : {a, b}) {
+            for (const auto& entry : side) {
+                const auto same = std::find_if(moving_row.begin(), moving_row.end(),
+                                               [&](const auto& e) { return e.first == entry.dof; });
+                const float value = t.dot(entry.velocity);
+                if (same != moving_row.end()) {
+                    same->second += value;
+                } else {
+                    moving_row.emplace_back(entry.dof, value);
+                }
+            }
+        }
+        std::sort(moving_row.begin(), moving_row.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        return moving_row;
+    }
 
     void record(std::uint64_t row, std::uint64_t active, std::uint64_t sub_index, ContactRowKind kind) {
         pipeline.rows.push_back({row, active, sub_index, kind, 0.0f});
@@ -118,9 +146,17 @@ struct RowBuilder {
         };
         const auto& axes = pipeline.constraints;
         if (active.slide_axes.present) {
+            const auto& moving = pipeline.surface_vels;
+            const auto moving_a = moving.find(c.link_a, active.contact);
+            const auto moving_b = moving.find(c.link_b, active.contact);
             for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
                 const auto& axis = vorrik_utils::check::at(axes.slide_axes, active.slide_axes.first + k);
-                push_friction(linear_row(axis.direction), axis.friction, ContactRowKind::Slide);
+                if (moving_a.empty() && moving_b.empty()) {
+                    push_friction(linear_row(axis.direction), axis.friction, ContactRowKind::Slide);
+                } else {
+                    push_friction(with_moving_surface(linear_row(axis.direction), axis.direction, moving_a, moving_b),
+                                  axis.friction, ContactRowKind::Slide);
+                }
             }
         }
         if (active.spin_axis.present) {
@@ -170,12 +206,15 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     auto [contacts, axes] = rc::query::query<ContactData, const rc::pipeline::forward::DofWorldAxes>(ctx.data.components);
     auto path_a = ctx.mems.take<LinkTraversalPath>();
     auto path_b = ctx.mems.take<LinkTraversalPath>();
+    auto moving_row = ctx.mems.take<SparseRow>();
     const std::uint64_t rows = row_bound(contacts.set.active_contacts);
     ctx.unilateral.reserve_rows(rows);
     vorrik_utils::mem::make_room(pipeline.rows, pipeline.rows.size() + rows);
-    RowBuilder builder{scene,    contacts.set, pipeline, axes.axes, ctx.unilateral, *path_a, *path_b,
+    RowBuilder builder{scene,       contacts.set, pipeline, axes.axes, ctx.unilateral, *path_a, *path_b, *moving_row,
                        options.safty_damping_clamp, ctx.dt};
     for (std::uint64_t i = 0; i < contacts.set.active_contacts.size(); ++i) builder.build_contact(i);
+    // Surface velocities hold for this build only; the next step files its own.
+    pipeline.surface_vels.clear();
 }
 
 void BuildContactConstraints::post_constraint_solved(cons::ConstraintSolvedContext& ctx) const {

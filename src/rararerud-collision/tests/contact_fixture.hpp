@@ -12,8 +12,6 @@
 #include "rararerud_collision/low/model.hpp"
 #include "rararerud_collision/low/report.hpp"
 
-#include "phys_collision/height_field/shape.hpp"
-#include "phys_collision/shapes/container.hpp"
 #include "rararerud_broadphase/impls/builder.hpp"
 #include "rararerud_broadphase/impls/compile.hpp"
 #include "rararerud_core/algorithm/impulse_method/backend.hpp"
@@ -54,7 +52,6 @@ inline Shape sphere(float r) { return {Shape::Sphere{r}}; }
 inline Shape cuboid(float x, float y, float z) { return {Shape::Cuboid{Eigen::Vector3f(x, y, z)}}; }
 inline Shape capsule(float half_height, float r) { return {Shape::Capsule{half_height, r}}; }
 inline Shape plane() { return {Shape::InfinitePlane{}}; }
-inline Shape height_field(std::uint64_t asset) { return {Shape::HField{asset}}; }
 
 /// A stiff, well damped contact force spring (2·10⁵ N/m), with friction
 /// coefficients (sliding, torsional, rolling).
@@ -179,7 +176,6 @@ struct SceneMaker {
     std::uint64_t next_material = 0;
     /// Local boxes of the runtime convex hulls colliders name, in hull index order.
     std::vector<phys_geom::aabb3::Aabb3> hull_bounds;
-    std::vector<rc::model::hfield::HField> hfields;
 
     SceneMaker() { links.links.emplace_back().name = "world"; }
 
@@ -228,54 +224,16 @@ struct SceneMaker {
         return index;
     }
 
-    /// A height-field asset of `nrow` × `ncol` samples (row by row, row 0 on −y) spaced `cell` apart; returns its id.
-    std::uint64_t add_height_field(std::uint64_t nrow, std::uint64_t ncol, std::vector<float> heights, float cell) {
-        rc::model::hfield::HField field;
-        field.nrow = nrow;
-        field.ncol = ncol;
-        field.cell_size = {cell, cell};
-        const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
-        const float hx = static_cast<float>(ncol - 1) * cell / 2.0f;
-        const float hy = static_cast<float>(nrow - 1) * cell / 2.0f;
-        field.bound = {Eigen::Vector3f(-hx, -hy, *low), Eigen::Vector3f(hx, hy, *high)};
-        field.heights = std::move(heights);
-        hfields.push_back(std::move(field));
-        return hfields.size() - 1;
-    }
-
     rc::model::Model finish(const rc::model::options::Options& options, const rcol::builder::ContactSceneOptions& contact = {}) {
         rc::model::Model model = rc::sim::build_model(std::move(builder), options);
-        model.add_module(vorrik_utils::asset::AssetSet<rc::model::hfield::HField>(std::move(hfields)));
+        model.add_module(vorrik_utils::asset::AssetSet<rc::model::hfield::HField>{});
         if (!hull_bounds.empty()) model.add_module(rc::model::asset::convex::RuntimeConvexHullIndex{hull_bounds});
         rararerud_broadphase::impls::builder::BroadPhaseSceneOptions broad;
         broad.override_contact_margin = contact.override_contact_margin;
         broad.links = &links;
         rararerud_broadphase::impls::builder::install_broad_phase(model, broad);
         rcol::builder::install_contact_handling(model, contact);
-        register_height_fields(model);
         return model;
-    }
-
-    /// Stands in for the model compiler: one runtime height field per asset a
-    /// collider names, its rows reversed (the narrow phase's row axis, turned
-    /// onto the scene's up axis, runs along −y).
-    static void register_height_fields(rc::model::Model& model) {
-        const auto& assets = model.components().get<vorrik_utils::asset::AssetSet<rc::model::hfield::HField>>();
-        auto& complex = model.components_mut().get_mut<rcol::low::model::ComplexLowCollisionShapes>();
-        for (const Collider& c : model.components().get<rc::model::scene::LowPhyScene>().colliders) {
-            const auto* shape = std::get_if<Shape::HField>(&c.shape.value);
-            if (shape == nullptr || complex.hfields.contains(shape->id)) continue;
-            const rc::model::hfield::HField& field = *assets.at(shape->id);
-            std::vector<float> heights;
-            for (std::uint64_t row = field.nrow; row-- > 0;) {
-                const auto start = field.heights.begin() + static_cast<std::ptrdiff_t>(row * field.ncol);
-                heights.insert(heights.end(), start, start + static_cast<std::ptrdiff_t>(field.ncol));
-            }
-            complex.hfields[shape->id] = complex.shapes.insert(
-                phys_collision::shapes::HEIGHT_FIELD_KIND,
-                phys_collision::height_field::shape::HeightField::new_basic(field.nrow, field.ncol, heights,
-                                                                           field.cell_size[0], field.cell_size[1]));
-        }
     }
 };
 

@@ -3,7 +3,7 @@
 // settles without chatter; with and without a contact margin. The hard cases
 // use the default-constructed material (friction aside).
 
-#include "small_scenes.hpp"
+#include "contact_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -65,18 +65,23 @@ std::string case_name(const ::testing::TestParamInfo<ModelCase>& info) { return 
 
 class RestingUnderModel : public ::testing::TestWithParam<ModelCase> {};
 
+/// A world of `bodies` and a ground plane of `c`'s material, stepped every `dt` seconds.
+scene::tsd::World model_world(std::vector<scene::tsd::multibody::Body> bodies, const ModelCase& c, float dt = 0.002f) {
+    scene::tsd::World w = contact_world(std::move(bodies), c.solver, dt);
+    w.simulate_option.override_contact_margin = c.margin;
+    w.hierarchy.geoms.push_back(with_material(plane_geom(), c.material));
+    return w;
+}
+
 TEST_P(RestingUnderModel, BoxKeepsAllFourContactsEveryStep) {
     const ModelCase& c = GetParam();
-    SceneMaker scene;
-    const std::uint64_t material = scene.add_material(c.material);
     const float m = 2.0f;
     const Eigen::Vector3f half(0.2f, 0.15f, 0.1f);
-    const std::uint64_t box = scene.add_free_body(box_inertia(m, half));
-    scene.add_collider(0, plane(), material);
-    scene.add_collider(box, cuboid(half.x(), half.y(), half.z()), material);
-    const auto model = scene.finish(step_options(c.solver), {.override_contact_margin = c.margin});
-    ContactWorld world(model, c.solver.backend);
-    world.place(box, {0.3f, -0.2f, half.z()});
+    CompiledWorld world(
+        scene::compile_world(model_world({free_box("box", m, half, {0.3f, -0.2f, half.z()}, with_material(box_geom(half), c.material))}, c),
+                             contact_plugins()),
+        c.solver.backend);
+    const std::uint64_t box = world.low_link("box");
     world.step(500);
     const Eigen::Vector3f settled = world.position(box);
     Eigen::Vector3f force_sum = Eigen::Vector3f::Zero();
@@ -84,15 +89,17 @@ TEST_P(RestingUnderModel, BoxKeepsAllFourContactsEveryStep) {
     const int steps = 2000;
     for (int i = 0; i < steps; ++i) {
         world.step();
-        force_sum += world.total_force();
-        if (world.contacts().active_contacts.size() != 4u) ++short_steps;
+        force_sum += total_force(world);
+        if (contacts(world).active_contacts.size() != 4u) ++short_steps;
     }
     EXPECT_EQ(short_steps, 0);
     // Newton reports a row's force as its weight times its residual; for a
     // hard row the weight sits at its floor and the reported forces carry
     // percents of noise. Only the PGS family reports the solved impulses.
     const float weight = m * 9.81f;
-    if (c.solver.type != 3) EXPECT_NEAR(force_sum.z() / steps, weight, 0.005f * weight);
+    if (c.solver.type != 3) {
+        EXPECT_NEAR(force_sum.z() / steps, weight, 0.005f * weight);
+    }
     const Eigen::Vector3f drift = world.position(box) - settled;
     EXPECT_LT(drift.norm(), 1e-3f);
     EXPECT_GT(world.position(box).z(), half.z() - 1e-3f);
@@ -100,12 +107,16 @@ TEST_P(RestingUnderModel, BoxKeepsAllFourContactsEveryStep) {
 
 TEST_P(RestingUnderModel, TenBoxStackStandsTenSeconds) {
     const ModelCase& c = GetParam();
-    TenBoxStack stack(c.material);
-    const auto& boxes = stack.boxes;
+    const Eigen::Vector3f half(0.1f, 0.1f, 0.05f);
     const float dt = 0.004f;
-    const auto model = stack.scene.finish(step_options(c.solver, dt), {.override_contact_margin = c.margin});
-    ContactWorld world(model, c.solver.backend);
-    stack.place(world, 0.0f);
+    std::vector<scene::tsd::multibody::Body> bodies;
+    for (int i = 0; i < 10; ++i) {
+        const float z = half.z() * static_cast<float>(2 * i + 1);
+        bodies.push_back(free_box("box" + std::to_string(i), 1.0f, half, {0.0f, 0.0f, z}, with_material(box_geom(half), c.material)));
+    }
+    CompiledWorld world(scene::compile_world(model_world(std::move(bodies), c, dt), contact_plugins()), c.solver.backend);
+    std::vector<std::uint64_t> boxes;
+    for (int i = 0; i < 10; ++i) boxes.push_back(world.low_link("box" + std::to_string(i)));
     // A soft contact model takes two seconds to settle ten boxes.
     world.step(static_cast<int>(2.0f / dt));
     std::vector<Eigen::Vector3f> start;
@@ -118,18 +129,13 @@ TEST_P(RestingUnderModel, TenBoxStackStandsTenSeconds) {
 
 TEST_P(RestingUnderModel, BlockSticksOnAnInclineBelowTheFrictionAngle) {
     const ModelCase& c = GetParam();
-    SceneMaker scene;
-    const std::uint64_t material = scene.add_material(c.material);
-    const std::uint64_t block = scene.add_free_body(box_inertia(1.0f, Eigen::Vector3f::Constant(0.1f)));
-    scene.add_collider(0, plane(), material);
-    scene.add_collider(block, cuboid(0.1f, 0.1f, 0.1f), material);
+    const Eigen::Vector3f half = Eigen::Vector3f::Constant(0.1f);
+    auto w = model_world({free_box("block", 1.0f, half, {0.0f, 0.0f, 0.1f}, with_material(box_geom(half), c.material))}, c);
     // Gravity tilted against a level plane: tan θ = 0.9 μ.
-    auto options = step_options(c.solver);
     const float theta = std::atan(0.9f * 0.8f);
-    options.gravity = 9.81f * Eigen::Vector3f(std::sin(theta), 0.0f, -std::cos(theta));
-    const auto model = scene.finish(options, {.override_contact_margin = c.margin});
-    ContactWorld world(model, c.solver.backend);
-    world.place(block, {0.0f, 0.0f, 0.1f});
+    w.simulate_option.gravity = std::array<float, 3>{9.81f * std::sin(theta), 0.0f, -9.81f * std::cos(theta)};
+    CompiledWorld world(scene::compile_world(std::move(w), contact_plugins()), c.solver.backend);
+    const std::uint64_t block = world.low_link("block");
     world.step(50);
     const Eigen::Vector3f start = world.position(block);
     world.step(1000);
@@ -139,18 +145,18 @@ TEST_P(RestingUnderModel, BlockSticksOnAnInclineBelowTheFrictionAngle) {
 TEST_P(RestingUnderModel, DroppedBallSettlesWithoutChatter) {
     const ModelCase& c = GetParam();
     const float r = 0.1f;
-    BallOnPlane b(c.material, r);
-    const std::uint64_t ball = b.ball;
-    const auto model = b.scene.finish(step_options(c.solver), {.override_contact_margin = c.margin});
-    ContactWorld world(model, c.solver.backend);
-    world.place(ball, {0.0f, 0.0f, 0.3f});
+    CompiledWorld world(
+        scene::compile_world(model_world({free_ball("ball", 1.0f, r, {0.0f, 0.0f, 0.3f}, with_material(ball_geom(r), c.material))}, c),
+                             contact_plugins()),
+        c.solver.backend);
+    const std::uint64_t ball = world.low_link("ball");
     world.step(1000);
     float worst_speed = 0.0f;
     int lost = 0;
     for (int i = 0; i < 500; ++i) {
         world.step();
         worst_speed = std::max(worst_speed, world.velocity(ball).norm());
-        if (world.contacts().active_contacts.size() != 1u) ++lost;
+        if (contacts(world).active_contacts.size() != 1u) ++lost;
     }
     EXPECT_EQ(lost, 0);
     EXPECT_LT(worst_speed, 1e-3f);

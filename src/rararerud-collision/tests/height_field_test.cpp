@@ -4,6 +4,8 @@
 
 #include "contact_fixture.hpp"
 
+#include "rararerud_hl/asset.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,19 +36,38 @@ std::vector<float> slope_heights(float z0, float tan_theta) {
     return heights;
 }
 
+/// `bodies` over a height field of `heights` named "terrain" on the world,
+/// compiled with the field as a loaded asset.
+rc::model::Model on_terrain(std::vector<scene::tsd::multibody::Body> bodies, std::vector<float> heights, float mu) {
+    auto w = contact_world(std::move(bodies), solver());
+    auto terrain = with_contact(scene::geom(ShapeType::HField, {0, 0, 0}), mu);
+    terrain.hfield = "terrain";
+    w.hierarchy.geoms.push_back(terrain);
+    rc::model::hfield::HField field;
+    field.name = "terrain";
+    field.nrow = kRows;
+    field.ncol = kCols;
+    field.cell_size = {kCell, kCell};
+    const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+    const float hx = static_cast<float>(kCols - 1) * kCell / 2.0f;
+    const float hy = static_cast<float>(kRows - 1) * kCell / 2.0f;
+    field.bound = {Eigen::Vector3f(-hx, -hy, *low), Eigen::Vector3f(hx, hy, *high)};
+    field.heights = std::move(heights);
+    rararerud_hl::asset::AssetLoadOutput assets;
+    std::vector<rc::model::hfield::HField> fields{std::move(field)};
+    assets.hfields = vorrik_utils::asset::AssetSet<rc::model::hfield::HField>(std::move(fields));
+    return rararerud_hl::tsd2model::compile_loaded(w, std::move(assets), contact_plugins(), {});
+}
+
 TEST(HeightFieldTerrain, ADroppedSphereRestsOnFlatGroundCarryingItsWeight) {
     const float ground = 0.3f;
     const float m = 1.5f;
-    SceneMaker scene;
-    const std::uint64_t material = scene.add_material(contact_material(0.8f));
-    const std::uint64_t ball = scene.add_free_body(sphere_inertia(m, kRadius));
-    scene.add_collider(0, height_field(scene.add_height_field(kRows, kCols, slope_heights(ground, 0.0f), kCell)),
-                       material);
-    scene.add_collider(ball, sphere(kRadius), material);
-    const auto model = scene.finish(step_options(solver()));
-    ContactWorld world(model, solver().backend);
     // Off the grid lines, so the rest point lies inside one triangle.
-    world.place(ball, {0.13f, -0.21f, ground + kRadius + 0.05f});
+    CompiledWorld world(on_terrain({free_ball("ball", m, kRadius, {0.13f, -0.21f, ground + kRadius + 0.05f},
+                                              with_contact(ball_geom(kRadius), 0.8f))},
+                                   slope_heights(ground, 0.0f), 0.8f),
+                        solver().backend);
+    const std::uint64_t ball = world.low_link("ball");
 
     world.step(1000);
     const Eigen::Vector3f settled = world.position(ball);
@@ -54,7 +75,7 @@ TEST(HeightFieldTerrain, ADroppedSphereRestsOnFlatGroundCarryingItsWeight) {
     const int steps = 500;
     for (int i = 0; i < steps; ++i) {
         world.step();
-        force_sum += world.total_force();
+        force_sum += total_force(world);
     }
     // Within half a millimetre: the contact may hold the surfaces up to the margin apart.
     EXPECT_NEAR(world.position(ball).z() - ground, kRadius, 5e-4f);
@@ -64,28 +85,30 @@ TEST(HeightFieldTerrain, ADroppedSphereRestsOnFlatGroundCarryingItsWeight) {
     EXPECT_LT(std::abs(drift.z()), 1e-3f);
 }
 
-/// A sphere on a translation-only body (it slides like a block instead of
-/// rolling) touching a field sloping down along +y.
+/// A sphere on a body that only translates (three slides: it slides like a
+/// block instead of rolling) touching a field sloping down along +y.
 struct Slope {
-    SceneMaker scene;
-    std::uint64_t body = 0;
-    rc::model::Model model;
+    CompiledWorld world;
+    std::uint64_t body;
 
-    explicit Slope(float tan_theta) {
-        const std::uint64_t material = scene.add_material(contact_material(kMu));
-        body = scene.add_link(0, rc::model::joint::kTranslation, sphere_inertia(1.0f, kRadius));
+    explicit Slope(float tan_theta) : world(terrain(tan_theta), solver().backend), body(world.low_link("slider")) {}
+
+    static rc::model::Model terrain(float tan_theta) {
+        auto slider = scene::massive(scene::with_geom(scene::link("slider"), with_contact(ball_geom(kRadius), kMu)), 1.0f,
+                                     Eigen::Vector3f::Constant(0.4f * kRadius * kRadius));
+        const Eigen::Vector3f axes[] = {Eigen::Vector3f::UnitX(), Eigen::Vector3f::UnitY(), Eigen::Vector3f::UnitZ()};
+        for (const Eigen::Vector3f& axis : axes) {
+            slider.joints.push_back(scene::joint(std::nullopt, scene::JointType::Slide, axis));
+        }
         // Its centre starts at the origin, the margin away from the surface.
         const float z0 = -(kRadius + kMargin) * std::sqrt(1.0f + tan_theta * tan_theta);
-        scene.add_collider(0, height_field(scene.add_height_field(kRows, kCols, slope_heights(z0, tan_theta), kCell)),
-                           material);
-        scene.add_collider(body, sphere(kRadius), material);
-        model = scene.finish(step_options(solver()));
+        return on_terrain({scene::body(slider)}, slope_heights(z0, tan_theta), kMu);
     }
 };
 
 TEST(HeightFieldTerrain, ASphereHoldsOnASlopeBelowTheFrictionAngle) {
     Slope slope(0.9f * kMu);
-    ContactWorld world(slope.model, solver().backend);
+    CompiledWorld& world = slope.world;
     world.step(50);
     const Eigen::Vector3f start = world.position(slope.body);
     world.step(1000);
@@ -95,7 +118,7 @@ TEST(HeightFieldTerrain, ASphereHoldsOnASlopeBelowTheFrictionAngle) {
 TEST(HeightFieldTerrain, ASphereSlidesDownASteeperSlopeAtTheKineticRate) {
     const float tan_theta = 1.4f * kMu;
     Slope slope(tan_theta);
-    ContactWorld world(slope.model, solver().backend);
+    CompiledWorld& world = slope.world;
     const float theta = std::atan(tan_theta);
     const Eigen::Vector3f downhill(0.0f, std::cos(theta), -std::sin(theta));
     world.step(100);

@@ -20,29 +20,35 @@ using rararerud_collision::query::NarrowPhaseQuery;
 using rararerud_collision::query::NarrowPhaseResult;
 using rc::utils::OrderedPair;
 
-/// Collider 0 the floor, 1 a box on it, 2 a ball leaning on the box and
-/// resting on the floor, 3 a second ball on the box's link, inside the box.
+/// A floor, a box on it, a ball leaning on the box and resting on the
+/// floor, and a second ball on the box's link, inside the box.
 struct Scene {
-    SceneMaker maker;
+    std::unique_ptr<CompiledWorld> world;
+    std::uint64_t floor = 0;
+    std::uint64_t box = 0;
     std::uint64_t ball = 0;
-    std::unique_ptr<rc::model::Model> model;
-    std::unique_ptr<ContactWorld> world;
+    std::uint64_t inner = 0;
+    /// The ball's low-level link.
+    std::uint64_t ball_link = 0;
 
     Scene() {
-        const std::uint64_t material = maker.add_material(contact_material(0.5f));
-        const std::uint64_t box = maker.add_free_body(box_inertia(1.0f, Eigen::Vector3f::Constant(0.5f)));
-        ball = maker.add_free_body(sphere_inertia(1.0f, 0.3f));
-        maker.add_collider(0, plane(), material);
-        maker.add_collider(box, cuboid(0.5f, 0.5f, 0.5f), material);
-        maker.add_collider(ball, sphere(0.3f), material);
-        maker.add_collider(box, sphere(0.2f), material);
-        model = std::make_unique<rc::model::Model>(maker.finish(step_options(all_solvers().front())));
-        world = std::make_unique<ContactWorld>(*model, all_solvers().front().backend);
-        world->place(box, {0, 0, 0.5f - 0.001f});
-        world->place(ball, {0.8f - 0.001f, 0.1f, 0.3f - 0.001f});
+        auto box_body = free_box("box", 1.0f, Eigen::Vector3f::Constant(0.5f), {0, 0, 0.5f - 0.001f},
+                                 with_contact(scene::geom(ShapeType::Box, {0.5f, 0.5f, 0.5f}, Eigen::Vector3f::Zero(), "box"), 0.5f));
+        box_body.link.geoms.push_back(with_contact(scene::geom(ShapeType::Sphere, {0.2f, 0, 0}, Eigen::Vector3f::Zero(), "inner"), 0.5f));
+        auto w = contact_world({box_body, free_ball("ball", 1.0f, 0.3f, {0.8f - 0.001f, 0.1f, 0.3f - 0.001f},
+                                                    with_contact(scene::geom(ShapeType::Sphere, {0.3f, 0, 0}, Eigen::Vector3f::Zero(), "ball"), 0.5f))},
+                               all_solvers().front());
+        w.hierarchy.geoms.push_back(with_contact(scene::geom(ShapeType::InfinitePlane, {0, 0, 0}, Eigen::Vector3f::Zero(), "floor"), 0.5f));
+        world = std::make_unique<CompiledWorld>(scene::compile_world(std::move(w), contact_plugins()), all_solvers().front().backend);
+        floor = world->collider("floor");
+        box = world->collider("box");
+        ball = world->collider("ball");
+        inner = world->collider("inner");
+        ball_link = world->low_link("ball");
         world->step();
     }
 
+    const rc::model::Model& model() const { return world->model; }
     std::span<const tarquen_math::spatial::transform::PluckerTransform> transforms() const {
         return world->world.state.components.get<rc::data::kinematics::GlobalTransforms>().transforms;
     }
@@ -72,8 +78,8 @@ TEST(NarrowPhaseQuery, TheStepsPairsAtTheStepsPosesGiveTheStepsContacts) {
     ASSERT_GE(scene.step_pairs().size(), 3u);
     NarrowPhaseQuery query;
     const NarrowPhaseResult result =
-        query.compute(scene.model->components(), scene.transforms(), scene.step_pairs());
-    const auto& stepped = scene.world->contacts();
+        query.compute(scene.model().components(), scene.transforms(), scene.step_pairs());
+    const auto& stepped = contacts(*scene.world);
     // Box and ball on the floor, and the ball against the box; the inner ball shares the box's link.
     ASSERT_GE(stepped.contacts.size(), 6u);
     expect_same_records(query.contacts().contacts, stepped.contacts);
@@ -87,17 +93,17 @@ TEST(NarrowPhaseQuery, TheStepsPairsAtTheStepsPosesGiveTheStepsContacts) {
 TEST(NarrowPhaseQuery, EachCallReportsOnlyItsOwnPairs) {
     Scene scene;
     NarrowPhaseQuery query;
-    const auto& model = scene.model->components();
-    const std::vector<OrderedPair> box_and_ball = {{1, 2}};
+    const auto& model = scene.model().components();
+    const std::vector<OrderedPair> box_and_ball = {OrderedPair::from({scene.box, scene.ball})};
     // Same link: never handed to the narrow phase, though they overlap.
-    const std::vector<OrderedPair> box_and_inner_ball = {{1, 3}};
+    const std::vector<OrderedPair> box_and_inner_ball = {OrderedPair::from({scene.box, scene.inner})};
     query.compute(model, scene.transforms(), scene.step_pairs());
     const NarrowPhaseResult ball = query.compute(model, scene.transforms(), box_and_ball);
-    EXPECT_EQ(ball.first_pair, (OrderedPair{1, 2}));
+    EXPECT_EQ(ball.first_pair, box_and_ball.front());
     EXPECT_EQ(ball.num_pairs, 1u);
     EXPECT_FALSE(ball.no_collision);
     for (const auto& record : query.contacts().contacts) {
-        EXPECT_EQ(OrderedPair::from({record.collider_a, record.collider_b}), (OrderedPair{1, 2}));
+        EXPECT_EQ(OrderedPair::from({record.collider_a, record.collider_b}), box_and_ball.front());
     }
     EXPECT_EQ(ball.num_contacts, query.contacts().contacts.size());
 
@@ -118,17 +124,17 @@ TEST(NarrowPhaseQuery, MovedTransformsMoveTheContacts) {
     std::vector<tarquen_math::spatial::transform::PluckerTransform> lifted(scene.transforms().begin(),
                                                                           scene.transforms().end());
     // The ball lifted clear of the floor and the box.
-    lifted.at(scene.ball).translation.z() += 1.0f;
-    const std::vector<OrderedPair> ball_pairs = {{0, 2}, {1, 2}};
-    EXPECT_FALSE(query.compute(scene.model->components(), scene.transforms(), ball_pairs).no_collision);
-    EXPECT_TRUE(query.compute(scene.model->components(), lifted, ball_pairs).no_collision);
+    lifted.at(scene.ball_link).translation.z() += 1.0f;
+    const std::vector<OrderedPair> ball_pairs = {OrderedPair::from({scene.floor, scene.ball}), OrderedPair::from({scene.box, scene.ball})};
+    EXPECT_FALSE(query.compute(scene.model().components(), scene.transforms(), ball_pairs).no_collision);
+    EXPECT_TRUE(query.compute(scene.model().components(), lifted, ball_pairs).no_collision);
 }
 
 TEST(NarrowPhaseQuery, AColliderBeyondTheTableIsRefused) {
     Scene scene;
     NarrowPhaseQuery query;
-    const std::vector<OrderedPair> beyond = {{1, 9}};
-    EXPECT_THROW(query.compute(scene.model->components(), scene.transforms(), beyond), vorrik_utils::Panic);
+    const std::vector<OrderedPair> beyond = {OrderedPair::from({scene.box, 9})};
+    EXPECT_THROW(query.compute(scene.model().components(), scene.transforms(), beyond), vorrik_utils::Panic);
 }
 
 }  // namespace

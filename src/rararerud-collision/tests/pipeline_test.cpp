@@ -54,24 +54,21 @@ TEST_P(ParentChildSkip, HoldsWhicheverColliderComesFirst) {
 INSTANTIATE_TEST_SUITE_P(Orders, ParentChildSkip, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "child_first" : "parent_first"; });
 
-struct Resting {
-    SceneMaker scene;
-    std::uint64_t box = 0;
-    rc::model::Model model;
+/// A box resting on a plane, on the first solver.
+scene::tsd::World resting_box() {
+    auto w = contact_world({free_box("box", 1.0f, Eigen::Vector3f::Constant(0.1f), {0.0f, 0.0f, 0.1f + kMargin},
+                                     with_contact(box_geom(Eigen::Vector3f::Constant(0.1f)), 0.5f))},
+                           all_solvers()[0]);
+    w.hierarchy.geoms.push_back(with_contact(plane_geom(), 0.5f));
+    return w;
+}
 
-    explicit Resting(rc::model::options::Options options) {
-        const std::uint64_t material = scene.add_material(contact_material(0.5f));
-        box = scene.add_free_body(box_inertia(1.0f, Eigen::Vector3f::Constant(0.1f)));
-        scene.add_collider(0, plane(), material);
-        scene.add_collider(box, cuboid(0.1f, 0.1f, 0.1f), material);
-        model = scene.finish(options);
-    }
-};
+const rcol::low::data::ContactPipelineData& contact_scratch(const CompiledWorld& world) {
+    return world.scratch->entries.get<ContactPipelineData>();
+}
 
 TEST(ContactForces, ComeFromEachRowsOwnImpulseWhenFeatureIdsRepeat) {
-    Resting resting(step_options(all_solvers()[0]));
-    ContactWorld world(resting.model, SolverBackend::Dense);
-    world.place(resting.box, {0.0f, 0.0f, 0.1f + kMargin});
+    CompiledWorld world(scene::compile_world(resting_box(), contact_plugins()), SolverBackend::Dense);
     world.step(5);
     auto& set = world.world.state.components.get_mut<ContactData>().set;
     auto& pipeline = world.scratch->entries.get_mut<ContactPipelineData>();
@@ -80,7 +77,7 @@ TEST(ContactForces, ComeFromEachRowsOwnImpulseWhenFeatureIdsRepeat) {
     pipeline.rows.clear();
     pipeline.rows.push_back({0, 0, 0, ContactRowKind::Normal, 0.002f});
     pipeline.rows.push_back({1, 1, 0, ContactRowKind::Normal, 0.004f});
-    rcol::low::force::compute_contact_forces({world.world.model(), world.world.state, *world.scratch});
+    rcol::low::force::compute_contact_forces({world.model, world.world.state, *world.scratch});
     const float dt = 0.002f;
     const Eigen::Vector3f n0 = set.contacts[set.active_contacts[0].contact].normal;
     const Eigen::Vector3f n1 = set.contacts[set.active_contacts[1].contact].normal;
@@ -89,16 +86,14 @@ TEST(ContactForces, ComeFromEachRowsOwnImpulseWhenFeatureIdsRepeat) {
 }
 
 TEST(WarmStart, EveryRowStartsFromTheImpulseKeptUnderItsKey) {
-    Resting resting(step_options(all_solvers()[0]));
-    ContactWorld world(resting.model, SolverBackend::Dense);
-    world.place(resting.box, {0.0f, 0.0f, 0.1f + kMargin});
+    CompiledWorld world(scene::compile_world(resting_box(), contact_plugins()), SolverBackend::Dense);
     world.step(20);
-    const rcol::low::data::ImpulseMap kept = world.contacts().impulses;
+    const rcol::low::data::ImpulseMap kept = contacts(world).impulses;
     world.step();
-    const auto& set = world.contacts();
+    const auto& set = contacts(world);
     const auto& buffer = world.scratch->entries.get<rc::pipeline::constraints::ConstraintData>().buffers.unilateral;
-    ASSERT_FALSE(world.pipeline().rows.empty());
-    for (const auto& row : world.pipeline().rows) {
+    ASSERT_FALSE(contact_scratch(world).rows.empty());
+    for (const auto& row : contact_scratch(world).rows) {
         const auto& c = set.contacts[set.active_contacts[row.active_contact].contact];
         const auto pair = rc::utils::OrderedPair::from({c.collider_a, c.collider_b});
         const auto key = rcol::low::data::ContactLambdaKey{pair.first, pair.second, c.feature_id,
@@ -121,10 +116,10 @@ TEST(ImpulseMap, KeepsTheLaterOfRepeatedKeys) {
 }
 
 TEST(StepScratch, RowsLeftByAnotherWorldNeverReachTheNextOne) {
-    Resting touching(step_options(all_solvers()[0]));
-    Resting apart(step_options(all_solvers()[0]));
-    rc::sim::World a(touching.model, rcol::builder::contact_step_graph());
-    rc::sim::World b(apart.model, rcol::builder::contact_step_graph());
+    CompiledWorld touching(scene::compile_world(resting_box(), contact_plugins()), SolverBackend::Dense);
+    CompiledWorld apart(scene::compile_world(resting_box(), contact_plugins()), SolverBackend::Dense);
+    rc::sim::World& a = touching.world;
+    rc::sim::World& b = apart.world;
     auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), touching.model);
     a.step(*scratch, 0, SolverBackend::Dense);
     a.step(*scratch, 0, SolverBackend::Dense);
@@ -136,17 +131,15 @@ TEST(StepScratch, RowsLeftByAnotherWorldNeverReachTheNextOne) {
 }
 
 TEST(DisabledContacts, EmptyTheContactsAndKeepTheImpulses) {
-    Resting resting(step_options(all_solvers()[0]));
-    ContactWorld world(resting.model, SolverBackend::Dense);
-    world.place(resting.box, {0.0f, 0.0f, 0.1f + kMargin});
+    CompiledWorld world(scene::compile_world(resting_box(), contact_plugins()), SolverBackend::Dense);
     world.step(3);
-    const std::size_t impulses = world.contacts().impulses.size();
+    const std::size_t impulses = contacts(world).impulses.size();
     ASSERT_GT(impulses, 0u);
-    resting.model.components_mut().get_mut<rc::model::options::Options>().disable_contacts = true;
+    world.model.components_mut().get_mut<rc::model::options::Options>().disable_contacts = true;
     world.step();
-    EXPECT_TRUE(world.contacts().contacts.empty());
-    EXPECT_TRUE(world.contacts().active_contacts.empty());
-    EXPECT_EQ(world.contacts().impulses.size(), impulses);
+    EXPECT_TRUE(contacts(world).contacts.empty());
+    EXPECT_TRUE(contacts(world).active_contacts.empty());
+    EXPECT_EQ(contacts(world).impulses.size(), impulses);
 }
 
 }  // namespace

@@ -171,13 +171,20 @@ TEST(EqualityConstraintsBuilder, RefusesWhatWouldFailEveryStep) {
     auto weak = weld_to_world("box");
     weak.name = "soft";
     weak.spring.impedance = {0.1f, 0.9f, 0.1f, 0.5f, 0.5f};
-    const std::vector<std::pair<eq::EqualityWeld, std::string>> cases{
-        {weak, "Equality weld \"soft\": impedance power 0.5 must be at least 1"},
-        {weld_to_world("nope"), "invalid link name: nope"},
+    auto sites = weld_to_world("box");
+    sites.weld_type.value = eq::WeldConstraintType::SitePair{"nowhere", "elsewhere", 1.0f};
+    eq::EqualityJoint coupling;
+    coupling.joint_a = "nope";
+    const auto with_weld = [](eq::EqualityWeld weld) { return eq::EqualityConstraintSet{{}, {std::move(weld)}, {}}; };
+    const std::vector<std::pair<eq::EqualityConstraintSet, std::string>> cases{
+        {with_weld(weak), "Equality weld \"soft\": impedance power 0.5 must be at least 1"},
+        {with_weld(weld_to_world("nope")), "invalid link name: nope"},
+        {with_weld(sites), "Site nowhere not found"},
+        {{{}, {}, {coupling}}, "Joint name: 'nope' not found in the model"},
     };
-    for (const auto& [weld, message] : cases) {
+    for (const auto& [set, message] : cases) {
         auto world = gravity_world({free_body(box)});
-        world.equality_constraint_set.welds = {weld};
+        world.equality_constraint_set = set;
         try {
             compile_world(world, equality_plugins());
             ADD_FAILURE() << "compiled: " << message;

@@ -22,7 +22,8 @@ using rararerud_raycast::raycast_low::collider_world_pose;
 struct RandomScene {
     std::mt19937 rng;
     float side;
-    SceneMaker maker;
+    scene::tsd::World world = scene::world_of({});
+    std::uint64_t count = 0;
 
     float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
     Eigen::Vector3f point(float lo, float hi) { return {uniform(lo, hi), uniform(lo, hi), uniform(lo, hi)}; }
@@ -30,39 +31,54 @@ struct RandomScene {
         return Eigen::Quaternionf(Eigen::AngleAxisf(uniform(0, 6.3f), point(-1, 1).normalized()));
     }
 
-    Shape shape() {
+    /// A random primitive at `at`, turned at random.
+    scene::tsd::multibody::geom::Geometry shape(const Eigen::Vector3f& at) {
+        using scene::ShapeType;
         const float s = uniform(0.05f, 0.3f);
+        scene::tsd::multibody::geom::Geometry g;
         switch (std::uniform_int_distribution<int>(0, 4)(rng)) {
-            case 0: return {Shape::Sphere{s}};
-            case 1: return {Shape::Cuboid{Eigen::Vector3f(s, 0.5f * s, 1.5f * s)}};
-            case 2: return {Shape::Capsule{s, 0.5f * s}};
-            case 3: return {Shape::Cylinder{s, 0.7f * s}};
-            default: return {Shape::Ellipsoid{Eigen::Vector3f(s, 0.6f * s, 0.8f * s)}};
+            case 0: g = scene::geom(ShapeType::Sphere, {s, 0, 0}); break;
+            case 1: g = scene::geom(ShapeType::Box, {s, 0.5f * s, 1.5f * s}); break;
+            case 2: g = scene::geom(ShapeType::Capsule, {0.5f * s, s, 0}); break;
+            case 3: g = scene::geom(ShapeType::Cylinder, {0.7f * s, s, 0}); break;
+            default: g = scene::geom(ShapeType::Ellipsoid, {s, 0.6f * s, 0.8f * s}); break;
         }
+        g.position = at;
+        g.orientation = rotation();
+        ++count;
+        return g;
     }
 
-    void add_on(ColliderParent parent, const Eigen::Vector3f& at) {
-        maker.add_collider(parent, shape(), at, rotation());
+    scene::tsd::multibody::Link solid(const std::string& name) {
+        return scene::massive(scene::link(name), 1.0f, Eigen::Vector3f::Ones());
     }
 
     RandomScene(unsigned seed, std::uint64_t colliders) : rng(seed), side(0.6f * std::cbrt(float(colliders))) {
-        maker.add_collider(ColliderParent::link(0), {Shape::InfinitePlane{}});
-        maker.add_collider(ColliderParent::link(0), {Shape::InfinitePlane{}}, Eigen::Vector3f(0, 0, side + 1.0f),
-                           Eigen::Quaternionf(Eigen::AngleAxisf(2.8f, Eigen::Vector3f(1, 0.3f, 0).normalized())));
-        for (int k = 0; k < 4; ++k) add_on(ColliderParent::link(0), point(0, side));
+        using scene::ShapeType;
+        auto& geoms = world.hierarchy.geoms;
+        geoms.push_back(scene::geom(ShapeType::InfinitePlane, {0, 0, 0}));
+        geoms.push_back(scene::geom(ShapeType::InfinitePlane, {0, 0, 0}, Eigen::Vector3f(0, 0, side + 1.0f)));
+        geoms.back().orientation = Eigen::Quaternionf(Eigen::AngleAxisf(2.8f, Eigen::Vector3f(1, 0.3f, 0).normalized()));
+        count = 2;
+        for (int k = 0; k < 4; ++k) geoms.push_back(shape(point(0, side)));
+        auto& bodies = world.hierarchy.bodies;
         for (int m = 0; m < 3; ++m) {
-            const std::uint64_t mocap = maker.add_mocap(point(0, side), rotation());
-            add_on(ColliderParent::mocap(mocap), point(-0.2f, 0.2f));
-            add_on(ColliderParent::mocap(mocap), point(-0.2f, 0.2f));
+            auto mocap = scene::at(scene::link("mocap" + std::to_string(m)), point(0, side), rotation());
+            mocap.geoms.push_back(shape(point(-0.2f, 0.2f)));
+            mocap.geoms.push_back(shape(point(-0.2f, 0.2f)));
+            bodies.push_back(scene::body(std::move(mocap), true));
         }
-        while (maker.links.low_collider_owner.size() < colliders) {
-            const std::uint64_t body = maker.add_free_body();
-            add_on(ColliderParent::link(body), point(-0.1f, 0.1f));
+        while (count < colliders) {
+            const std::string name = "body" + std::to_string(bodies.size());
+            auto body = solid(name);
+            body.geoms.push_back(shape(point(-0.1f, 0.1f)));
             if (uniform(0, 1) < 0.3f) {
-                const std::uint64_t arm = maker.add_link(body, rc::model::joint::kHinge, Eigen::Vector3f(0.3f, 0, 0));
-                add_on(ColliderParent::link(arm), Eigen::Vector3f(0.15f, 0, 0));
-                add_on(ColliderParent::link(arm), Eigen::Vector3f(0.3f, 0, 0));
+                auto arm = scene::with_joint(scene::at(solid(name + "_arm"), Eigen::Vector3f(0.3f, 0, 0)), std::nullopt);
+                arm.geoms.push_back(shape(Eigen::Vector3f(0.15f, 0, 0)));
+                arm.geoms.push_back(shape(Eigen::Vector3f(0.3f, 0, 0)));
+                body.children.push_back(std::move(arm));
             }
+            bodies.push_back(scene::free_body(std::move(body)));
         }
     }
 
@@ -129,7 +145,7 @@ class Agreement : public ::testing::TestWithParam<std::tuple<Algorithm, std::uin
 TEST_P(Agreement, ClosestHitMatchesTestingEveryCollider) {
     const auto [algorithm, colliders] = GetParam();
     RandomScene random(static_cast<unsigned>(colliders) + 17u * static_cast<unsigned>(algorithm), colliders);
-    rc::model::Model model = random.maker.finish();
+    rc::model::Model model = compiled_scene(random.world);
     use_algorithm(model, algorithm);
     rc::sim::World world(model, broad_phase_graph());
     int hits = 0;

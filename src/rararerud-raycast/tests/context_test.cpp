@@ -30,20 +30,22 @@ struct Line {
     rc::model::Model model;
     rc::sim::World world;
 
-    static rc::model::Model make(Line& line, SceneMaker maker, Algorithm algorithm) {
-        line.floor = maker.add_collider(ColliderParent::link(0), {Shape::InfinitePlane{}}, Vector3f(0, 0, -10));
-        line.far_box = maker.add_collider(ColliderParent::link(maker.add_free_body()),
-                                          {Shape::Cuboid{Vector3f::Constant(0.5f)}});
-        line.sphere = maker.add_collider(ColliderParent::link(0), {Shape::Sphere{0.5f}}, Vector3f(2.5f, 0, 0));
-        line.inner_box = maker.add_collider(
-            ColliderParent::mocap(maker.add_mocap(Vector3f::Zero(), Eigen::Quaternionf::Identity())),
-            {Shape::Cuboid{Vector3f::Constant(0.5f)}});
-        rc::model::Model model = maker.finish();
+    static rc::model::Model make(Line& line, Algorithm algorithm) {
+        using scene::ShapeType;
+        auto w = scene::world_of({free_solid("far", scene::geom(ShapeType::Box, {0.5f, 0.5f, 0.5f}, Vector3f::Zero(), "far_box")),
+                                  mocap_body("inner", Vector3f::Zero(), scene::geom(ShapeType::Box, {0.5f, 0.5f, 0.5f}, Vector3f::Zero(), "inner_box"))});
+        w.hierarchy.geoms = {scene::geom(ShapeType::InfinitePlane, {0, 0, 0}, Vector3f(0, 0, -10), "floor"),
+                             scene::geom(ShapeType::Sphere, {0.5f, 0, 0}, Vector3f(2.5f, 0, 0), "sphere")};
+        rc::model::Model model = compiled_scene(std::move(w));
+        line.floor = scene::geometry_collider(model, "floor");
+        line.far_box = scene::geometry_collider(model, "far_box");
+        line.sphere = scene::geometry_collider(model, "sphere");
+        line.inner_box = scene::geometry_collider(model, "inner_box");
         use_algorithm(model, algorithm);
         return model;
     }
 
-    explicit Line(Algorithm algorithm) : model(make(*this, {}, algorithm)), world(model, broad_phase_graph()) {
+    explicit Line(Algorithm algorithm) : model(make(*this, algorithm)), world(model, broad_phase_graph()) {
         auto& pos = world.state.components.get_mut<rc::data::kinematics::DofKinematics>().pos;
         pos[0] = 5.5f;
         world.step();
@@ -114,9 +116,9 @@ TEST_P(ContextTest, AHitExactlyAtTheMaximumDistanceCounts) {
 
 TEST_P(ContextTest, APerWorldSphereRadiusIsHitAtThatRadius) {
     Line line(GetParam());
-    // Per geometry: floor, far box, sphere (radius 1.5 instead of 0.5), inner box.
+    // Per geometry: floor, sphere (radius 1.5 instead of 0.5), far box, inner box.
     std::vector<rararerud_hl::model::collider::SizeTriple> sizes = {
-        {1, 1, 1}, {0.5f, 0.5f, 0.5f}, {1.5f, 0, 0}, {0.5f, 0.5f, 0.5f}};
+        {1, 1, 1}, {1.5f, 0, 0}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}};
     line.world.state.components.insert(rararerud_hl::model::collider::GeomSizes(std::move(sizes)));
     line.world.step();
     const auto got = line.cast(info(Vector3f(0, 0, 0.4f), Vector3f::UnitX(), 100.0f), {line.inner_box});
@@ -129,15 +131,14 @@ TEST_P(ContextTest, APerWorldSphereRadiusIsHitAtThatRadius) {
 /// it, hit from above at the same distance; two coincident spheres on
 /// mocap bodies beside them.
 TEST_P(ContextTest, OfEqualHitsTheFirstGatheredWinsAndPlanesComeLast) {
-    SceneMaker maker;
-    const std::uint64_t floor = maker.add_collider(ColliderParent::link(0), {Shape::InfinitePlane{}});
-    const std::uint64_t box =
-        maker.add_collider(ColliderParent::link(0), {Shape::Cuboid{Vector3f::Constant(0.5f)}}, Vector3f(0, 0, -0.5f));
-    for (int m = 0; m < 2; ++m) {
-        maker.add_collider(ColliderParent::mocap(maker.add_mocap(Vector3f(3, 0, 1), Eigen::Quaternionf::Identity())),
-                           {Shape::Sphere{0.5f}});
-    }
-    rc::model::Model model = maker.finish();
+    using scene::ShapeType;
+    const auto twin_ball = scene::geom(ShapeType::Sphere, {0.5f, 0, 0});
+    auto w = scene::world_of({mocap_body("twin0", Vector3f(3, 0, 1), twin_ball), mocap_body("twin1", Vector3f(3, 0, 1), twin_ball)});
+    w.hierarchy.geoms = {scene::geom(ShapeType::InfinitePlane, {0, 0, 0}, Vector3f::Zero(), "floor"),
+                         scene::geom(ShapeType::Box, {0.5f, 0.5f, 0.5f}, Vector3f(0, 0, -0.5f), "box")};
+    rc::model::Model model = compiled_scene(std::move(w));
+    const std::uint64_t floor = scene::geometry_collider(model, "floor");
+    const std::uint64_t box = scene::geometry_collider(model, "box");
     use_algorithm(model, GetParam());
     rc::sim::World world(model, broad_phase_graph());
     world.step();
@@ -213,16 +214,14 @@ TEST(RaycastContext, AWorldWithoutItsKeptWorkspaceRefusesImmediateCasts) {
                          "BroadPhase stage");
         }
     };
-    SceneMaker off;
-    off.add_collider(ColliderParent::link(0), {Shape::Sphere{1.0f}});
-    rc::model::Model model = off.finish(false);
+    auto w = scene::world_of({});
+    w.hierarchy.geoms = {scene::geom(scene::ShapeType::Sphere, {1.0f, 0, 0})};
+    rc::model::Model model = compiled_scene(w, false);
     rc::sim::World world(model, broad_phase_graph());
     world.step();
     expect_refused(model, world);
 
-    SceneMaker on;
-    on.add_collider(ColliderParent::link(0), {Shape::Sphere{1.0f}});
-    rc::model::Model kept = on.finish(true);
+    rc::model::Model kept = compiled_scene(w, true);
     rc::sim::World not_stepped(kept, broad_phase_graph());
     expect_refused(kept, not_stepped);
     not_stepped.step();

@@ -106,14 +106,17 @@ TEST(GridWalk, OneCellAlongTheDroppedAxisNoneOutsideTheGridAndABarOncePerCell) {
 class WorldGathering : public ::testing::TestWithParam<Algorithm> {
 protected:
     void SetUp() override {
-        SceneMaker maker;
-        box = maker.add_collider(ColliderParent::link(0), {Shape::Cuboid{Vector3f::Constant(0.5f)}});
-        far_box = maker.add_collider(ColliderParent::link(maker.add_free_body()), {Shape::Sphere{0.5f}},
-                                     Vector3f(5, 0, 0));
-        floor = maker.add_collider(ColliderParent::link(0), {Shape::InfinitePlane{}}, Vector3f(0, 0, -1));
-        wall = maker.add_collider(ColliderParent::link(0), {Shape::InfinitePlane{}}, Vector3f(10, 0, 0),
-                                  Eigen::Quaternionf(Eigen::AngleAxisf(-1.5707964f, Vector3f::UnitY())));
-        model = std::make_unique<rc::model::Model>(maker.finish());
+        using scene::ShapeType;
+        auto w = scene::world_of({free_solid("far", scene::geom(ShapeType::Sphere, {0.5f, 0, 0}, Vector3f(5, 0, 0), "far_box"))});
+        auto wall_geom = scene::geom(ShapeType::InfinitePlane, {0, 0, 0}, Vector3f(10, 0, 0), "wall");
+        wall_geom.orientation = Eigen::Quaternionf(Eigen::AngleAxisf(-1.5707964f, Vector3f::UnitY()));
+        w.hierarchy.geoms = {scene::geom(ShapeType::Box, {0.5f, 0.5f, 0.5f}, Vector3f::Zero(), "box"),
+                             scene::geom(ShapeType::InfinitePlane, {0, 0, 0}, Vector3f(0, 0, -1), "floor"), wall_geom};
+        model = std::make_unique<rc::model::Model>(compiled_scene(std::move(w)));
+        box = scene::geometry_collider(*model, "box");
+        far_box = scene::geometry_collider(*model, "far_box");
+        floor = scene::geometry_collider(*model, "floor");
+        wall = scene::geometry_collider(*model, "wall");
         use_algorithm(*model, GetParam());
         world = std::make_unique<rc::sim::World>(*model, broad_phase_graph());
         world->step();
@@ -151,7 +154,9 @@ TEST_P(WorldGathering, BoxesAndPlanesWithinTheMaximumDistance) {
     EXPECT_EQ(inside.back().collider, wall);
     EXPECT_FLOAT_EQ(inside.back().entry, 9.9f);
 
-    EXPECT_EQ(gathered_ids(Vector3f(0.1f, 0, 0), Vector3f::UnitX(), 100.0f), (std::vector{box, far_box, wall}));
+    std::vector<std::uint64_t> along_x{box, far_box, wall};
+    std::sort(along_x.begin(), along_x.end());
+    EXPECT_EQ(gathered_ids(Vector3f(0.1f, 0, 0), Vector3f::UnitX(), 100.0f), along_x);
     EXPECT_EQ(gathered_ids(Vector3f(0.1f, 0, 0), Vector3f::UnitX(), 3.0f), (std::vector{box}));
     // Level with the floor: never; from below the floor, pointing up: listed.
     EXPECT_EQ(gathered_ids(Vector3f(20, 0, -3), Vector3f::UnitZ(), 5.0f), (std::vector{floor}));

@@ -6,6 +6,11 @@
 
 #include "rararerud_raycast/raycast_low/context.hpp"
 
+#include "support/world_scene.hpp"
+
+#include "rararerud_broadphase/impls/compile.hpp"
+#include "rararerud_collision/compile.hpp"
+
 #include "rararerud_collision/builder.hpp"
 
 #include "rararerud_broadphase/broad_phase/brute_force.hpp"
@@ -123,6 +128,30 @@ struct SceneMaker {
         return model;
     }
 };
+
+namespace scene = rararerud_hl::testing;
+
+/// `world` compiled with the broad phase and contact plug-ins; the broad
+/// phase keeps its workspace when `keep_workspace`.
+inline rc::model::Model compiled_scene(scene::tsd::World world, bool keep_workspace = true) {
+    rararerud_hl::tsd2model::PluginRegistry plugins;
+    plugins.add(bp::impls::builder::BroadphaseModelBuilder{});
+    plugins.add(rararerud_collision::builder::ContactModelBuilder{});
+    rc::model::Model model = scene::compile_world(std::move(world), std::move(plugins));
+    model.components_mut().get_mut<bp::impls::model::BroadPhaseModel>().report_flags.workspace = keep_workspace;
+    return model;
+}
+
+/// A body fixed in place and driven from outside, carrying `g`.
+inline scene::tsd::multibody::Body mocap_body(const std::string& name, const Eigen::Vector3f& at,
+                                               scene::tsd::multibody::geom::Geometry g) {
+    return scene::body(scene::with_geom(scene::at(scene::link(name), at), std::move(g)), true);
+}
+
+/// A free body of unit mass carrying `g`.
+inline scene::tsd::multibody::Body free_solid(const std::string& name, scene::tsd::multibody::geom::Geometry g) {
+    return scene::free_body(scene::massive(scene::with_geom(scene::link(name), std::move(g)), 1.0f, Eigen::Vector3f::Ones()));
+}
 
 /// Replaces the model's broad-phase algorithm.
 inline void use_algorithm(rc::model::Model& model, Algorithm algorithm) {

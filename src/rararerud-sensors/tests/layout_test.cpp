@@ -133,23 +133,37 @@ TEST(SensorGroups, UnknownNamesFailTheCompileNamingThem) {
         SCOPED_TRACE(c.message);
         tsd::World w = one_of_each();
         c.edit(w);
-        try {
-            compile_world(w, sensor_plugins());
-            ADD_FAILURE() << "compiled";
-        } catch (const rararerud_hl::error::CompileError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_EQ(compile_failure(w), c.message);
     }
 }
 
-TEST(SensorGroups, ASensorOnAMocapLinkFailsTheCompile) {
-    tsd::World w = world_of({body(with_sphere(link("m"), "g"), true)});
-    w.sensors.subtree = {{"s", "m", sensor::SubtreeSensorType::Com}};
-    try {
-        compile_world(w, sensor_plugins());
-        FAIL();
-    } catch (const rararerud_hl::error::CompileError& e) {
-        EXPECT_STREQ(e.what(), "attach sensor to a mocap link is not supported");
+TEST(SensorGroups, ASensorOnOrReferringToAMocapLinkFailsTheCompile) {
+    struct Case {
+        std::function<void(tsd::World&)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[](tsd::World& w) { w.sensors.subtree = {{"s", "m", sensor::SubtreeSensorType::Com}}; },
+         "attach sensor to a mocap link is not supported"},
+        {[](tsd::World& w) {
+             w.sensors.frame = {frame("f", {sensor::ObjectType::Link{"b"}}, sensor::FrameSensorType::FramePos,
+                                      {sensor::FrameSensorRef::Object{{sensor::ObjectType::Link{"m"}}}})};
+         },
+         "sensor reference to a mocap link is not supported"},
+        {[](tsd::World& w) {
+             tsd::sensor::LidarSensor l;
+             l.site = "eye";
+             w.sensors.lidar = {l};
+         },
+         "attach lidar sensor to a mocap link is not supported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto mocap = with_sphere(link("m"), "g");
+        mocap.sites = {site("eye", Eigen::Vector3f::Zero())};
+        tsd::World w = world_of({body(mocap, true), free_body(with_sphere(link("b"), "bg"))});
+        c.edit(w);
+        EXPECT_EQ(compile_failure(w), c.message);
     }
 }
 
@@ -186,12 +200,7 @@ TEST(LidarValidation, RatesAndSamplingAreCheckedBeforeAnythingIsBuilt) {
         bad.pattern = c.pattern;
         bad.hz = c.hz;
         w.sensors.lidar = {fine, bad};
-        try {
-            compile_world(w, sensor_plugins());
-            ADD_FAILURE() << "compiled";
-        } catch (const rararerud_hl::error::CompileError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_EQ(compile_failure(w), c.message);
     }
 }
 

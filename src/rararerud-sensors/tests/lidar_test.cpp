@@ -1,5 +1,6 @@
 #include "rararerud_sensors/builder/lidar.hpp"
 #include "rararerud_sensors/low/lidar/pattern.hpp"
+#include "rararerud_sensors/low/lidar/scan_state.hpp"
 #include "rararerud_sensors/low/lidar/work_plan.hpp"
 
 #include <gtest/gtest.h>
@@ -42,12 +43,79 @@ TEST(LidarPatterns, GridBeamsGoColumnByColumnWithUnitDirections) {
     EXPECT_TRUE(rings.beam(1).direction.isApprox(beam_direction(45, 15), 1e-6f));
 }
 
+/// Lidars of grid patterns with the builder's point records, their values
+/// laid end to end.
+struct Lidars {
+    std::vector<RaycastSensor> sensors;
+    std::vector<std::unique_ptr<BeamProvider>> providers;
+    std::vector<ValueRange> ranges;
+
+    Lidars& add(std::optional<float> hz, std::uint64_t columns, std::uint64_t rows) {
+        RaycastSensor s;
+        s.hz = hz;
+        s.beam_count = columns * rows;
+        const std::size_t start = ranges.empty() ? 0 : ranges.back().second;
+        ranges.emplace_back(start, start + 3 * s.beam_count);
+        sensors.push_back(s);
+        providers.push_back(std::make_unique<GridBeamProvider>(columns, rows, std::array<float, 2>{0, 360},
+                                                               std::array<float, 2>{0, 0}));
+        return *this;
+    }
+    WorkPlan plan(float dt) const { return WorkPlan::build(sensors, providers, ranges, dt); }
+};
+
 TEST(LidarWorkPlan, BeamsSpreadOverChunksOfAtMost1024) {
-    const WorkPlan plan = WorkPlan::build({{std::nullopt, 1000, 1000, 1}, {std::nullopt, 100, 100, 1}}, 0.002f);
+    const WorkPlan plan = Lidars().add(std::nullopt, 1000, 1).add(std::nullopt, 100, 1).plan(0.002f);
     EXPECT_EQ(plan.groups, (std::vector<BeamGroup>{{0, 1000, 0}, {0, 24, 1}, {24, 100, 1}}));
     EXPECT_EQ(plan.chunks, (std::vector<WorkChunk>{{0, 2}, {2, 3}}));
-    const WorkPlan full = WorkPlan::build({{std::nullopt, 1024, 1024, 1}, {std::nullopt, 1, 1, 1}}, 0.002f);
+    const WorkPlan full = Lidars().add(std::nullopt, 1024, 1).add(std::nullopt, 1, 1).plan(0.002f);
     EXPECT_EQ(full.chunks, (std::vector<WorkChunk>{{0, 1}, {1, 2}}));
+}
+
+TEST(LidarWorkPlan, BoundsSeparateWhatEachGroupWritesInTheBufferAndTheValues) {
+    // A spreading 4 × 2 grid at 1 Hz, a 2 × 3 snapshot grid, a spreading
+    // 10 × 1 grid at 2 Hz; steps of 1/4 s touch 1 and 5 phase steps.
+    Lidars lidars;
+    lidars.add(1.0f, 4, 2).add(std::nullopt, 2, 3).add(2.0f, 10, 1);
+    const WorkPlan plan = lidars.plan(0.25f);
+    EXPECT_EQ(plan.groups, (std::vector<BeamGroup>{{0, 2, 0}, {0, 6, 1}, {0, 5, 2}}));
+    EXPECT_EQ(plan.chunks, (std::vector<WorkChunk>{{0, 3}}));
+    // Sensor 0 owns [0, 24) plus a window of 2 × min(5, 2) records; sensor 2 starts at 36.
+    EXPECT_EQ(plan.acc_bounds, (std::vector<std::uint64_t>{0, 6, 6, 51}));
+    EXPECT_EQ(plan.acc_owner, (std::vector<std::optional<std::uint64_t>>{std::nullopt, 0, 0, 2}));
+    EXPECT_EQ(plan.out_bounds, (std::vector<std::uint64_t>{0, 0, 42, 42}));
+    EXPECT_EQ(plan.timestep, 0.25f);
+
+    const LidarScanState state = LidarScanState::build(lidars.sensors, lidars.providers, 0.25f);
+    ASSERT_EQ(state.layouts.size(), 3u);
+    EXPECT_EQ(state.progress.size(), 3u);
+    EXPECT_FALSE(state.layouts[1].has_value());
+    const auto expect_layout = [](const std::optional<AccumulatingLayout>& l, std::array<std::uint64_t, 4> bounds) {
+        ASSERT_TRUE(l.has_value());
+        EXPECT_EQ((std::array<std::uint64_t, 4>{l->main_start, l->main_end, l->window_start, l->window_end}), bounds);
+    };
+    expect_layout(state.layouts[0], {0, 24, 24, 36});
+    expect_layout(state.layouts[2], {36, 66, 66, 84});
+    EXPECT_EQ(state.acc.size(), 84u);
+
+    EXPECT_TRUE(Lidars().plan(0.25f).acc_bounds.empty());
+    Lidars snapshot;
+    snapshot.add(std::nullopt, 3, 1);
+    EXPECT_TRUE(LidarScanState::build(snapshot.sensors, snapshot.providers, 0.25f).layouts.empty());
+}
+
+TEST(LidarRecords, NoHitRecordsFillWholeRecordsOnly) {
+    RaycastSensor points;
+    std::vector<float> v(7, 9.0f);
+    clear_lidar_sensor_values(v, points);
+    EXPECT_EQ(v, (std::vector<float>{0, 0, 0, 0, 0, 0, 9}));
+    RaycastSensor ranged;
+    ranged.report_distance = true;
+    ranged.report_normal = true;
+    ranged.miss_distance = -1.0f;
+    std::vector<float> w(15, 9.0f);
+    clear_lidar_sensor_values(w, ranged);
+    EXPECT_EQ(w, (std::vector<float>{-1, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 9}));
 }
 
 TEST(LidarWorkPlan, TheStepSliceCountIsCeiledOnceForPlanAndState) {
@@ -56,8 +124,12 @@ TEST(LidarWorkPlan, TheStepSliceCountIsCeiledOnceForPlanAndState) {
     EXPECT_EQ(phase_steps_per_step(100, 10.0f, 0.01f), 10u);
     EXPECT_EQ(phase_steps_per_step(360, -1.0f, 0.01f), 360u);
     EXPECT_EQ(phase_steps_per_step(1, 1e-30f, 1e-10f), 1u);
-    const WorkPlan plan = WorkPlan::build({{4.0f, 360, 360, 1}}, 1.0f / 128);
-    EXPECT_EQ(plan.groups, (std::vector<BeamGroup>{{0, 12, 0}}));
+    Lidars lidars;
+    lidars.add(4.0f, 360, 1);
+    EXPECT_EQ(lidars.plan(1.0f / 128).groups, (std::vector<BeamGroup>{{0, 12, 0}}));
+    // The window holds min(361, 13) records.
+    const LidarScanState state = LidarScanState::build(lidars.sensors, lidars.providers, 1.0f / 128);
+    EXPECT_EQ(state.layouts[0]->window_end - state.layouts[0]->window_start, 13u * 3);
 }
 
 TEST(LidarHscan, ResolvesFromHscanOrRateAndNamesWhatIsWrong) {

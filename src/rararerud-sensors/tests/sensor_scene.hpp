@@ -10,6 +10,7 @@
 #include "rararerud_sensors/low/model.hpp"
 
 #include <rararerud_broadphase/impls/compile.hpp>
+#include <rararerud_hl/error.hpp>
 #include <rararerud_collision/compile.hpp>
 #include <rararerud_sites/builder.hpp>
 
@@ -48,6 +49,16 @@ inline std::vector<float> reading(const CompiledWorld& w, const std::string& nam
     const auto [start, end] = apparent.find_by_names(names).front()->value_range(sensors);
     const auto& values = w.world.state.components.get<low::data::SensorData>().values;
     return {values.begin() + static_cast<std::ptrdiff_t>(start), values.begin() + static_cast<std::ptrdiff_t>(end)};
+}
+
+/// The text of the compile error `w` fails with; empty when it compiles.
+inline std::string compile_failure(const tsd::World& w) {
+    try {
+        compile_world(w, sensor_plugins());
+    } catch (const rararerud_hl::error::CompileError& e) {
+        return e.what();
+    }
+    return "";
 }
 
 inline Eigen::Vector3f vec3(const std::vector<float>& v) { return {v.at(0), v.at(1), v.at(2)}; }

@@ -2,6 +2,7 @@
 
 #include "rararerud/simulator.hpp"
 
+#include <rararerud_actuator/apparent.hpp>
 #include <rararerud_core/index_error.hpp>
 #include <rararerud_core/model/options.hpp>
 #include <rararerud_core/model/scene.hpp>
@@ -122,18 +123,23 @@ void RarareRud::set_all_keyframe(const Keyframe& keyframe, bool broadcast) {
     const auto& scene = model_->components().get<rararerud_core::model::scene::LowPhyScene>();
     const std::uint64_t nq = scene.num_dof_pos;
     const std::uint64_t nv = scene.num_dof_vel;
+    const auto* actuators = model_->components().find<rararerud_actuator::apparent::ApparentActuatorSet>();
+    const std::uint64_t nu = actuators ? actuators->actuators.size() : 0;
     const std::size_t worlds = broadcast ? 1 : instances.items.size();
     // Checked up front so that no world is written when a list is short.
-    for (const auto& [list, width] : {std::pair{&keyframe.dof_pos, nq}, std::pair{&keyframe.dof_vel, nv}}) {
-        if (!list->empty() && list->size() < worlds * width) {
+    for (const auto& [list, width] : {std::pair{&keyframe.dof_pos, nq}, std::pair{&keyframe.dof_vel, nv},
+                                      std::pair{&keyframe.ctrl, nu}}) {
+        if (list->empty()) continue;
+        if (width == 0) throw rararerud_core::IndexError(fmt::format("keyframe holds {} values, the model has none", list->size()));
+        if (list->size() < worlds * width) {
             throw rararerud_core::IndexError(fmt::format("keyframe holds {} values, {} worlds need {}", list->size(),
                                                          worlds, worlds * width));
         }
     }
-    if (!keyframe.ctrl.empty()) throw rararerud_core::IndexError("keyframe ctrl given, the model has no actuators");
     instances.for_each_mut([&](std::size_t i, SceneInstance& instance) {
         const std::size_t k = broadcast ? 0 : i;
-        const Keyframe one{keyframe.name, keyframe.time, block(keyframe.dof_pos, k, nq), block(keyframe.dof_vel, k, nv), {}};
+        const Keyframe one{keyframe.name, keyframe.time, block(keyframe.dof_pos, k, nq), block(keyframe.dof_vel, k, nv),
+                           block(keyframe.ctrl, k, nu)};
         simulator::set_keyframe(*model_, instance.state, one);
     });
     if (keyframe.time) {

@@ -2,6 +2,8 @@
 
 #include "rararerud/plugins/frame.hpp"
 
+#include <rararerud_actuator/ext.hpp>
+#include <rararerud_actuator/low/data.hpp>
 #include <rararerud_core/data/kinematics.hpp>
 #include <rararerud_core/data/pipeline_data.hpp>
 #include <rararerud_core/index_error.hpp>
@@ -41,10 +43,14 @@ void check_fits(std::string_view list, std::size_t given, std::size_t room) {
 void step(const Model& model, InstanceState& state) {
     auto scratch = rararerud_core::data::PipelineData::take(vorrik_utils::mem::mem_pool(), model);
     const tarquen_profiler::custom_metrics::enable::ScopeCost cost("sim_step");
+    step_with(model, state, *scratch);
+}
+
+void step_with(const Model& model, InstanceState& state, rararerud_core::data::PipelineData& scratch) {
     FrameData& frame = frame_data(state);
     frame.frame_start = std::chrono::steady_clock::now();
     const auto& pipelines = model.components().get<rararerud_hl::pipeline::Pipelines>();
-    rararerud_core::graph::StepContext context{model, state, *scratch};
+    rararerud_core::graph::StepContext context{model, state, scratch};
     pipelines.step.run(context);
     ++frame.frame_count;
     if (const auto start = std::exchange(frame.frame_start, std::nullopt)) {
@@ -64,10 +70,12 @@ void set_keyframe(const Model& model, InstanceState& state, const tarquen_scene_
     // Everything is checked first, so a refused keyframe changes nothing.
     check_fits("dof_pos", keyframe.dof_pos.size(), dofs.pos.size());
     check_fits("dof_vel", keyframe.dof_vel.size(), dofs.vel.size());
-    check_fits("ctrl", keyframe.ctrl.size(), 0);
+    const auto* actuators = state.components.find<rararerud_actuator::low::data::ActuatorData>();
+    check_fits("ctrl", keyframe.ctrl.size(), actuators ? actuators->ctrls.size() : 0);
     const float timestep = keyframe.time ? model.components().get<rararerud_core::model::options::Options>().timestep : 0.0f;
     if (!keyframe.dof_pos.empty()) dofs.set_pos(0, keyframe.dof_pos);
     std::ranges::copy(keyframe.dof_vel, dofs.vel.begin());
+    if (!keyframe.ctrl.empty()) rararerud_actuator::ext::set_actuator_ctrls(state, keyframe.ctrl, 0);
     if (keyframe.time) frame_data(state).frame_count = frame_count_at(*keyframe.time, timestep);
 }
 

@@ -18,18 +18,9 @@
 namespace rararerud::loader {
 namespace {
 
+using testing::error_of;
 using testing::ScratchDirectory;
 namespace fs = std::filesystem;
-
-template <class F>
-std::string error_of(F&& load) {
-    try {
-        load();
-    } catch (const common_compiler::LoadError& failure) {
-        return failure.what();
-    }
-    return "loaded";
-}
 
 constexpr std::string_view kStl = R"(solid s
 facet normal 0 0 1
@@ -93,8 +84,7 @@ TEST(SceneLoaders, BuffersNeedSourcePathsWhereTheirFormatDoes) {
               fmt::format("Invalid path `{}`: filesystem-backed USD source is not a file", dir.path().string()));
     EXPECT_THAT(error_of([&] { TsdLoaderFromBuf{dir.path() / "none.usd", junk, SceneFormat::Usd}.try_load(); }),
                 ::testing::HasSubstr("failed to access filesystem-backed USD source: "));
-    EXPECT_THAT(error_of([&] { SceneLoaderFromBuf{std::nullopt, junk, SceneFormat::Mjcf}.try_load(); }),
-                ::testing::HasSubstr("MJCF"));
+    EXPECT_EQ(error_of([&] { SceneLoaderFromBuf{std::nullopt, junk, SceneFormat::Mjcf}.try_load(); }), "No document element found\n at line: 1");
     tarquen_scene_descriptor::World world;
     world.source_path = fs::path("/");
     EXPECT_EQ(error_of([&] { SceneLoaderFromTsd{std::move(world)}.try_load(); }), "Path has no parent: /");

@@ -1,8 +1,11 @@
+#include "support.hpp"
+
 #include <rararerud/loader.hpp>
 #include <rararerud/plugins/frame.hpp>
 #include <rararerud/rararerud.hpp>
 #include <rararerud/simulator.hpp>
 
+#include <rararerud_actuator/low/data.hpp>
 #include <rararerud_core/data/kinematics.hpp>
 #include <rararerud_core/index_error.hpp>
 #include <rararerud_hl/data.hpp>
@@ -20,21 +23,8 @@ using plugins::frame::FrameData;
 using rararerud_core::data::kinematics::DofKinematics;
 using tarquen_scene_descriptor::keyframe::Keyframe;
 
-// A two-link pendulum on a fixed base, hanging at rest.
-constexpr std::string_view kPendulum = R"(<robot name="p">
-  <link name="base"/>
-  <link name="a"><inertial><origin xyz="0 0 -0.5"/><mass value="1"/><inertia ixx="0.02" iyy="0.02" izz="0.02" ixy="0" ixz="0" iyz="0"/></inertial></link>
-  <link name="b"><inertial><origin xyz="0 0 -0.5"/><mass value="2"/><inertia ixx="0.03" iyy="0.01" izz="0.02" ixy="0" ixz="0" iyz="0"/></inertial></link>
-  <joint name="j1" type="revolute"><parent link="base"/><child link="a"/><axis xyz="0 1 0"/><limit lower="-3" upper="3" effort="1" velocity="1"/></joint>
-  <joint name="j2" type="revolute"><parent link="a"/><child link="b"/><origin xyz="0 0 -1"/><axis xyz="1 0 0"/><limit lower="-3" upper="3" effort="1" velocity="1"/></joint>
-</robot>)";
-
 rararerud_core::model::Model pendulum(float timestep = 0.002f) {
-    const std::span bytes(reinterpret_cast<const std::uint8_t*>(kPendulum.data()), kPendulum.size());
-    auto world = loader::TsdLoaderFromBuf{std::nullopt, bytes, loader::SceneFormat::Urdf}.try_load();
-    world.simulate_option.timestep = timestep;
-    world.hierarchy.bodies.at(0).free.reset();
-    return loader::SceneLoaderFromTsd{std::move(world)}.try_load();
+    return loader::SceneLoaderFromTsd{testing::pendulum_world(timestep)}.try_load();
 }
 
 TEST(StepDriver, FrameCountOfAKeyframeTimeIsCutAndSaturated) {
@@ -71,6 +61,42 @@ TEST(StepDriver, KeyframeLongerThanTheWorldIsRefusedBeforeWriting) {
                  rararerud_core::IndexError);
     EXPECT_EQ(state.components.get_mut<DofKinematics>().pos, (std::vector<float>{0.5f, 0.0f}));
     EXPECT_EQ(state.components.get_mut<FrameData>().frame_count, 499u);
+}
+
+// One hinge driven by two motors.
+constexpr std::string_view kMotors = R"(<mujoco>
+  <worldbody><body name="b"><joint name="j" type="hinge" axis="0 1 0"/>
+    <geom type="capsule" fromto="0 0 0 0.5 0 0" size="0.05" mass="1"/></body></worldbody>
+  <actuator><motor name="m0" joint="j"/><motor name="m1" joint="j"/></actuator>
+</mujoco>)";
+
+std::vector<float>& ctrls(rararerud_core::data::InstanceState& state) {
+    return state.components.get_mut<rararerud_actuator::low::data::ActuatorData>().ctrls;
+}
+
+TEST(StepDriver, KeyframeControlsGoToTheActuatorsWhenTheyFit) {
+    const auto model = loader::load_mjcf_str(kMotors);
+    auto state = rararerud_hl::data::make_data(model);
+    set_keyframe(model, state, Keyframe{.dof_pos = {0.3f}, .ctrl = {0.5f}});
+    EXPECT_EQ(ctrls(state), (std::vector<float>{0.5f, 0.0f}));
+    set_keyframe(model, state, Keyframe{.ctrl = {-1.0f, 2.0f}});
+    EXPECT_EQ(ctrls(state), (std::vector<float>{-1.0f, 2.0f}));
+    EXPECT_THROW(set_keyframe(model, state, Keyframe{.dof_pos = {0.9f}, .ctrl = {1, 2, 3}}), rararerud_core::IndexError);
+    EXPECT_EQ(ctrls(state), (std::vector<float>{-1.0f, 2.0f}));
+    EXPECT_EQ(state.components.get_mut<DofKinematics>().pos, (std::vector<float>{0.3f})) << "nothing written";
+
+    const auto plain = loader::load_mjcf_str("<mujoco><worldbody><body><freejoint/><geom size=\"0.1\"/></body></worldbody></mujoco>");
+    auto without = rararerud_hl::data::make_data(plain);
+    EXPECT_THROW(set_keyframe(plain, without, Keyframe{.ctrl = {1}}), rararerud_core::IndexError) << "no actuators";
+
+    rararerud::RarareRud sim;
+    sim.set_model(loader::load_mjcf_str(kMotors));
+    sim.alloc_instance();
+    sim.alloc_instance();
+    sim.set_all_keyframe(Keyframe{.ctrl = {1, 2, 3, 4}}, false);
+    EXPECT_EQ(ctrls(sim.instances.items[1].state), (std::vector<float>{3.0f, 4.0f}));
+    EXPECT_THROW(sim.set_all_keyframe(Keyframe{.ctrl = {5, 6, 7}}, false), rararerud_core::IndexError);
+    EXPECT_EQ(ctrls(sim.instances.items[0].state), (std::vector<float>{1.0f, 2.0f})) << "a short list writes no world";
 }
 
 TEST(StepDriver, WorldsSteppedOnSixteenThreadsMatchOneThreadBitForBit) {

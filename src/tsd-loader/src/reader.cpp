@@ -1,6 +1,7 @@
 #include "tsd_loader/reader.hpp"
 
 #include <common_compiler/error.hpp>
+#include <mjcf2tsd/compile.hpp>
 #include <tarquen_scene_descriptor/io/read.hpp>
 #include <tarquen_scene_descriptor/tools/asset_paths.hpp>
 #include <urdf2tsd/load.hpp>
@@ -44,34 +45,10 @@ TsdX scene_file(std::string_view bytes, io::Format format) {
     }
 }
 
-/// The converter reads the file itself; its failure is the include's.
-World compile_usd(const fs::path& path) {
-    usd2tsd::convert::CompiledUsd compiled;
-    try {
-        compiled = usd2tsd::convert::compile_file(path);
-    } catch (const vorrik_utils::Error& failure) {
-        throw LoadError::compile(fmt::format("failed to compile USD `{}`: {}", display(path), failure.what()));
-    } catch (const fs::filesystem_error& failure) {
-        throw LoadError::compile(fmt::format("failed to compile USD `{}`: {}", display(path), failure.what()));
-    }
-    usd2tsd::emit_composition_diagnostics(display(path), compiled.composition_diagnostics);
-    return std::move(compiled.world);
-}
-
 TsdX wrapped(World world) {
     TsdX out;
     out.tsd = std::move(world);
     return out;
-}
-
-/// The USD file must exist on disk, where the converter reads it.
-void check_usd_source(const fs::path& path) {
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (error) {
-        throw LoadError::invalid_path(path, fmt::format("failed to access filesystem-backed USD source: {}", error.message()));
-    }
-    if (!fs::is_regular_file(status)) throw LoadError::invalid_path(path, "filesystem-backed USD source is not a file");
 }
 
 fs::path made_absolute(fs::path path) {
@@ -96,6 +73,30 @@ void validate(const World& world) {
 }
 
 }  // namespace
+
+void check_filesystem_file(const fs::path& path, std::string_view kind) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error) {
+        throw LoadError::invalid_path(path, fmt::format("failed to access filesystem-backed {} source: {}", kind, error.message()));
+    }
+    if (!fs::is_regular_file(status)) {
+        throw LoadError::invalid_path(path, fmt::format("filesystem-backed {} source is not a file", kind));
+    }
+}
+
+World compile_usd(const fs::path& path) {
+    usd2tsd::convert::CompiledUsd compiled;
+    try {
+        compiled = usd2tsd::convert::compile_file(path);
+    } catch (const vorrik_utils::Error& failure) {
+        throw LoadError::compile(fmt::format("failed to compile USD `{}`: {}", display(path), failure.what()));
+    } catch (const fs::filesystem_error& failure) {
+        throw LoadError::compile(fmt::format("failed to compile USD `{}`: {}", display(path), failure.what()));
+    }
+    usd2tsd::emit_composition_diagnostics(display(path), compiled.composition_diagnostics);
+    return std::move(compiled.world);
+}
 
 TsdX deserialize_tsdx(std::string_view bytes, const fs::path& path) {
     const fs::path stem = path.filename().empty() ? fs::path() : path.stem();
@@ -134,14 +135,13 @@ TsdX load_into_tsdx_async(const fs::path& path, const common_compiler::AsyncLoad
     const auto format = include_format(path);
     if (!format) throw LoadError::invalid_extension(path);
     switch (*format) {
-        case IncludeFormat::Mjcf: {
-            // Entered here, as the MJCF reader will, so that cycles through
-            // MJCF files are reported before the format is.
-            const auto guard = enter(checker, path);
-            throw LoadError::compile(fmt::format("failed to load MJCF include `{}`: MJCF scenes cannot be loaded yet", display(path)));
-        }
+        case IncludeFormat::Mjcf:
+            // The MJCF reader enters the file and its own includes on the
+            // same checker, so a cycle through both formats is caught.
+            return wrapped(mjcf2tsd::compile_from_buf(text, path, source, &checker));
         case IncludeFormat::Usd:
-            check_usd_source(path);
+            // The converter reads the stage from disk itself.
+            check_filesystem_file(path, "USD");
             return wrapped(compile_usd(path));
         case IncludeFormat::Urdf:
             return wrapped(urdf2tsd::compile_from_buf_async(text, path, source));

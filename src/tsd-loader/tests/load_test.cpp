@@ -147,10 +147,10 @@ TEST(TsdLoad, FailuresOfEachStepAreLoadErrors) {
         return load_error(files, "/s/t.json");
     };
     files.add("/s/w.json", "{}");
-    files.add("/s/r.xml", "<mujoco/>");
+    files.add("/s/r.xml", "<mujoco><worldbody><body name=\"b\"><freejoint/></body>");
     files.add("/s/r.usda", "#usda 1.0");
     files.add("/s/r.JSON", "{}");
-    EXPECT_EQ(scene(R"({"path": "r.xml"})"), "failed to load MJCF include `/s/r.xml`: MJCF scenes cannot be loaded yet");
+    EXPECT_EQ(scene(R"({"path": "r.xml"})"), "Start-end tags mismatch\n at line: 1");
     EXPECT_EQ(scene(R"({"path": "r.usda"})"),
               "Invalid path `/s/r.usda`: failed to access filesystem-backed USD source: No such file or directory");
     EXPECT_EQ(scene(R"({"path": "r.JSON"})"), "Invalid extension: /s/r.JSON");

@@ -3,6 +3,7 @@
 #include "usd_reader/error.hpp"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +35,16 @@ def Xform "Arm" (
 )";
 
 }  // namespace
+
+// Remote textures go through a proxy on a closed port, so a fuzzed URL
+// fails at once instead of reaching the network.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ::setenv("ALL_PROXY", "http://127.0.0.1:9", 1);
+    ::setenv("all_proxy", "http://127.0.0.1:9", 1);
+    ::unsetenv("NO_PROXY");
+    ::unsetenv("no_proxy");
+    return 0;
+}
 
 // Converts the stage whose root layer is the input: the conversion yields a
 // world or one of the readers' or converter's errors, nothing else.

@@ -1,8 +1,9 @@
 #include "usd2tsd/convert.hpp"
 
 #include "usd2tsd/error.hpp"
-#include "usd2tsd/geometry.hpp"
+#include "usd2tsd/geom.hpp"
 #include "usd2tsd/joint.hpp"
+#include "usd2tsd/material.hpp"
 #include "usd2tsd/schema/usd_physics.hpp"
 #include "vorrik_utils/path.hpp"
 
@@ -46,8 +47,8 @@ CompiledUsd convert(const UsdSceneSource& source, const std::filesystem::path& p
     graph::PendingSchemas pending = collect_pending_schemas(source, file, diagnostics);
     joint::resolve_rigid_bodies(file, pending.rigid_bodies, graph, diagnostics);
     joint::resolve_joints(file, pending.joints, graph, diagnostics);
-    material::build_materials(pending.materials, graph);
-    geom::build_geoms(pending.geometries, pending.materials.size());
+    material::build_materials(std::move(pending.materials), graph);
+    geom::build_geoms(source, file, std::move(pending.geometries), graph, diagnostics);
     graph.validate_collision_ignore_link_pairs(file, diagnostics);
 
     tsd::World& world = out.world;

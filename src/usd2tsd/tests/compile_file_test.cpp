@@ -1,4 +1,5 @@
 #include "fixtures/robot_usda.hpp"
+#include "mesh_robot.hpp"
 #include "support/crate_writer.hpp"
 #include "support/world_scene.hpp"
 #include "usd2tsd/convert.hpp"
@@ -6,7 +7,14 @@
 #include <gtest/gtest.h>
 #include <vorrik_log/testing/log_capture.hpp>
 
+#include <fmt/ranges.h>
+
 #include <fstream>
+
+#include <rararerud/loader.hpp>
+#include <rararerud/simulator.hpp>
+#include <rararerud_core/data/kinematics.hpp>
+#include <rararerud_hl/data.hpp>
 
 namespace {
 
@@ -42,6 +50,67 @@ std::vector<std::string> summary(const tsd::World& world) {
     return lines;
 }
 
+/// The geometries of every link and the catalogue's meshes and materials.
+std::vector<std::string> geometry_summary(const tsd::World& world) {
+    std::vector<std::string> lines;
+    for (const auto& body : world.hierarchy.bodies)
+        for (const auto* link : body.link.iter_links())
+            for (const auto& geom : link->geoms)
+                lines.push_back(fmt::format("{} {} {} {} {} {} {}", *link->name, geom.name.value_or(""),
+                                            static_cast<int>(geom.shape), geom.mesh.value_or(""),
+                                            geom.visual.material.value_or(""), geom.collision_mask.collide_group,
+                                            fmt::join(geom.size, ",")));
+    for (const auto& [name, asset] : world.assets.meshes) {
+        const auto& data = std::get<tsd::assets::MeshSource::Buffer>(asset.source.value).data;
+        lines.push_back(fmt::format("mesh {} {} {}", name, data.vertices.size(), data.triangles->size()));
+    }
+    for (const auto& [name, material] : world.assets.materials)
+        lines.push_back(fmt::format("material {} {}", name, fmt::join(material.color.rgba, ",")));
+    return lines;
+}
+
+TEST_F(CompileFile, TheRobotWithMeshesAndMaterialsConvertsAlikeAndSteps) {
+    const std::string flat_text = usd2tsd::testing::mesh_robot_usda(30, 2, 4);
+    const auto flat = usd2tsd::convert::compile_file(write("robot_flat.usda", flat_text));
+    for (const auto& [name, text] : usd_fixtures::robot_usda(30).composed)
+        write(name, name == "robot_geometry.usda" ? usd2tsd::testing::with_meshes(text, 2, 4, "/Geometry") : text);
+    const auto composed = usd2tsd::convert::compile_file(dir_ / "robot.usda");
+    std::ofstream(dir_ / "robot_flat.usdc", std::ios::binary) << usd_fixtures::usda_to_usdc(flat_text);
+    const auto crate = usd2tsd::convert::compile_file(dir_ / "robot_flat.usdc");
+
+    const auto& world = flat.world;
+    const auto lines = geometry_summary(world);
+    // Per link: the capsule collider, the two subsets of the mesh and the box visual.
+    EXPECT_EQ(world.hierarchy.bodies[0].link.geoms.size(), 4u);
+    EXPECT_EQ(world.assets.meshes.size(), 60u);
+    EXPECT_EQ(world.assets.materials.size(), 2u);
+    const auto& red = world.assets.materials.at(".#/Robot/Looks/Red/preview");
+    EXPECT_EQ(red.color.rgba, (std::array<float, 4>{0.8f, 0.1f, 0.1f, 1.0f}));
+    EXPECT_EQ(*world.hierarchy.bodies[0].link.geoms[1].visual.material, ".#/Robot/Looks/Red/preview");
+    EXPECT_EQ(summary(crate.world), summary(world));
+    EXPECT_EQ(geometry_summary(crate.world), lines);
+    EXPECT_EQ(summary(composed.world), summary(world));
+    EXPECT_EQ(geometry_summary(composed.world), lines);
+
+    // Compiled with every plug-in of the front end: drives, contacts, mesh assets.
+    auto inertial = world;
+    std::vector<tsd::multibody::Link*> pending{&inertial.hierarchy.bodies[0].link};
+    while (!pending.empty()) {
+        auto* link = pending.back();
+        pending.pop_back();
+        link->inertial.diag_inertia = Eigen::Vector3f(1.0f, 1.0f, 1.0f);
+        for (auto& child : link->children) pending.push_back(&child);
+    }
+    // The drives (5729.58 per radian) are stable at this inertia and step.
+    inertial.simulate_option.timestep = 0.001f;
+    const auto model = rararerud::loader::SceneLoaderFromTsd{inertial}.try_load();
+    auto state = rararerud_hl::data::make_data(model);
+    for (int i = 0; i < 1000; ++i) rararerud::simulator::step(model, state);
+    const auto& dofs = state.components.get<rararerud_core::data::kinematics::DofKinematics>();
+    for (const float value : dofs.pos) ASSERT_TRUE(std::isfinite(value));
+    for (const float value : dofs.vel) ASSERT_TRUE(std::isfinite(value));
+}
+
 TEST_F(CompileFile, TheRobotConvertsAlikeFlatAndComposed) {
     const auto robot = usd_fixtures::robot_usda(30);
     const auto flat = usd2tsd::convert::compile_file(write("robot_flat.usda", robot.flat));
@@ -62,8 +131,8 @@ TEST_F(CompileFile, TheRobotConvertsAlikeFlatAndComposed) {
     EXPECT_EQ(summary(crate.world), summary(world));
     EXPECT_EQ(crate.world.actuators, world.actuators);
 
-    // The fixture authors masses only and its colliders are not converted
-    // yet, so each link is given an inertia before it is compiled.
+    // The fixture authors masses only, so each link is given an inertia
+    // before it is compiled.
     auto inertial = world;
     std::vector<tsd::multibody::Link*> pending{&inertial.hierarchy.bodies[0].link};
     while (!pending.empty()) {
@@ -78,13 +147,21 @@ TEST_F(CompileFile, TheRobotConvertsAlikeFlatAndComposed) {
     for (const float value : stepped.dofs().vel) ASSERT_TRUE(std::isfinite(value));
 }
 
-TEST_F(CompileFile, GeometryIsLeftOutWithOneWarning) {
+TEST_F(CompileFile, GeometryIsConvertedWithoutAWarning) {
     const vorrik_log::testing::LogCapture capture("usd2tsd");
     ASSERT_TRUE(capture.installed());
-    usd2tsd::convert::compile_file(write("robot_flat.usda", usd_fixtures::robot_usda(3).flat));
-    const auto messages = capture.messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].starts_with("USD geometry and materials are not converted by this build yet: ")) << messages[0];
+    const auto world =
+        usd2tsd::convert::compile_file(write("robot_flat.usda", usd_fixtures::robot_usda(3).flat)).world;
+    EXPECT_TRUE(capture.messages().empty());
+    const auto& geoms = world.hierarchy.bodies.at(0).link.geoms;
+    ASSERT_EQ(geoms.size(), 2u);
+    EXPECT_EQ(*geoms[0].name, "/Robot/Link_0/collider");
+    EXPECT_EQ(geoms[0].shape, tsd::multibody::geom::ShapeType::Capsule);
+    EXPECT_EQ(geoms[0].size, (std::array<float, 3>{0.05f, 0.2f, 0.0f}));
+    EXPECT_EQ(geoms[0].collision_mask.collide_group, 0xFFFFFFFFu);
+    EXPECT_EQ(*geoms[1].name, "/Robot/Link_0/visual");
+    EXPECT_EQ(geoms[1].shape, tsd::multibody::geom::ShapeType::Box);
+    EXPECT_EQ(geoms[1].collision_mask.collide_group, 0u);
 }
 
 TEST_F(CompileFile, AMissingFileFailsWithTheFileSystemError) {

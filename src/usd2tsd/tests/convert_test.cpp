@@ -263,6 +263,27 @@ TEST(UsdConvert, SphericalConeLimitsAndAmbiguityFreeRoot) {
     EXPECT_FALSE(compiled.diagnostics.unsupported().warning_message());
 }
 
+// The walk meets an already-placed child as a visited node, so two joints
+// naming one child from two floating parents chain into one tree.
+TEST(UsdConvert, TwoJointsMakingOneBodyAChildChainIntoATree) {
+    MemoryUsdScene scene;
+    scene.body("/a");
+    scene.body("/b");
+    scene.body("/c");
+    scene.joint("/j1", kind::Revolute{}, "/a", "/b");
+    scene.joint("/j2", kind::Revolute{}, "/c", "/b");
+    const auto compiled = run(scene);
+    ASSERT_EQ(compiled.world.hierarchy.bodies.size(), 1u);
+    const auto& root = compiled.world.hierarchy.bodies[0].link;
+    EXPECT_EQ(root.name, "/a");
+    ASSERT_EQ(root.children.size(), 1u);
+    EXPECT_EQ(root.children[0].name, "/b");
+    ASSERT_EQ(root.children[0].children.size(), 1u);
+    EXPECT_EQ(root.children[0].children[0].name, "/c");
+    EXPECT_EQ(*root.children[0].children[0].joints.at(0).name, "/j2");
+    EXPECT_EQ(compiled.diagnostics.unsupported().features.at("ambiguous floating joint root"), 1u);
+}
+
 TEST(UsdConvert, ErrorTexts) {
     struct Case {
         const char* text;
@@ -288,6 +309,13 @@ TEST(UsdConvert, ErrorTexts) {
              s.joint("/j1", kind::Revolute{}, "/a", "/b");
              s.joint("/j2", kind::Revolute{}, "/b", "/c");
              s.joint("/j3", kind::Revolute{}, "/c", "/a");
+         }},
+        // A second joint from the world to a body closes a loop at the body.
+        {"scene.usda: joint /j2 forms a residual non-excluded cycle",
+         [](MemoryUsdScene& s) {
+             s.body("/b");
+             s.joint("/j1", kind::Revolute{}, std::nullopt, "/b");
+             s.joint("/j2", kind::Prismatic{}, std::nullopt, "/b");
          }},
         {"duplicate rigid body path /a",
          [](MemoryUsdScene& s) {

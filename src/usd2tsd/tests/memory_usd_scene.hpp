@@ -6,6 +6,7 @@
 #include "usd2tsd/source.hpp"
 
 #include <Eigen/Core>
+#include <Eigen/Geometry>
 
 #include <algorithm>
 #include <map>
@@ -39,6 +40,30 @@ public:
         record.body1 = std::move(body1);
         return joints[path] = record;
     }
+    /// A geometric prim of `kind`, visible, without binding or collision.
+    tus::UsdGeometry& geometry(const std::string& path, tus::UsdGeometryKind kind) {
+        add_prim(path);
+        tus::UsdGeometry record;
+        record.path = path;
+        record.kind = std::move(kind);
+        return geometries[path] = record;
+    }
+    tus::UsdMaterial& material(const std::string& path) {
+        add_prim(path);
+        tus::UsdMaterial record;
+        record.path = path;
+        return materials[path] = record;
+    }
+    /// World matrix scaling by `scale`, then rotating by `rotation`, then moving to `at`.
+    void place(const std::string& path, const Eigen::Vector3d& at, const Eigen::Vector3d& scale,
+               const Eigen::Quaterniond& rotation = Eigen::Quaterniond::Identity()) {
+        usd_reader::Matrix4d matrix = usd_reader::Matrix4d::Identity();
+        // Row vectors: p' = p S R + t.
+        const Eigen::Matrix3d linear = scale.asDiagonal() * rotation.toRotationMatrix().transpose();
+        matrix.block<3, 3>(0, 0) = linear;
+        matrix.block<1, 3>(3, 0) = at.transpose();
+        matrices[path] = matrix;
+    }
     void translate(const std::string& path, const Eigen::Vector3d& at) {
         usd_reader::Matrix4d matrix = usd_reader::Matrix4d::Identity();
         matrix.block<1, 3>(3, 0) = at.transpose();  // row vectors: translation in the last row
@@ -59,11 +84,11 @@ public:
     std::optional<tus::UsdPhysicsJoint> read_joint(std::string_view prim, tus::UsdSchemaReadContext&) const override {
         return find(joints, prim);
     }
-    std::optional<tus::UsdMaterial> read_material(std::string_view, tus::UsdSchemaReadContext&) const override {
-        return std::nullopt;
+    std::optional<tus::UsdMaterial> read_material(std::string_view prim, tus::UsdSchemaReadContext&) const override {
+        return find(materials, prim);
     }
-    std::optional<tus::UsdGeometry> read_geometry(std::string_view, tus::UsdSchemaReadContext&) const override {
-        return std::nullopt;
+    std::optional<tus::UsdGeometry> read_geometry(std::string_view prim, tus::UsdSchemaReadContext&) const override {
+        return find(geometries, prim);
     }
     usd_reader::Matrix4d world_matrix(std::string_view prim) const override {
         const auto found = matrices.find(std::string(prim));
@@ -73,6 +98,8 @@ public:
     std::vector<std::string> prims;
     std::map<std::string, tus::UsdPhysicsBody> bodies;
     std::map<std::string, tus::UsdPhysicsJoint> joints;
+    std::map<std::string, tus::UsdGeometry> geometries;
+    std::map<std::string, tus::UsdMaterial> materials;
     std::map<std::string, usd_reader::Matrix4d> matrices;
     /// Unsupported attributes each body read reports, by prim.
     std::map<std::string, std::vector<std::string>> unsupported;

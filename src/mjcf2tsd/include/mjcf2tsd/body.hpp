@@ -1,17 +1,24 @@
 #pragma once
 
-// The per-element compiles of the body tree: inertials, joints and geoms.
+// The per-element compiles of the body tree: inertials, joints, geoms,
+// sites, cameras, lights and Gaussian splats.
 // Failures throw `common_compiler::LoadError` (`Compile`).
 
 #include "mjcf2tsd/orientation.hpp"
 
+#include <mjcf/model/body/camera.hpp>
 #include <mjcf/model/body/geom.hpp>
+#include <mjcf/model/body/gsplat.hpp>
 #include <mjcf/model/body/inertial.hpp>
 #include <mjcf/model/body/joint.hpp>
+#include <mjcf/model/body/light.hpp>
+#include <mjcf/model/body/site.hpp>
 #include <mjcf/model/others.hpp>
 #include <tarquen_scene_descriptor/multibody/geom.hpp>
 #include <tarquen_scene_descriptor/multibody/link.hpp>
+#include <tarquen_scene_descriptor/multibody/site.hpp>
 #include <tarquen_scene_descriptor/physics.hpp>
+#include <tarquen_scene_descriptor/visual/color.hpp>
 
 #include <optional>
 #include <string_view>
@@ -35,5 +42,20 @@ std::optional<tsd::physics::Range> obtain_range(std::optional<mjcf::LimitedType>
 tsd::multibody::Joint compile_joint(const mjcf::Joint& joint, const CompileOptions& options);
 
 tsd::multibody::geom::Geometry compile_geom(const mjcf::Geom& geom, const CompileOptions& options);
+
+/// "Color must be in the range 0.0..=1.0:[r, g, b, a]" as a `Compile`
+/// failure for a component outside [0, 1] or NaN.
+tsd::visual::Color checked_color(const std::array<float, 4>& rgba);
+
+tsd::multibody::site::Site compile_site(const mjcf::Site& site, const CompileOptions& options);
+
+/// Refuses a zero resolution and a perspective `fovy` outside (0, 180),
+/// naming the camera.
+tsd::visual::Camera compile_camera(const mjcf::Camera& camera, const CompileOptions& options);
+
+/// Spot cone angles are converted to degrees from the model's angle unit.
+tsd::visual::Light compile_light(const mjcf::Light& light, const CompileOptions& options);
+
+tsd::visual::GaussianSplat compile_gaussian_splat(const mjcf::GaussianSplat& splat, const CompileOptions& options);
 
 }  // namespace mjcf2tsd

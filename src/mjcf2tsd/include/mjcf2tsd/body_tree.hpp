@@ -8,16 +8,12 @@
 #include <mjcf/model/body/body.hpp>
 #include <tarquen_scene_descriptor/world.hpp>
 
-#include <set>
-#include <string>
 #include <vector>
 
 namespace mjcf2tsd {
 
 struct BodyTreeContext {
     const CompileOptions& options;
-    /// Kinds of element left out by this build, each warned about once.
-    std::set<std::string> skipped;
 };
 
 /// Throws `common_compiler::LoadError` (`Compile`).

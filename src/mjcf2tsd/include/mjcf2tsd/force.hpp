@@ -14,6 +14,13 @@ namespace mjcf2tsd::force {
 namespace tsd_force = tarquen_scene_descriptor::force;
 using OptList = std::optional<std::vector<float>>;
 
+/// A parsed number list as an `OptList`.
+template <class List>
+OptList to_list(const std::optional<List>& values) {
+    if (!values) return std::nullopt;
+    return std::vector<float>(values->begin(), values->end());
+}
+
 /// (t, z) with t, z > 0: k = (1/(t·z))², d = 2/t, in 32-bit floats;
 /// otherwise k = −t, d = −z.
 tsd_force::StiffnessDamping spring_from_solref(float t, float z);

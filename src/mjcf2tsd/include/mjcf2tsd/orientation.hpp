@@ -35,6 +35,11 @@ struct OrientationCompiler {
                                       std::string_view element);
 };
 
+/// A `pos` attribute as a vector; the origin when absent.
+inline Eigen::Vector3f position_of(const std::optional<std::array<float, 3>>& pos) {
+    return pos ? Eigen::Vector3f((*pos)[0], (*pos)[1], (*pos)[2]) : Eigen::Vector3f::Zero();
+}
+
 /// The shortest rotation carrying +Z onto `z`; the identity for a zero `z`.
 Eigen::Quaternionf rotation_from_z(const Eigen::Vector3f& z);
 

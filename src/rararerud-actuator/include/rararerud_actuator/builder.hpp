@@ -74,7 +74,7 @@ class ActuatorModelBuilder final : public rararerud_hl::tsd2model::Plugin<Actuat
 public:
     static constexpr std::string_view kTypeName = rararerud_hl::type_names::kActuatorModelBuilder;
 
-    /// The joint and tendon specs, in this order.
+    /// The joint, tendon and adhesion specs, in this order.
     ActuatorModelBuilder();
     ActuatorModelBuilder(ActuatorModelBuilder&&) noexcept = default;
     ActuatorModelBuilder(const ActuatorModelBuilder&) = delete;

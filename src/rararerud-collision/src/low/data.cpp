@@ -99,6 +99,7 @@ void ContactPipelineData::clear() {
     collider_to_contact.entries.clear();
     collider_to_contact.heads.clear();
     rows.clear();
+    surface_vels.clear();
     forces.forces.clear();
     forces.torques.clear();
 }

@@ -8,6 +8,11 @@
 #include <vorrik_utils/check.hpp>
 
 #include <array>
+#include <optional>
+#include <ranges>
+#include <span>
+#include <utility>
+#include <vector>
 
 namespace rararerud_equality::low::constraint {
 
@@ -61,6 +66,82 @@ rararerud_core::pipeline::constraints::jacobi::Vector6f weights(const Eigen::Vec
     return out;
 }
 
+using Vector6f = rararerud_core::pipeline::constraints::jacobi::Vector6f;
+/// Per DOF on either path, N coefficients (row r's at N·i + r).
+using RowScratch = std::vector<std::pair<std::uint64_t, float>>;
+
+/// N rows between the same two paths, walked once: row r's coefficient of a
+/// DOF is axis · w_a[r] over path A plus axis · w_b[r] over path B, summed
+/// exactly as a single row's walk sums them.
+template <std::size_t N>
+struct PathRows {
+    std::array<Vector6f, N> w_a;
+    std::array<Vector6f, N> w_b;
+};
+
+/// Lanes of one DOF's coefficients: the N rows side by side.
+inline constexpr std::size_t kLanes = 8;
+using Lanes = std::array<float, kLanes>;
+/// Weight k of every row, per axis component k.
+using LaneWeights = std::array<Lanes, 6>;
+
+template <std::size_t N>
+LaneWeights lane_weights(const std::array<Vector6f, N>& w) {
+    static_assert(N <= kLanes);
+    LaneWeights out{};
+    for (std::size_t k = 0; k < 6; ++k) {
+        for (std::size_t r = 0; r < N; ++r) out[k][r] = w[r][static_cast<Eigen::Index>(k)];
+    }
+    return out;
+}
+
+/// Every row's axis · w at once, each lane summing its six products in the
+/// order of `PathDof::dot`, so each equals that row's own dot product.
+inline Lanes lane_dots(std::span<const float, 6> axis, const LaneWeights& w) {
+    Lanes sum{};
+    for (std::size_t k = 0; k < 6; ++k) {
+        for (std::size_t r = 0; r < kLanes; ++r) sum[r] += axis[k] * w[k][r];
+    }
+    return sum;
+}
+
+template <std::size_t N>
+void gather_rows(const WorldView& w, const LinkTraversalPath& path_a, const LinkTraversalPath& path_b,
+                 const PathRows<N>& rows, RowScratch& out) {
+    namespace jacobi = rararerud_core::pipeline::constraints::jacobi;
+    out.clear();
+    const LaneWeights w_a = lane_weights(rows.w_a);
+    const LaneWeights w_b = lane_weights(rows.w_b);
+    jacobi::PathDofSequence seq_a(w.scene, path_a.links, w.axes.axes);
+    jacobi::PathDofSequence seq_b(w.scene, path_b.links, w.axes.axes);
+    std::optional<jacobi::PathDof> a = seq_a.next();
+    std::optional<jacobi::PathDof> b = seq_b.next();
+    while (a || b) {
+        if (a && (!b || a->dof < b->dof)) {
+            const Lanes c = lane_dots(a->axis, w_a);
+            for (std::size_t r = 0; r < N; ++r) out.emplace_back(a->dof, c[r]);
+            a = seq_a.next();
+        } else if (b && (!a || b->dof < a->dof)) {
+            const Lanes c = lane_dots(b->axis, w_b);
+            for (std::size_t r = 0; r < N; ++r) out.emplace_back(b->dof, c[r]);
+            b = seq_b.next();
+        } else {
+            const Lanes ca = lane_dots(a->axis, w_a);
+            const Lanes cb = lane_dots(b->axis, w_b);
+            for (std::size_t r = 0; r < N; ++r) out.emplace_back(a->dof, ca[r] + cb[r]);
+            a = seq_a.next();
+            b = seq_b.next();
+        }
+    }
+}
+
+/// Row r of N gathered rows, as (DOF, coefficient) entries.
+template <std::size_t N>
+auto gathered_row(const RowScratch& gathered, std::size_t r) {
+    return std::views::iota(std::size_t{0}, gathered.size() / N) |
+           std::views::transform([&gathered, r](std::size_t i) { return gathered[N * i + r]; });
+}
+
 /// Pushes the rows and records in `states` which were stored.
 template <class Source>
 void push_row(buffer::GenericConstraintBuffer<model::ForceParams>& equality, const Source& row,
@@ -68,18 +149,19 @@ void push_row(buffer::GenericConstraintBuffer<model::ForceParams>& equality, con
     state.active = equality.push2(row, params, state.impulse);
 }
 
-/// Rows x, y, z of the point constraint p_a = p_b.
-void push_point_rows(const WorldView& w, const LinkTraversalPath& path_a, const LinkTraversalPath& path_b, const Body& a,
-                     const Body& b, const Eigen::Vector3f& p_a, const Eigen::Vector3f& p_b,
-                     const model::ConstraintForceModel& force, float h,
-                     buffer::GenericConstraintBuffer<model::ForceParams>& equality, EqualityRowState* states) {
-    const Eigen::Vector3f error = p_b - p_a;
-    const Eigen::Vector3f rate = b.velocity_at(p_b) - a.velocity_at(p_a);
+/// The weights of rows x, y, z of the point constraint p_a = p_b.
+void point_weights(const Eigen::Vector3f& p_a, const Eigen::Vector3f& p_b, Vector6f* w_a, Vector6f* w_b) {
     for (int k = 0; k < 3; ++k) {
         const Eigen::Vector3f d = Eigen::Vector3f::Unit(k);
-        const buffer::LinkPairRow row{w.scene, path_a, path_b, w.axes.axes, weights(d.cross(p_a), -d), weights(p_b.cross(d), d)};
-        push_row(equality, row, model::get_force_params(force, error[k], rate[k], h), states[k]);
+        w_a[k] = weights(d.cross(p_a), -d);
+        w_b[k] = weights(p_b.cross(d), d);
     }
+}
+
+/// The error and rate of the point constraint p_a = p_b.
+std::pair<Eigen::Vector3f, Eigen::Vector3f> point_error(const Body& a, const Body& b, const Eigen::Vector3f& p_a,
+                                                        const Eigen::Vector3f& p_b) {
+    return {p_b - p_a, b.velocity_at(p_b) - a.velocity_at(p_a)};
 }
 
 Eigen::Vector3f vec_of(const Eigen::Quaternionf& q) { return q.vec(); }
@@ -132,12 +214,20 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
         return std::pair{a, b};
     };
 
+    auto gathered = ctx.mems.take<RowScratch>();
     for (std::size_t i = 0; i < eq.connects.size() && i < data.connect_active.size() && 3 * i + 2 < data.connect_rows.size(); ++i) {
         if (!data.connect_active[i]) continue;
         const auto& c = eq.connects[i];
         const auto [a, b] = prepare(c.entity_a, c.entity_b);
-        push_point_rows(w, *path_a, *path_b, a, b, a.point(c.anchor_a), b.point(c.anchor_b), c.force_model, h, ctx.equality,
-                        &data.connect_rows[3 * i]);
+        const Eigen::Vector3f p_a = a.point(c.anchor_a), p_b = b.point(c.anchor_b);
+        PathRows<3> rows;
+        point_weights(p_a, p_b, rows.w_a.data(), rows.w_b.data());
+        gather_rows(w, *path_a, *path_b, rows, *gathered);
+        const auto [error, rate] = point_error(a, b, p_a, p_b);
+        for (int k = 0; k < 3; ++k) {
+            push_row(ctx.equality, gathered_row<3>(*gathered, k), model::get_force_params(c.force_model, error[k], rate[k], h),
+                     data.connect_rows[3 * i + k]);
+        }
     }
 
     for (std::size_t i = 0; i < eq.welds.size() && i < data.weld_active.size() && 6 * i + 5 < data.weld_rows.size(); ++i) {
@@ -145,8 +235,7 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
         const auto& weld = eq.welds[i];
         const auto [a, b] = prepare(weld.entity_a, weld.entity_b);
         EqualityRowState* states = &data.weld_rows[6 * i];
-        push_point_rows(w, *path_a, *path_b, a, b, a.point(weld.anchor_a), b.point(weld.anchor_b), weld.force_model, h,
-                        ctx.equality, states);
+        const Eigen::Vector3f p_a = a.point(weld.anchor_a), p_b = b.point(weld.anchor_b);
         const Eigen::Quaternionf q_a(a.rotation), q_b(b.rotation);
         const Eigen::Quaternionf q1 = q_a * weld.relative_rotation;
         const Eigen::Quaternionf q2 = q_b.conjugate();
@@ -158,10 +247,23 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
             rate.col(k) = vec_of(q2 * Eigen::Quaternionf(0.0f, e.x(), e.y(), e.z()) * q1);
         }
         const Eigen::Vector3f velocity = weld.torque_scale * 0.5f * rate * (a.angular - b.angular);
+        // Three point rows, then three rotation rows over the angular axes only.
+        PathRows<6> rows;
+        point_weights(p_a, p_b, rows.w_a.data(), rows.w_b.data());
         for (int k = 0; k < 3; ++k) {
             const Eigen::Vector3f wk = weld.torque_scale * 0.5f * rate.row(k).transpose();
-            const buffer::LinkPairAngularRow row{scene, *path_a, *path_b, w.axes.axes, wk, -wk};
-            push_row(ctx.equality, row, model::get_force_params(weld.force_model, error[k], velocity[k], h), states[3 + k]);
+            rows.w_a[3 + k] = weights(wk, Eigen::Vector3f::Zero());
+            rows.w_b[3 + k] = weights(-wk, Eigen::Vector3f::Zero());
+        }
+        gather_rows(w, *path_a, *path_b, rows, *gathered);
+        const auto [point, point_rate] = point_error(a, b, p_a, p_b);
+        for (int k = 0; k < 3; ++k) {
+            push_row(ctx.equality, gathered_row<6>(*gathered, k),
+                     model::get_force_params(weld.force_model, point[k], point_rate[k], h), states[k]);
+        }
+        for (int k = 0; k < 3; ++k) {
+            push_row(ctx.equality, gathered_row<6>(*gathered, 3 + k),
+                     model::get_force_params(weld.force_model, error[k], velocity[k], h), states[3 + k]);
         }
     }
 

@@ -5,6 +5,7 @@
 
 #include <rararerud_hl/compiler.hpp>
 #include <rararerud_hl/data.hpp>
+#include <rararerud_hl/model/apparent.hpp>
 #include <rararerud_hl/model/viewer.hpp>
 #include <rararerud_hl/pipeline.hpp>
 
@@ -124,6 +125,12 @@ inline rararerud_core::model::Model compile_world(tsd::World world, tsd2model::P
     return tsd2model::compile_loaded(world, {}, std::move(plugins), {});
 }
 
+/// The first low-level collider of the geometry named `name` in `compiled`.
+inline std::uint64_t geometry_collider(const rararerud_core::model::Model& compiled, const std::string& name) {
+    const auto& apparent = compiled.components().get<model::apparent::ApparentModel>();
+    return apparent.geom_low_maps.at(apparent.geometry_names.at(name)).first_collider;
+}
+
 /// One world of a compiled model, started by `make_data` and stepped
 /// through the model's own step graph with the solver back end `backend`.
 struct CompiledWorld {
@@ -152,6 +159,8 @@ struct CompiledWorld {
     std::uint64_t low_link(std::string_view name) const {
         return *model::viewer::SceneTreeViewer(model).get_link_by_name(name).last_low_link();
     }
+    /// The first low-level collider of the geometry named `name`.
+    std::uint64_t collider(const std::string& name) const { return geometry_collider(model, name); }
     /// World position of low-level link `link`.
     Eigen::Vector3f position(std::uint64_t link) const {
         return world.state.components.get<rararerud_core::data::kinematics::GlobalTransforms>().transforms.at(link).translation;

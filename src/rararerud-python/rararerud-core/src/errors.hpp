@@ -6,6 +6,11 @@ namespace rararerud_py {
 
 /// Maps the project's exceptions to Python ones: a broken invariant becomes
 /// the binding layer's panic exception, every other error a RuntimeError.
+/// A batched call whose worlds failed raises the first failing world's
+/// error, with the failed worlds' batch indices in `failed_worlds`.
 void register_error_translation();
+
+/// `rararerud.PanicException`, made once per process.
+pybind11::handle panic_exception_type();
 
 }  // namespace rararerud_py

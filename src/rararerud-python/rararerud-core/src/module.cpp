@@ -1,5 +1,11 @@
+#include "data/low_data.hpp"
+#include "data/scene_data.hpp"
 #include "errors.hpp"
 #include "logging_startup.hpp"
+#include "model/integration_type.hpp"
+#include "model/scene_model.hpp"
+#include "model/stepping.hpp"
+#include "submodules/submodules.hpp"
 #include "top_level_functions.hpp"
 
 #include <pybind11/pybind11.h>
@@ -11,11 +17,30 @@ namespace {
 
 py::module_::module_def rararerud_module_def;
 
+// Everything is added in one fixed order; classes of later stages join in
+// their place.
 void fill_module(py::module_& module) {
-    rararerud_py::register_error_translation();
+    using namespace rararerud_py;
+    register_error_translation();
     tarquen_profiler::runtime_state::init();
-    rararerud_py::start_process_logging();
-    rararerud_py::add_top_level_functions(module);
+    start_process_logging();
+    add_top_level_functions(module);
+    submodules::make_submodule(module, "coacd", "rararerud");
+    auto scene_model = model::register_scene_model(module);
+    model::add_stepping(scene_model);
+    data::register_scene_data(module);
+    submodules::register_actuator_errors(module);
+    data::register_disjoint_indices(module);
+    submodules::make_submodule(module, "tsd", "rararerud");
+    submodules::register_render(module);
+    submodules::make_submodule(module, "ik", "rararerud");
+    submodules::make_submodule(module, "osc", "rararerud");
+    submodules::register_viewer(module);
+    submodules::make_submodule(module, "planner", "rararerud");
+    py::module_ low = submodules::make_submodule(module, "low", "rararerud");
+    model::register_integration_type(low);
+    data::register_low_data(low);
+    module.attr("PanicException") = panic_exception_type();
 }
 
 }  // namespace

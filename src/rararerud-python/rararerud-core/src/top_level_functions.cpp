@@ -1,10 +1,20 @@
 #include "top_level_functions.hpp"
 
+#include "data/scene_data.hpp"
+#include "model/scene_model.hpp"
+#include "model/stepping.hpp"
+
+#include <common_compiler/error.hpp>
 #include <pybind11/stl.h>
+#include <rararerud/loader.hpp>
 #include <vorrik_utils/thread_pool.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <span>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace py = pybind11;
@@ -49,6 +59,108 @@ core_ids : sequence of int, optional
     num_threads is None or 0; otherwise they keep the process's affinity.
 )";
 
+constexpr const char* load_file_doc = R"(_load_model_from_mjcf_urdf_file(path)
+--
+
+Internal helper for loading a MJCF or URDF model from the given file path.
+
+Any extension the file loader accepts works.
+
+Raises:
+    RuntimeError: "failed to load scene, " and the loader's error.
+)";
+
+constexpr const char* load_mjcf_str_doc = R"(load_mjcf_str(mjcf)
+--
+
+Load a model from a string containing MJCF data.
+
+Relative asset paths are taken against the working directory.
+
+Raises:
+    RuntimeError: "failed to load scene, " and the loader's error.
+)";
+
+constexpr const char* step_doc = R"(step(model, data)
+--
+
+Advance the simulation by one step.
+
+Does what model.step(data) does.
+)";
+
+constexpr const char* forward_kinematic_doc = R"(forward_kinematic(model, data)
+--
+
+Run forward kinematic only.
+
+Does what model.forward_kinematic(data) does.
+)";
+
+template <class Loader>
+py::object load_scene(Loader loader) {
+    try {
+        return model::new_py_object(std::move(loader).try_load());
+    } catch (const common_compiler::LoadError& error) {
+        throw std::runtime_error(std::string("failed to load scene, ") + error.what());
+    }
+}
+
+std::string str_arg(const py::handle value, const char* name) {
+    if (!py::isinstance<py::str>(value)) {
+        throw py::type_error(std::string("argument '") + name + "': expected str, got " +
+                             py::str(py::type::handle_of(value)).cast<std::string>());
+    }
+    return value.cast<std::string>();
+}
+
+py::object load_model_from_file(const py::object& path_arg) {
+    std::filesystem::path path = str_arg(path_arg, "path");
+    std::error_code ignored;
+    if (auto canonical = std::filesystem::canonical(path, ignored); !ignored) path = std::move(canonical);
+    return load_scene(rararerud::loader::SceneLoaderFromFile{path});
+}
+
+py::object load_mjcf_str(const py::object& mjcf_arg) {
+    const std::string mjcf = str_arg(mjcf_arg, "mjcf");
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(mjcf.data()), mjcf.size());
+    return load_scene(rararerud::loader::SceneLoaderFromBuf{std::nullopt, bytes, rararerud::loader::SceneFormat::Mjcf});
+}
+
+[[noreturn]] void baker_not_built() {
+    throw std::runtime_error("the image-based-lighting baker is not built into this module");
+}
+
+void path_arg(const py::handle value, const char* name) {
+    PyObject* path = PyOS_FSPath(value.ptr());
+    if (!path) {
+        PyErr_Clear();
+        throw py::type_error(std::string("argument '") + name + "': expected a str or os.PathLike");
+    }
+    Py_DECREF(path);
+}
+
+void run_gs_ibl_baker(const py::object& args) {
+    if (py::isinstance<py::str>(args)) throw py::type_error("argument 'args': a str is not a sequence of arguments");
+    try {
+        args.cast<std::vector<std::string>>();
+    } catch (const py::cast_error&) {
+        throw py::type_error("argument 'args': expected a sequence of str");
+    }
+    baker_not_built();
+}
+
+void bake_ibl_map(const py::object& input_path, const py::object& output_path, const py::object& sample_count) {
+    path_arg(input_path, "input_path");
+    path_arg(output_path, "output_path");
+    try {
+        sample_count.cast<std::uint32_t>();
+    } catch (const py::cast_error&) {
+        throw py::type_error("argument 'sample_count': expected an unsigned 32-bit int");
+    }
+    baker_not_built();
+}
+
 std::optional<std::uint64_t> read_num_threads(const py::object& value) {
     if (value.is_none()) return std::nullopt;
     try {
@@ -81,9 +193,28 @@ void add_top_level_functions(py::module_& module) {
     // one would come first otherwise.
     py::options options;
     options.disable_function_signatures();
+    module.def("_load_model_from_mjcf_urdf_file", &load_model_from_file, py::arg("path").none(true), load_file_doc);
+    module.def("load_mjcf_str", &load_mjcf_str, py::arg("mjcf").none(true), load_mjcf_str_doc);
+    module.def(
+        "step",
+        [](const py::object& m, const py::object& d) {
+            model::step(model::scene_model_arg(m, "model"), data::scene_data_arg(d, "data"));
+        },
+        py::arg("model").none(true), py::arg("data").none(true), step_doc);
+    module.def(
+        "forward_kinematic",
+        [](const py::object& m, const py::object& d) {
+            model::forward_kinematic(model::scene_model_arg(m, "model"), data::scene_data_arg(d, "data"));
+        },
+        py::arg("model").none(true), py::arg("data").none(true), forward_kinematic_doc);
     module.def("real_dtype", [] { return py::str("float32"); }, real_dtype_doc);
     module.def("init_thread_pool", &init_thread_pool, py::arg("num_threads") = py::none(),
                py::arg("core_ids") = py::none(), init_thread_pool_doc);
+    // Registered with their signatures; the bakers come with the renderer.
+    module.def("_run_gs_ibl_baker", &run_gs_ibl_baker, py::arg("args").none(true), "_run_gs_ibl_baker(args)\n--\n\n");
+    module.def("_bake_ibl_map", &bake_ibl_map, py::arg("input_path").none(true), py::arg("output_path").none(true),
+               py::arg("sample_count") = 1024,
+               "_bake_ibl_map(input_path, output_path, sample_count=1024)\n--\n\n");
 }
 
 }  // namespace rararerud_py

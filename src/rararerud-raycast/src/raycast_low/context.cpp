@@ -39,9 +39,13 @@ ColliderPose collider_world_pose(const rc::model::scene::LowPhyScene& scene,
 }
 
 RaycastContext::RaycastContext(const rc::model::Model& model, const rc::data::InstanceState& state)
+    : RaycastContext(model, state, kept_workspace(state)) {}
+
+RaycastContext::RaycastContext(const rc::model::Model& model, const rc::data::InstanceState& state,
+                               const bp::impls::data::BroadPhaseWorkspace& workspace)
     : model_(model),
       state_(state),
-      workspace_(kept_workspace(state)),
+      workspace_(workspace),
       scene_(rc::query::query<const rc::model::scene::LowPhyScene>(model.components())),
       broad_(rc::query::query<const bp::impls::model::BroadPhaseModel>(model.components())),
       transforms_(rc::query::query<const rc::data::kinematics::GlobalTransforms>(state.components)),

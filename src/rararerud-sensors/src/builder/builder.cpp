@@ -3,10 +3,12 @@
 #include "rararerud_sensors/apparent.hpp"
 #include "rararerud_sensors/builder/groups.hpp"
 #include "rararerud_sensors/builder/lidar.hpp"
+#include "rararerud_sensors/low/batch/raycast.hpp"
 #include "rararerud_sensors/low/batch/touch.hpp"
 #include "rararerud_sensors/low/model.hpp"
 #include "rararerud_sensors/low/stage/dynamics.hpp"
 #include "rararerud_sensors/low/stage/kinematics.hpp"
+#include "rararerud_sensors/low/stage/raycast.hpp"
 
 #include <rararerud_broadphase/impls/plugin.hpp>
 #include <rararerud_collision/compile.hpp>
@@ -26,13 +28,15 @@ using rararerud_collision::low::force::ComputeContactForces;
 using rararerud_collision::plugin::CollisionStage;
 using low::stage::dynamics::UpdateDynamicsSensorStage;
 using low::stage::kinematics::UpdateKinematicsSensorStage;
+using low::stage::raycast::UpdateRaycastSensorStage;
+using rararerud_broadphase::impls::plugin::BroadPhase;
 
 struct Built {
     apparent::ApparentSensorModel apparent;
     low::SensorModel sensors;
 };
 
-Built build_sensor_model(const rararerud_hl::tsd2model::BuildContext& context) {
+Built build_sensor_model(const rararerud_hl::tsd2model::BuildContext& context, float dt) {
     Built out;
     const auto& set = context.world.sensors;
     SensorGroupContext ctx{context.model, out.sensors.frames, 0};
@@ -53,6 +57,7 @@ Built build_sensor_model(const rararerud_hl::tsd2model::BuildContext& context) {
     take(build_touch_group(set.touch, ctx));
     take(build_subtree_group(set.subtree, ctx));
     take(build_contact_group(set.contact, ctx));
+    take(build_lidar_group(set.lidar, ctx));
 
     std::size_t sum = 0;
     for (auto& box : out.sensors.batches.list) {
@@ -62,6 +67,7 @@ Built build_sensor_model(const rararerud_hl::tsd2model::BuildContext& context) {
         out.sensors.compute_flags |= box.batch->get_prev_compute_flags();
     }
     out.sensors.num_values = sum;
+    out.sensors.finalize_raycast_work_plan(dt);
     return out;
 }
 
@@ -80,11 +86,13 @@ void SensorModelBuilder::build(rararerud_hl::tsd2model::BuildContext& context) c
             throw rararerud_hl::tsd2model::CompileError(rararerud_hl::tsd2model::CompileError::InvalidSensor{std::move(*text)});
         }
     }
-    Built built = build_sensor_model(context);
+    Built built = build_sensor_model(context, dt);
     const low::SensorModel& sensors = built.sensors;
 
     const auto* touch = sensors.batches.find<low::batch::TouchSensorBatch>();
     const bool touch_present = touch != nullptr && touch->num_sensors() > 0;
+    const auto* lidar_batch = sensors.batches.find<low::batch::RaycastSensorBatch>();
+    const bool lidar_present = lidar_batch != nullptr && lidar_batch->num_sensors() > 0;
     bool kinematics_needed =
         (sensors.compute_flags & (low::FRAME_TRANSFORMS | low::FRAME_LOCAL_VELS | low::FRAME_GLOBAL_VELS)) != 0;
     for (std::size_t i = 0; i < sensors.batches.list.size(); ++i) {
@@ -107,6 +115,7 @@ void SensorModelBuilder::build(rararerud_hl::tsd2model::BuildContext& context) c
         graphs.forward_kinematic.add<UpdateKinematicsSensorStage, ForwardKinematic>({});
         if (touch_present) graphs.forward_kinematic.add_dep<UpdateKinematicsSensorStage, CollisionStage>();
         graphs.step.add<UpdateKinematicsSensorStage, ForwardKinematic>({});
+        if (lidar_present) graphs.step.add<UpdateRaycastSensorStage, UpdateKinematicsSensorStage, BroadPhase>({});
         if (dynamics_needed) graphs.step.add<UpdateDynamicsSensorStage, ComputeContactForces, UpdateKinematicsSensorStage>({});
     } else if (dynamics_needed) {
         graphs.step.add<UpdateDynamicsSensorStage, ComputeContactForces>({});

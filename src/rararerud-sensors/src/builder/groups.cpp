@@ -58,20 +58,6 @@ LowerSensorGroup group(std::vector<ApparentSensor> sensors, Batch batch) {
     return {std::move(sensors), std::make_unique<Batch>(std::move(batch))};
 }
 
-// The colliders of a link and of every link below it.
-std::vector<std::uint64_t> subtree_colliders(const ApparentModel& apparent, std::size_t root) {
-    std::vector<std::uint64_t> out;
-    std::vector<std::size_t> stack{root};
-    while (!stack.empty()) {
-        const std::size_t link = stack.back();
-        stack.pop_back();
-        for (const std::size_t child : apparent.links.at(link).children) stack.push_back(child);
-        const auto own = link_colliders(apparent, link);
-        out.insert(out.end(), own.begin(), own.end());
-    }
-    return out;
-}
-
 std::vector<std::uint64_t> geom_colliders(const ApparentModel& apparent, const std::string& name) {
     const auto it = apparent.geometry_names.find(name);
     if (it == apparent.geometry_names.end()) fail(fmt::format("missing geom :{}", name));

@@ -118,6 +118,12 @@ std::pair<low::SensorLocation, low::SensorReference> resolve_site_loc_and_ref(
     return {location, {low::SensorReference::Frame, frames.size() - 1}};
 }
 
+std::uint64_t resolve_site_frame(const rararerud_core::model::Model& model, const rararerud_sites::model::Site& site,
+                                 std::vector<low::SensorFrameDef>& frames) {
+    frames.push_back(frame_def(low_pose(model, site_object(site), "attach lidar sensor to a mocap link is not supported")));
+    return frames.size() - 1;
+}
+
 void append_geom_colliders(const ApparentModel& apparent, std::size_t geom, std::vector<std::uint64_t>& out) {
     const auto& map = apparent.geom_low_maps.at(geom);
     for (std::uint64_t c = 0; c < map.collider_count; ++c) out.push_back(map.first_collider + c);
@@ -126,6 +132,19 @@ void append_geom_colliders(const ApparentModel& apparent, std::size_t geom, std:
 std::vector<std::uint64_t> link_colliders(const ApparentModel& apparent, std::size_t link) {
     std::vector<std::uint64_t> out;
     for (const std::size_t g : apparent.links.at(link).geoms) append_geom_colliders(apparent, g, out);
+    return out;
+}
+
+std::vector<std::uint64_t> subtree_colliders(const ApparentModel& apparent, std::size_t root) {
+    std::vector<std::uint64_t> out;
+    std::vector<std::size_t> stack{root};
+    while (!stack.empty()) {
+        const std::size_t link = stack.back();
+        stack.pop_back();
+        for (const std::size_t child : apparent.links.at(link).children) stack.push_back(child);
+        const auto own = link_colliders(apparent, link);
+        out.insert(out.end(), own.begin(), own.end());
+    }
     return out;
 }
 

@@ -85,4 +85,10 @@ struct SceneLoaderFromFile {
     rararerud_core::model::Model try_load() &&;
 };
 
+/// An MJCF document compiled into a model (`SceneLoaderFromBuf`, format
+/// `Mjcf`); `path`, when given, is where its includes and assets are
+/// found, and without it an include is refused.
+rararerud_core::model::Model load_mjcf_str(std::string_view xml,
+                                           std::optional<std::filesystem::path> path = std::nullopt);
+
 }  // namespace rararerud::loader

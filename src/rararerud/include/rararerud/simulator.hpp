@@ -5,6 +5,7 @@
 // may be stepped on many threads at once.
 
 #include <rararerud_core/data/instance_state.hpp>
+#include <rararerud_core/data/pipeline_data.hpp>
 #include <rararerud_core/model/model.hpp>
 #include <tarquen_scene_descriptor/keyframe.hpp>
 
@@ -15,6 +16,11 @@ namespace rararerud::simulator {
 /// Runs the model's step graph once on `state` and counts the step in its
 /// `FrameData` (made on the first step).
 void step(const rararerud_core::model::Model& model, rararerud_core::data::InstanceState& state);
+
+/// `step` with scratch the caller took for many steps, outside the
+/// profiler's per-step scope.
+void step_with(const rararerud_core::model::Model& model, rararerud_core::data::InstanceState& state,
+               rararerud_core::data::PipelineData& scratch);
 
 /// Runs only the forward-kinematics graph.
 void forward_kinematic(const rararerud_core::model::Model& model, rararerud_core::data::InstanceState& state);

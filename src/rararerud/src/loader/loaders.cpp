@@ -49,4 +49,9 @@ rararerud_core::model::Model SceneLoaderFromFile::try_load() && {
     return SceneLoaderFromTsd{TsdLoaderFromFile{std::move(path)}.try_load()}.try_load();
 }
 
+rararerud_core::model::Model load_mjcf_str(std::string_view xml, std::optional<std::filesystem::path> path) {
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size());
+    return SceneLoaderFromBuf{std::move(path), bytes, SceneFormat::Mjcf}.try_load();
+}
+
 }  // namespace rararerud::loader

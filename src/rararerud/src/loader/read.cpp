@@ -1,6 +1,7 @@
 #include "rararerud/loader.hpp"
 
 #include <common_compiler/error.hpp>
+#include <mjcf2tsd/compile.hpp>
 #include <tsd_loader/reader.hpp>
 #include <urdf2tsd/load.hpp>
 #include <vorrik_log/log.hpp>
@@ -10,7 +11,6 @@
 
 #include <array>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace rararerud::loader {
@@ -64,15 +64,7 @@ std::filesystem::path required_source_path(const std::optional<std::filesystem::
 
 std::filesystem::path required_filesystem_file(const std::optional<std::filesystem::path>& path, std::string_view kind) {
     std::filesystem::path checked = required_source_path(path, kind);
-    std::error_code error;
-    const auto status = std::filesystem::status(checked, error);
-    if (error) {
-        throw LoadError::invalid_path(checked, fmt::format("failed to access filesystem-backed {} source: {}", kind,
-                                                           error.message()));
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        throw LoadError::invalid_path(checked, fmt::format("filesystem-backed {} source is not a file", kind));
-    }
+    tsd_loader::reader::check_filesystem_file(checked, kind);
     return checked;
 }
 
@@ -80,14 +72,12 @@ World AsyncTsdLoaderFromBuf::try_load() && {
     if (const auto* unknown = std::get_if<std::filesystem::path>(&format)) throw LoadError::invalid_extension(*unknown);
     switch (std::get<SceneFormat>(format)) {
         case SceneFormat::Mjcf:
-            throw LoadError::compile("loading MJCF scenes is not available in this build");
+            return mjcf2tsd::compile_from_buf(as_text(buf), path, source);
         case SceneFormat::Urdf:
             return urdf2tsd::compile_from_buf_async(as_text(buf), path, source);
-        case SceneFormat::Usd: {
-            const std::filesystem::path file = required_filesystem_file(path, "USD");
-            throw LoadError::compile(fmt::format("failed to compile USD `{}`: {}", vorrik_utils::path::display(file),
-                                                 "loading USD stages is not available in this build"));
-        }
+        case SceneFormat::Usd:
+            // The converter opens the stage by its path; the buffer is not read.
+            return tsd_loader::reader::compile_usd(required_filesystem_file(path, "USD"));
         case SceneFormat::Tsd:
             return read_tsd(*this, "TSD", false);
         case SceneFormat::TsdMsgpack:

@@ -6,6 +6,7 @@
 // collider-to-contact lists, the contact rows and the contact forces.
 // Every list is emptied, never freed, so steady steps reuse their storage.
 
+#include "rararerud_collision/low/surface_vel.hpp"
 #include "rararerud_core/utils/ordered_pair.hpp"
 #include "tarquen_scene_descriptor/force.hpp"
 
@@ -227,6 +228,8 @@ struct ContactPipelineData {
     ContactConstraints constraints;
     ColliderToContactMap collider_to_contact;
     std::vector<ContactRow> rows;
+    /// Filled after detection, used up by the next row build.
+    surface_vel::SurfaceVels surface_vels;
     ContactForces forces;
 
     void clear();

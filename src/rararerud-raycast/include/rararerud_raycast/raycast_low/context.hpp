@@ -72,6 +72,10 @@ public:
     /// and `ComplexLowCollisionShapes` in the model and `GlobalTransforms`
     /// in the world.
     RaycastContext(const rararerud_core::model::Model& model, const rararerud_core::data::InstanceState& state);
+    /// Casts through `workspace`, the broad-phase scratch of the step in
+    /// progress (stages that cast during a step, before any report).
+    RaycastContext(const rararerud_core::model::Model& model, const rararerud_core::data::InstanceState& state,
+                   const rararerud_broadphase::impls::data::BroadPhaseWorkspace& workspace);
 
     /// The nearest hit within `info.max_distance`, none on a miss. Of hits
     /// at the same distance the one gathered first wins: colliders found

@@ -39,4 +39,8 @@ std::vector<LowerSensorGroup> build_subtree_group(
 std::vector<LowerSensorGroup> build_contact_group(
     const std::vector<tarquen_scene_descriptor::sensor::ContactSensor>& list, SensorGroupContext& ctx);
 
+/// The lidars' batch; no group at all without lidars.
+std::vector<LowerSensorGroup> build_lidar_group(const std::vector<tarquen_scene_descriptor::sensor::LidarSensor>& list,
+                                                SensorGroupContext& ctx);
+
 }  // namespace rararerud_sensors::builder

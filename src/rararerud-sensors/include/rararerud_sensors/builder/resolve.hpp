@@ -50,12 +50,19 @@ std::pair<low::SensorLocation, low::SensorReference> resolve_site_loc_and_ref(
 /// A site as a resolved object: its link (or the world) and its local pose.
 ResolvedObject site_object(const rararerud_sites::model::Site& site);
 
+/// A new frame at the site (a lidar's frame), always registered.
+std::uint64_t resolve_site_frame(const rararerud_core::model::Model& model, const rararerud_sites::model::Site& site,
+                                 std::vector<low::SensorFrameDef>& frames);
+
 /// Appends the colliders apparent geometry `geom` was compiled into.
 void append_geom_colliders(const rararerud_hl::model::apparent::ApparentModel& apparent, std::size_t geom,
                            std::vector<std::uint64_t>& out);
 
 /// Every collider of an apparent link's geometries, geometry by geometry.
 std::vector<std::uint64_t> link_colliders(const rararerud_hl::model::apparent::ApparentModel& apparent, std::size_t link);
+
+/// The colliders of an apparent link and of every link below it.
+std::vector<std::uint64_t> subtree_colliders(const rararerud_hl::model::apparent::ApparentModel& apparent, std::size_t root);
 
 /// The low-level link an apparent link's frame rides on; a mocap link fails with `mocap_message`.
 std::uint64_t own_low_link(const rararerud_hl::model::apparent::ApparentModel& apparent, std::size_t link,

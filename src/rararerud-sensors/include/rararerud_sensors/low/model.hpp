@@ -51,8 +51,13 @@ struct SensorModel {
     std::size_t num_values = 0;
     PrevComputeFlags compute_flags = 0;
 
-    /// Every world holds a `SensorData` of `num_values` zeros.
+    /// Every world holds a `SensorData` of `num_values` zeros (no-hit
+    /// records in the values of lidars that spread their scans) and, when
+    /// the model has lidars, a `LidarScanState`.
     rararerud_core::plugin::DataPlugins on_require_data_plugins() const;
+
+    /// Builds the lidars' work plan for `timestep`; nothing without lidars.
+    void finalize_raycast_work_plan(float timestep);
 };
 
 }  // namespace rararerud_sensors::low::model

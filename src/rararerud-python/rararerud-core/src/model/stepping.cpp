@@ -1,0 +1,95 @@
+#include "model/stepping.hpp"
+
+#include "kernels/step_kernels.hpp"
+#include "parallel/fork_join.hpp"
+
+#include <limits>
+
+namespace py = pybind11;
+
+namespace rararerud_py::model {
+
+namespace {
+
+constexpr const char* step_doc = R"(step($self, data)
+--
+
+Advance the simulation by one step using the current model and data; the worlds of a batched SceneData run in parallel.
+)";
+
+constexpr const char* step_n_doc = R"(step_n($self, data, n)
+--
+
+Advance the simulation by n steps; saves the interpreter's per-call overhead when stepping many times.
+
+Raises:
+    ValueError: n is above 4294967295.
+)";
+
+constexpr const char* forward_kinematic_doc = R"(forward_kinematic($self, data)
+--
+
+Only update the world poses of all links and bodies from the current joint positions.
+)";
+
+/// Runs `kernel` on every selected world with the data held exclusively.
+template <class Kernel>
+void run_on_worlds(SceneModel& model, data::SceneData& data, const Kernel& kernel) {
+    check_same_model(model, data);
+    const auto model_borrow = model.object_borrow().shared();
+    const auto object_borrow = data.object_borrow().exclusive();
+    const data::Writer writer = data.write();
+    parallel::parallel_for(kernel, writer.view);
+}
+
+std::uint64_t step_count_arg(const py::handle n) {
+    if (!PyLong_Check(n.ptr())) {
+        throw py::type_error("argument 'n': expected an int, got " + py::str(py::type::handle_of(n)).cast<std::string>());
+    }
+    const unsigned long long count = PyLong_AsUnsignedLongLong(n.ptr());
+    if (PyErr_Occurred()) throw py::error_already_set();
+    return count;
+}
+
+}  // namespace
+
+void check_same_model(const SceneModel& model, const data::SceneData& data) {
+    if (model.shared_model() != data.core().model) {
+        throw py::value_error("the SceneData was made from another SceneModel than the one given");
+    }
+}
+
+void step(SceneModel& model, data::SceneData& data) {
+    run_on_worlds(model, data, kernels::StepKernel{model.model()});
+}
+
+void step_n(SceneModel& model, data::SceneData& data, std::uint64_t n) {
+    if (n > std::numeric_limits<std::uint32_t>::max()) throw py::value_error("step count exceeds u32::MAX");
+    run_on_worlds(model, data, kernels::StepNKernel{model.model(), static_cast<std::uint32_t>(n)});
+}
+
+void forward_kinematic(SceneModel& model, data::SceneData& data) {
+    run_on_worlds(model, data, kernels::ForwardKinematicKernel{model.model()});
+}
+
+void add_stepping(py::class_<SceneModel>& scene_model) {
+    py::options options;
+    options.disable_function_signatures();
+    scene_model
+        .def(
+            "step", [](SceneModel& m, const py::object& d) { step(m, data::scene_data_arg(d, "data")); },
+            py::arg("data").none(true), step_doc)
+        .def(
+            "step_n",
+            [](SceneModel& m, const py::object& d, const py::object& n) {
+                data::SceneData& data = data::scene_data_arg(d, "data");
+                step_n(m, data, step_count_arg(n));
+            },
+            py::arg("data").none(true), py::arg("n").none(true), step_n_doc)
+        .def(
+            "forward_kinematic",
+            [](SceneModel& m, const py::object& d) { forward_kinematic(m, data::scene_data_arg(d, "data")); },
+            py::arg("data").none(true), forward_kinematic_doc);
+}
+
+}  // namespace rararerud_py::model

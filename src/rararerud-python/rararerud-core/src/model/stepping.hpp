@@ -1,0 +1,26 @@
+#pragma once
+
+// Stepping and forward kinematics of the selected worlds of a `SceneData`,
+// shared by the `SceneModel` methods and the module functions.
+
+#include "data/scene_data.hpp"
+#include "model/scene_model.hpp"
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+
+namespace rararerud_py::model {
+
+void step(SceneModel& model, data::SceneData& data);
+/// `n` above 4294967295 is refused with ValueError before any world steps.
+void step_n(SceneModel& model, data::SceneData& data, std::uint64_t n);
+void forward_kinematic(SceneModel& model, data::SceneData& data);
+
+/// ValueError when `data` was made from another model.
+void check_same_model(const SceneModel& model, const data::SceneData& data);
+
+/// Adds `step`, `step_n`, `forward_kinematic` to `SceneModel`.
+void add_stepping(pybind11::class_<SceneModel>& scene_model);
+
+}  // namespace rararerud_py::model

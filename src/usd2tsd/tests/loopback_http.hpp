@@ -1,0 +1,154 @@
+#pragma once
+
+// A small HTTP server on 127.0.0.1 for the download tests: it serves
+// bodies, statuses, redirects, delays and cut bodies by path and counts
+// the requests it gets.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace usd2tsd::testing {
+
+class LoopbackHttpServer {
+public:
+    struct Reply {
+        int status = 200;
+        std::string body;
+        std::optional<std::string> location;
+        std::chrono::milliseconds delay{0};
+        /// Sends only this many body bytes of a declared full length, then closes.
+        std::optional<std::size_t> cut_after;
+        /// Leaves out Content-Length; the body ends when the connection closes.
+        bool no_length = false;
+    };
+
+    LoopbackHttpServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int yes = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 64);
+        socklen_t size = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] { accept_loop(); });
+    }
+    ~LoopbackHttpServer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        acceptor_.join();
+        for (auto& handler : handlers_) handler.join();
+    }
+
+    void route(const std::string& target, Reply reply) {
+        std::lock_guard lock(mutex_);
+        routes_[target] = std::move(reply);
+    }
+    std::string url(const std::string& target) const { return fmt::format("http://127.0.0.1:{}{}", port_, target); }
+    int requests(const std::string& target) const {
+        std::lock_guard lock(mutex_);
+        const auto found = counts_.find(target);
+        return found == counts_.end() ? 0 : found->second;
+    }
+    int total_requests() const {
+        std::lock_guard lock(mutex_);
+        int total = 0;
+        for (const auto& [target, count] : counts_) total += count;
+        return total;
+    }
+    /// The most requests in flight at one time.
+    int peak_in_flight() const {
+        std::lock_guard lock(mutex_);
+        return peak_;
+    }
+
+private:
+    void accept_loop() {
+        while (true) {
+            const int client = ::accept(listener_, nullptr, nullptr);
+            if (client < 0) return;
+            std::lock_guard lock(mutex_);
+            if (stopping_) {
+                ::close(client);
+                return;
+            }
+            handlers_.emplace_back([this, client] { serve(client); });
+        }
+    }
+
+    void serve(int client) {
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+            if (got <= 0) break;
+            request.append(buffer, static_cast<std::size_t>(got));
+        }
+        const std::size_t start = request.find(' ') + 1;
+        const std::string target = request.substr(start, request.find(' ', start) - start);
+        Reply reply{.status = 404};
+        {
+            std::unique_lock lock(mutex_);
+            ++counts_[target];
+            peak_ = std::max(peak_, ++in_flight_);
+            if (const auto found = routes_.find(target); found != routes_.end()) reply = found->second;
+            wake_.wait_for(lock, reply.delay, [this] { return stopping_; });
+        }
+        std::string head = fmt::format("HTTP/1.1 {} Reply\r\nConnection: close\r\n", reply.status);
+        if (!reply.no_length) head += fmt::format("Content-Length: {}\r\n", reply.body.size());
+        if (reply.location) head += fmt::format("Location: {}\r\n", *reply.location);
+        head += "\r\n";
+        const std::string body = reply.body.substr(0, reply.cut_after.value_or(reply.body.size()));
+        send_all(client, head + body);
+        {
+            std::lock_guard lock(mutex_);
+            --in_flight_;
+        }
+        ::shutdown(client, SHUT_RDWR);
+        ::close(client);
+    }
+
+    static void send_all(int client, const std::string& data) {
+        for (std::size_t sent = 0; sent < data.size();) {
+            const ssize_t n = ::send(client, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            sent += static_cast<std::size_t>(n);
+        }
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread acceptor_;
+    std::vector<std::thread> handlers_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::map<std::string, Reply> routes_;
+    std::map<std::string, int> counts_;
+    int in_flight_ = 0;
+    int peak_ = 0;
+};
+
+}  // namespace usd2tsd::testing

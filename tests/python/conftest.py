@@ -1,0 +1,35 @@
+import os
+import subprocess
+import sys
+import textwrap
+from pathlib import Path
+
+import pytest
+
+import rararerud
+
+SCENES = Path(__file__).parent / "scenes"
+RESTING_ROBOT = SCENES / "resting_robot" / "scene.json"
+# The robot with a ratio-damped servo of zero gear: every step of it fails.
+BROKEN_SERVO = SCENES / "broken_servo" / "scene.json"
+
+# A sanitizer build's runtime has to reach the new interpreters too.
+SANITIZER_VARIABLES = ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")
+
+
+def run_fresh(code, *args, options=()):
+    """Runs code with `args` in a new interpreter with `options`: the worker pool is built once per process."""
+    env = {name: os.environ[name] for name in SANITIZER_VARIABLES if name in os.environ}
+    env["PYTHONPATH"] = ":".join(p for p in sys.path if p)
+    return subprocess.run(
+        [sys.executable, *options, "-c", textwrap.dedent(code), *args],
+        capture_output=True,
+        text=True,
+        env=env,
+    )
+
+
+@pytest.fixture(scope="session")
+def robot():
+    """A four-legged robot standing on a floor."""
+    return rararerud._load_model_from_mjcf_urdf_file(str(RESTING_ROBOT))

@@ -1,0 +1,97 @@
+import numpy as np
+import pytest
+
+import rararerud
+from conftest import BROKEN_SERVO, RESTING_ROBOT
+from rararerud import DisjointIndices, SceneData
+
+
+@pytest.mark.parametrize("call", [
+    lambda m, d: m.step(d),
+    lambda m, d: m.step_n(d, 3),
+    lambda m, d: m.step_n(data=d, n=0),
+    lambda m, d: m.forward_kinematic(d),
+    lambda m, d: rararerud.step(m, d),
+    lambda m, d: rararerud.forward_kinematic(model=m, data=d),
+])
+@pytest.mark.parametrize("select", [
+    lambda d: d, lambda d: d[1], lambda d: d[DisjointIndices([2, 0])], lambda d: d[[False] * 3],
+])
+def test_stepping_runs_on_every_kind_of_selection(robot, call, select):
+    assert call(robot, select(SceneData(robot, (3,)))) is None
+
+
+@pytest.mark.parametrize("n, error, text", [
+    (4294967296, ValueError, "^step count exceeds u32::MAX$"),
+    (-1, OverflowError, ""),
+    (2.0, TypeError, "'n'"),
+])
+def test_step_counts_outside_u32_are_refused(robot, n, error, text):
+    data = SceneData(robot, (2,))
+    with pytest.raises(error, match=text):
+        robot.step_n(data, n)
+    robot.step_n(data, 1)
+
+
+def test_the_largest_step_count_is_accepted_on_no_world(robot):
+    assert robot.step_n(SceneData(robot, (0,)), 4294967295) is None
+
+
+@pytest.mark.parametrize("call", [
+    lambda m, d: m.step(d),
+    lambda m, d: m.step_n(d, 1),
+    lambda m, d: m.forward_kinematic(d),
+    lambda m, d: rararerud.step(m, d),
+    lambda m, d: rararerud.forward_kinematic(m, d),
+])
+def test_data_of_another_model_is_refused(robot, call):
+    other = rararerud._load_model_from_mjcf_urdf_file(str(RESTING_ROBOT))
+    with pytest.raises(ValueError, match="another SceneModel"):
+        call(robot, SceneData(other, (2,)))
+
+
+@pytest.mark.parametrize("call, name", [
+    (lambda m: m.step(None), "data"),
+    (lambda m: m.step_n(3, 1), "data"),
+    (lambda m: rararerud.step(None, SceneData(m)), "model"),
+    (lambda m: rararerud.forward_kinematic(m, m), "data"),
+])
+def test_arguments_of_the_wrong_type_are_named(robot, call, name):
+    with pytest.raises(TypeError, match=f"'{name}'"):
+        call(robot)
+
+
+class StepsWhileConverted:
+    """An index whose conversion steps the data being indexed."""
+
+    def __init__(self, model, data):
+        self.model, self.data = model, data
+
+    def __index__(self):
+        self.model.step(self.data)
+        return 0
+
+
+def test_stepping_data_that_a_call_holds_is_a_borrow_conflict_released_after(robot):
+    data = SceneData(robot, (2,))
+    with pytest.raises(rararerud.PanicException, match="^Already borrowed$"):
+        data[StepsWhileConverted(robot, data)]
+    robot.step(data)
+    assert data[StepsWhileConverted(robot, data[0])].shape == ()
+
+
+@pytest.mark.parametrize("select, failed", [
+    (lambda d: d, [0, 1, 2, 3, 4]),
+    (lambda d: d[DisjointIndices([3, 1, 4])], [3, 1, 4]),
+    (lambda d: d[np.array([False, True, False, True, False])], [1, 3]),
+    (lambda d: d[2], [2]),
+])
+@pytest.mark.parametrize("call", [lambda m, d: m.step(d), lambda m, d: m.step_n(d, 2)])
+def test_failing_worlds_are_named_in_selection_order_and_the_data_stays_usable(call, select, failed):
+    model = rararerud._load_model_from_mjcf_urdf_file(str(BROKEN_SERVO))
+    data = SceneData(model, (5,))
+    for _ in range(2):
+        with pytest.raises(rararerud.PanicException, match="^ratio damping requires non-zero finite gear$") as info:
+            call(model, select(data))
+        assert info.value.failed_worlds == failed
+    model.forward_kinematic(data)
