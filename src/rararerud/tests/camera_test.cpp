@@ -1,3 +1,5 @@
+#include "support.hpp"
+
 #include <rararerud/asset/loader.hpp>
 #include <rararerud/compiler.hpp>
 #include <rararerud/loader.hpp>
@@ -20,23 +22,7 @@ namespace {
 namespace tsd = tarquen_scene_descriptor;
 using rararerud_core::data::kinematics::DofKinematics;
 
-// A base with link a swinging about y at the origin and link b about x,
-// hanging 1 m below a's origin.
-constexpr std::string_view kPendulum = R"(<robot name="p">
-  <link name="base"/>
-  <link name="a"><inertial><origin xyz="0 0 -0.5"/><mass value="1"/><inertia ixx="0.02" iyy="0.02" izz="0.02" ixy="0" ixz="0" iyz="0"/></inertial></link>
-  <link name="b"><inertial><origin xyz="0 0 -0.5"/><mass value="2"/><inertia ixx="0.03" iyy="0.01" izz="0.02" ixy="0" ixz="0" iyz="0"/></inertial></link>
-  <joint name="j1" type="revolute"><parent link="base"/><child link="a"/><axis xyz="0 1 0"/><limit lower="-3" upper="3" effort="1" velocity="1"/></joint>
-  <joint name="j2" type="revolute"><parent link="a"/><child link="b"/><origin xyz="0 0 -1"/><axis xyz="1 0 0"/><limit lower="-3" upper="3" effort="1" velocity="1"/></joint>
-</robot>)";
-
-tsd::World pendulum_world() {
-    const std::span bytes(reinterpret_cast<const std::uint8_t*>(kPendulum.data()), kPendulum.size());
-    auto world = loader::TsdLoaderFromBuf{std::nullopt, bytes, loader::SceneFormat::Urdf}.try_load();
-    world.hierarchy.bodies.at(0).free.reset();
-    world.simulate_option.timestep = 0.01f;
-    return world;
-}
+tsd::World pendulum_world() { return testing::pendulum_world(0.01f); }
 
 tsd::visual::Camera camera(std::string name, Eigen::Vector3f position, PositionTrack position_track,
                            RotationTrack rotation_track) {
@@ -54,6 +40,34 @@ tsd::multibody::Link& link_b(tsd::World& world) { return link_a(world).children.
 std::vector<CameraPose>& poses(rararerud_core::data::InstanceState& state) {
     return state.components.get_mut<CameraData>().poses;
 }
+
+/// A world camera at `position` looking at link a.
+tsd::visual::Camera looking_at_a(Eigen::Vector3f position, float speed = 0.0f) {
+    auto out = camera("eye", position, PositionTrack::FixedWorld, RotationTrack::LookAtLink);
+    out.track_target = "a";
+    out.track_position_speed = speed;
+    return out;
+}
+
+/// The pendulum with one world camera, compiled, and one world of it.
+struct OneCamera {
+    explicit OneCamera(const tsd::visual::Camera& c) : model(compiled(c)), state(rararerud_hl::data::make_data(model)) {}
+
+    static rararerud_core::model::Model compiled(const tsd::visual::Camera& c) {
+        tsd::World world = pendulum_world();
+        world.hierarchy.cameras.push_back(c);
+        return compiler::compile_tsd(std::move(world), asset::Loader{});
+    }
+    /// The camera placed at `start`, then moved once by forward kinematics.
+    const CameraPose& moved_from(const Eigen::Vector3f& start) {
+        poses(state)[0].position = start;
+        simulator::forward_kinematic(model, state);
+        return poses(state)[0];
+    }
+
+    rararerud_core::model::Model model;
+    rararerud_core::data::InstanceState state;
+};
 
 TEST(CameraPlugin, WorldCamerasComeFirstThenLinkCamerasCountedOverAllLinks) {
     tsd::World world = pendulum_world();
@@ -153,16 +167,10 @@ TEST(CameraTracking, PositionSpeedBlendsEachStepAndOvershootsAboveOnePerStep) {
     } cases[] = {{10.0f, start * 0.9f + target * 0.1f}, {100.0f, target}, {200.0f, target * 2.0f - start}, {0.0f, target},
                  {-1.0f, target}};
     for (const auto& c : cases) {
-        tsd::World world = pendulum_world();
         auto moving = camera("c", target, PositionTrack::FixedWorld, RotationTrack::Free);
         moving.track_position_speed = c.speed;
-        world.hierarchy.cameras.push_back(moving);
-        const auto model = compiler::compile_tsd(std::move(world), asset::Loader{});
-        auto state = rararerud_hl::data::make_data(model);
-        poses(state)[0].position = start;
-        simulator::forward_kinematic(model, state);
-        EXPECT_TRUE(poses(state)[0].position.isApprox(c.expected, 1e-6f)) << "speed " << c.speed << ": "
-                                                                         << poses(state)[0].position.transpose();
+        const Eigen::Vector3f moved = OneCamera(moving).moved_from(start).position;
+        EXPECT_TRUE(moved.isApprox(c.expected, 1e-6f)) << "speed " << c.speed << ": " << moved.transpose();
     }
 }
 
@@ -198,14 +206,8 @@ TEST(CameraTracking, LookAtPointsLocalZAwayFromTheTargetEvenStraightAboveOrOnIt)
         Eigen::Vector3f z_axis;
     } cases[] = {{{3, 0, 0}, {1, 0, 0}}, {{0, 0, 3}, {0, 0, 1}}, {{0, 0, -3}, {0, 0, -1}}};
     for (const auto& c : cases) {
-        tsd::World world = pendulum_world();
-        auto looking = camera("eye", c.position, PositionTrack::FixedWorld, RotationTrack::LookAtLink);
-        looking.track_target = "a";
-        world.hierarchy.cameras.push_back(looking);
-        const auto model = compiler::compile_tsd(std::move(world), asset::Loader{});
-        auto state = rararerud_hl::data::make_data(model);
-        simulator::forward_kinematic(model, state);
-        const CameraPose& pose = poses(state)[0];
+        OneCamera one(looking_at_a(c.position));
+        const CameraPose& pose = one.moved_from(c.position);
         ASSERT_TRUE(pose.rotation.coeffs().allFinite()) << c.position.transpose();
         EXPECT_TRUE((pose.rotation * Eigen::Vector3f::UnitZ()).isApprox(c.z_axis, 1e-5f)) << c.position.transpose();
         EXPECT_NEAR(pose.rotation.norm(), 1.0f, 1e-5f);
@@ -214,33 +216,17 @@ TEST(CameraTracking, LookAtPointsLocalZAwayFromTheTargetEvenStraightAboveOrOnIt)
         }
     }
 
-    tsd::World world = pendulum_world();
-    auto on_target = camera("eye", {0, 0, 0}, PositionTrack::FixedWorld, RotationTrack::LookAtLink);
-    on_target.track_target = "a";
-    on_target.track_position_speed = 10.0f;
-    world.hierarchy.cameras.push_back(on_target);
-    const auto model = compiler::compile_tsd(std::move(world), asset::Loader{});
-    auto state = rararerud_hl::data::make_data(model);
-    poses(state)[0].position = {1, 0, 0};
-    simulator::forward_kinematic(model, state);
-    EXPECT_EQ(poses(state)[0].rotation.coeffs(), Eigen::Quaternionf::Identity().coeffs()) << "no direction to look in";
-    EXPECT_TRUE(poses(state)[0].position.isApprox(Eigen::Vector3f(0.9f, 0, 0))) << "the plain blend";
+    OneCamera on_target(looking_at_a({0, 0, 0}, 10.0f));
+    const CameraPose& pose = on_target.moved_from({1, 0, 0});
+    EXPECT_EQ(pose.rotation.coeffs(), Eigen::Quaternionf::Identity().coeffs()) << "no direction to look in";
+    EXPECT_TRUE(pose.position.isApprox(Eigen::Vector3f(0.9f, 0, 0))) << "the plain blend";
 }
 
 TEST(CameraTracking, LookAtOrbitsAboutTheTargetAtTheTargetRadius) {
-    tsd::World world = pendulum_world();
-    auto orbiting = camera("eye", {0, 2, 0}, PositionTrack::FixedWorld, RotationTrack::LookAtLink);
-    orbiting.track_target = "a";
-    orbiting.track_position_speed = 50.0f;
-    world.hierarchy.cameras.push_back(orbiting);
-    const auto model = compiler::compile_tsd(std::move(world), asset::Loader{});
-    auto state = rararerud_hl::data::make_data(model);
-    poses(state)[0].position = {2, 0, 0};
-    simulator::forward_kinematic(model, state);
+    const Eigen::Vector3f moved = OneCamera(looking_at_a({0, 2, 0}, 50.0f)).moved_from({2, 0, 0}).position;
     // Half way round the quarter circle from +x to +y, at radius 2.
     const float half = std::numbers::pi_v<float> / 4;
-    EXPECT_TRUE(poses(state)[0].position.isApprox(Eigen::Vector3f(2 * std::cos(half), 2 * std::sin(half), 0), 1e-5f))
-        << poses(state)[0].position.transpose();
+    EXPECT_TRUE(moved.isApprox(Eigen::Vector3f(2 * std::cos(half), 2 * std::sin(half), 0), 1e-5f)) << moved.transpose();
 }
 
 }  // namespace

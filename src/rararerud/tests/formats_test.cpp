@@ -17,20 +17,11 @@ namespace rararerud::loader {
 namespace {
 
 using rararerud_core::data::kinematics::DofKinematics;
+using testing::error_of;
 using testing::ScratchDirectory;
 namespace fs = std::filesystem;
 
 constexpr double kG = 9.81;
-
-template <class F>
-std::string error_of(F&& load) {
-    try {
-        load();
-    } catch (const common_compiler::LoadError& failure) {
-        return failure.what();
-    }
-    return "loaded";
-}
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};

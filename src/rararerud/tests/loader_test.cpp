@@ -18,18 +18,9 @@
 namespace rararerud::loader {
 namespace {
 
+using testing::error_of;
 using testing::ScratchDirectory;
 namespace fs = std::filesystem;
-
-template <class F>
-std::string error_of(F&& load) {
-    try {
-        load();
-    } catch (const common_compiler::LoadError& failure) {
-        return failure.what();
-    }
-    return "loaded";
-}
 
 constexpr std::string_view kStl = R"(solid s
 facet normal 0 0 1

@@ -1,3 +1,5 @@
+#include "support.hpp"
+
 #include <rararerud/loader.hpp>
 #include <rararerud/plugins/frame.hpp>
 #include <rararerud/rararerud.hpp>
@@ -21,28 +23,15 @@ using plugins::frame::FrameData;
 using rararerud_core::data::kinematics::DofKinematics;
 using tarquen_scene_descriptor::keyframe::Keyframe;
 
-// A two-link pendulum on a fixed base, hanging at rest.
-constexpr std::string_view kPendulum = R"(<robot name="p">
-  <link name="base"/>
-  <link name="a"><inertial><origin xyz="0 0 -0.5"/><mass value="1"/><inertia ixx="0.02" iyy="0.02" izz="0.02" ixy="0" ixz="0" iyz="0"/></inertial></link>
-  <link name="b"><inertial><origin xyz="0 0 -0.5"/><mass value="2"/><inertia ixx="0.03" iyy="0.01" izz="0.02" ixy="0" ixz="0" iyz="0"/></inertial></link>
-  <joint name="j1" type="revolute"><parent link="base"/><child link="a"/><axis xyz="0 1 0"/><limit lower="-3" upper="3" effort="1" velocity="1"/></joint>
-  <joint name="j2" type="revolute"><parent link="a"/><child link="b"/><origin xyz="0 0 -1"/><axis xyz="1 0 0"/><limit lower="-3" upper="3" effort="1" velocity="1"/></joint>
-</robot>)";
-
 rararerud_core::model::Model pendulum(float timestep = 0.002f) {
-    const std::span bytes(reinterpret_cast<const std::uint8_t*>(kPendulum.data()), kPendulum.size());
-    auto world = loader::TsdLoaderFromBuf{std::nullopt, bytes, loader::SceneFormat::Urdf}.try_load();
-    world.simulate_option.timestep = timestep;
-    world.hierarchy.bodies.at(0).free.reset();
-    return loader::SceneLoaderFromTsd{std::move(world)}.try_load();
+    return loader::SceneLoaderFromTsd{testing::pendulum_world(timestep)}.try_load();
 }
 
 TEST(StepDriver, FrameCountOfAKeyframeTimeIsCutAndSaturated) {
     const struct {
         float time, timestep;
         std::uint32_t count;
-    } cases[] = {{1.0f, 0.005f, 200}, {1.0f, 0.002f, 499}, {-1.0f, 0.002f, 0},
+    } cases[] = {{1.0f, 0.005f, 200}, {1.0f, 0.002f, 499}, {0.5f, 0.01f, 50}, {0.5f, 0.002f, 249}, {-1.0f, 0.002f, 0},
                  {std::nanf(""), 0.002f, 0}, {1e12f, 0.001f, std::numeric_limits<std::uint32_t>::max()}};
     for (const auto& c : cases) EXPECT_EQ(frame_count_at(c.time, c.timestep), c.count) << c.time << " / " << c.timestep;
 }

@@ -51,16 +51,6 @@ TsdX wrapped(World world) {
     return out;
 }
 
-/// The USD file must exist on disk, where the converter reads it.
-void check_usd_source(const fs::path& path) {
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (error) {
-        throw LoadError::invalid_path(path, fmt::format("failed to access filesystem-backed USD source: {}", error.message()));
-    }
-    if (!fs::is_regular_file(status)) throw LoadError::invalid_path(path, "filesystem-backed USD source is not a file");
-}
-
 fs::path made_absolute(fs::path path) {
     try {
         vorrik_utils::path::to_absolute(path);
@@ -83,6 +73,17 @@ void validate(const World& world) {
 }
 
 }  // namespace
+
+void check_filesystem_file(const fs::path& path, std::string_view kind) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error) {
+        throw LoadError::invalid_path(path, fmt::format("failed to access filesystem-backed {} source: {}", kind, error.message()));
+    }
+    if (!fs::is_regular_file(status)) {
+        throw LoadError::invalid_path(path, fmt::format("filesystem-backed {} source is not a file", kind));
+    }
+}
 
 World compile_usd(const fs::path& path) {
     usd2tsd::convert::CompiledUsd compiled;
@@ -139,7 +140,8 @@ TsdX load_into_tsdx_async(const fs::path& path, const common_compiler::AsyncLoad
             // same checker, so a cycle through both formats is caught.
             return wrapped(mjcf2tsd::compile_from_buf(text, path, source, &checker));
         case IncludeFormat::Usd:
-            check_usd_source(path);
+            // The converter reads the stage from disk itself.
+            check_filesystem_file(path, "USD");
             return wrapped(compile_usd(path));
         case IncludeFormat::Urdf:
             return wrapped(urdf2tsd::compile_from_buf_async(text, path, source));

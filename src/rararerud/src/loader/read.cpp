@@ -11,7 +11,6 @@
 
 #include <array>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace rararerud::loader {
@@ -65,15 +64,7 @@ std::filesystem::path required_source_path(const std::optional<std::filesystem::
 
 std::filesystem::path required_filesystem_file(const std::optional<std::filesystem::path>& path, std::string_view kind) {
     std::filesystem::path checked = required_source_path(path, kind);
-    std::error_code error;
-    const auto status = std::filesystem::status(checked, error);
-    if (error) {
-        throw LoadError::invalid_path(checked, fmt::format("failed to access filesystem-backed {} source: {}", kind,
-                                                           error.message()));
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        throw LoadError::invalid_path(checked, fmt::format("filesystem-backed {} source is not a file", kind));
-    }
+    tsd_loader::reader::check_filesystem_file(checked, kind);
     return checked;
 }
 

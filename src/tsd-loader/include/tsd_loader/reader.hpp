@@ -25,6 +25,11 @@ using tarquen_scene_descriptor::World;
 /// (`Parse`, or `InvalidPath` "path has no file stem").
 TsdX deserialize_tsdx(std::string_view bytes, const std::filesystem::path& path);
 
+/// `InvalidPath` ("failed to access filesystem-backed {kind} source: {}",
+/// "filesystem-backed {kind} source is not a file") unless `path` names a
+/// regular file of the local file system, links followed.
+void check_filesystem_file(const std::filesystem::path& path, std::string_view kind);
+
 /// The USD stage at `path` (a file the converter reads itself) converted,
 /// its composition diagnostics logged. Throws `LoadError` (`Compile`,
 /// "failed to compile USD `{}`: {}").
