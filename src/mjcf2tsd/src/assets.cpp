@@ -98,14 +98,14 @@ std::optional<vis::Texture> compile_texture(const mjcf::Texture& texture, const 
     const float width = texture.width.value_or(0.0F);
     const float height = out.type_ == vis::TextureType::Skybox ? (texture.width ? 6.0F * width : 0.0F)
                                                                 : texture.height.value_or(0.0F);
+    if (texture.nchannel == std::uint8_t{0}) {
+        throw LoadError::compile(fmt::format("texture '{}' nchannel must not be 0 {}", key, texture.info));
+    }
     const mjcf::Builtin builtin = texture.builtin.value_or(mjcf::Builtin::None);
     if (builtin == mjcf::Builtin::None) {
         if (!texture.file) throw LoadError::compile("texture file should be set when builtin is none");
         out.source.value = vis::TextureSource::File{*texture.file};
     } else if (builtin == mjcf::Builtin::Dynamic) {
-        if (texture.nchannel == std::uint8_t{0}) {
-            throw LoadError::compile(fmt::format("texture '{}' nchannel must not be 0 {}", key, texture.info));
-        }
         out.source.value = vis::TextureSource::Dynamic{
             {static_cast<std::uint32_t>(pixels(width, "width", key, texture)),
              static_cast<std::uint32_t>(pixels(height, "height", key, texture)), texture.nchannel.value_or(3),

@@ -200,6 +200,7 @@ TEST(MjcfAssets, BadAssetsAreRefusedNamingThem) {
          "texture 't' width must be a positive whole number, got 3.7"},
         {R"(<texture name="t" type="2d" builtin="dynamic" width="4" height="4" nchannel="0"/>)",
          "texture 't' nchannel must not be 0"},
+        {R"(<texture name="t" type="2d" file="wood.png" nchannel="0"/>)", "texture 't' nchannel must not be 0"},
         {R"(<texture name="t" type="2d" builtin="flat" width="40000" height="4"/>)", "must be within 0..=16384 pixels"},
         {R"(<material name="m" rgba="2 0 0 1"/>)", "Color must be in the range 0.0..=1.0:[2.0, 0.0, 0.0, 1.0]"},
         {R"(<material name="m" emission="0 0 0 -1"/>)", "Color must be in the range 0.0..=1.0:[0.0, 0.0, 0.0, -1.0]"},

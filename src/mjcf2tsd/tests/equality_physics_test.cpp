@@ -1,4 +1,5 @@
 #include "road_support.hpp"
+#include "swing.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -36,18 +37,7 @@ TEST(MjcfEquality, AConnectChainSwingsAsTheEquivalentPendulum) {
     const float spin = 0.1F;
     w.dofs().vel.at(0) = spin;
     w.set_velocity(w.low_link("ball"), Eigen::Vector3f(-spin, 0.0F, 0.0F));
-    std::vector<double> crossings;
-    const double dt = 0.0005;
-    float last = w.dofs().pos[0];
-    for (int step = 1; step <= 20000 && crossings.size() < 5; ++step) {
-        w.step();
-        const float angle = w.dofs().pos[0];
-        if (last > 0.0F && angle <= 0.0F) crossings.push_back(dt * (step - 1 + last / (last - angle)));
-        last = angle;
-    }
-    ASSERT_GE(crossings.size(), 5u);
-    const double measured = (crossings.back() - crossings.front()) / static_cast<double>(crossings.size() - 1);
-    EXPECT_NEAR(measured / period, 1.0, 0.01);
+    EXPECT_NEAR(swing_period(w, 0.0005, 20000, 5) / period, 1.0, 0.01);
 }
 
 }  // namespace

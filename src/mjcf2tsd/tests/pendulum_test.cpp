@@ -1,5 +1,5 @@
 #include "support.hpp"
-#include "support/world_scene.hpp"
+#include "swing.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -39,18 +39,7 @@ double compound_period() {
 TEST(MjcfPendulum, SwingsWithTheCompoundPendulumPeriod) {
     rararerud_hl::testing::CompiledWorld world(rararerud_hl::testing::compile_world(compile(kPendulum)));
     world.dofs().pos.at(0) = 0.05F;
-    std::vector<double> crossings;
-    const double dt = 0.0005;
-    float last = world.dofs().pos[0];
-    for (int step = 1; step <= 40000 && crossings.size() < 6; ++step) {
-        world.step();
-        const float angle = world.dofs().pos[0];
-        if (last < 0.0F && angle >= 0.0F) crossings.push_back(dt * (step - 1 + last / (last - angle)));
-        last = angle;
-    }
-    ASSERT_GE(crossings.size(), 6u);
-    const double measured = (crossings.back() - crossings.front()) / static_cast<double>(crossings.size() - 1);
-    EXPECT_NEAR(measured / compound_period(), 1.0, 0.01);
+    EXPECT_NEAR(swing_period(world, 0.0005, 40000, 6) / compound_period(), 1.0, 0.01);
 }
 
 }  // namespace

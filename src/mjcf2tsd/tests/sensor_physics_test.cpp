@@ -53,17 +53,30 @@ TEST(MjcfSensorRoad, ATouchSensorUnderARestingBoxReadsItsWeight) {
     EXPECT_NEAR(reading(w, "t").at(0) / (2.0F * 9.81F), 1.0F, 0.01F);
 }
 
-// The lidar goes through the whole road with its profile, and the model
-// accepts it on a body fixed to the world.
-TEST(MjcfSensorRoad, ALidarCompilesThroughTheWholeRoad) {
-    const char* const model = R"(<mujoco><asset><lidar name="scan" hscan="5" vscan="3" hrange="-40 40" vrange="-20 20"/>
-      </asset><worldbody><geom type="plane" size="0 0 1"/>
-        <body pos="0 0 1.5"><site name="eye" euler="180 0 0"/></body></worldbody>
-      <sensor><lidar name="l" asset="scan" site="eye"/></sensor></mujoco>)";
-    const tsd::World world = compile_in_fixtures(model);
-    ASSERT_EQ(world.sensors.lidar.size(), 1u);
-    EXPECT_EQ(world.sensors.lidar[0].beam_count(), 15u);
-    EXPECT_NO_THROW(simulate(model).step());
+// A lidar 1.5 m above the floor looking down (its site turned half round
+// x): the beam at azimuth a and elevation e meets the floor 1.5 / (cos a ·
+// cos e) from the eye. Each beam reports its hit point; beams run column
+// by column.
+TEST(MjcfSensorRoad, ALidarAboveAPlaneReadsThePlanesDistanceOnEveryBeam) {
+    auto w = simulate(R"(<mujoco><asset><lidar name="scan" hscan="5" vscan="3" hrange="-40 40" vrange="-20 20"/></asset>
+      <worldbody><geom type="plane" size="0 0 1"/>
+        <body name="mast" pos="0 0 1.5"><site name="eye" euler="180 0 0"/></body></worldbody>
+      <sensor><lidar name="l" asset="scan" site="eye"/></sensor></mujoco>)");
+    w.step();
+    const std::vector<float> values = reading(w, "l");
+    ASSERT_EQ(values.size(), 15u * 3u);
+    const float deg = std::numbers::pi_v<float> / 180.0F;
+    const Eigen::Vector3f eye(0.0F, 0.0F, 1.5F);
+    for (int column = 0; column < 5; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            const float a = (-40.0F + 20.0F * static_cast<float>(column)) * deg;
+            const float e = (-20.0F + 20.0F * static_cast<float>(row)) * deg;
+            const std::size_t beam = static_cast<std::size_t>(column * 3 + row);
+            const Eigen::Vector3f hit(values[3 * beam], values[3 * beam + 1], values[3 * beam + 2]);
+            EXPECT_NEAR(hit.z(), 0.0F, 1e-4F) << beam;
+            EXPECT_NEAR((hit - eye).norm(), 1.5F / (std::cos(a) * std::cos(e)), 1e-4F) << beam;
+        }
+    }
 }
 
 }  // namespace

@@ -50,6 +50,18 @@ std::vector<std::string> summary(const tsd::World& world) {
     return lines;
 }
 
+/// `world` with the principal moments `moment` on every link of its first body.
+tsd::World with_inertia(tsd::World world, float moment) {
+    std::vector<tsd::multibody::Link*> pending{&world.hierarchy.bodies[0].link};
+    while (!pending.empty()) {
+        auto* link = pending.back();
+        pending.pop_back();
+        link->inertial.diag_inertia = Eigen::Vector3f::Constant(moment);
+        for (auto& child : link->children) pending.push_back(&child);
+    }
+    return world;
+}
+
 /// The geometries of every link and the catalogue's meshes and materials.
 std::vector<std::string> geometry_summary(const tsd::World& world) {
     std::vector<std::string> lines;
@@ -93,14 +105,7 @@ TEST_F(CompileFile, TheRobotWithMeshesAndMaterialsConvertsAlikeAndSteps) {
     EXPECT_EQ(geometry_summary(composed.world), lines);
 
     // Compiled with every plug-in of the front end: drives, contacts, mesh assets.
-    auto inertial = world;
-    std::vector<tsd::multibody::Link*> pending{&inertial.hierarchy.bodies[0].link};
-    while (!pending.empty()) {
-        auto* link = pending.back();
-        pending.pop_back();
-        link->inertial.diag_inertia = Eigen::Vector3f(1.0f, 1.0f, 1.0f);
-        for (auto& child : link->children) pending.push_back(&child);
-    }
+    auto inertial = with_inertia(world, 1.0f);
     // The drives (5729.58 per radian) are stable at this inertia and step.
     inertial.simulate_option.timestep = 0.001f;
     const auto model = rararerud::loader::SceneLoaderFromTsd{inertial}.try_load();
@@ -133,14 +138,7 @@ TEST_F(CompileFile, TheRobotConvertsAlikeFlatAndComposed) {
 
     // The fixture authors masses only, so each link is given an inertia
     // before it is compiled.
-    auto inertial = world;
-    std::vector<tsd::multibody::Link*> pending{&inertial.hierarchy.bodies[0].link};
-    while (!pending.empty()) {
-        auto* link = pending.back();
-        pending.pop_back();
-        link->inertial.diag_inertia = Eigen::Vector3f(0.01f, 0.01f, 0.01f);
-        for (auto& child : link->children) pending.push_back(&child);
-    }
+    auto inertial = with_inertia(world, 0.01f);
     rararerud_hl::testing::CompiledWorld stepped(rararerud_hl::testing::compile_world(inertial));
     stepped.step(1000);
     for (const float value : stepped.dofs().pos) ASSERT_TRUE(std::isfinite(value));
