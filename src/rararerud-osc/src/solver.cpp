@@ -31,32 +31,6 @@ struct OscScratch {
     Eigen::VectorXf torques;
 };
 
-// The chain's block of the world's mass matrix.
-void gather_mass_matrix(const rararerud_core::model::scene::LowPhyScene& scene,
-                        const rararerud_hl::model::chain::LinkChain& chain, std::span<const float> storage,
-                        Eigen::MatrixXf& out) {
-    const auto& set = scene.articulations;
-    const std::uint64_t index = vorrik_utils::check::at(set.link_to_articulation, chain.low_links.front());
-    const auto& art = vorrik_utils::check::at(set.articulations, index);
-    const auto n = static_cast<Eigen::Index>(chain.dof_vel_indices.size());
-    out.resize(n, n);
-    for (Eigen::Index i = 0; i < n; ++i) {
-        const std::uint64_t di = chain.dof_vel_indices[static_cast<std::size_t>(i)];
-        if (di < art.dof_start || di - art.dof_start >= art.num_dof) {
-            throw vorrik_utils::Error(fmt::format("chain DOF {} lies outside its articulation's DOFs {}..{}", di,
-                                                  art.dof_start, art.dof_start + art.num_dof));
-        }
-    }
-    const auto block = vorrik_utils::check::slice(storage, art.mass_matrix_offset, art.num_dof * art.num_dof);
-    for (Eigen::Index i = 0; i < n; ++i) {
-        const std::uint64_t di = chain.dof_vel_indices[static_cast<std::size_t>(i)] - art.dof_start;
-        for (Eigen::Index j = 0; j < n; ++j) {
-            const std::uint64_t dj = chain.dof_vel_indices[static_cast<std::size_t>(j)] - art.dof_start;
-            out(i, j) = block[dj + art.num_dof * di];
-        }
-    }
-}
-
 }  // namespace
 
 OscSolver::OscSolver(const OscConfig& config) : config_(config) {
@@ -79,7 +53,7 @@ void OscSolver::solve(const rararerud_hl::model::viewer::SceneTreeViewer& viewer
     const auto& scene = viewer.scene();
     const auto& dofs = state.components.get<rararerud_core::data::kinematics::DofKinematics>();
     const auto& axes = state.components.get<rararerud_core::pipeline::forward::DofWorldAxes>().axes;
-    const auto& inertia = state.components.get<rararerud_core::pipeline::inertia_force::InertiaMatrixBiasForce>();
+    const auto& inertia = utils::world_inertia(state);
     auto scratch = pools.take<OscScratch>();
     OscScratch& s = *scratch;
 
@@ -101,7 +75,7 @@ void OscSolver::solve(const rararerud_hl::model::viewer::SceneTreeViewer& viewer
     x << utils::orientation_error(target_rot, pose.rotation.toRotationMatrix()), target_pos - pose.translation;
     const utils::Vector6f f = task_kp_.cwiseProduct(x) - task_kd_.cwiseProduct(v);
 
-    gather_mass_matrix(scene, chain, inertia.mass_matrix, s.mass);
+    utils::chain_mass_matrix(scene, chain, inertia.mass_matrix, s.mass);
     utils::invert_mass_matrix(s.mass, s.cholesky, s.mass_inv);
     utils::Vector6f w;
     if (config_.uncouple_pos_ori) {

@@ -1,5 +1,9 @@
 #include "rararerud_osc/utils.hpp"
 
+#include <vorrik_utils/check.hpp>
+
+#include <fmt/format.h>
+
 #include <Eigen/Geometry>
 #include <Eigen/SVD>
 
@@ -61,6 +65,42 @@ void add_nullspace_torques(const Eigen::MatrixXf& mass, const Eigen::MatrixXf& n
                            float kp, Eigen::VectorXf& torques) {
     torques.noalias() +=
         nullspace.transpose() * (mass * (kp * (target - pos) - 2.0f * std::sqrt(kp) * vel));
+}
+
+const rararerud_core::pipeline::inertia_force::InertiaMatrixBiasForce& world_inertia(
+    const rararerud_core::data::InstanceState& state) {
+    const auto* inertia = state.components.find<rararerud_core::pipeline::inertia_force::InertiaMatrixBiasForce>();
+    if (!inertia) throw vorrik_utils::Error("the world has no mass matrix yet: step it first");
+    return *inertia;
+}
+
+void chain_mass_matrix(const rararerud_core::model::scene::LowPhyScene& scene,
+                        const rararerud_hl::model::chain::LinkChain& chain, std::span<const float> storage,
+                        Eigen::MatrixXf& out) {
+    if (chain.low_links.empty()) {
+        out.resize(0, 0);
+        return;
+    }
+    const auto& set = scene.articulations;
+    const std::uint64_t index = vorrik_utils::check::at(set.link_to_articulation, chain.low_links.front());
+    const auto& art = vorrik_utils::check::at(set.articulations, index);
+    const auto n = static_cast<Eigen::Index>(chain.dof_vel_indices.size());
+    out.resize(n, n);
+    for (Eigen::Index i = 0; i < n; ++i) {
+        const std::uint64_t di = chain.dof_vel_indices[static_cast<std::size_t>(i)];
+        if (di < art.dof_start || di - art.dof_start >= art.num_dof) {
+            throw vorrik_utils::Error(fmt::format("chain DOF {} lies outside its articulation's DOFs {}..{}", di,
+                                                  art.dof_start, art.dof_start + art.num_dof));
+        }
+    }
+    const auto block = vorrik_utils::check::slice(storage, art.mass_matrix_offset, art.num_dof * art.num_dof);
+    for (Eigen::Index i = 0; i < n; ++i) {
+        const std::uint64_t di = chain.dof_vel_indices[static_cast<std::size_t>(i)] - art.dof_start;
+        for (Eigen::Index j = 0; j < n; ++j) {
+            const std::uint64_t dj = chain.dof_vel_indices[static_cast<std::size_t>(j)] - art.dof_start;
+            out(i, j) = block[dj + art.num_dof * di];
+        }
+    }
 }
 
 }  // namespace rararerud_osc::utils

@@ -4,10 +4,16 @@
 // projector and torques, the orientation error and small pseudo-inverses.
 // Task rows are angular first, then linear.
 
+#include <rararerud_core/data/instance_state.hpp>
+#include <rararerud_core/model/scene.hpp>
+#include <rararerud_core/pipeline/inertia_force.hpp>
+#include <rararerud_hl/model/chain.hpp>
 #include <vorrik_utils/error.hpp>
 
 #include <Eigen/Cholesky>
 #include <Eigen/Core>
+
+#include <span>
 
 namespace rararerud_osc::utils {
 
@@ -31,6 +37,18 @@ Matrix6f pseudo_inverse_6x6(const Matrix6f& a);
 /// M⁻¹ into `inverse`; "Mass matrix should be invertible" (an `Error`)
 /// when the Cholesky factorisation fails.
 void invert_mass_matrix(const Eigen::MatrixXf& mass, Eigen::LLT<Eigen::MatrixXf>& cholesky, Eigen::MatrixXf& inverse);
+
+/// The world's mass matrix and bias force; an `Error` for a world that no
+/// step has given them yet.
+const rararerud_core::pipeline::inertia_force::InertiaMatrixBiasForce& world_inertia(
+    const rararerud_core::data::InstanceState& state);
+
+/// The chain's rows and columns of the mass matrix stored in `storage` (one
+/// row-major block per articulation). An `Error` for a chain DOF outside the
+/// articulation of its first link.
+void chain_mass_matrix(const rararerud_core::model::scene::LowPhyScene& scene,
+                       const rararerud_hl::model::chain::LinkChain& chain, std::span<const float> storage,
+                       Eigen::MatrixXf& out);
 
 /// Λ = (J·M⁻¹·Jᵀ)⁺ and the null-space projector N = I − M⁻¹·Jᵀ·Λ·J.
 struct OpspaceMatrices {
