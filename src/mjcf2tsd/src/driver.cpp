@@ -55,7 +55,8 @@ tsd::World compile_mujoco(mjcf::Mujoco model, const CompileOptions& options,
     world.name = model.model.value_or("Mujoco Model");
     const LidarAssets lidar_assets = collect_lidar_assets(model.asset);
     world.assets = compile_assets(model.asset, options);
-    BodyTreeContext context{options};
+    ReplicateRecorder recorder;
+    BodyTreeContext context{options, recorder};
     tsd::World body_tree = compile_world_bodies(model.worldbody, context);
     JointOptions joint_options = get_joint_options(body_tree.hierarchy.bodies);
     const auto merged_option = vorrik_utils::merge::merge_all(model.options);
@@ -83,6 +84,7 @@ tsd::World compile_mujoco(mjcf::Mujoco model, const CompileOptions& options,
     } catch (const tsd::tools::WorldToolError& failure) {
         throw LoadError::compile(failure.what());
     }
+    ReplicateRecorder::gen_replicate_out_tree(std::move(recorder), world);
     if (auto failure = world.validate()) throw LoadError::compile(*failure);
     return world;
 }

@@ -4,6 +4,7 @@
 // folded into their children.
 
 #include "mjcf2tsd/orientation.hpp"
+#include "mjcf2tsd/replicate.hpp"
 
 #include <mjcf/model/body/body.hpp>
 #include <tarquen_scene_descriptor/world.hpp>
@@ -14,6 +15,7 @@ namespace mjcf2tsd {
 
 struct BodyTreeContext {
     const CompileOptions& options;
+    ReplicateRecorder& recorder;
 };
 
 /// Throws `common_compiler::LoadError` (`Compile`).
