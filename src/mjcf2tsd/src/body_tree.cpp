@@ -1,5 +1,6 @@
 #include "mjcf2tsd/body_tree.hpp"
 
+#include "mjcf2tsd/attach.hpp"
 #include "mjcf2tsd/body.hpp"
 #include "mjcf2tsd/replicate.hpp"
 
@@ -132,7 +133,16 @@ tsd::World compile_node(const mjcf::TreeNode& node, BodyTreeContext& context, bo
             } else if constexpr (std::is_same_v<T, mjcf::Replicate>) {
                 return compile_replicate(element, context, in_body);
             } else if constexpr (std::is_same_v<T, mjcf::Attach>) {
-                throw LoadError::compile(fmt::format("<attach> is not supported by this build yet: {}", element.info));
+                tsd::World attached = compile_attach(element, context.attach_models);
+                // Inside a body the bodies become links: a free joint or mocap flag would vanish.
+                for (const mb::Body& nested : attached.hierarchy.bodies) {
+                    if (in_body && (nested.free || nested.mocap)) {
+                        throw LoadError::compile(fmt::format("attached body {} has a free joint or is mocap, allowed only "
+                                                             "on a child of the world body {}",
+                                                             debug_name(nested.link.name), element.info));
+                    }
+                }
+                return attached;
             } else if constexpr (std::is_same_v<T, mjcf::Site>) {
                 return world_item(&mb::Hierarchy::sites, compile_site(element, context.options));
             } else if constexpr (std::is_same_v<T, mjcf::Light>) {

@@ -3,6 +3,7 @@
 // The `<worldbody>` sections into a world: bodies into links, frames
 // folded into their children.
 
+#include "mjcf2tsd/attach.hpp"
 #include "mjcf2tsd/orientation.hpp"
 #include "mjcf2tsd/replicate.hpp"
 
@@ -16,6 +17,7 @@ namespace mjcf2tsd {
 struct BodyTreeContext {
     const CompileOptions& options;
     ReplicateRecorder& recorder;
+    const AttachModels& attach_models;
 };
 
 /// Throws `common_compiler::LoadError` (`Compile`).
