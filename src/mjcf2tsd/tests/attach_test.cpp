@@ -136,6 +136,10 @@ TEST(MjcfAttach, AnAttachCycleIsRefusedAsAnIncludeCycle) {
     const std::string ring = compile_failure(files, "/m/a.xml");
     EXPECT_THAT(ring, HasSubstr("Cycle include detected:\n"));
     EXPECT_THAT(ring, HasSubstr("/m/c.xml"));
+    // A long chain of distinct files ends before the stack does.
+    for (int i = 0; i < 40; ++i) files.add(fmt::format("/m/f{}.xml", i), attaching(fmt::format("f{}.xml", i + 1).c_str()));
+    files.add("/m/f40.xml", "<mujoco/>");
+    EXPECT_THAT(compile_failure(files, "/m/f0.xml"), HasSubstr("attached models nested deeper than 32 files"));
 }
 
 // Replicated attachments: each copy carries its own attached actuators,
