@@ -104,6 +104,18 @@ TEST(MjcfAttach, ABodyCutKeepsItsSubTreeAndItsOwnActuators) {
     EXPECT_EQ(target(world.actuators[0]), "c/lj");
 }
 
+// The including file's keyframe covers its own hinge and the two attached
+// slides, in tree order.
+TEST(MjcfAttach, KeyframesMatchTheTreeWithTheAttachedModel) {
+    const auto with_key = [](const char* qpos) {
+        std::string xml = arm_attaching(R"(<attach model="grip" prefix="a/"/>)");
+        xml.insert(xml.rfind("</mujoco>"), fmt::format(R"(<keyframe><key qpos="{}"/></keyframe>)", qpos));
+        return files_with({{"/m/arm.xml", xml}});
+    };
+    EXPECT_EQ(compile_file(with_key("0.1 0.2 0.3"), "/m/arm.xml").keyframes.size(), 1u);
+    EXPECT_THAT(compile_failure(with_key("0.1"), "/m/arm.xml"), HasSubstr("qpos length 1 does not match model nqpos 3"));
+}
+
 TEST(MjcfAttach, FailuresNameTheMissingModelOrLink) {
     struct Case {
         const char* attach;

@@ -180,7 +180,7 @@ TEST(MjcfReplicate, KeyframesMatchTheExpandedTree) {
         return text;
     };
     EXPECT_EQ(compile(with("0.1 0.2 0.3 0.4")).keyframes.size(), 1u);
-    EXPECT_FALSE(failure(with("0.1 0.2 0.3")).empty());
+    EXPECT_THAT(failure(with("0.1 0.2 0.3")), HasSubstr("qpos length 3 does not match model nqpos 4"));
 }
 
 }  // namespace
