@@ -113,7 +113,7 @@ TEST(MjcfAttach, KeyframesMatchTheTreeWithTheAttachedModel) {
         return files_with({{"/m/arm.xml", xml}});
     };
     EXPECT_EQ(compile_file(with_key("0.1 0.2 0.3"), "/m/arm.xml").keyframes.size(), 1u);
-    EXPECT_THAT(compile_failure(with_key("0.1"), "/m/arm.xml"), HasSubstr("qpos length 1 does not match model nqpos 3"));
+    EXPECT_THAT(compile_failure(with_key("0.1"), "/m/arm.xml"), HasSubstr("qpos:1 must have same length as num_dof_pos:3"));
 }
 
 TEST(MjcfAttach, FailuresNameTheMissingModelOrLink) {
