@@ -43,9 +43,9 @@ void append(std::optional<std::string>& name, const Suffix& suffix) {
 }
 
 /// One reference: the item itself, or one copy per suffix renamed by the
-/// item's own renaming.
-template <class Item, class Lookup>
-void follow_one(std::vector<Item>& items, Lookup&& suffixes_of) {
+/// item's own renaming; `on_copy` sees the item and each suffix.
+template <class Item, class Lookup, class OnCopy = void (*)(const Item&, const std::string&)>
+void follow_one(std::vector<Item>& items, Lookup&& suffixes_of, OnCopy on_copy = [](const Item&, const std::string&) {}) {
     std::vector<Item> out;
     out.reserve(items.size());
     for (Item& item : items) {
@@ -58,6 +58,7 @@ void follow_one(std::vector<Item>& items, Lookup&& suffixes_of) {
             Item copy = item;
             tsd::tools::name::modify_name_with_kind(copy, NameKind::Suffix, suffix, true);
             out.push_back(std::move(copy));
+            on_copy(item, suffix);
         }
     }
     items = std::move(out);
@@ -149,24 +150,17 @@ const std::string& object_name(const sn::ObjectType& object) {
 }  // namespace
 
 void replicate_tendon(tsd::World& world, ReplicateRecorder& recorder) {
-    auto& tendons = world.tendon_set.joint_tendons;
-    std::vector<tsd::tendon::JointTendon> out;
-    out.reserve(tendons.size());
-    for (auto& tendon : tendons) {
-        const Suffixes suffixes =
-            tendon.joints.empty() ? Suffixes{} : recorder.joint_suffixes.get(tendon.joints.front().joint_name);
-        if (suffixes.empty()) {
-            out.push_back(std::move(tendon));
-            continue;
-        }
-        for (const std::string& suffix : suffixes) {
-            auto copy = tendon;
-            tsd::tools::name::modify_name_with_kind(copy, NameKind::Suffix, suffix, true);
-            out.push_back(std::move(copy));
+    using Tendon = tsd::tendon::JointTendon;
+    // Only the first joint is looked up; actuators on a copied tendon then
+    // follow its recorded copies.
+    follow_one(
+        world.tendon_set.joint_tendons,
+        [&](const Tendon& tendon) {
+            return tendon.joints.empty() ? Suffixes{} : recorder.joint_suffixes.get(tendon.joints.front().joint_name);
+        },
+        [&](const Tendon& tendon, const std::string& suffix) {
             recorder.record(recorder.tendon_suffixes, tendon.name, suffix);
-        }
-    }
-    tendons = std::move(out);
+        });
 }
 
 void replicate_actuator(tsd::World& world, const ReplicateRecorder& recorder) {
