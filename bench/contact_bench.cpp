@@ -75,9 +75,14 @@ void BM_RestingHumanoidSingle(benchmark::State& state) {
 }
 
 void BM_RestingHumanoidBatch(benchmark::State& state) {
-    std::vector<rc::sim::World> worlds(kBatch, resting_world());
+    const rc::sim::World& first = resting_world();
+    const std::size_t before = bench::live_heap_bytes();
+    std::vector<rc::sim::World> worlds(kBatch, first);
+    const std::size_t state_bytes = bench::live_heap_bytes() - before;
     const auto batch_step = [&] { rc::sim::step_batch(worlds, kGrain); };
     for (int n = 0; n < 50; ++n) batch_step();
+    // The heap one world's state holds, which a batch step walks through.
+    state.counters["world_state_bytes"] = static_cast<double>(state_bytes) / static_cast<double>(kBatch);
     state.counters["allocs_per_call"] = static_cast<double>(bench::count_allocations_on_every_thread(batch_step));
     for (auto _ : state) batch_step();
     state.counters["steps_per_s"] =

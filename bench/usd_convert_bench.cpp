@@ -10,6 +10,8 @@
 #include "usd_robot.hpp"
 #include "usd2tsd/convert.hpp"
 
+#include <rararerud/loader.hpp>
+
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -100,6 +102,13 @@ void BM_MeshRobotConversion(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(usd2tsd::convert::convert(scene, "robot_flat.usda"));
 }
 
+/// The front end's whole road: the file loaded, converted and compiled into a model.
+void BM_FrontLoadAndCompile(benchmark::State& state) {
+    const auto path = bench::usd_robot_directory(30) / "robot_flat.usda";
+    for (auto _ : state) benchmark::DoNotOptimize(rararerud::loader::SceneLoaderFromFile{path}.try_load());
+}
+
+BENCHMARK(BM_FrontLoadAndCompile)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MeshRobotCompileFile, usda, "robot_flat.usda")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MeshRobotCompileFile, usdc, "robot_flat.usdc")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MeshRobotOpen, usda, "robot_flat.usda")->Unit(benchmark::kMillisecond);

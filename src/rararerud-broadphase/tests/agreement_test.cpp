@@ -3,6 +3,10 @@
 
 #include "fixture.hpp"
 
+#include "support/world_scene.hpp"
+
+#include "rararerud_broadphase/impls/compile.hpp"
+
 #include "rararerud_broadphase/broad_phase/brute_force.hpp"
 #include "rararerud_broadphase/broad_phase/grid.hpp"
 
@@ -24,72 +28,96 @@ using rc::utils::OrderedPair;
 namespace filter = rararerud_broadphase::broad_phase::filter;
 namespace model_ns = rararerud_broadphase::impls::model;
 
+namespace scene = rararerud_hl::testing;
+using scene::ShapeType;
+
 struct RandomScene {
     std::mt19937 rng;
-    SceneMaker maker;
+    scene::tsd::World world = scene::world_of({});
     float side;
     std::vector<std::uint64_t> mocaps;
+    std::uint64_t colliders = 0;
 
     float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
     bool chance(float p) { return uniform(0.0f, 1.0f) < p; }
 
-    ColliderDesc random_collider() {
-        ColliderDesc d;
+    scene::tsd::multibody::geom::Geometry random_collider() {
+        scene::tsd::multibody::geom::Geometry g;
         const float s = uniform(0.05f, 0.15f);
         switch (std::uniform_int_distribution<int>(0, 4)(rng)) {
-            case 0: d.shape = sphere(s); break;
-            case 1: d.shape = cuboid(s, 0.5f * s, 1.5f * s); break;
-            case 2: d.shape = {Shape::Capsule{s, 0.5f * s}}; break;
-            case 3: d.shape = {Shape::Cylinder{s, 0.7f * s}}; break;
-            default: d.shape = {Shape::Ellipsoid{Eigen::Vector3f(s, 0.6f * s, 0.8f * s)}}; break;
+            case 0: g = scene::geom(ShapeType::Sphere, {s, 0, 0}); break;
+            case 1: g = scene::geom(ShapeType::Box, {s, 0.5f * s, 1.5f * s}); break;
+            case 2: g = scene::geom(ShapeType::Capsule, {0.5f * s, s, 0}); break;
+            case 3: g = scene::geom(ShapeType::Cylinder, {0.7f * s, s, 0}); break;
+            default: g = scene::geom(ShapeType::Ellipsoid, {s, 0.6f * s, 0.8f * s}); break;
         }
-        if (chance(0.1f)) d.mask = {1u << std::uniform_int_distribution<int>(0, 2)(rng), 1u << std::uniform_int_distribution<int>(0, 2)(rng)};
-        d.margin = uniform(0.0f, 0.02f);
-        d.translation = Eigen::Vector3f(uniform(-0.1f, 0.1f), uniform(-0.1f, 0.1f), uniform(-0.1f, 0.1f));
-        d.rotation = Eigen::Quaternionf::UnitRandom();
-        return d;
+        if (chance(0.1f)) {
+            g.collision_mask = {1u << std::uniform_int_distribution<int>(0, 2)(rng), 1u << std::uniform_int_distribution<int>(0, 2)(rng)};
+        }
+        g.margin = uniform(0.0f, 0.02f);
+        g.position = Eigen::Vector3f(uniform(-0.1f, 0.1f), uniform(-0.1f, 0.1f), uniform(-0.1f, 0.1f));
+        g.orientation = Eigen::Quaternionf::UnitRandom();
+        ++colliders;
+        return g;
     }
 
-    RandomScene(unsigned seed, std::uint64_t colliders) : rng(seed), side(0.4f * std::cbrt(float(colliders))) {
+    /// A link of unit mass named `name` on a hinge.
+    static scene::tsd::multibody::Link hinged(const std::string& name) {
+        return scene::with_joint(scene::massive(scene::link(name), 1.0f, Eigen::Vector3f::Ones()), std::nullopt);
+    }
+
+    RandomScene(unsigned seed, std::uint64_t count) : rng(seed), side(0.4f * std::cbrt(float(count))) {
+        auto& geoms = world.hierarchy.geoms;
         for (int k = 0; k < 3; ++k) {
-            ColliderDesc d = random_collider();
-            d.translation = Eigen::Vector3f(uniform(0, side), uniform(0, side), uniform(0, side));
-            maker.add_collider(0, d);
+            auto g = random_collider();
+            g.position = Eigen::Vector3f(uniform(0, side), uniform(0, side), uniform(0, side));
+            geoms.push_back(g);
         }
-        ColliderDesc floor;
-        floor.shape = plane();
+        auto floor = scene::geom(ShapeType::InfinitePlane, {0, 0, 0});
         floor.margin = 0.02f;
-        maker.add_collider(0, floor);
+        geoms.push_back(floor);
+        ++colliders;
+        auto& bodies = world.hierarchy.bodies;
         for (int m = 0; m < 3; ++m) {
-            mocaps.push_back(maker.add_mocap());
-            maker.add_collider(ColliderParent::mocap(mocaps.back()), random_collider());
-            maker.add_collider(ColliderParent::mocap(mocaps.back()), random_collider());
+            mocaps.push_back(static_cast<std::uint64_t>(m));
+            auto mocap = scene::link("mocap" + std::to_string(m));
+            mocap.geoms = {random_collider(), random_collider()};
+            bodies.push_back(scene::body(std::move(mocap), true));
         }
-        std::uint64_t count = 0;
-        for (int body = 0; maker.links.low_collider_owner.size() < colliders; ++body) {
+        std::uint64_t made = 0;
+        for (int body = 0; colliders < count; ++body) {
             const std::string name = "body" + std::to_string(body);
-            std::uint64_t link = maker.add_free_body(name);
-            if (chance(0.1f)) maker.links.links[link - (chance(0.5f) ? 1 : 0)].disable_self_collision = true;
+            auto link = scene::massive(scene::link(name), 1.0f, Eigen::Vector3f::Ones());
+            if (chance(0.1f)) link.disable_self_collision = true;
             const int shapes = std::uniform_int_distribution<int>(1, 3)(rng);
-            for (int p = 0; p < shapes; ++p) maker.add_collider(link, random_collider());
+            for (int p = 0; p < shapes; ++p) link.geoms.push_back(random_collider());
             if (chance(0.02f)) {
-                ColliderDesc tilted;
-                tilted.shape = plane();
+                auto tilted = scene::geom(ShapeType::InfinitePlane, {0, 0, 0});
                 tilted.margin = 0.01f;
-                maker.add_collider(link, tilted);
+                link.geoms.push_back(tilted);
+                ++colliders;
             }
-            // Some bodies carry a chain: hinge, a virtual link, hinge.
+            // Some bodies carry a chain: hinge, then a link of two hinges
+            // (a virtual link and the hand).
             if (chance(0.15f)) {
-                const std::uint64_t arm = maker.add_link(link, name + "_arm");
-                const std::uint64_t wrist = maker.add_link(maker.add_link(arm, name + "_v", true), name + "_hand");
-                maker.add_collider(arm, random_collider());
-                maker.add_collider(wrist, random_collider());
-                maker.add_collider(wrist, random_collider());
-                if (chance(0.3f)) maker.options.collision_ignores.push_back({name, name + "_hand"});
+                auto arm = hinged(name + "_arm");
+                arm.geoms.push_back(random_collider());
+                auto hand = scene::with_joint(hinged(name + "_hand"), std::nullopt);
+                hand.geoms = {random_collider(), random_collider()};
+                arm.children.push_back(std::move(hand));
+                link.children.push_back(std::move(arm));
+                if (chance(0.3f)) world.collision_ignores.link_pairs.push_back({name, name + "_hand"});
             }
-            ++count;
+            bodies.push_back(scene::free_body(std::move(link)));
+            ++made;
         }
-        if (count > 3) maker.options.collision_ignores.push_back({"body0", "body3"});
+        if (made > 3) world.collision_ignores.link_pairs.push_back({"body0", "body3"});
+    }
+
+    rc::model::Model compile() const {
+        rararerud_hl::tsd2model::PluginRegistry plugins;
+        plugins.add(rararerud_broadphase::impls::builder::BroadphaseModelBuilder{});
+        return scene::compile_world(world, std::move(plugins));
     }
 
     void move(World& world) {
@@ -183,12 +211,12 @@ class Agreement : public ::testing::TestWithParam<std::uint64_t> {};
 
 TEST_P(Agreement, AlgorithmsMatchTheAllPairsReferenceWhileMoving) {
     RandomScene random(static_cast<unsigned>(GetParam()), GetParam());
-    rc::model::Model model = random.maker.finish();
+    rc::model::Model model = random.compile();
     auto& broad = broad_model(model);
     broad.report_flags = {true, true};
     const auto& scene = model.components().get<rc::model::scene::LowPhyScene>();
     const filter::FullPairFilter full{
-        {filter::DisableSelfCollisionPairFilter{model_ns::build_collider_ignore_groups(scene, random.maker.links)},
+        {filter::DisableSelfCollisionPairFilter{model_ns::build_collider_ignore_groups(scene, model.components().get<rararerud_hl::model::apparent::ApparentModel>())},
          filter::CollisionMaskPairFilter{}, filter::CollisionIgnorePairFilter{broad.collision_ignores}}};
     auto& slot = model.components_mut().get_mut<model_ns::BroadPhaseAlgorithm>().algorithm;
     const auto bvh = slot;

@@ -151,28 +151,34 @@ TEST(BroadPhaseModel, UnknownIgnoredLinkIsRefusedAndTheModelStaysAsItWas) {
 }
 
 TEST(BroadPhaseModel, TopmostSelfCollisionSwitchNamesTheGroup) {
-    SceneMaker maker;
-    const std::uint64_t robot = maker.add_free_body("robot");
-    const std::uint64_t arm = maker.add_link(robot, "arm");
-    const std::uint64_t other = maker.add_free_body("other");
-    const std::uint64_t mocap = maker.add_mocap();
-    maker.links.links[robot].disable_self_collision = true;
-    maker.links.links[arm].disable_self_collision = true;
-    const std::uint64_t c_robot = maker.add_collider(robot);
-    const std::uint64_t c_arm = maker.add_collider(arm);
-    const std::uint64_t c_other = maker.add_collider(other);
-    maker.add_collider(ColliderParent::mocap(mocap));
-    rc::model::Model model = maker.finish();
+    auto robot_link = solid("robot", {ball_geom(0, "c_robot")});
+    robot_link.disable_self_collision = true;
+    auto arm_link = scene::with_joint(solid("arm", {ball_geom(0, "c_arm")}), std::nullopt);
+    arm_link.disable_self_collision = true;
+    robot_link.children = {arm_link};
+    auto w = scene::world_of({scene::free_body(robot_link), scene::free_body(solid("other", {ball_geom(0, "c_other")})),
+                              scene::body(solid("m", {ball_geom()}), true)});
+    rc::model::Model model = compiled(std::move(w));
     const auto& scene = model.components().get<rc::model::scene::LowPhyScene>();
+    const auto& apparent = model.components().get<rararerud_hl::model::apparent::ApparentModel>();
+    // The group is named by the apparent link; summaries are kept per low-level node.
+    const std::uint64_t robot = apparent.link_names.at("robot");
+    const rararerud_hl::model::viewer::SceneTreeViewer viewer(model);
+    const std::uint64_t robot_node = *viewer.get_link_by_name("robot").last_low_link();
+    const std::uint64_t arm = *viewer.get_link_by_name("arm").last_low_link();
+    const std::uint64_t other = *viewer.get_link_by_name("other").last_low_link();
+    const std::uint64_t c_robot = scene::geometry_collider(model, "c_robot");
+    const std::uint64_t c_arm = scene::geometry_collider(model, "c_arm");
+    const std::uint64_t c_other = scene::geometry_collider(model, "c_other");
 
-    const auto groups = model_ns::build_collider_ignore_groups(scene, maker.links);
+    const auto groups = model_ns::build_collider_ignore_groups(scene, apparent);
     EXPECT_EQ(groups[c_robot], std::optional<std::uint64_t>(robot));
     EXPECT_EQ(groups[c_arm], std::optional<std::uint64_t>(robot));
     EXPECT_EQ(groups[c_other], std::nullopt);
 
     const auto summaries = model_ns::build_node_ignore_group_summaries(scene, groups, scene.colliders.size());
     EXPECT_EQ(summaries.self[arm], IgnoreGroupSummary::single(robot));
-    EXPECT_EQ(summaries.subtree[robot - 1], IgnoreGroupSummary::single(robot));
+    EXPECT_EQ(summaries.subtree[robot_node - 1], IgnoreGroupSummary::single(robot));
     EXPECT_EQ(summaries.subtree[other], IgnoreGroupSummary::ungrouped());
     EXPECT_EQ(summaries.self[0], IgnoreGroupSummary::empty());
     // The mocap body counts in node 0's subtree.

@@ -12,6 +12,7 @@
 #include "rararerud_core/pipeline/forward.hpp"
 #include "rararerud_core/query.hpp"
 #include "vorrik_utils/check.hpp"
+#include "vorrik_utils/mem/room.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -171,6 +172,18 @@ struct RowBuilder {
     }
 };
 
+/// The most rows the active contacts can give: a normal row and one row per
+/// friction axis each. Known before the rows are built, so a pile's first
+/// step sizes its row lists once.
+std::uint64_t row_bound(std::span<const low::data::ActiveContact> contacts) {
+    std::uint64_t rows = 0;
+    for (const low::data::ActiveContact& c : contacts) {
+        rows += 1 + (c.slide_axes.present ? c.slide_axes.count : 0) + (c.spin_axis.present ? 1 : 0) +
+                (c.roll_axes.present ? c.roll_axes.count : 0);
+    }
+    return rows;
+}
+
 }  // namespace
 
 bool BuildContactConstraints::is_active(const rc::model::Model& model) const {
@@ -194,6 +207,9 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     auto path_a = ctx.mems.take<LinkTraversalPath>();
     auto path_b = ctx.mems.take<LinkTraversalPath>();
     auto moving_row = ctx.mems.take<SparseRow>();
+    const std::uint64_t rows = row_bound(contacts.set.active_contacts);
+    ctx.unilateral.reserve_rows(rows);
+    vorrik_utils::mem::make_room(pipeline.rows, pipeline.rows.size() + rows);
     RowBuilder builder{scene,       contacts.set, pipeline, axes.axes, ctx.unilateral, *path_a, *path_b, *moving_row,
                        options.safty_damping_clamp, ctx.dt};
     for (std::uint64_t i = 0; i < contacts.set.active_contacts.size(); ++i) builder.build_contact(i);

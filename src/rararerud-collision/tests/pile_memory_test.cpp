@@ -19,10 +19,10 @@ namespace {
 
 // A contact row holds its Jacobian in the plug-ins' buffer, in the island's
 // matrix and in the solver's response cache (four-byte columns), with its
-// parameters, impulse and remap entries, the island's lists sized once:
-// about 785 bytes measured (839 with the cache's eight-byte columns and the
-// island's lists grown by doubling).
-constexpr double kMaxBytesPerRow = 830.0;
+// parameters, impulse and remap entries; the row lists are sized once from
+// the row counts: about 720 bytes measured (854 with eight-byte cache
+// columns, a remap list per row and lists grown by doubling).
+constexpr double kMaxBytesPerRow = 760.0;
 
 /// `n` free boxes, all at one spot.
 struct BoxPile {

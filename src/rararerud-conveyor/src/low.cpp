@@ -26,9 +26,7 @@ void LowConveyors::build_surface_vels(const rararerud_core::model::scene::LowPhy
         const Eigen::Matrix3f rotation = pose.rotation.transpose();
         const Eigen::Vector3f axis = rotation * conveyor.axis;
         const Eigen::Vector3f centre = rotation * conveyor.rollpos + pose.translation;
-        if (conveyor.collider >= map.heads.size()) continue;
-        for (std::uint64_t e = map.heads[conveyor.collider].first; e < map.entries.size(); e = map.entries[e].next) {
-            const std::uint64_t k = map.entries[e].contact;
+        map.for_each_contact(conveyor.collider, [&](std::uint64_t k) {
             if (k >= contacts.size()) vorrik_utils::panic("invalid cotnact index");
             const col::ContactRecord& c = contacts[k];
             const Eigen::Vector3f q = conveyor.collider == c.collider_a ? c.point : Eigen::Vector3f(c.point + c.depth * c.normal);
@@ -36,7 +34,7 @@ void LowConveyors::build_surface_vels(const rararerud_core::model::scene::LowPhy
             const float sign = conveyor.link == c.link_a ? -1.0f : 1.0f;
             const rararerud_collision::low::surface_vel::SurfaceVelEntry entry{joint.dof_vel_index, sign * conveyor.gain * u};
             step->surface_vels.file(conveyor.link, k, articulation, {&entry, 1});
-        }
+        });
     }
 }
 

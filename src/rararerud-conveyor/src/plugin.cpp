@@ -30,13 +30,12 @@ void BuildConveyorConstraint::build_constraint_island(rararerud_core::pipeline::
     const auto& records = contacts->set.contacts;
     const auto& map = step->collider_to_contact;
     for (const LowConveyor& conveyor : model->conveyors.conveyors) {
-        if (conveyor.collider >= map.heads.size()) continue;
         const std::uint32_t driver = ctx.link_articulation(ctx.scene.joint_at(conveyor.joint).link);
-        for (std::uint64_t e = map.heads[conveyor.collider].first; e < map.entries.size(); e = map.entries[e].next) {
-            const col::ContactRecord& c = vorrik_utils::check::at(records, map.entries[e].contact);
+        map.for_each_contact(conveyor.collider, [&](std::uint64_t k) {
+            const col::ContactRecord& c = vorrik_utils::check::at(records, k);
             const std::uint64_t other = c.link_a == conveyor.link ? c.link_b : c.link_a;
             if (other != 0) ctx.dsu.island.unite(driver, ctx.link_articulation(other));
-        }
+        });
     }
 }
 

@@ -1,13 +1,19 @@
 #include "support/world_scene.hpp"
 
 #include "rararerud_equality/builder.hpp"
+#include "rararerud_equality/low/constraint.hpp"
 #include "rararerud_equality/low/model.hpp"
 
+#include <rararerud_core/data/kinematics.hpp>
+#include <rararerud_core/pipeline/constraints/buffer.hpp>
+#include <rararerud_core/pipeline/constraints/constraints.hpp>
 #include <rararerud_core/pipeline/constraints/force.hpp>
+#include <rararerud_core/pipeline/forward.hpp>
 #include <rararerud_sites/builder.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -164,6 +170,63 @@ TEST(Connect, ClosesAFourBarLinkage) {
         largest = std::max(largest, std::fabs(w.dofs().pos[0]));
     }
     EXPECT_GT(largest, 0.2f);
+}
+
+// The rows of a connect between two links of one chain (their paths share
+// the root hinge) equal, entry for entry and bit for bit, the rows of a
+// single point constraint walked row by row.
+TEST(Connect, RowsEqualThePointConstraintWalkedRowByRow) {
+    namespace buffer = rararerud_core::pipeline::constraints::buffer;
+    namespace kin = rararerud_core::data::kinematics;
+    auto tip = at(massive(with_sphere(link("tip"), std::nullopt)), Eigen::Vector3f(0.2f, 0.1f, -0.3f));
+    // Skew axes, so that every coefficient sums several rounded products.
+    tip.joints = {joint("c", JointType::Revolute, Eigen::Vector3f(1, 0.7f, 0.3f).normalized())};
+    auto middle = at(massive(with_joint(link("middle", {tip}), "b", JointType::Revolute, Eigen::Vector3f(0.2f, 1, 0.6f).normalized())),
+                     Eigen::Vector3f(0.1f, 0.3f, -0.2f));
+    auto root = massive(with_joint(link("root", {middle}), "a", JointType::Revolute, Eigen::Vector3f(0.4f, 0.1f, 1).normalized()));
+    auto world = gravity_world({body(at(root, Eigen::Vector3f(0, 0, 1)))});
+    eq::EqualityConnect pin;
+    pin.connect_type.value = eq::ConnectConstraintType::LinkAnchor{"tip", "root", Eigen::Vector3f(0.1f, -0.2f, 0.05f)};
+    world.equality_constraint_set.connects = {pin};
+    CompiledWorld w(compile_world(world, equality_plugins()));
+    w.dofs().vel = {0.7f, -1.3f, 2.1f};
+    w.step(20);
+
+    const auto& model = w.model;
+    const auto& c = model.components().get<rararerud_equality::low::model::EqualityModel>().connects.at(0);
+    const auto& scene = model.components().get<rararerud_core::model::scene::LowPhyScene>();
+    const auto& transforms = w.world.state.components.get<kin::GlobalTransforms>().transforms;
+    const auto& axes = w.world.state.components.get<rararerud_core::pipeline::forward::DofWorldAxes>().axes;
+    const auto point = [&](const rararerud_equality::low::model::Entity& e, const Eigen::Vector3f& anchor) {
+        const Eigen::Matrix3f rotation = transforms.at(e.index).rotation.transpose();
+        return Eigen::Vector3f(rotation * anchor + transforms.at(e.index).translation);
+    };
+    const Eigen::Vector3f p_a = point(c.entity_a, c.anchor_a), p_b = point(c.entity_b, c.anchor_b);
+    rararerud_core::model::scene::LinkTraversalPath path_a, path_b;
+    path_a.rebuild_from(scene, c.entity_a.index, false);
+    path_b.rebuild_from(scene, c.entity_b.index, false);
+    ASSERT_FALSE(path_b.links.empty());
+
+    buffer::GenericConstraintBuffer<buffer::ForceParams> expected, built;
+    buffer::GenericConstraintBuffer<buffer::UnilateralForceParams> unilateral;
+    for (auto* b : {&expected, &built}) b->reset(scene.num_dof_vel);
+    unilateral.reset(scene.num_dof_vel);
+    for (int k = 0; k < 3; ++k) {
+        const Eigen::Vector3f d = Eigen::Vector3f::Unit(k);
+        rararerud_core::pipeline::constraints::jacobi::Vector6f w_a, w_b;
+        w_a << d.cross(p_a), -d;
+        w_b << p_b.cross(d), d;
+        expected.push2(buffer::LinkPairRow{scene, path_a, path_b, axes, w_a, w_b}, {}, 0.0f);
+    }
+    rararerud_core::pipeline::constraints::ConstraintBuildContext ctx{
+        model, w.world.state, *w.scratch, vorrik_utils::mem::mem_pool(), unilateral, built, 0.002f};
+    rararerud_equality::low::constraint::BuildEqualityConstraints{}.build_constraints(ctx);
+    ASSERT_EQ(built.num_rows(), expected.num_rows());
+    for (std::uint64_t r = 0; r < expected.num_rows(); ++r) {
+        const auto want = expected.row(r), got = built.row(r);
+        EXPECT_TRUE(std::ranges::equal(got.columns, want.columns)) << "row " << r;
+        EXPECT_TRUE(std::ranges::equal(got.values, want.values)) << "row " << r;
+    }
 }
 
 TEST(EqualityConstraintsBuilder, RefusesWhatWouldFailEveryStep) {

@@ -9,6 +9,7 @@
 #include <rararerud_core/model/scene.hpp>
 #include <rararerud_core/utils/ordered_pair.hpp>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -136,6 +137,19 @@ TEST(SubtreeSensors, AMasslessSubtreeReportsZeros) {
         EXPECT_EQ(lin[k], Eigen::Vector3f::Zero());
         EXPECT_EQ(ang[k], Eigen::Vector3f::Zero());
     }
+}
+
+TEST(SensorBatches, ASecondBatchOfOneTypeIsABrokenInvariant) {
+    low::model::SensorBatches batches;
+    batches.push(std::make_unique<low::batch::TouchSensorBatch>(), low::SensorStage::Dynamics);
+    try {
+        batches.push(std::make_unique<low::batch::TouchSensorBatch>(), low::SensorStage::Dynamics);
+        FAIL() << "pushed";
+    } catch (const vorrik_utils::Panic& e) {
+        EXPECT_THAT(e.what(), ::testing::StartsWith("duplicate batch type: "));
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("TouchSensorBatch"));
+    }
+    EXPECT_EQ(batches.list.size(), 1u);
 }
 
 TEST(SensorStages, AFailedStageLeavesTheSensorDataInPlace) {

@@ -6,6 +6,7 @@
 #include "rararerud_sensors/low/batch/site_dynamics.hpp"
 #include "rararerud_sensors/low/batch/subtree.hpp"
 #include "rararerud_sensors/low/batch/touch.hpp"
+#include "rararerud_sensors/low/lidar/scan_state.hpp"
 
 #include <rararerud_hl/error.hpp>
 
@@ -47,6 +48,11 @@ tsd::World one_of_each() {
                          {.found = true, .force = true}),
                  contact("near", {sensor::ContactMatch::LinkPair{"box", "arm"}}, sensor::ContactSensorReduce::MinDist, 2,
                          {.found = false, .dist = true})};
+    tsd::sensor::LidarSensor lidar;
+    lidar.name = "lidar";
+    lidar.site = "pad";
+    lidar.pattern = {tsd::sensor::LidarPattern::Explicit{{{0, -90}, {0, 90}}}};
+    s.lidar = {lidar};
     return w;
 }
 
@@ -54,15 +60,16 @@ TEST(SensorLayout, OneSensorOfEachKindLandsInBatchOrder) {
     const auto model = compile_world(one_of_each(), sensor_plugins());
     const auto& sensors = model.components().get<low::SensorModel>();
     const auto& apparent = model.components().get<ApparentSensorModel>();
-    ASSERT_EQ(sensors.batches.list.size(), 6u);
+    ASSERT_EQ(sensors.batches.list.size(), 7u);
     EXPECT_NE(sensors.batches.find<low::batch::SiteKinematicsSensorBatch>(), nullptr);
     EXPECT_EQ(sensors.batches.index_by_type.at(vorrik_utils::type_index<low::batch::ContactSensorBatch>()), 5u);
-    EXPECT_EQ(sensors.value_offsets, (std::vector<std::size_t>{0, 7, 10, 11, 12, 15}));
-    EXPECT_EQ(sensors.num_values, 21u);
+    EXPECT_EQ(sensors.value_offsets, (std::vector<std::size_t>{0, 7, 10, 11, 12, 15, 21}));
+    EXPECT_EQ(sensors.num_values, 27u);
     EXPECT_TRUE(sensors.has_dynamics_batch);
     EXPECT_EQ(sensors.compute_flags, low::INVERSE_DYNAMICS | low::FRAME_TRANSFORMS | low::CONTACT_FORCES);
-    // The pad sits off the box origin: one frame for its quaternion, one for the touch zone.
-    ASSERT_EQ(sensors.frames.size(), 2u);
+    // The pad sits off the box origin: one frame for its quaternion, one for
+    // the touch zone, one for the lidar.
+    ASSERT_EQ(sensors.frames.size(), 3u);
     for (const auto& f : sensors.frames) EXPECT_TRUE(f.translation.isApprox(Eigen::Vector3f(0, 0, -0.1f)));
 
     struct Row {
@@ -77,6 +84,7 @@ TEST(SensorLayout, OneSensorOfEachKindLandsInBatchOrder) {
         {"acc", ApparentSensorKind::Frame, 1, 7, 10},     {"jp", ApparentSensorKind::Joint, 2, 10, 11},
         {"touch", ApparentSensorKind::Touch, 3, 11, 12},  {"com", ApparentSensorKind::Subtree, 4, 12, 15},
         {"net", ApparentSensorKind::Contact, 5, 15, 19},  {"near", ApparentSensorKind::Contact, 5, 19, 21},
+        {"lidar", ApparentSensorKind::Lidar, 6, 21, 27},
     };
     ASSERT_EQ(apparent.sensors.size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -88,16 +96,19 @@ TEST(SensorLayout, OneSensorOfEachKindLandsInBatchOrder) {
         EXPECT_EQ(s.value_range(sensors), std::make_pair(rows[i].begin, rows[i].end));
     }
     CompiledWorld w(compile_world(one_of_each(), sensor_plugins()));
-    EXPECT_EQ(w.world.state.components.get<low::data::SensorData>().values.size(), 21u);
+    EXPECT_EQ(w.world.state.components.get<low::data::SensorData>().values.size(), 27u);
 }
 
 TEST(SensorLayout, ASceneWithoutSensorsHasEmptyBatchesAndNoStage) {
-    const auto model = compile_world(world_of({free_body(with_sphere(link("b"), "g"))}), sensor_plugins());
+    CompiledWorld w(compile_world(world_of({free_body(with_sphere(link("b"), "g"))}), sensor_plugins()));
+    const auto& model = w.model;
     const auto& sensors = model.components().get<low::SensorModel>();
     EXPECT_EQ(sensors.batches.list.size(), 6u);
     EXPECT_EQ(sensors.num_values, 0u);
     EXPECT_EQ(sensors.compute_flags, low::CONTACT_FORCES);
     EXPECT_TRUE(sensors.has_dynamics_batch);
+    EXPECT_TRUE(w.world.state.components.get<low::data::SensorData>().values.empty());
+    EXPECT_FALSE(w.world.state.components.contains<low::lidar::LidarScanState>());
 }
 
 TEST(SensorLookup, AnUnknownNameEndsTheLookup) {

@@ -114,6 +114,8 @@ TEST(LidarInARoom, BeamsBeyondTheCutoffReadNoHit) {
     const auto values = reading(cw, "near");
     ASSERT_EQ(values.size(), 72u);
     for (const float v : values) EXPECT_EQ(v, 0.0f);
+    // A snapshot lidar keeps no scan in progress.
+    EXPECT_TRUE(cw.world.state.components.get<low::lidar::LidarScanState>().acc.empty());
 }
 
 TEST(LidarSpreading, EachBeamIsCastOncePerScanWhenItsSlotHasPassed) {

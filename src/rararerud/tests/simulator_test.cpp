@@ -31,7 +31,7 @@ TEST(StepDriver, FrameCountOfAKeyframeTimeIsCutAndSaturated) {
     const struct {
         float time, timestep;
         std::uint32_t count;
-    } cases[] = {{1.0f, 0.005f, 200}, {1.0f, 0.002f, 499}, {-1.0f, 0.002f, 0},
+    } cases[] = {{1.0f, 0.005f, 200}, {1.0f, 0.002f, 499}, {0.5f, 0.01f, 50}, {0.5f, 0.002f, 249}, {-1.0f, 0.002f, 0},
                  {std::nanf(""), 0.002f, 0}, {1e12f, 0.001f, std::numeric_limits<std::uint32_t>::max()}};
     for (const auto& c : cases) EXPECT_EQ(frame_count_at(c.time, c.timestep), c.count) << c.time << " / " << c.timestep;
 }

@@ -50,6 +50,18 @@ std::vector<std::string> summary(const tsd::World& world) {
     return lines;
 }
 
+/// `world` with the principal moments `moment` on every link of its first body.
+tsd::World with_inertia(tsd::World world, float moment) {
+    std::vector<tsd::multibody::Link*> pending{&world.hierarchy.bodies[0].link};
+    while (!pending.empty()) {
+        auto* link = pending.back();
+        pending.pop_back();
+        link->inertial.diag_inertia = Eigen::Vector3f::Constant(moment);
+        for (auto& child : link->children) pending.push_back(&child);
+    }
+    return world;
+}
+
 /// The geometries of every link and the catalogue's meshes and materials.
 std::vector<std::string> geometry_summary(const tsd::World& world) {
     std::vector<std::string> lines;
@@ -92,18 +104,18 @@ TEST_F(CompileFile, TheRobotWithMeshesAndMaterialsConvertsAlikeAndSteps) {
     EXPECT_EQ(summary(composed.world), summary(world));
     EXPECT_EQ(geometry_summary(composed.world), lines);
 
-    // Compiled with every plug-in of the front end: drives, contacts, mesh assets.
-    auto inertial = world;
-    std::vector<tsd::multibody::Link*> pending{&inertial.hierarchy.bodies[0].link};
-    while (!pending.empty()) {
-        auto* link = pending.back();
-        pending.pop_back();
-        link->inertial.diag_inertia = Eigen::Vector3f(1.0f, 1.0f, 1.0f);
-        for (auto& child : link->children) pending.push_back(&child);
-    }
-    // The drives (5729.58 per radian) are stable at this inertia and step.
-    inertial.simulate_option.timestep = 0.001f;
-    const auto model = rararerud::loader::SceneLoaderFromTsd{inertial}.try_load();
+    // Loaded through the front end and compiled with every plug-in: drives,
+    // contacts, mesh assets. The drives (5729.58 per radian) are stable with
+    // unit moments and a 1 ms step, which the file is given.
+    std::string stable = flat_text;
+    const std::string mass = "float physics:mass = 1.5\n", moments = "float3 physics:diagonalInertia = (1, 1, 1)\n        ";
+    for (std::size_t at = 0; (at = stable.find(mass, at)) != std::string::npos; at += moments.size() + mass.size())
+        stable.insert(at, moments);
+    const std::string scene = "def PhysicsScene \"PhysicsScene\" {\n";
+    stable.replace(stable.find(scene), scene.size(),
+                   "def PhysicsScene \"PhysicsScene\" (\n        prepend apiSchemas = [\"PhysxSceneAPI\"]\n    ) {\n"
+                   "        uint physxScene:timeStepsPerSecond = 1000\n");
+    const auto model = rararerud::loader::SceneLoaderFromFile{write("robot_stable.usda", stable)}.try_load();
     auto state = rararerud_hl::data::make_data(model);
     for (int i = 0; i < 1000; ++i) rararerud::simulator::step(model, state);
     const auto& dofs = state.components.get<rararerud_core::data::kinematics::DofKinematics>();
@@ -133,14 +145,7 @@ TEST_F(CompileFile, TheRobotConvertsAlikeFlatAndComposed) {
 
     // The fixture authors masses only, so each link is given an inertia
     // before it is compiled.
-    auto inertial = world;
-    std::vector<tsd::multibody::Link*> pending{&inertial.hierarchy.bodies[0].link};
-    while (!pending.empty()) {
-        auto* link = pending.back();
-        pending.pop_back();
-        link->inertial.diag_inertia = Eigen::Vector3f(0.01f, 0.01f, 0.01f);
-        for (auto& child : link->children) pending.push_back(&child);
-    }
+    auto inertial = with_inertia(world, 0.01f);
     rararerud_hl::testing::CompiledWorld stepped(rararerud_hl::testing::compile_world(inertial));
     stepped.step(1000);
     for (const float value : stepped.dofs().pos) ASSERT_TRUE(std::isfinite(value));

@@ -15,16 +15,9 @@ namespace tsd = tarquen_scene_descriptor;
 namespace kind = tarquen_usd_scene::joint_kind;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-usd2tsd::convert::CompiledUsd run(const MemoryUsdScene& scene) { return usd2tsd::convert::convert(scene, "scene.usda"); }
+using usd2tsd::testing::run;
 
-std::string error_of(const MemoryUsdScene& scene) {
-    try {
-        run(scene);
-    } catch (const usd2tsd::ConvertError& error) {
-        return error.what();
-    }
-    return "no error";
-}
+using usd2tsd::testing::error_of;
 
 const tsd::multibody::Joint& joint_of(const tsd::World& world, std::string_view link) {
     return world.hierarchy.find_link(link)->joints.at(0);

@@ -20,16 +20,9 @@ using tsd::multibody::geom::Geometry;
 using tsd::multibody::geom::ShapeType;
 using Approximation = tus::UsdCollisionApproximation;
 
-usd2tsd::convert::CompiledUsd run(const MemoryUsdScene& scene) { return usd2tsd::convert::convert(scene, "scene.usda"); }
+using usd2tsd::testing::run;
 
-std::string error_of(const MemoryUsdScene& scene) {
-    try {
-        run(scene);
-    } catch (const usd2tsd::ConvertError& error) {
-        return error.what();
-    }
-    return "no error";
-}
+using usd2tsd::testing::error_of;
 
 const std::vector<Geometry>& geoms_of(const tsd::World& world, std::string_view link) {
     return world.hierarchy.find_link(link)->geoms;

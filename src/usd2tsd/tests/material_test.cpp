@@ -21,7 +21,7 @@ namespace tus = tarquen_usd_scene;
 namespace tsd = tarquen_scene_descriptor;
 using Rgba = std::array<float, 4>;
 
-usd2tsd::convert::CompiledUsd run(const MemoryUsdScene& scene) { return usd2tsd::convert::convert(scene, "scene.usda"); }
+using usd2tsd::testing::run;
 
 tus::UsdShader preview(const std::string& path, std::optional<std::array<double, 3>> colour = std::nullopt) {
     return tus::UsdShader{.path = path, .diffuse_color = colour, .id = "UsdPreviewSurface"};
@@ -61,7 +61,9 @@ TEST(UsdMaterials, APreviewSurfaceColourIsClampedAndSharedShadersMakeOneMaterial
     MemoryUsdScene scene;
     scene.material("/a").surface_shader = preview("/shared", std::array<double, 3>{0.2, 1.5, -0.1});
     scene.material("/b").surface_shader = preview("/shared", std::array<double, 3>{0.9, 0.9, 0.9});
+    scene.geometry("/g", tus::geometry_kind::Sphere{}).material_binding = tus::UsdMaterialBinding::from_paths("/b", std::nullopt);
     const auto world = run(scene).world;
+    EXPECT_EQ(*world.hierarchy.geoms.at(0).visual.material, ".#/shared");
     ASSERT_EQ(world.assets.materials.size(), 1u);
     const auto& material = world.assets.materials.at(".#/shared");
     EXPECT_EQ(material.name, ".#/shared");

@@ -3,6 +3,8 @@
 // A USD scene held in memory: records and world matrices set by prim path,
 // with a builder so that a case reads as a few lines.
 
+#include "usd2tsd/convert.hpp"
+#include "usd2tsd/error.hpp"
 #include "usd2tsd/source.hpp"
 
 #include <Eigen/Core>
@@ -122,5 +124,18 @@ private:
 
     std::filesystem::path path_{"/mem/scene.usda"};
 };
+
+/// The conversion of `scene` as the file "scene.usda".
+inline convert::CompiledUsd run(const MemoryUsdScene& scene) { return convert::convert(scene, "scene.usda"); }
+
+/// The text of the conversion's error, "no error" when it succeeds.
+inline std::string error_of(const MemoryUsdScene& scene) {
+    try {
+        run(scene);
+    } catch (const ConvertError& error) {
+        return error.what();
+    }
+    return "no error";
+}
 
 }  // namespace usd2tsd::testing

@@ -210,6 +210,15 @@ def PhysicsRevoluteJoint "pivot" {
     EXPECT_GT(swing, 0.3f) << "the pendulum swings";
 }
 
+/// A colliding ground plane through the origin.
+const std::string kGround = R"(def Plane "ground" (
+    prepend apiSchemas = ["PhysicsCollisionAPI"]
+) {
+    double width = 20
+    double length = 20
+}
+)";
+
 /// A flat box body at height `z` (half extents 0.2, 0.2, 0.05, mass 1)
 /// bound to the physics material `material` when given, over a ground plane.
 std::string box_on_ground(double z, const std::string& material = "") {
@@ -318,14 +327,8 @@ TEST_F(UsdPhysics, AConvexHullMeshCubeRestsAtItsHalfHeight) {
         int[] faceVertexIndices = [0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7]
     }
 }
-def Plane "ground" (
-    prepend apiSchemas = ["PhysicsCollisionAPI"]
-) {
-    double width = 20
-    double length = 20
-}
 )";
-    auto world = load_full(stage(cube));
+    auto world = load_full(stage(cube + kGround));
     const auto box = world.low_link("/box");
     world.step(2000);
     EXPECT_NEAR(world.position(box).z(), 0.1f, 1e-3f);
@@ -351,14 +354,8 @@ def Xform "ball" (
         rel material:binding:physics = </bouncy>
     }
 }
-def Plane "ground" (
-    prepend apiSchemas = ["PhysicsCollisionAPI"]
-) {
-    double width = 20
-    double length = 20
-}
 )";
-    auto world = load_full(stage(ball));
+    auto world = load_full(stage(ball + kGround));
     const auto id = world.low_link("/ball");
     bool bounced = false;
     float peak = 0.0f;

@@ -13,7 +13,7 @@
 
 namespace rararerud_core::data {
 
-void set_dof_pos(InstanceState& state, const model::Model& model, std::span<const float> positions) {
+void check_dof_pos(const model::Model& model, std::span<const float> positions) {
     const auto& scene = model.components().get<model::scene::LowPhyScene>();
     if (auto error = scene.joints.valid_dof_pos(positions)) throw InvalidDofPos(std::move(*error));
     const auto non_finite = std::find_if(positions.begin(), positions.end(), [](float p) { return !std::isfinite(p); });
@@ -21,6 +21,10 @@ void set_dof_pos(InstanceState& state, const model::Model& model, std::span<cons
         throw InvalidDofPos(fmt::format("dof pos at index {} must be finite, got {}", non_finite - positions.begin(),
                                         vorrik_utils::format::debug_f32(*non_finite)));
     }
+}
+
+void set_dof_pos(InstanceState& state, const model::Model& model, std::span<const float> positions) {
+    check_dof_pos(model, positions);
     query::query<kinematics::DofKinematics>(state.components).set_pos(0, positions);
 }
 

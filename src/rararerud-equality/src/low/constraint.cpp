@@ -79,9 +79,9 @@ struct PathRows {
     std::array<Vector6f, N> w_b;
 };
 
-/// Lanes of one DOF's coefficients: the N rows side by side.
+/// Lanes of one DOF's coefficients: the N rows side by side, one AVX register.
 inline constexpr std::size_t kLanes = 8;
-using Lanes = std::array<float, kLanes>;
+using Lanes = float __attribute__((vector_size(kLanes * sizeof(float))));
 /// Weight k of every row, per axis component k.
 using LaneWeights = std::array<Lanes, 6>;
 
@@ -96,12 +96,11 @@ LaneWeights lane_weights(const std::array<Vector6f, N>& w) {
 }
 
 /// Every row's axis · w at once, each lane summing its six products in the
-/// order of `PathDof::dot`, so each equals that row's own dot product.
+/// order of `PathDof::dot` (no fused multiply-add), so each equals that
+/// row's own dot product.
 inline Lanes lane_dots(std::span<const float, 6> axis, const LaneWeights& w) {
     Lanes sum{};
-    for (std::size_t k = 0; k < 6; ++k) {
-        for (std::size_t r = 0; r < kLanes; ++r) sum[r] += axis[k] * w[k][r];
-    }
+    for (std::size_t k = 0; k < 6; ++k) sum = sum + axis[k] * w[k];
     return sum;
 }
 

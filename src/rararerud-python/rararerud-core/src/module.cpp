@@ -1,8 +1,13 @@
 #include "data/low_data.hpp"
 #include "data/scene_data.hpp"
+#include "data/state_access.hpp"
 #include "errors.hpp"
 #include "logging_startup.hpp"
+#include "model/array_queries.hpp"
+#include "model/camera_views.hpp"
 #include "model/integration_type.hpp"
+#include "model/keyframe.hpp"
+#include "model/options_view.hpp"
 #include "model/scene_model.hpp"
 #include "model/stepping.hpp"
 #include "submodules/submodules.hpp"
@@ -28,10 +33,19 @@ void fill_module(py::module_& module) {
     submodules::make_submodule(module, "coacd", "rararerud");
     auto scene_model = model::register_scene_model(module);
     model::add_stepping(scene_model);
+    model::add_array_queries(scene_model);
+    model::add_keyframe_list(scene_model);
+    model::add_options_property(scene_model);
+    model::add_cameras_property(scene_model);
     data::register_scene_data(module);
+    auto scene_data = py::reinterpret_borrow<py::class_<data::SceneData>>(module.attr("SceneData"));
+    data::add_state_access(scene_data);
+    model::register_options(module);
+    model::register_keyframe(module);
     submodules::register_actuator_errors(module);
     data::register_disjoint_indices(module);
     submodules::make_submodule(module, "tsd", "rararerud");
+    model::register_camera_views(module);
     submodules::register_render(module);
     submodules::make_submodule(module, "ik", "rararerud");
     submodules::make_submodule(module, "osc", "rararerud");

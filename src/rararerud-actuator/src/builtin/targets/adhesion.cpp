@@ -36,13 +36,10 @@ void for_each_contact(const AdhesionTargets& targets, std::uint64_t i, const col
                       std::size_t num_contacts, Visit&& visit) {
     const std::uint64_t end = check::at(targets.offsets, i + 1);
     for (std::uint64_t c = check::at(targets.offsets, i); c < end; ++c) {
-        const std::uint64_t collider = check::at(targets.colliders, c);
-        if (collider >= map.heads.size()) continue;
-        for (std::uint64_t e = map.heads[collider].first; e < map.entries.size(); e = map.entries[e].next) {
-            const std::uint64_t k = map.entries[e].contact;
+        map.for_each_contact(check::at(targets.colliders, c), [&](std::uint64_t k) {
             if (k >= num_contacts) vorrik_utils::panic("Not exist contact index!");
             visit(k);
-        }
+        });
     }
 }
 

@@ -140,6 +140,13 @@ struct ColliderToContactMap {
     std::vector<Head> heads;
 
     void add(std::uint64_t collider, std::uint64_t contact);
+    /// Calls `visit(contact)` for each contact of `collider`, in list order;
+    /// nothing for a collider beyond the table.
+    template <class Visit>
+    void for_each_contact(std::uint64_t collider, Visit&& visit) const {
+        if (collider >= heads.size()) return;
+        for (std::uint64_t e = heads[collider].first; e < entries.size(); e = entries[e].next) visit(entries[e].contact);
+    }
     /// Empties the lists for `num_colliders` colliders.
     void clear(std::uint64_t num_colliders);
 };

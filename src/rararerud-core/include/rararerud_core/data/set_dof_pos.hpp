@@ -16,6 +16,10 @@ public:
     using vorrik_utils::Error::Error;
 };
 
+/// The checks of `set_dof_pos` alone, for callers that check many worlds'
+/// rows before writing any: `IndexError` or `InvalidDofPos` as there.
+void check_dof_pos(const model::Model& model, std::span<const float> positions);
+
 /// Copies `positions` to the start of the world's DOF positions: the full
 /// vector, or the leading coordinates only. Raises `IndexError` for a slice
 /// longer than the positions or one that leaves out any of a ball joint's

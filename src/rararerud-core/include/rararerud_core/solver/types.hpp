@@ -30,16 +30,18 @@ struct SolverOptions {
 
 /// A unilateral row is a plain (`Normal`) row or the friction row of a
 /// contact, bounded by its coefficient times the impulse of its normal row.
+/// One per unilateral row: the tag sits in the padding after the friction,
+/// so a row's kind takes 16 bytes.
 struct UnilateralRowKind {
-    enum class Tag : std::uint64_t { Normal = 0, CoulombTangent = 1 };
-    Tag tag = Tag::Normal;
+    enum class Tag : std::uint8_t { Normal = 0, CoulombTangent = 1 };
     /// Island-local index of the normal row (CoulombTangent only).
     std::uint64_t normal_jacobi_index = 0;
     float friction = 0.0f;
+    Tag tag = Tag::Normal;
 
     static UnilateralRowKind normal() { return {}; }
     static UnilateralRowKind coulomb_tangent(std::uint64_t normal_row, float friction) {
-        return {Tag::CoulombTangent, normal_row, friction};
+        return {normal_row, friction, Tag::CoulombTangent};
     }
     bool is_tangent() const { return tag == Tag::CoulombTangent; }
 };

@@ -5,6 +5,7 @@
 #include "vorrik_utils/check.hpp"
 #include "vorrik_utils/error.hpp"
 #include "vorrik_utils/insertion_sort.hpp"
+#include "vorrik_utils/mem/room.hpp"
 
 #include <algebra_sparse/ltl.hpp>
 
@@ -25,12 +26,7 @@ using island::NONE;
 
 namespace check = vorrik_utils::check;
 using check::at;
-
-/// A row's island and its position among that island's rows of its kind.
-struct LocalRemap {
-    std::uint64_t island = 0;
-    std::uint64_t index = 0;
-};
+using vorrik_utils::mem::make_room;
 
 /// The hierarchy entry of the articulation owning velocity DOF `dof`.
 const IslandArticulation& owner_of(const AssemblyInputs& in, std::uint64_t dof) {
@@ -162,28 +158,33 @@ std::uint64_t write_group_dofs(const AssemblyInputs& in, const MassGroup& group,
     return cursor;
 }
 
-/// Gives every row of one kind its island and its index among that island's
-/// rows, counting them in the partitions' `count` field.
+/// Counts every row of one kind in its island's partition (the `count`
+/// field) and notes the row's island in `global_to_local`, which
+/// `place_rows` turns into the row's position: no list per row besides the
+/// two remap lists.
 template <class P>
-void remap_rows(const AssemblyInputs& in, const buffer::GenericConstraintBuffer<P>& rows,
-                std::vector<LocalRemap>& remap, std::vector<im::IslandPartition>& partitions,
-                std::size_t im::IslandPartition::*count) {
+void count_rows(const AssemblyInputs& in, const buffer::GenericConstraintBuffer<P>& rows,
+                std::vector<im::IslandPartition>& partitions, std::size_t im::IslandPartition::*count,
+                std::vector<std::uint64_t>& global_to_local) {
+    global_to_local.assign(rows.num_rows(), NONE);
     for (std::uint64_t g = 0; g < rows.num_rows(); ++g) {
         const buffer::RowEntries entries = rows.row(g);
         const std::uint64_t island = owner_of(in, at(entries.columns, 0)).island;
-        im::IslandPartition& partition = at(partitions, island);
-        remap[g] = {island, partition.*count};
-        ++(partition.*count);
+        ++(at(partitions, island).*count);
+        global_to_local[g] = island;
     }
 }
 
-void fill_remap_lists(const std::vector<LocalRemap>& remap, const std::vector<im::IslandPartition>& partitions,
-                      std::size_t im::IslandPartition::*offset, std::vector<std::uint64_t>& global_to_local,
-                      std::vector<std::uint64_t>& local_to_global) {
-    global_to_local.assign(remap.size(), NONE);
-    local_to_global.assign(remap.size(), NONE);
-    for (std::uint64_t g = 0; g < remap.size(); ++g) {
-        const std::uint64_t p = partitions[remap[g].island].*offset + remap[g].index;
+/// Gives every row its position: its island's first row (`offset`) plus the
+/// rows of that island before it, in build order.
+void place_rows(const std::vector<im::IslandPartition>& partitions, std::size_t im::IslandPartition::*offset,
+                std::vector<std::uint64_t>& cursor, std::vector<std::uint64_t>& global_to_local,
+                std::vector<std::uint64_t>& local_to_global) {
+    cursor.assign(partitions.size(), 0);
+    local_to_global.assign(global_to_local.size(), NONE);
+    for (std::uint64_t g = 0; g < global_to_local.size(); ++g) {
+        const std::uint64_t island = global_to_local[g];
+        const std::uint64_t p = partitions[island].*offset + cursor[island]++;
         global_to_local[g] = p;
         local_to_global[p] = g;
     }
@@ -240,14 +241,8 @@ void refuse_oversized_dense_islands(const AssemblyInputs& in, const std::vector<
     }
 }
 
-/// Room for `n` elements: a list that must grow takes an eighth more, not
-/// twice, so a pile's first step does not hold doubled lists.
-template <class T>
-void make_room(std::vector<T>& list, std::size_t n) {
-    if (list.capacity() < n) list.reserve(n + n / 8);
-}
-
-/// Room in the system for every row of both buffers, sized before the copy.
+/// Room in the system for every row of both buffers, sized before the copy
+/// so that a pile's first step does not hold doubled lists.
 void reserve_rows(im::IslandedDynamicSystem& system, const buffer::GenericConstraintBuffer<im::UnilateralForceParams>& uni,
                   const buffer::GenericConstraintBuffer<im::ForceParams>& eq, std::size_t islands) {
     const std::size_t nu = uni.num_rows();
@@ -322,10 +317,9 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
 
     const auto& unilateral = out.buffers.unilateral;
     const auto& equality = out.buffers.equality;
-    auto unilateral_remap = mems.take_sized<LocalRemap>(unilateral.num_rows());
-    auto equality_remap = mems.take_sized<LocalRemap>(equality.num_rows());
-    remap_rows(in, unilateral, *unilateral_remap, system.partitions, &im::IslandPartition::num_unilateral_rows);
-    remap_rows(in, equality, *equality_remap, system.partitions, &im::IslandPartition::num_equality_rows);
+    count_rows(in, unilateral, system.partitions, &im::IslandPartition::num_unilateral_rows,
+               out.unilateral_global_to_local);
+    count_rows(in, equality, system.partitions, &im::IslandPartition::num_equality_rows, out.equality_global_to_local);
     std::uint64_t unilateral_rows = 0;
     std::uint64_t equality_rows = 0;
     for (im::IslandPartition& partition : system.partitions) {
@@ -336,10 +330,11 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
     }
     refuse_oversized_dense_islands(in, system.partitions);
     reserve_rows(system, unilateral, equality, hierarchy.islands.size());
-    fill_remap_lists(*unilateral_remap, system.partitions, &im::IslandPartition::unilateral_row_offset,
-                     out.unilateral_global_to_local, out.unilateral_local_to_global);
-    fill_remap_lists(*equality_remap, system.partitions, &im::IslandPartition::equality_row_offset,
-                     out.equality_global_to_local, out.equality_local_to_global);
+    auto island_cursor = mems.take<std::vector<std::uint64_t>>();
+    place_rows(system.partitions, &im::IslandPartition::unilateral_row_offset, *island_cursor, out.unilateral_global_to_local,
+               out.unilateral_local_to_global);
+    place_rows(system.partitions, &im::IslandPartition::equality_row_offset, *island_cursor, out.equality_global_to_local,
+               out.equality_local_to_global);
 
     // The writers append each row's starting impulse in island order.
     for (std::size_t i = 0; i < hierarchy.islands.size(); ++i) {

@@ -15,6 +15,9 @@
 
 #include <vorrik_utils/thread_pool.hpp>
 
+#include <oneapi/tbb/parallel_invoke.h>
+#include <oneapi/tbb/task_arena.h>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -78,18 +81,33 @@ void dispatch(const Kernel& kernel, Failures& failures, std::size_t budget, std:
     const std::size_t mid = split_point(count, budget);
     const auto views = view.split_at(mid);
     const auto halves = std::make_tuple(parts.split_at(mid)...);
-    vorrik_utils::thread_pool::fork_join(
+    // Joined without isolating each level: a thread done with its half may
+    // take any unstarted leaf of the call, which keeps a loaded machine busy.
+    std::exception_ptr left_error;
+    std::exception_ptr right_error;
+    tbb::parallel_invoke(
         [&] {
-            std::apply([&](const auto&... h) { dispatch(kernel, failures, budget / 2, first, views.first, h.first...); },
-                       halves);
+            try {
+                std::apply([&](const auto&... h) { dispatch(kernel, failures, budget / 2, first, views.first, h.first...); },
+                           halves);
+            } catch (...) {
+                left_error = std::current_exception();
+            }
         },
         [&] {
-            std::apply(
-                [&](const auto&... h) {
-                    dispatch(kernel, failures, budget - budget / 2, first + mid, views.second, h.second...);
-                },
-                halves);
+            try {
+                std::apply(
+                    [&](const auto&... h) {
+                        dispatch(kernel, failures, budget - budget / 2, first + mid, views.second, h.second...);
+                    },
+                    halves);
+            } catch (...) {
+                right_error = std::current_exception();
+            }
         });
+    // Only a broken invariant of the splitting gets here; the left half's wins.
+    if (left_error) std::rethrow_exception(left_error);
+    if (right_error) std::rethrow_exception(right_error);
 }
 
 template <class Part>
@@ -129,8 +147,11 @@ template <class Kernel, class View, class... Parts>
 void run_with_budget(const Kernel& kernel, std::size_t budget, const View& view, const Parts&... parts) {
     check_lengths(view, parts...);
     Failures failures;
-    vorrik_utils::thread_pool::native::thread_pool().run(
-        [&] { detail::dispatch(kernel, failures, budget, 0, view, parts...); });
+    // One isolation for the whole call: a thread waiting inside it takes only
+    // this call's leaves, never another call's step.
+    vorrik_utils::thread_pool::native::thread_pool().run([&] {
+        tbb::this_task_arena::isolate([&] { detail::dispatch(kernel, failures, budget, 0, view, parts...); });
+    });
     failures.raise_if_any();
 }
 

@@ -11,6 +11,7 @@
 
 #include "vorrik_utils/check.hpp"
 #include "vorrik_utils/error.hpp"
+#include "vorrik_utils/mem/room.hpp"
 
 #include <cmath>
 #include <concepts>
@@ -147,6 +148,15 @@ public:
     template <JacobianSource S>
     bool push2(const S& jacobian, const P& params, float lambda) requires std::same_as<P, ForceParams> {
         return append(jacobian, params, lambda).pushed;
+    }
+
+    /// Room for `rows` more rows' offsets, parameters and impulses; a list
+    /// that must grow takes an eighth more than asked, not twice its size,
+    /// so a caller that knows its row count spares the doubling.
+    void reserve_rows(std::uint64_t rows) {
+        vorrik_utils::mem::make_room(row_offsets_, row_offsets_.size() + rows);
+        vorrik_utils::mem::make_room(params_, params_.size() + rows);
+        vorrik_utils::mem::make_room(lambdas_, lambdas_.size() + rows);
     }
 
     std::uint64_t num_rows() const noexcept { return row_offsets_.size() - 1; }

@@ -1,0 +1,61 @@
+#pragma once
+
+// Batched reads and writes of a `SceneData`: the object and storage borrows,
+// the allocator and the parallel loop, in the one order every call uses.
+
+#include "arrays/ndarray.hpp"
+#include "arrays/npyconv.hpp"
+#include "arrays/shape.hpp"
+#include "data/scene_data.hpp"
+#include "parallel/fork_join.hpp"
+#include "parallel/parts.hpp"
+
+#include <pybind11/numpy.h>
+
+#include <cstddef>
+#include <optional>
+#include <span>
+
+namespace rararerud_py::arrays {
+
+/// The batch extent of the selection: none for one unbatched world.
+std::optional<std::size_t> batch_of(const data::SceneData& data);
+
+/// `out` as a float32 array, or `TypeError` naming the argument.
+std::optional<pybind11::array_t<float>> out_arg(const pybind11::handle& out);
+
+/// One row per selected world filled by `kernel(world, row)`: a new array,
+/// or `out` checked and filled (and returned).
+template <class Kernel>
+pybind11::array_t<float> build_ndarray(data::SceneData& data, std::span<const std::size_t> item, const Kernel& kernel,
+                                       std::optional<pybind11::array_t<float>> out = std::nullopt) {
+    const NdArrayAllocator allocator(batch_of(data), item);
+    const auto object_borrow = data.object_borrow().shared();
+    const data::Reader reader = data.read();
+    const auto run = [&](std::span<float> flat, std::size_t chunk) {
+        parallel::parallel_for(kernel, reader.view, parallel::chunked_slice_mut(flat, chunk));
+    };
+    if (!out) return allocator.alloc(run);
+    allocator.fill(*out, run);
+    return *std::move(out);
+}
+
+/// A float input of one row for every selected world or one row per world,
+/// after the shape check and the contiguity check, before any world is held.
+struct RowsInput {
+    CowVec values;
+    ArrayLayout layout;
+    std::span<const float> floats;
+};
+
+/// An array is taken as it is (float32 borrowed, float64 and integers
+/// converted), anything else made a float32 array by NumPy; then its shape is
+/// checked against `item` for `data`'s selection, and its values taken
+/// (`TypeError` for a non-contiguous array). A str or an unconvertible value
+/// is a `TypeError` naming the argument `name`. Without `check_batch_size`
+/// any leading extent passes the shape check (the parallel loop then
+/// compares the row count with the worlds).
+RowsInput rows_input(const pybind11::handle& value, const char* name, const data::SceneData& data,
+                     std::span<const std::size_t> item, bool check_batch_size = true);
+
+}  // namespace rararerud_py::arrays

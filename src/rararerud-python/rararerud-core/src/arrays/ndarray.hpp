@@ -1,0 +1,62 @@
+#pragma once
+
+// The one builder of batched results: a new C-ordered float32 array shaped
+// batch + item, or the caller's `out` checked first, handed to a filler that
+// writes every element (nothing is cleared beforehand).
+
+#include "arrays/borrow.hpp"
+#include "arrays/npyconv.hpp"
+#include "arrays/shape.hpp"
+
+#include <pybind11/numpy.h>
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace rararerud_py::arrays {
+
+/// The full result shape: the batch extent when there is one, then the item.
+class NdArrayAllocator {
+public:
+    NdArrayAllocator(std::optional<std::size_t> batch, std::span<const std::size_t> item);
+
+    std::span<const std::size_t> shape() const { return shape_; }
+    std::size_t item_size() const;
+
+    /// A new array; `fill(flat, item_size)` runs unless the item is empty.
+    template <class Fill>
+    pybind11::array_t<float> alloc(Fill&& fill) const {
+        pybind11::array_t<float> array(std::vector<pybind11::ssize_t>(shape_.begin(), shape_.end()));
+        run(array, fill);
+        return array;
+    }
+
+    /// Fills `out` after checking its shape (`ValueError`), that it can be
+    /// borrowed exclusively (panic "…NotWriteable" / "…AlreadyBorrowed") and
+    /// that it is C-contiguous (`TypeError`; a Fortran-ordered `out` would be
+    /// written in the wrong order).
+    template <class Fill>
+    void fill(pybind11::array_t<float>& out, Fill&& fill) const {
+        check_out_shape(out);
+        const ArrayBorrow borrow(out, ArrayBorrow::Kind::Exclusive);
+        if ((out.flags() & pybind11::array::c_style) == 0) not_contiguous();
+        run(out, fill);
+    }
+
+private:
+    template <class Fill>
+    void run(pybind11::array_t<float>& array, Fill& fill) const {
+        const std::size_t item = item_size();
+        if (item == 0) return;
+        fill(std::span<float>(array.mutable_data(), static_cast<std::size_t>(array.size())), item);
+    }
+
+    void check_out_shape(const pybind11::array& out) const;
+
+    std::vector<std::size_t> shape_;
+    bool batched_;
+};
+
+}  // namespace rararerud_py::arrays

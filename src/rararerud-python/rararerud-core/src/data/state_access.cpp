@@ -1,0 +1,192 @@
+#include "data/state_access.hpp"
+
+#include "arrays/batched.hpp"
+#include "model/scene_model.hpp"
+#include "model/settable_property.hpp"
+#include "model/stepping.hpp"
+
+#include <rararerud_core/data/set_dof_pos.hpp>
+#include <rararerud_hl/data.hpp>
+#include <rararerud_py_kernels/world_state.hpp>
+
+#include <array>
+
+namespace py = pybind11;
+
+namespace rararerud_py::data {
+namespace {
+
+namespace k = kernels;
+using arrays::ArrayLayout;
+
+constexpr const char* dof_pos_doc = R"(NDArray[float]: The DOF positions of every selected world, shape (*shape, num_dof_pos).
+
+Per world: first the floating bases, then the joints in model order; a floating base or free body takes 7 values
+[tx, ty, tz, qx, qy, qz, qw], a ball joint 4 values [qx, qy, qz, qw], a hinge or slide joint 1 value.
+)";
+
+constexpr const char* dof_vel_doc =
+    "NDArray[float]: The DOF velocities of every selected world, shape (*shape, num_dof_vel).";
+
+constexpr const char* ctrls_doc = R"(NDArray[float]: The controls of all actuators of every selected world.
+
+Shape (*shape, num_ctrls); a model made from MJCF keeps the order of the actuators in the file. Setting takes exactly
+one row of controls per selected world, in any shape.
+)";
+
+constexpr const char* set_dof_pos_doc = R"(set_dof_pos($self, dof_pos, model)
+--
+
+Set the DOF positions of the selected worlds: one row for every world, or one row per world.
+
+Every ball-joint quaternion (and the quaternion of every floating base) must have a norm within 1e-4 of 1; every
+world's row is checked before any world is written. Link poses follow on the next step or forward kinematics.
+
+Raises:
+    ValueError: a wrong shape, or a quaternion that is not normalized.
+    TypeError: an array that is not contiguous.
+)";
+
+constexpr const char* set_dof_vel_doc = R"(set_dof_vel($self, dof_vel)
+--
+
+Set the DOF velocities of the selected worlds: one row for every world, or one row per world.
+)";
+
+constexpr const char* reset_doc = R"(reset($self, model, dof_pos=None, dof_vel=None, forward_kinematic=False)
+--
+
+Reset the selected worlds to the model's initial state, then optionally to the given DOF positions and velocities.
+
+dof_pos and dof_vel come together, each as one row for every world or one row per world. With forward_kinematic the
+link poses are recomputed at once, with or without the rows.
+
+Raises:
+    ValueError: only one of dof_pos and dof_vel, a wrong shape, or a quaternion that is not normalized.
+)";
+
+template <auto Read>
+py::array_t<float> read_rows(SceneData& data, std::size_t width) {
+    const std::array<std::size_t, 1> item{width};
+    return arrays::build_ndarray(data, item, [](const InstanceState& world, std::span<float> row) { Read(world, row); });
+}
+
+/// The rows of a positions input checked against the model's joints; a bad
+/// row refuses the call before any world is held.
+void check_positions(const rararerud_core::model::Model& model, std::span<const float> rows, std::size_t width) {
+    try {
+        k::check_dof_pos_rows(model, rows, width);
+    } catch (const rararerud_core::data::InvalidDofPos& invalid) {
+        throw py::value_error(invalid.what());
+    }
+}
+
+/// Writes `input` (one row for all, or one per world) with `write(world, row)`.
+template <class Write>
+void write_rows(const Writer& writer, const arrays::RowsInput& input, std::size_t width, const Write& write) {
+    if (input.layout == ArrayLayout::Broadcast) {
+        const std::span<const float> row = input.floats;
+        parallel::parallel_for([&](InstanceState& world) { write(world, row); }, writer.view);
+    } else {
+        parallel::parallel_for(write, writer.view, parallel::chunked_slice(input.floats, width));
+    }
+}
+
+void set_dof_pos(SceneData& data, const py::object& dof_pos, const py::object& model_obj) {
+    const auto object_borrow = data.object_borrow().exclusive();
+    model::SceneModel& scene_model = model::scene_model_arg(model_obj, "model");
+    model::check_same_model(scene_model, data);
+    const auto model_borrow = scene_model.object_borrow().shared();
+    const std::size_t width = data.core().num_dof_pos;
+    const std::array<std::size_t, 1> item{width};
+    const arrays::RowsInput input = arrays::rows_input(dof_pos, "dof_pos", data, item);
+    check_positions(scene_model.model(), input.floats, width);
+    const Writer writer = data.write();
+    write_rows(writer, input, width, [](InstanceState& world, std::span<const float> row) { k::write_dof_pos(world, row); });
+}
+
+void set_dof_vel(SceneData& data, const py::object& dof_vel) {
+    const auto object_borrow = data.object_borrow().exclusive();
+    const std::size_t width = data.core().num_dof_vel;
+    const std::array<std::size_t, 1> item{width};
+    const arrays::RowsInput input = arrays::rows_input(dof_vel, "dof_vel", data, item);
+    const Writer writer = data.write();
+    write_rows(writer, input, width, [](InstanceState& world, std::span<const float> row) { k::write_dof_vel(world, row); });
+}
+
+void set_ctrls(SceneData& data, const py::object& value) {
+    const auto object_borrow = data.object_borrow().exclusive();
+    const arrays::CowVec ctrls = arrays::to_floats(value);
+    const std::span<const float> floats = ctrls.floats();
+    const auto rows = parallel::chunked_slice(floats, data.core().num_ctrls);
+    const Writer writer = data.write();
+    parallel::parallel_for([](InstanceState& world, std::span<const float> row) { k::write_ctrls(world, row); },
+                           writer.view, rows);
+}
+
+void reset(SceneData& data, const py::object& model_obj, const py::object& dof_pos, const py::object& dof_vel,
+           bool forward_kinematic) {
+    const auto object_borrow = data.object_borrow().exclusive();
+    model::SceneModel& scene_model = model::scene_model_arg(model_obj, "model");
+    model::check_same_model(scene_model, data);
+    if (dof_pos.is_none() != dof_vel.is_none()) throw py::value_error("dof_pos and dof_vel must be provided together");
+    const auto model_borrow = scene_model.object_borrow().shared();
+    const rararerud_core::model::Model& model = scene_model.model();
+    const InstanceState initial = rararerud_hl::data::make_data(model);
+    if (dof_pos.is_none()) {
+        const Writer writer = data.write();
+        parallel::parallel_for(
+            [&](InstanceState& world) { k::reset_world(world, model, initial, forward_kinematic); }, writer.view);
+        data.core().storage->reset_flag = true;
+        return;
+    }
+    const std::size_t pos_width = data.core().num_dof_pos;
+    const std::size_t vel_width = data.core().num_dof_vel;
+    const std::array<std::size_t, 1> pos_item{pos_width};
+    const std::array<std::size_t, 1> vel_item{vel_width};
+    const arrays::RowsInput pos = arrays::rows_input(dof_pos, "dof_pos", data, pos_item);
+    const arrays::RowsInput vel = arrays::rows_input(dof_vel, "dof_vel", data, vel_item);
+    check_positions(model, pos.floats, pos_width);
+    const Writer writer = data.write();
+    const auto reset_to = [&](InstanceState& world, std::span<const float> pos_row, std::span<const float> vel_row) {
+        k::reset_world(world, model, initial, pos_row, vel_row, forward_kinematic);
+    };
+    const bool pos_each = pos.layout == ArrayLayout::PerWorld;
+    const bool vel_each = vel.layout == ArrayLayout::PerWorld;
+    if (pos_each && vel_each) {
+        parallel::parallel_for(reset_to, writer.view, parallel::chunked_slice(pos.floats, pos_width),
+                               parallel::chunked_slice(vel.floats, vel_width));
+    } else if (pos_each) {
+        parallel::parallel_for([&](InstanceState& world, std::span<const float> row) { reset_to(world, row, vel.floats); },
+                               writer.view, parallel::chunked_slice(pos.floats, pos_width));
+    } else if (vel_each) {
+        parallel::parallel_for([&](InstanceState& world, std::span<const float> row) { reset_to(world, pos.floats, row); },
+                               writer.view, parallel::chunked_slice(vel.floats, vel_width));
+    } else {
+        parallel::parallel_for([&](InstanceState& world) { reset_to(world, pos.floats, vel.floats); }, writer.view);
+    }
+    data.core().storage->reset_flag = true;
+}
+
+}  // namespace
+
+void add_state_access(py::class_<SceneData>& scene_data) {
+    py::options options;
+    options.disable_function_signatures();
+    scene_data
+        .def_property_readonly(
+            "dof_pos", [](SceneData& d) { return read_rows<k::read_dof_pos>(d, d.core().num_dof_pos); }, dof_pos_doc)
+        .def_property_readonly(
+            "dof_vel", [](SceneData& d) { return read_rows<k::read_dof_vel>(d, d.core().num_dof_vel); }, dof_vel_doc)
+        .def("set_dof_pos", &set_dof_pos, py::arg("dof_pos"), py::arg("model"), set_dof_pos_doc)
+        .def("set_dof_vel", &set_dof_vel, py::arg("dof_vel"), set_dof_vel_doc)
+        .def("reset", &reset, py::arg("model"), py::arg("dof_pos") = py::none(), py::arg("dof_vel") = py::none(),
+             py::arg("forward_kinematic").noconvert() = false, reset_doc);
+    model::def_settable(
+        scene_data, "actuator_ctrls", [](SceneData& d) { return actuator_ctrls(d); },
+        [](SceneData& d, const py::object& value) { set_ctrls(d, value); }, ctrls_doc);
+}
+
+py::array_t<float> actuator_ctrls(SceneData& data) { return read_rows<k::read_ctrls>(data, data.core().num_ctrls); }
+
+}  // namespace rararerud_py::data
