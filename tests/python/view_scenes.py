@@ -61,3 +61,17 @@ TREE = """
 
 def load(mjcf):
     return rararerud.load_mjcf_str(mjcf)
+
+# A lone free sphere without gravity: its inertia is the same about every
+# axis, so a spin keeps its axis.
+SPINNER = """
+<mujoco>
+  <option gravity="0 0 0" timestep="0.001"/>
+  <worldbody>
+    <body name="ball" pos="0 0 1">
+      <freejoint name="base"/>
+      <geom type="sphere" size="0.1" mass="1" contype="0" conaffinity="0"/>
+    </body>
+  </worldbody>
+</mujoco>
+"""

@@ -5,6 +5,7 @@
 #include "logging_startup.hpp"
 #include "model/array_queries.hpp"
 #include "model/camera_views.hpp"
+#include "model/floating_base.hpp"
 #include "model/integration_type.hpp"
 #include "model/joint.hpp"
 #include "model/keyframe.hpp"
@@ -42,6 +43,7 @@ void fill_module(py::module_& module) {
     auto scene_data = py::reinterpret_borrow<py::class_<data::SceneData>>(module.attr("SceneData"));
     data::add_state_access(scene_data);
     model::register_options(module);
+    model::register_floating_base(module);
     model::register_joint(module);
     model::register_keyframe(module);
     submodules::register_actuator_errors(module);

@@ -44,6 +44,15 @@ pybind11::class_<View, Bases...> view_class(pybind11::handle scope, const char* 
     return cls;
 }
 
+/// `SceneModel.<name>`: a new list of the stored views on every read.
+inline void add_view_list(pybind11::module_& module, const char* name, pybind11::list SceneModel::*views,
+                          const char* doc) {
+    auto scene_model = pybind11::reinterpret_borrow<pybind11::class_<SceneModel>>(module.attr("SceneModel"));
+    scene_model.def_property_readonly(
+        name, [views](SceneModel& m) { return pybind11::list(m.*views ? (m.*views).attr("copy")() : pybind11::list()); },
+        doc);
+}
+
 /// One float per selected world (shape `data.shape`) from `read(world)`.
 template <class Read>
 pybind11::array_t<float> read_scalar(data::SceneData& data, const Read& read) {
