@@ -75,3 +75,22 @@ SPINNER = """
   </worldbody>
 </mujoco>
 """
+
+# A mocap hand welded to a free box, without gravity.
+MOCAP = """
+<mujoco>
+  <option gravity="0 0 0" timestep="0.002"/>
+  <worldbody>
+    <body name="hand" mocap="true" pos="0 0 1">
+      <geom type="sphere" size="0.05" contype="0" conaffinity="0"/>
+    </body>
+    <body name="box" pos="0 0 1">
+      <freejoint/>
+      <geom type="box" size="0.1 0.1 0.1" mass="1" contype="0" conaffinity="0"/>
+    </body>
+  </worldbody>
+  <equality>
+    <weld body1="hand" body2="box"/>
+  </equality>
+</mujoco>
+"""
