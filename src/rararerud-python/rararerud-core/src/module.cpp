@@ -17,6 +17,7 @@
 #include "submodules/ik.hpp"
 #include "submodules/osc.hpp"
 #include "submodules/submodules.hpp"
+#include "submodules/tsd.hpp"
 #include "top_level_functions.hpp"
 
 #include <pybind11/pybind11.h>
@@ -54,7 +55,8 @@ void fill_module(py::module_& module) {
     submodules::register_actuator_errors(module);
     model::register_mocap(module);
     data::register_disjoint_indices(module);
-    submodules::make_submodule(module, "tsd", "rararerud");
+    py::module_ tsd = submodules::make_submodule(module, "tsd", "rararerud");
+    tsd::fill(tsd);
     model::register_camera_views(module);
     submodules::register_render(module);
     py::module_ ik = submodules::make_submodule(module, "ik", "rararerud");

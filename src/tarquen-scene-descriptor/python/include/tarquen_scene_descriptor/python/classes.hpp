@@ -1,0 +1,275 @@
+#pragma once
+
+// The Python classes of drafts, plain enumerations and data-carrying
+// enumerations, each made on first use from the same field description.
+
+#include "tarquen_scene_descriptor/python/draft.hpp"
+
+#include <cctype>
+#include <string>
+#include <utility>
+
+namespace tarquen_scene_descriptor::pybindings {
+
+/// The module the classes are made in; set once before the first class.
+py::module_ class_scope();
+/// Adds `property(getter, setter, deleter, doc)` to `cls`; the deleter
+/// raises AttributeError "can't delete attribute".
+void add_property(py::handle cls, const char* name, py::cpp_function getter, py::cpp_function setter, const std::string& doc);
+/// "ForceSpring" -> "force_spring".
+std::string snake_case(std::string_view name);
+
+template <class R>
+void make_record_class(py::module_& scope) {
+    using Draft = PyDraft<R>;
+    py::class_<Draft> cls(scope, std::string(record_form<R>().name).c_str());
+    cls.def(py::init([] { return Draft::from_native(R{}); }));
+    cls.def("__repr__", [](const Draft& draft) { return draft_repr(draft); });
+    std::size_t i = 0;
+    vorrik_utils::fields::for_each_field<R>([&](const auto& field) {
+        using M = typename std::decay_t<decltype(field)>::member_type;
+        const std::size_t slot = i++;
+        const std::string path = "$." + std::string(field.name);
+        add_property(
+            cls, std::string(field.name).c_str(),
+            py::cpp_function([slot](const Draft& draft) { return HasPyDraft<M>::get(draft.slots[slot]); }),
+            py::cpp_function([slot, path](Draft& draft, py::handle value) {
+                with_exclusive(draft, [&] { draft.slots[slot] = from_py_set<M>(value, path); });
+            }),
+            "(Read/Write)");
+    });
+}
+
+template <class E>
+void make_enum_class(py::module_& scope) {
+    using Box = EnumBox<E>;
+    constexpr auto form = enum_form<E>();
+    py::class_<Box> cls(scope, std::string(form.name).c_str());
+    cls.def("__repr__", [](const Box& box) {
+        return std::string(enum_form<E>().name) + "." +
+               std::string(enum_form<E>().variants[static_cast<std::size_t>(box.value)]);
+    });
+    cls.def("__int__", [](const Box& box) { return static_cast<int>(box.value); });
+    const auto compare = [](const Box& box, py::handle other) -> std::optional<bool> {
+        if (py::isinstance<Box>(other)) return box.value == other.cast<const Box&>().value;
+        if (PyLong_Check(other.ptr()) && !PyBool_Check(other.ptr())) {
+            return static_cast<long long>(box.value) == other.cast<long long>();
+        }
+        return std::nullopt;
+    };
+    cls.def("__eq__", [compare](const Box& box, py::handle other) -> py::object {
+        auto result = compare(box, other);
+        return result ? py::bool_(*result) : py::reinterpret_borrow<py::object>(Py_NotImplemented);
+    });
+    cls.def("__ne__", [compare](const Box& box, py::handle other) -> py::object {
+        auto result = compare(box, other);
+        return result ? py::bool_(!*result) : py::reinterpret_borrow<py::object>(Py_NotImplemented);
+    });
+    cls.attr("__hash__") = py::none();
+    for (std::size_t v = 0; v < form.variants.size(); ++v) {
+        cls.attr(std::string(form.variants[v]).c_str()) = py::cast(Box{static_cast<E>(v)});
+    }
+}
+
+/// A struct or tuple variant: a payload of several named fields.
+template <class A>
+constexpr bool fields_variant() {
+    if constexpr (HasRecordForm<A>) {
+        return record_form<A>().variant || record_form<A>().tuple;
+    } else {
+        return false;
+    }
+}
+
+/// The Python value of a variant's payload.
+template <class A>
+py::object payload_value(const A& payload) {
+    if constexpr (std::is_empty_v<A>) {
+        return py::none();
+    } else if constexpr (fields_variant<A>()) {
+        py::dict out;
+        std::size_t i = 0;
+        vorrik_utils::fields::for_each_field<A>([&](const auto& field) {
+            using M = typename std::decay_t<decltype(field)>::member_type;
+            out[py::str(std::string(field.name))] = HasPyDraft<M>::get(HasPyDraft<M>::into_storage(field.of(payload)));
+            ++i;
+        });
+        return std::move(out);
+    } else if constexpr (HasRecordForm<A>) {
+        return HasPyDraft<A>::get(HasPyDraft<A>::into_storage(payload));
+    } else {
+        using M = std::decay_t<decltype(payload.value)>;
+        return HasPyDraft<M>::get(HasPyDraft<M>::into_storage(payload.value));
+    }
+}
+
+/// The payload of a variant from the arguments of its constructor, each
+/// checked as a setter would.
+template <class A>
+A payload_from(const py::args& args) {
+    A payload{};
+    if constexpr (std::is_empty_v<A>) {
+        return payload;
+    } else if constexpr (fields_variant<A>()) {
+        constexpr std::size_t n = vorrik_utils::fields::field_count<A>;
+        if (args.size() != n) {
+            throw py::type_error("expected " + std::to_string(n) + " arguments, got " + std::to_string(args.size()));
+        }
+        std::size_t i = 0;
+        vorrik_utils::fields::for_each_field<A>([&](const auto& field) {
+            using M = typename std::decay_t<decltype(field)>::member_type;
+            field.of(payload) = HasPyDraft<M>::from_storage(HasPyDraft<M>::from_set(args[i], ""));
+            ++i;
+        });
+        return payload;
+    } else {
+        if (args.size() != 1) throw py::type_error("expected 1 argument, got " + std::to_string(args.size()));
+        if constexpr (HasRecordForm<A>) {
+            return HasPyDraft<A>::from_storage(HasPyDraft<A>::from_set(args[0], ""));
+        } else {
+            using M = std::decay_t<decltype(payload.value)>;
+            payload.value = HasPyDraft<M>::from_storage(HasPyDraft<M>::from_set(args[0], ""));
+            return payload;
+        }
+    }
+}
+
+template <class A>
+std::string payload_debug(const A& payload) {
+    if constexpr (std::is_empty_v<A>) {
+        return "";
+    } else if constexpr (fields_variant<A>()) {
+        std::string out = " {";
+        std::size_t i = 0;
+        vorrik_utils::fields::for_each_field<A>([&](const auto& field) {
+            using M = typename std::decay_t<decltype(field)>::member_type;
+            out += (i++ == 0 ? " " : ", ") + std::string(field.name) + ": " +
+                   HasPyDraft<M>::debug(HasPyDraft<M>::into_storage(field.of(payload)));
+        });
+        return out + " }";
+    } else if constexpr (HasRecordForm<A>) {
+        return "(" + HasPyDraft<A>::debug(HasPyDraft<A>::into_storage(payload)) + ")";
+    } else {
+        using M = std::decay_t<decltype(payload.value)>;
+        return "(" + HasPyDraft<M>::debug(HasPyDraft<M>::into_storage(payload.value)) + ")";
+    }
+}
+
+template <class E>
+    requires is_data_enum<E>
+std::string HasPyDraft<E>::debug(py::handle s) {
+    const E& value = from_storage(s);
+    return std::visit(
+        [&](const auto& payload) {
+            return std::string(enum_form<E>().variants[value.value.index()]) + payload_debug(payload);
+        },
+        value.value);
+}
+
+template <class E>
+void make_data_enum_class(py::module_& scope) {
+    using Box = DataEnumBox<E>;
+    constexpr auto form = enum_form<E>();
+    py::class_<Box> cls(scope, std::string(form.name).c_str());
+    cls.def("__repr__", [](const Box& box) { return HasPyDraft<E>::debug(py::cast(box)); });
+    cls.def_property_readonly("variant", [](const Box& box) {
+        return snake_case(enum_form<E>().variants[box.value.value.index()]);
+    });
+    cls.def_property_readonly("value", [](const Box& box) {
+        return std::visit([](const auto& payload) { return payload_value(payload); }, box.value.value);
+    });
+    if constexpr (std::equality_comparable<E>) {
+        cls.def("__eq__", [](const Box& box, py::handle other) -> py::object {
+            if (!py::isinstance<Box>(other)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+            return py::bool_(box.value == other.cast<const Box&>().value);
+        });
+        cls.def("__ne__", [](const Box& box, py::handle other) -> py::object {
+            if (!py::isinstance<Box>(other)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+            return py::bool_(!(box.value == other.cast<const Box&>().value));
+        });
+        cls.attr("__hash__") = py::none();
+    }
+    [&]<std::size_t... V>(std::index_sequence<V...>) {
+        (cls.def_static(snake_case(form.variants[V]).c_str(),
+                        [](const py::args& args) {
+                            using A = std::variant_alternative_t<V, decltype(E{}.value)>;
+                            E value{};
+                            value.value.template emplace<V>(payload_from<A>(args));
+                            return Box{std::move(value)};
+                        }),
+         ...);
+    }(std::make_index_sequence<std::variant_size_v<decltype(E{}.value)>>());
+}
+
+template <class T>
+py::handle class_of() {
+    // Held for the process: classes left out of the submodule have no other owner.
+    static py::handle cls = [] {
+        py::module_ scope = class_scope();
+        if constexpr (is_data_enum<T>) {
+            make_data_enum_class<T>(scope);
+            return py::handle(scope.attr(std::string(enum_form<T>().name).c_str()));
+        } else if constexpr (is_unit_enum<T>) {
+            make_enum_class<T>(scope);
+            return py::handle(scope.attr(std::string(enum_form<T>().name).c_str()));
+        } else {
+            make_record_class<T>(scope);
+            return py::handle(scope.attr(std::string(record_form<T>().name).c_str()));
+        }
+    }().inc_ref();
+    return cls;
+}
+
+/// Makes the classes of every type a field of R can hold, R's own last.
+template <class T>
+void make_classes();
+
+template <class T>
+struct ClassWalk {
+    static void run() {}
+};
+template <class T>
+struct ClassWalk<std::optional<T>> {
+    static void run() { make_classes<T>(); }
+};
+template <class T>
+struct ClassWalk<std::vector<T>> {
+    static void run() { make_classes<T>(); }
+};
+template <class T, std::size_t N>
+struct ClassWalk<std::array<T, N>> {
+    static void run() { make_classes<T>(); }
+};
+template <class V>
+struct ClassWalk<std::map<std::string, V>> {
+    static void run() { make_classes<V>(); }
+};
+
+template <class T>
+void make_classes() {
+    // Records may hold themselves (a link's children).
+    static bool walked = false;
+    if (walked) return;
+    walked = true;
+    if constexpr (is_data_enum<T>) {
+        [&]<std::size_t... V>(std::index_sequence<V...>) {
+            (make_classes<std::variant_alternative_t<V, decltype(T{}.value)>>(), ...);
+        }(std::make_index_sequence<std::variant_size_v<decltype(T{}.value)>>());
+        class_of<T>();
+    } else if constexpr (is_unit_enum<T>) {
+        class_of<T>();
+    } else if constexpr (std::is_same_v<T, visual::Color>) {
+    } else if constexpr (HasRecordForm<T>) {
+        vorrik_utils::fields::for_each_field<T>([](const auto& field) {
+            make_classes<typename std::decay_t<decltype(field)>::member_type>();
+        });
+        // Variant payloads are no drafts of their own.
+        if constexpr (!fields_variant<T>()) class_of<T>();
+    } else if constexpr (requires { T{}.value; } && !std::is_empty_v<T>) {
+        make_classes<std::decay_t<decltype(T{}.value)>>();
+    } else {
+        ClassWalk<T>::run();
+    }
+}
+
+}  // namespace tarquen_scene_descriptor::pybindings

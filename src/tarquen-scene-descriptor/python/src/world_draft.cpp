@@ -1,0 +1,145 @@
+#include "tarquen_scene_descriptor/python/world_draft.hpp"
+
+#include "tarquen_scene_descriptor/python/classes.hpp"
+#include "tarquen_scene_descriptor/tools/error.hpp"
+#include "tarquen_scene_descriptor/tools/instance.hpp"
+
+namespace tarquen_scene_descriptor::pybindings {
+
+namespace {
+
+constexpr const char* kAttachDoc = R"(Attach another world into this world.
+
+The base directory for resolving relative asset paths is derived from each
+world's `source_path` (set by `from_file`).
+
+Args:
+    other (World): The world to attach (cloned internally).
+    self_link_name (str, optional): Link in this world to attach to.
+        If None, merge at root level.
+    other_link_name (str, optional): Extract only this subtree from `other`.
+    other_translation (list[float], optional): Translation [x, y, z] to apply to `other`.
+    other_rotation (list[float], optional): Rotation quaternion [x, y, z, w] to apply to
+        `other`.
+    other_prefix (str, optional): Prefix to add to names in `other`.
+    other_suffix (str, optional): Suffix to add to names in `other`.
+
+Returns:
+    World: This world (for chaining).)";
+
+constexpr const char* kGroundDoc = R"(Add a ground plane to the scene.
+
+Creates an InfinitePlane geometry at the specified height for collision.
+
+Args:
+    height (Real): The Z-coordinate of the ground plane.)";
+
+using Draft = PyDraft<World>;
+
+std::optional<std::string> optional_text(py::handle value, const char* name) {
+    if (value.is_none()) return std::nullopt;
+    if (!PyUnicode_Check(value.ptr())) {
+        throw py::type_error(std::string("argument '") + name + "': '" +
+                             std::string(py::str(py::type::handle_of(value).attr("__name__"))) +
+                             "' object cannot be converted to 'PyString'");
+    }
+    return value.cast<std::string>();
+}
+
+template <std::size_t N>
+std::optional<std::array<float, N>> optional_floats(py::handle value, const char* name) {
+    if (value.is_none()) return std::nullopt;
+    try {
+        py::sequence seq = py::reinterpret_borrow<py::sequence>(value);
+        if (!PySequence_Check(value.ptr()) || PyUnicode_Check(value.ptr())) throw_downcast(value, "Sequence");
+        if (seq.size() != N) {
+            throw py::value_error("expected a sequence of length " + std::to_string(N) + " (got " +
+                                  std::to_string(seq.size()) + ")");
+        }
+        std::array<float, N> out{};
+        for (std::size_t i = 0; i < N; ++i) out[i] = to_f32(seq[i]);
+        return out;
+    } catch (py::error_already_set& error) {
+        throw py::type_error(std::string("argument '") + name + "': " + exception_text(error));
+    }
+}
+
+void put(Draft& draft, const World& world) {
+    with_exclusive(draft, [&] { draft = Draft::from_native(world); });
+}
+
+}  // namespace
+
+py::object world_to_python(const World& world) { return py::cast(Draft::from_native(world)); }
+
+World world_from_python(py::handle object, const char* argument) {
+    if (!py::isinstance(object, class_of<World>())) {
+        throw py::type_error(std::string("argument '") + argument + "': '" +
+                             std::string(py::str(py::type::handle_of(object).attr("__name__"))) +
+                             "' object cannot be converted to 'World'");
+    }
+    return at_boundary([&] { return object.cast<const Draft&>().to_native(); });
+}
+
+void add_world_methods(py::object world_class) {
+    auto cls = py::reinterpret_borrow<py::class_<Draft>>(world_class);
+    cls.def(
+        "attach",
+        [](py::object self, py::handle other, py::handle self_link_name, py::handle other_link_name,
+           py::handle other_translation, py::handle other_rotation, py::handle other_prefix, py::handle other_suffix) {
+            const auto self_link = optional_text(self_link_name, "self_link_name");
+            const auto other_link = optional_text(other_link_name, "other_link_name");
+            const auto translation = optional_floats<3>(other_translation, "other_translation");
+            const auto rotation = optional_floats<4>(other_rotation, "other_rotation");
+            const auto prefix = optional_text(other_prefix, "other_prefix");
+            const auto suffix = optional_text(other_suffix, "other_suffix");
+            World other_world = world_from_python(other, "other");
+            Draft& draft = self.cast<Draft&>();
+            World target = at_boundary([&] { return draft.to_native(); });
+            instance::TsdInstance prepared{std::move(other_world), other_link, prefix, suffix, std::nullopt};
+            if (translation || rotation) {
+                instance::RigidTransform transform;
+                if (translation) transform.translation = {(*translation)[0], (*translation)[1], (*translation)[2]};
+                if (rotation) {
+                    const auto& r = *rotation;
+                    Eigen::Quaternionf q(r[3], r[0], r[1], r[2]);
+                    // A zero quaternion would turn every pose into NaN.
+                    if (!(q.norm() > 0.0f) || !std::isfinite(q.norm())) {
+                        throw py::value_error("other_rotation: a zero or non-finite quaternion is no rotation");
+                    }
+                    transform.rotation = q;
+                }
+                prepared.transform = transform;
+            }
+            try {
+                prepared.apply_options();
+                instance::attach_tsd(target, self_link, prepared.current());
+            } catch (const tools::WorldToolError& error) {
+                throw std::runtime_error(error.what());
+            }
+            put(draft, target);
+            return self;
+        },
+        py::arg("other"), py::arg("self_link_name") = py::none(), py::arg("other_link_name") = py::none(),
+        py::arg("other_translation") = py::none(), py::arg("other_rotation") = py::none(),
+        py::arg("other_prefix") = py::none(), py::arg("other_suffix") = py::none(), kAttachDoc);
+    cls.def(
+        "deepcopy", [](const Draft& draft) { return Draft::from_native(at_boundary([&] { return draft.to_native(); })); },
+        "Deep copy this world.");
+    cls.def(
+        "add_ground_plane",
+        [](Draft& draft, py::handle height) {
+            multibody::geom::Geometry plane;
+            plane.name = "ground_plane";
+            plane.shape = multibody::geom::ShapeType::InfinitePlane;
+            plane.position = {0.0f, 0.0f, to_f32(height)};
+            // Appended to the held lists in place: the world's other drafts stay the same objects.
+            py::object hierarchy = draft.slots[slot_index<World>("hierarchy")];
+            auto& held = hierarchy.cast<PyDraft<multibody::Hierarchy>&>();
+            held.slots[slot_index<multibody::Hierarchy>("geoms")].cast<py::list>().append(
+                HasPyDraft<multibody::geom::Geometry>::into_storage(plane));
+        },
+        py::arg("height"), kGroundDoc);
+}
+
+}  // namespace tarquen_scene_descriptor::pybindings
