@@ -23,6 +23,9 @@ enum class SolverType : std::uint8_t { PGS, PGSIMPR, Newton };
 constexpr EnumForm<3> tsd_enum_form(const SolverType*) { return {"SolverType", {"PGS", "PGSIMPR", "Newton"}}; }
 
 enum class IntegratorMethod : std::uint8_t { Explicit, ImplicitVelocity, Implicit };
+constexpr EnumForm<3> tsd_enum_form(const IntegratorMethod*) {
+    return {"IntegratorMethod", {"Explicit", "ImplicitVelocity", "Implicit"}};
+}
 
 class RangeError : public vorrik_utils::Error {
 public:
