@@ -10,6 +10,7 @@
 #include "model/options_view.hpp"
 #include "model/scene_model.hpp"
 #include "model/stepping.hpp"
+#include "submodules/coacd.hpp"
 #include "submodules/ik.hpp"
 #include "submodules/osc.hpp"
 #include "submodules/submodules.hpp"
@@ -32,7 +33,8 @@ void fill_module(py::module_& module) {
     tarquen_profiler::runtime_state::init();
     start_process_logging();
     add_top_level_functions(module);
-    submodules::make_submodule(module, "coacd", "rararerud");
+    py::module_ coacd = submodules::make_submodule(module, "coacd", "rararerud");
+    coacd::register_coacd(coacd);
     auto scene_model = model::register_scene_model(module);
     model::add_stepping(scene_model);
     model::add_array_queries(scene_model);
