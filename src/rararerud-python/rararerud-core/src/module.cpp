@@ -4,9 +4,13 @@
 #include "errors.hpp"
 #include "logging_startup.hpp"
 #include "model/array_queries.hpp"
+#include "model/body.hpp"
 #include "model/camera_views.hpp"
+#include "model/floating_base.hpp"
 #include "model/integration_type.hpp"
+#include "model/joint.hpp"
 #include "model/keyframe.hpp"
+#include "model/mocap.hpp"
 #include "model/options_view.hpp"
 #include "model/scene_model.hpp"
 #include "model/stepping.hpp"
@@ -45,8 +49,12 @@ void fill_module(py::module_& module) {
     auto scene_data = py::reinterpret_borrow<py::class_<data::SceneData>>(module.attr("SceneData"));
     data::add_state_access(scene_data);
     model::register_options(module);
+    model::register_body(module);
+    model::register_floating_base(module);
+    model::register_joint(module);
     model::register_keyframe(module);
     submodules::register_actuator_errors(module);
+    model::register_mocap(module);
     data::register_disjoint_indices(module);
     submodules::make_submodule(module, "tsd", "rararerud");
     model::register_camera_views(module);

@@ -10,7 +10,11 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace rararerud_py::model {
 
@@ -32,8 +36,19 @@ private:
     data::ObjectBorrow borrow_;
 };
 
-/// A new `SceneModel` object owning `model`.
+using NameLookup = std::function<std::optional<std::size_t>(const SceneModel&, const std::string&)>;
+
+/// The index a key names: a non-negative int (bools included) or a name
+/// (`by_name`); `RuntimeError` "Invalid argument type: {}" for other keys.
+std::optional<std::size_t> key_index(const SceneModel& model, pybind11::handle key, const NameLookup& by_name);
+
+/// A new `SceneModel` object owning `model`, its element views made.
 pybind11::object new_py_object(rararerud_core::model::Model model);
+
+/// Makes one kind of element view of a newly wrapped model into its list;
+/// the makers run in the order their view files added them.
+using ViewMaker = void (*)(const pybind11::object& self, SceneModel& model);
+void add_view_maker(ViewMaker maker);
 
 /// `model`'s SceneModel, or TypeError naming the argument `name`.
 SceneModel& scene_model_arg(pybind11::handle model, const char* name);
