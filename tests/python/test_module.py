@@ -73,6 +73,7 @@ REGISTERED = [
     "init_thread_pool", "_run_gs_ibl_baker", "_bake_ibl_map",
     "coacd",
     "SceneModel", "SceneData", "Options", "Body", "FloatingBase", "Joint", "Keyframe",
+    "Actuator", "PositionActuator", "VelocityActuator", "GeneralActuator", "MotorActuator", "AdhesionActuator",
     "ActuatorOverrideError", "ActuatorOverrideInvalidValueError", "ActuatorOverrideUnsupportedTypeError",
     "ActuatorOverrideDampingTypeError",
     "Mocap", "DisjointIndices",

@@ -94,3 +94,26 @@ MOCAP = """
   </equality>
 </mujoco>
 """
+
+# One actuator of each kind on one hinge arm of I = m l² = 0.25, without gravity.
+KINDS = """
+<mujoco>
+  <compiler angle="radian"/>
+  <option timestep="0.0005" gravity="0 0 0"/>
+  <worldbody>
+    <body name="arm">
+      <joint name="hinge" type="hinge" axis="0 1 0"/>
+      <geom type="sphere" size="0.01" pos="0 0 -0.5" mass="1"/>
+    </body>
+  </worldbody>
+  <actuator>
+    <general name="gen" joint="hinge" gainprm="3" biasprm="0.5 -2 -0.25" biastype="affine" ctrlrange="-1 1"
+             ctrllimited="true"/>
+    <motor name="mot" joint="hinge"/>
+    <position name="pos" joint="hinge" kp="20" kv="0.5"/>
+    <velocity name="vel" joint="hinge" kv="1"/>
+    <adhesion name="adh" body="arm" gain="1"/>
+    <position name="ratio" joint="hinge" kp="20" dampratio="0.7"/>
+  </actuator>
+</mujoco>
+"""

@@ -3,6 +3,7 @@
 #include "data/state_access.hpp"
 #include "errors.hpp"
 #include "logging_startup.hpp"
+#include "model/actuator.hpp"
 #include "model/array_queries.hpp"
 #include "model/body.hpp"
 #include "model/camera_views.hpp"
@@ -49,6 +50,7 @@ void fill_module(py::module_& module) {
     model::register_floating_base(module);
     model::register_joint(module);
     model::register_keyframe(module);
+    model::register_actuator(module);
     submodules::register_actuator_errors(module);
     model::register_mocap(module);
     data::register_disjoint_indices(module);
