@@ -117,3 +117,21 @@ KINDS = """
   </actuator>
 </mujoco>
 """
+
+# A 2 kg box resting on a plane, and a ball beside it in the air.
+RESTING = """
+<mujoco>
+  <option timestep="0.002"/>
+  <worldbody>
+    <geom name="floor" type="plane" size="5 5 0.1"/>
+    <body name="box" pos="0 0 0.1">
+      <freejoint/>
+      <geom name="box" type="box" size="0.1 0.1 0.1" mass="2"/>
+    </body>
+    <body name="ball" pos="1 0 1">
+      <geom name="ball" type="sphere" size="0.1"/>
+    </body>
+  </worldbody>
+</mujoco>
+"""
+BOX_MASS = 2.0
