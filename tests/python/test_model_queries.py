@@ -89,6 +89,21 @@ def test_out_is_filled_in_full_and_returned(name, record):
     assert not np.isnan(out).any()
 
 
+@pytest.mark.parametrize("name, record", LINK_QUERIES)
+def test_a_mocap_link_fills_its_rows_with_zero_velocities(name, record):
+    model = free_box()
+    data = rararerud.SceneData(model, (2,))
+    data.set_dof_vel(np.array([[1, 2, 3, 0.5, 0, 0], [0, 0, -1, 0, 0.25, 0]], np.float32))
+    model.step(data)
+    out = np.full((2, 2) + record, np.nan, np.float32)
+    getattr(model, name)(data, indices=[1, 0], out=out)
+    assert not np.isnan(out).any()
+    states = model.get_link_states(data, indices=[1, 0])
+    np.testing.assert_array_equal(states[:, 0, 7:], np.zeros((2, 6)))
+    np.testing.assert_allclose(states[:, 0, :3], [[0, 0, 2]] * 2)
+    assert np.abs(states[:, 1, 7:]).max() > 0.2, "the box moves"
+
+
 def test_net_contact_forces_need_the_force_report():
     model = strider()
     data = moving(model, 2)

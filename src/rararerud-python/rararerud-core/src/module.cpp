@@ -16,6 +16,8 @@
 #include "model/options_view.hpp"
 #include "model/scene_model.hpp"
 #include "model/stepping.hpp"
+#include "submodules/ik.hpp"
+#include "submodules/osc.hpp"
 #include "submodules/submodules.hpp"
 #include "top_level_functions.hpp"
 
@@ -60,8 +62,10 @@ void fill_module(py::module_& module) {
     submodules::make_submodule(module, "tsd", "rararerud");
     model::register_camera_views(module);
     submodules::register_render(module);
-    submodules::make_submodule(module, "ik", "rararerud");
-    submodules::make_submodule(module, "osc", "rararerud");
+    py::module_ ik = submodules::make_submodule(module, "ik", "rararerud");
+    ik::register_ik(ik);
+    py::module_ osc = submodules::make_submodule(module, "osc", "rararerud");
+    osc::register_osc(osc);
     submodules::register_viewer(module);
     submodules::make_submodule(module, "planner", "rararerud");
     py::module_ low = submodules::make_submodule(module, "low", "rararerud");
