@@ -63,6 +63,12 @@ pybind11::array_t<float> read_scalar(data::SceneData& data, const Read& read) {
 /// A value of shape () for every world, or one per selected world (the
 /// parallel loop refuses another count before any world is written).
 inline arrays::RowsInput scalar_input(const pybind11::handle& value, const char* name, const data::SceneData& data) {
+    // A Python number needs no NumPy round trip: the common per-call case.
+    if (PyFloat_Check(value.ptr()) || PyLong_Check(value.ptr())) {
+        arrays::CowVec one(std::vector<float>{value.cast<float>()});
+        const std::span<const float> floats = one.floats();
+        return {std::move(one), arrays::ArrayLayout::Broadcast, floats};
+    }
     return arrays::rows_input(value, name, data, std::span<const std::size_t>{}, false);
 }
 
