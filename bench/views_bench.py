@@ -8,37 +8,13 @@ Run: PYTHONPATH=build/python python3 bench/views_bench.py
 """
 
 import pathlib
-import statistics
-import time
-import tracemalloc
 
 import numpy as np
 
 import rararerud
+from arrays_bench import bytes_per_call, seconds_per_call
 
 SCENE = pathlib.Path(__file__).resolve().parent.parent / "examples" / "scenes" / "strider.json"
-
-
-def seconds_per_call(call, repeat=200):
-    call()
-    runs = []
-    for _ in range(repeat):
-        begin = time.perf_counter()
-        call()
-        runs.append(time.perf_counter() - begin)
-    return statistics.median(runs)
-
-
-def bytes_per_call(call):
-    call()
-    tracemalloc.start()
-    tracemalloc.reset_peak()
-    held = tracemalloc.get_traced_memory()[0]
-    result = call()
-    peak = tracemalloc.get_traced_memory()[1] - held
-    tracemalloc.stop()
-    del result
-    return peak
 
 
 def calls(model, data, worlds):
@@ -76,7 +52,7 @@ def main():
         step = seconds_per_call(lambda: model.step(data), repeat=20)
         print(f"{worlds} world(s): one step {step * 1e6:.1f} µs")
         for name, call in calls(model, data, worlds).items():
-            t = seconds_per_call(call)
+            t = seconds_per_call(call, repeat=200)
             share = f"{100 * t / step:6.2f} % of a step" if worlds > 1 else ""
             print(f"  {name:32s} {t * 1e6:9.2f} µs {share}  {bytes_per_call(call):8d} B")
 

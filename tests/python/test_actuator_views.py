@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import rararerud
-from test_joint_view import ring_frequency
+from test_joint_view import record_angles, ring_frequency
 from view_scenes import KINDS, SERVO, SERVO_ARM, SERVO_KP, SERVO_MASS, load
 
 INERTIA = SERVO_MASS * SERVO_ARM**2
@@ -14,12 +14,7 @@ INERTIA = SERVO_MASS * SERVO_ARM**2
 
 def peaks_decay_rate(model, data, joint, seconds=3.0, stride=4):
     """Per world, the exponential decay rate of the joint angle's peaks."""
-    dt = model.options.timestep * stride
-    angles = []
-    for _ in range(int(seconds / dt)):
-        model.step_n(data, stride)
-        angles.append(np.array(joint.get_dof_pos(data)[..., 0]))
-    angles = np.stack(angles)
+    angles, dt = record_angles(model, data, joint, seconds, stride)
     rates = []
     for w in range(angles.shape[1]):
         a = angles[:, w]

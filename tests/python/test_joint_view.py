@@ -9,14 +9,19 @@ import rararerud
 from view_scenes import SERVO, SERVO_ARM, SERVO_KP, SERVO_MASS, TREE, load
 
 
-def ring_frequency(model, data, joint, seconds=4.0, stride=4):
-    """Angular frequency per world from the upward zero crossings of the joint angle."""
+def record_angles(model, data, joint, seconds, stride):
+    """The joint angle of every world, one row per `stride` steps, and the time between rows."""
     dt = model.options.timestep * stride
     angles = []
     for _ in range(int(seconds / dt)):
         model.step_n(data, stride)
         angles.append(np.array(joint.get_dof_pos(data)[..., 0]))
-    angles = np.stack(angles)
+    return np.stack(angles), dt
+
+
+def ring_frequency(model, data, joint, seconds=4.0, stride=4):
+    """Angular frequency per world from the upward zero crossings of the joint angle."""
+    angles, dt = record_angles(model, data, joint, seconds, stride)
     frequencies = []
     for w in range(angles.shape[1]):
         a = angles[:, w]

@@ -181,9 +181,7 @@ void def_setter(Cls& cls, const char* name, const char* arg, std::uint8_t fields
 template <class View>
 py::class_<View, PyActuator> subclass(py::module_& module, const char* name, const char* doc) {
     py::class_<View, PyActuator> cls(module, name, collectable<View, ElementViewMembers>(), doc);
-    cls.def(py::init([name](const py::args&, const py::kwargs&) -> View* {
-        throw py::type_error(std::string("No constructor defined for ") + name);
-    }));
+    def_no_constructor(cls, name);
     return cls;
 }
 

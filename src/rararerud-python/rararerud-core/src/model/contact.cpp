@@ -168,9 +168,7 @@ void register_report_flags(py::module_& module) {
     py::class_<PyReportFlags> cls(module, "ReportFlags", collectable<PyReportFlags, ReportMembers>(),
                                   "The model-wide switches of the optional contact reports; both off by default, "
                                   "each taking effect from the next step.");
-    cls.def(py::init([](const py::args&, const py::kwargs&) -> PyReportFlags* {
-        throw py::type_error("No constructor defined for ReportFlags");
-    }));
+    def_no_constructor(cls, "ReportFlags");
     def_settable(
         cls, "contact_forces", [](const PyReportFlags& f) { return read_switch(f, &ContactModel::report_contact_forces); },
         [](const PyReportFlags& f, const py::object& enabled) {
@@ -198,9 +196,7 @@ void register_contact_query(py::module_& module) {
     options.disable_function_signatures();
     py::class_<PyContactQuery> cls(module, "ContactQuery", collectable<PyContactQuery, QueryMembers>(),
                                    "Contacts of the worlds of one SceneData after their last step.");
-    cls.def(py::init([](const py::args&, const py::kwargs&) -> PyContactQuery* {
-        throw py::type_error("No constructor defined for ContactQuery");
-    }));
+    def_no_constructor(cls, "ContactQuery");
     cls.def("is_colliding", &is_colliding, py::arg("geom_pairs").none(true),
             "is_colliding($self, geom_pairs)\n--\n\nWhether each pair of geometries (uint32 of shape (N, 2)) is in "
             "contact, shape (*data.shape, N); a geometry paired with itself is not.");
