@@ -93,6 +93,15 @@ def test_views_follow_the_actuator_kind():
     assert model.get_actuator("vel").get_kv_override(data).tolist() == [1, 1]
 
 
+def test_an_override_of_another_kind_is_refused():
+    model = load(KINDS)
+    data = rararerud.SceneData(model)
+    with pytest.raises(TypeError):
+        rararerud.PositionActuator.set_kp_override(model.get_actuator("mot"), data, 1.0)
+    with pytest.raises(TypeError):
+        rararerud.GeneralActuator.get_gain_override(model.get_actuator("vel"), data)
+
+
 def test_overrides_stay_per_world_and_reset_drops_them():
     model = load(KINDS)
     gen, pos, ratio = model.get_actuator("gen"), model.get_actuator("pos"), model.get_actuator("ratio")

@@ -158,18 +158,21 @@ constexpr const char* value_note =
     "(*data.shape,) for per-batch values.\n\nRaises:\n    ActuatorOverrideInvalidValueError: a value {1}; checked in "
     "every world before any changes.";
 
+// The receiver is taken as the class's own type, so a view of another kind is a TypeError.
 template <class Cls>
 void def_getter(Cls& cls, const char* name, ActuatorParam param, const char* doc) {
+    using View = typename Cls::type;
     cls.def(
-        name, [param](const PyActuator& v, const py::object& d) { return get_param(v, d, param); }, py::arg("data"),
+        name, [param](const View& v, const py::object& d) { return get_param(v, d, param); }, py::arg("data"),
         fmt::format("{}($self, data)\n--\n\n{} Shape (*data.shape,).", name, doc).c_str());
 }
 
 template <class Cls>
 void def_setter(Cls& cls, const char* name, const char* arg, std::uint8_t fields, bool not_negative, const char* doc) {
+    using View = typename Cls::type;
     cls.def(
         name,
-        [arg, fields, not_negative](const PyActuator& v, const py::object& d, const py::object& value) {
+        [arg, fields, not_negative](const View& v, const py::object& d, const py::object& value) {
             set_param(v, d, value, arg, fields, not_negative);
         },
         py::arg("data"), py::arg(arg),
