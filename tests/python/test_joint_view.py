@@ -40,6 +40,7 @@ def test_an_armature_override_sets_each_worlds_own_period():
     # World 1 adds 0.75 to I = m l²; the invalid values of worlds 2..4 change nothing.
     joint.set_armature_override(data, np.array([0.0, 0.75, np.nan, -1e-45, np.inf], np.float32))
     assert joint.get_armature_override(data).tolist() == [0.0, 0.75, 0.0, 0.0, 0.0]
+    assert joint.armature == 0.0  # the compiled record, not the per-world table
     inertia = SERVO_MASS * SERVO_ARM**2
     measured = ring_frequency(model, data, joint)
     expected = [math.sqrt(SERVO_KP / (inertia + a)) for a in (0.0, 0.75, 0.0, 0.0, 0.0)]
