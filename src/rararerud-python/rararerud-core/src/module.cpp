@@ -3,9 +3,11 @@
 #include "data/state_access.hpp"
 #include "errors.hpp"
 #include "logging_startup.hpp"
+#include "model/actuator.hpp"
 #include "model/array_queries.hpp"
 #include "model/body.hpp"
 #include "model/camera_views.hpp"
+#include "model/contact.hpp"
 #include "model/floating_base.hpp"
 #include "model/integration_type.hpp"
 #include "model/joint.hpp"
@@ -45,6 +47,7 @@ void fill_module(py::module_& module) {
     model::add_keyframe_list(scene_model);
     model::add_options_property(scene_model);
     model::add_cameras_property(scene_model);
+    model::register_report_flags(module);
     data::register_scene_data(module);
     auto scene_data = py::reinterpret_borrow<py::class_<data::SceneData>>(module.attr("SceneData"));
     data::add_state_access(scene_data);
@@ -53,7 +56,9 @@ void fill_module(py::module_& module) {
     model::register_floating_base(module);
     model::register_joint(module);
     model::register_keyframe(module);
+    model::register_actuator(module);
     submodules::register_actuator_errors(module);
+    model::register_contact_query(module);
     model::register_mocap(module);
     data::register_disjoint_indices(module);
     submodules::make_submodule(module, "tsd", "rararerud");
