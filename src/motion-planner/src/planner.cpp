@@ -81,7 +81,7 @@ std::vector<std::vector<float>> Tree::path_to_root(std::size_t node) const {
 
 PlanOutcome RrtConnectPlanner::plan(std::span<const float> start, std::span<const float> goal,
                                     const JointSpace& space, ConfigurationChecker& checker,
-                                    PlanState& state) const {
+                                    SearchState& state) const {
     const std::size_t dof = checker.dof_count();
     if (dof != space.size() || state.sample.size() != dof) throw CollisionCheckerError::state_mismatch();
 

@@ -113,7 +113,7 @@ TEST(RrtConnectOnTheArm, PlansPastThePlateWithEveryEdgeFreeAtAFinerResolution) {
     const std::vector<float> goal{-kHalfPi + 0.4f, 0.0f};
     int failures = 0;
     for (std::uint64_t seed = 0; seed < 10; ++seed) {
-        PlanState state(2);
+        SearchState state(2);
         RrtConnectPlanner settings;
         settings.seed = seed;
         const PlanOutcome out = settings.plan(start, goal, space, checker, state);

@@ -66,7 +66,7 @@ bool every_edge_free(const JointPath& path, const JointSpace& space,
     return true;
 }
 
-PlanOutcome plan(const RrtConnectPlanner& settings, WallChecker& checker, PlanState& state,
+PlanOutcome plan(const RrtConnectPlanner& settings, WallChecker& checker, SearchState& state,
                  const std::vector<float>& start = kStart, const std::vector<float>& goal = kGoal) {
     return settings.plan(start, goal, kPlane, checker, state);
 }
@@ -133,7 +133,7 @@ TEST(MotionCheck, RefusesBadInputsWithTheirTexts) {
 
 TEST(RrtConnect, FindsAPathAroundTheWallWithEveryEdgeFree) {
     WallChecker checker(kMargin);
-    PlanState state(2);
+    SearchState state(2);
     const PlanOutcome out = plan(RrtConnectPlanner{}, checker, state);
     ASSERT_TRUE(out.path);
     EXPECT_GT(out.iterations, 0u);
@@ -150,13 +150,13 @@ TEST(RrtConnect, FindsAPathAroundTheWallWithEveryEdgeFree) {
 
 TEST(RrtConnect, SameSeedSamePlanAfterOtherSearchesAndSeedsDiffer) {
     WallChecker checker;
-    PlanState state(2);
+    SearchState state(2);
     const PlanOutcome first = plan(RrtConnectPlanner{}, checker, state);
     RrtConnectPlanner other;
     other.seed = 7;
     const PlanOutcome different = plan(other, checker, state);
     const PlanOutcome again = plan(RrtConnectPlanner{}, checker, state);
-    PlanState fresh(2);
+    SearchState fresh(2);
     const PlanOutcome fresh_state = plan(RrtConnectPlanner{}, checker, fresh);
     ASSERT_TRUE(first.path && again.path && fresh_state.path && different.path);
     EXPECT_EQ(*first.path, *again.path);
@@ -172,7 +172,7 @@ TEST(RrtConnect, FailuresOverManySeedsStayRare) {
     std::optional<JointPath> previous;
     for (std::uint64_t seed = 0; seed < 100; ++seed) {
         WallChecker checker(kMargin);
-        PlanState state(2);
+        SearchState state(2);
         RrtConnectPlanner settings;
         settings.seed = seed;
         settings.max_iterations = 2000;
@@ -215,7 +215,7 @@ TEST(RrtConnect, OutcomesWithoutASearch) {
     };
     for (const auto& c : cases) {
         WallChecker checker;
-        PlanState state(2);
+        SearchState state(2);
         const PlanOutcome out = plan(c.settings, checker, state, c.start, c.goal);
         EXPECT_EQ(out.path.has_value(), c.found) << c.name;
         EXPECT_EQ(out.iterations, c.iterations) << c.name;
@@ -233,7 +233,7 @@ TEST(RrtConnect, PlansAcrossTheWrapOfACircularJoint) {
     const JointSpace ring({{-kPi, kPi, true}, {-2.0f, 2.0f, false}});
     WallChecker checker(kMargin);
     checker.boxes = {{-0.2f, 0.2f, -2.0f, 2.0f}};
-    PlanState state(2);
+    SearchState state(2);
     const std::vector<float> start{-1.0f, 0.0f};
     const std::vector<float> goal{1.0f, 0.0f};
     const PlanOutcome out = RrtConnectPlanner{}.plan(start, goal, ring, checker, state);
@@ -249,7 +249,7 @@ TEST(PathSimplifier, NeverLengthensAndKeepsEveryEdgeFree) {
     int shortened = 0;
     for (std::uint64_t seed = 0; seed < 40; ++seed) {
         WallChecker checker(kMargin);
-        PlanState state(2);
+        SearchState state(2);
         RrtConnectPlanner settings;
         settings.seed = seed;
         settings.step_size = 0.05f;

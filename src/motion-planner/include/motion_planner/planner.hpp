@@ -31,7 +31,7 @@ struct Tree {
 
 /// Working memory of one request, reused by every search on it; each search
 /// clears the trees (keeping capacity) and reseeds the generator.
-struct PlanState {
+struct SearchState {
     Xoshiro256pp rng{0};
     Tree tree_a;
     Tree tree_b;
@@ -40,7 +40,7 @@ struct PlanState {
     std::vector<float> connect_step;
     std::vector<float> motion_scratch;
 
-    explicit PlanState(std::size_t dof_count)
+    explicit SearchState(std::size_t dof_count)
         : sample(dof_count, 0.0f), new_config(dof_count, 0.0f), connect_step(dof_count, 0.0f) {}
 };
 
@@ -59,7 +59,7 @@ struct RrtConnectPlanner {
 
     /// No path is an outcome, not an error; checker errors end the search.
     PlanOutcome plan(std::span<const float> start, std::span<const float> goal, const JointSpace& space,
-                     ConfigurationChecker& checker, PlanState& state) const;
+                     ConfigurationChecker& checker, SearchState& state) const;
 };
 
 }  // namespace motion_planner
