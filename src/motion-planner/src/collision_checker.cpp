@@ -86,6 +86,19 @@ std::shared_ptr<const bp::broad_phase::ExecuteBroadPhase> build_planning_broadph
            filter::CollisionIgnorePairFilter{broad.collision_ignores}, std::move(scope)}}}));
 }
 
+/// The frame a name of the model's link table stands for: its last low-level
+/// link. Mocap bodies cannot move with a chain.
+std::uint64_t resolve_low_link_index(const rararerud_core::model::Model& model, const std::string& name) {
+    const auto& apparent = model.components().get<rararerud_hl::model::apparent::ApparentModel>();
+    const auto found = apparent.link_names.find(name);
+    if (found == apparent.link_names.end()) throw CollisionCheckerError::unknown_body_name(name);
+    const auto& map = vorrik_utils::check::at(apparent.link_low_maps, found->second);
+    const auto* links = std::get_if<rararerud_hl::model::link::LowLinkMap::Link>(&map.target);
+    if (links == nullptr) throw CollisionCheckerError::unknown_body_name(name + " (mocap bodies cannot be attached)");
+    vorrik_utils::check::that(links->count > 0, "a link maps to at least one low-level link");
+    return links->first + links->count - 1;
+}
+
 std::array<std::uint64_t, 5> signature_of(const rararerud_core::model::Model& model,
                                           const PlanningSceneSnapshot& snapshot) {
     const auto& scene = model.components().get<LowPhyScene>();
@@ -118,11 +131,64 @@ CollisionQueryPlan::CollisionQueryPlan(const rararerud_core::model::Model& model
     for (std::uint64_t l = 0; l < marked.size(); ++l) {
         if (marked[l]) affected_links_.push_back(l);
     }
-    for (const std::uint64_t l : affected_links_) {
-        const auto& colliders = scene.links[l].colliders;
+    rebuild_for_current_attachment(model);
+}
+
+std::vector<std::uint64_t> CollisionQueryPlan::moving_links() const {
+    std::vector<std::uint64_t> out = affected_links_;
+    if (attachment_ && std::find(out.begin(), out.end(), attachment_->body_link) == out.end()) {
+        out.push_back(attachment_->body_link);
+    }
+    return out;
+}
+
+void CollisionQueryPlan::rebuild_for_current_attachment(const rararerud_core::model::Model& model) {
+    const auto& scene = model.components().get<LowPhyScene>();
+    moving_links_ = moving_links();
+    chain_colliders_.clear();
+    for (const std::uint64_t l : moving_links_) {
+        const auto& colliders = scene.links.at(l).colliders;
         chain_colliders_.insert(chain_colliders_.end(), colliders.begin(), colliders.end());
     }
-    broad_phase_ = build_planning_broadphase_algorithm(model, affected_links_);
+    broad_phase_ = build_planning_broadphase_algorithm(model, moving_links_);
+    rebuild_ignored_pairs(model);
+}
+
+void CollisionQueryPlan::rebuild_ignored_pairs(const rararerud_core::model::Model& model) {
+    ignored_ = excluded_;
+    if (!attachment_) return;
+    const auto& scene = model.components().get<LowPhyScene>();
+    for (const std::uint64_t a : scene.links.at(attachment_->body_link).colliders) {
+        for (const std::uint64_t gripper : attachment_->gripper_links) {
+            for (const std::uint64_t g : scene.links.at(gripper).colliders) {
+                if (a != g) ignored_.insert(OrderedPair::from({a, g}));
+            }
+        }
+    }
+}
+
+void CollisionQueryPlan::attach_body(const rararerud_core::model::Model& model, const std::string& body,
+                                     const std::string& mount, const std::vector<std::string>& gripper_links,
+                                     const GraspPose& grasp) {
+    for (const float v : grasp) {
+        if (!std::isfinite(v)) throw vorrik_utils::Error("grasp pose must be finite");
+    }
+    if (grasp[0] == 0.0f && grasp[1] == 0.0f && grasp[2] == 0.0f && grasp[3] == 0.0f) {
+        throw vorrik_utils::Error("quaternion must be non-zero");
+    }
+    Attachment next;
+    next.body_link = resolve_low_link_index(model, body);
+    next.mount_link = resolve_low_link_index(model, mount);
+    for (const std::string& name : gripper_links) next.gripper_links.push_back(resolve_low_link_index(model, name));
+    const Eigen::Quaternionf q(grasp[3], grasp[0], grasp[1], grasp[2]);
+    next.grasp = PluckerTransform::from_pose(q, Eigen::Vector3f(grasp[4], grasp[5], grasp[6]));
+    attachment_ = std::move(next);
+    rebuild_for_current_attachment(model);
+}
+
+void CollisionQueryPlan::detach_body(const rararerud_core::model::Model& model) {
+    attachment_.reset();
+    rebuild_for_current_attachment(model);
 }
 
 void CollisionQueryPlan::set_excluded_bodies(const rararerud_core::model::Model& model,
@@ -143,12 +209,12 @@ void CollisionQueryPlan::set_excluded_bodies(const rararerud_core::model::Model&
         }
     }
     excluded_ = std::move(pairs);
-    ignored_ = excluded_;
+    rebuild_ignored_pairs(model);
 }
 
-void CollisionQueryPlan::clear_excluded_bodies() {
+void CollisionQueryPlan::clear_excluded_bodies(const rararerud_core::model::Model& model) {
     excluded_.clear();
-    ignored_ = excluded_;
+    rebuild_ignored_pairs(model);
 }
 
 void CollisionQueryPlan::update_transforms(const PlanContext& ctx, CollisionState& state,
@@ -163,8 +229,13 @@ void CollisionQueryPlan::update_transforms(const PlanContext& ctx, CollisionStat
     std::copy(ctx.snapshot().dof_pos.begin(), ctx.snapshot().dof_pos.end(), state.dof_pos.begin());
     for (std::size_t i = 0; i < q.size(); ++i) vorrik_utils::check::at(state.dof_pos, indices[i]) = q[i];
     state.working = state.base;
-    // Ascending link order puts every parent before its children.
-    for (const std::uint64_t l : affected_links_) {
+    // Ascending link order puts every parent before its children; the held
+    // body comes last, after its mount.
+    for (const std::uint64_t l : moving_links_) {
+        if (attachment_ && l == attachment_->body_link) {
+            state.working[l] = attachment_->grasp.mul_transform(state.working[attachment_->mount_link]);
+            continue;
+        }
         const PluckerTransform x =
             fk::joint_transform(fk::link_joint(scene, l), state.dof_pos).mul_transform(scene.links[l].joint_transform);
         const std::uint64_t p = fk::link_parent(scene, l);

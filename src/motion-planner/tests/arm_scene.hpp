@@ -3,7 +3,8 @@
 // A planar two-link arm on z hinges at the origin beside fixed boxes: "post_a"
 // 2 mm into the forearm's tip when the arm points along +y, "post_b" 1 cm
 // clear of the tip when it points along −x, and a thin plate the forearm
-// sweeps through when it passes −y.
+// sweeps through when it passes −y; a free "cup" to hold, far away, and a
+// mocap "marker".
 
 #include "support/world_scene.hpp"
 
@@ -35,7 +36,11 @@ inline tsd::World arm_scene_world() {
     return world_of({body(link("base", {upper})),
                      fixed_box("post_a", {0.0f, 0.9f + 0.05f - 0.002f, 0.0f}, Eigen::Vector3f::Constant(0.05f)),
                      fixed_box("post_b", {-0.9f - 0.01f - 0.05f, 0.0f, 0.0f}, Eigen::Vector3f::Constant(0.05f)),
-                     fixed_box("plate", {0.0f, -0.8f, 0.0f}, {0.005f, 0.05f, 0.05f})});
+                     fixed_box("plate", {0.0f, -0.8f, 0.0f}, {0.005f, 0.05f, 0.05f}),
+                     free_body(massive(with_geom(at(link("cup"), {0.0f, -2.0f, 0.5f}),
+                                                 geom(ShapeType::Box, {0.04f, 0.04f, 0.04f}, Eigen::Vector3f::Zero(), "cup")),
+                                       0.2f, Eigen::Vector3f::Constant(0.001f))),
+                     body(with_sphere(at(link("marker"), {2.0f, 2.0f, 2.0f}), "marker"), true)});
 }
 
 inline rararerud_hl::tsd2model::PluginRegistry collision_plugins() {

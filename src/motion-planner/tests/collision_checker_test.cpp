@@ -66,7 +66,7 @@ TEST(CollisionQueryPlan, ExclusionsRemoveABodyAndUnknownNamesKeepThePrevious) {
                 ThrowsMessage<CollisionCheckerError>(StrEq("unknown body name for collision exclusion: nowhere")));
     EXPECT_TRUE(scene.check(touching).collision_free);
     EXPECT_FALSE(scene.check({-kHalfPi, 0.0f}).collision_free);
-    scene.plan.clear_excluded_bodies();
+    scene.plan.clear_excluded_bodies(scene.world.model);
     EXPECT_FALSE(scene.check(touching).collision_free);
 }
 
@@ -95,7 +95,51 @@ TEST(CollisionQueryPlan, RefusesBadConfigurationsAndForeignState) {
     PlanningSceneSnapshot short_snapshot = scene.snapshot;
     short_snapshot.dof_pos.pop_back();
     EXPECT_THAT([&] { PlanContext(scene.world.model, scene.chain, short_snapshot); },
-                ThrowsMessage<CollisionCheckerError>(StrEq("snapshot dof position length mismatch: expected 2, got 1")));
+                ThrowsMessage<CollisionCheckerError>(StrEq("snapshot dof position length mismatch: expected 9, got 8")));
+}
+
+TEST(CollisionQueryPlan, AHeldBodyCollidesWithTheSceneButNotWithItsGripper) {
+    ArmScene scene;
+    const std::vector<float> reaching{kPi, 0.0f};  // the tip 1 cm short of post_b
+    const std::vector<float> resting{0.0f, 0.0f};
+    ASSERT_TRUE(scene.check(reaching).collision_free);
+    // The cup overlaps the forearm's end by 2 cm and reaches 6 cm past it.
+    scene.plan.attach_body(scene.world.model, "cup", "fore", {"fore"}, {0.0f, 0.0f, 0.0f, 1.0f, 0.42f, 0.0f, 0.0f});
+    EXPECT_TRUE(scene.check(resting).collision_free);
+    const CollisionCheck hit = scene.check(reaching);
+    EXPECT_FALSE(hit.collision_free);
+    EXPECT_EQ(hit.pair, ordered(scene.world.collider("cup"), scene.world.collider("post_b")));
+
+    scene.plan.attach_body(scene.world.model, "cup", "fore", {}, {0.0f, 0.0f, 0.0f, 1.0f, 0.42f, 0.0f, 0.0f});
+    EXPECT_EQ(scene.check(resting).pair, ordered(scene.world.collider("cup"), scene.world.collider("fore")));
+
+    scene.plan.detach_body(scene.world.model);
+    EXPECT_TRUE(scene.check(reaching).collision_free);
+    EXPECT_TRUE(scene.check(resting).collision_free);
+}
+
+TEST(CollisionQueryPlan, AttachRefusesUnknownAndMocapNamesAndZeroQuaternions) {
+    ArmScene scene;
+    const GraspPose grasp{0.0f, 0.0f, 0.0f, 1.0f, 0.42f, 0.0f, 0.0f};
+    const struct {
+        std::string body;
+        std::string mount;
+        std::vector<std::string> grippers;
+        GraspPose grasp;
+        const char* text;
+    } cases[] = {
+        {"nothing", "fore", {}, grasp, "unknown body name for collision exclusion: nothing"},
+        {"cup", "fore", {"fore", "nope"}, grasp, "unknown body name for collision exclusion: nope"},
+        {"marker", "fore", {}, grasp, "unknown body name for collision exclusion: marker (mocap bodies cannot be attached)"},
+        {"cup", "fore", {}, {0.0f, 0.0f, 0.0f, 0.0f, 0.42f, 0.0f, 0.0f}, "quaternion must be non-zero"},
+        {"cup", "fore", {}, {0.0f, 0.0f, 0.0f, 1.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f},
+         "grasp pose must be finite"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THAT([&] { scene.plan.attach_body(scene.world.model, c.body, c.mount, c.grippers, c.grasp); },
+                    ThrowsMessage<vorrik_utils::Error>(StrEq(c.text)));
+        EXPECT_FALSE(scene.plan.attachment().has_value());
+    }
 }
 
 TEST(CollisionQueryPlan, ChecksDoNotInfluenceOneAnother) {

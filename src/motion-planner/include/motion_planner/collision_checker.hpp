@@ -15,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,6 +41,19 @@ struct CollisionState {
     void reset(const PlanContext& ctx);
 };
 
+/// A body held by the chain: it moves rigidly with the mount link and never
+/// collides with the gripper links.
+struct Attachment {
+    std::vector<std::uint64_t> gripper_links;
+    std::uint64_t body_link = 0;
+    std::uint64_t mount_link = 0;
+    /// Mount frame to body frame.
+    PluckerTransform grasp;
+};
+
+/// A grasp pose: quaternion x, y, z, w, then position x, y, z.
+using GraspPose = std::array<float, 7>;
+
 /// Which links move with the chain and which collider pairs are ignored.
 class CollisionQueryPlan {
 public:
@@ -48,11 +62,22 @@ public:
     const std::vector<std::uint64_t>& affected_links() const { return affected_links_; }
     const std::vector<std::uint64_t>& chain_colliders() const { return chain_colliders_; }
     const PairSet& ignored_pairs() const { return ignored_; }
+    const std::optional<Attachment>& attachment() const { return attachment_; }
+    /// The affected links, then the held body's link when it is not among them.
+    std::vector<std::uint64_t> moving_links() const;
+
+    /// Holds the named body at `grasp` in the mount link's frame. Unknown or
+    /// mocap names leave the plan as it was (`CollisionCheckerError`); a
+    /// quaternion that is zero or not finite is refused ("quaternion must be
+    /// non-zero" / "grasp pose must be finite") as it gives no rotation.
+    void attach_body(const rararerud_core::model::Model& model, const std::string& body, const std::string& mount,
+                     const std::vector<std::string>& gripper_links, const GraspPose& grasp);
+    void detach_body(const rararerud_core::model::Model& model);
 
     /// Ignores every pair of a chain collider with a collider of the named
     /// links; an unknown name leaves the exclusions as they were.
     void set_excluded_bodies(const rararerud_core::model::Model& model, const std::vector<std::string>& names);
-    void clear_excluded_bodies();
+    void clear_excluded_bodies(const rararerud_core::model::Model& model);
 
     /// `CollisionCheckerError` for a state of another snapshot or model, a
     /// configuration of the wrong length or with a non-finite entry.
@@ -60,8 +85,13 @@ public:
     CollisionCheck check_collision(const PlanContext& ctx, CollisionState& state, std::span<const float> q) const;
 
 private:
+    void rebuild_for_current_attachment(const rararerud_core::model::Model& model);
+    void rebuild_ignored_pairs(const rararerud_core::model::Model& model);
+
     std::vector<std::uint64_t> affected_links_;
+    std::vector<std::uint64_t> moving_links_;
     std::vector<std::uint64_t> chain_colliders_;
+    std::optional<Attachment> attachment_;
     std::shared_ptr<const rararerud_broadphase::broad_phase::ExecuteBroadPhase> broad_phase_;
     PairSet excluded_;
     PairSet ignored_;
