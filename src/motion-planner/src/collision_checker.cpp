@@ -7,6 +7,7 @@
 #include <rararerud_core/algorithm/forward_kinematics.hpp>
 #include <rararerud_core/model/scene.hpp>
 #include <rararerud_hl/model/apparent.hpp>
+#include <rararerud_hl/model/viewer.hpp>
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/mem/object.hpp>
 
@@ -272,6 +273,30 @@ CollisionCheck CollisionQueryPlan::check_collision(const PlanContext& ctx, Colli
     out.candidate_pairs = result.num_pairs;
     out.collision_free = result.no_collision;
     return out;
+}
+
+rararerud_hl::model::link::Pose CollisionQueryPlan::end_effector_pose(const PlanContext& ctx, CollisionState& state,
+                                                                      std::span<const float> q) const {
+    update_transforms(ctx, state, q);
+    const auto& components = ctx.model().components();
+    const auto& apparent = components.get<rararerud_hl::model::apparent::ApparentModel>();
+    const auto& chain = ctx.chain();
+    vorrik_utils::check::that(!chain.links.empty(), "a chain has an end link");
+    const auto& map = vorrik_utils::check::at(apparent.link_low_maps, chain.links.back());
+    const auto pose = rararerud_hl::model::viewer::pose_of(
+        rararerud_hl::model::viewer::get_transform_from_low(components.get<LowPhyScene>(), map, state.working));
+    return chain.end_effector_offset ? pose.compose(*chain.end_effector_offset) : pose;
+}
+
+PluckerTransform CollisionQueryPlan::chain_base_transform(const PlanContext& ctx, const CollisionState& state) const {
+    const auto& components = ctx.model().components();
+    const auto& apparent = components.get<rararerud_hl::model::apparent::ApparentModel>();
+    const auto& chain = ctx.chain();
+    vorrik_utils::check::that(!chain.links.empty(), "a chain has a first link");
+    const auto parent = vorrik_utils::check::at(apparent.links, chain.links.front()).parent;
+    if (!parent) return PluckerTransform::identity();
+    return rararerud_hl::model::viewer::get_transform_from_low(
+        components.get<LowPhyScene>(), vorrik_utils::check::at(apparent.link_low_maps, *parent), state.base);
 }
 
 }  // namespace motion_planner

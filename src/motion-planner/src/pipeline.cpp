@@ -7,6 +7,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace motion_planner {
 
 namespace {
@@ -101,6 +104,65 @@ JointPositionsPlanResult Planner::plan_core(const PlanContext& ctx, PlanState& s
     record(timings, PlanningTimings::TimeParameterization, since);
     record(timings, PlanningTimings::Total, begin);
     return {std::nullopt, std::move(trajectory), std::move(outcome.path), timings, PlanningStatus::Success};
+}
+
+rararerud_hl::model::link::Pose Planner::end_effector_pose(const PlanContext& ctx, PlanState& state,
+                                                           std::span<const float> q) const {
+    check_identity(ctx, state);
+    return collision_plan_.end_effector_pose(ctx, state.collision, q);
+}
+
+std::vector<float> Planner::sample_end_effector_path(const PlanContext& ctx, PlanState& state,
+                                                     const JointPath& path, std::uint64_t max_points,
+                                                     float resolution) const {
+    check_identity(ctx, state);
+    std::vector<float> out;
+    if (path.size() == 0) return out;
+    const auto append = [&](std::span<const float> q) {
+        const Eigen::Vector3f p = collision_plan_.end_effector_pose(ctx, state.collision, q).translation;
+        out.insert(out.end(), {p.x(), p.y(), p.z()});
+    };
+    const std::size_t n = path.size();
+    std::vector<float> lengths;
+    float total = -0.0f;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        lengths.push_back(joint_space_.distance(path.waypoint(i), path.waypoint(i + 1)));
+        total += lengths.back();
+    }
+    if (!(total > 0.0f) || n == 1) {
+        append(path.waypoint(0));
+        return out;
+    }
+    const float r = std::isfinite(resolution) && resolution > 0.0f ? resolution : 0.05f;
+    const std::uint64_t upper = std::max<std::uint64_t>(max_points, 2);
+    const double ratio = std::ceil(static_cast<double>(total) / static_cast<double>(r)) + 1.0;
+    const std::uint64_t m = ratio >= static_cast<double>(upper) ? upper : std::max<std::uint64_t>(static_cast<std::uint64_t>(ratio), 2);
+    std::vector<float> q(path.dim());
+    std::size_t segment = 0;
+    float start_of_segment = 0.0f;
+    for (std::uint64_t k = 0; k < m; ++k) {
+        const float s_k = static_cast<float>(k) * total / static_cast<float>(m - 1);
+        while (s_k > start_of_segment + lengths[segment] && segment + 1 < lengths.size()) {
+            start_of_segment += lengths[segment];
+            ++segment;
+        }
+        const float l = lengths[segment];
+        const float t = l > 0.0f ? std::clamp((s_k - start_of_segment) / l, 0.0f, 1.0f) : 0.0f;
+        joint_space_.interpolate(path.waypoint(segment), path.waypoint(segment + 1), t, q);
+        append(q);
+    }
+    return out;
+}
+
+std::vector<float> Planner::sample_end_effector_trajectory_points(const PlanContext& ctx, PlanState& state,
+                                                                  const JointTrajectory& trajectory) const {
+    check_identity(ctx, state);
+    std::vector<float> out;
+    for (const auto& point : trajectory.points()) {
+        const Eigen::Vector3f p = collision_plan_.end_effector_pose(ctx, state.collision, point.positions).translation;
+        out.insert(out.end(), {p.x(), p.y(), p.z()});
+    }
+    return out;
 }
 
 }  // namespace motion_planner

@@ -83,6 +83,12 @@ public:
     /// configuration of the wrong length or with a non-finite entry.
     void update_transforms(const PlanContext& ctx, CollisionState& state, std::span<const float> q) const;
     CollisionCheck check_collision(const PlanContext& ctx, CollisionState& state, std::span<const float> q) const;
+    /// The end effector's world pose at `q`: the end link's, then the
+    /// chain's end-effector offset.
+    rararerud_hl::model::link::Pose end_effector_pose(const PlanContext& ctx, CollisionState& state,
+                                                      std::span<const float> q) const;
+    /// World transform of the frame the chain hangs from, in the snapshot.
+    PluckerTransform chain_base_transform(const PlanContext& ctx, const CollisionState& state) const;
 
 private:
     void rebuild_for_current_attachment(const rararerud_core::model::Model& model);

@@ -4,6 +4,7 @@
 // RRT-Connect search, shortcutting and time parameterisation, each timed.
 
 #include "motion_planner/collision_checker.hpp"
+#include "motion_planner/error.hpp"
 #include "motion_planner/context.hpp"
 #include "motion_planner/planner.hpp"
 #include "motion_planner/results.hpp"
@@ -26,6 +27,12 @@ struct PlanState {
         : model_id(ctx.chain().model_id), collision(ctx), search(ctx.chain().dof_pos_indices.size()) {}
 };
 
+/// Ask for end-effector waypoints resampled along successful paths.
+struct EndEffectorWaypointOptions {
+    std::uint64_t max_points = 512;
+    float resolution = 0.05f;
+};
+
 class Planner {
 public:
     /// Refuses chain joints whose limits are reversed or not finite
@@ -38,6 +45,8 @@ public:
     }
 
     std::optional<std::uint64_t> max_goal_attempts;
+    std::optional<EndEffectorWaypointOptions> end_effector_waypoints;
+    bool return_trajectory_end_effector_waypoints = false;
     RrtConnectPlanner search;
     PathSimplifier simplifier;
 
@@ -56,6 +65,24 @@ public:
     bool is_collision_free(const PlanContext& ctx, PlanState& state, std::span<const float> q) const {
         return check_collision(ctx, state, q).collision_free;
     }
+    rararerud_hl::model::link::Pose end_effector_pose(const PlanContext& ctx, PlanState& state,
+                                                      std::span<const float> q) const;
+
+    /// Runs `goal.plan_with` after checking that the chain is of this
+    /// planner's model.
+    template <class Goal>
+    auto plan(const Goal& goal, const PlanContext& ctx, PlanState& state) const {
+        if (model_id_ != ctx.chain().model_id) throw CollisionCheckerError::state_mismatch();
+        return goal.plan_with(*this, ctx, state);
+    }
+
+    /// End-effector positions (flat x, y, z) at equal joint-space arc length
+    /// along `path`: ⌈L / resolution⌉ + 1 points, clamped to [2, max(max_points, 2)].
+    std::vector<float> sample_end_effector_path(const PlanContext& ctx, PlanState& state, const JointPath& path,
+                                                std::uint64_t max_points, float resolution) const;
+    /// One end-effector position per trajectory point.
+    std::vector<float> sample_end_effector_trajectory_points(const PlanContext& ctx, PlanState& state,
+                                                             const JointTrajectory& trajectory) const;
 
 private:
     /// "collision state belongs to a different model shape" unless planner,
