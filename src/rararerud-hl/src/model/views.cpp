@@ -30,12 +30,6 @@ bool finite_positive(float v) { return std::isfinite(v) && v > 0.0f; }
 std::uint64_t pos_count(JointType type) { return type == JointType::Ball ? 4 : 1; }
 std::uint64_t vel_count(JointType type) { return type == JointType::Ball ? 3 : 1; }
 
-// The unit-norm test of a quaternion given as four values.
-bool unit(std::span<const float> q) {
-    const float norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    return std::abs(norm - 1.0f) < 1e-6f;
-}
-
 std::string float_list(std::span<const float> values) {
     return vorrik_utils::format::list(values, vorrik_utils::format::debug_f32);
 }
@@ -50,6 +44,11 @@ int up_axis(const rararerud_core::model::scene::LowPhyScene& scene) {
 phys_geom::aabb3::Aabb3 centred(const Eigen::Vector3f& half) { return {-half, half}; }
 
 }  // namespace
+
+bool is_unit_quaternion(std::span<const float> q) {
+    const float norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    return std::abs(norm - 1.0f) < 1e-6f;
+}
 
 JointView::JointView(const SceneTreeViewer& viewer, std::size_t index)
     : viewer_(&viewer), joint_(&vorrik_utils::check::at(viewer.apparent().joints, index)) {}
@@ -233,22 +232,27 @@ IndexSpan BodyView::written_span(bool include_floating_base) const {
 
 std::optional<std::string> BodyView::set_dof_pos(InstanceState& state, std::span<const float> values,
                                                  bool include_floating_base) const {
+    if (auto error = check_dof_pos(values, include_floating_base)) return error;
+    set_dof_pos_unchecked(state, values, include_floating_base);
+    return std::nullopt;
+}
+
+std::optional<std::string> BodyView::check_dof_pos(std::span<const float> values, bool include_floating_base) const {
     vorrik_utils::check::eq(values.size(), written_span(include_floating_base).second);
     const bool with_base = include_floating_base && body_->floating_base;
-    if (with_base && !unit(values.subspan(3, 4))) {
+    if (with_base && !is_unit_quaternion(values.subspan(3, 4))) {
         return fmt::format("The floating base quaternion is invalid. {}", float_list(values.subspan(3, 4)));
     }
     std::size_t offset = with_base ? 7 : 0;
     const auto& joints = viewer_->apparent().joints;
     for (std::size_t j = body_->joints.first; j < body_->joints.first + body_->joints.count; ++j) {
         const auto& joint = joints[j];
-        if (joint.type_ == JointType::Ball && !unit(values.subspan(offset, 4))) {
+        if (joint.type_ == JointType::Ball && !is_unit_quaternion(values.subspan(offset, 4))) {
             return fmt::format("The quaternion of joint '{}' is invalid. {}", joint.name.value_or(""),
                                float_list(values.subspan(offset, 4)));
         }
         offset += pos_count(joint.type_);
     }
-    set_dof_pos_unchecked(state, values, include_floating_base);
     return std::nullopt;
 }
 

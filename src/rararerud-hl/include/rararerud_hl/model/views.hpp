@@ -22,6 +22,9 @@ using viewer::SceneTreeViewer;
 /// A run of DOF indices: (start, count).
 using IndexSpan = std::pair<std::uint64_t, std::uint64_t>;
 
+/// |‖q‖ − 1| < 1e-6 for four values x, y, z, w; NaN fails.
+bool is_unit_quaternion(std::span<const float> q);
+
 class JointView {
 public:
     JointView(const SceneTreeViewer& viewer, std::size_t index);
@@ -73,6 +76,8 @@ public:
     /// other than the span's is a broken invariant of the caller.
     std::optional<std::string> set_dof_pos(rararerud_core::data::InstanceState& state, std::span<const float> values,
                                            bool include_floating_base) const;
+    /// The check of `set_dof_pos` alone, so callers can check every world before writing any.
+    std::optional<std::string> check_dof_pos(std::span<const float> values, bool include_floating_base) const;
     void set_dof_pos_unchecked(rararerud_core::data::InstanceState& state, std::span<const float> values,
                                bool include_floating_base) const;
 

@@ -58,4 +58,15 @@ struct RowsInput {
 RowsInput rows_input(const pybind11::handle& value, const char* name, const data::SceneData& data,
                      std::span<const std::size_t> item, bool check_batch_size = true);
 
+/// Writes `input` (one row for all, or one per world) with `write(world, row)`.
+template <class Write>
+void write_rows(const data::Writer& writer, const RowsInput& input, std::size_t width, const Write& write) {
+    if (input.layout == ArrayLayout::Broadcast) {
+        const std::span<const float> row = input.floats;
+        parallel::parallel_for([&](data::InstanceState& world) { write(world, row); }, writer.view);
+    } else {
+        parallel::parallel_for(write, writer.view, parallel::chunked_slice(input.floats, width));
+    }
+}
+
 }  // namespace rararerud_py::arrays

@@ -81,17 +81,6 @@ void check_positions(const rararerud_core::model::Model& model, std::span<const 
     }
 }
 
-/// Writes `input` (one row for all, or one per world) with `write(world, row)`.
-template <class Write>
-void write_rows(const Writer& writer, const arrays::RowsInput& input, std::size_t width, const Write& write) {
-    if (input.layout == ArrayLayout::Broadcast) {
-        const std::span<const float> row = input.floats;
-        parallel::parallel_for([&](InstanceState& world) { write(world, row); }, writer.view);
-    } else {
-        parallel::parallel_for(write, writer.view, parallel::chunked_slice(input.floats, width));
-    }
-}
-
 void set_dof_pos(SceneData& data, const py::object& dof_pos, const py::object& model_obj) {
     const auto object_borrow = data.object_borrow().exclusive();
     model::SceneModel& scene_model = model::scene_model_arg(model_obj, "model");
@@ -102,7 +91,7 @@ void set_dof_pos(SceneData& data, const py::object& dof_pos, const py::object& m
     const arrays::RowsInput input = arrays::rows_input(dof_pos, "dof_pos", data, item);
     check_positions(scene_model.model(), input.floats, width);
     const Writer writer = data.write();
-    write_rows(writer, input, width, [](InstanceState& world, std::span<const float> row) { k::write_dof_pos(world, row); });
+    arrays::write_rows(writer, input, width, [](InstanceState& world, std::span<const float> row) { k::write_dof_pos(world, row); });
 }
 
 void set_dof_vel(SceneData& data, const py::object& dof_vel) {
@@ -111,7 +100,7 @@ void set_dof_vel(SceneData& data, const py::object& dof_vel) {
     const std::array<std::size_t, 1> item{width};
     const arrays::RowsInput input = arrays::rows_input(dof_vel, "dof_vel", data, item);
     const Writer writer = data.write();
-    write_rows(writer, input, width, [](InstanceState& world, std::span<const float> row) { k::write_dof_vel(world, row); });
+    arrays::write_rows(writer, input, width, [](InstanceState& world, std::span<const float> row) { k::write_dof_vel(world, row); });
 }
 
 void set_ctrls(SceneData& data, const py::object& value) {

@@ -143,9 +143,23 @@ py::array_t<float> compute_init_dof_pos(SceneModel& m) {
 
 }  // namespace
 
-py::object new_py_object(Model model) {
-    return py::cast(SceneModel(std::make_shared<Model>(std::move(model))));
+namespace {
+
+std::vector<ViewMaker>& view_makers() {
+    static std::vector<ViewMaker> makers;
+    return makers;
 }
+
+}  // namespace
+
+py::object new_py_object(Model model) {
+    py::object self = py::cast(SceneModel(std::make_shared<Model>(std::move(model))));
+    SceneModel& scene_model = self.cast<SceneModel&>();
+    for (const ViewMaker maker : view_makers()) maker(self, scene_model);
+    return self;
+}
+
+void add_view_maker(ViewMaker maker) { view_makers().push_back(maker); }
 
 SceneModel& scene_model_arg(const py::handle model, const char* name) {
     if (!py::isinstance<SceneModel>(model)) {

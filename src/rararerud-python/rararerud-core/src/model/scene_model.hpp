@@ -32,8 +32,13 @@ private:
     data::ObjectBorrow borrow_;
 };
 
-/// A new `SceneModel` object owning `model`.
+/// A new `SceneModel` object owning `model`, its element views made.
 pybind11::object new_py_object(rararerud_core::model::Model model);
+
+/// Makes one kind of element view of a newly wrapped model into its list;
+/// the makers run in the order their view files added them.
+using ViewMaker = void (*)(const pybind11::object& self, SceneModel& model);
+void add_view_maker(ViewMaker maker);
 
 /// `model`'s SceneModel, or TypeError naming the argument `name`.
 SceneModel& scene_model_arg(pybind11::handle model, const char* name);

@@ -1,0 +1,68 @@
+#pragma once
+
+// What every element view shares: its model and its index, kept visible to
+// the cycle collector, and the scalar per-world reads and writes.
+
+#include "arrays/batched.hpp"
+#include "data/scene_data.hpp"
+#include "model/collectable.hpp"
+#include "model/scene_model.hpp"
+
+#include <rararerud_hl/model/viewer.hpp>
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <array>
+#include <cstddef>
+
+namespace rararerud_py::model {
+
+struct ElementView {
+    pybind11::object model;
+    std::size_t index = 0;
+
+    SceneModel& scene_model() const { return model.cast<SceneModel&>(); }
+};
+
+struct ElementViewMembers {
+    template <class View, class F>
+    void operator()(View& view, F&& visit) const {
+        visit(view.model);
+    }
+};
+
+/// A view class without a Python constructor whose model the collector sees.
+template <class View, class... Bases>
+pybind11::class_<View, Bases...> view_class(pybind11::handle scope, const char* name, const char* doc) {
+    pybind11::class_<View, Bases...> cls(scope, name, collectable<View, ElementViewMembers>(), doc);
+    cls.def(pybind11::init([name](const pybind11::args&, const pybind11::kwargs&) -> View* {
+        throw pybind11::type_error(std::string("No constructor defined for ") + name);
+    }));
+    cls.def_property_readonly("model", [](const View& v) { return v.model; }, "SceneModel: the owning model.");
+    cls.def_property_readonly("index", [](const View& v) { return v.index; }, "int: the element's index in the model.");
+    return cls;
+}
+
+/// One float per selected world (shape `data.shape`) from `read(world)`.
+template <class Read>
+pybind11::array_t<float> read_scalar(data::SceneData& data, const Read& read) {
+    return arrays::build_ndarray(data, std::span<const std::size_t>{},
+                                 [&](const data::InstanceState& world, std::span<float> item) { item[0] = read(world); });
+}
+
+/// A value of shape () for every world, or one per selected world (the
+/// parallel loop refuses another count before any world is written).
+inline arrays::RowsInput scalar_input(const pybind11::handle& value, const char* name, const data::SceneData& data) {
+    return arrays::rows_input(value, name, data, std::span<const std::size_t>{}, false);
+}
+
+/// `write(world, value)` for every selected world, under the exclusive borrows.
+template <class Write>
+void write_scalar(data::SceneData& data, const arrays::RowsInput& input, const Write& write) {
+    const data::Writer writer = data.write();
+    arrays::write_rows(writer, input, 1,
+                       [&](data::InstanceState& world, std::span<const float> row) { write(world, row[0]); });
+}
+
+}  // namespace rararerud_py::model

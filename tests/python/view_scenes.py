@@ -1,0 +1,63 @@
+"""Small MJCF scenes for the element view tests."""
+
+import rararerud
+
+# A point-like arm on a hinge about y with no gravity, driven by a servo:
+# I = m l² + armature about the hinge, so the closed loop rings at √(kp / I).
+SERVO_MASS, SERVO_ARM = 1.0, 0.5
+SERVO_KP, SERVO_KV = 20.0, 0.0
+SERVO = f"""
+<mujoco>
+  <compiler angle="radian"/>
+  <option timestep="0.0005" gravity="0 0 0"/>
+  <worldbody>
+    <body name="arm">
+      <joint name="hinge" type="hinge" axis="0 1 0" range="-1.57 1.57"/>
+      <geom type="sphere" size="0.01" pos="0 0 -{SERVO_ARM}" mass="{SERVO_MASS}" contype="0" conaffinity="0"/>
+    </body>
+  </worldbody>
+  <actuator>
+    <position name="servo" joint="hinge" kp="{SERVO_KP}"/>
+  </actuator>
+</mujoco>
+"""
+
+# A floating torso carrying a hinge and a ball joint.
+TREE = """
+<mujoco>
+  <compiler angle="radian"/>
+  <option gravity="0 0 0"/>
+  <worldbody>
+    <body name="torso" pos="0 0 1">
+      <freejoint name="root"/>
+      <geom type="box" size="0.1 0.1 0.1" contype="0" conaffinity="0"/>
+      <body name="upper" pos="0.2 0 0">
+        <joint name="rev" type="hinge" axis="0 0 1"/>
+        <geom type="sphere" size="0.05" contype="0" conaffinity="0"/>
+        <body name="lower" pos="0.2 0 0">
+          <joint name="ball" type="ball"/>
+          <geom type="sphere" size="0.05" contype="0" conaffinity="0"/>
+          <body name="tip" pos="0.2 0 0">
+            <geom type="sphere" size="0.02" contype="0" conaffinity="0"/>
+          </body>
+        </body>
+      </body>
+    </body>
+    <body name="arm" pos="0 2 1">
+      <joint name="rev2" type="hinge" axis="0 0 1"/>
+      <geom type="sphere" size="0.05" contype="0" conaffinity="0"/>
+      <body name="fore" pos="0.2 0 0">
+        <joint name="ball2" type="ball"/>
+        <geom type="sphere" size="0.05" contype="0" conaffinity="0"/>
+        <body name="hand" pos="0.2 0 0">
+          <geom type="sphere" size="0.02" contype="0" conaffinity="0"/>
+        </body>
+      </body>
+    </body>
+  </worldbody>
+</mujoco>
+"""
+
+
+def load(mjcf):
+    return rararerud.load_mjcf_str(mjcf)
