@@ -8,6 +8,7 @@
 #include "model/integration_type.hpp"
 #include "model/joint.hpp"
 #include "model/keyframe.hpp"
+#include "model/link.hpp"
 #include "model/options_view.hpp"
 #include "model/scene_model.hpp"
 #include "model/stepping.hpp"
@@ -42,6 +43,7 @@ void fill_module(py::module_& module) {
     auto scene_data = py::reinterpret_borrow<py::class_<data::SceneData>>(module.attr("SceneData"));
     data::add_state_access(scene_data);
     model::register_options(module);
+    model::register_link(module);
     model::register_joint(module);
     model::register_keyframe(module);
     submodules::register_actuator_errors(module);
