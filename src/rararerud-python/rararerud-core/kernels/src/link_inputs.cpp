@@ -79,4 +79,10 @@ void write_mass_record(MassRecord record, const SceneTreeViewer& viewer, std::si
     }
 }
 
+std::optional<Eigen::Quaternionf> principal_rotation(std::span<const float, 4> axes) {
+    const Eigen::Quaternionf q(axes[3], axes[0], axes[1], axes[2]);
+    if (!q.coeffs().allFinite() || q.coeffs().squaredNorm() < 1e-12f) return std::nullopt;
+    return q.normalized();
+}
+
 }  // namespace rararerud_py::kernels

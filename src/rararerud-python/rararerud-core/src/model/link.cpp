@@ -154,6 +154,88 @@ void add_external_torque(const PyLink& link, const py::object& data_obj, const p
         writer.view, parallel::chunked_slice(torques.floats, 3));
 }
 
+/// The rows of a setter input as one row per selected world: a single row
+/// is read by every world (stride 0).
+template <std::size_t N>
+parallel::StridedRows<float, N> rows_for_worlds(const arrays::RowsInput& input, std::size_t worlds) {
+    const bool broadcast = input.layout == arrays::ArrayLayout::Broadcast;
+    return {input.floats.data(), broadcast ? worlds : input.floats.size() / N, N,
+            broadcast ? 0 : static_cast<std::ptrdiff_t>(N), 1};
+}
+
+/// Inertia inputs are read through a copy when not contiguous.
+py::object contiguous(const py::object& value) {
+    if (py::isinstance<py::array>(value) && !arrays::is_contiguous(py::reinterpret_borrow<py::array>(value))) {
+        return py::module_::import("numpy").attr("ascontiguousarray")(value);
+    }
+    return value;
+}
+
+/// Writes one override per selected world with `apply(view, world, row)`.
+template <std::size_t N, class Apply>
+void set_override(const PyLink& link, const py::object& data_obj, const py::object& value, const char* name,
+                  std::span<const std::size_t> item, const Apply& apply) {
+    Call call(link, data_obj);
+    const auto object_borrow = call.data.object_borrow().exclusive();
+    const arrays::RowsInput input = arrays::rows_input(value, name, call.data, item, false);
+    const data::Writer writer = call.data.write();
+    const auto model_borrow = call.model.object_borrow().shared();
+    const SceneTreeViewer viewer(call.model.model());
+    const LinkView view = viewer.link(link.index);
+    parallel::parallel_for([&](InstanceState& world, const std::array<float, N>& row) { apply(view, world, row); },
+                           writer.view, rows_for_worlds<N>(input, writer.view.len()));
+}
+
+void set_mass(const PyLink& link, const py::object& data, const py::object& mass) {
+    set_override<1>(link, data, mass, "mass", {},
+                    [](const LinkView& v, InstanceState& w, const std::array<float, 1>& m) { v.override_mass(w, m[0]); });
+}
+
+void set_center_of_mass(const PyLink& link, const py::object& data, const py::object& center) {
+    const std::array<std::size_t, 1> item{3};
+    set_override<3>(link, data, center, "center_of_mass", item,
+                    [](const LinkView& v, InstanceState& w, const std::array<float, 3>& c) {
+                        v.override_center_of_mass(w, Eigen::Vector3f(c[0], c[1], c[2]));
+                    });
+}
+
+void set_inertia(const PyLink& link, const py::object& data, const py::object& inertia) {
+    const std::array<std::size_t, 1> item{6};
+    set_override<6>(link, data, contiguous(inertia), "inertia", item,
+                    [](const LinkView& v, InstanceState& w, const std::array<float, 6>& t) { v.override_inertia(w, t); });
+}
+
+void set_principal_inertia(const PyLink& link, const py::object& data_obj, const py::object& moments_obj,
+                           const py::object& axes_obj) {
+    Call call(link, data_obj);
+    const auto object_borrow = call.data.object_borrow().exclusive();
+    const std::array<std::size_t, 1> moments_item{3}, axes_item{4};
+    const arrays::RowsInput moments =
+        arrays::rows_input(contiguous(moments_obj), "principal_moments", call.data, moments_item, false);
+    const arrays::RowsInput axes = arrays::rows_input(contiguous(axes_obj), "principal_axes", call.data, axes_item, false);
+    // One set of axes for all worlds is checked once; bad axes write nothing.
+    std::array<float, 4> shared_axes{};
+    if (axes.layout == arrays::ArrayLayout::Broadcast) {
+        const auto q = k::principal_rotation(axes.floats.first<4>());
+        if (!q) return;
+        shared_axes = {q->x(), q->y(), q->z(), q->w()};
+    }
+    const data::Writer writer = call.data.write();
+    const auto model_borrow = call.model.object_borrow().shared();
+    const SceneTreeViewer viewer(call.model.model());
+    const LinkView view = viewer.link(link.index);
+    const std::size_t worlds = writer.view.len();
+    const parallel::StridedRows<float, 4> axis_rows =
+        axes.layout == arrays::ArrayLayout::Broadcast ? parallel::StridedRows<float, 4>(shared_axes.data(), worlds, 4, 0, 1)
+                                                      : rows_for_worlds<4>(axes, worlds);
+    parallel::parallel_for(
+        [&](InstanceState& world, const std::array<float, 3>& m, const std::array<float, 4>& a) {
+            const auto q = k::principal_rotation(a);
+            if (q) view.override_principal_inertia(world, Eigen::Vector3f(m[0], m[1], m[2]), *q);
+        },
+        writer.view, rows_for_worlds<3>(moments, worlds), axis_rows);
+}
+
 void make_links(const py::object& self, SceneModel& model) {
     const auto& apparent = model.model().components().get<rararerud_hl::model::apparent::ApparentModel>();
     for (std::size_t i = 0; i < apparent.links.size(); ++i) model.links.append(py::cast(PyLink{{self, i}}));
@@ -278,6 +360,63 @@ Forces add up until the step consumes them. Mocap links ignore forces.
 
 Raises:
     ValueError: a wrongly shaped or non-finite force or point; nothing is written.
+)");
+    const struct {
+        const char* name;
+        k::MassRecord record;
+        const char* doc;
+    } mass_getters[] = {
+        {"get_mass_override", k::MassRecord::Mass,
+         "get_mass_override($self, data)\n--\n\nThe mass in effect in each selected world, shape data.shape."},
+        {"get_center_of_mass_override", k::MassRecord::CenterOfMass,
+         "get_center_of_mass_override($self, data)\n--\n\nThe centre of mass in effect, link frame, shape "
+         "(*data.shape, 3)."},
+        {"get_inertia_override", k::MassRecord::Inertia,
+         "get_inertia_override($self, data)\n--\n\nThe inertia tensor in effect about the centre of mass, link axes, "
+         "[Ixx, Iyy, Izz, Ixy, Ixz, Iyz], shape (*data.shape, 6)."},
+    };
+    for (const auto& getter : mass_getters) {
+        const k::MassRecord record = getter.record;
+        cls.def(
+            getter.name, [record](const PyLink& l, const py::object& data) { return mass_record(l, data, record); },
+            py::arg("data"), getter.doc);
+    }
+    cls.def("set_mass_override", &set_mass, py::arg("data"), py::arg("mass"), R"(set_mass_override($self, data, mass)
+--
+
+Give the link its own mass in the selected worlds: one value for all, or one per world.
+
+A mass that is not positive and finite is ignored in its world, as is any override of a mocap link or of a link fixed
+to the world.
+)");
+    cls.def("set_center_of_mass_override", &set_center_of_mass, py::arg("data"), py::arg("center_of_mass"),
+            R"(set_center_of_mass_override($self, data, center_of_mass)
+--
+
+Move the link's centre of mass (link frame) in the selected worlds: shape (3,) for all, or (*data.shape, 3).
+
+A centre with a non-finite component is ignored in its world, as is any override of a mocap link or of a link fixed
+to the world. The inertia about the centre of mass is kept.
+)");
+    cls.def("set_inertia_override", &set_inertia, py::arg("data"), py::arg("inertia"),
+            R"(set_inertia_override($self, data, inertia)
+--
+
+Give the link its own inertia tensor about its centre of mass, link axes, [Ixx, Iyy, Izz, Ixy, Ixz, Iyz]: shape (6,)
+for all selected worlds, or (*data.shape, 6).
+
+A tensor is ignored in its world when a value is not finite, a principal moment is not positive, or one principal
+moment exceeds the sum of the other two by more than 2^-16 times the largest component.
+)");
+    cls.def("set_principal_inertia_override", &set_principal_inertia, py::arg("data"), py::arg("principal_moments"),
+            py::arg("principal_axes"), R"(set_principal_inertia_override($self, data, principal_moments, principal_axes)
+--
+
+Write the inertia as R · diag(principal_moments) · Rᵀ, R the rotation of the quaternion principal_axes [x, y, z, w]
+(normalised here), through set_inertia_override. Each argument is one row for all worlds or one row per world.
+
+A world gets neither when its moments are not positive and finite or break the triangle rule, or when its axes hold
+a non-finite value or have a squared norm below 1e-12.
 )");
     cls.def("add_external_torque", &add_external_torque, py::arg("data"), py::arg("torque"), py::arg("local") = true,
             R"(add_external_torque($self, data, torque, local=True)

@@ -37,4 +37,8 @@ enum class MassRecord : unsigned char { Mass, CenterOfMass, Inertia };
 void write_mass_record(MassRecord record, const SceneTreeViewer& viewer, std::size_t link,
                        const rararerud_core::data::InstanceState& world, std::span<float> row);
 
+/// The rotation of principal axes [x, y, z, w], normalised; none when a
+/// component is not finite or the squared norm is below 1e-12.
+std::optional<Eigen::Quaternionf> principal_rotation(std::span<const float, 4> axes);
+
 }  // namespace rararerud_py::kernels
