@@ -75,6 +75,7 @@ REGISTERED = [
     "SceneModel", "SceneData", "Options", "Link", "Joint", "Keyframe",
     "ActuatorOverrideError", "ActuatorOverrideInvalidValueError", "ActuatorOverrideUnsupportedTypeError",
     "ActuatorOverrideDampingTypeError",
+    "Site", "SiteShape",
     "DisjointIndices",
     "tsd", "CameraMgr", "Camera", "render", "ik", "osc", "viewer", "planner", "low",
     "PanicException",

@@ -11,6 +11,7 @@
 #include "model/link.hpp"
 #include "model/options_view.hpp"
 #include "model/scene_model.hpp"
+#include "model/site.hpp"
 #include "model/stepping.hpp"
 #include "submodules/submodules.hpp"
 #include "top_level_functions.hpp"
@@ -47,6 +48,7 @@ void fill_module(py::module_& module) {
     model::register_joint(module);
     model::register_keyframe(module);
     submodules::register_actuator_errors(module);
+    model::register_site(module);
     data::register_disjoint_indices(module);
     submodules::make_submodule(module, "tsd", "rararerud");
     model::register_camera_views(module);
