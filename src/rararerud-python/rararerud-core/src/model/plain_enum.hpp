@@ -20,7 +20,6 @@ struct PlainEnum {
 
 struct EnumMember {
     const char* name;
-    const char* doc;
     const char* type_name;
 };
 

@@ -70,10 +70,10 @@ void make_sites(const py::object& self, SceneModel& model) {
 }
 
 constexpr EnumMember kSiteShapes[] = {
-    {"Sphere", "Sphere marker.", "sphere"},
-    {"Capsule", "Capsule marker.", "capsule"},
-    {"Cylinder", "Cylinder marker.", "cylinder"},
-    {"Box", "Box marker.", "box"},
+    {"Sphere", "sphere"},
+    {"Capsule", "capsule"},
+    {"Cylinder", "cylinder"},
+    {"Box", "box"},
 };
 
 }  // namespace
