@@ -267,6 +267,21 @@ constexpr Getter kGetters[] = {
 
 }  // namespace
 
+std::size_t link_index_arg(const py::handle& value, const py::object& model, const char* name) {
+    if (!py::isinstance<PyLink>(value)) {
+        throw py::type_error(fmt::format("argument '{}': expected Link or None, got {}", name,
+                                         py::str(py::type::handle_of(value)).cast<std::string>()));
+    }
+    const PyLink& link = value.cast<const PyLink&>();
+    if (!link.model.is(model)) throw py::value_error(fmt::format("argument '{}': the link belongs to another model", name));
+    return link.index;
+}
+
+py::object link_of(const py::object& model, std::optional<std::size_t> index) {
+    if (!index) return py::none();
+    return item_of(model.cast<SceneModel&>().links, *index);
+}
+
 void register_link(py::module_& module) {
     py::options options;
     options.disable_function_signatures();
