@@ -23,6 +23,7 @@ ROOT = Path(__file__).resolve().parent.parent
 SCENE = ROOT / "tests" / "python" / "scenes" / "resting_robot" / "scene.json"
 BASELINE = ROOT / "build" / "bench" / "python_step_baseline"
 WORLDS = 4096
+ROUNDS = 3
 
 
 # The machine may be shared: the fastest of several timings is the one least
@@ -41,7 +42,7 @@ def best_seconds(call, repeats, inner):
 
 def baseline():
     result = subprocess.run(
-        [str(BASELINE), str(SCENE), "--benchmark_format=json", "--benchmark_repetitions=7"],
+        [str(BASELINE), str(SCENE), "--benchmark_format=json", "--benchmark_repetitions=3"],
         capture_output=True, text=True, check=True)
     fastest = {}
     for run in json.loads(result.stdout)["benchmarks"]:
@@ -52,18 +53,32 @@ def baseline():
     return fastest
 
 
+def fastest_of(rounds):
+    """Per key, the fastest value over the rounds."""
+    return {key: min(r[key] for r in rounds) for key in rounds[0]}
+
+
 def main():
     model = rararerud._load_model_from_mjcf_urdf_file(str(SCENE))
     data = rararerud.SceneData(model, (WORLDS,))
-    model.step_n(data, 100)  # warm every worker's scratch and let the robots settle
-    step = best_seconds(lambda: model.step(data), repeats=9, inner=10)
-    step_n = best_seconds(lambda: model.step_n(data, 10), repeats=9, inner=1) / 10
-    dispatch = best_seconds(lambda: model.step_n(data, 0), repeats=9, inner=200)
     one = rararerud.SceneData(model)
-    one_step = best_seconds(lambda: model.step(one), repeats=7, inner=2000)
-    empty_call = best_seconds(lambda: model.step_n(one, 0), repeats=7, inner=20000)
-
-    cpp = baseline()
+    model.step_n(data, 100)  # warm every worker's scratch and let the robots settle
+    # The two sides take turns, so that a change of load on a shared machine
+    # does not fall on one side only.
+    python_rounds, cpp_rounds = [], []
+    for _ in range(ROUNDS):
+        python_rounds.append({
+            "step": best_seconds(lambda: model.step(data), repeats=5, inner=10),
+            "step_n": best_seconds(lambda: model.step_n(data, 10), repeats=5, inner=1) / 10,
+            "dispatch": best_seconds(lambda: model.step_n(data, 0), repeats=5, inner=200),
+            "one_step": best_seconds(lambda: model.step(one), repeats=5, inner=2000),
+            "empty_call": best_seconds(lambda: model.step_n(one, 0), repeats=5, inner=20000),
+        })
+        cpp_rounds.append(baseline())
+    py = fastest_of(python_rounds)
+    cpp = fastest_of(cpp_rounds)
+    step, step_n, dispatch, one_step, empty_call = (
+        py["step"], py["step_n"], py["dispatch"], py["one_step"], py["empty_call"])
     cpp_step = cpp["BM_DriverBatchStep/real_time"]
     cpp_step_n = cpp["BM_DriverBatchStepN/10/real_time"] / 10
     cpp_core = cpp["BM_CoreBatchStep/real_time"]
@@ -71,6 +86,8 @@ def main():
     print(f"{WORLDS} worlds, per step of the whole batch:")
     print(f"  C++ core batch step        {cpp_core * 1e3:8.3f} ms")
     print(f"  C++ step driver on pool    {cpp_step * 1e3:8.3f} ms   (n=10: {cpp_step_n * 1e3:.3f} ms)")
+    print(f"  C++ binding runtime        {cpp['BM_ForkJoinStep/1/real_time'] * 1e3:8.3f} ms   "
+          f"(n=10: {cpp['BM_ForkJoinStep/10/real_time'] / 10 * 1e3:.3f} ms; the fork-join without Python)")
     print(f"  model.step(data)           {step * 1e3:8.3f} ms   overhead {100 * (step / cpp_step - 1):+.1f} %")
     print(f"  model.step_n(data, 10)/10  {step_n * 1e3:8.3f} ms   overhead {100 * (step_n / cpp_step_n - 1):+.1f} %")
     print(f"  model.step_n(data, 0)      {dispatch * 1e3:8.3f} ms   (binding and fork-join over every world, no step)")

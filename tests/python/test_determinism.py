@@ -1,7 +1,4 @@
-import pytest
-
 from conftest import RESTING_ROBOT, run_fresh
-from rararerud import SceneData
 
 # Steps 4,096 robots 1,000 times in a fresh interpreter with the given pool
 # size and prints a digest of every world's DOF state. Before the 1,000 steps
@@ -29,6 +26,7 @@ else:
         model.step(data)
 state = np.concatenate([np.ascontiguousarray(data.dof_pos).ravel(), np.ascontiguousarray(data.dof_vel).ravel()])
 assert np.isfinite(state).all()
+assert len({{row.tobytes() for row in data.dof_pos}}) > 1, "the worlds differ"
 print(hashlib.sha256(state.tobytes()).hexdigest())
 """
 
@@ -39,7 +37,6 @@ def digest(threads, mode):
     return result.stdout.strip()
 
 
-@pytest.mark.skipif(not hasattr(SceneData, "dof_pos"), reason="world state is read as arrays from Python")
 def test_batch_steps_do_not_depend_on_threads_step_grouping_or_selection_order():
     serial = digest(1, "step")
     assert digest(16, "step") == serial

@@ -95,3 +95,46 @@ def test_failing_worlds_are_named_in_selection_order_and_the_data_stays_usable(c
             call(model, select(data))
         assert info.value.failed_worlds == failed
     model.forward_kinematic(data)
+
+
+def distinct_worlds(model, count):
+    """A batch whose world w has taken w steps of its own."""
+    data = SceneData(model, (count,))
+    for k in range(1, count):
+        model.step(data[DisjointIndices(list(range(k, count)))])
+    return data
+
+
+@pytest.mark.parametrize("select", [lambda d: d, lambda d: d[2], lambda d: d[DisjointIndices([3, 0])]])
+def test_step_n_advances_each_selected_world_as_that_many_steps_would(robot, select):
+    grouped, single = distinct_worlds(robot, 4), distinct_worlds(robot, 4)
+    before = grouped.dof_pos.copy()
+    robot.step_n(select(grouped), 0)
+    np.testing.assert_array_equal(grouped.dof_pos, before)
+    robot.step_n(select(grouped), 3)
+    for _ in range(3):
+        robot.step(select(single))
+    np.testing.assert_array_equal(grouped.dof_pos, single.dof_pos)
+    np.testing.assert_array_equal(grouped.dof_vel, single.dof_vel)
+    assert not np.array_equal(grouped.dof_pos, before)
+
+
+def test_stepping_a_selection_moves_only_its_worlds_in_its_order(robot):
+    data = distinct_worlds(robot, 4)
+    before = data.dof_pos.copy()
+    chosen = data[DisjointIndices([3, 1])]
+    np.testing.assert_array_equal(chosen.dof_pos, before[[3, 1]])
+    robot.step(chosen)
+    after = data.dof_pos
+    np.testing.assert_array_equal(after[[0, 2]], before[[0, 2]])
+    assert not np.array_equal(after[[3, 1]], before[[3, 1]])
+    np.testing.assert_array_equal(chosen.dof_pos, after[[3, 1]])
+
+
+def test_forward_kinematics_leaves_the_dof_state_alone(robot):
+    data = distinct_worlds(robot, 3)
+    pos, vel = data.dof_pos.copy(), data.dof_vel.copy()
+    robot.forward_kinematic(data)
+    rararerud.forward_kinematic(robot, data[1])
+    np.testing.assert_array_equal(data.dof_pos, pos)
+    np.testing.assert_array_equal(data.dof_vel, vel)

@@ -250,10 +250,6 @@ as::AssetSpecs compile_assets(const std::vector<mjcf::Asset>& sections, const Co
         for (const mjcf::GaussianCloud& cloud : section.gsplat) {
             out.gaussian_clouds.insert_or_assign(cloud.name, vis::GaussianCloudSpec{{cloud.file, cloud.content_type}});
         }
-        for (const mjcf::Model& model : section.model) {
-            throw LoadError::compile(fmt::format("<model> asset {} is not supported by this build yet {}",
-                                                 model.name.value_or(model.file), model.info));
-        }
     }
     return out;
 }

@@ -1,6 +1,8 @@
 #include "mjcf2tsd/body_tree.hpp"
 
+#include "mjcf2tsd/attach.hpp"
 #include "mjcf2tsd/body.hpp"
+#include "mjcf2tsd/replicate.hpp"
 
 #include <common_compiler/error.hpp>
 #include <mjcf/model/meta.hpp>
@@ -99,6 +101,16 @@ tsd::World compile_frame(const mjcf::Frame& frame, BodyTreeContext& context, boo
     return accumulator;
 }
 
+/// The children are compiled once; the copies are clones of them.
+tsd::World compile_replicate(const mjcf::Replicate& replicate, BodyTreeContext& context, bool in_body) {
+    context.recorder.open();
+    tsd::World children;
+    for (const mjcf::TreeNode& node : replicate.child_nodes) merge(children, compile_node(node, context, in_body));
+    tsd::World copies = replicate_copies(children, replicate, context.options, context.recorder);
+    context.recorder.close();
+    return copies;
+}
+
 /// One item of the body tree at world level; the owning body moves it
 /// into its link.
 template <class Item>
@@ -119,9 +131,18 @@ tsd::World compile_node(const mjcf::TreeNode& node, BodyTreeContext& context, bo
             } else if constexpr (std::is_same_v<T, mjcf::Geom>) {
                 return world_item(&mb::Hierarchy::geoms, compile_geom(element, context.options));
             } else if constexpr (std::is_same_v<T, mjcf::Replicate>) {
-                throw LoadError::compile(fmt::format("<replicate> is not supported by this build yet: {}", element.info));
+                return compile_replicate(element, context, in_body);
             } else if constexpr (std::is_same_v<T, mjcf::Attach>) {
-                throw LoadError::compile(fmt::format("<attach> is not supported by this build yet: {}", element.info));
+                tsd::World attached = compile_attach(element, context.attach_models);
+                // Inside a body the bodies become links: a free joint or mocap flag would vanish.
+                for (const mb::Body& nested : attached.hierarchy.bodies) {
+                    if (in_body && (nested.free || nested.mocap)) {
+                        throw LoadError::compile(fmt::format("attached body {} has a free joint or is mocap, allowed only "
+                                                             "on a child of the world body {}",
+                                                             debug_name(nested.link.name), element.info));
+                    }
+                }
+                return attached;
             } else if constexpr (std::is_same_v<T, mjcf::Site>) {
                 return world_item(&mb::Hierarchy::sites, compile_site(element, context.options));
             } else if constexpr (std::is_same_v<T, mjcf::Light>) {

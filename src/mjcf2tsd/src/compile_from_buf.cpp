@@ -20,9 +20,11 @@ tarquen_scene_descriptor::World compile_from_buf(std::string_view bytes,
                                                  const std::optional<std::filesystem::path>& source_path,
                                                  const common_compiler::AsyncLoad2Buf& loader,
                                                  common_compiler::CycleIncludeChecker* include_checker) {
+    common_compiler::CycleIncludeChecker own_checker;
+    common_compiler::CycleIncludeChecker& checker = include_checker != nullptr ? *include_checker : own_checker;
     mjcf::Mujoco model;
     try {
-        model = mjcf::from_buf_async(bytes, source_path, loader, include_checker);
+        model = mjcf::from_buf_async(bytes, source_path, loader, &checker);
         std::filesystem::path directory;
         if (source_path) {
             if (!source_path->has_relative_path()) {
@@ -37,7 +39,17 @@ tarquen_scene_descriptor::World compile_from_buf(std::string_view bytes,
     // The short form: the whole model can be large.
     vorrik_log::debug(kTarget, "Start compile_mujoco {}", model.model.value_or(""));
     const CompileOptions options = mjcf::compile_options(model.merged_compiler());
-    tarquen_scene_descriptor::World world = compile_mujoco(std::move(model), options, source_path);
+    // The parse has left the file; its attached models compile below.
+    std::optional<common_compiler::IncludeGuard> compiling;
+    if (source_path) {
+        try {
+            compiling.emplace(checker.enter(*source_path));
+        } catch (const common_compiler::CycleIncludeErr& failure) {
+            throw LoadError(LoadError::CycleInclude{failure});
+        }
+    }
+    tarquen_scene_descriptor::World world =
+        compile_mujoco(std::move(model), {options, loader, checker, source_path});
     vorrik_log::debug(kTarget, "Finished compile_mujoco {}", world.name);
     return world;
 }

@@ -49,14 +49,16 @@ tsd::others::SceneStatistic statistic(const std::vector<mjcf::SceneStatistic>& s
 
 }  // namespace
 
-tsd::World compile_mujoco(mjcf::Mujoco model, const CompileOptions& options,
-                          const std::optional<std::filesystem::path>& source_path) {
+tsd::World compile_mujoco(mjcf::Mujoco model, const WorldContext& context) {
+    const CompileOptions& options = context.options;
     tsd::World world;
     world.name = model.model.value_or("Mujoco Model");
     const LidarAssets lidar_assets = collect_lidar_assets(model.asset);
     world.assets = compile_assets(model.asset, options);
-    BodyTreeContext context{options};
-    tsd::World body_tree = compile_world_bodies(model.worldbody, context);
+    const AttachModels attach_models = compile_attach_models(model.asset, context);
+    ReplicateRecorder recorder;
+    BodyTreeContext body_context{options, recorder, attach_models};
+    tsd::World body_tree = compile_world_bodies(model.worldbody, body_context);
     JointOptions joint_options = get_joint_options(body_tree.hierarchy.bodies);
     const auto merged_option = vorrik_utils::merge::merge_all(model.options);
     const TarquenOptions custom = compile_custom(model.custom);
@@ -77,12 +79,13 @@ tsd::World compile_mujoco(mjcf::Mujoco model, const CompileOptions& options,
     world.keyframes = compile_keyframes(model.keyframe, keys);
     world.extension = compile_extension(model.extension);
     world.compile_options.shape_fit = options.fitaabb ? tsd::others::ShapeFit::Aabb : tsd::others::ShapeFit::InertiaBox;
-    world.source_path = source_path;
+    world.source_path = context.source_path;
     try {
         world.merge(std::move(body_tree));
     } catch (const tsd::tools::WorldToolError& failure) {
         throw LoadError::compile(failure.what());
     }
+    ReplicateRecorder::gen_replicate_out_tree(std::move(recorder), world);
     if (auto failure = world.validate()) throw LoadError::compile(*failure);
     return world;
 }

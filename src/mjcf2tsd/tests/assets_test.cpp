@@ -205,7 +205,6 @@ TEST(MjcfAssets, BadAssetsAreRefusedNamingThem) {
         {R"(<material name="m" rgba="2 0 0 1"/>)", "Color must be in the range 0.0..=1.0:[2.0, 0.0, 0.0, 1.0]"},
         {R"(<material name="m" emission="0 0 0 -1"/>)", "Color must be in the range 0.0..=1.0:[0.0, 0.0, 0.0, -1.0]"},
         {R"(<material name="m" depthbias="-1"/>)", "material 'm' depthbias must not be negative"},
-        {R"(<model name="arm" file="arm.xml"/>)", "<model> asset arm is not supported by this build yet"},
     };
     for (const auto& [xml, message] : cases) EXPECT_THAT(asset_failure(xml), HasSubstr(message)) << xml;
 }

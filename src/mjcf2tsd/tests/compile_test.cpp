@@ -164,7 +164,6 @@ TEST(MjcfCompile, ReaderFailuresAreParseErrors) {
     } catch (const common_compiler::LoadError& error) {
         EXPECT_TRUE(std::holds_alternative<common_compiler::LoadError::Parse>(error.value()));
     }
-    EXPECT_THAT(failure(body(R"(<replicate count="2"/>)")), HasSubstr("<replicate> is not supported by this build yet"));
 }
 
 TEST(MjcfCompile, ListsBecomeFixedArrays) {

@@ -1,5 +1,9 @@
 #include "fixture.hpp"
 
+#include "support/world_scene.hpp"
+
+#include "rararerud_broadphase/impls/compile.hpp"
+
 #include "rararerud_broadphase/broad_phase/filter.hpp"
 #include "rararerud_broadphase/broad_phase/owner_skip.hpp"
 
@@ -11,6 +15,7 @@ namespace {
 
 using namespace bp_test;
 namespace filter = rararerud_broadphase::broad_phase::filter;
+namespace scene = rararerud_hl::testing;
 
 filter::CollisionMasks masked(std::uint32_t group, std::uint32_t with) { return {group, with}; }
 
@@ -59,29 +64,44 @@ TEST(PairFilter, TupleRejectsWhenAnyMemberRejects) {
               "(DisableSelfCollisionPairFilter, CollisionMaskPairFilter, CollisionIgnorePairFilter)");
 }
 
-/// world link ─ a ─ (virtual) ─ b ─ c, and a mocap body.
+/// world link ─ a ─ (virtual) ─ b ─ c, and a mocap body: b carries two
+/// hinges, so it becomes a virtual link and b.
 struct OwnerScene {
-    SceneMaker maker;
-    std::uint64_t world_c, a_c, b_c, c_c, c_c2, mocap_c, mocap_c2;
     rc::model::Model model;
+    std::uint64_t world_c, a_c, b_c, c_c, c_c2, mocap_c, mocap_c2;
 
-    OwnerScene() : model(build()) {}
+    OwnerScene()
+        : model(build()),
+          world_c(collider("world")),
+          a_c(collider("a")),
+          b_c(collider("b")),
+          c_c(collider("c")),
+          c_c2(collider("c2")),
+          mocap_c(collider("m")),
+          mocap_c2(collider("m2")) {}
 
-    rc::model::Model build() {
-        const std::uint64_t a = maker.add_link(0, "a");
-        const std::uint64_t v = maker.add_link(a, "v", true);
-        const std::uint64_t b = maker.add_link(v, "b");
-        const std::uint64_t c = maker.add_link(b, "c");
-        const std::uint64_t m = maker.add_mocap();
-        world_c = maker.add_collider(0);
-        // Colliders in an order where the child's comes first.
-        c_c = maker.add_collider(c);
-        b_c = maker.add_collider(b);
-        a_c = maker.add_collider(a);
-        c_c2 = maker.add_collider(c);
-        mocap_c = maker.add_collider(ColliderParent::mocap(m));
-        mocap_c2 = maker.add_collider(ColliderParent::mocap(m));
-        return maker.finish();
+    std::uint64_t collider(const std::string& name) const { return scene::geometry_collider(model, name); }
+
+    static rc::model::Model build() {
+        const auto ball = [](const std::string& name) {
+            return scene::geom(scene::ShapeType::Sphere, {0.1f, 0, 0}, Eigen::Vector3f::Zero(), name);
+        };
+        const auto hinged = [&](const std::string& name, std::vector<std::string> geoms) {
+            auto out = scene::with_joint(scene::massive(scene::link(name), 1.0f, Eigen::Vector3f::Ones()), std::nullopt);
+            for (const auto& g : geoms) out.geoms.push_back(ball(g));
+            return out;
+        };
+        auto b = scene::with_joint(hinged("b", {"b"}), std::nullopt);
+        b.children = {hinged("c", {"c", "c2"})};
+        auto a = hinged("a", {"a"});
+        a.children = {b};
+        auto mocap = scene::link("m");
+        mocap.geoms = {ball("m"), ball("m2")};
+        auto w = scene::world_of({scene::body(a), scene::body(mocap, true)});
+        w.hierarchy.geoms = {ball("world")};
+        rararerud_hl::tsd2model::PluginRegistry plugins;
+        plugins.add(rararerud_broadphase::impls::builder::BroadphaseModelBuilder{});
+        return scene::compile_world(std::move(w), std::move(plugins));
     }
 };
 

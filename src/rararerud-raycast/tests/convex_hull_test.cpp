@@ -1,13 +1,10 @@
-// A convex-hull collider answers rays as the box it encloses: from outside,
-// from inside when asked, and not at all from inside otherwise.
+// A convex-hull collider (a box mesh the compiler cooked) answers rays as the
+// box it encloses: from outside, from inside when asked, and not at all from
+// inside otherwise.
 
 #include "ray_scene.hpp"
 
-#include "rararerud_collision/low/model.hpp"
-
-#include "phys_collision/shapes/container.hpp"
-#include "phys_collision/shapes/convex_hull/convex_hull.hpp"
-#include "phys_geom/convex_hull/build_convex_mesh.hpp"
+#include "rararerud_hl/asset.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,38 +19,41 @@ const Vector3f kHalfExtents(0.5f, 0.75f, 1.0f);
 const Vector3f kPlace(4.0f, 1.0f, 0.5f);
 const Eigen::Quaternionf kTurn(Eigen::AngleAxisf(0.4f, Vector3f(1, 2, 3).normalized()));
 
-phys_collision::shapes::convex_hull::ConvexHull box_hull() {
-    std::vector<Vector3f> corners;
-    for (int c = 0; c < 8; ++c) {
-        corners.push_back(kHalfExtents.cwiseProduct(
-            Vector3f((c & 1) ? 1.0f : -1.0f, (c & 2) ? 1.0f : -1.0f, (c & 4) ? 1.0f : -1.0f)));
-    }
-    const auto mesh = phys_geom::convex_hull::build_convex_mesh(std::move(corners), false);
-    return phys_collision::shapes::convex_hull::build_hull_from_convex_mesh(mesh.mesh).hull;
-}
-
-/// One collider alone on a mocap body, turned and placed off the origin;
-/// a hull collider gets its runtime hull.
+/// One collider alone on a mocap body, turned and placed off the origin: a
+/// box, or a box mesh that the compiler cooks into a runtime hull.
 struct Single {
     rc::model::Model model;
     rc::sim::World world;
 
-    static rc::model::Model make(const Shape& shape) {
-        SceneMaker maker;
-        const bool hull = std::holds_alternative<Shape::ConvexHull>(shape.value);
-        if (hull) maker.hull_bounds.push_back({-kHalfExtents, kHalfExtents});
-        maker.add_collider(ColliderParent::mocap(maker.add_mocap(kPlace, kTurn)), shape);
-        rc::model::Model model = maker.finish();
+    static rc::model::Model make(bool hull) {
+        const scene::tsd::assets::AssetPath path{scene::tsd::assets::AssetPath::Memory{"block"}, std::nullopt};
+        rararerud_hl::asset::AssetLoadOutput assets;
+        auto g = scene::geom(scene::ShapeType::Box, {kHalfExtents.x(), kHalfExtents.y(), kHalfExtents.z()});
         if (hull) {
-            auto& complex =
-                model.components_mut().get_mut<rararerud_collision::low::model::ComplexLowCollisionShapes>();
-            complex.runtime_convex_hull_ids = {complex.shapes.insert(phys_collision::shapes::CONVEX_HULL_KIND,
-                                                                     box_hull())};
+            assets.mesh_sources.push_back({path, "block", {}, {}, {}});
+            scene::tsd::assets::MeshData mesh;
+            for (int c = 0; c < 8; ++c) {
+                mesh.vertices.push_back(kHalfExtents.cwiseProduct(
+                    Vector3f((c & 1) ? 1.0f : -1.0f, (c & 2) ? 1.0f : -1.0f, (c & 4) ? 1.0f : -1.0f)));
+            }
+            mesh.triangles = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                              {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+            assets.in_file_meshes.emplace_back(path, std::vector{rararerud_hl::asset::InFileMeshMaterial{"block", mesh, {}, {}}});
+            g = scene::geom(scene::ShapeType::Mesh, {0, 0, 0});
+            g.mesh = "block";
         }
+        auto w = scene::world_of({scene::body(scene::with_geom(scene::at(scene::link("single"), kPlace, kTurn), g), true)});
+        rararerud_hl::tsd2model::PluginRegistry plugins;
+        plugins.add(bp::impls::builder::BroadphaseModelBuilder{});
+        plugins.add(rararerud_collision::builder::ContactModelBuilder{});
+        rc::model::Model model = rararerud_hl::tsd2model::compile_loaded(w, std::move(assets), std::move(plugins), {});
+        model.components_mut().get_mut<bp::impls::model::BroadPhaseModel>().report_flags.workspace = true;
+        const Shape& shape = model.components().get<rc::model::scene::LowPhyScene>().colliders.at(0).shape;
+        if (std::holds_alternative<Shape::ConvexHull>(shape.value) != hull) vorrik_utils::panic("the block was not cooked as asked");
         return model;
     }
 
-    explicit Single(const Shape& shape) : model(make(shape)), world(model, broad_phase_graph()) { world.step(); }
+    explicit Single(bool hull) : model(make(hull)), world(model, broad_phase_graph()) { world.step(); }
 
     std::optional<RaycastResult> cast(const RaycastInfo& ray) {
         return RaycastContext(model, world.state).cast_closest(ray);
@@ -61,8 +61,8 @@ struct Single {
 };
 
 TEST(ConvexHullRaycast, AHullColliderAnswersAsItsBoxDoes) {
-    Single hull(Shape{Shape::ConvexHull{0}});
-    Single box(Shape{Shape::Cuboid{kHalfExtents}});
+    Single hull(true);
+    Single box(false);
     const Vector3f inside = kPlace + kTurn * Vector3f(0.1f, -0.2f, 0.3f);
     const std::vector<RaycastInfo> rays = {
         info(Vector3f(0, 0, 0), kPlace, 100.0f),

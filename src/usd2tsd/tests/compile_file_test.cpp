@@ -104,11 +104,18 @@ TEST_F(CompileFile, TheRobotWithMeshesAndMaterialsConvertsAlikeAndSteps) {
     EXPECT_EQ(summary(composed.world), summary(world));
     EXPECT_EQ(geometry_summary(composed.world), lines);
 
-    // Compiled with every plug-in of the front end: drives, contacts, mesh assets.
-    auto inertial = with_inertia(world, 1.0f);
-    // The drives (5729.58 per radian) are stable at this inertia and step.
-    inertial.simulate_option.timestep = 0.001f;
-    const auto model = rararerud::loader::SceneLoaderFromTsd{inertial}.try_load();
+    // Loaded through the front end and compiled with every plug-in: drives,
+    // contacts, mesh assets. The drives (5729.58 per radian) are stable with
+    // unit moments and a 1 ms step, which the file is given.
+    std::string stable = flat_text;
+    const std::string mass = "float physics:mass = 1.5\n", moments = "float3 physics:diagonalInertia = (1, 1, 1)\n        ";
+    for (std::size_t at = 0; (at = stable.find(mass, at)) != std::string::npos; at += moments.size() + mass.size())
+        stable.insert(at, moments);
+    const std::string scene = "def PhysicsScene \"PhysicsScene\" {\n";
+    stable.replace(stable.find(scene), scene.size(),
+                   "def PhysicsScene \"PhysicsScene\" (\n        prepend apiSchemas = [\"PhysxSceneAPI\"]\n    ) {\n"
+                   "        uint physxScene:timeStepsPerSecond = 1000\n");
+    const auto model = rararerud::loader::SceneLoaderFromFile{write("robot_stable.usda", stable)}.try_load();
     auto state = rararerud_hl::data::make_data(model);
     for (int i = 0; i < 1000; ++i) rararerud::simulator::step(model, state);
     const auto& dofs = state.components.get<rararerud_core::data::kinematics::DofKinematics>();

@@ -310,14 +310,7 @@ TEST_F(UsdPhysics, FrictionOfTheBoundMaterialHoldsABoxOnA35DegreeSlopeAndLetsItS
 }
 
 TEST_F(UsdPhysics, AConvexHullMeshCubeRestsAtItsHalfHeight) {
-    const std::string cube = R"(def Xform "box" (
-    prepend apiSchemas = ["PhysicsRigidBodyAPI", "PhysicsMassAPI"]
-) {
-    float physics:mass = 1
-    float3 physics:diagonalInertia = (0.0067, 0.0067, 0.0067)
-    double3 xformOp:translate = (0, 0, 0.3)
-    uniform token[] xformOpOrder = ["xformOp:translate"]
-    def Mesh "hull" (
+    const std::string hull = R"(def Mesh "hull" (
         prepend apiSchemas = ["PhysicsCollisionAPI", "PhysicsMeshCollisionAPI"]
     ) {
         uniform token physics:approximation = "convexHull"
@@ -325,9 +318,8 @@ TEST_F(UsdPhysics, AConvexHullMeshCubeRestsAtItsHalfHeight) {
                             (-0.1, -0.1, 0.1), (0.1, -0.1, 0.1), (0.1, 0.1, 0.1), (-0.1, 0.1, 0.1)]
         int[] faceVertexCounts = [4, 4, 4, 4, 4, 4]
         int[] faceVertexIndices = [0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7]
-    }
-}
-)";
+    })";
+    const std::string cube = body("box", "0, 0, 0.3", "0, 0, 0", 0.0067, hull);
     auto world = load_full(stage(cube + kGround));
     const auto box = world.low_link("/box");
     world.step(2000);
@@ -335,26 +327,18 @@ TEST_F(UsdPhysics, AConvexHullMeshCubeRestsAtItsHalfHeight) {
 }
 
 TEST_F(UsdPhysics, ASphereWithRestitutionHalfReboundsToAQuarterOfItsDrop) {
+    const std::string shape = R"(def Sphere "shape" (
+        prepend apiSchemas = ["PhysicsCollisionAPI", "MaterialBindingAPI"]
+    ) {
+        double radius = 0.1
+        rel material:binding:physics = </bouncy>
+    })";
     const std::string ball = R"(def Material "bouncy" (
     prepend apiSchemas = ["PhysicsMaterialAPI"]
 ) {
     float physics:restitution = 0.5
 }
-def Xform "ball" (
-    prepend apiSchemas = ["PhysicsRigidBodyAPI", "PhysicsMassAPI"]
-) {
-    float physics:mass = 1
-    float3 physics:diagonalInertia = (0.004, 0.004, 0.004)
-    double3 xformOp:translate = (0, 0, 1.1)
-    uniform token[] xformOpOrder = ["xformOp:translate"]
-    def Sphere "shape" (
-        prepend apiSchemas = ["PhysicsCollisionAPI", "MaterialBindingAPI"]
-    ) {
-        double radius = 0.1
-        rel material:binding:physics = </bouncy>
-    }
-}
-)";
+)" + body("ball", "0, 0, 1.1", "0, 0, 0", 0.004, shape);
     auto world = load_full(stage(ball + kGround));
     const auto id = world.low_link("/ball");
     bool bounced = false;

@@ -2,6 +2,7 @@
 // a test folder.
 
 #include "loopback_http.hpp"
+#include "memory_usd_scene.hpp"
 #include "usd2tsd/remote.hpp"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,19 @@ std::string error_of(std::string_view url, const RemoteOptions& options) {
         return error.what();
     }
     return "no error";
+}
+
+/// A loopback port that was free a moment ago, so nothing listens on it.
+int closed_port() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(probe);
+    return ntohs(address.sin_port);
 }
 
 class Remote : public ::testing::Test {
@@ -157,15 +171,7 @@ TEST_F(Remote, AStalledServerTimesOutAndAClosedPortIsOffline) {
     options_.total_timeout = 300ms;
     EXPECT_TRUE(error_of(server_.url("/slow.png"), options_).starts_with("timed out: ")) << error_of(server_.url("/slow.png"), options_);
 
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(probe);
-    const std::string closed = fmt::format("http://127.0.0.1:{}/x.png", ntohs(address.sin_port));
+    const std::string closed = fmt::format("http://127.0.0.1:{}/x.png", closed_port());
     EXPECT_TRUE(error_of(closed, options_).starts_with("could not reach 127.0.0.1 (offline?): "))
         << error_of(closed, options_);
     EXPECT_TRUE(entries().empty());
@@ -271,6 +277,39 @@ TEST_F(Remote, ACacheFolderOpenToOthersOrOwnedByAnotherUserIsRefused) {
                   fmt::format("remote USD asset cache {} is not private to this user", cache().parent_path().string()));
     }
     EXPECT_EQ(server_.requests("/o.png"), 0);
+}
+
+TEST_F(Remote, MaterialsTakeRemoteTexturesFromTheCacheAndLeaveOutTheOnesThatFail) {
+    const vorrik_log::testing::LogCapture capture("usd2tsd::remote");
+    ASSERT_TRUE(capture.installed());
+    server_.route("/wood.png", {.body = "wood pixels"});
+    // The conversion uses the default cache, under the temporary directory.
+    const char* saved = std::getenv("TMPDIR");
+    const std::string saved_text = saved ? saved : "";
+    ::setenv("TMPDIR", root_.c_str(), 1);
+    usd2tsd::testing::MemoryUsdScene scene;
+    const auto textured = [&](const std::string& material, const std::string& url) {
+        tarquen_usd_scene::UsdShader shader{.path = material + "/s", .id = "UsdPreviewSurface"};
+        shader.diffuse_texture = tarquen_usd_scene::UsdAssetPath{url, url, std::nullopt};
+        scene.material(material).surface_shader = shader;
+    };
+    const std::string url = server_.url("/wood.png");
+    textured("/a", url);
+    const std::string gone = fmt::format("http://127.0.0.1:{}/gone.png", closed_port());
+    textured("/b", gone);
+    const auto world = usd2tsd::testing::run(scene).world;
+    if (saved) ::setenv("TMPDIR", saved_text.c_str(), 1); else ::unsetenv("TMPDIR");
+    EXPECT_EQ(*world.assets.materials.at(".#/a/s").texture_name, url);
+    const auto& source = std::get<tarquen_scene_descriptor::visual::TextureSource::File>(world.assets.textures.at(url).source.value);
+    EXPECT_EQ(read(source.value), "wood pixels");
+    EXPECT_EQ(source.value.parent_path(), fs::canonical(cache()));
+    EXPECT_FALSE(world.assets.materials.at(".#/b/s").texture_name);
+    const auto messages = capture.messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [&](const std::string& m) {
+                  return m.starts_with(fmt::format(
+                      "Failed to download remote USD asset {}: could not reach 127.0.0.1 (offline?): ", gone));
+              }),
+              1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // The MJCF road: the bytes of an MJCF file in, a scene-descriptor world
 // out. Synchronous: the compile's tasks run one after another.
 
+#include "mjcf2tsd/attach.hpp"
 #include "mjcf2tsd/orientation.hpp"
 
 #include <common_compiler/file_source.hpp>
@@ -28,14 +29,15 @@ std::array<T, N> to_array(const std::vector<T>& list) {
 }
 
 /// Reader failures are `LoadError::Parse` with the reader's text; compile
-/// failures `LoadError::Compile`.
+/// failures `LoadError::Compile`. The file stays entered on
+/// `include_checker` (an own one when absent) until its compile, attached
+/// models included, has finished.
 tarquen_scene_descriptor::World compile_from_buf(std::string_view bytes,
                                                  const std::optional<std::filesystem::path>& source_path,
                                                  const common_compiler::AsyncLoad2Buf& loader,
                                                  common_compiler::CycleIncludeChecker* include_checker = nullptr);
 
 /// The model compile driver over a parsed model.
-tarquen_scene_descriptor::World compile_mujoco(mjcf::Mujoco model, const CompileOptions& options,
-                                               const std::optional<std::filesystem::path>& source_path);
+tarquen_scene_descriptor::World compile_mujoco(mjcf::Mujoco model, const WorldContext& context);
 
 }  // namespace mjcf2tsd

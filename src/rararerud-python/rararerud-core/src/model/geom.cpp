@@ -123,7 +123,9 @@ void make_geoms(const py::object& self, SceneModel& model) {
 
 template <class Sub>
 py::class_<Sub, PyGeom> subclass(py::module_& module, const char* name, const char* doc) {
-    return py::class_<Sub, PyGeom>(module, name, collectable<Sub, ElementViewMembers>(), doc);
+    py::class_<Sub, PyGeom> cls(module, name, collectable<Sub, ElementViewMembers>(), doc);
+    def_no_constructor(cls, name);
+    return cls;
 }
 
 /// `get_size_override` and `set_size_override` of a shape with `n` size values.
@@ -331,8 +333,7 @@ void register_geom(py::module_& module) {
     subclass<PyGeomHField>(module, "GeomHField", "A height-field geometry.");
     subclass<PyGeomInfinitePlane>(module, "GeomInfinitePlane", "An infinite plane geometry.");
 
-    module.attr("SceneModel").cast<py::class_<SceneModel>>().def_property_readonly(
-        "geoms", [](const SceneModel& m) { return m.geoms; }, "list[Geom]: the model's geometries in index order.");
+    add_view_list(module, "geoms", &SceneModel::geoms, "list[Geom]: the geometry views, in geometry order.");
     add_view_maker(&make_geoms);
 }
 

@@ -243,6 +243,7 @@ void register_joint(py::module_& module) {
             py::arg("data"), py::arg("frictionloss"),
             (std::string("set_frictionloss_override($self, data, frictionloss)\n--\n\n") + override_note).c_str());
     add_view_maker(&make_joints);
+    add_view_list(module, "joints", &SceneModel::joints, "list[Joint]: the joint views, in joint order.");
 }
 
 }  // namespace rararerud_py::model

@@ -446,8 +446,7 @@ Args:
 
 Torques add up until the step consumes them. Mocap links ignore torques.
 )");
-    module.attr("SceneModel").cast<py::class_<SceneModel>>().def_property_readonly(
-        "links", [](const SceneModel& m) { return m.links; }, "list[Link]: the model's links in index order.");
+    add_view_list(module, "links", &SceneModel::links, "list[Link]: the link views, in link order.");
     add_view_maker(&make_links);
 }
 

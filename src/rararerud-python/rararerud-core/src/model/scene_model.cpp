@@ -47,23 +47,6 @@ std::optional<std::size_t> find_name(const Table& table, const std::string& name
     return static_cast<std::size_t>(found->second);
 }
 
-using NameLookup = std::function<std::optional<std::size_t>(const SceneModel&, const std::string&)>;
-
-/// The index a key names: a non-negative int (bools included) or a name.
-std::optional<std::size_t> key_index(const SceneModel& model, const py::handle key, const NameLookup& by_name) {
-    if (PyIndex_Check(key.ptr())) {
-        PyObject* number = PyNumber_Index(key.ptr());
-        if (number) {
-            const std::size_t index = PyLong_AsSize_t(number);
-            Py_DECREF(number);
-            if (!PyErr_Occurred()) return index;
-        }
-        if (!PyErr_ExceptionMatches(PyExc_Exception)) throw py::error_already_set();
-        PyErr_Clear();
-    }
-    if (py::isinstance<py::str>(key)) return by_name(model, key.cast<std::string>());
-    throw std::runtime_error("Invalid argument type: " + py::str(py::type::handle_of(key)).cast<std::string>());
-}
 
 /// The stored view `key` names, or None.
 py::object lookup(SceneModel& model, const py::list& views, const py::handle key, const NameLookup& by_name) {
@@ -142,6 +125,22 @@ py::array_t<float> compute_init_dof_pos(SceneModel& m) {
 }
 
 }  // namespace
+
+/// The index a key names: a non-negative int (bools included) or a name.
+std::optional<std::size_t> key_index(const SceneModel& model, const py::handle key, const NameLookup& by_name) {
+    if (PyIndex_Check(key.ptr())) {
+        PyObject* number = PyNumber_Index(key.ptr());
+        if (number) {
+            const std::size_t index = PyLong_AsSize_t(number);
+            Py_DECREF(number);
+            if (!PyErr_Occurred()) return index;
+        }
+        if (!PyErr_ExceptionMatches(PyExc_Exception)) throw py::error_already_set();
+        PyErr_Clear();
+    }
+    if (py::isinstance<py::str>(key)) return by_name(model, key.cast<std::string>());
+    throw std::runtime_error("Invalid argument type: " + py::str(py::type::handle_of(key)).cast<std::string>());
+}
 
 namespace {
 

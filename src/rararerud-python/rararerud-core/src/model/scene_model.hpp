@@ -10,7 +10,11 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace rararerud_py::model {
 
@@ -31,6 +35,12 @@ private:
     std::shared_ptr<rararerud_core::model::Model> model_;
     data::ObjectBorrow borrow_;
 };
+
+using NameLookup = std::function<std::optional<std::size_t>(const SceneModel&, const std::string&)>;
+
+/// The index a key names: a non-negative int (bools included) or a name
+/// (`by_name`); `RuntimeError` "Invalid argument type: {}" for other keys.
+std::optional<std::size_t> key_index(const SceneModel& model, pybind11::handle key, const NameLookup& by_name);
 
 /// A new `SceneModel` object owning `model`, its element views made.
 pybind11::object new_py_object(rararerud_core::model::Model model);

@@ -140,8 +140,7 @@ void register_site(py::module_& module) {
 The site Jacobian, shape (*data.shape, 6, k): rows 0-2 map DOF velocities to the site's angular velocity, rows 3-5
 to its origin's linear velocity, world axes; column c belongs to dof_vel_indices[c].
 )");
-    module.attr("SceneModel").cast<py::class_<SceneModel>>().def_property_readonly(
-        "sites", [](const SceneModel& m) { return m.sites; }, "list[Site]: the model's sites in index order.");
+    add_view_list(module, "sites", &SceneModel::sites, "list[Site]: the site views, in site order.");
     add_view_maker(&make_sites);
 
     auto shape = register_plain_enum<SiteShapeTag>(module, "SiteShape", "Site shape type in the simulation.", kSiteShapes);

@@ -1,0 +1,107 @@
+#pragma once
+
+// A seven-joint arm (shoulder z-y-z, elbow y, wrist z-y-z) with joint limits
+// and a hand fixed at an angle to the last link, compiled and evaluated on
+// one world, plus the chain from the world to the hand.
+
+#include "support/world_scene.hpp"
+
+#include <rararerud_core/data/kinematics.hpp>
+#include <rararerud_hl/model/chain.hpp>
+#include <rararerud_ik/utils.hpp>
+
+#include <fmt/format.h>
+
+#include <array>
+#include <random>
+#include <vector>
+
+namespace rararerud_ik::testing {
+
+using namespace rararerud_hl::testing;
+using rararerud_hl::model::chain::LinkChain;
+using rararerud_hl::model::chain::LinkChainBuilder;
+using rararerud_hl::model::chain::LinkChainRef;
+using rararerud_hl::model::viewer::SceneTreeViewer;
+using utils::Pose;
+
+struct ArmJoint {
+    Eigen::Vector3f at;
+    Eigen::Vector3f axis;
+    float lower;
+    float upper;
+};
+
+inline const std::array<ArmJoint, 7> kArmJoints{{
+    {{0.0f, 0.0f, 0.3f}, Eigen::Vector3f::UnitZ(), -2.9f, 2.9f},
+    {{0.0f, 0.0f, 0.0f}, Eigen::Vector3f::UnitY(), -1.8f, 1.8f},
+    {{0.0f, 0.0f, 0.2f}, Eigen::Vector3f::UnitZ(), -2.9f, 2.9f},
+    {{0.0f, 0.0f, 0.2f}, Eigen::Vector3f::UnitY(), -2.9f, 0.0f},
+    {{0.0f, 0.0f, 0.2f}, Eigen::Vector3f::UnitZ(), -2.9f, 2.9f},
+    {{0.0f, 0.0f, 0.2f}, Eigen::Vector3f::UnitY(), -1.9f, 1.9f},
+    {{0.0f, 0.0f, 0.0f}, Eigen::Vector3f::UnitZ(), -2.9f, 2.9f},
+}};
+
+/// A bent start away from every limit and singularity.
+inline const std::vector<float> kArmStart{0.1f, 0.4f, -0.2f, -1.6f, 0.3f, 1.0f, 0.2f};
+
+/// `out` with 1 kg and small moments, as every moving link needs a mass.
+inline tsd::multibody::Link weighted(tsd::multibody::Link out) {
+    return massive(std::move(out), 1.0f, Eigen::Vector3f::Constant(0.01f));
+}
+
+/// `limited`: the joints carry their limits.
+inline tsd::World arm_world(bool limited = true) {
+    auto tip = massive(at(link("hand"), {0.0f, 0.0f, 0.1f},
+                          Eigen::Quaternionf(Eigen::AngleAxisf(0.3f, Eigen::Vector3f::UnitX()))),
+                       0.5f, Eigen::Vector3f::Constant(0.002f), {0.0f, 0.0f, 0.03f});
+    for (int k = 6; k >= 0; --k) {
+        const ArmJoint& spec = kArmJoints[k];
+        auto j = joint(fmt::format("j{}", k + 1), JointType::Revolute, spec.axis);
+        if (limited) j.pos_limit = {spec.lower, spec.upper};
+        auto l = massive(at(link(fmt::format("l{}", k + 1)), spec.at), 1.0f, Eigen::Vector3f::Constant(0.01f),
+                         {0.0f, 0.0f, 0.1f});
+        l.joints = {j};
+        l.children = {tip};
+        tip = l;
+    }
+    return world_of({body(link("base", {tip}))});
+}
+
+/// The arm compiled on one world, with the chain from the root to the hand.
+struct Arm {
+    explicit Arm(tsd::World world = arm_world(), std::string end = "hand",
+                 std::optional<std::string> start = std::nullopt)
+        : world(compile_world(std::move(world))),
+          viewer(this->world.model),
+          chain(LinkChainBuilder{std::move(end), std::move(start), std::nullopt, this->world.model}.build()) {}
+
+    /// The world's DOF positions set from the chain coordinates `q`, then forward kinematics.
+    void set(std::span<const float> q) {
+        for (std::size_t i = 0; i < q.size(); ++i) world.dofs().pos.at(chain.dof_pos_indices[i]) = q[i];
+        world.forward();
+    }
+    /// The end effector's pose from the world's own forward kinematics at `q`.
+    Pose effector_at(std::span<const float> q) {
+        set(q);
+        return LinkChainRef(chain, viewer).get_end_effector_pose(world.world.state);
+    }
+    utils::ChainFrame frame() const {
+        return utils::chain_frame(
+            viewer, chain,
+            world.world.state.components.get<rararerud_core::data::kinematics::GlobalTransforms>().transforms);
+    }
+    std::vector<float> random_inside_limits(std::mt19937& rng) const {
+        std::vector<float> q(kArmJoints.size());
+        for (std::size_t i = 0; i < q.size(); ++i) {
+            q[i] = std::uniform_real_distribution<float>(kArmJoints[i].lower, kArmJoints[i].upper)(rng);
+        }
+        return q;
+    }
+
+    CompiledWorld world;
+    SceneTreeViewer viewer;
+    LinkChain chain;
+};
+
+}  // namespace rararerud_ik::testing

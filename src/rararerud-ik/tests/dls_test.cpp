@@ -1,0 +1,160 @@
+#include "arm.hpp"
+
+#include <rararerud_ik/damped_least_squares.hpp>
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+using namespace rararerud_ik::testing;
+using namespace rararerud_ik::damped_least_squares;
+using rararerud_ik::utils::compute_error;
+
+auto& pools() { return vorrik_utils::mem::mem_pool(); }
+
+IkResult solve(Arm& arm, std::span<const float> start, const SolverTarget& target, const DlsIkSolver& settings) {
+    return damped_least_squares_ik(arm.viewer, arm.chain, start, arm.frame(), target, settings, pools());
+}
+
+// Every residual must be the error its positions give when the world itself is put there.
+float recomputed_error(Arm& arm, std::span<const float> q, const SolverTarget& target) {
+    const Pose effector = arm.effector_at(q);
+    const Pose wanted{target.orientation.value_or(effector.rotation), target.position};
+    return compute_error(wanted, effector).norm();
+}
+
+// Targets from forward kinematics of random configurations inside the
+// limits, solved from one start. On the arm without limits the solver must
+// reach them; with limits a solve may only end short against a bound.
+TEST(DampedLeastSquares, ReachesFkTargetsOfRandomConfigurationsFromOneStart) {
+    for (const bool limited : {false, true}) {
+        Arm arm(arm_world(limited));
+        std::mt19937 rng(50);
+        const DlsIkSolver settings;
+        int unreached = 0;
+        int unreached_off_bounds = 0;
+        int outside_limits = 0;
+        for (int t = 0; t < 1000; ++t) {
+            const std::vector<float> goal = arm.random_inside_limits(rng);
+            const Pose pose = arm.effector_at(goal);
+            const SolverTarget target{pose.rotation, pose.translation};
+            arm.set(kArmStart);
+            const IkResult result = solve(arm, kArmStart, target, settings);
+            const std::vector<float> q(result.positions->begin(), result.positions->end());
+            bool at_bound = false;
+            for (std::size_t i = 0; i < q.size(); ++i) {
+                if (q[i] < kArmJoints[i].lower || q[i] > kArmJoints[i].upper) ++outside_limits;
+                at_bound |= q[i] == kArmJoints[i].lower || q[i] == kArmJoints[i].upper;
+            }
+            if (!(result.residual <= settings.tolerance)) {
+                ++unreached;
+                if (!at_bound) ++unreached_off_bounds;
+            }
+            ASSERT_NEAR(result.residual, recomputed_error(arm, q, target), 2e-5f) << "target " << t;
+        }
+        if (limited) {
+            EXPECT_EQ(outside_limits, 0);
+            EXPECT_EQ(unreached_off_bounds, 0);
+            // Measured 200; 292 when a trial cut short by a limit is judged by the uncut step's prediction.
+            EXPECT_LE(unreached, 250);
+        } else {
+            EXPECT_LE(unreached, 10);
+        }
+    }
+}
+
+TEST(DampedLeastSquares, UnreachableTargetsEndWithTheirDistanceAndWithinTheBudget) {
+    Arm arm;
+    const float reach = 0.3f + 0.2f + 0.2f + 0.2f + 0.2f + 0.1f;
+    for (const bool adaptive : {true, false}) {
+        for (const float distance : {1.5f, 3.0f}) {
+            DlsIkSolver settings;
+            settings.max_iter = 20;
+            settings.adaptive_damping = adaptive;
+            const Eigen::Vector3f goal = distance * Eigen::Vector3f(0.6f, 0.0f, 0.8f);
+            const IkResult result = solve(arm, kArmStart, {std::nullopt, goal}, settings);
+            EXPECT_GE(result.residual, distance - reach);
+            EXPECT_GT(result.residual, settings.tolerance);
+            EXPECT_LE(result.iterations, settings.max_iter);
+            EXPECT_LE(result.evaluations, kEvaluationsPerIteration * settings.max_iter);
+            if (!adaptive) {
+                EXPECT_EQ(result.evaluations, result.iterations);
+            }
+        }
+    }
+}
+
+TEST(DampedLeastSquares, TargetBeyondALimitLeavesTheCoordinateOnItsBound) {
+    // One hinge about z, limited to [-1, 1], carrying a point 1 m along x.
+    auto hinge = joint("ja");
+    hinge.pos_limit = {-1.0f, 1.0f};
+    auto a = weighted(link("a", {at(link("tip"), {1.0f, 0.0f, 0.0f})}));
+    a.joints = {hinge};
+    Arm arm(world_of({body(a)}), "tip");
+    for (const float angle : {1.5f, -2.0f}) {
+        for (const bool adaptive : {true, false}) {
+            DlsIkSolver settings;
+            settings.adaptive_damping = adaptive;
+            const std::vector<float> start{0.0f};
+            const IkResult result =
+                solve(arm, start, {std::nullopt, Eigen::Vector3f(std::cos(angle), std::sin(angle), 0.0f)}, settings);
+            EXPECT_EQ((*result.positions)[0], angle > 0 ? 1.0f : -1.0f);
+        }
+    }
+}
+
+TEST(DampedLeastSquares, NoStepsForZeroIterationsOrASolvedStart) {
+    Arm arm;
+    const Pose start_pose = arm.effector_at(kArmStart);
+    const SolverTarget solved{start_pose.rotation, start_pose.translation};
+    const SolverTarget away{start_pose.rotation, start_pose.translation + Eigen::Vector3f(0.1f, 0.0f, 0.0f)};
+    struct Case {
+        SolverTarget target;
+        std::size_t max_iter;
+    };
+    for (const Case& c : {Case{away, 0}, Case{solved, 100}}) {
+        DlsIkSolver settings;
+        settings.max_iter = c.max_iter;
+        const IkResult result = solve(arm, kArmStart, c.target, settings);
+        EXPECT_EQ(result.iterations, 0u);
+        EXPECT_EQ(*result.positions, kArmStart);
+        EXPECT_NEAR(result.residual, recomputed_error(arm, kArmStart, c.target), 1e-6f);
+    }
+}
+
+TEST(DampedLeastSquares, PositionOnlyTargetsOfAThreeJointArmAreReachedInBothModes) {
+    // Hinge about z, hinge about y, slide along x.
+    auto tip = at(link("tip"), {0.3f, 0.0f, 0.0f});
+    auto slider = weighted(with_joint(at(link("s"), {0.4f, 0.0f, 0.0f}, Eigen::Quaternionf::Identity()), "js", JointType::Slide,
+                             Eigen::Vector3f::UnitX()));
+    slider.children = {tip};
+    auto elbow = weighted(with_joint(at(link("e"), {0.0f, 0.0f, 0.2f}), "je", JointType::Revolute, Eigen::Vector3f::UnitY()));
+    elbow.children = {slider};
+    auto base = weighted(with_joint(link("b"), "jb"));
+    base.children = {elbow};
+    Arm arm(world_of({body(base)}), "tip");
+    const std::vector<float> start{0.1f, -0.2f, 0.05f};
+    for (const bool adaptive : {true, false}) {
+        DlsIkSolver settings;
+        settings.adaptive_damping = adaptive;
+        const SolverTarget target{std::nullopt, Eigen::Vector3f(0.3f, 0.5f, 0.4f)};
+        const IkResult result = solve(arm, start, target, settings);
+        EXPECT_LE(result.residual, settings.tolerance) << adaptive;
+        EXPECT_LT(result.iterations, settings.max_iter);
+    }
+}
+
+TEST(DampedLeastSquares, AChainWithoutLinksIsRefused) {
+    Arm arm;
+    const LinkChain empty;
+    const std::vector<float> none;
+    try {
+        damped_least_squares_ik(arm.viewer, empty, none, {}, {}, DlsIkSolver{}, pools());
+        ADD_FAILURE() << "an empty chain was solved";
+    } catch (const vorrik_utils::Error& e) {
+        EXPECT_STREQ(e.what(), "Empty chain");
+    }
+}
+
+}  // namespace
