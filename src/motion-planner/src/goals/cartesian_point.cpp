@@ -17,10 +17,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMaxRejected = 8;
 
-void record(PlanningTimings& timings, PlanningTimings::Entry entry, Clock::time_point since) {
-    timings.entries[entry] = PlanDuration::from(Clock::now() - since);
-}
-
 /// Floats in their total order, so that NaN never breaks the sort.
 bool total_less(float a, float b) {
     const auto key = [](float v) {
@@ -52,11 +48,11 @@ CartesianPlanResult CartesianPointPlanGoal::plan_with(const Planner& planner, co
     const std::vector<float> start = ctx.start_dof_pos();
     auto since = Clock::now();
     const CollisionCheck start_check = planner.check_collision(ctx, state, start);
-    record(out.timings, PlanningTimings::StartCollisionCheck, since);
+    out.timings.record(PlanningTimings::StartCollisionCheck, since);
     if (!start_check.collision_free) {
         out.collision_failure = CollisionFailure{start_check, false};
         out.status = PlanningStatus::StartInCollision;
-        record(out.timings, PlanningTimings::Total, begin);
+        out.timings.record(PlanningTimings::Total, begin);
         return out;
     }
 
@@ -86,7 +82,7 @@ CartesianPlanResult CartesianPointPlanGoal::plan_with(const Planner& planner, co
         }
         kept.push_back(std::move(candidate));
     }
-    record(stages, PlanningTimings::Ik, since);
+    stages.record(PlanningTimings::Ik, since);
 
     // Converged and collision-free candidates only.
     since = Clock::now();
@@ -122,13 +118,13 @@ CartesianPlanResult CartesianPointPlanGoal::plan_with(const Planner& planner, co
         }
         return a.seed_index < b.seed_index;
     });
-    record(stages, PlanningTimings::GoalCollisionFilter, since);
+    stages.record(PlanningTimings::GoalCollisionFilter, since);
     out.timings.add_stage_durations_from(stages);
 
     const auto finish = [&](PlanningStatus status) {
         out.diagnostics = diagnostics;
         out.status = status;
-        record(out.timings, PlanningTimings::Total, begin);
+        out.timings.record(PlanningTimings::Total, begin);
         return out;
     };
     if (diagnostics.num_converged_candidates == 0) return finish(PlanningStatus::IkFailed);
