@@ -1,9 +1,10 @@
-// Plans of the planar two-link arm around its boxes (the planner's test
-// scene, with a 3 cm contact margin): 20 fixed start/goal pairs with seed 42,
-// as joint goals and as Cartesian goals of the elbow. Reports median and
-// 90th-percentile plan times and the time of one collision check.
+// Plans of a seven-joint arm over a table of a dozen boxes under a shelf (the
+// planner's clutter test scene, with a 3 cm contact margin): 20 fixed
+// start/goal pairs with seed 42, as joint goals and as Cartesian goals of the
+// last link. Reports median and 90th-percentile plan times on the calling
+// thread and the time of one collision check.
 
-#include "arm_scene.hpp"
+#include "clutter_scene.hpp"
 
 #include <motion_planner/goals/cartesian_point.hpp>
 #include <motion_planner/goals/joint.hpp>
@@ -18,23 +19,25 @@
 namespace {
 
 using namespace motion_planner;
-using motion_planner::testing::ArmScene;
+using motion_planner::testing::ClutterScene;
 
 struct Pair {
     std::vector<float> start;
     std::vector<float> goal;
 };
 
-/// Collision-free pairs drawn once from a fixed generator.
-std::vector<Pair> pairs(ArmScene& scene) {
+/// Collision-free pairs reaching over the table, drawn once from a fixed
+/// generator.
+std::vector<Pair> pairs(ClutterScene& scene) {
+    const std::array<std::pair<float, float>, 7> reach{
+        {{-0.6f, 0.6f}, {0.8f, 1.8f}, {-1.0f, 1.0f}, {-2.0f, 0.0f}, {-1.0f, 1.0f}, {-1.5f, 1.5f}, {-1.0f, 1.0f}}};
     std::mt19937 rng(7);
-    std::uniform_real_distribution<float> shoulder(-3.1f, 3.1f);
-    std::uniform_real_distribution<float> elbow(-2.0f, 2.0f);
     std::vector<Pair> out;
     const auto draw = [&] {
         while (true) {
-            std::vector<float> q{shoulder(rng), elbow(rng)};
-            if (scene.check(q).collision_free) return q;
+            std::vector<float> q;
+            for (const auto& [lower, upper] : reach) q.push_back(std::uniform_real_distribution<float>(lower, upper)(rng));
+            if (scene.plan.check_collision(scene.context, scene.state, q).collision_free) return q;
         }
     };
     while (out.size() < 20) out.push_back({draw(), draw()});
@@ -49,16 +52,14 @@ void report(benchmark::State& state, std::vector<double> seconds) {
 
 template <class MakeGoal>
 void plan_pairs(benchmark::State& state, MakeGoal make_goal) {
-    ArmScene scene(0.03f);
+    ClutterScene scene(0.03f);
     const auto cases = pairs(scene);
     Planner planner(scene.world.model, scene.chain);
     planner.max_goal_attempts = 12;
     std::vector<double> seconds;
     for (auto _ : state) {
         for (const Pair& pair : cases) {
-            scene.world.dofs().pos.at(scene.chain.dof_pos_indices[0]) = pair.start[0];
-            scene.world.dofs().pos.at(scene.chain.dof_pos_indices[1]) = pair.start[1];
-            const auto snapshot = PlanningSceneSnapshot::from_data(scene.world.model, scene.world.world.state);
+            const auto snapshot = scene.snapshot_at(pair.start);
             const PlanContext context(scene.world.model, scene.chain, snapshot);
             PlanState plan_state(context);
             const auto goal = make_goal(planner, context, plan_state, pair.goal);
@@ -91,9 +92,9 @@ void BM_CartesianGoals(benchmark::State& state) {
 BENCHMARK(BM_CartesianGoals)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CollisionCheck(benchmark::State& state) {
-    ArmScene scene(0.03f);
-    const std::vector<float> q{-1.2f, 0.4f};
-    for (auto _ : state) benchmark::DoNotOptimize(scene.check(q));
+    ClutterScene scene(0.03f);
+    const std::vector<float> q{0.2f, 1.2f, 0.1f, -1.0f, 0.3f, 0.5f, 0.0f};
+    for (auto _ : state) benchmark::DoNotOptimize(scene.plan.check_collision(scene.context, scene.state, q));
 }
 BENCHMARK(BM_CollisionCheck);
 

@@ -35,10 +35,10 @@ inline tsd::World clutter_world(float margin) {
     auto tip = tsd::multibody::Link{};
     bool have_tip = false;
     for (int k = 6; k >= 0; --k) {
-        const ClutterJoint& spec = kClutterJoints[k];
-        auto j = joint(fmt::format("c{}", k + 1), JointType::Revolute, spec.axis);
-        j.pos_limit = {spec.lower, spec.upper};
-        auto l = massive(at(link(fmt::format("cl{}", k + 1)), spec.at), 1.0f, Eigen::Vector3f::Constant(0.01f),
+        const ClutterJoint& row = kClutterJoints[k];
+        auto j = joint(fmt::format("c{}", k + 1), JointType::Revolute, row.axis);
+        j.pos_limit = {row.lower, row.upper};
+        auto l = massive(at(link(fmt::format("cl{}", k + 1)), row.at), 1.0f, Eigen::Vector3f::Constant(0.01f),
                          {0.0f, 0.0f, 0.05f});
         l.joints = {j};
         if (lengths[k] > 0.0f) {

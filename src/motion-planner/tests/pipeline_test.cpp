@@ -100,6 +100,24 @@ TEST(Planner, SameSeedGivesIdenticalPlansAfterOtherPlans) {
     EXPECT_NE(*different.path, *first.path);
 }
 
+TEST(Planner, EditsItsCollisionPlan) {
+    ArmScene scene;
+    Planner planner(scene.world.model, scene.chain);
+    PlanState state(scene.context);
+    const std::vector<float> touching{kHalfPi, 0.0f};
+    const std::vector<float> reaching{kPi, 0.0f};
+    planner.set_excluded_bodies(scene.world.model, {"post_a"});
+    EXPECT_TRUE(planner.is_collision_free(scene.context, state, touching));
+    planner.clear_excluded_bodies(scene.world.model);
+    EXPECT_FALSE(planner.is_collision_free(scene.context, state, touching));
+    planner.attach_body(scene.world.model, "cup", "fore", {"fore"}, {0.0f, 0.0f, 0.0f, 1.0f, 0.42f, 0.0f, 0.0f});
+    EXPECT_FALSE(planner.is_collision_free(scene.context, state, reaching));
+    planner.detach_body(scene.world.model);
+    EXPECT_TRUE(planner.is_collision_free(scene.context, state, reaching));
+    // The arm hangs from the world itself.
+    EXPECT_TRUE(planner.chain_base_transform(scene.context, state).translation.isZero());
+}
+
 TEST(Planner, RefusesAStateOfAnotherRequest) {
     ArmScene scene;
     ArmScene another;
