@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -58,6 +59,25 @@ TEST(ElementKernels, LinkAndGeometryKernelsAllocateNothingAfterWarmUp) {
     const std::size_t held = vorrik_utils::testing::heap::reset_peak();
     round();
     EXPECT_EQ(vorrik_utils::testing::heap::peak(), held);
+}
+
+TEST(ElementKernels, RefusedMassPropertiesLeaveTheWorldWithoutACopyOfItsOwn) {
+    const auto model = rararerud::loader::SceneLoaderFromFile{STRIDER_SCENE}.try_load();
+    auto world = rararerud_hl::data::make_data(model);
+    const SceneTreeViewer viewer(model);
+    const auto base = viewer.link(0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(base.override_mass(world, 0.0f));
+    EXPECT_FALSE(base.override_center_of_mass(world, Eigen::Vector3f(nan, 0.0f, 0.0f)));
+    EXPECT_FALSE(base.override_inertia(world, {1.0f, 1.0f, 3.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(base.override_principal_inertia(world, Eigen::Vector3f(1.0f, -1.0f, 1.0f), Eigen::Quaternionf::Identity()));
+    EXPECT_EQ(world.components.find<rararerud_hl::model::link::ApparentLinkInertias>(), nullptr);
+    std::array<float, 1> mass{};
+    k::write_mass_record(k::MassRecord::Mass, viewer, 0, world, mass);
+    EXPECT_EQ(mass[0], model.components().get<rararerud_hl::model::link::ApparentLinkInertias>().inertias[0].mass);
+    EXPECT_TRUE(base.override_mass(world, 2.5f));
+    k::write_mass_record(k::MassRecord::Mass, viewer, 0, world, mass);
+    EXPECT_EQ(mass[0], 2.5f);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "model/geom.hpp"
 
 #include "model/element_view.hpp"
+#include "model/link.hpp"
 #include "model/shape_kinds.hpp"
 #include "model/stepping.hpp"
 
@@ -46,12 +47,6 @@ const rararerud_hl::model::apparent::ApparentModel& apparent(const PyGeom& g) {
 const rararerud_hl::model::collider::ApparentGeometry& record_of(const PyGeom& g) {
     const auto borrow = g.scene_model().object_borrow().shared();
     return vorrik_utils::check::at(apparent(g).geometries, g.index);
-}
-
-py::array_t<float> floats(std::span<const float> values) {
-    py::array_t<float> array(static_cast<py::ssize_t>(values.size()));
-    std::copy(values.begin(), values.end(), array.mutable_data());
-    return array;
 }
 
 py::array_t<float> geom_record(const PyGeom& g, const py::object& data_obj, k::GeomRecord record,
@@ -167,7 +162,7 @@ void def_radius_and_half_height(py::class_<Sub, PyGeom>& cls, bool half_height) 
 template <class Sub>
 void def_half_extents(py::class_<Sub, PyGeom>& cls) {
     cls.def_property_readonly(
-        "half_extents", [](const PyGeom& g) { return floats(record_of(g).size); },
+        "half_extents", [](const PyGeom& g) { return float_array(record_of(g).size); },
         "NDArray[float]: the model's half extents (semi-axes of an ellipsoid).");
 }
 
@@ -180,7 +175,7 @@ void def_mesh(py::class_<Sub, PyGeom>& cls) {
             [](const PyGeom& g) -> py::object {
                 const auto& scale = record_of(g).mesh_scale;
                 if (!scale) return py::none();
-                return floats(std::span<const float>(scale->data(), 3));
+                return float_array(std::span<const float>(scale->data(), 3));
             },
             "Optional[NDArray[float]]: the mesh scale [sx, sy, sz], None when not set.");
 }
@@ -205,7 +200,7 @@ void register_geom(py::module_& module) {
         .def_property_readonly(
             "shape", [](const PyGeom& g) { return shape_of(record_of(g).shape); }, "Shape: the source shape kind.")
         .def_property_readonly(
-            "size", [](const PyGeom& g) { return floats(record_of(g).size); },
+            "size", [](const PyGeom& g) { return float_array(record_of(g).size); },
             "NDArray[float]: the model's size [s0, s1, s2]; a sphere's is (r, 0, 0), a capsule's or cylinder's "
             "(radius, half_height, 0).")
         .def_property_readonly(
@@ -214,7 +209,7 @@ void register_geom(py::module_& module) {
                 const auto& r = record_of(g);
                 const std::array<float, 7> pose{r.position.x(),    r.position.y(),    r.position.z(),   r.orientation.x(),
                                                 r.orientation.y(), r.orientation.z(), r.orientation.w()};
-                return floats(pose);
+                return float_array(pose);
             },
             "NDArray[float]: [x, y, z, qx, qy, qz, qw] relative to the link, or to the world.")
         .def_property_readonly(
@@ -235,12 +230,7 @@ void register_geom(py::module_& module) {
         .def_property_readonly("gap", [](const PyGeom& g) { return record_of(g).gap; }, "float: contact gap.")
         .def_property_readonly(
             "link",
-            [](const PyGeom& g) -> py::object {
-                const auto link = record_of(g).link;
-                const py::list& links = g.scene_model().links;
-                if (!link || !links || *link >= links.size()) return py::none();
-                return links[*link];
-            },
+            [](const PyGeom& g) { return link_of(g.model, record_of(g).link); },
             "Optional[Link]: the link carrying the geometry, None for a world geometry.")
         .def_property_readonly(
             "body",

@@ -55,12 +55,6 @@ std::vector<std::size_t> joint_indices(const PyLink& link) {
     return out;
 }
 
-py::array_t<float> floats(std::initializer_list<float> values) {
-    py::array_t<float> array(static_cast<py::ssize_t>(values.size()));
-    std::copy(values.begin(), values.end(), array.mutable_data());
-    return array;
-}
-
 /// Model and data checked, the model shared for the call.
 struct Call {
     Call(const PyLink& link, const py::object& data_obj)
@@ -328,7 +322,8 @@ It gives access to the link's name, index, joint indices, number of joints and j
                 const auto& r = record_of(l);
                 const auto& t = r.local_translation;
                 const auto& q = r.local_rotation;
-                return floats({t.x(), t.y(), t.z(), q.x(), q.y(), q.z(), q.w()});
+                const std::array<float, 7> pose{t.x(), t.y(), t.z(), q.x(), q.y(), q.z(), q.w()};
+                return float_array(pose);
             },
             "NDArray[float]: the initial pose [x, y, z, qx, qy, qz, qw] relative to the parent link or the world.")
         .def_property_readonly(
@@ -347,7 +342,7 @@ It gives access to the link's name, index, joint indices, number of joints and j
                 const auto& inertias =
                     l.scene_model().model().components().get<rararerud_hl::model::link::ApparentLinkInertias>();
                 const Eigen::Vector3f c = vorrik_utils::check::at(inertias.inertias, l.index).center_of_mass();
-                return floats({c.x(), c.y(), c.z()});
+                return float_array(std::span<const float>(c.data(), 3));
             },
             "NDArray[float]: the model's centre of mass in the link frame.");
     for (const Getter& getter : kGetters) {

@@ -1,6 +1,7 @@
 #include "model/site.hpp"
 
 #include "model/element_view.hpp"
+#include "model/link.hpp"
 #include "model/plain_enum.hpp"
 #include "model/stepping.hpp"
 
@@ -86,29 +87,16 @@ void register_site(py::module_& module) {
            "name", [](const PySite& s) { return record_of(s).descriptor.name; }, "Optional[str]: the site's name.")
         .def_property_readonly(
             "parent_link",
-            [](const PySite& s) -> py::object {
-                const auto link = record_of(s).attachment;
-                const py::list& links = s.scene_model().links;
-                if (!link || !links || *link >= links.size()) return py::none();
-                return links[*link];
-            },
+            [](const PySite& s) { return link_of(s.model, record_of(s).attachment); },
             "Optional[Link]: the link the site is fixed to, None for a world site.")
         .def_property_readonly(
             "local_pos",
-            [](const PySite& s) {
-                const auto& p = record_of(s).descriptor.position;
-                py::array_t<float> out(3);
-                for (int i = 0; i < 3; ++i) out.mutable_at(i) = p[i];
-                return out;
-            },
+            [](const PySite& s) { return float_array(std::span<const float>(record_of(s).descriptor.position.data(), 3)); },
             "NDArray[float]: position [x, y, z] in the parent frame.")
         .def_property_readonly(
             "local_quat",
             [](const PySite& s) {
-                const auto& q = record_of(s).descriptor.orientation.coeffs();
-                py::array_t<float> out(4);
-                for (int i = 0; i < 4; ++i) out.mutable_at(i) = q[i];
-                return out;
+                return float_array(std::span<const float>(record_of(s).descriptor.orientation.coeffs().data(), 4));
             },
             "NDArray[float]: rotation quaternion [qx, qy, qz, qw] in the parent frame.")
         .def_property_readonly(
