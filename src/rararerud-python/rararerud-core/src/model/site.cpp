@@ -35,32 +35,35 @@ const rararerud_sites::model::Site& record_of(const PySite& site) {
     return vorrik_utils::check::at(model.model().components().get<SiteModel>().sites, site.index);
 }
 
-py::array_t<float> site_record(const PySite& site, const py::object& data_obj, k::SiteRecord record) {
+/// `read(data, view)` with `data` checked, the model shared and the site's view built.
+template <class Read>
+py::array_t<float> with_site(const PySite& site, const py::object& data_obj, const Read& read) {
     data::SceneData& data = data::scene_data_arg(data_obj, "data");
     SceneModel& model = site.scene_model();
     check_same_model(model, data);
     const auto borrow = model.object_borrow().shared();
     const SceneTreeViewer viewer(model.model());
-    const SiteView view(record_of(site), viewer);
-    std::vector<std::size_t> item{3, 3};
-    if (record == k::SiteRecord::Pose) item = {7};
-    if (record == k::SiteRecord::Position) item = {3};
-    return arrays::build_ndarray(data, item, [&](const InstanceState& world, std::span<float> row) {
-        k::write_site_record(record, view, world, row);
+    return read(data, SiteView(record_of(site), viewer));
+}
+
+py::array_t<float> site_record(const PySite& site, const py::object& data_obj, k::SiteRecord record) {
+    return with_site(site, data_obj, [record](data::SceneData& data, const SiteView& view) {
+        std::vector<std::size_t> item{3, 3};
+        if (record == k::SiteRecord::Pose) item = {7};
+        if (record == k::SiteRecord::Position) item = {3};
+        return arrays::build_ndarray(data, item, [&](const InstanceState& world, std::span<float> row) {
+            k::write_site_record(record, view, world, row);
+        });
     });
 }
 
 py::array_t<float> jacobian(const PySite& site, const py::object& data_obj) {
-    data::SceneData& data = data::scene_data_arg(data_obj, "data");
-    SceneModel& model = site.scene_model();
-    check_same_model(model, data);
-    const auto borrow = model.object_borrow().shared();
-    const SceneTreeViewer viewer(model.model());
-    const SiteView view(record_of(site), viewer);
-    const std::vector<std::uint64_t> dofs = view.dof_vel_indices();
-    const std::array<std::size_t, 2> item{6, dofs.size()};
-    return arrays::build_ndarray(data, item, [&](const InstanceState& world, std::span<float> row) {
-        k::write_site_jacobian(view, dofs, world, row);
+    return with_site(site, data_obj, [](data::SceneData& data, const SiteView& view) {
+        const std::vector<std::uint64_t> dofs = view.dof_vel_indices();
+        const std::array<std::size_t, 2> item{6, dofs.size()};
+        return arrays::build_ndarray(data, item, [&](const InstanceState& world, std::span<float> row) {
+            k::write_site_jacobian(view, dofs, world, row);
+        });
     });
 }
 
