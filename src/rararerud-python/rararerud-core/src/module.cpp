@@ -3,6 +3,7 @@
 #include "data/state_access.hpp"
 #include "errors.hpp"
 #include "logging_startup.hpp"
+#include "low/raycast.hpp"
 #include "model/array_queries.hpp"
 #include "model/body.hpp"
 #include "model/camera_views.hpp"
@@ -66,6 +67,7 @@ void fill_module(py::module_& module) {
     py::module_ low = submodules::make_submodule(module, "low", "rararerud");
     model::register_integration_type(low);
     data::register_low_data(low);
+    low::register_raycast(low);
     module.attr("PanicException") = panic_exception_type();
 }
 
