@@ -72,7 +72,7 @@ REGISTERED = [
     "_load_model_from_mjcf_urdf_file", "load_mjcf_str", "step", "forward_kinematic", "real_dtype",
     "init_thread_pool", "_run_gs_ibl_baker", "_bake_ibl_map",
     "coacd",
-    "SceneModel", "SceneData", "Options", "Body", "FloatingBase", "Joint", "Keyframe",
+    "SceneModel", "SceneData", "Options", "Body", "HField", "FloatingBase", "Joint", "Keyframe",
     "ActuatorOverrideError", "ActuatorOverrideInvalidValueError", "ActuatorOverrideUnsupportedTypeError",
     "ActuatorOverrideDampingTypeError",
     "Mocap", "DisjointIndices",

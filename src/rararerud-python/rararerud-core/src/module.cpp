@@ -8,6 +8,7 @@
 #include "model/body.hpp"
 #include "model/camera_views.hpp"
 #include "model/floating_base.hpp"
+#include "model/hfield_view.hpp"
 #include "model/integration_type.hpp"
 #include "model/joint.hpp"
 #include "model/keyframe.hpp"
@@ -49,6 +50,7 @@ void fill_module(py::module_& module) {
     data::add_state_access(scene_data);
     model::register_options(module);
     model::register_body(module);
+    model::register_hfield(module);
     model::register_floating_base(module);
     model::register_joint(module);
     model::register_keyframe(module);
