@@ -166,3 +166,20 @@ def test_arguments_of_the_wrong_type_are_named(call, name):
 ])
 def test_text_signatures(target, signature):
     assert target.__text_signature__ == signature
+
+
+def test_a_world_of_a_batch_answers_as_the_same_world_alone():
+    heights = [1.0, 2.5, 4.0]
+    model, batch = stepped((3,), heights)
+    rays = [low.RaycastInfo(low.Ray(o, d)) for o, d in [
+        ([-10, 0, 10], [0, 0, -1]), ([-10, -5, 2.5], [0, 1, 0]), ([0, 3, 0], [0, -1, 0]), ([-12, 0, 1], [1, 0, 0.2]),
+    ]]
+    for world, z in enumerate(heights):
+        single = rararerud.SceneData(model)
+        single.set_dof_pos(np.array([-10, 0, z, 0, 0, 0, 1], np.float32), model)
+        model.step(single)
+        for info in rays:
+            a, b = info.raycast_closest(model, batch, world), info.raycast_closest(model, single)
+            assert (a is None) == (b is None)
+            if a is not None:
+                assert (a.collider_index, a.distance, a.normal) == (b.collider_index, b.distance, b.normal)
