@@ -72,10 +72,11 @@ REGISTERED = [
     "_load_model_from_mjcf_urdf_file", "load_mjcf_str", "step", "forward_kinematic", "real_dtype",
     "init_thread_pool", "_run_gs_ibl_baker", "_bake_ibl_map",
     "coacd",
-    "SceneModel", "SceneData", "Options", "Body", "HField", "FloatingBase", "Joint", "Keyframe",
+    "SceneModel", "ReportFlags", "SceneData", "Options", "Body", "HField", "FloatingBase", "Joint", "Keyframe",
+    "Actuator", "PositionActuator", "VelocityActuator", "GeneralActuator", "MotorActuator", "AdhesionActuator",
     "ActuatorOverrideError", "ActuatorOverrideInvalidValueError", "ActuatorOverrideUnsupportedTypeError",
     "ActuatorOverrideDampingTypeError",
-    "Mocap", "DisjointIndices",
+    "ContactQuery", "Mocap", "DisjointIndices",
     "tsd", "CameraMgr", "Camera", "render", "ik", "osc", "viewer", "planner", "low",
     "PanicException",
 ]

@@ -4,9 +4,11 @@
 #include "errors.hpp"
 #include "logging_startup.hpp"
 #include "low/raycast.hpp"
+#include "model/actuator.hpp"
 #include "model/array_queries.hpp"
 #include "model/body.hpp"
 #include "model/camera_views.hpp"
+#include "model/contact.hpp"
 #include "model/floating_base.hpp"
 #include "model/hfield_view.hpp"
 #include "model/integration_type.hpp"
@@ -16,6 +18,7 @@
 #include "model/options_view.hpp"
 #include "model/scene_model.hpp"
 #include "model/stepping.hpp"
+#include "submodules/coacd.hpp"
 #include "submodules/ik.hpp"
 #include "submodules/osc.hpp"
 #include "submodules/submodules.hpp"
@@ -38,13 +41,15 @@ void fill_module(py::module_& module) {
     tarquen_profiler::runtime_state::init();
     start_process_logging();
     add_top_level_functions(module);
-    submodules::make_submodule(module, "coacd", "rararerud");
+    py::module_ coacd = submodules::make_submodule(module, "coacd", "rararerud");
+    coacd::register_coacd(coacd);
     auto scene_model = model::register_scene_model(module);
     model::add_stepping(scene_model);
     model::add_array_queries(scene_model);
     model::add_keyframe_list(scene_model);
     model::add_options_property(scene_model);
     model::add_cameras_property(scene_model);
+    model::register_report_flags(module);
     data::register_scene_data(module);
     auto scene_data = py::reinterpret_borrow<py::class_<data::SceneData>>(module.attr("SceneData"));
     data::add_state_access(scene_data);
@@ -54,7 +59,9 @@ void fill_module(py::module_& module) {
     model::register_floating_base(module);
     model::register_joint(module);
     model::register_keyframe(module);
+    model::register_actuator(module);
     submodules::register_actuator_errors(module);
+    model::register_contact_query(module);
     model::register_mocap(module);
     data::register_disjoint_indices(module);
     submodules::make_submodule(module, "tsd", "rararerud");
