@@ -28,10 +28,6 @@ JointSpace joint_space_of(const rararerud_core::model::Model& model,
                                   });
 }
 
-void record(PlanningTimings& timings, PlanningTimings::Entry entry, Clock::time_point since) {
-    timings.entries[entry] = PlanDuration::from(Clock::now() - since);
-}
-
 }  // namespace
 
 Planner::Planner(const rararerud_core::model::Model& model, const rararerud_hl::model::chain::LinkChain& chain)
@@ -61,17 +57,17 @@ JointPositionsPlanResult Planner::plan_between_joint_positions(const PlanContext
     PlanningTimings timings;
     auto since = Clock::now();
     const CollisionCheck start_check = collision_plan_.check_collision(ctx, state.collision, start);
-    record(timings, PlanningTimings::StartCollisionCheck, since);
+    timings.record(PlanningTimings::StartCollisionCheck, since);
     if (!start_check.collision_free) {
-        record(timings, PlanningTimings::Total, begin);
+        timings.record(PlanningTimings::Total, begin);
         return {CollisionFailure{start_check, false}, std::nullopt, std::nullopt, timings,
                 PlanningStatus::StartInCollision};
     }
     since = Clock::now();
     const CollisionCheck goal_check = collision_plan_.check_collision(ctx, state.collision, goal);
-    record(timings, PlanningTimings::GoalCollisionCheck, since);
+    timings.record(PlanningTimings::GoalCollisionCheck, since);
     if (!goal_check.collision_free) {
-        record(timings, PlanningTimings::Total, begin);
+        timings.record(PlanningTimings::Total, begin);
         return {CollisionFailure{goal_check, true}, std::nullopt, std::nullopt, timings,
                 PlanningStatus::GoalInCollision};
     }
@@ -91,18 +87,18 @@ JointPositionsPlanResult Planner::plan_core(const PlanContext& ctx, PlanState& s
     ChainCollisionChecker checker(collision_plan_, ctx, state.collision);
     auto since = Clock::now();
     PlanOutcome outcome = search.plan(start, goal, joint_space_, checker, state.search);
-    record(timings, PlanningTimings::PathPlanning, since);
+    timings.record(PlanningTimings::PathPlanning, since);
     if (!outcome.path) {
-        record(timings, PlanningTimings::Total, begin);
+        timings.record(PlanningTimings::Total, begin);
         return {std::nullopt, std::nullopt, std::nullopt, timings, PlanningStatus::PlanFailed};
     }
     since = Clock::now();
     simplifier.simplify(*outcome.path, joint_space_, checker, state.search.motion_scratch);
-    record(timings, PlanningTimings::Simplification, since);
+    timings.record(PlanningTimings::Simplification, since);
     since = Clock::now();
     JointTrajectory trajectory = time_param_.parameterize(*outcome.path, joint_space_);
-    record(timings, PlanningTimings::TimeParameterization, since);
-    record(timings, PlanningTimings::Total, begin);
+    timings.record(PlanningTimings::TimeParameterization, since);
+    timings.record(PlanningTimings::Total, begin);
     return {std::nullopt, std::move(trajectory), std::move(outcome.path), timings, PlanningStatus::Success};
 }
 

@@ -50,23 +50,18 @@ TEST(Planner, StatusesAsATable) {
 }
 
 TEST(Planner, SuccessfulTrajectoriesRecheckFreeAndKeepTheirLimits) {
-    ArmScene scene;
+    ArmScene scene(0.03f);
+    ArmScene truth;
     Planner planner = Planner(scene.world.model, scene.chain)
                           .with_time_param(TimeParameterizer::with_uniform_limits(2, 1.5f, 4.0f));
     PlanState state(scene.context);
-    auto checker = scene.checker();
     const std::vector<std::vector<float>> starts{{-kHalfPi - 0.4f, 0.0f}, {-kHalfPi - 0.6f, 0.5f}, {0.0f, 0.0f}};
     const std::vector<std::vector<float>> goals{{-kHalfPi + 0.4f, 0.0f}, {-kHalfPi + 0.5f, -0.3f}, {-2.5f, 0.2f}};
     for (std::size_t k = 0; k < starts.size(); ++k) {
         const auto result = planner.plan_between_joint_positions(scene.context, state, starts[k], goals[k]);
         ASSERT_EQ(result.status, PlanningStatus::Success) << k;
         const JointTrajectory& traj = *result.trajectory;
-        const auto samples = traj.sample_positions(100000, 0.0005f);
-        std::vector<float> scratch;
-        for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
-            EXPECT_TRUE(check_motion(checker, samples[i], samples[i + 1], 0.005f, planner.joint_space(), scratch).free)
-                << k << " sample " << i;
-        }
+        EXPECT_TRUE(truth.all_free(traj.sample_positions(100000, 0.0005f), planner.joint_space(), 0.005f)) << k;
         const auto& points = traj.points();
         for (std::size_t i = 0; i + 1 < points.size(); ++i) {
             const float dt = points[i + 1].time - points[i].time;
@@ -103,6 +98,24 @@ TEST(Planner, SameSeedGivesIdenticalPlansAfterOtherPlans) {
     const auto different = other.plan_between_joint_positions(scene.context, state, a, b);
     ASSERT_TRUE(different.path);
     EXPECT_NE(*different.path, *first.path);
+}
+
+TEST(Planner, EditsItsCollisionPlan) {
+    ArmScene scene;
+    Planner planner(scene.world.model, scene.chain);
+    PlanState state(scene.context);
+    const std::vector<float> touching{kHalfPi, 0.0f};
+    const std::vector<float> reaching{kPi, 0.0f};
+    planner.set_excluded_bodies(scene.world.model, {"post_a"});
+    EXPECT_TRUE(planner.is_collision_free(scene.context, state, touching));
+    planner.clear_excluded_bodies(scene.world.model);
+    EXPECT_FALSE(planner.is_collision_free(scene.context, state, touching));
+    planner.attach_body(scene.world.model, "cup", "fore", {"fore"}, {0.0f, 0.0f, 0.0f, 1.0f, 0.42f, 0.0f, 0.0f});
+    EXPECT_FALSE(planner.is_collision_free(scene.context, state, reaching));
+    planner.detach_body(scene.world.model);
+    EXPECT_TRUE(planner.is_collision_free(scene.context, state, reaching));
+    // The arm hangs from the world itself.
+    EXPECT_TRUE(planner.chain_base_transform(scene.context, state).translation.isZero());
 }
 
 TEST(Planner, RefusesAStateOfAnotherRequest) {

@@ -51,6 +51,18 @@ public:
     PathSimplifier simplifier;
 
     const JointSpace& joint_space() const { return joint_space_; }
+
+    void attach_body(const rararerud_core::model::Model& model, const std::string& body, const std::string& mount,
+                     const std::vector<std::string>& gripper_links, const GraspPose& grasp) {
+        collision_plan_.attach_body(model, body, mount, gripper_links, grasp);
+    }
+    void detach_body(const rararerud_core::model::Model& model) { collision_plan_.detach_body(model); }
+    void set_excluded_bodies(const rararerud_core::model::Model& model, const std::vector<std::string>& names) {
+        collision_plan_.set_excluded_bodies(model, names);
+    }
+    void clear_excluded_bodies(const rararerud_core::model::Model& model) {
+        collision_plan_.clear_excluded_bodies(model);
+    }
     const TimeParameterizer& time_param() const { return time_param_; }
     CollisionQueryPlan& collision_plan() { return collision_plan_; }
     std::size_t dim() const { return dim_; }
@@ -67,6 +79,10 @@ public:
     }
     rararerud_hl::model::link::Pose end_effector_pose(const PlanContext& ctx, PlanState& state,
                                                       std::span<const float> q) const;
+    PluckerTransform chain_base_transform(const PlanContext& ctx, const PlanState& state) const {
+        check_identity(ctx, state);
+        return collision_plan_.chain_base_transform(ctx, state.collision);
+    }
 
     /// Runs `goal.plan_with` after checking that the chain is of this
     /// planner's model.

@@ -47,6 +47,17 @@ struct PlanningTimings {
 
     std::array<PlanDuration, 9> entries{};
 
+    /// Sets `entry` to the time elapsed since `since`.
+    void record(Entry entry, std::chrono::steady_clock::time_point since) {
+        entries[entry] = PlanDuration::from(std::chrono::steady_clock::now() - since);
+    }
+    /// Adds the time elapsed since `since` to `entry` and to the total.
+    void add_with_total(Entry entry, std::chrono::steady_clock::time_point since) {
+        const PlanDuration d = PlanDuration::from(std::chrono::steady_clock::now() - since);
+        entries[entry] += d;
+        entries[Total] += d;
+    }
+
     /// Adds the other record's stage durations; the total is left alone.
     void add_stage_durations_from(const PlanningTimings& other);
 };

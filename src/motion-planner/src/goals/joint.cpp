@@ -4,17 +4,7 @@
 
 namespace motion_planner {
 
-namespace {
-
 using Clock = std::chrono::steady_clock;
-
-void add_sampling_time(PlanningTimings& timings, Clock::time_point since) {
-    const PlanDuration d = PlanDuration::from(Clock::now() - since);
-    timings.entries[PlanningTimings::EndEffectorPathSampling] += d;
-    timings.entries[PlanningTimings::Total] += d;
-}
-
-}  // namespace
 
 JointPlanResult JointGoal::plan_with(const Planner& planner, const PlanContext& ctx, PlanState& state) const {
     const std::vector<float> start = ctx.start_dof_pos();
@@ -26,12 +16,12 @@ JointPlanResult JointGoal::plan_with(const Planner& planner, const PlanContext& 
         const auto since = Clock::now();
         out.end_effector_waypoints = planner.sample_end_effector_path(
             ctx, state, *out.path, planner.end_effector_waypoints->max_points, planner.end_effector_waypoints->resolution);
-        add_sampling_time(out.timings, since);
+        out.timings.add_with_total(PlanningTimings::EndEffectorPathSampling, since);
     }
     if (planner.return_trajectory_end_effector_waypoints && out.trajectory) {
         const auto since = Clock::now();
         out.trajectory_end_effector_waypoints = planner.sample_end_effector_trajectory_points(ctx, state, *out.trajectory);
-        add_sampling_time(out.timings, since);
+        out.timings.add_with_total(PlanningTimings::EndEffectorPathSampling, since);
     }
     return out;
 }

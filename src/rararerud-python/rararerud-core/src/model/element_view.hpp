@@ -59,6 +59,13 @@ inline void add_view_list(pybind11::module_& module, const char* name, pybind11:
         doc);
 }
 
+/// A new float32 array (n,) of `values`, for the model-level properties.
+inline pybind11::array_t<float> float_array(std::span<const float> values) {
+    pybind11::array_t<float> array(static_cast<pybind11::ssize_t>(values.size()));
+    std::copy(values.begin(), values.end(), array.mutable_data());
+    return array;
+}
+
 /// One float per selected world (shape `data.shape`) from `read(world)`.
 template <class Read>
 pybind11::array_t<float> read_scalar(data::SceneData& data, const Read& read) {
