@@ -8,13 +8,17 @@
 #include "model/body.hpp"
 #include "model/camera_views.hpp"
 #include "model/floating_base.hpp"
+#include "model/geom.hpp"
 #include "model/hfield_view.hpp"
 #include "model/integration_type.hpp"
 #include "model/joint.hpp"
 #include "model/keyframe.hpp"
+#include "model/link.hpp"
 #include "model/mocap.hpp"
 #include "model/options_view.hpp"
 #include "model/scene_model.hpp"
+#include "model/shape_kinds.hpp"
+#include "model/site.hpp"
 #include "model/stepping.hpp"
 #include "submodules/ik.hpp"
 #include "submodules/osc.hpp"
@@ -50,12 +54,16 @@ void fill_module(py::module_& module) {
     data::add_state_access(scene_data);
     model::register_options(module);
     model::register_body(module);
+    model::register_link(module);
+    model::register_geom(module);
     model::register_hfield(module);
     model::register_floating_base(module);
     model::register_joint(module);
     model::register_keyframe(module);
     submodules::register_actuator_errors(module);
+    model::register_site(module);
     model::register_mocap(module);
+    model::register_shape(module);
     data::register_disjoint_indices(module);
     submodules::make_submodule(module, "tsd", "rararerud");
     model::register_camera_views(module);
@@ -69,6 +77,7 @@ void fill_module(py::module_& module) {
     py::module_ low = submodules::make_submodule(module, "low", "rararerud");
     model::register_integration_type(low);
     data::register_low_data(low);
+    model::register_collider_shape(low);
     low::register_raycast(low);
     module.attr("PanicException") = panic_exception_type();
 }
