@@ -77,7 +77,7 @@ REGISTERED = [
     "FloatingBase", "Joint", "Keyframe",
     "ActuatorOverrideError", "ActuatorOverrideInvalidValueError", "ActuatorOverrideUnsupportedTypeError",
     "ActuatorOverrideDampingTypeError",
-    "Site", "SiteShape", "Mocap", "Shape",
+    "Site", "SiteShape", "Mocap", "Shape", "TerrainScanner",
     "DisjointIndices",
     "tsd", "CameraMgr", "Camera", "render", "ik", "osc", "viewer", "planner", "low",
     "PanicException",
