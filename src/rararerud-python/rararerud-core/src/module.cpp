@@ -4,9 +4,11 @@
 #include "errors.hpp"
 #include "logging_startup.hpp"
 #include "low/raycast.hpp"
+#include "model/actuator.hpp"
 #include "model/array_queries.hpp"
 #include "model/body.hpp"
 #include "model/camera_views.hpp"
+#include "model/contact.hpp"
 #include "model/floating_base.hpp"
 #include "model/geom.hpp"
 #include "model/geom_hfield.hpp"
@@ -21,6 +23,7 @@
 #include "model/shape_kinds.hpp"
 #include "model/site.hpp"
 #include "model/stepping.hpp"
+#include "submodules/coacd.hpp"
 #include "submodules/ik.hpp"
 #include "submodules/osc.hpp"
 #include "submodules/submodules.hpp"
@@ -44,13 +47,15 @@ void fill_module(py::module_& module) {
     tarquen_profiler::runtime_state::init();
     start_process_logging();
     add_top_level_functions(module);
-    submodules::make_submodule(module, "coacd", "rararerud");
+    py::module_ coacd = submodules::make_submodule(module, "coacd", "rararerud");
+    coacd::register_coacd(coacd);
     auto scene_model = model::register_scene_model(module);
     model::add_stepping(scene_model);
     model::add_array_queries(scene_model);
     model::add_keyframe_list(scene_model);
     model::add_options_property(scene_model);
     model::add_cameras_property(scene_model);
+    model::register_report_flags(module);
     data::register_scene_data(module);
     auto scene_data = py::reinterpret_borrow<py::class_<data::SceneData>>(module.attr("SceneData"));
     data::add_state_access(scene_data);
@@ -63,8 +68,10 @@ void fill_module(py::module_& module) {
     model::register_floating_base(module);
     model::register_joint(module);
     model::register_keyframe(module);
+    model::register_actuator(module);
     submodules::register_actuator_errors(module);
     model::register_site(module);
+    model::register_contact_query(module);
     model::register_mocap(module);
     model::register_shape(module);
     terrain::register_terrain_scanner(module);

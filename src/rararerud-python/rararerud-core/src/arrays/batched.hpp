@@ -25,21 +25,33 @@ std::optional<std::size_t> batch_of(const data::SceneData& data);
 /// `out` as a float32 array, or `TypeError` naming the argument.
 std::optional<pybind11::array_t<float>> out_arg(const pybind11::handle& out);
 
+/// One item per selected world filled by `kernel(world, item, parts...)` into
+/// a new array of float32 (or uint32 counts, bool flags). `parts` are
+/// per-world inputs (`parallel/parts.hpp`).
+template <class T, class Kernel, class... Parts>
+pybind11::array_t<T> build_typed_ndarray(data::SceneData& data, std::span<const std::size_t> item,
+                                         const Kernel& kernel, const Parts&... parts) {
+    const NdArrayAllocator allocator(batch_of(data), item);
+    const auto object_borrow = data.object_borrow().shared();
+    const data::Reader reader = data.read();
+    return allocator.alloc<T>([&](std::span<T> flat, std::size_t chunk) {
+        parallel::parallel_for(kernel, reader.view, parallel::chunked_slice_mut(flat, chunk), parts...);
+    });
+}
+
 /// One row per selected world filled by `kernel(world, row, parts...)`: a new
-/// array, or `out` checked and filled (and returned). `parts` are per-world
-/// inputs (`parallel/parts.hpp`).
+/// array, or `out` checked and filled (and returned).
 template <class Kernel, class... Parts>
 pybind11::array_t<float> build_ndarray(data::SceneData& data, std::span<const std::size_t> item, const Kernel& kernel,
                                        std::optional<pybind11::array_t<float>> out = std::nullopt,
                                        const Parts&... parts) {
+    if (!out) return build_typed_ndarray<float>(data, item, kernel, parts...);
     const NdArrayAllocator allocator(batch_of(data), item);
     const auto object_borrow = data.object_borrow().shared();
     const data::Reader reader = data.read();
-    const auto run = [&](std::span<float> flat, std::size_t chunk) {
+    allocator.fill(*out, [&](std::span<float> flat, std::size_t chunk) {
         parallel::parallel_for(kernel, reader.view, parallel::chunked_slice_mut(flat, chunk), parts...);
-    };
-    if (!out) return allocator.alloc(run);
-    allocator.fill(*out, run);
+    });
     return *std::move(out);
 }
 

@@ -32,13 +32,19 @@ struct ElementViewMembers {
     }
 };
 
+/// Calling the class from Python raises `TypeError` "No constructor defined for {name}".
+template <class View, class... Options>
+void def_no_constructor(pybind11::class_<View, Options...>& cls, const char* name) {
+    cls.def(pybind11::init([name](const pybind11::args&, const pybind11::kwargs&) -> View* {
+        throw pybind11::type_error(std::string("No constructor defined for ") + name);
+    }));
+}
+
 /// A view class without a Python constructor whose model the collector sees.
 template <class View, class... Bases>
 pybind11::class_<View, Bases...> view_class(pybind11::handle scope, const char* name, const char* doc) {
     pybind11::class_<View, Bases...> cls(scope, name, collectable<View, ElementViewMembers>(), doc);
-    cls.def(pybind11::init([name](const pybind11::args&, const pybind11::kwargs&) -> View* {
-        throw pybind11::type_error(std::string("No constructor defined for ") + name);
-    }));
+    def_no_constructor(cls, name);
     cls.def_property_readonly("model", [](const View& v) { return v.model; }, "SceneModel: the owning model.");
     cls.def_property_readonly("index", [](const View& v) { return v.index; }, "int: the element's index in the model.");
     return cls;
@@ -63,6 +69,12 @@ pybind11::array_t<float> read_scalar(data::SceneData& data, const Read& read) {
 /// A value of shape () for every world, or one per selected world (the
 /// parallel loop refuses another count before any world is written).
 inline arrays::RowsInput scalar_input(const pybind11::handle& value, const char* name, const data::SceneData& data) {
+    // A Python number needs no NumPy round trip: the common per-call case.
+    if (PyFloat_Check(value.ptr()) || PyLong_Check(value.ptr())) {
+        arrays::CowVec one(std::vector<float>{value.cast<float>()});
+        const std::span<const float> floats = one.floats();
+        return {std::move(one), arrays::ArrayLayout::Broadcast, floats};
+    }
     return arrays::rows_input(value, name, data, std::span<const std::size_t>{}, false);
 }
 
