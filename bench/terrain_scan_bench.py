@@ -4,12 +4,10 @@ field) on all cores: time per `scan` call into a caller's `out` and into a new a
 Run: PYTHONPATH=build/python python3 bench/terrain_scan_bench.py
 """
 
-import statistics
-import time
-
 import numpy as np
 
 import rararerud
+from arrays_bench import seconds_per_call
 
 WORLDS = 4096
 SCENE = """
@@ -22,16 +20,6 @@ SCENE = """
   </worldbody>
 </mujoco>
 """
-
-
-def seconds_per_call(call, repeat=50):
-    call()
-    runs = []
-    for _ in range(repeat):
-        begin = time.perf_counter()
-        call()
-        runs.append(time.perf_counter() - begin)
-    return statistics.median(runs)
 
 
 def main():

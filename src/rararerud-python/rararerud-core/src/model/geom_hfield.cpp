@@ -38,12 +38,11 @@ py::array_t<float> sample_height(const py::object& self, const py::object& data_
     auto out = arrays::out_arg(out_arg);
     check_same_model(scene_model, data);
     const auto borrow = scene_model.object_borrow().shared();
+    std::size_t index = 0;
+    const HField& field =
+        geom_hfield(scene_model, geom_index, index, "HFieldGeom has no associated height field asset");
     const SceneTreeViewer viewer(scene_model.model());
     const GeometryView geom(viewer, geom_index);
-    const auto& name = geom.geometry().hfield;
-    const auto index = name ? hfield_name(scene_model, *name) : std::nullopt;
-    if (!index) throw std::runtime_error("HFieldGeom has no associated height field asset");
-    const HField& field = *scene_model.model().components().get<HFieldSet>().at(*index);
     const kernels::HFieldSampleGrid grid = kernels::HFieldSampleGrid::of(field);
 
     const arrays::ArrayInput xy = arrays::array_input(xy_arg, "xy");
@@ -81,6 +80,15 @@ Returns a float32 array of shape (*data.shape, N), or `out` filled in place.
 )";
 
 }  // namespace
+
+const HField& geom_hfield(const SceneModel& model, std::size_t geom, std::size_t& index, const char* error) {
+    const SceneTreeViewer viewer(model.model());
+    const auto& name = GeometryView(viewer, geom).geometry().hfield;
+    const auto found = name ? hfield_name(model, *name) : std::nullopt;
+    if (!found) throw std::runtime_error(error);
+    index = *found;
+    return *model.model().components().get<HFieldSet>().at(index);
+}
 
 void add_sample_height(py::module_& module) {
     py::options options;

@@ -4,6 +4,7 @@
 #include "arrays/npyconv.hpp"
 #include "arrays/shape.hpp"
 #include "data/scene_data.hpp"
+#include "model/geom_hfield.hpp"
 #include "model/scene_model.hpp"
 #include "model/stepping.hpp"
 
@@ -69,15 +70,12 @@ PyTerrainScanner make_scanner(const py::object& terrain, const py::object& frame
     if (!terrain_model.is(frame_model)) throw py::value_error("terrain and frame must belong to the same SceneModel");
     model::SceneModel& scene_model = terrain_model.cast<model::SceneModel&>();
     const auto borrow = scene_model.object_borrow().shared();
-    const SceneTreeViewer viewer(scene_model.model());
-    const auto& name = rararerud_hl::model::views::GeometryView(viewer, geom).geometry().hfield;
-    const auto index = name ? model::hfield_name(scene_model, *name) : std::nullopt;
-    if (!index) throw std::runtime_error("GeomHField has no associated height field asset");
+    const HField& field =
+        model::geom_hfield(scene_model, geom, scanner.hfield, "GeomHField has no associated height field asset");
     scanner.model = terrain_model;
     scanner.geom = geom;
     scanner.frame = link;
-    scanner.hfield = *index;
-    scanner.grid = kernels::HFieldSampleGrid::of(*scene_model.model().components().get<HFieldSet>().at(*index));
+    scanner.grid = kernels::HFieldSampleGrid::of(field);
     scanner.clearance = output == "clearance";
     return scanner;
 }
