@@ -78,7 +78,8 @@ REGISTERED = [
     "Actuator", "PositionActuator", "VelocityActuator", "GeneralActuator", "MotorActuator", "AdhesionActuator",
     "ActuatorOverrideError", "ActuatorOverrideInvalidValueError", "ActuatorOverrideUnsupportedTypeError",
     "ActuatorOverrideDampingTypeError",
-    "Site", "SiteShape", "ContactQuery", "Mocap", "Shape", "DisjointIndices",
+    "Site", "SiteShape", "ContactQuery", "Mocap", "Shape", "TerrainScanner",
+    "DisjointIndices",
     "tsd", "CameraMgr", "Camera", "render", "ik", "osc", "viewer", "planner", "low",
     "PanicException",
 ]
