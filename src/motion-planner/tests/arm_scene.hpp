@@ -17,10 +17,22 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace motion_planner::testing {
 
 using namespace rararerud_hl::testing;
+
+/// Every motion between consecutive rows of `samples` is free for `checker`
+/// when sampled at `resolution`.
+inline bool all_motions_free(ConfigurationChecker& checker, const std::vector<std::vector<float>>& samples,
+                             const JointSpace& space, float resolution) {
+    std::vector<float> scratch;
+    for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
+        if (!check_motion(checker, samples[i], samples[i + 1], resolution, space, scratch).free) return false;
+    }
+    return true;
+}
 
 inline tsd::multibody::Body fixed_box(const std::string& name, const Eigen::Vector3f& at_, const Eigen::Vector3f& half) {
     return body(with_geom(at(link(name), at_), geom(ShapeType::Box, {half.x(), half.y(), half.z()},
@@ -76,11 +88,7 @@ struct ArmScene {
     /// true boxes when sampled at `resolution`.
     bool all_free(const std::vector<std::vector<float>>& samples, const JointSpace& space, float resolution) {
         auto fine = checker();
-        std::vector<float> scratch;
-        for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
-            if (!check_motion(fine, samples[i], samples[i + 1], resolution, space, scratch).free) return false;
-        }
-        return true;
+        return all_motions_free(fine, samples, space, resolution);
     }
 
     CompiledWorld world;

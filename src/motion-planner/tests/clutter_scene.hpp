@@ -79,11 +79,7 @@ struct ClutterScene {
     }
     bool all_free(const std::vector<std::vector<float>>& samples, const JointSpace& space, float resolution) {
         ChainCollisionChecker fine(plan, context, state);
-        std::vector<float> scratch;
-        for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
-            if (!check_motion(fine, samples[i], samples[i + 1], resolution, space, scratch).free) return false;
-        }
-        return true;
+        return all_motions_free(fine, samples, space, resolution);
     }
 
     CompiledWorld world;
