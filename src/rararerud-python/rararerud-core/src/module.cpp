@@ -3,6 +3,7 @@
 #include "data/state_access.hpp"
 #include "errors.hpp"
 #include "logging_startup.hpp"
+#include "low/raycast.hpp"
 #include "model/actuator.hpp"
 #include "model/array_queries.hpp"
 #include "model/body.hpp"
@@ -10,6 +11,8 @@
 #include "model/contact.hpp"
 #include "model/floating_base.hpp"
 #include "model/geom.hpp"
+#include "model/geom_hfield.hpp"
+#include "model/hfield_view.hpp"
 #include "model/integration_type.hpp"
 #include "model/joint.hpp"
 #include "model/keyframe.hpp"
@@ -24,6 +27,7 @@
 #include "submodules/ik.hpp"
 #include "submodules/osc.hpp"
 #include "submodules/submodules.hpp"
+#include "terrain/terrain_scanner.hpp"
 #include "top_level_functions.hpp"
 
 #include <pybind11/pybind11.h>
@@ -59,6 +63,8 @@ void fill_module(py::module_& module) {
     model::register_body(module);
     model::register_link(module);
     model::register_geom(module);
+    model::add_sample_height(module);
+    model::register_hfield(module);
     model::register_floating_base(module);
     model::register_joint(module);
     model::register_keyframe(module);
@@ -68,6 +74,7 @@ void fill_module(py::module_& module) {
     model::register_contact_query(module);
     model::register_mocap(module);
     model::register_shape(module);
+    terrain::register_terrain_scanner(module);
     data::register_disjoint_indices(module);
     submodules::make_submodule(module, "tsd", "rararerud");
     model::register_camera_views(module);
@@ -82,6 +89,7 @@ void fill_module(py::module_& module) {
     model::register_integration_type(low);
     data::register_low_data(low);
     model::register_collider_shape(low);
+    low::register_raycast(low);
     module.attr("PanicException") = panic_exception_type();
 }
 
