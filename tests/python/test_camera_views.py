@@ -90,3 +90,38 @@ def test_camera_settings_are_read_and_checked(model):
     assert tip.depth_only
     with pytest.raises(AttributeError, match="^can't delete attribute$"):
         del tip.depth_only
+
+
+TRACKING = """
+<mujoco>
+  <worldbody>
+    <camera name="watcher" pos="0 0 3" mode="targetbody" target="arm"/>
+    <body name="arm" pos="1 0 0">
+      <joint type="hinge"/>
+      <geom type="sphere" size="0.1"/>
+      <camera name="rider" pos="0 0 1"/>
+    </body>
+    <body name="leg" pos="2 0 0">
+      <joint type="hinge"/>
+      <geom type="sphere" size="0.1"/>
+    </body>
+  </worldbody>
+</mujoco>
+"""
+
+
+def test_cameras_hand_out_their_links_and_take_a_target_of_their_own_model_only():
+    model, other = rararerud.load_mjcf_str(TRACKING), rararerud.load_mjcf_str(TRACKING)
+    watcher, rider = model.cameras["watcher"], model.cameras["rider"]
+    arm, leg = model.get_link("arm"), model.get_link("leg")
+    assert watcher.link is None and rider.link is arm
+    assert watcher.track_target_link is arm and rider.track_target_link is None
+    watcher.track_target_link = leg
+    assert watcher.track_target_link is leg
+    with pytest.raises(ValueError, match="another model"):
+        watcher.track_target_link = other.get_link("arm")
+    with pytest.raises(TypeError, match="expected Link or None"):
+        watcher.track_target_link = 1
+    assert watcher.track_target_link is leg
+    watcher.track_target_link = None
+    assert watcher.track_target_link is None

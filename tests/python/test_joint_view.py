@@ -9,14 +9,19 @@ import rararerud
 from view_scenes import SERVO, SERVO_ARM, SERVO_KP, SERVO_MASS, TREE, load
 
 
-def ring_frequency(model, data, joint, seconds=4.0, stride=4):
-    """Angular frequency per world from the upward zero crossings of the joint angle."""
+def record_angles(model, data, joint, seconds, stride):
+    """The joint angle of every world, one row per `stride` steps, and the time between rows."""
     dt = model.options.timestep * stride
     angles = []
     for _ in range(int(seconds / dt)):
         model.step_n(data, stride)
         angles.append(np.array(joint.get_dof_pos(data)[..., 0]))
-    angles = np.stack(angles)
+    return np.stack(angles), dt
+
+
+def ring_frequency(model, data, joint, seconds=4.0, stride=4):
+    """Angular frequency per world from the upward zero crossings of the joint angle."""
+    angles, dt = record_angles(model, data, joint, seconds, stride)
     frequencies = []
     for w in range(angles.shape[1]):
         a = angles[:, w]
@@ -35,6 +40,7 @@ def test_an_armature_override_sets_each_worlds_own_period():
     # World 1 adds 0.75 to I = m l²; the invalid values of worlds 2..4 change nothing.
     joint.set_armature_override(data, np.array([0.0, 0.75, np.nan, -1e-45, np.inf], np.float32))
     assert joint.get_armature_override(data).tolist() == [0.0, 0.75, 0.0, 0.0, 0.0]
+    assert joint.armature == 0.0  # the compiled record, not the per-world table
     inertia = SERVO_MASS * SERVO_ARM**2
     measured = ring_frequency(model, data, joint)
     expected = [math.sqrt(SERVO_KP / (inertia + a)) for a in (0.0, 0.75, 0.0, 0.0, 0.0)]

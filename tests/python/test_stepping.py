@@ -138,3 +138,19 @@ def test_forward_kinematics_leaves_the_dof_state_alone(robot):
     rararerud.forward_kinematic(robot, data[1])
     np.testing.assert_array_equal(data.dof_pos, pos)
     np.testing.assert_array_equal(data.dof_vel, vel)
+
+
+@pytest.mark.parametrize("call", [lambda m, d: m.step(d), lambda m, d: m.step_n(d, 3)])
+def test_a_world_driven_to_non_finite_state_is_reported_and_left_as_it_was(robot, call):
+    data = distinct_worlds(robot, 4)
+    ctrls = np.zeros_like(data.actuator_ctrls)
+    ctrls[2, 0] = np.nan
+    data.actuator_ctrls = ctrls
+    pos, vel = data.dof_pos.copy(), data.dof_vel.copy()
+    with pytest.raises(RuntimeError, match=r"^non-finite dof_\w+\[\d+\] after step$") as info:
+        call(robot, data)
+    assert info.value.failed_worlds == [2]
+    np.testing.assert_array_equal(data.dof_pos[2], pos[2])
+    np.testing.assert_array_equal(data.dof_vel[2], vel[2])
+    for w in (0, 1, 3):
+        assert not np.array_equal(data.dof_pos[w], pos[w])

@@ -94,3 +94,44 @@ MOCAP = """
   </equality>
 </mujoco>
 """
+
+# One actuator of each kind on one hinge arm of I = m l² = 0.25, without gravity.
+KINDS = """
+<mujoco>
+  <compiler angle="radian"/>
+  <option timestep="0.0005" gravity="0 0 0"/>
+  <worldbody>
+    <body name="arm">
+      <joint name="hinge" type="hinge" axis="0 1 0"/>
+      <geom type="sphere" size="0.01" pos="0 0 -0.5" mass="1"/>
+    </body>
+  </worldbody>
+  <actuator>
+    <general name="gen" joint="hinge" gainprm="3" biasprm="0.5 -2 -0.25" biastype="affine" ctrlrange="-1 1"
+             ctrllimited="true"/>
+    <motor name="mot" joint="hinge"/>
+    <position name="pos" joint="hinge" kp="20" kv="0.5"/>
+    <velocity name="vel" joint="hinge" kv="1"/>
+    <adhesion name="adh" body="arm" gain="1"/>
+    <position name="ratio" joint="hinge" kp="20" dampratio="0.7"/>
+  </actuator>
+</mujoco>
+"""
+
+# A 2 kg box resting on a plane, and a ball beside it in the air.
+RESTING = """
+<mujoco>
+  <option timestep="0.002"/>
+  <worldbody>
+    <geom name="floor" type="plane" size="5 5 0.1"/>
+    <body name="box" pos="0 0 0.1">
+      <freejoint/>
+      <geom name="box" type="box" size="0.1 0.1 0.1" mass="2"/>
+    </body>
+    <body name="ball" pos="1 0 1">
+      <geom name="ball" type="sphere" size="0.1"/>
+    </body>
+  </worldbody>
+</mujoco>
+"""
+BOX_MASS = 2.0

@@ -50,6 +50,22 @@ TEST(MjcfHeightField, ABoxStaysBelowTheFrictionAngleAndSlidesAboveIt) {
     EXPECT_NEAR(slide(0.8F, 1.0F) / (0.5F * a), 1.0F, 0.02F);
 }
 
+// At rest the box's centre stays half a side above the surface: the soft
+// contact's rest penetration is about g·(1 − d)/(d·k) with k = 2500 s⁻²
+// and d ≥ 0.9, under 0.5 mm, so 1 mm bounds it; the box's tilt stays put.
+TEST(MjcfHeightField, ABoxAtRestOnASlopeNeitherLiftsNorTips) {
+    const float slope = 0.3F;
+    const float theta = std::atan(slope);
+    auto w = simulate(box_on_slope(slope));
+    const Eigen::Vector3f up(-std::sin(theta), 0.0F, std::cos(theta));
+    const Eigen::Vector3f on_surface(0.0F, 0.0F, slope * 2.0F);
+    const std::vector<float> start = w.dofs().pos;
+    w.step(2000);
+    const Eigen::Vector3f centre(w.dofs().pos[0], w.dofs().pos[1], w.dofs().pos[2]);
+    EXPECT_NEAR((centre - on_surface).dot(up), 0.1F, 1e-3F);
+    for (int k = 3; k < 7; ++k) EXPECT_NEAR(w.dofs().pos[k], start[k], 1e-3F);
+}
+
 std::string cube_on_floor(std::string_view geom) {
     return fmt::format(R"(<mujoco><compiler meshdir="meshes"/><option timestep="0.001"/><asset><mesh file="cube.obj"/></asset>
       <worldbody><geom type="plane" size="0 0 1"/>

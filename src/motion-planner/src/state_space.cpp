@@ -42,7 +42,7 @@ JointSpace JointSpace::from_chain(const rararerud_core::model::scene::LowPhyScen
         if (one && j.limit_index != rararerud_core::kNoIndex) {
             const auto& limit = vorrik_utils::check::at(scene.dof_constraints.dof_limits, j.limit_index);
             JointBound b{limit.lower, limit.upper, false};
-            check_bound(b, fmt::format("joint {}", vorrik_utils::format::quoted(joint_name(l - 1))));
+            check_bound(b, fmt::format("joint {}", vorrik_utils::format::quoted(joint_name(scene.links.at(l).joint))));
             bounds.push_back(b);
         } else {
             bounds.insert(bounds.end(), j.num_pos(), JointBound{-kPi, kPi, j.kind == joint::kHinge});

@@ -12,6 +12,7 @@
 #include <rararerud_core/pipeline/constraints/build.hpp>
 #include <rararerud_core/pipeline/inertia_force.hpp>
 #include <rararerud_hl/model/apparent.hpp>
+#include <rararerud_hl/refuse.hpp>
 #include <vorrik_log/log.hpp>
 #include <vorrik_utils/format.hpp>
 
@@ -24,11 +25,10 @@ namespace rararerud_actuator::builder {
 namespace {
 
 namespace core_pipeline = rararerud_core::pipeline;
-using rararerud_hl::error::CompileError;
 using low::model::ActuatorGroup;
 using low::model::LowActuatorInfo;
 
-[[noreturn]] void refuse(std::string message) { throw CompileError(CompileError::InvalidInput{std::move(message)}); }
+using rararerud_hl::error::refuse;
 
 template <class T>
 void insert_module(rararerud_core::model::Model& model, T module) {

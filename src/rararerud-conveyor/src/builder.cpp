@@ -9,6 +9,7 @@
 #include <rararerud_core/pipeline/constraints/build.hpp>
 #include <rararerud_core/pipeline/union.hpp>
 #include <rararerud_hl/model/apparent.hpp>
+#include <rararerud_hl/refuse.hpp>
 #include <vorrik_utils/type_key.hpp>
 
 #include <fmt/format.h>
@@ -20,9 +21,8 @@ namespace rararerud_conveyor {
 namespace {
 
 namespace core_pipeline = rararerud_core::pipeline;
-using rararerud_hl::error::CompileError;
 
-[[noreturn]] void refuse(std::string message) { throw CompileError(CompileError::InvalidInput{std::move(message)}); }
+using rararerud_hl::error::refuse;
 
 /// One description's records, one per collider of the body's geometries.
 void build_one(const ConveyorDesc& desc, const rararerud_hl::model::apparent::ApparentModel& apparent,

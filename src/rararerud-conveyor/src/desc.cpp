@@ -1,6 +1,6 @@
 #include "rararerud_conveyor/desc.hpp"
 
-#include <rararerud_hl/error.hpp>
+#include <rararerud_hl/refuse.hpp>
 
 #include <fmt/format.h>
 
@@ -12,9 +12,7 @@ namespace rararerud_conveyor {
 
 namespace {
 
-[[noreturn]] void refuse(std::string message) {
-    throw rararerud_hl::error::CompileError(rararerud_hl::error::CompileError::InvalidInput{std::move(message)});
-}
+using rararerud_hl::error::refuse;
 
 /// The whole of `text` as a number, none when it is not one. A leading '+' is
 /// accepted, as the standard number syntax does.

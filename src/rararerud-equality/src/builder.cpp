@@ -7,6 +7,7 @@
 #include <rararerud_hl/compile/linktree/linktree.hpp>
 #include <rararerud_hl/model/apparent.hpp>
 #include <rararerud_hl/model/link.hpp>
+#include <rararerud_hl/refuse.hpp>
 #include <rararerud_sites/builder.hpp>
 #include <rararerud_sites/model.hpp>
 #include <vorrik_utils/format.hpp>
@@ -23,9 +24,8 @@ namespace tsd = tarquen_scene_descriptor;
 namespace hl_model = rararerud_hl::model;
 using low::model::ConstraintForceModel;
 using low::model::Entity;
-using rararerud_hl::error::CompileError;
 
-[[noreturn]] void refuse(std::string message) { throw CompileError(CompileError::InvalidInput{std::move(message)}); }
+using rararerud_hl::error::refuse;
 
 /// A body end as the compile sees it: its low-level entity, where its
 /// scene frame sits in the entity's frame, and its initial world pose.

@@ -8,7 +8,7 @@
 namespace rararerud_hl::asset {
 
 const rararerud_mesh_cooking::pipeline::source::MeshSourceInfo* MeshModelSet::find_source(std::string_view name) const {
-    const auto found = meshes.sources.find(std::string(name));
+    const auto found = meshes.sources.find(name);
     return found == meshes.sources.end() ? nullptr : &found->second;
 }
 

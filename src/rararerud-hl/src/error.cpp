@@ -1,4 +1,5 @@
 #include "rararerud_hl/error.hpp"
+#include "rararerud_hl/refuse.hpp"
 
 #include <vorrik_utils/format.hpp>
 
@@ -58,5 +59,11 @@ CompileError::CompileError(Case value) : Error(display(value)), value_(std::move
 std::string quoted_name(const std::optional<std::string>& name) {
     return vf::quoted(name ? std::string_view(*name) : std::string_view("<unnamed>"));
 }
+
+}  // namespace rararerud_hl::error
+
+namespace rararerud_hl::error {
+
+void refuse(std::string message) { throw CompileError(CompileError::InvalidInput{std::move(message)}); }
 
 }  // namespace rararerud_hl::error

@@ -110,7 +110,8 @@ void ik_limit_dof_pos(const LowPhyScene& scene, const LinkChain& chain, std::spa
         // Only one-coordinate joints index the hinge and slide limits.
         if (joint.num_pos() == 1 && joint.limit_index != rararerud_core::kNoIndex) {
             const auto& limit = vorrik_utils::check::at(scene.dof_constraints.dof_limits, joint.limit_index);
-            vorrik_utils::check::that(limit.lower <= limit.upper, "min <= max");
+            // Model data, not an invariant of this code: an error for the caller, not an abort.
+            if (!(limit.lower <= limit.upper)) throw vorrik_utils::Error("assertion failed: min <= max");
             float& value = vorrik_utils::check::at(q, cursor);
             const float before = value;
             if (value < limit.lower) value = limit.lower;

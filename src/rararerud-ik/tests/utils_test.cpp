@@ -151,7 +151,7 @@ TEST(IkUtils, ClampKeepsCoordinatesInsideTheirLimitsAndRefusesAnInvertedOne) {
     try {
         ik_limit_dof_pos(inverted, arm.chain, q);
         ADD_FAILURE() << "an inverted limit was accepted";
-    } catch (const vorrik_utils::Panic& e) {
+    } catch (const vorrik_utils::Error& e) {
         EXPECT_STREQ(e.what(), "assertion failed: min <= max");
     }
 }

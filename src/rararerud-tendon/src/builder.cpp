@@ -9,6 +9,7 @@
 #include <rararerud_core/pipeline/forward.hpp>
 #include <rararerud_hl/compile/linktree/linktree.hpp>
 #include <rararerud_hl/model/apparent.hpp>
+#include <rararerud_hl/refuse.hpp>
 #include <vorrik_utils/format.hpp>
 
 #include <fmt/format.h>
@@ -26,9 +27,8 @@ namespace core_pipeline = rararerud_core::pipeline;
 using low::model::ConstraintForceModel;
 using low::model::DofTendon;
 using low::model::TendonModel;
-using rararerud_hl::error::CompileError;
 
-[[noreturn]] void refuse(std::string message) { throw CompileError(CompileError::InvalidInput{std::move(message)}); }
+using rararerud_hl::error::refuse;
 
 std::string tendon_label(const tsd::tendon::JointTendon& tendon, std::size_t index) {
     return tendon.name ? fmt::format("Tendon {}", vorrik_utils::format::quoted(*tendon.name)) : fmt::format("Tendon {}", index);

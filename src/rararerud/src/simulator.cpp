@@ -8,6 +8,7 @@
 #include <rararerud_core/data/pipeline_data.hpp>
 #include <rararerud_core/index_error.hpp>
 #include <rararerud_core/model/options.hpp>
+#include <rararerud_core/step/step_world.hpp>
 #include <rararerud_hl/pipeline.hpp>
 #include <tarquen_profiler/custom_metrics.hpp>
 #include <vorrik_utils/mem/object.hpp>
@@ -50,8 +51,8 @@ void step_with(const Model& model, InstanceState& state, rararerud_core::data::P
     FrameData& frame = frame_data(state);
     frame.frame_start = std::chrono::steady_clock::now();
     const auto& pipelines = model.components().get<rararerud_hl::pipeline::Pipelines>();
-    rararerud_core::graph::StepContext context{model, state, scratch};
-    pipelines.step.run(context);
+    // All or nothing: a failed or non-finite step leaves the world as it was.
+    rararerud_core::step::step_all_or_nothing(pipelines.step, model, state, scratch);
     ++frame.frame_count;
     if (const auto start = std::exchange(frame.frame_start, std::nullopt)) {
         const std::chrono::duration<float> elapsed = std::chrono::steady_clock::now() - *start;

@@ -3,7 +3,7 @@
 #include "rararerud_actuator/low/data.hpp"
 
 #include <rararerud_core/data/instance_state.hpp>
-#include <rararerud_hl/error.hpp>
+#include <rararerud_hl/refuse.hpp>
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 #include <vorrik_utils/format.hpp>
@@ -15,11 +15,10 @@
 namespace rararerud_actuator::low::model {
 
 namespace tsd = tarquen_scene_descriptor::actuator;
-using rararerud_hl::error::CompileError;
 
 namespace {
 
-[[noreturn]] void refuse(std::string message) { throw CompileError(CompileError::InvalidInput{std::move(message)}); }
+using rararerud_hl::error::refuse;
 
 LowActuatorParams base_params(const tsd::Actuator& actuator, std::size_t gear_offset) {
     LowActuatorParams out;

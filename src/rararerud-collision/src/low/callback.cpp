@@ -18,6 +18,9 @@ const phys_collision::ConcaveContact& slot(const ConcaveManifold& m, std::uint64
     return vorrik_utils::check::at(m.contacts, j);
 }
 Eigen::Vector3f slot_normal(const ConvexContactManifold& m, std::uint64_t) { return m.normal; }
+// A concave contact's `offset` is shape B's offset from A; its own place from A is `point`.
+const Eigen::Vector3f& slot_offset(const phys_collision::ContactPoint& c) { return c.offset; }
+const Eigen::Vector3f& slot_offset(const phys_collision::ConcaveContact& c) { return c.point; }
 Eigen::Vector3f slot_normal(const ConcaveManifold& m, std::uint64_t j) { return m.contacts[j].normal; }
 
 }  // namespace
@@ -39,7 +42,7 @@ void Callback::on_pair_complete(std::uint64_t user_value, const phys_collision::
                 record.collider_a = pair.collider_a;
                 record.collider_b = pair.collider_b;
                 record.normal = -manifold_normal;
-                record.point = pair.position_a + c.offset + (pair.margin / 2.0f) * manifold_normal;
+                record.point = pair.position_a + slot_offset(c) + (pair.margin / 2.0f) * manifold_normal;
                 record.depth = -c.depth - pair.margin;
                 record.feature_id = pair.trust_feature_ids ? c.feature_id : static_cast<std::uint32_t>(j);
                 set_.contacts.push_back(record);

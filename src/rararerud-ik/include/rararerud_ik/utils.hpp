@@ -81,7 +81,7 @@ Vector6f compute_error(const Pose& a, const Pose& b);
 Vector6f compute_target_error(const SolverTarget& target, const Pose& link_pose, const Pose& offset);
 
 /// Clamps the first coordinate of every limited chain joint into its limit,
-/// NaN staying NaN. An inverted limit fails with "assertion failed: min <= max".
+/// NaN staying NaN. An inverted limit is an `Error` "assertion failed: min <= max".
 /// `changed`, when given, is set when a coordinate moved.
 void ik_limit_dof_pos(const rararerud_core::model::scene::LowPhyScene& scene, const LinkChain& chain,
                       std::span<float> q, bool* changed = nullptr);

@@ -3,21 +3,32 @@
 #include "data/state_access.hpp"
 #include "errors.hpp"
 #include "logging_startup.hpp"
+#include "low/raycast.hpp"
+#include "model/actuator.hpp"
 #include "model/array_queries.hpp"
 #include "model/body.hpp"
 #include "model/camera_views.hpp"
+#include "model/contact.hpp"
 #include "model/floating_base.hpp"
+#include "model/geom.hpp"
+#include "model/geom_hfield.hpp"
+#include "model/hfield_view.hpp"
 #include "model/integration_type.hpp"
 #include "model/joint.hpp"
 #include "model/keyframe.hpp"
+#include "model/link.hpp"
 #include "model/mocap.hpp"
 #include "model/options_view.hpp"
 #include "model/scene_model.hpp"
+#include "model/shape_kinds.hpp"
+#include "model/site.hpp"
 #include "model/stepping.hpp"
+#include "submodules/coacd.hpp"
 #include "submodules/ik.hpp"
 #include "submodules/osc.hpp"
 #include "submodules/submodules.hpp"
 #include "submodules/tsd.hpp"
+#include "terrain/terrain_scanner.hpp"
 #include "top_level_functions.hpp"
 
 #include <pybind11/pybind11.h>
@@ -37,23 +48,34 @@ void fill_module(py::module_& module) {
     tarquen_profiler::runtime_state::init();
     start_process_logging();
     add_top_level_functions(module);
-    submodules::make_submodule(module, "coacd", "rararerud");
+    py::module_ coacd = submodules::make_submodule(module, "coacd", "rararerud");
+    coacd::register_coacd(coacd);
     auto scene_model = model::register_scene_model(module);
     model::add_stepping(scene_model);
     model::add_array_queries(scene_model);
     model::add_keyframe_list(scene_model);
     model::add_options_property(scene_model);
     model::add_cameras_property(scene_model);
+    model::register_report_flags(module);
     data::register_scene_data(module);
     auto scene_data = py::reinterpret_borrow<py::class_<data::SceneData>>(module.attr("SceneData"));
     data::add_state_access(scene_data);
     model::register_options(module);
     model::register_body(module);
+    model::register_link(module);
+    model::register_geom(module);
+    model::add_sample_height(module);
+    model::register_hfield(module);
     model::register_floating_base(module);
     model::register_joint(module);
     model::register_keyframe(module);
+    model::register_actuator(module);
     submodules::register_actuator_errors(module);
+    model::register_site(module);
+    model::register_contact_query(module);
     model::register_mocap(module);
+    model::register_shape(module);
+    terrain::register_terrain_scanner(module);
     data::register_disjoint_indices(module);
     py::module_ tsd = submodules::make_submodule(module, "tsd", "rararerud");
     tsd::fill(tsd);
@@ -68,6 +90,8 @@ void fill_module(py::module_& module) {
     py::module_ low = submodules::make_submodule(module, "low", "rararerud");
     model::register_integration_type(low);
     data::register_low_data(low);
+    model::register_collider_shape(low);
+    low::register_raycast(low);
     module.attr("PanicException") = panic_exception_type();
 }
 

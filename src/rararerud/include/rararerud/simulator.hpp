@@ -14,7 +14,9 @@
 namespace rararerud::simulator {
 
 /// Runs the model's step graph once on `state` and counts the step in its
-/// `FrameData` (made on the first step).
+/// `FrameData` (made on the first step). All or nothing: a stage's error, or
+/// a non-finite DOF value after the step ("non-finite dof_pos[3] after
+/// step"), is thrown with the world's state as it was and the step uncounted.
 void step(const rararerud_core::model::Model& model, rararerud_core::data::InstanceState& state);
 
 /// `step` with scratch the caller took for many steps, outside the

@@ -7,6 +7,7 @@
 #include <rararerud_core/pipeline/constraints/buffer.hpp>
 #include <rararerud_core/pipeline/inertia_force.hpp>
 #include <rararerud_hl/model/apparent.hpp>
+#include <rararerud_hl/refuse.hpp>
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 #include <vorrik_utils/format.hpp>
@@ -28,9 +29,8 @@ using low::model::LowActuatorInfo;
 using low::model::LowActuatorMutableParams;
 using rararerud_core::model::joint::LowJoint;
 using rararerud_core::model::scene::LowPhyScene;
-using rararerud_hl::error::CompileError;
 
-[[noreturn]] void refuse(std::string message) { throw CompileError(CompileError::InvalidInput{std::move(message)}); }
+using rararerud_hl::error::refuse;
 
 /// Up to three (velocity DOF, gear) entries of one actuator on its joint.
 struct GearEntries {

@@ -3,7 +3,7 @@
 #include "rararerud_actuator/low/data.hpp"
 
 #include <rararerud_core/pipeline/constraints/buffer.hpp>
-#include <rararerud_hl/error.hpp>
+#include <rararerud_hl/refuse.hpp>
 #include <rararerud_tendon/builder.hpp>
 #include <rararerud_tendon/low/data.hpp>
 #include <rararerud_tendon/low/model.hpp>
@@ -24,11 +24,10 @@ namespace tsd = tarquen_scene_descriptor::actuator;
 namespace check = vorrik_utils::check;
 using low::model::LowActuatorInfo;
 using low::model::LowActuatorMutableParams;
-using rararerud_hl::error::CompileError;
 using rararerud_tendon::low::model::DofTendon;
 using rararerud_tendon::low::model::TendonModel;
 
-[[noreturn]] void refuse(std::string message) { throw CompileError(CompileError::InvalidInput{std::move(message)}); }
+using rararerud_hl::error::refuse;
 
 /// The actuator's direction: (velocity DOF, weight · gear) per node.
 auto entries_of(const DofTendon& tendon, float gear) {

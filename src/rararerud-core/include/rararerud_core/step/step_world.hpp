@@ -15,6 +15,7 @@
 #include "vorrik_utils/error.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace rararerud_core::step {
@@ -31,6 +32,16 @@ public:
 private:
     std::uint64_t world_;
 };
+
+/// Runs `graph` once for `state` with the thread's scratch `pipeline`, all or
+/// nothing: a stage's error is rethrown unchanged and a non-finite
+/// `dof_vel`, `dof_acc` or `dof_pos` after the step raises
+/// `vorrik_utils::Error` ("non-finite dof_vel[5] after step"), each time with
+/// the world's integrated state restored as it was before the step. Without
+/// `backend` the solving stage reads the back end itself.
+void step_all_or_nothing(const StepGraph& graph, const model::Model& model, data::InstanceState& state,
+                         data::PipelineData& pipeline,
+                         std::optional<algorithm::impulse_method::SolverBackend> backend = std::nullopt);
 
 /// Runs `graph` once for `state` with the thread's scratch `pipeline` and the
 /// solver back end `backend`. On failure, a stage's error or the first

@@ -23,7 +23,8 @@ struct MeshSourceInfo {
 
 struct CanonicalMeshSet {
     std::vector<toolkit::CanonicalMesh> meshes;
-    std::map<std::string, MeshSourceInfo> sources;
+    // Found by name views without a copy of the name.
+    std::map<std::string, MeshSourceInfo, std::less<>> sources;
 
     /// `initial` widened by the bounds of the meshes at `canonical_ids`, each
     /// taken through the transform first.

@@ -61,6 +61,15 @@ void write_link_records(LinkRecord record, const rararerud_hl::model::viewer::Sc
         switch (record) {
             case LinkRecord::Pose: put_pose(out, link, world); break;
             case LinkRecord::RotationMat: put_rotation(out, link, world); break;
+            case LinkRecord::Position: put3(out, link.get_transform(world).translation); break;
+            case LinkRecord::Rotation: {
+                const auto q = link.get_pose(world).rotation;
+                out[0] = q.x();
+                out[1] = q.y();
+                out[2] = q.z();
+                out[3] = q.w();
+                break;
+            }
             case LinkRecord::LinearVel: put3(out, link.get_vel(world).second); break;
             case LinkRecord::AngularVel: put3(out, link.get_vel(world).first); break;
             case LinkRecord::Velocity: {

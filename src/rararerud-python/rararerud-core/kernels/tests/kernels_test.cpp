@@ -1,10 +1,13 @@
 #include "heap_counter.hpp"
+#include "rararerud_py_kernels/actuator_params.hpp"
+#include "rararerud_py_kernels/floating_base.hpp"
 #include "rararerud_py_kernels/link_states.hpp"
 #include "rararerud_py_kernels/sensor_values.hpp"
 #include "rararerud_py_kernels/world_state.hpp"
 
 #include <rararerud/loader.hpp>
 #include <rararerud/simulator.hpp>
+#include <rararerud_actuator/apparent.hpp>
 #include <rararerud_core/data/set_dof_pos.hpp>
 #include <rararerud_core/model/options.hpp>
 #include <rararerud_hl/data.hpp>
@@ -242,6 +245,8 @@ TEST(KernelHeap, ReadsAndWritesAllocateNothingOnceWarm) {
     const std::vector<std::string> names{"base_pos"};
     const k::SensorSlices slices = k::resolve_sensor_slices(strider(), names);
     std::vector<float> pos(19), vel(18), ctrls(12), states(links.size() * 13), sensors(3), g(3);
+    const auto& actuator =
+        strider().components().get<rararerud_actuator::apparent::ApparentActuatorSet>().actuators.at(0);
     const auto round = [&] {
         k::read_dof_pos(world, pos);
         k::read_dof_vel(world, vel);
@@ -253,6 +258,15 @@ TEST(KernelHeap, ReadsAndWritesAllocateNothingOnceWarm) {
         k::write_dof_pos(world, pos);
         k::write_dof_vel(world, vel);
         k::write_ctrls(world, ctrls);
+        // The element views' kernels; the first round gave the world its parameter copy.
+        const k::FloatingBaseDofs base{0, 0};
+        k::read_floating_base(k::FloatingBaseRead::GlobalAngularVel, base, world, std::span(g));
+        k::write_floating_base(k::FloatingBaseWrite::GlobalAngularVel, base, world, g);
+        k::read_floating_base(k::FloatingBaseRead::Rotation, base, world, std::span(pos).first(4));
+        k::write_floating_base(k::FloatingBaseWrite::Rotation, base, world, std::span(pos).first(4));
+        k::write_ctrl(world, 0, k::read_ctrl(world, 0));
+        const float gain = k::read_actuator_param(strider(), actuator, k::ActuatorParam::Gain, world);
+        k::write_actuator_params(strider(), actuator, k::kGain | k::kStiffness, gain, world);
     };
     round();
     const std::size_t held = vorrik_utils::testing::heap::reset_peak();

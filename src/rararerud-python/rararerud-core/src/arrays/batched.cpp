@@ -21,23 +21,30 @@ std::optional<py::array_t<float>> out_arg(const py::handle& out) {
     return py::reinterpret_borrow<py::array_t<float>>(out);
 }
 
-RowsInput rows_input(const py::handle& value, const char* name, const data::SceneData& data,
-                     std::span<const std::size_t> item, bool check_batch_size) {
+ArrayInput array_input(const py::handle& value, const char* name) {
     if (py::isinstance<py::str>(value)) {
         throw py::type_error(fmt::format("argument '{}': expected an array of floats, got <class 'str'>", name));
     }
-    py::array array;
+    ArrayInput input;
     if (py::isinstance<py::array>(value)) {
-        array = py::reinterpret_borrow<py::array>(value);
+        input.array = py::reinterpret_borrow<py::array>(value);
     } else {
         try {
-            array = py::module_::import("numpy").attr("asarray")(value, py::arg("dtype") = "float32");
+            input.array = py::module_::import("numpy").attr("asarray")(value, py::arg("dtype") = "float32");
         } catch (py::error_already_set& failure) {
             throw py::type_error(fmt::format("argument '{}': {}", name, failure.what()));
         }
     }
-    std::vector<std::size_t> shape(static_cast<std::size_t>(array.ndim()));
-    for (std::size_t d = 0; d < shape.size(); ++d) shape[d] = static_cast<std::size_t>(array.shape(static_cast<py::ssize_t>(d)));
+    input.shape.resize(static_cast<std::size_t>(input.array.ndim()));
+    for (std::size_t d = 0; d < input.shape.size(); ++d) {
+        input.shape[d] = static_cast<std::size_t>(input.array.shape(static_cast<py::ssize_t>(d)));
+    }
+    return input;
+}
+
+RowsInput rows_input(const py::handle& value, const char* name, const data::SceneData& data,
+                     std::span<const std::size_t> item, bool check_batch_size) {
+    const auto [array, shape] = array_input(value, name);
     const std::optional<std::size_t> batch = batch_of(data);
     const ArrayLayout layout =
         check_array_shape(shape, batch.has_value(), item, check_batch_size ? batch : std::nullopt);

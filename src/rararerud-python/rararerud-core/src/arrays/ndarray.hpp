@@ -25,10 +25,11 @@ public:
     std::span<const std::size_t> shape() const { return shape_; }
     std::size_t item_size() const;
 
-    /// A new array; `fill(flat, item_size)` runs unless the item is empty.
-    template <class Fill>
-    pybind11::array_t<float> alloc(Fill&& fill) const {
-        pybind11::array_t<float> array(std::vector<pybind11::ssize_t>(shape_.begin(), shape_.end()));
+    /// A new array of float32 (or uint32 counts, bool flags); `fill(flat,
+    /// item_size)` runs unless the item is empty.
+    template <class T = float, class Fill>
+    pybind11::array_t<T> alloc(Fill&& fill) const {
+        pybind11::array_t<T> array(std::vector<pybind11::ssize_t>(shape_.begin(), shape_.end()));
         run(array, fill);
         return array;
     }
@@ -46,11 +47,11 @@ public:
     }
 
 private:
-    template <class Fill>
-    void run(pybind11::array_t<float>& array, Fill& fill) const {
+    template <class T, class Fill>
+    void run(pybind11::array_t<T>& array, Fill& fill) const {
         const std::size_t item = item_size();
         if (item == 0) return;
-        fill(std::span<float>(array.mutable_data(), static_cast<std::size_t>(array.size())), item);
+        fill(std::span<T>(array.mutable_data(), static_cast<std::size_t>(array.size())), item);
     }
 
     void check_out_shape(const pybind11::array& out) const;

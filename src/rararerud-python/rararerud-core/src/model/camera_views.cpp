@@ -1,6 +1,7 @@
 #include "model/camera_views.hpp"
 
 #include "arrays/batched.hpp"
+#include "model/link.hpp"
 #include "model/settable_property.hpp"
 #include "model/stepping.hpp"
 
@@ -226,6 +227,17 @@ void register_camera_views(py::module_& module) {
         cam, "depth_only", [](const PyCamera& c) { return read(c).depth_only; },
         [](const PyCamera& c, bool value) { change(c, [&](Camera& camera) { camera.depth_only = value; }); },
         "bool: whether the camera renders depth only.");
+    cam.def_property_readonly(
+        "link", [](const PyCamera& c) { return link_of(c.model, read(c).link); },
+        "Optional[Link]: the link carrying the camera, None for a world camera.");
+    def_settable(
+        cam, "track_target_link", [](const PyCamera& c) { return link_of(c.model, read(c).track_target); },
+        [](const PyCamera& c, const py::object& link) {
+            std::optional<std::uint64_t> target;
+            if (!link.is_none()) target = link_index_arg(link, c.model, "link");
+            change(c, [&](Camera& camera) { camera.track_target = target; });
+        },
+        "Optional[Link]: the link a \"look_at_link\" camera looks at; a Link of this model sets it, None clears it.");
     def_track(cam, "position_track", &Camera::position_track, 3, "position",
               "str: \"free\", \"fixed_local\" or \"fixed_world\".");
     def_track(cam, "rotation_track", &Camera::rotation_track, 4, "rotation",

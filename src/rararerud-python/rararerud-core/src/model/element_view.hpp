@@ -32,13 +32,19 @@ struct ElementViewMembers {
     }
 };
 
+/// Calling the class from Python raises `TypeError` "No constructor defined for {name}".
+template <class View, class... Options>
+void def_no_constructor(pybind11::class_<View, Options...>& cls, const char* name) {
+    cls.def(pybind11::init([name](const pybind11::args&, const pybind11::kwargs&) -> View* {
+        throw pybind11::type_error(std::string("No constructor defined for ") + name);
+    }));
+}
+
 /// A view class without a Python constructor whose model the collector sees.
 template <class View, class... Bases>
 pybind11::class_<View, Bases...> view_class(pybind11::handle scope, const char* name, const char* doc) {
     pybind11::class_<View, Bases...> cls(scope, name, collectable<View, ElementViewMembers>(), doc);
-    cls.def(pybind11::init([name](const pybind11::args&, const pybind11::kwargs&) -> View* {
-        throw pybind11::type_error(std::string("No constructor defined for ") + name);
-    }));
+    def_no_constructor(cls, name);
     cls.def_property_readonly("model", [](const View& v) { return v.model; }, "SceneModel: the owning model.");
     cls.def_property_readonly("index", [](const View& v) { return v.index; }, "int: the element's index in the model.");
     return cls;
@@ -53,6 +59,13 @@ inline void add_view_list(pybind11::module_& module, const char* name, pybind11:
         doc);
 }
 
+/// A new float32 array (n,) of `values`, for the model-level properties.
+inline pybind11::array_t<float> float_array(std::span<const float> values) {
+    pybind11::array_t<float> array(static_cast<pybind11::ssize_t>(values.size()));
+    std::copy(values.begin(), values.end(), array.mutable_data());
+    return array;
+}
+
 /// One float per selected world (shape `data.shape`) from `read(world)`.
 template <class Read>
 pybind11::array_t<float> read_scalar(data::SceneData& data, const Read& read) {
@@ -63,6 +76,12 @@ pybind11::array_t<float> read_scalar(data::SceneData& data, const Read& read) {
 /// A value of shape () for every world, or one per selected world (the
 /// parallel loop refuses another count before any world is written).
 inline arrays::RowsInput scalar_input(const pybind11::handle& value, const char* name, const data::SceneData& data) {
+    // A Python number needs no NumPy round trip: the common per-call case.
+    if (PyFloat_Check(value.ptr()) || PyLong_Check(value.ptr())) {
+        arrays::CowVec one(std::vector<float>{value.cast<float>()});
+        const std::span<const float> floats = one.floats();
+        return {std::move(one), arrays::ArrayLayout::Broadcast, floats};
+    }
     return arrays::rows_input(value, name, data, std::span<const std::size_t>{}, false);
 }
 

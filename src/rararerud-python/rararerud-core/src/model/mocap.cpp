@@ -73,9 +73,7 @@ void register_mocap(py::module_& module) {
     py::class_<PyMocap> cls(module, "Mocap", collectable<PyMocap, MocapMembers>(),
                             "A mocap body: fixed to no joint, posed from outside; it collides and pushes other bodies, "
                             "but forces do not move it.");
-    cls.def(py::init([](const py::args&, const py::kwargs&) -> PyMocap* {
-        throw py::type_error("No constructor defined for Mocap");
-    }));
+    def_no_constructor(cls, "Mocap");
     cls.def_property_readonly("model", [](const PyMocap& m) { return m.model; }, "SceneModel: the owning model.");
     cls.def_property_readonly("body", [](const PyMocap& m) { return m.body; }, "Body: the mocap body.");
     cls.def("set_pose", &set_pose, py::arg("data"), py::arg("pose"),

@@ -84,9 +84,6 @@ const NameLookup site_name = [](const SceneModel& m, const std::string& n) { ret
 const NameLookup actuator_name = [](const SceneModel& m, const std::string& n) {
     return find_name(actuator_set(m).name_to_index, n);
 };
-const NameLookup hfield_name = [](const SceneModel& m, const std::string& n) {
-    return m.model().components().get<HFieldSet>().position_of(n);
-};
 
 void def_lookup(py::class_<SceneModel>& cls, const char* name, const char* arg, py::list SceneModel::*views,
                 const NameLookup& by_name, const std::string& doc) {
@@ -125,6 +122,10 @@ py::array_t<float> compute_init_dof_pos(SceneModel& m) {
 }
 
 }  // namespace
+
+const NameLookup hfield_name = [](const SceneModel& m, const std::string& n) {
+    return m.model().components().get<HFieldSet>().position_of(n);
+};
 
 /// The index a key names: a non-negative int (bools included) or a name.
 std::optional<std::size_t> key_index(const SceneModel& model, const py::handle key, const NameLookup& by_name) {

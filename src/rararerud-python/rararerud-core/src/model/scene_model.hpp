@@ -38,6 +38,9 @@ private:
 
 using NameLookup = std::function<std::optional<std::size_t>(const SceneModel&, const std::string&)>;
 
+/// The position of a height-field asset name.
+extern const NameLookup hfield_name;
+
 /// The index a key names: a non-negative int (bools included) or a name
 /// (`by_name`); `RuntimeError` "Invalid argument type: {}" for other keys.
 std::optional<std::size_t> key_index(const SceneModel& model, pybind11::handle key, const NameLookup& by_name);

@@ -51,6 +51,17 @@ py::array_t<float> per_world(PyIkChain& chain, const py::object& data_obj, std::
     });
 }
 
+/// The entries of a per-world vector at the chain's `indices`.
+template <class Values>
+py::array_t<float> gathered(PyIkChain& chain, const py::object& data, const std::vector<std::uint64_t>& indices,
+                            const Values& values) {
+    return per_world(chain, data, {indices.size()},
+                     [&](const SceneTreeViewer&, const LinkChainRef&, const InstanceState& world, std::span<float> row) {
+                         const std::vector<float>& all = values(world);
+                         for (std::size_t i = 0; i < row.size(); ++i) row[i] = vorrik_utils::check::at(all, indices[i]);
+                     });
+}
+
 void write_pose(const rararerud_hl::model::link::Pose& pose, std::span<float> row) {
     const auto& q = pose.rotation.coeffs();
     const std::array<float, 7> values{pose.translation.x(), pose.translation.y(), pose.translation.z(), q[0], q[1], q[2], q[3]};
@@ -190,21 +201,17 @@ void register_ik(py::module_& ik) {
         .def(
             "get_dof_pos",
             [](PyIkChain& c, const py::object& data) {
-                return per_world(c, data, {c.chain.dof_pos_indices.size()},
-                                 [&](const SceneTreeViewer&, const LinkChainRef&, const InstanceState& world, std::span<float> row) {
-                                     const auto& pos = world.components.get<rararerud_core::data::kinematics::DofKinematics>().pos;
-                                     for (std::size_t i = 0; i < row.size(); ++i) row[i] = vorrik_utils::check::at(pos, c.chain.dof_pos_indices[i]);
-                                 });
+                return gathered(c, data, c.chain.dof_pos_indices, [](const InstanceState& world) -> const std::vector<float>& {
+                    return world.components.get<rararerud_core::data::kinematics::DofKinematics>().pos;
+                });
             },
             py::arg("data"), "Get the DoF positions of the IK chain from the simulation data.")
         .def(
             "get_dof_vel",
             [](PyIkChain& c, const py::object& data) {
-                return per_world(c, data, {c.chain.dof_vel_indices.size()},
-                                 [&](const SceneTreeViewer&, const LinkChainRef&, const InstanceState& world, std::span<float> row) {
-                                     const auto& vel = world.components.get<rararerud_core::data::kinematics::DofKinematics>().vel;
-                                     for (std::size_t i = 0; i < row.size(); ++i) row[i] = vorrik_utils::check::at(vel, c.chain.dof_vel_indices[i]);
-                                 });
+                return gathered(c, data, c.chain.dof_vel_indices, [](const InstanceState& world) -> const std::vector<float>& {
+                    return world.components.get<rararerud_core::data::kinematics::DofKinematics>().vel;
+                });
             },
             py::arg("data"), "Get the DoF velocities of the IK chain from the simulation data.")
         .def(
@@ -261,11 +268,9 @@ void register_ik(py::module_& ik) {
         .def(
             "get_bias_force",
             [](PyIkChain& c, const py::object& data) {
-                return per_world(c, data, {c.chain.dof_vel_indices.size()},
-                                 [&](const SceneTreeViewer&, const LinkChainRef&, const InstanceState& world, std::span<float> row) {
-                                     const auto& bias = inertia_of(world).bias_force;
-                                     for (std::size_t i = 0; i < row.size(); ++i) row[i] = vorrik_utils::check::at(bias, c.chain.dof_vel_indices[i]);
-                                 });
+                return gathered(c, data, c.chain.dof_vel_indices, [](const InstanceState& world) -> const std::vector<float>& {
+                    return inertia_of(world).bias_force;
+                });
             },
             py::arg("data"), "Get the joint space bias force of the chain.")
         .def("__repr__", [](const PyIkChain& c) {

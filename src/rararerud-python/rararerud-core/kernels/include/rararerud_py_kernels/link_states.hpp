@@ -18,6 +18,10 @@ namespace rararerud_py::kernels {
 enum class LinkRecord : std::uint8_t {
     /// x, y, z, qx, qy, qz, qw
     Pose,
+    /// x, y, z
+    Position,
+    /// qx, qy, qz, qw
+    Rotation,
     /// R row by row, R taking link axes to world axes
     RotationMat,
     /// vx, vy, vz
@@ -34,6 +38,8 @@ constexpr std::size_t record_width(LinkRecord record) {
     switch (record) {
         case LinkRecord::Pose: return 7;
         case LinkRecord::RotationMat: return 9;
+        case LinkRecord::Rotation: return 4;
+        case LinkRecord::Position:
         case LinkRecord::LinearVel:
         case LinkRecord::AngularVel: return 3;
         case LinkRecord::Velocity: return 6;
