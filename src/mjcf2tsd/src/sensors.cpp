@@ -98,7 +98,7 @@ void compile_contact(const mjcf::SensorContact& contact, std::vector<sn::Contact
         if (contact.site) {
             vorrik_log::warn(kTarget, "The site for Contact sensor {} has not supproted yet, will be ignored", name);
         } else {
-            vorrik_log::warn(kTarget, "Contact sensor {} has no valid match specification, will be ignored", name);
+            vorrik_log::warn(kTarget, "Contact sensor {} has no complete match pair, will be ignored", name);
         }
         return;
     }
