@@ -237,6 +237,10 @@ std::string native_debug(const M& value) {
             out += (out.size() == 1 ? "" : ", ") + native_debug(key) + ": " + native_debug(item);
         }
         return out + "}";
+    } else if constexpr (requires { typename M::key_type; }) {
+        std::string out = "{";
+        for (const auto& item : value) out += (out.size() == 1 ? "" : ", ") + native_debug(item);
+        return out + "}";
     } else if constexpr (requires { M::RowsAtCompileTime; }) {
         return items(std::vector<float>(value.data(), value.data() + value.size()));
     } else if constexpr (requires { value.coeffs(); }) {
