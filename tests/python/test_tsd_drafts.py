@@ -1,5 +1,7 @@
 """Scene editing through `rararerud.tsd`: drafts read from a scene, changed and built."""
 
+import inspect
+
 import numpy as np
 import pytest
 
@@ -185,6 +187,29 @@ def test_data_enumerations_give_their_variant_and_value():
     assert hard == tsd.ForceOverride.hard(0.5, 0.2) and hard != tsd.ForceOverride.hard(0.5, 0.3)
     nan = tsd.ForceOverride.hard(float("nan"), 0.2)
     assert nan != nan
+
+
+@pytest.mark.parametrize("maker, signature", [
+    (tsd.ForceOverride.hard, "(bounciness, erp)"),
+    (tsd.ForceOverride.impedance, "(spring=None, impedance=None)"),
+    (tsd.ActuatorType.motor, "()"),
+    (tsd.ActuatorTarget.joint, "(value)"),
+    (tsd.ContactMatch.geom_pair, "(value_0, value_1)"),
+    (tsd.HFieldSourceType.path, "(path, content_type=None)"),
+])
+def test_variant_makers_name_their_parameters(maker, signature):
+    assert str(inspect.signature(maker)) == signature
+
+
+def test_variant_makers_take_keywords_and_name_a_missing_argument():
+    assert tsd.ForceOverride.hard(erp=0.2, bounciness=0.5) == tsd.ForceOverride.hard(0.5, 0.2)
+    assert tsd.ForceOverride.impedance().value == {"spring": None, "impedance": None}
+    pair = tsd.ContactMatch.geom_pair("a", value_1="b")
+    assert pair.value == ("a", "b") and repr(pair) == 'GeomPair("a", "b")'
+    with pytest.raises(TypeError, match="^missing required argument 'erp'$"):
+        tsd.ForceOverride.hard(0.5)
+    with pytest.raises(TypeError, match=r"^erp: TypeError: must be real number, not str$"):
+        tsd.ForceOverride.hard(0.5, "x")
 
 
 def test_getters_return_the_stored_object_and_setters_store_a_copy():

@@ -8,6 +8,12 @@ void add_property(py::handle cls, const char* name, py::cpp_function getter, py:
     py::setattr(cls, name, py::module_::import("builtins").attr("property")(getter, setter, deleter, doc));
 }
 
+py::handle missing_argument() {
+    // Held for the process, like the classes whose defaults it is.
+    static py::handle sentinel = py::module_::import("builtins").attr("object")().release();
+    return sentinel;
+}
+
 std::string snake_case(std::string_view name) {
     std::string out;
     for (std::size_t i = 0; i < name.size(); ++i) {

@@ -29,6 +29,46 @@ std::string snake_case(std::string_view name);
 template <class M>
 std::string native_debug(const M& value);
 
+/// The debug text of a native value inside a data variant: lists, arrays
+/// and records print their contents, not a Python object's address.
+template <class M>
+std::string native_debug(const M& value) {
+    const auto items = [](const auto& range) {
+        std::string out = "[";
+        for (const auto& item : range) out += (out.size() == 1 ? "" : ", ") + native_debug(item);
+        return out + "]";
+    };
+    if constexpr (is_optional<M>::value) {
+        return value ? "Some(" + native_debug(*value) + ")" : std::string("None");
+    } else if constexpr (is_list<M>::value) {
+        return items(value);
+    } else if constexpr (requires { typename M::mapped_type; }) {
+        std::string out = "{";
+        for (const auto& [key, item] : value) {
+            out += (out.size() == 1 ? "" : ", ") + native_debug(key) + ": " + native_debug(item);
+        }
+        return out + "}";
+    } else if constexpr (requires { typename M::key_type; }) {
+        std::string out = "{";
+        for (const auto& item : value) out += (out.size() == 1 ? "" : ", ") + native_debug(item);
+        return out + "}";
+    } else if constexpr (requires { M::RowsAtCompileTime; }) {
+        return items(std::vector<float>(value.data(), value.data() + value.size()));
+    } else if constexpr (requires { value.coeffs(); }) {
+        return native_debug(value.coeffs());
+    } else if constexpr (is_draft_record<M>()) {
+        std::string out = std::string(record_form<M>().name) + " {";
+        std::size_t i = 0;
+        vorrik_utils::fields::for_each_field<M>([&](const auto& field) {
+            out += (i++ == 0 ? " " : ", ") + std::string(field.name) + ": " + native_debug(field.of(value));
+        });
+        return out + " }";
+    } else {
+        return HasPyDraft<M>::debug(HasPyDraft<M>::into_storage(value));
+    }
+}
+
+
 /// The text after "(Read/Write)" in the docstring of a draft's property;
 /// empty where none is written down.
 std::string_view field_doc(std::string_view record, std::string_view field);
@@ -165,20 +205,35 @@ constexpr bool fields_variant() {
     }
 }
 
+/// A variant of unnamed fields.
+template <class A>
+constexpr bool tuple_variant() {
+    if constexpr (HasRecordForm<A>) {
+        return record_form<A>().tuple;
+    } else {
+        return false;
+    }
+}
+
 /// The Python value of a variant's payload.
 template <class A>
 py::object payload_value(const A& payload) {
     if constexpr (std::is_empty_v<A>) {
         return py::none();
     } else if constexpr (fields_variant<A>()) {
-        py::dict out;
-        std::size_t i = 0;
+        // Unnamed fields give a tuple, named ones a dict.
+        py::dict named;
+        py::list unnamed;
         vorrik_utils::fields::for_each_field<A>([&](const auto& field) {
             using M = typename std::decay_t<decltype(field)>::member_type;
-            out[py::str(std::string(field.name))] = HasPyDraft<M>::get(HasPyDraft<M>::into_storage(field.of(payload)));
-            ++i;
+            py::object value = HasPyDraft<M>::get(HasPyDraft<M>::into_storage(field.of(payload)));
+            if (record_form<A>().tuple) {
+                unnamed.append(value);
+            } else {
+                named[py::str(std::string(field.name))] = value;
+            }
         });
-        return std::move(out);
+        return record_form<A>().tuple ? py::object(py::tuple(unnamed)) : py::object(named);
     } else if constexpr (HasRecordForm<A>) {
         return HasPyDraft<A>::get(HasPyDraft<A>::into_storage(payload));
     } else {
@@ -187,80 +242,129 @@ py::object payload_value(const A& payload) {
     }
 }
 
-/// The payload of a variant from the arguments of its constructor, each
-/// checked as a setter would.
+/// How many values a variant's constructor takes: its fields, one payload,
+/// or none.
 template <class A>
-A payload_from(const py::args& args) {
-    A payload{};
+constexpr std::size_t payload_arity() {
     if constexpr (std::is_empty_v<A>) {
-        return payload;
+        return 0;
     } else if constexpr (fields_variant<A>()) {
-        constexpr std::size_t n = vorrik_utils::fields::field_count<A>;
-        if (args.size() != n) {
-            throw py::type_error("expected " + std::to_string(n) + " arguments, got " + std::to_string(args.size()));
-        }
-        std::size_t i = 0;
-        vorrik_utils::fields::for_each_field<A>([&](const auto& field) {
-            using M = typename std::decay_t<decltype(field)>::member_type;
-            field.of(payload) = HasPyDraft<M>::from_storage(HasPyDraft<M>::from_set(args[i], ""));
-            ++i;
-        });
-        return payload;
+        return vorrik_utils::fields::field_count<A>;
     } else {
-        if (args.size() != 1) throw py::type_error("expected 1 argument, got " + std::to_string(args.size()));
-        if constexpr (HasRecordForm<A>) {
-            return HasPyDraft<A>::from_storage(HasPyDraft<A>::from_set(args[0], ""));
-        } else {
-            using M = std::decay_t<decltype(payload.value)>;
-            payload.value = HasPyDraft<M>::from_storage(HasPyDraft<M>::from_set(args[0], ""));
-            return payload;
-        }
+        return 1;
     }
 }
 
-/// The debug text of a native value inside a data variant: lists, arrays
-/// and records print their contents, not a Python object's address.
-template <class M>
-std::string native_debug(const M& value) {
-    const auto items = [](const auto& range) {
-        std::string out = "[";
-        for (const auto& item : range) out += (out.size() == 1 ? "" : ", ") + native_debug(item);
-        return out + "]";
-    };
-    if constexpr (is_optional<M>::value) {
-        return value ? "Some(" + native_debug(*value) + ")" : std::string("None");
-    } else if constexpr (is_list<M>::value) {
-        return items(value);
-    } else if constexpr (requires { typename M::mapped_type; }) {
-        std::string out = "{";
-        for (const auto& [key, item] : value) {
-            out += (out.size() == 1 ? "" : ", ") + native_debug(key) + ": " + native_debug(item);
+/// The parameters of a variant's constructor: "value" for one payload,
+/// "value_0", "value_1" for unnamed fields, else the field names with the
+/// optional ones last (default None). `field[j]` is parameter j's field.
+template <class A>
+struct PayloadParameters {
+    static constexpr std::size_t n = payload_arity<A>();
+    std::array<std::string, n> names;
+    std::array<bool, n> optional{};
+    std::array<std::size_t, n> field{};
+
+    PayloadParameters() {
+        if constexpr (n == 1 && !fields_variant<A>()) {
+            names[0] = "value";
+        } else if constexpr (n > 0) {
+            std::array<std::string, n> field_names;
+            std::array<bool, n> field_optional{};
+            std::size_t i = 0;
+            vorrik_utils::fields::for_each_field<A>([&](const auto& f) {
+                using M = typename std::decay_t<decltype(f)>::member_type;
+                field_names[i] = record_form<A>().tuple ? "value_" + std::to_string(i) : std::string(f.name);
+                field_optional[i++] = is_optional<M>::value && !record_form<A>().tuple;
+            });
+            std::size_t j = 0;
+            for (bool last : {false, true}) {
+                for (std::size_t k = 0; k < n; ++k) {
+                    if (field_optional[k] != last) continue;
+                    names[j] = field_names[k];
+                    optional[j] = last;
+                    field[j++] = k;
+                }
+            }
         }
-        return out + "}";
-    } else if constexpr (requires { typename M::key_type; }) {
-        std::string out = "{";
-        for (const auto& item : value) out += (out.size() == 1 ? "" : ", ") + native_debug(item);
-        return out + "}";
-    } else if constexpr (requires { M::RowsAtCompileTime; }) {
-        return items(std::vector<float>(value.data(), value.data() + value.size()));
-    } else if constexpr (requires { value.coeffs(); }) {
-        return native_debug(value.coeffs());
-    } else if constexpr (is_draft_record<M>()) {
-        std::string out = std::string(record_form<M>().name) + " {";
-        std::size_t i = 0;
-        vorrik_utils::fields::for_each_field<M>([&](const auto& field) {
-            out += (i++ == 0 ? " " : ", ") + std::string(field.name) + ": " + native_debug(field.of(value));
-        });
-        return out + " }";
-    } else {
-        return HasPyDraft<M>::debug(HasPyDraft<M>::into_storage(value));
     }
+
+    /// "name(a, b, c=None)\n--\n\n": the text signature Python reads.
+    std::string signature(std::string_view name) const {
+        std::string out = std::string(name) + "(";
+        for (std::size_t j = 0; j < n; ++j) out += (j ? ", " : "") + names[j] + (optional[j] ? "=None" : "");
+        return out + ")\n--\n\n";
+    }
+};
+
+/// The default of a required parameter: an object no caller holds, so a
+/// missing argument is told apart from None.
+py::handle missing_argument();
+
+/// One constructor argument converted as a setter would, its errors
+/// prefixed with the parameter's name.
+template <class M>
+M payload_argument(py::handle value, const std::string& name) {
+    if (value.is(missing_argument())) throw py::type_error("missing required argument '" + name + "'");
+    return HasPyDraft<M>::from_storage(from_py_set<M>(value, name));
+}
+
+/// The payload of a variant from its constructor's arguments, in parameter
+/// order.
+template <class A>
+A payload_from(const std::array<py::handle, payload_arity<A>()>& given, const PayloadParameters<A>& parameters) {
+    A payload{};
+    if constexpr (fields_variant<A>()) {
+        std::array<std::size_t, payload_arity<A>()> parameter_of{};
+        for (std::size_t j = 0; j < given.size(); ++j) parameter_of[parameters.field[j]] = j;
+        std::size_t i = 0;
+        vorrik_utils::fields::for_each_field<A>([&](const auto& field) {
+            using M = typename std::decay_t<decltype(field)>::member_type;
+            const std::size_t j = parameter_of[i++];
+            field.of(payload) = payload_argument<M>(given[j], parameters.names[j]);
+        });
+    } else if constexpr (HasRecordForm<A>) {
+        payload = payload_argument<A>(given[0], "value");
+    } else if constexpr (payload_arity<A>() == 1) {
+        payload.value = payload_argument<std::decay_t<decltype(payload.value)>>(given[0], "value");
+    }
+    return payload;
+}
+
+/// Adds the static constructor of E's variant V, named in snake case.
+template <class E, std::size_t V, class Box>
+void def_variant_maker(py::class_<Box>& cls) {
+    using A = std::variant_alternative_t<V, decltype(E{}.value)>;
+    constexpr std::size_t n = payload_arity<A>();
+    static const PayloadParameters<A> parameters;
+    const std::string name = snake_case(enum_form<E>().variants[V]);
+    py::options options;
+    options.disable_function_signatures();
+    [&]<std::size_t... J>(std::index_sequence<J...>) {
+        cls.def_static(
+            name.c_str(),
+            [](decltype((void)J, py::handle())... values) {
+                E value{};
+                value.value.template emplace<V>(payload_from<A>({values...}, parameters));
+                return Box{std::move(value)};
+            },
+            py::arg_v(parameters.names[J].c_str(),
+                      py::reinterpret_borrow<py::object>(parameters.optional[J] ? py::handle(Py_None) : missing_argument()))...,
+            parameters.signature(name).c_str());
+    }(std::make_index_sequence<n>());
 }
 
 template <class A>
 std::string payload_debug(const A& payload) {
     if constexpr (std::is_empty_v<A>) {
         return "";
+    } else if constexpr (tuple_variant<A>()) {
+        std::string out = "(";
+        std::size_t i = 0;
+        vorrik_utils::fields::for_each_field<A>([&](const auto& field) {
+            out += (i++ == 0 ? "" : ", ") + native_debug(field.of(payload));
+        });
+        return out + ")";
     } else if constexpr (fields_variant<A>()) {
         std::string out = " {";
         std::size_t i = 0;
@@ -312,14 +416,7 @@ void make_data_enum_class(py::module_& scope) {
         cls.attr("__hash__") = py::none();
     }
     [&]<std::size_t... V>(std::index_sequence<V...>) {
-        (cls.def_static(snake_case(form.variants[V]).c_str(),
-                        [](const py::args& args) {
-                            using A = std::variant_alternative_t<V, decltype(E{}.value)>;
-                            E value{};
-                            value.value.template emplace<V>(payload_from<A>(args));
-                            return Box{std::move(value)};
-                        }),
-         ...);
+        (def_variant_maker<E, V>(cls), ...);
     }(std::make_index_sequence<std::variant_size_v<decltype(E{}.value)>>());
 }
 
