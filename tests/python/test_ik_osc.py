@@ -197,6 +197,17 @@ def test_a_world_without_a_mass_matrix_fails_alone(arm):
     assert np.isfinite(OscSolver().solve(chain, np.zeros(6), np.zeros(6), np.zeros(14), others)).all()
 
 
+def test_a_world_without_joint_axes_fails_alone(arm):
+    chain = IkChain(arm, "hand")
+    data = SceneData(arm, (3,))
+    arm.forward_kinematic(data[rararerud.DisjointIndices([0, 2])])
+    for call in (lambda d: chain.get_end_effector_jac(d), lambda d: chain.get_end_point_jac(d, [0.0, 0.0, 0.1])):
+        with pytest.raises(RuntimeError, match="the world has no joint axes yet: run forward kinematics or step it first") as raised:
+            call(data)
+        assert raised.value.failed_worlds == [1]
+        assert np.isfinite(call(data[rararerud.DisjointIndices([0, 2])])).all()
+
+
 # 4,096 arms at random poses near the start, each with its own target, in a
 # fresh interpreter with the given pool size; prints a digest of the rows.
 BATCH_SCRIPT = """
