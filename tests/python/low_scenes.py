@@ -22,7 +22,7 @@ ROBOT = """
             <joint name="slide" type="slide" axis="1 0 0" stiffness="3" springref="0.1"/>
             <joint name="bend" type="hinge" axis="0 1 0" damping="0.7"/>
             <geom name="pair_geom" type="sphere" size="0.03"/>
-            <body name="fixed" pos="0 0.1 0">
+            <body name="fixed" pos="0 0.1 0" quat="0.7071068 0 0.7071068 0">
               <geom name="fixed_geom" type="sphere" size="0.02"/>
             </body>
           </body>

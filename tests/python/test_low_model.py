@@ -5,6 +5,7 @@ import pytest
 
 import rararerud
 from low_scenes import JOINT_TYPES, ROBOT
+from scene_files import strider
 
 low = rararerud.low
 POS_COUNT = {0: 1, 1: 1, 2: 4, 3: 3}
@@ -199,3 +200,25 @@ def test_accessors_return_new_snapshots(robot):
     assert lm.colliders[0] is not lm.colliders[0]
     assert lm.convex_hulls == [] and lm.pairs_to_ignore == []
     assert [m.pose for m in lm.mocaps] == [lm.mocaps[0].pose]
+
+
+def test_convex_hulls_are_bounded_by_their_face_planes():
+    model = strider()
+    lm = model.low
+    hulls = lm.convex_hulls
+    hull_colliders = [c for c in lm.colliders if c.shape == int(low.ColliderShape.ConvexHull)]
+    assert hull_colliders and {c.asset_index for c in hull_colliders} == set(range(len(hulls)))
+    for hull in hulls:
+        points = np.array(hull.points)
+        starts = hull.face_indices_start + [len(hull.face_vertex_indices)]
+        volume = 0.0
+        for face, plane in enumerate(hull.bounding_planes):
+            normal = np.array(plane.normal)
+            corners = points[hull.face_vertex_indices[starts[face]:starts[face + 1]]]
+            # Each face lies on its plane, n · p + offset = 0; every vertex is on the inner side.
+            assert np.abs(corners @ normal + plane.offset).max() < 1e-5
+            assert (points @ normal + plane.offset).max() < 1e-5
+            area = 0.5 * abs(sum(np.cross(corners[k], corners[(k + 1) % len(corners)]) for k in range(len(corners))) @ normal)
+            volume += area * -plane.offset / 3.0
+        assert volume == pytest.approx(hull.volume, rel=1e-4)
+        assert max(hull.face_vertex_indices) == len(points) - 1
