@@ -103,3 +103,17 @@ def test_model_parts_without_tendons_equalities_sensors_or_actuators_are_empty(r
         assert getattr(lm, name) == [], name
     with pytest.raises(AttributeError):
         lm.actuators = []
+
+
+def test_pairs_to_ignore_list_excluded_colliders_smaller_first():
+    model = rararerud.load_mjcf_str("""
+<mujoco><worldbody>
+  <geom name="floor" type="plane" size="1 1 0.1"/>
+  <body name="a" pos="0 0 1"><freejoint/><geom name="a1" type="sphere" size="0.1"/>
+    <geom name="a2" type="sphere" size="0.1" pos="0.2 0 0"/></body>
+  <body name="b" pos="0 0 2"><freejoint/><geom name="b1" type="sphere" size="0.1"/></body>
+</worldbody><contact><exclude body1="b" body2="a"/></contact></mujoco>""")
+    lm = model.low
+    [b1] = lm.get_collider_indices("b1")
+    expected = sorted((min(a, b1), max(a, b1)) for name in ("a1", "a2") for a in lm.get_collider_indices(name))
+    assert lm.pairs_to_ignore == expected and len(expected) == 2
