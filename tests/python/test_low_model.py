@@ -222,3 +222,30 @@ def test_convex_hulls_are_bounded_by_their_face_planes():
             volume += area * -plane.offset / 3.0
         assert volume == pytest.approx(hull.volume, rel=1e-4)
         assert max(hull.face_vertex_indices) == len(points) - 1
+
+
+def test_arrays_of_a_model_built_from_its_world_draft():
+    tsd = rararerud.tsd
+    world = tsd.from_str(ROBOT, "mjcf")
+    model = tsd.build(world)
+    lm = model.low
+    kinds = tsd.JointType
+    codes = [(kinds.Revolute, 0), (kinds.Slide, 1), (kinds.Ball, 2)]
+
+    def joint_codes(link):
+        own = [next(code for kind, code in codes if j.type_ == kind) for j in link.joints]
+        return own + [code for child in link.children for code in joint_codes(child)]
+
+    base = world.hierarchy.bodies[0]
+    assert base.free is not None
+    assert list(lm.joint_types) == [3, 2] + joint_codes(base.link)
+    # The draft keeps the base's inertia as principal moments about turned axes.
+    inertial = base.link.inertial
+    rotation = quat_matrix(np.array(inertial.orientation, np.float64))
+    tensor = rotation @ np.diag(np.array(inertial.diag_inertia, np.float64)) @ rotation.T
+    lower = lm.link_low_maps[model.get_link("base").index]
+    k = lower.index + lower.num - 1
+    expected = [inertial.mass, *(inertial.mass * np.array(inertial.pos, np.float64)),
+                tensor[0, 0], tensor[1, 1], tensor[2, 2], tensor[0, 1], tensor[0, 2], tensor[1, 2]]
+    assert lm.link_inertias[10 * k:10 * k + 10] == pytest.approx(expected, abs=2e-6)
+    assert expected[7:] == pytest.approx([0.01, 0.02, 0.03], abs=2e-6)
