@@ -21,6 +21,7 @@
 #include "model/shape_kinds.hpp"
 #include "model/site.hpp"
 #include "model/stepping.hpp"
+#include "planner/motion_planner.hpp"
 #include "submodules/coacd.hpp"
 #include "submodules/ik.hpp"
 #include "submodules/osc.hpp"
@@ -84,7 +85,8 @@ void fill_module(py::module_& module) {
     py::module_ osc = submodules::make_submodule(module, "osc", "rararerud");
     osc::register_osc(osc);
     submodules::register_viewer(module);
-    submodules::make_submodule(module, "planner", "rararerud");
+    py::module_ planner = submodules::make_submodule(module, "planner", "rararerud");
+    planner::register_planner(planner);
     py::module_ low = submodules::make_submodule(module, "low", "rararerud");
     low::register_low(module, low);
     module.attr("PanicException") = panic_exception_type();

@@ -1,5 +1,6 @@
 #include "data/scene_data.hpp"
 
+#include "args.hpp"
 #include "data/low_data.hpp"
 #include "data/selection_args.hpp"
 #include "model/scene_model.hpp"
@@ -163,11 +164,7 @@ py::object SceneData::get_multi(const DisjointIndices& indices) {
 }
 
 SceneData& scene_data_arg(const py::handle data, const char* name) {
-    if (!py::isinstance<SceneData>(data)) {
-        throw py::type_error(std::string("argument '") + name + "': expected SceneData, got " +
-                             py::str(py::type::handle_of(data)).cast<std::string>());
-    }
-    return data.cast<SceneData&>();
+    return instance_arg<SceneData>(data, name, "SceneData").cast<SceneData&>();
 }
 
 void register_scene_data(py::module_& module) {
