@@ -117,3 +117,14 @@ def test_pairs_to_ignore_list_excluded_colliders_smaller_first():
     [b1] = lm.get_collider_indices("b1")
     expected = sorted((min(a, b1), max(a, b1)) for name in ("a1", "a2") for a in lm.get_collider_indices(name))
     assert lm.pairs_to_ignore == expected and len(expected) == 2
+
+
+def test_a_model_and_its_low_model_are_freed_together():
+    import gc
+    import weakref
+    model = rararerud.load_mjcf_str(ROBOT)
+    lm = model.low
+    refs = [weakref.ref(model), weakref.ref(lm)]
+    del model, lm
+    gc.collect()
+    assert [ref() for ref in refs] == [None, None]
