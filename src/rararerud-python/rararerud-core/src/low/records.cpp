@@ -1,6 +1,6 @@
 #include "low/records.hpp"
 
-#include <vorrik_utils/format.hpp>
+#include "low/contact_text.hpp"
 
 #include <pybind11/stl.h>
 
@@ -40,10 +40,7 @@ PyForceDesc PyForceDesc::of(const ConstraintForceModel& model) {
 }
 
 std::string low_contact_repr(const PyLowContact& c) {
-    return "LowContact(collider_index_a=" + std::to_string(c.collider_index_a) +
-           ", collider_index_b=" + std::to_string(c.collider_index_b) +
-           ", normal=" + vorrik_utils::format::list(c.normal, vorrik_utils::format::debug_f32) +
-           ", depth=" + vorrik_utils::format::display_f32(c.depth) + ")";
+    return low_contact_text(c.collider_index_a, c.collider_index_b, c.normal, c.depth);
 }
 
 void register_low_contact(py::module_& low) {
