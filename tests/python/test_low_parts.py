@@ -91,3 +91,10 @@ def test_joint_subtree_touch_and_contact_sensors(model):
     pair = (lm.get_collider_indices("box_geom")[0], lm.get_collider_indices("floor")[0])
     assert [tuple(sorted(p)) for p in contact.collider_pairs] == [tuple(sorted(pair))]
     assert (contact.reduce, contact.max_num, contact.report.found, contact.report.force) == ("none", 1, True, False)
+
+
+def test_a_geometry_without_colliders_has_no_collider_indices(model):
+    [hand] = [g for g in model.geoms if g.link is not None and g.link.name == "hand"]
+    assert hand.visual_only
+    assert model.low.get_collider_indices(hand.index) is None
+    assert all(model.low.get_collider_indices(g.index) for g in model.geoms if not g.visual_only)
