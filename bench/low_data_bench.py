@@ -6,38 +6,14 @@ Run: PYTHONPATH=build/python python3 bench/low_data_bench.py
 """
 
 import pathlib
-import statistics
-import time
-import tracemalloc
 
 import numpy as np
 
 import rararerud
+from arrays_bench import bytes_per_call, seconds_per_call
 
 SCENE = pathlib.Path(__file__).resolve().parent.parent / "examples" / "scenes" / "strider.json"
 WORLDS = 4096
-
-
-def seconds_per_call(call, repeat=50):
-    call()
-    runs = []
-    for _ in range(repeat):
-        begin = time.perf_counter()
-        call()
-        runs.append(time.perf_counter() - begin)
-    return statistics.median(runs)
-
-
-def bytes_per_call(call):
-    call()
-    tracemalloc.start()
-    tracemalloc.reset_peak()
-    held = tracemalloc.get_traced_memory()[0]
-    result = call()
-    peak = tracemalloc.get_traced_memory()[1] - held
-    tracemalloc.stop()
-    del result
-    return peak
 
 
 def report(name, call):
