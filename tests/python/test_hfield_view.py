@@ -108,3 +108,16 @@ def test_other_geoms_have_no_height_field():
     other = rararerud.load_mjcf_str(
         "<mujoco><worldbody><geom type='sphere' size='0.1'/><geom type='plane' size='1 1 0.1'/></worldbody></mujoco>")
     assert [g.hfield for g in other.geoms] == [None, None]
+
+
+def test_a_sphere_naming_a_height_field_has_none():
+    tsd = rararerud.tsd
+    world = tsd.from_str(SCENE, "mjcf")
+    sphere = tsd.Geometry()
+    sphere.shape = tsd.ShapeType.Sphere
+    sphere.size = [0.1, 0.0, 0.0]
+    sphere.hfield = "ground"
+    world.hierarchy.geoms.append(sphere)
+    model = tsd.build(world)
+    assert isinstance(model.geoms[2], rararerud.GeomSphere)
+    assert model.geoms[2].hfield is None and model.geoms[0].hfield.name == "ground"
