@@ -80,11 +80,11 @@ TEST(DampedLeastSquares, ReachesFkTargetsOfRandomConfigurationsFromOneStart) {
         if (limited) {
             EXPECT_EQ(outside_limits, 0);
             EXPECT_EQ(unreached_off_bounds, 0);
-            // Measured 1 of 129; all 200 misses when the held coordinate stays in the step.
+            // Measured 2 of 126; all 292 misses when the held coordinate stays in the step.
             EXPECT_LE(unreached_off_minimum, 3);
-            // Measured 129 (200 when the held coordinate stays in the step); each miss is a local minimum
+            // Measured 126 (292 when the held coordinate stays in the step); each miss is a local minimum
             // inside the limits, which a solver from one start cannot leave.
-            EXPECT_LE(unreached, 140);
+            EXPECT_LE(unreached, 135);
         } else {
             EXPECT_LE(unreached, 10);
         }
