@@ -113,12 +113,7 @@ TEST(DampedLeastSquares, UnreachableTargetsEndWithTheirDistanceAndWithinTheBudge
 }
 
 TEST(DampedLeastSquares, TargetBeyondALimitLeavesTheCoordinateOnItsBound) {
-    // One hinge about z, limited to [-1, 1], carrying a point 1 m along x.
-    auto hinge = joint("ja");
-    hinge.pos_limit = {-1.0f, 1.0f};
-    auto a = weighted(link("a", {at(link("tip"), {1.0f, 0.0f, 0.0f})}));
-    a.joints = {hinge};
-    Arm arm(world_of({body(a)}), "tip");
+    Arm arm(limited_hinge_world(), "tip");
     for (const float angle : {1.5f, -2.0f}) {
         for (const bool adaptive : {true, false}) {
             DlsIkSolver settings;
