@@ -1,11 +1,10 @@
 // IK solves and operational-space torques for 4,096 seven-joint arms with
 // reachable targets, on the calling thread and on every core of the shared
-// pool. Reports solves (or torques) per second, the CPU time each took
-// summed over the threads that ran it (in the solves, and in the whole
-// process), and allocations per call after
-// warm-up. On a shared machine the CPU time per solve on every core against
-// one thread's tells the scaling of the work itself apart from the CPUs
-// other processes hold.
+// pool. Reports solves (or torques) per second, allocations per call after
+// warm-up, and the CPU time per solve summed over the threads that ran it,
+// in the solves and in the whole process. On a shared machine the CPU time
+// per solve on every core against one thread's tells the scaling of the
+// work itself apart from the CPUs other processes hold.
 //
 // --pool_threads=N builds the pool with N unpinned workers instead of the
 // default one pinned worker per CPU.

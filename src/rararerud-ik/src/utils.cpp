@@ -124,15 +124,13 @@ void for_each_limited_coordinate(const LowPhyScene& scene, const LinkChain& chai
 
 }  // namespace
 
-void ik_limit_dof_pos(const LowPhyScene& scene, const LinkChain& chain, std::span<float> q, bool* changed) {
+void ik_limit_dof_pos(const LowPhyScene& scene, const LinkChain& chain, std::span<float> q) {
     for_each_limited_coordinate(scene, chain, q.size(), [&](std::size_t i, const auto& limit) {
         // Model data, not an invariant of this code: an error for the caller, not an abort.
         if (!(limit.lower <= limit.upper)) throw vorrik_utils::Error("assertion failed: min <= max");
         float& value = vorrik_utils::check::at(q, i);
-        const float before = value;
         if (value < limit.lower) value = limit.lower;
         if (value > limit.upper) value = limit.upper;
-        if (changed && value != before && !std::isnan(before)) *changed = true;
     });
 }
 

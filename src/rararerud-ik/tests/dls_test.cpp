@@ -80,11 +80,11 @@ TEST(DampedLeastSquares, ReachesFkTargetsOfRandomConfigurationsFromOneStart) {
         if (limited) {
             EXPECT_EQ(outside_limits, 0);
             EXPECT_EQ(unreached_off_bounds, 0);
-            // Measured 1 of 129; all 200 misses when the held coordinate stays in the step.
+            // Measured 2 of 126; all 292 misses when the held coordinate stays in the step.
             EXPECT_LE(unreached_off_minimum, 3);
-            // Measured 129 (200 when the held coordinate stays in the step); each miss is a local minimum
+            // Measured 126 (292 when the held coordinate stays in the step); each miss is a local minimum
             // inside the limits, which a solver from one start cannot leave.
-            EXPECT_LE(unreached, 140);
+            EXPECT_LE(unreached, 135);
         } else {
             EXPECT_LE(unreached, 10);
         }
@@ -113,12 +113,7 @@ TEST(DampedLeastSquares, UnreachableTargetsEndWithTheirDistanceAndWithinTheBudge
 }
 
 TEST(DampedLeastSquares, TargetBeyondALimitLeavesTheCoordinateOnItsBound) {
-    // One hinge about z, limited to [-1, 1], carrying a point 1 m along x.
-    auto hinge = joint("ja");
-    hinge.pos_limit = {-1.0f, 1.0f};
-    auto a = weighted(link("a", {at(link("tip"), {1.0f, 0.0f, 0.0f})}));
-    a.joints = {hinge};
-    Arm arm(world_of({body(a)}), "tip");
+    Arm arm(limited_hinge_world(), "tip");
     for (const float angle : {1.5f, -2.0f}) {
         for (const bool adaptive : {true, false}) {
             DlsIkSolver settings;
