@@ -94,12 +94,17 @@ Writer SceneData::write() {
 }
 
 std::vector<std::size_t> SceneData::shape() const {
+    const std::optional<std::size_t> batch = batch_size();
+    return batch ? std::vector<std::size_t>{*batch} : std::vector<std::size_t>{};
+}
+
+std::optional<std::size_t> SceneData::batch_size() const {
     return std::visit(
-        [&](const auto& s) -> std::vector<std::size_t> {
+        [&](const auto& s) -> std::optional<std::size_t> {
             using S = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, AllWorlds>) return {world_count()};
-            else if constexpr (std::is_same_v<S, std::uint64_t>) return {};
-            else return {s.size()};
+            if constexpr (std::is_same_v<S, AllWorlds>) return world_count();
+            else if constexpr (std::is_same_v<S, std::uint64_t>) return std::nullopt;
+            else return s.size();
         },
         selection_);
 }
