@@ -331,6 +331,11 @@ void register_planner(py::module_& planner) {
     register_trajectory(planner);
     register_result(planner);
     register_motion_planner(planner);
+    // The module is made under its short name; its classes report the
+    // dotted name they are imported by.
+    for (const auto& [name, value] : planner.attr("__dict__").cast<py::dict>()) {
+        if (PyType_Check(value.ptr())) value.attr("__module__") = "rararerud.planner";
+    }
 }
 
 }  // namespace rararerud_py::planner
