@@ -206,6 +206,9 @@ def test_plan_and_checks_refuse_batches_other_models_and_bad_goals_before_planni
             call(other.model)
     with pytest.raises(ValueError, match="^joint goal has 2 DOFs, expected 3$"):
         planner.plan(probe.data, MotionPlanRequest(JointGoal([0.0, 0.0])))
+    with pytest.raises(ValueError, match=r"^joint goal dof_pos\[0\] = 1.5 is outside its joint's limits \[-1, 1\]$"):
+        planner.plan(probe.data, MotionPlanRequest(JointGoal([1.5, 0.0, 0.0])))
+    assert planner.plan(probe.at(OUTSIDE), MotionPlanRequest(JointGoal([1.0, -1.0, 0.0]))).success
     late = MotionPlanRequest(JointGoal(CAVITY))
     late.ik_damping = -1.0
     with pytest.raises(ValueError, match="^ik_damping must be finite and non-negative$"):
