@@ -407,17 +407,25 @@ def test_a_result_holds_copies_and_the_probe_path_on_its_end_effector_lists(line
                                line.trajectory.point_positions, atol=1e-7)
 
 
+def rotation_angle(a, b):
+    return 2.0 * math.acos(min(1.0, abs(float(np.dot(a, b)))))
+
+
 def test_plans_around_the_shelf_recheck_free_at_a_tenth_of_the_resolution():
     arm, truth = Arm(max_velocity=1.5, max_acceleration=4.0), Arm(margin=False)
     for start, goal in under_and_over_shelf_pairs(arm, 3):
-        target = arm.end_effector(goal)[:3]
+        target = arm.end_effector(goal)
         arm.put(start)
         joint = arm.planner.plan(arm.data, MotionPlanRequest(JointGoal(goal)))
-        pose = arm.planner.plan(arm.data, MotionPlanRequest(CartesianGoal(PointPositionGoal(target, 1e-3))))
+        point = PointPositionGoal(target[:3], 1e-3)
+        free = arm.planner.plan(arm.data, MotionPlanRequest(CartesianGoal(point)))
+        # An unnormalised target quaternion is the same orientation.
+        turned = arm.planner.plan(
+            arm.data, MotionPlanRequest(CartesianGoal(point, QuaternionOrientationGoal(2.0 * target[3:], 0.02))))
         # No straight motion passes the shelf.
         assert joint.success and len(joint.waypoints) > 2
-        assert pose.success
-        for result in (joint, pose):
+        assert free.success and turned.success and not turned.diagnostics.position_only
+        for result in (joint, free, turned):
             trajectory = result.trajectory
             samples = trajectory.sample_positions_and_velocities(0.0005, 10**6)
             positions = samples.positions
@@ -428,8 +436,10 @@ def test_plans_around_the_shelf_recheck_free_at_a_tenth_of_the_resolution():
             assert (positions >= LOWER - 1e-5).all() and (positions <= UPPER + 1e-5).all()
             assert np.abs(samples.velocities).max() <= 1.5 * (1 + 1e-5)
         np.testing.assert_allclose(joint.goal_config, goal, atol=1e-6)
-        reached = truth.end_effector(pose.goal_config)[:3]
-        assert np.linalg.norm(reached - target) <= 1e-3
+        for result in (free, turned):
+            reached = truth.end_effector(result.goal_config)
+            assert np.linalg.norm(reached[:3] - target[:3]) <= 1e-3
+        assert rotation_angle(truth.end_effector(turned.goal_config)[3:], target[3:]) <= 0.02
 
 
 DETERMINISM = """
