@@ -26,30 +26,38 @@ DRAW_LOWER = np.array([-1.2, 0.3, -1.5, -2.6, -1.5, -1.8, -1.0], dtype=np.float3
 DRAW_UPPER = np.array([1.2, 1.8, 1.5, 0.0, 1.5, 1.8, 1.0], dtype=np.float32)
 
 
-class Arm:
-    """One world of the arm scene with its chain to the last link and a planner."""
+class PlannedWorld:
+    """One world of a scene with the chain to `end_link` and a planner for it."""
 
-    def __init__(self, margin=True, **planner_args):
-        text = CLUTTER_TEXT if margin else CLUTTER_TEXT.replace('margin="0.03"', 'margin="0"')
+    def __init__(self, text, end_link, **planner_args):
         self.model = rararerud.load_mjcf_str(text)
-        self.chain = IkChain(self.model, "l7")
+        self.chain = IkChain(self.model, end_link)
         self.data = SceneData(self.model)
         self.planner = MotionPlanner(self.chain, **planner_args)
         self.rest = np.array(self.data.dof_pos)
 
     def put(self, q):
-        """Moves the arm to `q` (the arm's coordinates come first, the held cup's free joint after them)."""
+        """Moves the chain to `q` (its coordinates come first, the free cup's after them)."""
         row = self.rest.copy()
         row[: len(q)] = q
         self.data.set_dof_pos(row, self.model)
         self.model.forward_kinematic(self.data)
+        return self.data
+
+    def free(self, q):
+        return self.planner.is_collision_free(self.data, q)
+
+
+class Arm(PlannedWorld):
+    """The arm scene, with its contact margins or without (`margin=False`)."""
+
+    def __init__(self, margin=True, **planner_args):
+        text = CLUTTER_TEXT if margin else CLUTTER_TEXT.replace('margin="0.03"', 'margin="0"')
+        super().__init__(text, "l7", **planner_args)
 
     def end_effector(self, q):
         self.put(q)
         return self.chain.get_end_effector_pose(self.data)
-
-    def free(self, q):
-        return self.planner.is_collision_free(self.data, q)
 
 
 def under_and_over_shelf_pairs(arm, count, seed=5):
@@ -69,21 +77,8 @@ def under_and_over_shelf_pairs(arm, count, seed=5):
     return list(zip(under, over))
 
 
-class Probe:
-    """One world of the probe scene: the probe's coordinates are its position."""
+class Probe(PlannedWorld):
+    """The probe scene: the probe's coordinates are its position."""
 
     def __init__(self, **planner_args):
-        self.model = rararerud.load_mjcf_str(CLOSED_BOX_TEXT)
-        self.chain = IkChain(self.model, "pz")
-        self.data = SceneData(self.model)
-        self.planner = MotionPlanner(self.chain, **planner_args)
-
-        self.rest = np.array(self.data.dof_pos)
-
-    def at(self, q):
-        """The world with the probe at `q` (the cup's free joint follows the probe's coordinates)."""
-        row = self.rest.copy()
-        row[:3] = q
-        self.data.set_dof_pos(row, self.model)
-        self.model.forward_kinematic(self.data)
-        return self.data
+        super().__init__(CLOSED_BOX_TEXT, "pz", **planner_args)

@@ -1,6 +1,5 @@
 """rararerud.planner: goal and request texts, planning around real geometry, statuses, trajectories and determinism."""
 
-import hashlib
 import math
 from pathlib import Path
 
@@ -9,7 +8,7 @@ import pytest
 
 import rararerud
 import rararerud.tsd as tsd
-from conftest import run_fresh
+from conftest import outputs_on_1_and_16_threads
 from planner_scenes import CLOSED_BOX_TEXT, LOWER, UPPER, Arm, Probe, under_and_over_shelf_pairs
 from rararerud import SceneData
 from rararerud.ik import IkChain
@@ -208,7 +207,7 @@ def test_plan_and_checks_refuse_batches_other_models_and_bad_goals_before_planni
         planner.plan(probe.data, MotionPlanRequest(JointGoal([0.0, 0.0])))
     with pytest.raises(ValueError, match=r"^joint goal dof_pos\[0\] = 1.5 is outside its joint's limits \[-1, 1\]$"):
         planner.plan(probe.data, MotionPlanRequest(JointGoal([1.5, 0.0, 0.0])))
-    assert planner.plan(probe.at(OUTSIDE), MotionPlanRequest(JointGoal([1.0, -1.0, 0.0]))).success
+    assert planner.plan(probe.put(OUTSIDE), MotionPlanRequest(JointGoal([1.0, -1.0, 0.0]))).success
     late = MotionPlanRequest(JointGoal(CAVITY))
     late.ik_damping = -1.0
     with pytest.raises(ValueError, match="^ik_damping must be finite and non-negative$"):
@@ -299,7 +298,7 @@ def cartesian(position, **request):
 ])
 def test_statuses_and_their_reasons(name, start, request_, planner_args, status, reason):
     probe = Probe(max_iterations=300, **planner_args)
-    result = probe.planner.plan(probe.at(start), request_)
+    result = probe.planner.plan(probe.put(start), request_)
     assert result.status == status, name
     assert result.success is (status == "success")
     d = result.diagnostics
@@ -349,7 +348,7 @@ def line():
     """One metre along x at 0.5 m/s with the acceleration limit off: two points, 2.0 s."""
     probe = Probe(max_velocity=0.5, max_acceleration=0.0, return_end_effector_waypoints=True,
                   return_trajectory_end_effector_waypoints=True)
-    return probe.planner.plan(probe.at((-0.5, -0.5, 0.0)), MotionPlanRequest(JointGoal((0.5, -0.5, 0.0))))
+    return probe.planner.plan(probe.put((-0.5, -0.5, 0.0)), MotionPlanRequest(JointGoal((0.5, -0.5, 0.0))))
 
 
 @pytest.mark.parametrize("sample_dt, max_points, text", [
@@ -485,11 +484,6 @@ print(" ".join(first), other.waypoints.tobytes() != plan(*requests[0]).waypoints
 
 
 def test_one_seed_gives_the_same_plans_on_one_and_sixteen_threads():
-    here = str(Path(__file__).resolve().parent)
-    outputs = []
-    for threads in (1, 16):
-        result = run_fresh(DETERMINISM, str(threads), here)
-        assert result.returncode == 0, result.stderr
-        outputs.append(result.stdout.strip())
+    outputs = outputs_on_1_and_16_threads(DETERMINISM, str(Path(__file__).resolve().parent))
     assert outputs[0] == outputs[1]
     assert outputs[0].endswith("True"), "another seed gives another path"
