@@ -22,6 +22,8 @@ struct DlsScratch {
     Eigen::VectorXf taken;
     Eigen::VectorXf moved;
     Eigen::LLT<Eigen::MatrixXf> cholesky;
+    std::vector<float> lower;
+    std::vector<float> upper;
 };
 
 // 1/3 as the nearest 32-bit float.
@@ -47,6 +49,25 @@ float clamped_prediction(DlsScratch& scratch, const std::vector<float>& q, const
     return scratch.taken.dot(scratch.gradient) - 0.5f * scratch.moved.squaredNorm();
 }
 
+// Drops from the weighted Jacobian every coordinate that sits on a bound
+// while the descent direction Jᵀe pushes it further out, and keeps
+// `scratch.gradient` as Jᵀe of the Jacobian left. Clamping such a coordinate
+// after the solve would leave the free coordinates with a step that counted
+// on its motion, so a solve stalled at the bound short of a stationary point.
+void drop_blocked_coordinates(DlsScratch& scratch, const std::vector<float>& q, const utils::Vector6f& error) {
+    scratch.gradient.noalias() = scratch.jacobian.transpose() * error;
+    const auto n = std::min(static_cast<std::size_t>(scratch.gradient.size()), q.size());
+    bool dropped = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float push = scratch.gradient[static_cast<Eigen::Index>(i)];
+        if ((q[i] <= scratch.lower[i] && push < 0.0f) || (q[i] >= scratch.upper[i] && push > 0.0f)) {
+            scratch.jacobian.col(static_cast<Eigen::Index>(i)).setZero();
+            dropped = true;
+        }
+    }
+    if (dropped) scratch.gradient.noalias() = scratch.jacobian.transpose() * error;
+}
+
 }  // namespace
 
 IkResult damped_least_squares_ik(const rararerud_hl::model::viewer::SceneTreeViewer& viewer,
@@ -65,6 +86,9 @@ IkResult damped_least_squares_ik(const rararerud_hl::model::viewer::SceneTreeVie
     auto best = detail::pooled_copy(initial, pools);
     auto trial = pools.take_sized<float>(initial.size());
     auto scratch = pools.take<DlsScratch>();
+    scratch->lower.resize(initial.size());
+    scratch->upper.resize(initial.size());
+    utils::ik_dof_bounds(scene, chain, scratch->lower, scratch->upper);
     detail::Evaluation current = detail::evaluate(scene, chain, *q, frame, target, weights, pools);
 
     float best_norm = current.error.norm();
@@ -79,8 +103,8 @@ IkResult damped_least_squares_ik(const rararerud_hl::model::viewer::SceneTreeVie
         float lc = lambda;
         utils::compute_endlink_jacobian(*current.kinematics.axes, n, current.point, scratch->jacobian);
         for (Eigen::Index r = 0; r < 6; ++r) scratch->jacobian.row(r) *= weights[r];
+        drop_blocked_coordinates(*scratch, *q, current.error);
         scratch->normal.noalias() = scratch->jacobian.transpose() * scratch->jacobian;
-        scratch->gradient.noalias() = scratch->jacobian.transpose() * current.error;
         const float f = 0.5f * current.error.squaredNorm();
         while (true) {
             scratch->damped = scratch->normal;

@@ -76,8 +76,8 @@ SceneData make_scene_data(const py::handle model_arg, const py::handle batch_arg
     const std::size_t count = batch.empty() ? 1 : batch.front();
     const rararerud_core::data::InstanceState start = rararerud_hl::data::make_data(model);
     core.storage->worlds.assign(count, start);
-    py::object low = make_low_data(core);
     Selection selection = batch.empty() ? Selection(std::uint64_t{0}) : Selection(AllWorlds{});
+    py::object low = make_low_data(core, selection);
     return SceneData(std::move(core), std::move(selection), std::move(low));
 }
 

@@ -72,6 +72,7 @@ struct StoredViews {
                                &model.floating_bases, &model.keyframes}) {
             visit(*list);
         }
+        visit(model.low);
     }
 };
 
