@@ -157,9 +157,10 @@ def test_the_classes_are_registered_in_order_in_their_module():
     assert all(getattr(rararerud.planner, name).__module__ == "rararerud.planner" for name in names)
 
 
-def reversed_limit_chain():
+def unbounded_slider_chain():
+    """The probe with its y slider unbounded above: no range to sample."""
     world = tsd.from_str(CLOSED_BOX_TEXT, "mjcf")
-    world.hierarchy.bodies[0].link.children[0].joints[0].pos_limit = tsd.Range(1.0, -1.0)
+    world.hierarchy.bodies[0].link.children[0].joints[0].pos_limit = tsd.Range(-1.0, INF)
     return IkChain(tsd.build(world), "pz")
 
 
@@ -179,11 +180,12 @@ def test_planners_refuse_bad_settings(probe, args, error, text):
         assert str(info.value) == text
 
 
-def test_a_planner_refuses_a_chain_that_is_not_one_or_whose_limits_are_reversed(probe):
+def test_a_planner_refuses_a_chain_that_is_not_one_or_whose_limits_are_not_finite(probe):
     with pytest.raises(TypeError, match="chain must be an instance of IkChain"):
         MotionPlanner(probe.model)
-    with pytest.raises(ValueError, match=r'joint position limits of joint "y" must be finite with lower <= upper'):
-        MotionPlanner(reversed_limit_chain())
+    with pytest.raises(ValueError, match=r'^joint position limits of joint "y" must be finite with lower <= upper: '
+                                         r'\[-1.0, inf\]$'):
+        MotionPlanner(unbounded_slider_chain())
 
 
 def test_plan_and_checks_refuse_batches_other_models_and_bad_goals_before_planning(probe):
