@@ -35,6 +35,8 @@ OUTSIDE = (-0.5, 0.0, 0.0)
 #: Inside the closed box's cavity, and inside its near x wall.
 CAVITY = (0.5, 0.5, 0.0)
 IN_WALL = (0.36, 0.5, 0.0)
+#: Inside the post that stands in the world without a body.
+IN_POST = (0.0, -0.8, 0.0)
 
 
 @pytest.fixture(scope="module")
@@ -280,7 +282,7 @@ def cartesian(position, **request):
 
 
 @pytest.mark.parametrize("name, start, request_, planner_args, status, reason", [
-    ("start in collision", IN_WALL, MotionPlanRequest(JointGoal(OUTSIDE)), {}, "start_in_collision",
+    ("start in collision", IN_POST, MotionPlanRequest(JointGoal(OUTSIDE)), {}, "start_in_collision",
      "start configuration is in collision"),
     ("goal in collision", OUTSIDE, MotionPlanRequest(JointGoal(IN_WALL)), {}, "goal_in_collision",
      "goal configuration is in collision"),
@@ -324,7 +326,11 @@ def test_statuses_and_their_reasons(name, start, request_, planner_args, status,
         assert {pair.body_a, pair.body_b} == {"closed_box", "pz"}
         assert {pair.geom_a, pair.geom_b} == {"wall_x0", "probe"}
     elif status == "start_in_collision":
-        assert result.collision_failure.stage == "start"
+        failure = result.collision_failure
+        assert failure.stage == "start"
+        pair = failure.first_collision
+        assert {pair.body_a, pair.body_b} == {None, "pz"}, "the post has no link"
+        assert {pair.geom_a, pair.geom_b} == {"post", "probe"}
     else:
         assert result.collision_failure is None
     if status == "all_goals_in_collision":
