@@ -273,6 +273,22 @@ def test_exclusions_and_a_held_cup_change_what_collides(probe):
     assert planner.detach_body(model) is None
 
 
+def test_a_held_cup_takes_the_plan_around_the_post():
+    probe = Probe()
+    planner = probe.planner
+    # The probe passes 4 cm beside the post; a cup held 8 cm towards the post does not.
+    start, request = (-0.5, -0.68, 0.0), MotionPlanRequest(JointGoal((0.5, -0.68, 0.0)))
+    assert len(planner.plan(probe.put(start), request).waypoints) == 2
+    planner.attach_body(probe.model, "cup", "pz", ["pz"], [0, -0.08, 0, 0, 0, 0, 1])
+    held = planner.plan(probe.put(start), request)
+    assert held.success and len(held.waypoints) > 2
+    samples = held.trajectory.sample_positions(0.0005, 10**6)
+    assert np.abs(np.diff(samples, axis=0)).max() <= 0.005
+    assert all(planner.is_collision_free(probe.data, q) for q in samples)
+    planner.detach_body(probe.model)
+    assert len(planner.plan(probe.put(start), request).waypoints) == 2
+
+
 def shortest(value):
     return np.format_float_positional(np.float32(value), trim="-")
 
