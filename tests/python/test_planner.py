@@ -283,7 +283,7 @@ def test_a_held_cup_takes_the_plan_around_the_post():
     held = planner.plan(probe.put(start), request)
     assert held.success and len(held.waypoints) > 2
     samples = held.trajectory.sample_positions(0.0005, 10**6)
-    assert np.abs(np.diff(samples, axis=0)).max() <= 0.005
+    assert np.linalg.norm(np.diff(samples, axis=0), axis=1).max() <= 0.005
     assert all(planner.is_collision_free(probe.data, q) for q in samples)
     planner.detach_body(probe.model)
     assert len(planner.plan(probe.put(start), request).waypoints) == 2
