@@ -314,6 +314,9 @@ def cartesian(position, **request):
      "candidate(s) were available"),
     ("out of reach", OUTSIDE, cartesian((2.0, 0.0, 0.0)), {}, "ik_failed",
      "IK failed to find a converged goal candidate; best residual was {residual}"),
+    ("no IK iterations", OUTSIDE, cartesian((0.0, 0.0, 0.0), ik_max_iter=0), {}, "ik_failed",
+     "IK failed to find a converged goal candidate; best residual was {residual}"),
+    ("five IK seeds", OUTSIDE, cartesian((0.0, 0.0, 0.0), num_ik_seeds=5), {}, "success", None),
     ("start equal to goal", OUTSIDE, MotionPlanRequest(JointGoal(OUTSIDE)), {}, "success", None),
 ])
 def test_statuses_and_their_reasons(name, start, request_, planner_args, status, reason):
@@ -353,12 +356,12 @@ def test_statuses_and_their_reasons(name, start, request_, planner_args, status,
         rejected = d.rejected_collision_candidates
         assert 1 <= len(rejected) <= 8 and d.num_collision_free_candidates == 0
         assert all(r.first_collision.geom_a in ("wall_x0", "probe") for r in rejected)
-    if not joint and status != "ik_failed":
-        assert d.position_only and d.num_ik_candidates == 64
+    if not joint:
+        assert d.position_only and d.num_ik_candidates == request_.num_ik_seeds
         assert d.max_goal_attempts == planner_args.get("max_goal_attempts", 12)
     if status == "goal_attempt_budget_exceeded":
         assert d.num_planning_attempts == d.max_goal_attempts and d.num_collision_free_candidates > 0
-    if status == "success":
+    if status == "success" and joint:
         # Start equal to goal: a trajectory of two points standing still at the start.
         trajectory = result.trajectory
         assert trajectory.num_points == 2 and result.goal_config == pytest.approx(list(OUTSIDE))
