@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import rararerud
-from conftest import run_fresh
+from conftest import outputs_on_1_and_16_threads
 from rararerud import SceneData
 from rararerud.ik import DlsSolver, GaussNewtonSolver, IkChain
 from rararerud.osc import OscSolver
@@ -249,9 +249,5 @@ print(hashlib.sha256(np.concatenate([r.ravel() for r in rows]).tobytes()).hexdig
 
 
 def test_batched_solves_equal_one_world_solves_bit_for_bit_on_1_and_16_threads():
-    digests = []
-    for threads in (1, 16):
-        result = run_fresh(BATCH_SCRIPT, str(threads), ARM)
-        assert result.returncode == 0, result.stderr
-        digests.append(result.stdout.strip())
+    digests = outputs_on_1_and_16_threads(BATCH_SCRIPT, ARM)
     assert digests[0] == digests[1]

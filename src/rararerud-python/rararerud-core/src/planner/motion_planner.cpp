@@ -12,6 +12,7 @@
 #include <motion_planner/goals/cartesian_point.hpp>
 #include <motion_planner/goals/joint.hpp>
 #include <motion_planner/random.hpp>
+#include <vorrik_utils/format.hpp>
 
 #include <fmt/format.h>
 #include <pybind11/stl.h>
@@ -120,6 +121,20 @@ motion_planner::CartesianPointPlanGoal cartesian_record(const PyMotionPlanner& s
     return record;
 }
 
+/// A goal past a joint's limits would be planned to and timed as a success
+/// that drives the joint out of its range.
+void check_within_limits(const motion_planner::JointSpace& space, const std::vector<float>& goal) {
+    for (std::size_t i = 0; i < goal.size(); ++i) {
+        const auto& b = space.bounds()[i];
+        if (!b.circular && !(goal[i] >= b.lower && goal[i] <= b.upper)) {
+            throw py::value_error(fmt::format("joint goal dof_pos[{}] = {} is outside its joint's limits [{}, {}]", i,
+                                              vorrik_utils::format::display_f32(goal[i]),
+                                              vorrik_utils::format::display_f32(b.lower),
+                                              vorrik_utils::format::display_f32(b.upper)));
+        }
+    }
+}
+
 PyMotionPlanResult plan(const PyMotionPlanner& self, const py::object& data_obj, const py::object& request_obj) {
     data::SceneData& data = data::scene_data_arg(data_obj, "data");
     const auto& request =
@@ -133,6 +148,7 @@ PyMotionPlanResult plan(const PyMotionPlanner& self, const py::object& data_obj,
             throw py::value_error(
                 fmt::format("joint goal has {} DOFs, expected {}", joint.dof_pos.size(), self.planner.dim()));
         }
+        check_within_limits(self.planner.joint_space(), joint.dof_pos);
         const auto result =
             self.planner.plan(motion_planner::JointGoal{joint.dof_pos}, query.context(), query.state());
         return result_of(result, joint.dof_pos, apparent_of(query));
@@ -331,6 +347,11 @@ void register_planner(py::module_& planner) {
     register_trajectory(planner);
     register_result(planner);
     register_motion_planner(planner);
+    // The module is made under its short name; its classes report the
+    // dotted name they are imported by.
+    for (const auto& [name, value] : planner.attr("__dict__").cast<py::dict>()) {
+        if (PyType_Check(value.ptr())) value.attr("__module__") = "rararerud.planner";
+    }
 }
 
 }  // namespace rararerud_py::planner
