@@ -92,6 +92,11 @@ std::variant<LtlFactorization, FactorizationError> ltl(DenseMatrixMut h, Elimina
 }
 
 void LtlFactorization::solve_in_place(std::span<float> b) const {
+    solve_transposed_in_place(b);
+    solve_factor_in_place(b);
+}
+
+void LtlFactorization::solve_transposed_in_place(std::span<float> b) const {
     const std::size_t n = dim();
     if (b.size() != n) vorrik_utils::panic("RHS must have {} elements", n);
     check_tree(parents_);
@@ -106,6 +111,12 @@ void LtlFactorization::solve_in_place(std::span<float> b) const {
             b[j] -= factor_(ii, static_cast<Eigen::Index>(j)) * x;
         }
     }
+}
+
+void LtlFactorization::solve_factor_in_place(std::span<float> b) const {
+    const std::size_t n = dim();
+    if (b.size() != n) vorrik_utils::panic("RHS must have {} elements", n);
+    check_tree(parents_);
     for (std::size_t i = 0; i < n; ++i) {
         const auto ii = static_cast<Eigen::Index>(i);
         float x = b[i];
@@ -113,6 +124,25 @@ void LtlFactorization::solve_in_place(std::span<float> b) const {
             x -= factor_(ii, static_cast<Eigen::Index>(j)) * b[j];
         }
         b[i] = x / factor_(ii, ii);
+    }
+}
+
+void LtlFactorization::solve_transposed_rows_in_place(DenseMatrixMut rows) const {
+    const std::size_t n = dim();
+    if (static_cast<std::size_t>(rows.cols()) != n) vorrik_utils::panic("RHS must have {} columns", n);
+    check_tree(parents_);
+    const Eigen::Index count = rows.rows();
+    for (std::size_t i = n; i-- > 0;) {
+        const auto ii = static_cast<Eigen::Index>(i);
+        float* x = &rows(0, ii);
+        const float d = factor_(ii, ii);
+        for (Eigen::Index r = 0; r < count; ++r) x[r] /= d;
+        for (std::size_t j = parents_[i]; j != kNoParent; j = parents_[j]) {
+            const auto ji = static_cast<Eigen::Index>(j);
+            const float l = factor_(ii, ji);
+            float* y = &rows(0, ji);
+            for (Eigen::Index r = 0; r < count; ++r) y[r] -= l * x[r];
+        }
     }
 }
 

@@ -54,6 +54,14 @@ public:
 
     /// b <- (L^T L)^-1 b.
     void solve_in_place(std::span<float> b) const;
+    /// b <- L^-T b, the first half of a solve: an entry passes only to its
+    /// ancestors, so a sparse b (a Jacobian row) stays on its rows' paths.
+    void solve_transposed_in_place(std::span<float> b) const;
+    /// b <- L^-1 b, the second half of a solve.
+    void solve_factor_in_place(std::span<float> b) const;
+    /// Every row b of `rows` (as many columns as the factor) <- L^-T b: many
+    /// right-hand sides at once, each step working along a whole column.
+    void solve_transposed_rows_in_place(DenseMatrixMut rows) const;
     /// target <- (L^T L)^-1; spends the factor (it becomes L^-1).
     void inverse_to(Eigen::Ref<Eigen::MatrixXf> target);
 

@@ -210,9 +210,12 @@ void factorize_diag_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_ma
     }
 }
 
-void solve_factored_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_matrix,
-                                   std::span<const std::size_t> elimination_parents, std::span<float> factors,
-                                   std::span<float> x) {
+namespace {
+
+// Applies `half` of every block's factor to the block's slice of x.
+void apply_factored_blocks(const as::DiagonalBlockMatrixViewMut& mass_matrix,
+                           std::span<const std::size_t> elimination_parents, std::span<float> factors,
+                           std::span<float> x, void (as::LtlFactorization::*half)(std::span<float>) const) {
     check::eq(x.size(), mass_matrix.dim());
     check::eq(factors.size(), mass_matrix.values.size());
     for (std::size_t k = 0; k < mass_matrix.num_blocks(); ++k) {
@@ -221,8 +224,38 @@ void solve_factored_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_ma
         const as::LtlFactorization f(block_parents(elimination_parents, mass_matrix, k),
                                      as::DenseMatrixMut(factors.data() + mass_matrix.block_element_offsets[k], m, m,
                                                         Eigen::OuterStride<>(m)));
-        f.solve_in_place(x.subspan(r0, std::size_t(m)));
+        (f.*half)(x.subspan(r0, std::size_t(m)));
     }
+}
+
+}  // namespace
+
+void solve_factored_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_matrix,
+                                   std::span<const std::size_t> elimination_parents, std::span<float> factors,
+                                   std::span<float> x) {
+    apply_factored_blocks(mass_matrix, elimination_parents, factors, x, &as::LtlFactorization::solve_in_place);
+}
+
+void solve_transposed_factored_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_matrix,
+                                              std::span<const std::size_t> elimination_parents,
+                                              std::span<float> factors, as::DenseMatrixMut rows) {
+    check::eq(static_cast<std::size_t>(rows.cols()), mass_matrix.dim());
+    check::eq(factors.size(), mass_matrix.values.size());
+    for (std::size_t k = 0; k < mass_matrix.num_blocks(); ++k) {
+        const std::size_t r0 = mass_matrix.block_row_offsets[k];
+        const auto m = static_cast<Eigen::Index>(mass_matrix.block_row_offsets[k + 1] - r0);
+        const as::LtlFactorization f(block_parents(elimination_parents, mass_matrix, k),
+                                     as::DenseMatrixMut(factors.data() + mass_matrix.block_element_offsets[k], m, m,
+                                                        Eigen::OuterStride<>(m)));
+        f.solve_transposed_rows_in_place(
+            as::DenseMatrixMut(rows.col(Eigen::Index(r0)).data(), rows.rows(), m, Eigen::OuterStride<>(rows.outerStride())));
+    }
+}
+
+void solve_factor_factored_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_matrix,
+                                          std::span<const std::size_t> elimination_parents, std::span<float> factors,
+                                          std::span<float> x) {
+    apply_factored_blocks(mass_matrix, elimination_parents, factors, x, &as::LtlFactorization::solve_factor_in_place);
 }
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "rararerud_core/solver/types.hpp"
 
+#include <algebra_sparse/ltl.hpp>
+
 #include <Eigen/Core>
 
 #include <chrono>
@@ -63,6 +65,18 @@ void factorize_diag_inertia_matrix(const algebra_sparse::DiagonalBlockMatrixView
 void solve_factored_inertia_matrix(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
                                    std::span<const std::size_t> elimination_parents, std::span<float> factors,
                                    std::span<float> x);
+
+/// Every row x of `rows` (n columns) <- L^-T x, with M~ = L^T L block by
+/// block from the factors of `factorize_diag_inertia_matrix`: the first half
+/// of a solve. For rows J, the rows' inner products are J M~^-1 J^T.
+void solve_transposed_factored_inertia_matrix(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
+                                              std::span<const std::size_t> elimination_parents,
+                                              std::span<float> factors, algebra_sparse::DenseMatrixMut rows);
+
+/// x <- L^-1 x: the second half.
+void solve_factor_factored_inertia_matrix(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
+                                          std::span<const std::size_t> elimination_parents,
+                                          std::span<float> factors, std::span<float> x);
 
 /// A_ii <- A_ii scale_i + add_i.
 void scale_add_diag_elements(Eigen::Ref<Eigen::MatrixXf> matrix, std::span<const float> scale,
