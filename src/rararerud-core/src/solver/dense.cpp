@@ -76,9 +76,9 @@ void multiply_rows(const as::CsrMatrixView& j, std::span<const float> x, Vec out
     }
 }
 
-// Y = J L^-1 with M~ = L^T L factored in `factors`: J's rows through the
+// Y = J L^-1 with M~ = L^T L factored in `factored`: J's rows through the
 // first half of a solve, all rows at once.
-void half_rows(const ImpulseDynamicSystem& system, std::span<float> factors, const as::CsrMatrixView& j, Mat y) {
+void half_rows(const ImpulseDynamicSystem& system, FactoredInertia& factored, const as::CsrMatrixView& j, Mat y) {
     y.setZero();
     for (std::size_t r = 0; r < j.nrows(); ++r) {
         const as::CsVecView row = j.row(r);
@@ -87,7 +87,7 @@ void half_rows(const ImpulseDynamicSystem& system, std::span<float> factors, con
             y(Eigen::Index(r), Eigen::Index(row.indices[p])) = row.values[p];
         }
     }
-    solve_transposed_factored_inertia_matrix(system.mass_matrix, system.elimination_parents, factors,
+    solve_transposed_factored_inertia_matrix(system.mass_matrix, factored,
                                              as::DenseMatrixMut(y.data(), y.rows(), y.cols(), Eigen::OuterStride<>(y.rows())));
 }
 
@@ -219,12 +219,12 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
 
     // M~ is factored as L^T L along its tree and never inverted: with
     // Y = J L^-1, J M~^-1 J'^T = Y Y'^T.
-    auto factors = system.pool.take_sized<float>(system.mass_matrix.values.size());
-    compute_free_velocity_factored(system, *factors, span_of(momentum), span_of(v_free));
+    auto factored = system.pool.take<FactoredInertia>();
+    compute_free_velocity_factored(system, *factored, span_of(momentum), span_of(v_free));
     Mat eq_half = matrix(s.eq_half, ne, n);
     Mat uni_half = matrix(s.uni_half, nu, n);
-    half_rows(system, *factors, eq.jacobian, eq_half);
-    half_rows(system, *factors, uni.jacobian, uni_half);
+    half_rows(system, *factored, eq.jacobian, eq_half);
+    half_rows(system, *factored, uni.jacobian, uni_half);
 
     Mat eq_delassus = matrix(s.eq_delassus, ne, ne);
     if (ne > 0) {
@@ -291,8 +291,7 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
     }
 
     // M~^-1 (J_u^T lambda_u + J_e^T lambda_e) = L^-1 (Y_u^T lambda_u + Y_e^T lambda_e).
-    solve_factor_factored_inertia_matrix(system.mass_matrix, system.elimination_parents, *factors,
-                                         span_of(half_impulse));
+    solve_factor_factored_inertia_matrix(system.mass_matrix, *factored, span_of(half_impulse));
     Vec& v_new = v_free;  // v_free is not needed any more
     v_new += half_impulse;
     for (std::size_t j = 0; j < n; ++j) {
