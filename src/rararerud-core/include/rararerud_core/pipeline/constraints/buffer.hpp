@@ -104,6 +104,9 @@ concept JacobianSource = requires(const S& source) {
 /// Raises `IndexError` for row `r` of a buffer of `num_rows` rows.
 [[noreturn]] void row_out_of_range(std::uint64_t r, std::uint64_t num_rows);
 
+/// Panics: row `r`'s entries are lent to the islanded system.
+[[noreturn]] void entries_are_lent(std::uint64_t r);
+
 /// What `push` reports: whether a row was stored, and the index the row has
 /// (or would have had) in the buffer.
 struct PushResult {
@@ -129,6 +132,7 @@ public:
 
     /// Empties every list, leaves `row_offsets` as [0] and sets the column count.
     void reset(std::uint64_t n_cols) {
+        entries_lent_ = false;
         col_indices_.clear();
         row_offsets_.assign(1, 0);
         values_.clear();
@@ -159,12 +163,25 @@ public:
         vorrik_utils::mem::make_room(lambdas_, lambdas_.size() + rows);
     }
 
+    /// Exchanges the entry lists (columns and values) with `columns` and
+    /// `values`. The building stage lends a step's entries to the islanded
+    /// system when its rows keep build order, so that they are held once, and
+    /// exchanges them back before the next step's rows; while they are lent,
+    /// `row` refuses and `col_indices` and `values` read what was exchanged in.
+    void swap_entries(std::vector<std::uint64_t>& columns, std::vector<float>& values) noexcept {
+        col_indices_.swap(columns);
+        values_.swap(values);
+        entries_lent_ = !entries_lent_;
+    }
+    bool entries_lent() const noexcept { return entries_lent_; }
+
     std::uint64_t num_rows() const noexcept { return row_offsets_.size() - 1; }
     std::uint64_t n_cols() const noexcept { return n_cols_; }
 
     /// Row r's entries; `IndexError` for a row that does not exist.
     RowEntries row(std::uint64_t r) const {
         check_row(r);
+        if (entries_lent_) entries_are_lent(r);
         const std::uint64_t begin = row_offsets_[r];
         const std::uint64_t count = row_offsets_[r + 1] - begin;
         return {std::span(col_indices_).subspan(begin, count), std::span(values_).subspan(begin, count)};
@@ -220,6 +237,7 @@ private:
     std::uint64_t n_cols_ = 0;
     std::vector<P> params_;
     std::vector<float> lambdas_;
+    bool entries_lent_ = false;
 };
 
 /// The step's two row buffers.
