@@ -13,6 +13,7 @@
 #include "vorrik_utils/error.hpp"
 #include "vorrik_utils/mem/room.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -209,6 +210,7 @@ private:
         for_each_entry(jacobian, [&](std::uint64_t column, float value) {
             // Written so that NaN fails the test.
             if (std::fabs(value) > kZeroThreshold) {
+                make_entry_room();
                 col_indices_.push_back(column);
                 values_.push_back(value);
             }
@@ -225,6 +227,15 @@ private:
         params_.push_back(params);
         lambdas_.push_back(lambda);
         return {true, constraint_index};
+    }
+
+    /// Room for one more entry. The entry lists grow by an eighth, not twice
+    /// their size: a pile's entries are the largest lists of its step.
+    void make_entry_room() {
+        constexpr std::size_t kFirstEntries = 64;
+        const std::size_t n = values_.size() + 1;
+        if (values_.capacity() < n) values_.reserve(std::max(n + n / 8, kFirstEntries));
+        if (col_indices_.capacity() < n) col_indices_.reserve(std::max(n + n / 8, kFirstEntries));
     }
 
     void check_row(std::uint64_t r) const {
