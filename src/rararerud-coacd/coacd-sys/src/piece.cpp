@@ -50,13 +50,15 @@ std::optional<Hull> hull_of(const Piece& piece) {
     return build_hull(points);
 }
 
-// A region corner on the surface is a hull point only when material lies
-// just inside the corner: on the empty side it would span a cavity, and on
-// the material's side the clipped surface may only touch it (a wall cut
-// through a crease the cut planes meet on).
+// A region corner on the mesh's boundary is a hull point only when material
+// lies just inside the corner: on the empty side it would span a cavity, and
+// on the material's side the clipped surface may only touch it (a wall cut
+// through a crease the cut planes meet on) or miss it (a hole).
 bool bounds_material(const SourceMesh& source, const Vec3& corner, const Plane& a, const Plane& b, const Plane& c) {
     if (source.interior(corner)) return true;
-    if (!source.on_surface(corner)) return false;
+    // On the boundary: on the surface, or in the opening of a hole.
+    const bool opening = !source.closed && std::abs(source.winding.at(corner.cast<float>()) - 0.5) <= kClearWinding;
+    if (!opening && !source.on_surface(corner)) return false;
     const Vec3 into = -(a.normal + b.normal + c.normal);
     if (!(into.norm() > 0.0)) return false;
     return source.interior(corner + into.normalized() * (kCornerProbe * source.diagonal));
@@ -179,8 +181,10 @@ std::optional<Piece> merge_pieces(const Piece& a, const Piece& b) {
 namespace {
 
 // The largest distance from `samples` points on the piece's hull to the
-// piece, or `floor` when none is farther.
-double sampled_distance(const SourceMesh& source, const Piece& piece, int samples, std::uint32_t seed, double floor) {
+// piece, or `floor` when none is farther; sampling stops once it exceeds
+// `ceiling`.
+double sampled_distance(const SourceMesh& source, const Piece& piece, int samples, std::uint32_t seed, double floor,
+                        double ceiling) {
     const Hull& hull = piece.hull;
     std::vector<double> cumulative;
     cumulative.reserve(hull.triangles.size());
@@ -198,11 +202,11 @@ double sampled_distance(const SourceMesh& source, const Piece& piece, int sample
                            [&](const std::vector<Plane>& region) { return in_region(region, p, tolerance); });
     };
 
-    // Samples inside the piece add nothing; the surface distance tree is
-    // built only when some sample lies outside.
+    const std::optional<bvh::SdfBuildBvh> surface =
+        piece.surface.empty() ? std::nullopt : std::optional(surface_bvh(piece.surface));
+    const bool has_surface = surface && !surface->triangles.empty();
     std::uint64_t state = seed;
-    std::vector<Vec3> outside;
-    for (int i = 0; i < samples; ++i) {
+    for (int i = 0; i < samples && !(worst > ceiling); ++i) {
         const double pick = unit_random(state) * total;
         const auto t = static_cast<std::size_t>(
             std::min<std::ptrdiff_t>(std::upper_bound(cumulative.begin(), cumulative.end(), pick) - cumulative.begin(),
@@ -211,18 +215,11 @@ double sampled_distance(const SourceMesh& source, const Piece& piece, int sample
         const double r2 = unit_random(state);
         const Tri c = hull.triangle(t);
         const Vec3 p = c[0] * (1.0 - r1) + c[1] * (r1 * (1.0 - r2)) + c[2] * (r1 * r2);
-        if (!(in_piece_region(p) && source.inside(p))) outside.push_back(p);
-    }
-    if (outside.empty()) return worst;
-    const std::optional<bvh::SdfBuildBvh> surface =
-        piece.surface.empty() ? std::nullopt : std::optional(surface_bvh(piece.surface));
-    const bool has_surface = surface && !surface->triangles.empty();
-
-    for (const Vec3& p : outside) {
+        // The distance to the piece's surface bounds the sample's from above,
+        // so most samples (those on the surface) skip the inside test.
         double distance = has_surface ? std::abs(static_cast<double>(bvh::signed_distance_to_mesh(p.cast<float>(), *surface)))
                                       : std::numeric_limits<double>::infinity();
-        // Only a sample that raises the maximum needs its cut faces checked.
-        if (distance <= worst) continue;
+        if (distance <= worst || (in_piece_region(p) && source.inside(p))) continue;
         // The cut faces are part of the piece's boundary but not of its surface.
         for (const std::vector<Plane>& region : piece.regions) {
             for (std::size_t k = source.box_planes.size(); k < region.size(); ++k) {
@@ -247,15 +244,17 @@ double volume_gap(const SourceMesh& source, const Piece& piece) {
 }
 
 double surface_concavity(const SourceMesh& source, const Piece& piece, int samples, std::uint32_t seed,
-                         bool real_metric) {
-    return sampled_distance(source, piece, samples, seed, 0.0) / (real_metric ? 1.0 : source.diagonal);
+                         bool real_metric, double ceiling) {
+    const double scale = real_metric ? 1.0 : source.diagonal;
+    return sampled_distance(source, piece, samples, seed, 0.0, ceiling * scale) / scale;
 }
 
 double measure_concavity(const SourceMesh& source, const Piece& piece, int samples, std::uint32_t seed,
                          bool real_metric) {
     // Samples miss thin gaps between a hull and a curved wall; their volume
     // does not.
-    return sampled_distance(source, piece, samples, seed, volume_gap(source, piece)) /
+    return sampled_distance(source, piece, samples, seed, volume_gap(source, piece),
+                            std::numeric_limits<double>::infinity()) /
            (real_metric ? 1.0 : source.diagonal);
 }
 

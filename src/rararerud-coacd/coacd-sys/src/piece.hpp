@@ -73,9 +73,10 @@ std::optional<Piece> merge_pieces(const Piece& a, const Piece& b);
 double volume_gap(const SourceMesh& source, const Piece& piece);
 
 /// The largest distance from `samples` points on the piece's hull to the
-/// piece, divided by the mesh diagonal unless `real_metric`.
+/// piece, divided by the mesh diagonal unless `real_metric`; once above
+/// `ceiling` the sampling stops, so a larger result is only a lower bound.
 double surface_concavity(const SourceMesh& source, const Piece& piece, int samples, std::uint32_t seed,
-                         bool real_metric);
+                         bool real_metric, double ceiling);
 
 /// The larger of the surface concavity and the cube root of the hull's volume
 /// beyond the piece's (over the diagonal unless `real_metric`).

@@ -82,17 +82,21 @@ std::optional<Candidate> cut_in_two(const SourceMesh& source, const Piece& piece
                      std::min(below_hull, above_hull), axis, plane, std::move(*below), std::move(*above)};
 }
 
-// Scores the candidate; false when its first half alone already loses to
-// `to_beat` (so the second need not be measured).
+// Scores the candidate; false as soon as it is known to lose to `to_beat`.
 bool measure(const SourceMesh& source, const Settings& settings, Candidate& candidate, double to_beat) {
     const int samples = candidate_samples(settings);
     const double scale = settings.real_metric ? 1.0 : source.diagonal;
-    const double below = surface_concavity(source, candidate.below, samples, settings.seed, settings.real_metric);
     const double below_gap = volume_gap(source, candidate.below) / scale;
-    if (std::max(below, below_gap) > to_beat) return false;
-    const double above = surface_concavity(source, candidate.above, samples, settings.seed, settings.real_metric);
+    const double above_gap = volume_gap(source, candidate.above) / scale;
+    if (std::max(below_gap, above_gap) > to_beat) return false;
+    const double below =
+        surface_concavity(source, candidate.below, samples, settings.seed, settings.real_metric, to_beat);
+    if (below > to_beat) return false;
+    const double above =
+        surface_concavity(source, candidate.above, samples, settings.seed, settings.real_metric, to_beat);
+    if (above > to_beat) return false;
     candidate.surface = std::max(below, above);
-    candidate.score = std::max({candidate.surface, below_gap, volume_gap(source, candidate.above) / scale});
+    candidate.score = std::max({candidate.surface, below_gap, above_gap});
     return true;
 }
 
@@ -190,6 +194,9 @@ std::optional<std::pair<Piece, Piece>> best_split(const SourceMesh& source, cons
     std::optional<Candidate> even;
     std::vector<double> spacings(axes.size(), 0.0);
     std::vector<Candidate> cuts;
+    // Where the halves' volumes screen the cuts, every other plane is built
+    // and the refinement's first round tries the two beside the winner.
+    const std::int32_t stride = source.bounds_volume ? 2 : 1;
     for (std::size_t a = 0; a < axes.size(); ++a) {
         const std::vector<double> vertices = vertex_offsets(piece, axes[a]);
         if (vertices.size() < 2) continue;
@@ -201,6 +208,7 @@ std::optional<std::pair<Piece, Piece>> best_split(const SourceMesh& source, cons
         // From the middle outwards: an even cut found first prunes more.
         for (std::int32_t k = 0; k < settings.mcts_nodes; ++k) {
             const std::int32_t i = (settings.mcts_nodes + 1) / 2 + (k % 2 == 0 ? k / 2 : -(k + 1) / 2);
+            if (i % stride != 0) continue;
             const double offset = snap(low + spacings[a] * i, low, high, vertices);
             if (std::find(tried.begin(), tried.end(), offset) != tried.end()) continue;
             tried.push_back(offset);
@@ -229,7 +237,7 @@ std::optional<std::pair<Piece, Piece>> best_split(const SourceMesh& source, cons
         if (opens) break;
     }
     if (!best) return std::nullopt;
-    if (best->axis) refine(source, piece, settings, axes, spacings[*best->axis], best);
+    if (best->axis) refine(source, piece, settings, axes, stride * spacings[*best->axis], best);
     // A cut that lowers no concavity still makes progress when it opens a
     // valley (a cavity walled on every side needs several such cuts); a cut
     // that shaves a sliver makes none unless it lowers the concavity a lot.
