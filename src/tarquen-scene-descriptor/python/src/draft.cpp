@@ -42,6 +42,13 @@ float to_f32(py::handle value) {
     return static_cast<float>(d);
 }
 
+bool is_numpy_bool(py::handle value) {
+    const py::handle type = py::type::handle_of(value);
+    // Named `bool_` before NumPy 2 and `bool` since.
+    const auto name = type.attr("__name__").cast<std::string>();
+    return type.attr("__module__").cast<std::string>() == "numpy" && (name == "bool_" || name == "bool");
+}
+
 std::int64_t to_int(py::handle value, std::int64_t lo, std::int64_t hi) {
     int overflow = 0;
     py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));

@@ -162,7 +162,13 @@ visual::Camera camera_of(const std::array<py::handle, vorrik_utils::fields::fiel
             converted = py::module_::import("numpy").attr("asarray")(value, "float32");
             value = converted;
         }
-        field.of(camera) = HasPyDraft<M>::from_storage(from_py_set<M>(value, "$." + std::string(field.name)));
+        const py::object stored = from_py_set<M>(value, "$." + std::string(field.name));
+        try {
+            field.of(camera) = HasPyDraft<M>::from_storage(stored);
+        } catch (ConversionError& error) {
+            error.path = "." + std::string(field.name) + error.path;
+            throw;
+        }
     });
     return camera;
 }

@@ -237,6 +237,10 @@ std::string native_debug(const M& value) {
             out += (out.size() == 1 ? "" : ", ") + native_debug(key) + ": " + native_debug(item);
         }
         return out + "}";
+    } else if constexpr (requires { typename M::key_type; }) {
+        std::string out = "{";
+        for (const auto& item : value) out += (out.size() == 1 ? "" : ", ") + native_debug(item);
+        return out + "}";
     } else if constexpr (requires { M::RowsAtCompileTime; }) {
         return items(std::vector<float>(value.data(), value.data() + value.size()));
     } else if constexpr (requires { value.coeffs(); }) {
@@ -338,56 +342,77 @@ py::handle class_of() {
     return cls;
 }
 
-/// Makes the classes of every type a field of R can hold, R's own last.
-template <class T>
-void make_classes();
+/// Calls `fn.template operator()<T>()` once for every record and
+/// enumeration a field of R can hold, reached through its fields, lists,
+/// maps and optionals, each after what it holds and R last. Variant
+/// payloads are walked but not visited: they are no classes of their own.
+template <class T, class Fn>
+void walk_types(Fn& fn);
 
 template <class T>
-struct ClassWalk {
-    static void run() {}
+struct TypeWalk {
+    template <class Fn>
+    static void run(Fn&) {}
 };
 template <class T>
-struct ClassWalk<std::optional<T>> {
-    static void run() { make_classes<T>(); }
+struct TypeWalk<std::optional<T>> {
+    template <class Fn>
+    static void run(Fn& fn) { walk_types<T>(fn); }
 };
 template <class T>
-struct ClassWalk<std::vector<T>> {
-    static void run() { make_classes<T>(); }
+struct TypeWalk<std::vector<T>> {
+    template <class Fn>
+    static void run(Fn& fn) { walk_types<T>(fn); }
 };
 template <class T, std::size_t N>
-struct ClassWalk<std::array<T, N>> {
-    static void run() { make_classes<T>(); }
+struct TypeWalk<std::array<T, N>> {
+    template <class Fn>
+    static void run(Fn& fn) { walk_types<T>(fn); }
 };
 template <class V>
-struct ClassWalk<std::map<std::string, V>> {
-    static void run() { make_classes<V>(); }
+struct TypeWalk<std::map<std::string, V>> {
+    template <class Fn>
+    static void run(Fn& fn) { walk_types<V>(fn); }
 };
 
-template <class T>
-void make_classes() {
+template <class T, class Fn>
+void walk_types(Fn& fn) {
     // Records may hold themselves (a link's children).
     static bool walked = false;
     if (walked) return;
     walked = true;
     if constexpr (is_data_enum<T>) {
         [&]<std::size_t... V>(std::index_sequence<V...>) {
-            (make_classes<std::variant_alternative_t<V, decltype(T{}.value)>>(), ...);
+            (walk_types<std::variant_alternative_t<V, decltype(T{}.value)>>(fn), ...);
         }(std::make_index_sequence<std::variant_size_v<decltype(T{}.value)>>());
-        class_of<T>();
+        fn.template operator()<T>();
     } else if constexpr (is_unit_enum<T>) {
-        class_of<T>();
+        fn.template operator()<T>();
     } else if constexpr (std::is_same_v<T, visual::Color>) {
     } else if constexpr (HasRecordForm<T>) {
-        vorrik_utils::fields::for_each_field<T>([](const auto& field) {
-            make_classes<typename std::decay_t<decltype(field)>::member_type>();
+        vorrik_utils::fields::for_each_field<T>([&](const auto& field) {
+            walk_types<typename std::decay_t<decltype(field)>::member_type>(fn);
         });
-        // Variant payloads are no drafts of their own.
-        if constexpr (!fields_variant<T>()) class_of<T>();
+        if constexpr (!fields_variant<T>()) fn.template operator()<T>();
     } else if constexpr (requires { T{}.value; } && !std::is_empty_v<T>) {
-        make_classes<std::decay_t<decltype(T{}.value)>>();
+        walk_types<std::decay_t<decltype(T{}.value)>>(fn);
     } else {
-        ClassWalk<T>::run();
+        TypeWalk<T>::run(fn);
     }
+}
+
+struct MakeClass {
+    template <class T>
+    void operator()() {
+        class_of<T>();
+    }
+};
+
+/// Makes the classes of every type a field of R can hold, R's own last.
+template <class R>
+void make_classes() {
+    MakeClass make;
+    walk_types<R>(make);
 }
 
 }  // namespace tarquen_scene_descriptor::pybindings

@@ -201,6 +201,7 @@ py::object from_py_set(py::handle value, const std::string& path) {
 // --- numbers, text and paths: value kind ---------------------------------
 
 float to_f32(py::handle value);
+bool is_numpy_bool(py::handle value);
 std::int64_t to_int(py::handle value, std::int64_t lo, std::int64_t hi);
 std::uint64_t to_u64(py::handle value);
 std::string to_text(py::handle value);
@@ -211,9 +212,11 @@ struct HasPyDraft<bool> {
     static constexpr bool stored = false;
     static py::object into_storage(bool v) { return py::bool_(v); }
     static bool from_storage(py::handle s) { return s.cast<bool>(); }
+    /// A Python bool or a NumPy boolean scalar; an int is refused.
     static py::object from_set(py::handle v, const std::string&) {
-        if (!PyBool_Check(v.ptr())) throw_downcast(v, "PyBool");
-        return py::reinterpret_borrow<py::object>(v);
+        if (PyBool_Check(v.ptr())) return py::reinterpret_borrow<py::object>(v);
+        if (is_numpy_bool(v)) return py::bool_(PyObject_IsTrue(v.ptr()) == 1);
+        throw_downcast(v, "PyBool");
     }
     static py::object get(py::handle s) { return py::reinterpret_borrow<py::object>(s); }
     static std::string debug(py::handle s) { return s.cast<bool>() ? "true" : "false"; }
