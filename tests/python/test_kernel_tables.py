@@ -71,6 +71,9 @@ class Read:
     item: tuple
     # Whether the prepared worlds give different items: a kernel reading one world for all would fail.
     varies: bool = True
+    # The low-level data of a selection is its batch's: every selection reads the whole batch, and this reads
+    # one world's item through the world's own selection instead.
+    whole_batch: Optional[Callable] = None
 
 
 def link_list(method):
@@ -79,6 +82,7 @@ def link_list(method):
 
 READS = [
     Read("SceneData.dof_pos", lambda d: d.dof_pos, (11,)),
+    Read("LowData.dof_velocities", lambda d: d.low.dof_velocities, (10,), whole_batch=lambda d: d.dof_vel),
     Read("Joint.get_frictionloss_override", lambda d: V.joint("knee").get_frictionloss_override(d), ()),
     Read("PositionActuator.get_kd_override", lambda d: V.actuator("servo").get_kd_override(d), ()),
     Read("Geom.get_friction_override", lambda d: V.geom("chest").get_friction_override(d), (3,)),
@@ -112,9 +116,14 @@ def test_every_read_kernel_gives_each_selected_world_its_own_item(row):
     assert batch.dtype == np.float32 and batch.shape == (WORLDS, *row.item)
     for w in range(WORLDS):
         one = row.read(data[w])
+        if row.whole_batch:
+            np.testing.assert_array_equal(one, batch)
+            np.testing.assert_array_equal(batch[w], row.whole_batch(data[w]))
+            continue
         assert one.shape == row.item
         np.testing.assert_array_equal(one, batch[w])
-    np.testing.assert_array_equal(row.read(data[DisjointIndices([3, 1])]), batch[[3, 1]])
+    chosen = row.read(data[DisjointIndices([3, 1])])
+    np.testing.assert_array_equal(chosen, batch if row.whole_batch else batch[[3, 1]])
     unbatched = SceneData(V.model)
     V.model.forward_kinematic(unbatched)
     assert row.read(unbatched).shape == row.item
