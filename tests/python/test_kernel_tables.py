@@ -253,6 +253,11 @@ def test_every_write_kernel_writes_the_selected_worlds_only(row):
         items = [row.value(0), row.value(1)]
         assert row.write(data[DisjointIndices(CHOSEN)], np.stack(items)) is None
         check_worlds(row, data, untouched, items)
+    # An empty selection writes nothing.
+    data = prepared()
+    empty = row.value(0) if "one" in row.forms else np.stack([row.value(0)])[:0]
+    row.write(data[DisjointIndices([])], empty)
+    np.testing.assert_array_equal(row.observe(data), untouched)
 
 
 PROBES = [(row, p) for row in WRITES for p in row.accepts]
