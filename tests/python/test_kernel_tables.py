@@ -262,6 +262,11 @@ def test_every_write_kernel_writes_the_selected_worlds_only(row):
         assert not spaced.flags.c_contiguous
         row.write(data[DisjointIndices(CHOSEN)], spaced)
         check_worlds(row, data, untouched, items)
+        data = prepared()
+        spaced = np.repeat(np.stack([items[0], row.probe_item(math.nan)]), 2, axis=0)[::2]
+        with pytest.raises(row.raises):
+            row.write(data[DisjointIndices(CHOSEN)], spaced)
+        np.testing.assert_array_equal(row.observe(data), untouched)
     # An empty selection writes nothing.
     data = prepared()
     empty = row.value(0) if "one" in row.forms else np.stack([row.value(0)])[:0]
