@@ -16,6 +16,26 @@ from arrays_bench import bytes_per_call, seconds_per_call
 
 SCENE = pathlib.Path(__file__).resolve().parent.parent / "examples" / "scenes" / "strider.json"
 
+# The demo robot has no mocap body: a mocap hand welded to a free box.
+MOCAP = """
+<mujoco>
+  <option timestep="0.002"/>
+  <worldbody>
+    <geom type="plane" size="5 5 0.1"/>
+    <body name="hand" mocap="true" pos="0 0 1">
+      <geom type="sphere" size="0.05" contype="0" conaffinity="0"/>
+    </body>
+    <body name="box" pos="0 0 1">
+      <freejoint/>
+      <geom type="box" size="0.1 0.1 0.1" mass="1"/>
+    </body>
+  </worldbody>
+  <equality>
+    <weld body1="hand" body2="box"/>
+  </equality>
+</mujoco>
+"""
+
 
 def calls(model, data, worlds):
     joint = model.joints[0]
@@ -43,18 +63,33 @@ def calls(model, data, worlds):
     }
 
 
-def main():
-    model = rararerud._load_model_from_mjcf_urdf_file(str(SCENE))
+def mocap_calls(model, data, worlds):
+    hand = model.get_body("hand")
+    pose = np.tile(np.array([0.3, 0, 1, 0, 0, 0, 1], np.float32), (worlds, 1))
+    return {
+        "Body.get_pose (mocap body)": lambda: hand.get_pose(data),
+        "Mocap.set_pose": lambda: hand.mocap.set_pose(data, pose if worlds > 1 else pose[0]),
+    }
+
+
+def report(model, make_calls, prepare):
     for worlds in (1, 4096):
         data = rararerud.SceneData(model, (worlds,)) if worlds > 1 else rararerud.SceneData(model)
-        model.keyframes[0].apply(data)
+        prepare(model, data)
         model.step_n(data, 5)
         step = seconds_per_call(lambda: model.step(data), repeat=20)
         print(f"{worlds} world(s): one step {step * 1e6:.1f} µs")
-        for name, call in calls(model, data, worlds).items():
+        for name, call in make_calls(model, data, worlds).items():
             t = seconds_per_call(call, repeat=200)
             share = f"{100 * t / step:6.2f} % of a step" if worlds > 1 else ""
             print(f"  {name:32s} {t * 1e6:9.2f} µs {share}  {bytes_per_call(call):8d} B")
+
+
+def main():
+    print("demo robot")
+    report(rararerud._load_model_from_mjcf_urdf_file(str(SCENE)), calls, lambda model, data: model.keyframes[0].apply(data))
+    print("mocap hand welded to a box on a plane")
+    report(rararerud.load_mjcf_str(MOCAP), mocap_calls, lambda model, data: None)
 
 
 if __name__ == "__main__":

@@ -29,6 +29,16 @@ def run_fresh(code, *args, options=()):
     )
 
 
+def outputs_on_1_and_16_threads(code, *args):
+    """The output of `code` run in a fresh interpreter with the pool size (1, then 16) as its first argument."""
+    outputs = []
+    for threads in (1, 16):
+        result = run_fresh(code, str(threads), *args)
+        assert result.returncode == 0, result.stderr
+        outputs.append(result.stdout.strip())
+    return outputs
+
+
 @pytest.fixture(scope="session")
 def robot():
     """A four-legged robot standing on a floor."""

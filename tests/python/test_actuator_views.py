@@ -93,6 +93,15 @@ def test_views_follow_the_actuator_kind():
     assert model.get_actuator("vel").get_kv_override(data).tolist() == [1, 1]
 
 
+def test_the_damping_type_reads_as_the_descriptor_enumeration():
+    model = load(KINDS)
+    types = [a.damping_type for a in model.actuators]
+    assert all(isinstance(t, rararerud.tsd.DampingType) for t in types)
+    assert [repr(t) for t in types] == ["DampingType.Kv"] * 5 + ["DampingType.Dampratio"]
+    ratio = model.get_actuator("ratio")
+    assert ratio.damping_type == rararerud.tsd.DampingType.Dampratio and ratio.damping_type is not ratio.damping_type
+
+
 def test_an_override_of_another_kind_is_refused():
     model = load(KINDS)
     data = rararerud.SceneData(model)

@@ -69,20 +69,18 @@ ORDER = (
     "ConnectConstraintType WeldConstraintType MeshCollisionCookPolicy MeshAsset MeshSource MeshData MeshTransform "
     "HFieldSource"
 ).split()
-# Named classes whose records the descriptor does not hold yet.
-NOT_YET = {"LidarReturns"}
 
 
 def test_functions_then_classes_are_registered_in_their_fixed_order():
     names = [name for name in vars(tsd) if not name.startswith("__")]
     assert names[:4] == ["_from_mjcf_urdf_file", "from_str", "from_msgpack", "build"]
-    assert names[4:] == [name for name in ORDER if name not in NOT_YET]
+    assert names[4:] == ORDER
     assert "TendonSet" not in names
 
 
 def draft_classes():
     """The record drafts: classes with settable properties (enumerations have none)."""
-    classes = [getattr(tsd, name) for name in ORDER if name not in NOT_YET]
+    classes = [getattr(tsd, name) for name in ORDER]
     return [cls for cls in classes if any(isinstance(a, property) and a.fset for a in vars(cls).values())]
 
 

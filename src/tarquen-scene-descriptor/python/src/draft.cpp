@@ -19,15 +19,34 @@ py::error_already_set py_path_type_error(const std::string& path, py::error_alre
     return py::error_already_set();
 }
 
+std::string type_name(py::handle object) { return py::str(py::type::handle_of(object).attr("__name__")); }
+
+py::type_error argument_type_error(const char* name, const std::string& text) {
+    return py::type_error(std::string("argument '") + name + "': " + text);
+}
+
+py::list items_of_argument(py::handle value, const char* name) {
+    if (PyUnicode_Check(value.ptr()) || !PySequence_Check(value.ptr())) {
+        throw argument_type_error(name, "'" + type_name(value) + "' object cannot be converted to 'Sequence'");
+    }
+    return py::list(py::reinterpret_borrow<py::object>(value));
+}
+
 void throw_downcast(py::handle object, std::string_view target) {
-    throw py::type_error("'" + std::string(py::str(py::type::handle_of(object).attr("__name__"))) +
-                         "' object cannot be converted to '" + std::string(target) + "'");
+    throw py::type_error("'" + type_name(object) + "' object cannot be converted to '" + std::string(target) + "'");
 }
 
 float to_f32(py::handle value) {
     const double d = PyFloat_AsDouble(value.ptr());
     if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
     return static_cast<float>(d);
+}
+
+bool is_numpy_bool(py::handle value) {
+    const py::handle type = py::type::handle_of(value);
+    // Named `bool_` before NumPy 2 and `bool` since.
+    const auto name = type.attr("__name__").cast<std::string>();
+    return type.attr("__module__").cast<std::string>() == "numpy" && (name == "bool_" || name == "bool");
 }
 
 std::int64_t to_int(py::handle value, std::int64_t lo, std::int64_t hi) {

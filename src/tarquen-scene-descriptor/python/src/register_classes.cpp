@@ -1,10 +1,10 @@
 #include "tarquen_scene_descriptor/python/register.hpp"
 
 #include "tarquen_scene_descriptor/python/classes.hpp"
+#include "tarquen_scene_descriptor/python/draft_members.hpp"
 #include "tarquen_scene_descriptor/python/world_draft.hpp"
 
 #include <array>
-#include <limits>
 #include <string_view>
 
 namespace tarquen_scene_descriptor::pybindings {
@@ -42,15 +42,11 @@ py::module_ class_scope() { return py::reinterpret_borrow<py::module_>(scope_mod
 void register_classes(py::module_& module) {
     scope_module = module;
     make_classes<World>();
-    // Python names this enumeration though no record holds it.
+    // Python names these though no record holds them.
     make_classes<physics::IntegratorMethod>();
+    make_classes<sensor::LidarReturns>();
     add_world_methods(py::reinterpret_borrow<py::object>(class_of<World>()));
-    py::reinterpret_borrow<py::class_<PyDraft<physics::Range>>>(class_of<physics::Range>())
-        .def(py::init([](py::handle lower, py::handle upper) {
-                 return PyDraft<physics::Range>::from_native(physics::Range{to_f32(lower), to_f32(upper)});
-             }),
-             py::arg("lower") = -std::numeric_limits<double>::infinity(),
-             py::arg("upper") = std::numeric_limits<double>::infinity());
+    add_draft_members();
     // Classes are made as the field walk meets them; the submodule lists
     // the named ones in the fixed order and keeps the others unlisted.
     py::dict made;

@@ -39,29 +39,37 @@ using Draft = PyDraft<World>;
 std::optional<std::string> optional_text(py::handle value, const char* name) {
     if (value.is_none()) return std::nullopt;
     if (!PyUnicode_Check(value.ptr())) {
-        throw py::type_error(std::string("argument '") + name + "': '" +
-                             std::string(py::str(py::type::handle_of(value).attr("__name__"))) +
-                             "' object cannot be converted to 'PyString'");
+        throw argument_type_error(name, "'" + type_name(value) + "' object cannot be converted to 'PyString'");
     }
     return value.cast<std::string>();
 }
 
+/// N numbers; a wrong length is the ValueError of the length, anything else
+/// the argument's TypeError.
 template <std::size_t N>
 std::optional<std::array<float, N>> optional_floats(py::handle value, const char* name) {
     if (value.is_none()) return std::nullopt;
-    try {
-        py::sequence seq = py::reinterpret_borrow<py::sequence>(value);
-        if (!PySequence_Check(value.ptr()) || PyUnicode_Check(value.ptr())) throw_downcast(value, "Sequence");
-        if (seq.size() != N) {
-            throw py::value_error("expected a sequence of length " + std::to_string(N) + " (got " +
-                                  std::to_string(seq.size()) + ")");
-        }
-        std::array<float, N> out{};
-        for (std::size_t i = 0; i < N; ++i) out[i] = to_f32(seq[i]);
-        return out;
-    } catch (py::error_already_set& error) {
-        throw py::type_error(std::string("argument '") + name + "': " + exception_text(error));
+    const py::list items = items_of_argument(value, name);
+    if (items.size() != N) {
+        throw py::value_error("expected a sequence of length " + std::to_string(N) + " (got " +
+                              std::to_string(items.size()) + ")");
     }
+    std::array<float, N> out{};
+    for (std::size_t i = 0; i < N; ++i) {
+        try {
+            out[i] = to_f32(items[i]);
+        } catch (py::error_already_set& error) {
+            throw argument_type_error(name, exception_text(error));
+        }
+    }
+    return out;
+}
+
+/// An empty prefix or suffix renames nothing.
+std::optional<std::string> affix(py::handle value, const char* name) {
+    auto text = optional_text(value, name);
+    if (text && text->empty()) return std::nullopt;
+    return text;
 }
 
 void put(Draft& draft, const World& world) {
@@ -74,9 +82,7 @@ py::object world_to_python(const World& world) { return py::cast(Draft::from_nat
 
 World world_from_python(py::handle object, const char* argument) {
     if (!py::isinstance(object, class_of<World>())) {
-        throw py::type_error(std::string("argument '") + argument + "': '" +
-                             std::string(py::str(py::type::handle_of(object).attr("__name__"))) +
-                             "' object cannot be converted to 'World'");
+        throw argument_type_error(argument, "'" + type_name(object) + "' object cannot be converted to 'World'");
     }
     return at_boundary([&] { return object.cast<const Draft&>().to_native(); });
 }
@@ -91,8 +97,8 @@ void add_world_methods(py::object world_class) {
             const auto other_link = optional_text(other_link_name, "other_link_name");
             const auto translation = optional_floats<3>(other_translation, "other_translation");
             const auto rotation = optional_floats<4>(other_rotation, "other_rotation");
-            const auto prefix = optional_text(other_prefix, "other_prefix");
-            const auto suffix = optional_text(other_suffix, "other_suffix");
+            const auto prefix = affix(other_prefix, "other_prefix");
+            const auto suffix = affix(other_suffix, "other_suffix");
             World other_world = world_from_python(other, "other");
             Draft& draft = self.cast<Draft&>();
             World target = at_boundary([&] { return draft.to_native(); });
@@ -107,7 +113,7 @@ void add_world_methods(py::object world_class) {
                     if (!(q.norm() > 0.0f) || !std::isfinite(q.norm())) {
                         throw py::value_error("other_rotation: a zero or non-finite quaternion is no rotation");
                     }
-                    transform.rotation = q;
+                    transform.rotation = q.normalized();
                 }
                 prepared.transform = transform;
             }
@@ -129,15 +135,20 @@ void add_world_methods(py::object world_class) {
     cls.def(
         "add_ground_plane",
         [](Draft& draft, py::handle height) {
-            multibody::geom::Geometry plane;
-            plane.name = "ground_plane";
-            plane.shape = multibody::geom::ShapeType::InfinitePlane;
-            plane.position = {0.0f, 0.0f, to_f32(height)};
-            // Appended to the held lists in place: the world's other drafts stay the same objects.
+            float z = 0.0f;
+            try {
+                z = to_f32(height);
+            } catch (py::error_already_set& error) {
+                throw argument_type_error("height", exception_text(error));
+            }
+            // Appended to the held list in place: the world's other drafts stay the same objects.
             py::object hierarchy = draft.slots[slot_index<World>("hierarchy")];
-            auto& held = hierarchy.cast<PyDraft<multibody::Hierarchy>&>();
-            held.slots[slot_index<multibody::Hierarchy>("geoms")].cast<py::list>().append(
-                HasPyDraft<multibody::geom::Geometry>::into_storage(plane));
+            py::list geoms = hierarchy.cast<PyDraft<multibody::Hierarchy>&>().slots[slot_index<multibody::Hierarchy>("geoms")];
+            multibody::geom::Geometry plane;
+            plane.name = "ground_" + std::to_string(geoms.size());
+            plane.shape = multibody::geom::ShapeType::InfinitePlane;
+            plane.position = {0.0f, 0.0f, z};
+            with_exclusive(draft, [&] { geoms.append(HasPyDraft<multibody::geom::Geometry>::into_storage(plane)); });
         },
         py::arg("height"), kGroundDoc);
 }

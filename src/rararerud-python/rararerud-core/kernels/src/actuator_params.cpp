@@ -26,11 +26,16 @@ void write_ctrl(rararerud_core::data::InstanceState& world, std::size_t actuator
     vorrik_utils::check::at(world.components.get_mut<ActuatorData>().ctrls, actuator) = value;
 }
 
+DampingType damping_type(const rararerud_core::model::Model& model,
+                         const rararerud_actuator::apparent::ApparentActuator& actuator) {
+    if (actuator.low_count == 0) return DampingType::Kv;
+    const auto& low = model.components().get<LowActuatorModel>();
+    return vorrik_utils::check::at(low.actuators, actuator.low_start).damping_type;
+}
+
 bool damps_by_ratio(const rararerud_core::model::Model& model,
                     const rararerud_actuator::apparent::ApparentActuator& actuator) {
-    if (actuator.low_count == 0) return false;
-    const auto& low = model.components().get<LowActuatorModel>();
-    return vorrik_utils::check::at(low.actuators, actuator.low_start).damping_type == DampingType::Dampratio;
+    return damping_type(model, actuator) == DampingType::Dampratio;
 }
 
 float read_actuator_param(const rararerud_core::model::Model& model,

@@ -5,6 +5,7 @@
 
 #include <rararerud_actuator/apparent.hpp>
 #include <rararerud_py_kernels/actuator_params.hpp>
+#include <tarquen_scene_descriptor/python/draft.hpp>
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/format.hpp>
 
@@ -218,6 +219,16 @@ void register_actuator(py::module_& module) {
          "Optional[Tuple[float, float]]: [low, high] of the control range; None without one.");
     prop("force_range", [](const ApparentActuator& a) { return range_list(a.actuator.forcerange); },
          "Optional[Tuple[float, float]]: [low, high] of the force range; None without one.");
+    base.def_property_readonly(
+        "damping_type",
+        [](const PyActuator& v) {
+            return with_record(v, [](SceneModel& m, const ApparentActuator& a) {
+                return tarquen_scene_descriptor::pybindings::HasPyDraft<tsd::DampingType>::into_storage(
+                    kernels::damping_type(m.model(), a));
+            });
+        },
+        "DampingType: how the actuator's damping value is read: `Kv` an absolute damping coefficient, `Dampratio` a "
+        "damping ratio relative to critical damping.");
     base.def("get_ctrl", &get_ctrl, py::arg("data"), "get_ctrl($self, data)\n--\n\nThe control per world, shape (*data.shape,).");
     base.def("set_ctrl", &set_ctrl, py::arg("data"), py::arg("ctrl"),
              "set_ctrl($self, data, ctrl)\n--\n\nSets the control: shape () for every selected world, or (*data.shape,) "

@@ -91,4 +91,17 @@ constexpr RecordForm tsd_record_form(const LidarSensor*) {
     return {.name = "LidarSensor", .defaulted = {"pattern", "exclude", "reportrate", "hz"}};
 }
 
+/// The per-beam outputs a low-level raycast sensor writes, ray by ray in
+/// this order: the hit distance (-1 for no hit), the hit point and the hit
+/// normal (zeros for no hit). No scene file holds it.
+struct LidarReturns {
+    bool distance = true;
+    bool point = false;
+    bool normal = false;
+
+    friend bool operator==(const LidarReturns&, const LidarReturns&) = default;
+};
+VORRIK_FIELDS(LidarReturns, distance, point, normal)
+constexpr RecordForm tsd_record_form(const LidarReturns*) { return {.name = "LidarReturns"}; }
+
 }  // namespace tarquen_scene_descriptor::sensor

@@ -34,6 +34,11 @@ void write_actuator_params(const rararerud_core::model::Model& model,
                            const rararerud_actuator::apparent::ApparentActuator& actuator, std::uint8_t fields,
                            float value, rararerud_core::data::InstanceState& world);
 
+/// The damping type of the actuator's first low-level actuator; `Kv` for an
+/// actuator without low-level actuators.
+tarquen_scene_descriptor::actuator::DampingType damping_type(
+    const rararerud_core::model::Model& model, const rararerud_actuator::apparent::ApparentActuator& actuator);
+
 /// Whether the damping type of the actuator's first low-level actuator is a ratio.
 bool damps_by_ratio(const rararerud_core::model::Model& model,
                     const rararerud_actuator::apparent::ApparentActuator& actuator);

@@ -11,6 +11,13 @@
 
 namespace tarquen_scene_descriptor::pybindings {
 
+template <class T>
+struct is_list : std::false_type {};
+template <class T>
+struct is_list<std::vector<T>> : std::true_type {};
+template <class T, std::size_t N>
+struct is_list<std::array<T, N>> : std::true_type {};
+
 /// The module the classes are made in; set once before the first class.
 py::module_ class_scope();
 /// Adds `property(getter, setter, deleter, doc)` to `cls`; the deleter
@@ -19,16 +26,93 @@ void add_property(py::handle cls, const char* name, py::cpp_function getter, py:
 /// "ForceSpring" -> "force_spring".
 std::string snake_case(std::string_view name);
 
+template <class M>
+std::string native_debug(const M& value);
+
+/// The text after "(Read/Write)" in the docstring of a draft's property;
+/// empty where none is written down.
+std::string_view field_doc(std::string_view record, std::string_view field);
+/// A field passed through unchanged that Python neither reads nor replaces.
+bool hidden_field(std::string_view record, std::string_view field);
+
+template <class T>
+struct is_numpy_held : std::false_type {};
+template <int N>
+struct is_numpy_held<Eigen::Matrix<float, N, 1>> : std::true_type {};
+template <>
+struct is_numpy_held<Eigen::Quaternionf> : std::true_type {};
+template <>
+struct is_numpy_held<std::vector<float>> : std::true_type {};
+template <int N>
+struct is_numpy_held<std::vector<Eigen::Matrix<float, N, 1>>> : std::true_type {};
+template <>
+struct is_numpy_held<std::vector<std::array<std::uint32_t, 3>>> : std::true_type {};
+
+/// The Python type a property's docstring opens with: "float",
+/// "Optional[str]", "list[Geometry]", "dict[str, Material]",
+/// "numpy.ndarray", or the class name of a record or enumeration.
+template <class T>
+std::string py_type_name() {
+    if constexpr (is_numpy_held<T>::value) {
+        return "numpy.ndarray";
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return "bool";
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return "float";
+    } else if constexpr (std::is_integral_v<T>) {
+        return "int";
+    } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::filesystem::path>) {
+        return "str";
+    } else if constexpr (std::is_same_v<T, visual::Color>) {
+        return "list[float]";
+    } else if constexpr (is_optional<T>::value) {
+        return "Optional[" + py_type_name<typename T::value_type>() + "]";
+    } else if constexpr (is_list<T>::value) {
+        return "list[" + py_type_name<typename T::value_type>() + "]";
+    } else if constexpr (requires { typename T::mapped_type; }) {
+        return "dict[str, " + py_type_name<typename T::mapped_type>() + "]";
+    } else if constexpr (requires { typename T::key_type; }) {
+        return "set[" + py_type_name<typename T::key_type>() + "]";
+    } else if constexpr (HasEnumForm<T>) {
+        return std::string(enum_form<T>().name);
+    } else {
+        return std::string(record_form<T>().name);
+    }
+}
+
+template <class M>
+std::string property_doc(std::string_view record, std::string_view field) {
+    const std::string_view text = field_doc(record, field);
+    return py_type_name<M>() + ": (Read/Write)" + (text.empty() ? "" : " " + std::string(text));
+}
+
+/// "PyName { field: value, ... }"; a hidden field prints its record.
+template <class R>
+std::string draft_repr(const PyDraft<R>& draft) {
+    constexpr std::string_view name = record_form<R>().name;
+    std::string out = "Py" + std::string(name) + " {";
+    std::size_t i = 0;
+    vorrik_utils::fields::for_each_field<R>([&](const auto& field) {
+        using M = typename std::decay_t<decltype(field)>::member_type;
+        const py::handle slot = draft.slots[i];
+        out += (i++ == 0 ? " " : ", ") + std::string(field.name) + ": " +
+               (hidden_field(name, field.name) ? native_debug(HasPyDraft<M>::from_storage(slot)) : HasPyDraft<M>::debug(slot));
+    });
+    return out + " }";
+}
+
 template <class R>
 void make_record_class(py::module_& scope) {
     using Draft = PyDraft<R>;
-    py::class_<Draft> cls(scope, std::string(record_form<R>().name).c_str());
-    cls.def(py::init([] { return Draft::from_native(R{}); }));
+    constexpr std::string_view name = record_form<R>().name;
+    py::class_<Draft> cls(scope, std::string(name).c_str());
+    cls.def(py::init([] { return Draft::from_native(R{}); }), "Create a new instance with default values.");
     cls.def("__repr__", [](const Draft& draft) { return draft_repr(draft); });
     std::size_t i = 0;
     vorrik_utils::fields::for_each_field<R>([&](const auto& field) {
         using M = typename std::decay_t<decltype(field)>::member_type;
         const std::size_t slot = i++;
+        if (hidden_field(name, field.name)) return;
         const std::string path = "$." + std::string(field.name);
         add_property(
             cls, std::string(field.name).c_str(),
@@ -36,7 +120,7 @@ void make_record_class(py::module_& scope) {
             py::cpp_function([slot, path](Draft& draft, py::handle value) {
                 with_exclusive(draft, [&] { draft.slots[slot] = from_py_set<M>(value, path); });
             }),
-            "(Read/Write)");
+            property_doc<M>(name, field.name));
     });
 }
 
@@ -47,7 +131,7 @@ void make_enum_class(py::module_& scope) {
     py::class_<Box> cls(scope, std::string(form.name).c_str());
     cls.def("__repr__", [](const Box& box) {
         return std::string(enum_form<E>().name) + "." +
-               std::string(enum_form<E>().variants[static_cast<std::size_t>(box.value)]);
+               std::string(PyVariants<E>::names[static_cast<std::size_t>(box.value)]);
     });
     cls.def("__int__", [](const Box& box) { return static_cast<int>(box.value); });
     const auto compare = [](const Box& box, py::handle other) -> std::optional<bool> {
@@ -67,7 +151,7 @@ void make_enum_class(py::module_& scope) {
     });
     cls.attr("__hash__") = py::none();
     for (std::size_t v = 0; v < form.variants.size(); ++v) {
-        cls.attr(std::string(form.variants[v]).c_str()) = py::cast(Box{static_cast<E>(v)});
+        cls.attr(std::string(PyVariants<E>::names[v]).c_str()) = py::cast(Box{static_cast<E>(v)});
     }
 }
 
@@ -134,6 +218,45 @@ A payload_from(const py::args& args) {
     }
 }
 
+/// The debug text of a native value inside a data variant: lists, arrays
+/// and records print their contents, not a Python object's address.
+template <class M>
+std::string native_debug(const M& value) {
+    const auto items = [](const auto& range) {
+        std::string out = "[";
+        for (const auto& item : range) out += (out.size() == 1 ? "" : ", ") + native_debug(item);
+        return out + "]";
+    };
+    if constexpr (is_optional<M>::value) {
+        return value ? "Some(" + native_debug(*value) + ")" : std::string("None");
+    } else if constexpr (is_list<M>::value) {
+        return items(value);
+    } else if constexpr (requires { typename M::mapped_type; }) {
+        std::string out = "{";
+        for (const auto& [key, item] : value) {
+            out += (out.size() == 1 ? "" : ", ") + native_debug(key) + ": " + native_debug(item);
+        }
+        return out + "}";
+    } else if constexpr (requires { typename M::key_type; }) {
+        std::string out = "{";
+        for (const auto& item : value) out += (out.size() == 1 ? "" : ", ") + native_debug(item);
+        return out + "}";
+    } else if constexpr (requires { M::RowsAtCompileTime; }) {
+        return items(std::vector<float>(value.data(), value.data() + value.size()));
+    } else if constexpr (requires { value.coeffs(); }) {
+        return native_debug(value.coeffs());
+    } else if constexpr (is_draft_record<M>()) {
+        std::string out = std::string(record_form<M>().name) + " {";
+        std::size_t i = 0;
+        vorrik_utils::fields::for_each_field<M>([&](const auto& field) {
+            out += (i++ == 0 ? " " : ", ") + std::string(field.name) + ": " + native_debug(field.of(value));
+        });
+        return out + " }";
+    } else {
+        return HasPyDraft<M>::debug(HasPyDraft<M>::into_storage(value));
+    }
+}
+
 template <class A>
 std::string payload_debug(const A& payload) {
     if constexpr (std::is_empty_v<A>) {
@@ -143,15 +266,14 @@ std::string payload_debug(const A& payload) {
         std::size_t i = 0;
         vorrik_utils::fields::for_each_field<A>([&](const auto& field) {
             using M = typename std::decay_t<decltype(field)>::member_type;
-            out += (i++ == 0 ? " " : ", ") + std::string(field.name) + ": " +
-                   HasPyDraft<M>::debug(HasPyDraft<M>::into_storage(field.of(payload)));
+            out += (i++ == 0 ? " " : ", ") + std::string(field.name) + ": " + native_debug<M>(field.of(payload));
         });
         return out + " }";
     } else if constexpr (HasRecordForm<A>) {
-        return "(" + HasPyDraft<A>::debug(HasPyDraft<A>::into_storage(payload)) + ")";
+        return "(" + native_debug<A>(payload) + ")";
     } else {
         using M = std::decay_t<decltype(payload.value)>;
-        return "(" + HasPyDraft<M>::debug(HasPyDraft<M>::into_storage(payload.value)) + ")";
+        return "(" + native_debug<M>(payload.value) + ")";
     }
 }
 
@@ -220,56 +342,77 @@ py::handle class_of() {
     return cls;
 }
 
-/// Makes the classes of every type a field of R can hold, R's own last.
-template <class T>
-void make_classes();
+/// Calls `fn.template operator()<T>()` once for every record and
+/// enumeration a field of R can hold, reached through its fields, lists,
+/// maps and optionals, each after what it holds and R last. Variant
+/// payloads are walked but not visited: they are no classes of their own.
+template <class T, class Fn>
+void walk_types(Fn& fn);
 
 template <class T>
-struct ClassWalk {
-    static void run() {}
+struct TypeWalk {
+    template <class Fn>
+    static void run(Fn&) {}
 };
 template <class T>
-struct ClassWalk<std::optional<T>> {
-    static void run() { make_classes<T>(); }
+struct TypeWalk<std::optional<T>> {
+    template <class Fn>
+    static void run(Fn& fn) { walk_types<T>(fn); }
 };
 template <class T>
-struct ClassWalk<std::vector<T>> {
-    static void run() { make_classes<T>(); }
+struct TypeWalk<std::vector<T>> {
+    template <class Fn>
+    static void run(Fn& fn) { walk_types<T>(fn); }
 };
 template <class T, std::size_t N>
-struct ClassWalk<std::array<T, N>> {
-    static void run() { make_classes<T>(); }
+struct TypeWalk<std::array<T, N>> {
+    template <class Fn>
+    static void run(Fn& fn) { walk_types<T>(fn); }
 };
 template <class V>
-struct ClassWalk<std::map<std::string, V>> {
-    static void run() { make_classes<V>(); }
+struct TypeWalk<std::map<std::string, V>> {
+    template <class Fn>
+    static void run(Fn& fn) { walk_types<V>(fn); }
 };
 
-template <class T>
-void make_classes() {
+template <class T, class Fn>
+void walk_types(Fn& fn) {
     // Records may hold themselves (a link's children).
     static bool walked = false;
     if (walked) return;
     walked = true;
     if constexpr (is_data_enum<T>) {
         [&]<std::size_t... V>(std::index_sequence<V...>) {
-            (make_classes<std::variant_alternative_t<V, decltype(T{}.value)>>(), ...);
+            (walk_types<std::variant_alternative_t<V, decltype(T{}.value)>>(fn), ...);
         }(std::make_index_sequence<std::variant_size_v<decltype(T{}.value)>>());
-        class_of<T>();
+        fn.template operator()<T>();
     } else if constexpr (is_unit_enum<T>) {
-        class_of<T>();
+        fn.template operator()<T>();
     } else if constexpr (std::is_same_v<T, visual::Color>) {
     } else if constexpr (HasRecordForm<T>) {
-        vorrik_utils::fields::for_each_field<T>([](const auto& field) {
-            make_classes<typename std::decay_t<decltype(field)>::member_type>();
+        vorrik_utils::fields::for_each_field<T>([&](const auto& field) {
+            walk_types<typename std::decay_t<decltype(field)>::member_type>(fn);
         });
-        // Variant payloads are no drafts of their own.
-        if constexpr (!fields_variant<T>()) class_of<T>();
+        if constexpr (!fields_variant<T>()) fn.template operator()<T>();
     } else if constexpr (requires { T{}.value; } && !std::is_empty_v<T>) {
-        make_classes<std::decay_t<decltype(T{}.value)>>();
+        walk_types<std::decay_t<decltype(T{}.value)>>(fn);
     } else {
-        ClassWalk<T>::run();
+        TypeWalk<T>::run(fn);
     }
+}
+
+struct MakeClass {
+    template <class T>
+    void operator()() {
+        class_of<T>();
+    }
+};
+
+/// Makes the classes of every type a field of R can hold, R's own last.
+template <class R>
+void make_classes() {
+    MakeClass make;
+    walk_types<R>(make);
 }
 
 }  // namespace tarquen_scene_descriptor::pybindings

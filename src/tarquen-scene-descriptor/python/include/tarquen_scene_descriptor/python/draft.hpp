@@ -7,6 +7,7 @@
 // the native record only when native code needs one.
 
 #include "tarquen_scene_descriptor/record_form.hpp"
+#include "tarquen_scene_descriptor/sensor/lidar.hpp"
 #include "tarquen_scene_descriptor/visual/color.hpp"
 #include "vorrik_utils/fields.hpp"
 #include "vorrik_utils/format.hpp"
@@ -36,6 +37,14 @@ namespace py = pybind11;
 py::error_already_set py_path_type_error(const std::string& path, py::error_already_set& error);
 /// The text of a Python exception: "{qualified type name}: {str()}".
 std::string exception_text(py::error_already_set& error);
+/// The name of an object's Python type.
+std::string type_name(py::handle object);
+/// TypeError "argument '{name}': {text}", the binding's error for a bad
+/// argument.
+py::type_error argument_type_error(const char* name, const std::string& text);
+/// The items of a sequence argument; a str or a non-sequence is refused
+/// with the argument's error.
+py::list items_of_argument(py::handle value, const char* name);
 /// TypeError "'{}' object cannot be converted to '{}'".
 [[noreturn]] void throw_downcast(py::handle object, std::string_view target);
 
@@ -133,6 +142,17 @@ struct DataEnumBox {
     E value;
 };
 
+/// The names Python gives an enumeration's variants: those of its file form
+/// unless they differ.
+template <class E>
+struct PyVariants {
+    static constexpr auto names = enum_form<E>().variants;
+};
+template <>
+struct PyVariants<sensor::LidarExclude> {
+    static constexpr std::array<std::string_view, 3> names{"None_", "ParentBody", "ParentSubtree"};
+};
+
 template <class T>
 struct is_optional : std::false_type {};
 template <class T>
@@ -181,6 +201,7 @@ py::object from_py_set(py::handle value, const std::string& path) {
 // --- numbers, text and paths: value kind ---------------------------------
 
 float to_f32(py::handle value);
+bool is_numpy_bool(py::handle value);
 std::int64_t to_int(py::handle value, std::int64_t lo, std::int64_t hi);
 std::uint64_t to_u64(py::handle value);
 std::string to_text(py::handle value);
@@ -191,9 +212,11 @@ struct HasPyDraft<bool> {
     static constexpr bool stored = false;
     static py::object into_storage(bool v) { return py::bool_(v); }
     static bool from_storage(py::handle s) { return s.cast<bool>(); }
+    /// A Python bool or a NumPy boolean scalar; an int is refused.
     static py::object from_set(py::handle v, const std::string&) {
-        if (!PyBool_Check(v.ptr())) throw_downcast(v, "PyBool");
-        return py::reinterpret_borrow<py::object>(v);
+        if (PyBool_Check(v.ptr())) return py::reinterpret_borrow<py::object>(v);
+        if (is_numpy_bool(v)) return py::bool_(PyObject_IsTrue(v.ptr()) == 1);
+        throw_downcast(v, "PyBool");
     }
     static py::object get(py::handle s) { return py::reinterpret_borrow<py::object>(s); }
     static std::string debug(py::handle s) { return s.cast<bool>() ? "true" : "false"; }
@@ -549,7 +572,7 @@ struct HasPyDraft<E> {
     }
     static py::object get(py::handle s) { return into_storage(from_storage(s)); }
     static std::string debug(py::handle s) {
-        return std::string(enum_form<E>().variants[static_cast<std::size_t>(from_storage(s))]);
+        return std::string(PyVariants<E>::names[static_cast<std::size_t>(from_storage(s))]);
     }
 };
 
@@ -582,19 +605,6 @@ struct HasPyDraft<R> {
     static py::object get(py::handle s) { return py::reinterpret_borrow<py::object>(s); }
     static std::string debug(py::handle s) { return stored_debug(s); }
 };
-
-/// "PyName { field: value, ... }".
-template <class R>
-std::string draft_repr(const PyDraft<R>& draft) {
-    std::string out = "Py" + std::string(record_form<R>().name) + " {";
-    std::size_t i = 0;
-    vorrik_utils::fields::for_each_field<R>([&](const auto& field) {
-        using M = typename std::decay_t<decltype(field)>::member_type;
-        out += (i == 0 ? " " : ", ") + std::string(field.name) + ": " + HasPyDraft<M>::debug(draft.slots[i]);
-        ++i;
-    });
-    return out + " }";
-}
 
 }  // namespace tarquen_scene_descriptor::pybindings
 

@@ -1,0 +1,190 @@
+// Every record and enumeration a World can hold goes into its Python storage
+// and back unchanged: the record's default, and records with every field set
+// away from its default, data enumerations in each of their variants.
+
+#include "tarquen_scene_descriptor/python/classes.hpp"
+#include "tarquen_scene_descriptor/python/register.hpp"
+#include "tarquen_scene_descriptor/world.hpp"
+
+#include <gtest/gtest.h>
+#include <pybind11/embed.h>
+
+#include <string>
+#include <vector>
+
+namespace tarquen_scene_descriptor::pybindings {
+namespace {
+
+/// How deep lists and optionals are filled: a link holds links.
+constexpr int kDepth = 2;
+
+template <class T>
+T sample(int k, int depth);
+
+template <class T>
+T sample_fields(int k, int depth) {
+    T out{};
+    int i = 0;
+    vorrik_utils::fields::for_each_field<T>([&](const auto& field) {
+        using M = typename std::decay_t<decltype(field)>::member_type;
+        field.of(out) = sample<M>(k + i++, depth);
+    });
+    return out;
+}
+
+/// A value away from the default; `k` varies numbers and picks the variant
+/// of a data enumeration.
+template <class T>
+T sample(int k, int depth) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return k % 2 == 0;
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return static_cast<T>(0.25 + k);
+    } else if constexpr (std::is_integral_v<T>) {
+        return static_cast<T>(3 + k);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return "name" + std::to_string(k);
+    } else if constexpr (std::is_same_v<T, std::filesystem::path>) {
+        return "meshes/part" + std::to_string(k) + ".stl";
+    } else if constexpr (std::is_same_v<T, visual::Color>) {
+        return {{0.25f, 0.5f, 0.75f, 1.0f}};
+    } else if constexpr (std::is_same_v<T, Eigen::Quaternionf>) {
+        // Of unit length exactly, so normalising on read keeps it.
+        return {0.5f, -0.5f, 0.5f, -0.5f};
+    } else if constexpr (requires { T::RowsAtCompileTime; }) {
+        return T::LinSpaced(static_cast<float>(k), static_cast<float>(k + T::RowsAtCompileTime));
+    } else if constexpr (is_optional<T>::value) {
+        if (depth >= kDepth) return std::nullopt;
+        return sample<typename T::value_type>(k, depth + 1);
+    } else if constexpr (requires { typename T::mapped_type; }) {
+        if (depth >= kDepth) return {};
+        return {{"key" + std::to_string(k), sample<typename T::mapped_type>(k, depth + 1)}};
+    } else if constexpr (requires { typename T::key_type; }) {
+        return {"a", "b" + std::to_string(k)};
+    } else if constexpr (requires(T t) { t.resize(1); }) {
+        if (depth >= kDepth) return {};
+        return {sample<typename T::value_type>(k, depth + 1), sample<typename T::value_type>(k + 1, depth + 1)};
+    } else if constexpr (is_list<T>::value) {
+        T out{};
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = sample<typename T::value_type>(k + static_cast<int>(i), depth);
+        return out;
+    } else if constexpr (is_data_enum<T>) {
+        constexpr std::size_t n = std::variant_size_v<decltype(T{}.value)>;
+        T out{};
+        [&]<std::size_t... V>(std::index_sequence<V...>) {
+            ((static_cast<std::size_t>(k) % n == V
+                  ? void(out.value.template emplace<V>(sample<std::variant_alternative_t<V, decltype(T{}.value)>>(k, depth)))
+                  : void()),
+             ...);
+        }(std::make_index_sequence<n>());
+        return out;
+    } else if constexpr (is_unit_enum<T>) {
+        return static_cast<T>(enum_form<T>().variants.size() - 1 - static_cast<std::size_t>(k) % enum_form<T>().variants.size());
+    } else if constexpr (HasRecordForm<T>) {
+        return sample_fields<T>(k, depth);
+    } else if constexpr (std::is_empty_v<T>) {
+        return T{};
+    } else {
+        T out{};
+        out.value = sample<std::decay_t<decltype(out.value)>>(k, depth);
+        return out;
+    }
+}
+
+/// Equal field by field, as the records' own description reads them.
+template <class T>
+bool same(const T& a, const T& b) {
+    if constexpr (is_optional<T>::value) {
+        return a.has_value() == b.has_value() && (!a || same(*a, *b));
+    } else if constexpr (requires { typename T::mapped_type; }) {
+        if (a.size() != b.size()) return false;
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+            if (i->first != j->first || !same(i->second, j->second)) return false;
+        }
+        return true;
+    } else if constexpr (requires { typename T::key_type; }) {
+        return a == b;
+    } else if constexpr (is_list<T>::value) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!same(a[i], b[i])) return false;
+        }
+        return true;
+    } else if constexpr (requires { T::RowsAtCompileTime; }) {
+        return a == b;
+    } else if constexpr (std::is_same_v<T, Eigen::Quaternionf>) {
+        return a.coeffs() == b.coeffs();
+    } else if constexpr (std::is_same_v<T, visual::Color>) {
+        return a.rgba == b.rgba;
+    } else if constexpr (is_data_enum<T>) {
+        return a.value.index() == b.value.index() &&
+               std::visit([&](const auto& x) { return same(x, std::get<std::decay_t<decltype(x)>>(b.value)); }, a.value);
+    } else if constexpr (HasRecordForm<T> && !HasEnumForm<T>) {
+        bool equal = true;
+        vorrik_utils::fields::for_each_field<T>([&](const auto& field) { equal = equal && same(field.of(a), field.of(b)); });
+        return equal;
+    } else if constexpr (std::is_empty_v<T>) {
+        return true;
+    } else if constexpr (requires { a.value; } && !std::is_enum_v<T>) {
+        return same(a.value, b.value);
+    } else {
+        return a == b;
+    }
+}
+
+template <class T>
+std::string name_of() {
+    if constexpr (HasEnumForm<T>) {
+        return std::string(enum_form<T>().name);
+    } else {
+        return std::string(record_form<T>().name);
+    }
+}
+
+struct RoundTrip {
+    std::vector<std::string> visited;
+    std::vector<std::string> changed;
+
+    template <class T>
+    void operator()() {
+        visited.push_back(name_of<T>());
+        check(T{}, "default");
+        // Six samples reach each variant of the enumerations of up to six.
+        for (int k = 0; k < 6; ++k) check(sample<T>(k, 0), "sample " + std::to_string(k));
+    }
+
+    template <class T>
+    void check(const T& value, const std::string& which) {
+        T back;
+        if constexpr (is_draft_record<T>()) {
+            back = PyDraft<T>::from_native(value).to_native();
+        } else {
+            back = HasPyDraft<T>::from_storage(HasPyDraft<T>::into_storage(value));
+        }
+        if (!same(back, value)) changed.push_back(name_of<T>() + " (" + which + ")");
+    }
+};
+
+TEST(DraftRoundTrip, EveryRecordAndEnumerationComesBackUnchanged) {
+    py::scoped_interpreter interpreter;
+    py::module_ scope = py::module_::import("types").attr("ModuleType")("drafts");
+    register_classes(scope);
+    RoundTrip round_trip;
+    walk_types<World>(round_trip);
+    walk_types<sensor::LidarReturns>(round_trip);
+    EXPECT_EQ(round_trip.changed, std::vector<std::string>{});
+    // Every class of the submodule but `IntegratorMethod`, which no record
+    // holds, plus the unlisted ones (`TendonSet`, `Extension`, ...).
+    EXPECT_GE(round_trip.visited.size(), 113u);
+    EXPECT_EQ(round_trip.visited.back(), "LidarReturns");
+}
+
+TEST(DraftRoundTrip, SamplesDifferFromTheDefaults) {
+    // Otherwise the round trip above would only show defaults surviving.
+    EXPECT_FALSE(same(sample<World>(0, 0), World{}));
+    EXPECT_FALSE(same(sample<visual::Camera>(0, 0), visual::Camera{}));
+    EXPECT_FALSE(same(sample<sensor::LidarPattern>(1, 0), sensor::LidarPattern{}));
+}
+
+}  // namespace
+}  // namespace tarquen_scene_descriptor::pybindings
