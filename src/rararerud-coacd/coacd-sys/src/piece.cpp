@@ -51,15 +51,13 @@ std::optional<Hull> hull_of(const Piece& piece) {
     return build_hull(points);
 }
 
-// A region corner on the mesh's boundary is a hull point only when material
-// lies just inside the corner: on the empty side it would span a cavity, and
-// on the material's side the clipped surface may only touch it (a wall cut
-// through a crease the cut planes meet on) or miss it (a hole).
+// A region corner on the surface is a hull point only when material lies
+// just inside the corner: on the empty side it would span a cavity, and on
+// the material's side the clipped surface may only touch it (a wall cut
+// where two cut planes meet on its face).
 bool bounds_material(const SourceMesh& source, const Vec3& corner, const Plane& a, const Plane& b, const Plane& c) {
     if (source.interior(corner)) return true;
-    // On the boundary: on the surface, or in the opening of a hole.
-    const bool opening = !source.closed && std::abs(source.winding.at(corner.cast<float>()) - 0.5) <= kClearWinding;
-    if (!opening && !source.on_surface(corner)) return false;
+    if (!source.on_surface(corner)) return false;
     const Vec3 into = -(a.normal + b.normal + c.normal);
     if (!(into.norm() > 0.0)) return false;
     return source.interior(corner + into.normalized() * (kCornerProbe * source.diagonal));
