@@ -4,6 +4,7 @@ import sys
 import textwrap
 from pathlib import Path
 
+import numpy as np
 import pytest
 
 import rararerud
@@ -27,6 +28,16 @@ def run_fresh(code, *args, options=()):
         text=True,
         env=env,
     )
+
+
+def quaternion_matrix(q):
+    """The rotation matrix of a quaternion [x, y, z, w]."""
+    x, y, z, w = q
+    return np.array([
+        [1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)],
+        [2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)],
+        [2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)],
+    ])
 
 
 @pytest.fixture(scope="session")
