@@ -32,8 +32,8 @@ for round in $(seq "$rounds"); do
     wait
     sum=0
     for i in $(seq "$n"); do sum=$((sum + $(rate "$out/single-$i.txt"))); done
-    "$bench" --benchmark_filter='RestingHumanoidBatch/' > "$out/pinned.txt" 2>&1
-    "$bench" --benchmark_filter='RestingHumanoidBatchUnpinned' > "$out/unpinned.txt" 2>&1
+    "$bench" --benchmark_filter='RestingHumanoidBatch/1024/' > "$out/pinned.txt" 2>&1
+    "$bench" --benchmark_filter='RestingHumanoidBatchUnpinned/1024/' > "$out/unpinned.txt" 2>&1
     echo "round $round: ceiling $sum, pinned batch $(rate "$out/pinned.txt"), unpinned batch $(rate "$out/unpinned.txt") steps/s"
     ceiling=$(best "$ceiling" "$sum")
     pinned=$(best "$pinned" "$(rate "$out/pinned.txt")")

@@ -4,6 +4,7 @@ import sys
 import textwrap
 from pathlib import Path
 
+import numpy as np
 import pytest
 
 import rararerud
@@ -37,6 +38,16 @@ def outputs_on_1_and_16_threads(code, *args):
         assert result.returncode == 0, result.stderr
         outputs.append(result.stdout.strip())
     return outputs
+
+
+def quaternion_matrix(q):
+    """The rotation matrix of a quaternion [x, y, z, w]."""
+    x, y, z, w = q
+    return np.array([
+        [1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)],
+        [2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)],
+        [2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)],
+    ])
 
 
 @pytest.fixture(scope="session")

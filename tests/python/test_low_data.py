@@ -5,23 +5,9 @@ import pytest
 
 import rararerud
 from low_scenes import ROBOT
+from view_scenes import RESTING
 
 low = rararerud.low
-
-# A box resting on a floor: four corner contacts.
-RESTING_BOX = """
-<mujoco>
-  <option timestep="0.002"/>
-  <worldbody>
-    <geom name="floor" type="plane" size="5 5 0.1"/>
-    <body name="box" pos="0 0 0.1">
-      <freejoint/>
-      <geom name="box" type="box" size="0.1 0.1 0.1" mass="1"/>
-    </body>
-  </worldbody>
-</mujoco>
-"""
-
 
 @pytest.fixture(scope="module")
 def robot():
@@ -30,7 +16,7 @@ def robot():
 
 @pytest.fixture(scope="module")
 def box():
-    return rararerud.load_mjcf_str(RESTING_BOX)
+    return rararerud.load_mjcf_str(RESTING)
 
 
 def debug_f32(value):
@@ -146,7 +132,7 @@ def test_debug_constraints_count_rows_only_while_reported(box):
     stats = data.low.get_debug_constraints()
     assert (stats.num_equations, stats.num_unilaterals) == (0, 0)
     assert stats.num_active_contacts == 4
-    reported = rararerud.load_mjcf_str(RESTING_BOX)
+    reported = rararerud.load_mjcf_str(RESTING)
     reported.low.constraints_report = True
     assert reported.low.constraints_report is True
     stats = settled(reported).low.get_debug_constraints()

@@ -4,6 +4,7 @@ import numpy as np
 import pytest
 
 import rararerud
+from conftest import quaternion_matrix
 from low_scenes import JOINT_TYPES, ROBOT
 from scene_files import strider
 
@@ -15,15 +16,6 @@ VEL_COUNT = {0: 1, 1: 1, 2: 3, 3: 3}
 @pytest.fixture(scope="module")
 def robot():
     return rararerud.load_mjcf_str(ROBOT)
-
-
-def quat_matrix(q):
-    x, y, z, w = q
-    return np.array([
-        [1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)],
-        [2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)],
-        [2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)],
-    ])
 
 
 def zero_pose_data(model):
@@ -103,13 +95,13 @@ def test_low_frames_with_l2h_give_every_link_pose(robot):
             assert lower.num == 1 and lower.l2h_transform == [0, 0, 0, 0, 0, 0, 1]
             expected = np.array(robot.low.mocaps[lower.index].pose)
             assert np.allclose(pose[:3], expected[:3], atol=1e-5)
-            assert np.allclose(quat_matrix(pose[3:]), quat_matrix(expected[3:]), atol=1e-5)
+            assert np.allclose(quaternion_matrix(pose[3:]), quaternion_matrix(expected[3:]), atol=1e-5)
             assert np.allclose(expected[3:], [0, 0, 0.7071068, 0.7071068], atol=1e-6)
             continue
         rotation, origin = frames[lower.index + lower.num - 1]
         l2h = np.array(lower.l2h_transform)
         assert np.allclose(pose[:3], origin + rotation @ l2h[:3], atol=1e-5), link.name
-        assert np.allclose(quat_matrix(pose[3:]), rotation @ quat_matrix(l2h[3:]), atol=1e-5), link.name
+        assert np.allclose(quaternion_matrix(pose[3:]), rotation @ quaternion_matrix(l2h[3:]), atol=1e-5), link.name
     # The hinge's frame lies 0.1 along the body's x: the body sits 0.1 behind it.
     assert robot.low.link_low_maps[robot.get_link("upper").index].l2h_transform[:3] == pytest.approx([-0.1, 0, 0])
 
@@ -241,7 +233,7 @@ def test_arrays_of_a_model_built_from_its_world_draft():
     assert list(lm.joint_types) == [3, 2] + joint_codes(base.link)
     # The draft keeps the base's inertia as principal moments about turned axes.
     inertial = base.link.inertial
-    rotation = quat_matrix(np.array(inertial.orientation, np.float64))
+    rotation = quaternion_matrix(np.array(inertial.orientation, np.float64))
     tensor = rotation @ np.diag(np.array(inertial.diag_inertia, np.float64)) @ rotation.T
     lower = lm.link_low_maps[model.get_link("base").index]
     k = lower.index + lower.num - 1

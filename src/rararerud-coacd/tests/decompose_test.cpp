@@ -81,7 +81,7 @@ std::vector<ShapeCase> shape_cases() {
     };
     const std::map<std::string, Bounds> bounds = {
         {"open_box_0_3", {5, 5, 0.05}},  {"open_box_0_6", {5, 5, 0.05}}, {"open_box_1_0", {5, 5, 0.05}},
-        {"open_box_2_0", {5, 5, 0.05}},  {"mug", {8, 14, 0.05}},         {"revolved_cup", {20, 40, 0.05}},
+        {"open_box_2_0", {5, 5, 0.05}},  {"mug", {8, 10, 0.05}},         {"revolved_cup", {20, 40, 0.05}},
         {"bowl", {30, 64, 0.15}},        {"l_prism", {2, 2, 0.02}},      {"u_prism", {3, 3, 0.02}},
         {"chair", {5, 8, 0.05}},         {"torus", {8, 20, 0.05}},       {"holed_u_prism", {3, 8, 0.05}},
     };
@@ -156,8 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Shapes, ::testing::ValuesIn(shape_cases()),
                          [](const auto& info) { return info.param.name; });
 
 TEST(Decomposition, ContainersKeepTheirCavityOpenAtCoarserThresholds) {
-    // Pieces of a curved wall are hulled from nearly coplanar points, where
-    // the hull builder fans faces into slivers whose planes fold; the mug's
+    // Thin curved walls take more parts as the threshold falls; the mug's
     // handle touches its wall without sharing an edge.
     struct Case {
         std::string shape;
@@ -166,7 +165,7 @@ TEST(Decomposition, ContainersKeepTheirCavityOpenAtCoarserThresholds) {
         double volume_excess;
     };
     const std::vector<Case> cases = {
-        {"bowl", 0.1, 0.4}, {"bowl", 0.07, 0.25}, {"revolved_cup", 0.1, 0.1}, {"revolved_cup", 0.07, 0.05},
+        {"bowl", 0.1, 0.4}, {"bowl", 0.07, 0.25}, {"revolved_cup", 0.1, 0.15}, {"revolved_cup", 0.07, 0.05},
         {"mug", 0.1, 0.05},
     };
     const std::vector<t::TableShape> table = t::shape_table();

@@ -25,13 +25,17 @@ namespace {
 // measured (667 with the island's own copy of the entries, 719 with the kept
 // impulses grown by doubling as well).
 constexpr double kMaxBytesPerRow = 620.0;
+// Sparse Newton adds its Hessian pattern, which a pile makes dense over the
+// boxes: about 825 bytes measured (1,530 while every row and contact
+// recorded its couplings again before they were sorted).
+constexpr double kMaxNewtonBytesPerRow = 900.0;
 
 /// `n` free boxes, all at one spot.
 struct BoxPile {
     rc::model::Model model;
     std::vector<std::uint64_t> boxes;
 
-    BoxPile(int n, SolverBackend backend) {
+    BoxPile(int n, SolverBackend backend, std::uint8_t solver_type = 0) {
         SceneMaker scene;
         const std::uint64_t m = scene.add_material(contact_material(0.5f));
         const Eigen::Vector3f half(0.1f, 0.1f, 0.1f);
@@ -39,7 +43,7 @@ struct BoxPile {
             boxes.push_back(scene.add_free_body(box_inertia(1.0f, half)));
             scene.add_collider(boxes.back(), cuboid(half.x(), half.y(), half.z()), m);
         }
-        model = scene.finish(step_options({0, backend, "pgs"}));
+        model = scene.finish(step_options({solver_type, backend, "pile"}));
     }
     void place(ContactWorld& world) const {
         for (const std::uint64_t box : boxes) world.place(box, {0.0f, 0.0f, 1.0f});
@@ -47,8 +51,15 @@ struct BoxPile {
 };
 
 TEST(PileMemory, OneStepOfBoxesInOneSpotHoldsBoundedBytesPerRow) {
-    for (const SolverBackend backend : {SolverBackend::Automatic, SolverBackend::Sparse}) {
-        const BoxPile pile(30, backend);
+    struct Case {
+        SolverBackend backend;
+        std::uint8_t solver_type;
+        double max_bytes_per_row;
+    };
+    for (const auto& [backend, solver_type, max_bytes_per_row] :
+         {Case{SolverBackend::Automatic, 0, kMaxBytesPerRow}, Case{SolverBackend::Sparse, 0, kMaxBytesPerRow},
+          Case{SolverBackend::Sparse, 3, kMaxNewtonBytesPerRow}}) {
+        const BoxPile pile(30, backend, solver_type);
         ContactWorld world(pile.model, backend);
         pile.place(world);
 
@@ -61,8 +72,8 @@ TEST(PileMemory, OneStepOfBoxesInOneSpotHoldsBoundedBytesPerRow) {
         // Four contacts per pair of boxes, three rows per contact.
         ASSERT_EQ(world.contacts().active_contacts.size(), 4u * 30u * 29u / 2u);
         ASSERT_EQ(rows, 3u * world.contacts().active_contacts.size());
-        EXPECT_LT(static_cast<double>(working) / static_cast<double>(rows), kMaxBytesPerRow)
-            << working << " bytes for " << rows << " rows";
+        EXPECT_LT(static_cast<double>(working) / static_cast<double>(rows), max_bytes_per_row)
+            << working << " bytes for " << rows << " rows, solver " << int(solver_type);
     }
 }
 

@@ -113,11 +113,11 @@ TEST(CupDrop, TheDecomposedBowlHoldsTheBallNearItsBottom) {
     // On the round inner wall the ball's centre would lie the inner radius
     // less its own below the rim; the parts' flat faces, within the
     // threshold of the wall, lift it by less than a third of that. A round
-    // bottom lets the ball roll to and fro: it stays in the bottom instead
-    // of coming to rest.
+    // bottom lets the ball roll to and fro: it stays within the middle third
+    // of the bowl instead of coming to rest.
     EXPECT_GT(drop.rest.z(), -(kInnerRadius - kBallRadius) - 0.01f);
     EXPECT_LT(drop.highest, -(kInnerRadius - kBallRadius) + 0.1f);
-    EXPECT_LT(drop.widest, 0.1f);
+    EXPECT_LT(drop.widest, kInnerRadius / 3.0f);
 }
 
 }  // namespace

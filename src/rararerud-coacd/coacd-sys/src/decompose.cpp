@@ -21,9 +21,6 @@ constexpr double kNeighbourGap = 1e-4;
 // Pieces below this share of all pieces' hull volume are joined to a
 // neighbour instead of being emitted.
 constexpr double kMinPieceShare = 0.002;
-// A face lower than this share of its longest side is fanned from nearly
-// collinear vertices.
-constexpr double kFlatFace = 1e-3;
 // A hull needs four vertices.
 constexpr std::int32_t kMinHullVertices = 4;
 
@@ -181,34 +178,6 @@ Hull unfolded(const Hull& hull) {
     return again && again->convex() ? std::move(*again) : hull;
 }
 
-// The hull builder fans merged faces, and a face fanned from nearly
-// collinear vertices has a plane no collider can trust. The middle vertex
-// of such a face lies within the face's height of the line through the
-// other two, so the hull is built again without it, losing at most that
-// sliver.
-Hull without_slivers(Hull hull) {
-    for (std::size_t round = 0; round < hull.vertices.size(); ++round) {
-        std::optional<std::uint32_t> middle;
-        for (const auto& t : hull.triangles) {
-            const Tri c = hull.triangle(static_cast<std::size_t>(&t - hull.triangles.data()));
-            std::array<double, 3> side{};
-            for (int k = 0; k < 3; ++k) side[k] = (c[(k + 2) % 3] - c[(k + 1) % 3]).norm();
-            const auto longest = static_cast<int>(std::max_element(side.begin(), side.end()) - side.begin());
-            if ((c[1] - c[0]).cross(c[2] - c[0]).norm() < kFlatFace * side[longest] * side[longest]) {
-                middle = t[longest];
-                break;
-            }
-        }
-        if (!middle) return hull;
-        std::vector<Vec3> kept = hull.vertices;
-        kept.erase(kept.begin() + *middle);
-        auto again = build_hull(kept);
-        if (!again) return hull;
-        hull = std::move(*again);
-    }
-    return hull;
-}
-
 Part to_part(const Hull& hull) {
     return {hull.vertices, hull.triangles};
 }
@@ -309,8 +278,8 @@ std::vector<Part> decompose(std::vector<Tri> triangles, const Settings& settings
     for (const Piece& piece : pieces) {
         Piece final_piece = piece;
         if (proxy) final_piece.hull = full_resolution_hull(source, triangles, piece);
-        const Hull hull = without_slivers(
-            unfolded(settings.extrude ? extruded(source, final_piece, settings.extrude_margin) : final_piece.hull));
+        const Hull hull =
+            unfolded(settings.extrude ? extruded(source, final_piece, settings.extrude_margin) : final_piece.hull);
         if (settings.box) {
             parts.push_back(oriented_box(hull));
         } else if (settings.decimate) {

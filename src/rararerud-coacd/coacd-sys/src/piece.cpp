@@ -21,7 +21,8 @@ constexpr double kClearWinding = 0.25;
 // Clipped slivers below this squared doubled area give the distance BVH
 // nothing but unstable edge data.
 constexpr double kMinSurfaceArea2 = 1e-30;
-// Weight of the cube root of a piece's hull volume beyond its own.
+// Weight of the cube root of a piece's hull volume beyond its own: at
+// threshold 0.05 a thin round wall's parts then hull it within 15 %.
 constexpr double kVolumeWeight = 1.3;
 // Hull points are rounded to single precision: a convex piece's hull may
 // exceed it by this share.
@@ -50,15 +51,13 @@ std::optional<Hull> hull_of(const Piece& piece) {
     return build_hull(points);
 }
 
-// A region corner on the mesh's boundary is a hull point only when material
-// lies just inside the corner: on the empty side it would span a cavity, and
-// on the material's side the clipped surface may only touch it (a wall cut
-// through a crease the cut planes meet on) or miss it (a hole).
+// A region corner on the surface is a hull point only when material lies
+// just inside the corner: on the empty side it would span a cavity, and on
+// the material's side the clipped surface may only touch it (a wall cut
+// where two cut planes meet on its face).
 bool bounds_material(const SourceMesh& source, const Vec3& corner, const Plane& a, const Plane& b, const Plane& c) {
     if (source.interior(corner)) return true;
-    // On the boundary: on the surface, or in the opening of a hole.
-    const bool opening = !source.closed && std::abs(source.winding.at(corner.cast<float>()) - 0.5) <= kClearWinding;
-    if (!opening && !source.on_surface(corner)) return false;
+    if (!source.on_surface(corner)) return false;
     const Vec3 into = -(a.normal + b.normal + c.normal);
     if (!(into.norm() > 0.0)) return false;
     return source.interior(corner + into.normalized() * (kCornerProbe * source.diagonal));
@@ -237,11 +236,13 @@ double sampled_distance(const SourceMesh& source, const Piece& piece, int sample
 
 }  // namespace
 
-double volume_gap(const SourceMesh& source, const Piece& piece) {
+double excess_volume(const SourceMesh& source, const Piece& piece) {
     if (!source.bounds_volume) return 0.0;
     const double hull_volume = piece.hull.volume();
-    return kVolumeWeight * std::cbrt(std::max(0.0, hull_volume - piece.volume - kVolumeNoise * hull_volume));
+    return std::max(0.0, hull_volume - piece.volume - kVolumeNoise * hull_volume);
 }
+
+double volume_gap(double excess) { return kVolumeWeight * std::cbrt(excess); }
 
 double surface_concavity(const SourceMesh& source, const Piece& piece, int samples, std::uint32_t seed,
                          bool real_metric, double ceiling) {
@@ -253,7 +254,7 @@ double measure_concavity(const SourceMesh& source, const Piece& piece, int sampl
                          bool real_metric) {
     // Samples miss thin gaps between a hull and a curved wall; their volume
     // does not.
-    return sampled_distance(source, piece, samples, seed, volume_gap(source, piece),
+    return sampled_distance(source, piece, samples, seed, volume_gap(excess_volume(source, piece)),
                             std::numeric_limits<double>::infinity()) /
            (real_metric ? 1.0 : source.diagonal);
 }

@@ -68,9 +68,13 @@ std::optional<Piece> whole_piece(const SourceMesh& source);
 /// The union of two pieces, or nothing when its hull fails.
 std::optional<Piece> merge_pieces(const Piece& a, const Piece& b);
 
-/// The cube root of the hull's volume beyond the piece's; zero when the
-/// input bounds no volume.
-double volume_gap(const SourceMesh& source, const Piece& piece);
+/// The hull's volume beyond the piece's; zero when the input bounds no
+/// volume.
+double excess_volume(const SourceMesh& source, const Piece& piece);
+
+/// The concavity's term for a hull volume `excess` beyond a piece's, before
+/// it is divided by the diagonal: a weighted cube root.
+double volume_gap(double excess);
 
 /// The largest distance from `samples` points on the piece's hull to the
 /// piece, divided by the mesh diagonal unless `real_metric`; once above

@@ -82,13 +82,20 @@ std::optional<Candidate> cut_in_two(const SourceMesh& source, const Piece& piece
                      std::min(below_hull, above_hull), axis, plane, std::move(*below), std::move(*above)};
 }
 
-// Scores the candidate; false as soon as it is known to lose to `to_beat`.
+// The volume term of both halves' hull volume beyond them together: a cut
+// that only halves that volume (along a ring or a cavity) leaves it as it
+// was, where the halves' own terms would each drop by a fifth.
+double cut_gap(const SourceMesh& source, const Candidate& candidate) {
+    return volume_gap(excess_volume(source, candidate.below) + excess_volume(source, candidate.above));
+}
+
+// Scores the candidate: the larger sampled distance of its halves or their
+// volume term; false as soon as it is known to lose to `to_beat`.
 bool measure(const SourceMesh& source, const Settings& settings, Candidate& candidate, double to_beat) {
     const int samples = candidate_samples(settings);
     const double scale = settings.real_metric ? 1.0 : source.diagonal;
-    const double below_gap = volume_gap(source, candidate.below) / scale;
-    const double above_gap = volume_gap(source, candidate.above) / scale;
-    if (std::max(below_gap, above_gap) > to_beat) return false;
+    const double gap = cut_gap(source, candidate) / scale;
+    if (gap > to_beat) return false;
     const double below =
         surface_concavity(source, candidate.below, samples, settings.seed, settings.real_metric, to_beat);
     if (below > to_beat) return false;
@@ -96,7 +103,7 @@ bool measure(const SourceMesh& source, const Settings& settings, Candidate& cand
         surface_concavity(source, candidate.above, samples, settings.seed, settings.real_metric, to_beat);
     if (above > to_beat) return false;
     candidate.surface = std::max(below, above);
-    candidate.score = std::max({candidate.surface, below_gap, above_gap});
+    candidate.score = std::max(candidate.surface, gap);
     return true;
 }
 
@@ -154,8 +161,9 @@ void refine(const SourceMesh& source, const Piece& piece, const Settings& settin
 constexpr double kMinSideShare = 0.05;
 constexpr std::size_t kValleyCandidates = 8;
 // Sampled concavities vary by about a tenth; a valley cut yields only to a
-// cut that lowers the concavity clearly more, a shaving cut is taken only
-// when it halves what the best even cut leaves.
+// cut that lowers the sampled distance clearly more (the volume term drops
+// as soon as a cavity is halved, before its walls are cut off), a shaving
+// cut is taken only when it halves what the best even cut leaves.
 constexpr double kValleyYield = 0.75;
 constexpr double kShaveYield = 0.5;
 
@@ -172,7 +180,7 @@ std::vector<std::size_t> screened(const SourceMesh& source, const std::vector<Ca
     if (!source.bounds_volume) return order;
     std::vector<double> gap(cuts.size());
     for (std::size_t i = 0; i < cuts.size(); ++i) {
-        gap[i] = std::max(volume_gap(source, cuts[i].below), volume_gap(source, cuts[i].above));
+        gap[i] = cut_gap(source, cuts[i]);
     }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return gap[a] < gap[b]; });
     const auto first_even =

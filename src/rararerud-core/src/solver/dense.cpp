@@ -262,7 +262,8 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
             eq_inverse_rhs.noalias() = eq_delassus_inverse * eq_rhs;
             uni_rhs.noalias() -= coupling * eq_inverse_rhs;
         }
-        compute_tol0(schur_complement_t, *tol_u, options.tolerance);
+        // Only a sweep reads the tolerances.
+        if (options.max_iterations > 0) compute_tol0(schur_complement_t, *tol_u, options.tolerance);
         scale_add_diag_elements(schur_complement_t, uni.inv_eff_mass_scale, uni.inv_eff_mass_add);
         Vec uni_entry_velocity = vector(s.uni_entry_velocity, nu);
         multiply_rows(uni.jacobian, system.v, uni_entry_velocity);
@@ -283,7 +284,7 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         for (std::size_t i = 0; i < ne; ++i) eq_rhs[Eigen::Index(i)] += eq.position_error[i];
         // J_e M~^-1 J_u^T lambda_u = Y_e (Y_u^T lambda_u).
         if (nu > 0) eq_rhs.noalias() += eq_half * half_impulse;
-        compute_tol0(eq_delassus, *tol_e, options.tolerance);
+        if (options.max_iterations > 0) compute_tol0(eq_delassus, *tol_e, options.tolerance);
         const Eigen::Map<const Eigen::VectorXf> tol(tol_e->data(), Eigen::Index(ne));
         ls::LinearEquations problem{eq_delassus, eq_rhs, eq_lambda, tol};
         output.equality_iter_result = iterate(options.max_iterations, [&] { return ls::GaussSeidel{}.step(problem); });

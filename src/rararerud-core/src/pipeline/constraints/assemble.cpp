@@ -106,7 +106,8 @@ void write_mass_block(const AssemblyInputs& in, const MassGroup& group, std::uin
     const std::uint64_t n = group.num_dof;
     check::range(block_start, n * n, system.mass_matrix.size());
     float* block = system.mass_matrix.data() + block_start;
-    std::fill(block, block + n * n, 0.0f);
+    // One articulation's block fills the whole group block.
+    if (group.num_articulation != 1) std::fill(block, block + n * n, 0.0f);
     std::uint64_t row = 0;
     for (std::uint64_t j = 0; j < group.num_articulation; ++j) {
         const IslandArticulation& entry = at(in.hierarchy.articulations, group.articulation_start + j);

@@ -14,13 +14,13 @@
 #include <rararerud_core/model/subtree.hpp>
 #include <rararerud_core/pipeline/constraints/constraints.hpp>
 #include <rararerud_hl/model/apparent.hpp>
+#include <rararerud_sensors/low/batch/site.hpp>
 #include <rararerud_py_kernels/link_inputs.hpp>
 #include <vorrik_utils/check.hpp>
 
 #include <pybind11/stl.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -33,6 +33,7 @@ namespace {
 using rararerud_core::model::Model;
 using rararerud_core::model::scene::LowPhyScene;
 using rararerud_hl::model::apparent::ApparentModel;
+using rararerud_sensors::low::batch::matrix_to_quat;
 
 const LowPhyScene& scene_of(const Model& m) { return m.components().get<LowPhyScene>(); }
 const ApparentModel& apparent_of(const Model& m) { return m.components().get<ApparentModel>(); }
@@ -63,7 +64,7 @@ std::vector<PyLinkLower> link_low_maps(const Model& m) {
         PyLinkLower lower{"link", run.first, run.count};
         // The offset is stored as the transform into the link's frame; its
         // pose in the low-level frame turns the other way.
-        if (map.offset) lower.l2h_transform = pose_of(map.offset->translation, quaternion_of(map.offset->rotation.transpose()));
+        if (map.offset) lower.l2h_transform = pose_of(map.offset->translation, matrix_to_quat(map.offset->rotation.transpose()));
         out.push_back(std::move(lower));
     }
     return out;
@@ -74,7 +75,7 @@ std::vector<PyMocap> mocaps(const Model& m) {
     for (const auto& mocap : scene_of(m).mocaps) {
         // The stored rotation turns world axes into the body's: its
         // conjugate is the body's orientation.
-        std::array<float, 4> q = quaternion_of(mocap.pose.rotation);
+        std::array<float, 4> q = matrix_to_quat(mocap.pose.rotation);
         q = {-q[0], -q[1], -q[2], q[3]};
         out.push_back({pose_of(mocap.pose.translation, q)});
     }
@@ -350,24 +351,6 @@ void add_collider_accessors(py::class_<PyLowSceneModel>& cls) {
 }
 
 }  // namespace
-
-std::array<float, 4> quaternion_of(const Eigen::Matrix3f& m) {
-    const float t = m(0, 0) + m(1, 1) + m(2, 2);
-    if (t > 0.0f) {
-        const float s = 2.0f * std::sqrt(t + 1.0f);
-        return {(m(2, 1) - m(1, 2)) / s, (m(0, 2) - m(2, 0)) / s, (m(1, 0) - m(0, 1)) / s, s / 4.0f};
-    }
-    if (m(0, 0) > m(1, 1) && m(0, 0) > m(2, 2)) {
-        const float s = 2.0f * std::sqrt(1.0f + m(0, 0) - m(1, 1) - m(2, 2));
-        return {s / 4.0f, (m(1, 0) + m(0, 1)) / s, (m(0, 2) + m(2, 0)) / s, (m(2, 1) - m(1, 2)) / s};
-    }
-    if (m(1, 1) > m(2, 2)) {
-        const float s = 2.0f * std::sqrt(1.0f + m(1, 1) - m(0, 0) - m(2, 2));
-        return {(m(1, 0) + m(0, 1)) / s, s / 4.0f, (m(1, 2) + m(2, 1)) / s, (m(0, 2) - m(2, 0)) / s};
-    }
-    const float s = 2.0f * std::sqrt(1.0f + m(2, 2) - m(0, 0) - m(1, 1));
-    return {(m(0, 2) + m(2, 0)) / s, (m(1, 2) + m(2, 1)) / s, s / 4.0f, (m(1, 0) - m(0, 1)) / s};
-}
 
 py::class_<PyLowSceneModel> register_low_scene_model(py::module_& low, py::class_<model::SceneModel>& scene_model) {
     py::options options;

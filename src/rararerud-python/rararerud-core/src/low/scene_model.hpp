@@ -6,10 +6,8 @@
 
 #include "model/scene_model.hpp"
 
-#include <Eigen/Core>
 #include <pybind11/pybind11.h>
 
-#include <array>
 #include <utility>
 
 namespace rararerud_py::low {
@@ -33,10 +31,6 @@ template <class F>
 void def_reader(pybind11::class_<PyLowSceneModel>& cls, const char* name, F read, const char* doc) {
     cls.def_property_readonly(name, [read](const PyLowSceneModel& self) { return self.read(read); }, doc);
 }
-
-/// The quaternion [x, y, z, w] of a rotation matrix by the trace-first rule,
-/// not renormalised.
-std::array<float, 4> quaternion_of(const Eigen::Matrix3f& m);
 
 /// Adds `LowSceneModel` with its link, joint, DOF and collider accessors,
 /// `SceneModel.low`, and the maker that gives every new model its own.
