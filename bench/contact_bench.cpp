@@ -1,6 +1,6 @@
 // Steps with contacts: the demo's humanoid-like tree resting on the ground
-// (one world on one thread, and 1024 resting worlds on every core of the
-// shared pool), and a pile of 1000 mixed free primitives (spheres, capsules
+// (one world on one thread, and 256 or 1024 resting worlds on every core of
+// the shared pool, pinned or not), and a pile of 1000 mixed free primitives (spheres, capsules
 // and boxes) dropped onto a plane and settling, one world, with the process's
 // peak resident memory (run it alone to read the pile's own peak).
 
@@ -30,7 +30,7 @@ namespace rc = rararerud_core;
 namespace rcol = rararerud_collision;
 using rc::data::kinematics::DofKinematics;
 
-constexpr std::size_t kBatch = 1024;
+constexpr std::int64_t kBatch = 1024;
 // Worlds per task of a batch step, as in the step benchmark.
 constexpr std::size_t kGrain = 2;
 // Long enough for the tree to fall, land and come to rest.
@@ -74,20 +74,47 @@ void BM_RestingHumanoidSingle(benchmark::State& state) {
     measure_steps(state, world, world.model());
 }
 
-void BM_RestingHumanoidBatch(benchmark::State& state) {
+/// Steps `state.range(0)` copies of the resting world on the shared pool and
+/// reports steps per second, allocations, state bytes per world and the
+/// pool's size.
+void measure_batch(benchmark::State& state) {
     const rc::sim::World& first = resting_world();
+    const auto count = static_cast<std::size_t>(state.range(0));
     const std::size_t before = bench::live_heap_bytes();
-    std::vector<rc::sim::World> worlds(kBatch, first);
+    std::vector<rc::sim::World> worlds(count, first);
     const std::size_t state_bytes = bench::live_heap_bytes() - before;
     const auto batch_step = [&] { rc::sim::step_batch(worlds, kGrain); };
     for (int n = 0; n < 50; ++n) batch_step();
     // The heap one world's state holds, which a batch step walks through.
-    state.counters["world_state_bytes"] = static_cast<double>(state_bytes) / static_cast<double>(kBatch);
+    state.counters["world_state_bytes"] = static_cast<double>(state_bytes) / static_cast<double>(count);
     state.counters["allocs_per_call"] = static_cast<double>(bench::count_allocations_on_every_thread(batch_step));
     for (auto _ : state) batch_step();
     state.counters["steps_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * kBatch), benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(state.iterations() * count), benchmark::Counter::kIsRate);
     state.counters["threads"] = static_cast<double>(vorrik_utils::thread_pool::native::thread_pool().num_threads());
+}
+
+/// On the default pool: one worker pinned to each available CPU.
+void BM_RestingHumanoidBatch(benchmark::State& state) { measure_batch(state); }
+
+/// On a pool of as many workers, none pinned, so that the system may move a
+/// worker whose CPU another process holds. It builds the process's pool, so
+/// it runs alone (filter it), before anything else uses the pool.
+void BM_RestingHumanoidBatchUnpinned(benchmark::State& state) {
+    static const bool built = [] {
+        try {
+            const auto cpus = vorrik_utils::thread_pool::native::available_cpus();
+            vorrik_utils::thread_pool::init({.num_threads = cpus ? cpus->size() : 0, .core_ids = std::nullopt});
+            return true;
+        } catch (const vorrik_utils::thread_pool::ThreadPoolInitError&) {
+            return false;
+        }
+    }();
+    if (!built) {
+        state.SkipWithError("the shared pool was built before: run this benchmark alone");
+        return;
+    }
+    measure_batch(state);
 }
 
 /// 1000 free spheres, capsules and boxes on a 10 × 10 × 10 grid above a plane.
@@ -131,7 +158,9 @@ void BM_PrimitivePileSettling(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RestingHumanoidSingle)->UseRealTime();
-BENCHMARK(BM_RestingHumanoidBatch)->UseRealTime()->MinTime(2.0);
+// 256 worlds as well, to show that a larger batch keeps its speed per world.
+BENCHMARK(BM_RestingHumanoidBatch)->Arg(256)->Arg(kBatch)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RestingHumanoidBatchUnpinned)->Arg(256)->Arg(kBatch)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_PrimitivePileSettling)->UseRealTime()->Iterations(500);
 
 }  // namespace

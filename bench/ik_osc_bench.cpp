@@ -1,7 +1,13 @@
 // IK solves and operational-space torques for 4,096 seven-joint arms with
 // reachable targets, on the calling thread and on every core of the shared
-// pool. Reports solves (or torques) per second and allocations per call
-// after warm-up.
+// pool. Reports solves (or torques) per second, allocations per call after
+// warm-up, and the CPU time per solve summed over the threads that ran it,
+// in the solves and in the whole process. On a shared machine the CPU time
+// per solve on every core against one thread's tells the scaling of the
+// work itself apart from the CPUs other processes hold.
+//
+// --pool_threads=N builds the pool with N unpinned workers instead of the
+// default one pinned worker per CPU.
 
 #include "allocation_counter.hpp"
 #include "arm.hpp"
@@ -13,6 +19,9 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <string_view>
 
 namespace {
 
@@ -45,6 +54,22 @@ Batch& batch() {
     return b;
 }
 
+// CPU nanoseconds spent in solve ranges on every thread.
+std::atomic<std::int64_t> range_cpu_ns{0};
+
+std::int64_t cpu_ns(clockid_t clock = CLOCK_THREAD_CPUTIME_ID) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+template <void (*Range)(std::size_t, std::size_t)>
+void timed_range(std::size_t first, std::size_t last) {
+    const std::int64_t start = cpu_ns();
+    Range(first, last);
+    range_cpu_ns.fetch_add(cpu_ns() - start, std::memory_order_relaxed);
+}
+
 void dls_range(std::size_t first, std::size_t last) {
     Batch& b = batch();
     for (std::size_t i = first; i < last; ++i) {
@@ -70,15 +95,22 @@ void run_batch(benchmark::State& state, bool all_cores) {
     batch();
     const auto solve_all = [&] {
         if (all_cores) {
-            vorrik_utils::thread_pool::parallel_for(0, kBatch, 16, Range);
+            vorrik_utils::thread_pool::parallel_for(0, kBatch, 16, timed_range<Range>);
         } else {
-            Range(0, kBatch);
+            timed_range<Range>(0, kBatch);
         }
     };
     solve_all();
     const std::size_t allocations = bench::count_allocations_on_every_thread(solve_all);
+    range_cpu_ns = 0;
+    const std::int64_t process_start = cpu_ns(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) solve_all();
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kBatch));
+    const auto process_ns = static_cast<double>(cpu_ns(CLOCK_PROCESS_CPUTIME_ID) - process_start);
+    const auto items = static_cast<std::int64_t>(state.iterations() * kBatch);
+    state.SetItemsProcessed(items);
+    // In the solves, and in the whole process with the pool's stealing and idle spinning.
+    state.counters["cpu_us_per_item"] = 1e-3 * static_cast<double>(range_cpu_ns.load()) / static_cast<double>(items);
+    state.counters["process_cpu_us_per_item"] = 1e-3 * process_ns / static_cast<double>(items);
     state.counters["allocs_per_call"] = static_cast<double>(allocations) / kBatch;
     state.counters["threads"] =
         all_cores ? static_cast<double>(vorrik_utils::thread_pool::native::thread_pool().num_threads()) : 1.0;
@@ -92,4 +124,23 @@ BENCHMARK(BM_OscTorques)->ArgName("all_cores")->Arg(0)->Arg(1)->Unit(benchmark::
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    constexpr std::string_view flag = "--pool_threads=";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with(flag)) {
+            vorrik_utils::thread_pool::ThreadPoolOptions options;
+            options.num_threads = std::strtoull(argv[i] + flag.size(), nullptr, 10);
+            vorrik_utils::thread_pool::init(options);
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,8 +3,11 @@
 4,096 seven-joint arms (the arm of tests/python/test_ik_osc.py) at random
 poses near a bent start, each asked for a reachable target (another arm's
 pose): DLS solves per second and OSC torques per second, on one thread and
-on every core. Each pool size runs in a fresh interpreter, since the pool is
-built once per process.
+on every core, with the process CPU time per solve (all threads summed): on
+a shared machine the CPU time per solve on every core against one thread's
+tells the scaling of the work itself apart from the CPUs other processes
+hold. Each pool size runs in a fresh interpreter, since the pool is built
+once per process.
 
 Run from the repository root after building:
     PYTHONPATH=build/python /usr/bin/python3 bench/ik_osc_bench.py
@@ -46,15 +49,16 @@ SCRIPT = textwrap.dedent(
     def best(call, repeats=5):
         call()
         times = []
+        cpu = time.process_time()
         for _ in range(repeats):
             t = time.perf_counter()
             call()
             times.append(time.perf_counter() - t)
-        return min(times)
+        return min(times), (time.process_time() - cpu) / repeats
 
-    dls_s = best(lambda: dls.solve(chain, data, targets))
-    osc_s = best(lambda: osc.solve(chain, positions, orientations, rest, data))
-    print(f"{worlds / dls_s:.0f} {worlds / osc_s:.0f}")
+    dls_s, dls_cpu = best(lambda: dls.solve(chain, data, targets))
+    osc_s, osc_cpu = best(lambda: osc.solve(chain, positions, orientations, rest, data))
+    print(f"{worlds / dls_s:.0f} {worlds / osc_s:.0f} {1e6 * dls_cpu / worlds:.2f} {1e6 * osc_cpu / worlds:.2f}")
     """
 )
 
@@ -65,8 +69,7 @@ def run(threads):
         [sys.executable, "-c", SCRIPT, str(threads), str(ROOT / "tests" / "python"), str(WORLDS)],
         capture_output=True, text=True, env=env, check=True,
     )
-    dls, osc = result.stdout.split()[-2:]
-    return float(dls), float(osc)
+    return [float(v) for v in result.stdout.split()[-4:]]
 
 
 def main():
@@ -74,9 +77,10 @@ def main():
     one = run(1)
     every = run(cores)
     print(f"{WORLDS} arms, DLS solves/s: 1 thread {one[0]:,.0f}, {cores} threads {every[0]:,.0f} "
-          f"(x{every[0] / one[0]:.1f})")
+          f"(x{every[0] / one[0]:.1f}); CPU us per solve {one[2]:.2f} and {every[2]:.2f}")
     print(f"{WORLDS} arms, OSC torques/s: 1 thread {one[1]:,.0f}, {cores} threads {every[1]:,.0f} "
-          f"(x{every[1] / one[1]:.1f})")
+          f"(x{every[1] / one[1]:.1f}); CPU us per torque {one[3]:.2f} and {every[3]:.2f}")
+    print(f"load average {os.getloadavg()[0]:.1f}")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ import sys
 import textwrap
 from pathlib import Path
 
+import numpy as np
 import pytest
 
 import rararerud
@@ -27,6 +28,26 @@ def run_fresh(code, *args, options=()):
         text=True,
         env=env,
     )
+
+
+def outputs_on_1_and_16_threads(code, *args):
+    """The output of `code` run in a fresh interpreter with the pool size (1, then 16) as its first argument."""
+    outputs = []
+    for threads in (1, 16):
+        result = run_fresh(code, str(threads), *args)
+        assert result.returncode == 0, result.stderr
+        outputs.append(result.stdout.strip())
+    return outputs
+
+
+def quaternion_matrix(q):
+    """The rotation matrix of a quaternion [x, y, z, w]."""
+    x, y, z, w = q
+    return np.array([
+        [1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)],
+        [2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)],
+        [2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)],
+    ])
 
 
 @pytest.fixture(scope="session")

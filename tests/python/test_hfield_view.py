@@ -88,3 +88,36 @@ def test_negative_or_non_integer_indices_are_refused_by_name(model, row, col, na
 def test_views_have_no_constructor():
     with pytest.raises(TypeError, match="No constructor defined for HField"):
         rararerud.HField()
+
+
+def test_geoms_hand_out_their_height_field(model):
+    first, second = model.geoms
+    assert isinstance(first, rararerud.GeomHField)
+    assert (first.hfield.name, second.hfield.name) == ("ground", "bump")
+    assert first.hfield.index == model.get_hfield_index("ground") and first.hfield.model is model
+    assert first.hfield is not first.hfield
+    # The base class's property asks for a height-field shape as well.
+    assert rararerud.Geom.hfield.__get__(first).name == "ground"
+    assert rararerud.GeomHField.hfield.__get__(second).index == model.get_hfield_index("bump")
+    collider = model.low.colliders[model.low.get_collider_indices(1)[0]]
+    assert (collider.shape, collider.size, collider.asset_index) == (
+        int(rararerud.low.ColliderShape.HField), [0, 0, 0], model.get_hfield_index("bump"))
+
+
+def test_other_geoms_have_no_height_field():
+    other = rararerud.load_mjcf_str(
+        "<mujoco><worldbody><geom type='sphere' size='0.1'/><geom type='plane' size='1 1 0.1'/></worldbody></mujoco>")
+    assert [g.hfield for g in other.geoms] == [None, None]
+
+
+def test_a_sphere_naming_a_height_field_has_none():
+    tsd = rararerud.tsd
+    world = tsd.from_str(SCENE, "mjcf")
+    sphere = tsd.Geometry()
+    sphere.shape = tsd.ShapeType.Sphere
+    sphere.size = [0.1, 0.0, 0.0]
+    sphere.hfield = "ground"
+    world.hierarchy.geoms.append(sphere)
+    model = tsd.build(world)
+    assert isinstance(model.geoms[2], rararerud.GeomSphere)
+    assert model.geoms[2].hfield is None and model.geoms[0].hfield.name == "ground"

@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import rararerud
-from conftest import run_fresh
+from conftest import outputs_on_1_and_16_threads
 from rararerud import SceneData
 from rararerud.ik import DlsSolver, GaussNewtonSolver, IkChain
 from rararerud.osc import OscSolver
@@ -110,6 +110,22 @@ def test_solves_reach_a_nearby_target_and_the_origin_point_jacobian_is_the_link_
     np.testing.assert_array_equal(plain.get_end_point_jac(data, [0, 0, 0]), plain.get_end_effector_jac(data))
 
 
+def test_one_step_from_rest_accelerates_by_the_chains_mass_matrix_and_bias_force(arm):
+    # From rest with no control, one step changes the velocities by -dt * M^-1 b, with M and b
+    # the values the step computed; a chain from l3 reads the matching block of the whole arm's.
+    data = SceneData(arm)
+    data.set_dof_pos(START, arm)
+    arm.step(data)
+    whole, lower = IkChain(arm, "hand"), IkChain(arm, "hand", start_link="l3")
+    mass, bias = whole.get_inertia_matrix(data), whole.get_bias_force(data)
+    np.testing.assert_array_equal(mass, mass.T)
+    expected = -np.linalg.solve(mass.astype(np.float64), bias.astype(np.float64))
+    np.testing.assert_allclose(whole.get_dof_vel(data) / 0.002, expected, rtol=1e-5, atol=1e-4 * np.abs(expected).max())
+    assert lower.num_dof_vel == 5
+    np.testing.assert_array_equal(lower.get_inertia_matrix(data), mass[2:, 2:])
+    np.testing.assert_array_equal(lower.get_bias_force(data), bias[2:])
+
+
 @pytest.mark.parametrize(
     "call, error, text",
     [
@@ -197,6 +213,17 @@ def test_a_world_without_a_mass_matrix_fails_alone(arm):
     assert np.isfinite(OscSolver().solve(chain, np.zeros(6), np.zeros(6), np.zeros(14), others)).all()
 
 
+def test_a_world_without_joint_axes_fails_alone(arm):
+    chain = IkChain(arm, "hand")
+    data = SceneData(arm, (3,))
+    arm.forward_kinematic(data[rararerud.DisjointIndices([0, 2])])
+    for call in (lambda d: chain.get_end_effector_jac(d), lambda d: chain.get_end_point_jac(d, [0.0, 0.0, 0.1])):
+        with pytest.raises(RuntimeError, match="the world has no joint axes yet: run forward kinematics or step it first") as raised:
+            call(data)
+        assert raised.value.failed_worlds == [1]
+        assert np.isfinite(call(data[rararerud.DisjointIndices([0, 2])])).all()
+
+
 # 4,096 arms at random poses near the start, each with its own target, in a
 # fresh interpreter with the given pool size; prints a digest of the rows.
 BATCH_SCRIPT = """
@@ -233,9 +260,5 @@ print(hashlib.sha256(np.concatenate([r.ravel() for r in rows]).tobytes()).hexdig
 
 
 def test_batched_solves_equal_one_world_solves_bit_for_bit_on_1_and_16_threads():
-    digests = []
-    for threads in (1, 16):
-        result = run_fresh(BATCH_SCRIPT, str(threads), ARM)
-        assert result.returncode == 0, result.stderr
-        digests.append(result.stdout.strip())
+    digests = outputs_on_1_and_16_threads(BATCH_SCRIPT, ARM)
     assert digests[0] == digests[1]

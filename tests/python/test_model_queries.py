@@ -4,6 +4,7 @@ import numpy as np
 import pytest
 
 import rararerud
+from conftest import quaternion_matrix
 from scene_files import free_box, strider
 
 LINK_QUERIES = [
@@ -23,15 +24,6 @@ def moving(model, worlds):
     data.set_dof_vel(np.linspace(-1, 1, worlds * 18, dtype=np.float32).reshape(worlds, 18))
     model.step_n(data, 30)
     return data
-
-
-def quaternion_matrix(q):
-    x, y, z, w = q
-    return np.array([
-        [1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)],
-        [2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)],
-        [2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)],
-    ])
 
 
 @pytest.mark.parametrize("name, record", LINK_QUERIES)

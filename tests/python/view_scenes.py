@@ -135,3 +135,46 @@ RESTING = """
 </mujoco>
 """
 BOX_MASS = 2.0
+
+# One element of every kind the batched getters and setters reach: a floating
+# torso with a hinged leg, a fixed arm of hinge, hinge and slide joints ending
+# in a site (an IK chain), one actuator of the position, velocity and general
+# kinds, geometries of the five sized shapes and a mocap body; no gravity and
+# no contacts, so a step changes only what a setter wrote.
+EVERY_KIND = """
+<mujoco>
+  <compiler angle="radian"/>
+  <option timestep="0.002" gravity="0 0 0"/>
+  <worldbody>
+    <body name="torso" pos="0 0 1">
+      <freejoint name="root"/>
+      <geom name="chest" type="box" size="0.2 0.1 0.05" mass="2" contype="0" conaffinity="0"/>
+      <body name="leg" pos="0.3 0 0">
+        <joint name="knee" type="hinge" axis="0 1 0"/>
+        <geom name="shin" type="capsule" size="0.04 0.1" mass="0.5" contype="0" conaffinity="0"/>
+      </body>
+    </body>
+    <body name="upper" pos="0 2 1">
+      <joint name="shoulder" type="hinge" axis="0 0 1"/>
+      <geom name="ball" type="sphere" size="0.05" pos="0.1 0 0" mass="1" contype="0" conaffinity="0"/>
+      <body name="fore" pos="0.3 0 0">
+        <joint name="elbow" type="hinge" axis="0 1 0"/>
+        <geom name="can" type="cylinder" size="0.04 0.1" pos="0.1 0 0" mass="0.5" contype="0" conaffinity="0"/>
+        <body name="hand" pos="0.3 0 0">
+          <joint name="wrist" type="slide" axis="1 0 0"/>
+          <geom name="egg" type="ellipsoid" size="0.05 0.04 0.03" mass="0.2" contype="0" conaffinity="0"/>
+          <site name="tip" pos="0.05 0 0"/>
+        </body>
+      </body>
+    </body>
+    <body name="target" mocap="true" pos="1 1 1">
+      <geom type="sphere" size="0.02" contype="0" conaffinity="0"/>
+    </body>
+  </worldbody>
+  <actuator>
+    <position name="servo" joint="shoulder" kp="20" kv="1"/>
+    <velocity name="spin" joint="elbow" kv="2"/>
+    <general name="spring" joint="wrist" gainprm="1" biasprm="0 -3 -0.5" biastype="affine"/>
+  </actuator>
+</mujoco>
+"""

@@ -5,31 +5,42 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <fmt/format.h>
 
 namespace algebra_sparse {
 namespace {
 
-// Next ancestor of `row`, or kNoParent. Parents must precede their children;
-// anything else would make the walk leave the tree or never end.
-std::size_t parent_of(EliminationTreeView parents, std::size_t row) {
-    const std::size_t p = parents[row];
-    if (p != kNoParent && p >= row) {
-        vorrik_utils::panic("elimination tree parent {} of row {} is not below it", p, row);
-    }
-    return p;
-}
-
-// Checks every row's parent once, so that the walks of the per-step kernels
-// below can follow `parents` directly.
-void check_tree(EliminationTreeView parents) {
-    for (std::size_t row = 0; row < parents.size(); ++row) parent_of(parents, row);
-}
-
 // Elements of a column handled together in the inversion's inner loops.
 constexpr Eigen::Index kLanes = 8;
 
 }  // namespace
+
+void TreePaths::rebuild(EliminationTreeView parents) {
+    if (parents.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        vorrik_utils::panic("elimination tree of {} rows is too large", parents.size());
+    }
+    offsets_.resize(parents.size() + 1);
+    offsets_[0] = 0;
+    ancestors_.clear();
+    // Parents precede their children, so a row's list is its parent followed
+    // by the parent's own list, already built. Anything else would make the
+    // walks leave the tree or never end.
+    for (std::size_t row = 0; row < parents.size(); ++row) {
+        const std::size_t p = parents[row];
+        if (p != kNoParent) {
+            if (p >= row) vorrik_utils::panic("elimination tree parent {} of row {} is not below it", p, row);
+            const std::size_t first = offsets_[p];
+            const std::size_t count = offsets_[p + 1] - first;
+            ancestors_.push_back(static_cast<std::uint32_t>(p));
+            const std::size_t at = ancestors_.size();
+            ancestors_.resize(at + count);
+            std::copy_n(ancestors_.begin() + static_cast<std::ptrdiff_t>(first), count,
+                        ancestors_.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        offsets_[row + 1] = static_cast<std::uint32_t>(ancestors_.size());
+    }
+}
 
 std::string debug(const FactorizationError& error) {
     struct Visitor {
@@ -46,55 +57,57 @@ std::string debug(const FactorizationError& error) {
     return std::visit(Visitor{}, error);
 }
 
-void copy_matrix(EliminationTreeView tree, const Eigen::Ref<const Eigen::MatrixXf>& src,
+void copy_matrix(const TreePaths& tree, const Eigen::Ref<const Eigen::MatrixXf>& src,
                  Eigen::Ref<Eigen::MatrixXf> dst, bool keep_rest) {
-    const auto n = static_cast<Eigen::Index>(tree.size());
+    const auto n = static_cast<Eigen::Index>(tree.dim());
     if (src.rows() != n) vorrik_utils::panic("Source matrix must have {} rows", n);
     if (src.cols() != n) vorrik_utils::panic("Source matrix must have {} columns", n);
     if (dst.rows() != n) vorrik_utils::panic("Destination matrix must have {} rows", n);
     if (dst.cols() != n) vorrik_utils::panic("Destination matrix must have {} columns", n);
-    check_tree(tree);
     if (!keep_rest) dst.setZero();
     for (Eigen::Index j = 0; j < n; ++j) {
         dst(j, j) = src(j, j);
-        for (std::size_t a = tree[static_cast<std::size_t>(j)]; a != kNoParent; a = tree[a]) {
-            const auto ai = static_cast<Eigen::Index>(a);
-            dst(j, ai) = src(j, ai);
-        }
+        for (const std::uint32_t a : tree.ancestors(static_cast<std::size_t>(j))) dst(j, a) = src(j, a);
     }
 }
 
-std::variant<LtlFactorization, FactorizationError> ltl(DenseMatrixMut h, EliminationTreeView parents) {
+std::variant<LtlFactorization, FactorizationError> ltl(DenseMatrixMut h, const TreePaths& tree) {
     const auto rows = static_cast<std::size_t>(h.rows());
     const auto cols = static_cast<std::size_t>(h.cols());
     if (rows != cols) return NotSquare{rows, cols};
-    if (parents.size() != rows) return DimensionMismatch{rows, parents.size()};
-    check_tree(parents);
+    if (tree.dim() != rows) return DimensionMismatch{rows, tree.dim()};
+    float* const data = h.data();
+    const Eigen::Index stride = h.outerStride();
+    const auto at = [&](std::size_t r, std::size_t c) -> float& {
+        return data[static_cast<Eigen::Index>(r) + static_cast<Eigen::Index>(c) * stride];
+    };
     for (std::size_t k = rows; k-- > 0;) {
-        const auto ki = static_cast<Eigen::Index>(k);
-        const float d = h(ki, ki);
+        const float d = at(k, k);
         // A NaN or infinite pivot would spread through the whole block.
         if (!(d > 0.0f) || !std::isfinite(d)) return NotPositiveDefinite{k, k};
         const float s = std::sqrt(d);
-        h(ki, ki) = s;
-        for (std::size_t i = parents[k]; i != kNoParent; i = parents[i]) h(ki, static_cast<Eigen::Index>(i)) /= s;
-        for (std::size_t i = parents[k]; i != kNoParent; i = parents[i]) {
-            const auto ii = static_cast<Eigen::Index>(i);
-            const float x = h(ki, ii);
-            for (std::size_t j = i; j != kNoParent; j = parents[j]) {
-                const auto ji = static_cast<Eigen::Index>(j);
-                h(ii, ji) -= h(ki, ji) * x;
-            }
+        at(k, k) = s;
+        const std::span<const std::uint32_t> path = tree.ancestors(k);
+        for (const std::uint32_t i : path) at(k, i) /= s;
+        // The ancestors of the t-th ancestor of k are the rest of k's path.
+        for (std::size_t t = 0; t < path.size(); ++t) {
+            const std::uint32_t i = path[t];
+            const float x = at(k, i);
+            for (std::size_t u = t; u < path.size(); ++u) at(i, path[u]) -= at(k, path[u]) * x;
         }
     }
     for (Eigen::Index c = 1; c < h.cols(); ++c) h.col(c).head(c).setZero();
-    return LtlFactorization(parents, h);
+    return LtlFactorization(tree, h);
 }
 
 void LtlFactorization::solve_in_place(std::span<float> b) const {
+    solve_transposed_in_place(b);
+    solve_factor_in_place(b);
+}
+
+void LtlFactorization::solve_transposed_in_place(std::span<float> b) const {
     const std::size_t n = dim();
     if (b.size() != n) vorrik_utils::panic("RHS must have {} elements", n);
-    check_tree(parents_);
     // A zero entry only passes zeros up its path (the factor is finite), so a
     // sparse right-hand side, such as a Jacobian row, touches few rows here.
     for (std::size_t i = n; i-- > 0;) {
@@ -102,17 +115,38 @@ void LtlFactorization::solve_in_place(std::span<float> b) const {
         const auto ii = static_cast<Eigen::Index>(i);
         const float x = b[i] / factor_(ii, ii);
         b[i] = x;
-        for (std::size_t j = parents_[i]; j != kNoParent; j = parents_[j]) {
-            b[j] -= factor_(ii, static_cast<Eigen::Index>(j)) * x;
-        }
+        for (const std::uint32_t j : tree_->ancestors(i)) b[j] -= factor_(ii, j) * x;
     }
+}
+
+void LtlFactorization::solve_factor_in_place(std::span<float> b) const {
+    const std::size_t n = dim();
+    if (b.size() != n) vorrik_utils::panic("RHS must have {} elements", n);
     for (std::size_t i = 0; i < n; ++i) {
         const auto ii = static_cast<Eigen::Index>(i);
         float x = b[i];
-        for (std::size_t j = parents_[i]; j != kNoParent; j = parents_[j]) {
-            x -= factor_(ii, static_cast<Eigen::Index>(j)) * b[j];
-        }
+        for (const std::uint32_t j : tree_->ancestors(i)) x -= factor_(ii, j) * b[j];
         b[i] = x / factor_(ii, ii);
+    }
+}
+
+void LtlFactorization::solve_transposed_rows_in_place(DenseMatrixMut rows) const {
+    const std::size_t n = dim();
+    if (static_cast<std::size_t>(rows.cols()) != n) vorrik_utils::panic("RHS must have {} columns", n);
+    const Eigen::Index count = rows.rows();
+    for (std::size_t i = n; i-- > 0;) {
+        const auto ii = static_cast<Eigen::Index>(i);
+        float* x = &rows(0, ii);
+        // As in the single solve, a column of zeros passes nothing up its
+        // path: with few rows, most columns are.
+        if (std::all_of(x, x + count, [](float e) { return e == 0.0f; })) continue;
+        const float d = factor_(ii, ii);
+        for (Eigen::Index r = 0; r < count; ++r) x[r] /= d;
+        for (const std::uint32_t j : tree_->ancestors(i)) {
+            const float l = factor_(ii, j);
+            float* y = &rows(0, j);
+            for (Eigen::Index r = 0; r < count; ++r) y[r] -= l * x[r];
+        }
     }
 }
 
@@ -120,7 +154,6 @@ void LtlFactorization::inverse_to(Eigen::Ref<Eigen::MatrixXf> target) {
     const auto n = static_cast<Eigen::Index>(dim());
     if (target.rows() != n) vorrik_utils::panic("Target must have {} rows", n);
     if (target.cols() != n) vorrik_utils::panic("Target must have {} columns", n);
-    check_tree(parents_);
     // X = L^-1 has L's pattern: X(j, i) is non-zero only where i is j or one
     // of its ancestors g, and row j of X is -(sum of L(j, g) · row g of X) /
     // L(j, j). The rows are built top-down as columns of target (X^T), each
@@ -131,7 +164,7 @@ void LtlFactorization::inverse_to(Eigen::Ref<Eigen::MatrixXf> target) {
         for (Eigen::Index i0 = 0; i0 < j; i0 += kLanes) {
             const auto sum = [&]<bool Full>(Eigen::Index width) {
                 std::array<float, kLanes> acc{};
-                for (std::size_t g = parents_[static_cast<std::size_t>(j)]; g != kNoParent; g = parents_[g]) {
+                for (const std::uint32_t g : tree_->ancestors(static_cast<std::size_t>(j))) {
                     const auto gi = static_cast<Eigen::Index>(g);
                     if (gi < i0) break;
                     const float l = factor_(j, gi);

@@ -1,7 +1,9 @@
 #include "algebra_sparse/ltl.hpp"
 
 #include <Eigen/Dense>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <vorrik_utils/error.hpp>
 
 #include <limits>
 #include <random>
@@ -11,6 +13,12 @@ namespace as = algebra_sparse;
 constexpr std::size_t kNone = as::kNoParent;
 
 namespace {
+
+as::TreePaths paths(const std::vector<std::size_t>& parents) {
+    as::TreePaths tree;
+    tree.rebuild(parents);
+    return tree;
+}
 
 as::DenseMatrixMut map(Eigen::MatrixXf& m) {
     return as::DenseMatrixMut(m.data(), m.rows(), m.cols(), Eigen::OuterStride<>(m.rows()));
@@ -46,8 +54,8 @@ bool is_ancestor_or_self(const std::vector<std::size_t>& parents, std::size_t a,
 TEST(Ltl, OneByOne) {
     Eigen::MatrixXf h(1, 1);
     h << 4.0f;
-    const std::vector<std::size_t> parents{kNone};
-    auto result = as::ltl(map(h), parents);
+    const as::TreePaths tree = paths({kNone});
+    auto result = as::ltl(map(h), tree);
     auto& f = std::get<as::LtlFactorization>(result);
     EXPECT_EQ(h(0, 0), 2.0f);
     std::vector<float> b{8.0f};
@@ -60,8 +68,8 @@ TEST(Ltl, OneByOne) {
 
 TEST(Ltl, DiagonalBlockIsElementwiseSqrt) {
     Eigen::MatrixXf h = Eigen::Vector3f(4, 9, 16).asDiagonal();
-    const std::vector<std::size_t> parents{kNone, kNone, kNone};
-    auto result = as::ltl(map(h), parents);
+    const as::TreePaths tree = paths({kNone, kNone, kNone});
+    auto result = as::ltl(map(h), tree);
     const auto& f = std::get<as::LtlFactorization>(result);
     EXPECT_EQ(h.diagonal(), Eigen::Vector3f(2, 3, 4));
     std::vector<float> b{8, 9, 32};
@@ -83,8 +91,9 @@ TEST(Ltl, InvertsTreeStructuredMassMatrices) {
 
         Eigen::MatrixXf work(n, n);
         work.setConstant(std::numeric_limits<float>::quiet_NaN());  // off-tree garbage is never read
-        as::copy_matrix(parents, h, work, true);
-        auto result = as::ltl(map(work), parents);
+        const as::TreePaths tree = paths(parents);
+        as::copy_matrix(tree, h, work, true);
+        auto result = as::ltl(map(work), tree);
         auto& f = std::get<as::LtlFactorization>(result);
 
         // L^T L reproduces H everywhere (off-tree elements are zero in both).
@@ -106,6 +115,27 @@ TEST(Ltl, InvertsTreeStructuredMassMatrices) {
         f.solve_in_place(std::span<float>(b.data(), std::size_t(n)));
         EXPECT_LT((b - x_expected).norm(), 1e-4f);
 
+        // Rows J through the first half give J H^-1 J^T as their Gram
+        // matrix, all rows at once as one row at a time; the second half
+        // finishes a row's solve.
+        Eigen::MatrixXf j = Eigen::MatrixXf::Zero(3, n);
+        j(0, n - 1) = 1.0f;
+        j(1, 0) = -2.0f;
+        j.row(2) = Eigen::VectorXf::LinSpaced(n, 0.5f, -1.0f).transpose();
+        Eigen::MatrixXf y = j;
+        f.solve_transposed_rows_in_place(map(y));
+        for (Eigen::Index r = 0; r < 3; ++r) {
+            Eigen::VectorXf row = j.row(r).transpose();
+            f.solve_transposed_in_place(std::span<float>(row.data(), std::size_t(n)));
+            EXPECT_LT((row - y.row(r).transpose()).cwiseAbs().maxCoeff(), 1e-6f);
+            f.solve_factor_in_place(std::span<float>(row.data(), std::size_t(n)));
+            const Eigen::VectorXd expected = reference_inverse * j.row(r).transpose().cast<double>();
+            EXPECT_LT((row.cast<double>() - expected).norm(), 1e-5 * expected.norm());
+        }
+        const Eigen::MatrixXd reference_gram = j.cast<double>() * reference_inverse * j.cast<double>().transpose();
+        EXPECT_LT((y.cast<double>() * y.cast<double>().transpose() - reference_gram).cwiseAbs().maxCoeff(),
+                  1e-5 * reference_gram.cwiseAbs().maxCoeff());
+
         Eigen::MatrixXf inv(n, n);
         f.inverse_to(inv);
         EXPECT_LT((inv.cast<double>() - reference_inverse).norm() / reference_inverse.norm(), 1e-5);
@@ -113,9 +143,28 @@ TEST(Ltl, InvertsTreeStructuredMassMatrices) {
     }
 }
 
+TEST(Ltl, TreePathsListEveryAncestorNearestFirst) {
+    as::TreePaths tree;
+    tree.rebuild(std::vector<std::size_t>{kNone, 0, 1, 1, 0, 4, kNone, 6});
+    const std::vector<std::vector<std::uint32_t>> expected = {{}, {0}, {1, 0}, {1, 0}, {0}, {4, 0}, {}, {6}};
+    ASSERT_EQ(tree.dim(), expected.size());
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+        const auto listed = tree.ancestors(row);
+        EXPECT_EQ(std::vector<std::uint32_t>(listed.begin(), listed.end()), expected[row]) << row;
+    }
+    // A rebuild reuses the storage for another tree.
+    tree.rebuild(std::vector<std::size_t>{kNone, 0});
+    EXPECT_EQ(tree.dim(), 2u);
+    EXPECT_EQ(tree.ancestors(1)[0], 0u);
+    for (const std::vector<std::size_t>& bad : {std::vector<std::size_t>{kNone, 1}, std::vector<std::size_t>{kNone, 2, 0}}) {
+        EXPECT_THAT([&] { tree.rebuild(bad); },
+                    testing::ThrowsMessage<vorrik_utils::Panic>(testing::HasSubstr("is not below it")));
+    }
+}
+
 TEST(Ltl, ReportsErrors) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<std::size_t> chain{kNone, 0, 1};
+    const as::TreePaths tree = paths({kNone, 0, 1});
     struct Case {
         float pivot;
         std::size_t row;
@@ -123,17 +172,17 @@ TEST(Ltl, ReportsErrors) {
     for (const Case c : {Case{0.0f, 1}, Case{-1.0f, 2}, Case{nan, 0}}) {
         Eigen::MatrixXf h = Eigen::Matrix3f::Identity() * 2.0f;
         h(Eigen::Index(c.row), Eigen::Index(c.row)) = c.pivot;
-        auto result = as::ltl(map(h), chain);
+        auto result = as::ltl(map(h), tree);
         ASSERT_TRUE(std::holds_alternative<as::FactorizationError>(result));
         EXPECT_EQ(as::debug(std::get<as::FactorizationError>(result)),
                   "NotPositiveDefinite { row: " + std::to_string(c.row) + ", col: " +
                       std::to_string(c.row) + " }");
     }
     Eigen::MatrixXf h3 = Eigen::Matrix3f::Identity();
-    const std::vector<std::size_t> short_parents{kNone, 0};
-    EXPECT_EQ(as::debug(std::get<as::FactorizationError>(as::ltl(map(h3), short_parents))),
+    const as::TreePaths short_tree = paths({kNone, 0});
+    EXPECT_EQ(as::debug(std::get<as::FactorizationError>(as::ltl(map(h3), short_tree))),
               "DimensionMismatch { expected: 3, found: 2 }");
     Eigen::MatrixXf h23 = Eigen::MatrixXf::Ones(2, 3);
-    EXPECT_EQ(as::debug(std::get<as::FactorizationError>(as::ltl(map(h23), short_parents))),
+    EXPECT_EQ(as::debug(std::get<as::FactorizationError>(as::ltl(map(h23), short_tree))),
               "NotSquare { nrows: 2, ncols: 3 }");
 }

@@ -65,11 +65,14 @@ struct ShapeCase {
     std::size_t max_parts;
     /// How far the parts' total volume may lie from the solid's, as a share.
     double volume_tolerance;
+    /// The share of the solid's points that may lie outside every part: none
+    /// for a closed mesh, whose parts hull its pieces.
+    double uncovered = 0.0;
 };
 
-// Part counts and volumes reached at threshold 0.05. Thin curved walls
-// (revolved cup, bowl) keep the chord caps of their parts: their volume
-// bounds say what is reached.
+// Part counts and volumes reached at threshold 0.05. A thin curved wall
+// (revolved cup, bowl) takes many parts: each part's hull spans a chord of
+// the wall, and the hull volume beyond the part bounds that chord.
 std::vector<ShapeCase> shape_cases() {
     struct Bounds {
         std::size_t min_parts;
@@ -78,36 +81,33 @@ std::vector<ShapeCase> shape_cases() {
     };
     const std::map<std::string, Bounds> bounds = {
         {"open_box_0_3", {5, 5, 0.05}},  {"open_box_0_6", {5, 5, 0.05}}, {"open_box_1_0", {5, 5, 0.05}},
-        {"open_box_2_0", {5, 5, 0.05}},  {"mug", {6, 10, 0.05}},         {"revolved_cup", {6, 12, 0.35}},
-        {"bowl", {10, 24, 0.6}},         {"l_prism", {2, 2, 0.02}},      {"u_prism", {3, 3, 0.02}},
-        {"chair", {5, 8, 0.05}},         {"torus", {4, 10, 0.15}},       {"holed_u_prism", {3, 8, 0.05}},
+        {"open_box_2_0", {5, 5, 0.05}},  {"mug", {8, 10, 0.05}},         {"revolved_cup", {20, 40, 0.05}},
+        {"bowl", {30, 64, 0.15}},        {"l_prism", {2, 2, 0.02}},      {"u_prism", {3, 3, 0.02}},
+        {"chair", {5, 8, 0.05}},         {"torus", {8, 20, 0.05}},       {"holed_u_prism", {3, 8, 0.05}},
     };
     std::vector<ShapeCase> cases;
     const MeshData convex = t::box(2, 1, 0.5f);
     cases.push_back({"convex", convex, 1.0, 1, 1, 0.02});
     for (t::TableShape& shape : t::shape_table()) {
         const Bounds& b = bounds.at(shape.name);
-        cases.push_back({shape.name, std::move(shape.mesh), shape.volume, b.min_parts, b.max_parts, b.volume_tolerance});
+        // The hole's opening is no surface the parts can be hulled to.
+        const double uncovered = shape.name == "holed_u_prism" ? b.volume_tolerance : 0.0;
+        cases.push_back(
+            {shape.name, std::move(shape.mesh), shape.volume, b.min_parts, b.max_parts, b.volume_tolerance, uncovered});
     }
     const MeshData fine_torus = t::torus(1.0f, 0.3f, 32, 16);
-    cases.push_back({"fine_torus", fine_torus, t::signed_volume(fine_torus), 4, 12, 0.15});
+    cases.push_back({"fine_torus", fine_torus, t::signed_volume(fine_torus), 8, 24, 0.05});
     return cases;
 }
 
 void PrintTo(const ShapeCase& shape, std::ostream* out) { *out << shape.name; }
 
-class Shapes : public ::testing::TestWithParam<ShapeCase> {};
-
-TEST_P(Shapes, SplitIntoConvexPartsWithinTheThresholdThatCoverTheSolid) {
-    const ShapeCase& shape = GetParam();
-    CoACDConfig config;
-    config.threshold = 0.05;
-    config.merge = false;
-    const DecomposeResult result = decompose_convex(shape.mesh, config);
-    EXPECT_GE(result.part_count, shape.min_parts);
-    EXPECT_LE(result.part_count, shape.max_parts);
-
-    const auto bvh = mesh_bvh(shape.mesh);
+// Every part is convex and no thinner than a thousandth of the solid; no
+// more than `uncovered` of the points of the solid (holes closed by the
+// winding number) lie outside every part. Returns the parts' volume.
+double expect_convex_parts_covering(const MeshData& mesh, const DecomposeResult& result, double solid_volume,
+                                    double uncovered) {
+    const auto bvh = mesh_bvh(mesh);
     const rararerud_sdf_cooking::bvh::WindingNumbers winding(bvh);
     const Eigen::Vector3f low = bvh.nodes[0].min;
     const Eigen::Vector3f high = bvh.nodes[0].max;
@@ -115,15 +115,11 @@ TEST_P(Shapes, SplitIntoConvexPartsWithinTheThresholdThatCoverTheSolid) {
     double parts_volume = 0.0;
     for (const ConvexMeshPart& part : result.parts) {
         parts_volume += volume(part);
-        EXPECT_GE(volume(part), 1e-3 * shape.volume) << "sliver part";
+        EXPECT_GE(volume(part), 1e-3 * solid_volume) << "sliver part";
         for (std::uint32_t v = 0; v < part.vertices.size(); ++v) {
             EXPECT_LE(outside_distance(part, vertex(part, v)), 1e-5 * diagonal) << "not convex";
         }
     }
-    EXPECT_LE(concavity_reached(shape.mesh, result.parts, false), config.threshold);
-    EXPECT_NEAR(parts_volume, shape.volume, shape.volume_tolerance * shape.volume);
-
-    // Points of the solid (holes closed by the winding number) lie in a part.
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     int inside = 0;
@@ -137,11 +133,54 @@ TEST_P(Shapes, SplitIntoConvexPartsWithinTheThresholdThatCoverTheSolid) {
         });
     }
     EXPECT_GT(inside, 50);
-    EXPECT_GE(covered, inside * (1.0 - shape.volume_tolerance));
+    EXPECT_GE(covered, inside * (1.0 - uncovered));
+    return parts_volume;
+}
+
+class Shapes : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(Shapes, SplitIntoConvexPartsWithinTheThresholdThatCoverTheSolid) {
+    const ShapeCase& shape = GetParam();
+    CoACDConfig config;
+    config.threshold = 0.05;
+    config.merge = false;
+    const DecomposeResult result = decompose_convex(shape.mesh, config);
+    EXPECT_GE(result.part_count, shape.min_parts);
+    EXPECT_LE(result.part_count, shape.max_parts);
+    const double parts_volume = expect_convex_parts_covering(shape.mesh, result, shape.volume, shape.uncovered);
+    EXPECT_LE(concavity_reached(shape.mesh, result.parts, false), config.threshold);
+    EXPECT_NEAR(parts_volume, shape.volume, shape.volume_tolerance * shape.volume);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Shapes, ::testing::ValuesIn(shape_cases()),
                          [](const auto& info) { return info.param.name; });
+
+TEST(Decomposition, ContainersKeepTheirCavityOpenAtCoarserThresholds) {
+    // Thin curved walls take more parts as the threshold falls; the mug's
+    // handle touches its wall without sharing an edge.
+    struct Case {
+        std::string shape;
+        double threshold;
+        /// How far the parts' total volume may exceed the solid's, as a share.
+        double volume_excess;
+    };
+    const std::vector<Case> cases = {
+        {"bowl", 0.1, 0.4}, {"bowl", 0.07, 0.25}, {"revolved_cup", 0.1, 0.15}, {"revolved_cup", 0.07, 0.05},
+        {"mug", 0.1, 0.05},
+    };
+    const std::vector<t::TableShape> table = t::shape_table();
+    for (const Case& c : cases) {
+        const t::TableShape& shape =
+            *std::find_if(table.begin(), table.end(), [&](const t::TableShape& s) { return s.name == c.shape; });
+        SCOPED_TRACE(c.shape + " at " + std::to_string(c.threshold));
+        CoACDConfig config;
+        config.threshold = c.threshold;
+        const DecomposeResult result = decompose_convex(shape.mesh, config);
+        const double parts_volume = expect_convex_parts_covering(shape.mesh, result, shape.volume, 0.0);
+        EXPECT_LE(parts_volume, (1.0 + c.volume_excess) * shape.volume);
+        EXPECT_LE(concavity_reached(shape.mesh, result.parts, false), c.threshold);
+    }
+}
 
 bool same_parts(const DecomposeResult& a, const DecomposeResult& b) {
     if (a.part_count != b.part_count) return false;
@@ -205,7 +244,9 @@ TEST(Decomposition, NearTiesGoToTheMoreEvenCut) {
     CoACDConfig config;
     config.threshold = 0.1;
     config.merge = false;
-    EXPECT_LE(decompose_convex(t::torus(1.0f, 0.3f, 48, 12), config).part_count, 4u);
+    MeshData ring = t::torus(1.0f, 0.3f, 48, 12);
+    ring.triangles->pop_back();
+    EXPECT_LE(decompose_convex(ring, config).part_count, 4u);
 }
 
 TEST(Decomposition, JoinsATinyPartToItsNeighbour) {

@@ -221,6 +221,7 @@ void BuildContactConstraints::post_constraint_solved(cons::ConstraintSolvedConte
     auto& set = ctx.data.components.get_mut<ContactData>().set;
     auto& pipeline = ctx.pipeline.entries.get_mut<ContactPipelineData>();
     set.impulses.clear();
+    set.impulses.reserve(pipeline.rows.size());
     for (low::data::ContactRow& row : pipeline.rows) {
         row.lambda = vorrik_utils::check::at(ctx.unilateral_lambda,
                                              vorrik_utils::check::at(ctx.unilateral_global_to_local, row.row));

@@ -5,6 +5,7 @@
 
 #include "contact_fixture.hpp"
 
+#include "rararerud_core/pipeline/constraints/build.hpp"
 #include "rararerud_core/pipeline/constraints/constraint_data.hpp"
 
 #include "heap_counter.hpp"
@@ -17,19 +18,24 @@
 namespace contact_test {
 namespace {
 
-// A contact row holds its Jacobian in the plug-ins' buffer, in the island's
-// matrix and in the solver's response cache (four-byte columns), with its
-// parameters, impulse and remap entries; the row lists are sized once from
-// the row counts: about 720 bytes measured (854 with eight-byte cache
-// columns, a remap list per row and lists grown by doubling).
-constexpr double kMaxBytesPerRow = 760.0;
+// A contact row holds its Jacobian in the plug-ins' buffer, lent to the
+// island's matrix rather than copied, and in the solver's response cache
+// (four-byte columns), with its parameters, impulse, kept impulse and remap
+// entries; the row lists are sized once from the row counts: about 585 bytes
+// measured (667 with the island's own copy of the entries, 719 with the kept
+// impulses grown by doubling as well).
+constexpr double kMaxBytesPerRow = 620.0;
+// Sparse Newton adds its Hessian pattern, which a pile makes dense over the
+// boxes: about 825 bytes measured (1,530 while every row and contact
+// recorded its couplings again before they were sorted).
+constexpr double kMaxNewtonBytesPerRow = 900.0;
 
 /// `n` free boxes, all at one spot.
 struct BoxPile {
     rc::model::Model model;
     std::vector<std::uint64_t> boxes;
 
-    BoxPile(int n, SolverBackend backend) {
+    BoxPile(int n, SolverBackend backend, std::uint8_t solver_type = 0) {
         SceneMaker scene;
         const std::uint64_t m = scene.add_material(contact_material(0.5f));
         const Eigen::Vector3f half(0.1f, 0.1f, 0.1f);
@@ -37,7 +43,7 @@ struct BoxPile {
             boxes.push_back(scene.add_free_body(box_inertia(1.0f, half)));
             scene.add_collider(boxes.back(), cuboid(half.x(), half.y(), half.z()), m);
         }
-        model = scene.finish(step_options({0, backend, "pgs"}));
+        model = scene.finish(step_options({solver_type, backend, "pile"}));
     }
     void place(ContactWorld& world) const {
         for (const std::uint64_t box : boxes) world.place(box, {0.0f, 0.0f, 1.0f});
@@ -45,8 +51,15 @@ struct BoxPile {
 };
 
 TEST(PileMemory, OneStepOfBoxesInOneSpotHoldsBoundedBytesPerRow) {
-    for (const SolverBackend backend : {SolverBackend::Automatic, SolverBackend::Sparse}) {
-        const BoxPile pile(30, backend);
+    struct Case {
+        SolverBackend backend;
+        std::uint8_t solver_type;
+        double max_bytes_per_row;
+    };
+    for (const auto& [backend, solver_type, max_bytes_per_row] :
+         {Case{SolverBackend::Automatic, 0, kMaxBytesPerRow}, Case{SolverBackend::Sparse, 0, kMaxBytesPerRow},
+          Case{SolverBackend::Sparse, 3, kMaxNewtonBytesPerRow}}) {
+        const BoxPile pile(30, backend, solver_type);
         ContactWorld world(pile.model, backend);
         pile.place(world);
 
@@ -59,8 +72,48 @@ TEST(PileMemory, OneStepOfBoxesInOneSpotHoldsBoundedBytesPerRow) {
         // Four contacts per pair of boxes, three rows per contact.
         ASSERT_EQ(world.contacts().active_contacts.size(), 4u * 30u * 29u / 2u);
         ASSERT_EQ(rows, 3u * world.contacts().active_contacts.size());
-        EXPECT_LT(static_cast<double>(working) / static_cast<double>(rows), kMaxBytesPerRow)
-            << working << " bytes for " << rows << " rows";
+        EXPECT_LT(static_cast<double>(working) / static_cast<double>(rows), max_bytes_per_row)
+            << working << " bytes for " << rows << " rows, solver " << int(solver_type);
+    }
+}
+
+// A resting stack's rows all lie in one island, so the buffer lends its
+// entries to the islanded system every step and takes them back at the next
+// build: the system's own entry lists, once emptied, are never filled again,
+// and once warm a step allocates nothing.
+TEST(PileMemory, AStackHoldsItsRowsOnceStepAfterStep) {
+    for (const SolverBackend backend : {SolverBackend::Automatic, SolverBackend::Sparse}) {
+        SceneMaker scene;
+        const std::uint64_t m = scene.add_material(contact_material(0.5f));
+        scene.add_collider(0, plane(), m);
+        const Eigen::Vector3f half(0.1f, 0.1f, 0.05f);
+        std::vector<std::uint64_t> boxes;
+        for (int i = 0; i < 5; ++i) {
+            boxes.push_back(scene.add_free_body(box_inertia(1.0f, half)));
+            scene.add_collider(boxes.back(), cuboid(half.x(), half.y(), half.z()), m);
+        }
+        const rc::model::Model model = scene.finish(step_options({0, backend, "pgs"}));
+        ContactWorld world(model, backend);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const float z = half.z() * static_cast<float>(2 * i + 1) + kMargin * static_cast<float>(i + 1);
+            world.place(boxes[i], {0.0f, 0.0f, z});
+        }
+        world.step(50);
+        auto& data = world.scratch->entries.get_mut<rc::pipeline::constraints::ConstraintData>();
+        ASSERT_TRUE(data.buffers.unilateral.entries_lent());
+        ASSERT_EQ(data.system.lambda.size(), 3u * 4u * boxes.size());
+        // The first steps' rows came in several islands and were copied.
+        rc::pipeline::constraints::take_back_lent_entries(data);
+        std::vector<std::size_t>().swap(data.system.unilateral.matrices.col_indices);
+        std::vector<float>().swap(data.system.unilateral.matrices.values);
+
+        const std::size_t before = vorrik_utils::testing::heap::reset_peak();
+        world.step(20);
+        EXPECT_EQ(vorrik_utils::testing::heap::peak(), before);
+        EXPECT_EQ(data.system.lambda.size(), 3u * 4u * boxes.size());
+        rc::pipeline::constraints::take_back_lent_entries(data);
+        EXPECT_EQ(data.system.unilateral.matrices.col_indices.capacity(), 0u);
+        EXPECT_EQ(data.system.unilateral.matrices.values.capacity(), 0u);
     }
 }
 

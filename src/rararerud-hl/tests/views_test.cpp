@@ -7,12 +7,14 @@
 
 #include <rararerud_core/data/dynamics.hpp>
 #include <rararerud_core/model/collider.hpp>
+#include <rararerud_core/model/constraint.hpp>
 #include <rararerud_core/model/joint.hpp>
 #include <rararerud_core/model/link.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -112,6 +114,47 @@ TEST(JointView, OverridesAcceptZeroAndIgnoreInvalidValues) {
     const auto& armatures = w.world.state.components.get<rararerud_core::model::joint::JointArmatures>().armatures;
     EXPECT_TRUE(std::signbit(armatures.at(elbow.joint().low_joint)));
     EXPECT_THROW(viewer.apparent().get_joint_by_name("knee"), rararerud_hl::model::viewer::LookupError);
+}
+
+// The rule of every non-negative override: −0.0 is taken (the world gets its
+// own table, holding −0.0); −1e-45, NaN and infinity leave the world without one.
+TEST(JointView, RefusedOverridesNeverGiveTheWorldItsOwnTable) {
+    using rararerud_core::model::collider::PhysMaterials;
+    using rararerud_core::model::constraint::JointFrictionLosses;
+    using rararerud_core::model::joint::JointArmatures;
+    CompiledWorld w(compile_world(arm_world()));
+    const SceneTreeViewer viewer(w.model);
+    const JointView elbow(viewer, viewer.apparent().get_joint_by_name("elbow"));
+    const GeometryView box = viewer.get_geom_by_name("box");
+    const std::size_t joint = elbow.joint().low_joint;
+    const std::size_t material = viewer.apparent().geom_low_maps.at(viewer.apparent().geometry_names.at("box")).material;
+    struct Override {
+        const char* name;
+        std::function<void(rararerud_core::data::InstanceState&, float)> set;
+        std::function<const void*(const rararerud_core::data::InstanceState&)> table;
+        std::function<float(const rararerud_core::data::InstanceState&)> stored;
+    };
+    const Override overrides[] = {
+        {"armature", [&](auto& s, float v) { elbow.set_armature_override(s, v); },
+         [](const auto& s) -> const void* { return s.components.template find<JointArmatures>(); },
+         [&](const auto& s) { return s.components.template get<JointArmatures>().armatures.at(joint); }},
+        {"friction loss", [&](auto& s, float v) { elbow.set_frictionloss_override(s, v); },
+         [](const auto& s) -> const void* { return s.components.template find<JointFrictionLosses>(); },
+         [&](const auto& s) { return s.components.template get<JointFrictionLosses>().friction_losses.at(joint); }},
+        {"friction", [&](auto& s, float v) { box.set_friction_override(s, {1.0f, v, 0.5f}); },
+         [](const auto& s) -> const void* { return s.components.template find<PhysMaterials>(); },
+         [&](const auto& s) { return s.components.template get<PhysMaterials>().materials.at(material).friction[1]; }},
+    };
+    const float refused[] = {-1e-45f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity()};
+    for (const Override& o : overrides) {
+        auto state = w.world.state;
+        for (const float value : refused) o.set(state, value);
+        EXPECT_EQ(o.table(state), nullptr) << o.name;
+        o.set(state, -0.0f);
+        ASSERT_NE(o.table(state), nullptr) << o.name;
+        EXPECT_TRUE(std::signbit(o.stored(state)) && o.stored(state) == 0.0f) << o.name;
+    }
 }
 
 const tarquen_math::spatial::spatial_inertia::RigidBodyInertia& own_apparent(const CompiledWorld& w, std::size_t link) {

@@ -19,32 +19,31 @@ struct DlsScratch {
     Eigen::MatrixXf damped;
     Eigen::VectorXf gradient;
     Eigen::VectorXf step;
-    Eigen::VectorXf taken;
-    Eigen::VectorXf moved;
     Eigen::LLT<Eigen::MatrixXf> cholesky;
+    std::vector<float> lower;
+    std::vector<float> upper;
 };
 
 // 1/3 as the nearest 32-bit float.
 constexpr float kDecrease = 0.333333343f;
 
-// Clamps `trial` to the joint limits; true when that moved a coordinate.
-bool clamp_changed(const rararerud_core::model::scene::LowPhyScene& scene, const utils::LinkChain& chain,
-                   std::vector<float>& trial) {
-    bool changed = false;
-    utils::ik_limit_dof_pos(scene, chain, trial, &changed);
-    return changed;
-}
-
-// The linear model's reduction g·h − ½|J·h|² for the step h actually taken
-// once a limit cut it short. The unclamped step's own prediction would
-// promise motion the limit forbids, rejecting every trial at a bound until
-// the evaluation budget is spent.
-float clamped_prediction(DlsScratch& scratch, const std::vector<float>& q, const std::vector<float>& trial) {
-    const auto n = scratch.step.size();
-    scratch.taken.resize(n);
-    for (Eigen::Index i = 0; i < n; ++i) scratch.taken[i] = trial[static_cast<std::size_t>(i)] - q[static_cast<std::size_t>(i)];
-    scratch.moved.noalias() = scratch.jacobian * scratch.taken;
-    return scratch.taken.dot(scratch.gradient) - 0.5f * scratch.moved.squaredNorm();
+// Drops from the weighted Jacobian every coordinate that sits on a bound
+// while the descent direction Jᵀe pushes it further out, and keeps
+// `scratch.gradient` as Jᵀe of the Jacobian left. Clamping such a coordinate
+// after the solve would leave the free coordinates with a step that counted
+// on its motion, so a solve stalled at the bound short of a stationary point.
+void drop_blocked_coordinates(DlsScratch& scratch, const std::vector<float>& q, const utils::Vector6f& error) {
+    scratch.gradient.noalias() = scratch.jacobian.transpose() * error;
+    const auto n = std::min(static_cast<std::size_t>(scratch.gradient.size()), q.size());
+    bool dropped = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float push = scratch.gradient[static_cast<Eigen::Index>(i)];
+        if ((q[i] <= scratch.lower[i] && push < 0.0f) || (q[i] >= scratch.upper[i] && push > 0.0f)) {
+            scratch.jacobian.col(static_cast<Eigen::Index>(i)).setZero();
+            dropped = true;
+        }
+    }
+    if (dropped) scratch.gradient.noalias() = scratch.jacobian.transpose() * error;
 }
 
 }  // namespace
@@ -65,6 +64,9 @@ IkResult damped_least_squares_ik(const rararerud_hl::model::viewer::SceneTreeVie
     auto best = detail::pooled_copy(initial, pools);
     auto trial = pools.take_sized<float>(initial.size());
     auto scratch = pools.take<DlsScratch>();
+    scratch->lower.resize(initial.size());
+    scratch->upper.resize(initial.size());
+    utils::ik_dof_bounds(scene, chain, scratch->lower, scratch->upper);
     detail::Evaluation current = detail::evaluate(scene, chain, *q, frame, target, weights, pools);
 
     float best_norm = current.error.norm();
@@ -79,8 +81,8 @@ IkResult damped_least_squares_ik(const rararerud_hl::model::viewer::SceneTreeVie
         float lc = lambda;
         utils::compute_endlink_jacobian(*current.kinematics.axes, n, current.point, scratch->jacobian);
         for (Eigen::Index r = 0; r < 6; ++r) scratch->jacobian.row(r) *= weights[r];
+        drop_blocked_coordinates(*scratch, *q, current.error);
         scratch->normal.noalias() = scratch->jacobian.transpose() * scratch->jacobian;
-        scratch->gradient.noalias() = scratch->jacobian.transpose() * current.error;
         const float f = 0.5f * current.error.squaredNorm();
         while (true) {
             scratch->damped = scratch->normal;
@@ -101,14 +103,13 @@ IkResult damped_least_squares_ik(const rararerud_hl::model::viewer::SceneTreeVie
             for (std::size_t i = 0; i < shared; ++i) {
                 (*trial)[i] = (*q)[i] + step * scratch->step[static_cast<Eigen::Index>(i)];
             }
-            const bool clamped = clamp_changed(scene, chain, *trial);
+            utils::ik_limit_dof_pos(scene, chain, *trial);
             detail::Evaluation candidate = detail::evaluate(scene, chain, *trial, frame, target, weights, pools);
             ++evaluations;
             bool accept = true;
             if (settings.adaptive_damping) {
                 const float f_new = 0.5f * candidate.error.squaredNorm();
-                const float predicted = clamped ? clamped_prediction(*scratch, *q, *trial)
-                                                : 0.5f * scratch->step.dot(lc * lc * scratch->step + scratch->gradient);
+                const float predicted = 0.5f * scratch->step.dot(lc * lc * scratch->step + scratch->gradient);
                 // Written so that NaN comparisons accept, as a NaN trial never becomes the best.
                 if (predicted > 0.0f) {
                     const float rho = (f - f_new) / predicted;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace rararerud_ik::utils {
 
@@ -103,24 +104,44 @@ Vector6f compute_target_error(const SolverTarget& target, const Pose& link_pose,
     return out;
 }
 
-void ik_limit_dof_pos(const LowPhyScene& scene, const LinkChain& chain, std::span<float> q, bool* changed) {
+namespace {
+
+// Calls `fn(coordinate, limit)` for the first coordinate of every limited
+// one-coordinate joint of the chain; only those index the hinge and slide
+// limits. `q_size` must be the chain's coordinate count.
+template <class Fn>
+void for_each_limited_coordinate(const LowPhyScene& scene, const LinkChain& chain, std::size_t q_size, Fn&& fn) {
     std::uint64_t cursor = 0;
     for (const std::uint64_t l : chain.low_links) {
         const LowJoint& joint = rararerud_core::algorithm::forward_kinematics::link_joint(scene, l);
-        // Only one-coordinate joints index the hinge and slide limits.
         if (joint.num_pos() == 1 && joint.limit_index != rararerud_core::kNoIndex) {
-            const auto& limit = vorrik_utils::check::at(scene.dof_constraints.dof_limits, joint.limit_index);
-            // Model data, not an invariant of this code: an error for the caller, not an abort.
-            if (!(limit.lower <= limit.upper)) throw vorrik_utils::Error("assertion failed: min <= max");
-            float& value = vorrik_utils::check::at(q, cursor);
-            const float before = value;
-            if (value < limit.lower) value = limit.lower;
-            if (value > limit.upper) value = limit.upper;
-            if (changed && value != before && !std::isnan(before)) *changed = true;
+            fn(static_cast<std::size_t>(cursor), vorrik_utils::check::at(scene.dof_constraints.dof_limits, joint.limit_index));
         }
         cursor += joint.num_pos();
     }
-    vorrik_utils::check::eq(cursor, q.size());
+    vorrik_utils::check::eq(cursor, q_size);
+}
+
+}  // namespace
+
+void ik_limit_dof_pos(const LowPhyScene& scene, const LinkChain& chain, std::span<float> q) {
+    for_each_limited_coordinate(scene, chain, q.size(), [&](std::size_t i, const auto& limit) {
+        // Model data, not an invariant of this code: an error for the caller, not an abort.
+        if (!(limit.lower <= limit.upper)) throw vorrik_utils::Error("assertion failed: min <= max");
+        float& value = vorrik_utils::check::at(q, i);
+        if (value < limit.lower) value = limit.lower;
+        if (value > limit.upper) value = limit.upper;
+    });
+}
+
+void ik_dof_bounds(const LowPhyScene& scene, const LinkChain& chain, std::span<float> lower, std::span<float> upper) {
+    vorrik_utils::check::eq(lower.size(), upper.size());
+    std::fill(lower.begin(), lower.end(), -std::numeric_limits<float>::infinity());
+    std::fill(upper.begin(), upper.end(), std::numeric_limits<float>::infinity());
+    for_each_limited_coordinate(scene, chain, lower.size(), [&](std::size_t i, const auto& limit) {
+        vorrik_utils::check::at(lower, i) = limit.lower;
+        vorrik_utils::check::at(upper, i) = limit.upper;
+    });
 }
 
 ChainFrame chain_frame(const rararerud_hl::model::viewer::SceneTreeViewer& viewer, const LinkChain& chain,

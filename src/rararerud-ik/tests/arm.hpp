@@ -68,6 +68,15 @@ inline tsd::World arm_world(bool limited = true) {
     return world_of({body(link("base", {tip}))});
 }
 
+/// One hinge about z, limited to [-1, 1], carrying the point "tip" 1 m along x.
+inline tsd::World limited_hinge_world() {
+    auto hinge = joint("ja");
+    hinge.pos_limit = {-1.0f, 1.0f};
+    auto a = weighted(link("a", {at(link("tip"), {1.0f, 0.0f, 0.0f})}));
+    a.joints = {hinge};
+    return world_of({body(a)});
+}
+
 /// The arm compiled on one world, with the chain from the root to the hand.
 struct Arm {
     explicit Arm(tsd::World world = arm_world(), std::string end = "hand",

@@ -24,9 +24,31 @@ float recomputed_error(Arm& arm, std::span<const float> q, const SolverTarget& t
     return compute_error(wanted, effector).norm();
 }
 
+// How far `q` is from a stationary point of the pose error over the box of
+// joint limits: |Jᵀe| without the coordinates that sit on a bound with Jᵀe
+// pushing them out, relative to the whole |Jᵀe|. Near zero at a local
+// minimum that no step inside the limits can leave.
+float projected_gradient_ratio(Arm& arm, std::span<const float> q, const SolverTarget& target) {
+    const auto frame = arm.frame();
+    const auto fk = rararerud_ik::utils::ik_forward_kinematics(arm.viewer.scene(), arm.chain, q, frame.base, pools());
+    const Pose effector = rararerud_hl::model::viewer::pose_of(fk.transforms->back()).compose(frame.offset);
+    Eigen::MatrixXf jac;
+    rararerud_ik::utils::compute_endlink_jacobian(*fk.axes, q.size(), effector.translation, jac);
+    const Eigen::VectorXf push =
+        jac.transpose() * rararerud_ik::utils::compute_target_error(target, effector, Pose{});
+    Eigen::VectorXf free = push;
+    for (std::size_t i = 0; i < q.size(); ++i) {
+        const auto k = static_cast<Eigen::Index>(i);
+        if ((q[i] <= kArmJoints[i].lower && push[k] < 0.0f) || (q[i] >= kArmJoints[i].upper && push[k] > 0.0f)) free[k] = 0.0f;
+    }
+    return free.norm() / push.norm();
+}
+
 // Targets from forward kinematics of random configurations inside the
 // limits, solved from one start. On the arm without limits the solver must
-// reach them; with limits a solve may only end short against a bound.
+// reach them; with limits a solve may only end short against a bound, at a
+// local minimum of the error inside the limits: a coordinate held on its
+// bound must leave the step to the free coordinates.
 TEST(DampedLeastSquares, ReachesFkTargetsOfRandomConfigurationsFromOneStart) {
     for (const bool limited : {false, true}) {
         Arm arm(arm_world(limited));
@@ -34,6 +56,7 @@ TEST(DampedLeastSquares, ReachesFkTargetsOfRandomConfigurationsFromOneStart) {
         const DlsIkSolver settings;
         int unreached = 0;
         int unreached_off_bounds = 0;
+        int unreached_off_minimum = 0;
         int outside_limits = 0;
         for (int t = 0; t < 1000; ++t) {
             const std::vector<float> goal = arm.random_inside_limits(rng);
@@ -50,14 +73,18 @@ TEST(DampedLeastSquares, ReachesFkTargetsOfRandomConfigurationsFromOneStart) {
             if (!(result.residual <= settings.tolerance)) {
                 ++unreached;
                 if (!at_bound) ++unreached_off_bounds;
+                if (!(projected_gradient_ratio(arm, q, target) < 0.01f)) ++unreached_off_minimum;
             }
             ASSERT_NEAR(result.residual, recomputed_error(arm, q, target), 2e-5f) << "target " << t;
         }
         if (limited) {
             EXPECT_EQ(outside_limits, 0);
             EXPECT_EQ(unreached_off_bounds, 0);
-            // Measured 200; 292 when a trial cut short by a limit is judged by the uncut step's prediction.
-            EXPECT_LE(unreached, 250);
+            // Measured 2 of 126; all 292 misses when the held coordinate stays in the step.
+            EXPECT_LE(unreached_off_minimum, 3);
+            // Measured 126 (292 when the held coordinate stays in the step); each miss is a local minimum
+            // inside the limits, which a solver from one start cannot leave.
+            EXPECT_LE(unreached, 135);
         } else {
             EXPECT_LE(unreached, 10);
         }
@@ -86,12 +113,7 @@ TEST(DampedLeastSquares, UnreachableTargetsEndWithTheirDistanceAndWithinTheBudge
 }
 
 TEST(DampedLeastSquares, TargetBeyondALimitLeavesTheCoordinateOnItsBound) {
-    // One hinge about z, limited to [-1, 1], carrying a point 1 m along x.
-    auto hinge = joint("ja");
-    hinge.pos_limit = {-1.0f, 1.0f};
-    auto a = weighted(link("a", {at(link("tip"), {1.0f, 0.0f, 0.0f})}));
-    a.joints = {hinge};
-    Arm arm(world_of({body(a)}), "tip");
+    Arm arm(limited_hinge_world(), "tip");
     for (const float angle : {1.5f, -2.0f}) {
         for (const bool adaptive : {true, false}) {
             DlsIkSolver settings;

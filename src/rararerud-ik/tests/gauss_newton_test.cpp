@@ -76,6 +76,17 @@ TEST(GaussNewton, NoStepsForZeroIterationsOrASolvedStartAndTheLastIterateIsRepor
     EXPECT_EQ(*solved.positions, kArmStart);
 }
 
+TEST(GaussNewton, TargetBeyondALimitLeavesTheCoordinateOnItsBound) {
+    Arm arm(limited_hinge_world(), "tip");
+    for (const float angle : {1.5f, -2.0f}) {
+        const std::vector<float> start{0.0f};
+        const SolverTarget target{std::nullopt, Eigen::Vector3f(std::cos(angle), std::sin(angle), 0.0f)};
+        const IkResult result = solve(arm, start, target, 100, 0.5f);
+        EXPECT_EQ((*result.positions)[0], angle > 0 ? 1.0f : -1.0f);
+        EXPECT_GT(result.residual, 0.1f);
+    }
+}
+
 TEST(GaussNewton, AtAStretchedSingularityOnlyTheOtherDirectionsMove) {
     // Two hinges about z, links 1 m along x, stretched out along x.
     auto tip = at(link("tip"), {1.0f, 0.0f, 0.0f});

@@ -156,6 +156,19 @@ TEST(IkUtils, ClampKeepsCoordinatesInsideTheirLimitsAndRefusesAnInvertedOne) {
     }
 }
 
+TEST(IkUtils, BoundsOfEveryCoordinateAreItsJointLimitsOrUnbounded) {
+    for (const bool limited : {true, false}) {
+        Arm arm(arm_world(limited));
+        std::vector<float> lower(kArmJoints.size());
+        std::vector<float> upper(kArmJoints.size());
+        ik_dof_bounds(arm.viewer.scene(), arm.chain, lower, upper);
+        for (std::size_t i = 0; i < kArmJoints.size(); ++i) {
+            EXPECT_EQ(lower[i], limited ? kArmJoints[i].lower : -std::numeric_limits<float>::infinity()) << i;
+            EXPECT_EQ(upper[i], limited ? kArmJoints[i].upper : std::numeric_limits<float>::infinity()) << i;
+        }
+    }
+}
+
 TEST(IkUtils, TargetsWithoutAUsableQuaternionOrPositionAreRefused) {
     const Eigen::Vector3f p(0.1f, 0.2f, 0.3f);
     const std::optional<Eigen::Quaternionf> refused[] = {Eigen::Quaternionf(0, 0, 0, 0), Eigen::Quaternionf(kNaN, 0, 0, 1),

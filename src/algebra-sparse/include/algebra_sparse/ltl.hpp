@@ -7,10 +7,12 @@
 #include <Eigen/Core>
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace algebra_sparse {
 
@@ -19,6 +21,25 @@ inline constexpr std::size_t kNoParent = std::numeric_limits<std::size_t>::max()
 
 /// Parent index of every row, local to the block; parents precede children.
 using EliminationTreeView = std::span<const std::size_t>;
+
+/// An elimination tree with every row's ancestors listed once, nearest
+/// first: the walks up the tree then read a list instead of chasing one
+/// parent after another. Its storage is kept from one rebuild to the next.
+class TreePaths {
+public:
+    /// Lists the ancestors of every row of `parents`; a parent that is not
+    /// below its row stops with a panic.
+    void rebuild(EliminationTreeView parents);
+
+    std::size_t dim() const { return offsets_.empty() ? 0 : offsets_.size() - 1; }
+    std::span<const std::uint32_t> ancestors(std::size_t row) const {
+        return std::span<const std::uint32_t>(ancestors_).subspan(offsets_[row], offsets_[row + 1] - offsets_[row]);
+    }
+
+private:
+    std::vector<std::uint32_t> offsets_;
+    std::vector<std::uint32_t> ancestors_;
+};
 
 using DenseMatrixMut = Eigen::Map<Eigen::MatrixXf, 0, Eigen::OuterStride<>>;
 
@@ -41,30 +62,37 @@ std::string debug(const FactorizationError& error);
 
 /// Copies the diagonal and the (row, ancestor) elements of src into dst,
 /// zeroing dst first unless `keep_rest`.
-void copy_matrix(EliminationTreeView tree, const Eigen::Ref<const Eigen::MatrixXf>& src,
+void copy_matrix(const TreePaths& tree, const Eigen::Ref<const Eigen::MatrixXf>& src,
                  Eigen::Ref<Eigen::MatrixXf> dst, bool keep_rest);
 
 class LtlFactorization {
 public:
-    LtlFactorization(EliminationTreeView parents, DenseMatrixMut factor)
-        : parents_(parents), factor_(factor) {}
+    LtlFactorization(const TreePaths& tree, DenseMatrixMut factor) : tree_(&tree), factor_(factor) {}
 
-    std::size_t dim() const { return parents_.size(); }
+    std::size_t dim() const { return tree_->dim(); }
     const DenseMatrixMut& factor() const { return factor_; }
 
     /// b <- (L^T L)^-1 b.
     void solve_in_place(std::span<float> b) const;
+    /// b <- L^-T b, the first half of a solve: an entry passes only to its
+    /// ancestors, so a sparse b (a Jacobian row) stays on its rows' paths.
+    void solve_transposed_in_place(std::span<float> b) const;
+    /// b <- L^-1 b, the second half of a solve.
+    void solve_factor_in_place(std::span<float> b) const;
+    /// Every row b of `rows` (as many columns as the factor) <- L^-T b: many
+    /// right-hand sides at once, each step working along a whole column.
+    void solve_transposed_rows_in_place(DenseMatrixMut rows) const;
     /// target <- (L^T L)^-1; spends the factor (it becomes L^-1).
     void inverse_to(Eigen::Ref<Eigen::MatrixXf> target);
 
 private:
-    EliminationTreeView parents_;
+    const TreePaths* tree_;
     DenseMatrixMut factor_;
 };
 
 /// Factorises h in place. A pivot that is not positive or not finite is
 /// `NotPositiveDefinite`.
 std::variant<LtlFactorization, FactorizationError> ltl(DenseMatrixMut h,
-                                                       EliminationTreeView parents);
+                                                       const TreePaths& tree);
 
 }  // namespace algebra_sparse

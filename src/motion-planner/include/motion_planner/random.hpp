@@ -9,17 +9,20 @@
 
 namespace motion_planner {
 
+/// One step of SplitMix64 from `state`: the output after adding its increment.
+constexpr std::uint64_t splitmix64_next(std::uint64_t state) {
+    std::uint64_t z = state + 0x9e3779b97f4a7c15ULL;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
 class Xoshiro256pp {
 public:
     explicit Xoshiro256pp(std::uint64_t seed = 0) { reseed(seed); }
 
     void reseed(std::uint64_t seed) {
-        for (std::uint64_t i = 0; i < 4; ++i) {
-            std::uint64_t z = seed + (i + 1) * 0x9e3779b97f4a7c15ULL;
-            z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-            z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-            s_[i] = z ^ (z >> 31);
-        }
+        for (std::uint64_t i = 0; i < 4; ++i) s_[i] = splitmix64_next(seed + i * 0x9e3779b97f4a7c15ULL);
     }
 
     std::uint64_t next() {

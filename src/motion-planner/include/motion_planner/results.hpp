@@ -21,7 +21,7 @@ struct PlanDuration {
     std::uint32_t nanos = 0;
 
     static PlanDuration from(std::chrono::steady_clock::duration d);
-    double seconds() const { return static_cast<double>(sec) + static_cast<double>(nanos) * 1e-9; }
+    double seconds() const { return static_cast<double>(sec) + static_cast<double>(nanos) / 1e9; }
     /// `Panic` "overflow when adding durations" when the seconds overflow.
     PlanDuration& operator+=(const PlanDuration& other);
 

@@ -6,9 +6,9 @@ namespace coacd_sys {
 
 namespace {
 
-// A fold flatter than this (sine of its angle, 15 degrees) is a facet of a
+// A fold flatter than 15 degrees (cosine of its angle) is a facet of a
 // curved surface, not a crease: the planes of such faces only shave slivers.
-constexpr double kMinFoldSine = 0.26;
+constexpr double kMaxFoldCosine = 0.966;
 
 struct Side {
     std::size_t triangle;
@@ -43,8 +43,11 @@ std::vector<ConcaveEdge> find_concave_edges(std::span<const Tri> triangles) {
         if (!(n0.norm() > 0.0) || !(n1.norm() > 0.0)) continue;
         const Plane face0{n0.normalized(), n0.normalized().dot(first[0])};
         const Plane face1{n1.normalized(), n1.normalized().dot(second[0])};
-        const Vec3 rise = second[sides[1].opposite] - first[(sides[0].opposite + 1) % 3];
-        if (!(face0.distance(second[sides[1].opposite]) > kMinFoldSine * rise.norm())) continue;
+        // Inward: the second face rises above the first's plane; the fold's
+        // angle is the one between the normals.
+        if (!(face0.distance(second[sides[1].opposite]) > 0.0) || !(face0.normal.dot(face1.normal) < kMaxFoldCosine)) {
+            continue;
+        }
         const Vec3& a = first[(sides[0].opposite + 1) % 3];
         const Vec3& b = first[(sides[0].opposite + 2) % 3];
         out.push_back({a, b, {face0, face1}});

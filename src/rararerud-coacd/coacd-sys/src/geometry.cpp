@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 namespace coacd_sys {
 
@@ -19,36 +20,83 @@ constexpr std::uint32_t kMaxHullFaces = 1u << 20;
 constexpr double kSliverHeight = 1e-3;
 constexpr double kConvexTolerance = 1e-4;
 
-}  // namespace
+// Polygon points lying in the cutting plane: vertices exactly on it and the
+// points where edges cross it. Edges between two such points that the
+// neighbouring triangle does not cancel bound the cut.
+struct ClipPoint {
+    Vec3 p;
+    bool in_plane;
+};
 
-std::vector<Tri> clip_surface(std::span<const Tri> surface, const Plane& plane) {
+std::vector<Tri> clip(std::span<const Tri> surface, const Plane& plane, std::vector<Edge>* seam) {
     std::vector<Tri> out;
     out.reserve(surface.size());
-    std::vector<Vec3> polygon;
+    std::vector<ClipPoint> polygon;
+    const auto add_seam = [&] {
+        if (seam == nullptr || polygon.size() < 3) return;
+        for (std::size_t i = 0; i < polygon.size(); ++i) {
+            const ClipPoint& a = polygon[i];
+            const ClipPoint& b = polygon[(i + 1) % polygon.size()];
+            if (a.in_plane && b.in_plane) seam->push_back({a.p, b.p});
+        }
+    };
     for (const Tri& tri : surface) {
         const std::array<double, 3> s{plane.distance(tri[0]), plane.distance(tri[1]), plane.distance(tri[2])};
         if (s[0] == 0.0 && s[1] == 0.0 && s[2] == 0.0) {
             // A face on the plane bounds the side its material is on: the
             // side its outward normal leaves.
-            if ((tri[1] - tri[0]).cross(tri[2] - tri[0]).dot(plane.normal) > 0.0) out.push_back(tri);
-            continue;
-        }
-        if (s[0] <= 0.0 && s[1] <= 0.0 && s[2] <= 0.0) {
-            out.push_back(tri);
+            if ((tri[1] - tri[0]).cross(tri[2] - tri[0]).dot(plane.normal) > 0.0) {
+                out.push_back(tri);
+                polygon = {{tri[0], true}, {tri[1], true}, {tri[2], true}};
+                add_seam();
+            }
             continue;
         }
         if (s[0] > 0.0 && s[1] > 0.0 && s[2] > 0.0) continue;
         polygon.clear();
         for (int i = 0; i < 3; ++i) {
             const int j = (i + 1) % 3;
-            if (s[i] <= 0.0) polygon.push_back(tri[i]);
+            if (s[i] <= 0.0) polygon.push_back({tri[i], s[i] == 0.0});
             if ((s[i] < 0.0 && s[j] > 0.0) || (s[i] > 0.0 && s[j] < 0.0)) {
-                polygon.push_back(tri[i] + (tri[j] - tri[i]) * (s[i] / (s[i] - s[j])));
+                polygon.push_back({tri[i] + (tri[j] - tri[i]) * (s[i] / (s[i] - s[j])), true});
             }
         }
-        for (std::size_t k = 2; k < polygon.size(); ++k) out.push_back({polygon[0], polygon[k - 1], polygon[k]});
+        add_seam();
+        if (s[0] <= 0.0 && s[1] <= 0.0 && s[2] <= 0.0) {
+            out.push_back(tri);
+            continue;
+        }
+        for (std::size_t k = 2; k < polygon.size(); ++k) out.push_back({polygon[0].p, polygon[k - 1].p, polygon[k].p});
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<Tri> clip_surface(std::span<const Tri> surface, const Plane& plane) { return clip(surface, plane, nullptr); }
+
+std::vector<Tri> clip_surface(std::span<const Tri> surface, const Plane& plane, std::vector<Edge>& seam) {
+    return clip(surface, plane, &seam);
+}
+
+bool bounds_volume(std::span<const Tri> triangles) {
+    using Key = std::array<double, 3>;
+    const auto key = [](const Vec3& v) { return Key{v.x(), v.y(), v.z()}; };
+    std::map<std::pair<Key, Key>, int> runs;
+    for (const Tri& t : triangles) {
+        for (int k = 0; k < 3; ++k) {
+            const Key from = key(t[k]);
+            const Key to = key(t[(k + 1) % 3]);
+            runs[{std::min(from, to), std::max(from, to)}] += from < to ? 1 : -1;
+        }
+    }
+    return std::all_of(runs.begin(), runs.end(), [](const auto& run) { return run.second == 0; });
+}
+
+double six_volume(std::span<const Tri> triangles, const Vec3& origin) {
+    double six = 0.0;
+    for (const Tri& t : triangles) six += (t[0] - origin).dot((t[1] - origin).cross(t[2] - origin));
+    return six;
 }
 
 std::optional<Vec3> intersect_planes(const Plane& a, const Plane& b, const Plane& c) {

@@ -24,9 +24,26 @@ struct Plane {
     double distance(const Vec3& p) const { return normal.dot(p) - offset; }
 };
 
+/// A directed segment.
+using Edge = std::array<Vec3, 2>;
+
 /// The part of `surface` inside `plane`, polygons fanned into triangles. A
 /// triangle on the plane stays only when its material is inside.
 std::vector<Tri> clip_surface(std::span<const Tri> surface, const Plane& plane);
+
+/// As above; also appends to `seam` the result's edges that lie in the plane,
+/// directed as the result runs along them. On a closed surface they are the
+/// cut face's boundary, reversed.
+std::vector<Tri> clip_surface(std::span<const Tri> surface, const Plane& plane, std::vector<Edge>& seam);
+
+/// Whether every edge of `triangles` is run as often in one direction as in
+/// the other (vertices matched by position): then the triangles bound a
+/// volume, even where closed shells touch along an edge.
+bool bounds_volume(std::span<const Tri> triangles);
+
+/// Six times the volume the closed `triangles` enclose, summed about `origin`
+/// (near the triangles, for precision).
+double six_volume(std::span<const Tri> triangles, const Vec3& origin);
 
 /// The point common to three planes, when they meet in one point.
 std::optional<Vec3> intersect_planes(const Plane& a, const Plane& b, const Plane& c);

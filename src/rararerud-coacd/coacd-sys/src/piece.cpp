@@ -12,11 +12,21 @@ namespace bvh = rararerud_sdf_cooking::bvh;
 // Hull points are rounded to single precision, so region and hull tests
 // allow this fraction of the mesh diagonal.
 constexpr double kRegionTolerance = 1e-5;
+// How far (fraction of the mesh diagonal) into a region its corners on the
+// surface look for material: clear of the surface tolerance, far below any
+// wall's thickness.
+constexpr double kCornerProbe = 1e-4;
 // A winding number this far from one half decides inside or outside alone.
 constexpr double kClearWinding = 0.25;
 // Clipped slivers below this squared doubled area give the distance BVH
 // nothing but unstable edge data.
 constexpr double kMinSurfaceArea2 = 1e-30;
+// Weight of the cube root of a piece's hull volume beyond its own: at
+// threshold 0.05 a thin round wall's parts then hull it within 15 %.
+constexpr double kVolumeWeight = 1.3;
+// Hull points are rounded to single precision: a convex piece's hull may
+// exceed it by this share.
+constexpr double kVolumeNoise = 1e-5;
 
 bvh::Triangle to_float(const Tri& t) { return {{t[0].cast<float>(), t[1].cast<float>(), t[2].cast<float>()}}; }
 
@@ -41,6 +51,18 @@ std::optional<Hull> hull_of(const Piece& piece) {
     return build_hull(points);
 }
 
+// A region corner on the surface is a hull point only when material lies
+// just inside the corner: on the empty side it would span a cavity, and on
+// the material's side the clipped surface may only touch it (a wall cut
+// where two cut planes meet on its face).
+bool bounds_material(const SourceMesh& source, const Vec3& corner, const Plane& a, const Plane& b, const Plane& c) {
+    if (source.interior(corner)) return true;
+    if (!source.on_surface(corner)) return false;
+    const Vec3 into = -(a.normal + b.normal + c.normal);
+    if (!(into.norm() > 0.0)) return false;
+    return source.interior(corner + into.normalized() * (kCornerProbe * source.diagonal));
+}
+
 // One step of SplitMix64: the sampling sequence depends on the seed only.
 std::uint64_t next_random(std::uint64_t& state) {
     std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
@@ -63,7 +85,8 @@ SourceMesh::SourceMesh(std::vector<Tri> input)
       }()),
       winding(bvh),
       concave_edges(find_concave_edges(triangles)),
-      closed(bvh::closed_surface(bvh.triangles)) {
+      closed(bvh::closed_surface(bvh.triangles)),
+      bounds_volume(coacd_sys::bounds_volume(triangles)) {
     const auto [low, high] = bounds_of(triangles);
     diagonal = (high - low).norm();
     const double grow = diagonal * 0.01 + 1e-12;
@@ -100,6 +123,7 @@ std::optional<Piece> whole_piece(const SourceMesh& source) {
     auto hull = hull_of(piece);
     if (!hull) return std::nullopt;
     piece.hull = std::move(*hull);
+    if (source.bounds_volume) piece.volume = six_volume(piece.surface, piece.hull.vertices.front()) / 6.0;
     return piece;
 }
 
@@ -109,18 +133,18 @@ std::optional<Piece> cut_piece(const SourceMesh& source, const Piece& parent, co
     Piece piece;
     piece.regions.push_back(region);
     piece.regions.front().push_back(plane);
-    piece.surface = clip_surface(parent.surface, plane);
+    std::vector<Edge> seam;
+    piece.surface = clip_surface(parent.surface, plane, seam);
     if (piece.surface.empty() && parent.corners.empty()) return std::nullopt;
+    piece.caps = clip_surface(parent.caps, plane, seam);
+    for (const Edge& edge : seam) piece.caps.push_back({seam.front()[0], edge[1], edge[0]});
     for (const Vec3& corner : parent.corners) {
         if (plane.distance(corner) <= tolerance) piece.corners.push_back(corner);
     }
     for (std::size_t i = 0; i < region.size(); ++i) {
         for (std::size_t j = i + 1; j < region.size(); ++j) {
             const auto corner = intersect_planes(region[i], region[j], plane);
-            // A corner on the surface is already a vertex of the clipped
-            // surface when the material is on this side, and must not be
-            // added when it is on the other.
-            if (corner && in_region(region, *corner, tolerance) && source.interior(*corner)) {
+            if (corner && in_region(region, *corner, tolerance) && bounds_material(source, *corner, region[i], region[j], plane)) {
                 piece.corners.push_back(*corner);
             }
         }
@@ -128,6 +152,10 @@ std::optional<Piece> cut_piece(const SourceMesh& source, const Piece& parent, co
     auto hull = hull_of(piece);
     if (!hull) return std::nullopt;
     piece.hull = std::move(*hull);
+    if (source.bounds_volume) {
+        const Vec3& origin = piece.hull.vertices.front();
+        piece.volume = (six_volume(piece.surface, origin) + six_volume(piece.caps, origin)) / 6.0;
+    }
     return piece;
 }
 
@@ -139,6 +167,9 @@ std::optional<Piece> merge_pieces(const Piece& a, const Piece& b) {
     piece.surface.insert(piece.surface.end(), b.surface.begin(), b.surface.end());
     piece.corners = a.corners;
     piece.corners.insert(piece.corners.end(), b.corners.begin(), b.corners.end());
+    piece.caps = a.caps;
+    piece.caps.insert(piece.caps.end(), b.caps.begin(), b.caps.end());
+    piece.volume = a.volume + b.volume;
     auto hull = hull_of(piece);
     if (!hull) return std::nullopt;
     piece.hull = std::move(*hull);
@@ -146,8 +177,13 @@ std::optional<Piece> merge_pieces(const Piece& a, const Piece& b) {
     return piece;
 }
 
-double measure_concavity(const SourceMesh& source, const Piece& piece, int samples, std::uint32_t seed,
-                         bool real_metric) {
+namespace {
+
+// The largest distance from `samples` points on the piece's hull to the
+// piece, or `floor` when none is farther; sampling stops once it exceeds
+// `ceiling`.
+double sampled_distance(const SourceMesh& source, const Piece& piece, int samples, std::uint32_t seed, double floor,
+                        double ceiling) {
     const Hull& hull = piece.hull;
     std::vector<double> cumulative;
     cumulative.reserve(hull.triangles.size());
@@ -157,18 +193,19 @@ double measure_concavity(const SourceMesh& source, const Piece& piece, int sampl
         total += (c[1] - c[0]).cross(c[2] - c[0]).norm();
         cumulative.push_back(total);
     }
-    if (!(total > 0.0)) return 0.0;
+    if (!(total > 0.0)) return floor;
+    double worst = floor;
     const double tolerance = kRegionTolerance * source.diagonal;
     const auto in_piece_region = [&](const Vec3& p) {
         return std::any_of(piece.regions.begin(), piece.regions.end(),
                            [&](const std::vector<Plane>& region) { return in_region(region, p, tolerance); });
     };
 
-    // Samples inside the piece add nothing; the surface distance tree is
-    // built only when some sample lies outside.
+    const std::optional<bvh::SdfBuildBvh> surface =
+        piece.surface.empty() ? std::nullopt : std::optional(surface_bvh(piece.surface));
+    const bool has_surface = surface && !surface->triangles.empty();
     std::uint64_t state = seed;
-    std::vector<Vec3> outside;
-    for (int i = 0; i < samples; ++i) {
+    for (int i = 0; i < samples && !(worst > ceiling); ++i) {
         const double pick = unit_random(state) * total;
         const auto t = static_cast<std::size_t>(
             std::min<std::ptrdiff_t>(std::upper_bound(cumulative.begin(), cumulative.end(), pick) - cumulative.begin(),
@@ -177,19 +214,11 @@ double measure_concavity(const SourceMesh& source, const Piece& piece, int sampl
         const double r2 = unit_random(state);
         const Tri c = hull.triangle(t);
         const Vec3 p = c[0] * (1.0 - r1) + c[1] * (r1 * (1.0 - r2)) + c[2] * (r1 * r2);
-        if (!(in_piece_region(p) && source.inside(p))) outside.push_back(p);
-    }
-    if (outside.empty()) return 0.0;
-    const std::optional<bvh::SdfBuildBvh> surface =
-        piece.surface.empty() ? std::nullopt : std::optional(surface_bvh(piece.surface));
-    const bool has_surface = surface && !surface->triangles.empty();
-
-    double worst = 0.0;
-    for (const Vec3& p : outside) {
+        // The distance to the piece's surface bounds the sample's from above,
+        // so most samples (those on the surface) skip the inside test.
         double distance = has_surface ? std::abs(static_cast<double>(bvh::signed_distance_to_mesh(p.cast<float>(), *surface)))
                                       : std::numeric_limits<double>::infinity();
-        // Only a sample that raises the maximum needs its cut faces checked.
-        if (distance <= worst) continue;
+        if (distance <= worst || (in_piece_region(p) && source.inside(p))) continue;
         // The cut faces are part of the piece's boundary but not of its surface.
         for (const std::vector<Plane>& region : piece.regions) {
             for (std::size_t k = source.box_planes.size(); k < region.size(); ++k) {
@@ -202,7 +231,32 @@ double measure_concavity(const SourceMesh& source, const Piece& piece, int sampl
         if (std::isinf(distance)) distance = std::abs(static_cast<double>(bvh::signed_distance_to_mesh(p.cast<float>(), source.bvh)));
         worst = std::max(worst, distance);
     }
-    return real_metric ? worst : worst / source.diagonal;
+    return worst;
+}
+
+}  // namespace
+
+double excess_volume(const SourceMesh& source, const Piece& piece) {
+    if (!source.bounds_volume) return 0.0;
+    const double hull_volume = piece.hull.volume();
+    return std::max(0.0, hull_volume - piece.volume - kVolumeNoise * hull_volume);
+}
+
+double volume_gap(double excess) { return kVolumeWeight * std::cbrt(excess); }
+
+double surface_concavity(const SourceMesh& source, const Piece& piece, int samples, std::uint32_t seed,
+                         bool real_metric, double ceiling) {
+    const double scale = real_metric ? 1.0 : source.diagonal;
+    return sampled_distance(source, piece, samples, seed, 0.0, ceiling * scale) / scale;
+}
+
+double measure_concavity(const SourceMesh& source, const Piece& piece, int samples, std::uint32_t seed,
+                         bool real_metric) {
+    // Samples miss thin gaps between a hull and a curved wall; their volume
+    // does not.
+    return sampled_distance(source, piece, samples, seed, volume_gap(excess_volume(source, piece)),
+                            std::numeric_limits<double>::infinity()) /
+           (real_metric ? 1.0 : source.diagonal);
 }
 
 }  // namespace coacd_sys

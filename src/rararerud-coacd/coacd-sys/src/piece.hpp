@@ -25,6 +25,8 @@ struct SourceMesh {
     std::vector<ConcaveEdge> concave_edges;
     /// Closed surfaces are told apart by ray parity, faster than windings.
     bool closed;
+    /// Whether pieces' volumes can be summed from their surfaces.
+    bool bounds_volume;
     double diagonal;
 
     explicit SourceMesh(std::vector<Tri> triangles);
@@ -46,6 +48,11 @@ struct Piece {
     /// Region corners inside the input mesh: hull points that lie on no
     /// surface triangle.
     std::vector<Vec3> corners;
+    /// Fans over the cuts' boundaries: with `surface` a closed chain when the
+    /// input is closed, so the piece's volume can be summed.
+    std::vector<Tri> caps;
+    /// The piece's volume; zero when the input bounds none.
+    double volume = 0.0;
     Hull hull;
     double concavity = 0.0;
     bool splittable = true;
@@ -61,8 +68,22 @@ std::optional<Piece> whole_piece(const SourceMesh& source);
 /// The union of two pieces, or nothing when its hull fails.
 std::optional<Piece> merge_pieces(const Piece& a, const Piece& b);
 
-/// Largest distance from `samples` points on the piece's hull to the piece,
-/// divided by the mesh diagonal unless `real_metric`.
+/// The hull's volume beyond the piece's; zero when the input bounds no
+/// volume.
+double excess_volume(const SourceMesh& source, const Piece& piece);
+
+/// The concavity's term for a hull volume `excess` beyond a piece's, before
+/// it is divided by the diagonal: a weighted cube root.
+double volume_gap(double excess);
+
+/// The largest distance from `samples` points on the piece's hull to the
+/// piece, divided by the mesh diagonal unless `real_metric`; once above
+/// `ceiling` the sampling stops, so a larger result is only a lower bound.
+double surface_concavity(const SourceMesh& source, const Piece& piece, int samples, std::uint32_t seed,
+                         bool real_metric, double ceiling);
+
+/// The larger of the surface concavity and the cube root of the hull's volume
+/// beyond the piece's (over the diagonal unless `real_metric`).
 double measure_concavity(const SourceMesh& source, const Piece& piece, int samples, std::uint32_t seed,
                          bool real_metric);
 

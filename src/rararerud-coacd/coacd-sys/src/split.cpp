@@ -20,14 +20,14 @@ constexpr double kMinRefineFraction = 1e-6;
 struct Candidate {
     /// The larger concavity of the halves.
     double score;
+    /// The larger surface concavity of the halves.
+    double surface;
     /// The larger and the smaller hull volume of the halves.
     double larger_hull;
     double smaller_hull;
     /// The evenly spaced axis the cut lies across, or none for a face plane.
     std::optional<std::size_t> axis;
     Plane plane;
-    /// Length of the piece's valleys the cut lies along.
-    double valley_length;
     Piece below;
     Piece above;
 };
@@ -67,24 +67,51 @@ int candidate_samples(const Settings& settings) {
     return std::max(kMinCandidateSamples, settings.sample_resolution / kCandidateSampleDivisor);
 }
 
-// Nothing when a half is missing, or when the first half alone already
-// loses to `to_beat` (so the second need not be built).
-std::optional<Candidate> evaluate(const SourceMesh& source, const Piece& piece, const Settings& settings,
-                                  std::optional<std::size_t> axis, const Plane& plane, double valley_length,
-                                  double to_beat) {
-    const int samples = candidate_samples(settings);
+// Both halves of the cut, not yet measured, or nothing when a half is
+// missing.
+std::optional<Candidate> cut_in_two(const SourceMesh& source, const Piece& piece, std::optional<std::size_t> axis,
+                                    const Plane& plane) {
     auto below = cut_piece(source, piece, plane);
     if (!below) return std::nullopt;
-    const double below_concavity = measure_concavity(source, *below, samples, settings.seed, settings.real_metric);
-    if (below_concavity > to_beat) return std::nullopt;
     auto above = cut_piece(source, piece, {-plane.normal, -plane.offset});
     if (!above) return std::nullopt;
-    const double score =
-        std::max(below_concavity, measure_concavity(source, *above, samples, settings.seed, settings.real_metric));
     const double below_hull = below->hull.volume();
     const double above_hull = above->hull.volume();
-    return Candidate{score, std::max(below_hull, above_hull), std::min(below_hull, above_hull), axis, plane,
-                     valley_length, std::move(*below), std::move(*above)};
+    return Candidate{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                     std::max(below_hull, above_hull),
+                     std::min(below_hull, above_hull), axis, plane, std::move(*below), std::move(*above)};
+}
+
+// The volume term of both halves' hull volume beyond them together: a cut
+// that only halves that volume (along a ring or a cavity) leaves it as it
+// was, where the halves' own terms would each drop by a fifth.
+double cut_gap(const SourceMesh& source, const Candidate& candidate) {
+    return volume_gap(excess_volume(source, candidate.below) + excess_volume(source, candidate.above));
+}
+
+// Scores the candidate: the larger sampled distance of its halves or their
+// volume term; false as soon as it is known to lose to `to_beat`.
+bool measure(const SourceMesh& source, const Settings& settings, Candidate& candidate, double to_beat) {
+    const int samples = candidate_samples(settings);
+    const double scale = settings.real_metric ? 1.0 : source.diagonal;
+    const double gap = cut_gap(source, candidate) / scale;
+    if (gap > to_beat) return false;
+    const double below =
+        surface_concavity(source, candidate.below, samples, settings.seed, settings.real_metric, to_beat);
+    if (below > to_beat) return false;
+    const double above =
+        surface_concavity(source, candidate.above, samples, settings.seed, settings.real_metric, to_beat);
+    if (above > to_beat) return false;
+    candidate.surface = std::max(below, above);
+    candidate.score = std::max(candidate.surface, gap);
+    return true;
+}
+
+std::optional<Candidate> evaluate(const SourceMesh& source, const Piece& piece, const Settings& settings,
+                                  std::optional<std::size_t> axis, const Plane& plane, double to_beat) {
+    auto candidate = cut_in_two(source, piece, axis, plane);
+    if (!candidate || !measure(source, settings, *candidate, to_beat)) return std::nullopt;
+    return candidate;
 }
 
 // Concavities are sampled; a candidate must win by more than sampling noise
@@ -123,7 +150,7 @@ void refine(const SourceMesh& source, const Piece& piece, const Settings& settin
         for (const double offset : {centre - step, centre + step}) {
             const double snapped = snap(offset, low, high, vertices);
             if (snapped != centre) {
-                keep_better(best, evaluate(source, piece, settings, axis, {axes[axis], snapped}, 0.0, to_beat(best)));
+                keep_better(best, evaluate(source, piece, settings, axis, {axes[axis], snapped}, to_beat(best)));
             }
         }
     }
@@ -134,12 +161,36 @@ void refine(const SourceMesh& source, const Piece& piece, const Settings& settin
 constexpr double kMinSideShare = 0.05;
 constexpr std::size_t kValleyCandidates = 8;
 // Sampled concavities vary by about a tenth; a valley cut yields only to a
-// cut that lowers the concavity clearly more, a shaving cut is taken only
-// when it halves what the best even cut leaves.
+// cut that lowers the sampled distance clearly more (the volume term drops
+// as soon as a cavity is halved, before its walls are cut off), a shaving
+// cut is taken only when it halves what the best even cut leaves.
 constexpr double kValleyYield = 0.75;
 constexpr double kShaveYield = 0.5;
 
 bool shaves(const Candidate& c) { return c.smaller_hull < kMinSideShare * (c.smaller_hull + c.larger_hull); }
+
+// Evenly spaced cuts whose halves' surfaces are sampled: on a closed input,
+// the few whose halves leave the least hull volume beyond them (and the
+// least such that shaves no sliver); otherwise all, in the order given.
+constexpr std::size_t kScreenedCuts = 6;
+
+std::vector<std::size_t> screened(const SourceMesh& source, const std::vector<Candidate>& cuts) {
+    std::vector<std::size_t> order(cuts.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (!source.bounds_volume) return order;
+    std::vector<double> gap(cuts.size());
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        gap[i] = cut_gap(source, cuts[i]);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return gap[a] < gap[b]; });
+    const auto first_even =
+        std::find_if(order.begin(), order.end(), [&](std::size_t i) { return !shaves(cuts[i]); });
+    if (first_even - order.begin() >= static_cast<std::ptrdiff_t>(kScreenedCuts)) {
+        std::rotate(order.begin() + kScreenedCuts - 1, first_even, first_even + 1);
+    }
+    order.resize(std::min(order.size(), kScreenedCuts));
+    return order;
+}
 
 }  // namespace
 
@@ -150,6 +201,10 @@ std::optional<std::pair<Piece, Piece>> best_split(const SourceMesh& source, cons
     // The best cut that shaves no sliver.
     std::optional<Candidate> even;
     std::vector<double> spacings(axes.size(), 0.0);
+    std::vector<Candidate> cuts;
+    // Where the halves' volumes screen the cuts, every other plane is built
+    // and the refinement's first round tries the two beside the winner.
+    const std::int32_t stride = source.bounds_volume ? 2 : 1;
     for (std::size_t a = 0; a < axes.size(); ++a) {
         const std::vector<double> vertices = vertex_offsets(piece, axes[a]);
         if (vertices.size() < 2) continue;
@@ -161,21 +216,25 @@ std::optional<std::pair<Piece, Piece>> best_split(const SourceMesh& source, cons
         // From the middle outwards: an even cut found first prunes more.
         for (std::int32_t k = 0; k < settings.mcts_nodes; ++k) {
             const std::int32_t i = (settings.mcts_nodes + 1) / 2 + (k % 2 == 0 ? k / 2 : -(k + 1) / 2);
+            if (i % stride != 0) continue;
             const double offset = snap(low + spacings[a] * i, low, high, vertices);
             if (std::find(tried.begin(), tried.end(), offset) != tried.end()) continue;
             tried.push_back(offset);
-            // Pruned only by what the best even cut would lose to.
-            auto candidate = evaluate(source, piece, settings, a, {axes[a], offset}, 0.0, to_beat(even));
-            if (candidate && !shaves(*candidate)) keep_better(even, candidate);
-            keep_better(best, std::move(candidate));
+            if (auto cut = cut_in_two(source, piece, a, {axes[a], offset})) cuts.push_back(std::move(*cut));
         }
+    }
+    for (const std::size_t i : screened(source, cuts)) {
+        // Pruned only by what the best even cut would lose to.
+        if (!measure(source, settings, cuts[i], to_beat(even))) continue;
+        if (!shaves(cuts[i])) keep_better(even, cuts[i]);
+        keep_better(best, std::move(cuts[i]));
     }
     // Longest valley first; the first that shaves no sliver is the one a
     // valley cut would take, so the rest need not be built.
     std::optional<Candidate> valley;
     for (const ValleyCut& cut : valley_cuts(source, piece, kValleyCandidates)) {
-        auto candidate = evaluate(source, piece, settings, std::nullopt, cut.plane, cut.length,
-                                  std::numeric_limits<double>::infinity());
+        auto candidate =
+            evaluate(source, piece, settings, std::nullopt, cut.plane, std::numeric_limits<double>::infinity());
         if (!candidate) continue;
         const bool opens = !shaves(*candidate);
         if (opens) {
@@ -186,11 +245,11 @@ std::optional<std::pair<Piece, Piece>> best_split(const SourceMesh& source, cons
         if (opens) break;
     }
     if (!best) return std::nullopt;
-    if (best->axis) refine(source, piece, settings, axes, spacings[*best->axis], best);
+    if (best->axis) refine(source, piece, settings, axes, stride * spacings[*best->axis], best);
     // A cut that lowers no concavity still makes progress when it opens a
     // valley (a cavity walled on every side needs several such cuts); a cut
     // that shaves a sliver makes none unless it lowers the concavity a lot.
-    Candidate& chosen = valley && !(best->score < kValleyYield * valley->score)  ? *valley
+    Candidate& chosen = valley && !(best->surface < kValleyYield * valley->surface) ? *valley
                         : even && !(best->score < kShaveYield * even->score) ? *even
                                                                               : *best;
     chosen.below.concavity =

@@ -2,10 +2,12 @@
 
 #include "vorrik_utils/check.hpp"
 #include "vorrik_utils/error.hpp"
+#include "vorrik_utils/mem/room.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace rararerud_collision::low::data {
 
@@ -54,6 +56,15 @@ void ColliderToContactMap::add(std::uint64_t collider, std::uint64_t contact) {
 void ColliderToContactMap::clear(std::uint64_t num_colliders) {
     entries.clear();
     heads.assign(num_colliders, Head{});
+}
+
+void ImpulseMap::reserve(std::size_t n) { vorrik_utils::mem::make_room(entries_, n); }
+
+void ImpulseMap::push(const ContactLambdaKey& key, float lambda) {
+    if (entries_.size() > std::numeric_limits<std::uint32_t>::max()) {
+        vorrik_utils::panic("impulse map holds {} entries, more than its push order counts", entries_.size());
+    }
+    entries_.push_back({key, lambda, static_cast<std::uint32_t>(entries_.size())});
 }
 
 void ImpulseMap::finish() {

@@ -62,13 +62,10 @@ as::DenseMatrixMut square_map(std::vector<float>& storage, std::size_t m) {
     return as::DenseMatrixMut(storage.data(), mi, mi, Eigen::OuterStride<>(mi));
 }
 
-// Copies a block along its tree into pooled scratch and factorises it there.
-as::LtlFactorization factorize(const as::ConstBlockMap& block, std::vector<float>& scratch,
-                               std::span<const std::size_t> parents) {
-    const std::size_t m = static_cast<std::size_t>(block.rows());
-    as::DenseMatrixMut work = square_map(scratch, m);
-    as::copy_matrix(parents, block, work, true);
-    auto result = as::ltl(work, parents);
+// Copies a block along its tree into `work` and factorises it there.
+as::LtlFactorization factorize(const as::ConstBlockMap& block, as::DenseMatrixMut work, const as::TreePaths& tree) {
+    as::copy_matrix(tree, block, work, true);
+    auto result = as::ltl(work, tree);
     if (auto* error = std::get_if<as::FactorizationError>(&result)) {
         vorrik_utils::panic("LTL factorization failed: {}", as::debug(*error));
     }
@@ -161,7 +158,10 @@ void invert_inertia_matrix2(as::BlockMap block, vorrik_utils::mem::ObjectPools& 
                             std::span<const std::size_t> parents) {
     const std::size_t m = static_cast<std::size_t>(block.rows());
     auto scratch = pool.take_sized<float>(m * m);
-    as::LtlFactorization f = factorize(as::ConstBlockMap(block.data(), block.rows(), block.cols()), *scratch, parents);
+    auto tree = pool.take<as::TreePaths>();
+    tree->rebuild(parents);
+    as::LtlFactorization f =
+        factorize(as::ConstBlockMap(block.data(), block.rows(), block.cols()), square_map(*scratch, m), *tree);
     f.inverse_to(block);
 }
 
@@ -176,14 +176,9 @@ void invert_diag_inertia_matrix(as::DiagonalBlockMatrixViewMut& mass_matrix,
 void solve_diag_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_matrix,
                                std::span<const std::size_t> elimination_parents, std::span<float> b,
                                vorrik_utils::mem::ObjectPools& pool) {
-    check::eq(b.size(), mass_matrix.dim());
-    for (std::size_t k = 0; k < mass_matrix.num_blocks(); ++k) {
-        const as::ConstBlockMap block = mass_matrix.view_block(k);
-        const std::size_t m = static_cast<std::size_t>(block.rows());
-        auto scratch = pool.take_sized<float>(m * m);
-        const as::LtlFactorization f = factorize(block, *scratch, block_parents(elimination_parents, mass_matrix, k));
-        f.solve_in_place(b.subspan(mass_matrix.block_row_offsets[k], m));
-    }
+    auto factored = pool.take<FactoredInertia>();
+    factorize_diag_inertia_matrix(mass_matrix, elimination_parents, *factored);
+    solve_factored_inertia_matrix(mass_matrix, *factored, b);
 }
 
 void scale_add_diag_elements(Eigen::Ref<Eigen::MatrixXf> matrix, std::span<const float> scale,
@@ -194,35 +189,64 @@ void scale_add_diag_elements(Eigen::Ref<Eigen::MatrixXf> matrix, std::span<const
 }
 
 void factorize_diag_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_matrix,
-                                   std::span<const std::size_t> elimination_parents, std::span<float> factors) {
-    check::eq(factors.size(), mass_matrix.values.size());
+                                   std::span<const std::size_t> elimination_parents, FactoredInertia& out) {
+    out.factors.resize(mass_matrix.values.size());
+    if (out.trees.size() < mass_matrix.num_blocks()) out.trees.resize(mass_matrix.num_blocks());
     for (std::size_t k = 0; k < mass_matrix.num_blocks(); ++k) {
         const as::ConstBlockMap block = mass_matrix.view_block(k);
         const std::size_t m = static_cast<std::size_t>(block.rows());
         const std::size_t e0 = mass_matrix.block_element_offsets[k];
-        check::matrix_index(e0 + m * m <= factors.size());
-        as::DenseMatrixMut work(factors.data() + e0, block.rows(), block.rows(), Eigen::OuterStride<>(block.rows()));
-        as::copy_matrix(block_parents(elimination_parents, mass_matrix, k), block, work, true);
-        if (auto error = as::ltl(work, block_parents(elimination_parents, mass_matrix, k));
-            std::holds_alternative<as::FactorizationError>(error)) {
-            vorrik_utils::panic("LTL factorization failed: {}", as::debug(std::get<as::FactorizationError>(error)));
-        }
+        check::matrix_index(e0 + m * m <= out.factors.size());
+        out.trees[k].rebuild(block_parents(elimination_parents, mass_matrix, k));
+        factorize(block, as::DenseMatrixMut(out.factors.data() + e0, block.rows(), block.rows(), Eigen::OuterStride<>(block.rows())),
+                  out.trees[k]);
     }
 }
 
-void solve_factored_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_matrix,
-                                   std::span<const std::size_t> elimination_parents, std::span<float> factors,
-                                   std::span<float> x) {
+namespace {
+
+// The factorisation of block k.
+as::LtlFactorization factored_block(const as::DiagonalBlockMatrixViewMut& mass_matrix, FactoredInertia& factored,
+                                    std::size_t k) {
+    check::eq(factored.factors.size(), mass_matrix.values.size());
+    check::matrix_index(k < factored.trees.size());
+    const auto m = static_cast<Eigen::Index>(mass_matrix.block_row_offsets[k + 1] - mass_matrix.block_row_offsets[k]);
+    return as::LtlFactorization(factored.trees[k],
+                                as::DenseMatrixMut(factored.factors.data() + mass_matrix.block_element_offsets[k], m, m,
+                                                   Eigen::OuterStride<>(m)));
+}
+
+// Applies `half` of every block's factor to the block's slice of x.
+void apply_factored_blocks(const as::DiagonalBlockMatrixViewMut& mass_matrix, FactoredInertia& factored,
+                           std::span<float> x, void (as::LtlFactorization::*half)(std::span<float>) const) {
     check::eq(x.size(), mass_matrix.dim());
-    check::eq(factors.size(), mass_matrix.values.size());
     for (std::size_t k = 0; k < mass_matrix.num_blocks(); ++k) {
-        const std::size_t r0 = mass_matrix.block_row_offsets[k];
-        const auto m = static_cast<Eigen::Index>(mass_matrix.block_row_offsets[k + 1] - r0);
-        const as::LtlFactorization f(block_parents(elimination_parents, mass_matrix, k),
-                                     as::DenseMatrixMut(factors.data() + mass_matrix.block_element_offsets[k], m, m,
-                                                        Eigen::OuterStride<>(m)));
-        f.solve_in_place(x.subspan(r0, std::size_t(m)));
+        const as::LtlFactorization f = factored_block(mass_matrix, factored, k);
+        (f.*half)(x.subspan(mass_matrix.block_row_offsets[k], f.dim()));
     }
+}
+
+}  // namespace
+
+void solve_factored_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_matrix, FactoredInertia& factored,
+                                   std::span<float> x) {
+    apply_factored_blocks(mass_matrix, factored, x, &as::LtlFactorization::solve_in_place);
+}
+
+void solve_transposed_factored_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_matrix,
+                                              FactoredInertia& factored, as::DenseMatrixMut rows) {
+    check::eq(static_cast<std::size_t>(rows.cols()), mass_matrix.dim());
+    for (std::size_t k = 0; k < mass_matrix.num_blocks(); ++k) {
+        const as::LtlFactorization f = factored_block(mass_matrix, factored, k);
+        const auto r0 = static_cast<Eigen::Index>(mass_matrix.block_row_offsets[k]);
+        f.solve_transposed_rows_in_place(as::DenseMatrixMut(rows.col(r0).data(), rows.rows(), Eigen::Index(f.dim()),
+                                                            Eigen::OuterStride<>(rows.outerStride())));
+    }
+}
+
+void solve_factor_factored_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_matrix,
+                                          FactoredInertia& factored, std::span<float> x) {
+    apply_factored_blocks(mass_matrix, factored, x, &as::LtlFactorization::solve_factor_in_place);
 }
 
 namespace {
@@ -256,13 +280,13 @@ void compute_free_velocity(ImpulseDynamicSystem& system, std::span<float> moment
     as::mul_bd_vec(system.mass_matrix.as_const(), momentum, v_free);
 }
 
-void compute_free_velocity_factored(ImpulseDynamicSystem& system, std::span<float> factors,
+void compute_free_velocity_factored(ImpulseDynamicSystem& system, FactoredInertia& factored,
                                     std::span<float> momentum, std::span<float> v_free) {
     damped_momentum(system, momentum, v_free);
-    factorize_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, factors);
+    factorize_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, factored);
     add_forces_to_momentum(system, momentum);
     std::copy(momentum.begin(), momentum.end(), v_free.begin());
-    solve_factored_inertia_matrix(system.mass_matrix, system.elimination_parents, factors, v_free);
+    solve_factored_inertia_matrix(system.mass_matrix, factored, v_free);
 }
 
 void integrate_without_rows(ImpulseDynamicSystem& system) {

@@ -9,6 +9,7 @@
 #include <vorrik_utils/format.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -28,10 +29,8 @@ struct DenseScratch {
     // Symbols as in the header.
     std::vector<float> v_free;                // v_f
     std::vector<float> momentum;              // M (v + dt a) + dt (f - c)
-    std::vector<float> eq_jacobian_t;         // J_e^T, n x n_e
-    std::vector<float> uni_jacobian_t;        // J_u^T, n x n_u
-    std::vector<float> minv_eq_jacobian_t;    // M~^-1 J_e^T
-    std::vector<float> minv_uni_jacobian_t;   // M~^-1 J_u^T
+    std::vector<float> eq_half;               // Y_e, n_e x n
+    std::vector<float> uni_half;              // Y_u, n_u x n
     std::vector<float> eq_delassus;           // D_ee, regularised
     std::vector<float> schur_complement;      // A^T, that is A kept row by row: D_uu, less D_ue D_ee^-1 D_ue^T
                                               // with equality rows
@@ -42,7 +41,7 @@ struct DenseScratch {
     std::vector<float> uni_rhs;               // b_u
     std::vector<float> eq_rhs;                // b_e
     std::vector<float> eq_inverse_rhs;        // D_ee^-1 b_e
-    std::vector<float> minv_uni_impulse;      // M~^-1 J_u^T lambda_u
+    std::vector<float> half_impulse;          // Y_u^T lambda_u, then + Y_e^T lambda_e
     std::vector<float> uni_entry_velocity;    // J_u v
 };
 
@@ -57,12 +56,6 @@ Vec vector(std::vector<float>& storage, std::size_t n) {
     return Vec(storage.data(), Eigen::Index(n));
 }
 
-Mat zero_matrix(std::vector<float>& storage, std::size_t rows, std::size_t cols) {
-    Mat m = matrix(storage, rows, cols);
-    m.setZero();
-    return m;
-}
-
 std::span<float> span_of(Vec& v) { return {v.data(), std::size_t(v.size())}; }
 
 using StridedMat = Eigen::Map<const Eigen::MatrixXf, 0, Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>>;
@@ -73,15 +66,29 @@ StridedMat transposed(const Mat& a_t) {
     return StridedMat(a_t.data(), a_t.cols(), a_t.rows(), Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>(1, a_t.rows()));
 }
 
-// J^T as a dense n x rows matrix.
-void fill_transposed(const as::CsrMatrixView& j, Mat out) {
+// out = J x from J's compressed rows.
+void multiply_rows(const as::CsrMatrixView& j, std::span<const float> x, Vec out) {
+    for (std::size_t r = 0; r < j.nrows(); ++r) {
+        const as::CsVecView row = j.row(r);
+        float sum = 0.0f;
+        for (std::size_t p = 0; p < row.indices.size(); ++p) sum += row.values[p] * x[row.indices[p]];
+        out[Eigen::Index(r)] = sum;
+    }
+}
+
+// Y = J L^-1 with M~ = L^T L factored in `factored`: J's rows through the
+// first half of a solve, all rows at once.
+void half_rows(const ImpulseDynamicSystem& system, FactoredInertia& factored, const as::CsrMatrixView& j, Mat y) {
+    y.setZero();
     for (std::size_t r = 0; r < j.nrows(); ++r) {
         const as::CsVecView row = j.row(r);
         for (std::size_t p = 0; p < row.indices.size(); ++p) {
-            check::matrix_index(row.indices[p] < std::size_t(out.rows()));
-            out(Eigen::Index(row.indices[p]), Eigen::Index(r)) = row.values[p];
+            check::matrix_index(row.indices[p] < std::size_t(y.cols()));
+            y(Eigen::Index(r), Eigen::Index(row.indices[p])) = row.values[p];
         }
     }
+    solve_transposed_factored_inertia_matrix(system.mass_matrix, factored,
+                                             as::DenseMatrixMut(y.data(), y.rows(), y.cols(), Eigen::OuterStride<>(y.rows())));
 }
 
 // Gauss-Jordan with partial pivoting; a zero or non-finite pivot is singular.
@@ -155,33 +162,32 @@ IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::Mixed
     return iterate(options.max_iterations, [&] { return ls::GaussSeidel{}.step(problem); });
 }
 
-// Forming M~^-1 costs about m^3 / 2 per block of size m, one solve with the
-// block's factors about m^2; with few rows the solves are much cheaper.
-bool few_rows(const as::DiagonalBlockMatrixViewMut& mass_matrix, std::size_t rows) {
-    std::size_t largest = 0;
-    for (std::size_t k = 0; k < mass_matrix.num_blocks(); ++k) {
-        largest = std::max(largest, mass_matrix.block_row_offsets[k + 1] - mass_matrix.block_row_offsets[k]);
-    }
-    return 4 * rows <= largest;
-}
-
-// Every column of x <- M~^-1 x.
-void solve_columns(const ImpulseDynamicSystem& system, std::span<float> factors, Mat x) {
-    for (Eigen::Index c = 0; c < x.cols(); ++c) {
-        solve_factored_inertia_matrix(system.mass_matrix, system.elimination_parents, factors,
-                                      {x.col(c).data(), std::size_t(x.rows())});
-    }
-}
-
 }  // namespace
 
 void compute_tol0(const Eigen::Ref<const Eigen::MatrixXf>& matrix, std::span<float> out, float tolerance) {
     check::eq(std::size_t(matrix.rows()), std::size_t(matrix.cols()));
     check::eq(out.size(), std::size_t(matrix.rows()));
+    // Eight running maxima side by side, so that the compare-and-select runs
+    // in vector lanes; a NaN entry fails `e > d` and is passed over.
+    constexpr Eigen::Index kLanes = 8;
+    const Eigen::Index n = matrix.rows();
     for (Eigen::Index i = 0; i < matrix.cols(); ++i) {
-        // NaN entries are passed over, as `e > d` would.
-        const float d = matrix.col(i).cwiseAbs().maxCoeff<Eigen::PropagateNumbers>();
-        out[std::size_t(i)] = tolerance / std::fmax(d, 0.0f);
+        const float* column = &matrix.coeffRef(0, i);
+        std::array<float, kLanes> lanes{};
+        Eigen::Index k = 0;
+        for (; k + kLanes <= n; k += kLanes) {
+            for (Eigen::Index l = 0; l < kLanes; ++l) {
+                const float e = std::abs(column[k + l]);
+                lanes[std::size_t(l)] = e > lanes[std::size_t(l)] ? e : lanes[std::size_t(l)];
+            }
+        }
+        float d = 0.0f;
+        for (; k < n; ++k) {
+            const float e = std::abs(column[k]);
+            d = e > d ? e : d;
+        }
+        for (const float e : lanes) d = e > d ? e : d;
+        out[std::size_t(i)] = tolerance / d;
     }
 }
 
@@ -210,36 +216,26 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
 
     Vec v_free = vector(s.v_free, n);
     Vec momentum = vector(s.momentum, n);
-    const Eigen::Map<const Eigen::VectorXf> v_entry(system.v.data(), Eigen::Index(n));
 
-    Mat eq_jacobian_t = zero_matrix(s.eq_jacobian_t, n, ne);
-    Mat uni_jacobian_t = zero_matrix(s.uni_jacobian_t, n, nu);
-    fill_transposed(eq.jacobian, eq_jacobian_t);
-    fill_transposed(uni.jacobian, uni_jacobian_t);
-    Mat minv_eq_jacobian_t = matrix(s.minv_eq_jacobian_t, n, ne);
-    Mat minv_uni_jacobian_t = matrix(s.minv_uni_jacobian_t, n, nu);
-    if (few_rows(system.mass_matrix, ne + nu)) {
-        auto factors = system.pool.take_sized<float>(system.mass_matrix.values.size());
-        compute_free_velocity_factored(system, *factors, span_of(momentum), span_of(v_free));
-        minv_eq_jacobian_t = eq_jacobian_t;
-        minv_uni_jacobian_t = uni_jacobian_t;
-        solve_columns(system, *factors, minv_eq_jacobian_t);
-        solve_columns(system, *factors, minv_uni_jacobian_t);
-    } else {
-        compute_free_velocity(system, span_of(momentum), span_of(v_free));
-        const as::DiagonalBlockMatrixView minv = system.mass_matrix.as_const();
-        if (ne > 0) as::mul_bd_mat(minv, eq_jacobian_t, minv_eq_jacobian_t);
-        if (nu > 0) as::mul_bd_mat(minv, uni_jacobian_t, minv_uni_jacobian_t);
-    }
+    // M~ is factored as L^T L along its tree and never inverted: with
+    // Y = J L^-1, J M~^-1 J'^T = Y Y'^T.
+    auto factored = system.pool.take<FactoredInertia>();
+    compute_free_velocity_factored(system, *factored, span_of(momentum), span_of(v_free));
+    Mat eq_half = matrix(s.eq_half, ne, n);
+    Mat uni_half = matrix(s.uni_half, nu, n);
+    half_rows(system, *factored, eq.jacobian, eq_half);
+    half_rows(system, *factored, uni.jacobian, uni_half);
+
     Mat eq_delassus = matrix(s.eq_delassus, ne, ne);
     if (ne > 0) {
-        eq_delassus.noalias() = eq_jacobian_t.transpose() * minv_eq_jacobian_t;
+        eq_delassus.noalias() = eq_half * eq_half.transpose();
         scale_add_diag_elements(eq_delassus, eq.inv_eff_mass_scale, eq.inv_eff_mass_add);
     }
 
     Eigen::Map<Eigen::VectorXf> lambda(system.lambda.data(), Eigen::Index(nu));
     Eigen::Map<Eigen::VectorXf> eq_lambda(system.eq_lambda.data(), Eigen::Index(ne));
     Vec eq_rhs = vector(s.eq_rhs, ne);
+    Vec half_impulse = vector(s.half_impulse, n);
     auto tol_e = system.pool.take_sized<float>(ne);
     auto tol_u = system.pool.take_sized<float>(nu);
 
@@ -247,17 +243,17 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         // A is symmetric up to rounding; its transpose is formed so that the
         // sweeps read its rows contiguously.
         Mat schur_complement_t = matrix(s.schur_complement, nu, nu);
-        schur_complement_t.noalias() = minv_uni_jacobian_t.transpose() * uni_jacobian_t;
+        schur_complement_t.noalias() = uni_half * uni_half.transpose();
         Vec uni_rhs = vector(s.uni_rhs, nu);
-        uni_rhs.noalias() = uni_jacobian_t.transpose() * v_free;
+        multiply_rows(uni.jacobian, span_of(v_free), uni_rhs);
         if (ne > 0) {
             Mat coupling = matrix(s.coupling, nu, ne);
-            coupling.noalias() = uni_jacobian_t.transpose() * minv_eq_jacobian_t;
+            coupling.noalias() = uni_half * eq_half.transpose();
             Mat eq_delassus_work = matrix(s.eq_delassus_work, ne, ne);
             eq_delassus_work = eq_delassus;
             Mat eq_delassus_inverse = matrix(s.eq_delassus_inverse, ne, ne);
             invert_or_fail(eq_delassus_work, eq_delassus_inverse);
-            eq_rhs.noalias() = eq_jacobian_t.transpose() * v_free;
+            multiply_rows(eq.jacobian, span_of(v_free), eq_rhs);
             for (std::size_t i = 0; i < ne; ++i) eq_rhs[Eigen::Index(i)] += eq.position_error[i];
             Mat coupling_eq_inverse = matrix(s.coupling_eq_inverse, nu, ne);
             coupling_eq_inverse.noalias() = coupling * eq_delassus_inverse;
@@ -266,10 +262,11 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
             eq_inverse_rhs.noalias() = eq_delassus_inverse * eq_rhs;
             uni_rhs.noalias() -= coupling * eq_inverse_rhs;
         }
-        compute_tol0(schur_complement_t, *tol_u, options.tolerance);
+        // Only a sweep reads the tolerances.
+        if (options.max_iterations > 0) compute_tol0(schur_complement_t, *tol_u, options.tolerance);
         scale_add_diag_elements(schur_complement_t, uni.inv_eff_mass_scale, uni.inv_eff_mass_add);
         Vec uni_entry_velocity = vector(s.uni_entry_velocity, nu);
-        uni_entry_velocity.noalias() = uni_jacobian_t.transpose() * v_entry;
+        multiply_rows(uni.jacobian, system.v, uni_entry_velocity);
         for (std::size_t i = 0; i < nu; ++i) {
             const auto ii = Eigen::Index(i);
             uni_rhs[ii] = uni_rhs[ii] + uni.position_error[i] + uni.bounciness[i] * uni_entry_velocity[ii];
@@ -277,25 +274,27 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         const Eigen::Map<const Eigen::VectorXf> tol(tol_u->data(), Eigen::Index(nu));
         ls::MixedDLCP<UnilateralBounds> problem{transposed(schur_complement_t), uni_rhs, lambda, UnilateralBounds{&uni}, tol};
         output.unilateral_iter_result = iterate_unilateral(options, problem, uni);
+        half_impulse.noalias() = uni_half.transpose() * lambda;
+    } else {
+        half_impulse.setZero();
     }
 
     if (ne > 0) {
-        eq_rhs.noalias() = eq_jacobian_t.transpose() * v_free;
+        multiply_rows(eq.jacobian, span_of(v_free), eq_rhs);
         for (std::size_t i = 0; i < ne; ++i) eq_rhs[Eigen::Index(i)] += eq.position_error[i];
-        if (nu > 0) {
-            Vec minv_uni_impulse = vector(s.minv_uni_impulse, n);
-            minv_uni_impulse.noalias() = minv_uni_jacobian_t * lambda;
-            eq_rhs.noalias() += eq_jacobian_t.transpose() * minv_uni_impulse;
-        }
-        compute_tol0(eq_delassus, *tol_e, options.tolerance);
+        // J_e M~^-1 J_u^T lambda_u = Y_e (Y_u^T lambda_u).
+        if (nu > 0) eq_rhs.noalias() += eq_half * half_impulse;
+        if (options.max_iterations > 0) compute_tol0(eq_delassus, *tol_e, options.tolerance);
         const Eigen::Map<const Eigen::VectorXf> tol(tol_e->data(), Eigen::Index(ne));
         ls::LinearEquations problem{eq_delassus, eq_rhs, eq_lambda, tol};
         output.equality_iter_result = iterate(options.max_iterations, [&] { return ls::GaussSeidel{}.step(problem); });
+        half_impulse.noalias() += eq_half.transpose() * eq_lambda;
     }
 
+    // M~^-1 (J_u^T lambda_u + J_e^T lambda_e) = L^-1 (Y_u^T lambda_u + Y_e^T lambda_e).
+    solve_factor_factored_inertia_matrix(system.mass_matrix, *factored, span_of(half_impulse));
     Vec& v_new = v_free;  // v_free is not needed any more
-    if (nu > 0) v_new.noalias() += minv_uni_jacobian_t * lambda;
-    if (ne > 0) v_new.noalias() += minv_eq_jacobian_t * eq_lambda;
+    v_new += half_impulse;
     for (std::size_t j = 0; j < n; ++j) {
         system.acceleration[j] = (v_new[Eigen::Index(j)] - system.v[j]) / system.dt;
         system.v[j] = v_new[Eigen::Index(j)];

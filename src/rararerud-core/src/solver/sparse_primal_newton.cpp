@@ -79,12 +79,24 @@ void record_couplings(const as::DiagonalBlockMatrixView& mass, const EqualityCon
         }
     }
     for (std::size_t i = 0; i < equality.num_rows(); ++i) pattern.mark_clique(equality.jacobian.row(i).indices);
-    for (std::size_t i = 0; i < unilateral.num_rows(); ++i) pattern.mark_clique(unilateral.jacobian.row(i).indices);
+    // A contact's clique holds each of its rows' cliques, and the contacts of
+    // one pair of bodies mostly share one: marking each once keeps a pile's
+    // adjacency lists from holding every coupling once per row before they
+    // are sorted.
+    for (std::size_t i = 0; i < unilateral.num_rows(); ++i) {
+        if (unilateral.tangent_friction[i].is_tangent() || model.contacts[i].tangent_count > 0) continue;
+        pattern.mark_clique(unilateral.jacobian.row(i).indices);
+    }
+    ws.contact_scratch.previous_dofs.clear();
     for (std::uint64_t p : model.primary_rows) {
         const ContactRows& contact = model.contacts[p];
         if (contact.tangent_count == 0) continue;
         gather_contact_dofs(unilateral, p, contact, ws.contact_scratch, false);
-        pattern.mark_clique(ws.contact_scratch.contact_dofs);
+        if (ws.contact_scratch.contact_dofs != ws.contact_scratch.previous_dofs) {
+            pattern.mark_clique(ws.contact_scratch.contact_dofs);
+            ws.contact_scratch.previous_dofs.assign(ws.contact_scratch.contact_dofs.begin(),
+                                                    ws.contact_scratch.contact_dofs.end());
+        }
         clear_marks(ws.contact_scratch);
     }
     pattern.finish_pattern();

@@ -98,7 +98,8 @@ std::uint64_t SparseWorkspace::retained_bytes() const {
     std::uint64_t total = 0;
     for (const auto* list :
          {&p.neighbour_scratch, &p.permutation, &p.inverse_permutation, &p.hessian_rows, &p.hessian_columns,
-          &p.diagonal_slots, &p.column_scatter, &contact_scratch.contact_dofs, &effective_mass.block_sizes,
+          &p.diagonal_slots, &p.column_scatter, &contact_scratch.contact_dofs, &contact_scratch.previous_dofs,
+          &effective_mass.block_sizes,
           &effective_mass.block_row_offsets, &effective_mass.block_element_offsets, &effective_mass.row_to_block}) {
         total = sat_add(total, list_bytes(*list, 8));
     }

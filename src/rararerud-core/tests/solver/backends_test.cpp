@@ -358,4 +358,24 @@ TEST(DenseTolerance, ComputeTol0DividesByTheLargestColumnEntry) {
     const Eigen::Matrix2f zero = Eigen::Matrix2f::Zero();
     sv::compute_tol0(zero, out, 1.0f);
     EXPECT_TRUE(std::isinf(out[0]));
+
+    // Columns longer than one vector of entries: the largest entry, negative
+    // or not, among the first eight rows or after them, NaN entries passed over
+    // wherever they stand.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Eigen::MatrixXf b = Eigen::MatrixXf::Constant(11, 11, 0.5f);
+    b(3, 0) = -8.0f;
+    b(1, 0) = nan;
+    b(9, 1) = 4.0f;
+    b(2, 1) = nan;
+    b(10, 2) = nan;
+    b(7, 2) = -2.0f;
+    b.col(3).setConstant(nan);
+    std::vector<float> wide(11);
+    sv::compute_tol0(b, wide, 1.0f);
+    EXPECT_EQ(wide[0], 0.125f);
+    EXPECT_EQ(wide[1], 0.25f);
+    EXPECT_EQ(wide[2], 0.5f);
+    EXPECT_TRUE(std::isinf(wide[3]));
+    EXPECT_EQ(wide[4], 2.0f);
 }

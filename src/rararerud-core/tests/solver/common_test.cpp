@@ -147,28 +147,44 @@ TEST(MassMatrix, FactoredSolveMatchesTheInverseAndKeepsTheMatrix) {
     Eigen::MatrixXf dense = Eigen::MatrixXf::Zero(5, 5);
     dense.block(0, 0, 2, 2) = Eigen::Map<Eigen::Matrix2f>(b.values.data());
     dense.block(2, 2, 3, 3) = Eigen::Map<Eigen::Matrix3f>(b.values.data() + 4);
+    const Eigen::MatrixXf inverse = dense.inverse();
     const std::vector<float> before = b.values;
-    std::vector<float> factors(b.values.size(), 0.0f);
+    sv::FactoredInertia factored;
     auto view = b.view();
-    sv::factorize_diag_inertia_matrix(view, b.parents, factors);
+    sv::factorize_diag_inertia_matrix(view, b.parents, factored);
     EXPECT_EQ(b.values, before);
     // Columns of the identity cover right-hand sides that are zero below,
     // above and around their only entry.
     for (Eigen::Index c = 0; c < 5; ++c) {
         std::vector<float> x(5, 0.0f);
         x[std::size_t(c)] = 1.0f;
-        sv::solve_factored_inertia_matrix(view, b.parents, factors, x);
-        const Eigen::VectorXf expected = dense.inverse().col(c);
-        for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(x[i], expected[Eigen::Index(i)], 1e-6f) << c << " " << i;
+        sv::solve_factored_inertia_matrix(view, factored, x);
+        for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(x[i], inverse(Eigen::Index(i), c), 1e-6f) << c << " " << i;
     }
+    // The halves: rows J through L^-T give J M^-1 J^T as their Gram matrix,
+    // and L^-1 finishes each row's solve.
+    Eigen::MatrixXf j(3, 5);
+    j << 1.0f, 0.0f, 0.0f, 2.0f, 0.0f,  //
+        0.0f, -1.0f, 0.5f, 0.0f, 3.0f,  //
+        0.0f, 0.0f, 0.0f, 0.0f, 1.0f;
+    Eigen::MatrixXf y = j;
+    sv::solve_transposed_factored_inertia_matrix(view, factored, as::DenseMatrixMut(y.data(), 3, 5, Eigen::OuterStride<>(3)));
+    for (Eigen::Index r = 0; r < 3; ++r) {
+        std::vector<float> x(5, 0.0f);
+        for (Eigen::Index c = 0; c < 5; ++c) x[std::size_t(c)] = y(r, c);
+        sv::solve_factor_factored_inertia_matrix(view, factored, x);
+        const Eigen::VectorXf expected = inverse * j.row(r).transpose();
+        for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(x[i], expected[Eigen::Index(i)], 1e-5f) << r << " " << i;
+    }
+    EXPECT_LT((y * y.transpose() - j * inverse * j.transpose()).cwiseAbs().maxCoeff(), 1e-5f);
 }
 
 TEST(MassMatrix, FactorizingASingularBlockFails) {
     TwoBlocks b;
     b.values[8] = 0.0f;
-    std::vector<float> factors(b.values.size(), 0.0f);
+    sv::FactoredInertia factored;
     auto view = b.view();
-    EXPECT_THAT(test_support::panic_message([&] { sv::factorize_diag_inertia_matrix(view, b.parents, factors); }),
+    EXPECT_THAT(test_support::panic_message([&] { sv::factorize_diag_inertia_matrix(view, b.parents, factored); }),
                 testing::HasSubstr("LTL factorization failed"));
 }
 

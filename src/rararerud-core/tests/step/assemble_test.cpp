@@ -162,6 +162,45 @@ TEST(AssembleTest, InterleavedRowsComeOutInIslandOrder) {
     EXPECT_EQ(system.equality.position_error, (std::vector<float>{0.25f}));
 }
 
+TEST(AssembleTest, RowsInIslandOrderAreLentToTheIslandsAndTakenBack) {
+    World world = two_pendulums();
+    const cs::AssemblyInputs inputs = prepare(world);
+    auto& out = world.system_data();
+    auto& unilateral = out.buffers.unilateral;
+    // Island 0, then island 1's normal row and its friction row bound by build row 1.
+    unilateral.push(DenseRow{std::array<float, 1>{1.5f}, 0}, limit_row(-1.0f, 0.0f), 0.2f);
+    unilateral.push(DenseRow{std::array<float, 1>{1.0f}, 1}, limit_row(0.0f, 10.0f), 0.1f);
+    UnilateralForceParams friction = limit_row(0.0f, 0.0f);
+    friction.tangent_friction = im::TangentFriction{1, 0.8f};
+    unilateral.push(DenseRow{std::array<float, 1>{-2.0f}, 1}, friction, 0.3f);
+
+    cs::assemble_islanded_system(inputs, out, vorrik_utils::mem::mem_pool());
+    const im::IslandedDynamicSystem& system = out.system;
+    ASSERT_TRUE(unilateral.entries_lent());
+    EXPECT_EQ(test_support::panic_message([&] { (void)unilateral.row(0); }),
+              "row 0's entries are lent to the islanded system until the next build");
+    EXPECT_EQ(system.lambda, (std::vector<float>{0.2f, 0.1f, 0.3f}));
+    EXPECT_EQ(system.unilateral.lambda_upper_bound, (std::vector<float>{0.0f, 10.0f, 0.0f}));
+    // Island 1's friction row names its normal row by its index within the island.
+    ASSERT_TRUE(system.unilateral.tangent_friction[2].is_tangent());
+    EXPECT_EQ(system.unilateral.tangent_friction[2].normal_jacobi_index, 0u);
+    const std::array<std::vector<float>, 2> values{std::vector<float>{1.5f}, std::vector<float>{1.0f, -2.0f}};
+    for (std::size_t island = 0; island < 2; ++island) {
+        const auto matrix = system.unilateral.matrices.view(island);
+        ASSERT_EQ(matrix.nrows(), values[island].size());
+        for (std::size_t r = 0; r < matrix.nrows(); ++r) {
+            const auto row = matrix.row(r);
+            EXPECT_EQ(std::vector<std::size_t>(row.indices.begin(), row.indices.end()), (std::vector<std::size_t>{0}));
+            EXPECT_EQ(row.values[0], values[island][r]);
+        }
+    }
+
+    cs::take_back_lent_entries(out);
+    EXPECT_FALSE(unilateral.entries_lent());
+    EXPECT_EQ(unilateral.row(2).values[0], -2.0f);
+    EXPECT_TRUE(system.unilateral.matrices.values.empty());
+}
+
 // Three two-link chains. A damper listing articulation 2 before 0 makes 2 the
 // root of their mass group, and a constraint between links of 1 and 0 joins
 // all three in one island whose DOFs come in the order 1, 0, 2: ascending

@@ -5,6 +5,7 @@
 #include <rararerud_core/model/joint.hpp>
 #include <rararerud_core/pipeline/forward.hpp>
 #include <vorrik_utils/check.hpp>
+#include <vorrik_utils/error.hpp>
 
 #include <fmt/format.h>
 
@@ -211,8 +212,10 @@ std::pair<Eigen::Vector3f, Eigen::Vector3f> LinkChainRef::get_end_effector_vel(c
 }
 
 std::vector<float> LinkChainRef::jacobian_at(const InstanceState& state, const Eigen::Vector3f& point) const {
-    const auto& axes = state.components.get<rararerud_core::pipeline::forward::DofWorldAxes>().axes;
-    return LinkChain::get_end_point_jac(chain_->dof_vel_indices, point, axes);
+    // A world made but never moved has no axes yet: an error for that world, not a broken invariant.
+    const auto* axes = state.components.find<rararerud_core::pipeline::forward::DofWorldAxes>();
+    if (!axes) throw vorrik_utils::Error("the world has no joint axes yet: run forward kinematics or step it first");
+    return LinkChain::get_end_point_jac(chain_->dof_vel_indices, point, axes->axes);
 }
 
 std::vector<float> LinkChainRef::get_end_point_jac(const InstanceState& state, const Eigen::Vector3f& point) const {

@@ -82,9 +82,13 @@ Vector6f compute_target_error(const SolverTarget& target, const Pose& link_pose,
 
 /// Clamps the first coordinate of every limited chain joint into its limit,
 /// NaN staying NaN. An inverted limit is an `Error` "assertion failed: min <= max".
-/// `changed`, when given, is set when a coordinate moved.
 void ik_limit_dof_pos(const rararerud_core::model::scene::LowPhyScene& scene, const LinkChain& chain,
-                      std::span<float> q, bool* changed = nullptr);
+                      std::span<float> q);
+
+/// Per chain coordinate the bounds the clamp holds it to, ±infinity for a
+/// coordinate without a limit; the limits are copied unchecked.
+void ik_dof_bounds(const rararerud_core::model::scene::LowPhyScene& scene, const LinkChain& chain,
+                   std::span<float> lower, std::span<float> upper);
 
 /// Where a chain is evaluated from: the end effector's offset from the last
 /// low link's frame, and the transform the first low link hangs from.

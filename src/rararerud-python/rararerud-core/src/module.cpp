@@ -1,9 +1,8 @@
-#include "data/low_data.hpp"
 #include "data/scene_data.hpp"
 #include "data/state_access.hpp"
 #include "errors.hpp"
 #include "logging_startup.hpp"
-#include "low/raycast.hpp"
+#include "low/register.hpp"
 #include "model/actuator.hpp"
 #include "model/array_queries.hpp"
 #include "model/body.hpp"
@@ -13,7 +12,6 @@
 #include "model/geom.hpp"
 #include "model/geom_hfield.hpp"
 #include "model/hfield_view.hpp"
-#include "model/integration_type.hpp"
 #include "model/joint.hpp"
 #include "model/keyframe.hpp"
 #include "model/link.hpp"
@@ -23,6 +21,7 @@
 #include "model/shape_kinds.hpp"
 #include "model/site.hpp"
 #include "model/stepping.hpp"
+#include "planner/motion_planner.hpp"
 #include "submodules/coacd.hpp"
 #include "submodules/ik.hpp"
 #include "submodules/osc.hpp"
@@ -86,12 +85,10 @@ void fill_module(py::module_& module) {
     py::module_ osc = submodules::make_submodule(module, "osc", "rararerud");
     osc::register_osc(osc);
     submodules::register_viewer(module);
-    submodules::make_submodule(module, "planner", "rararerud");
+    py::module_ planner = submodules::make_submodule(module, "planner", "rararerud");
+    planner::register_planner(planner);
     py::module_ low = submodules::make_submodule(module, "low", "rararerud");
-    model::register_integration_type(low);
-    data::register_low_data(low);
-    model::register_collider_shape(low);
-    low::register_raycast(low);
+    low::register_low(module, low);
     module.attr("PanicException") = panic_exception_type();
 }
 

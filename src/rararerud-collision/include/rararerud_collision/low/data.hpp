@@ -179,16 +179,20 @@ struct ContactLambdaKey {
 /// Impulses by key, kept sorted so lookups need no hashing and refills no allocation.
 class ImpulseMap {
 public:
+    /// 32 bytes: a pile keeps one per contact row.
     struct Entry {
         ContactLambdaKey key;
         float lambda = 0.0f;
         /// Push position, so that the later of equal keys wins.
-        std::uint64_t order = 0;
+        std::uint32_t order = 0;
     };
 
     void clear() { entries_.clear(); }
-    /// Appends; `finish` must run before the next lookup.
-    void push(const ContactLambdaKey& key, float lambda) { entries_.push_back({key, lambda, entries_.size()}); }
+    /// Room for `n` entries in all, so a refill of known size does not grow by doubling.
+    void reserve(std::size_t n);
+    /// Appends; `finish` must run before the next lookup. Past 2^32 entries
+    /// the push order no longer fits its field and the push fails.
+    void push(const ContactLambdaKey& key, float lambda);
     /// Sorts by key; of equal keys the one pushed last stays.
     void finish();
     std::optional<float> find(const ContactLambdaKey& key) const;

@@ -6,11 +6,14 @@
 
 #include "rararerud_core/solver/types.hpp"
 
+#include <algebra_sparse/ltl.hpp>
+
 #include <Eigen/Core>
 
 #include <chrono>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace rararerud_core::solver {
 
@@ -54,15 +57,30 @@ void solve_diag_inertia_matrix(const algebra_sparse::DiagonalBlockMatrixViewMut&
                                std::span<const std::size_t> elimination_parents, std::span<float> b,
                                vorrik_utils::mem::ObjectPools& pool);
 
-/// Writes the L^T L factor of every block into `factors`, laid out like the
-/// matrix values; the matrix is left unchanged.
+/// The L^T L factors of every block of a mass matrix, laid out like the
+/// matrix values, with each block's elimination tree listed for the solves.
+struct FactoredInertia {
+    std::vector<float> factors;
+    std::vector<algebra_sparse::TreePaths> trees;
+};
+
+/// Factors every block into `out`; the matrix is left unchanged.
 void factorize_diag_inertia_matrix(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
-                                   std::span<const std::size_t> elimination_parents, std::span<float> factors);
+                                   std::span<const std::size_t> elimination_parents, FactoredInertia& out);
 
 /// x <- M^-1 x from the factors of `factorize_diag_inertia_matrix`.
 void solve_factored_inertia_matrix(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
-                                   std::span<const std::size_t> elimination_parents, std::span<float> factors,
-                                   std::span<float> x);
+                                   FactoredInertia& factored, std::span<float> x);
+
+/// Every row x of `rows` (n columns) <- L^-T x, with M~ = L^T L block by
+/// block: the first half of a solve. For rows J, the rows' inner products
+/// are J M~^-1 J^T.
+void solve_transposed_factored_inertia_matrix(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
+                                              FactoredInertia& factored, algebra_sparse::DenseMatrixMut rows);
+
+/// x <- L^-1 x: the second half.
+void solve_factor_factored_inertia_matrix(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
+                                          FactoredInertia& factored, std::span<float> x);
 
 /// A_ii <- A_ii scale_i + add_i.
 void scale_add_diag_elements(Eigen::Ref<Eigen::MatrixXf> matrix, std::span<const float> scale,
@@ -74,9 +92,8 @@ void scale_add_diag_elements(Eigen::Ref<Eigen::MatrixXf> matrix, std::span<const
 void compute_free_velocity(ImpulseDynamicSystem& system, std::span<float> momentum, std::span<float> v_free);
 
 /// The same free velocity, but M~ stays in place and its block factors go to
-/// `factors` (as many values as the mass matrix) instead of forming M~^-1;
-/// cheaper when M~^-1 is applied to only a few vectors.
-void compute_free_velocity_factored(ImpulseDynamicSystem& system, std::span<float> factors,
+/// `factored` instead of forming M~^-1.
+void compute_free_velocity_factored(ImpulseDynamicSystem& system, FactoredInertia& factored,
                                     std::span<float> momentum, std::span<float> v_free);
 
 /// The no-row acceleration form: acceleration = M~^-1 (M a + f - c) with the

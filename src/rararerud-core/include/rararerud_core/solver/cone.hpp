@@ -89,6 +89,8 @@ struct ContactHessianScratch {
     Eigen::MatrixXf row_jacobian;       // 6 x n
     Eigen::MatrixXf weighted_jacobian;  // 6 x n
     std::vector<std::size_t> contact_dofs;
+    /// The DOFs of the last contact whose couplings were recorded.
+    std::vector<std::size_t> previous_dofs;
     std::vector<bool> dof_marks;
 
     void resize(std::size_t n);

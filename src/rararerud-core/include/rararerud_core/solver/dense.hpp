@@ -13,13 +13,14 @@
 //             + dt sum_k c_k j_k j_k^T (joint damping d_j, generalised
 //             damping terms c_k, j_k; see common.hpp)
 //   v_f       M~^-1 (M (v + dt a) + dt (f - c)), the free velocity    v_free
-//   J_e, J_u  equality and unilateral Jacobians              eq_jacobian_t, uni_jacobian_t
-//             (stored transposed)
-//   W_e, W_u  M~^-1 J_e^T, M~^-1 J_u^T              minv_eq_jacobian_t, minv_uni_jacobian_t
-//   D_ee      J_e W_e, its diagonal regularised:                     eq_delassus
+//   L         the factor of M~ = L^T L along each block's elimination tree;
+//             M~ is never inverted
+//   J_e, J_u  equality and unilateral Jacobians (compressed rows)
+//   Y_e, Y_u  J_e L^-1, J_u L^-1 (first half of a solve per row)      eq_half, uni_half
+//   D_ee      J_e M~^-1 J_e^T = Y_e Y_e^T, its diagonal regularised:  eq_delassus
 //             D_ii <- D_ii inv_eff_mass_scale_i + inv_eff_mass_add_i
-//   D_uu      J_u W_u
-//   D_ue      J_u W_e                                                coupling
+//   D_uu      Y_u Y_u^T
+//   D_ue      Y_u Y_e^T                                              coupling
 //   e_e, e_u  equality and unilateral `position_error` (on unilateral rows
 //             the velocity bias)
 //   beta      unilateral `bounciness`
@@ -38,9 +39,10 @@
 //   +-friction * lambda_normal on a CoulombTangent row (projected PGS, PVSOR
 //   or PSOR sweeps).
 // Equality problem with lambda_u fixed (Gauss-Seidel, unbounded):
-//   D_ee lambda_e + J_e v_f + e_e + J_e (W_u lambda_u) = 0,  W_u lambda_u in
-//   minv_uni_impulse.
-// New velocity v_f + W_u lambda_u + W_e lambda_e; acceleration = (new v - v)
+//   D_ee lambda_e + J_e v_f + e_e + Y_e (Y_u^T lambda_u) = 0,  Y_u^T lambda_u
+//   in half_impulse.
+// New velocity v_f + L^-1 (Y_u^T lambda_u + Y_e^T lambda_e), that is
+// v_f + M~^-1 (J_u^T lambda_u + J_e^T lambda_e); acceleration = (new v - v)
 // / dt. Per-row tolerances: tolerance / (largest |entry| of the row) of A
 // before its regularisation, and of the regularised D_ee.
 

@@ -9,17 +9,6 @@ namespace check = vorrik_utils::check;
 
 namespace {
 
-// Every entry is checked before the row touches the system.
-void check_row(std::span<const std::size_t> island_dof_index, const ConstraintRow& row) {
-    check::eq(row.dofs.size(), row.values.size());
-    std::size_t previous = 0;
-    for (std::size_t p = 0; p < row.dofs.size(); ++p) {
-        const std::size_t col = check::at(island_dof_index, row.dofs[p]);
-        as::check_sparse_entry(row.values[p], kWriterZeroThreshold, p > 0 ? &previous : nullptr, col);
-        previous = col;
-    }
-}
-
 void append_entries(as::CsrMatrixBuilder& builder, std::span<const std::size_t> island_dof_index,
                     const ConstraintRow& row) {
     if (row.dofs.empty()) {
@@ -32,18 +21,56 @@ void append_entries(as::CsrMatrixBuilder& builder, std::span<const std::size_t> 
 
 }  // namespace
 
+// Every entry is checked before the row touches the system.
+void check_island_row(std::span<const std::size_t> island_dof_index, const ConstraintRow& row) {
+    check::eq(row.dofs.size(), row.values.size());
+    std::size_t previous = 0;
+    for (std::size_t p = 0; p < row.dofs.size(); ++p) {
+        const std::size_t col = check::at(island_dof_index, row.dofs[p]);
+        as::check_sparse_entry(row.values[p], kWriterZeroThreshold, p > 0 ? &previous : nullptr, col);
+        previous = col;
+    }
+}
+
+void push_equality_row_params(IslandedDynamicSystem& system, const ForceParams& params, float impulse) {
+    EqualityConstraints& eq = system.equality;
+    eq.inv_eff_mass_scale.push_back(params.inv_eff_mass_scale);
+    eq.inv_eff_mass_add.push_back(params.inv_eff_mass_add);
+    eq.position_error.push_back(params.position_error);
+    system.eq_lambda.push_back(impulse);
+}
+
+void push_unilateral_row_params(IslandedDynamicSystem& system, std::span<const std::size_t> row_map,
+                                std::size_t first_row, const UnilateralForceParams& params, float impulse) {
+    solver::UnilateralRowKind kind = solver::UnilateralRowKind::normal();
+    if (params.tangent_friction) {
+        const std::size_t build_row = params.tangent_friction->normal_jacobi_index;
+        const std::size_t system_row = check::at(row_map, build_row);
+        if (system_row < first_row) {
+            vorrik_utils::panic("normal row {} of a friction row is not in the island starting at row {}", system_row,
+                                first_row);
+        }
+        kind = solver::UnilateralRowKind::coulomb_tangent(system_row - first_row, params.tangent_friction->friction);
+    }
+    UnilateralConstraints& uni = system.unilateral;
+    uni.bounciness.push_back(params.bounciness);
+    uni.inv_eff_mass_scale.push_back(params.inv_eff_mass_scale);
+    uni.inv_eff_mass_add.push_back(params.inv_eff_mass_add);
+    uni.position_error.push_back(params.velocity_bias);
+    uni.lambda_lower_bound.push_back(params.lambda_lower_bound);
+    uni.lambda_upper_bound.push_back(params.lambda_upper_bound);
+    uni.tangent_friction.push_back(kind);
+    system.lambda.push_back(impulse);
+}
+
 IslandEqualityConstraintsWriter::IslandEqualityConstraintsWriter(IslandedDynamicSystem& system,
                                                                  std::span<const std::size_t> island_dof_index,
                                                                  std::size_t num_dofs)
     : system_(system), island_dof_index_(island_dof_index), builder_(system.equality.matrices, num_dofs) {}
 
 void IslandEqualityConstraintsWriter::push(const ConstraintRow& row, const ForceParams& params) {
-    check_row(island_dof_index_, row);
-    EqualityConstraints& eq = system_.equality;
-    eq.inv_eff_mass_scale.push_back(params.inv_eff_mass_scale);
-    eq.inv_eff_mass_add.push_back(params.inv_eff_mass_add);
-    eq.position_error.push_back(params.position_error);
-    system_.eq_lambda.push_back(row.impulse);
+    check_island_row(island_dof_index_, row);
+    push_equality_row_params(system_, params, row.impulse);
     append_entries(builder_, island_dof_index_, row);
 }
 
@@ -59,26 +86,8 @@ IslandUnilateralConstraintsWriter::IslandUnilateralConstraintsWriter(IslandedDyn
       builder_(system.unilateral.matrices, num_dofs) {}
 
 void IslandUnilateralConstraintsWriter::push(const ConstraintRow& row, const UnilateralForceParams& params) {
-    check_row(island_dof_index_, row);
-    solver::UnilateralRowKind kind = solver::UnilateralRowKind::normal();
-    if (params.tangent_friction) {
-        const std::size_t build_row = params.tangent_friction->normal_jacobi_index;
-        const std::size_t system_row = check::at(row_map_, build_row);
-        if (system_row < first_row_) {
-            vorrik_utils::panic("normal row {} of a friction row is not in the island starting at row {}", system_row,
-                                first_row_);
-        }
-        kind = solver::UnilateralRowKind::coulomb_tangent(system_row - first_row_, params.tangent_friction->friction);
-    }
-    UnilateralConstraints& uni = system_.unilateral;
-    uni.bounciness.push_back(params.bounciness);
-    uni.inv_eff_mass_scale.push_back(params.inv_eff_mass_scale);
-    uni.inv_eff_mass_add.push_back(params.inv_eff_mass_add);
-    uni.position_error.push_back(params.velocity_bias);
-    uni.lambda_lower_bound.push_back(params.lambda_lower_bound);
-    uni.lambda_upper_bound.push_back(params.lambda_upper_bound);
-    uni.tangent_friction.push_back(kind);
-    system_.lambda.push_back(row.impulse);
+    check_island_row(island_dof_index_, row);
+    push_unilateral_row_params(system_, row_map_, first_row_, params, row.impulse);
     append_entries(builder_, island_dof_index_, row);
 }
 

@@ -106,7 +106,8 @@ void write_mass_block(const AssemblyInputs& in, const MassGroup& group, std::uin
     const std::uint64_t n = group.num_dof;
     check::range(block_start, n * n, system.mass_matrix.size());
     float* block = system.mass_matrix.data() + block_start;
-    std::fill(block, block + n * n, 0.0f);
+    // One articulation's block fills the whole group block.
+    if (group.num_articulation != 1) std::fill(block, block + n * n, 0.0f);
     std::uint64_t row = 0;
     for (std::uint64_t j = 0; j < group.num_articulation; ++j) {
         const IslandArticulation& entry = at(in.hierarchy.articulations, group.articulation_start + j);
@@ -241,21 +242,36 @@ void refuse_oversized_dense_islands(const AssemblyInputs& in, const std::vector<
     }
 }
 
+/// Whether every row keeps its build position in island order, so that the
+/// buffer's entries can serve as the islands' matrix as they lie.
+bool keeps_build_order(const std::vector<std::uint64_t>& local_to_global) {
+    for (std::uint64_t p = 0; p < local_to_global.size(); ++p) {
+        if (local_to_global[p] != p) return false;
+    }
+    return true;
+}
+
 /// Room in the system for every row of both buffers, sized before the copy
-/// so that a pile's first step does not hold doubled lists.
+/// so that a pile's first step does not hold doubled lists; entries of a
+/// kind whose buffer lends them need none.
 void reserve_rows(im::IslandedDynamicSystem& system, const buffer::GenericConstraintBuffer<im::UnilateralForceParams>& uni,
-                  const buffer::GenericConstraintBuffer<im::ForceParams>& eq, std::size_t islands) {
+                  const buffer::GenericConstraintBuffer<im::ForceParams>& eq, std::size_t islands,
+                  bool lend_unilateral, bool lend_equality) {
     const std::size_t nu = uni.num_rows();
     const std::size_t ne = eq.num_rows();
     for (algebra_sparse::CsrMatrixSet* set : {&system.unilateral.matrices, &system.equality.matrices}) {
         make_room(set->matrix_n_cols, islands);
         make_room(set->matrix_ranges, islands);
     }
-    make_room(system.unilateral.matrices.col_indices, uni.values().size());
-    make_room(system.unilateral.matrices.values, uni.values().size());
+    if (!lend_unilateral) {
+        make_room(system.unilateral.matrices.col_indices, uni.values().size());
+        make_room(system.unilateral.matrices.values, uni.values().size());
+    }
     make_room(system.unilateral.matrices.row_offsets, nu + islands);
-    make_room(system.equality.matrices.col_indices, eq.values().size());
-    make_room(system.equality.matrices.values, eq.values().size());
+    if (!lend_equality) {
+        make_room(system.equality.matrices.col_indices, eq.values().size());
+        make_room(system.equality.matrices.values, eq.values().size());
+    }
     make_room(system.equality.matrices.row_offsets, ne + islands);
     auto& u = system.unilateral;
     for (auto* list : {&u.bounciness, &u.position_error, &u.inv_eff_mass_scale, &u.inv_eff_mass_add,
@@ -269,7 +285,57 @@ void reserve_rows(im::IslandedDynamicSystem& system, const buffer::GenericConstr
     }
 }
 
+/// The islands' matrices made from the buffer's own entries, for rows that
+/// keep build order: the set takes the buffer's entry lists, each row's
+/// columns become island columns in place (reordered as `island_row` orders
+/// them, checked as the writers check them) and `push_params` appends the
+/// row's parameters and impulse, given its island's first row.
+template <class P, class PushParams>
+void lend_rows(const AssemblyInputs& in, buffer::GenericConstraintBuffer<P>& rows, algebra_sparse::CsrMatrixSet& set,
+               const std::vector<im::IslandPartition>& partitions, std::size_t im::IslandPartition::*offset,
+               std::size_t im::IslandPartition::*count, Scratch& scratch, PushParams&& push_params) {
+    rows.swap_entries(set.col_indices, set.values);
+    const std::span<const std::uint64_t> offsets = rows.row_offsets();
+    const auto& local = in.hierarchy.island_dof_index;
+    for (std::size_t i = 0; i < partitions.size(); ++i) {
+        const std::uint64_t first = partitions[i].*offset;
+        const std::uint64_t end_row = first + partitions[i].*count;
+        check::range(first, end_row - first, rows.num_rows());
+        const std::size_t first_entry = offsets[first];
+        const std::size_t first_row_offset = set.row_offsets.size();
+        set.row_offsets.push_back(0);
+        for (std::uint64_t g = first; g < end_row; ++g) {
+            const std::size_t begin = offsets[g];
+            const std::size_t size = offsets[g + 1] - begin;
+            const buffer::RowEntries entries{std::span<const std::uint64_t>(set.col_indices).subspan(begin, size),
+                                             std::span<const float>(set.values).subspan(begin, size)};
+            const im::ConstraintRow row = island_row(in, entries, g, i, rows.lambda_at(g), scratch);
+            im::check_island_row(local, row);
+            for (std::size_t k = 0; k < size; ++k) {
+                set.col_indices[begin + k] = local[row.dofs[k]];
+                set.values[begin + k] = row.values[k];
+            }
+            push_params(first, rows.params_at(g), row.impulse);
+            set.row_offsets.push_back(offsets[g + 1] - first_entry);
+        }
+        set.matrix_n_cols.push_back(partitions[i].num_dofs);
+        set.matrix_ranges.push_back(
+            {first_entry, offsets[end_row] - first_entry, first_row_offset, end_row - first + 1});
+    }
+}
+
 }  // namespace
+
+void take_back_lent_entries(ConstraintData& data) {
+    auto& unilateral = data.buffers.unilateral;
+    auto& equality = data.buffers.equality;
+    if (unilateral.entries_lent()) {
+        unilateral.swap_entries(data.system.unilateral.matrices.col_indices, data.system.unilateral.matrices.values);
+    }
+    if (equality.entries_lent()) {
+        equality.swap_entries(data.system.equality.matrices.col_indices, data.system.equality.matrices.values);
+    }
+}
 
 void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
                               vorrik_utils::mem::ObjectPools& mems) {
@@ -315,8 +381,8 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
     }
     check::eq(cursor, system.v.size());
 
-    const auto& unilateral = out.buffers.unilateral;
-    const auto& equality = out.buffers.equality;
+    auto& unilateral = out.buffers.unilateral;
+    auto& equality = out.buffers.equality;
     count_rows(in, unilateral, system.partitions, &im::IslandPartition::num_unilateral_rows,
                out.unilateral_global_to_local);
     count_rows(in, equality, system.partitions, &im::IslandPartition::num_equality_rows, out.equality_global_to_local);
@@ -329,15 +395,32 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
         equality_rows += partition.num_equality_rows;
     }
     refuse_oversized_dense_islands(in, system.partitions);
-    reserve_rows(system, unilateral, equality, hierarchy.islands.size());
     auto island_cursor = mems.take<std::vector<std::uint64_t>>();
     place_rows(system.partitions, &im::IslandPartition::unilateral_row_offset, *island_cursor, out.unilateral_global_to_local,
                out.unilateral_local_to_global);
     place_rows(system.partitions, &im::IslandPartition::equality_row_offset, *island_cursor, out.equality_global_to_local,
                out.equality_local_to_global);
+    const bool lend_unilateral = keeps_build_order(out.unilateral_local_to_global);
+    const bool lend_equality = keeps_build_order(out.equality_local_to_global);
+    reserve_rows(system, unilateral, equality, hierarchy.islands.size(), lend_unilateral, lend_equality);
 
+    if (lend_unilateral) {
+        lend_rows(in, unilateral, system.unilateral.matrices, system.partitions,
+                  &im::IslandPartition::unilateral_row_offset, &im::IslandPartition::num_unilateral_rows, scratch,
+                  [&](std::uint64_t first_row, const im::UnilateralForceParams& params, float impulse) {
+                      im::push_unilateral_row_params(system, out.unilateral_global_to_local, first_row, params,
+                                                     impulse);
+                  });
+    }
+    if (lend_equality) {
+        lend_rows(in, equality, system.equality.matrices, system.partitions,
+                  &im::IslandPartition::equality_row_offset, &im::IslandPartition::num_equality_rows, scratch,
+                  [&](std::uint64_t, const im::ForceParams& params, float impulse) {
+                      im::push_equality_row_params(system, params, impulse);
+                  });
+    }
     // The writers append each row's starting impulse in island order.
-    for (std::size_t i = 0; i < hierarchy.islands.size(); ++i) {
+    for (std::size_t i = 0; i < hierarchy.islands.size() && !lend_unilateral; ++i) {
         const im::IslandPartition& partition = system.partitions[i];
         im::IslandUnilateralConstraintsWriter writer(system, hierarchy.island_dof_index, partition.num_dofs,
                                                      out.unilateral_global_to_local, partition.unilateral_row_offset);
@@ -347,7 +430,7 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
                         unilateral.params_at(g));
         }
     }
-    for (std::size_t i = 0; i < hierarchy.islands.size(); ++i) {
+    for (std::size_t i = 0; i < hierarchy.islands.size() && !lend_equality; ++i) {
         const im::IslandPartition& partition = system.partitions[i];
         im::IslandEqualityConstraintsWriter writer(system, hierarchy.island_dof_index, partition.num_dofs);
         for (std::uint64_t k = 0; k < partition.num_equality_rows; ++k) {

@@ -2,12 +2,18 @@
 
 #include "rararerud_core/index_error.hpp"
 
+#include "vorrik_utils/error.hpp"
+
 #include <fmt/format.h>
 
 namespace rararerud_core::pipeline::constraints::buffer {
 
 void row_out_of_range(std::uint64_t r, std::uint64_t num_rows) {
     throw IndexError(fmt::format("row {} out of range ({} rows)", r, num_rows));
+}
+
+void entries_are_lent(std::uint64_t r) {
+    vorrik_utils::panic("row {}'s entries are lent to the islanded system until the next build", r);
 }
 
 }  // namespace rararerud_core::pipeline::constraints::buffer

@@ -68,6 +68,7 @@ void BuildConstraints::run_with_mems(graph::StepContext ctx, vorrik_utils::mem::
     TakenEntry<ConstraintData, data::AnyPipelineData> system_data(ctx.pipeline.entries);
     auto& unilateral = system_data->buffers.unilateral;
     auto& equality = system_data->buffers.equality;
+    take_back_lent_entries(*system_data);
     unilateral.reset(scene.num_dof_vel);
     equality.reset(scene.num_dof_vel);
 

@@ -59,6 +59,14 @@ void add_link_torque(const LinkView& link, InstanceState& world, std::span<const
         *low, {t, Eigen::Vector3f::Zero()});
 }
 
+std::array<float, 6> inertia_about_center_of_mass(const RigidBodyInertia& inertia) {
+    const Eigen::Vector3f c = inertia.center_of_mass();
+    // Parallel-axis rule: I_c = I_o − m(|c|²E − ccᵀ).
+    const Eigen::Matrix3f ic = inertia.rotational.to_matrix() -
+                               inertia.mass * (c.squaredNorm() * Eigen::Matrix3f::Identity() - c * c.transpose());
+    return {ic(0, 0), ic(1, 1), ic(2, 2), ic(0, 1), ic(0, 2), ic(1, 2)};
+}
+
 void write_mass_record(MassRecord record, const SceneTreeViewer& viewer, std::size_t link, const InstanceState& world,
                        std::span<float> row) {
     const RigidBodyInertia& inertia = inertia_in_effect(viewer, link, world);
@@ -69,10 +77,7 @@ void write_mass_record(MassRecord record, const SceneTreeViewer& viewer, std::si
             for (int k = 0; k < 3; ++k) row[k] = c[k];
             break;
         case MassRecord::Inertia: {
-            // Parallel-axis rule: I_c = I_o − m(|c|²E − ccᵀ).
-            const Eigen::Matrix3f ic = inertia.rotational.to_matrix() -
-                                       inertia.mass * (c.squaredNorm() * Eigen::Matrix3f::Identity() - c * c.transpose());
-            const float values[6] = {ic(0, 0), ic(1, 1), ic(2, 2), ic(0, 1), ic(0, 2), ic(1, 2)};
+            const std::array<float, 6> values = inertia_about_center_of_mass(inertia);
             for (int k = 0; k < 6; ++k) row[k] = values[k];
             break;
         }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace {
@@ -121,6 +122,39 @@ TEST(HFieldSampling, ScansOfASlopedFieldMatchTheAnalyticPlaneUnderAYawedFrame) {
         const float plane = a * (x - field.translation.x()) + b * (y - field.translation.y()) + c + field.translation.z();
         EXPECT_NEAR(heights_out[i], plane, 1e-5f) << "offset " << i;
         EXPECT_NEAR(clearance_out[i], frame.translation.z() - plane, 1e-5f) << "offset " << i;
+    }
+}
+
+// The scan folds the heading and the field's pose into one map per world; it
+// must answer what the plain per-point query answers at the turned point, for
+// tilted fields and points beyond the edges too.
+TEST(HFieldSampling, ScansAgreeWithThePerPointWorldHeight) {
+    const HFieldSampleGrid g = grid(7, 9, 0.3f, 0.45f);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::vector<float> heights(g.rows * g.cols);
+    for (float& h : heights) h = unit(rng);
+    const auto turn = [&] {
+        return Eigen::Quaternionf(Eigen::Vector4f(unit(rng), unit(rng), unit(rng), unit(rng))).normalized();
+    };
+    std::vector<std::array<float, 2>> offsets(40);
+    std::vector<float> row(offsets.size()), clearance(offsets.size());
+    for (int trial = 0; trial < 500; ++trial) {
+        for (auto& [ox, oy] : offsets) ox = 3.0f * unit(rng), oy = 3.0f * unit(rng);
+        const Pose field{trial % 2 == 0 ? turn() : about(Eigen::Vector3f::UnitZ(), kPi * unit(rng)),
+                         {unit(rng), unit(rng), unit(rng)}};
+        const Pose frame{turn(), {2.0f * unit(rng), 2.0f * unit(rng), 1.0f + unit(rng)}};
+        k::scan_terrain(heights, g, field, frame, offsets, false, row);
+        k::scan_terrain(heights, g, field, frame, offsets, true, clearance);
+        const float yaw = k::heading_yaw(frame.rotation);
+        for (std::size_t i = 0; i < offsets.size(); ++i) {
+            const auto [ox, oy] = offsets[i];
+            const float x = frame.translation.x() + std::cos(yaw) * ox - std::sin(yaw) * oy;
+            const float y = frame.translation.y() + std::sin(yaw) * ox + std::cos(yaw) * oy;
+            const float want = k::hfield_world_height(heights, g, field, x, y);
+            ASSERT_NEAR(row[i], want, 2e-5f) << "trial " << trial << " offset " << i;
+            ASSERT_NEAR(clearance[i], frame.translation.z() - want, 2e-5f) << "trial " << trial << " offset " << i;
+        }
     }
 }
 

@@ -6,11 +6,7 @@ namespace py = pybind11;
 
 namespace rararerud_py::arrays {
 
-std::optional<std::size_t> batch_of(const data::SceneData& data) {
-    const std::vector<std::size_t> shape = data.shape();
-    if (shape.empty()) return std::nullopt;
-    return shape[0];
-}
+std::optional<std::size_t> batch_of(const data::SceneData& data) { return data.batch_size(); }
 
 std::optional<py::array_t<float>> out_arg(const py::handle& out) {
     if (out.is_none()) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "arrays/ndarray.hpp"
 
 #include <fmt/format.h>
+#include <vorrik_utils/check.hpp>
 
 #include <functional>
 #include <numeric>
@@ -11,23 +12,25 @@ namespace rararerud_py::arrays {
 
 NdArrayAllocator::NdArrayAllocator(std::optional<std::size_t> batch, std::span<const std::size_t> item)
     : batched_(batch.has_value()) {
-    shape_.reserve(item.size() + 1);
-    if (batch) shape_.push_back(*batch);
-    shape_.insert(shape_.end(), item.begin(), item.end());
+    if (item.size() + 1 > kMaxDims) vorrik_utils::check::index_out_of_bounds(kMaxDims, item.size() + 1);
+    if (batch) dims_[ndim_++] = *batch;
+    for (const std::size_t d : item) dims_[ndim_++] = d;
 }
 
 std::size_t NdArrayAllocator::item_size() const {
-    const auto item = std::span(shape_).subspan(batched_ ? 1 : 0);
+    const auto item = shape().subspan(batched_ ? 1 : 0);
     return std::accumulate(item.begin(), item.end(), std::size_t{1}, std::multiplies<>());
 }
 
 void NdArrayAllocator::check_out_shape(const py::array& out) const {
-    std::vector<std::size_t> got(static_cast<std::size_t>(out.ndim()));
-    for (std::size_t d = 0; d < got.size(); ++d) got[d] = static_cast<std::size_t>(out.shape(static_cast<py::ssize_t>(d)));
-    if (got != shape_) {
-        throw py::value_error(fmt::format("output array shape {} does not match expected shape {}", shape_text(got),
-                                          shape_text(shape_)));
-    }
+    const auto rank = static_cast<std::size_t>(out.ndim());
+    bool same = rank == ndim_;
+    for (std::size_t d = 0; same && d < rank; ++d) same = static_cast<std::size_t>(out.shape(static_cast<py::ssize_t>(d))) == dims_[d];
+    if (same) return;
+    std::vector<std::size_t> got(rank);
+    for (std::size_t d = 0; d < rank; ++d) got[d] = static_cast<std::size_t>(out.shape(static_cast<py::ssize_t>(d)));
+    throw py::value_error(
+        fmt::format("output array shape {} does not match expected shape {}", shape_text(got), shape_text(shape())));
 }
 
 }  // namespace rararerud_py::arrays

@@ -10,6 +10,7 @@
 
 #include <pybind11/numpy.h>
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -22,14 +23,14 @@ class NdArrayAllocator {
 public:
     NdArrayAllocator(std::optional<std::size_t> batch, std::span<const std::size_t> item);
 
-    std::span<const std::size_t> shape() const { return shape_; }
+    std::span<const std::size_t> shape() const { return {dims_.data(), ndim_}; }
     std::size_t item_size() const;
 
     /// A new array of float32 (or uint32 counts, bool flags); `fill(flat,
     /// item_size)` runs unless the item is empty.
     template <class T = float, class Fill>
     pybind11::array_t<T> alloc(Fill&& fill) const {
-        pybind11::array_t<T> array(std::vector<pybind11::ssize_t>(shape_.begin(), shape_.end()));
+        pybind11::array_t<T> array(std::vector<pybind11::ssize_t>(dims_.begin(), dims_.begin() + ndim_));
         run(array, fill);
         return array;
     }
@@ -56,7 +57,10 @@ private:
 
     void check_out_shape(const pybind11::array& out) const;
 
-    std::vector<std::size_t> shape_;
+    // Held inline: a call into a caller's `out` allocates nothing for its shape.
+    static constexpr std::size_t kMaxDims = 8;
+    std::array<std::size_t, kMaxDims> dims_{};
+    std::size_t ndim_ = 0;
     bool batched_;
 };
 

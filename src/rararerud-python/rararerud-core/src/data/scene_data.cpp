@@ -1,5 +1,6 @@
 #include "data/scene_data.hpp"
 
+#include "args.hpp"
 #include "data/low_data.hpp"
 #include "data/selection_args.hpp"
 #include "model/scene_model.hpp"
@@ -75,8 +76,8 @@ SceneData make_scene_data(const py::handle model_arg, const py::handle batch_arg
     const std::size_t count = batch.empty() ? 1 : batch.front();
     const rararerud_core::data::InstanceState start = rararerud_hl::data::make_data(model);
     core.storage->worlds.assign(count, start);
-    py::object low = make_low_data(core);
     Selection selection = batch.empty() ? Selection(std::uint64_t{0}) : Selection(AllWorlds{});
+    py::object low = make_low_data(core, selection);
     return SceneData(std::move(core), std::move(selection), std::move(low));
 }
 
@@ -93,12 +94,17 @@ Writer SceneData::write() {
 }
 
 std::vector<std::size_t> SceneData::shape() const {
+    const std::optional<std::size_t> batch = batch_size();
+    return batch ? std::vector<std::size_t>{*batch} : std::vector<std::size_t>{};
+}
+
+std::optional<std::size_t> SceneData::batch_size() const {
     return std::visit(
-        [&](const auto& s) -> std::vector<std::size_t> {
+        [&](const auto& s) -> std::optional<std::size_t> {
             using S = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, AllWorlds>) return {world_count()};
-            else if constexpr (std::is_same_v<S, std::uint64_t>) return {};
-            else return {s.size()};
+            if constexpr (std::is_same_v<S, AllWorlds>) return world_count();
+            else if constexpr (std::is_same_v<S, std::uint64_t>) return std::nullopt;
+            else return s.size();
         },
         selection_);
 }
@@ -163,11 +169,7 @@ py::object SceneData::get_multi(const DisjointIndices& indices) {
 }
 
 SceneData& scene_data_arg(const py::handle data, const char* name) {
-    if (!py::isinstance<SceneData>(data)) {
-        throw py::type_error(std::string("argument '") + name + "': expected SceneData, got " +
-                             py::str(py::type::handle_of(data)).cast<std::string>());
-    }
-    return data.cast<SceneData&>();
+    return instance_arg<SceneData>(data, name, "SceneData").cast<SceneData&>();
 }
 
 void register_scene_data(py::module_& module) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -54,6 +55,8 @@ public:
 
     /// `[]` for one unbatched world, `[n]` for n selected worlds.
     std::vector<std::size_t> shape() const;
+    /// The n of `shape`, none for one unbatched world (no list made).
+    std::optional<std::size_t> batch_size() const;
     std::size_t world_count() const noexcept { return core_.storage->worlds.size(); }
 
     /// The batch index of a world number a user gives.

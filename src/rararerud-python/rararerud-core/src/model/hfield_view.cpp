@@ -11,6 +11,8 @@
 #include <pybind11/numpy.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <string>
 
 namespace py = pybind11;
@@ -21,6 +23,8 @@ namespace {
 
 using rararerud_core::model::hfield::HField;
 using HFieldSet = vorrik_utils::asset::AssetSet<HField>;
+using rararerud_hl::model::viewer::SceneTreeViewer;
+using tarquen_scene_descriptor::multibody::geom::ShapeType;
 
 struct PyHField : ElementView {};
 
@@ -99,6 +103,32 @@ void register_hfield(py::module_& module) {
                 });
             },
             py::arg("row"), py::arg("col"), "get($self, row, col)\n--\n\nThe height at one grid sample.");
+
+    // `Geom.hfield` asks for a height-field shape too; `GeomHField.hfield`
+    // goes by the asset name alone.
+    for (const auto& [name, check_kind] : {std::pair{"Geom", true}, std::pair{"GeomHField", false}}) {
+        const py::object geom_cls = module.attr(name);
+        const py::cpp_function get(
+            [check_kind](const py::object& self) -> py::object {
+                SceneModel& m = self.attr("model").cast<SceneModel&>();
+                const auto geom = self.attr("index").cast<std::size_t>();
+                std::optional<std::size_t> index;
+                {
+                    const auto borrow = m.object_borrow().shared();
+                    const auto& record = SceneTreeViewer(m.model()).apparent().geometries.at(geom);
+                    if (check_kind && record.shape != ShapeType::HField) return py::none();
+                    if (record.hfield) index = hfield_name(m, *record.hfield);
+                }
+                if (!index) return py::none();
+                return py::cast(PyHField{{self.attr("model"), *index}});
+            },
+            py::is_method(geom_cls));
+        geom_cls.attr("hfield") = py::module_::import("builtins").attr("property")(
+            get, py::none(), py::none(),
+            check_kind ? "Optional[HField]: the height field of a height-field geometry, None for other shapes or a "
+                         "geometry without a known asset."
+                       : "Optional[HField]: the height field the geometry names, None when it names no known asset.");
+    }
 
     auto scene_model = py::reinterpret_borrow<py::class_<SceneModel>>(module.attr("SceneModel"));
     scene_model.def(

@@ -23,10 +23,11 @@ struct EnumMember {
     const char* type_name;
 };
 
-/// Registers `name` in `scope` with `members` in value order.
+/// Registers `name` in `scope` with `members` in value order; `listings`
+/// adds the static `types()` and `type_names()`.
 template <class Tag>
 pybind11::class_<PlainEnum<Tag>> register_plain_enum(pybind11::handle scope, const char* name, const char* doc,
-                                                      std::span<const EnumMember> members) {
+                                                      std::span<const EnumMember> members, bool listings = true) {
     namespace py = pybind11;
     using E = PlainEnum<Tag>;
     py::class_<E> cls(scope, name, doc);
@@ -50,8 +51,9 @@ pybind11::class_<PlainEnum<Tag>> register_plain_enum(pybind11::handle scope, con
         py::object member = py::cast(E{static_cast<std::uint8_t>(v)});
         cls.attr(members[v].name) = member;
         all.append(member);
-        names.append(members[v].type_name);
+        if (listings) names.append(members[v].type_name);
     }
+    if (!listings) return cls;
     cls.def_static("types", [all]() { return py::list(all); }, "types()\n--\n\nEvery member in value order.");
     cls.def_static("type_names", [names]() { return py::list(names); },
                    "type_names()\n--\n\nThe lower-case member names in value order.");

@@ -1,5 +1,6 @@
 #include "model/scene_model.hpp"
 
+#include "args.hpp"
 #include "model/collectable.hpp"
 
 #include <rararerud_actuator/apparent.hpp>
@@ -71,6 +72,7 @@ struct StoredViews {
                                &model.floating_bases, &model.keyframes}) {
             visit(*list);
         }
+        visit(model.low);
     }
 };
 
@@ -162,11 +164,7 @@ py::object new_py_object(Model model) {
 void add_view_maker(ViewMaker maker) { view_makers().push_back(maker); }
 
 SceneModel& scene_model_arg(const py::handle model, const char* name) {
-    if (!py::isinstance<SceneModel>(model)) {
-        throw py::type_error(std::string("argument '") + name + "': expected SceneModel, got " +
-                             py::str(py::type::handle_of(model)).cast<std::string>());
-    }
-    return model.cast<SceneModel&>();
+    return instance_arg<SceneModel>(model, name, "SceneModel").cast<SceneModel&>();
 }
 
 py::class_<SceneModel> register_scene_model(py::module_& module) {

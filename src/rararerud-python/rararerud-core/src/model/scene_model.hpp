@@ -30,6 +30,8 @@ public:
     /// stays empty until its view class exists. They take part in cycle
     /// collection (`collectable.hpp`), as must a view that holds its model.
     pybind11::list joints, actuators, links, bodies, sites, geoms, floating_bases, keyframes;
+    /// The `LowSceneModel`, made with the views; it holds this model too.
+    pybind11::object low;
 
 private:
     std::shared_ptr<rararerud_core::model::Model> model_;

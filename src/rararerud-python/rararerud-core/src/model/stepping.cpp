@@ -1,5 +1,6 @@
 #include "model/stepping.hpp"
 
+#include "args.hpp"
 #include "kernels/step_kernels.hpp"
 #include "parallel/fork_join.hpp"
 
@@ -42,15 +43,6 @@ void run_on_worlds(SceneModel& model, data::SceneData& data, const Kernel& kerne
     parallel::parallel_for(kernel, writer.view);
 }
 
-std::uint64_t step_count_arg(const py::handle n) {
-    if (!PyLong_Check(n.ptr())) {
-        throw py::type_error("argument 'n': expected an int, got " + py::str(py::type::handle_of(n)).cast<std::string>());
-    }
-    const unsigned long long count = PyLong_AsUnsignedLongLong(n.ptr());
-    if (PyErr_Occurred()) throw py::error_already_set();
-    return count;
-}
-
 }  // namespace
 
 void check_same_model(const SceneModel& model, const data::SceneData& data) {
@@ -83,7 +75,7 @@ void add_stepping(py::class_<SceneModel>& scene_model) {
             "step_n",
             [](SceneModel& m, const py::object& d, const py::object& n) {
                 data::SceneData& data = data::scene_data_arg(d, "data");
-                step_n(m, data, step_count_arg(n));
+                step_n(m, data, unsigned_arg(n, "n"));
             },
             py::arg("data").none(true), py::arg("n").none(true), step_n_doc)
         .def(

@@ -46,6 +46,20 @@ struct ConstraintRow {
 
 inline constexpr float kWriterZeroThreshold = 1e-10f;
 
+/// Checks a row as the writers do before writing it: every DOF has an
+/// island column, columns strictly ascend, values are finite and above
+/// `kWriterZeroThreshold` in magnitude.
+void check_island_row(std::span<const std::size_t> island_dof_index, const ConstraintRow& row);
+
+/// Appends an equality row's parameters and impulse, not its entries.
+void push_equality_row_params(IslandedDynamicSystem& system, const ForceParams& params, float impulse);
+
+/// Appends a unilateral row's parameters and impulse, not its entries; a
+/// friction row's normal row is mapped through `row_map` and must lie in the
+/// island starting at system row `first_row`.
+void push_unilateral_row_params(IslandedDynamicSystem& system, std::span<const std::size_t> row_map,
+                                std::size_t first_row, const UnilateralForceParams& params, float impulse);
+
 class IslandEqualityConstraintsWriter {
 public:
     /// `island_dof_index` maps a world DOF to its island-local DOF.

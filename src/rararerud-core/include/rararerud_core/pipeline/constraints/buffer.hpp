@@ -13,6 +13,7 @@
 #include "vorrik_utils/error.hpp"
 #include "vorrik_utils/mem/room.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -104,6 +105,9 @@ concept JacobianSource = requires(const S& source) {
 /// Raises `IndexError` for row `r` of a buffer of `num_rows` rows.
 [[noreturn]] void row_out_of_range(std::uint64_t r, std::uint64_t num_rows);
 
+/// Panics: row `r`'s entries are lent to the islanded system.
+[[noreturn]] void entries_are_lent(std::uint64_t r);
+
 /// What `push` reports: whether a row was stored, and the index the row has
 /// (or would have had) in the buffer.
 struct PushResult {
@@ -129,6 +133,7 @@ public:
 
     /// Empties every list, leaves `row_offsets` as [0] and sets the column count.
     void reset(std::uint64_t n_cols) {
+        entries_lent_ = false;
         col_indices_.clear();
         row_offsets_.assign(1, 0);
         values_.clear();
@@ -159,12 +164,25 @@ public:
         vorrik_utils::mem::make_room(lambdas_, lambdas_.size() + rows);
     }
 
+    /// Exchanges the entry lists (columns and values) with `columns` and
+    /// `values`. The building stage lends a step's entries to the islanded
+    /// system when its rows keep build order, so that they are held once, and
+    /// exchanges them back before the next step's rows; while they are lent,
+    /// `row` refuses and `col_indices` and `values` read what was exchanged in.
+    void swap_entries(std::vector<std::uint64_t>& columns, std::vector<float>& values) noexcept {
+        col_indices_.swap(columns);
+        values_.swap(values);
+        entries_lent_ = !entries_lent_;
+    }
+    bool entries_lent() const noexcept { return entries_lent_; }
+
     std::uint64_t num_rows() const noexcept { return row_offsets_.size() - 1; }
     std::uint64_t n_cols() const noexcept { return n_cols_; }
 
     /// Row r's entries; `IndexError` for a row that does not exist.
     RowEntries row(std::uint64_t r) const {
         check_row(r);
+        if (entries_lent_) entries_are_lent(r);
         const std::uint64_t begin = row_offsets_[r];
         const std::uint64_t count = row_offsets_[r + 1] - begin;
         return {std::span(col_indices_).subspan(begin, count), std::span(values_).subspan(begin, count)};
@@ -192,6 +210,7 @@ private:
         for_each_entry(jacobian, [&](std::uint64_t column, float value) {
             // Written so that NaN fails the test.
             if (std::fabs(value) > kZeroThreshold) {
+                make_entry_room();
                 col_indices_.push_back(column);
                 values_.push_back(value);
             }
@@ -210,6 +229,15 @@ private:
         return {true, constraint_index};
     }
 
+    /// Room for one more entry. The entry lists grow by an eighth, not twice
+    /// their size: a pile's entries are the largest lists of its step.
+    void make_entry_room() {
+        constexpr std::size_t kFirstEntries = 64;
+        const std::size_t n = values_.size() + 1;
+        if (values_.capacity() < n) values_.reserve(std::max(n + n / 8, kFirstEntries));
+        if (col_indices_.capacity() < n) col_indices_.reserve(std::max(n + n / 8, kFirstEntries));
+    }
+
     void check_row(std::uint64_t r) const {
         if (r >= num_rows()) row_out_of_range(r, num_rows());
     }
@@ -220,6 +248,7 @@ private:
     std::uint64_t n_cols_ = 0;
     std::vector<P> params_;
     std::vector<float> lambdas_;
+    bool entries_lent_ = false;
 };
 
 /// The step's two row buffers.

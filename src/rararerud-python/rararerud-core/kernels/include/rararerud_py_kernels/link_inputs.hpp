@@ -7,6 +7,7 @@
 #include <rararerud_hl/model/viewer.hpp>
 #include <tarquen_math/spatial/spatial_inertia.hpp>
 
+#include <array>
 #include <optional>
 #include <span>
 
@@ -30,6 +31,9 @@ void add_link_force(const SceneTreeViewer& viewer, const LinkView& link, rararer
 /// Adds a torque for the next step, in the link's axes (`local`) or world axes.
 void add_link_torque(const LinkView& link, rararerud_core::data::InstanceState& world, std::span<const float> torque,
                      bool local);
+
+/// The tensor about the centre of mass, link axes: [Ixx, Iyy, Izz, Ixy, Ixz, Iyz].
+std::array<float, 6> inertia_about_center_of_mass(const tarquen_math::spatial::spatial_inertia::RigidBodyInertia& inertia);
 
 /// The mass properties in effect: [m], [cx, cy, cz] or the tensor about the
 /// centre of mass [Ixx, Iyy, Izz, Ixy, Ixz, Iyz].

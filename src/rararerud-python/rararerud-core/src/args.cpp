@@ -1,0 +1,18 @@
+#include "args.hpp"
+
+namespace py = pybind11;
+
+namespace rararerud_py {
+
+std::string type_text(py::handle value) { return py::str(py::type::handle_of(value)).cast<std::string>(); }
+
+std::uint64_t unsigned_arg(py::handle value, const char* name) {
+    if (!PyLong_Check(value.ptr())) {
+        throw py::type_error(std::string("argument '") + name + "': expected an int, got " + type_text(value));
+    }
+    const unsigned long long count = PyLong_AsUnsignedLongLong(value.ptr());
+    if (PyErr_Occurred()) throw py::error_already_set();
+    return count;
+}
+
+}  // namespace rararerud_py

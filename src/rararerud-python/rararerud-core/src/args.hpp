@@ -1,0 +1,31 @@
+#pragma once
+
+// Argument conversions that name the argument in their `TypeError`.
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <string>
+
+namespace rararerud_py {
+
+/// "<class 'X'>" of a value's type.
+std::string type_text(pybind11::handle value);
+
+/// `value` when it is an instance of `T`, else `TypeError` "argument
+/// '{name}': expected {class_name}, got {type}".
+template <class T>
+pybind11::object instance_arg(pybind11::handle value, const char* name, const char* class_name) {
+    if (!pybind11::isinstance<T>(value)) {
+        throw pybind11::type_error(std::string("argument '") + name + "': expected " + class_name + ", got " +
+                                   type_text(value));
+    }
+    return pybind11::reinterpret_borrow<pybind11::object>(value);
+}
+
+/// A Python int as an unsigned 64-bit count: `TypeError` naming the
+/// argument for another type, the interpreter's `OverflowError` for a
+/// negative or too large value.
+std::uint64_t unsigned_arg(pybind11::handle value, const char* name);
+
+}  // namespace rararerud_py

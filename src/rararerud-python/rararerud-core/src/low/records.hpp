@@ -1,0 +1,77 @@
+#pragma once
+
+// The small records the low-level accessors hand out: force kinds and force
+// models in flat form, body references, contacts and constraint statistics.
+// Every record is a snapshot with read-only fields and no Python constructor.
+
+#include "model/element_view.hpp"
+#include "model/plain_enum.hpp"
+
+#include <tarquen_scene_descriptor/force.hpp>
+
+#include <pybind11/pybind11.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace rararerud_py::low {
+
+struct ForceTypeTag {};
+struct SpringParamsTypeTag {};
+using PyForceType = model::PlainEnum<ForceTypeTag>;
+
+/// A constraint force model: its kind and seven coefficients, two and five
+/// zeros for the first three kinds, all seven for the impedance kind.
+struct PyForceDesc {
+    PyForceType force_type;
+    std::array<float, 7> coeff{};
+
+    static PyForceDesc of(const tarquen_scene_descriptor::force::ConstraintForceModel& model);
+};
+
+/// A low-level link ("link") or a mocap body ("mocap") by index.
+struct PyEntity {
+    std::string ty;
+    std::uint64_t index = 0;
+};
+
+struct PyLowContact {
+    std::uint64_t collider_index_a = 0;
+    std::uint64_t collider_index_b = 0;
+    std::array<float, 3> normal{};
+    float depth = 0.0f;
+};
+
+struct ConstraintDebugData {
+    std::uint64_t num_equations = 0;
+    std::uint64_t num_unilaterals = 0;
+    std::uint64_t num_active_contacts = 0;
+};
+
+/// A record class of `scope` without a Python constructor.
+template <class T>
+pybind11::class_<T> record_class(pybind11::handle scope, const char* name, const char* doc) {
+    pybind11::class_<T> cls(scope, name, doc);
+    model::def_no_constructor(cls, name);
+    return cls;
+}
+
+/// A read-only field returning a copy: a nested record is a new object on
+/// every access.
+template <class T, class Owner, class M>
+void def_field(pybind11::class_<T>& cls, const char* name, M Owner::*member, const char* doc) {
+    cls.def_property_readonly(name, [member](const T& value) { return value.*member; }, doc);
+}
+
+/// "LowContact(collider_index_a=1, collider_index_b=2, normal=[0.0, 0.0, 1.0], depth=0)".
+std::string low_contact_repr(const PyLowContact& contact);
+
+void register_low_contact(pybind11::module_& low);
+/// `SpringParamsType`, then `ForceType`.
+void register_force_kinds(pybind11::module_& low);
+void register_force_desc(pybind11::module_& low);
+void register_entity(pybind11::module_& low);
+void register_constraint_debug_data(pybind11::module_& low);
+
+}  // namespace rararerud_py::low
