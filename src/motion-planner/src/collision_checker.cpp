@@ -253,7 +253,7 @@ CollisionCheck CollisionQueryPlan::check_collision(const PlanContext& ctx, Colli
     const bp::broad_phase::BroadPhaseSceneQuerier querier{
         bp::interface::node::LinkQuerier(state.working, broad.node_table, broad.node_local_aabbs),
         bp::interface::collider::ColliderQuerier{scene, broad.collider_local_bounds, broad.collider_masks,
-                                                 broad.collider_local_rotations}};
+                                                 broad.collider_local_frames}};
     bp::broad_phase::SolveContext solve{scene.primitive_axis,
                                         querier,
                                         broad.infinite_colliders,

@@ -53,7 +53,7 @@ BroadPhaseModel BroadPhaseModel::make(const rararerud_core::model::Model& model,
         const float margin = margin_override.value_or(c.margin);
         out.collider_masks.push_back(c.mask);
         out.collider_local_bounds.push_back(local_bound(c.shape, model, margin));
-        out.collider_local_rotations.push_back(c.rotation.toRotationMatrix());
+        out.collider_local_frames.push_back({c.rotation.toRotationMatrix(), c.translation});
         if (std::holds_alternative<broad_phase::InfiniteLocalBound>(out.collider_local_bounds.back())) {
             out.infinite_colliders.push_back(i);
         }

@@ -51,7 +51,7 @@ void find_pairs(rc::graph::StepContext ctx, vorrik_utils::mem::ObjectPools& mems
                                      sizes ? in_force.node_local_aabbs : broad.node_local_aabbs),
         interface::collider::ColliderQuerier{
             scene, sizes ? in_force.collider_local_bounds : broad.collider_local_bounds, broad.collider_masks,
-            broad.collider_local_rotations}};
+            broad.collider_local_frames}};
     broad_phase::SolveContext solve{scene.primitive_axis,
                                     querier,
                                     broad.infinite_colliders,

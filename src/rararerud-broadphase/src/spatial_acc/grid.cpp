@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace rararerud_broadphase::spatial_acc::grid {
 
@@ -33,26 +34,6 @@ std::string box_text(const Aabb3& box) {
     return fmt::format("min {} max {}", v(box.min), v(box.max));
 }
 
-/// Non-negative float to unsigned integer, 2⁶³ and beyond saturating to the
-/// signed maximum; selected without branches.
-inline std::uint64_t saturating_index(float x) {
-    constexpr float kLimit = 9.223372e18f;
-    const auto converted = static_cast<std::uint64_t>(static_cast<std::int64_t>(std::min(x, 0x1.fffffep62f)));
-    return x >= kLimit ? static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) : converted;
-}
-
-/// First and last cell along one kept axis: floor of the lower side's cell
-/// coordinate raised to 0 (NaN gives 0, no upper clamp), and ceil of the
-/// upper side's minus one clamped to 0 … n − 1 (NaN gives 0). Free of
-/// branches: which side of a cell border a box lies on is unpredictable.
-inline std::pair<std::uint64_t, std::uint64_t> axis_cells(float a, float b, float origin, float cell,
-                                                          std::uint64_t n) {
-    // max(0, NaN) and max(1, NaN) take the first operand.
-    const float lower = std::max(0.0f, std::floor((std::min(a, b) - origin) / cell));
-    const float upper = std::max(1.0f, std::ceil((std::max(a, b) - origin) / cell));
-    return {saturating_index(lower), std::min(saturating_index(upper), n) - 1};
-}
-
 }  // namespace
 
 void GridInfo::reset() {
@@ -62,6 +43,7 @@ void GridInfo::reset() {
     cells_u_ = 0;
     cells_v_ = 0;
     cell_size_.setZero();
+    set_lanes();
     has_second_set_ = false;
     entries_.clear();
     staged_.clear();
@@ -107,14 +89,13 @@ void GridInfo::layout(const Aabb3& bounds, std::uint64_t id_count) {
     cells_u_ = std::max<std::uint64_t>(2, t);
     cells_v_ = std::max<std::uint64_t>(2, t == 0 ? target : (target + t - 1) / t);
     cell_size_ = {extent.x() / static_cast<float>(cells_u_), extent.y() / static_cast<float>(cells_v_)};
+    set_lanes();
 }
 
-CellRange GridInfo::calc_cell_coords_bounds(const Aabb3& box) const {
-    if (cells_u_ == 0 || cells_v_ == 0) return {1, 0, 1, 0};
-    const auto [ku, kv] = kept_axes();
-    const auto [fu, lu] = axis_cells(box.min[ku], box.max[ku], origin_.x(), cell_size_.x(), cells_u_);
-    const auto [fv, lv] = axis_cells(box.min[kv], box.max[kv], origin_.y(), cell_size_.y(), cells_v_);
-    return {fu, lu, fv, lv};
+void GridInfo::set_lanes() {
+    std::tie(kept_u_, kept_v_) = kept_axes();
+    origin_lanes_ = lanes::F32x4::from_lanes(origin_.x(), origin_.y(), origin_.x(), origin_.y());
+    cell_lanes_ = lanes::F32x4::from_lanes(cell_size_.x(), cell_size_.y(), cell_size_.x(), cell_size_.y());
 }
 
 void GridInfo::stage(std::uint64_t id, const Aabb3& box, bool second) {

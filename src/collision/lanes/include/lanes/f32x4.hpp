@@ -99,6 +99,9 @@ inline F32x4 max(F32x4 a, F32x4 b) { return select(is_nan(b), a, F32x4(_mm_max_p
 inline F32x4 clamp(F32x4 x, F32x4 lo, F32x4 hi) { return max(lo, min(x, hi)); }
 
 inline F32x4 abs(F32x4 a) { return F32x4(_mm_andnot_ps(_mm_set1_ps(-0.0f), a.v)); }
+/// Rounded down and up to whole numbers, as `std::floor` and `std::ceil` per lane.
+inline F32x4 floor(F32x4 a) { return F32x4(_mm_round_ps(a.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)); }
+inline F32x4 ceil(F32x4 a) { return F32x4(_mm_round_ps(a.v, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC)); }
 inline F32x4 sqrt(F32x4 a) { return F32x4(_mm_sqrt_ps(a.v)); }
 
 /// Four unsigned 32-bit lanes (feature ids).

@@ -42,9 +42,10 @@ struct BroadPhaseModel {
     spatial_acc::bvh::RootColliderGrid root_collider_grid;
     std::vector<std::optional<Aabb3>> node_local_aabbs;
     std::vector<ColliderLocalBound> collider_local_bounds;
-    /// Per collider its rotation quaternion as a matrix, converted once
-    /// rather than every step.
-    std::vector<Eigen::Matrix3f> collider_local_rotations;
+    /// Per collider its pose in its owner's frame, the rotation quaternion
+    /// converted to a matrix once rather than every step; kept apart from
+    /// the collider table so that the world-bound refresh reads little memory.
+    std::vector<broad_phase::Frame> collider_local_frames;
     /// The world link's child links, then every mocap node.
     std::vector<std::uint64_t> root_children;
     /// Replaces every collider's own margin when set.

@@ -28,9 +28,9 @@ struct ColliderQuerier {
     const rararerud_core::model::scene::LowPhyScene& scene;
     std::span<const ColliderLocalBound> local_bounds;
     std::span<const std::array<std::uint32_t, 2>> masks;
-    /// Per collider its rotation in its owner's frame as a matrix; when
-    /// empty, each bound converts the collider's quaternion itself.
-    std::span<const Eigen::Matrix3f> local_rotations = {};
+    /// Per collider its pose in its owner's frame; when empty, each bound
+    /// converts the collider's own quaternion and reads its translation.
+    std::span<const Frame> local_frames = {};
 
     std::uint64_t len() const { return scene.colliders.size(); }
 

@@ -81,7 +81,25 @@ public:
     void build_cells();
 
     /// The inclusive cell range of `box`; empty on a grid without cells.
-    CellRange calc_cell_coords_bounds(const Aabb3& box) const;
+    /// Per kept axis: floor of the lower side's cell coordinate raised to 0
+    /// (NaN gives 0, no upper clamp), and ceil of the upper side's minus one
+    /// clamped to 0 … n − 1 (NaN gives 0). Both axes and both sides are
+    /// worked in one set of lanes; which side of a border a box lies on is
+    /// unpredictable, so nothing branches on it.
+    CellRange calc_cell_coords_bounds(const Aabb3& box) const {
+        if (cells_u_ == 0 || cells_v_ == 0) return {1, 0, 1, 0};
+        using lanes::F32x4;
+        const float au = box.min[kept_u_], bu = box.max[kept_u_], av = box.min[kept_v_], bv = box.max[kept_v_];
+        const F32x4 sides = F32x4::from_lanes(std::min(au, bu), std::min(av, bv), std::max(au, bu), std::max(av, bv));
+        const F32x4 q = (sides - origin_lanes_) / cell_lanes_;
+        const lanes::Mask4 upper_side = lanes::Mask4::from_lanes(false, false, true, true);
+        const F32x4 rounded = lanes::select(upper_side, lanes::ceil(q), lanes::floor(q));
+        // std::max(low, x): the low bound where x is not above it or is NaN.
+        const F32x4 low = F32x4::from_lanes(0.0f, 0.0f, 1.0f, 1.0f);
+        const std::array<float, 4> cells = lanes::select(low < rounded, rounded, low).to_array();
+        return {saturating_index(cells[0]), std::min(saturating_index(cells[2]), cells_u_) - 1,
+                saturating_index(cells[1]), std::min(saturating_index(cells[3]), cells_v_) - 1};
+    }
 
     /// The occupied cell (u, v), or nullptr.
     const GridCell* find_cell(std::uint64_t u, std::uint64_t v) const;
@@ -194,15 +212,30 @@ private:
         return lanes::F32x4::from_lanes(plane[at], plane[at + 1], plane[at + 2], plane[at + 3]);
     }
 
+    /// Non-negative float to unsigned integer, 2⁶³ and beyond saturating to
+    /// the signed maximum; selected without branches.
+    static std::uint64_t saturating_index(float x) {
+        constexpr float kLimit = 9.223372e18f;
+        const auto converted = static_cast<std::uint64_t>(static_cast<std::int64_t>(std::min(x, 0x1.fffffep62f)));
+        return x >= kLimit ? static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) : converted;
+    }
+
     static bool reports_in(const GridCell& cell, const GridMember& x, const GridMember& y) {
         return (std::max(x.first_u, y.first_u) == cell.u) & (std::max(x.first_v, y.first_v) == cell.v);
     }
 
+    /// Caches the kept axes, origin and cell size in the forms the cell ranges read.
+    void set_lanes();
     void stage(std::uint64_t id, const Aabb3& box, bool second);
     std::uint32_t find_or_add_cell(std::uint64_t u, std::uint64_t v);
     std::size_t slot_of(std::uint64_t u, std::uint64_t v) const;
 
     std::uint64_t dropped_axis_ = 2;
+    /// The kept world axes, and origin and cell size as (u, v, u, v).
+    int kept_u_ = 0;
+    int kept_v_ = 1;
+    lanes::F32x4 origin_lanes_;
+    lanes::F32x4 cell_lanes_;
     Eigen::Vector2f origin_ = Eigen::Vector2f::Zero();
     Eigen::Vector2f upper_ = Eigen::Vector2f::Zero();
     std::uint64_t cells_v_ = 0;
