@@ -145,6 +145,8 @@ class Write:
     accepts: dict = field(default_factory=dict)
     raises: Optional[type] = None
     rtol: float = 0.0
+    # Per-world values are also read in place from a strided view.
+    strided: bool = False
 
 
 NON_NEGATIVE = {-0.0: True, -1e-45: False, math.nan: False, math.inf: False}
@@ -190,7 +192,7 @@ WRITES = [
           accepts=NON_NEGATIVE, raises=ActuatorOverrideInvalidValueError),
     Write("GeneralActuator.set_stiffness_override", lambda s, x: V.actuator("spring").set_stiffness_override(s, x),
           lambda d: V.actuator("spring").get_stiffness_override(d), lambda k: one(5 + k), probe_item=one,
-          accepts=NON_NEGATIVE, raises=ActuatorOverrideInvalidValueError),
+          accepts=NON_NEGATIVE, raises=ActuatorOverrideInvalidValueError, strided=True),
     Write("Geom.set_friction_override", lambda s, x: V.geom("can").set_friction_override(s, x),
           lambda d: V.geom("can").get_friction_override(d), lambda k: f32(0.5 + k, 0.01, 0.002),
           probe_item=lambda p: f32(p, p, p), accepts=NON_NEGATIVE),
@@ -203,7 +205,8 @@ WRITES = [
     Write("Link.set_center_of_mass_override", lambda s, x: V.link("leg").set_center_of_mass_override(s, x),
           lambda d: V.link("leg").get_center_of_mass_override(d), lambda k: f32(0.01, -0.02 + 0.01 * k, 0.03),
           probe_item=lambda p: f32(p, p, p), accepts=FINITE),
-    # Moments and a quaternion (0, 0, 0, 2), stored normalised: the tensor is diag(moments).
+    # Moments and a quaternion (0, 0, 0, 2), stored normalised: the tensor is diag(moments). Per world, both
+    # inputs are strided column slices of one array.
     Write("Link.set_principal_inertia_override",
           lambda s, x: V.link("leg").set_principal_inertia_override(s, x[..., :3], x[..., 3:]),
           lambda d: V.link("leg").get_inertia_override(d), principal, expect=lambda x, w: np.r_[x[:3], f32(0, 0, 0)],
@@ -253,6 +256,17 @@ def test_every_write_kernel_writes_the_selected_worlds_only(row):
         items = [row.value(0), row.value(1)]
         assert row.write(data[DisjointIndices(CHOSEN)], np.stack(items)) is None
         check_worlds(row, data, untouched, items)
+    if row.strided:
+        data = prepared()
+        spaced = np.repeat(np.stack(items), 2, axis=0)[::2]
+        assert not spaced.flags.c_contiguous
+        row.write(data[DisjointIndices(CHOSEN)], spaced)
+        check_worlds(row, data, untouched, items)
+        data = prepared()
+        spaced = np.repeat(np.stack([items[0], row.probe_item(math.nan)]), 2, axis=0)[::2]
+        with pytest.raises(row.raises):
+            row.write(data[DisjointIndices(CHOSEN)], spaced)
+        np.testing.assert_array_equal(row.observe(data), untouched)
     # An empty selection writes nothing.
     data = prepared()
     empty = row.value(0) if "one" in row.forms else np.stack([row.value(0)])[:0]

@@ -41,8 +41,11 @@ inline Cell<Index> locate(const HFieldSampleGrid& grid, float x, float y) {
     v = v < 0.0f ? 0.0f : (v > last_row ? last_row : v);
     // floor as an index (truncation, the value being clamped to 0 or more); NaN
     // reads cell 0 and the blend stays NaN.
-    const Index c0 = static_cast<Index>(u >= 0.0f ? u : 0.0f);
-    const Index r0 = static_cast<Index>(v >= 0.0f ? v : 0.0f);
+    Index c0 = static_cast<Index>(u >= 0.0f ? u : 0.0f);
+    Index r0 = static_cast<Index>(v >= 0.0f ? v : 0.0f);
+    // A float bound can round past the last sample of a very long grid; reads never leave it.
+    c0 = c0 < cols ? c0 : cols - 1;
+    r0 = r0 < rows ? r0 : rows - 1;
     return {r0 * cols + c0, c0 + 1 < cols ? Index{1} : Index{0}, r0 + 1 < rows ? cols : Index{0},
             u - static_cast<float>(c0), v - static_cast<float>(r0)};
 }

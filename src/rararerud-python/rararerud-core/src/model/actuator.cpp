@@ -115,22 +115,44 @@ bool accepted(float v, bool not_negative) {
     throw py::error_already_set();
 }
 
+/// Per-world values of a one-dimensional float32 array that is not
+/// contiguous, read in place at their stride; none for any other input.
+std::optional<parallel::StridedSlice<float>> strided_values(const py::handle& value, const data::SceneData& data) {
+    if (!py::isinstance<py::array_t<float>>(value)) return std::nullopt;
+    const auto array = py::reinterpret_borrow<py::array>(value);
+    if (array.ndim() != 1 || (array.flags() & py::array::c_style) != 0 || array.strides(0) % sizeof(float) != 0) {
+        return std::nullopt;
+    }
+    const std::array<std::size_t, 1> shape{static_cast<std::size_t>(array.shape(0))};
+    arrays::check_array_shape(shape, data.batch_size().has_value(), {}, std::nullopt);
+    return parallel::StridedSlice<float>(static_cast<const float*>(array.data()), shape[0],
+                                         array.strides(0) / static_cast<py::ssize_t>(sizeof(float)));
+}
+
 /// Every value is checked before any world changes: a refused value raises
-/// `ActuatorOverrideInvalidValueError` naming the world and the value.
+/// `ActuatorOverrideInvalidValueError` naming the world and the value. With
+/// `strided`, per-world values may also come as a strided view.
 void set_param(const PyActuator& view, const py::object& data_obj, const py::object& value, const char* name,
-               std::uint8_t fields, bool not_negative) {
+               std::uint8_t fields, bool not_negative, bool strided) {
     data::SceneData& data = data::scene_data_arg(data_obj, "data");
     const auto object_borrow = data.object_borrow().exclusive();
     with_record(view, [&](SceneModel& m, const ApparentActuator& a) {
         check_same_model(m, data);
+        const rararerud_core::model::Model& model = m.model();
+        const auto write = [&](data::InstanceState& world, float v) { kernels::write_actuator_params(model, a, fields, v, world); };
+        if (const auto values = strided ? strided_values(value, data) : std::nullopt) {
+            for (std::size_t k = 0; k < values->len(); ++k) {
+                if (!accepted(values->item(k), not_negative)) invalid_override(name, a, k, values->item(k), not_negative);
+            }
+            const data::Writer writer = data.write();
+            parallel::parallel_for(write, writer.view, *values);
+            return 0;
+        }
         const arrays::RowsInput input = scalar_input(value, name, data);
         for (std::size_t k = 0; k < input.floats.size(); ++k) {
             if (!accepted(input.floats[k], not_negative)) invalid_override(name, a, k, input.floats[k], not_negative);
         }
-        const rararerud_core::model::Model& model = m.model();
-        write_scalar(data, input, [&](data::InstanceState& world, float v) {
-            kernels::write_actuator_params(model, a, fields, v, world);
-        });
+        write_scalar(data, input, write);
         return 0;
     });
 }
@@ -169,12 +191,13 @@ void def_getter(Cls& cls, const char* name, ActuatorParam param, const char* doc
 }
 
 template <class Cls>
-void def_setter(Cls& cls, const char* name, const char* arg, std::uint8_t fields, bool not_negative, const char* doc) {
+void def_setter(Cls& cls, const char* name, const char* arg, std::uint8_t fields, bool not_negative, const char* doc,
+                bool strided = false) {
     using View = typename Cls::type;
     cls.def(
         name,
-        [arg, fields, not_negative](const View& v, const py::object& d, const py::object& value) {
-            set_param(v, d, value, arg, fields, not_negative);
+        [arg, fields, not_negative, strided](const View& v, const py::object& d, const py::object& value) {
+            set_param(v, d, value, arg, fields, not_negative, strided);
         },
         py::arg("data"), py::arg(arg),
         (fmt::format("{}($self, data, {})\n--\n\n{}", name, arg, doc) +
@@ -277,7 +300,7 @@ void register_actuator(py::module_& module) {
     def_setter(general, "set_bias_override", "bias", kernels::kBias, false, "Overrides the bias per world.");
     def_getter(general, "get_stiffness_override", ActuatorParam::Stiffness, "The stiffness per world.");
     def_setter(general, "set_stiffness_override", "stiffness", kernels::kStiffness, true,
-               "Overrides the stiffness per world.");
+               "Overrides the stiffness per world; per-world values may be a strided view, read in place.", true);
     def_getter(general, "get_damping_override", ActuatorParam::Damping, "The damping per world.");
     def_setter(general, "set_damping_override", "damping", kernels::kDamping, true, "Overrides the damping per world.");
 
