@@ -5,8 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <fmt/format.h>
+
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
 
 namespace algebra_sparse {
 namespace {
@@ -14,12 +19,38 @@ namespace {
 // Elements of a column handled together in the inversion's inner loops.
 constexpr Eigen::Index kLanes = 8;
 
+// dst[r] -= src[r] * y for r < n, eight lanes at a time with the last
+// partial group masked: the stretches are short, so a scalar tail would cost
+// more than the rest. Multiply then subtract, as the scalar form rounds.
+inline void subtract_scaled(float* dst, const float* src, std::size_t n, float y) {
+#ifdef __AVX2__
+    alignas(32) static constexpr std::array<std::int32_t, 16> kMasks = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                                                        0,  0,  0,  0,  0,  0,  0,  0};
+    const __m256 yy = _mm256_set1_ps(y);
+    std::size_t r = 0;
+    for (; r + 8 <= n; r += 8) {
+        _mm256_storeu_ps(dst + r, _mm256_sub_ps(_mm256_loadu_ps(dst + r), _mm256_mul_ps(_mm256_loadu_ps(src + r), yy)));
+    }
+    if (r < n) {
+        const __m256i mask =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMasks.data() + 8 - static_cast<std::ptrdiff_t>(n - r)));
+        const __m256 d = _mm256_maskload_ps(dst + r, mask);
+        _mm256_maskstore_ps(dst + r, mask, _mm256_sub_ps(d, _mm256_mul_ps(_mm256_maskload_ps(src + r, mask), yy)));
+    }
+#else
+    for (std::size_t r = 0; r < n; ++r) dst[r] -= src[r] * y;
+#endif
+}
+
 }  // namespace
 
 void TreePaths::rebuild(EliminationTreeView parents) {
     if (parents.size() >= std::numeric_limits<std::uint32_t>::max()) {
         vorrik_utils::panic("elimination tree of {} rows is too large", parents.size());
     }
+    // The mass-matrix trees rarely change between steps.
+    if (std::ranges::equal(parents, parents_)) return;
+    parents_.clear();
     offsets_.resize(parents.size() + 1);
     offsets_[0] = 0;
     ancestors_.clear();
@@ -40,6 +71,22 @@ void TreePaths::rebuild(EliminationTreeView parents) {
         }
         offsets_[row + 1] = static_cast<std::uint32_t>(ancestors_.size());
     }
+    run_offsets_.resize(parents.size() + 1);
+    run_offsets_[0] = 0;
+    runs_.clear();
+    for (std::size_t row = 0; row < parents.size(); ++row) {
+        const auto first = static_cast<std::ptrdiff_t>(runs_.size());
+        for (const std::uint32_t a : ancestors(row)) {
+            if (static_cast<std::ptrdiff_t>(runs_.size()) > first && runs_.back().first == a + 1) {
+                --runs_.back().first;
+                ++runs_.back().count;
+            } else {
+                runs_.push_back({a, 1});
+            }
+        }
+        run_offsets_[row + 1] = static_cast<std::uint32_t>(runs_.size());
+    }
+    parents_.assign(parents.begin(), parents.end());
 }
 
 std::string debug(const FactorizationError& error) {
@@ -87,13 +134,28 @@ std::variant<LtlFactorization, FactorizationError> ltl(DenseMatrixMut h, const T
         if (!(d > 0.0f) || !std::isfinite(d)) return NotPositiveDefinite{k, k};
         const float s = std::sqrt(d);
         at(k, k) = s;
-        const std::span<const std::uint32_t> path = tree.ancestors(k);
-        for (const std::uint32_t i : path) at(k, i) /= s;
-        // The ancestors of the t-th ancestor of k are the rest of k's path.
-        for (std::size_t t = 0; t < path.size(); ++t) {
-            const std::uint32_t i = path[t];
-            const float x = at(k, i);
-            for (std::size_t u = t; u < path.size(); ++u) at(i, path[u]) -= at(k, path[u]) * x;
+        // Row k of L is also kept in the unused upper part of column k, so
+        // that it lies in memory in the order of the rows it updates.
+        float* const lk = &at(0, k);
+        for (const std::uint32_t i : tree.ancestors(k)) {
+            at(k, i) /= s;
+            lk[i] = at(k, i);
+        }
+        // H(r, c) -= L(k, r) L(k, c) for every pair of ancestors r >= c of
+        // k: column c takes the rows of c's own run from c up and every
+        // nearer run whole, each a contiguous stretch.
+        const std::span<const PathRun> runs = tree.runs(k);
+        for (std::size_t j = 0; j < runs.size(); ++j) {
+            const std::size_t first = runs[j].first;
+            const std::size_t end = first + runs[j].count;
+            float* hc = data + static_cast<Eigen::Index>(first) * stride;
+            for (std::size_t c = first; c < end; ++c, hc += stride) {
+                const float y = lk[c];
+                subtract_scaled(hc + c, lk + c, end - c, y);
+                for (const PathRun nearer : runs.first(j)) {
+                    subtract_scaled(hc + nearer.first, lk + nearer.first, nearer.count, y);
+                }
+            }
         }
     }
     for (Eigen::Index c = 1; c < h.cols(); ++c) h.col(c).head(c).setZero();

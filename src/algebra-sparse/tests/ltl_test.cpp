@@ -152,6 +152,14 @@ TEST(Ltl, TreePathsListEveryAncestorNearestFirst) {
         const auto listed = tree.ancestors(row);
         EXPECT_EQ(std::vector<std::uint32_t>(listed.begin(), listed.end()), expected[row]) << row;
     }
+    // The same ancestors as runs of consecutive rows, nearest run first.
+    const std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> runs = {
+        {}, {{0, 1}}, {{0, 2}}, {{0, 2}}, {{0, 1}}, {{4, 1}, {0, 1}}, {}, {{6, 1}}};
+    for (std::size_t row = 0; row < runs.size(); ++row) {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> listed;
+        for (const as::PathRun run : tree.runs(row)) listed.emplace_back(run.first, run.count);
+        EXPECT_EQ(listed, runs[row]) << row;
+    }
     // A rebuild reuses the storage for another tree.
     tree.rebuild(std::vector<std::size_t>{kNone, 0});
     EXPECT_EQ(tree.dim(), 2u);
@@ -160,6 +168,11 @@ TEST(Ltl, TreePathsListEveryAncestorNearestFirst) {
         EXPECT_THAT([&] { tree.rebuild(bad); },
                     testing::ThrowsMessage<vorrik_utils::Panic>(testing::HasSubstr("is not below it")));
     }
+    // A refused tree leaves nothing behind: the earlier tree is listed anew.
+    tree.rebuild(std::vector<std::size_t>{kNone, 0});
+    ASSERT_EQ(tree.dim(), 2u);
+    EXPECT_EQ(tree.ancestors(1).size(), 1u);
+    EXPECT_EQ(tree.runs(1).size(), 1u);
 }
 
 TEST(Ltl, ReportsErrors) {

@@ -22,23 +22,39 @@ inline constexpr std::size_t kNoParent = std::numeric_limits<std::size_t>::max()
 /// Parent index of every row, local to the block; parents precede children.
 using EliminationTreeView = std::span<const std::size_t>;
 
+/// Consecutive rows `first`, `first + 1`, ... `first + count - 1` of a path.
+struct PathRun {
+    std::uint32_t first;
+    std::uint32_t count;
+};
+
 /// An elimination tree with every row's ancestors listed once, nearest
 /// first: the walks up the tree then read a list instead of chasing one
-/// parent after another. Its storage is kept from one rebuild to the next.
+/// parent after another. The same ancestors also come as runs of
+/// consecutive rows (a joint's DOFs, a chain numbered in order), which the
+/// factorisation walks as contiguous memory. Its storage is kept from one
+/// rebuild to the next, and a rebuild with the same parents does nothing.
 class TreePaths {
 public:
     /// Lists the ancestors of every row of `parents`; a parent that is not
     /// below its row stops with a panic.
     void rebuild(EliminationTreeView parents);
 
-    std::size_t dim() const { return offsets_.empty() ? 0 : offsets_.size() - 1; }
+    std::size_t dim() const { return parents_.size(); }
     std::span<const std::uint32_t> ancestors(std::size_t row) const {
         return std::span<const std::uint32_t>(ancestors_).subspan(offsets_[row], offsets_[row + 1] - offsets_[row]);
     }
+    /// The ancestors of `row` as runs, nearest run first.
+    std::span<const PathRun> runs(std::size_t row) const {
+        return std::span<const PathRun>(runs_).subspan(run_offsets_[row], run_offsets_[row + 1] - run_offsets_[row]);
+    }
 
 private:
+    std::vector<std::size_t> parents_;
     std::vector<std::uint32_t> offsets_;
     std::vector<std::uint32_t> ancestors_;
+    std::vector<std::uint32_t> run_offsets_;
+    std::vector<PathRun> runs_;
 };
 
 using DenseMatrixMut = Eigen::Map<Eigen::MatrixXf, 0, Eigen::OuterStride<>>;
