@@ -124,6 +124,27 @@ TEST(Grid, CellConversionsSaturate) {
     EXPECT_EQ(all.last_u, grid.cells_u() - 1);
 }
 
+TEST(Grid, ASparseGridFindsEveryCellOfAnIdSpanningThousands) {
+    // 1000 by 0.001 with four ids: 1000 by 2 cells, far more than the ids,
+    // so cells are hashed; the long box enters all 2000 of them.
+    GridInfo grid;
+    const Pairs pairs = solve(grid, {{{0, 0, 0}, {1000, 0.001f, 0}},
+                                     {{1, 0, 0}, {1.5f, 0.0004f, 0}},
+                                     {{998.5f, 0.0006f, 0}, {999, 0.001f, 0}},
+                                     {{500.2f, 0, 0}, {500.7f, 0.001f, 0}}});
+    ASSERT_EQ(grid.cells_u(), 1000u);
+    ASSERT_EQ(grid.cells_v(), 2u);
+    EXPECT_EQ(grid.occupied_cells().size(), 2000u);
+    for (std::uint64_t u = 0; u < grid.cells_u(); ++u) {
+        for (std::uint64_t v = 0; v < grid.cells_v(); ++v) {
+            const auto* cell = grid.find_cell(u, v);
+            ASSERT_NE(cell, nullptr) << u << " " << v;
+            EXPECT_EQ(cell->u * 2 + cell->v, u * 2 + v);
+        }
+    }
+    EXPECT_EQ(pairs, (Pairs{{0, 1}, {0, 3}, {0, 2}}));
+}
+
 TEST(Grid, NonFiniteBoundsAreAnError) {
     GridInfo grid;
     const float inf = std::numeric_limits<float>::infinity();

@@ -90,6 +90,16 @@ void GridInfo::layout(const Aabb3& bounds, std::uint64_t id_count) {
     cells_v_ = std::max<std::uint64_t>(2, t == 0 ? target : (target + t - 1) / t);
     cell_size_ = {extent.x() / static_cast<float>(cells_u_), extent.y() / static_cast<float>(cells_v_)};
     set_lanes();
+
+    // Cells are found as ids are staged. A grid not much larger than the id
+    // count is indexed directly, and that table never collides; otherwise
+    // the open-addressing table grows as cells are added.
+    cells_.clear();
+    const std::uint64_t dense_cells = cells_u_ <= std::numeric_limits<std::uint64_t>::max() / cells_v_
+                                          ? cells_u_ * cells_v_
+                                          : std::numeric_limits<std::uint64_t>::max();
+    dense_ = dense_cells <= 4 * id_count + 1024;
+    table_.assign(dense_ ? dense_cells : std::bit_ceil(std::max<std::uint64_t>(16, 2 * id_count)), kEmptySlot);
 }
 
 void GridInfo::set_lanes() {
@@ -104,7 +114,11 @@ void GridInfo::stage(std::uint64_t id, const Aabb3& box, bool second) {
     const auto entry = static_cast<std::uint32_t>(entries_.size());
     entries_.push_back({id, range.first_u, range.first_v, box});
     for (std::uint64_t u = range.first_u; u <= range.last_u; ++u) {
-        for (std::uint64_t v = range.first_v; v <= range.last_v; ++v) staged_.push_back({u, v, entry, 0, second});
+        for (std::uint64_t v = range.first_v; v <= range.last_v; ++v) {
+            const std::uint32_t cell = find_or_add_cell(u, v);
+            ++(second ? cells_[cell].count_b : cells_[cell].count_a);
+            staged_.push_back({entry, cell, second});
+        }
     }
 }
 
@@ -126,11 +140,22 @@ std::uint32_t GridInfo::find_or_add_cell(std::uint64_t u, std::uint64_t v) {
     for (std::size_t slot = slot_of(u, v);; slot = (slot + 1) & (table_.size() - 1)) {
         const std::uint32_t index = table_[slot];
         if (index == kEmptySlot) {
-            table_[slot] = static_cast<std::uint32_t>(cells_.size());
+            const auto added = static_cast<std::uint32_t>(cells_.size());
+            table_[slot] = added;
             cells_.push_back({u, v, 0, 0, 0});
-            return table_[slot];
+            if (2 * cells_.size() > table_.size()) grow_table();
+            return added;
         }
         if (cells_[index].u == u && cells_[index].v == v) return index;
+    }
+}
+
+void GridInfo::grow_table() {
+    table_.assign(2 * table_.size(), kEmptySlot);
+    for (std::uint32_t index = 0; index < cells_.size(); ++index) {
+        std::size_t slot = slot_of(cells_[index].u, cells_[index].v);
+        while (table_[slot] != kEmptySlot) slot = (slot + 1) & (table_.size() - 1);
+        table_[slot] = index;
     }
 }
 
@@ -148,20 +173,7 @@ const GridCell* GridInfo::find_cell(std::uint64_t u, std::uint64_t v) const {
 }
 
 void GridInfo::build_cells() {
-    cells_.clear();
     members_.clear();
-    if (staged_.empty()) return;
-    // Every staged cell lies inside the grid, so a grid not much larger than
-    // the staged list is indexed directly; the table then never collides.
-    const std::uint64_t dense_cells =
-        cells_v_ != 0 && cells_u_ <= std::numeric_limits<std::uint64_t>::max() / cells_v_ ? cells_u_ * cells_v_ : 0;
-    dense_ = dense_cells != 0 && dense_cells <= 4 * staged_.size() + 1024;
-    table_.assign(dense_ ? std::bit_ceil(dense_cells) : std::bit_ceil(std::max<std::size_t>(16, 2 * staged_.size())),
-                  kEmptySlot);
-    for (Staged& s : staged_) {
-        s.cell = find_or_add_cell(s.u, s.v);
-        ++(s.second ? cells_[s.cell].count_b : cells_[s.cell].count_a);
-    }
     std::uint32_t begin = 0;
     for (GridCell& cell : cells_) {
         cell.begin = begin;
@@ -180,27 +192,26 @@ void GridInfo::build_cells() {
     for (const Staged& s : staged_) {
         if (s.second) continue;
         GridCell& cell = cells_[s.cell];
-        members_[cell.begin + cell.count_a++] = entries_[s.entry];
+        place(cell.begin + cell.count_a++, entries_[s.entry], cell);
     }
     if (has_second_set_) {
         for (const Staged& s : staged_) {
             if (!s.second) continue;
             GridCell& cell = cells_[s.cell];
-            members_[cell.begin + cell.count_a + cell.count_b++] = entries_[s.entry];
-        }
-    }
-    for (const GridCell& cell : cells_) {
-        for (std::size_t at = cell.begin; at < cell.begin + cell.count_a + cell.count_b; ++at) {
-            const GridMember& member = members_[at];
-            for (int k = 0; k < 3; ++k) {
-                lo_[k][at] = member.box.min[k];
-                hi_[k][at] = member.box.max[k];
-            }
-            starts_[at] = (member.first_u == cell.u ? 1u : 0u) | (member.first_v == cell.v ? 2u : 0u);
+            place(cell.begin + cell.count_a + cell.count_b++, entries_[s.entry], cell);
         }
     }
     staged_.clear();
     entries_.clear();
+}
+
+void GridInfo::place(std::size_t at, const GridMember& member, const GridCell& cell) {
+    members_[at] = member;
+    for (int k = 0; k < 3; ++k) {
+        lo_[k][at] = member.box.min[k];
+        hi_[k][at] = member.box.max[k];
+    }
+    starts_[at] = (member.first_u == cell.u ? 1u : 0u) | (member.first_v == cell.v ? 2u : 0u);
 }
 
 }  // namespace rararerud_broadphase::spatial_acc::grid

@@ -53,6 +53,8 @@ struct F32x4 {
     static F32x4 splat(float value) { return F32x4(_mm_set1_ps(value)); }
     static F32x4 from_lanes(float l0, float l1, float l2, float l3) { return F32x4(_mm_setr_ps(l0, l1, l2, l3)); }
     static F32x4 from_array(const std::array<float, 4>& values) { return F32x4(_mm_loadu_ps(values.data())); }
+    /// Four consecutive floats from `at`, which need not be aligned.
+    static F32x4 load(const float* at) { return F32x4(_mm_loadu_ps(at)); }
 
     std::array<float, 4> to_array() const {
         std::array<float, 4> out;

@@ -85,8 +85,9 @@ public:
     /// (NaN gives 0, no upper clamp), and ceil of the upper side's minus one
     /// clamped to 0 … n − 1 (NaN gives 0). Both axes and both sides are
     /// worked in one set of lanes; which side of a border a box lies on is
-    /// unpredictable, so nothing branches on it.
-    CellRange calc_cell_coords_bounds(const Aabb3& box) const {
+    /// unpredictable, so nothing branches on it. Inlined: it runs once per
+    /// gridded id and per collider near the world link's colliders.
+    [[gnu::always_inline]] CellRange calc_cell_coords_bounds(const Aabb3& box) const {
         if (cells_u_ == 0 || cells_v_ == 0) return {1, 0, 1, 0};
         using lanes::F32x4;
         const float au = box.min[kept_u_], bu = box.max[kept_u_], av = box.min[kept_v_], bv = box.max[kept_v_];
@@ -176,8 +177,6 @@ public:
 private:
     /// One id's entry into one cell; the id's member data is `entries_[entry]`.
     struct Staged {
-        std::uint64_t u;
-        std::uint64_t v;
         std::uint32_t entry;
         std::uint32_t cell;
         bool second;
@@ -209,7 +208,7 @@ private:
 
     /// Members `at` … `at` + 3 of one box plane (the planes are padded).
     static lanes::F32x4 four(const std::vector<float>& plane, std::size_t at) {
-        return lanes::F32x4::from_lanes(plane[at], plane[at + 1], plane[at + 2], plane[at + 3]);
+        return lanes::F32x4::load(plane.data() + at);
     }
 
     /// Non-negative float to unsigned integer, 2⁶³ and beyond saturating to
@@ -228,6 +227,10 @@ private:
     void set_lanes();
     void stage(std::uint64_t id, const Aabb3& box, bool second);
     std::uint32_t find_or_add_cell(std::uint64_t u, std::uint64_t v);
+    /// Doubles the open-addressing table and enters every cell again.
+    void grow_table();
+    /// Writes `member` of `cell` at `at`: its record, box planes and start bits.
+    void place(std::size_t at, const GridMember& member, const GridCell& cell);
     std::size_t slot_of(std::uint64_t u, std::uint64_t v) const;
 
     std::uint64_t dropped_axis_ = 2;
@@ -247,7 +250,7 @@ private:
     std::vector<Staged> staged_;
     /// Cell (u, v) → occupied-cell index: a dense table of u · cells_v + v
     /// when the grid is small next to the ids, else open addressing
-    /// (power-of-two size, linear probing) in `table_`.
+    /// (power-of-two size, linear probing, at most half full) in `table_`.
     bool dense_ = false;
     std::vector<std::uint32_t> table_;
     std::vector<GridCell> cells_;
