@@ -5,14 +5,11 @@ listings of one model, which build one Python object per record.
 Run: PYTHONPATH=build/python python3 bench/low_data_bench.py
 """
 
-import pathlib
 
 import numpy as np
 
 import rararerud
-from arrays_bench import bytes_per_call, seconds_per_call
-
-SCENE = pathlib.Path(__file__).resolve().parent.parent / "examples" / "scenes" / "strider.json"
+from arrays_bench import SCENE, bytes_per_call, seconds_per_call
 WORLDS = 4096
 
 

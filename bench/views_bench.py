@@ -7,14 +7,11 @@ Targets: at most 3 µs of binding cost per call on one world; at most 2 % of one
 Run: PYTHONPATH=build/python python3 bench/views_bench.py
 """
 
-import pathlib
 
 import numpy as np
 
 import rararerud
-from arrays_bench import bytes_per_call, seconds_per_call
-
-SCENE = pathlib.Path(__file__).resolve().parent.parent / "examples" / "scenes" / "strider.json"
+from arrays_bench import SCENE, bytes_per_call, seconds_per_call
 
 # The demo robot has no mocap body: a mocap hand welded to a free box.
 MOCAP = """

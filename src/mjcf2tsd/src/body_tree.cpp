@@ -20,14 +20,6 @@ std::string debug_name(const std::optional<std::string>& name) {
     return name ? fmt::format("Some(\"{}\")", *name) : "None";
 }
 
-void merge(tsd::World& into, tsd::World other) {
-    try {
-        into.merge(std::move(other));
-    } catch (const tsd::tools::WorldToolError& failure) {
-        throw LoadError::compile(failure.what());
-    }
-}
-
 tsd::World compile_node(const mjcf::TreeNode& node, BodyTreeContext& context, bool in_body);
 
 tsd::World compile_body(const mjcf::Body& body, BodyTreeContext& context, bool in_body) {
@@ -79,7 +71,7 @@ tsd::World compile_body(const mjcf::Body& body, BodyTreeContext& context, bool i
         std::move(h.sites.begin(), h.sites.end(), std::back_inserter(link.sites));
         std::move(h.gaussian_splats.begin(), h.gaussian_splats.end(), std::back_inserter(link.gaussian_splats));
         h = mb::Hierarchy{};
-        merge(accumulator, std::move(child));
+        merge_world(accumulator, std::move(child));
     }
     mb::Body out;
     out.link = std::move(link);
@@ -96,7 +88,7 @@ tsd::World compile_frame(const mjcf::Frame& frame, BodyTreeContext& context, boo
     for (const mjcf::TreeNode& node : frame.nodes) {
         tsd::World child = compile_node(node, context, in_body);
         child.hierarchy.apply_transform(rotation, position_of(frame.pos));
-        merge(accumulator, std::move(child));
+        merge_world(accumulator, std::move(child));
     }
     return accumulator;
 }
@@ -105,7 +97,7 @@ tsd::World compile_frame(const mjcf::Frame& frame, BodyTreeContext& context, boo
 tsd::World compile_replicate(const mjcf::Replicate& replicate, BodyTreeContext& context, bool in_body) {
     context.recorder.open();
     tsd::World children;
-    for (const mjcf::TreeNode& node : replicate.child_nodes) merge(children, compile_node(node, context, in_body));
+    for (const mjcf::TreeNode& node : replicate.child_nodes) merge_world(children, compile_node(node, context, in_body));
     tsd::World copies = replicate_copies(children, replicate, context.options, context.recorder);
     context.recorder.close();
     return copies;
@@ -162,7 +154,7 @@ tsd::World compile_node(const mjcf::TreeNode& node, BodyTreeContext& context, bo
 tsd::World compile_world_bodies(const std::vector<mjcf::WorldBody>& world_bodies, BodyTreeContext& context) {
     tsd::World accumulator;
     for (const mjcf::WorldBody& world : world_bodies) {
-        for (const mjcf::TreeNode& node : world.child_nodes) merge(accumulator, compile_node(node, context, false));
+        for (const mjcf::TreeNode& node : world.child_nodes) merge_world(accumulator, compile_node(node, context, false));
     }
     return accumulator;
 }

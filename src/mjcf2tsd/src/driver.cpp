@@ -80,11 +80,7 @@ tsd::World compile_mujoco(mjcf::Mujoco model, const WorldContext& context) {
     world.extension = compile_extension(model.extension);
     world.compile_options.shape_fit = options.fitaabb ? tsd::others::ShapeFit::Aabb : tsd::others::ShapeFit::InertiaBox;
     world.source_path = context.source_path;
-    try {
-        world.merge(std::move(body_tree));
-    } catch (const tsd::tools::WorldToolError& failure) {
-        throw LoadError::compile(failure.what());
-    }
+    merge_world(world, std::move(body_tree));
     ReplicateRecorder::gen_replicate_out_tree(std::move(recorder), world);
     if (auto failure = world.validate()) throw LoadError::compile(*failure);
     return world;

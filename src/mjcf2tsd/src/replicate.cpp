@@ -16,14 +16,6 @@ namespace mb = tsd::multibody;
 using common_compiler::LoadError;
 using tsd::tools::name::NameKind;
 
-void merge_into(tsd::World& into, tsd::World other) {
-    try {
-        into.merge(std::move(other));
-    } catch (const tsd::tools::WorldToolError& failure) {
-        throw LoadError::compile(failure.what());
-    }
-}
-
 std::uint64_t link_items(const mb::Link& link) {
     std::uint64_t items = 1 + link.joints.size() + link.geoms.size() + link.sites.size() + link.lights.size() +
                           link.cameras.size() + link.gaussian_splats.size();
@@ -46,7 +38,7 @@ tsd::World merge_in_order(std::vector<tsd::World> parts) {
         std::vector<tsd::World> next;
         next.reserve((parts.size() + 1) / 2);
         for (std::size_t i = 0; i < parts.size(); i += 2) {
-            if (i + 1 < parts.size()) merge_into(parts[i], std::move(parts[i + 1]));
+            if (i + 1 < parts.size()) merge_world(parts[i], std::move(parts[i + 1]));
             next.push_back(std::move(parts[i]));
         }
         parts = std::move(next);
@@ -55,6 +47,14 @@ tsd::World merge_in_order(std::vector<tsd::World> parts) {
 }
 
 }  // namespace
+
+void merge_world(tsd::World& into, tsd::World other) {
+    try {
+        into.merge(std::move(other));
+    } catch (const tsd::tools::WorldToolError& failure) {
+        throw LoadError::compile(failure.what());
+    }
+}
 
 void SuffixMap::insert(const std::string& name, const std::string& suffix, std::uint32_t copier,
                        const std::vector<std::uint32_t>& within) {

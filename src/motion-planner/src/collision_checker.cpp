@@ -223,11 +223,8 @@ void CollisionQueryPlan::update_transforms(const PlanContext& ctx, CollisionStat
     if (state.signature != signature_of(ctx.model(), ctx.snapshot())) throw CollisionCheckerError::state_mismatch();
     const auto& indices = ctx.chain().dof_pos_indices;
     if (q.size() != indices.size()) throw CollisionCheckerError::dof_length_mismatch(indices.size(), q.size());
-    for (std::size_t i = 0; i < q.size(); ++i) {
-        if (!std::isfinite(q[i])) throw CollisionCheckerError::non_finite_dof(i, q[i]);
-    }
+    check_finite_dofs(q);
     const auto& scene = ctx.model().components().get<LowPhyScene>();
-    std::copy(ctx.snapshot().dof_pos.begin(), ctx.snapshot().dof_pos.end(), state.dof_pos.begin());
     for (std::size_t i = 0; i < q.size(); ++i) vorrik_utils::check::at(state.dof_pos, indices[i]) = q[i];
     state.working = state.base;
     // Ascending link order puts every parent before its children; the held

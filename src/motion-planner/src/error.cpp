@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 namespace motion_planner {
 
 CollisionCheckerError CollisionCheckerError::chain_model_mismatch() {
@@ -36,6 +38,12 @@ CollisionCheckerError CollisionCheckerError::state_mismatch() {
 
 CollisionCheckerError CollisionCheckerError::unknown_body_name(const std::string& name) {
     return {Case::UnknownBodyName, fmt::format("unknown body name for collision exclusion: {}", name)};
+}
+
+void check_finite_dofs(std::span<const float> q) {
+    for (std::size_t i = 0; i < q.size(); ++i) {
+        if (!std::isfinite(q[i])) throw CollisionCheckerError::non_finite_dof(i, q[i]);
+    }
 }
 
 }  // namespace motion_planner

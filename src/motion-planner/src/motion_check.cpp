@@ -7,24 +7,14 @@
 
 namespace motion_planner {
 
-namespace {
-
-void check_finite(std::span<const float> q) {
-    for (std::size_t i = 0; i < q.size(); ++i) {
-        if (!std::isfinite(q[i])) throw CollisionCheckerError::non_finite_dof(i, q[i]);
-    }
-}
-
-}  // namespace
-
 MotionCheck check_motion(ConfigurationChecker& checker, std::span<const float> from, std::span<const float> to,
                          float resolution, const JointSpace& space, std::vector<float>& scratch) {
     if (from.size() != checker.dof_count()) {
         throw CollisionCheckerError::dof_length_mismatch(checker.dof_count(), from.size());
     }
-    check_finite(from);
+    check_finite_dofs(from);
     if (to.size() != from.size()) throw CollisionCheckerError::dof_length_mismatch(from.size(), to.size());
-    check_finite(to);
+    check_finite_dofs(to);
     if (!(resolution > 0.0f) || !std::isfinite(resolution)) {
         throw CollisionCheckerError::invalid_motion_resolution(resolution);
     }

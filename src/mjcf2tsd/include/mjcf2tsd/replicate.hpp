@@ -74,6 +74,10 @@ private:
     std::vector<std::uint32_t> open_;
 };
 
+/// `other` merged into `into`; a failed merge throws
+/// `common_compiler::LoadError` (`Compile`).
+void merge_world(tarquen_scene_descriptor::World& into, tarquen_scene_descriptor::World other);
+
 /// `sep` + `index` zero-padded to the digit count of `count`.
 std::string replicate_suffix(std::string_view sep, std::uint64_t index, std::uint64_t count);
 

@@ -6,6 +6,7 @@
 #include <vorrik_utils/error.hpp>
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace motion_planner {
@@ -36,5 +37,8 @@ private:
     CollisionCheckerError(Case c, const std::string& text) : vorrik_utils::Error(text), case_(c) {}
     Case case_;
 };
+
+/// Throws `non_finite_dof` naming the first coordinate of `q` that is not finite.
+void check_finite_dofs(std::span<const float> q);
 
 }  // namespace motion_planner

@@ -235,6 +235,10 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
     Eigen::Map<Eigen::VectorXf> lambda(system.lambda.data(), Eigen::Index(nu));
     Eigen::Map<Eigen::VectorXf> eq_lambda(system.eq_lambda.data(), Eigen::Index(ne));
     Vec eq_rhs = vector(s.eq_rhs, ne);
+    if (ne > 0) {
+        multiply_rows(eq.jacobian, span_of(v_free), eq_rhs);
+        for (std::size_t i = 0; i < ne; ++i) eq_rhs[Eigen::Index(i)] += eq.position_error[i];
+    }
     Vec half_impulse = vector(s.half_impulse, n);
     auto tol_e = system.pool.take_sized<float>(ne);
     auto tol_u = system.pool.take_sized<float>(nu);
@@ -253,8 +257,6 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
             eq_delassus_work = eq_delassus;
             Mat eq_delassus_inverse = matrix(s.eq_delassus_inverse, ne, ne);
             invert_or_fail(eq_delassus_work, eq_delassus_inverse);
-            multiply_rows(eq.jacobian, span_of(v_free), eq_rhs);
-            for (std::size_t i = 0; i < ne; ++i) eq_rhs[Eigen::Index(i)] += eq.position_error[i];
             Mat coupling_eq_inverse = matrix(s.coupling_eq_inverse, nu, ne);
             coupling_eq_inverse.noalias() = coupling * eq_delassus_inverse;
             schur_complement_t.noalias() -= coupling * coupling_eq_inverse.transpose();
@@ -280,8 +282,6 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
     }
 
     if (ne > 0) {
-        multiply_rows(eq.jacobian, span_of(v_free), eq_rhs);
-        for (std::size_t i = 0; i < ne; ++i) eq_rhs[Eigen::Index(i)] += eq.position_error[i];
         // J_e M~^-1 J_u^T lambda_u = Y_e (Y_u^T lambda_u).
         if (nu > 0) eq_rhs.noalias() += eq_half * half_impulse;
         if (options.max_iterations > 0) compute_tol0(eq_delassus, *tol_e, options.tolerance);

@@ -234,8 +234,8 @@ private:
     void make_entry_room() {
         constexpr std::size_t kFirstEntries = 64;
         const std::size_t n = values_.size() + 1;
-        if (values_.capacity() < n) values_.reserve(std::max(n + n / 8, kFirstEntries));
-        if (col_indices_.capacity() < n) col_indices_.reserve(std::max(n + n / 8, kFirstEntries));
+        vorrik_utils::mem::make_room(values_, std::max(n, kFirstEntries));
+        vorrik_utils::mem::make_room(col_indices_, std::max(n, kFirstEntries));
     }
 
     void check_row(std::uint64_t r) const {
