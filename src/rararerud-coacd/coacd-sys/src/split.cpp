@@ -25,6 +25,8 @@ struct Candidate {
     /// The larger and the smaller hull volume of the halves.
     double larger_hull;
     double smaller_hull;
+    /// The volume term of both halves' hull volume beyond them together.
+    double gap;
     /// The evenly spaced axis the cut lies across, or none for a face plane.
     std::optional<std::size_t> axis;
     Plane plane;
@@ -67,8 +69,15 @@ int candidate_samples(const Settings& settings) {
     return std::max(kMinCandidateSamples, settings.sample_resolution / kCandidateSampleDivisor);
 }
 
-// Both halves of the cut, not yet measured, or nothing when a half is
-// missing.
+// The volume term of both halves' hull volume beyond them together: a cut
+// that only halves that volume (along a ring or a cavity) leaves it as it
+// was, where the halves' own terms would each drop by a fifth.
+double cut_gap(const SourceMesh& source, const Piece& below, const Piece& above) {
+    return volume_gap(excess_volume(source, below) + excess_volume(source, above));
+}
+
+// Both halves of the cut with their volume term, their surfaces not yet
+// sampled, or nothing when a half is missing.
 std::optional<Candidate> cut_in_two(const SourceMesh& source, const Piece& piece, std::optional<std::size_t> axis,
                                     const Plane& plane) {
     auto below = cut_piece(source, piece, plane);
@@ -77,16 +86,16 @@ std::optional<Candidate> cut_in_two(const SourceMesh& source, const Piece& piece
     if (!above) return std::nullopt;
     const double below_hull = below->hull.volume();
     const double above_hull = above->hull.volume();
-    return Candidate{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+    const double gap = cut_gap(source, *below, *above);
+    return Candidate{std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::infinity(),
                      std::max(below_hull, above_hull),
-                     std::min(below_hull, above_hull), axis, plane, std::move(*below), std::move(*above)};
-}
-
-// The volume term of both halves' hull volume beyond them together: a cut
-// that only halves that volume (along a ring or a cavity) leaves it as it
-// was, where the halves' own terms would each drop by a fifth.
-double cut_gap(const SourceMesh& source, const Candidate& candidate) {
-    return volume_gap(excess_volume(source, candidate.below) + excess_volume(source, candidate.above));
+                     std::min(below_hull, above_hull),
+                     gap,
+                     axis,
+                     plane,
+                     std::move(*below),
+                     std::move(*above)};
 }
 
 // Scores the candidate: the larger sampled distance of its halves or their
@@ -94,7 +103,7 @@ double cut_gap(const SourceMesh& source, const Candidate& candidate) {
 bool measure(const SourceMesh& source, const Settings& settings, Candidate& candidate, double to_beat) {
     const int samples = candidate_samples(settings);
     const double scale = settings.real_metric ? 1.0 : source.diagonal;
-    const double gap = cut_gap(source, candidate) / scale;
+    const double gap = candidate.gap / scale;
     if (gap > to_beat) return false;
     const double below =
         surface_concavity(source, candidate.below, samples, settings.seed, settings.real_metric, to_beat);
@@ -178,11 +187,8 @@ std::vector<std::size_t> screened(const SourceMesh& source, const std::vector<Ca
     std::vector<std::size_t> order(cuts.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     if (!source.bounds_volume) return order;
-    std::vector<double> gap(cuts.size());
-    for (std::size_t i = 0; i < cuts.size(); ++i) {
-        gap[i] = cut_gap(source, cuts[i]);
-    }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return gap[a] < gap[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return cuts[a].gap < cuts[b].gap; });
     const auto first_even =
         std::find_if(order.begin(), order.end(), [&](std::size_t i) { return !shaves(cuts[i]); });
     if (first_even - order.begin() >= static_cast<std::ptrdiff_t>(kScreenedCuts)) {
