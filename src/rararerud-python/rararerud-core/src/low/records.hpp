@@ -49,20 +49,8 @@ struct ConstraintDebugData {
     std::uint64_t num_active_contacts = 0;
 };
 
-/// A record class of `scope` without a Python constructor.
-template <class T>
-pybind11::class_<T> record_class(pybind11::handle scope, const char* name, const char* doc) {
-    pybind11::class_<T> cls(scope, name, doc);
-    model::def_no_constructor(cls, name);
-    return cls;
-}
-
-/// A read-only field returning a copy: a nested record is a new object on
-/// every access.
-template <class T, class Owner, class M>
-void def_field(pybind11::class_<T>& cls, const char* name, M Owner::*member, const char* doc) {
-    cls.def_property_readonly(name, [member](const T& value) { return value.*member; }, doc);
-}
+using model::def_field;
+using model::record_class;
 
 /// "LowContact(collider_index_a=1, collider_index_b=2, normal=[0.0, 0.0, 1.0], depth=0)".
 std::string low_contact_repr(const PyLowContact& contact);
