@@ -51,8 +51,6 @@ std::vector<Out> each(const std::vector<In>& records, F&& convert) {
     return out;
 }
 
-std::array<float, 3> vec3(const Eigen::Vector3f& v) { return {v.x(), v.y(), v.z()}; }
-
 PyEntity entity_of(const rararerud_equality::low::model::Entity& e) {
     return {e.kind == rararerud_equality::low::model::Entity::Kind::Mocap ? "mocap" : "link", e.index};
 }
@@ -223,8 +221,7 @@ void add_equality_accessors(py::class_<PyLowSceneModel>& cls) {
                        return each<PyEqualityWeld>(e.welds, [](const auto& w) {
                            PyEqualityWeld out;
                            fill_connect(out, w);
-                           const auto& q = w.relative_rotation.coeffs();
-                           out.relative_rotation = {q.x(), q.y(), q.z(), q.w()};
+                           out.relative_rotation = xyzw(w.relative_rotation);
                            out.torque_scale = w.torque_scale;
                            return out;
                        });

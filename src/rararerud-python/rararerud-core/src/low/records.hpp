@@ -9,6 +9,7 @@
 
 #include <tarquen_scene_descriptor/force.hpp>
 
+#include <Eigen/Core>
 #include <pybind11/pybind11.h>
 
 #include <array>
@@ -48,6 +49,16 @@ struct ConstraintDebugData {
     std::uint64_t num_unilaterals = 0;
     std::uint64_t num_active_contacts = 0;
 };
+
+/// [x, y, z] of a vector.
+inline std::array<float, 3> vec3(const Eigen::Vector3f& v) { return {v.x(), v.y(), v.z()}; }
+
+/// [x, y, z, w] of a quaternion.
+template <class Quaternion>
+std::array<float, 4> xyzw(const Quaternion& q) {
+    const auto& c = q.coeffs();
+    return {c.x(), c.y(), c.z(), c.w()};
+}
 
 using model::def_field;
 using model::record_class;
