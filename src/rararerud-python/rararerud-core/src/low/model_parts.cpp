@@ -43,14 +43,6 @@ auto optional_part(const Model& m, F&& convert) -> decltype(convert(std::declval
     return convert(*part);
 }
 
-template <class Out, class In, class F>
-std::vector<Out> each(const std::vector<In>& records, F&& convert) {
-    std::vector<Out> out;
-    out.reserve(records.size());
-    for (const In& record : records) out.push_back(convert(record));
-    return out;
-}
-
 PyEntity entity_of(const rararerud_equality::low::model::Entity& e) {
     return {e.kind == rararerud_equality::low::model::Entity::Kind::Mocap ? "mocap" : "link", e.index};
 }

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rararerud_py::low {
 
@@ -49,6 +50,15 @@ struct ConstraintDebugData {
     std::uint64_t num_unilaterals = 0;
     std::uint64_t num_active_contacts = 0;
 };
+
+/// `convert(record)` of every record, in order.
+template <class Out, class In, class F>
+std::vector<Out> each(const std::vector<In>& records, F&& convert) {
+    std::vector<Out> out;
+    out.reserve(records.size());
+    for (const In& record : records) out.push_back(convert(record));
+    return out;
+}
 
 /// [x, y, z] of a vector.
 inline std::array<float, 3> vec3(const Eigen::Vector3f& v) { return {v.x(), v.y(), v.z()}; }
