@@ -23,8 +23,6 @@ namespace {
 using rararerud_core::model::collider::Shape;
 using phys_collision::shapes::convex_hull::ConvexHull;
 
-std::array<float, 3> vec3(const Eigen::Vector3f& v) { return {v.x(), v.y(), v.z()}; }
-
 /// [s0, s1, s2] and the asset id of a shape: capsules and cylinders as
 /// [half_height, radius, 0], shapes without sizes as zeros.
 std::pair<std::array<float, 3>, std::uint64_t> size_and_asset(const Shape& shape) {
@@ -75,8 +73,7 @@ PyCollider PyCollider::from_collider_and_material(const rararerud_core::model::c
     out.shape = collider.shape.tag();
     std::tie(out.size, out.asset_index) = size_and_asset(collider.shape);
     out.translation = vec3(collider.translation);
-    const auto& q = collider.rotation.coeffs();
-    out.rotation = {q.x(), q.y(), q.z(), q.w()};
+    out.rotation = xyzw(collider.rotation);
     out.priority = collider.priority;
     out.contact_force = PyForceDesc::of(material.contact_model);
     out.friction = material.friction;

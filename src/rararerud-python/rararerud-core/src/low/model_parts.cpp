@@ -43,16 +43,6 @@ auto optional_part(const Model& m, F&& convert) -> decltype(convert(std::declval
     return convert(*part);
 }
 
-template <class Out, class In, class F>
-std::vector<Out> each(const std::vector<In>& records, F&& convert) {
-    std::vector<Out> out;
-    out.reserve(records.size());
-    for (const In& record : records) out.push_back(convert(record));
-    return out;
-}
-
-std::array<float, 3> vec3(const Eigen::Vector3f& v) { return {v.x(), v.y(), v.z()}; }
-
 PyEntity entity_of(const rararerud_equality::low::model::Entity& e) {
     return {e.kind == rararerud_equality::low::model::Entity::Kind::Mocap ? "mocap" : "link", e.index};
 }
@@ -81,10 +71,10 @@ void collect_sensors(const Model& m, const char* missing, std::vector<Out>& out,
     const auto* model = m.components().find<sensors::SensorModel>();
     const auto* apparent = m.components().find<rararerud_sensors::apparent::ApparentSensorModel>();
     if (!model || !apparent) return;
+    const Batch* found = model->batches.find<Batch>();
     for (const auto& sensor : apparent->sensors) {
         const auto& held = *vorrik_utils::check::at(model->batches.list, sensor.batch_index).batch;
         if (held.type_key().index != vorrik_utils::type_index<Batch>()) continue;
-        const Batch* found = model->batches.find<Batch>();
         if (!found) vorrik_utils::panic("{}", missing);
         out.push_back(convert(sensor, vorrik_utils::check::at(found->sensors, sensor.index_in_batch)));
     }
@@ -96,19 +86,19 @@ std::vector<PySiteLowSensor> site_sensors(const Model& m) {
     const auto* model = m.components().find<sensors::SensorModel>();
     const auto* apparent = m.components().find<rararerud_sensors::apparent::ApparentSensorModel>();
     if (!model || !apparent) return out;
+    const auto* kinematics = model->batches.find<batch::SiteKinematicsSensorBatch>();
+    const auto* dynamics = model->batches.find<batch::SiteDynamicsSensorBatch>();
     // Two batch kinds report site sensors; walk once to keep sensor order.
     for (const auto& sensor : apparent->sensors) {
         const auto& held = *vorrik_utils::check::at(model->batches.list, sensor.batch_index).batch;
         const auto kind = held.type_key().index;
         if (kind == vorrik_utils::type_index<batch::SiteKinematicsSensorBatch>()) {
-            const auto* found = model->batches.find<batch::SiteKinematicsSensorBatch>();
-            if (!found) vorrik_utils::panic("missing site kinematics sensor batch");
-            const auto& s = vorrik_utils::check::at(found->sensors, sensor.index_in_batch);
+            if (!kinematics) vorrik_utils::panic("missing site kinematics sensor batch");
+            const auto& s = vorrik_utils::check::at(kinematics->sensors, sensor.index_in_batch);
             out.push_back({name_of(sensor), {kinds[s.kind]}, location_of(s.location), ref_of(s.reference)});
         } else if (kind == vorrik_utils::type_index<batch::SiteDynamicsSensorBatch>()) {
-            const auto* found = model->batches.find<batch::SiteDynamicsSensorBatch>();
-            if (!found) vorrik_utils::panic("missing site dynamics sensor batch");
-            const auto& s = vorrik_utils::check::at(found->sensors, sensor.index_in_batch);
+            if (!dynamics) vorrik_utils::panic("missing site dynamics sensor batch");
+            const auto& s = vorrik_utils::check::at(dynamics->sensors, sensor.index_in_batch);
             out.push_back({name_of(sensor), {"accelerometer"}, location_of(s.location), ref_of(s.reference)});
         }
     }
@@ -223,8 +213,7 @@ void add_equality_accessors(py::class_<PyLowSceneModel>& cls) {
                        return each<PyEqualityWeld>(e.welds, [](const auto& w) {
                            PyEqualityWeld out;
                            fill_connect(out, w);
-                           const auto& q = w.relative_rotation.coeffs();
-                           out.relative_rotation = {q.x(), q.y(), q.z(), q.w()};
+                           out.relative_rotation = xyzw(w.relative_rotation);
                            out.torque_scale = w.torque_scale;
                            return out;
                        });

@@ -9,11 +9,13 @@
 
 #include <tarquen_scene_descriptor/force.hpp>
 
+#include <Eigen/Core>
 #include <pybind11/pybind11.h>
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rararerud_py::low {
 
@@ -49,20 +51,27 @@ struct ConstraintDebugData {
     std::uint64_t num_active_contacts = 0;
 };
 
-/// A record class of `scope` without a Python constructor.
-template <class T>
-pybind11::class_<T> record_class(pybind11::handle scope, const char* name, const char* doc) {
-    pybind11::class_<T> cls(scope, name, doc);
-    model::def_no_constructor(cls, name);
-    return cls;
+/// `convert(record)` of every record, in order.
+template <class Out, class In, class F>
+std::vector<Out> each(const std::vector<In>& records, F&& convert) {
+    std::vector<Out> out;
+    out.reserve(records.size());
+    for (const In& record : records) out.push_back(convert(record));
+    return out;
 }
 
-/// A read-only field returning a copy: a nested record is a new object on
-/// every access.
-template <class T, class Owner, class M>
-void def_field(pybind11::class_<T>& cls, const char* name, M Owner::*member, const char* doc) {
-    cls.def_property_readonly(name, [member](const T& value) { return value.*member; }, doc);
+/// [x, y, z] of a vector.
+inline std::array<float, 3> vec3(const Eigen::Vector3f& v) { return {v.x(), v.y(), v.z()}; }
+
+/// [x, y, z, w] of a quaternion.
+template <class Quaternion>
+std::array<float, 4> xyzw(const Quaternion& q) {
+    const auto& c = q.coeffs();
+    return {c.x(), c.y(), c.z(), c.w()};
 }
+
+using model::def_field;
+using model::record_class;
 
 /// "LowContact(collider_index_a=1, collider_index_b=2, normal=[0.0, 0.0, 1.0], depth=0)".
 std::string low_contact_repr(const PyLowContact& contact);

@@ -163,14 +163,6 @@ void def_constraints_report(py::class_<PyLowSceneModel>& cls) {
         "LowData.get_debug_constraints. Shared by every world and persistent.");
 }
 
-template <class Index, class F>
-std::vector<Index> per_link(const LowPhyScene& scene, F&& index_of) {
-    std::vector<Index> out;
-    out.reserve(scene.links.size());
-    for (const auto& link : scene.links) out.push_back(index_of(link));
-    return out;
-}
-
 template <class F>
 std::vector<float> joint_floats(const LowPhyScene& scene, std::size_t per_joint, F&& values_of) {
     std::vector<float> out;
@@ -204,20 +196,20 @@ void add_link_accessors(py::class_<PyLowSceneModel>& cls) {
                "into the joint frame's; the joint frame's orientation in the parent is its transpose.");
     def_reader(cls, "link_parent_indices",
                [](const Model& m) {
-                   return per_link<std::int32_t>(scene_of(m), [](const auto& l) {
+                   return each<std::int32_t>(scene_of(m).links, [](const auto& l) {
                        return l.parent ? checked_index<std::int32_t>(*l.parent, "link parent index") : -1;
                    });
                },
                "List[int]: per link its parent link, -1 for the root link 0.");
     def_reader(cls, "link_joint_indices",
                [](const Model& m) {
-                   return per_link<std::int32_t>(scene_of(m), [](const auto& l) {
+                   return each<std::int32_t>(scene_of(m).links, [](const auto& l) {
                        return l.joint == rararerud_core::kNoIndex ? -1 : checked_index<std::int32_t>(l.joint, "link joint index");
                    });
                },
                "List[int]: per link the index of its joint, -1 for the root link 0.");
     def_reader(cls, "link_is_virtual",
-               [](const Model& m) { return per_link<bool>(scene_of(m), [](const auto& l) { return l.is_virtual; }); },
+               [](const Model& m) { return each<bool>(scene_of(m).links, [](const auto& l) { return l.is_virtual; }); },
                "List[bool]: per link whether it was made without inertia of its own (the intermediate links of a "
                "run, the translation link of a floating base).");
     def_reader(cls, "link_inertias", &link_inertias,

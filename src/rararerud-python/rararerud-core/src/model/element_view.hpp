@@ -40,6 +40,21 @@ void def_no_constructor(pybind11::class_<View, Options...>& cls, const char* nam
     }));
 }
 
+/// A record class of `scope` without a Python constructor.
+template <class T>
+pybind11::class_<T> record_class(pybind11::handle scope, const char* name, const char* doc) {
+    pybind11::class_<T> cls(scope, name, doc);
+    def_no_constructor(cls, name);
+    return cls;
+}
+
+/// A read-only field returning a copy: a nested record is a new object on
+/// every access.
+template <class T, class Owner, class M>
+void def_field(pybind11::class_<T>& cls, const char* name, M Owner::*member, const char* doc) {
+    cls.def_property_readonly(name, [member](const T& value) { return value.*member; }, doc);
+}
+
 /// A view class without a Python constructor whose model the collector sees.
 template <class View, class... Bases>
 pybind11::class_<View, Bases...> view_class(pybind11::handle scope, const char* name, const char* doc) {

@@ -107,9 +107,7 @@ void check_quaternion(const std::array<float, 4>& q) {
     if (squared < 1e-12f) throw py::value_error("quaternion must be non-zero");
 }
 
-void check_ik_damping(float damping) {
-    if (!(damping >= 0.0f && std::isfinite(damping))) throw py::value_error("ik_damping must be finite and non-negative");
-}
+void check_ik_damping(float damping) { check_weight(damping, "ik_damping"); }
 
 void register_goals(py::module_& planner) {
     py::options options;

@@ -11,6 +11,8 @@ namespace py = pybind11;
 
 namespace rararerud_py::planner {
 
+using model::record_class;
+
 namespace {
 
 using motion_planner::PlanningStatus;
@@ -86,9 +88,8 @@ PyMotionPlanResult result_of(const motion_planner::CartesianPlanResult& result,
 }
 
 void register_result(py::module_& planner) {
-    py::class_<PyMotionPlanResult> result(planner, "MotionPlanResult",
-                                          "Structured result returned by detailed motion planning APIs.");
-    model::def_no_constructor(result, "MotionPlanResult");
+    auto result = record_class<PyMotionPlanResult>(planner, "MotionPlanResult",
+                                                   "Structured result returned by detailed motion planning APIs.");
     using R = PyMotionPlanResult;
     result
         .def_property_readonly("diagnostics", [](const R& r) { return r.diagnostics; },

@@ -12,6 +12,8 @@ namespace py = pybind11;
 
 namespace rararerud_py::planner {
 
+using model::record_class;
+
 namespace {
 
 /// The sampling arguments, checked before anything is computed.
@@ -74,9 +76,8 @@ void register_trajectory(py::module_& planner) {
     py::options options;
     options.disable_function_signatures();
 
-    py::class_<PyJointTrajectory> trajectory(planner, "JointTrajectory",
-                                             "Time-parameterized joint trajectory returned by successful planning.");
-    model::def_no_constructor(trajectory, "JointTrajectory");
+    auto trajectory = record_class<PyJointTrajectory>(planner, "JointTrajectory",
+        "Time-parameterized joint trajectory returned by successful planning.");
     trajectory
         .def_property_readonly("duration_sec", [](const PyJointTrajectory& t) { return t.trajectory.duration(); },
                                "Total trajectory duration, in seconds.")
@@ -109,9 +110,8 @@ void register_trajectory(py::module_& planner) {
         .def("sample_positions_and_velocities", &samples_of, py::arg("sample_dt"), py::arg("max_points") = 4096,
              kSampleBothDoc);
 
-    py::class_<PyJointTrajectorySamples> samples(planner, "JointTrajectorySamples",
-                                                 "Joint trajectory samples returned by batch sampling APIs.");
-    model::def_no_constructor(samples, "JointTrajectorySamples");
+    auto samples = record_class<PyJointTrajectorySamples>(planner, "JointTrajectorySamples",
+                                                          "Joint trajectory samples returned by batch sampling APIs.");
     samples
         .def_property_readonly("positions", [](const PyJointTrajectorySamples& s) { return s.positions; },
                                "Sampled joint positions.")

@@ -171,14 +171,9 @@ void register_ik(py::module_& ik) {
                  model::SceneModel& scene_model = model::scene_model_arg(model, "model");
                  auto offset = offset_arg(end_effector_offset);
                  const auto model_borrow = scene_model.object_borrow().shared();
-                 try {
-                     return PyIkChain{rararerud_hl::model::chain::LinkChainBuilder{end_link, start_link, offset,
-                                                                                   scene_model.model()}
-                                          .build(),
-                                      model};
-                 } catch (const vorrik_utils::Error& failure) {
-                     throw std::runtime_error(failure.what());
-                 }
+                 return PyIkChain{
+                     rararerud_hl::model::chain::LinkChainBuilder{end_link, start_link, offset, scene_model.model()}.build(),
+                     model};
              }),
              py::arg("model"), py::arg("end_link"), py::arg("start_link") = py::none(),
              py::arg("end_effector_offset") = py::none())

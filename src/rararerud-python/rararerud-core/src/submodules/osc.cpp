@@ -71,14 +71,9 @@ py::array_t<float> solve(const OscSolver& solver, const py::object& chain_obj, c
                                world, torques, vorrik_utils::mem::mem_pool());
     };
     const std::array<std::size_t, 1> item{n};
-    const arrays::NdArrayAllocator allocator(arrays::batch_of(data), item);
-    const auto object_borrow = data.object_borrow().shared();
-    const data::Reader reader = data.read();
-    return allocator.alloc([&](std::span<float> flat, std::size_t chunk) {
-        parallel::parallel_for(kernel, reader.view, parallel::chunked_slice_mut(flat, chunk),
-                               parallel::chunked_slice(pos.floats(), 3), parallel::chunked_slice(ori.floats(), 3),
-                               parallel::chunked_slice(nullspace.floats(), n));
-    });
+    return arrays::build_typed_ndarray<float>(data, item, kernel, parallel::chunked_slice(pos.floats(), 3),
+                                              parallel::chunked_slice(ori.floats(), 3),
+                                              parallel::chunked_slice(nullspace.floats(), n));
 }
 
 }  // namespace

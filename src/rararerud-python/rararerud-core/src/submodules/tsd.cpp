@@ -2,7 +2,6 @@
 
 #include "model/scene_model.hpp"
 
-#include <common_compiler/error.hpp>
 #include <rararerud/loader.hpp>
 #include <tarquen_scene_descriptor/python/register.hpp>
 #include <tarquen_scene_descriptor/python/world_draft.hpp>
@@ -80,23 +79,13 @@ std::string text_arg(py::handle value, const char* name) {
     return value.cast<std::string>();
 }
 
-// Load errors keep their own text here, without the top-level prefix.
-template <class Fn>
-auto loading(Fn&& fn) {
-    try {
-        return fn();
-    } catch (const common_compiler::LoadError& error) {
-        throw std::runtime_error(error.what());
-    }
-}
-
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 py::object from_file(py::handle path) {
     const std::string file = text_arg(path, "path");
-    return bindings::world_to_python(loading([&] { return loader::TsdLoaderFromFile{file}.try_load(); }));
+    return bindings::world_to_python(loader::TsdLoaderFromFile{file}.try_load());
 }
 
 py::object from_str(py::handle string, py::handle format, py::handle file_path) {
@@ -115,8 +104,7 @@ py::object from_str(py::handle string, py::handle format, py::handle file_path) 
     } else {
         throw std::runtime_error("Invalid input format:" + name + ", only `mjcf`,`urdf`,`tsd` are allowed");
     }
-    return bindings::world_to_python(
-        loading([&] { return loader::TsdLoaderFromBuf{path, bytes_of(text), scene_format}.try_load(); }));
+    return bindings::world_to_python(loader::TsdLoaderFromBuf{path, bytes_of(text), scene_format}.try_load());
 }
 
 py::object from_msgpack(py::handle data, py::handle file_path) {
@@ -126,13 +114,12 @@ py::object from_msgpack(py::handle data, py::handle file_path) {
     }
     const std::string path = text_arg(file_path, "file_path");
     const std::string_view bytes(PyBytes_AS_STRING(data.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr())));
-    return bindings::world_to_python(
-        loading([&] { return loader::TsdLoaderFromMsgpack{path, bytes_of(bytes)}.try_load(); }));
+    return bindings::world_to_python(loader::TsdLoaderFromMsgpack{path, bytes_of(bytes)}.try_load());
 }
 
 py::object build(py::handle world) {
     auto record = bindings::world_from_python(world, "world");
-    return model::new_py_object(loading([&] { return loader::SceneLoaderFromTsd{std::move(record)}.try_load(); }));
+    return model::new_py_object(loader::SceneLoaderFromTsd{std::move(record)}.try_load());
 }
 
 }  // namespace
