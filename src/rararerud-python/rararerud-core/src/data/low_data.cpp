@@ -1,6 +1,7 @@
 #include "data/low_data.hpp"
 
 #include "arrays/batched.hpp"
+#include "data/state_access.hpp"
 #include "low/records.hpp"
 #include "model/settable_property.hpp"
 
@@ -72,12 +73,6 @@ void write_rows(LowData& low, const py::handle value, std::size_t width) {
                            parallel::chunked_slice(values.floats(), width));
 }
 
-template <auto Read>
-py::array_t<float> read_rows(LowData& low, std::size_t width) {
-    const std::array<std::size_t, 1> item{width};
-    return arrays::build_ndarray(low.data(), item, [](const InstanceState& world, std::span<float> row) { Read(world, row); });
-}
-
 /// `read(world)` of the one unbatched world under a shared borrow.
 template <class F>
 auto read_single(LowData& low, F&& read) {
@@ -123,10 +118,10 @@ void register_low_data(py::module_& low) {
     py::class_<LowData> cls(low, "LowData", low_data_doc);
     model::def_no_constructor(cls, "LowData");
     cls.def_property_readonly(
-        "dof_positions", [](LowData& l) { return read_rows<k::read_dof_pos>(l, l.data().core().num_dof_pos); },
+        "dof_positions", [](LowData& l) { return read_rows<k::read_dof_pos>(l.data(), l.data().core().num_dof_pos); },
         dof_positions_doc);
     model::def_settable(
-        cls, "dof_velocities", [](LowData& l) { return read_rows<k::read_dof_vel>(l, l.data().core().num_dof_vel); },
+        cls, "dof_velocities", [](LowData& l) { return read_rows<k::read_dof_vel>(l.data(), l.data().core().num_dof_vel); },
         [](LowData& l, const py::object& vels) { write_rows<k::write_dof_vel>(l, vels, l.data().core().num_dof_vel); },
         dof_velocities_doc);
     cls.def(
