@@ -57,8 +57,7 @@ arrays::CowVec rows_of(SceneData& data, const py::handle value, std::size_t widt
     if (width == 0 || length % width != 0) {
         throw py::value_error(fmt::format("data length {} is not divisible by chunk size {}", length, width));
     }
-    const std::vector<std::size_t> shape = data.shape();
-    const std::size_t worlds = shape.empty() ? 1 : shape.front();
+    const std::size_t worlds = data.batch_size().value_or(1);
     if (length / width != worlds) throw py::value_error("ParallelZip: inconsistent length");
     return values;
 }
