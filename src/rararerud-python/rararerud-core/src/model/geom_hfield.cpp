@@ -39,9 +39,9 @@ py::array_t<float> sample_height(const py::object& self, const py::object& data_
     check_same_model(scene_model, data);
     const auto borrow = scene_model.object_borrow().shared();
     std::size_t index = 0;
-    const HField& field =
-        geom_hfield(scene_model, geom_index, index, "HFieldGeom has no associated height field asset");
     const SceneTreeViewer viewer(scene_model.model());
+    const HField& field =
+        geom_hfield(scene_model, viewer, geom_index, index, "HFieldGeom has no associated height field asset");
     const GeometryView geom(viewer, geom_index);
     const kernels::HFieldSampleGrid grid = kernels::HFieldSampleGrid::of(field);
 
@@ -83,7 +83,11 @@ Returns a float32 array of shape (*data.shape, N), or `out` filled in place.
 }  // namespace
 
 const HField& geom_hfield(const SceneModel& model, std::size_t geom, std::size_t& index, const char* error) {
-    const SceneTreeViewer viewer(model.model());
+    return geom_hfield(model, SceneTreeViewer(model.model()), geom, index, error);
+}
+
+const HField& geom_hfield(const SceneModel& model, const SceneTreeViewer& viewer, std::size_t geom, std::size_t& index,
+                          const char* error) {
     const auto& name = GeometryView(viewer, geom).geometry().hfield;
     const auto found = name ? hfield_name(model, *name) : std::nullopt;
     if (!found) throw std::runtime_error(error);
