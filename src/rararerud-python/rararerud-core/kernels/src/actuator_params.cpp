@@ -42,12 +42,6 @@ float read_actuator_param(const rararerud_core::model::Model& model,
                           const rararerud_actuator::apparent::ApparentActuator& actuator, ActuatorParam param,
                           const rararerud_core::data::InstanceState& world) {
     if (actuator.low_count == 0) return std::numeric_limits<float>::quiet_NaN();
-    if (param == ActuatorParam::Kd && damps_by_ratio(model, actuator)) {
-        vorrik_utils::panic("kd availability was checked from immutable model parameters");
-    }
-    if (param == ActuatorParam::Dampratio && !damps_by_ratio(model, actuator)) {
-        vorrik_utils::panic("dampratio availability was checked from immutable model parameters");
-    }
     const LowActuatorMutableParams& p =
         vorrik_utils::check::at(rararerud_actuator::low::model::params_of(model, world).params, actuator.low_start);
     switch (param) {

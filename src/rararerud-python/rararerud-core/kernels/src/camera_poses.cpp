@@ -1,5 +1,7 @@
 #include "rararerud_py_kernels/camera_poses.hpp"
 
+#include "put_floats.hpp"
+
 #include <rararerud/plugins/camera.hpp>
 #include <vorrik_utils/check.hpp>
 
@@ -9,15 +11,7 @@ namespace {
 using rararerud::plugins::camera::CameraData;
 using rararerud::plugins::camera::CameraPose;
 
-void put(const CameraPose& pose, float* out) {
-    out[0] = pose.position.x();
-    out[1] = pose.position.y();
-    out[2] = pose.position.z();
-    out[3] = pose.rotation.x();
-    out[4] = pose.rotation.y();
-    out[5] = pose.rotation.z();
-    out[6] = pose.rotation.w();
-}
+void put(const CameraPose& pose, float* out) { put_pose(out, pose.position, pose.rotation); }
 
 }  // namespace
 

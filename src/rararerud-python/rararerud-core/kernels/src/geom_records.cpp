@@ -1,5 +1,7 @@
 #include "rararerud_py_kernels/geom_records.hpp"
 
+#include "put_floats.hpp"
+
 #include <rararerud_core/model/collider.hpp>
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
@@ -13,12 +15,6 @@ using rararerud_hl::model::collider::SizeTriple;
 using rararerud_hl::model::viewer::SceneTreeViewer;
 
 namespace {
-
-void put3(float* out, const Eigen::Vector3f& v) {
-    out[0] = v.x();
-    out[1] = v.y();
-    out[2] = v.z();
-}
 
 phys_geom::aabb3::Aabb3 local_box(const SceneTreeViewer& viewer, std::size_t geom, const InstanceState& world,
                                   const char* missing) {
@@ -45,11 +41,7 @@ void write_geom_record(GeomRecord record, const SceneTreeViewer& viewer, std::si
     switch (record) {
         case GeomRecord::Pose: {
             const auto pose = view.get_pose(world);
-            put3(row.data(), pose.translation);
-            row[3] = pose.rotation.x();
-            row[4] = pose.rotation.y();
-            row[5] = pose.rotation.z();
-            row[6] = pose.rotation.w();
+            put_pose(row.data(), pose.translation, pose.rotation);
             return;
         }
         case GeomRecord::LinearVel:

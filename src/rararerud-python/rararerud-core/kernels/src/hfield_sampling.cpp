@@ -61,6 +61,13 @@ float grid_height(const float* heights, const HFieldSampleGrid& grid, float x, f
     return blend(h[0], h[c.next_col], h[c.next_row], h[c.next_row + c.next_col], c.tu, c.tv);
 }
 
+/// The world z of the surface under (x, y, 0), on heights `check_heights` passed.
+float world_height(const float* heights, const HFieldSampleGrid& grid, const Pose& field, float x, float y) {
+    const Eigen::Vector3f local = field.rotation.conjugate() * (Eigen::Vector3f(x, y, 0.0f) - field.translation);
+    const float h = grid_height(heights, grid, local.x(), local.y());
+    return (field.rotation * Eigen::Vector3f(local.x(), local.y(), h)).z() + field.translation.z();
+}
+
 /// One world's scan with sample indices of type `Index`; see `scan_terrain`.
 template <class Index>
 void scan_points(const float* heights, const HFieldSampleGrid& grid, const Pose& field, const Pose& frame,
@@ -132,9 +139,8 @@ float sample_hfield_local_z(std::span<const float> heights, const HFieldSampleGr
 
 float hfield_world_height(std::span<const float> heights, const HFieldSampleGrid& grid, const Pose& field, float x,
                           float y) {
-    const Eigen::Vector3f local = field.rotation.conjugate() * (Eigen::Vector3f(x, y, 0.0f) - field.translation);
-    const float h = sample_hfield_local_z(heights, grid, local.x(), local.y());
-    return (field.rotation * Eigen::Vector3f(local.x(), local.y(), h)).z() + field.translation.z();
+    check_heights(heights, grid);
+    return world_height(heights.data(), grid, field, x, y);
 }
 
 float heading_yaw(const Eigen::Quaternionf& q) {
@@ -144,8 +150,11 @@ float heading_yaw(const Eigen::Quaternionf& q) {
 void sample_heights(std::span<const float> heights, const HFieldSampleGrid& grid, const Pose& field,
                     std::span<const float> xy, std::span<float> row) {
     for (std::size_t i = 0; i < row.size(); ++i) {
-        row[i] = hfield_world_height(heights, grid, field, vorrik_utils::check::at(xy, 2 * i),
-                                     vorrik_utils::check::at(xy, 2 * i + 1));
+        const float x = vorrik_utils::check::at(xy, 2 * i);
+        const float y = vorrik_utils::check::at(xy, 2 * i + 1);
+        // The heights are checked once, after the first point's coordinates.
+        if (i == 0) check_heights(heights, grid);
+        row[i] = world_height(heights.data(), grid, field, x, y);
     }
 }
 

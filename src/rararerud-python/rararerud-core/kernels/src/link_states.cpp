@@ -1,5 +1,7 @@
 #include "rararerud_py_kernels/link_states.hpp"
 
+#include "put_floats.hpp"
+
 #include <vorrik_utils/check.hpp>
 
 #include <fmt/format.h>
@@ -25,19 +27,9 @@ std::vector<std::uint64_t> resolve_link_indices(std::size_t num_links,
 
 namespace {
 
-void put3(float* out, const Eigen::Vector3f& v) {
-    out[0] = v.x();
-    out[1] = v.y();
-    out[2] = v.z();
-}
-
-void put_pose(float* out, const LinkView& link, const rararerud_core::data::InstanceState& world) {
+void put_link_pose(float* out, const LinkView& link, const rararerud_core::data::InstanceState& world) {
     const auto pose = link.get_pose(world);
-    put3(out, pose.translation);
-    out[3] = pose.rotation.x();
-    out[4] = pose.rotation.y();
-    out[5] = pose.rotation.z();
-    out[6] = pose.rotation.w();
+    put_pose(out, pose.translation, pose.rotation);
 }
 
 void put_rotation(float* out, const LinkView& link, const rararerud_core::data::InstanceState& world) {
@@ -59,7 +51,7 @@ void write_link_records(LinkRecord record, const rararerud_hl::model::viewer::Sc
     for (const std::uint64_t index : links) {
         const LinkView link = viewer.link(index);
         switch (record) {
-            case LinkRecord::Pose: put_pose(out, link, world); break;
+            case LinkRecord::Pose: put_link_pose(out, link, world); break;
             case LinkRecord::RotationMat: put_rotation(out, link, world); break;
             case LinkRecord::Position: put3(out, link.get_transform(world).translation); break;
             case LinkRecord::Rotation: {
@@ -79,7 +71,7 @@ void write_link_records(LinkRecord record, const rararerud_hl::model::viewer::Sc
                 break;
             }
             case LinkRecord::State: {
-                put_pose(out, link, world);
+                put_link_pose(out, link, world);
                 const auto [angular, linear] = link.get_vel(world);
                 put3(out + 7, linear);
                 put3(out + 10, angular);

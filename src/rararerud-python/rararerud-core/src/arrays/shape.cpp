@@ -12,25 +12,27 @@ std::string shape_text(std::span<const std::size_t> shape) { return fmt::format(
 
 ArrayLayout check_array_shape(std::span<const std::size_t> shape, bool batched, std::span<const std::size_t> item,
                               std::optional<std::size_t> batch_size) {
-    const std::string got = shape_text(shape);
-    const std::string want = shape_text(item);
     const bool is_item = std::ranges::equal(shape, item);
     if (!batched || shape.size() == item.size()) {
         if (is_item) return ArrayLayout::Broadcast;
-        throw pybind11::value_error(fmt::format("Invalid array shape: {}. Expected shape: {}.", got, want));
+        throw pybind11::value_error(
+            fmt::format("Invalid array shape: {}. Expected shape: {}.", shape_text(shape), shape_text(item)));
     }
     if (shape.size() < item.size()) {
+        const std::string want = shape_text(item);
         throw pybind11::value_error(
-            fmt::format("Invalid array shape: {}. Expected shape: [N, {}] or {}.", got, want, want));
+            fmt::format("Invalid array shape: {}. Expected shape: [N, {}] or {}.", shape_text(shape), want, want));
     }
     if (shape.size() == item.size() + 1 && std::ranges::equal(shape.subspan(1), item)) {
         if (batch_size && shape[0] != *batch_size) {
-            throw pybind11::value_error(
-                fmt::format("Invalid array shape: {}. Expected shape: [{}, {}] or {}.", got, *batch_size, want, want));
+            const std::string want = shape_text(item);
+            throw pybind11::value_error(fmt::format("Invalid array shape: {}. Expected shape: [{}, {}] or {}.",
+                                                    shape_text(shape), *batch_size, want, want));
         }
         return ArrayLayout::PerWorld;
     }
-    throw pybind11::value_error(fmt::format("Invalid array shape: {}. Expected shape: [N, {}].", got, want));
+    throw pybind11::value_error(
+        fmt::format("Invalid array shape: {}. Expected shape: [N, {}].", shape_text(shape), shape_text(item)));
 }
 
 }  // namespace rararerud_py::arrays

@@ -1,6 +1,7 @@
 #include "data/low_data.hpp"
 
 #include "arrays/batched.hpp"
+#include "data/state_access.hpp"
 #include "low/records.hpp"
 #include "model/settable_property.hpp"
 
@@ -56,8 +57,7 @@ arrays::CowVec rows_of(SceneData& data, const py::handle value, std::size_t widt
     if (width == 0 || length % width != 0) {
         throw py::value_error(fmt::format("data length {} is not divisible by chunk size {}", length, width));
     }
-    const std::vector<std::size_t> shape = data.shape();
-    const std::size_t worlds = shape.empty() ? 1 : shape.front();
+    const std::size_t worlds = data.batch_size().value_or(1);
     if (length / width != worlds) throw py::value_error("ParallelZip: inconsistent length");
     return values;
 }
@@ -70,12 +70,6 @@ void write_rows(LowData& low, const py::handle value, std::size_t width) {
     const Writer writer = data.write();
     parallel::parallel_for([](InstanceState& world, std::span<const float> row) { Write(world, row); }, writer.view,
                            parallel::chunked_slice(values.floats(), width));
-}
-
-template <auto Read>
-py::array_t<float> read_rows(LowData& low, std::size_t width) {
-    const std::array<std::size_t, 1> item{width};
-    return arrays::build_ndarray(low.data(), item, [](const InstanceState& world, std::span<float> row) { Read(world, row); });
 }
 
 /// `read(world)` of the one unbatched world under a shared borrow.
@@ -123,10 +117,10 @@ void register_low_data(py::module_& low) {
     py::class_<LowData> cls(low, "LowData", low_data_doc);
     model::def_no_constructor(cls, "LowData");
     cls.def_property_readonly(
-        "dof_positions", [](LowData& l) { return read_rows<k::read_dof_pos>(l, l.data().core().num_dof_pos); },
+        "dof_positions", [](LowData& l) { return read_rows<k::read_dof_pos>(l.data(), l.data().core().num_dof_pos); },
         dof_positions_doc);
     model::def_settable(
-        cls, "dof_velocities", [](LowData& l) { return read_rows<k::read_dof_vel>(l, l.data().core().num_dof_vel); },
+        cls, "dof_velocities", [](LowData& l) { return read_rows<k::read_dof_vel>(l.data(), l.data().core().num_dof_vel); },
         [](LowData& l, const py::object& vels) { write_rows<k::write_dof_vel>(l, vels, l.data().core().num_dof_vel); },
         dof_velocities_doc);
     cls.def(

@@ -65,12 +65,6 @@ Raises:
     ValueError: only one of dof_pos and dof_vel, a wrong shape, or a quaternion that is not normalized.
 )";
 
-template <auto Read>
-py::array_t<float> read_rows(SceneData& data, std::size_t width) {
-    const std::array<std::size_t, 1> item{width};
-    return arrays::build_ndarray(data, item, [](const InstanceState& world, std::span<float> row) { Read(world, row); });
-}
-
 /// The rows of a positions input checked against the model's joints; a bad
 /// row refuses the call before any world is held.
 void check_positions(const rararerud_core::model::Model& model, std::span<const float> rows, std::size_t width) {

@@ -192,11 +192,7 @@ void set_gravity_override(SceneModel& model, const py::object& data_obj, const p
     const auto store = [](InstanceState& world, std::span<const float> g) {
         rararerud_core::model::options::set_gravity_override(world.components, Eigen::Vector3f(g[0], g[1], g[2]));
     };
-    if (input.layout == arrays::ArrayLayout::Broadcast) {
-        parallel::parallel_for([&](InstanceState& world) { store(world, input.floats); }, writer.view);
-    } else {
-        parallel::parallel_for(store, writer.view, parallel::chunked_slice(input.floats, 3));
-    }
+    arrays::write_rows(writer, input, 3, store);
 }
 
 py::array_t<float> camera_poses(SceneModel& model, const py::object& data_obj) {

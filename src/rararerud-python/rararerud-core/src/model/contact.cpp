@@ -151,7 +151,7 @@ py::array_t<std::uint32_t> contacting_geoms(const PyContactQuery& query, const p
     data::SceneData& data = query.data.cast<data::SceneData&>();
     const auto object_borrow = data.object_borrow().shared();
     const data::Reader reader = data.read();
-    if (!data.shape().empty()) throw py::index_error("This API is not supported in batched data");
+    if (data.batch_size()) throw py::index_error("This API is not supported in batched data");
     const rararerud_hl::model::viewer::SceneTreeViewer viewer(m.model());
     std::unordered_set<std::uint64_t> found;
     rararerud_collision::ext::ContactQuery(viewer, reader.view.world(0)).collect_contacting_geoms(index, found);

@@ -10,10 +10,10 @@
 #include <rararerud_py_kernels/hfield_sampling.hpp>
 #include <vorrik_utils/asset.hpp>
 
-#include <algorithm>
 #include <array>
 #include <functional>
 #include <numeric>
+#include <optional>
 
 namespace py = pybind11;
 
@@ -39,9 +39,9 @@ py::array_t<float> sample_height(const py::object& self, const py::object& data_
     check_same_model(scene_model, data);
     const auto borrow = scene_model.object_borrow().shared();
     std::size_t index = 0;
-    const HField& field =
-        geom_hfield(scene_model, geom_index, index, "HFieldGeom has no associated height field asset");
     const SceneTreeViewer viewer(scene_model.model());
+    const HField& field =
+        geom_hfield(scene_model, viewer, geom_index, index, "HFieldGeom has no associated height field asset");
     const GeometryView geom(viewer, geom_index);
     const kernels::HFieldSampleGrid grid = kernels::HFieldSampleGrid::of(field);
 
@@ -49,11 +49,12 @@ py::array_t<float> sample_height(const py::object& self, const py::object& data_
     if (xy.shape.empty() || xy.shape.back() != 2) throw py::value_error("xy must have shape (..., 2)");
     const arrays::CowVec values = arrays::to_floats(xy.array);
     const std::span<const float> points = values.floats();
-    const std::vector<std::size_t> batch = data.shape();
+    const std::optional<std::size_t> batch = data.batch_size();
+    const std::size_t lead = batch ? 1 : 0;
     const std::size_t* dims = xy.shape.data();
     const std::size_t rank = xy.shape.size();
-    const bool per_world = rank > batch.size() + 1 && std::equal(batch.begin(), batch.end(), dims);
-    const std::size_t count = per_world ? product(dims + batch.size(), dims + rank - 1) : product(dims, dims + rank - 1);
+    const bool per_world = rank > lead + 1 && (!batch || dims[0] == *batch);
+    const std::size_t count = per_world ? product(dims + lead, dims + rank - 1) : product(dims, dims + rank - 1);
     const std::array<std::size_t, 1> item{count};
     // Without points there is nothing to cut per world.
     if (per_world && count > 0) {
@@ -82,7 +83,11 @@ Returns a float32 array of shape (*data.shape, N), or `out` filled in place.
 }  // namespace
 
 const HField& geom_hfield(const SceneModel& model, std::size_t geom, std::size_t& index, const char* error) {
-    const SceneTreeViewer viewer(model.model());
+    return geom_hfield(model, SceneTreeViewer(model.model()), geom, index, error);
+}
+
+const HField& geom_hfield(const SceneModel& model, const SceneTreeViewer& viewer, std::size_t geom, std::size_t& index,
+                          const char* error) {
     const auto& name = GeometryView(viewer, geom).geometry().hfield;
     const auto found = name ? hfield_name(model, *name) : std::nullopt;
     if (!found) throw std::runtime_error(error);

@@ -6,6 +6,7 @@
 #include "model/scene_model.hpp"
 
 #include <rararerud_core/model/hfield.hpp>
+#include <rararerud_hl/model/viewer.hpp>
 
 #include <pybind11/pybind11.h>
 
@@ -17,6 +18,10 @@ namespace rararerud_py::model {
 /// it names none or one the model lacks.
 const rararerud_core::model::hfield::HField& geom_hfield(const SceneModel& model, std::size_t geom,
                                                          std::size_t& index, const char* error);
+/// The same, read through a viewer of the model the caller already holds.
+const rararerud_core::model::hfield::HField& geom_hfield(const SceneModel& model,
+                                                         const rararerud_hl::model::viewer::SceneTreeViewer& viewer,
+                                                         std::size_t geom, std::size_t& index, const char* error);
 
 /// Adds `sample_height` to the module's `GeomHField`.
 void add_sample_height(pybind11::module_& module);

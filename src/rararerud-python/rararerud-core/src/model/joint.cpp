@@ -47,8 +47,7 @@ JointFacts facts(const SceneModel& m, std::size_t index) {
     const ApparentJoint& joint = record(m, index);
     const auto& low = vorrik_utils::check::at(
         m.model().components().get<rararerud_core::model::scene::LowPhyScene>().joints.joints, joint.low_joint);
-    const bool ball = joint.type_ == JointType::Ball;
-    return {&joint, low.dof_pos_index, low.dof_vel_index, ball ? 4u : 1u, ball ? 3u : 1u};
+    return {&joint, low.dof_pos_index, low.dof_vel_index, low.num_pos(), low.num_dof()};
 }
 
 template <class Body>

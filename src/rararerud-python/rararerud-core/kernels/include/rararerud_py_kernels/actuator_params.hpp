@@ -19,8 +19,8 @@ void write_ctrl(rararerud_core::data::InstanceState& world, std::size_t actuator
 enum class ActuatorParam : std::uint8_t { Gain, Stiffness, Damping, Bias, Kd, Dampratio };
 
 /// The parameter of the actuator's first low-level actuator; NaN for an
-/// actuator without any. `Kd` and `Dampratio` need that damping type (a
-/// broken invariant otherwise: callers answer None first).
+/// actuator without any. `Kd` and `Dampratio` are asked only of that damping
+/// type: callers answer None first, once per call.
 float read_actuator_param(const rararerud_core::model::Model& model,
                           const rararerud_actuator::apparent::ApparentActuator& actuator, ActuatorParam param,
                           const rararerud_core::data::InstanceState& world);
