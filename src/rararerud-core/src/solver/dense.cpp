@@ -91,6 +91,18 @@ void half_rows(const ImpulseDynamicSystem& system, FactoredInertia& factored, co
                                              as::DenseMatrixMut(y.data(), y.rows(), y.cols(), Eigen::OuterStride<>(y.rows())));
 }
 
+constexpr Eigen::Index kLanes = 8;
+using Lanes = Eigen::Matrix<float, kLanes, 1>;
+
+// A = Y Y^T: its lower triangle by the symmetric product, the upper
+// mirrored, so that A is exactly symmetric at half the products.
+void gram(const Mat& y, Mat a) {
+    a.triangularView<Eigen::Lower>() = y * y.transpose();
+    for (Eigen::Index j = 0; j < a.cols(); ++j) {
+        for (Eigen::Index i = j + 1; i < a.rows(); ++i) a(j, i) = a(i, j);
+    }
+}
+
 // Gauss-Jordan with partial pivoting; a zero or non-finite pivot is singular.
 void invert_or_fail(Mat work, Mat inverse) {
     const Eigen::Index n = work.rows();
@@ -167,26 +179,20 @@ IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::Mixed
 void compute_tol0(const Eigen::Ref<const Eigen::MatrixXf>& matrix, std::span<float> out, float tolerance) {
     check::eq(std::size_t(matrix.rows()), std::size_t(matrix.cols()));
     check::eq(out.size(), std::size_t(matrix.rows()));
-    // Eight running maxima side by side, so that the compare-and-select runs
-    // in vector lanes; a NaN entry fails `e > d` and is passed over.
-    constexpr Eigen::Index kLanes = 8;
     const Eigen::Index n = matrix.rows();
     for (Eigen::Index i = 0; i < matrix.cols(); ++i) {
         const float* column = &matrix.coeffRef(0, i);
-        std::array<float, kLanes> lanes{};
+        // Eight running maxima side by side. The maximum keeps its first
+        // argument when the other is NaN (as std::max does), so a NaN entry
+        // is passed over.
+        Lanes lanes = Lanes::Zero();
         Eigen::Index k = 0;
-        for (; k + kLanes <= n; k += kLanes) {
-            for (Eigen::Index l = 0; l < kLanes; ++l) {
-                const float e = std::abs(column[k + l]);
-                lanes[std::size_t(l)] = e > lanes[std::size_t(l)] ? e : lanes[std::size_t(l)];
-            }
-        }
-        float d = 0.0f;
+        for (; k + kLanes <= n; k += kLanes) lanes = lanes.cwiseMax(Eigen::Map<const Lanes>(column + k).cwiseAbs());
+        float d = lanes.maxCoeff();
         for (; k < n; ++k) {
             const float e = std::abs(column[k]);
             d = e > d ? e : d;
         }
-        for (const float e : lanes) d = e > d ? e : d;
         out[std::size_t(i)] = tolerance / d;
     }
 }
@@ -228,7 +234,7 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
 
     Mat eq_delassus = matrix(s.eq_delassus, ne, ne);
     if (ne > 0) {
-        eq_delassus.noalias() = eq_half * eq_half.transpose();
+        gram(eq_half, eq_delassus);
         scale_add_diag_elements(eq_delassus, eq.inv_eff_mass_scale, eq.inv_eff_mass_add);
     }
 
@@ -247,7 +253,7 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         // A is symmetric up to rounding; its transpose is formed so that the
         // sweeps read its rows contiguously.
         Mat schur_complement_t = matrix(s.schur_complement, nu, nu);
-        schur_complement_t.noalias() = uni_half * uni_half.transpose();
+        gram(uni_half, schur_complement_t);
         Vec uni_rhs = vector(s.uni_rhs, nu);
         multiply_rows(uni.jacobian, span_of(v_free), uni_rhs);
         if (ne > 0) {
