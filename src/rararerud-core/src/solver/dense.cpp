@@ -66,13 +66,30 @@ StridedMat transposed(const Mat& a_t) {
     return StridedMat(a_t.data(), a_t.cols(), a_t.rows(), Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>(1, a_t.rows()));
 }
 
-// out = J x from J's compressed rows.
-void multiply_rows(const as::CsrMatrixView& j, std::span<const float> x, Vec out) {
+// J's compressed rows with their offsets checked once (each row's start not
+// past its end, the last end inside the lists), so that the loops below read
+// the entries of every row without a check per row.
+void check_rows(const as::CsrMatrixView& j) {
+    const std::size_t rows = j.nrows();
+    for (std::size_t r = 0; r < rows; ++r) {
+        if (j.row_offsets[r] > j.row_offsets[r + 1]) (void)j.row(r);
+    }
+    if (rows > 0) (void)j.row(rows - 1);
+}
+
+// out_k = J x_k from J's compressed rows, for one or two vectors x_k in one
+// pass over J.
+void multiply_rows(const as::CsrMatrixView& j, std::span<const float> x, Vec out, std::span<const float> x2 = {},
+                   float* out2 = nullptr) {
     for (std::size_t r = 0; r < j.nrows(); ++r) {
-        const as::CsVecView row = j.row(r);
         float sum = 0.0f;
-        for (std::size_t p = 0; p < row.indices.size(); ++p) sum += row.values[p] * x[row.indices[p]];
+        float sum2 = 0.0f;
+        for (std::size_t p = j.row_offsets[r]; p < j.row_offsets[r + 1]; ++p) {
+            sum += j.values[p] * x[j.col_indices[p]];
+            if (out2 != nullptr) sum2 += j.values[p] * x2[j.col_indices[p]];
+        }
         out[Eigen::Index(r)] = sum;
+        if (out2 != nullptr) out2[r] = sum2;
     }
 }
 
@@ -81,10 +98,9 @@ void multiply_rows(const as::CsrMatrixView& j, std::span<const float> x, Vec out
 void half_rows(const ImpulseDynamicSystem& system, FactoredInertia& factored, const as::CsrMatrixView& j, Mat y) {
     y.setZero();
     for (std::size_t r = 0; r < j.nrows(); ++r) {
-        const as::CsVecView row = j.row(r);
-        for (std::size_t p = 0; p < row.indices.size(); ++p) {
-            check::matrix_index(row.indices[p] < std::size_t(y.cols()));
-            y(Eigen::Index(r), Eigen::Index(row.indices[p])) = row.values[p];
+        for (std::size_t p = j.row_offsets[r]; p < j.row_offsets[r + 1]; ++p) {
+            check::matrix_index(j.col_indices[p] < std::size_t(y.cols()));
+            y(Eigen::Index(r), Eigen::Index(j.col_indices[p])) = j.values[p];
         }
     }
     solve_transposed_factored_inertia_matrix(system.mass_matrix, factored,
@@ -217,6 +233,8 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
     const SolverOptions& options = system.options;
     const UnilateralConstraintsView& uni = system.constraints->unilateral;
     const EqualityConstraintsView& eq = system.constraints->equality;
+    check_rows(uni.jacobian);
+    check_rows(eq.jacobian);
     auto scratch_guard = system.pool.take<DenseScratch>();
     DenseScratch& s = *scratch_guard;
 
@@ -255,7 +273,8 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         Mat schur_complement_t = matrix(s.schur_complement, nu, nu);
         gram(uni_half, schur_complement_t);
         Vec uni_rhs = vector(s.uni_rhs, nu);
-        multiply_rows(uni.jacobian, span_of(v_free), uni_rhs);
+        Vec uni_entry_velocity = vector(s.uni_entry_velocity, nu);
+        multiply_rows(uni.jacobian, span_of(v_free), uni_rhs, system.v, uni_entry_velocity.data());
         if (ne > 0) {
             Mat coupling = matrix(s.coupling, nu, ne);
             coupling.noalias() = uni_half * eq_half.transpose();
@@ -273,8 +292,6 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         // Only a sweep reads the tolerances.
         if (options.max_iterations > 0) compute_tol0(schur_complement_t, *tol_u, options.tolerance);
         scale_add_diag_elements(schur_complement_t, uni.inv_eff_mass_scale, uni.inv_eff_mass_add);
-        Vec uni_entry_velocity = vector(s.uni_entry_velocity, nu);
-        multiply_rows(uni.jacobian, system.v, uni_entry_velocity);
         for (std::size_t i = 0; i < nu; ++i) {
             const auto ii = Eigen::Index(i);
             uni_rhs[ii] = uni_rhs[ii] + uni.position_error[i] + uni.bounciness[i] * uni_entry_velocity[ii];
