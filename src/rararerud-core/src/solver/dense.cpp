@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -43,6 +45,8 @@ struct DenseScratch {
     std::vector<float> eq_inverse_rhs;        // D_ee^-1 b_e
     std::vector<float> half_impulse;          // Y_u^T lambda_u, then + Y_e^T lambda_e
     std::vector<float> uni_entry_velocity;    // J_u v
+    std::vector<Eigen::Index> support;        // where the non-zero columns of one row of Y start
+    std::vector<std::uint64_t> masks;         // per row of Y, its non-zero columns as bits
 };
 
 // Uninitialised: every caller writes each element before reading it.
@@ -110,12 +114,76 @@ void half_rows(const ImpulseDynamicSystem& system, FactoredInertia& factored, co
 constexpr Eigen::Index kLanes = 8;
 using Lanes = Eigen::Matrix<float, kLanes, 1>;
 
-// A = Y Y^T: its lower triangle by the symmetric product, the upper
-// mirrored, so that A is exactly symmetric at half the products.
-void gram(const Mat& y, Mat a) {
-    a.triangularView<Eigen::Lower>() = y * y.transpose();
-    for (Eigen::Index j = 0; j < a.cols(); ++j) {
-        for (Eigen::Index i = j + 1; i < a.rows(); ++i) a(j, i) = a(i, j);
+// Marks in `masks[r]` bit c for every non-zero Y(r, c), c < 64, column by
+// column so that the compares run down contiguous columns.
+void nonzero_masks(const Mat& y, std::vector<std::uint64_t>& masks) {
+    const Eigen::Index rows = y.rows();
+    masks.assign(std::size_t(rows), 0);
+    std::uint64_t* const m = masks.data();
+    for (Eigen::Index c = 0; c < y.cols(); ++c) {
+        const float* column = y.data() + c * rows;
+        for (Eigen::Index r = 0; r < rows; ++r) m[r] |= std::uint64_t(column[r] != 0.0f) << c;
+    }
+}
+
+// A = Y Y^T. A row of Y is non-zero only on its DOFs' paths to the root (the
+// half solve along the tree keeps J's pattern, closed over ancestors), so
+// column j of A's lower triangle sums over row j's non-zeros alone, eight
+// rows of Y at a time, up to four such blocks sharing each of row j's
+// entries; the upper triangle mirrors it, so that A is exactly symmetric.
+void gram(const Mat& y, Mat a, DenseScratch& s) {
+    const Eigen::Index rows = y.rows();
+    const Eigen::Index n = y.cols();
+    // Where each non-zero column of row j starts in Y, ascending.
+    std::vector<Eigen::Index>& starts = s.support;
+    starts.resize(std::size_t(n));
+    const bool masked = n <= 64;
+    if (masked) nonzero_masks(y, s.masks);
+    const float* const yd = y.data();
+    float* const ad = a.data();
+    for (Eigen::Index j = 0; j < rows; ++j) {
+        Eigen::Index count = 0;
+        if (masked) {
+            for (std::uint64_t m = s.masks[std::size_t(j)]; m != 0; m &= m - 1) {
+                starts[std::size_t(count++)] = Eigen::Index(std::countr_zero(m)) * rows;
+            }
+        } else {
+            for (Eigen::Index c = 0; c < n; ++c) {
+                starts[std::size_t(count)] = c * rows;
+                count += yd[c * rows + j] != 0.0f ? 1 : 0;
+            }
+        }
+        const Eigen::Index* const cs = starts.data();
+        // B blocks of eight rows from i0 on.
+        const auto blocks = [&]<int B>(Eigen::Index i0) {
+            std::array<Lanes, B> acc;
+            for (Lanes& l : acc) l.setZero();
+            for (Eigen::Index k = 0; k < count; ++k) {
+                const float* column = yd + cs[k];
+                const float w = column[j];
+                for (int b = 0; b < B; ++b) acc[std::size_t(b)] += Eigen::Map<const Lanes>(column + i0 + b * kLanes) * w;
+            }
+            for (int b = 0; b < B; ++b) Eigen::Map<Lanes>(ad + j * rows + i0 + b * kLanes) = acc[std::size_t(b)];
+        };
+        Eigen::Index i0 = j;
+        for (; i0 + 4 * kLanes <= rows; i0 += 4 * kLanes) blocks.template operator()<4>(i0);
+        for (; i0 + 2 * kLanes <= rows; i0 += 2 * kLanes) blocks.template operator()<2>(i0);
+        for (; i0 + kLanes <= rows; i0 += kLanes) blocks.template operator()<1>(i0);
+        if (i0 == rows) continue;
+        // A block that would run past the last row is moved up to end at it;
+        // what it writes above the diagonal the mirror overwrites.
+        if (rows >= kLanes) {
+            blocks.template operator()<1>(rows - kLanes);
+            continue;
+        }
+        for (; i0 < rows; ++i0) {
+            float sum = 0.0f;
+            for (Eigen::Index k = 0; k < count; ++k) sum += yd[cs[k] + i0] * yd[cs[k] + j];
+            ad[j * rows + i0] = sum;
+        }
+    }
+    for (Eigen::Index j = 0; j < rows; ++j) {
+        for (Eigen::Index i = j + 1; i < rows; ++i) ad[i * rows + j] = ad[j * rows + i];
     }
 }
 
@@ -252,7 +320,7 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
 
     Mat eq_delassus = matrix(s.eq_delassus, ne, ne);
     if (ne > 0) {
-        gram(eq_half, eq_delassus);
+        gram(eq_half, eq_delassus, s);
         scale_add_diag_elements(eq_delassus, eq.inv_eff_mass_scale, eq.inv_eff_mass_add);
     }
 
@@ -271,7 +339,7 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         // A is symmetric up to rounding; its transpose is formed so that the
         // sweeps read its rows contiguously.
         Mat schur_complement_t = matrix(s.schur_complement, nu, nu);
-        gram(uni_half, schur_complement_t);
+        gram(uni_half, schur_complement_t, s);
         Vec uni_rhs = vector(s.uni_rhs, nu);
         Vec uni_entry_velocity = vector(s.uni_entry_velocity, nu);
         multiply_rows(uni.jacobian, span_of(v_free), uni_rhs, system.v, uni_entry_velocity.data());
