@@ -126,6 +126,26 @@ void nonzero_masks(const Mat& y, std::vector<std::uint64_t>& masks) {
     }
 }
 
+// Copies the lower triangle of square `a` into its upper triangle: blocks of
+// eight by eight off the diagonal as fixed-size transposes, the rest entry by
+// entry.
+void mirror_lower(Mat a) {
+    using Block = Eigen::Map<Eigen::Matrix<float, kLanes, kLanes>, 0, Eigen::OuterStride<>>;
+    const Eigen::Index n = a.rows();
+    float* const d = a.data();
+    const Eigen::Index full = n / kLanes * kLanes;
+    for (Eigen::Index j0 = 0; j0 < full; j0 += kLanes) {
+        for (Eigen::Index i0 = j0 + kLanes; i0 < full; i0 += kLanes) {
+            Block(d + i0 * n + j0, Eigen::OuterStride<>(n)) = Block(d + j0 * n + i0, Eigen::OuterStride<>(n)).transpose();
+        }
+    }
+    for (Eigen::Index j = 0; j < n; ++j) {
+        const Eigen::Index block_end = std::min((j / kLanes + 1) * kLanes, n);
+        for (Eigen::Index i = j + 1; i < block_end; ++i) d[i * n + j] = d[j * n + i];
+        for (Eigen::Index i = std::max(block_end, full); i < n; ++i) d[i * n + j] = d[j * n + i];
+    }
+}
+
 // A = Y Y^T. A row of Y is non-zero only on its DOFs' paths to the root (the
 // half solve along the tree keeps J's pattern, closed over ancestors), so
 // column j of A's lower triangle sums over row j's non-zeros alone, eight
@@ -182,9 +202,7 @@ void gram(const Mat& y, Mat a, DenseScratch& s) {
             ad[j * rows + i0] = sum;
         }
     }
-    for (Eigen::Index j = 0; j < rows; ++j) {
-        for (Eigen::Index i = j + 1; i < rows; ++i) ad[i * rows + j] = ad[j * rows + i];
-    }
+    mirror_lower(a);
 }
 
 // Gauss-Jordan with partial pivoting; a zero or non-finite pivot is singular.

@@ -184,7 +184,8 @@ template <class P>
 void count_rows(const AssemblyInputs& in, const Scratch& scratch, const buffer::GenericConstraintBuffer<P>& rows,
                 std::vector<im::IslandPartition>& partitions, std::size_t im::IslandPartition::*count,
                 std::vector<std::uint64_t>& global_to_local) {
-    global_to_local.assign(rows.num_rows(), NONE);
+    // Every element is written below.
+    global_to_local.resize(rows.num_rows());
     for (std::uint64_t g = 0; g < rows.num_rows(); ++g) {
         const buffer::RowEntries entries = rows.row(g);
         const std::uint64_t island = island_of(in, scratch, at(entries.columns, 0));
@@ -199,7 +200,8 @@ void place_rows(const std::vector<im::IslandPartition>& partitions, std::size_t 
                 std::vector<std::uint64_t>& cursor, std::vector<std::uint64_t>& global_to_local,
                 std::vector<std::uint64_t>& local_to_global) {
     cursor.assign(partitions.size(), 0);
-    local_to_global.assign(global_to_local.size(), NONE);
+    // The positions are a permutation of the rows: every element is written.
+    local_to_global.resize(global_to_local.size());
     for (std::uint64_t g = 0; g < global_to_local.size(); ++g) {
         const std::uint64_t island = global_to_local[g];
         const std::uint64_t p = partitions[island].*offset + cursor[island]++;
