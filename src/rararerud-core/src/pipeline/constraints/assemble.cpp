@@ -327,7 +327,7 @@ bool in_island_order(const std::vector<std::uint64_t>& dof_island, std::span<con
 /// keep build order: the set takes the buffer's entry lists, each row's
 /// columns become island columns in place (reordered as `island_row` orders
 /// them, checked as the writers check them) and `push_params` appends the
-/// row's parameters and impulse, given its island's first row.
+/// parameters and impulses of an island's rows, given its first row.
 template <class P, class PushParams>
 void lend_rows(const AssemblyInputs& in, buffer::GenericConstraintBuffer<P>& rows, algebra_sparse::CsrMatrixSet& set,
                const std::vector<im::IslandPartition>& partitions, std::size_t im::IslandPartition::*offset,
@@ -347,21 +347,20 @@ void lend_rows(const AssemblyInputs& in, buffer::GenericConstraintBuffer<P>& row
             const std::size_t size = offsets[g + 1] - begin;
             const std::span<std::uint64_t> columns = std::span<std::uint64_t>(set.col_indices).subspan(begin, size);
             const std::span<const float> values = std::span<const float>(set.values).subspan(begin, size);
-            float impulse = rows.lambda_at(g);
             if (in_island_order(*scratch.dof_island, local, i, columns, values)) {
                 for (std::uint64_t& column : columns) column = local[column];
             } else {
-                const im::ConstraintRow row = island_row(in, buffer::RowEntries{columns, values}, g, i, impulse, scratch);
+                const im::ConstraintRow row =
+                    island_row(in, buffer::RowEntries{columns, values}, g, i, rows.lambda_at(g), scratch);
                 im::check_island_row(local, row);
                 for (std::size_t k = 0; k < size; ++k) {
                     set.col_indices[begin + k] = local[row.dofs[k]];
                     set.values[begin + k] = row.values[k];
                 }
-                impulse = row.impulse;
             }
-            push_params(first, rows.params_at(g), impulse);
             set.row_offsets.push_back(offsets[g + 1] - first_entry);
         }
+        push_params(first, rows.params().subspan(first, end_row - first), rows.lambdas().subspan(first, end_row - first));
         set.matrix_n_cols.push_back(partitions[i].num_dofs);
         set.matrix_ranges.push_back(
             {first_entry, offsets[end_row] - first_entry, first_row_offset, end_row - first + 1});
@@ -452,16 +451,19 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
     if (lend_unilateral) {
         lend_rows(in, unilateral, system.unilateral.matrices, system.partitions,
                   &im::IslandPartition::unilateral_row_offset, &im::IslandPartition::num_unilateral_rows, scratch,
-                  [&](std::uint64_t first_row, const im::UnilateralForceParams& params, float impulse) {
-                      im::push_unilateral_row_params(system, out.unilateral_global_to_local, first_row, params,
-                                                     impulse);
+                  [&](std::uint64_t first_row, std::span<const im::UnilateralForceParams> params,
+                      std::span<const float> impulses) {
+                      im::append_unilateral_rows_params(system, out.unilateral_global_to_local, first_row, params,
+                                                        impulses);
                   });
     }
     if (lend_equality) {
         lend_rows(in, equality, system.equality.matrices, system.partitions,
                   &im::IslandPartition::equality_row_offset, &im::IslandPartition::num_equality_rows, scratch,
-                  [&](std::uint64_t, const im::ForceParams& params, float impulse) {
-                      im::push_equality_row_params(system, params, impulse);
+                  [&](std::uint64_t, std::span<const im::ForceParams> params, std::span<const float> impulses) {
+                      for (std::size_t k = 0; k < params.size(); ++k) {
+                          im::push_equality_row_params(system, params[k], impulses[k]);
+                      }
                   });
     }
     // The writers append each row's starting impulse in island order.
