@@ -59,7 +59,7 @@ TEST(DampedLeastSquares, ReachesFkTargetsOfRandomConfigurationsFromOneStart) {
         int max_unreached;
     };
     const Case cases[] = {
-        // Measured 0 of 5,000 on every seed from 1 to 40.
+        // Measured no miss on any seed from 1 to 40.
         {"no limits", kArmJoints, false, 50},
         // Measured 403 to 457 of 5,000 over seeds 1 to 40 in fives.
         {"industrial limits", kIndustrialArmJoints, true, 500},
@@ -98,10 +98,10 @@ TEST(DampedLeastSquares, ReachesFkTargetsOfRandomConfigurationsFromOneStart) {
         EXPECT_LE(unreached, c.max_unreached);
         if (c.limited) {
             EXPECT_EQ(outside_limits, 0);
-            // Measured at most 1 per five seeds: a stall a hair above the tolerance at a singularity.
+            // Measured at most 1 per five seeds, each ending below three tolerances next to a singular pose.
             EXPECT_LE(unreached_off_bounds, 3);
             // Measured 3 to 12 per five seeds, most within 2 % of stationary; every miss
-            // (about 250 per 1,000) is off a minimum when the held coordinate stays in the step.
+            // (200 to 290 per 1,000) is off a minimum when the held coordinate stays in the step.
             EXPECT_LE(unreached_off_minimum, 20);
         }
     }
