@@ -45,17 +45,20 @@ inline const ArmJoints kArmJoints{{
     {{0.0f, 0.0f, 0.0f}, Eigen::Vector3f::UnitZ(), -2.9f, 2.9f},
 }};
 
-/// The same links with the limits of a common industrial seven-joint arm:
-/// ±2.96 on the turning joints, ±2.09 on the bending ones, the elbow both ways.
-inline const ArmJoints kIndustrialArmJoints{{
-    {{0.0f, 0.0f, 0.3f}, Eigen::Vector3f::UnitZ(), -2.96f, 2.96f},
-    {{0.0f, 0.0f, 0.0f}, Eigen::Vector3f::UnitY(), -2.09f, 2.09f},
-    {{0.0f, 0.0f, 0.2f}, Eigen::Vector3f::UnitZ(), -2.96f, 2.96f},
-    {{0.0f, 0.0f, 0.2f}, Eigen::Vector3f::UnitY(), -2.09f, 2.09f},
-    {{0.0f, 0.0f, 0.2f}, Eigen::Vector3f::UnitZ(), -2.96f, 2.96f},
-    {{0.0f, 0.0f, 0.2f}, Eigen::Vector3f::UnitY(), -2.09f, 2.09f},
-    {{0.0f, 0.0f, 0.0f}, Eigen::Vector3f::UnitZ(), -2.96f, 2.96f},
-}};
+/// The links of `kArmJoints` with symmetric limits: ±`turning` on the joints
+/// about z, ±`bending` on those about y (the elbow bending both ways).
+inline ArmJoints with_symmetric_limits(float turning, float bending) {
+    ArmJoints out = kArmJoints;
+    for (ArmJoint& j : out) {
+        const float bound = j.axis == Eigen::Vector3f::UnitZ() ? turning : bending;
+        j.lower = -bound;
+        j.upper = bound;
+    }
+    return out;
+}
+
+/// The limits of a common industrial seven-joint arm.
+inline const ArmJoints kIndustrialArmJoints = with_symmetric_limits(2.96f, 2.09f);
 
 /// A bent start away from every limit and singularity.
 inline const std::vector<float> kArmStart{0.1f, 0.4f, -0.2f, -1.6f, 0.3f, 1.0f, 0.2f};
