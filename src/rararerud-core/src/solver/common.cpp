@@ -62,10 +62,14 @@ as::DenseMatrixMut square_map(std::vector<float>& storage, std::size_t m) {
     return as::DenseMatrixMut(storage.data(), mi, mi, Eigen::OuterStride<>(mi));
 }
 
-// Copies a block along its tree into `work` and factorises it there, L^T
-// kept above the diagonal for the solves.
+// Copies a block into `work` and factorises it there, L^T kept above the
+// diagonal for the solves. The factorisation reads only tree positions; one
+// contiguous copy of the whole block costs less than picking them out.
 as::LtlFactorization factorize(const as::ConstBlockMap& block, as::DenseMatrixMut work, const as::TreePaths& tree) {
-    as::copy_matrix(tree, block, work, true);
+    check::eq(std::size_t(work.rows()), std::size_t(block.rows()));
+    check::eq(std::size_t(work.cols()), std::size_t(block.cols()));
+    check::eq(std::size_t(work.outerStride()), std::size_t(block.rows()));
+    std::copy_n(block.data(), block.size(), work.data());
     auto result = as::ltl_keeping_transpose(work, tree);
     if (auto* error = std::get_if<as::FactorizationError>(&result)) {
         vorrik_utils::panic("LTL factorization failed: {}", as::debug(*error));
