@@ -48,12 +48,6 @@ void GridInfo::reset() {
     entries_.clear();
     staged_.clear();
     cells_.clear();
-    members_.clear();
-    for (int k = 0; k < 3; ++k) {
-        lo_[k].clear();
-        hi_[k].clear();
-    }
-    starts_.clear();
 }
 
 std::pair<int, int> GridInfo::kept_axes() const {
@@ -112,7 +106,7 @@ void GridInfo::stage(std::uint64_t id, const Aabb3& box, bool second) {
     const CellRange range = calc_cell_coords_bounds(box);
     if (range.empty()) return;
     const auto entry = static_cast<std::uint32_t>(entries_.size());
-    entries_.push_back({id, range.first_u, range.first_v, box});
+    entries_.push_back({{id, box}, range.first_u, range.first_v});
     for (std::uint64_t u = range.first_u; u <= range.last_u; ++u) {
         for (std::uint64_t v = range.first_v; v <= range.last_v; ++v) {
             const std::uint32_t cell = find_or_add_cell(u, v);
@@ -173,7 +167,6 @@ const GridCell* GridInfo::find_cell(std::uint64_t u, std::uint64_t v) const {
 }
 
 void GridInfo::build_cells() {
-    members_.clear();
     std::uint32_t begin = 0;
     for (GridCell& cell : cells_) {
         cell.begin = begin;
@@ -181,12 +174,16 @@ void GridInfo::build_cells() {
         cell.count_a = 0;
         cell.count_b = 0;
     }
-    members_.resize(begin);
-    for (int k = 0; k < 3; ++k) {
-        lo_[k].resize(begin + kPlanePadding);
-        hi_[k].resize(begin + kPlanePadding);
+    // Every slot up to `begin` is written below, so the lists only grow:
+    // filling them first would write each slot twice.
+    if (members_.size() < begin) {
+        members_.resize(begin);
+        starts_.resize(begin);
+        for (int k = 0; k < 3; ++k) {
+            lo_[k].resize(begin + kPlanePadding);
+            hi_[k].resize(begin + kPlanePadding);
+        }
     }
-    starts_.resize(begin);
     // Second-set members are written after the first set's: the A counts
     // are final once every first-set member is placed.
     for (const Staged& s : staged_) {
@@ -205,13 +202,13 @@ void GridInfo::build_cells() {
     entries_.clear();
 }
 
-void GridInfo::place(std::size_t at, const GridMember& member, const GridCell& cell) {
-    members_[at] = member;
+void GridInfo::place(std::size_t at, const Entry& entry, const GridCell& cell) {
+    members_[at] = entry.member;
     for (int k = 0; k < 3; ++k) {
-        lo_[k][at] = member.box.min[k];
-        hi_[k][at] = member.box.max[k];
+        lo_[k][at] = entry.member.box.min[k];
+        hi_[k][at] = entry.member.box.max[k];
     }
-    starts_[at] = (member.first_u == cell.u ? 1u : 0u) | (member.first_v == cell.v ? 2u : 0u);
+    starts_[at] = (entry.first_u == cell.u ? 1u : 0u) | (entry.first_v == cell.v ? 2u : 0u);
 }
 
 }  // namespace rararerud_broadphase::spatial_acc::grid

@@ -6,7 +6,8 @@
 // (second set); a pair of ids sharing cells is reported once, by the lowest
 // cell of the overlap of their cell ranges. Storage (staging list, cell
 // table, member lists) is cleared, never freed, so a steady rebuild
-// allocates nothing.
+// allocates nothing; the member lists keep their length, and only the
+// occupied cells say which of their slots are in use.
 
 #include "rararerud_broadphase/broad_phase/bounds.hpp"
 
@@ -37,11 +38,9 @@ struct CellRange {
     bool empty() const { return first_u > last_u || first_v > last_v; }
 };
 
-/// An id in a cell with its box and the first cell of its range.
+/// An id in a cell with its box.
 struct GridMember {
     std::uint64_t id = 0;
-    std::uint64_t first_u = 0;
-    std::uint64_t first_v = 0;
     Aabb3 box;
 };
 
@@ -128,21 +127,21 @@ public:
     template <class Keep, class Emit>
     std::uint64_t for_each_pair_where(Keep&& keep, Emit&& emit) const {
         std::uint64_t pairs = 0;
-        const auto visit = [&](const GridCell& cell, const GridMember& x, const GridMember& y) {
+        const auto visit = [&](std::size_t x, std::size_t y) {
             // Both tests are hard to predict: one branch on their conjunction.
-            const bool reported = reports_in(cell, x, y);
+            const bool reported = reports_here(x, y);
             pairs += reported ? 1 : 0;
-            if (reported & keep(x, y)) emit(x, y);
+            if (reported & keep(members_[x], members_[y])) emit(members_[x], members_[y]);
         };
         for (const GridCell& cell : cells_) {
-            const std::span<const GridMember> a = list_a(cell);
+            const std::size_t a_end = cell.begin + cell.count_a;
             if (has_second_set_) {
-                for (const GridMember& x : a) {
-                    for (const GridMember& y : list_b(cell)) visit(cell, x, y);
+                for (std::size_t x = cell.begin; x < a_end; ++x) {
+                    for (std::size_t y = a_end; y < a_end + cell.count_b; ++y) visit(x, y);
                 }
             } else {
-                for (std::size_t i = 0; i < a.size(); ++i) {
-                    for (std::size_t j = i + 1; j < a.size(); ++j) visit(cell, a[i], a[j]);
+                for (std::size_t x = cell.begin; x < a_end; ++x) {
+                    for (std::size_t y = x + 1; y < a_end; ++y) visit(x, y);
                 }
             }
         }
@@ -175,6 +174,13 @@ public:
     std::pair<int, int> kept_axes() const;
 
 private:
+    /// A staged id with its box and the first cell of its range.
+    struct Entry {
+        GridMember member;
+        std::uint64_t first_u;
+        std::uint64_t first_v;
+    };
+
     /// One id's entry into one cell; the id's member data is `entries_[entry]`.
     struct Staged {
         std::uint32_t entry;
@@ -219,8 +225,11 @@ private:
         return x >= kLimit ? static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) : converted;
     }
 
-    static bool reports_in(const GridCell& cell, const GridMember& x, const GridMember& y) {
-        return (std::max(x.first_u, y.first_u) == cell.u) & (std::max(x.first_v, y.first_v) == cell.v);
+    /// Whether members `x` and `y` of one cell have it as their reporting
+    /// cell: both ranges start at or before it, so the larger first index
+    /// is the cell's exactly when one of them starts here, along u and along v.
+    bool reports_here(std::size_t x, std::size_t y) const {
+        return ((starts_[x] | starts_[y]) & kStartsHere) == kStartsHere;
     }
 
     /// Caches the kept axes, origin and cell size in the forms the cell ranges read.
@@ -230,7 +239,7 @@ private:
     /// Doubles the open-addressing table and enters every cell again.
     void grow_table();
     /// Writes `member` of `cell` at `at`: its record, box planes and start bits.
-    void place(std::size_t at, const GridMember& member, const GridCell& cell);
+    void place(std::size_t at, const Entry& entry, const GridCell& cell);
     std::size_t slot_of(std::uint64_t u, std::uint64_t v) const;
 
     std::uint64_t dropped_axis_ = 2;
@@ -246,7 +255,7 @@ private:
     Eigen::Vector2f cell_size_ = Eigen::Vector2f::Zero();
     bool has_second_set_ = false;
 
-    std::vector<GridMember> entries_;
+    std::vector<Entry> entries_;
     std::vector<Staged> staged_;
     /// Cell (u, v) → occupied-cell index: a dense table of u · cells_v + v
     /// when the grid is small next to the ids, else open addressing
