@@ -37,7 +37,8 @@ public:
     void refit() {
         const std::uint64_t n = nodes_.len();
         if (n == 0) vorrik_utils::check::unreachable("a broad-phase scene without nodes");
-        tree_.assign(n, spatial_acc::bvh::BvhNode{});
+        tree_.clear();
+        tree_.resize(n);
         tree_[0].self_aabb = ctx_.root_grid.bounds;
         for (std::uint64_t c = 0; c < ctx_.querier.colliders.len(); ++c) {
             const std::uint64_t node = nodes_.collider_node(c);
@@ -211,7 +212,10 @@ private:
             // overlap would stop at its first test, so it is not queued (when
             // profiling, it is counted as that step). The queued steps keep
             // their order.
-            const auto boxes = [&](std::uint64_t node) { return tree_[node].subtree_aabb; };
+            const auto boxes = [&](std::uint64_t node) -> const Aabb3* {
+                const std::optional<Aabb3>& box = tree_[node].subtree_aabb;
+                return box ? &*box : nullptr;
+            };
             spatial_acc::grid::GridInfo& grid = ctx_.acceleration.grid;
             if (!spatial_acc::grid::grid_build(grid, s, t, boxes)) return;
             using spatial_acc::grid::GridMember;
@@ -271,15 +275,10 @@ private:
             if (box == nullptr) continue;
             const spatial_acc::grid::CellRange range = grid.calc_cell_coords_bounds(*box);
             if (range.empty()) continue;
-            const auto test = [&](std::uint64_t r) {
-                if (r == c) return;
-                const Aabb3* root_box = finite_box(ctx_.world_bounds.get(r));
-                if (root_box != nullptr && overlaps(*root_box, *box)) offer(r, c);
-            };
             // Within one cell every root collider appears once.
             if (range.first_u == range.last_u && range.first_v == range.last_v) {
                 if (const spatial_acc::grid::GridCell* cell = grid.find_cell(range.first_u, range.first_v)) {
-                    for (const auto& member : grid.list_a(*cell)) test(member.id);
+                    for (const auto& member : grid.list_a(*cell)) test_root_collider(member.id, c, *box);
                 }
                 continue;
             }
@@ -295,9 +294,17 @@ private:
             }
             std::sort(near.begin(), near.end());
             near.erase(std::unique(near.begin(), near.end()), near.end());
-            for (const std::uint64_t r : near) test(r);
+            for (const std::uint64_t r : near) test_root_collider(r, c, *box);
             near.clear();
         }
+    }
+
+    /// Root collider r against collider c with world box `box`. Inlined: it
+    /// runs for every root collider near every collider of the walk.
+    [[gnu::always_inline]] void test_root_collider(std::uint64_t r, std::uint64_t c, const Aabb3& box) {
+        if (r == c) return;
+        const Aabb3* root_box = finite_box(ctx_.world_bounds.get(r));
+        if (root_box != nullptr && overlaps(*root_box, box)) offer(r, c);
     }
 
     void offer(std::uint64_t i, std::uint64_t j) {

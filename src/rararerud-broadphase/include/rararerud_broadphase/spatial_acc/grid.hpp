@@ -65,13 +65,14 @@ public:
     /// `BroadPhaseError` naming `box` unless all its corners are finite.
     static void require_finite(const Aabb3& box);
 
-    /// Stages every id that `boxes(id)` (an optional box) gives a box into the
+    /// Stages every id that `boxes(id)` (an optional box or a box pointer,
+    /// null for none) gives a box into the
     /// cells of its range, list B when `second_set`; `build_cells` groups them.
     template <class Ids, class Boxes>
     void insert_set(const Ids& ids, bool second_set, const Boxes& boxes) {
         if (second_set) has_second_set_ = true;
         for (const std::uint64_t id : ids) {
-            const std::optional<Aabb3> box = boxes(id);
+            const auto box = boxes(id);
             if (box) stage(id, *box, second_set);
         }
     }
@@ -174,18 +175,13 @@ public:
     std::pair<int, int> kept_axes() const;
 
 private:
-    /// A staged id with its box and the first cell of its range.
-    struct Entry {
-        GridMember member;
-        std::uint64_t first_u;
-        std::uint64_t first_v;
-    };
-
-    /// One id's entry into one cell; the id's member data is `entries_[entry]`.
+    /// One id's entry into one cell; the id's member data is
+    /// `entries_[entry]`, `starts` its start bits in that cell.
     struct Staged {
         std::uint32_t entry;
         std::uint32_t cell;
         bool second;
+        std::uint8_t starts;
     };
 
     /// Calls `emit` for member `i` with each member of [`begin`, `end`), in
@@ -236,10 +232,12 @@ private:
     void set_lanes();
     void stage(std::uint64_t id, const Aabb3& box, bool second);
     std::uint32_t find_or_add_cell(std::uint64_t u, std::uint64_t v);
+    /// `find_or_add_cell` through the open-addressing table.
+    std::uint32_t find_or_add_hashed_cell(std::uint64_t u, std::uint64_t v);
     /// Doubles the open-addressing table and enters every cell again.
     void grow_table();
     /// Writes `member` of `cell` at `at`: its record, box planes and start bits.
-    void place(std::size_t at, const Entry& entry, const GridCell& cell);
+    void place(std::size_t at, const Staged& staged);
     std::size_t slot_of(std::uint64_t u, std::uint64_t v) const;
 
     std::uint64_t dropped_axis_ = 2;
@@ -255,7 +253,7 @@ private:
     Eigen::Vector2f cell_size_ = Eigen::Vector2f::Zero();
     bool has_second_set_ = false;
 
-    std::vector<Entry> entries_;
+    std::vector<GridMember> entries_;
     std::vector<Staged> staged_;
     /// Cell (u, v) → occupied-cell index: a dense table of u · cells_v + v
     /// when the grid is small next to the ids, else open addressing
@@ -291,7 +289,7 @@ bool grid_build(GridInfo& grid, const First& first, const Second* second, const 
     auto gather = [&](const auto& ids) {
         for (const std::uint64_t id : ids) {
             ++count;
-            if (const std::optional<Aabb3> box = boxes(id)) {
+            if (const auto box = boxes(id)) {
                 any = true;
                 finite += (box->min - box->min) + (box->max - box->max);
                 bounds.min = bounds.min.cwiseMin(box->min);
@@ -305,7 +303,7 @@ bool grid_build(GridInfo& grid, const First& first, const Second* second, const 
     if (!finite.allFinite()) {
         auto require_each = [&](const auto& ids) {
             for (const std::uint64_t id : ids) {
-                if (const std::optional<Aabb3> box = boxes(id)) GridInfo::require_finite(*box);
+                if (const auto box = boxes(id)) GridInfo::require_finite(*box);
             }
         };
         require_each(first);
