@@ -27,8 +27,7 @@ namespace {
 
 namespace rc = rararerud_core;
 namespace cons = rc::pipeline::constraints;
-using cons::buffer::LinkPairAngularRow;
-using cons::buffer::LinkPairRow;
+using cons::buffer::PairDofRow;
 using cons::buffer::UnilateralForceParams;
 using low::data::ContactData;
 using low::data::ContactLambdaKey;
@@ -78,6 +77,8 @@ struct RowBuilder {
     cons::buffer::GenericConstraintBuffer<UnilateralForceParams>& buffer;
     LinkTraversalPath& path_a;
     LinkTraversalPath& path_b;
+    /// The DOFs of the contact's two paths, shared by its rows.
+    cons::jacobi::LinkPairDofs& pair_dofs;
     /// Holds a friction row that meets a moving surface.
     SparseRow& moving_row;
     bool damping_clamp;
@@ -88,7 +89,7 @@ struct RowBuilder {
     /// `row` plus t·w at each moving-surface entry's DOF, columns ascending
     /// and each once: the row then measures slip against the moving surface.
     std::span<const std::pair<std::uint64_t, float>> with_moving_surface(
-        const LinkPairRow& row, const Eigen::Vector3f& t, std::span<const low::surface_vel::SurfaceVelEntry> a,
+        const PairDofRow& row, const Eigen::Vector3f& t, std::span<const low::surface_vel::SurfaceVelEntry> a,
         std::span<const low::surface_vel::SurfaceVelEntry> b) {
         moving_row.clear();
         cons::buffer::for_each_entry(row, [&](std::uint64_t dof, float value) { moving_row.emplace_back(dof, value); });
@@ -119,6 +120,8 @@ struct RowBuilder {
         const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
         path_a.rebuild_from(scene, c.link_a, false);
         path_b.rebuild_from(scene, c.link_b, false);
+        pair_dofs.rebuild(cons::jacobi::PathDofSequence(scene, path_a.links, dof_axes),
+                          cons::jacobi::PathDofSequence(scene, path_b.links, dof_axes));
         ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
 
         const Eigen::Vector3f& n = c.normal;
@@ -127,7 +130,7 @@ struct RowBuilder {
         const UnilateralForceParams normal_params = cons::force::ranged_force(
             entry.model, {0.0f, kInfinity}, damping_clamp, normal_error(c, entry), entry.normal_velocity, dt);
         const auto linear_row = [&](const Eigen::Vector3f& d) {
-            return LinkPairRow{scene, path_a, path_b, dof_axes, weights(d.cross(p), -d), weights(q.cross(d), d)};
+            return PairDofRow{pair_dofs.dofs, weights(d.cross(p), -d), weights(q.cross(d), d)};
         };
         const auto normal = buffer.push(linear_row(n), normal_params, warm_start(key));
         if (!normal.pushed) return;
@@ -142,7 +145,7 @@ struct RowBuilder {
             ++sub_index;
         };
         const auto angular_row = [&](const Eigen::Vector3f& a) {
-            return LinkPairAngularRow{scene, path_a, path_b, dof_axes, a, -a};
+            return PairDofRow{pair_dofs.dofs, weights(a, Eigen::Vector3f::Zero()), weights(-a, Eigen::Vector3f::Zero())};
         };
         const auto& axes = pipeline.constraints;
         if (active.slide_axes.present) {
@@ -206,12 +209,13 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     auto [contacts, axes] = rc::query::query<ContactData, const rc::pipeline::forward::DofWorldAxes>(ctx.data.components);
     auto path_a = ctx.mems.take<LinkTraversalPath>();
     auto path_b = ctx.mems.take<LinkTraversalPath>();
+    auto pair_dofs = ctx.mems.take<cons::jacobi::LinkPairDofs>();
     auto moving_row = ctx.mems.take<SparseRow>();
     const std::uint64_t rows = row_bound(contacts.set.active_contacts);
     ctx.unilateral.reserve_rows(rows);
     vorrik_utils::mem::make_room(pipeline.rows, pipeline.rows.size() + rows);
-    RowBuilder builder{scene,       contacts.set, pipeline, axes.axes, ctx.unilateral, *path_a, *path_b, *moving_row,
-                       options.safty_damping_clamp, ctx.dt};
+    RowBuilder builder{scene,    contacts.set, pipeline,    axes.axes, ctx.unilateral, *path_a, *path_b, *pair_dofs,
+                       *moving_row, options.safty_damping_clamp, ctx.dt};
     for (std::uint64_t i = 0; i < contacts.set.active_contacts.size(); ++i) builder.build_contact(i);
     // Surface velocities hold for this build only; the next step files its own.
     pipeline.surface_vels.clear();

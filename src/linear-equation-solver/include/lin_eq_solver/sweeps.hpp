@@ -28,24 +28,18 @@ float lane_sum(const float* row, Step step, const float* x, Eigen::Index n) {
     return (((lane[0] + lane[1]) + (lane[2] + lane[3])) + ((lane[4] + lane[5]) + (lane[6] + lane[7]))) + tail;
 }
 
-/// sum over the columns j of A(i, j) x[j], all of them, or all but `skip`.
-/// Contiguous rows (a matrix kept row by row) take the vectorised path.
-inline float row_product(const MatrixRef& a, const VectorMut& x, Eigen::Index i, Eigen::Index n,
-                         Eigen::Index skip = -1) {
+/// sum over the columns j of A(i, j) x[j]. Contiguous rows (a matrix kept
+/// row by row) take the vectorised path.
+inline float row_product(const MatrixRef& a, const VectorMut& x, Eigen::Index i, Eigen::Index n) {
     const float* row = a.data() + i * a.innerStride();
-    const auto sum = [&](auto step) {
-        if (skip < 0) return lane_sum(row, step, x.data(), n);
-        return lane_sum(row, step, x.data(), skip) +
-               lane_sum(row + (skip + 1) * step, step, x.data() + skip + 1, n - skip - 1);
-    };
-    if (a.outerStride() == 1) return sum(std::integral_constant<Eigen::Index, 1>{});
-    return sum(a.outerStride());
+    if (a.outerStride() == 1) return lane_sum(row, std::integral_constant<Eigen::Index, 1>{}, x.data(), n);
+    return lane_sum(row, a.outerStride(), x.data(), n);
 }
 
 /// The row products of one sweep, each summed a row ahead: row i + 1's sum
-/// over every column but i is taken while row i is updated, and A(i + 1, i)
-/// times the new x[i] is added once it is known, so no row waits on the
-/// whole sum of the row before.
+/// over every column but i (x[i] held at zero for it) is taken while row i
+/// is updated, and A(i + 1, i) times the new x[i] is added once it is known,
+/// so no row waits on the whole sum of the row before.
 class RowProducts {
 public:
     RowProducts(const MatrixRef& a, VectorMut& x, Eigen::Index n)
@@ -56,7 +50,8 @@ public:
 
     /// Stores x[i] <- `x_new` and moves on to row i + 1.
     void store(Eigen::Index i, float x_new) {
-        if (i + 1 < n_) next_ = row_product(a_, x_, i + 1, n_, i) + a_(i + 1, i) * x_new;
+        x_[i] = 0.0f;
+        if (i + 1 < n_) next_ = row_product(a_, x_, i + 1, n_) + a_(i + 1, i) * x_new;
         x_[i] = x_new;
     }
 

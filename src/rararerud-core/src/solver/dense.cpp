@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -43,6 +45,8 @@ struct DenseScratch {
     std::vector<float> eq_inverse_rhs;        // D_ee^-1 b_e
     std::vector<float> half_impulse;          // Y_u^T lambda_u, then + Y_e^T lambda_e
     std::vector<float> uni_entry_velocity;    // J_u v
+    std::vector<Eigen::Index> support;        // where the non-zero columns of one row of Y start
+    std::vector<std::uint64_t> masks;         // per row of Y, its non-zero columns as bits
 };
 
 // Uninitialised: every caller writes each element before reading it.
@@ -66,13 +70,30 @@ StridedMat transposed(const Mat& a_t) {
     return StridedMat(a_t.data(), a_t.cols(), a_t.rows(), Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>(1, a_t.rows()));
 }
 
-// out = J x from J's compressed rows.
-void multiply_rows(const as::CsrMatrixView& j, std::span<const float> x, Vec out) {
+// J's compressed rows with their offsets checked once (each row's start not
+// past its end, the last end inside the lists), so that the loops below read
+// the entries of every row without a check per row.
+void check_rows(const as::CsrMatrixView& j) {
+    const std::size_t rows = j.nrows();
+    for (std::size_t r = 0; r < rows; ++r) {
+        if (j.row_offsets[r] > j.row_offsets[r + 1]) (void)j.row(r);
+    }
+    if (rows > 0) (void)j.row(rows - 1);
+}
+
+// out_k = J x_k from J's compressed rows, for one or two vectors x_k in one
+// pass over J.
+void multiply_rows(const as::CsrMatrixView& j, std::span<const float> x, Vec out, std::span<const float> x2 = {},
+                   float* out2 = nullptr) {
     for (std::size_t r = 0; r < j.nrows(); ++r) {
-        const as::CsVecView row = j.row(r);
         float sum = 0.0f;
-        for (std::size_t p = 0; p < row.indices.size(); ++p) sum += row.values[p] * x[row.indices[p]];
+        float sum2 = 0.0f;
+        for (std::size_t p = j.row_offsets[r]; p < j.row_offsets[r + 1]; ++p) {
+            sum += j.values[p] * x[j.col_indices[p]];
+            if (out2 != nullptr) sum2 += j.values[p] * x2[j.col_indices[p]];
+        }
         out[Eigen::Index(r)] = sum;
+        if (out2 != nullptr) out2[r] = sum2;
     }
 }
 
@@ -81,14 +102,107 @@ void multiply_rows(const as::CsrMatrixView& j, std::span<const float> x, Vec out
 void half_rows(const ImpulseDynamicSystem& system, FactoredInertia& factored, const as::CsrMatrixView& j, Mat y) {
     y.setZero();
     for (std::size_t r = 0; r < j.nrows(); ++r) {
-        const as::CsVecView row = j.row(r);
-        for (std::size_t p = 0; p < row.indices.size(); ++p) {
-            check::matrix_index(row.indices[p] < std::size_t(y.cols()));
-            y(Eigen::Index(r), Eigen::Index(row.indices[p])) = row.values[p];
+        for (std::size_t p = j.row_offsets[r]; p < j.row_offsets[r + 1]; ++p) {
+            check::matrix_index(j.col_indices[p] < std::size_t(y.cols()));
+            y(Eigen::Index(r), Eigen::Index(j.col_indices[p])) = j.values[p];
         }
     }
     solve_transposed_factored_inertia_matrix(system.mass_matrix, factored,
                                              as::DenseMatrixMut(y.data(), y.rows(), y.cols(), Eigen::OuterStride<>(y.rows())));
+}
+
+constexpr Eigen::Index kLanes = 8;
+using Lanes = Eigen::Matrix<float, kLanes, 1>;
+
+// Marks in `masks[r]` bit c for every non-zero Y(r, c), c < 64, column by
+// column so that the compares run down contiguous columns.
+void nonzero_masks(const Mat& y, std::vector<std::uint64_t>& masks) {
+    const Eigen::Index rows = y.rows();
+    masks.assign(std::size_t(rows), 0);
+    std::uint64_t* const m = masks.data();
+    for (Eigen::Index c = 0; c < y.cols(); ++c) {
+        const float* column = y.data() + c * rows;
+        for (Eigen::Index r = 0; r < rows; ++r) m[r] |= std::uint64_t(column[r] != 0.0f) << c;
+    }
+}
+
+// Copies the lower triangle of square `a` into its upper triangle: blocks of
+// eight by eight off the diagonal as fixed-size transposes, the rest entry by
+// entry.
+void mirror_lower(Mat a) {
+    using Block = Eigen::Map<Eigen::Matrix<float, kLanes, kLanes>, 0, Eigen::OuterStride<>>;
+    const Eigen::Index n = a.rows();
+    float* const d = a.data();
+    const Eigen::Index full = n / kLanes * kLanes;
+    for (Eigen::Index j0 = 0; j0 < full; j0 += kLanes) {
+        for (Eigen::Index i0 = j0 + kLanes; i0 < full; i0 += kLanes) {
+            Block(d + i0 * n + j0, Eigen::OuterStride<>(n)) = Block(d + j0 * n + i0, Eigen::OuterStride<>(n)).transpose();
+        }
+    }
+    for (Eigen::Index j = 0; j < n; ++j) {
+        const Eigen::Index block_end = std::min((j / kLanes + 1) * kLanes, n);
+        for (Eigen::Index i = j + 1; i < block_end; ++i) d[i * n + j] = d[j * n + i];
+        for (Eigen::Index i = std::max(block_end, full); i < n; ++i) d[i * n + j] = d[j * n + i];
+    }
+}
+
+// A = Y Y^T. A row of Y is non-zero only on its DOFs' paths to the root (the
+// half solve along the tree keeps J's pattern, closed over ancestors), so
+// column j of A's lower triangle sums over row j's non-zeros alone, eight
+// rows of Y at a time, up to four such blocks sharing each of row j's
+// entries; the upper triangle mirrors it, so that A is exactly symmetric.
+void gram(const Mat& y, Mat a, DenseScratch& s) {
+    const Eigen::Index rows = y.rows();
+    const Eigen::Index n = y.cols();
+    // Where each non-zero column of row j starts in Y, ascending.
+    std::vector<Eigen::Index>& starts = s.support;
+    starts.resize(std::size_t(n));
+    const bool masked = n <= 64;
+    if (masked) nonzero_masks(y, s.masks);
+    const float* const yd = y.data();
+    float* const ad = a.data();
+    for (Eigen::Index j = 0; j < rows; ++j) {
+        Eigen::Index count = 0;
+        if (masked) {
+            for (std::uint64_t m = s.masks[std::size_t(j)]; m != 0; m &= m - 1) {
+                starts[std::size_t(count++)] = Eigen::Index(std::countr_zero(m)) * rows;
+            }
+        } else {
+            for (Eigen::Index c = 0; c < n; ++c) {
+                starts[std::size_t(count)] = c * rows;
+                count += yd[c * rows + j] != 0.0f ? 1 : 0;
+            }
+        }
+        const Eigen::Index* const cs = starts.data();
+        // B blocks of eight rows from i0 on.
+        const auto blocks = [&]<int B>(Eigen::Index i0) {
+            std::array<Lanes, B> acc;
+            for (Lanes& l : acc) l.setZero();
+            for (Eigen::Index k = 0; k < count; ++k) {
+                const float* column = yd + cs[k];
+                const float w = column[j];
+                for (int b = 0; b < B; ++b) acc[std::size_t(b)] += Eigen::Map<const Lanes>(column + i0 + b * kLanes) * w;
+            }
+            for (int b = 0; b < B; ++b) Eigen::Map<Lanes>(ad + j * rows + i0 + b * kLanes) = acc[std::size_t(b)];
+        };
+        Eigen::Index i0 = j;
+        for (; i0 + 4 * kLanes <= rows; i0 += 4 * kLanes) blocks.template operator()<4>(i0);
+        for (; i0 + 2 * kLanes <= rows; i0 += 2 * kLanes) blocks.template operator()<2>(i0);
+        for (; i0 + kLanes <= rows; i0 += kLanes) blocks.template operator()<1>(i0);
+        if (i0 == rows) continue;
+        // A block that would run past the last row is moved up to end at it;
+        // what it writes above the diagonal the mirror overwrites.
+        if (rows >= kLanes) {
+            blocks.template operator()<1>(rows - kLanes);
+            continue;
+        }
+        for (; i0 < rows; ++i0) {
+            float sum = 0.0f;
+            for (Eigen::Index k = 0; k < count; ++k) sum += yd[cs[k] + i0] * yd[cs[k] + j];
+            ad[j * rows + i0] = sum;
+        }
+    }
+    mirror_lower(a);
 }
 
 // Gauss-Jordan with partial pivoting; a zero or non-finite pivot is singular.
@@ -167,26 +281,20 @@ IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::Mixed
 void compute_tol0(const Eigen::Ref<const Eigen::MatrixXf>& matrix, std::span<float> out, float tolerance) {
     check::eq(std::size_t(matrix.rows()), std::size_t(matrix.cols()));
     check::eq(out.size(), std::size_t(matrix.rows()));
-    // Eight running maxima side by side, so that the compare-and-select runs
-    // in vector lanes; a NaN entry fails `e > d` and is passed over.
-    constexpr Eigen::Index kLanes = 8;
     const Eigen::Index n = matrix.rows();
     for (Eigen::Index i = 0; i < matrix.cols(); ++i) {
         const float* column = &matrix.coeffRef(0, i);
-        std::array<float, kLanes> lanes{};
+        // Eight running maxima side by side. The maximum keeps its first
+        // argument when the other is NaN (as std::max does), so a NaN entry
+        // is passed over.
+        Lanes lanes = Lanes::Zero();
         Eigen::Index k = 0;
-        for (; k + kLanes <= n; k += kLanes) {
-            for (Eigen::Index l = 0; l < kLanes; ++l) {
-                const float e = std::abs(column[k + l]);
-                lanes[std::size_t(l)] = e > lanes[std::size_t(l)] ? e : lanes[std::size_t(l)];
-            }
-        }
-        float d = 0.0f;
+        for (; k + kLanes <= n; k += kLanes) lanes = lanes.cwiseMax(Eigen::Map<const Lanes>(column + k).cwiseAbs());
+        float d = lanes.maxCoeff();
         for (; k < n; ++k) {
             const float e = std::abs(column[k]);
             d = e > d ? e : d;
         }
-        for (const float e : lanes) d = e > d ? e : d;
         out[std::size_t(i)] = tolerance / d;
     }
 }
@@ -211,6 +319,8 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
     const SolverOptions& options = system.options;
     const UnilateralConstraintsView& uni = system.constraints->unilateral;
     const EqualityConstraintsView& eq = system.constraints->equality;
+    check_rows(uni.jacobian);
+    check_rows(eq.jacobian);
     auto scratch_guard = system.pool.take<DenseScratch>();
     DenseScratch& s = *scratch_guard;
 
@@ -228,7 +338,7 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
 
     Mat eq_delassus = matrix(s.eq_delassus, ne, ne);
     if (ne > 0) {
-        eq_delassus.noalias() = eq_half * eq_half.transpose();
+        gram(eq_half, eq_delassus, s);
         scale_add_diag_elements(eq_delassus, eq.inv_eff_mass_scale, eq.inv_eff_mass_add);
     }
 
@@ -247,9 +357,10 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         // A is symmetric up to rounding; its transpose is formed so that the
         // sweeps read its rows contiguously.
         Mat schur_complement_t = matrix(s.schur_complement, nu, nu);
-        schur_complement_t.noalias() = uni_half * uni_half.transpose();
+        gram(uni_half, schur_complement_t, s);
         Vec uni_rhs = vector(s.uni_rhs, nu);
-        multiply_rows(uni.jacobian, span_of(v_free), uni_rhs);
+        Vec uni_entry_velocity = vector(s.uni_entry_velocity, nu);
+        multiply_rows(uni.jacobian, span_of(v_free), uni_rhs, system.v, uni_entry_velocity.data());
         if (ne > 0) {
             Mat coupling = matrix(s.coupling, nu, ne);
             coupling.noalias() = uni_half * eq_half.transpose();
@@ -267,8 +378,6 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         // Only a sweep reads the tolerances.
         if (options.max_iterations > 0) compute_tol0(schur_complement_t, *tol_u, options.tolerance);
         scale_add_diag_elements(schur_complement_t, uni.inv_eff_mass_scale, uni.inv_eff_mass_add);
-        Vec uni_entry_velocity = vector(s.uni_entry_velocity, nu);
-        multiply_rows(uni.jacobian, system.v, uni_entry_velocity);
         for (std::size_t i = 0; i < nu; ++i) {
             const auto ii = Eigen::Index(i);
             uni_rhs[ii] = uni_rhs[ii] + uni.position_error[i] + uni.bounciness[i] * uni_entry_velocity[ii];

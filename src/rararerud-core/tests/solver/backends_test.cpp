@@ -96,6 +96,10 @@ const IslandCase kIslands[] = {
     // block factors instead of inverting.
     {7, {16}, 0, 2, 1, sv::SolverType::PGS, 1.0f},
     {8, {3, 20}, 0, 3, 0, sv::SolverType::PVSOR, 1.0f},
+    // Rows beyond four blocks of eight and not a multiple of eight, and an
+    // island of more DOFs than a row's bit mask holds.
+    {9, {20, 8}, 14, 3, 2, sv::SolverType::PGS, 1.0f},
+    {10, {40, 30}, 12, 5, 0, sv::SolverType::PGS, 1.0f},
 };
 
 }  // namespace

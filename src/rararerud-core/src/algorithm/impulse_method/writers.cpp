@@ -40,18 +40,25 @@ void push_equality_row_params(IslandedDynamicSystem& system, const ForceParams& 
     system.eq_lambda.push_back(impulse);
 }
 
+namespace {
+
+solver::UnilateralRowKind row_kind(std::span<const std::size_t> row_map, std::size_t first_row,
+                                   const UnilateralForceParams& params) {
+    if (!params.tangent_friction) return solver::UnilateralRowKind::normal();
+    const std::size_t build_row = params.tangent_friction->normal_jacobi_index;
+    const std::size_t system_row = check::at(row_map, build_row);
+    if (system_row < first_row) {
+        vorrik_utils::panic("normal row {} of a friction row is not in the island starting at row {}", system_row,
+                            first_row);
+    }
+    return solver::UnilateralRowKind::coulomb_tangent(system_row - first_row, params.tangent_friction->friction);
+}
+
+}  // namespace
+
 void push_unilateral_row_params(IslandedDynamicSystem& system, std::span<const std::size_t> row_map,
                                 std::size_t first_row, const UnilateralForceParams& params, float impulse) {
-    solver::UnilateralRowKind kind = solver::UnilateralRowKind::normal();
-    if (params.tangent_friction) {
-        const std::size_t build_row = params.tangent_friction->normal_jacobi_index;
-        const std::size_t system_row = check::at(row_map, build_row);
-        if (system_row < first_row) {
-            vorrik_utils::panic("normal row {} of a friction row is not in the island starting at row {}", system_row,
-                                first_row);
-        }
-        kind = solver::UnilateralRowKind::coulomb_tangent(system_row - first_row, params.tangent_friction->friction);
-    }
+    const solver::UnilateralRowKind kind = row_kind(row_map, first_row, params);
     UnilateralConstraints& uni = system.unilateral;
     uni.bounciness.push_back(params.bounciness);
     uni.inv_eff_mass_scale.push_back(params.inv_eff_mass_scale);
@@ -61,6 +68,35 @@ void push_unilateral_row_params(IslandedDynamicSystem& system, std::span<const s
     uni.lambda_upper_bound.push_back(params.lambda_upper_bound);
     uni.tangent_friction.push_back(kind);
     system.lambda.push_back(impulse);
+}
+
+void append_unilateral_rows_params(IslandedDynamicSystem& system, std::span<const std::size_t> row_map,
+                                   std::size_t first_row, std::span<const UnilateralForceParams> params,
+                                   std::span<const float> impulses) {
+    check::eq(params.size(), impulses.size());
+    UnilateralConstraints& uni = system.unilateral;
+    const std::size_t at = system.lambda.size();
+    const std::size_t end = at + params.size();
+    // Every list is sized once and written by index: a push per field and
+    // row would check each list's room every time.
+    for (auto* list : {&uni.bounciness, &uni.inv_eff_mass_scale, &uni.inv_eff_mass_add, &uni.position_error,
+                       &uni.lambda_lower_bound, &uni.lambda_upper_bound, &system.lambda}) {
+        check::eq(list->size(), at);
+        list->resize(end);
+    }
+    check::eq(uni.tangent_friction.size(), at);
+    uni.tangent_friction.resize(end, solver::UnilateralRowKind::normal());
+    for (std::size_t k = 0; k < params.size(); ++k) {
+        const UnilateralForceParams& p = params[k];
+        uni.bounciness[at + k] = p.bounciness;
+        uni.inv_eff_mass_scale[at + k] = p.inv_eff_mass_scale;
+        uni.inv_eff_mass_add[at + k] = p.inv_eff_mass_add;
+        uni.position_error[at + k] = p.velocity_bias;
+        uni.lambda_lower_bound[at + k] = p.lambda_lower_bound;
+        uni.lambda_upper_bound[at + k] = p.lambda_upper_bound;
+        uni.tangent_friction[at + k] = row_kind(row_map, first_row, p);
+        system.lambda[at + k] = impulses[k];
+    }
 }
 
 IslandEqualityConstraintsWriter::IslandEqualityConstraintsWriter(IslandedDynamicSystem& system,

@@ -10,6 +10,7 @@
 #include <algebra_sparse/ltl.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -41,12 +42,24 @@ struct Scratch {
     vorrik_utils::mem::Guard<std::vector<std::size_t>> columns;
     vorrik_utils::mem::Guard<std::vector<float>> values;
     vorrik_utils::mem::Guard<std::vector<std::pair<std::uint64_t, float>>> entries;
+    /// The island of every DOF, NONE for a DOF the islands do not place.
+    vorrik_utils::mem::Guard<std::vector<std::uint64_t>> dof_island;
 
     explicit Scratch(vorrik_utils::mem::ObjectPools& mems)
         : columns(mems.take<std::vector<std::size_t>>()),
           values(mems.take<std::vector<float>>()),
-          entries(mems.take<std::vector<std::pair<std::uint64_t, float>>>()) {}
+          entries(mems.take<std::vector<std::pair<std::uint64_t, float>>>()),
+          dof_island(mems.take<std::vector<std::uint64_t>>()) {}
 };
+
+/// The island of velocity DOF `dof`: read from the scratch's table, or, for
+/// a DOF the table does not place, looked up through the scene and the
+/// hierarchy, which raise for a broken layout.
+std::uint64_t island_of(const AssemblyInputs& in, const Scratch& scratch, std::uint64_t dof) {
+    const std::vector<std::uint64_t>& table = *scratch.dof_island;
+    if (dof < table.size() && table[dof] != NONE) return table[dof];
+    return owner_of(in, dof).island;
+}
 
 /// (column, value) pairs into the scratch's two lists.
 void split(const std::vector<std::pair<std::uint64_t, float>>& entries, Scratch& scratch) {
@@ -130,10 +143,12 @@ void copy_dofs(std::span<const float> from, std::uint64_t first, std::uint64_t c
     std::copy_n(from.begin() + first, count, to.begin() + at_index);
 }
 
-/// Copies the group's per-DOF vectors and elimination parents to `cursor`;
-/// returns the advanced cursor.
-std::uint64_t write_group_dofs(const AssemblyInputs& in, const MassGroup& group, std::uint64_t cursor,
-                               im::IslandedDynamicSystem& system) {
+/// Copies the group's per-DOF vectors and elimination parents to `cursor`
+/// and notes the island of its DOFs in `dof_island`; returns the advanced
+/// cursor.
+std::uint64_t write_group_dofs(const AssemblyInputs& in, const MassGroup& group, std::uint64_t island,
+                               std::uint64_t cursor, im::IslandedDynamicSystem& system,
+                               std::vector<std::uint64_t>& dof_island) {
     for (std::uint64_t j = 0; j < group.num_articulation; ++j) {
         const IslandArticulation& entry = in.hierarchy.articulations[group.articulation_start + j];
         const auto& articulation = in.scene.articulations.articulations[entry.articulation];
@@ -147,6 +162,8 @@ std::uint64_t write_group_dofs(const AssemblyInputs& in, const MassGroup& group,
         copy_dofs(in.scene.dof_acc_dampings, s, m, system.joint_damping, cursor);
         check::eq(articulation.dof_parents.size(), m);
         check::range(cursor, m, system.elimination_parents.size());
+        check::range(s, m, dof_island.size());
+        std::fill_n(dof_island.begin() + std::ptrdiff_t(s), m, island);
         // Parents count from the articulation's first DOF; the solver factors
         // whole group blocks, so they move with the articulation in its group.
         for (std::uint64_t k = 0; k < m; ++k) {
@@ -164,13 +181,14 @@ std::uint64_t write_group_dofs(const AssemblyInputs& in, const MassGroup& group,
 /// `place_rows` turns into the row's position: no list per row besides the
 /// two remap lists.
 template <class P>
-void count_rows(const AssemblyInputs& in, const buffer::GenericConstraintBuffer<P>& rows,
+void count_rows(const AssemblyInputs& in, const Scratch& scratch, const buffer::GenericConstraintBuffer<P>& rows,
                 std::vector<im::IslandPartition>& partitions, std::size_t im::IslandPartition::*count,
                 std::vector<std::uint64_t>& global_to_local) {
-    global_to_local.assign(rows.num_rows(), NONE);
+    // Every element is written below.
+    global_to_local.resize(rows.num_rows());
     for (std::uint64_t g = 0; g < rows.num_rows(); ++g) {
         const buffer::RowEntries entries = rows.row(g);
-        const std::uint64_t island = owner_of(in, at(entries.columns, 0)).island;
+        const std::uint64_t island = island_of(in, scratch, at(entries.columns, 0));
         ++(at(partitions, island).*count);
         global_to_local[g] = island;
     }
@@ -182,7 +200,8 @@ void place_rows(const std::vector<im::IslandPartition>& partitions, std::size_t 
                 std::vector<std::uint64_t>& cursor, std::vector<std::uint64_t>& global_to_local,
                 std::vector<std::uint64_t>& local_to_global) {
     cursor.assign(partitions.size(), 0);
-    local_to_global.assign(global_to_local.size(), NONE);
+    // The positions are a permutation of the rows: every element is written.
+    local_to_global.resize(global_to_local.size());
     for (std::uint64_t g = 0; g < global_to_local.size(); ++g) {
         const std::uint64_t island = global_to_local[g];
         const std::uint64_t p = partitions[island].*offset + cursor[island]++;
@@ -285,11 +304,30 @@ void reserve_rows(im::IslandedDynamicSystem& system, const buffer::GenericConstr
     }
 }
 
+/// Whether a row's entries all lie in `island`, map to strictly ascending
+/// island columns and pass the writers' value checks, so that they become
+/// island entries by a change of column alone; any other row takes the
+/// general path, which sorts it or raises.
+bool in_island_order(const std::vector<std::uint64_t>& dof_island, std::span<const std::uint64_t> local,
+                     std::uint64_t island, std::span<const std::uint64_t> columns, std::span<const float> values) {
+    std::uint64_t previous = 0;
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const std::uint64_t dof = columns[k];
+        if (dof >= dof_island.size() || dof >= local.size() || dof_island[dof] != island) return false;
+        const std::uint64_t column = local[dof];
+        if (k > 0 && column <= previous) return false;
+        const float value = values[k];
+        if (!std::isfinite(value) || !(std::abs(value) > im::kWriterZeroThreshold)) return false;
+        previous = column;
+    }
+    return true;
+}
+
 /// The islands' matrices made from the buffer's own entries, for rows that
 /// keep build order: the set takes the buffer's entry lists, each row's
 /// columns become island columns in place (reordered as `island_row` orders
 /// them, checked as the writers check them) and `push_params` appends the
-/// row's parameters and impulse, given its island's first row.
+/// parameters and impulses of an island's rows, given its first row.
 template <class P, class PushParams>
 void lend_rows(const AssemblyInputs& in, buffer::GenericConstraintBuffer<P>& rows, algebra_sparse::CsrMatrixSet& set,
                const std::vector<im::IslandPartition>& partitions, std::size_t im::IslandPartition::*offset,
@@ -307,17 +345,22 @@ void lend_rows(const AssemblyInputs& in, buffer::GenericConstraintBuffer<P>& row
         for (std::uint64_t g = first; g < end_row; ++g) {
             const std::size_t begin = offsets[g];
             const std::size_t size = offsets[g + 1] - begin;
-            const buffer::RowEntries entries{std::span<const std::uint64_t>(set.col_indices).subspan(begin, size),
-                                             std::span<const float>(set.values).subspan(begin, size)};
-            const im::ConstraintRow row = island_row(in, entries, g, i, rows.lambda_at(g), scratch);
-            im::check_island_row(local, row);
-            for (std::size_t k = 0; k < size; ++k) {
-                set.col_indices[begin + k] = local[row.dofs[k]];
-                set.values[begin + k] = row.values[k];
+            const std::span<std::uint64_t> columns = std::span<std::uint64_t>(set.col_indices).subspan(begin, size);
+            const std::span<const float> values = std::span<const float>(set.values).subspan(begin, size);
+            if (in_island_order(*scratch.dof_island, local, i, columns, values)) {
+                for (std::uint64_t& column : columns) column = local[column];
+            } else {
+                const im::ConstraintRow row =
+                    island_row(in, buffer::RowEntries{columns, values}, g, i, rows.lambda_at(g), scratch);
+                im::check_island_row(local, row);
+                for (std::size_t k = 0; k < size; ++k) {
+                    set.col_indices[begin + k] = local[row.dofs[k]];
+                    set.values[begin + k] = row.values[k];
+                }
             }
-            push_params(first, rows.params_at(g), row.impulse);
             set.row_offsets.push_back(offsets[g + 1] - first_entry);
         }
+        push_params(first, rows.params().subspan(first, end_row - first), rows.lambdas().subspan(first, end_row - first));
         set.matrix_n_cols.push_back(partitions[i].num_dofs);
         set.matrix_ranges.push_back(
             {first_entry, offsets[end_row] - first_entry, first_row_offset, end_row - first + 1});
@@ -344,6 +387,7 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
     system.reset(in.scene.num_dof_vel, hierarchy.mass_matrix_size);
     system.partitions.assign(hierarchy.islands.size(), im::IslandPartition{});
     Scratch scratch(mems);
+    scratch.dof_island->assign(in.scene.num_dof_vel, NONE);
 
     std::uint64_t cursor = 0;
     std::uint64_t damping_rows = 0;
@@ -371,7 +415,7 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
             damping_rows += push_damping_rows(in, g, k, system, scratch);
             write_mass_block(in, group, island.mass_matrix_offset + group.mass_matrix_offset, system);
             check::range(group.articulation_start, group.num_articulation, hierarchy.articulations.size());
-            cursor = write_group_dofs(in, group, cursor, system);
+            cursor = write_group_dofs(in, group, i, cursor, system, *scratch.dof_island);
             group_rows += group.num_dof;
             group_elements += group.num_dof * group.num_dof;
             system.block_row_offsets.push_back(group_rows);
@@ -383,9 +427,9 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
 
     auto& unilateral = out.buffers.unilateral;
     auto& equality = out.buffers.equality;
-    count_rows(in, unilateral, system.partitions, &im::IslandPartition::num_unilateral_rows,
+    count_rows(in, scratch, unilateral, system.partitions, &im::IslandPartition::num_unilateral_rows,
                out.unilateral_global_to_local);
-    count_rows(in, equality, system.partitions, &im::IslandPartition::num_equality_rows, out.equality_global_to_local);
+    count_rows(in, scratch, equality, system.partitions, &im::IslandPartition::num_equality_rows, out.equality_global_to_local);
     std::uint64_t unilateral_rows = 0;
     std::uint64_t equality_rows = 0;
     for (im::IslandPartition& partition : system.partitions) {
@@ -407,16 +451,19 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
     if (lend_unilateral) {
         lend_rows(in, unilateral, system.unilateral.matrices, system.partitions,
                   &im::IslandPartition::unilateral_row_offset, &im::IslandPartition::num_unilateral_rows, scratch,
-                  [&](std::uint64_t first_row, const im::UnilateralForceParams& params, float impulse) {
-                      im::push_unilateral_row_params(system, out.unilateral_global_to_local, first_row, params,
-                                                     impulse);
+                  [&](std::uint64_t first_row, std::span<const im::UnilateralForceParams> params,
+                      std::span<const float> impulses) {
+                      im::append_unilateral_rows_params(system, out.unilateral_global_to_local, first_row, params,
+                                                        impulses);
                   });
     }
     if (lend_equality) {
         lend_rows(in, equality, system.equality.matrices, system.partitions,
                   &im::IslandPartition::equality_row_offset, &im::IslandPartition::num_equality_rows, scratch,
-                  [&](std::uint64_t, const im::ForceParams& params, float impulse) {
-                      im::push_equality_row_params(system, params, impulse);
+                  [&](std::uint64_t, std::span<const im::ForceParams> params, std::span<const float> impulses) {
+                      for (std::size_t k = 0; k < params.size(); ++k) {
+                          im::push_equality_row_params(system, params[k], impulses[k]);
+                      }
                   });
     }
     // The writers append each row's starting impulse in island order.

@@ -60,6 +60,12 @@ void push_equality_row_params(IslandedDynamicSystem& system, const ForceParams& 
 void push_unilateral_row_params(IslandedDynamicSystem& system, std::span<const std::size_t> row_map,
                                 std::size_t first_row, const UnilateralForceParams& params, float impulse);
 
+/// `push_unilateral_row_params` for consecutive rows of one island, with
+/// their parameters and impulses in order.
+void append_unilateral_rows_params(IslandedDynamicSystem& system, std::span<const std::size_t> row_map,
+                                   std::size_t first_row, std::span<const UnilateralForceParams> params,
+                                   std::span<const float> impulses);
+
 class IslandEqualityConstraintsWriter {
 public:
     /// `island_dof_index` maps a world DOF to its island-local DOF.

@@ -60,6 +60,14 @@ struct LinkPairAngularRow {
     Eigen::Vector3f weights_b;
 };
 
+/// A link pair's listed DOFs (`jacobi::LinkPairDofs`) with the weights of
+/// each path: the entries of the `LinkPairRow` over the same two paths.
+struct PairDofRow {
+    std::span<const jacobi::PairDof> dofs;
+    jacobi::Vector6f weights_a;
+    jacobi::Vector6f weights_b;
+};
+
 /// Any sequence of (column, value) pairs.
 template <class R>
 concept EntryRange = std::ranges::input_range<R> && requires(std::ranges::range_reference_t<R> entry) {
@@ -96,6 +104,15 @@ void for_each_entry(const LinkPairAngularRow& row, Add&& add) {
     jacobi::for_each_link_pair_entry(jacobi::PathDofSequence(row.scene, row.path_a.links, row.dof_axes),
                                      jacobi::PathDofSequence(row.scene, row.path_b.links, row.dof_axes), w_a, w_b, add);
 }
+
+template <class Add>
+void for_each_entry(const PairDofRow& row, Add&& add) {
+    for (const jacobi::PairDof& d : row.dofs) add(d.dof, d.coefficient(row.weights_a, row.weights_b));
+}
+
+/// The most entries a source gives, where it is known before the walk.
+inline std::size_t entry_bound(const PairDofRow& row) { return row.dofs.size(); }
+inline std::size_t entry_bound(const DenseRow& row) { return row.values.size(); }
 
 template <class S>
 concept JacobianSource = requires(const S& source) {
@@ -207,14 +224,24 @@ private:
     PushResult append(const S& jacobian, const P& params, float lambda) {
         const std::uint64_t constraint_index = num_rows();
         const std::size_t begin = values_.size();
-        for_each_entry(jacobian, [&](std::uint64_t column, float value) {
-            // Written so that NaN fails the test.
-            if (std::fabs(value) > kZeroThreshold) {
-                make_entry_room();
-                col_indices_.push_back(column);
-                values_.push_back(value);
-            }
-        });
+        if constexpr (requires { entry_bound(jacobian); }) {
+            make_entry_room(entry_bound(jacobian));
+            for_each_entry(jacobian, [&](std::uint64_t column, float value) {
+                // Written so that NaN fails the test.
+                if (std::fabs(value) > kZeroThreshold) {
+                    col_indices_.push_back(column);
+                    values_.push_back(value);
+                }
+            });
+        } else {
+            for_each_entry(jacobian, [&](std::uint64_t column, float value) {
+                if (std::fabs(value) > kZeroThreshold) {
+                    make_entry_room(1);
+                    col_indices_.push_back(column);
+                    values_.push_back(value);
+                }
+            });
+        }
         if (values_.size() == begin) return {false, constraint_index};
         if constexpr (std::same_as<P, UnilateralForceParams>) {
             if (params.tangent_friction && !(params.tangent_friction->normal_jacobi_index < constraint_index)) {
@@ -229,11 +256,11 @@ private:
         return {true, constraint_index};
     }
 
-    /// Room for one more entry. The entry lists grow by an eighth, not twice
-    /// their size: a pile's entries are the largest lists of its step.
-    void make_entry_room() {
+    /// Room for `count` more entries. The entry lists grow by an eighth, not
+    /// twice their size: a pile's entries are the largest lists of its step.
+    void make_entry_room(std::size_t count) {
         constexpr std::size_t kFirstEntries = 64;
-        const std::size_t n = values_.size() + 1;
+        const std::size_t n = values_.size() + count;
         vorrik_utils::mem::make_room(values_, std::max(n, kFirstEntries));
         vorrik_utils::mem::make_room(col_indices_, std::max(n, kFirstEntries));
     }

@@ -13,11 +13,19 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace rararerud_core::pipeline::constraints::jacobi {
 
 /// Six weights, angular part first.
 using Vector6f = Eigen::Matrix<float, 6, 1>;
+
+/// axis · w for a six-float axis, summed in component order.
+inline float axis_dot(const float* axis, const Vector6f& w) {
+    float sum = 0.0f;
+    for (int k = 0; k < 6; ++k) sum += axis[k] * w[k];
+    return sum;
+}
 
 /// One DOF of a path and its world axis.
 struct PathDof {
@@ -25,11 +33,7 @@ struct PathDof {
     std::span<const float, 6> axis;
 
     /// axis · w, summed in component order.
-    float dot(const Vector6f& w) const {
-        float sum = 0.0f;
-        for (int k = 0; k < 6; ++k) sum += axis[k] * w[k];
-        return sum;
-    }
+    float dot(const Vector6f& w) const { return axis_dot(axis.data(), w); }
     Eigen::Vector3f angular() const { return {axis[0], axis[1], axis[2]}; }
 };
 
@@ -86,28 +90,61 @@ private:
     std::uint64_t dof_end_ = 0;
 };
 
+/// One DOF of a link pair's two paths: its world axis and the paths it lies on.
+struct PairDof {
+    std::uint64_t dof = 0;
+    const float* axis = nullptr;
+    bool on_a = false;
+    bool on_b = false;
+
+    /// axis · w_a on path A plus axis · w_b on path B.
+    float coefficient(const Vector6f& w_a, const Vector6f& w_b) const {
+        if (on_a && on_b) return axis_dot(axis, w_a) + axis_dot(axis, w_b);
+        return on_a ? axis_dot(axis, w_a) : axis_dot(axis, w_b);
+    }
+};
+
+/// Calls `visit(PairDof)` once per DOF on either path, in ascending DOF order.
+template <class Visit>
+void for_each_pair_dof(PathDofSequence path_a, PathDofSequence path_b, Visit&& visit) {
+    std::optional<PathDof> a = path_a.next();
+    std::optional<PathDof> b = path_b.next();
+    while (a || b) {
+        if (a && (!b || a->dof < b->dof)) {
+            visit(PairDof{a->dof, a->axis.data(), true, false});
+            a = path_a.next();
+        } else if (b && (!a || b->dof < a->dof)) {
+            visit(PairDof{b->dof, b->axis.data(), false, true});
+            b = path_b.next();
+        } else {
+            visit(PairDof{a->dof, a->axis.data(), true, true});
+            a = path_a.next();
+            b = path_b.next();
+        }
+    }
+}
+
 /// Calls `visit(dof, coefficient)` once per DOF on either path, in ascending
 /// DOF order, with coefficient = axis · w_a over `path_a` plus axis · w_b over
 /// `path_b`; a DOF on both paths (a shared ancestor) gets the sum.
 template <class Visit>
 void for_each_link_pair_entry(PathDofSequence path_a, PathDofSequence path_b, const Vector6f& w_a, const Vector6f& w_b,
                               Visit&& visit) {
-    std::optional<PathDof> a = path_a.next();
-    std::optional<PathDof> b = path_b.next();
-    while (a || b) {
-        if (a && (!b || a->dof < b->dof)) {
-            visit(a->dof, a->dot(w_a));
-            a = path_a.next();
-        } else if (b && (!a || b->dof < a->dof)) {
-            visit(b->dof, b->dot(w_b));
-            b = path_b.next();
-        } else {
-            visit(a->dof, a->dot(w_a) + b->dot(w_b));
-            a = path_a.next();
-            b = path_b.next();
-        }
-    }
+    for_each_pair_dof(path_a, path_b, [&](const PairDof& d) { visit(d.dof, d.coefficient(w_a, w_b)); });
 }
+
+/// The DOFs of a link pair's paths, listed once for the several rows that
+/// share the pair (a contact's normal and friction rows), so that each row
+/// walks a list instead of both paths.
+struct LinkPairDofs {
+    std::vector<PairDof> dofs;
+
+    /// Lists the DOFs of both paths (`IndexError` as the sequences raise).
+    void rebuild(PathDofSequence path_a, PathDofSequence path_b) {
+        dofs.clear();
+        for_each_pair_dof(path_a, path_b, [&](const PairDof& d) { dofs.push_back(d); });
+    }
+};
 
 /// The translational Jacobian of one link: coefficient of DOF d = axis_d ·
 /// (angular_weights, linear_weights).
