@@ -1,6 +1,7 @@
 // Steps with contacts: the demo's humanoid-like tree resting on the ground
-// (one world on one thread, and 256 or 1024 resting worlds on every core of
-// the shared pool, pinned or not), and a pile of 1000 mixed free primitives (spheres, capsules
+// (one world on one thread; 256 or 1024 resting worlds on every core of the
+// shared pool, pinned or not, one step per call; 1024 worlds ten steps per
+// call), and a pile of 1000 mixed free primitives (spheres, capsules
 // and boxes) dropped onto a plane and settling, one world, with the process's
 // peak resident memory (run it alone to read the pile's own peak).
 //
@@ -104,18 +105,18 @@ void BM_RestingHumanoidSingle(benchmark::State& state) {
     state.counters["scratch_bytes"] = static_cast<double>(scratch_bytes_per_thread(world));
 }
 
-/// CPU nanoseconds that stepping each world took over `steps` batch steps,
-/// summed over the worlds: the work of the steps alone, without the pool's
-/// stealing, spinning and waits. Each world's slot is written only by the
-/// worker that steps it.
-std::int64_t step_cpu_ns(std::vector<rc::sim::World>& worlds, int steps) {
+/// CPU nanoseconds that stepping each world took over `calls` calls of
+/// `steps` steps, summed over the worlds: the work of the steps alone,
+/// without the pool's stealing, spinning and waits. Each world's slot is
+/// written only by the worker that steps it.
+std::int64_t step_cpu_ns(std::vector<rc::sim::World>& worlds, int calls, std::uint32_t steps) {
     std::vector<std::int64_t> per_world(worlds.size(), 0);
-    for (int n = 0; n < steps; ++n) {
+    for (int call = 0; call < calls; ++call) {
         rc::step::for_each_world(worlds.front().model(), worlds.size(), kGrain,
                                  [&](std::size_t w, rc::data::PipelineData& scratch,
                                      rc::algorithm::impulse_method::SolverBackend backend) {
                                      const std::int64_t start = bench::thread_cpu_ns();
-                                     worlds[w].step(scratch, w, backend);
+                                     for (std::uint32_t n = 0; n < steps; ++n) worlds[w].step(scratch, w, backend);
                                      per_world[w] += bench::thread_cpu_ns() - start;
                                  });
     }
@@ -124,17 +125,19 @@ std::int64_t step_cpu_ns(std::vector<rc::sim::World>& worlds, int steps) {
     return total;
 }
 
-/// Steps `state.range(0)` copies of the resting world on the shared pool and
-/// reports steps per second; CPU microseconds per world step in the steps
-/// alone and in the whole process; allocations, state bytes per world and
-/// the pool's size.
-void measure_batch(benchmark::State& state) {
+/// Steps `state.range(0)` copies of the resting world on the shared pool,
+/// `steps` steps per call, and reports world steps per second; CPU
+/// microseconds per world step in the steps alone and in the whole process;
+/// allocations, state bytes per world and the pool's size.
+void measure_batch(benchmark::State& state, std::uint32_t steps = 1) {
     const rc::sim::World& first = resting_world();
     const auto count = static_cast<std::size_t>(state.range(0));
     const std::size_t before = bench::live_heap_bytes();
     std::vector<rc::sim::World> worlds(count, first);
     const std::size_t state_bytes = bench::live_heap_bytes() - before;
-    const auto batch_step = [&] { rc::sim::step_batch(worlds, kGrain); };
+    // Ten steps per call wait for the slowest worker once per ten steps,
+    // and keep each world in its worker's caches through its steps.
+    const auto batch_step = [&] { rc::sim::step_batch_n(worlds, kGrain, steps); };
     for (int n = 0; n < 50; ++n) batch_step();
     // The heap one world's state holds, which a batch step walks through.
     state.counters["world_state_bytes"] = static_cast<double>(state_bytes) / static_cast<double>(count);
@@ -142,17 +145,21 @@ void measure_batch(benchmark::State& state) {
     const std::int64_t process_start = bench::process_cpu_ns();
     for (auto _ : state) batch_step();
     const auto process_ns = static_cast<double>(bench::process_cpu_ns() - process_start);
-    const auto world_steps = static_cast<double>(state.iterations()) * static_cast<double>(count);
+    const auto world_steps = static_cast<double>(state.iterations()) * static_cast<double>(count * steps);
     state.counters["steps_per_s"] = benchmark::Counter(world_steps, benchmark::Counter::kIsRate);
     state.counters["process_cpu_us_per_step"] = 1e-3 * process_ns / world_steps;
-    constexpr int kTimedSteps = 20;
-    state.counters["cpu_us_per_step"] = 1e-3 * static_cast<double>(step_cpu_ns(worlds, kTimedSteps)) /
-                                        (kTimedSteps * static_cast<double>(count));
+    constexpr int kTimedCalls = 20;
+    state.counters["cpu_us_per_step"] = 1e-3 * static_cast<double>(step_cpu_ns(worlds, kTimedCalls, steps)) /
+                                        (kTimedCalls * static_cast<double>(count * steps));
     state.counters["threads"] = static_cast<double>(vorrik_utils::thread_pool::native::thread_pool().num_threads());
 }
 
 /// On the default pool: one worker pinned to each available CPU.
 void BM_RestingHumanoidBatch(benchmark::State& state) { measure_batch(state); }
+
+/// Ten steps per world and call, all of one world before the next, on the
+/// default pool.
+void BM_RestingHumanoidBatchSteps(benchmark::State& state) { measure_batch(state, 10); }
 
 /// On a pool of as many workers, none pinned, so that the system may move a
 /// worker whose CPU another process holds. It builds the process's pool, so
@@ -217,6 +224,7 @@ void BM_PrimitivePileSettling(benchmark::State& state) {
 BENCHMARK(BM_RestingHumanoidSingle)->UseRealTime();
 // 256 worlds as well, to show that a larger batch keeps its speed per world.
 BENCHMARK(BM_RestingHumanoidBatch)->Arg(256)->Arg(kBatch)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RestingHumanoidBatchSteps)->Arg(kBatch)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_RestingHumanoidBatchUnpinned)->Arg(256)->Arg(kBatch)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_PrimitivePileSettling)->UseRealTime()->Iterations(500);
 
