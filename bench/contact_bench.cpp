@@ -1,7 +1,6 @@
 // Steps with contacts: the demo's humanoid-like tree resting on the ground
 // (one world on one thread; 256 or 1024 resting worlds on every core of the
-// shared pool, pinned or not, one step per call; 1024 worlds ten steps per
-// call), and a pile of 1000 mixed free primitives (spheres, capsules
+// shared pool, pinned or not, one or ten steps per call), and a pile of 1000 mixed free primitives (spheres, capsules
 // and boxes) dropped onto a plane and settling, one world, with the process's
 // peak resident memory (run it alone to read the pile's own peak).
 //
@@ -126,12 +125,13 @@ std::int64_t step_cpu_ns(std::vector<rc::sim::World>& worlds, int calls, std::ui
 }
 
 /// Steps `state.range(0)` copies of the resting world on the shared pool,
-/// `steps` steps per call, and reports world steps per second; CPU
+/// `state.range(1)` steps per call, and reports world steps per second; CPU
 /// microseconds per world step in the steps alone and in the whole process;
 /// allocations, state bytes per world and the pool's size.
-void measure_batch(benchmark::State& state, std::uint32_t steps = 1) {
+void measure_batch(benchmark::State& state) {
     const rc::sim::World& first = resting_world();
     const auto count = static_cast<std::size_t>(state.range(0));
+    const auto steps = static_cast<std::uint32_t>(state.range(1));
     const std::size_t before = bench::live_heap_bytes();
     std::vector<rc::sim::World> worlds(count, first);
     const std::size_t state_bytes = bench::live_heap_bytes() - before;
@@ -156,10 +156,6 @@ void measure_batch(benchmark::State& state, std::uint32_t steps = 1) {
 
 /// On the default pool: one worker pinned to each available CPU.
 void BM_RestingHumanoidBatch(benchmark::State& state) { measure_batch(state); }
-
-/// Ten steps per world and call, all of one world before the next, on the
-/// default pool.
-void BM_RestingHumanoidBatchSteps(benchmark::State& state) { measure_batch(state, 10); }
 
 /// On a pool of as many workers, none pinned, so that the system may move a
 /// worker whose CPU another process holds. It builds the process's pool, so
@@ -222,10 +218,16 @@ void BM_PrimitivePileSettling(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RestingHumanoidSingle)->UseRealTime();
-// 256 worlds as well, to show that a larger batch keeps its speed per world.
-BENCHMARK(BM_RestingHumanoidBatch)->Arg(256)->Arg(kBatch)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_RestingHumanoidBatchSteps)->Arg(kBatch)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_RestingHumanoidBatchUnpinned)->Arg(256)->Arg(kBatch)->UseRealTime()->MinTime(2.0);
+// Worlds and steps per call: 256 worlds as well, to show that a larger batch
+// keeps its speed per world; ten steps per call, to show what waiting for
+// the slowest worker at the end of every step costs.
+BENCHMARK(BM_RestingHumanoidBatch)->Args({256, 1})->Args({kBatch, 1})->Args({kBatch, 10})->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RestingHumanoidBatchUnpinned)
+    ->Args({256, 1})
+    ->Args({kBatch, 1})
+    ->Args({kBatch, 10})
+    ->UseRealTime()
+    ->MinTime(2.0);
 BENCHMARK(BM_PrimitivePileSettling)->UseRealTime()->Iterations(500);
 
 }  // namespace

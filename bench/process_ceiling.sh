@@ -3,10 +3,10 @@
 # processes of the resting-humanoid step run at once, their steps per second
 # summed; then the 256- and 1,024-world batches of the same resting world on
 # the shared pool (its default: one worker pinned to each CPU) and on a pool
-# of as many unpinned workers, each as a share of that ceiling, and the
-# 1,024 worlds stepped ten times per call on the default pool (all steps of
-# one world before the next, as `step_n` runs them), which shows what the
-# wait for the slowest worker at the end of every batch step costs.
+# of as many unpinned workers, each as a share of that ceiling; the 1,024
+# worlds also ten steps per call (all steps of one world before the next, as
+# `step_n` runs them), which shows what the wait for the slowest worker at
+# the end of every batch step costs.
 #
 # On a machine that other work shares, the load changes from second to
 # second: the runs alternate for a number of rounds, each round's batches are
@@ -47,28 +47,25 @@ for round in $(seq "$rounds"); do
         ceiling=$(awk -v a="$ceiling" -v b="$(counter "$out/single-$i.txt" steps_per_s)" 'BEGIN { print a + b }')
         cpu=$(awk -v a="$cpu" -v b="$(counter "$out/single-$i.txt" cpu_us_per_step)" -v n="$n" 'BEGIN { print a + b / n }')
     done
-    "$bench" --benchmark_filter='RestingHumanoidBatch(Steps)?/' > "$out/pinned.txt" 2>&1
+    "$bench" --benchmark_filter='RestingHumanoidBatch/' > "$out/pinned.txt" 2>&1
     "$bench" --benchmark_filter='RestingHumanoidBatchUnpinned/' > "$out/unpinned.txt" 2>&1
     threads=$(counter "$out/pinned.txt" threads)
     printf 'round %s (load %s): ceiling %.0f steps/s, %.1f CPU us per step\n' "$round" "$(cut -d' ' -f1 /proc/loadavg)" \
         "$ceiling" "$cpu"
-    for run in pinned:Batch/256/ pinned:Batch/1024/ pinned:BatchSteps/1024/ unpinned:BatchUnpinned/256/ \
-        unpinned:BatchUnpinned/1024/; do
-        pool=${run%%:*}
-        line=${run#*:}
-        worlds=$(echo "$line" | tr -dc 0-9)
-        calls=$([ "${line#BatchSteps}" != "$line" ] && echo "x10" || echo "x1")
+    for run in pinned:256:1 pinned:1024:1 pinned:1024:10 unpinned:256:1 unpinned:1024:1 unpinned:1024:10; do
+        IFS=: read -r pool worlds calls <<< "$run"
+        line="/$worlds/$calls/"
         rate=$(counter "$out/$pool.txt" steps_per_s "$line")
         in_steps=$(counter "$out/$pool.txt" cpu_us_per_step "$line")
         process=$(counter "$out/$pool.txt" process_cpu_us_per_step "$line")
         busy=$(awk -v r="$rate" -v p="$process" -v t="$threads" 'BEGIN { printf "%.0f", 100 * r * p * 1e-6 / t }')
-        printf '  %-8s %4s worlds %s steps per call: %7.0f steps/s, %3s %% of the ceiling; CPU us per step %.1f in steps, %.1f process; busy %s %%\n' \
+        printf '  %-8s %4s worlds %2s steps per call: %7.0f steps/s, %3s %% of the ceiling; CPU us per step %.1f in steps, %.1f process; busy %s %%\n' \
             "$pool" "$worlds" "$calls" "$rate" "$(share "$rate" "$ceiling")" "$in_steps" "$process" "$busy"
         echo "$pool $worlds $calls $(share "$rate" "$ceiling")" >> "$out/shares"
     done
 done
 
 echo "median share of the ceiling over $rounds rounds ($n single-thread processes against $threads threads):"
-awk '{print $1, $2, $3}' "$out/shares" | sort -u -k1,1r -k2,2n -k3,3 | while read -r pool worlds calls; do
+awk '{print $1, $2, $3}' "$out/shares" | sort -u -k1,1r -k2,2n -k3,3n | while read -r pool worlds calls; do
     echo "  $pool $worlds worlds $calls steps per call: $(awk -v p="$pool" -v w="$worlds" -v c="$calls" '$1 == p && $2 == w && $3 == c {print $4}' "$out/shares" | median) %"
 done
