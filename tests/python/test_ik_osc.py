@@ -64,6 +64,14 @@ def arm_data(model, batch=(), seed=None):
     return data
 
 
+def pose_error(a, b):
+    """Norm of the rotation vector and the position difference between poses [x, y, z, qx, qy, qz, qw]."""
+    qa, qb = a[3:].astype(np.float64), b[3:].astype(np.float64)
+    vector = qb[3] * qa[:3] - qa[3] * qb[:3] - np.cross(qa[:3], qb[:3])
+    angle = 2 * np.arctan2(np.linalg.norm(vector), abs(qa @ qb))
+    return np.hypot(angle, np.linalg.norm(a[:3].astype(np.float64) - b[:3]))
+
+
 @pytest.mark.parametrize("batch", [(), (4,)])
 def test_results_are_shaped_batch_plus_item(arm, batch):
     chain = IkChain(arm, "hand")
@@ -106,6 +114,15 @@ def test_solves_reach_a_nearby_target_and_the_origin_point_jacobian_is_the_link_
         row = solver.solve(chain, data, target)
         assert row[1] <= 1e-3
         assert 0 < row[0] < 100 and row[0] == int(row[0])
+    # The residual is the pose error of the returned positions put into a world, solved or not,
+    # here for a target turned and moved by a pose near the start.
+    away = chain.get_end_effector_pose(arm_data(arm, seed=1))
+    for solver in (DlsSolver(), GaussNewtonSolver(step_size=1.0), DlsSolver(max_iter=0), GaussNewtonSolver(max_iter=1)):
+        row = solver.solve(chain, data, away)
+        reached = SceneData(arm)
+        reached.set_dof_pos(row[2:], arm)
+        arm.forward_kinematic(reached)
+        assert pose_error(chain.get_end_effector_pose(reached), away) == pytest.approx(row[1], abs=2e-5)
     plain = IkChain(arm, "hand")
     np.testing.assert_array_equal(plain.get_end_point_jac(data, [0, 0, 0]), plain.get_end_effector_jac(data))
 
@@ -254,7 +271,8 @@ for w in range(n - 1, n - 65, -1):
     assert np.array_equal(DlsSolver().solve(chain, one, targets[w]), rows[0][w])
     assert np.array_equal(GaussNewtonSolver().solve(chain, one, targets[w]), rows[1][w])
     assert np.array_equal(OscSolver().solve(chain, targets[w, :3].copy(), ori[w], rest[w], one), rows[2][w])
-assert (rows[0][:, 1] <= 1e-3).mean() > 0.9
+# The arm has no limits: DLS reaches at least 99 % of the targets (measured all, over five seeds).
+assert (rows[0][:, 1] <= 1e-3).mean() >= 0.99
 print(hashlib.sha256(np.concatenate([r.ravel() for r in rows]).tobytes()).hexdigest())
 """
 

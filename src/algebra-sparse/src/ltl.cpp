@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <fmt/format.h>
 
 #ifdef __AVX2__
@@ -42,6 +43,30 @@ inline void subtract_scaled(float* dst, const float* src, std::size_t n, float y
 #endif
 }
 
+// The sum of a[r] * b[r] for r < n: eight running sums side by side, the
+// last partial group masked, then added pairwise in a fixed order.
+inline float dot(const float* a, const float* b, std::size_t n) {
+#ifdef __AVX2__
+    alignas(32) static constexpr std::array<std::int32_t, 16> kMasks = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                                                        0,  0,  0,  0,  0,  0,  0,  0};
+    __m256 acc = _mm256_setzero_ps();
+    std::size_t r = 0;
+    for (; r + 8 <= n; r += 8) acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_loadu_ps(a + r), _mm256_loadu_ps(b + r)));
+    if (r < n) {
+        const __m256i mask =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMasks.data() + 8 - static_cast<std::ptrdiff_t>(n - r)));
+        acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_maskload_ps(a + r, mask), _mm256_maskload_ps(b + r, mask)));
+    }
+    const __m128 quad = _mm_add_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1));
+    const __m128 pair = _mm_add_ps(quad, _mm_movehl_ps(quad, quad));
+    return _mm_cvtss_f32(_mm_add_ss(pair, _mm_movehdup_ps(pair)));
+#else
+    std::array<float, 8> lanes{};
+    for (std::size_t r = 0; r < n; ++r) lanes[r % 8] += a[r] * b[r];
+    return ((lanes[0] + lanes[4]) + (lanes[2] + lanes[6])) + ((lanes[1] + lanes[5]) + (lanes[3] + lanes[7]));
+#endif
+}
+
 }  // namespace
 
 void TreePaths::rebuild(EliminationTreeView parents) {
@@ -70,21 +95,6 @@ void TreePaths::rebuild(EliminationTreeView parents) {
                         ancestors_.begin() + static_cast<std::ptrdiff_t>(at));
         }
         offsets_[row + 1] = static_cast<std::uint32_t>(ancestors_.size());
-    }
-    run_offsets_.resize(parents.size() + 1);
-    run_offsets_[0] = 0;
-    runs_.clear();
-    for (std::size_t row = 0; row < parents.size(); ++row) {
-        const auto first = static_cast<std::ptrdiff_t>(runs_.size());
-        for (const std::uint32_t a : ancestors(row)) {
-            if (static_cast<std::ptrdiff_t>(runs_.size()) > first && runs_.back().first == a + 1) {
-                --runs_.back().first;
-                ++runs_.back().count;
-            } else {
-                runs_.push_back({a, 1});
-            }
-        }
-        run_offsets_[row + 1] = static_cast<std::uint32_t>(runs_.size());
     }
     parents_.assign(parents.begin(), parents.end());
 }
@@ -118,7 +128,12 @@ void copy_matrix(const TreePaths& tree, const Eigen::Ref<const Eigen::MatrixXf>&
     }
 }
 
-std::variant<LtlFactorization, FactorizationError> ltl(DenseMatrixMut h, const TreePaths& tree) {
+namespace {
+
+// Factorises h in place, leaving L^T in the strict upper triangle: row k of L
+// is kept, zero off the tree, in the upper part of column k, where it lies in
+// memory in the order of the rows it updates and of the rows a solve reads.
+std::optional<FactorizationError> factor_keeping_transpose(DenseMatrixMut h, const TreePaths& tree) {
     const auto rows = static_cast<std::size_t>(h.rows());
     const auto cols = static_cast<std::size_t>(h.cols());
     if (rows != cols) return NotSquare{rows, cols};
@@ -134,32 +149,31 @@ std::variant<LtlFactorization, FactorizationError> ltl(DenseMatrixMut h, const T
         if (!(d > 0.0f) || !std::isfinite(d)) return NotPositiveDefinite{k, k};
         const float s = std::sqrt(d);
         at(k, k) = s;
-        // Row k of L is also kept in the unused upper part of column k, so
-        // that it lies in memory in the order of the rows it updates.
         float* const lk = &at(0, k);
+        std::fill(lk, lk + k, 0.0f);
         for (const std::uint32_t i : tree.ancestors(k)) {
             at(k, i) /= s;
             lk[i] = at(k, i);
         }
         // H(r, c) -= L(k, r) L(k, c) for every pair of ancestors r >= c of
-        // k: column c takes the rows of c's own run from c up and every
-        // nearer run whole, each a contiguous stretch.
-        const std::span<const PathRun> runs = tree.runs(k);
-        for (std::size_t j = 0; j < runs.size(); ++j) {
-            const std::size_t first = runs[j].first;
-            const std::size_t end = first + runs[j].count;
-            float* hc = data + static_cast<Eigen::Index>(first) * stride;
-            for (std::size_t c = first; c < end; ++c, hc += stride) {
-                const float y = lk[c];
-                subtract_scaled(hc + c, lk + c, end - c, y);
-                for (const PathRun nearer : runs.first(j)) {
-                    subtract_scaled(hc + nearer.first, lk + nearer.first, nearer.count, y);
-                }
-            }
-        }
+        // k: column c takes rows c .. k - 1 as one stretch; the rows off k's
+        // path meet a zero of row k and keep their value.
+        for (const std::uint32_t c : tree.ancestors(k)) subtract_scaled(&at(c, c), lk + c, k - c, lk[c]);
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<LtlFactorization, FactorizationError> ltl(DenseMatrixMut h, const TreePaths& tree) {
+    if (auto error = factor_keeping_transpose(h, tree)) return *error;
     for (Eigen::Index c = 1; c < h.cols(); ++c) h.col(c).head(c).setZero();
     return LtlFactorization(tree, h);
+}
+
+std::variant<LtlFactorization, FactorizationError> ltl_keeping_transpose(DenseMatrixMut h, const TreePaths& tree) {
+    if (auto error = factor_keeping_transpose(h, tree)) return *error;
+    return LtlFactorization(tree, h, LtlFactorization::kTransposeAbove);
 }
 
 void LtlFactorization::solve_in_place(std::span<float> b) const {
@@ -177,7 +191,12 @@ void LtlFactorization::solve_transposed_in_place(std::span<float> b) const {
         const auto ii = static_cast<Eigen::Index>(i);
         const float x = b[i] / factor_(ii, ii);
         b[i] = x;
-        for (const std::uint32_t j : tree_->ancestors(i)) b[j] -= factor_(ii, j) * x;
+        if (transpose_above_) {
+            // Row i of L whole: its zeros off the path leave b unchanged there.
+            subtract_scaled(b.data(), &factor_(0, ii), i, x);
+        } else {
+            for (const std::uint32_t j : tree_->ancestors(i)) b[j] -= factor_(ii, j) * x;
+        }
     }
 }
 
@@ -187,7 +206,11 @@ void LtlFactorization::solve_factor_in_place(std::span<float> b) const {
     for (std::size_t i = 0; i < n; ++i) {
         const auto ii = static_cast<Eigen::Index>(i);
         float x = b[i];
-        for (const std::uint32_t j : tree_->ancestors(i)) x -= factor_(ii, j) * b[j];
+        if (transpose_above_) {
+            x -= dot(&factor_(0, ii), b.data(), i);
+        } else {
+            for (const std::uint32_t j : tree_->ancestors(i)) x -= factor_(ii, j) * b[j];
+        }
         b[i] = x / factor_(ii, ii);
     }
 }
@@ -205,7 +228,7 @@ void LtlFactorization::solve_transposed_rows_in_place(DenseMatrixMut rows) const
         const float d = factor_(ii, ii);
         for (Eigen::Index r = 0; r < count; ++r) x[r] /= d;
         for (const std::uint32_t j : tree_->ancestors(i)) {
-            const float l = factor_(ii, j);
+            const float l = transpose_above_ ? factor_(Eigen::Index(j), ii) : factor_(ii, j);
             float* y = &rows(0, j);
             for (Eigen::Index r = 0; r < count; ++r) y[r] -= l * x[r];
         }

@@ -84,7 +84,10 @@ TEST(Ltl, InvertsTreeStructuredMassMatrices) {
         {kNone, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9},  // long chain
     };
     unsigned seed = 1;
-    for (const auto& parents : trees) {
+    // Both factorisations: zeros above the diagonal, or L^T kept there for the solves.
+    for (const auto& [parents, keep_transpose] : {std::pair{trees[0], false}, {trees[1], false}, {trees[2], false},
+                                                  {trees[0], true}, {trees[1], true}, {trees[2], true}}) {
+        SCOPED_TRACE(keep_transpose ? "keeping L^T" : "clearing the upper triangle");
         const auto n = static_cast<Eigen::Index>(parents.size());
         const Eigen::MatrixXf h = tree_spd(parents, seed++);
         const Eigen::MatrixXd reference_inverse = h.cast<double>().inverse();
@@ -93,8 +96,14 @@ TEST(Ltl, InvertsTreeStructuredMassMatrices) {
         work.setConstant(std::numeric_limits<float>::quiet_NaN());  // off-tree garbage is never read
         const as::TreePaths tree = paths(parents);
         as::copy_matrix(tree, h, work, true);
-        auto result = as::ltl(map(work), tree);
+        auto result = keep_transpose ? as::ltl_keeping_transpose(map(work), tree) : as::ltl(map(work), tree);
         auto& f = std::get<as::LtlFactorization>(result);
+        for (Eigen::Index r = 0; r < n; ++r) {
+            for (Eigen::Index c = r + 1; c < n; ++c) {
+                const bool on_tree = is_ancestor_or_self(parents, std::size_t(r), std::size_t(c));
+                EXPECT_EQ(work(r, c), keep_transpose && on_tree ? work(c, r) : 0.0f) << r << "," << c;
+            }
+        }
 
         // L^T L reproduces H everywhere (off-tree elements are zero in both).
         Eigen::MatrixXf l = Eigen::MatrixXf::Zero(n, n);  // only tree positions hold L
@@ -152,14 +161,6 @@ TEST(Ltl, TreePathsListEveryAncestorNearestFirst) {
         const auto listed = tree.ancestors(row);
         EXPECT_EQ(std::vector<std::uint32_t>(listed.begin(), listed.end()), expected[row]) << row;
     }
-    // The same ancestors as runs of consecutive rows, nearest run first.
-    const std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> runs = {
-        {}, {{0, 1}}, {{0, 2}}, {{0, 2}}, {{0, 1}}, {{4, 1}, {0, 1}}, {}, {{6, 1}}};
-    for (std::size_t row = 0; row < runs.size(); ++row) {
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> listed;
-        for (const as::PathRun run : tree.runs(row)) listed.emplace_back(run.first, run.count);
-        EXPECT_EQ(listed, runs[row]) << row;
-    }
     // A rebuild reuses the storage for another tree.
     tree.rebuild(std::vector<std::size_t>{kNone, 0});
     EXPECT_EQ(tree.dim(), 2u);
@@ -172,7 +173,6 @@ TEST(Ltl, TreePathsListEveryAncestorNearestFirst) {
     tree.rebuild(std::vector<std::size_t>{kNone, 0});
     ASSERT_EQ(tree.dim(), 2u);
     EXPECT_EQ(tree.ancestors(1).size(), 1u);
-    EXPECT_EQ(tree.runs(1).size(), 1u);
 }
 
 TEST(Ltl, ReportsErrors) {

@@ -32,7 +32,10 @@ struct ArmJoint {
     float upper;
 };
 
-inline const std::array<ArmJoint, 7> kArmJoints{{
+using ArmJoints = std::array<ArmJoint, 7>;
+
+/// Limits like those of a small collaborative arm: the elbow bends one way only.
+inline const ArmJoints kArmJoints{{
     {{0.0f, 0.0f, 0.3f}, Eigen::Vector3f::UnitZ(), -2.9f, 2.9f},
     {{0.0f, 0.0f, 0.0f}, Eigen::Vector3f::UnitY(), -1.8f, 1.8f},
     {{0.0f, 0.0f, 0.2f}, Eigen::Vector3f::UnitZ(), -2.9f, 2.9f},
@@ -41,6 +44,21 @@ inline const std::array<ArmJoint, 7> kArmJoints{{
     {{0.0f, 0.0f, 0.2f}, Eigen::Vector3f::UnitY(), -1.9f, 1.9f},
     {{0.0f, 0.0f, 0.0f}, Eigen::Vector3f::UnitZ(), -2.9f, 2.9f},
 }};
+
+/// The links of `kArmJoints` with symmetric limits: ±`turning` on the joints
+/// about z, ±`bending` on those about y (the elbow bending both ways).
+inline ArmJoints with_symmetric_limits(float turning, float bending) {
+    ArmJoints out = kArmJoints;
+    for (ArmJoint& j : out) {
+        const float bound = j.axis == Eigen::Vector3f::UnitZ() ? turning : bending;
+        j.lower = -bound;
+        j.upper = bound;
+    }
+    return out;
+}
+
+/// The limits of a common industrial seven-joint arm.
+inline const ArmJoints kIndustrialArmJoints = with_symmetric_limits(2.96f, 2.09f);
 
 /// A bent start away from every limit and singularity.
 inline const std::vector<float> kArmStart{0.1f, 0.4f, -0.2f, -1.6f, 0.3f, 1.0f, 0.2f};
@@ -51,12 +69,12 @@ inline tsd::multibody::Link weighted(tsd::multibody::Link out) {
 }
 
 /// `limited`: the joints carry their limits.
-inline tsd::World arm_world(bool limited = true) {
+inline tsd::World arm_world(bool limited = true, const ArmJoints& joints = kArmJoints) {
     auto tip = massive(at(link("hand"), {0.0f, 0.0f, 0.1f},
                           Eigen::Quaternionf(Eigen::AngleAxisf(0.3f, Eigen::Vector3f::UnitX()))),
                        0.5f, Eigen::Vector3f::Constant(0.002f), {0.0f, 0.0f, 0.03f});
     for (int k = 6; k >= 0; --k) {
-        const ArmJoint& spec = kArmJoints[k];
+        const ArmJoint& spec = joints[k];
         auto j = joint(fmt::format("j{}", k + 1), JointType::Revolute, spec.axis);
         if (limited) j.pos_limit = {spec.lower, spec.upper};
         auto l = massive(at(link(fmt::format("l{}", k + 1)), spec.at), 1.0f, Eigen::Vector3f::Constant(0.01f),
@@ -100,10 +118,10 @@ struct Arm {
             viewer, chain,
             world.world.state.components.get<rararerud_core::data::kinematics::GlobalTransforms>().transforms);
     }
-    std::vector<float> random_inside_limits(std::mt19937& rng) const {
-        std::vector<float> q(kArmJoints.size());
+    static std::vector<float> random_inside_limits(std::mt19937& rng, const ArmJoints& joints = kArmJoints) {
+        std::vector<float> q(joints.size());
         for (std::size_t i = 0; i < q.size(); ++i) {
-            q[i] = std::uniform_real_distribution<float>(kArmJoints[i].lower, kArmJoints[i].upper)(rng);
+            q[i] = std::uniform_real_distribution<float>(joints[i].lower, joints[i].upper)(rng);
         }
         return q;
     }

@@ -28,7 +28,7 @@ float recomputed_error(Arm& arm, std::span<const float> q, const SolverTarget& t
 // joint limits: |Jᵀe| without the coordinates that sit on a bound with Jᵀe
 // pushing them out, relative to the whole |Jᵀe|. Near zero at a local
 // minimum that no step inside the limits can leave.
-float projected_gradient_ratio(Arm& arm, std::span<const float> q, const SolverTarget& target) {
+float projected_gradient_ratio(Arm& arm, const ArmJoints& joints, std::span<const float> q, const SolverTarget& target) {
     const auto frame = arm.frame();
     const auto fk = rararerud_ik::utils::ik_forward_kinematics(arm.viewer.scene(), arm.chain, q, frame.base, pools());
     const Pose effector = rararerud_hl::model::viewer::pose_of(fk.transforms->back()).compose(frame.offset);
@@ -39,54 +39,70 @@ float projected_gradient_ratio(Arm& arm, std::span<const float> q, const SolverT
     Eigen::VectorXf free = push;
     for (std::size_t i = 0; i < q.size(); ++i) {
         const auto k = static_cast<Eigen::Index>(i);
-        if ((q[i] <= kArmJoints[i].lower && push[k] < 0.0f) || (q[i] >= kArmJoints[i].upper && push[k] > 0.0f)) free[k] = 0.0f;
+        if ((q[i] <= joints[i].lower && push[k] < 0.0f) || (q[i] >= joints[i].upper && push[k] > 0.0f)) free[k] = 0.0f;
     }
     return free.norm() / push.norm();
 }
 
 // Targets from forward kinematics of random configurations inside the
-// limits, solved from one start. On the arm without limits the solver must
-// reach them; with limits a solve may only end short against a bound, at a
-// local minimum of the error inside the limits: a coordinate held on its
-// bound must leave the step to the free coordinates.
+// limits, 1,000 for each of five seeds, solved from one start. Without limits
+// the solver reaches at least 99 % of them. With limits a solve may end short
+// only against a bound, at a local minimum of the error inside the limits (a
+// coordinate held on its bound must leave the step to the free ones): from
+// one start a local solver cannot leave it, so the misses are bounded by
+// their spread over 40 seeds instead.
 TEST(DampedLeastSquares, ReachesFkTargetsOfRandomConfigurationsFromOneStart) {
-    for (const bool limited : {false, true}) {
-        Arm arm(arm_world(limited));
-        std::mt19937 rng(50);
-        const DlsIkSolver settings;
+    struct Case {
+        const char* name;
+        const ArmJoints& joints;
+        bool limited;
+        int max_unreached;
+    };
+    const Case cases[] = {
+        // Measured no miss on any seed from 1 to 40.
+        {"no limits", kArmJoints, false, 50},
+        // Measured 403 to 457 of 5,000 over seeds 1 to 40 in fives.
+        {"industrial limits", kIndustrialArmJoints, true, 500},
+        // Measured 502 to 599 of 5,000 over seeds 1 to 40 in fives.
+        {"one-way elbow", kArmJoints, true, 675},
+    };
+    const DlsIkSolver settings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Arm arm(arm_world(c.limited, c.joints));
         int unreached = 0;
         int unreached_off_bounds = 0;
         int unreached_off_minimum = 0;
         int outside_limits = 0;
-        for (int t = 0; t < 1000; ++t) {
-            const std::vector<float> goal = arm.random_inside_limits(rng);
-            const Pose pose = arm.effector_at(goal);
-            const SolverTarget target{pose.rotation, pose.translation};
-            arm.set(kArmStart);
-            const IkResult result = solve(arm, kArmStart, target, settings);
-            const std::vector<float> q(result.positions->begin(), result.positions->end());
-            bool at_bound = false;
-            for (std::size_t i = 0; i < q.size(); ++i) {
-                if (q[i] < kArmJoints[i].lower || q[i] > kArmJoints[i].upper) ++outside_limits;
-                at_bound |= q[i] == kArmJoints[i].lower || q[i] == kArmJoints[i].upper;
+        for (const unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+            std::mt19937 rng(seed);
+            for (int t = 0; t < 1000; ++t) {
+                const Pose pose = arm.effector_at(Arm::random_inside_limits(rng, c.joints));
+                const SolverTarget target{pose.rotation, pose.translation};
+                arm.set(kArmStart);
+                const IkResult result = solve(arm, kArmStart, target, settings);
+                const std::vector<float> q(result.positions->begin(), result.positions->end());
+                bool at_bound = false;
+                for (std::size_t i = 0; i < q.size(); ++i) {
+                    if (q[i] < c.joints[i].lower || q[i] > c.joints[i].upper) ++outside_limits;
+                    at_bound |= q[i] == c.joints[i].lower || q[i] == c.joints[i].upper;
+                }
+                if (!(result.residual <= settings.tolerance)) {
+                    ++unreached;
+                    if (!at_bound) ++unreached_off_bounds;
+                    if (!(projected_gradient_ratio(arm, c.joints, q, target) < 0.01f)) ++unreached_off_minimum;
+                }
+                ASSERT_NEAR(result.residual, recomputed_error(arm, q, target), 2e-5f) << "seed " << seed << " target " << t;
             }
-            if (!(result.residual <= settings.tolerance)) {
-                ++unreached;
-                if (!at_bound) ++unreached_off_bounds;
-                if (!(projected_gradient_ratio(arm, q, target) < 0.01f)) ++unreached_off_minimum;
-            }
-            ASSERT_NEAR(result.residual, recomputed_error(arm, q, target), 2e-5f) << "target " << t;
         }
-        if (limited) {
+        EXPECT_LE(unreached, c.max_unreached);
+        if (c.limited) {
             EXPECT_EQ(outside_limits, 0);
-            EXPECT_EQ(unreached_off_bounds, 0);
-            // Measured 2 of 126; all 292 misses when the held coordinate stays in the step.
-            EXPECT_LE(unreached_off_minimum, 3);
-            // Measured 126 (292 when the held coordinate stays in the step); each miss is a local minimum
-            // inside the limits, which a solver from one start cannot leave.
-            EXPECT_LE(unreached, 135);
-        } else {
-            EXPECT_LE(unreached, 10);
+            // Measured at most 1 per five seeds, each ending below three tolerances next to a singular pose.
+            EXPECT_LE(unreached_off_bounds, 3);
+            // Measured 3 to 12 per five seeds, most within 2 % of stationary; every miss
+            // (200 to 290 per 1,000) is off a minimum when the held coordinate stays in the step.
+            EXPECT_LE(unreached_off_minimum, 20);
         }
     }
 }

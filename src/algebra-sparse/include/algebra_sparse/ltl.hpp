@@ -22,18 +22,10 @@ inline constexpr std::size_t kNoParent = std::numeric_limits<std::size_t>::max()
 /// Parent index of every row, local to the block; parents precede children.
 using EliminationTreeView = std::span<const std::size_t>;
 
-/// Consecutive rows `first`, `first + 1`, ... `first + count - 1` of a path.
-struct PathRun {
-    std::uint32_t first;
-    std::uint32_t count;
-};
-
 /// An elimination tree with every row's ancestors listed once, nearest
 /// first: the walks up the tree then read a list instead of chasing one
-/// parent after another. The same ancestors also come as runs of
-/// consecutive rows (a joint's DOFs, a chain numbered in order), which the
-/// factorisation walks as contiguous memory. Its storage is kept from one
-/// rebuild to the next, and a rebuild with the same parents does nothing.
+/// parent after another. Its storage is kept from one rebuild to the next,
+/// and a rebuild with the same parents does nothing.
 class TreePaths {
 public:
     /// Lists the ancestors of every row of `parents`; a parent that is not
@@ -44,17 +36,11 @@ public:
     std::span<const std::uint32_t> ancestors(std::size_t row) const {
         return std::span<const std::uint32_t>(ancestors_).subspan(offsets_[row], offsets_[row + 1] - offsets_[row]);
     }
-    /// The ancestors of `row` as runs, nearest run first.
-    std::span<const PathRun> runs(std::size_t row) const {
-        return std::span<const PathRun>(runs_).subspan(run_offsets_[row], run_offsets_[row + 1] - run_offsets_[row]);
-    }
 
 private:
     std::vector<std::size_t> parents_;
     std::vector<std::uint32_t> offsets_;
     std::vector<std::uint32_t> ancestors_;
-    std::vector<std::uint32_t> run_offsets_;
-    std::vector<PathRun> runs_;
 };
 
 using DenseMatrixMut = Eigen::Map<Eigen::MatrixXf, 0, Eigen::OuterStride<>>;
@@ -83,7 +69,13 @@ void copy_matrix(const TreePaths& tree, const Eigen::Ref<const Eigen::MatrixXf>&
 
 class LtlFactorization {
 public:
+    /// Marks a factor whose strict upper triangle holds L^T, zero off the tree.
+    static constexpr struct TransposeAbove {
+    } kTransposeAbove{};
+
     LtlFactorization(const TreePaths& tree, DenseMatrixMut factor) : tree_(&tree), factor_(factor) {}
+    LtlFactorization(const TreePaths& tree, DenseMatrixMut factor, TransposeAbove)
+        : tree_(&tree), factor_(factor), transpose_above_(true) {}
 
     std::size_t dim() const { return tree_->dim(); }
     const DenseMatrixMut& factor() const { return factor_; }
@@ -104,11 +96,17 @@ public:
 private:
     const TreePaths* tree_;
     DenseMatrixMut factor_;
+    // The solves then read rows of L contiguously, as whole rows.
+    bool transpose_above_ = false;
 };
 
 /// Factorises h in place. A pivot that is not positive or not finite is
 /// `NotPositiveDefinite`.
 std::variant<LtlFactorization, FactorizationError> ltl(DenseMatrixMut h,
                                                        const TreePaths& tree);
+
+/// As `ltl`, but the strict upper triangle is left holding L^T (zero off the
+/// tree) instead of zeros, for the solves to read; `inverse_to` clears it.
+std::variant<LtlFactorization, FactorizationError> ltl_keeping_transpose(DenseMatrixMut h, const TreePaths& tree);
 
 }  // namespace algebra_sparse

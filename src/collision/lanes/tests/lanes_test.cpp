@@ -150,4 +150,15 @@ TEST(Quat3x4, RotateConjugateAndProductMatchEigen) {
     }
 }
 
+TEST(Lanes, TransposeSwapsRowsAndLanes) {
+    F32x4 rows[4];
+    for (int i = 0; i < 4; ++i) {
+        rows[i] = F32x4::from_lanes(float(10 * i), float(10 * i + 1), float(10 * i + 2), float(10 * i + 3));
+    }
+    lanes::transpose(rows[0], rows[1], rows[2], rows[3]);
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) EXPECT_EQ(rows[j].lane(i), float(10 * i + j)) << i << " " << j;
+    }
+}
+
 }  // namespace

@@ -28,7 +28,80 @@ F32x4 times(const F32x4 (&m)[3], float v0, float v1, float v2) {
     return m[0] * F32x4::splat(v0) + (m[1] * F32x4::splat(v1) + m[2] * F32x4::splat(v2));
 }
 
+/// Entry (j, k) of four matrices and entry j of four vectors, one per lane,
+/// from four frames (rotation column-major, then position).
+struct FramesByLane {
+    F32x4 rotation[3][3];
+    F32x4 position[3];
+
+    explicit FramesByLane(const std::array<const Frame*, 4>& frames) {
+        static_assert(sizeof(Frame) == 12 * sizeof(float), "a frame is twelve packed floats");
+        F32x4 rows[3][4];
+        for (int block = 0; block < 3; ++block) {
+            for (int i = 0; i < 4; ++i) rows[block][i] = F32x4::load(reinterpret_cast<const float*>(frames[i]) + 4 * block);
+            lanes::transpose(rows[block][0], rows[block][1], rows[block][2], rows[block][3]);
+        }
+        for (int at = 0; at < 9; ++at) rotation[at % 3][at / 3] = rows[at / 4][at % 4];
+        for (int j = 0; j < 3; ++j) position[j] = rows[2][j + 1];
+    }
+
+    /// Row j of the rotation times (v0, v1, v2), grouped as `times` groups it.
+    F32x4 row_times(int j, F32x4 v0, F32x4 v1, F32x4 v2) const {
+        return rotation[j][0] * v0 + (rotation[j][1] * v1 + rotation[j][2] * v2);
+    }
+};
+
 }  // namespace
+
+std::array<Aabb3, 4> ColliderQuerier::world_boxes_at(const std::array<std::uint64_t, 4>& ids,
+                                                     const std::array<Frame, 4>& owners) const {
+    const FramesByLane o({&owners[0], &owners[1], &owners[2], &owners[3]});
+    const FramesByLane own({&local_frames[ids[0]], &local_frames[ids[1]], &local_frames[ids[2]], &local_frames[ids[3]]});
+    // Local box corners: (min x, min y, min z, max x) and (min z, max x, max y, max z).
+    F32x4 low[4], high[4];
+    for (int i = 0; i < 4; ++i) {
+        const float* corners = std::get<Aabb3>(local_bounds[ids[i]]).min.data();
+        low[i] = F32x4::load(corners);
+        high[i] = F32x4::load(corners + 2);
+    }
+    lanes::transpose(low[0], low[1], low[2], low[3]);
+    lanes::transpose(high[0], high[1], high[2], high[3]);
+    const F32x4 box_min[3] = {low[0], low[1], low[2]};
+    const F32x4 box_max[3] = {low[3], high[2], high[3]};
+    const F32x4 one_half = F32x4::splat(0.5f);
+    F32x4 mid[3], extent[3];
+    for (int k = 0; k < 3; ++k) {
+        mid[k] = (box_min[k] + box_max[k]) * one_half;
+        extent[k] = (box_max[k] - box_min[k]) * one_half;
+    }
+    // The steps of `world_bound_at` with a lane per collider: w[j][k] is
+    // entry (j, k) of the collider's world rotation.
+    F32x4 w[3][3];
+    for (int j = 0; j < 3; ++j) {
+        for (int k = 0; k < 3; ++k) w[j][k] = o.row_times(j, own.rotation[0][k], own.rotation[1][k], own.rotation[2][k]);
+    }
+    F32x4 lo[3], hi[3];
+    for (int j = 0; j < 3; ++j) {
+        const F32x4 position = o.position[j] + o.row_times(j, own.position[0], own.position[1], own.position[2]);
+        const F32x4 center = position + (w[j][0] * mid[0] + (w[j][1] * mid[1] + w[j][2] * mid[2]));
+        const F32x4 half =
+            lanes::abs(w[j][0]) * extent[0] + (lanes::abs(w[j][1]) * extent[1] + lanes::abs(w[j][2]) * extent[2]);
+        lo[j] = center - half;
+        hi[j] = center + half;
+    }
+    F32x4 unused[2];
+    lanes::transpose(lo[0], lo[1], lo[2], hi[0]);
+    lanes::transpose(hi[1], hi[2], unused[0], unused[1]);
+    const F32x4 first[4] = {lo[0], lo[1], lo[2], hi[0]};
+    const F32x4 rest[4] = {hi[1], hi[2], unused[0], unused[1]};
+    std::array<Aabb3, 4> boxes;
+    for (int i = 0; i < 4; ++i) {
+        const std::array<float, 4> a = first[i].to_array();
+        const std::array<float, 4> b = rest[i].to_array();
+        boxes[i] = Aabb3{{a[0], a[1], a[2]}, {a[3], b[0], b[1]}};
+    }
+    return boxes;
+}
 
 ColliderWorldBound ColliderQuerier::world_bound_at(std::uint64_t i, const Frame& owner) const {
     const ColliderLocalBound& local = vorrik_utils::check::at(local_bounds, i);

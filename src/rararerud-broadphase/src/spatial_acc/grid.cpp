@@ -48,12 +48,6 @@ void GridInfo::reset() {
     entries_.clear();
     staged_.clear();
     cells_.clear();
-    members_.clear();
-    for (int k = 0; k < 3; ++k) {
-        lo_[k].clear();
-        hi_[k].clear();
-    }
-    starts_.clear();
 }
 
 std::pair<int, int> GridInfo::kept_axes() const {
@@ -108,26 +102,7 @@ void GridInfo::set_lanes() {
     cell_lanes_ = lanes::F32x4::from_lanes(cell_size_.x(), cell_size_.y(), cell_size_.x(), cell_size_.y());
 }
 
-void GridInfo::stage(std::uint64_t id, const Aabb3& box, bool second) {
-    const CellRange range = calc_cell_coords_bounds(box);
-    if (range.empty()) return;
-    const auto entry = static_cast<std::uint32_t>(entries_.size());
-    entries_.push_back({id, range.first_u, range.first_v, box});
-    for (std::uint64_t u = range.first_u; u <= range.last_u; ++u) {
-        for (std::uint64_t v = range.first_v; v <= range.last_v; ++v) {
-            const std::uint32_t cell = find_or_add_cell(u, v);
-            ++(second ? cells_[cell].count_b : cells_[cell].count_a);
-            staged_.push_back({entry, cell, second});
-        }
-    }
-}
-
-std::size_t GridInfo::slot_of(std::uint64_t u, std::uint64_t v) const {
-    const std::uint64_t h = (u * 0x9E3779B97F4A7C15ULL) ^ (v * 0xC2B2AE3D27D4EB4FULL);
-    return static_cast<std::size_t>((h ^ (h >> 29)) & (table_.size() - 1));
-}
-
-std::uint32_t GridInfo::find_or_add_cell(std::uint64_t u, std::uint64_t v) {
+inline std::uint32_t GridInfo::find_or_add_cell(std::uint64_t u, std::uint64_t v) {
     if (dense_) {
         // A dense table has one slot per cell: nothing to compare.
         std::uint32_t& index = table_[u * cells_v_ + v];
@@ -137,6 +112,37 @@ std::uint32_t GridInfo::find_or_add_cell(std::uint64_t u, std::uint64_t v) {
         }
         return index;
     }
+    return find_or_add_hashed_cell(u, v);
+}
+
+void GridInfo::stage(std::uint64_t id, const Aabb3& box, bool second) {
+    const CellRange range = calc_cell_coords_bounds(box);
+    if (range.empty()) return;
+    const auto entry = static_cast<std::uint32_t>(entries_.size());
+    entries_.push_back({id, box});
+    if (range.first_u == range.last_u && range.first_v == range.last_v) {
+        // Most boxes lie in one cell: it starts there along both axes.
+        const std::uint32_t cell = find_or_add_cell(range.first_u, range.first_v);
+        ++(second ? cells_[cell].count_b : cells_[cell].count_a);
+        staged_.push_back({entry, cell, second, kStartsHere});
+        return;
+    }
+    for (std::uint64_t u = range.first_u; u <= range.last_u; ++u) {
+        for (std::uint64_t v = range.first_v; v <= range.last_v; ++v) {
+            const std::uint32_t cell = find_or_add_cell(u, v);
+            ++(second ? cells_[cell].count_b : cells_[cell].count_a);
+            const auto starts = static_cast<std::uint8_t>((u == range.first_u ? 1u : 0u) | (v == range.first_v ? 2u : 0u));
+            staged_.push_back({entry, cell, second, starts});
+        }
+    }
+}
+
+std::size_t GridInfo::slot_of(std::uint64_t u, std::uint64_t v) const {
+    const std::uint64_t h = (u * 0x9E3779B97F4A7C15ULL) ^ (v * 0xC2B2AE3D27D4EB4FULL);
+    return static_cast<std::size_t>((h ^ (h >> 29)) & (table_.size() - 1));
+}
+
+std::uint32_t GridInfo::find_or_add_hashed_cell(std::uint64_t u, std::uint64_t v) {
     for (std::size_t slot = slot_of(u, v);; slot = (slot + 1) & (table_.size() - 1)) {
         const std::uint32_t index = table_[slot];
         if (index == kEmptySlot) {
@@ -173,7 +179,6 @@ const GridCell* GridInfo::find_cell(std::uint64_t u, std::uint64_t v) const {
 }
 
 void GridInfo::build_cells() {
-    members_.clear();
     std::uint32_t begin = 0;
     for (GridCell& cell : cells_) {
         cell.begin = begin;
@@ -181,37 +186,42 @@ void GridInfo::build_cells() {
         cell.count_a = 0;
         cell.count_b = 0;
     }
-    members_.resize(begin);
-    for (int k = 0; k < 3; ++k) {
-        lo_[k].resize(begin + kPlanePadding);
-        hi_[k].resize(begin + kPlanePadding);
+    // Every slot up to `begin` is written below, so the lists only grow:
+    // filling them first would write each slot twice.
+    if (members_.size() < begin) {
+        members_.resize(begin);
+        starts_.resize(begin);
+        for (int k = 0; k < 3; ++k) {
+            lo_[k].resize(begin + kPlanePadding);
+            hi_[k].resize(begin + kPlanePadding);
+        }
     }
-    starts_.resize(begin);
     // Second-set members are written after the first set's: the A counts
     // are final once every first-set member is placed.
     for (const Staged& s : staged_) {
         if (s.second) continue;
         GridCell& cell = cells_[s.cell];
-        place(cell.begin + cell.count_a++, entries_[s.entry], cell);
+        place(cell.begin + cell.count_a++, s);
     }
     if (has_second_set_) {
         for (const Staged& s : staged_) {
             if (!s.second) continue;
             GridCell& cell = cells_[s.cell];
-            place(cell.begin + cell.count_a + cell.count_b++, entries_[s.entry], cell);
+            place(cell.begin + cell.count_a + cell.count_b++, s);
         }
     }
     staged_.clear();
     entries_.clear();
 }
 
-void GridInfo::place(std::size_t at, const GridMember& member, const GridCell& cell) {
+void GridInfo::place(std::size_t at, const Staged& staged) {
+    const GridMember& member = entries_[staged.entry];
     members_[at] = member;
     for (int k = 0; k < 3; ++k) {
         lo_[k][at] = member.box.min[k];
         hi_[k][at] = member.box.max[k];
     }
-    starts_[at] = (member.first_u == cell.u ? 1u : 0u) | (member.first_v == cell.v ? 2u : 0u);
+    starts_[at] = staged.starts;
 }
 
 }  // namespace rararerud_broadphase::spatial_acc::grid

@@ -62,10 +62,15 @@ as::DenseMatrixMut square_map(std::vector<float>& storage, std::size_t m) {
     return as::DenseMatrixMut(storage.data(), mi, mi, Eigen::OuterStride<>(mi));
 }
 
-// Copies a block along its tree into `work` and factorises it there.
+// Copies a block into `work` and factorises it there, L^T kept above the
+// diagonal for the solves. The factorisation reads only tree positions; one
+// contiguous copy of the whole block costs less than picking them out.
 as::LtlFactorization factorize(const as::ConstBlockMap& block, as::DenseMatrixMut work, const as::TreePaths& tree) {
-    as::copy_matrix(tree, block, work, true);
-    auto result = as::ltl(work, tree);
+    check::eq(std::size_t(work.rows()), std::size_t(block.rows()));
+    check::eq(std::size_t(work.cols()), std::size_t(block.cols()));
+    check::eq(std::size_t(work.outerStride()), std::size_t(block.rows()));
+    std::copy_n(block.data(), block.size(), work.data());
+    auto result = as::ltl_keeping_transpose(work, tree);
     if (auto* error = std::get_if<as::FactorizationError>(&result)) {
         vorrik_utils::panic("LTL factorization failed: {}", as::debug(*error));
     }
@@ -213,7 +218,8 @@ as::LtlFactorization factored_block(const as::DiagonalBlockMatrixViewMut& mass_m
     const auto m = static_cast<Eigen::Index>(mass_matrix.block_row_offsets[k + 1] - mass_matrix.block_row_offsets[k]);
     return as::LtlFactorization(factored.trees[k],
                                 as::DenseMatrixMut(factored.factors.data() + mass_matrix.block_element_offsets[k], m, m,
-                                                   Eigen::OuterStride<>(m)));
+                                                   Eigen::OuterStride<>(m)),
+                                as::LtlFactorization::kTransposeAbove);
 }
 
 // Applies `half` of every block's factor to the block's slice of x.

@@ -124,25 +124,31 @@ ConePotential elliptic_cone_potential(std::span<const float> r, std::span<const 
 }
 
 float elliptic_cone_cost(std::span<const float> r, std::span<const float> D, std::span<const float> mu) {
+    return elliptic_cone_cost_and_zone(r, D, mu).cost;
+}
+
+ConeCost elliptic_cone_cost_and_zone(std::span<const float> r, std::span<const float> D, std::span<const float> mu) {
     const std::size_t m = r.size();
     check::matrix_index(m > 0 && m <= kMaxContactDim);
     const float mc = scaled_friction(D, mu);
     if (frictionless(mc)) {
         const float f = -D[0] * r[0];
-        return f < 0.0f ? 0.0f : 0.5f * D[0] * r[0] * r[0];
+        if (f < 0.0f) return {};
+        return {0.5f * D[0] * r[0] * r[0], D[0] != 0.0f ? ConeZone::quadratic : ConeZone::inactive, true};
     }
     const ConeCoordinates c = coordinates(r, mu, mc, std::min(m - 1, mu.size()));
-    switch (decide_zone(m, c, mc)) {
-        case ConeZone::inactive: return 0.0f;
+    const ConeZone zone = decide_zone(m, c, mc);
+    switch (zone) {
+        case ConeZone::inactive: return {};
         case ConeZone::quadratic: {
             float cost = 0.0f;
             for (std::size_t k = 0; k < std::min(m, D.size()); ++k) cost += 0.5f * D[k] * r[k] * r[k];
-            return cost;
+            return {cost, zone, false};
         }
         case ConeZone::cone: break;
     }
     const float delta = c.normal - mc * c.tangent_norm;
-    return 0.5f * cone_weight(D[0], mc) * delta * delta;
+    return {0.5f * cone_weight(D[0], mc) * delta * delta, zone, false};
 }
 
 std::size_t fill_contact_inputs(std::size_t normal_row, std::span<const std::uint64_t> tangent_rows,

@@ -13,6 +13,7 @@ namespace {
 enum class Pass {
     assemble_inline,  // fewer than 24 DOFs: Hessian rebuilt in the same pass
     record_states,    // 24 DOFs and more: zones and curvatures kept for the reuse test
+    screen,           // a line-search trial: cost and reuse test only, nothing written
 };
 
 void subtract_force(Eigen::Ref<Eigen::VectorXf> gradient, const as::CsVecView& row, float lambda) {
@@ -29,21 +30,29 @@ public:
         : rows_(rows), ws_(ws), alpha_(alpha), pass_(pass), unchanged_(ws.states_recorded && ws.factor_valid) {}
 
     float run() {
-        std::fill(ws_.equality_forces.begin(), ws_.equality_forces.end(), 0.0f);
-        std::fill(ws_.unilateral_forces.begin(), ws_.unilateral_forces.end(), 0.0f);
+        const bool screen = pass_ == Pass::screen;
+        if (!screen) {
+            std::fill(ws_.equality_forces.begin(), ws_.equality_forces.end(), 0.0f);
+            std::fill(ws_.unilateral_forces.begin(), ws_.unilateral_forces.end(), 0.0f);
+        }
         float cost = 0.0f;
         const PrimalConstraintEvaluationPlan& plan = ws_.evaluation;
         for (std::size_t i = 0; i < rows_.equality.num_rows(); ++i) {
             const float s = plan.equality_residuals[i] + alpha_ * plan.equality_step_rates[i];
             const float weight = rows_.model.equality_weights[i];
+            cost += 0.5f * weight * s * s;
+            if (screen) continue;
             const float lambda = -weight * s;
             ws_.equality_forces[i] = lambda;
-            cost += 0.5f * weight * s * s;
             apply(rows_.equality.jacobian.row(i), lambda, weight);
         }
         for (std::uint64_t row : rows_.model.primary_rows) {
             const ContactRows& contact = rows_.model.contacts[row];
-            cost += contact.tangent_count == 0 ? plain_row(row) : contact_rows(row, contact);
+            if (contact.tangent_count == 0) {
+                cost += plain_row(row);
+            } else {
+                cost += screen ? screen_contact(row, contact) : contact_rows(row, contact);
+            }
         }
         return cost;
     }
@@ -59,8 +68,10 @@ private:
         }
     }
 
+    // The reuse test of one row; the state is kept unless screening.
     void record(std::uint64_t row, ConeZone zone, float curvature) {
         if (zone != ws_.assembled_zones[row] || !same_bits(curvature, ws_.assembled_curvature[row])) unchanged_ = false;
+        if (pass_ == Pass::screen) return;
         ws_.row_zones[row] = zone;
         ws_.row_curvature[row] = curvature;
     }
@@ -71,10 +82,32 @@ private:
         const RowTerm term =
             box_row_term(s, rows_.model.unilateral_weights[row], rows_.unilateral.lambda_lower_bound[row],
                          rows_.unilateral.lambda_upper_bound[row]);
-        ws_.unilateral_forces[row] = term.force;
-        apply(rows_.unilateral.jacobian.row(row), term.force, term.curvature);
-        if (pass_ == Pass::record_states) record(row, term.zone, term.curvature);
+        if (pass_ != Pass::screen) {
+            ws_.unilateral_forces[row] = term.force;
+            apply(rows_.unilateral.jacobian.row(row), term.force, term.curvature);
+        }
+        if (pass_ != Pass::assemble_inline) record(row, term.zone, term.curvature);
         return term.cost;
+    }
+
+    // The cost and reuse test of `contact_rows`, with the curvature each row
+    // would get: D in the quadratic zone (the normal row's alone in the
+    // frictionless fallback), 0 when inactive; the cone zone always changes.
+    float screen_contact(std::uint64_t normal, const ContactRows& contact) {
+        const std::size_t m =
+            fill_contact_affine_inputs(normal, contact, contact.tangent_count, rows_.unilateral.tangent_friction,
+                                       alpha_, rows_.model.unilateral_weights, ws_.evaluation, inputs_);
+        const ConeCost c = elliptic_cone_cost_and_zone(inputs_.residuals(), inputs_.weights(), inputs_.friction());
+        if (c.zone == ConeZone::cone) {
+            unchanged_ = false;
+            return c.cost;
+        }
+        for (std::size_t k = 0; k < m && unchanged_; ++k) {
+            const std::uint64_t row = k == 0 ? normal : contact.tangent_rows[k - 1];
+            const bool curved = c.zone == ConeZone::quadratic && (k == 0 || !c.normal_only);
+            record(row, c.zone, curved ? inputs_.D[k] : 0.0f);
+        }
+        return c.cost;
     }
 
     float contact_rows(std::uint64_t normal, const ContactRows& contact) {
@@ -195,28 +228,11 @@ PrimalEvaluation evaluate_primal_trial(float alpha, float kinetic, const PrimalR
     return {cost, kinetic, pass.unchanged()};
 }
 
-float evaluate_primal_trial_cost(float alpha, float kinetic, const PrimalRows& rows, const CachedPrimalWorkspace& ws) {
-    const PrimalConstraintEvaluationPlan& plan = ws.evaluation;
-    float cost = 0.0f;
-    for (std::size_t i = 0; i < rows.equality.num_rows(); ++i) {
-        const float s = plan.equality_residuals[i] + alpha * plan.equality_step_rates[i];
-        cost += 0.5f * rows.model.equality_weights[i] * s * s;
-    }
-    ContactInputs inputs;
-    for (std::uint64_t row : rows.model.primary_rows) {
-        const ContactRows& contact = rows.model.contacts[row];
-        if (contact.tangent_count == 0) {
-            const float s = plan.unilateral_residuals[row] + alpha * plan.unilateral_step_rates[row];
-            cost += box_row_term(s, rows.model.unilateral_weights[row], rows.unilateral.lambda_lower_bound[row],
-                                 rows.unilateral.lambda_upper_bound[row])
-                        .cost;
-            continue;
-        }
-        fill_contact_affine_inputs(row, contact, contact.tangent_count, rows.unilateral.tangent_friction, alpha,
-                                   rows.model.unilateral_weights, plan, inputs);
-        cost += elliptic_cone_cost(inputs.residuals(), inputs.weights(), inputs.friction());
-    }
-    return kinetic + cost;
+PrimalEvaluation evaluate_primal_trial_cost(float alpha, float kinetic, const PrimalRows& rows,
+                                            CachedPrimalWorkspace& ws) {
+    RowPass pass(rows, ws, alpha, Pass::screen);
+    const float cost = kinetic + pass.run();
+    return {cost, kinetic, pass.unchanged()};
 }
 
 }  // namespace rararerud_core::solver

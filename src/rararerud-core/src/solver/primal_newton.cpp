@@ -95,15 +95,17 @@ NewtonOutcome dense_newton_loop(std::span<const float> v_free, const PrimalRows&
         std::optional<PrimalEvaluation> accepted;
         for (; alpha >= kMinStepLength; alpha *= 0.5f) {
             const float kinetic = eval.kinetic + alpha * kinetic_slope + 0.5f * alpha * alpha * kinetic_curvature;
-            const PrimalEvaluation trial =
-                cached ? evaluate_primal_trial(alpha, kinetic, rows, ws)
-                       : PrimalEvaluation{evaluate_primal_trial_cost(alpha, kinetic, rows, ws), kinetic, false};
+            const PrimalEvaluation trial = evaluate_primal_trial_cost(alpha, kinetic, rows, ws);
             if (std::isfinite(trial.cost) && trial.cost <= eval.cost + kArmijo * alpha * slope) {
                 accepted = trial;
                 break;
             }
         }
         if (!accepted) break;
+        // Trials are screened on their cost; only an accepted trial whose
+        // gradient and impulses the next iteration reuses is evaluated fully.
+        const bool reuse = cached && accepted->unchanged;
+        if (reuse) evaluate_primal_trial(alpha, accepted->kinetic, rows, ws);
         ws.velocity += alpha * ws.step;
         ws.velocity_residual += alpha * ws.step;
         ws.momentum_residual += alpha * ws.mass_step;
@@ -111,7 +113,7 @@ NewtonOutcome dense_newton_loop(std::span<const float> v_free, const PrimalRows&
         eval.cost = accepted->cost;
         eval.kinetic = accepted->kinetic;
         ++out.steps;
-        full_due = !(cached && accepted->unchanged);
+        full_due = !reuse;
         if (out.steps == options.max_iterations) {
             skip_final = !full_due;
             break;

@@ -4,6 +4,7 @@
 #include <vorrik_utils/error.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <queue>
 #include <utility>
@@ -166,15 +167,48 @@ void SparsePattern::analyse() {
 }
 
 std::size_t SparsePattern::hessian_slot(std::size_t i, std::size_t j) const {
-    const auto it = hessian_slot_map.find(pair_key(i, j, dof_count));
-    if (it == hessian_slot_map.end()) vorrik_utils::panic("sparse Hessian entry ({}, {}) is not in the pattern", i, j);
-    return it->second;
+    const std::uint64_t* slot = hessian_slot_map.find(pair_key(i, j, dof_count));
+    if (slot == nullptr) vorrik_utils::panic("sparse Hessian entry ({}, {}) is not in the pattern", i, j);
+    return *slot;
 }
 
 std::size_t SparsePattern::factor_slot(std::size_t p, std::size_t q) const {
-    const auto it = factor_slot_map.find(pair_key(p, q, dof_count));
-    if (it == factor_slot_map.end()) vorrik_utils::panic("sparse factor entry ({}, {}) is not in the pattern", p, q);
-    return it->second;
+    const std::uint64_t* slot = factor_slot_map.find(pair_key(p, q, dof_count));
+    if (slot == nullptr) vorrik_utils::panic("sparse factor entry ({}, {}) is not in the pattern", p, q);
+    return *slot;
+}
+
+void SlotMap::emplace(std::uint64_t key, std::uint64_t slot) {
+    check::that(key != kEmpty, "key != kEmpty");
+    // At most half full, so that probe runs stay short.
+    if (2 * (count_ + 1) > keys_.size()) grow();
+    for (std::size_t i = home(key);; i = (i + 1) & mask_) {
+        if (keys_[i] == key) return;
+        if (keys_[i] == kEmpty) {
+            keys_[i] = key;
+            slots_[i] = slot;
+            ++count_;
+            return;
+        }
+    }
+}
+
+void SlotMap::clear() noexcept {
+    std::fill(keys_.begin(), keys_.end(), kEmpty);
+    count_ = 0;
+}
+
+void SlotMap::grow() {
+    std::vector<std::uint64_t> keys(std::max<std::size_t>(16, 2 * keys_.size()), kEmpty);
+    std::vector<std::uint64_t> slots(keys.size());
+    keys.swap(keys_);
+    slots.swap(slots_);
+    mask_ = keys_.size() - 1;
+    shift_ = 64 - unsigned(std::countr_zero(keys_.size()));
+    count_ = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] != kEmpty) emplace(keys[i], slots[i]);
+    }
 }
 
 }  // namespace rararerud_core::solver

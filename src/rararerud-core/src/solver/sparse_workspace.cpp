@@ -24,10 +24,8 @@ std::uint64_t lists_bytes(const IndexLists& lists) {
     return total;
 }
 
-std::uint64_t map_bytes(const SlotMap& map) {
-    const std::uint64_t free = map.bucket_count() > map.size() ? map.bucket_count() - map.size() : 0;
-    return sat_mul(sat_add(free, map.size()), 17);
-}
+// Free capacity and stored items together: the table's capacity.
+std::uint64_t map_bytes(const SlotMap& map) { return sat_mul(map.capacity(), 17); }
 
 }  // namespace
 

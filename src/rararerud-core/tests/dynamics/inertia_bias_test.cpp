@@ -139,6 +139,21 @@ TEST(InertiaMatrix, EqualsTheKineticEnergyHessianAndIsSymmetricPositiveDefinite)
     }
 }
 
+TEST(InertiaMatrix, IsExactlySymmetricWhereverTheFloatingBaseIs) {
+    const auto mass_matrix_at = [](float offset) {
+        World w(make_model(mixed_tree()));
+        w.dofs().pos = mixed_pose();
+        for (std::size_t k = 0; k < 3; ++k) w.dofs().pos[k] += offset;
+        return block(w, compute(w), 0);
+    };
+    const Eigen::MatrixXf m = mass_matrix_at(0.0f);
+    // Ball-joint entries pair two different axes: each pair is formed once.
+    EXPECT_EQ(m, m.transpose());
+    // Far from the world origin nothing is lost to rounding: only relative
+    // poses enter.
+    EXPECT_EQ(mass_matrix_at(1000.0f), m);
+}
+
 TEST(BiasForce, AtRestEqualsThePotentialEnergyGradientOfABranchedTree) {
     World w(make_model(mixed_tree()));
     const std::vector<float> pos = mixed_pose();

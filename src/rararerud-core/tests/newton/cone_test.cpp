@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -52,6 +53,16 @@ TEST(EllipticCone, ZonesAndCostsAtTheirBoundaries) {
         EXPECT_EQ(p.zone, c.zone);
         EXPECT_FLOAT_EQ(p.cost, c.cost);
         EXPECT_FLOAT_EQ(sv::elliptic_cone_cost(c.r, c.D, c.mu), c.cost);
+        // The cost-only form: the same cost bits and zone, and outside the
+        // cone zone the curvature each row gets from its flags alone.
+        const sv::ConeCost z = sv::elliptic_cone_cost_and_zone(c.r, c.D, c.mu);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(z.cost), std::bit_cast<std::uint32_t>(p.cost));
+        EXPECT_EQ(z.zone, p.zone);
+        if (z.zone == sv::ConeZone::cone) continue;
+        for (std::size_t k = 0; k < c.r.size(); ++k) {
+            const bool curved = z.zone == sv::ConeZone::quadratic && (k == 0 || !z.normal_only);
+            EXPECT_EQ(h(p, k, k), curved ? c.D[k] : 0.0f) << k;
+        }
     }
 }
 

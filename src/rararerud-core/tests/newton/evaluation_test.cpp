@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <random>
 
 namespace st = solver_test;
@@ -106,4 +107,47 @@ TEST(PrimalEvaluation, LargeSystemsKeepTheHessianWhileNoRowChangesState) {
         ASSERT_TRUE(sv::solve_cholesky_in_place(e.ws, again.unchanged));
         EXPECT_EQ(e.ws.step, first_step) << mu;
     }
+}
+
+TEST(PrimalEvaluation, TrialScreenHasTheFullTrialsCostAndReuseTestAndWritesNothing) {
+    // Along the Newton ray from v_f / 2, at every line-search length: 9 DOFs
+    // and 30 DOFs, contacts that stick (mu 50), slide (mu 0.05) and have no
+    // friction (mu 0, only the normal row curved).
+    std::size_t reusable = 0, changed = 0;
+    for (std::size_t count : {3u, 10u}) {
+        for (float mu : {50.0f, 0.05f, 0.0f}) {
+            SCOPED_TRACE(testing::Message() << count << " bodies, mu " << mu);
+            Evaluator e(bodies(count, mu));
+            e.ws.factor_valid = false;
+            e.at(Eigen::Map<const Eigen::VectorXf>(e.v_free.data(), Eigen::Index(e.v_free.size())) * 0.5f);
+            e.ws.step = -e.ws.gradient;
+            ASSERT_TRUE(sv::solve_cholesky_in_place(e.ws, false));
+            e.ws.mass_step = e.ws.mass * e.ws.step;
+            const std::span<const float> d(e.ws.step.data(), e.data.n());
+            const sv::PrimalRows rows = e.rows();
+            for (std::size_t i = 0; i < rows.equality.num_rows(); ++i) {
+                e.ws.evaluation.equality_step_rates[i] = rows.equality.jacobian.row(i).dot(d);
+            }
+            for (std::size_t i = 0; i < rows.unilateral.num_rows(); ++i) {
+                e.ws.evaluation.unilateral_step_rates[i] = rows.unilateral.jacobian.row(i).dot(d);
+            }
+            for (float alpha = 1.0f; alpha >= 1e-6f; alpha *= 0.5f) {
+                const float kinetic = 0.25f + alpha;
+                const Eigen::VectorXf gradient = e.ws.gradient;
+                const std::vector<float> forces = e.ws.unilateral_forces;
+                const std::vector<sv::ConeZone> zones = e.ws.row_zones;
+                const sv::PrimalEvaluation screened = sv::evaluate_primal_trial_cost(alpha, kinetic, rows, e.ws);
+                EXPECT_EQ(e.ws.gradient, gradient);
+                EXPECT_EQ(e.ws.unilateral_forces, forces);
+                EXPECT_EQ(e.ws.row_zones, zones);
+                const sv::PrimalEvaluation full = sv::evaluate_primal_trial(alpha, kinetic, rows, e.ws);
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(screened.cost), std::bit_cast<std::uint32_t>(full.cost))
+                    << alpha;
+                EXPECT_EQ(screened.unchanged, full.unchanged) << alpha;
+                ++(full.unchanged ? reusable : changed);
+            }
+        }
+    }
+    EXPECT_GT(reusable, 0u);
+    EXPECT_GT(changed, 0u);
 }

@@ -62,10 +62,44 @@ TEST(SparsePattern, HessianSlotsFollowTheDofs) {
     EXPECT_EQ(p.hessian_rows, (std::vector<std::size_t>{0, 2, 1, 2}));
     EXPECT_EQ(p.hessian_columns, (std::vector<std::size_t>{0, 0, 1, 2}));
     const std::pair<std::uint64_t, std::uint64_t> keys[] = {{0, 0}, {2, 1}, {4, 2}, {8, 3}};
-    for (auto [key, slot] : keys) EXPECT_EQ(p.hessian_slot_map.at(key), slot) << key;
+    for (auto [key, slot] : keys) {
+        const std::uint64_t* found = p.hessian_slot_map.find(key);
+        ASSERT_NE(found, nullptr) << key;
+        EXPECT_EQ(*found, slot) << key;
+    }
+    EXPECT_EQ(p.hessian_slot_map.find(1), nullptr);
     EXPECT_EQ(p.hessian_slot(0, 2), 1u);
     EXPECT_EQ(test_support::panic_message([&] { p.hessian_slot(1, 2); }),
               "sparse Hessian entry (1, 2) is not in the pattern");
+}
+
+TEST(SlotMap, KeepsTheFirstSlotOfAKeyThroughGrowthAndClearingKeepsTheTable) {
+    // Keys of a 40 x 40 matrix, far past the first table, in a scattered
+    // order; every key is emplaced twice, the second slot ignored.
+    sv::SlotMap map;
+    std::vector<std::uint64_t> keys;
+    for (std::uint64_t i = 0; i < 40; ++i) {
+        for (std::uint64_t j = 0; j <= i; j += 3) keys.push_back(sv::pair_key(i, j, 40));
+    }
+    std::mt19937 rng(3);
+    std::shuffle(keys.begin(), keys.end(), rng);
+    for (std::size_t k = 0; k < keys.size(); ++k) map.emplace(keys[k], k);
+    for (std::size_t k = 0; k < keys.size(); ++k) map.emplace(keys[k], k + 1000);
+    EXPECT_EQ(map.size(), keys.size());
+    EXPECT_GE(map.capacity(), 2 * keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const std::uint64_t* slot = map.find(keys[k]);
+        ASSERT_NE(slot, nullptr) << keys[k];
+        EXPECT_EQ(*slot, k) << keys[k];
+    }
+    EXPECT_EQ(map.find(sv::pair_key(39, 1, 40)), nullptr);
+    const std::size_t capacity = map.capacity();
+    map.clear();
+    EXPECT_EQ(map.size(), 0u);
+    EXPECT_EQ(map.capacity(), capacity);
+    EXPECT_EQ(map.find(keys[0]), nullptr);
+    map.emplace(keys[0], 7);
+    EXPECT_EQ(*map.find(keys[0]), 7u);
 }
 
 TEST(SparsePattern, StructureIsRebuiltOnlyWhenTheCouplingsChange) {

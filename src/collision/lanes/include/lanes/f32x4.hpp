@@ -86,6 +86,10 @@ inline F32x4 select(Mask4 mask, F32x4 if_true, F32x4 if_false) {
     return F32x4(_mm_blendv_ps(if_false.v, if_true.v, mask.bits));
 }
 
+/// Four rows of four lanes turned into four columns: lane j of row i ends
+/// up in lane i of row j.
+inline void transpose(F32x4& r0, F32x4& r1, F32x4& r2, F32x4& r3) { _MM_TRANSPOSE4_PS(r0.v, r1.v, r2.v, r3.v); }
+
 inline Mask4 is_nan(F32x4 a) { return Mask4(_mm_cmp_ps(a.v, a.v, _CMP_UNORD_Q)); }
 
 /// The smaller lane; the other operand where one is NaN.

@@ -61,7 +61,12 @@ inline bool overlaps(const Aabb3& a, const Aabb3& b) {
 
 /// Unions `box` into `target`; the first box to reach an absent target becomes it.
 [[gnu::always_inline]] inline void union_into(std::optional<Aabb3>& target, const Aabb3& box) {
-    target = target ? merged(*target, box) : box;
+    if (target) {
+        target->min = target->min.cwiseMin(box.min);
+        target->max = target->max.cwiseMax(box.max);
+    } else {
+        target.emplace(box);
+    }
 }
 
 /// The box of a finite world bound, or nullptr.

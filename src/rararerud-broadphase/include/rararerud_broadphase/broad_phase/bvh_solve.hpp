@@ -37,7 +37,8 @@ public:
     void refit() {
         const std::uint64_t n = nodes_.len();
         if (n == 0) vorrik_utils::check::unreachable("a broad-phase scene without nodes");
-        tree_.assign(n, spatial_acc::bvh::BvhNode{});
+        tree_.clear();
+        tree_.resize(n);
         tree_[0].self_aabb = ctx_.root_grid.bounds;
         for (std::uint64_t c = 0; c < ctx_.querier.colliders.len(); ++c) {
             const std::uint64_t node = nodes_.collider_node(c);
@@ -61,9 +62,9 @@ public:
                 // A leaf has nothing inside its subtree to search: popping
                 // it would queue nothing, so it is not pushed.
                 for (const std::uint64_t c : children) {
-                    queue_self_vs_subtree(stack, n, c);
                     if (!nodes_.get_children(c).empty()) stack.node_stack.push_back(c);
                 }
+                self_vs_children(stack, n, children);
                 if (children.size() > 1) push_candidates(stack, children, nullptr, n == 0);
             }
             drain(stack);
@@ -113,11 +114,7 @@ public:
 private:
     void drain(spatial_acc::bvh::TestStack& stack) {
         for (;;) {
-            while (!stack.aabb_vs_node.empty()) {
-                const auto [x, y] = stack.aabb_vs_node.back();
-                stack.aabb_vs_node.pop_back();
-                self_vs_subtree(stack, x, y);
-            }
+            drain_self_vs_subtree(stack);
             if (stack.node_vs_node.empty()) return;
             const auto [a, b] = stack.node_vs_node.back();
             stack.node_vs_node.pop_back();
@@ -125,16 +122,46 @@ private:
         }
     }
 
+    /// The self-against-subtree steps (n, c) for the children c of n, run
+    /// where they are found instead of being queued: with `aabb_vs_node`
+    /// empty, queueing them all and draining runs the last child's step and
+    /// everything it queues first, which is what running them from the last
+    /// child back, each drained before the next, does. Nothing between the
+    /// queueing and the drain reports a pair, so the output keeps its order.
+    void self_vs_children(spatial_acc::bvh::TestStack& stack, std::uint64_t n,
+                          std::span<const std::uint64_t> children) {
+        for (std::size_t k = children.size(); k-- > 0;) {
+            if (!accepts_self_vs_subtree(n, children[k])) continue;
+            self_vs_subtree(stack, n, children[k]);
+            drain_self_vs_subtree(stack);
+        }
+    }
+
+    void drain_self_vs_subtree(spatial_acc::bvh::TestStack& stack) {
+        while (!stack.aabb_vs_node.empty()) {
+            const auto [x, y] = stack.aabb_vs_node.back();
+            stack.aabb_vs_node.pop_back();
+            self_vs_subtree(stack, x, y);
+        }
+    }
+
+    /// Whether the self-against-subtree step (x, y) gets past its first
+    /// tests: the traversal filter accepts it (then it is counted) and x's
+    /// self box overlaps y's subtree box.
+    bool accepts_self_vs_subtree(std::uint64_t x, std::uint64_t y) {
+        if (!traversal_.accept_self_subtree(x, y)) return false;
+        ++aabb_vs_node_steps_;
+        const auto& nx = tree_[x].self_aabb;
+        const auto& ny = tree_[y].subtree_aabb;
+        return nx && ny && overlaps(*nx, *ny);
+    }
+
     /// Queues the self-against-subtree step (x, y) when the traversal filter
     /// accepts it. A step whose boxes are absent or apart would stop at its
     /// first test, so it is counted but not queued: the queued steps and
     /// their order stay those of queueing them all.
     void queue_self_vs_subtree(spatial_acc::bvh::TestStack& stack, std::uint64_t x, std::uint64_t y) {
-        if (!traversal_.accept_self_subtree(x, y)) return;
-        ++aabb_vs_node_steps_;
-        const auto& nx = tree_[x].self_aabb;
-        const auto& ny = tree_[y].subtree_aabb;
-        if (nx && ny && overlaps(*nx, *ny)) stack.aabb_vs_node.emplace_back(x, y);
+        if (accepts_self_vs_subtree(x, y)) stack.aabb_vs_node.emplace_back(x, y);
     }
 
     /// Queues the subtree-against-subtree step (a, b) like `queue_self_vs_subtree`.
@@ -185,7 +212,10 @@ private:
             // overlap would stop at its first test, so it is not queued (when
             // profiling, it is counted as that step). The queued steps keep
             // their order.
-            const auto boxes = [&](std::uint64_t node) { return tree_[node].subtree_aabb; };
+            const auto boxes = [&](std::uint64_t node) -> const Aabb3* {
+                const std::optional<Aabb3>& box = tree_[node].subtree_aabb;
+                return box ? &*box : nullptr;
+            };
             spatial_acc::grid::GridInfo& grid = ctx_.acceleration.grid;
             if (!spatial_acc::grid::grid_build(grid, s, t, boxes)) return;
             using spatial_acc::grid::GridMember;
@@ -245,15 +275,10 @@ private:
             if (box == nullptr) continue;
             const spatial_acc::grid::CellRange range = grid.calc_cell_coords_bounds(*box);
             if (range.empty()) continue;
-            const auto test = [&](std::uint64_t r) {
-                if (r == c) return;
-                const Aabb3* root_box = finite_box(ctx_.world_bounds.get(r));
-                if (root_box != nullptr && overlaps(*root_box, *box)) offer(r, c);
-            };
             // Within one cell every root collider appears once.
             if (range.first_u == range.last_u && range.first_v == range.last_v) {
                 if (const spatial_acc::grid::GridCell* cell = grid.find_cell(range.first_u, range.first_v)) {
-                    for (const auto& member : grid.list_a(*cell)) test(member.id);
+                    for (const auto& member : grid.list_a(*cell)) test_root_collider(member.id, c, *box);
                 }
                 continue;
             }
@@ -269,9 +294,17 @@ private:
             }
             std::sort(near.begin(), near.end());
             near.erase(std::unique(near.begin(), near.end()), near.end());
-            for (const std::uint64_t r : near) test(r);
+            for (const std::uint64_t r : near) test_root_collider(r, c, *box);
             near.clear();
         }
+    }
+
+    /// Root collider r against collider c with world box `box`. Inlined: it
+    /// runs for every root collider near every collider of the walk.
+    [[gnu::always_inline]] void test_root_collider(std::uint64_t r, std::uint64_t c, const Aabb3& box) {
+        if (r == c) return;
+        const Aabb3* root_box = finite_box(ctx_.world_bounds.get(r));
+        if (root_box != nullptr && overlaps(*root_box, box)) offer(r, c);
     }
 
     void offer(std::uint64_t i, std::uint64_t j) {

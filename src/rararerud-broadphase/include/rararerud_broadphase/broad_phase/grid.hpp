@@ -29,10 +29,7 @@ public:
         const auto& colliders = ctx.querier.colliders;
         const std::span<const filter::CollisionMasks> table = colliders.masks;
         const std::uint64_t n = colliders.len();
-        const auto boxes = [&](std::uint64_t id) -> std::optional<Aabb3> {
-            const Aabb3* box = finite_box(ctx.world_bounds.get(id));
-            return box ? std::optional<Aabb3>(*box) : std::nullopt;
-        };
+        const auto boxes = [&](std::uint64_t id) { return finite_box(ctx.world_bounds.get(id)); };
         const auto ids = std::views::iota(std::uint64_t{0}, n);
         const decltype(ids)* no_second_set = nullptr;
         const bool laid_out = spatial_acc::grid::grid_build(ctx.acceleration.grid, ids, no_second_set, boxes);

@@ -5,6 +5,7 @@
 #include "rararerud_broadphase/broad_phase/bounds.hpp"
 
 #include "rararerud_core/model/scene.hpp"
+#include "vorrik_utils/check.hpp"
 
 #include <array>
 #include <cstdint>
@@ -42,6 +43,18 @@ struct ColliderQuerier {
     }
 
     ColliderWorldBound world_bound_at(std::uint64_t i, const Frame& owner) const;
+
+    /// Whether `world_boxes_at` serves collider `i`: its local bound is a
+    /// box and the local frames are kept.
+    bool has_boxed_frame(std::uint64_t i) const {
+        return !local_frames.empty() && std::holds_alternative<Aabb3>(vorrik_utils::check::at(local_bounds, i));
+    }
+
+    /// The world boxes of four colliders that `has_boxed_frame` accepts,
+    /// their owners at `owners`: what `world_bound_at` gives them, to the
+    /// bit, worked one collider per lane.
+    std::array<Aabb3, 4> world_boxes_at(const std::array<std::uint64_t, 4>& ids,
+                                         const std::array<Frame, 4>& owners) const;
 };
 
 /// World boxes of the world link's colliders, computed at the identity pose;

@@ -19,6 +19,10 @@ namespace rararerud_broadphase::spatial_acc::bvh {
 using broad_phase::Aabb3;
 
 struct BvhNode {
+    /// Both boxes absent; only the presence flags are written, so that a
+    /// tree of many nodes is sized without filling every byte.
+    BvhNode() {}
+
     std::optional<Aabb3> subtree_aabb;
     std::optional<Aabb3> self_aabb;
 };

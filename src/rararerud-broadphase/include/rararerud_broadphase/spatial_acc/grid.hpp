@@ -6,7 +6,8 @@
 // (second set); a pair of ids sharing cells is reported once, by the lowest
 // cell of the overlap of their cell ranges. Storage (staging list, cell
 // table, member lists) is cleared, never freed, so a steady rebuild
-// allocates nothing.
+// allocates nothing; the member lists keep their length, and only the
+// occupied cells say which of their slots are in use.
 
 #include "rararerud_broadphase/broad_phase/bounds.hpp"
 
@@ -37,11 +38,9 @@ struct CellRange {
     bool empty() const { return first_u > last_u || first_v > last_v; }
 };
 
-/// An id in a cell with its box and the first cell of its range.
+/// An id in a cell with its box.
 struct GridMember {
     std::uint64_t id = 0;
-    std::uint64_t first_u = 0;
-    std::uint64_t first_v = 0;
     Aabb3 box;
 };
 
@@ -66,13 +65,14 @@ public:
     /// `BroadPhaseError` naming `box` unless all its corners are finite.
     static void require_finite(const Aabb3& box);
 
-    /// Stages every id that `boxes(id)` (an optional box) gives a box into the
+    /// Stages every id that `boxes(id)` (an optional box or a box pointer,
+    /// null for none) gives a box into the
     /// cells of its range, list B when `second_set`; `build_cells` groups them.
     template <class Ids, class Boxes>
     void insert_set(const Ids& ids, bool second_set, const Boxes& boxes) {
         if (second_set) has_second_set_ = true;
         for (const std::uint64_t id : ids) {
-            const std::optional<Aabb3> box = boxes(id);
+            const auto box = boxes(id);
             if (box) stage(id, *box, second_set);
         }
     }
@@ -128,21 +128,21 @@ public:
     template <class Keep, class Emit>
     std::uint64_t for_each_pair_where(Keep&& keep, Emit&& emit) const {
         std::uint64_t pairs = 0;
-        const auto visit = [&](const GridCell& cell, const GridMember& x, const GridMember& y) {
+        const auto visit = [&](std::size_t x, std::size_t y) {
             // Both tests are hard to predict: one branch on their conjunction.
-            const bool reported = reports_in(cell, x, y);
+            const bool reported = reports_here(x, y);
             pairs += reported ? 1 : 0;
-            if (reported & keep(x, y)) emit(x, y);
+            if (reported & keep(members_[x], members_[y])) emit(members_[x], members_[y]);
         };
         for (const GridCell& cell : cells_) {
-            const std::span<const GridMember> a = list_a(cell);
+            const std::size_t a_end = cell.begin + cell.count_a;
             if (has_second_set_) {
-                for (const GridMember& x : a) {
-                    for (const GridMember& y : list_b(cell)) visit(cell, x, y);
+                for (std::size_t x = cell.begin; x < a_end; ++x) {
+                    for (std::size_t y = a_end; y < a_end + cell.count_b; ++y) visit(x, y);
                 }
             } else {
-                for (std::size_t i = 0; i < a.size(); ++i) {
-                    for (std::size_t j = i + 1; j < a.size(); ++j) visit(cell, a[i], a[j]);
+                for (std::size_t x = cell.begin; x < a_end; ++x) {
+                    for (std::size_t y = x + 1; y < a_end; ++y) visit(x, y);
                 }
             }
         }
@@ -175,11 +175,13 @@ public:
     std::pair<int, int> kept_axes() const;
 
 private:
-    /// One id's entry into one cell; the id's member data is `entries_[entry]`.
+    /// One id's entry into one cell; the id's member data is
+    /// `entries_[entry]`, `starts` its start bits in that cell.
     struct Staged {
         std::uint32_t entry;
         std::uint32_t cell;
         bool second;
+        std::uint8_t starts;
     };
 
     /// Calls `emit` for member `i` with each member of [`begin`, `end`), in
@@ -219,18 +221,23 @@ private:
         return x >= kLimit ? static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) : converted;
     }
 
-    static bool reports_in(const GridCell& cell, const GridMember& x, const GridMember& y) {
-        return (std::max(x.first_u, y.first_u) == cell.u) & (std::max(x.first_v, y.first_v) == cell.v);
+    /// Whether members `x` and `y` of one cell have it as their reporting
+    /// cell: both ranges start at or before it, so the larger first index
+    /// is the cell's exactly when one of them starts here, along u and along v.
+    bool reports_here(std::size_t x, std::size_t y) const {
+        return ((starts_[x] | starts_[y]) & kStartsHere) == kStartsHere;
     }
 
     /// Caches the kept axes, origin and cell size in the forms the cell ranges read.
     void set_lanes();
     void stage(std::uint64_t id, const Aabb3& box, bool second);
     std::uint32_t find_or_add_cell(std::uint64_t u, std::uint64_t v);
+    /// `find_or_add_cell` through the open-addressing table.
+    std::uint32_t find_or_add_hashed_cell(std::uint64_t u, std::uint64_t v);
     /// Doubles the open-addressing table and enters every cell again.
     void grow_table();
     /// Writes `member` of `cell` at `at`: its record, box planes and start bits.
-    void place(std::size_t at, const GridMember& member, const GridCell& cell);
+    void place(std::size_t at, const Staged& staged);
     std::size_t slot_of(std::uint64_t u, std::uint64_t v) const;
 
     std::uint64_t dropped_axis_ = 2;
@@ -282,7 +289,7 @@ bool grid_build(GridInfo& grid, const First& first, const Second* second, const 
     auto gather = [&](const auto& ids) {
         for (const std::uint64_t id : ids) {
             ++count;
-            if (const std::optional<Aabb3> box = boxes(id)) {
+            if (const auto box = boxes(id)) {
                 any = true;
                 finite += (box->min - box->min) + (box->max - box->max);
                 bounds.min = bounds.min.cwiseMin(box->min);
@@ -296,7 +303,7 @@ bool grid_build(GridInfo& grid, const First& first, const Second* second, const 
     if (!finite.allFinite()) {
         auto require_each = [&](const auto& ids) {
             for (const std::uint64_t id : ids) {
-                if (const std::optional<Aabb3> box = boxes(id)) GridInfo::require_finite(*box);
+                if (const auto box = boxes(id)) GridInfo::require_finite(*box);
             }
         };
         require_each(first);

@@ -60,6 +60,15 @@ ConePotential elliptic_cone_potential(std::span<const float> r, std::span<const 
 /// The cost of `elliptic_cone_potential` alone.
 float elliptic_cone_cost(std::span<const float> r, std::span<const float> D, std::span<const float> mu);
 
+/// The cost and zone of `elliptic_cone_potential`, without impulses or curvature.
+struct ConeCost {
+    float cost = 0.0f;
+    ConeZone zone = ConeZone::inactive;
+    /// The frictionless fallback: only the normal row has curvature.
+    bool normal_only = false;
+};
+ConeCost elliptic_cone_cost_and_zone(std::span<const float> r, std::span<const float> D, std::span<const float> mu);
+
 /// One contact's inputs; the first `m` entries of r and D and `m - 1` of mu
 /// are filled.
 struct ContactInputs {

@@ -91,9 +91,10 @@ PrimalEvaluation evaluate_primal_full(std::span<const float> v_free, const Prima
 PrimalEvaluation evaluate_primal_trial(float alpha, float kinetic, const PrimalRows& rows,
                                        CachedPrimalWorkspace& workspace);
 
-/// The trial cost alone at v + alpha d (fewer than 24 DOFs).
-float evaluate_primal_trial_cost(float alpha, float kinetic, const PrimalRows& rows,
-                                 const CachedPrimalWorkspace& workspace);
+/// The cost of `evaluate_primal_trial`, bit for bit, and whether the Hessian
+/// would be unchanged, writing nothing: what a line-search trial decides on.
+PrimalEvaluation evaluate_primal_trial_cost(float alpha, float kinetic, const PrimalRows& rows,
+                                            CachedPrimalWorkspace& workspace);
 
 /// Solves hessian x = step in place. False when the factorisation fails or
 /// x is not finite.

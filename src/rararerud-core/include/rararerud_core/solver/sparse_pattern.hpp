@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace rararerud_core::solver {
@@ -18,12 +17,40 @@ inline std::uint64_t pair_key(std::uint64_t i, std::uint64_t j, std::uint64_t n)
     return i > j ? i + n * j : j + n * i;
 }
 
-/// A fixed multiplicative hash of the pair key (not randomised per process).
-struct PairKeyHash {
-    std::size_t operator()(std::uint64_t key) const noexcept { return std::size_t(key * 0x9E3779B97F4A7C15ull >> 7); }
-};
+/// Pair key -> slot, open addressing with linear probing over a power-of-two
+/// table and a fixed multiplicative hash (not randomised per process): a
+/// lookup is one multiply and, mostly, one probe. Clearing keeps the table.
+class SlotMap {
+public:
+    /// Adds `key` with `slot` unless `key` is present.
+    void emplace(std::uint64_t key, std::uint64_t slot);
+    /// The slot of `key`, null when absent.
+    const std::uint64_t* find(std::uint64_t key) const noexcept {
+        if (count_ == 0) return nullptr;
+        for (std::size_t i = home(key);; i = (i + 1) & mask_) {
+            if (keys_[i] == key) return &slots_[i];
+            if (keys_[i] == kEmpty) return nullptr;
+        }
+    }
+    void clear() noexcept;
+    std::size_t size() const noexcept { return count_; }
+    /// Entries the table holds room for.
+    std::size_t capacity() const noexcept { return keys_.size(); }
 
-using SlotMap = std::unordered_map<std::uint64_t, std::uint64_t, PairKeyHash>;
+private:
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+
+    std::size_t home(std::uint64_t key) const noexcept {
+        return std::size_t((key * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+    }
+    void grow();
+
+    std::vector<std::uint64_t> keys_;
+    std::vector<std::uint64_t> slots_;
+    std::size_t count_ = 0;
+    std::size_t mask_ = 0;
+    unsigned shift_ = 63;
+};
 
 using IndexLists = std::vector<std::vector<std::size_t>>;
 
