@@ -20,10 +20,11 @@ namespace rararerud_core::pipeline::constraints::jacobi {
 /// Six weights, angular part first.
 using Vector6f = Eigen::Matrix<float, 6, 1>;
 
-/// axis · w for a six-float axis, summed in pairs so that the adds do not
-/// wait on each other.
+/// axis · w for a six-float axis, summed in component order.
 inline float axis_dot(const float* axis, const Vector6f& w) {
-    return ((axis[0] * w[0] + axis[1] * w[1]) + (axis[2] * w[2] + axis[3] * w[3])) + (axis[4] * w[4] + axis[5] * w[5]);
+    float sum = 0.0f;
+    for (int k = 0; k < 6; ++k) sum += axis[k] * w[k];
+    return sum;
 }
 
 /// One DOF of a path and its world axis.
@@ -31,7 +32,7 @@ struct PathDof {
     std::uint64_t dof = 0;
     std::span<const float, 6> axis;
 
-    /// axis · w.
+    /// axis · w, summed in component order.
     float dot(const Vector6f& w) const { return axis_dot(axis.data(), w); }
     Eigen::Vector3f angular() const { return {axis[0], axis[1], axis[2]}; }
 };
