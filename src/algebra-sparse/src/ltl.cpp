@@ -151,8 +151,11 @@ std::optional<FactorizationError> factor_keeping_transpose(DenseMatrixMut h, con
         at(k, k) = s;
         float* const lk = &at(0, k);
         std::fill(lk, lk + k, 0.0f);
+        // One division per row: the row's entries, divided one by one, would
+        // wait on each other in the divider.
+        const float inverse = 1.0f / s;
         for (const std::uint32_t i : tree.ancestors(k)) {
-            at(k, i) /= s;
+            at(k, i) *= inverse;
             lk[i] = at(k, i);
         }
         // H(r, c) -= L(k, r) L(k, c) for every pair of ancestors r >= c of
