@@ -207,8 +207,9 @@ private:
     }
 
     /// Self colliders of x against the subtree of y; queued only when
-    /// accepted, with x's self box overlapping y's subtree box.
-    void self_vs_subtree(spatial_acc::bvh::TestStack& stack, std::uint64_t x, std::uint64_t y) {
+    /// accepted, with x's self box overlapping y's subtree box. Inlined: it
+    /// runs once per child of every node the walk visits.
+    [[gnu::always_inline]] void self_vs_subtree(spatial_acc::bvh::TestStack& stack, std::uint64_t x, std::uint64_t y) {
         const auto& nx = tree_[x];
         const auto& ny = tree_[y];
         if (traversal_.accept_self_pair(x, y) && ny.self_aabb && overlaps(*ny.self_aabb, *nx.self_aabb)) {
