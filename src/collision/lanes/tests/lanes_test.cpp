@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -147,6 +148,25 @@ TEST(Quat3x4, RotateConjugateAndProductMatchEigen) {
         EXPECT_TRUE(rotated.lane(i).isApprox(a.lane(i) * v.lane(i), 1e-5f));
         EXPECT_TRUE(back.lane(i).isApprox(a.lane(i).conjugate() * v.lane(i), 1e-5f));
         EXPECT_TRUE(product.lane(i).coeffs().isApprox((a.lane(i) * b.lane(i)).coeffs(), 1e-5f));
+    }
+}
+
+TEST(Lanes, StdMinMaxMatchTheStandardOnesBitForBit) {
+    const float values[] = {nan, -inf, -1.0f, -0.0f, 0.0f, 2.5f, inf};
+    for (const float a : values) {
+        for (const float b : values) {
+            const F32x4 x = F32x4::from_lanes(a, b, a, 1.0f);
+            const F32x4 y = F32x4::from_lanes(b, a, a, -1.0f);
+            for (int lane = 0; lane < 4; ++lane) {
+                const float l = x.lane(lane), r = y.lane(lane);
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(lanes::std_min(x, y).lane(lane)),
+                          std::bit_cast<std::uint32_t>(std::min(l, r)))
+                    << l << " " << r;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(lanes::std_max(x, y).lane(lane)),
+                          std::bit_cast<std::uint32_t>(std::max(l, r)))
+                    << l << " " << r;
+            }
+        }
     }
 }
 

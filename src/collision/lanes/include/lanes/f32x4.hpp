@@ -101,6 +101,13 @@ inline F32x4 min(F32x4 a, F32x4 b) {
 /// The larger lane; the other operand where one is NaN.
 inline F32x4 max(F32x4 a, F32x4 b) { return select(is_nan(b), a, F32x4(_mm_max_ps(a.v, b.v))); }
 
+/// Per lane what `std::min(a, b)` gives: b where b < a, else a (a on ties
+/// and wherever either is NaN).
+inline F32x4 std_min(F32x4 a, F32x4 b) { return F32x4(_mm_min_ps(b.v, a.v)); }
+
+/// Per lane what `std::max(a, b)` gives: b where a < b, else a.
+inline F32x4 std_max(F32x4 a, F32x4 b) { return F32x4(_mm_max_ps(b.v, a.v)); }
+
 /// max(lo, min(x, hi)): the upper bound first.
 inline F32x4 clamp(F32x4 x, F32x4 lo, F32x4 hi) { return max(lo, min(x, hi)); }
 

@@ -280,27 +280,35 @@ template <class First, class Second, class Boxes>
 bool grid_build(GridInfo& grid, const First& first, const Second* second, const Boxes& boxes) {
     grid.reset();
     bool any = false;
-    Aabb3 bounds{Eigen::Vector3f::Constant(std::numeric_limits<float>::infinity()),
-                 Eigen::Vector3f::Constant(-std::numeric_limits<float>::infinity())};
-    // x − x is 0 for a finite x and NaN otherwise: one check after the loop
-    // finds any box that is not finite.
-    Eigen::Vector3f finite = Eigen::Vector3f::Zero();
+    // A box is read as two sets of lanes: (min x, min y, min z, max x) and
+    // (min z, max x, max y, max z). The union is taken per lane as
+    // std::min and std::max take it. x − x is 0 for a finite x and NaN
+    // otherwise: one check after the loop finds any box that is not finite.
+    using lanes::F32x4;
+    F32x4 low = F32x4::splat(std::numeric_limits<float>::infinity());
+    F32x4 high = F32x4::splat(-std::numeric_limits<float>::infinity());
+    F32x4 finite;
     std::uint64_t count = 0;
     auto gather = [&](const auto& ids) {
         for (const std::uint64_t id : ids) {
             ++count;
             if (const auto box = boxes(id)) {
                 any = true;
-                finite += (box->min - box->min) + (box->max - box->max);
-                bounds.min = bounds.min.cwiseMin(box->min);
-                bounds.max = bounds.max.cwiseMax(box->max);
+                const F32x4 lower = F32x4::load(box->min.data());
+                const F32x4 upper = F32x4::load(box->min.data() + 2);
+                finite += (lower - lower) + (upper - upper);
+                low = lanes::std_min(low, lower);
+                high = lanes::std_max(high, upper);
             }
         }
     };
     gather(first);
     if (second != nullptr) gather(*second);
     if (!any) return false;
-    if (!finite.allFinite()) {
+    const std::array<float, 4> lo = low.to_array();
+    const std::array<float, 4> hi = high.to_array();
+    const Aabb3 bounds{{lo[0], lo[1], lo[2]}, {hi[1], hi[2], hi[3]}};
+    if (lanes::is_nan(finite).any()) {
         auto require_each = [&](const auto& ids) {
             for (const std::uint64_t id : ids) {
                 if (const auto box = boxes(id)) GridInfo::require_finite(*box);
