@@ -145,6 +145,10 @@ struct U32x4 {
     friend Mask4 operator==(U32x4 a, U32x4 b) { return Mask4(_mm_castsi128_ps(_mm_cmpeq_epi32(a.v, b.v))); }
 };
 
+/// Whole-number lanes in 0 … 2³¹ − 1 as integers (other lanes give no
+/// meaningful value).
+inline U32x4 to_u32(F32x4 whole) { return U32x4(_mm_cvttps_epi32(whole.v)); }
+
 inline U32x4 select(Mask4 mask, U32x4 if_true, U32x4 if_false) {
     return U32x4(_mm_castps_si128(_mm_blendv_ps(_mm_castsi128_ps(if_false.v), _mm_castsi128_ps(if_true.v), mask.bits)));
 }

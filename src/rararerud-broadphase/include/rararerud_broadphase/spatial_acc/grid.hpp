@@ -97,7 +97,15 @@ public:
         const F32x4 rounded = lanes::select(upper_side, lanes::ceil(q), lanes::floor(q));
         // std::max(low, x): the low bound where x is not above it or is NaN.
         const F32x4 low = F32x4::from_lanes(0.0f, 0.0f, 1.0f, 1.0f);
-        const std::array<float, 4> cells = lanes::select(low < rounded, rounded, low).to_array();
+        const F32x4 raised = lanes::select(low < rounded, rounded, low);
+        // Below 2³¹ (nearly always) the lanes convert at once; only larger
+        // values need the saturating conversion.
+        if ((raised < F32x4::splat(0x1p31f)).all()) {
+            const std::array<std::uint32_t, 4> cells = lanes::to_u32(raised).to_array();
+            return {cells[0], std::min<std::uint64_t>(cells[2], cells_u_) - 1, cells[1],
+                    std::min<std::uint64_t>(cells[3], cells_v_) - 1};
+        }
+        const std::array<float, 4> cells = raised.to_array();
         return {saturating_index(cells[0]), std::min(saturating_index(cells[2]), cells_u_) - 1,
                 saturating_index(cells[1]), std::min(saturating_index(cells[3]), cells_v_) - 1};
     }
