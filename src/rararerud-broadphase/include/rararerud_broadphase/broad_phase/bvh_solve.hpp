@@ -59,11 +59,6 @@ public:
             stack.node_stack.pop_back();
             if (traversal_.accept_subtree(n)) {
                 const std::span<const std::uint64_t> children = nodes_.get_children(n);
-                // A leaf has nothing inside its subtree to search: popping
-                // it would queue nothing, so it is not pushed.
-                for (const std::uint64_t c : children) {
-                    if (!nodes_.get_children(c).empty()) stack.node_stack.push_back(c);
-                }
                 self_vs_children(stack, n, children);
                 if (children.size() > 1) push_candidates(stack, children, nullptr, n == 0);
             }
@@ -161,13 +156,20 @@ private:
     /// everything it queues first, which is what running them from the last
     /// child back, each drained before the next, does. Nothing between the
     /// queueing and the drain reports a pair, so the output keeps its order.
+    /// Also queues the children to search, in order. A leaf has nothing
+    /// inside its subtree to search: popping it would queue nothing, so it
+    /// is not pushed.
     void self_vs_children(spatial_acc::bvh::TestStack& stack, std::uint64_t n,
                           std::span<const std::uint64_t> children) {
+        const std::size_t first_pushed = stack.node_stack.size();
         for (std::size_t k = children.size(); k-- > 0;) {
-            if (!accepts_self_vs_subtree(n, children[k])) continue;
-            self_vs_subtree(stack, n, children[k]);
+            const std::uint64_t c = children[k];
+            if (!nodes_.get_children(c).empty()) stack.node_stack.push_back(c);
+            if (!accepts_self_vs_subtree(n, c)) continue;
+            self_vs_subtree(stack, n, c);
             drain_self_vs_subtree(stack);
         }
+        std::reverse(stack.node_stack.begin() + static_cast<std::ptrdiff_t>(first_pushed), stack.node_stack.end());
     }
 
     void drain_self_vs_subtree(spatial_acc::bvh::TestStack& stack) {
