@@ -170,6 +170,23 @@ TEST(Lanes, StdMinMaxMatchTheStandardOnesBitForBit) {
     }
 }
 
+TEST(Lanes, EightLaneComparisonsMatchTheScalarOnes) {
+    const float a[] = {nan, -inf, -1.0f, -0.0f, 0.0f, 2.5f, inf, 1.0f, 3.0f};
+    const float b[] = {1.0f, nan, -1.0f, 0.0f, -0.0f, 3.0f, inf, -inf, 3.5f};
+    const float c[] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 4.0f, inf, 0.0f, 9.0f};
+    for (int shift = 0; shift < 2; ++shift) {
+        const lanes::F32x8 x = lanes::F32x8::load(a + shift), y = lanes::F32x8::load(b + shift);
+        const lanes::F32x8 z = lanes::F32x8::load(c + shift);
+        const int both = ((x < y) & (y < z)).bitmask();
+        for (int lane = 0; lane < 8; ++lane) {
+            const bool expected = a[lane + shift] < b[lane + shift] && b[lane + shift] < c[lane + shift];
+            EXPECT_EQ(((both >> lane) & 1) != 0, expected) << shift << " " << lane;
+            EXPECT_TRUE(same(x.lane(lane), a[lane + shift]));
+        }
+        EXPECT_TRUE(same(lanes::F32x8::splat(a[shift]).lane(7), a[shift]));
+    }
+}
+
 TEST(Lanes, TransposeSwapsRowsAndLanes) {
     F32x4 rows[4];
     for (int i = 0; i < 4; ++i) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // Four-lane single-precision values, their 32-bit integer lanes and lane
-// masks. One pair of shapes per lane; lanes never mix. All SSE/AVX intrinsics
-// of the collision code live in this header.
+// masks, and eight-lane values for comparisons over long rows. One pair of
+// shapes per lane; lanes never mix. All SSE/AVX intrinsics of the collision
+// code live in this header.
 //
 // NaN rules: `min` and `max` return the other operand when one operand is NaN
 // (NaN only when both are); `clamp(x, lo, hi)` is max(lo, min(x, hi)), the
@@ -116,6 +117,35 @@ inline F32x4 abs(F32x4 a) { return F32x4(_mm_andnot_ps(_mm_set1_ps(-0.0f), a.v))
 inline F32x4 floor(F32x4 a) { return F32x4(_mm_round_ps(a.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)); }
 inline F32x4 ceil(F32x4 a) { return F32x4(_mm_round_ps(a.v, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC)); }
 inline F32x4 sqrt(F32x4 a) { return F32x4(_mm_sqrt_ps(a.v)); }
+
+/// A per-lane truth value over eight lanes, for tests run over long rows.
+struct Mask8 {
+    __m256 bits = _mm256_setzero_ps();
+
+    Mask8() = default;
+    explicit Mask8(__m256 bits) : bits(bits) {}
+
+    /// Bit i set when lane i is set.
+    int bitmask() const { return _mm256_movemask_ps(bits); }
+
+    friend Mask8 operator&(Mask8 a, Mask8 b) { return Mask8(_mm256_and_ps(a.bits, b.bits)); }
+};
+
+/// Eight single-precision lanes; the comparisons follow `F32x4`'s.
+struct F32x8 {
+    __m256 v = _mm256_setzero_ps();
+
+    F32x8() = default;
+    explicit F32x8(__m256 v) : v(v) {}
+
+    static F32x8 splat(float value) { return F32x8(_mm256_set1_ps(value)); }
+    /// Eight consecutive floats from `at`, which need not be aligned.
+    static F32x8 load(const float* at) { return F32x8(_mm256_loadu_ps(at)); }
+
+    float lane(int i) const { return v[i]; }
+
+    friend Mask8 operator<(F32x8 a, F32x8 b) { return Mask8(_mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ)); }
+};
 
 /// Four unsigned 32-bit lanes (feature ids).
 struct U32x4 {

@@ -194,20 +194,20 @@ private:
 
     /// Calls `emit` for member `i` with each member of [`begin`, `end`), in
     /// order, that shares its reporting cell and whose box overlaps. Boxes
-    /// are tested four members at a time; the reporting cell only for the
+    /// are tested eight members at a time; the reporting cell only for the
     /// rare overlapping ones: one of the two members starts here along u,
     /// and one along v (both start at or before the cell).
     template <class Emit>
     void emit_overlaps(std::size_t i, std::size_t begin, std::size_t end, Emit& emit) const {
-        using lanes::F32x4;
-        const F32x4 lo_x = F32x4::splat(lo_[0][i]), lo_y = F32x4::splat(lo_[1][i]), lo_z = F32x4::splat(lo_[2][i]);
-        const F32x4 hi_x = F32x4::splat(hi_[0][i]), hi_y = F32x4::splat(hi_[1][i]), hi_z = F32x4::splat(hi_[2][i]);
+        using lanes::F32x8;
+        const F32x8 lo_x = F32x8::splat(lo_[0][i]), lo_y = F32x8::splat(lo_[1][i]), lo_z = F32x8::splat(lo_[2][i]);
+        const F32x8 hi_x = F32x8::splat(hi_[0][i]), hi_y = F32x8::splat(hi_[1][i]), hi_z = F32x8::splat(hi_[2][i]);
         const std::uint32_t starts_i = starts_[i];
-        for (std::size_t block = begin; block < end; block += 4) {
-            const lanes::Mask4 hit = (lo_x < four(hi_[0], block)) & (four(lo_[0], block) < hi_x) &
-                                     (lo_y < four(hi_[1], block)) & (four(lo_[1], block) < hi_y) &
-                                     (lo_z < four(hi_[2], block)) & (four(lo_[2], block) < hi_z);
-            auto bits = static_cast<unsigned>(hit.bitmask()) & ((1u << std::min<std::size_t>(4, end - block)) - 1);
+        for (std::size_t block = begin; block < end; block += 8) {
+            const lanes::Mask8 hit = (lo_x < eight(hi_[0], block)) & (eight(lo_[0], block) < hi_x) &
+                                     (lo_y < eight(hi_[1], block)) & (eight(lo_[1], block) < hi_y) &
+                                     (lo_z < eight(hi_[2], block)) & (eight(lo_[2], block) < hi_z);
+            auto bits = static_cast<unsigned>(hit.bitmask()) & ((1u << std::min<std::size_t>(8, end - block)) - 1);
             while (bits != 0) {
                 const std::size_t j = block + static_cast<std::size_t>(std::countr_zero(bits));
                 bits &= bits - 1;
@@ -216,9 +216,9 @@ private:
         }
     }
 
-    /// Members `at` … `at` + 3 of one box plane (the planes are padded).
-    static lanes::F32x4 four(const std::vector<float>& plane, std::size_t at) {
-        return lanes::F32x4::load(plane.data() + at);
+    /// Members `at` … `at` + 7 of one box plane (the planes are padded).
+    static lanes::F32x8 eight(const std::vector<float>& plane, std::size_t at) {
+        return lanes::F32x8::load(plane.data() + at);
     }
 
     /// Non-negative float to unsigned integer, 2⁶³ and beyond saturating to
@@ -272,8 +272,8 @@ private:
     std::vector<GridMember> members_;
     /// Per member: its box by plane (x, y, z), and whether its cell is the
     /// first of its range along u (bit 0) and along v (bit 1). The planes
-    /// hold `kPlanePadding` more entries so that four can always be loaded.
-    static constexpr std::size_t kPlanePadding = 3;
+    /// hold `kPlanePadding` more entries so that eight can always be loaded.
+    static constexpr std::size_t kPlanePadding = 7;
     static constexpr std::uint32_t kStartsHere = 3;
     std::array<std::vector<float>, 3> lo_;
     std::array<std::vector<float>, 3> hi_;
