@@ -1,12 +1,9 @@
 #include "rararerud_core/solver/sparse_workspace.hpp"
 
-#include <vorrik_utils/check.hpp>
-
 #include <algorithm>
 #include <cmath>
 
 namespace rararerud_core::solver {
-namespace check = vorrik_utils::check;
 
 namespace {
 
@@ -90,17 +87,6 @@ void add_sparse_rank_one(const SparsePattern& pattern, std::span<float> hessian_
             hessian_values[pattern.hessian_slot(row.indices[i], row.indices[j])] +=
                 row.values[j] * weight * row.values[i];
         }
-    }
-}
-
-void add_sparse_rank_one_at(std::span<float> hessian_values, std::span<const std::uint32_t> slots,
-                            const algebra_sparse::CsVecView& row, float weight) {
-    if (weight == 0.0f) return;
-    const std::size_t k = std::min(row.indices.size(), row.values.size());
-    check::eq(slots.size(), k * (k + 1) / 2);
-    std::size_t s = 0;
-    for (std::size_t i = 0; i < k; ++i) {
-        for (std::size_t j = i; j < k; ++j) hessian_values[slots[s++]] += row.values[j] * weight * row.values[i];
     }
 }
 

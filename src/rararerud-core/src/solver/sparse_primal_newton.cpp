@@ -62,28 +62,6 @@ void clear_marks(ContactHessianScratch& scratch) {
     scratch.contact_dofs.clear();
 }
 
-// The slots of every row's entry pairs, looked up once for all the
-// evaluations of the solve.
-void record_rank_one_slots(const EqualityConstraintsView& equality, const UnilateralConstraintsView& unilateral,
-                           SparseWorkspace& ws) {
-    ws.rank_one_slots.clear();
-    ws.rank_one_offsets.clear();
-    const auto record = [&](const as::CsVecView& row) {
-        ws.rank_one_offsets.push_back(ws.rank_one_slots.size());
-        const std::size_t k = std::min(row.indices.size(), row.values.size());
-        for (std::size_t i = 0; i < k; ++i) {
-            for (std::size_t j = i; j < k; ++j) {
-                const std::size_t slot = ws.pattern.hessian_slot(row.indices[i], row.indices[j]);
-                check::matrix_index(slot <= std::numeric_limits<std::uint32_t>::max());
-                ws.rank_one_slots.push_back(std::uint32_t(slot));
-            }
-        }
-    };
-    for (std::size_t e = 0; e < equality.num_rows(); ++e) record(equality.jacobian.row(e));
-    for (std::size_t u = 0; u < unilateral.num_rows(); ++u) record(unilateral.jacobian.row(u));
-    ws.rank_one_offsets.push_back(ws.rank_one_slots.size());
-}
-
 void record_couplings(const as::DiagonalBlockMatrixView& mass, const EqualityConstraintsView& equality,
                       const UnilateralConstraintsView& unilateral, const ConstraintModel& model, SparseWorkspace& ws) {
     SparsePattern& pattern = ws.pattern;
@@ -123,14 +101,6 @@ void record_couplings(const as::DiagonalBlockMatrixView& mass, const EqualityCon
     }
     pattern.finish_pattern();
     ws.size_values();
-    record_rank_one_slots(equality, unilateral, ws);
-}
-
-// The rows' rank-one slots within the solve's slots (equality rows first).
-std::span<const std::uint32_t> rank_one_slots(const SparseWorkspace& ws, std::size_t row) {
-    check::matrix_index(row + 1 < ws.rank_one_offsets.size());
-    const std::size_t begin = ws.rank_one_offsets[row];
-    return std::span<const std::uint32_t>(ws.rank_one_slots).subspan(begin, ws.rank_one_offsets[row + 1] - begin);
 }
 
 void add_contact_block(const UnilateralConstraintsView& rows, std::uint64_t normal, const ContactRows& contact,
@@ -174,7 +144,6 @@ float evaluate_sparse_full(const as::DiagonalBlockMatrixView& mass, std::span<co
                            const UnilateralConstraintsView& unilateral, const ConstraintModel& model,
                            SparseWorkspace& ws) {
     const std::size_t n = v.size();
-    const std::size_t ne = equality.num_rows();
     for (std::size_t j = 0; j < n; ++j) ws.velocity_residual[j] = v[j] - v_free[j];
     multiply_effective_mass(mass, ws.velocity_residual, ws.gradient);
     float cost = 0.5f * dot(ws.velocity_residual, ws.gradient);
@@ -201,7 +170,7 @@ float evaluate_sparse_full(const as::DiagonalBlockMatrixView& mass, std::span<co
         ws.equality_forces[e] = force;
         subtract_force(ws.gradient, row, force);
         cost += 0.5f * weight * r * r;
-        add_sparse_rank_one_at(ws.hessian_values, rank_one_slots(ws, e), row, weight);
+        add_sparse_rank_one(ws.pattern, ws.hessian_values, row, weight);
     }
     ContactInputs inputs;
     for (std::uint64_t p : model.primary_rows) {
@@ -219,7 +188,7 @@ float evaluate_sparse_full(const as::DiagonalBlockMatrixView& mass, std::span<co
             if (potential.zone == ConeZone::quadratic) {
                 for (std::size_t l = 0; l < m; ++l) {
                     const std::uint64_t row = l == 0 ? p : contact.tangent_rows[l - 1];
-                    add_sparse_rank_one_at(ws.hessian_values, rank_one_slots(ws, ne + row), unilateral.jacobian.row(row),
+                    add_sparse_rank_one(ws.pattern, ws.hessian_values, unilateral.jacobian.row(row),
                                         potential.hessian[kMaxContactDim * l + l]);
                 }
             } else if (potential.zone == ConeZone::cone) {
@@ -234,7 +203,7 @@ float evaluate_sparse_full(const as::DiagonalBlockMatrixView& mass, std::span<co
         ws.unilateral_forces[p] = term.force;
         subtract_force(ws.gradient, row, term.force);
         cost += term.cost;
-        add_sparse_rank_one_at(ws.hessian_values, rank_one_slots(ws, ne + p), row, term.curvature);
+        add_sparse_rank_one(ws.pattern, ws.hessian_values, row, term.curvature);
     }
     return cost;
 }

@@ -117,7 +117,6 @@ std::uint64_t SparseWorkspace::retained_bytes() const {
     for (const auto* list : {&hessian_values, &factored_values, &factor_values, &effective_mass.values}) {
         total = sat_add(total, list_bytes(*list, 4));
     }
-    total = sat_add(total, sat_add(list_bytes(rank_one_slots, 4), list_bytes(rank_one_offsets, 8)));
     return total;
 }
 

@@ -263,30 +263,18 @@ TEST(SparseCholesky, BadPivotFailsAndIsFactoredAgainNextTime) {
 }
 
 TEST(SparseCholesky, RankOneAddsThroughTheSlotMap) {
-    // Through the map, and through the row's slots looked up beforehand.
     sv::SparsePattern p = pattern_of(3, {{0, 2}});
-    const std::vector<std::size_t> cols{0, 2}, one{1};
-    const std::vector<float> row{2.0f, -1.0f}, three{3.0f};
-    const std::vector<std::uint32_t> row_slots{std::uint32_t(p.hessian_slot(0, 0)), std::uint32_t(p.hessian_slot(0, 2)),
-                                               std::uint32_t(p.hessian_slot(2, 2))};
-    const std::vector<std::uint32_t> one_slots{std::uint32_t(p.hessian_slot(1, 1))};
-    for (const bool found_before : {false, true}) {
-        SCOPED_TRACE(found_before ? "slots found before" : "slot map");
-        std::vector<float> values(p.hessian_rows.size(), 0.0f);
-        const auto add = [&](const algebra_sparse::CsVecView& r, const std::vector<std::uint32_t>& slots, float w) {
-            if (found_before) {
-                sv::add_sparse_rank_one_at(values, slots, r, w);
-            } else {
-                sv::add_sparse_rank_one(p, values, r, w);
-            }
-        };
-        add({cols, row}, row_slots, 0.0f);
-        EXPECT_EQ(values, (std::vector<float>{0, 0, 0, 0}));
-        add({cols, row}, row_slots, 3.0f);
-        EXPECT_EQ(values, (std::vector<float>{12, -6, 0, 3}));
-        add({one, three}, one_slots, 0.5f);
-        EXPECT_EQ(values[p.hessian_slot(1, 1)], 4.5f);
-    }
+    std::vector<float> values(p.hessian_rows.size(), 0.0f);
+    const std::vector<std::size_t> cols{0, 2};
+    const std::vector<float> row{2.0f, -1.0f};
+    sv::add_sparse_rank_one(p, values, {cols, row}, 0.0f);
+    EXPECT_EQ(values, (std::vector<float>{0, 0, 0, 0}));
+    sv::add_sparse_rank_one(p, values, {cols, row}, 3.0f);
+    EXPECT_EQ(values, (std::vector<float>{12, -6, 0, 3}));
+    const std::vector<std::size_t> one{1};
+    const std::vector<float> three{3.0f};
+    sv::add_sparse_rank_one(p, values, {one, three}, 0.5f);
+    EXPECT_EQ(values[p.hessian_slot(1, 1)], 4.5f);
 }
 
 TEST(EffectiveMassSnapshot, CopiesValuesAndRebuildsStructureWhenBlockSizesChange) {

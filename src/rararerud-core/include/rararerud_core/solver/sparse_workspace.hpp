@@ -54,12 +54,6 @@ struct SparseWorkspace {
     std::vector<float> hessian_values;
     std::vector<float> factored_values;
     std::vector<float> factor_values;
-    /// Per Jacobian row of the solve (equality rows, then unilateral rows),
-    /// the Hessian slots of its entry pairs in the order `add_sparse_rank_one`
-    /// visits them, looked up once per solve; `rank_one_offsets` has a start
-    /// per row and the end.
-    std::vector<std::uint32_t> rank_one_slots;
-    std::vector<std::size_t> rank_one_offsets;
     EffectiveMassSnapshot effective_mass;
     bool factor_valid = false;
 
@@ -81,11 +75,6 @@ public:
 /// H += w a a^T through the Hessian slot map (w == 0 adds nothing).
 void add_sparse_rank_one(const SparsePattern& pattern, std::span<float> hessian_values,
                          const algebra_sparse::CsVecView& row, float weight);
-
-/// `add_sparse_rank_one` through the row's slots found beforehand, the same
-/// sums in the same order.
-void add_sparse_rank_one_at(std::span<float> hessian_values, std::span<const std::uint32_t> slots,
-                            const algebra_sparse::CsVecView& row, float weight);
 
 /// Factorises the Hessian values unless they equal those last factored,
 /// then solves H x = step in place. False on a failed pivot or a
