@@ -255,6 +255,38 @@ void solve_factor_factored_inertia_matrix(const as::DiagonalBlockMatrixViewMut& 
     apply_factored_blocks(mass_matrix, factored, x, &as::LtlFactorization::solve_factor_in_place);
 }
 
+RowBlockPart half_solve_row_part(const as::DiagonalBlockMatrixViewMut& mass_matrix, FactoredInertia& factored,
+                                 const as::CsVecView& row, std::size_t p, std::vector<float>& x) {
+    check::matrix_index(p < row.indices.size() && row.indices[p] < mass_matrix.row_to_block.size());
+    const std::size_t block = mass_matrix.row_to_block[row.indices[p]];
+    check::matrix_index(block < mass_matrix.num_blocks());
+    const as::LtlFactorization f = factored_block(mass_matrix, factored, block);
+    const std::size_t r0 = mass_matrix.block_row_offsets[block];
+    const std::size_t r1 = r0 + f.dim();
+    x.assign(f.dim(), 0.0f);
+    for (; p < row.indices.size() && row.indices[p] < r1; ++p) {
+        check::matrix_index(row.indices[p] >= r0);
+        x[row.indices[p] - r0] += row.values[p];
+    }
+    f.solve_transposed_in_place(x);
+    return {block, r0, p};
+}
+
+void solve_factor_block(const as::DiagonalBlockMatrixViewMut& mass_matrix, FactoredInertia& factored,
+                        std::size_t block, std::span<float> x) {
+    factored_block(mass_matrix, factored, block).solve_factor_in_place(x);
+}
+
+float factored_row_quadratic(const as::DiagonalBlockMatrixViewMut& mass_matrix, FactoredInertia& factored,
+                             const as::CsVecView& row, std::vector<float>& x) {
+    float total = 0.0f;
+    for (std::size_t p = 0; p < row.indices.size();) {
+        p = half_solve_row_part(mass_matrix, factored, row, p, x).end;
+        for (const float e : x) total += e * e;
+    }
+    return total;
+}
+
 namespace {
 
 // Steps 1 and 2 of the free velocity: v_free <- v + dt a, momentum <- M v_free

@@ -383,3 +383,37 @@ TEST(DenseTolerance, ComputeTol0DividesByTheLargestColumnEntry) {
     EXPECT_TRUE(std::isinf(wide[3]));
     EXPECT_EQ(wide[4], 2.0f);
 }
+
+TEST(Backends, SparseResponseRowsAreTheInverseMassTimesEachRow) {
+    // Blocks of unequal sizes, rows spanning one or several of them.
+    for (unsigned seed : {11u, 12u, 13u}) {
+        st::IslandData island = st::random_island(seed, {2, 5, 3}, 4, 3, 2);
+        auto& pool = vorrik_utils::mem::mem_pool();
+        sv::ImpulseDynamicSystem system = island.system(pool);
+        const Eigen::MatrixXd inverse = island.dense_mass().cast<double>().inverse();
+        sv::FactoredInertia factored;
+        sv::factorize_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, factored);
+        for (const std::vector<st::Row>* rows : {&island.uni_rows, &island.eq_rows}) {
+            const algebra_sparse::CsrMatrixView j =
+                rows == &island.uni_rows ? system.constraints->unilateral.jacobian : system.constraints->equality.jacobian;
+            std::vector<float> diagonal(rows->size());
+            const auto cache = sv::build_impulse_response_cache(system.mass_matrix, factored, j, diagonal, pool);
+            for (std::size_t i = 0; i < rows->size(); ++i) {
+                Eigen::VectorXd ji = Eigen::VectorXd::Zero(Eigen::Index(island.n()));
+                for (std::size_t p = 0; p < (*rows)[i].cols.size(); ++p) {
+                    ji[Eigen::Index((*rows)[i].cols[p])] = (*rows)[i].values[p];
+                }
+                const Eigen::VectorXd expected = inverse * ji;
+                // Only the blocks the row touches respond.
+                Eigen::VectorXd w = Eigen::VectorXd::Zero(Eigen::Index(island.n()));
+                const sv::ResponseRow row = cache->row(i);
+                for (std::size_t p = 0; p < row.indices.size(); ++p) w[Eigen::Index(row.indices[p])] = row.values[p];
+                EXPECT_LT((w - expected).cwiseAbs().maxCoeff(), 1e-4 * (1.0 + expected.cwiseAbs().maxCoeff())) << seed;
+                for (std::size_t p = 0; p < row.indices.size(); ++p) {
+                    EXPECT_NE(expected[Eigen::Index(row.indices[p])], 0.0) << seed << " " << i;
+                }
+                EXPECT_NEAR(diagonal[i], ji.dot(expected), 1e-4 * ji.dot(expected)) << seed << " " << i;
+            }
+        }
+    }
+}

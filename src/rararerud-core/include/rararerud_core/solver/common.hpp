@@ -82,6 +82,33 @@ void solve_transposed_factored_inertia_matrix(const algebra_sparse::DiagonalBloc
 void solve_factor_factored_inertia_matrix(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
                                           FactoredInertia& factored, std::span<float> x);
 
+/// Where one block's part of a sparse row lies: the block, its first row and
+/// the row's entry after the part.
+struct RowBlockPart {
+    std::size_t block;
+    std::size_t first_row;
+    std::size_t end;
+};
+
+/// The entries of `row` (columns ascending) from entry `p` on that fall in
+/// p's block, scattered into `x` (resized to the block's rows) and taken
+/// through the first half of a solve, x <- L^-T x: a Jacobian row stays on
+/// its DOFs' paths to the root, and x . x is this part's share of j M~^-1 j^T.
+RowBlockPart half_solve_row_part(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
+                                 FactoredInertia& factored, const algebra_sparse::CsVecView& row, std::size_t p,
+                                 std::vector<float>& x);
+
+/// x <- L^-1 x over one block's rows: after `half_solve_row_part`, x holds
+/// that block's part of M~^-1 j^T.
+void solve_factor_block(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix, FactoredInertia& factored,
+                        std::size_t block, std::span<float> x);
+
+/// j M~^-1 j^T of one sparse row as the squared norm of its half solve, so
+/// that it is never negative; `x` is scratch.
+float factored_row_quadratic(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
+                             FactoredInertia& factored, const algebra_sparse::CsVecView& row,
+                             std::vector<float>& x);
+
 /// A_ii <- A_ii scale_i + add_i.
 void scale_add_diag_elements(Eigen::Ref<Eigen::MatrixXf> matrix, std::span<const float> scale,
                              std::span<const float> add);

@@ -1,14 +1,15 @@
 #pragma once
 
-// The sparse back end of PGS, PVSOR and PSOR: never forms J M^-1 J^T. It
-// caches each row's velocity response W_i = M^-1 J_i^T, keeps the island's
+// The sparse back end of PGS, PVSOR and PSOR: never forms J M^-1 J^T nor
+// M^-1. It factors M = L^T L along each block's tree, caches each row's
+// velocity response W_i = M^-1 J_i^T from the factor, keeps the island's
 // velocity current and updates one impulse at a time from the row's velocity
 // residual (projected Gauss-Seidel in velocity form).
 //
 // M is the damped mass matrix M~ and v starts at the free velocity v_f (see
 // dense.hpp), plus the warm start: v <- v_f + sum_i W_i lambda_i, the W_i of
 // the equality and unilateral rows in eq_responses and uni_responses. Per row i:
-//   A_ii = J_i W_i                                         eq_diagonal, uni_diagonal
+//   A_ii = |L^-T J_i^T|^2 (= J_i W_i)                      eq_diagonal, uni_diagonal
 //   D_i  = A_ii inv_eff_mass_scale_i + inv_eff_mass_add_i  *_effective_diagonal
 //   b_i  = position_error_i, plus bounciness_i (J_i v_entry) on unilateral
 //          rows (velocity_bias), v_entry the velocity at the start of the step
@@ -22,6 +23,7 @@
 // runs the equality rows, then the unilateral rows; a family has converged
 // when no impulse moved by more than tolerance / D_i.
 
+#include "rararerud_core/solver/common.hpp"
 #include "rararerud_core/solver/types.hpp"
 
 #include <vorrik_utils/mem/object.hpp>
@@ -61,10 +63,12 @@ struct PrecomputeWScratch {
     std::vector<float> velocity_bias;
 };
 
-/// W_i for every row of `jacobian` and A_ii = J_i . W_i into `diagonal`.
+/// W_i for every row of `jacobian` and A_ii into `diagonal`, from the damped
+/// mass matrix M~ = L^T L factored in `factored`: A_ii = |L^-T J_i^T|^2,
+/// the half solve's squared norm, and W_i = L^-1 (L^-T J_i^T).
 vorrik_utils::mem::Guard<ImpulseResponseCache> build_impulse_response_cache(
-    const algebra_sparse::DiagonalBlockMatrixView& inverse_mass, const algebra_sparse::CsrMatrixView& jacobian,
-    std::span<float> diagonal, vorrik_utils::mem::ObjectPools& pool);
+    const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix, FactoredInertia& factored,
+    const algebra_sparse::CsrMatrixView& jacobian, std::span<float> diagonal, vorrik_utils::mem::ObjectPools& pool);
 
 /// v += W_r impulse[r] for every row whose impulse is not exactly 0.
 void warm_start_apply(const ImpulseResponseCache& cache, std::span<const float> impulse, std::size_t num_rows,
