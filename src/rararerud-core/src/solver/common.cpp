@@ -255,6 +255,11 @@ void solve_factor_factored_inertia_matrix(const as::DiagonalBlockMatrixViewMut& 
     apply_factored_blocks(mass_matrix, factored, x, &as::LtlFactorization::solve_factor_in_place);
 }
 
+void solve_half_factored_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_matrix, FactoredInertia& factored,
+                                        std::span<float> x) {
+    apply_factored_blocks(mass_matrix, factored, x, &as::LtlFactorization::solve_transposed_in_place);
+}
+
 RowBlockPart half_solve_row_part(const as::DiagonalBlockMatrixViewMut& mass_matrix, FactoredInertia& factored,
                                  const as::CsVecView& row, std::size_t p, std::vector<float>& x) {
     check::matrix_index(p < row.indices.size() && row.indices[p] < mass_matrix.row_to_block.size());
@@ -270,11 +275,6 @@ RowBlockPart half_solve_row_part(const as::DiagonalBlockMatrixViewMut& mass_matr
     }
     f.solve_transposed_in_place(x);
     return {block, r0, p};
-}
-
-void solve_factor_block(const as::DiagonalBlockMatrixViewMut& mass_matrix, FactoredInertia& factored,
-                        std::size_t block, std::span<float> x) {
-    factored_block(mass_matrix, factored, block).solve_factor_in_place(x);
 }
 
 float factored_row_quadratic(const as::DiagonalBlockMatrixViewMut& mass_matrix, FactoredInertia& factored,
@@ -325,6 +325,15 @@ void compute_free_velocity_factored(ImpulseDynamicSystem& system, FactoredInerti
     add_forces_to_momentum(system, momentum);
     std::copy(momentum.begin(), momentum.end(), v_free.begin());
     solve_factored_inertia_matrix(system.mass_matrix, factored, v_free);
+}
+
+void compute_free_half_velocity(ImpulseDynamicSystem& system, FactoredInertia& factored, std::span<float> momentum,
+                                std::span<float> u_free) {
+    damped_momentum(system, momentum, u_free);
+    factorize_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, factored);
+    add_forces_to_momentum(system, momentum);
+    std::copy(momentum.begin(), momentum.end(), u_free.begin());
+    solve_half_factored_inertia_matrix(system.mass_matrix, factored, u_free);
 }
 
 void integrate_without_rows(ImpulseDynamicSystem& system) {

@@ -19,25 +19,14 @@ namespace {
 // Impulse changes this small are not worth a velocity update.
 constexpr float kApplyThreshold = 1e-12f;
 
-float sparse_dot(const as::CsVecView& a, const ResponseRow& b) {
+float response_dot(const ResponseRow& y, std::span<const float> u) {
     float sum = 0.0f;
-    std::size_t p = 0, q = 0;
-    while (p < a.indices.size() && q < b.indices.size()) {
-        if (a.indices[p] == b.indices[q]) {
-            sum += a.values[p] * b.values[q];
-            ++p;
-            ++q;
-        } else if (a.indices[p] < b.indices[q]) {
-            ++p;
-        } else {
-            ++q;
-        }
-    }
+    for (std::size_t p = 0; p < y.indices.size(); ++p) sum += y.values[p] * u[y.indices[p]];
     return sum;
 }
 
-void apply_response(const ResponseRow& w, float delta, std::span<float> v) {
-    for (std::size_t p = 0; p < w.indices.size(); ++p) v[w.indices[p]] += w.values[p] * delta;
+void apply_response(const ResponseRow& y, float delta, std::span<float> u) {
+    for (std::size_t p = 0; p < y.indices.size(); ++p) u[y.indices[p]] += y.values[p] * delta;
 }
 
 std::pair<float, float> unilateral_bounds(const UnilateralConstraintsView& uni, std::span<const float> lambda,
@@ -100,13 +89,10 @@ vorrik_utils::mem::Guard<ImpulseResponseCache> build_impulse_response_cache(
     std::vector<float>& x = cache.block_scratch;
     for (std::size_t i = 0; i < rows; ++i) {
         const as::CsVecView j = jacobian.row(i);
-        // Per block: y = L^-T j, whose squared norm is the block's share of
-        // A_ii, then W_i = L^-1 y there.
         float a = 0.0f;
         for (std::size_t p = 0; p < j.indices.size();) {
             const RowBlockPart part = half_solve_row_part(mass_matrix, factored, j, p, x);
             for (const float e : x) a += e * e;
-            solve_factor_block(mass_matrix, factored, part.block, x);
             for (std::size_t k = 0; k < x.size(); ++k) {
                 if (x[k] != 0.0f) {
                     cache.col_indices.push_back(static_cast<std::uint32_t>(part.first_row + k));
@@ -122,11 +108,11 @@ vorrik_utils::mem::Guard<ImpulseResponseCache> build_impulse_response_cache(
 }
 
 void warm_start_apply(const ImpulseResponseCache& cache, std::span<const float> impulse, std::size_t num_rows,
-                      std::span<float> v) {
+                      std::span<float> u) {
     check::matrix_index(num_rows <= impulse.size() && num_rows + 1 <= cache.row_offsets.size());
     for (std::size_t r = 0; r < num_rows; ++r) {
         if (impulse[r] == 0.0f) continue;
-        apply_response(cache.row(r), impulse[r], v);
+        apply_response(cache.row(r), impulse[r], u);
     }
 }
 
@@ -155,8 +141,10 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
     auto velocity_guard = system.pool.take_sized<float>(n);
     auto momentum_guard = system.pool.take_sized<float>(n);
     auto factored = system.pool.take<FactoredInertia>();
+    // The sweeps work on u = L v, where a row's velocity and its response
+    // are both its half-solved row: no second half per row.
     std::span<float> vel(*velocity_guard);
-    compute_free_velocity_factored(system, *factored, *momentum_guard, vel);
+    compute_free_half_velocity(system, *factored, *momentum_guard, vel);
 
     if (system.constraints) {
         const UnilateralConstraintsView& uni = system.constraints->unilateral;
@@ -196,7 +184,7 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
             ++sweeps;
             Pass pass_e;
             for (std::size_t l = 0; l < ne; ++l) {
-                const float row_velocity = eq.jacobian.row(l).dot(vel);
+                const float row_velocity = response_dot(eq_responses->row(l), vel);
                 const float old = eq_lambda[l];
                 const float effective_diagonal = scratch.eq_effective_diagonal[l];
                 const float updated =
@@ -216,7 +204,7 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
 
             Pass pass_u;
             for (std::size_t l = 0; l < nu; ++l) {
-                const float row_velocity = uni.jacobian.row(l).dot(vel);
+                const float row_velocity = response_dot(uni_responses->row(l), vel);
                 const float old = lambda[l];
                 const float w = relaxation_of(options, uni.tangent_friction[l]);
                 const std::pair<float, float> bounds = unilateral_bounds(uni, lambda, l);
@@ -243,6 +231,7 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
         if (nu > 0) output.unilateral_iter_result = {sweeps, last_u.residual, non_finite_u || !last_u.converged};
     }
 
+    solve_factor_factored_inertia_matrix(system.mass_matrix, *factored, vel);
     for (std::size_t j = 0; j < n; ++j) {
         system.acceleration[j] = (vel[j] - system.v[j]) / system.dt;
         system.v[j] = vel[j];

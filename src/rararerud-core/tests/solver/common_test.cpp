@@ -208,19 +208,23 @@ TEST(MassMatrix, SparseRowHalfSolvesGoBlockByBlock) {
         for (std::size_t p = 0; p < c.cols.size(); ++p) j[Eigen::Index(c.cols[p])] += c.vals[p];
         const Eigen::VectorXf expected = inverse * j;
         EXPECT_NEAR(sv::factored_row_quadratic(view, factored, row, x), j.dot(expected), 1e-5f) << c.cols[0];
+        // The parts put together are L^-T j, which L^-1 takes to M^-1 j.
         std::vector<std::size_t> ends;
-        Eigen::VectorXf solved = Eigen::VectorXf::Zero(5);
+        std::vector<float> half(5, 0.0f);
         for (std::size_t p = 0; p < c.cols.size();) {
             const sv::RowBlockPart part = sv::half_solve_row_part(view, factored, row, p, x);
             EXPECT_EQ(part.first_row, b.rows[part.block]);
             ASSERT_EQ(x.size(), b.rows[part.block + 1] - part.first_row);
-            sv::solve_factor_block(view, factored, part.block, x);
-            for (std::size_t k = 0; k < x.size(); ++k) solved[Eigen::Index(part.first_row + k)] = x[k];
+            for (std::size_t k = 0; k < x.size(); ++k) half[part.first_row + k] = x[k];
             ends.push_back(part.end);
             p = part.end;
         }
         EXPECT_EQ(ends, c.part_ends);
-        EXPECT_LT((solved - expected).cwiseAbs().maxCoeff(), 1e-5f) << c.cols[0];
+        std::vector<float> whole(j.data(), j.data() + 5);
+        sv::solve_half_factored_inertia_matrix(view, factored, whole);
+        EXPECT_EQ(whole, half);
+        sv::solve_factor_factored_inertia_matrix(view, factored, half);
+        for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(half[i], expected[Eigen::Index(i)], 1e-5f) << c.cols[0];
     }
     // A column that falls back into an earlier block, or one past the
     // matrix, is refused.

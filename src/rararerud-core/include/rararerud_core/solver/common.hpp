@@ -82,6 +82,10 @@ void solve_transposed_factored_inertia_matrix(const algebra_sparse::DiagonalBloc
 void solve_factor_factored_inertia_matrix(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
                                           FactoredInertia& factored, std::span<float> x);
 
+/// x <- L^-T x: the first half, for one vector.
+void solve_half_factored_inertia_matrix(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
+                                        FactoredInertia& factored, std::span<float> x);
+
 /// Where one block's part of a sparse row lies: the block, its first row and
 /// the row's entry after the part.
 struct RowBlockPart {
@@ -97,11 +101,6 @@ struct RowBlockPart {
 RowBlockPart half_solve_row_part(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
                                  FactoredInertia& factored, const algebra_sparse::CsVecView& row, std::size_t p,
                                  std::vector<float>& x);
-
-/// x <- L^-1 x over one block's rows: after `half_solve_row_part`, x holds
-/// that block's part of M~^-1 j^T.
-void solve_factor_block(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix, FactoredInertia& factored,
-                        std::size_t block, std::span<float> x);
 
 /// j M~^-1 j^T of one sparse row as the squared norm of its half solve, so
 /// that it is never negative; `x` is scratch.
@@ -122,6 +121,11 @@ void compute_free_velocity(ImpulseDynamicSystem& system, std::span<float> moment
 /// `factored` instead of forming M~^-1.
 void compute_free_velocity_factored(ImpulseDynamicSystem& system, FactoredInertia& factored,
                                     std::span<float> momentum, std::span<float> v_free);
+
+/// The free velocity in the factor's coordinates, u_f = L v_f = L^-T p:
+/// as `compute_free_velocity_factored` without the second half of the solve.
+void compute_free_half_velocity(ImpulseDynamicSystem& system, FactoredInertia& factored, std::span<float> momentum,
+                                std::span<float> u_free);
 
 /// The no-row acceleration form: acceleration = M~^-1 (M a + f - c) with the
 /// damping terms, then v += dt acceleration.
