@@ -1,10 +1,16 @@
 // Steps with contacts: the demo's humanoid-like tree resting on the ground
-// (one world on one thread, and 256 or 1024 resting worlds on every core of
-// the shared pool, pinned or not), and a pile of 1000 mixed free primitives (spheres, capsules
+// (one world on one thread; 256 or 1024 resting worlds on every core of the
+// shared pool, pinned or not, one or ten steps per call), and a pile of 1000 mixed free primitives (spheres, capsules
 // and boxes) dropped onto a plane and settling, one world, with the process's
 // peak resident memory (run it alone to read the pile's own peak).
+//
+// Besides steps per second of wall time, every run reports the CPU time one
+// world step costs, so that a batch slower than the single-thread ceiling
+// shows whether its steps did more work (memory traffic) or its threads
+// waited (for a CPU, or at the end of a batch step).
 
 #include "support/allocation_counter.hpp"
+#include "support/cpu_time.hpp"
 
 #include "example_scenes/ground_contact.hpp"
 #include "example_scenes/start_pose.hpp"
@@ -14,6 +20,7 @@
 #include "rararerud_core/data/kinematics.hpp"
 #include "rararerud_core/data/pipeline_data.hpp"
 #include "rararerud_core/sim/batch.hpp"
+#include "rararerud_core/step/step_batch.hpp"
 #include "rararerud_core/sim/world.hpp"
 
 #include "vorrik_utils/mem/object.hpp"
@@ -22,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -58,39 +66,91 @@ std::size_t contacts(const rc::sim::World& world) {
 }
 
 /// Steps `world` 100 times to warm up, then per iteration; reports steps per
-/// second, allocations and the contacts of the last step.
+/// second, the thread's CPU microseconds per step, allocations and the
+/// contacts of the last step.
 void measure_steps(benchmark::State& state, rc::sim::World& world, const rc::model::Model& model) {
     auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), model);
     const auto step = [&] { world.step(*scratch); };
     for (int n = 0; n < 100; ++n) step();
     bench::report_allocations(state, step);
+    const std::int64_t cpu_start = bench::thread_cpu_ns();
     for (auto _ : state) step();
+    const auto cpu_ns = static_cast<double>(bench::thread_cpu_ns() - cpu_start);
     state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cpu_us_per_step"] = 1e-3 * cpu_ns / static_cast<double>(state.iterations());
     state.counters["contacts"] = static_cast<double>(contacts(world));
+}
+
+/// The heap a thread that has never stepped holds once it stepped one world
+/// of `world`'s model: its step scratch and the pooled objects the stages
+/// took, which a batch keeps one set of per worker.
+std::size_t scratch_bytes_per_thread(const rc::sim::World& world) {
+    rc::sim::World copy = world;
+    std::size_t bytes = 0;
+    std::thread([&] {
+        const std::size_t before = bench::live_heap_bytes();
+        {
+            auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), copy.model());
+            copy.step(*scratch);
+        }
+        bytes = bench::live_heap_bytes() - before;
+    }).join();
+    return bytes;
 }
 
 void BM_RestingHumanoidSingle(benchmark::State& state) {
     rc::sim::World world = resting_world();
     measure_steps(state, world, world.model());
+    state.counters["scratch_bytes"] = static_cast<double>(scratch_bytes_per_thread(world));
 }
 
-/// Steps `state.range(0)` copies of the resting world on the shared pool and
-/// reports steps per second, allocations, state bytes per world and the
-/// pool's size.
+/// CPU nanoseconds that stepping each world took over `calls` calls of
+/// `steps` steps, summed over the worlds: the work of the steps alone,
+/// without the pool's stealing, spinning and waits. Each world's slot is
+/// written only by the worker that steps it.
+std::int64_t step_cpu_ns(std::vector<rc::sim::World>& worlds, int calls, std::uint32_t steps) {
+    std::vector<std::int64_t> per_world(worlds.size(), 0);
+    for (int call = 0; call < calls; ++call) {
+        rc::step::for_each_world(worlds.front().model(), worlds.size(), kGrain,
+                                 [&](std::size_t w, rc::data::PipelineData& scratch,
+                                     rc::algorithm::impulse_method::SolverBackend backend) {
+                                     const std::int64_t start = bench::thread_cpu_ns();
+                                     for (std::uint32_t n = 0; n < steps; ++n) worlds[w].step(scratch, w, backend);
+                                     per_world[w] += bench::thread_cpu_ns() - start;
+                                 });
+    }
+    std::int64_t total = 0;
+    for (const std::int64_t ns : per_world) total += ns;
+    return total;
+}
+
+/// Steps `state.range(0)` copies of the resting world on the shared pool,
+/// `state.range(1)` steps per call, and reports world steps per second; CPU
+/// microseconds per world step in the steps alone and in the whole process;
+/// allocations, state bytes per world and the pool's size.
 void measure_batch(benchmark::State& state) {
     const rc::sim::World& first = resting_world();
     const auto count = static_cast<std::size_t>(state.range(0));
+    const auto steps = static_cast<std::uint32_t>(state.range(1));
     const std::size_t before = bench::live_heap_bytes();
     std::vector<rc::sim::World> worlds(count, first);
     const std::size_t state_bytes = bench::live_heap_bytes() - before;
-    const auto batch_step = [&] { rc::sim::step_batch(worlds, kGrain); };
+    // Ten steps per call wait for the slowest worker once per ten steps,
+    // and keep each world in its worker's caches through its steps.
+    const auto batch_step = [&] { rc::sim::step_batch_n(worlds, kGrain, steps); };
     for (int n = 0; n < 50; ++n) batch_step();
     // The heap one world's state holds, which a batch step walks through.
     state.counters["world_state_bytes"] = static_cast<double>(state_bytes) / static_cast<double>(count);
     state.counters["allocs_per_call"] = static_cast<double>(bench::count_allocations_on_every_thread(batch_step));
+    const std::int64_t process_start = bench::process_cpu_ns();
     for (auto _ : state) batch_step();
-    state.counters["steps_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * count), benchmark::Counter::kIsRate);
+    const auto process_ns = static_cast<double>(bench::process_cpu_ns() - process_start);
+    const auto world_steps = static_cast<double>(state.iterations()) * static_cast<double>(count * steps);
+    state.counters["steps_per_s"] = benchmark::Counter(world_steps, benchmark::Counter::kIsRate);
+    state.counters["process_cpu_us_per_step"] = 1e-3 * process_ns / world_steps;
+    constexpr int kTimedCalls = 20;
+    state.counters["cpu_us_per_step"] = 1e-3 * static_cast<double>(step_cpu_ns(worlds, kTimedCalls, steps)) /
+                                        (kTimedCalls * static_cast<double>(count * steps));
     state.counters["threads"] = static_cast<double>(vorrik_utils::thread_pool::native::thread_pool().num_threads());
 }
 
@@ -158,9 +218,16 @@ void BM_PrimitivePileSettling(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RestingHumanoidSingle)->UseRealTime();
-// 256 worlds as well, to show that a larger batch keeps its speed per world.
-BENCHMARK(BM_RestingHumanoidBatch)->Arg(256)->Arg(kBatch)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_RestingHumanoidBatchUnpinned)->Arg(256)->Arg(kBatch)->UseRealTime()->MinTime(2.0);
+// Worlds and steps per call: 256 worlds as well, to show that a larger batch
+// keeps its speed per world; ten steps per call, to show what waiting for
+// the slowest worker at the end of every step costs.
+BENCHMARK(BM_RestingHumanoidBatch)->Args({256, 1})->Args({kBatch, 1})->Args({kBatch, 10})->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RestingHumanoidBatchUnpinned)
+    ->Args({256, 1})
+    ->Args({kBatch, 1})
+    ->Args({kBatch, 10})
+    ->UseRealTime()
+    ->MinTime(2.0);
 BENCHMARK(BM_PrimitivePileSettling)->UseRealTime()->Iterations(500);
 
 }  // namespace

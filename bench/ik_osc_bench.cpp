@@ -11,6 +11,7 @@
 
 #include "allocation_counter.hpp"
 #include "arm.hpp"
+#include "cpu_time.hpp"
 
 #include <rararerud_ik/damped_least_squares.hpp>
 #include <rararerud_osc/solver.hpp>
@@ -20,7 +21,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <ctime>
 #include <string_view>
 
 namespace {
@@ -57,17 +57,11 @@ Batch& batch() {
 // CPU nanoseconds spent in solve ranges on every thread.
 std::atomic<std::int64_t> range_cpu_ns{0};
 
-std::int64_t cpu_ns(clockid_t clock = CLOCK_THREAD_CPUTIME_ID) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 template <void (*Range)(std::size_t, std::size_t)>
 void timed_range(std::size_t first, std::size_t last) {
-    const std::int64_t start = cpu_ns();
+    const std::int64_t start = bench::thread_cpu_ns();
     Range(first, last);
-    range_cpu_ns.fetch_add(cpu_ns() - start, std::memory_order_relaxed);
+    range_cpu_ns.fetch_add(bench::thread_cpu_ns() - start, std::memory_order_relaxed);
 }
 
 void dls_range(std::size_t first, std::size_t last) {
@@ -103,9 +97,9 @@ void run_batch(benchmark::State& state, bool all_cores) {
     solve_all();
     const std::size_t allocations = bench::count_allocations_on_every_thread(solve_all);
     range_cpu_ns = 0;
-    const std::int64_t process_start = cpu_ns(CLOCK_PROCESS_CPUTIME_ID);
+    const std::int64_t process_start = bench::process_cpu_ns();
     for (auto _ : state) solve_all();
-    const auto process_ns = static_cast<double>(cpu_ns(CLOCK_PROCESS_CPUTIME_ID) - process_start);
+    const auto process_ns = static_cast<double>(bench::process_cpu_ns() - process_start);
     const auto items = static_cast<std::int64_t>(state.iterations() * kBatch);
     state.SetItemsProcessed(items);
     // In the solves, and in the whole process with the pool's stealing and idle spinning.

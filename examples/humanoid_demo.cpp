@@ -40,9 +40,8 @@ constexpr float kSeconds = 3.0f;
 constexpr std::size_t kBatch = 1024;
 // Centre-of-mass speed below which a world counts as at rest, in m/s.
 constexpr double kRestingSpeed = 0.05;
-// Worlds per task of a batch step. Kept small so the last tasks of a step end
-// close together: a worker left idle long at the end of one step falls asleep
-// and starts late on the next, which costs more than the extra tasks.
+// Worlds per task of the batch. Kept small so the last tasks end close
+// together and no worker waits long for the others at the end.
 constexpr std::size_t kGrain = 2;
 
 /// Every geometry gets a stiff, well damped contact spring (2·10⁵ N/m) with
@@ -132,13 +131,14 @@ int main() {
                example_scenes::measure(model, world.state, *pipeline).com_velocity.norm());
     fmt::print("  deepest penetration   {:.2f} mm over the run\n\n", deepest_single * 1e3f);
 
-    // A batch of worlds, each step of all worlds spread over the pool.
+    // A batch of worlds spread over the pool, all steps of a world on one
+    // worker, so that the pool waits for its slowest worker once.
     std::vector<rc::sim::World> worlds;
     std::vector<float> deepest(kBatch, 0.0f);
     for (std::size_t w = 0; w < kBatch; ++w) worlds.push_back(make_world(model, static_cast<std::uint32_t>(w + 1)));
     const auto track = [&](std::size_t w) { deepest[w] = std::max(deepest[w], ground_contact(worlds[w]).penetration); };
     const Clock::time_point batch_start = Clock::now();
-    for (std::size_t n = 0; n < steps; ++n) rc::sim::step_batch(worlds, kGrain, track);
+    rc::sim::step_batch_n(worlds, kGrain, static_cast<std::uint32_t>(steps), track);
     const double batch_seconds = seconds_since(batch_start);
     const double batch_rate = static_cast<double>(steps * kBatch) / batch_seconds;
     const std::size_t threads = vorrik_utils::thread_pool::native::thread_pool().num_threads();

@@ -1,6 +1,6 @@
 // Whole batch steps of the humanoid with limits, springs and friction loss do
-// not depend on how many workers the shared pool has nor on how the batch is
-// cut into tasks. The pool is sized once per process, so this file is built
+// not depend on how many workers the shared pool has, on how the batch is cut
+// into tasks, nor on how many steps each call makes. The pool is sized once per process, so this file is built
 // once per worker count (`kWorkers`); the single-worker build writes the
 // digest of its final states to `kDigestFile` and the others compare theirs.
 
@@ -30,7 +30,7 @@ using rc::data::kinematics::DofKinematics;
 constexpr std::size_t kWorkers = WORKER_THREADS;
 constexpr const char* kDigestFile = DIGEST_FILE;
 constexpr std::size_t kWorlds = 48;
-constexpr int kSteps = 120;
+constexpr std::uint32_t kSteps = 120;
 
 void use_workers() {
     static std::once_flag once;
@@ -70,14 +70,22 @@ std::vector<std::uint32_t> bits_of(const std::vector<rc::sim::World>& worlds) {
 std::vector<std::uint32_t> stepped_one_by_one() {
     std::vector<rc::sim::World> worlds = start_worlds();
     for (rc::sim::World& world : worlds) {
-        for (int n = 0; n < kSteps; ++n) world.step();
+        for (std::uint32_t n = 0; n < kSteps; ++n) world.step();
     }
     return bits_of(worlds);
 }
 
 std::vector<std::uint32_t> stepped_in_batches(std::size_t grain) {
     std::vector<rc::sim::World> worlds = start_worlds();
-    for (int n = 0; n < kSteps; ++n) rc::sim::step_batch(worlds, grain);
+    for (std::uint32_t n = 0; n < kSteps; ++n) rc::sim::step_batch(worlds, grain);
+    return bits_of(worlds);
+}
+
+/// `kSteps` steps in calls of `steps_per_call` steps each, all steps of a
+/// world before the next world.
+std::vector<std::uint32_t> stepped_in_runs(std::size_t grain, std::uint32_t steps_per_call) {
+    std::vector<rc::sim::World> worlds = start_worlds();
+    for (std::uint32_t n = 0; n < kSteps; n += steps_per_call) rc::sim::step_batch_n(worlds, grain, steps_per_call);
     return bits_of(worlds);
 }
 
@@ -97,6 +105,20 @@ TEST(BatchDeterminism, EveryChunkingGivesTheStatesOfWorldsSteppedOneByOne) {
     const std::vector<std::uint32_t> alone = stepped_one_by_one();
     for (const std::size_t grain : {std::size_t{1}, std::size_t{5}, kWorlds}) {
         EXPECT_TRUE(stepped_in_batches(grain) == alone) << "grain " << grain;
+    }
+}
+
+TEST(BatchDeterminism, SeveralStepsPerCallGiveTheStatesOfWorldsSteppedOneByOne) {
+    use_workers();
+    const std::vector<std::uint32_t> alone = stepped_one_by_one();
+    const struct {
+        std::size_t grain;
+        std::uint32_t steps_per_call;
+    } cases[] = {{1, 8}, {5, 40}, {kWorlds, 120}, {2, 120}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(kSteps % c.steps_per_call, 0u);
+        EXPECT_TRUE(stepped_in_runs(c.grain, c.steps_per_call) == alone)
+            << "grain " << c.grain << ", " << c.steps_per_call << " steps per call";
     }
 }
 

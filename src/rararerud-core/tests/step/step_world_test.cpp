@@ -7,11 +7,13 @@
 #include "rararerud_core/pipeline/clear.hpp"
 #include "rararerud_core/pipeline/constraints/joint/frictionloss_data.hpp"
 #include "rararerud_core/pipeline/constraints/joint/limit_data.hpp"
+#include "rararerud_core/sim/batch.hpp"
 #include "rararerud_core/step/step_batch.hpp"
 #include "rararerud_core/step/step_world.hpp"
 
 #include "step_fixture.hpp"
 
+#include "vorrik_utils/error.hpp"
 #include "vorrik_utils/thread_pool.hpp"
 
 #include <gtest/gtest.h>
@@ -227,6 +229,84 @@ TEST(StepBatch, TheSolverBackEndIsReadOnceByTheCallerForTheWholeBatch) {
     ::unsetenv("RARARERUD_SOLVER_BACKEND");
     for (const InstanceState& world : worlds) {
         EXPECT_EQ(world.components.get<SeenBackend>().backend, im::SolverBackend::Dense);
+    }
+}
+
+/// Makes the step of a world that holds it fail at its `fail_at`-th run.
+struct FailAtRun {
+    int runs = 0;
+    int fail_at = 0;
+};
+
+struct FailingStage {
+    void run(rc::graph::StepContext ctx) const {
+        if (!ctx.state.components.contains<FailAtRun>()) return;
+        FailAtRun& fail = ctx.state.components.get_mut<FailAtRun>();
+        if (++fail.runs == fail.fail_at) throw vorrik_utils::Error("failed on purpose");
+    }
+};
+
+TEST(StepBatch, SeveralStepsPerCallMatchStepsAloneAndAWorldThatFailsStopsAtItsFailedStep) {
+    const rc::model::Model model = pendulum_and_box();
+    Graph graph = default_graph();
+    graph.add<FailingStage>({});
+    graph.compile();
+    constexpr std::size_t kWorlds = 9;
+    constexpr std::uint32_t kSteps = 6;
+    constexpr std::size_t kFailing = 5;
+    constexpr int kFailAt = 3;
+    std::vector<rc::sim::World> worlds;
+    for (std::size_t w = 0; w < kWorlds; ++w) {
+        worlds.emplace_back(model, graph).state = start_state(model, 0.05f * float(w));
+    }
+    worlds[kFailing].state.components.insert(FailAtRun{.fail_at = kFailAt});
+    // Each world alone, as many steps as it should have made: the failing
+    // one only the steps before its failure.
+    std::vector<rc::sim::World> alone = worlds;
+    for (std::size_t w = 0; w < kWorlds; ++w) {
+        const std::uint32_t made = w == kFailing ? kFailAt - 1 : kSteps;
+        for (std::uint32_t n = 0; n < made; ++n) alone[w].step();
+    }
+    // Per world, the first DOF position seen after each step, written only by
+    // the worker that steps that world.
+    std::vector<std::vector<float>> seen(kWorlds);
+
+    for (const std::size_t grain : {std::size_t{1}, std::size_t{4}}) {
+        std::vector<rc::sim::World> batch = worlds;
+        for (auto& list : seen) list.clear();
+        try {
+            rc::sim::step_batch_n(batch, grain, kSteps, [&](std::size_t w) {
+                seen[w].push_back(batch[w].state.components.get<DofKinematics>().pos[0]);
+            });
+            FAIL() << "no error";
+        } catch (const rc::step::BatchStepError& e) {
+            EXPECT_EQ(e.failed_worlds(), std::vector<std::uint64_t>{kFailing});
+            EXPECT_STREQ(e.what(), "worlds [5] failed to step; first error: world 5: failed on purpose");
+        }
+        for (std::size_t w = 0; w < kWorlds; ++w) {
+            EXPECT_EQ(batch[w].state.components.get<DofKinematics>(), alone[w].state.components.get<DofKinematics>())
+                << "grain " << grain << ", world " << w;
+            EXPECT_EQ(seen[w].size(), w == kFailing ? std::size_t{kFailAt - 1} : std::size_t{kSteps}) << w;
+        }
+        // The callback runs after each step, not after the world's last one.
+        rc::sim::World replay = worlds[0];
+        for (const float pos : seen[0]) {
+            replay.step();
+            EXPECT_EQ(pos, replay.state.components.get<DofKinematics>().pos[0]);
+        }
+    }
+}
+
+TEST(StepBatch, NoStepsPerCallLeaveEveryWorldAsItWas) {
+    const rc::model::Model model = pendulum_and_box();
+    std::vector<rc::sim::World> worlds(3, rc::sim::World(model));
+    for (std::size_t w = 0; w < worlds.size(); ++w) worlds[w].state = start_state(model, 0.1f * float(w));
+    const std::vector<rc::sim::World> before = worlds;
+    int calls = 0;
+    rc::sim::step_batch_n(worlds, 1, 0, [&](std::size_t) { ++calls; });
+    EXPECT_EQ(calls, 0);
+    for (std::size_t w = 0; w < worlds.size(); ++w) {
+        EXPECT_EQ(worlds[w].state.components.get<DofKinematics>(), before[w].state.components.get<DofKinematics>());
     }
 }
 
