@@ -311,13 +311,6 @@ void add_forces_to_momentum(const ImpulseDynamicSystem& system, std::span<float>
 
 }  // namespace
 
-void compute_free_velocity(ImpulseDynamicSystem& system, std::span<float> momentum, std::span<float> v_free) {
-    damped_momentum(system, momentum, v_free);
-    invert_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, system.pool);
-    add_forces_to_momentum(system, momentum);
-    as::mul_bd_vec(system.mass_matrix.as_const(), momentum, v_free);
-}
-
 void compute_free_velocity_factored(ImpulseDynamicSystem& system, FactoredInertia& factored,
                                     std::span<float> momentum, std::span<float> v_free) {
     damped_momentum(system, momentum, v_free);

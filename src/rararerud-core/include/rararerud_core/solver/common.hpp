@@ -113,12 +113,9 @@ void scale_add_diag_elements(Eigen::Ref<Eigen::MatrixXf> matrix, std::span<const
                              std::span<const float> add);
 
 /// The damped free velocity: p = M (v + dt a) + dt (f - c) with the undamped
-/// M, then M is damped and inverted in place, and v_free = M~^-1 p.
-/// `momentum` and `v_free` hold n entries each.
-void compute_free_velocity(ImpulseDynamicSystem& system, std::span<float> momentum, std::span<float> v_free);
-
-/// The same free velocity, but M~ stays in place and its block factors go to
-/// `factored` instead of forming M~^-1.
+/// M, then M is damped in place into M~, its block factors go to `factored`,
+/// and v_free = M~^-1 p by their solves. `momentum` and `v_free` hold n
+/// entries each.
 void compute_free_velocity_factored(ImpulseDynamicSystem& system, FactoredInertia& factored,
                                     std::span<float> momentum, std::span<float> v_free);
 
