@@ -255,6 +255,38 @@ void solve_factor_factored_inertia_matrix(const as::DiagonalBlockMatrixViewMut& 
     apply_factored_blocks(mass_matrix, factored, x, &as::LtlFactorization::solve_factor_in_place);
 }
 
+void solve_half_factored_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_matrix, FactoredInertia& factored,
+                                        std::span<float> x) {
+    apply_factored_blocks(mass_matrix, factored, x, &as::LtlFactorization::solve_transposed_in_place);
+}
+
+RowBlockPart half_solve_row_part(const as::DiagonalBlockMatrixViewMut& mass_matrix, FactoredInertia& factored,
+                                 const as::CsVecView& row, std::size_t p, std::vector<float>& x) {
+    check::matrix_index(p < row.indices.size() && row.indices[p] < mass_matrix.row_to_block.size());
+    const std::size_t block = mass_matrix.row_to_block[row.indices[p]];
+    check::matrix_index(block < mass_matrix.num_blocks());
+    const as::LtlFactorization f = factored_block(mass_matrix, factored, block);
+    const std::size_t r0 = mass_matrix.block_row_offsets[block];
+    const std::size_t r1 = r0 + f.dim();
+    x.assign(f.dim(), 0.0f);
+    for (; p < row.indices.size() && row.indices[p] < r1; ++p) {
+        check::matrix_index(row.indices[p] >= r0);
+        x[row.indices[p] - r0] += row.values[p];
+    }
+    f.solve_transposed_in_place(x);
+    return {block, r0, p};
+}
+
+float factored_row_quadratic(const as::DiagonalBlockMatrixViewMut& mass_matrix, FactoredInertia& factored,
+                             const as::CsVecView& row, std::vector<float>& x) {
+    float total = 0.0f;
+    for (std::size_t p = 0; p < row.indices.size();) {
+        p = half_solve_row_part(mass_matrix, factored, row, p, x).end;
+        for (const float e : x) total += e * e;
+    }
+    return total;
+}
+
 namespace {
 
 // Steps 1 and 2 of the free velocity: v_free <- v + dt a, momentum <- M v_free
@@ -279,13 +311,6 @@ void add_forces_to_momentum(const ImpulseDynamicSystem& system, std::span<float>
 
 }  // namespace
 
-void compute_free_velocity(ImpulseDynamicSystem& system, std::span<float> momentum, std::span<float> v_free) {
-    damped_momentum(system, momentum, v_free);
-    invert_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, system.pool);
-    add_forces_to_momentum(system, momentum);
-    as::mul_bd_vec(system.mass_matrix.as_const(), momentum, v_free);
-}
-
 void compute_free_velocity_factored(ImpulseDynamicSystem& system, FactoredInertia& factored,
                                     std::span<float> momentum, std::span<float> v_free) {
     damped_momentum(system, momentum, v_free);
@@ -293,6 +318,15 @@ void compute_free_velocity_factored(ImpulseDynamicSystem& system, FactoredInerti
     add_forces_to_momentum(system, momentum);
     std::copy(momentum.begin(), momentum.end(), v_free.begin());
     solve_factored_inertia_matrix(system.mass_matrix, factored, v_free);
+}
+
+void compute_free_half_velocity(ImpulseDynamicSystem& system, FactoredInertia& factored, std::span<float> momentum,
+                                std::span<float> u_free) {
+    damped_momentum(system, momentum, u_free);
+    factorize_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, factored);
+    add_forces_to_momentum(system, momentum);
+    std::copy(momentum.begin(), momentum.end(), u_free.begin());
+    solve_half_factored_inertia_matrix(system.mass_matrix, factored, u_free);
 }
 
 void integrate_without_rows(ImpulseDynamicSystem& system) {

@@ -68,36 +68,20 @@ float row_weight(float effective_mass, float scale, float add) {
     return 1.0f / (regularisation > floor ? regularisation : floor);
 }
 
-float effective_mass_diagonal(const as::CsVecView& row, const as::DiagonalBlockMatrixView& inverse_mass) {
-    const std::size_t n = inverse_mass.dim();
-    check_columns(row, n);
-    check::matrix_index(inverse_mass.row_to_block.size() >= n);
-    float total = 0.0f;
-    std::size_t p = 0;
-    while (p < row.indices.size()) {
-        const std::size_t block = inverse_mass.row_to_block[row.indices[p]];
-        std::size_t q = p + 1;
-        while (q < row.indices.size() && inverse_mass.row_to_block[row.indices[q]] == block) ++q;
-        const as::ConstBlockMap inv = inverse_mass.view_block(block);
-        const std::size_t r0 = inverse_mass.block_row_offsets[block];
-        for (std::size_t a = p; a < q; ++a) {
-            const auto ia = Eigen::Index(row.indices[a] - r0);
-            for (std::size_t b = p; b < q; ++b) {
-                total += row.values[a] * inv(ia, Eigen::Index(row.indices[b] - r0)) * row.values[b];
-            }
-        }
-        p = q;
-    }
-    return std::abs(total);
+float effective_mass_diagonal(const as::CsVecView& row, const as::DiagonalBlockMatrixViewMut& damped_mass,
+                              FactoredInertia& factored, std::vector<float>& half_row) {
+    check_columns(row, damped_mass.dim());
+    return factored_row_quadratic(damped_mass, factored, row, half_row);
 }
 
 void build_constraint_model(ConstraintModel& model, const ConstraintsView& constraints,
-                            const as::DiagonalBlockMatrixView& inverse_mass, std::span<const float> v_entry) {
+                            const as::DiagonalBlockMatrixViewMut& damped_mass, FactoredInertia& factored,
+                            std::span<const float> v_entry) {
     const EqualityConstraintsView& eq = constraints.equality;
     const UnilateralConstraintsView& uni = constraints.unilateral;
     const std::size_t ne = eq.num_rows();
     const std::size_t nu = uni.num_rows();
-    check::eq(v_entry.size(), inverse_mass.dim());
+    check::eq(v_entry.size(), damped_mass.dim());
     model.equality_weights.resize(ne);
     model.unilateral_weights.resize(nu);
     model.unilateral_bias.resize(nu);
@@ -105,12 +89,12 @@ void build_constraint_model(ConstraintModel& model, const ConstraintsView& const
     model.primary_rows.clear();
     model.primary_rows.reserve(nu);
     for (std::size_t i = 0; i < ne; ++i) {
-        const float a = effective_mass_diagonal(eq.jacobian.row(i), inverse_mass);
+        const float a = effective_mass_diagonal(eq.jacobian.row(i), damped_mass, factored, model.half_row);
         model.equality_weights[i] = row_weight(a, eq.inv_eff_mass_scale[i], eq.inv_eff_mass_add[i]);
     }
     for (std::size_t i = 0; i < nu; ++i) {
         const as::CsVecView row = uni.jacobian.row(i);
-        const float a = effective_mass_diagonal(row, inverse_mass);
+        const float a = effective_mass_diagonal(row, damped_mass, factored, model.half_row);
         model.unilateral_weights[i] = row_weight(a, uni.inv_eff_mass_scale[i], uni.inv_eff_mass_add[i]);
         model.unilateral_bias[i] = uni.bounciness[i] * row_dot(row, v_entry) + uni.position_error[i];
     }

@@ -1,5 +1,7 @@
 #include "rararerud_core/solver/dump.hpp"
 
+#include "rararerud_core/solver/common.hpp"
+
 #include <algebra_sparse/csr.hpp>
 
 #include <fmt/format.h>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 namespace rararerud_core::solver {
 
@@ -76,12 +79,22 @@ Json block_diagonal(const algebra_sparse::DiagonalBlockMatrixView& m) {
     return out;
 }
 
+// "inv_h": the inverse of the damped mass matrix, block by block.
+Json inverse_block_diagonal(const SolverDumpInput& in) {
+    std::vector<float> values(in.damped_h.values.begin(), in.damped_h.values.end());
+    algebra_sparse::DiagonalBlockMatrixViewMut inverse{values, in.damped_h.block_row_offsets,
+                                                       in.damped_h.block_element_offsets, in.damped_h.row_to_block};
+    vorrik_utils::mem::ObjectPools pool;
+    invert_diag_inertia_matrix(inverse, in.elimination_parents, pool);
+    return block_diagonal(inverse.as_const());
+}
+
 Json optional_f32_array(std::span<const float> values) { return values.empty() ? Json(nullptr) : f32_array(values); }
 
 Json input_record(const SolverDumpInput& in) {
     Json out = Json::object();
     out["v"] = f32_array(in.v_free);
-    out["inv_h"] = block_diagonal(in.inv_h);
+    out["inv_h"] = inverse_block_diagonal(in);
     const ConstraintsView* c = in.constraints;
     if (c == nullptr) {
         Json empty = Json::object();

@@ -153,27 +153,18 @@ IslandSolverOutput solve_primal_newton(ImpulseDynamicSystem& system, std::uint8_
     if (has_rows && sparse) sparse_pool.emplace(pools.take<SparseWorkspacePool>());
     if (has_rows && !sparse) dense_pool.emplace(pools.take<PrimalWorkspacePool>());
 
-    // Free velocity; the damped mass matrix is copied before it is inverted.
+    // Free velocity from the block factors of the damped mass matrix, which
+    // stays in place for the workspaces to copy.
     auto momentum = pools.take_sized<float>(n);
     auto v_free = pools.take_sized<float>(n);
-    for (std::size_t j = 0; j < n; ++j) (*v_free)[j] = system.v[j] + system.dt * system.explicit_acceleration[j];
-    as::mul_bd_vec(system.mass_matrix.as_const(), *v_free, *momentum);
-    if (system.joint_damping) apply_joint_damping(system.mass_matrix, *system.joint_damping, system.dt);
-    if (system.damping.num_damping_forces() > 0) {
-        apply_generalized_damping(system.mass_matrix, system.elimination_parents, system.damping, system.dt);
-    }
+    auto factored = pools.take<FactoredInertia>();
+    compute_free_velocity_factored(system, *factored, *momentum, *v_free);
     CachedPrimalWorkspace* ws = nullptr;
     if (dense_pool) {
         ws = &(*dense_pool)->workspace(n, ne, nu);
         fill_dense_mass(system.mass_matrix, ws->mass);
     }
     if (sparse_pool) (*sparse_pool)->prepare_effective_mass(n, ne, nu, system.mass_matrix.as_const());
-    invert_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, pools);
-    for (std::size_t j = 0; j < n; ++j) {
-        (*momentum)[j] = (*momentum)[j] + system.dt * (system.explicit_force[j] - system.bias_force[j]);
-    }
-    as::mul_bd_vec(system.mass_matrix.as_const(), *momentum, *v_free);
-    const as::DiagonalBlockMatrixView inverse_mass = system.mass_matrix.as_const();
 
     std::optional<SolverDump> dump = prepare_solver_dump({
         .backend = sparse ? "primal_newton_sparse" : "primal_newton",
@@ -181,7 +172,8 @@ IslandSolverOutput solve_primal_newton(ImpulseDynamicSystem& system, std::uint8_
         .v_free = *v_free,
         .v = system.v,
         .dt = system.dt,
-        .inv_h = inverse_mass,
+        .damped_h = system.mass_matrix.as_const(),
+        .elimination_parents = system.elimination_parents,
         .constraints = system.constraints ? &*system.constraints : nullptr,
         .lambda = system.lambda,
         .eq_lambda = system.eq_lambda,
@@ -195,7 +187,7 @@ IslandSolverOutput solve_primal_newton(ImpulseDynamicSystem& system, std::uint8_
     } else {
         const ConstraintsView& constraints = *system.constraints;
         auto model = pools.take<ConstraintModel>();
-        build_constraint_model(*model, constraints, inverse_mass, system.v);
+        build_constraint_model(*model, constraints, system.mass_matrix, *factored, system.v);
         NewtonOutcome outcome;
         if (sparse) {
             // The momentum is no longer needed: it holds the iterate.

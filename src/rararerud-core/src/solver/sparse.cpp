@@ -19,25 +19,14 @@ namespace {
 // Impulse changes this small are not worth a velocity update.
 constexpr float kApplyThreshold = 1e-12f;
 
-float sparse_dot(const as::CsVecView& a, const ResponseRow& b) {
+float response_dot(const ResponseRow& y, std::span<const float> u) {
     float sum = 0.0f;
-    std::size_t p = 0, q = 0;
-    while (p < a.indices.size() && q < b.indices.size()) {
-        if (a.indices[p] == b.indices[q]) {
-            sum += a.values[p] * b.values[q];
-            ++p;
-            ++q;
-        } else if (a.indices[p] < b.indices[q]) {
-            ++p;
-        } else {
-            ++q;
-        }
-    }
+    for (std::size_t p = 0; p < y.indices.size(); ++p) sum += y.values[p] * u[y.indices[p]];
     return sum;
 }
 
-void apply_response(const ResponseRow& w, float delta, std::span<float> v) {
-    for (std::size_t p = 0; p < w.indices.size(); ++p) v[w.indices[p]] += w.values[p] * delta;
+void apply_response(const ResponseRow& y, float delta, std::span<float> u) {
+    for (std::size_t p = 0; p < y.indices.size(); ++p) u[y.indices[p]] += y.values[p] * delta;
 }
 
 std::pair<float, float> unilateral_bounds(const UnilateralConstraintsView& uni, std::span<const float> lambda,
@@ -67,15 +56,14 @@ struct Pass {
 
 }  // namespace
 
-vorrik_utils::mem::Guard<ImpulseResponseCache> build_impulse_response_cache(const as::DiagonalBlockMatrixView& minv,
-                                                                            const as::CsrMatrixView& jacobian,
-                                                                            std::span<float> diagonal,
-                                                                            vorrik_utils::mem::ObjectPools& pool) {
+vorrik_utils::mem::Guard<ImpulseResponseCache> build_impulse_response_cache(
+    const as::DiagonalBlockMatrixViewMut& mass_matrix, FactoredInertia& factored, const as::CsrMatrixView& jacobian,
+    std::span<float> diagonal, vorrik_utils::mem::ObjectPools& pool) {
     auto guard = pool.take<ImpulseResponseCache>();
     ImpulseResponseCache& cache = *guard;
     const std::size_t rows = jacobian.nrows();
     check::eq(diagonal.size(), rows);
-    check::matrix_index(minv.row_to_block.size() <= std::numeric_limits<std::uint32_t>::max());
+    check::matrix_index(mass_matrix.row_to_block.size() <= std::numeric_limits<std::uint32_t>::max());
     cache.row_offsets.clear();
     cache.col_indices.clear();
     cache.values.clear();
@@ -85,11 +73,11 @@ vorrik_utils::mem::Guard<ImpulseResponseCache> build_impulse_response_cache(cons
     for (std::size_t i = 0; i < rows; ++i) {
         const as::CsVecView j = jacobian.row(i);
         for (std::size_t p = 0; p < j.indices.size();) {
-            check::matrix_index(j.indices[p] < minv.row_to_block.size());
-            const std::size_t block = minv.row_to_block[j.indices[p]];
-            check::matrix_index(block + 1 < minv.block_row_offsets.size());
-            const std::size_t r1 = minv.block_row_offsets[block + 1];
-            bound += r1 - minv.block_row_offsets[block];
+            check::matrix_index(j.indices[p] < mass_matrix.row_to_block.size());
+            const std::size_t block = mass_matrix.row_to_block[j.indices[p]];
+            check::matrix_index(block + 1 < mass_matrix.block_row_offsets.size());
+            const std::size_t r1 = mass_matrix.block_row_offsets[block + 1];
+            bound += r1 - mass_matrix.block_row_offsets[block];
             do ++p;
             while (p < j.indices.size() && j.indices[p] < r1);
         }
@@ -98,42 +86,33 @@ vorrik_utils::mem::Guard<ImpulseResponseCache> build_impulse_response_cache(cons
     cache.col_indices.reserve(bound);
     cache.values.reserve(bound);
     cache.row_offsets.push_back(0);
+    std::vector<float>& x = cache.block_scratch;
     for (std::size_t i = 0; i < rows; ++i) {
         const as::CsVecView j = jacobian.row(i);
-        std::size_t p = 0;
-        while (p < j.indices.size()) {
-            const std::size_t c0 = j.indices[p];
-            check::matrix_index(c0 < minv.row_to_block.size());
-            const std::size_t block = minv.row_to_block[c0];
-            const as::ConstBlockMap b = minv.view_block(block);  // checks the block index
-            const std::size_t r0 = minv.block_row_offsets[block];
-            const std::size_t r1 = minv.block_row_offsets[block + 1];
-            const std::size_t m = r1 - r0;
-            cache.block_scratch.assign(m, 0.0f);
-            for (; p < j.indices.size() && j.indices[p] < r1; ++p) {
-                const auto c = Eigen::Index(j.indices[p] - r0);
-                const float a = j.values[p];
-                for (std::size_t k = 0; k < m; ++k) cache.block_scratch[k] += b(Eigen::Index(k), c) * a;
-            }
-            for (std::size_t k = 0; k < m; ++k) {
-                if (cache.block_scratch[k] != 0.0f) {
-                    cache.col_indices.push_back(static_cast<std::uint32_t>(r0 + k));
-                    cache.values.push_back(cache.block_scratch[k]);
+        float a = 0.0f;
+        for (std::size_t p = 0; p < j.indices.size();) {
+            const RowBlockPart part = half_solve_row_part(mass_matrix, factored, j, p, x);
+            for (const float e : x) a += e * e;
+            for (std::size_t k = 0; k < x.size(); ++k) {
+                if (x[k] != 0.0f) {
+                    cache.col_indices.push_back(static_cast<std::uint32_t>(part.first_row + k));
+                    cache.values.push_back(x[k]);
                 }
             }
+            p = part.end;
         }
         cache.row_offsets.push_back(cache.values.size());
-        diagonal[i] = sparse_dot(j, cache.row(i));
+        diagonal[i] = a;
     }
     return guard;
 }
 
 void warm_start_apply(const ImpulseResponseCache& cache, std::span<const float> impulse, std::size_t num_rows,
-                      std::span<float> v) {
+                      std::span<float> u) {
     check::matrix_index(num_rows <= impulse.size() && num_rows + 1 <= cache.row_offsets.size());
     for (std::size_t r = 0; r < num_rows; ++r) {
         if (impulse[r] == 0.0f) continue;
-        apply_response(cache.row(r), impulse[r], v);
+        apply_response(cache.row(r), impulse[r], u);
     }
 }
 
@@ -161,14 +140,15 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
 
     auto velocity_guard = system.pool.take_sized<float>(n);
     auto momentum_guard = system.pool.take_sized<float>(n);
+    auto factored = system.pool.take<FactoredInertia>();
+    // The sweeps work on u = L v, where a row's velocity and its response
+    // are both its half-solved row: no second half per row.
     std::span<float> vel(*velocity_guard);
-    compute_free_velocity(system, *momentum_guard, vel);
+    compute_free_half_velocity(system, *factored, *momentum_guard, vel);
 
     if (system.constraints) {
         const UnilateralConstraintsView& uni = system.constraints->unilateral;
         const EqualityConstraintsView& eq = system.constraints->equality;
-        const as::DiagonalBlockMatrixView minv = system.mass_matrix.as_const();
-
         auto scratch_guard = system.pool.take<PrecomputeWScratch>();
         PrecomputeWScratch& scratch = *scratch_guard;
         scratch.eq_diagonal.assign(ne, 0.0f);
@@ -177,13 +157,13 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
         scratch.uni_effective_diagonal.assign(nu, 0.0f);
         scratch.velocity_bias.assign(nu, 0.0f);
         const auto eq_responses =
-            build_impulse_response_cache(minv, eq.jacobian, scratch.eq_diagonal, system.pool);
+            build_impulse_response_cache(system.mass_matrix, *factored, eq.jacobian, scratch.eq_diagonal, system.pool);
         for (std::size_t i = 0; i < ne; ++i) {
             scratch.eq_effective_diagonal[i] =
                 scratch.eq_diagonal[i] * eq.inv_eff_mass_scale[i] + eq.inv_eff_mass_add[i];
         }
         const auto uni_responses =
-            build_impulse_response_cache(minv, uni.jacobian, scratch.uni_diagonal, system.pool);
+            build_impulse_response_cache(system.mass_matrix, *factored, uni.jacobian, scratch.uni_diagonal, system.pool);
         for (std::size_t i = 0; i < nu; ++i) {
             scratch.uni_effective_diagonal[i] =
                 scratch.uni_diagonal[i] * uni.inv_eff_mass_scale[i] + uni.inv_eff_mass_add[i];
@@ -204,7 +184,7 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
             ++sweeps;
             Pass pass_e;
             for (std::size_t l = 0; l < ne; ++l) {
-                const float row_velocity = eq.jacobian.row(l).dot(vel);
+                const float row_velocity = response_dot(eq_responses->row(l), vel);
                 const float old = eq_lambda[l];
                 const float effective_diagonal = scratch.eq_effective_diagonal[l];
                 const float updated =
@@ -224,7 +204,7 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
 
             Pass pass_u;
             for (std::size_t l = 0; l < nu; ++l) {
-                const float row_velocity = uni.jacobian.row(l).dot(vel);
+                const float row_velocity = response_dot(uni_responses->row(l), vel);
                 const float old = lambda[l];
                 const float w = relaxation_of(options, uni.tangent_friction[l]);
                 const std::pair<float, float> bounds = unilateral_bounds(uni, lambda, l);
@@ -251,6 +231,7 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
         if (nu > 0) output.unilateral_iter_result = {sweeps, last_u.residual, non_finite_u || !last_u.converged};
     }
 
+    solve_factor_factored_inertia_matrix(system.mass_matrix, *factored, vel);
     for (std::size_t j = 0; j < n; ++j) {
         system.acceleration[j] = (vel[j] - system.v[j]) / system.dt;
         system.v[j] = vel[j];

@@ -53,10 +53,13 @@ TEST(ConstraintModel, BoxRowClampsTheImpulseLowerBoundFirst) {
 
 namespace {
 
-// Two blocks: [2] and [[2, 1], [1, 2]] (inverse [[2, -1], [-1, 2]] / 3).
+// Two blocks: [2] and [[2, 1], [1, 2]] (inverse [[2, -1], [-1, 2]] / 3),
+// factored along their trees.
 struct Rows {
-    std::vector<float> inverse{0.5f, 2.0f / 3, -1.0f / 3, -1.0f / 3, 2.0f / 3};
+    std::vector<float> mass{2.0f, 2.0f, 1.0f, 1.0f, 2.0f};
     std::vector<std::size_t> block_rows{0, 1, 3}, block_elements{0, 1, 5}, row_to_block{0, 1, 1};
+    std::vector<std::size_t> parents{algebra_sparse::kNoParent, algebra_sparse::kNoParent, 0};
+    sv::FactoredInertia factored;
     algebra_sparse::CsrMatrix uni{{0, 1, 2, 0, 1, 0, 2}, {0, 3, 5, 7}, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 2.0f, 1.0f}, 3};
     algebra_sparse::CsrMatrix eq{{1, 2}, {0, 2}, {1.0f, -1.0f}, 3};
     std::vector<sv::UnilateralRowKind> kinds{sv::UnilateralRowKind::normal(),
@@ -66,8 +69,10 @@ struct Rows {
     std::vector<float> lo{0, 0, 0}, hi{1, 1, 1};
     std::vector<float> eq_pe{0.0f}, eq_scale{1.0f}, eq_add{0.0f};
 
-    algebra_sparse::DiagonalBlockMatrixView inverse_view() const {
-        return {inverse, block_rows, block_elements, row_to_block};
+    Rows() { sv::factorize_diag_inertia_matrix(mass_view(), parents, factored); }
+    algebra_sparse::DiagonalBlockMatrixViewMut mass_view() { return {mass, block_rows, block_elements, row_to_block}; }
+    void build(sv::ConstraintModel& model, std::span<const float> v) {
+        sv::build_constraint_model(model, view(), mass_view(), factored, v);
     }
     sv::ConstraintsView view() const {
         return {{uni.view(), kinds, bounce, pe, scale, add, lo, hi}, {eq.view(), eq_pe, eq_scale, eq_add}};
@@ -78,17 +83,20 @@ struct Rows {
 
 TEST(ConstraintModel, EffectiveMassCouplesEntriesOnlyWithinOneBlock) {
     Rows r;
+    std::vector<float> half;
     // Row 0 = (1, 1, 1): 0.5 + (2 - 1 - 1 + 2) / 3 = 0.5 + 2/3.
-    EXPECT_FLOAT_EQ(sv::effective_mass_diagonal(r.uni.view().row(0), r.inverse_view()), 0.5f + 2.0f / 3);
+    EXPECT_FLOAT_EQ(sv::effective_mass_diagonal(r.uni.view().row(0), r.mass_view(), r.factored, half), 0.5f + 2.0f / 3);
     // Equality row (0, 1, -1): (2 + 1 + 1 + 2) / 3 = 2.
-    EXPECT_FLOAT_EQ(sv::effective_mass_diagonal(r.eq.view().row(0), r.inverse_view()), 2.0f);
+    EXPECT_FLOAT_EQ(sv::effective_mass_diagonal(r.eq.view().row(0), r.mass_view(), r.factored, half), 2.0f);
+    // Row 2 = (2, 0, 1): 4 / 2 + 2 / 3, unequal weights on the two blocks.
+    EXPECT_FLOAT_EQ(sv::effective_mass_diagonal(r.uni.view().row(2), r.mass_view(), r.factored, half), 2.0f + 2.0f / 3);
 }
 
 TEST(ConstraintModel, BuildGivesWeightsBiasesAndContacts) {
     Rows r;
     sv::ConstraintModel model;
     const std::vector<float> v{1.0f, 2.0f, 3.0f};
-    sv::build_constraint_model(model, r.view(), r.inverse_view(), v);
+    r.build(model, v);
     EXPECT_FLOAT_EQ(model.unilateral_weights[0], 1.0f);
     EXPECT_FLOAT_EQ(model.equality_weights[0], 1.0f / 2e-6f);
     // b = bounciness (J v) + position error, with the velocity before the step.
@@ -109,13 +117,13 @@ TEST(ConstraintModel, SixthTangentRowAndBadColumnsStopTheSolve) {
     for (auto* list : {&r.bounce, &r.pe, &r.scale, &r.add, &r.lo, &r.hi}) list->assign(7, 1.0f);
     sv::ConstraintModel model;
     const std::vector<float> v{1.0f, 2.0f, 3.0f};
-    EXPECT_EQ(test_support::panic_message([&] { sv::build_constraint_model(model, r.view(), r.inverse_view(), v); }),
+    EXPECT_EQ(test_support::panic_message([&] { r.build(model, v); }),
               "contact has more than 5 tangent constraints");
     r.kinds[6] = sv::UnilateralRowKind::normal();
-    EXPECT_EQ(test_support::panic_message([&] { sv::build_constraint_model(model, r.view(), r.inverse_view(), v); }),
+    EXPECT_EQ(test_support::panic_message([&] { r.build(model, v); }),
               "<no panic>");
     r.uni.col_indices[3] = 3;
-    EXPECT_EQ(test_support::panic_message([&] { sv::build_constraint_model(model, r.view(), r.inverse_view(), v); }),
+    EXPECT_EQ(test_support::panic_message([&] { r.build(model, v); }),
               "Matrix index out of bounds.");
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,14 +138,14 @@ TEST(SolverDump, FileHoldsTheSolvesInputOutputAndRowLabels) {
     const std::vector<float> v0 = d.v;
     sv::ImpulseDynamicSystem system = d.system(vorrik_utils::mem::mem_pool());
     const std::vector<float> v_free{0.5f, std::numeric_limits<float>::quiet_NaN(), 0.1f};
-    const std::vector<float> inverse_mass = d.mass;
     const sv::SolverDumpInput input{
         .backend = "primal_newton",
         .options = d.options,
         .v_free = v_free,
         .v = d.v,
         .dt = d.dt,
-        .inv_h = {inverse_mass, d.block_rows, d.block_elements, d.row_to_block},
+        .damped_h = {d.mass, d.block_rows, d.block_elements, d.row_to_block},
+        .elimination_parents = d.parents,
         .constraints = &*system.constraints,
         .lambda = d.lambda,
         .eq_lambda = d.eq_lambda,
@@ -172,7 +174,11 @@ TEST(SolverDump, FileHoldsTheSolvesInputOutputAndRowLabels) {
     EXPECT_EQ(in["v"].dump(), "[0.5,null,0.1]");
     EXPECT_EQ(in["inv_h"]["block_row_offsets"].dump(), "[0,2,3]");
     EXPECT_EQ(in["inv_h"]["block_element_offsets"].dump(), "[0,4,5]");
-    EXPECT_EQ(in["inv_h"]["values"].size(), 5u);
+    // The inverse of each block, column by column.
+    const Eigen::MatrixXf inverse = d.dense_mass().inverse();
+    const float expected[] = {inverse(0, 0), inverse(1, 0), inverse(0, 1), inverse(1, 1), inverse(2, 2)};
+    ASSERT_EQ(in["inv_h"]["values"].size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(in["inv_h"]["values"][i].get<float>(), expected[i], 1e-5f) << i;
     EXPECT_EQ(in["J_uni"].dump(),
               R"({"row_offsets":[0,2,3],"col_indices":[0,2,1],"values":[1.0,-0.5,1.0],"n_cols":3})");
     EXPECT_EQ(in["J_eq"].dump(), R"({"row_offsets":[0,2],"col_indices":[1,2],"values":[1.0,1.0],"n_cols":3})");
@@ -205,7 +211,8 @@ TEST(SolverDump, IslandWithoutRowsAndLongSequenceNumbers) {
                                     .v_free = v,
                                     .v = v,
                                     .dt = 0.5f,
-                                    .inv_h = {{}, none, none, {}},
+                                    .damped_h = {{}, none, none, {}},
+                                    .elimination_parents = {},
                                     .constraints = nullptr,
                                     .lambda = empty,
                                     .eq_lambda = empty};
@@ -270,7 +277,8 @@ TEST(SolverDump, FailureIsReportedAndTheSolveGoesOn) {
                                     .v_free = v,
                                     .v = v,
                                     .dt = 0.5f,
-                                    .inv_h = {{}, none, none, {}},
+                                    .damped_h = {{}, none, none, {}},
+                                    .elimination_parents = {},
                                     .constraints = nullptr,
                                     .lambda = empty,
                                     .eq_lambda = empty};

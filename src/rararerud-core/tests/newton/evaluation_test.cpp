@@ -37,6 +37,7 @@ struct Evaluator {
     st::IslandData data;
     sv::ImpulseDynamicSystem system;
     sv::ConstraintModel model;
+    sv::FactoredInertia factored;
     sv::CachedPrimalWorkspace ws;
     std::vector<float> v_free;
 
@@ -46,8 +47,8 @@ struct Evaluator {
           ws(data.n(), data.eq_rows.size(), data.uni_rows.size()),
           v_free(data.v) {
         ws.mass = data.dense_mass();
-        sv::invert_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, system.pool);
-        sv::build_constraint_model(model, *system.constraints, system.mass_matrix.as_const(), data.v);
+        sv::factorize_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, factored);
+        sv::build_constraint_model(model, *system.constraints, system.mass_matrix, factored, data.v);
     }
 
     sv::PrimalRows rows() const { return {system.constraints->equality, system.constraints->unilateral, model}; }

@@ -383,3 +383,47 @@ TEST(DenseTolerance, ComputeTol0DividesByTheLargestColumnEntry) {
     EXPECT_TRUE(std::isinf(wide[3]));
     EXPECT_EQ(wide[4], 2.0f);
 }
+
+TEST(Backends, SparseResponseRowsAreHalfSolvedRowsOnTheirPathsToTheRoot) {
+    // Blocks of unequal sizes (chains), rows spanning one or several of them.
+    for (unsigned seed : {11u, 12u, 13u}) {
+        st::IslandData island = st::random_island(seed, {2, 5, 3}, 4, 3, 2);
+        auto& pool = vorrik_utils::mem::mem_pool();
+        sv::ImpulseDynamicSystem system = island.system(pool);
+        const Eigen::MatrixXd inverse = island.dense_mass().cast<double>().inverse();
+        sv::FactoredInertia factored;
+        sv::factorize_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, factored);
+        for (const bool unilateral : {true, false}) {
+            const std::vector<st::Row>& rows = unilateral ? island.uni_rows : island.eq_rows;
+            const algebra_sparse::CsrMatrixView j =
+                unilateral ? system.constraints->unilateral.jacobian : system.constraints->equality.jacobian;
+            std::vector<float> diagonal(rows.size());
+            const auto cache = sv::build_impulse_response_cache(system.mass_matrix, factored, j, diagonal, pool);
+            // Dense J and Y: Y Y^T = J M^-1 J^T, the diagonal included.
+            Eigen::MatrixXd jd = Eigen::MatrixXd::Zero(Eigen::Index(rows.size()), Eigen::Index(island.n()));
+            Eigen::MatrixXd yd = jd;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                for (std::size_t p = 0; p < rows[i].cols.size(); ++p) {
+                    jd(Eigen::Index(i), Eigen::Index(rows[i].cols[p])) = rows[i].values[p];
+                }
+                const sv::ResponseRow y = cache->row(i);
+                for (std::size_t p = 0; p < y.indices.size(); ++p) {
+                    // A chain's path to the root from column c is the block's
+                    // columns up to c: nothing past the row's last column there.
+                    const std::size_t c = y.indices[p];
+                    const std::size_t block = island.row_to_block[c];
+                    std::size_t last = island.block_rows[block];
+                    for (std::size_t jc : rows[i].cols) {
+                        if (island.row_to_block[jc] == block) last = std::max(last, jc);
+                    }
+                    EXPECT_LE(c, last) << seed << " " << i;
+                    yd(Eigen::Index(i), Eigen::Index(c)) = y.values[p];
+                }
+                EXPECT_NEAR(diagonal[i], yd.row(Eigen::Index(i)).squaredNorm(), 1e-6 * diagonal[i]) << seed << " " << i;
+            }
+            const Eigen::MatrixXd delassus = jd * inverse * jd.transpose();
+            EXPECT_LT((yd * yd.transpose() - delassus).cwiseAbs().maxCoeff(), 1e-4 * delassus.cwiseAbs().maxCoeff())
+                << seed;
+        }
+    }
+}

@@ -179,6 +179,63 @@ TEST(MassMatrix, FactoredSolveMatchesTheInverseAndKeepsTheMatrix) {
     EXPECT_LT((y * y.transpose() - j * inverse * j.transpose()).cwiseAbs().maxCoeff(), 1e-5f);
 }
 
+TEST(MassMatrix, SparseRowHalfSolvesGoBlockByBlock) {
+    TwoBlocks b;
+    Eigen::MatrixXf dense = Eigen::MatrixXf::Zero(5, 5);
+    dense.block(0, 0, 2, 2) = Eigen::Map<Eigen::Matrix2f>(b.values.data());
+    dense.block(2, 2, 3, 3) = Eigen::Map<Eigen::Matrix3f>(b.values.data() + 4);
+    const Eigen::MatrixXf inverse = dense.inverse();
+    sv::FactoredInertia factored;
+    auto view = b.view();
+    sv::factorize_diag_inertia_matrix(view, b.parents, factored);
+    struct Case {
+        std::vector<std::size_t> cols;
+        std::vector<float> vals;
+        std::vector<std::size_t> part_ends;
+    };
+    // One block, both blocks, the second block entered past its first row,
+    // and a repeated column, whose entries add up.
+    const Case cases[] = {
+        {{1}, {2.0f}, {1}},
+        {{0, 1, 3, 4}, {1.0f, -1.0f, 0.5f, 3.0f}, {2, 4}},
+        {{4}, {-2.0f}, {1}},
+        {{2, 2, 4}, {1.0f, 2.0f, 1.0f}, {3}},
+    };
+    std::vector<float> x;
+    for (const Case& c : cases) {
+        const as::CsVecView row{c.cols, c.vals};
+        Eigen::VectorXf j = Eigen::VectorXf::Zero(5);
+        for (std::size_t p = 0; p < c.cols.size(); ++p) j[Eigen::Index(c.cols[p])] += c.vals[p];
+        const Eigen::VectorXf expected = inverse * j;
+        EXPECT_NEAR(sv::factored_row_quadratic(view, factored, row, x), j.dot(expected), 1e-5f) << c.cols[0];
+        // The parts put together are L^-T j, which L^-1 takes to M^-1 j.
+        std::vector<std::size_t> ends;
+        std::vector<float> half(5, 0.0f);
+        for (std::size_t p = 0; p < c.cols.size();) {
+            const sv::RowBlockPart part = sv::half_solve_row_part(view, factored, row, p, x);
+            EXPECT_EQ(part.first_row, b.rows[part.block]);
+            ASSERT_EQ(x.size(), b.rows[part.block + 1] - part.first_row);
+            for (std::size_t k = 0; k < x.size(); ++k) half[part.first_row + k] = x[k];
+            ends.push_back(part.end);
+            p = part.end;
+        }
+        EXPECT_EQ(ends, c.part_ends);
+        std::vector<float> whole(j.data(), j.data() + 5);
+        sv::solve_half_factored_inertia_matrix(view, factored, whole);
+        EXPECT_EQ(whole, half);
+        sv::solve_factor_factored_inertia_matrix(view, factored, half);
+        for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(half[i], expected[Eigen::Index(i)], 1e-5f) << c.cols[0];
+    }
+    // A column that falls back into an earlier block, or one past the
+    // matrix, is refused.
+    const std::vector<std::size_t> descending{3, 0}, outside{5};
+    const std::vector<float> two{1.0f, 1.0f}, one{1.0f};
+    for (const as::CsVecView row : {as::CsVecView{descending, two}, as::CsVecView{outside, one}}) {
+        EXPECT_EQ(test_support::panic_message([&] { sv::factored_row_quadratic(view, factored, row, x); }),
+                  "Matrix index out of bounds.");
+    }
+}
+
 TEST(MassMatrix, FactorizingASingularBlockFails) {
     TwoBlocks b;
     b.values[8] = 0.0f;

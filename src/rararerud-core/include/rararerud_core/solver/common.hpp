@@ -82,19 +82,47 @@ void solve_transposed_factored_inertia_matrix(const algebra_sparse::DiagonalBloc
 void solve_factor_factored_inertia_matrix(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
                                           FactoredInertia& factored, std::span<float> x);
 
+/// x <- L^-T x: the first half, for one vector.
+void solve_half_factored_inertia_matrix(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
+                                        FactoredInertia& factored, std::span<float> x);
+
+/// Where one block's part of a sparse row lies: the block, its first row and
+/// the row's entry after the part.
+struct RowBlockPart {
+    std::size_t block;
+    std::size_t first_row;
+    std::size_t end;
+};
+
+/// The entries of `row` (columns ascending) from entry `p` on that fall in
+/// p's block, scattered into `x` (resized to the block's rows) and taken
+/// through the first half of a solve, x <- L^-T x: a Jacobian row stays on
+/// its DOFs' paths to the root, and x . x is this part's share of j M~^-1 j^T.
+RowBlockPart half_solve_row_part(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
+                                 FactoredInertia& factored, const algebra_sparse::CsVecView& row, std::size_t p,
+                                 std::vector<float>& x);
+
+/// j M~^-1 j^T of one sparse row as the squared norm of its half solve, so
+/// that it is never negative; `x` is scratch.
+float factored_row_quadratic(const algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,
+                             FactoredInertia& factored, const algebra_sparse::CsVecView& row,
+                             std::vector<float>& x);
+
 /// A_ii <- A_ii scale_i + add_i.
 void scale_add_diag_elements(Eigen::Ref<Eigen::MatrixXf> matrix, std::span<const float> scale,
                              std::span<const float> add);
 
 /// The damped free velocity: p = M (v + dt a) + dt (f - c) with the undamped
-/// M, then M is damped and inverted in place, and v_free = M~^-1 p.
-/// `momentum` and `v_free` hold n entries each.
-void compute_free_velocity(ImpulseDynamicSystem& system, std::span<float> momentum, std::span<float> v_free);
-
-/// The same free velocity, but M~ stays in place and its block factors go to
-/// `factored` instead of forming M~^-1.
+/// M, then M is damped in place into M~, its block factors go to `factored`,
+/// and v_free = M~^-1 p by their solves. `momentum` and `v_free` hold n
+/// entries each.
 void compute_free_velocity_factored(ImpulseDynamicSystem& system, FactoredInertia& factored,
                                     std::span<float> momentum, std::span<float> v_free);
+
+/// The free velocity in the factor's coordinates, u_f = L v_f = L^-T p:
+/// as `compute_free_velocity_factored` without the second half of the solve.
+void compute_free_half_velocity(ImpulseDynamicSystem& system, FactoredInertia& factored, std::span<float> momentum,
+                                std::span<float> u_free);
 
 /// The no-row acceleration form: acceleration = M~^-1 (M a + f - c) with the
 /// damping terms, then v += dt acceleration.

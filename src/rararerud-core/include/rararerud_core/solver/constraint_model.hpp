@@ -6,7 +6,7 @@
 //
 // Per row i (M~ the damped mass matrix, v_entry the velocity at the start of
 // the step):
-//   A_ii = |J_i M~^-1 J_i^T|                                effective_mass_diagonal
+//   A_ii = |L^-T J_i^T|^2 = J_i M~^-1 J_i^T, M~ = L^T L      effective_mass_diagonal
 //   R_i  = (inv_eff_mass_scale_i - 1) A_ii + inv_eff_mass_add_i, the
 //          regularisation the dense back end adds to A_ii
 //   D_i  = 1 / max(R_i, 1e-6 max(A_ii, 1e-20))               row_weight
@@ -20,6 +20,7 @@
 //   else            impulse the bound passed (lo tested first),
 //                   cost -lambda s_i - lambda^2 / (2 D_i), curvature 0
 
+#include "rararerud_core/solver/common.hpp"
 #include "rararerud_core/solver/cone_zone.hpp"
 #include "rararerud_core/solver/types.hpp"
 
@@ -51,6 +52,8 @@ struct ConstraintModel {
     std::vector<ContactRows> contacts;
     /// Unilateral rows of kind `Normal`, ascending.
     std::vector<std::uint64_t> primary_rows;
+    /// One block's part of a row through the factor's first half.
+    std::vector<float> half_row;
 };
 
 /// Row residuals s = J v + b and step rates J d, kept along the Newton steps.
@@ -80,15 +83,18 @@ RowTerm box_row_term(float s, float weight, float lo, float hi);
 /// D = 1 / max((scale - 1) A + add, 1e-6 max(A, 1e-20)); a NaN gives the floor.
 float row_weight(float effective_mass, float scale, float add);
 
-/// |J_i M~^-1 J_i^T| of one row with the block inverse of each DOF's group;
-/// consecutive entries in one block form that block's quadratic form.
+/// J_i M~^-1 J_i^T of one row from the block factors of M~ (`damped_mass`
+/// factored in `factored`): the squared norm of the row's half solve, block
+/// by block. Row columns are checked against the DOF count; `half_row` is
+/// scratch.
 float effective_mass_diagonal(const algebra_sparse::CsVecView& row,
-                              const algebra_sparse::DiagonalBlockMatrixView& inverse_mass);
+                              const algebra_sparse::DiagonalBlockMatrixViewMut& damped_mass, FactoredInertia& factored,
+                              std::vector<float>& half_row);
 
 /// Weights, biases (from the velocity `v_entry` at the start of the step)
-/// and contact grouping. Row columns are checked against the DOF count.
+/// and contact grouping, with the effective masses from the factors of M~.
 void build_constraint_model(ConstraintModel& model, const ConstraintsView& constraints,
-                            const algebra_sparse::DiagonalBlockMatrixView& inverse_mass,
+                            const algebra_sparse::DiagonalBlockMatrixViewMut& damped_mass, FactoredInertia& factored,
                             std::span<const float> v_entry);
 
 /// s = J v + bias for every row, unless the plan's residuals are ready.

@@ -49,8 +49,10 @@ struct SolverDumpInput {
     /// The system velocity on entry.
     std::span<const float> v;
     float dt = 0.0f;
-    /// The damped inverse mass matrix.
-    algebra_sparse::DiagonalBlockMatrixView inv_h;
+    /// The damped mass matrix and its blocks' elimination trees: the file
+    /// holds its inverse, formed on a copy only for a solve that is dumped.
+    algebra_sparse::DiagonalBlockMatrixView damped_h;
+    std::span<const std::size_t> elimination_parents;
     const ConstraintsView* constraints = nullptr;
     std::span<const float> lambda;
     std::span<const float> eq_lambda;
