@@ -125,7 +125,7 @@ public:
             Iterator() = default;
             Iterator(const GridInfo* grid, std::size_t at) : grid_(grid), at_(at) {}
 
-            GridMember operator*() const { return grid_->member(at_); }
+            [[gnu::always_inline]] GridMember operator*() const { return grid_->member(at_); }
             Iterator& operator++() {
                 ++at_;
                 return *this;
