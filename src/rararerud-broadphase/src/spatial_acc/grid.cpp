@@ -188,8 +188,8 @@ void GridInfo::build_cells() {
     }
     // Every slot up to `begin` is written below, so the lists only grow:
     // filling them first would write each slot twice.
-    if (members_.size() < begin) {
-        members_.resize(begin);
+    if (ids_.size() < begin) {
+        ids_.resize(begin);
         starts_.resize(begin);
         for (int k = 0; k < 3; ++k) {
             lo_[k].resize(begin + kPlanePadding);
@@ -216,7 +216,7 @@ void GridInfo::build_cells() {
 
 void GridInfo::place(std::size_t at, const Staged& staged) {
     const GridMember& member = entries_[staged.entry];
-    members_[at] = member;
+    ids_[at] = member.id;
     for (int k = 0; k < 3; ++k) {
         lo_[k][at] = member.box.min[k];
         hi_[k][at] = member.box.max[k];

@@ -113,11 +113,51 @@ public:
     /// The occupied cell (u, v), or nullptr.
     const GridCell* find_cell(std::uint64_t u, std::uint64_t v) const;
 
-    std::span<const GridMember> list_a(const GridCell& cell) const {
-        return {members_.data() + cell.begin, cell.count_a};
-    }
-    std::span<const GridMember> list_b(const GridCell& cell) const {
-        return {members_.data() + cell.begin + cell.count_a, cell.count_b};
+    /// Members `begin` … `end` − 1 of the member lists, each read as a
+    /// `GridMember` from the id list and the box planes.
+    class Members {
+    public:
+        class Iterator {
+        public:
+            using value_type = GridMember;
+            using difference_type = std::ptrdiff_t;
+
+            Iterator() = default;
+            Iterator(const GridInfo* grid, std::size_t at) : grid_(grid), at_(at) {}
+
+            [[gnu::always_inline]] GridMember operator*() const { return grid_->member(at_); }
+            Iterator& operator++() {
+                ++at_;
+                return *this;
+            }
+            Iterator operator++(int) {
+                Iterator before = *this;
+                ++at_;
+                return before;
+            }
+            friend bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_; }
+
+        private:
+            const GridInfo* grid_ = nullptr;
+            std::size_t at_ = 0;
+        };
+
+        Members(const GridInfo& grid, std::size_t begin, std::size_t end) : grid_(&grid), begin_(begin), end_(end) {}
+
+        Iterator begin() const { return {grid_, begin_}; }
+        Iterator end() const { return {grid_, end_}; }
+        std::size_t size() const { return end_ - begin_; }
+        bool empty() const { return begin_ == end_; }
+
+    private:
+        const GridInfo* grid_;
+        std::size_t begin_;
+        std::size_t end_;
+    };
+
+    Members list_a(const GridCell& cell) const { return {*this, cell.begin, cell.begin + cell.count_a}; }
+    Members list_b(const GridCell& cell) const {
+        return {*this, cell.begin + cell.count_a, cell.begin + cell.count_a + cell.count_b};
     }
 
     /// Occupied cells in the order they were first entered.
@@ -140,7 +180,10 @@ public:
             // Both tests are hard to predict: one branch on their conjunction.
             const bool reported = reports_here(x, y);
             pairs += reported ? 1 : 0;
-            if (reported & keep(members_[x], members_[y])) emit(members_[x], members_[y]);
+            if (reported) {
+                const GridMember a = member(x), b = member(y);
+                if (keep(a, b)) emit(a, b);
+            }
         };
         for (const GridCell& cell : cells_) {
             const std::size_t a_end = cell.begin + cell.count_a;
@@ -211,7 +254,7 @@ private:
             while (bits != 0) {
                 const std::size_t j = block + static_cast<std::size_t>(std::countr_zero(bits));
                 bits &= bits - 1;
-                if (((starts_i | starts_[j]) & kStartsHere) == kStartsHere) emit(members_[i], members_[j]);
+                if (((starts_i | starts_[j]) & kStartsHere) == kStartsHere) emit(member(i), member(j));
             }
         }
     }
@@ -219,6 +262,12 @@ private:
     /// Members `at` … `at` + 7 of one box plane (the planes are padded).
     static lanes::F32x8 eight(const std::vector<float>& plane, std::size_t at) {
         return lanes::F32x8::load(plane.data() + at);
+    }
+
+    /// Member `at` of the member lists. Inlined, so that a reader of the id
+    /// alone loads nothing else.
+    [[gnu::always_inline]] GridMember member(std::size_t at) const {
+        return {ids_[at], Aabb3{{lo_[0][at], lo_[1][at], lo_[2][at]}, {hi_[0][at], hi_[1][at], hi_[2][at]}}};
     }
 
     /// Non-negative float to unsigned integer, 2⁶³ and beyond saturating to
@@ -269,12 +318,12 @@ private:
     bool dense_ = false;
     std::vector<std::uint32_t> table_;
     std::vector<GridCell> cells_;
-    std::vector<GridMember> members_;
-    /// Per member: its box by plane (x, y, z), and whether its cell is the
+    /// Per member: its id, its box by plane (x, y, z), and whether its cell is the
     /// first of its range along u (bit 0) and along v (bit 1). The planes
     /// hold `kPlanePadding` more entries so that eight can always be loaded.
     static constexpr std::size_t kPlanePadding = 7;
     static constexpr std::uint32_t kStartsHere = 3;
+    std::vector<std::uint64_t> ids_;
     std::array<std::vector<float>, 3> lo_;
     std::array<std::vector<float>, 3> hi_;
     std::vector<std::uint32_t> starts_;
