@@ -108,9 +108,9 @@ TEST(SubWorld, RecordsReferringOnlyToTheSubTreeComeAlong) {
     using Weld = constraint::WeldConstraintType;
     using Connect = constraint::ConnectConstraintType;
     constraint::EqualityConstraintSet& equalities = source.equality_constraint_set;
-    equalities.welds.emplace_back().weld_type = {Weld::LinkAnchor{.link_a = "b", .link_b = "a"}};
+    equalities.welds.emplace_back().weld_type = {Weld::LinkAnchor{.link_a = "b", .link_b = "a", .relative_pose = std::nullopt}};
     equalities.welds.emplace_back().weld_type = {Weld::SitePair{.site_a = "sb", .site_b = "sb"}};
-    equalities.connects.emplace_back().connect_type = {Connect::LinkAnchor{.link_a = "c"}};
+    equalities.connects.emplace_back().connect_type = {Connect::LinkAnchor{.link_a = "c", .link_b = std::nullopt}};
     equalities.joints.emplace_back().joint_a = "jb";
     equalities.joints.back().joint_b = "ja";
 

@@ -295,7 +295,7 @@ Key MsgpackSource::read_key(std::string_view expected) {
         const std::string_view bytes = read_payload(container_length(m));
         return Key{.bytes = bytes, .bad_text = tag == Tag::Str && texts::utf8_error(bytes).has_value()};
     }
-    if (tag == Tag::UInt) return Key{.is_index = true, .index = number(m)->u};
+    if (tag == Tag::UInt) return Key{.is_index = true, .index = number(m)->u, .bytes = {}, .bad_text = false};
     fail(texts::invalid_type(describe(m), expected));
 }
 

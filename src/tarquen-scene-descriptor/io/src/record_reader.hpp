@@ -40,8 +40,9 @@ void read_record(Source& source, const RecordTable& table, void* record);
 std::size_t read_variant(Source& source, std::string_view enum_name, std::span<const std::string_view> names,
                          bool& in_map);
 
-/// A variant carrying data given by its bare identifier.
-[[noreturn]] void fail_bare_data_variant(Source& source, std::string_view variant_kind);
+/// A variant carrying data given by its bare identifier: fails through
+/// `source`, whose `fail` never returns.
+void fail_bare_data_variant(Source& source, std::string_view variant_kind);
 
 float to_f32(double value);
 

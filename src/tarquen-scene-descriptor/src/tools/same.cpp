@@ -1,3 +1,5 @@
+// Comparisons of the world and its link tree.
+
 #include "tarquen_scene_descriptor/tools/same.hpp"
 
 #include "tarquen_scene_descriptor/world.hpp"
@@ -5,6 +7,6 @@
 namespace tarquen_scene_descriptor::tools::same {
 
 #define TSD_SAME_HERE(T) template bool same<T>(const T&, const T&);
-TSD_SAME_RECORDS(TSD_SAME_HERE)
+TSD_SAME_TREE(TSD_SAME_HERE)
 
 }  // namespace tarquen_scene_descriptor::tools::same

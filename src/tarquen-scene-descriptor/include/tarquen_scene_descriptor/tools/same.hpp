@@ -111,14 +111,18 @@ bool same(const T& a, const T& b) {
     }
 }
 
-// Compiled once, in the library, for the records callers compare whole.
-#define TSD_SAME_RECORDS(X)                                                                                       \
-    X(World) X(multibody::Hierarchy) X(multibody::Body) X(multibody::Link) X(multibody::Joint)                    \
-    X(multibody::geom::Geometry) X(physics::Inertia) X(others::CompileOptions) X(visual::Visual) X(visual::Light) \
-    X(visual::GaussianSplat) X(visual::Material) X(visual::Texture) X(visual::GaussianCloudSpec)                 \
-    X(assets::AssetSpecs) X(assets::MeshAsset) X(assets::MeshTransform) X(assets::HFieldSource)
+// Compiled once, in the library, for the records callers compare whole:
+// the world and its link tree in one unit, settings and assets in another.
+#define TSD_SAME_TREE(X)                                                                                     \
+    X(World) X(multibody::Hierarchy) X(multibody::Body) X(multibody::Link) X(multibody::Joint)               \
+    X(multibody::geom::Geometry) X(physics::Inertia) X(others::CompileOptions)
+#define TSD_SAME_ASSETS(X)                                                                                   \
+    X(visual::Visual) X(visual::Light) X(visual::GaussianSplat) X(visual::Material) X(visual::Texture)       \
+    X(visual::GaussianCloudSpec) X(assets::AssetSpecs) X(assets::MeshAsset) X(assets::MeshTransform)         \
+    X(assets::HFieldSource)
 #define TSD_SAME_ELSEWHERE(T) extern template bool same<T>(const T&, const T&);
-TSD_SAME_RECORDS(TSD_SAME_ELSEWHERE)
+TSD_SAME_TREE(TSD_SAME_ELSEWHERE)
+TSD_SAME_ASSETS(TSD_SAME_ELSEWHERE)
 #undef TSD_SAME_ELSEWHERE
 
 }  // namespace tarquen_scene_descriptor::tools::same

@@ -75,8 +75,9 @@ template <class T>
 struct HasPyDraft;
 
 /// The draft of record R: one storage object per field, in field order.
+/// Hidden like the Python objects it holds, in every unit that sees it.
 template <class R>
-struct PyDraft {
+struct __attribute__((visibility("hidden"))) PyDraft {
     std::array<py::object, vorrik_utils::fields::field_count<R>> slots;
     BorrowFlag borrow;
 
@@ -335,7 +336,7 @@ struct HasPyDraft<Eigen::Matrix<float, N, 1>> {
     static py::object into_storage(const V& v) {
         py::array_t<float> out(N);
         std::copy(v.data(), v.data() + N, out.mutable_data());
-        return std::move(out);
+        return out;
     }
     static V from_storage(py::handle s) {
         const auto v = floats_of(s, N);
@@ -352,7 +353,7 @@ struct HasPyDraft<Eigen::Quaternionf> {
     static py::object into_storage(const Eigen::Quaternionf& q) {
         py::array_t<float> out(4);
         std::copy(q.coeffs().data(), q.coeffs().data() + 4, out.mutable_data());
-        return std::move(out);
+        return out;
     }
     /// Normalised on read; a zero quaternion is refused.
     static Eigen::Quaternionf from_storage(py::handle s);
@@ -367,7 +368,7 @@ struct HasPyDraft<std::vector<float>> {
     static py::object into_storage(const std::vector<float>& v) {
         py::array_t<float> out(static_cast<py::ssize_t>(v.size()));
         std::copy(v.begin(), v.end(), out.mutable_data());
-        return std::move(out);
+        return out;
     }
     static std::vector<float> from_storage(py::handle s);
     static py::object from_set(py::handle v, const std::string&);
@@ -385,7 +386,7 @@ struct MeshArrayDraft {
         for (const Row& row : rows) {
             for (int k = 0; k < K; ++k) *data++ = row[k];
         }
-        return std::move(out);
+        return out;
     }
     static std::vector<Row> from_storage(py::handle s) {
         auto array = py::reinterpret_borrow<py::array>(s);
@@ -430,7 +431,7 @@ struct HasPyDraft<std::vector<T>> {
     static py::object into_storage(const std::vector<T>& items) {
         py::list out;
         for (const T& item : items) out.append(HasPyDraft<T>::into_storage(item));
-        return std::move(out);
+        return out;
     }
     static std::vector<T> from_storage(py::handle s) {
         if (!py::isinstance<py::list>(s)) throw_downcast(s, "PyList");
@@ -463,7 +464,7 @@ struct HasPyDraft<std::vector<T>> {
             out.append(from_py_set<T>(item, path + "[" + std::to_string(i) + "]"));
             ++i;
         }
-        return std::move(out);
+        return out;
     }
     static py::object get(py::handle s) { return py::reinterpret_borrow<py::object>(s); }
     static std::string debug(py::handle s) { return stored_debug(s); }
@@ -475,7 +476,7 @@ struct HasPyDraft<std::set<std::string>> {
     static py::object into_storage(const std::set<std::string>& v) {
         py::set out;
         for (const auto& name : v) out.add(py::str(name));
-        return std::move(out);
+        return out;
     }
     static std::set<std::string> from_storage(py::handle s) {
         std::set<std::string> out;
@@ -496,7 +497,7 @@ struct HasPyDraft<std::array<T, N>> {
     static py::object into_storage(const std::array<T, N>& v) {
         py::list out;
         for (const T& item : v) out.append(HasPyDraft<T>::into_storage(item));
-        return std::move(out);
+        return out;
     }
     static std::array<T, N> from_storage(py::handle s) {
         py::list items = py::reinterpret_borrow<py::list>(s);
@@ -515,7 +516,7 @@ struct HasPyDraft<std::array<T, N>> {
         py::list out;
         for (py::handle item : v) out.append(HasPyDraft<T>::from_set(item, path));
         from_storage(out);
-        return std::move(out);
+        return out;
     }
     static py::object get(py::handle s) { return py::reinterpret_borrow<py::object>(s); }
     static std::string debug(py::handle s) { return stored_debug(s); }
@@ -527,7 +528,7 @@ struct HasPyDraft<std::map<std::string, V>> {
     static py::object into_storage(const std::map<std::string, V>& v) {
         py::dict out;
         for (const auto& [key, value] : v) out[py::str(key)] = HasPyDraft<V>::into_storage(value);
-        return std::move(out);
+        return out;
     }
     static std::map<std::string, V> from_storage(py::handle s) {
         std::map<std::string, V> out;
@@ -548,7 +549,7 @@ struct HasPyDraft<std::map<std::string, V>> {
             const std::string key_path = path + "[" + std::string(py::str(key)) + "]";
             out[from_py_set<std::string>(key, key_path + ".<key>")] = from_py_set<V>(value, key_path);
         }
-        return std::move(out);
+        return out;
     }
     static py::object get(py::handle s) { return py::reinterpret_borrow<py::object>(s); }
     static std::string debug(py::handle s) { return stored_debug(s); }

@@ -59,7 +59,8 @@
 
 /// A record's draft and class compiled elsewhere.
 #define TSD_DRAFT_RECORD_ELSEWHERE(T) \
-    extern template struct PyDraft<T>; \
+    extern template PyDraft<T> PyDraft<T>::from_native(const T&); \
+    extern template T PyDraft<T>::to_native() const; \
     extern template py::object draft_of<T>(const T&); \
     extern template T record_of<T>(py::handle); \
     extern template py::handle class_of<T>();
@@ -67,7 +68,8 @@
 #define TSD_DRAFT_ENUM_ELSEWHERE(T) extern template py::handle class_of<T>();
 /// A record's draft and class compiled here (where classes.hpp is seen).
 #define TSD_DRAFT_RECORD_HERE(T) \
-    template struct PyDraft<T>; \
+    template PyDraft<T> PyDraft<T>::from_native(const T&); \
+    template T PyDraft<T>::to_native() const; \
     template py::object draft_of<T>(const T&); \
     template T record_of<T>(py::handle); \
     template py::handle class_of<T>();

@@ -1,0 +1,12 @@
+// Comparisons of render settings, lights, splats and the asset catalog.
+
+#include "tarquen_scene_descriptor/tools/same.hpp"
+
+#include "tarquen_scene_descriptor/world.hpp"
+
+namespace tarquen_scene_descriptor::tools::same {
+
+#define TSD_SAME_HERE(T) template bool same<T>(const T&, const T&);
+TSD_SAME_ASSETS(TSD_SAME_HERE)
+
+}  // namespace tarquen_scene_descriptor::tools::same
