@@ -151,8 +151,11 @@ std::optional<FactorizationError> factor_keeping_transpose(DenseMatrixMut h, con
         at(k, k) = s;
         float* const lk = &at(0, k);
         std::fill(lk, lk + k, 0.0f);
+        // One division per row: the row's entries, divided one by one, would
+        // wait on each other in the divider.
+        const float inverse = 1.0f / s;
         for (const std::uint32_t i : tree.ancestors(k)) {
-            at(k, i) /= s;
+            at(k, i) *= inverse;
             lk[i] = at(k, i);
         }
         // H(r, c) -= L(k, r) L(k, c) for every pair of ancestors r >= c of
@@ -189,7 +192,8 @@ void LtlFactorization::solve_transposed_in_place(std::span<float> b) const {
     for (std::size_t i = n; i-- > 0;) {
         if (b[i] == 0.0f) continue;
         const auto ii = static_cast<Eigen::Index>(i);
-        const float x = b[i] / factor_(ii, ii);
+        // By the reciprocal: its division does not wait for b, so it runs ahead.
+        const float x = b[i] * (1.0f / factor_(ii, ii));
         b[i] = x;
         if (transpose_above_) {
             // Row i of L whole: its zeros off the path leave b unchanged there.
@@ -211,7 +215,7 @@ void LtlFactorization::solve_factor_in_place(std::span<float> b) const {
         } else {
             for (const std::uint32_t j : tree_->ancestors(i)) x -= factor_(ii, j) * b[j];
         }
-        b[i] = x / factor_(ii, ii);
+        b[i] = x * (1.0f / factor_(ii, ii));
     }
 }
 
@@ -226,7 +230,8 @@ void LtlFactorization::solve_transposed_rows_in_place(DenseMatrixMut rows) const
         // path: with few rows, most columns are.
         if (std::all_of(x, x + count, [](float e) { return e == 0.0f; })) continue;
         const float d = factor_(ii, ii);
-        for (Eigen::Index r = 0; r < count; ++r) x[r] /= d;
+        const float inverse = 1.0f / d;
+        for (Eigen::Index r = 0; r < count; ++r) x[r] *= inverse;
         for (const std::uint32_t j : tree_->ancestors(i)) {
             const float l = transpose_above_ ? factor_(Eigen::Index(j), ii) : factor_(ii, j);
             float* y = &rows(0, j);

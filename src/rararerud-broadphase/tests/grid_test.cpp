@@ -122,6 +122,14 @@ TEST(Grid, CellConversionsSaturate) {
     const auto all = grid.calc_cell_coords_bounds({{-1e30f, -1e30f, 0}, {1e30f, 1e30f, 0}});
     EXPECT_EQ(all.first_u, 0u);
     EXPECT_EQ(all.last_u, grid.cells_u() - 1);
+    // Cells of half a unit: just below and at 2³¹ cells out, exact either way.
+    for (const float x : {0x1p30f - 128.0f, 0x1p30f, 0x1p31f}) {
+        const auto beyond = grid.calc_cell_coords_bounds({{x, 0.25f, 0}, {x, 0.25f, 0}});
+        EXPECT_TRUE(beyond.empty());
+        EXPECT_EQ(beyond.first_u, static_cast<std::uint64_t>(2.0 * double(x))) << x;
+        EXPECT_EQ(beyond.last_u, grid.cells_u() - 1) << x;
+        EXPECT_EQ(beyond.first_v, 0u) << x;
+    }
 }
 
 TEST(Grid, ASparseGridFindsEveryCellOfAnIdSpanningThousands) {

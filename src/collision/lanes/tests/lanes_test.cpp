@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -147,6 +148,42 @@ TEST(Quat3x4, RotateConjugateAndProductMatchEigen) {
         EXPECT_TRUE(rotated.lane(i).isApprox(a.lane(i) * v.lane(i), 1e-5f));
         EXPECT_TRUE(back.lane(i).isApprox(a.lane(i).conjugate() * v.lane(i), 1e-5f));
         EXPECT_TRUE(product.lane(i).coeffs().isApprox((a.lane(i) * b.lane(i)).coeffs(), 1e-5f));
+    }
+}
+
+TEST(Lanes, StdMinMaxMatchTheStandardOnesBitForBit) {
+    const float values[] = {nan, -inf, -1.0f, -0.0f, 0.0f, 2.5f, inf};
+    for (const float a : values) {
+        for (const float b : values) {
+            const F32x4 x = F32x4::from_lanes(a, b, a, 1.0f);
+            const F32x4 y = F32x4::from_lanes(b, a, a, -1.0f);
+            for (int lane = 0; lane < 4; ++lane) {
+                const float l = x.lane(lane), r = y.lane(lane);
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(lanes::std_min(x, y).lane(lane)),
+                          std::bit_cast<std::uint32_t>(std::min(l, r)))
+                    << l << " " << r;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(lanes::std_max(x, y).lane(lane)),
+                          std::bit_cast<std::uint32_t>(std::max(l, r)))
+                    << l << " " << r;
+            }
+        }
+    }
+}
+
+TEST(Lanes, EightLaneComparisonsMatchTheScalarOnes) {
+    const float a[] = {nan, -inf, -1.0f, -0.0f, 0.0f, 2.5f, inf, 1.0f, 3.0f};
+    const float b[] = {1.0f, nan, -1.0f, 0.0f, -0.0f, 3.0f, inf, -inf, 3.5f};
+    const float c[] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 4.0f, inf, 0.0f, 9.0f};
+    for (int shift = 0; shift < 2; ++shift) {
+        const lanes::F32x8 x = lanes::F32x8::load(a + shift), y = lanes::F32x8::load(b + shift);
+        const lanes::F32x8 z = lanes::F32x8::load(c + shift);
+        const int both = ((x < y) & (y < z)).bitmask();
+        for (int lane = 0; lane < 8; ++lane) {
+            const bool expected = a[lane + shift] < b[lane + shift] && b[lane + shift] < c[lane + shift];
+            EXPECT_EQ(((both >> lane) & 1) != 0, expected) << shift << " " << lane;
+            EXPECT_TRUE(same(x.lane(lane), a[lane + shift]));
+        }
+        EXPECT_TRUE(same(lanes::F32x8::splat(a[shift]).lane(7), a[shift]));
     }
 }
 

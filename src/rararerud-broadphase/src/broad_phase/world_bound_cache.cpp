@@ -14,7 +14,7 @@ void ColliderWorldBoundCache::update(const interface::collider::ColliderQuerier&
     // Boxes go four at a time; the last batch repeats its first collider in
     // the lanes it does not fill.
     std::array<std::uint64_t, 4> batch{};
-    std::array<Frame, 4> owners;
+    std::array<const tarquen_math::spatial::transform::PluckerTransform*, 4> owners{};
     std::size_t filled = 0;
     const auto flush = [&] {
         for (std::size_t k = filled; k < 4; ++k) {
@@ -33,7 +33,7 @@ void ColliderWorldBoundCache::update(const interface::collider::ColliderQuerier&
             continue;
         }
         batch[filled] = i;
-        owners[filled] = poses.get_world_pose(node);
+        owners[filled] = &poses.world_transform(node);
         if (++filled == 4) flush();
     }
     if (filled > 0) flush();

@@ -28,20 +28,30 @@ F32x4 times(const F32x4 (&m)[3], float v0, float v1, float v2) {
     return m[0] * F32x4::splat(v0) + (m[1] * F32x4::splat(v1) + m[2] * F32x4::splat(v2));
 }
 
-/// Entry (j, k) of four matrices and entry j of four vectors, one per lane,
-/// from four frames (rotation column-major, then position).
+using tarquen_math::spatial::transform::PluckerTransform;
+
+/// Entry (j, k) of four rotations and entry j of four positions, one per
+/// lane, from four placements stored as twelve floats (rotation
+/// column-major, then position); `transposed` when the stored rotation is
+/// the transpose of the one meant.
 struct FramesByLane {
     F32x4 rotation[3][3];
     F32x4 position[3];
 
-    explicit FramesByLane(const std::array<const Frame*, 4>& frames) {
-        static_assert(sizeof(Frame) == 12 * sizeof(float), "a frame is twelve packed floats");
+    template <class Placement>
+    FramesByLane(const std::array<const Placement*, 4>& placements, bool transposed) {
+        static_assert(sizeof(Placement) == 12 * sizeof(float), "a placement is twelve packed floats");
         F32x4 rows[3][4];
         for (int block = 0; block < 3; ++block) {
-            for (int i = 0; i < 4; ++i) rows[block][i] = F32x4::load(reinterpret_cast<const float*>(frames[i]) + 4 * block);
+            for (int i = 0; i < 4; ++i) {
+                rows[block][i] = F32x4::load(reinterpret_cast<const float*>(placements[i]) + 4 * block);
+            }
             lanes::transpose(rows[block][0], rows[block][1], rows[block][2], rows[block][3]);
         }
-        for (int at = 0; at < 9; ++at) rotation[at % 3][at / 3] = rows[at / 4][at % 4];
+        for (int at = 0; at < 9; ++at) {
+            const int row = at % 3, column = at / 3;
+            (transposed ? rotation[column][row] : rotation[row][column]) = rows[at / 4][at % 4];
+        }
         for (int j = 0; j < 3; ++j) position[j] = rows[2][j + 1];
     }
 
@@ -54,9 +64,11 @@ struct FramesByLane {
 }  // namespace
 
 std::array<Aabb3, 4> ColliderQuerier::world_boxes_at(const std::array<std::uint64_t, 4>& ids,
-                                                     const std::array<Frame, 4>& owners) const {
-    const FramesByLane o({&owners[0], &owners[1], &owners[2], &owners[3]});
-    const FramesByLane own({&local_frames[ids[0]], &local_frames[ids[1]], &local_frames[ids[2]], &local_frames[ids[3]]});
+                                                     const std::array<const PluckerTransform*, 4>& owners) const {
+    const FramesByLane o(owners, true);
+    const FramesByLane own(std::array<const Frame*, 4>{&local_frames[ids[0]], &local_frames[ids[1]],
+                                                       &local_frames[ids[2]], &local_frames[ids[3]]},
+                           false);
     // Local box corners: (min x, min y, min z, max x) and (min z, max x, max y, max z).
     F32x4 low[4], high[4];
     for (int i = 0; i < 4; ++i) {

@@ -175,15 +175,29 @@ void gram(const Mat& y, Mat a, DenseScratch& s) {
         }
         const Eigen::Index* const cs = starts.data();
         // B blocks of eight rows from i0 on.
+        // Even and odd non-zeros sum apart, so that no add waits on the one
+        // before it.
         const auto blocks = [&]<int B>(Eigen::Index i0) {
-            std::array<Lanes, B> acc;
+            std::array<Lanes, 2 * B> acc;
             for (Lanes& l : acc) l.setZero();
-            for (Eigen::Index k = 0; k < count; ++k) {
-                const float* column = yd + cs[k];
-                const float w = column[j];
-                for (int b = 0; b < B; ++b) acc[std::size_t(b)] += Eigen::Map<const Lanes>(column + i0 + b * kLanes) * w;
+            Eigen::Index k = 0;
+            for (; k + 1 < count; k += 2) {
+                const float* even = yd + cs[k];
+                const float* odd = yd + cs[k + 1];
+                const float w_even = even[j];
+                const float w_odd = odd[j];
+                for (int b = 0; b < B; ++b) {
+                    acc[std::size_t(b)] += Eigen::Map<const Lanes>(even + i0 + b * kLanes) * w_even;
+                    acc[std::size_t(B + b)] += Eigen::Map<const Lanes>(odd + i0 + b * kLanes) * w_odd;
+                }
             }
-            for (int b = 0; b < B; ++b) Eigen::Map<Lanes>(ad + j * rows + i0 + b * kLanes) = acc[std::size_t(b)];
+            if (k < count) {
+                const float* column = yd + cs[k];
+                for (int b = 0; b < B; ++b) acc[std::size_t(b)] += Eigen::Map<const Lanes>(column + i0 + b * kLanes) * column[j];
+            }
+            for (int b = 0; b < B; ++b) {
+                Eigen::Map<Lanes>(ad + j * rows + i0 + b * kLanes) = acc[std::size_t(b)] + acc[std::size_t(B + b)];
+            }
         };
         Eigen::Index i0 = j;
         for (; i0 + 4 * kLanes <= rows; i0 += 4 * kLanes) blocks.template operator()<4>(i0);

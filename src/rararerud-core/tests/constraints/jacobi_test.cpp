@@ -178,7 +178,18 @@ TEST(Jacobi, ProjectBAndTheLinkPairSourceAgreeWithTheDenseWriter) {
     Vector6f w_b;
     w_b << jac.point_b.cross(n), n;
     ASSERT_TRUE(rows.push(buffer::LinkPairRow{tree.scene(), path_a, path_b, axes.axes, w_a, w_b}, {}, 0.0f).pushed);
+    // The same two paths listed once, as a contact's rows share them, give
+    // the same entries, the shared ancestors' included.
+    LinkPairDofs listed;
+    listed.rebuild(PathDofSequence(tree.scene(), path_a.links, axes.axes),
+                   PathDofSequence(tree.scene(), path_b.links, axes.axes));
+    ASSERT_TRUE(rows.push(buffer::PairDofRow{listed.dofs, w_a, w_b}, {}, 0.0f).pushed);
     const auto row = rows.row(0);
+    const auto listed_row = rows.row(1);
+    EXPECT_EQ(std::vector<std::uint64_t>(listed_row.columns.begin(), listed_row.columns.end()),
+              std::vector<std::uint64_t>(row.columns.begin(), row.columns.end()));
+    EXPECT_EQ(std::vector<float>(listed_row.values.begin(), listed_row.values.end()),
+              std::vector<float>(row.values.begin(), row.values.end()));
     std::vector<float> from_buffer(dense.size(), 0.0f);
     for (std::size_t k = 0; k < row.columns.size(); ++k) {
         if (k > 0) {

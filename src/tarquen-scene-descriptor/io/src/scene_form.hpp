@@ -3,7 +3,7 @@
 // Which of the two top records a scene file holds, decided once before it
 // is read.
 
-#include "tarquen_scene_descriptor/io/read.hpp"
+#include "tarquen_scene_descriptor/io/read_record.hpp"
 
 #include <string_view>
 

@@ -4,7 +4,7 @@
 
 #include "tarquen_scene_descriptor/actuator.hpp"
 #include "tarquen_scene_descriptor/constraint.hpp"
-#include "tarquen_scene_descriptor/io/read.hpp"
+#include "tarquen_scene_descriptor/io/read_record.hpp"
 #include "tarquen_scene_descriptor/tendon.hpp"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ TEST_P(ActuationRecords, Actuator) {
         {{nullptr, {{"Position", {1, 0, "kv", 0}}}, {{"Joint", "j"}}, nullptr, nullptr, {1, 0, 0, 0, 0, 0}},
          "unknown variant `kv`, expected `Kv` or `Dampratio`"},
     };
-    for (const Bad& row : bad) EXPECT_EQ(err<Actuator>(row.value), row.message) << row.value.dump();
+    for (const Bad& row : bad) EXPECT_EQ(err<Actuator>(row.value), row.message) << shown(row.value);
     EXPECT_EQ(err<actuator::GeneralParam>({{"dyntype", "None_"}, {"gain", "Fixed"}, {"bias", "None_"}, {"dynprm", {1}}}),
               "missing field `actearly`");
 }
@@ -114,7 +114,7 @@ TEST_P(ActuationRecords, EqualityConstraints) {
         {weld(one("SitePair", {"a", "b"})), "invalid length 2, expected struct variant WeldConstraintType::SitePair with 3 elements"},
         {json::object({{"spring", kSpring}}), "missing field `active`"},
     };
-    for (const Bad& row : bad_welds) EXPECT_EQ(err<EqualityWeld>(row.value), row.message) << row.value.dump();
+    for (const Bad& row : bad_welds) EXPECT_EQ(err<EqualityWeld>(row.value), row.message) << shown(row.value);
     EXPECT_EQ(err<EqualityJoint>({{"active", true}, {"spring", kSpring}, {"joint_a", "a"}}), "missing field `polycoeff`");
     EXPECT_EQ(err<EqualityJoint>({nullptr, true, kSpring, "a", nullptr, {1, 2, 3, 4}}), "invalid length 4, expected an array of length 5");
 }
@@ -133,7 +133,7 @@ TEST_P(ActuationRecords, ConnectConstraintVariants) {
         {{{"LinkAnchor", {"a", "b", {1, 2, 3}}}}, C{C::LinkAnchor{"a", "b", {1, 2, 3}}}},
     };
     for (const Good& row : good) {
-        EXPECT_EQ(get<C>(row.value), row.expected) << row.value.dump();
+        EXPECT_EQ(get<C>(row.value), row.expected) << shown(row.value);
         EXPECT_EQ(get<EqualityConnect>({nullptr, true, kSpring, row.value}).connect_type, row.expected);
     }
     const Bad bad[] = {
@@ -144,7 +144,7 @@ TEST_P(ActuationRecords, ConnectConstraintVariants) {
         {{{"LinkAnchor", {"a", nullptr, {1, 2, 3, 4}}}}, "invalid length 3, expected a matrix array"},
         {{{"Ball", json::object()}}, "unknown variant `Ball`, expected `LinkAnchor` or `SitePair`"},
     };
-    for (const Bad& row : bad) EXPECT_EQ(err<C>(row.value), row.message) << row.value.dump();
+    for (const Bad& row : bad) EXPECT_EQ(err<C>(row.value), row.message) << shown(row.value);
     EXPECT_EQ(err<EqualityConnect>({{"active", false}, {"spring", kSpring}}), "missing field `connect_type`");
     EXPECT_EQ(err<EqualityConnect>({nullptr, true, kSpring}), "invalid length 3, expected struct EqualityConnect with 4 elements");
 }
@@ -171,7 +171,7 @@ TEST_P(ActuationRecords, Tendons) {
         {{{"Fixed", 0.25}}, SpringLengthType{SpringLengthType::Fixed{0.25f}}},
         {{{"Range", {0.1, 0.3}}}, SpringLengthType{SpringLengthType::Range{{0.1f, 0.3f}}}},
     };
-    for (const Length& row : lengths) EXPECT_EQ(get<SpringLengthType>(row.value), row.expected) << row.value.dump();
+    for (const Length& row : lengths) EXPECT_EQ(get<SpringLengthType>(row.value), row.expected) << shown(row.value);
     EXPECT_EQ(err<SpringLengthType>("automatic"), "unknown variant `automatic`, expected one of `Automatic`, `Fixed`, `Range`");
     EXPECT_EQ(err<SpringLengthType>("Fixed"), "invalid type: unit variant, expected newtype variant");
 

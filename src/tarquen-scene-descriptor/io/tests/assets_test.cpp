@@ -5,7 +5,7 @@
 #include "support.hpp"
 
 #include "tarquen_scene_descriptor/assets/asset_specs.hpp"
-#include "tarquen_scene_descriptor/io/read.hpp"
+#include "tarquen_scene_descriptor/io/read_record.hpp"
 #include "tarquen_scene_descriptor/physics.hpp"
 
 #include <gtest/gtest.h>

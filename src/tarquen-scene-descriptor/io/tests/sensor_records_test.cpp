@@ -2,7 +2,7 @@
 
 #include "support.hpp"
 
-#include "tarquen_scene_descriptor/io/read.hpp"
+#include "tarquen_scene_descriptor/io/read_record.hpp"
 #include "tarquen_scene_descriptor/sensor/sensor_set.hpp"
 
 #include <gtest/gtest.h>
@@ -74,7 +74,7 @@ TEST_P(SensorRecords, FrameSensor) {
         {{nullptr, {{"Site", "s"}}, "World"}, "invalid length 3, expected struct FrameSensor with 4 elements"},
         {1, "invalid type: integer `1`, expected struct FrameSensor"},
     };
-    for (const Row& row : rows) EXPECT_EQ(err<FrameSensor>(row.value), row.message) << row.value.dump();
+    for (const Row& row : rows) EXPECT_EQ(err<FrameSensor>(row.value), row.message) << shown(row.value);
 }
 
 TEST_P(SensorRecords, TouchJointAndSubtreeSensors) {
@@ -126,7 +126,7 @@ TEST_P(SensorRecords, ContactSensor) {
         {{nullptr, {{"GeomPair", {"a", "b"}}}, 1, {true, true, true, true, true, true}, "None_"},
          "invalid length 6, expected struct ContactSensorReport with 7 elements"},
     };
-    for (const Row& row : rows) EXPECT_EQ(err<ContactSensor>(row.value), row.message) << row.value.dump();
+    for (const Row& row : rows) EXPECT_EQ(err<ContactSensor>(row.value), row.message) << shown(row.value);
 }
 
 TEST_P(SensorRecords, LidarSensorAndPatterns) {
@@ -156,7 +156,7 @@ TEST_P(SensorRecords, LidarSensorAndPatterns) {
     };
     for (const Good& row : good) {
         const auto sensor = get<LidarSensor>({nullptr, "s", 10, row.pattern, "parentsubtree", 100, 10});
-        EXPECT_EQ(sensor.pattern, row.expected) << row.pattern.dump();
+        EXPECT_EQ(sensor.pattern, row.expected) << shown(row.pattern);
         EXPECT_EQ(sensor.exclude, LidarExclude::ParentSubtree);
         EXPECT_EQ(sensor.reportrate, 100.0f);
         EXPECT_EQ(sensor.hz, 10.0f);
@@ -185,7 +185,7 @@ TEST_P(SensorRecords, LidarSensorAndPatterns) {
         {with("pattern", one("Explicit", {{"beams", json::array({json::array({1})})}})), "invalid length 1, expected an array of length 2"},
         {with("pattern", one("Rings", {{"hrange", {0, 1}}})), "missing field `elevations`"},
     };
-    for (const Bad& row : bad) EXPECT_EQ(err<LidarSensor>(row.value), row.message) << row.value.dump();
+    for (const Bad& row : bad) EXPECT_EQ(err<LidarSensor>(row.value), row.message) << shown(row.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, SensorRecords, ::testing::Values(Format::Json, Format::MessagePack), format_name);

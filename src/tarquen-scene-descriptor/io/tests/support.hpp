@@ -1,11 +1,10 @@
 #pragma once
 
-#include "tarquen_scene_descriptor/io/read.hpp"
+#include "tarquen_scene_descriptor/io/read_record.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <regex>
 #include <string>
 #include <string_view>
 
@@ -14,35 +13,34 @@ namespace tsd_test {
 using tarquen_scene_descriptor::io::Format;
 using nlohmann::json;
 
+// Written once in support.cpp, so that each test file does not compile the
+// JSON writers and the regular expressions again.
+
 /// The MessagePack encoding of a JSON value.
-inline std::string mp(const json& value) {
-    const auto bytes = json::to_msgpack(value);
-    return std::string(bytes.begin(), bytes.end());
-}
+std::string mp(const json& value);
 
 /// Bytes from hexadecimal pairs separated by blanks: "92 01 02".
-inline std::string hex(std::string_view pairs) {
-    std::string out;
-    for (std::size_t i = 0; i + 1 < pairs.size(); i += 3) {
-        out += static_cast<char>(std::stoi(std::string(pairs.substr(i, 2)), nullptr, 16));
-    }
-    return out;
-}
+std::string hex(std::string_view pairs);
+
+/// The same value as JSON text and as MessagePack bytes.
+std::string in(const json& value, Format format);
+
+/// JSON text of a value, for failure messages.
+std::string shown(const json& value);
+
+/// A read that keeps nothing of its result.
+using Read = void (*)(std::string_view bytes, Format format);
+
+/// The message `read` fails with, without the JSON reader's position, or
+/// "" when it succeeds.
+std::string error_of_read(Read read, std::string_view bytes, Format format);
 
 /// The message of a failed read without the JSON reader's position, or ""
 /// when the read succeeds.
 template <class T>
 std::string error_of(std::string_view bytes, Format format) {
-    try {
-        tarquen_scene_descriptor::io::read<T>(bytes, format);
-        return "";
-    } catch (const tarquen_scene_descriptor::io::ReadError& e) {
-        return std::regex_replace(std::string(e.what()), std::regex(" at line \\d+ column \\d+$"), "");
-    }
+    return error_of_read([](std::string_view b, Format f) { tarquen_scene_descriptor::io::read<T>(b, f); }, bytes, format);
 }
-
-/// The same value as JSON text and as MessagePack bytes.
-inline std::string in(const json& value, Format format) { return format == Format::Json ? value.dump() : mp(value); }
 
 /// The one-entry object of a data variant.
 inline json one(const char* variant, const json& payload) { return json::object({{variant, payload}}); }
@@ -62,8 +60,6 @@ protected:
 };
 
 /// Names the instance of a suite run once per form.
-inline std::string format_name(const ::testing::TestParamInfo<Format>& info) {
-    return info.param == Format::Json ? "Json" : "MessagePack";
-}
+std::string format_name(const ::testing::TestParamInfo<Format>& info);
 
 }  // namespace tsd_test

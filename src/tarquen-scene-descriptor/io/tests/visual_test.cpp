@@ -5,7 +5,7 @@
 #include "support.hpp"
 
 #include "tarquen_scene_descriptor/camera.hpp"
-#include "tarquen_scene_descriptor/io/read.hpp"
+#include "tarquen_scene_descriptor/io/read_record.hpp"
 #include "tarquen_scene_descriptor/visual/gaussian_splat.hpp"
 #include "tarquen_scene_descriptor/visual/light.hpp"
 #include "tarquen_scene_descriptor/visual/material.hpp"

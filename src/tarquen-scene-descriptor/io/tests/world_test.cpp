@@ -160,12 +160,8 @@ TEST(SceneFile, BrokenTsdXReportsItsOwnError) {
     // Read again as a bare World these would give an empty default world.
     for (Format format : {Format::Json, Format::MessagePack}) {
         const auto error = [&](const json& value) {
-            try {
-                read_scene_file(in(value, format), format);
-                return std::string();
-            } catch (const io::ReadError& e) {
-                return std::regex_replace(std::string(e.what()), std::regex(" at line \\d+ column \\d+$"), "");
-            }
+            return error_of_read([](std::string_view bytes, Format f) { read_scene_file(bytes, f); }, in(value, format),
+                                 format);
         };
         EXPECT_EQ(error({{"tsd", {{"name", "w"}}}}), "missing field `includes`");
         EXPECT_EQ(error({{"includes", {{{"path", 1}}}}, {"tsd", json::object()}}), "invalid type: integer `1`, expected path string");

@@ -2,6 +2,7 @@
 
 namespace tarquen_scene_descriptor::tools::name {
 
-template void modify_name_with_kind<World>(World&, NameKind, std::string_view, bool);
+#define TSD_RENAMED_HERE(T) template void modify_name_with_kind<T>(T&, NameKind, std::string_view, bool);
+TSD_RENAMED_RECORDS(TSD_RENAMED_HERE)
 
 }  // namespace tarquen_scene_descriptor::tools::name

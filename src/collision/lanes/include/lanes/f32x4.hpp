@@ -1,8 +1,9 @@
 #pragma once
 
 // Four-lane single-precision values, their 32-bit integer lanes and lane
-// masks. One pair of shapes per lane; lanes never mix. All SSE/AVX intrinsics
-// of the collision code live in this header.
+// masks, and eight-lane values for comparisons over long rows. One pair of
+// shapes per lane; lanes never mix. All SSE/AVX intrinsics of the collision
+// code live in this header.
 //
 // NaN rules: `min` and `max` return the other operand when one operand is NaN
 // (NaN only when both are); `clamp(x, lo, hi)` is max(lo, min(x, hi)), the
@@ -101,6 +102,13 @@ inline F32x4 min(F32x4 a, F32x4 b) {
 /// The larger lane; the other operand where one is NaN.
 inline F32x4 max(F32x4 a, F32x4 b) { return select(is_nan(b), a, F32x4(_mm_max_ps(a.v, b.v))); }
 
+/// Per lane what `std::min(a, b)` gives: b where b < a, else a (a on ties
+/// and wherever either is NaN).
+inline F32x4 std_min(F32x4 a, F32x4 b) { return F32x4(_mm_min_ps(b.v, a.v)); }
+
+/// Per lane what `std::max(a, b)` gives: b where a < b, else a.
+inline F32x4 std_max(F32x4 a, F32x4 b) { return F32x4(_mm_max_ps(b.v, a.v)); }
+
 /// max(lo, min(x, hi)): the upper bound first.
 inline F32x4 clamp(F32x4 x, F32x4 lo, F32x4 hi) { return max(lo, min(x, hi)); }
 
@@ -109,6 +117,35 @@ inline F32x4 abs(F32x4 a) { return F32x4(_mm_andnot_ps(_mm_set1_ps(-0.0f), a.v))
 inline F32x4 floor(F32x4 a) { return F32x4(_mm_round_ps(a.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)); }
 inline F32x4 ceil(F32x4 a) { return F32x4(_mm_round_ps(a.v, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC)); }
 inline F32x4 sqrt(F32x4 a) { return F32x4(_mm_sqrt_ps(a.v)); }
+
+/// A per-lane truth value over eight lanes, for tests run over long rows.
+struct Mask8 {
+    __m256 bits = _mm256_setzero_ps();
+
+    Mask8() = default;
+    explicit Mask8(__m256 bits) : bits(bits) {}
+
+    /// Bit i set when lane i is set.
+    int bitmask() const { return _mm256_movemask_ps(bits); }
+
+    friend Mask8 operator&(Mask8 a, Mask8 b) { return Mask8(_mm256_and_ps(a.bits, b.bits)); }
+};
+
+/// Eight single-precision lanes; the comparisons follow `F32x4`'s.
+struct F32x8 {
+    __m256 v = _mm256_setzero_ps();
+
+    F32x8() = default;
+    explicit F32x8(__m256 v) : v(v) {}
+
+    static F32x8 splat(float value) { return F32x8(_mm256_set1_ps(value)); }
+    /// Eight consecutive floats from `at`, which need not be aligned.
+    static F32x8 load(const float* at) { return F32x8(_mm256_loadu_ps(at)); }
+
+    float lane(int i) const { return v[i]; }
+
+    friend Mask8 operator<(F32x8 a, F32x8 b) { return Mask8(_mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ)); }
+};
 
 /// Four unsigned 32-bit lanes (feature ids).
 struct U32x4 {
@@ -137,6 +174,10 @@ struct U32x4 {
 
     friend Mask4 operator==(U32x4 a, U32x4 b) { return Mask4(_mm_castsi128_ps(_mm_cmpeq_epi32(a.v, b.v))); }
 };
+
+/// Whole-number lanes in 0 … 2³¹ − 1 as integers (other lanes give no
+/// meaningful value).
+inline U32x4 to_u32(F32x4 whole) { return U32x4(_mm_cvttps_epi32(whole.v)); }
 
 inline U32x4 select(Mask4 mask, U32x4 if_true, U32x4 if_false) {
     return U32x4(_mm_castps_si128(_mm_blendv_ps(_mm_castsi128_ps(if_false.v), _mm_castsi128_ps(if_true.v), mask.bits)));

@@ -59,11 +59,6 @@ public:
             stack.node_stack.pop_back();
             if (traversal_.accept_subtree(n)) {
                 const std::span<const std::uint64_t> children = nodes_.get_children(n);
-                // A leaf has nothing inside its subtree to search: popping
-                // it would queue nothing, so it is not pushed.
-                for (const std::uint64_t c : children) {
-                    if (!nodes_.get_children(c).empty()) stack.node_stack.push_back(c);
-                }
                 self_vs_children(stack, n, children);
                 if (children.size() > 1) push_candidates(stack, children, nullptr, n == 0);
             }
@@ -80,38 +75,71 @@ public:
     void plane_pass(spatial_acc::bvh::TestStack& stack) {
         for (const std::uint64_t p : ctx_.infinite_colliders) stack.plane_vs_node.emplace_back(0, p);
         // Entries of one plane come in runs: its bound is computed once per run.
-        std::uint64_t current = NodeTable::kNoParent;
-        PlaneBound plane{Eigen::Vector3f::Zero(), 0.0f, 0.0f};
-        std::uint64_t u = 0;
+        PlaneVisit visit{NodeTable::kNoParent, 0, PlaneBound{Eigen::Vector3f::Zero(), 0.0f, 0.0f}};
         while (!stack.plane_vs_node.empty()) {
             const auto [o, p] = stack.plane_vs_node.back();
             stack.plane_vs_node.pop_back();
-            if (p != current) {
-                current = p;
-                plane = plane_bound(ctx_, p);
-                u = nodes_.collider_node(p);
-            }
-            const auto& node = tree_[o];
-            if (!node.subtree_aabb || !plane.reaches(*node.subtree_aabb)) continue;
-            if (traversal_.accept_self_pair(u, o) && node.self_aabb && plane.reaches(*node.self_aabb)) {
-                for (const std::uint64_t c : nodes_.get_colliders(o)) {
-                    if (c == p) continue;
-                    const Aabb3* box = finite_box(ctx_.world_bounds.get(c));
-                    if (box != nullptr && plane.reaches(*box)) offer(p, c);
-                }
-            }
-            // A child whose subtree does not reach the plane would stop at
-            // its first test: it is not queued.
-            for (const std::uint64_t c : nodes_.get_children(o)) {
-                const auto& child = tree_[c].subtree_aabb;
-                if (child && plane.reaches(*child) && traversal_.accept_self_subtree(u, c)) {
-                    stack.plane_vs_node.emplace_back(c, p);
+            if (p != visit.p) visit = {p, nodes_.collider_node(p), plane_bound(ctx_, p)};
+            if (!plane_reaches_subtree(visit, o)) continue;
+            plane_vs_self(visit, o);
+            // The children's entries are handled where they are found, from
+            // the last child back, each with everything it queues before
+            // the next: the order in which queueing them all would pop them.
+            const std::span<const std::uint64_t> children = nodes_.get_children(o);
+            const std::size_t mark = stack.plane_vs_node.size();
+            for (std::size_t k = children.size(); k-- > 0;) {
+                if (!plane_queues_child(visit, children[k])) continue;
+                plane_vs_node(stack, visit, children[k]);
+                while (stack.plane_vs_node.size() > mark) {
+                    const std::uint64_t x = stack.plane_vs_node.back().first;
+                    stack.plane_vs_node.pop_back();
+                    if (plane_reaches_subtree(visit, x)) plane_vs_node(stack, visit, x);
                 }
             }
         }
     }
 
 private:
+    /// The plane collider `p` being passed down the tree, its node `u` and its plane.
+    struct PlaneVisit {
+        std::uint64_t p;
+        std::uint64_t u;
+        PlaneBound plane;
+    };
+
+    bool plane_reaches_subtree(const PlaneVisit& visit, std::uint64_t o) const {
+        const auto& box = tree_[o].subtree_aabb;
+        return box && visit.plane.reaches(*box);
+    }
+
+    /// A child whose subtree does not reach the plane would stop at its
+    /// first test: it is not queued.
+    bool plane_queues_child(const PlaneVisit& visit, std::uint64_t c) const {
+        return plane_reaches_subtree(visit, c) && traversal_.accept_self_subtree(visit.u, c);
+    }
+
+    /// The plane against the colliders of o. Inlined, like the entry
+    /// below: both run once per node the plane reaches.
+    [[gnu::always_inline]] void plane_vs_self(const PlaneVisit& visit, std::uint64_t o) {
+        const auto& node = tree_[o];
+        if (!traversal_.accept_self_pair(visit.u, o) || !node.self_aabb || !visit.plane.reaches(*node.self_aabb)) return;
+        for (const std::uint64_t c : nodes_.get_colliders(o)) {
+            if (c == visit.p) continue;
+            const Aabb3* box = finite_box(ctx_.world_bounds.get(c));
+            if (box != nullptr && visit.plane.reaches(*box)) offer(visit.p, c);
+        }
+    }
+
+    /// An entry (o, p) whose subtree reaches the plane: o's colliders, then
+    /// o's children queued in order.
+    [[gnu::always_inline]] void plane_vs_node(spatial_acc::bvh::TestStack& stack, const PlaneVisit& visit,
+                                              std::uint64_t o) {
+        plane_vs_self(visit, o);
+        for (const std::uint64_t c : nodes_.get_children(o)) {
+            if (plane_queues_child(visit, c)) stack.plane_vs_node.emplace_back(c, visit.p);
+        }
+    }
+
     void drain(spatial_acc::bvh::TestStack& stack) {
         for (;;) {
             drain_self_vs_subtree(stack);
@@ -128,13 +156,20 @@ private:
     /// everything it queues first, which is what running them from the last
     /// child back, each drained before the next, does. Nothing between the
     /// queueing and the drain reports a pair, so the output keeps its order.
+    /// Also queues the children to search, in order. A leaf has nothing
+    /// inside its subtree to search: popping it would queue nothing, so it
+    /// is not pushed.
     void self_vs_children(spatial_acc::bvh::TestStack& stack, std::uint64_t n,
                           std::span<const std::uint64_t> children) {
+        const std::size_t first_pushed = stack.node_stack.size();
         for (std::size_t k = children.size(); k-- > 0;) {
-            if (!accepts_self_vs_subtree(n, children[k])) continue;
-            self_vs_subtree(stack, n, children[k]);
+            const std::uint64_t c = children[k];
+            if (!nodes_.get_children(c).empty()) stack.node_stack.push_back(c);
+            if (!accepts_self_vs_subtree(n, c)) continue;
+            self_vs_subtree(stack, n, c);
             drain_self_vs_subtree(stack);
         }
+        std::reverse(stack.node_stack.begin() + static_cast<std::ptrdiff_t>(first_pushed), stack.node_stack.end());
     }
 
     void drain_self_vs_subtree(spatial_acc::bvh::TestStack& stack) {
@@ -174,8 +209,9 @@ private:
     }
 
     /// Self colliders of x against the subtree of y; queued only when
-    /// accepted, with x's self box overlapping y's subtree box.
-    void self_vs_subtree(spatial_acc::bvh::TestStack& stack, std::uint64_t x, std::uint64_t y) {
+    /// accepted, with x's self box overlapping y's subtree box. Inlined: it
+    /// runs once per child of every node the walk visits.
+    [[gnu::always_inline]] void self_vs_subtree(spatial_acc::bvh::TestStack& stack, std::uint64_t x, std::uint64_t y) {
         const auto& nx = tree_[x];
         const auto& ny = tree_[y];
         if (traversal_.accept_self_pair(x, y) && ny.self_aabb && overlaps(*ny.self_aabb, *nx.self_aabb)) {

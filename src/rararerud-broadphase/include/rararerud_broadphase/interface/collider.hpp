@@ -5,6 +5,7 @@
 #include "rararerud_broadphase/broad_phase/bounds.hpp"
 
 #include "rararerud_core/model/scene.hpp"
+#include "tarquen_math/spatial/transform.hpp"
 #include "vorrik_utils/check.hpp"
 
 #include <array>
@@ -51,10 +52,12 @@ struct ColliderQuerier {
     }
 
     /// The world boxes of four colliders that `has_boxed_frame` accepts,
-    /// their owners at `owners`: what `world_bound_at` gives them, to the
-    /// bit, worked one collider per lane.
-    std::array<Aabb3, 4> world_boxes_at(const std::array<std::uint64_t, 4>& ids,
-                                         const std::array<Frame, 4>& owners) const;
+    /// their owners placed by the transforms `owners` (rotation Eᵀ, the
+    /// transpose of the world pose's): what `world_bound_at` gives them at
+    /// those poses, to the bit, worked one collider per lane.
+    std::array<Aabb3, 4> world_boxes_at(
+        const std::array<std::uint64_t, 4>& ids,
+        const std::array<const tarquen_math::spatial::transform::PluckerTransform*, 4>& owners) const;
 };
 
 /// World boxes of the world link's colliders, computed at the identity pose;

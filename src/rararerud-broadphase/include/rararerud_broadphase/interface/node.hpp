@@ -64,6 +64,12 @@ public:
         return {t.rotation.transpose(), t.translation};
     }
 
+    /// The node's `GlobalTransforms` entry, whose rotation is the transpose
+    /// of the world pose's.
+    const tarquen_math::spatial::transform::PluckerTransform& world_transform(std::uint64_t node) const {
+        return vorrik_utils::check::at(transforms_, node);
+    }
+
     /// A link's parent link (none for the world link); node 0 for a mocap node.
     std::optional<std::uint64_t> get_parent(std::uint64_t node) const {
         const std::uint64_t parent = table_.parents[node];

@@ -97,7 +97,15 @@ public:
         const F32x4 rounded = lanes::select(upper_side, lanes::ceil(q), lanes::floor(q));
         // std::max(low, x): the low bound where x is not above it or is NaN.
         const F32x4 low = F32x4::from_lanes(0.0f, 0.0f, 1.0f, 1.0f);
-        const std::array<float, 4> cells = lanes::select(low < rounded, rounded, low).to_array();
+        const F32x4 raised = lanes::select(low < rounded, rounded, low);
+        // Below 2³¹ (nearly always) the lanes convert at once; only larger
+        // values need the saturating conversion.
+        if ((raised < F32x4::splat(0x1p31f)).all()) {
+            const std::array<std::uint32_t, 4> cells = lanes::to_u32(raised).to_array();
+            return {cells[0], std::min<std::uint64_t>(cells[2], cells_u_) - 1, cells[1],
+                    std::min<std::uint64_t>(cells[3], cells_v_) - 1};
+        }
+        const std::array<float, 4> cells = raised.to_array();
         return {saturating_index(cells[0]), std::min(saturating_index(cells[2]), cells_u_) - 1,
                 saturating_index(cells[1]), std::min(saturating_index(cells[3]), cells_v_) - 1};
     }
@@ -186,20 +194,20 @@ private:
 
     /// Calls `emit` for member `i` with each member of [`begin`, `end`), in
     /// order, that shares its reporting cell and whose box overlaps. Boxes
-    /// are tested four members at a time; the reporting cell only for the
+    /// are tested eight members at a time; the reporting cell only for the
     /// rare overlapping ones: one of the two members starts here along u,
     /// and one along v (both start at or before the cell).
     template <class Emit>
     void emit_overlaps(std::size_t i, std::size_t begin, std::size_t end, Emit& emit) const {
-        using lanes::F32x4;
-        const F32x4 lo_x = F32x4::splat(lo_[0][i]), lo_y = F32x4::splat(lo_[1][i]), lo_z = F32x4::splat(lo_[2][i]);
-        const F32x4 hi_x = F32x4::splat(hi_[0][i]), hi_y = F32x4::splat(hi_[1][i]), hi_z = F32x4::splat(hi_[2][i]);
+        using lanes::F32x8;
+        const F32x8 lo_x = F32x8::splat(lo_[0][i]), lo_y = F32x8::splat(lo_[1][i]), lo_z = F32x8::splat(lo_[2][i]);
+        const F32x8 hi_x = F32x8::splat(hi_[0][i]), hi_y = F32x8::splat(hi_[1][i]), hi_z = F32x8::splat(hi_[2][i]);
         const std::uint32_t starts_i = starts_[i];
-        for (std::size_t block = begin; block < end; block += 4) {
-            const lanes::Mask4 hit = (lo_x < four(hi_[0], block)) & (four(lo_[0], block) < hi_x) &
-                                     (lo_y < four(hi_[1], block)) & (four(lo_[1], block) < hi_y) &
-                                     (lo_z < four(hi_[2], block)) & (four(lo_[2], block) < hi_z);
-            auto bits = static_cast<unsigned>(hit.bitmask()) & ((1u << std::min<std::size_t>(4, end - block)) - 1);
+        for (std::size_t block = begin; block < end; block += 8) {
+            const lanes::Mask8 hit = (lo_x < eight(hi_[0], block)) & (eight(lo_[0], block) < hi_x) &
+                                     (lo_y < eight(hi_[1], block)) & (eight(lo_[1], block) < hi_y) &
+                                     (lo_z < eight(hi_[2], block)) & (eight(lo_[2], block) < hi_z);
+            auto bits = static_cast<unsigned>(hit.bitmask()) & ((1u << std::min<std::size_t>(8, end - block)) - 1);
             while (bits != 0) {
                 const std::size_t j = block + static_cast<std::size_t>(std::countr_zero(bits));
                 bits &= bits - 1;
@@ -208,9 +216,9 @@ private:
         }
     }
 
-    /// Members `at` … `at` + 3 of one box plane (the planes are padded).
-    static lanes::F32x4 four(const std::vector<float>& plane, std::size_t at) {
-        return lanes::F32x4::load(plane.data() + at);
+    /// Members `at` … `at` + 7 of one box plane (the planes are padded).
+    static lanes::F32x8 eight(const std::vector<float>& plane, std::size_t at) {
+        return lanes::F32x8::load(plane.data() + at);
     }
 
     /// Non-negative float to unsigned integer, 2⁶³ and beyond saturating to
@@ -264,8 +272,8 @@ private:
     std::vector<GridMember> members_;
     /// Per member: its box by plane (x, y, z), and whether its cell is the
     /// first of its range along u (bit 0) and along v (bit 1). The planes
-    /// hold `kPlanePadding` more entries so that four can always be loaded.
-    static constexpr std::size_t kPlanePadding = 3;
+    /// hold `kPlanePadding` more entries so that eight can always be loaded.
+    static constexpr std::size_t kPlanePadding = 7;
     static constexpr std::uint32_t kStartsHere = 3;
     std::array<std::vector<float>, 3> lo_;
     std::array<std::vector<float>, 3> hi_;
@@ -280,27 +288,35 @@ template <class First, class Second, class Boxes>
 bool grid_build(GridInfo& grid, const First& first, const Second* second, const Boxes& boxes) {
     grid.reset();
     bool any = false;
-    Aabb3 bounds{Eigen::Vector3f::Constant(std::numeric_limits<float>::infinity()),
-                 Eigen::Vector3f::Constant(-std::numeric_limits<float>::infinity())};
-    // x − x is 0 for a finite x and NaN otherwise: one check after the loop
-    // finds any box that is not finite.
-    Eigen::Vector3f finite = Eigen::Vector3f::Zero();
+    // A box is read as two sets of lanes: (min x, min y, min z, max x) and
+    // (min z, max x, max y, max z). The union is taken per lane as
+    // std::min and std::max take it. x − x is 0 for a finite x and NaN
+    // otherwise: one check after the loop finds any box that is not finite.
+    using lanes::F32x4;
+    F32x4 low = F32x4::splat(std::numeric_limits<float>::infinity());
+    F32x4 high = F32x4::splat(-std::numeric_limits<float>::infinity());
+    F32x4 finite;
     std::uint64_t count = 0;
     auto gather = [&](const auto& ids) {
         for (const std::uint64_t id : ids) {
             ++count;
             if (const auto box = boxes(id)) {
                 any = true;
-                finite += (box->min - box->min) + (box->max - box->max);
-                bounds.min = bounds.min.cwiseMin(box->min);
-                bounds.max = bounds.max.cwiseMax(box->max);
+                const F32x4 lower = F32x4::load(box->min.data());
+                const F32x4 upper = F32x4::load(box->min.data() + 2);
+                finite += (lower - lower) + (upper - upper);
+                low = lanes::std_min(low, lower);
+                high = lanes::std_max(high, upper);
             }
         }
     };
     gather(first);
     if (second != nullptr) gather(*second);
     if (!any) return false;
-    if (!finite.allFinite()) {
+    const std::array<float, 4> lo = low.to_array();
+    const std::array<float, 4> hi = high.to_array();
+    const Aabb3 bounds{{lo[0], lo[1], lo[2]}, {hi[1], hi[2], hi[3]}};
+    if (lanes::is_nan(finite).any()) {
         auto require_each = [&](const auto& ids) {
             for (const std::uint64_t id : ids) {
                 if (const auto box = boxes(id)) GridInfo::require_finite(*box);

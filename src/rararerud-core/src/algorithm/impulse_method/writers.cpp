@@ -85,7 +85,7 @@ void append_unilateral_rows_params(IslandedDynamicSystem& system, std::span<cons
         list->resize(end);
     }
     check::eq(uni.tangent_friction.size(), at);
-    uni.tangent_friction.resize(end, solver::UnilateralRowKind::normal());
+    uni.tangent_friction.resize(end);
     for (std::size_t k = 0; k < params.size(); ++k) {
         const UnilateralForceParams& p = params[k];
         uni.bounciness[at + k] = p.bounciness;
@@ -94,7 +94,13 @@ void append_unilateral_rows_params(IslandedDynamicSystem& system, std::span<cons
         uni.position_error[at + k] = p.velocity_bias;
         uni.lambda_lower_bound[at + k] = p.lambda_lower_bound;
         uni.lambda_upper_bound[at + k] = p.lambda_upper_bound;
-        uni.tangent_friction[at + k] = row_kind(row_map, first_row, p);
+        // Field by field: a whole-record copy would be read back from the
+        // stack right after its fields were written there, which stalls.
+        const solver::UnilateralRowKind kind = row_kind(row_map, first_row, p);
+        solver::UnilateralRowKind& slot = uni.tangent_friction[at + k];
+        slot.normal_jacobi_index = kind.normal_jacobi_index;
+        slot.friction = kind.friction;
+        slot.tag = kind.tag;
         system.lambda[at + k] = impulses[k];
     }
 }

@@ -19,10 +19,13 @@
 #include "vorrik_utils/fields.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace tarquen_scene_descriptor::tools::name {
@@ -107,9 +110,10 @@ inline constexpr NameForm name_form<World>{
 
 namespace detail {
 
-constexpr bool listed(const auto& names, std::string_view field) {
-    for (std::string_view name : names) {
-        if (!name.empty() && name == field) return true;
+template <std::size_t N>
+constexpr bool listed(const std::array<std::string_view, N>& names, std::string_view field) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (!names[i].empty() && names[i] == field) return true;
     }
     return false;
 }
@@ -197,28 +201,39 @@ void rename_keys(M& map, NameKind kind, std::string_view affix) {
     map = std::move(renamed);
 }
 
+/// Field `I` of R by its role, decided while compiling.
+template <class R, std::size_t I>
+void walk_field(R& record, NameKind kind, std::string_view affix, bool keep_asset_names) {
+    constexpr auto field = std::get<I>(fields::fields_of<R>());
+    constexpr bool asset = listed(name_form<R>.asset_names, field.name);
+    using M = typename decltype(field)::member_type;
+    auto& member = field.of(record);
+    if constexpr (listed(name_form<R>.untouched, field.name)) {
+        return;
+    } else if constexpr (asset || listed(name_form<R>.names, field.name)) {
+        if (asset && keep_asset_names) return;
+        if constexpr (holds_texts<M>()) {
+            rename_names(member, kind, affix);
+        } else if constexpr (NameKeyedMap<M>) {
+            // Kept asset names leave the catalog's entries as they are.
+            rename_keys(member, kind, affix);
+            if (!keep_asset_names) walk(member, kind, affix, keep_asset_names);
+        } else {
+            walk(member, kind, affix, keep_asset_names);
+        }
+    } else {
+        walk(member, kind, affix, keep_asset_names);
+    }
+}
+
+template <fields::Described R, std::size_t... I>
+void walk_fields(R& record, NameKind kind, std::string_view affix, bool keep_asset_names, std::index_sequence<I...>) {
+    (walk_field<R, I>(record, kind, affix, keep_asset_names), ...);
+}
+
 template <fields::Described R>
 void walk_record(R& record, NameKind kind, std::string_view affix, bool keep_asset_names) {
-    constexpr NameForm form = name_form<R>;
-    fields::visit_fields(record, [&](std::string_view field, auto& member) {
-        if (listed(form.untouched, field)) return;
-        const bool asset = listed(form.asset_names, field);
-        if (asset && keep_asset_names) return;
-        if (asset || listed(form.names, field)) {
-            using M = std::remove_cvref_t<decltype(member)>;
-            if constexpr (holds_texts<M>()) {
-                rename_names(member, kind, affix);
-            } else if constexpr (NameKeyedMap<M>) {
-                // Kept asset names leave the catalog's entries as they are.
-                rename_keys(member, kind, affix);
-                if (!keep_asset_names) walk(member, kind, affix, keep_asset_names);
-            } else {
-                walk(member, kind, affix, keep_asset_names);
-            }
-            return;
-        }
-        walk(member, kind, affix, keep_asset_names);
-    });
+    walk_fields(record, kind, affix, keep_asset_names, std::make_index_sequence<fields::field_count<R>>());
 }
 
 template <class T>
@@ -249,6 +264,11 @@ void modify_name_with_kind(T& value, NameKind kind, std::string_view text, bool 
     }
 }
 
-extern template void modify_name_with_kind<World>(World&, NameKind, std::string_view, bool);
+// Compiled once, in the library, for the records callers rename.
+#define TSD_RENAMED_RECORDS(X) \
+    X(World) X(sensor::SensorSet) X(constraint::EqualityConstraintSet) X(actuator::Actuator) X(tendon::TendonSet)
+#define TSD_RENAMED_ELSEWHERE(T) extern template void modify_name_with_kind<T>(T&, NameKind, std::string_view, bool);
+TSD_RENAMED_RECORDS(TSD_RENAMED_ELSEWHERE)
+#undef TSD_RENAMED_ELSEWHERE
 
 }  // namespace tarquen_scene_descriptor::tools::name

@@ -9,10 +9,46 @@
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
+#include <cstddef>
 #include <map>
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <variant>
 #include <vector>
+
+namespace tarquen_scene_descriptor {
+struct World;
+namespace multibody {
+struct Hierarchy;
+struct Body;
+struct Link;
+struct Joint;
+namespace geom {
+struct Geometry;
+}
+}  // namespace multibody
+namespace physics {
+struct Inertia;
+}
+namespace others {
+struct CompileOptions;
+}
+namespace visual {
+struct Visual;
+struct Light;
+struct GaussianSplat;
+struct Material;
+struct Texture;
+struct GaussianCloudSpec;
+}  // namespace visual
+namespace assets {
+struct AssetSpecs;
+struct MeshAsset;
+struct MeshTransform;
+struct HFieldSource;
+}  // namespace assets
+}  // namespace tarquen_scene_descriptor
 
 namespace tarquen_scene_descriptor::tools::same {
 
@@ -57,17 +93,32 @@ bool same(const std::variant<T...>& a, const std::variant<T...>& b) {
     return std::visit([&](const auto& x) { return same(x, std::get<std::decay_t<decltype(x)>>(b)); }, a);
 }
 
+/// Fields in order, stopping at the first that differs.
+template <class T, std::size_t... I>
+bool same_fields(const T& a, const T& b, std::index_sequence<I...>) {
+    constexpr auto fields = vorrik_utils::fields::fields_of<T>();
+    return (same(std::get<I>(fields).of(a), std::get<I>(fields).of(b)) && ...);
+}
+
 template <class T>
 bool same(const T& a, const T& b) {
     if constexpr (requires { a.value.index(); }) {
         return same(a.value, b.value);
     } else if constexpr (vorrik_utils::fields::Described<T>) {
-        bool equal = true;
-        vorrik_utils::fields::for_each_field<T>([&](const auto& field) { equal = equal && same(field.of(a), field.of(b)); });
-        return equal;
+        return same_fields(a, b, std::make_index_sequence<vorrik_utils::fields::field_count<T>>());
     } else {
         return a == b;
     }
 }
+
+// Compiled once, in the library, for the records callers compare whole.
+#define TSD_SAME_RECORDS(X)                                                                                       \
+    X(World) X(multibody::Hierarchy) X(multibody::Body) X(multibody::Link) X(multibody::Joint)                    \
+    X(multibody::geom::Geometry) X(physics::Inertia) X(others::CompileOptions) X(visual::Visual) X(visual::Light) \
+    X(visual::GaussianSplat) X(visual::Material) X(visual::Texture) X(visual::GaussianCloudSpec)                 \
+    X(assets::AssetSpecs) X(assets::MeshAsset) X(assets::MeshTransform) X(assets::HFieldSource)
+#define TSD_SAME_ELSEWHERE(T) extern template bool same<T>(const T&, const T&);
+TSD_SAME_RECORDS(TSD_SAME_ELSEWHERE)
+#undef TSD_SAME_ELSEWHERE
 
 }  // namespace tarquen_scene_descriptor::tools::same

@@ -80,41 +80,46 @@ struct PyDraft {
     std::array<py::object, vorrik_utils::fields::field_count<R>> slots;
     BorrowFlag borrow;
 
-    static PyDraft from_native(const R& record) {
-        PyDraft draft;
-        std::size_t i = 0;
+    static PyDraft from_native(const R& record);
+    R to_native() const;
+};
+
+template <class R>
+PyDraft<R> PyDraft<R>::from_native(const R& record) {
+    PyDraft draft;
+    std::size_t i = 0;
+    vorrik_utils::fields::for_each_field<R>([&](const auto& field) {
+        using M = typename std::decay_t<decltype(field)>::member_type;
+        draft.slots[i++] = HasPyDraft<M>::into_storage(field.of(record));
+    });
+    return draft;
+}
+
+template <class R>
+R PyDraft<R>::to_native() const {
+    if (borrow.state < 0) throw std::runtime_error("Already mutably borrowed");
+    if (borrow.converting) throw ConversionError{"", "a draft contains itself"};
+    auto& flag = const_cast<BorrowFlag&>(borrow);
+    flag.converting = true;
+    R record{};
+    std::size_t i = 0;
+    try {
         vorrik_utils::fields::for_each_field<R>([&](const auto& field) {
             using M = typename std::decay_t<decltype(field)>::member_type;
-            draft.slots[i++] = HasPyDraft<M>::into_storage(field.of(record));
+            try {
+                field.of(record) = HasPyDraft<M>::from_storage(slots[i++]);
+            } catch (ConversionError& error) {
+                error.path = "." + std::string(field.name) + error.path;
+                throw;
+            }
         });
-        return draft;
-    }
-
-    R to_native() const {
-        if (borrow.state < 0) throw std::runtime_error("Already mutably borrowed");
-        if (borrow.converting) throw ConversionError{"", "a draft contains itself"};
-        auto& flag = const_cast<BorrowFlag&>(borrow);
-        flag.converting = true;
-        R record{};
-        std::size_t i = 0;
-        try {
-            vorrik_utils::fields::for_each_field<R>([&](const auto& field) {
-                using M = typename std::decay_t<decltype(field)>::member_type;
-                try {
-                    field.of(record) = HasPyDraft<M>::from_storage(slots[i++]);
-                } catch (ConversionError& error) {
-                    error.path = "." + std::string(field.name) + error.path;
-                    throw;
-                }
-            });
-        } catch (...) {
-            flag.converting = false;
-            throw;
-        }
+    } catch (...) {
         flag.converting = false;
-        return record;
+        throw;
     }
-};
+    flag.converting = false;
+    return record;
+}
 
 /// Runs a setter with the draft borrowed exclusively.
 template <class R, class Fn>
@@ -166,6 +171,12 @@ constexpr bool is_unit_enum = HasEnumForm<T> && !is_data_enum<T>;
 /// The Python class of T's draft or wrapper, registered on first use.
 template <class T>
 py::handle class_of();
+/// A new draft of a record.
+template <class R>
+py::object draft_of(const R& record);
+/// The record of a draft, checked to be of R's class.
+template <class R>
+R record_of(py::handle object);
 
 /// Sets a Python error from a failed conversion and rethrows it as one.
 [[noreturn]] void rethrow_as_python();
@@ -594,17 +605,25 @@ template <class R>
     requires(HasRecordForm<R> && !is_data_enum<R> && !std::is_same_v<R, visual::Color>)
 struct HasPyDraft<R> {
     static constexpr bool stored = true;
-    static py::object into_storage(const R& v) { return py::cast(PyDraft<R>::from_native(v), py::return_value_policy::move); }
+    static py::object into_storage(const R& v) { return draft_of(v); }
     /// The record of a draft, checked to be of R's class.
-    static R native_of(py::handle object) {
-        if (!py::isinstance(object, class_of<R>())) throw_downcast(object, record_form<R>().name);
-        return object.cast<const PyDraft<R>&>().to_native();
-    }
+    static R native_of(py::handle object) { return record_of<R>(object); }
     static R from_storage(py::handle s) { return native_of(s); }
     static py::object from_set(py::handle v, const std::string&) { return into_storage(native_of(v)); }
     static py::object get(py::handle s) { return py::reinterpret_borrow<py::object>(s); }
     static std::string debug(py::handle s) { return stored_debug(s); }
 };
+
+template <class R>
+py::object draft_of(const R& record) {
+    return py::cast(PyDraft<R>::from_native(record), py::return_value_policy::move);
+}
+
+template <class R>
+R record_of(py::handle object) {
+    if (!py::isinstance(object, class_of<R>())) throw_downcast(object, record_form<R>().name);
+    return object.cast<const PyDraft<R>&>().to_native();
+}
 
 }  // namespace tarquen_scene_descriptor::pybindings
 
@@ -621,3 +640,5 @@ constexpr std::size_t slot_index(std::string_view name) {
 }
 
 }  // namespace tarquen_scene_descriptor::pybindings
+
+#include "tarquen_scene_descriptor/python/draft_types.hpp"
