@@ -1,5 +1,6 @@
 // Constraint solving: one island of 30 and one of 300 rows on each matrix back
-// end, and 64 independent islands solved in parallel.
+// end (300 rows also with every row's columns closed over the tree, as
+// contacts' are), and 64 independent islands solved in parallel.
 
 #include "allocation_counter.hpp"
 
@@ -25,10 +26,14 @@ struct IslandShape {
     std::size_t contacts;    // normal + two friction rows
     std::size_t limits;      // box-bounded rows
     std::size_t equalities;
+    // Each row's columns closed over their ancestors, as a contact's on a
+    // tree are: every DOF up its chain to the root moves the contact point.
+    bool paths = false;
 };
 
 constexpr IslandShape kRows30{3, 8, 3, 3};
 constexpr IslandShape kRows300{10, 80, 30, 30};
+constexpr IslandShape kRows300Paths{10, 80, 30, 30, true};
 constexpr std::size_t kGroupDofs = 6;
 
 std::vector<std::size_t> random_columns(std::size_t n, std::size_t count, std::mt19937& rng) {
@@ -87,7 +92,17 @@ void append_island(im::IslandedDynamicSystem& s, const IslandShape& shape, std::
     auto row = [&](std::size_t entries) {
         world.clear();
         values.clear();
-        for (std::size_t c : random_columns(n, entries, rng)) {
+        std::vector<std::size_t> cols = random_columns(n, entries, rng);
+        if (shape.paths) {
+            std::vector<std::size_t> closed;
+            for (std::size_t c : cols) {
+                for (std::size_t a = c - c % kGroupDofs; a <= c; ++a) closed.push_back(a);
+            }
+            std::sort(closed.begin(), closed.end());
+            closed.erase(std::unique(closed.begin(), closed.end()), closed.end());
+            cols = std::move(closed);
+        }
+        for (std::size_t c : cols) {
             world.push_back(d0 + c);
             values.push_back(u(rng) > 0.0f ? 0.5f + 0.5f * u(rng) * u(rng) : -0.7f);
         }
@@ -156,6 +171,7 @@ void BM_Island30Dense(benchmark::State& s) { run(s, kRows30, 1, im::SolverBacken
 void BM_Island30Sparse(benchmark::State& s) { run(s, kRows30, 1, im::SolverBackend::Sparse); }
 void BM_Island300Dense(benchmark::State& s) { run(s, kRows300, 1, im::SolverBackend::Dense); }
 void BM_Island300Sparse(benchmark::State& s) { run(s, kRows300, 1, im::SolverBackend::Sparse); }
+void BM_Island300PathsSparse(benchmark::State& s) { run(s, kRows300Paths, 1, im::SolverBackend::Sparse); }
 void BM_64IslandsParallel(benchmark::State& s) { run(s, kRows30, 64, im::SolverBackend::Automatic); }
 
 }  // namespace
@@ -164,6 +180,7 @@ BENCHMARK(BM_Island30Dense);
 BENCHMARK(BM_Island30Sparse);
 BENCHMARK(BM_Island300Dense)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Island300Sparse);
+BENCHMARK(BM_Island300PathsSparse);
 BENCHMARK(BM_64IslandsParallel)->UseRealTime();
 
 BENCHMARK_MAIN();
