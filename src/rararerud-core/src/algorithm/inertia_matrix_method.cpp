@@ -17,6 +17,9 @@ namespace {
 
 using model::scene::LowPhyScene;
 using tarquen_math::spatial::spatial_inertia::RigidBodyInertia;
+using tarquen_math::spatial::spatial_vec::cross_force;
+using tarquen_math::spatial::spatial_vec::cross_motion;
+using tarquen_math::spatial::spatial_vec::dot;
 using tarquen_math::spatial::spatial_vec::ForceVector;
 using tarquen_math::spatial::spatial_vec::MotionVector;
 using tarquen_math::spatial::transform::PluckerTransform;
@@ -43,6 +46,11 @@ struct Scratch {
     /// component: component k of DOF d at k·stride + d, so that the pairings
     /// of one force with a run of axes read each component contiguously.
     std::vector<float> axes;
+    /// For the bias forces, in the root frame: link velocities and
+    /// accelerations, and the net force of each link's subtree.
+    std::vector<MotionVector> velocities;
+    std::vector<MotionVector> accelerations;
+    std::vector<ForceVector> forces;
 };
 
 /// The inertia `inertia`, given in the target frame of `x` = (E, r), expressed
@@ -110,19 +118,75 @@ inline void write_pairings(float* block, std::uint64_t n, const float* axes, std
     }
 }
 
-}  // namespace
+void check_bias_input(const LowPhyScene& scene, const BiasForceInput& bias) {
+    const std::size_t num_links = scene.links.size();
+    const data::kinematics::LinkKinematics& kin = bias.kinematics;
+    if (kin.velocities.size() < num_links || kin.joint_velocities.size() < num_links ||
+        bias.external_forces.size() < num_links) {
+        throw IndexError(fmt::format("{} link velocities, {} joint velocities and {} external forces for {} links",
+                                     kin.velocities.size(), kin.joint_velocities.size(), bias.external_forces.size(),
+                                     num_links));
+    }
+    if (bias.dof_vel.size() < scene.num_dof_vel || bias.bias_force.size() < scene.num_dof_vel) {
+        throw IndexError(fmt::format("{} DOF velocities and {} bias forces for {} DOFs", bias.dof_vel.size(),
+                                     bias.bias_force.size(), scene.num_dof_vel));
+    }
+}
+
+/// The velocity, acceleration and own force of link `l` (index `link`) in
+/// its root frame, as recursive Newton-Euler with zero joint accelerations
+/// gives them: v = v_parent + S·q̇, a = a_parent + v × S·q̇ and
+/// f = I·a + v ×* I·v − f_ext. A root link takes its own frame's values
+/// from forward kinematics.
+void bias_forward(const LowPhyScene& scene, const BiasForceInput& bias, Scratch& s, std::uint64_t stride,
+                  const model::articulation::Articulation& art, std::uint64_t l, std::uint64_t parent) {
+    const data::kinematics::LinkKinematics& kin = bias.kinematics;
+    const std::uint64_t link = art.link_start + l;
+    if (parent == 0) {
+        const MotionVector& v = kin.velocities[link];
+        s.velocities[l] = v;
+        s.accelerations[l] = kin.local_transforms[link].apply_motion(bias.base_acceleration) +
+                             cross_motion(v, kin.joint_velocities[link]);
+    } else {
+        const DofRun dofs = s.joint_dofs[l];
+        MotionVector s_qdot;
+        for (std::uint64_t d = dofs.first; d < dofs.first + dofs.count; ++d) {
+            const float qdot = bias.dof_vel[art.dof_start + d];
+            for (std::uint64_t k = 0; k < 6; ++k) s_qdot[static_cast<int>(k)] += s.axes[k * stride + d] * qdot;
+        }
+        const std::uint64_t p = parent - art.link_start;
+        const MotionVector v = s.velocities[p] + s_qdot;
+        s.velocities[l] = v;
+        s.accelerations[l] = s.accelerations[p] + cross_motion(v, s_qdot);
+    }
+    if (scene.links[link].is_virtual) {
+        s.forces[l] = ForceVector::zero();
+        return;
+    }
+    const RigidBodyInertia& inertia = s.composite[l];
+    const MotionVector& v = s.velocities[l];
+    ForceVector f = inertia * s.accelerations[l] + cross_force(v, inertia * v);
+    const ForceVector& external = bias.external_forces[link];
+    if (!(external == ForceVector::zero())) {
+        f -= parent == 0 ? external : s.from_root[l].transpose_apply_force(external);
+    }
+    s.forces[l] = f;
+}
 
 // Every composite inertia and motion axis is expressed in the frame of the
 // link that roots its subtree (the one on the world link): composites then
 // sum without a transform per level, and an entry coupling a DOF with an
-// ancestor's DOF is one pairing, with no force carried up the tree.
-void compute_generalized_inertia_matrix(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                                        const GeneralizedInertiaInput& input, vorrik_utils::mem::ObjectPools& mems) {
+// ancestor's DOF is one pairing, with no force carried up the tree. The bias
+// forces, when asked for, are carried in the same frames.
+void composite_pass(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                    const GeneralizedInertiaInput& input, const BiasForceInput* bias,
+                    vorrik_utils::mem::ObjectPools& mems) {
     const std::size_t num_links = scene.links.size();
     if (inertias.inertias.size() < num_links || input.local_transforms.size() < num_links) {
         throw IndexError(fmt::format("{} link inertias and {} link transforms for {} links",
                                      inertias.inertias.size(), input.local_transforms.size(), num_links));
     }
+    if (bias) check_bias_input(scene, *bias);
     auto scratch_guard = mems.take<Scratch>();
     Scratch& s = *scratch_guard;
 
@@ -139,6 +203,11 @@ void compute_generalized_inertia_matrix(const LowPhyScene& scene, const model::l
         s.ancestor_runs.clear();
         const std::uint64_t stride = n + kLanes;
         s.axes.resize(6 * stride);
+        if (bias) {
+            s.velocities.resize(art.num_link);
+            s.accelerations.resize(art.num_link);
+            s.forces.resize(art.num_link);
+        }
 
         // Parents before children: root-frame transforms, inertias, axes and
         // the ancestors' DOFs.
@@ -178,6 +247,7 @@ void compute_generalized_inertia_matrix(const LowPhyScene& scene, const model::l
                 const MotionVector axis = parent == 0 ? local : s.from_root[l].inverse_apply_motion(local);
                 for (std::uint64_t k = 0; k < 6; ++k) s.axes[k * stride + dofs.first + a] = axis[static_cast<int>(k)];
             }
+            if (bias) bias_forward(scene, *bias, s, stride, art, l, parent);
         }
         s.run_offsets[art.num_link] = s.ancestor_runs.size();
 
@@ -186,11 +256,13 @@ void compute_generalized_inertia_matrix(const LowPhyScene& scene, const model::l
             const std::uint64_t parent = *scene.links[first + l].parent;
             const RigidBodyInertia& composite = s.composite[l];
             if (parent != 0) add(s.composite[parent - first], composite);
+            if (bias && parent != 0) s.forces[parent - first] += s.forces[l];
             const DofRun dofs = s.joint_dofs[l];
             for (std::uint64_t a = 0; a < dofs.count; ++a) {
                 const std::uint64_t row = dofs.first + a;
                 MotionVector axis;
                 for (std::uint64_t k = 0; k < 6; ++k) axis[static_cast<int>(k)] = s.axes[k * stride + row];
+                if (bias) bias->bias_force[art.dof_start + row] = dot(axis, s.forces[l]);
                 const ForceVector f = composite * axis;
                 // Within the joint only from the diagonal on: each pair is
                 // paired once, so the block is exactly symmetric.
@@ -201,6 +273,19 @@ void compute_generalized_inertia_matrix(const LowPhyScene& scene, const model::l
             }
         }
     }
+}
+
+}  // namespace
+
+void compute_generalized_inertia_matrix(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                                        const GeneralizedInertiaInput& input, vorrik_utils::mem::ObjectPools& mems) {
+    composite_pass(scene, inertias, input, nullptr, mems);
+}
+
+void compute_inertia_matrix_and_bias_force(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                                           const GeneralizedInertiaInput& input, const BiasForceInput& bias,
+                                           vorrik_utils::mem::ObjectPools& mems) {
+    composite_pass(scene, inertias, input, &bias, mems);
 }
 
 }  // namespace rararerud_core::algorithm::inertia_matrix_method::composite_rigidbody_algrithm
