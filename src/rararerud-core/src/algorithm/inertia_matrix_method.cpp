@@ -162,6 +162,8 @@ struct LinkGroup {
     std::array<Lanes, 10> composite{};
     std::array<Lanes, 6> force{};
 
+    // Every three-term sum is x + (y + z), as Eigen sums a 3-vector product,
+    // so that each lane rounds as the same link's Eigen arithmetic would.
     void compose() {
         const auto E = [&](int i, int j) { return e[3 * j + i]; };
         const std::array<Lanes, 9> sym{inertia[0], inertia[1], inertia[2], inertia[1], inertia[3],
@@ -169,16 +171,19 @@ struct LinkGroup {
         // B = Ī·E, then Eᵀ·B on and above the diagonal.
         std::array<Lanes, 9> b;
         for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) b[3 * j + i] = sym[3 * i] * E(0, j) + sym[3 * i + 1] * E(1, j) + sym[3 * i + 2] * E(2, j);
+            for (int j = 0; j < 3; ++j) {
+                b[3 * j + i] = sym[3 * i] * E(0, j) + (sym[3 * i + 1] * E(1, j) + sym[3 * i + 2] * E(2, j));
+            }
         }
         const Lanes m = inertia[6];
         std::array<Lanes, 3> h;
-        for (int i = 0; i < 3; ++i) h[i] = E(0, i) * inertia[7] + E(1, i) * inertia[8] + E(2, i) * inertia[9];
-        const Lanes diagonal = m * (r[0] * r[0] + r[1] * r[1] + r[2] * r[2]) + 2.0f * (r[0] * h[0] + r[1] * h[1] + r[2] * h[2]);
+        for (int i = 0; i < 3; ++i) h[i] = E(0, i) * inertia[7] + (E(1, i) * inertia[8] + E(2, i) * inertia[9]);
+        const Lanes diagonal =
+            m * (r[0] * r[0] + (r[1] * r[1] + r[2] * r[2])) + 2.0f * (r[0] * h[0] + (r[1] * h[1] + r[2] * h[2]));
         constexpr std::array<std::array<int, 2>, 6> kUpper{{{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}}};
         for (std::size_t k = 0; k < kUpper.size(); ++k) {
             const int i = kUpper[k][0], j = kUpper[k][1];
-            const Lanes rotated = E(0, i) * b[3 * j] + E(1, i) * b[3 * j + 1] + E(2, i) * b[3 * j + 2];
+            const Lanes rotated = E(0, i) * b[3 * j] + (E(1, i) * b[3 * j + 1] + E(2, i) * b[3 * j + 2]);
             const Lanes shift = -(m * r[i] * r[j]) - h[i] * r[j] - r[i] * h[j];
             composite[k] = rotated + (i == j ? diagonal + shift : shift);
         }

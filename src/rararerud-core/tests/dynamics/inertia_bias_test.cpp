@@ -121,8 +121,19 @@ TEST(InertiaMatrix, EqualsTheKineticEnergyHessianAndIsSymmetricPositiveDefinite)
     planar.add_link(hinge(0, at({0, 0, 0}), body(1.0f, {0.5f, 0, 0}, {0.01f, 0.02f, 0.03f})));
     planar.add_link(hinge(1, at({0.7f, 0, 0}), body(0.8f, {0.3f, 0.05f, 0}, {0.01f, 0.01f, 0.02f})));
     planar.add_link(hinge(2, at({0.5f, 0, 0}), body(0.4f, {0.2f, 0, 0}, {0.01f, 0.01f, 0.01f})));
+    // More links than are composed at once, on alternating axes.
+    LowPhySceneBuilder long_chain(2);
+    std::vector<float> long_pose;
+    for (std::uint64_t i = 0; i < 11; ++i) {
+        const Eigen::Vector3f axis = i % 2 == 0 ? Eigen::Vector3f::UnitY() : Eigen::Vector3f::UnitX();
+        long_chain.add_link(hinge(i, at({0, 0, i == 0 ? 0.0f : 0.2f}),
+                                  body(1.0f - 0.05f * static_cast<float>(i), {0.02f, 0, 0.1f}, {0.01f, 0.012f, 0.008f}),
+                                  axis));
+        long_pose.push_back(0.3f - 0.07f * static_cast<float>(i));
+    }
     std::vector<Case> cases;
     cases.push_back({"planar chain", std::move(planar), {0.4f, -1.2f, 0.8f}});
+    cases.push_back({"eleven-link chain", std::move(long_chain), long_pose});
     cases.push_back({"mixed tree", mixed_tree(), mixed_pose()});
 
     for (Case& c : cases) {
