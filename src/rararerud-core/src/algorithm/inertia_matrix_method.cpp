@@ -17,6 +17,9 @@ namespace {
 
 using model::scene::LowPhyScene;
 using tarquen_math::spatial::spatial_inertia::RigidBodyInertia;
+using tarquen_math::spatial::spatial_vec::cross_force;
+using tarquen_math::spatial::spatial_vec::cross_motion;
+using tarquen_math::spatial::spatial_vec::dot;
 using tarquen_math::spatial::spatial_vec::ForceVector;
 using tarquen_math::spatial::spatial_vec::MotionVector;
 using tarquen_math::spatial::transform::PluckerTransform;
@@ -26,6 +29,10 @@ struct DofRun {
     std::uint64_t first;
     std::uint64_t count;
 };
+
+// DOFs paired, or links composed, at once: one vector register of floats.
+constexpr std::uint64_t kLanes = 8;
+using Lanes = float __attribute__((vector_size(kLanes * sizeof(float))));
 
 /// Per-call working lists, pooled so that their storage is reused. Lists per
 /// link are indexed from the articulation's first link.
@@ -43,24 +50,12 @@ struct Scratch {
     /// component: component k of DOF d at k·stride + d, so that the pairings
     /// of one force with a run of axes read each component contiguously.
     std::vector<float> axes;
+    /// For the bias forces, in the root frame: link velocities and
+    /// accelerations, and the net force of each link's subtree.
+    std::vector<MotionVector> velocities;
+    std::vector<MotionVector> accelerations;
+    std::vector<ForceVector> forces;
 };
-
-/// The inertia `inertia`, given in the target frame of `x` = (E, r), expressed
-/// in its source frame: Xᵀ·I·X. With h′ = Eᵀ·h, the first moment is h′ + m·r
-/// and the rotational inertia Eᵀ·Ī·E + m·(|r|²·1 − r·rᵀ) + 2·(r·h′)·1 − h′·rᵀ − r·h′ᵀ.
-RigidBodyInertia to_source(const PluckerTransform& x, const RigidBodyInertia& inertia) {
-    const Eigen::Matrix3f& e = x.rotation;
-    const Eigen::Vector3f& r = x.translation;
-    const float m = inertia.mass;
-    const Eigen::Matrix3f rotated = e.transpose() * (inertia.rotational.to_matrix() * e);
-    const Eigen::Vector3f h = e.transpose() * inertia.first_moment;
-    const float diagonal = m * r.squaredNorm() + 2.0f * r.dot(h);
-    const auto entry = [&](int i, int j) {
-        const float shift = -(m * r[i] * r[j]) - h[i] * r[j] - r[i] * h[j];
-        return rotated(i, j) + (i == j ? diagonal + shift : shift);
-    };
-    return {{{entry(0, 0), entry(0, 1), entry(0, 2), entry(1, 1), entry(1, 2), entry(2, 2)}}, m, h + m * r};
-}
 
 void add(RigidBodyInertia& to, const RigidBodyInertia& inertia) {
     to.rotational += inertia.rotational;
@@ -80,9 +75,6 @@ void check_block(const model::articulation::Articulation& art, std::size_t num_l
     }
 }
 
-// DOFs paired at once: one vector register of floats.
-constexpr std::uint64_t kLanes = 8;
-using Lanes = float __attribute__((vector_size(kLanes * sizeof(float))));
 
 Lanes load_lanes(const float* from) {
     Lanes lanes;
@@ -110,19 +102,182 @@ inline void write_pairings(float* block, std::uint64_t n, const float* axes, std
     }
 }
 
-}  // namespace
+void check_bias_input(const LowPhyScene& scene, const BiasForceInput& bias) {
+    const std::size_t num_links = scene.links.size();
+    const data::kinematics::LinkKinematics& kin = bias.kinematics;
+    if (kin.velocities.size() < num_links || kin.joint_velocities.size() < num_links ||
+        bias.external_forces.size() < num_links) {
+        throw IndexError(fmt::format("{} link velocities, {} joint velocities and {} external forces for {} links",
+                                     kin.velocities.size(), kin.joint_velocities.size(), bias.external_forces.size(),
+                                     num_links));
+    }
+    if (bias.dof_vel.size() < scene.num_dof_vel || bias.bias_force.size() < scene.num_dof_vel) {
+        throw IndexError(fmt::format("{} DOF velocities and {} bias forces for {} DOFs", bias.dof_vel.size(),
+                                     bias.bias_force.size(), scene.num_dof_vel));
+    }
+}
+
+/// The velocity and acceleration of link `l` in its root frame, as
+/// recursive Newton-Euler with zero joint accelerations gives them:
+/// v = v_parent + S·q̇ and a = a_parent + v × S·q̇. A root link takes its own
+/// frame's values from forward kinematics.
+void bias_motion(const BiasForceInput& bias, Scratch& s, std::uint64_t stride,
+                 const model::articulation::Articulation& art, std::uint64_t l, std::uint64_t parent) {
+    const data::kinematics::LinkKinematics& kin = bias.kinematics;
+    const std::uint64_t link = art.link_start + l;
+    if (parent == 0) {
+        const MotionVector& v = kin.velocities[link];
+        s.velocities[l] = v;
+        s.accelerations[l] = kin.local_transforms[link].apply_motion(bias.base_acceleration) +
+                             cross_motion(v, kin.joint_velocities[link]);
+    } else {
+        const DofRun dofs = s.joint_dofs[l];
+        MotionVector s_qdot;
+        for (std::uint64_t d = dofs.first; d < dofs.first + dofs.count; ++d) {
+            const float qdot = bias.dof_vel[art.dof_start + d];
+            for (std::uint64_t k = 0; k < 6; ++k) s_qdot[static_cast<int>(k)] += s.axes[k * stride + d] * qdot;
+        }
+        const std::uint64_t p = parent - art.link_start;
+        const MotionVector v = s.velocities[p] + s_qdot;
+        s.velocities[l] = v;
+        s.accelerations[l] = s.accelerations[p] + cross_motion(v, s_qdot);
+    }
+}
+
+/// Up to `kLanes` links at once, lane by lane: each one's inertia,
+/// given in its own frame, expressed in its root frame (Xᵀ·I·X with
+/// X = (E, r) from the root frame: with h′ = Eᵀ·h, the first moment is
+/// h′ + m·r and the rotational inertia Eᵀ·Ī·E + m·(|r|²·1 − r·rᵀ) +
+/// 2·(r·h′)·1 − h′·rᵀ − r·h′ᵀ), then, with velocities, its Newton-Euler force
+/// I·a + v ×* I·v there.
+struct LinkGroup {
+    /// E column by column, r, and the inertia: Ī (xx, xy, xz, yy, yz, zz), m, h.
+    std::array<Lanes, 9> e{};
+    std::array<Lanes, 3> r{};
+    std::array<Lanes, 10> inertia{};
+    /// Root-frame velocity and acceleration (angular, then linear).
+    std::array<Lanes, 6> v{};
+    std::array<Lanes, 6> a{};
+    /// Out: the root-frame inertia, laid out as `inertia`, and the force.
+    std::array<Lanes, 10> composite{};
+    std::array<Lanes, 6> force{};
+
+    // Every three-term sum is x + (y + z), as Eigen sums a 3-vector product,
+    // so that each lane rounds as the same link's Eigen arithmetic would.
+    void compose() {
+        const auto E = [&](int i, int j) { return e[3 * j + i]; };
+        const std::array<Lanes, 9> sym{inertia[0], inertia[1], inertia[2], inertia[1], inertia[3],
+                                       inertia[4], inertia[2], inertia[4], inertia[5]};
+        // B = Ī·E, then Eᵀ·B on and above the diagonal.
+        std::array<Lanes, 9> b;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                b[3 * j + i] = sym[3 * i] * E(0, j) + (sym[3 * i + 1] * E(1, j) + sym[3 * i + 2] * E(2, j));
+            }
+        }
+        const Lanes m = inertia[6];
+        std::array<Lanes, 3> h;
+        for (int i = 0; i < 3; ++i) h[i] = E(0, i) * inertia[7] + (E(1, i) * inertia[8] + E(2, i) * inertia[9]);
+        const Lanes diagonal =
+            m * (r[0] * r[0] + (r[1] * r[1] + r[2] * r[2])) + 2.0f * (r[0] * h[0] + (r[1] * h[1] + r[2] * h[2]));
+        constexpr std::array<std::array<int, 2>, 6> kUpper{{{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}}};
+        for (std::size_t k = 0; k < kUpper.size(); ++k) {
+            const int i = kUpper[k][0], j = kUpper[k][1];
+            const Lanes rotated = E(0, i) * b[3 * j] + (E(1, i) * b[3 * j + 1] + E(2, i) * b[3 * j + 2]);
+            const Lanes shift = -(m * r[i] * r[j]) - h[i] * r[j] - r[i] * h[j];
+            composite[k] = rotated + (i == j ? diagonal + shift : shift);
+        }
+        composite[6] = m;
+        for (int i = 0; i < 3; ++i) composite[7 + i] = h[i] + m * r[i];
+    }
+
+    /// I·x for the root-frame inertia: (Ī·ω + h×v, m·v − h×ω).
+    std::array<Lanes, 6> times(const std::array<Lanes, 6>& x) const {
+        const auto& c = composite;
+        const Lanes hx = c[7], hy = c[8], hz = c[9];
+        return {c[0] * x[0] + c[1] * x[1] + c[2] * x[2] + (hy * x[5] - hz * x[4]),
+                c[1] * x[0] + c[3] * x[1] + c[4] * x[2] + (hz * x[3] - hx * x[5]),
+                c[2] * x[0] + c[4] * x[1] + c[5] * x[2] + (hx * x[4] - hy * x[3]),
+                c[6] * x[3] - (hy * x[2] - hz * x[1]),
+                c[6] * x[4] - (hz * x[0] - hx * x[2]),
+                c[6] * x[5] - (hx * x[1] - hy * x[0])};
+    }
+
+    void newton_euler() {
+        const std::array<Lanes, 6> ia = times(a);
+        const std::array<Lanes, 6> iv = times(v);
+        // v ×* f = (ω×n + v×f, ω×f).
+        const auto cross = [](Lanes ax, Lanes ay, Lanes az, Lanes bx, Lanes by, Lanes bz) {
+            return std::array<Lanes, 3>{ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
+        };
+        const auto wn = cross(v[0], v[1], v[2], iv[0], iv[1], iv[2]);
+        const auto vf = cross(v[3], v[4], v[5], iv[3], iv[4], iv[5]);
+        const auto wf = cross(v[0], v[1], v[2], iv[3], iv[4], iv[5]);
+        for (int k = 0; k < 3; ++k) {
+            force[k] = ia[k] + (wn[k] + vf[k]);
+            force[3 + k] = ia[3 + k] + wf[k];
+        }
+    }
+};
+
+/// The root-frame composites of links `l0` .. `l0 + count − 1` (their own
+/// inertias until the children are summed in) and, when `bias` is given,
+/// their own forces: f = I·a + v ×* I·v − f_ext, zero on a virtual link.
+void compose_links(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                   const model::articulation::Articulation& art, const BiasForceInput* bias, Scratch& s,
+                   std::uint64_t l0, std::uint64_t count) {
+    LinkGroup g;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t l = l0 + i;
+        const PluckerTransform& x = s.from_root[l];
+        for (int k = 0; k < 9; ++k) g.e[k][i] = x.rotation.data()[k];
+        for (int k = 0; k < 3; ++k) g.r[k][i] = x.translation[k];
+        const RigidBodyInertia& inertia = inertias.inertias[art.link_start + l];
+        for (int k = 0; k < 6; ++k) g.inertia[k][i] = inertia.rotational.values[k];
+        g.inertia[6][i] = inertia.mass;
+        for (int k = 0; k < 3; ++k) g.inertia[7 + k][i] = inertia.first_moment[k];
+        if (bias) {
+            for (int k = 0; k < 6; ++k) {
+                g.v[k][i] = s.velocities[l][k];
+                g.a[k][i] = s.accelerations[l][k];
+            }
+        }
+    }
+    g.compose();
+    if (bias) g.newton_euler();
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t l = l0 + i;
+        RigidBodyInertia& c = s.composite[l];
+        for (int k = 0; k < 6; ++k) c.rotational.values[k] = g.composite[k][i];
+        c.mass = g.composite[6][i];
+        for (int k = 0; k < 3; ++k) c.first_moment[k] = g.composite[7 + k][i];
+        if (!bias) continue;
+        const std::uint64_t link = art.link_start + l;
+        ForceVector& f = s.forces[l];
+        if (scene.links[link].is_virtual) {
+            f = ForceVector::zero();
+            continue;
+        }
+        for (int k = 0; k < 6; ++k) f[k] = g.force[k][i];
+        const ForceVector& external = bias->external_forces[link];
+        if (!(external == ForceVector::zero())) f -= s.from_root[l].transpose_apply_force(external);
+    }
+}
 
 // Every composite inertia and motion axis is expressed in the frame of the
 // link that roots its subtree (the one on the world link): composites then
 // sum without a transform per level, and an entry coupling a DOF with an
-// ancestor's DOF is one pairing, with no force carried up the tree.
-void compute_generalized_inertia_matrix(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                                        const GeneralizedInertiaInput& input, vorrik_utils::mem::ObjectPools& mems) {
+// ancestor's DOF is one pairing, with no force carried up the tree. The bias
+// forces, when asked for, are carried in the same frames.
+void composite_pass(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                    const GeneralizedInertiaInput& input, const BiasForceInput* bias,
+                    vorrik_utils::mem::ObjectPools& mems) {
     const std::size_t num_links = scene.links.size();
     if (inertias.inertias.size() < num_links || input.local_transforms.size() < num_links) {
         throw IndexError(fmt::format("{} link inertias and {} link transforms for {} links",
                                      inertias.inertias.size(), input.local_transforms.size(), num_links));
     }
+    if (bias) check_bias_input(scene, *bias);
     auto scratch_guard = mems.take<Scratch>();
     Scratch& s = *scratch_guard;
 
@@ -139,6 +294,11 @@ void compute_generalized_inertia_matrix(const LowPhyScene& scene, const model::l
         s.ancestor_runs.clear();
         const std::uint64_t stride = n + kLanes;
         s.axes.resize(6 * stride);
+        if (bias) {
+            s.velocities.resize(art.num_link);
+            s.accelerations.resize(art.num_link);
+            s.forces.resize(art.num_link);
+        }
 
         // Parents before children: root-frame transforms, inertias, axes and
         // the ancestors' DOFs.
@@ -155,11 +315,9 @@ void compute_generalized_inertia_matrix(const LowPhyScene& scene, const model::l
             s.run_offsets[l] = s.ancestor_runs.size();
             if (parent == 0) {
                 s.from_root[l] = PluckerTransform::identity();
-                s.composite[l] = inertias.inertias[link];
             } else {
                 const std::uint64_t p = parent - first;
                 s.from_root[l] = input.local_transforms[link] * s.from_root[p];
-                s.composite[l] = to_source(s.from_root[l], inertias.inertias[link]);
                 // The parent's joint DOFs, then the parent's own ancestor runs,
                 // the first joined to them when they meet.
                 s.ancestor_runs.push_back(s.joint_dofs[p]);
@@ -178,19 +336,25 @@ void compute_generalized_inertia_matrix(const LowPhyScene& scene, const model::l
                 const MotionVector axis = parent == 0 ? local : s.from_root[l].inverse_apply_motion(local);
                 for (std::uint64_t k = 0; k < 6; ++k) s.axes[k * stride + dofs.first + a] = axis[static_cast<int>(k)];
             }
+            if (bias) bias_motion(*bias, s, stride, art, l, parent);
         }
         s.run_offsets[art.num_link] = s.ancestor_runs.size();
+        for (std::uint64_t l = 0; l < art.num_link; l += kLanes) {
+            compose_links(scene, inertias, art, bias, s, l, std::min(kLanes, art.num_link - l));
+        }
 
         // Children before parents: each composite is whole when it is used.
         for (std::uint64_t l = art.num_link; l-- > 0;) {
             const std::uint64_t parent = *scene.links[first + l].parent;
             const RigidBodyInertia& composite = s.composite[l];
             if (parent != 0) add(s.composite[parent - first], composite);
+            if (bias && parent != 0) s.forces[parent - first] += s.forces[l];
             const DofRun dofs = s.joint_dofs[l];
             for (std::uint64_t a = 0; a < dofs.count; ++a) {
                 const std::uint64_t row = dofs.first + a;
                 MotionVector axis;
                 for (std::uint64_t k = 0; k < 6; ++k) axis[static_cast<int>(k)] = s.axes[k * stride + row];
+                if (bias) bias->bias_force[art.dof_start + row] = dot(axis, s.forces[l]);
                 const ForceVector f = composite * axis;
                 // Within the joint only from the diagonal on: each pair is
                 // paired once, so the block is exactly symmetric.
@@ -201,6 +365,19 @@ void compute_generalized_inertia_matrix(const LowPhyScene& scene, const model::l
             }
         }
     }
+}
+
+}  // namespace
+
+void compute_generalized_inertia_matrix(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                                        const GeneralizedInertiaInput& input, vorrik_utils::mem::ObjectPools& mems) {
+    composite_pass(scene, inertias, input, nullptr, mems);
+}
+
+void compute_inertia_matrix_and_bias_force(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                                           const GeneralizedInertiaInput& input, const BiasForceInput& bias,
+                                           vorrik_utils::mem::ObjectPools& mems) {
+    composite_pass(scene, inertias, input, &bias, mems);
 }
 
 }  // namespace rararerud_core::algorithm::inertia_matrix_method::composite_rigidbody_algrithm

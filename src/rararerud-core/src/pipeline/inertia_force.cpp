@@ -1,7 +1,6 @@
 #include "rararerud_core/pipeline/inertia_force.hpp"
 
 #include "rararerud_core/algorithm/inertia_matrix_method.hpp"
-#include "rararerud_core/algorithm/rne.hpp"
 #include "rararerud_core/data/dynamics.hpp"
 #include "rararerud_core/data/kinematics.hpp"
 #include "rararerud_core/index_error.hpp"
@@ -18,7 +17,6 @@ namespace rararerud_core::pipeline::inertia_force {
 namespace {
 
 using model::scene::LowPhyScene;
-using tarquen_math::spatial::spatial_vec::ForceVector;
 using tarquen_math::spatial::spatial_vec::MotionVector;
 
 Eigen::Vector3f effective_gravity(const model::options::Options& options, const data::InstanceState& state) {
@@ -67,6 +65,7 @@ void ComputeInertiaMatrixBiasForce::run_with_mems(graph::StepContext ctx, vorrik
     const auto& scene = world_or_model<LowPhyScene>(ctx.state, ctx.model);
     const auto& inertias = world_or_model<model::link::LinkInertias>(ctx.state, ctx.model);
     const auto& kinematics = world_or_model<data::kinematics::LinkKinematics>(ctx.state, ctx.model);
+    const auto& dofs = world_or_model<data::kinematics::DofKinematics>(ctx.state, ctx.model);
     const auto& dynamics = world_or_model<data::dynamics::DynamicsData>(ctx.state, ctx.model);
     const auto& armatures = world_or_model<model::joint::JointArmatures>(ctx.state, ctx.model);
     auto& out = ctx.state.components.get_mut<InertiaMatrixBiasForce>();
@@ -76,17 +75,13 @@ void ComputeInertiaMatrixBiasForce::run_with_mems(graph::StepContext ctx, vorrik
     // Zeroed, not just resized: entries between branches are never written, and
     // a block left over from another tree layout of the same size must not leak.
     out.mass_matrix.assign(scene.articulations.mass_matrix_size, 0.0f);
-    algorithm::inertia_matrix_method::composite_rigidbody_algrithm::compute_generalized_inertia_matrix(
-        scene, inertias, {kinematics.local_transforms, out.mass_matrix}, mems);
+    out.bias_force.assign(scene.num_dof_vel, 0.0f);
+    namespace crba = algorithm::inertia_matrix_method::composite_rigidbody_algrithm;
+    const crba::BiasForceInput bias{kinematics, dofs.vel, dynamics.external_forces, base_acceleration,
+                                    out.bias_force};
+    crba::compute_inertia_matrix_and_bias_force(scene, inertias, {kinematics.local_transforms, out.mass_matrix}, bias,
+                                                mems);
     add_armatures(scene, armatures, out.mass_matrix);
-
-    auto joint_accelerations = mems.take_sized<float>(scene.num_dof_vel);
-    auto link_accelerations = mems.take<std::vector<MotionVector>>();
-    auto link_forces = mems.take<std::vector<ForceVector>>();
-    const algorithm::rne::InverseDynamicsInput input{*joint_accelerations, kinematics, dynamics.external_forces,
-                                                     base_acceleration};
-    algorithm::rne::InverseDynamicsOutput output{out.bias_force, *link_accelerations, *link_forces};
-    algorithm::rne::inverse_dynamics(scene, inertias, input, output);
 }
 
 }  // namespace rararerud_core::pipeline::inertia_force

@@ -13,6 +13,7 @@
 #include <Eigen/Dense>
 
 #include <cmath>
+#include <random>
 
 namespace dynamics_test {
 namespace {
@@ -120,8 +121,19 @@ TEST(InertiaMatrix, EqualsTheKineticEnergyHessianAndIsSymmetricPositiveDefinite)
     planar.add_link(hinge(0, at({0, 0, 0}), body(1.0f, {0.5f, 0, 0}, {0.01f, 0.02f, 0.03f})));
     planar.add_link(hinge(1, at({0.7f, 0, 0}), body(0.8f, {0.3f, 0.05f, 0}, {0.01f, 0.01f, 0.02f})));
     planar.add_link(hinge(2, at({0.5f, 0, 0}), body(0.4f, {0.2f, 0, 0}, {0.01f, 0.01f, 0.01f})));
+    // More links than are composed at once, on alternating axes.
+    LowPhySceneBuilder long_chain(2);
+    std::vector<float> long_pose;
+    for (std::uint64_t i = 0; i < 11; ++i) {
+        const Eigen::Vector3f axis = i % 2 == 0 ? Eigen::Vector3f::UnitY() : Eigen::Vector3f::UnitX();
+        long_chain.add_link(hinge(i, at({0, 0, i == 0 ? 0.0f : 0.2f}),
+                                  body(1.0f - 0.05f * static_cast<float>(i), {0.02f, 0, 0.1f}, {0.01f, 0.012f, 0.008f}),
+                                  axis));
+        long_pose.push_back(0.3f - 0.07f * static_cast<float>(i));
+    }
     std::vector<Case> cases;
     cases.push_back({"planar chain", std::move(planar), {0.4f, -1.2f, 0.8f}});
+    cases.push_back({"eleven-link chain", std::move(long_chain), long_pose});
     cases.push_back({"mixed tree", mixed_tree(), mixed_pose()});
 
     for (Case& c : cases) {
@@ -201,6 +213,58 @@ TEST(BiasForce, JointAccelerationsAddTheMassMatrixTimesAcceleration) {
     const Eigen::VectorXf expected = m * qdd + Eigen::Map<const Eigen::VectorXf>(out.bias_force.data(), 12);
     EXPECT_LE((Eigen::Map<const Eigen::VectorXf>(tau.data(), 12) - expected).cwiseAbs().maxCoeff(), 1e-4f);
     EXPECT_EQ(acc[0], (tarquen_math::spatial::spatial_vec::MotionVector{{0, 0, 0}, {0, 0, 9.81f}}));
+}
+
+TEST(BiasForce, MatchesNewtonEulerInLinkFramesForRandomStatesAndPushes) {
+    // The mixed tree and, as a second articulation, a chain whose root frame
+    // is tilted and offset from the world's: the bias force, summed in root
+    // frames, against the link-frame recursion at zero joint acceleration.
+    LowPhySceneBuilder b = mixed_tree();
+    const Eigen::Quaternionf tilt(Eigen::AngleAxisf(0.8f, Eigen::Vector3f(1, -2, 1).normalized()));
+    const auto chain_root = b.add_link(hinge(0, at({0.5f, -0.3f, 0.2f}, tilt), body(1.2f, {0.3f, 0.05f, 0}, {0.02f, 0.01f, 0.03f}),
+                                             Eigen::Vector3f(0, 1, 0)));
+    const auto chain_ball = b.add_link(link(chain_root, rc::model::joint::kBall, at({0.6f, 0, 0}),
+                                            body(0.9f, {0.2f, 0, 0.1f}, {0.01f, 0.02f, 0.01f})));
+    b.add_link(hinge(chain_ball, at({0.4f, 0.1f, 0}), body(0.6f, {0.15f, 0, 0}, {0.01f, 0.01f, 0.02f})));
+    World w(make_model(std::move(b)));
+    const auto& scene = w.scene();
+    ASSERT_EQ(scene.articulations.articulations.size(), 2u);
+    const auto& inertias = w.model.components().get<rc::model::link::LinkInertias>();
+    std::size_t failures = 0;
+    for (std::uint32_t seed = 1; seed <= 50; ++seed) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+        std::vector<float>& pos = w.dofs().pos;
+        for (float& p : pos) p = u(rng);
+        for (const auto& joint : scene.joints.joints) {
+            if (joint.kind != rc::model::joint::kBall) continue;
+            Eigen::Map<Eigen::Vector4f>(&pos[joint.dof_pos_index]).normalize();
+        }
+        for (float& v : w.dofs().vel) v = 2.0f * u(rng);
+        auto& dynamics = w.state.components.get_mut<rc::data::dynamics::DynamicsData>();
+        for (std::size_t i = 1; i < scene.links.size(); ++i) {
+            // Every other link pushed, the virtual translation link among them.
+            if ((i + seed) % 2 == 0) dynamics.add_external_force(i, ForceVector{{u(rng), u(rng), u(rng)}, {u(rng), u(rng), u(rng)}});
+        }
+        const std::vector<float> bias = compute(w).bias_force;
+        std::vector<float> tau;
+        std::vector<tarquen_math::spatial::spatial_vec::MotionVector> acc;
+        std::vector<ForceVector> forces;
+        rc::algorithm::rne::InverseDynamicsOutput output{tau, acc, forces};
+        const std::vector<float> qdd(scene.num_dof_vel, 0.0f);
+        rc::algorithm::rne::inverse_dynamics(
+            scene, inertias,
+            {qdd, w.state.components.get<rc::data::kinematics::LinkKinematics>(), dynamics.external_forces,
+             {{0, 0, 0}, {0, 0, 9.81f}}},
+            output);
+        float scale = 1.0f;
+        for (const float t : tau) scale = std::max(scale, std::abs(t));
+        for (std::size_t k = 0; k < scene.num_dof_vel; ++k) {
+            if (std::abs(bias[k] - tau[k]) > 1e-5f * scale) ++failures;
+        }
+        std::fill(dynamics.external_forces.begin(), dynamics.external_forces.end(), ForceVector::zero());
+    }
+    EXPECT_EQ(failures, 0u);
 }
 
 TEST(BiasForce, VelocityTermsDeliverTheRateOfKineticEnergyChange) {

@@ -3,9 +3,11 @@
 // The joint-space mass matrix of every articulation by the composite-
 // rigid-body algorithm: one dense symmetric block per articulation.
 
+#include "rararerud_core/data/kinematics.hpp"
 #include "rararerud_core/model/link.hpp"
 #include "rararerud_core/model/scene.hpp"
 
+#include "tarquen_math/spatial/spatial_vec.hpp"
 #include "tarquen_math/spatial/transform.hpp"
 
 #include "vorrik_utils/mem/object.hpp"
@@ -21,11 +23,36 @@ struct GeneralizedInertiaInput {
     std::span<float> mass_matrix;
 };
 
+/// What the bias forces, the joint forces at zero joint acceleration
+/// (recursive Newton-Euler), read and write.
+struct BiasForceInput {
+    /// This step's link transforms, velocities and joint velocity terms.
+    const data::kinematics::LinkKinematics& kinematics;
+    /// One per velocity DOF.
+    std::span<const float> dof_vel;
+    /// One wrench per link, in the link's frame.
+    std::span<const tarquen_math::spatial::spatial_vec::ForceVector> external_forces;
+    /// Acceleration of the world link.
+    tarquen_math::spatial::spatial_vec::MotionVector base_acceleration;
+    /// One per velocity DOF, written for every articulation's DOFs.
+    std::span<float> bias_force;
+};
+
 /// Writes every articulation's diagonal DOF blocks and the blocks coupling a
 /// joint with its ancestors' joints; entries coupling different branches are
 /// left untouched. Composite inertias are pooled scratch from `mems`.
 void compute_generalized_inertia_matrix(const model::scene::LowPhyScene& scene,
                                         const model::link::LinkInertias& inertias,
                                         const GeneralizedInertiaInput& input, vorrik_utils::mem::ObjectPools& mems);
+
+/// The mass matrix as above and, in the same pass over the links, the bias
+/// forces: velocities, accelerations and link forces are carried in the
+/// frames the composite inertias are summed in, with no transform per level.
+/// `IndexError` when the DOF velocities, external forces or link kinematics
+/// hold too few entries.
+void compute_inertia_matrix_and_bias_force(const model::scene::LowPhyScene& scene,
+                                           const model::link::LinkInertias& inertias,
+                                           const GeneralizedInertiaInput& input, const BiasForceInput& bias,
+                                           vorrik_utils::mem::ObjectPools& mems);
 
 }  // namespace rararerud_core::algorithm::inertia_matrix_method::composite_rigidbody_algrithm

@@ -25,7 +25,7 @@ struct InertiaMatrixBiasForce {
 };
 
 /// Reads `Options`, `LowPhyScene`, `LinkInertias`, `JointArmatures`,
-/// `LinkKinematics`, `DynamicsData`; writes world `InertiaMatrixBiasForce`
+/// `LinkKinematics`, `DofKinematics`, `DynamicsData`; writes world `InertiaMatrixBiasForce`
 /// (docs/step.md).
 struct ComputeInertiaMatrixBiasForce {
     void run_with_mems(graph::StepContext ctx, vorrik_utils::mem::ObjectPools& mems) const;
