@@ -1,6 +1,7 @@
 // A step is all or nothing: a world whose step fails or turns non-finite is
 // reported by that step and left as it was; in a batch the other worlds step.
 
+#include "rararerud_core/algorithm/impulse_method/backend.hpp"
 #include "rararerud_core/data/dynamics.hpp"
 #include "rararerud_core/data/low_data_builder.hpp"
 #include "rararerud_core/pipeline/default_pipeline.hpp"
@@ -198,10 +199,12 @@ TEST(StepBatch, OnePoisonedWorldFailsAloneAndEveryOtherWorldSteps) {
         EXPECT_STREQ(e.what(), "worlds [37] failed to step; first error: world 37: non-finite dof_vel[0] after step");
     }
     EXPECT_TRUE(integrated(worlds[kPoisoned]) == poisoned);
+    // The batch takes its back end from the environment; the reference steps with the same one.
+    const im::SolverBackend backend = im::solver_backend_from_env();
     rc::data::PipelineData pipeline;
     for (std::size_t w = 0; w < kWorlds; ++w) {
         if (w == kPoisoned) continue;
-        rc::step::step_world(graph, model, expected[w], pipeline, w, im::SolverBackend::Automatic);
+        rc::step::step_world(graph, model, expected[w], pipeline, w, backend);
         EXPECT_EQ(worlds[w].components.get<DofKinematics>(), expected[w].components.get<DofKinematics>()) << w;
     }
 }
