@@ -3,7 +3,8 @@
 // humanoid-like tree resting on the ground, the same tree falling from its
 // start pose and landing, and a stack of ten boxes resting on the ground.
 // Each reports the Newton iterations run per step (mean and largest, counted
-// with the solve report on) and the time per step with the report off; the
+// with the solve report on), the steps whose solve ran to the iteration cap,
+// and the time per step with the report off; the
 // falling tree restarts from its start pose every 400 steps, inside the timing.
 
 #include "support/allocation_counter.hpp"
@@ -118,17 +119,20 @@ void measure(benchmark::State& state, rc::model::Model& model, const rc::sim::Wo
         ++since;
     };
     set_report(model, true);
-    std::uint64_t total = 0, largest = 0;
+    const std::uint64_t cap = model.components().get<rc::model::options::Options>().max_iterations;
+    std::uint64_t total = 0, largest = 0, at_cap = 0;
     for (int n = 0; n < count; ++n) {
         step();
         const auto iterations =
             world.state.components.get<rc::pipeline::constraints::SolveConstraintsReport>().max_unilateral_iter;
         total += iterations;
         largest = std::max(largest, iterations);
+        at_cap += iterations == cap ? 1 : 0;
     }
     set_report(model, false);
     state.counters["iterations"] = static_cast<double>(total) / static_cast<double>(count);
     state.counters["max_iterations"] = static_cast<double>(largest);
+    state.counters["cap_steps"] = static_cast<double>(at_cap);
     if (restart == 0) bench::report_allocations(state, step);
     for (auto _ : state) step();
 }

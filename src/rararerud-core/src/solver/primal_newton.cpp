@@ -2,6 +2,7 @@
 
 #include "rararerud_core/solver/common.hpp"
 #include "rararerud_core/solver/dump.hpp"
+#include "rararerud_core/solver/line_search.hpp"
 #include "rararerud_core/solver/primal_workspace.hpp"
 #include "rararerud_core/solver/sparse_primal_newton.hpp"
 
@@ -16,9 +17,6 @@ namespace rararerud_core::solver {
 namespace as = algebra_sparse;
 
 namespace {
-
-constexpr float kArmijo = 1e-4f;
-constexpr float kMinStepLength = 1e-6f;
 
 struct NewtonOutcome {
     std::uint64_t steps = 0;
@@ -96,7 +94,7 @@ NewtonOutcome dense_newton_loop(std::span<const float> v_free, const PrimalRows&
         for (; alpha >= kMinStepLength; alpha *= 0.5f) {
             const float kinetic = eval.kinetic + alpha * kinetic_slope + 0.5f * alpha * alpha * kinetic_curvature;
             const PrimalEvaluation trial = evaluate_primal_trial_cost(alpha, kinetic, rows, ws);
-            if (std::isfinite(trial.cost) && trial.cost <= eval.cost + kArmijo * alpha * slope) {
+            if (sufficient_decrease(trial.cost, eval.cost, alpha, slope)) {
                 accepted = trial;
                 break;
             }

@@ -1,5 +1,7 @@
 #include "rararerud_core/solver/sparse_primal_newton.hpp"
 
+#include "rararerud_core/solver/line_search.hpp"
+
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 
@@ -12,9 +14,6 @@ namespace as = algebra_sparse;
 namespace check = vorrik_utils::check;
 
 namespace {
-
-constexpr float kArmijo = 1e-4f;
-constexpr float kMinStepLength = 1e-6f;
 
 float dot(std::span<const float> a, std::span<const float> b) {
     float sum = 0.0f;
@@ -248,7 +247,7 @@ SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, con
             multiply_effective_mass(mass, ws.velocity_residual, ws.gradient);
             const float trial = 0.5f * dot(ws.velocity_residual, ws.gradient) +
                                 evaluate_constraint_cost(ws.trial_velocity, equality, unilateral, model);
-            if (std::isfinite(trial) && trial <= cost + kArmijo * alpha * slope) {
+            if (sufficient_decrease(trial, cost, alpha, slope)) {
                 accepted = true;
                 break;
             }
