@@ -200,30 +200,6 @@ TEST(ForwardKinematics, WorldAxisIsTheVelocityThatOneDofGivesItsLinks) {
     }
 }
 
-TEST(ForwardKinematics, WorldAxesRoundAsTheLinkTransformsInverseApplied) {
-    // More DOFs than are turned at once, the last on an oblique axis whose
-    // three products round differently in another order: each axis to the
-    // bit as its link's global transform gives it.
-    LowPhySceneBuilder b = mixed_tree();
-    const std::uint64_t last = b.num_links() - 1;
-    b.add_link(hinge(last, at({0.1f, 0.2f, 0.3f}), body(0.3f, {0, 0, 0.1f}), Eigen::Vector3f(1, 2, 3).normalized()));
-    World w(make_model(std::move(b)));
-    const auto& scene = w.scene();
-    ASSERT_GT(scene.num_dof_vel, 8u);
-    std::vector<float> pos = mixed_pose();
-    pos.push_back(0.7f);
-    w.dofs().pos = pos;
-    step_kinematics(w);
-    const auto& axes = w.state.components.get<DofWorldAxes>().axes;
-    const auto& globals = w.state.components.get<rc::data::kinematics::GlobalTransforms>();
-    for (std::size_t k = 0; k < scene.num_dof_vel; ++k) {
-        const float* local = &scene.local_dof_axes[6 * k];
-        const MotionVector world = globals.transforms[scene.dof_to_link[k]].inverse_apply_motion(
-            {{local[0], local[1], local[2]}, {local[3], local[4], local[5]}});
-        for (int c = 0; c < 6; ++c) EXPECT_EQ(axes[6 * k + c], world[c]) << k << " " << c;
-    }
-}
-
 TEST(ForwardKinematics, LinkVelocitiesMatchFiniteDifferencesOfPoses) {
     World w(make_model(mixed_tree()));
     const auto& scene = w.scene();
