@@ -17,7 +17,6 @@ namespace {
 
 using model::scene::LowPhyScene;
 using tarquen_math::spatial::spatial_inertia::RigidBodyInertia;
-using tarquen_math::spatial::spatial_vec::cross_force;
 using tarquen_math::spatial::spatial_vec::cross_motion;
 using tarquen_math::spatial::spatial_vec::dot;
 using tarquen_math::spatial::spatial_vec::ForceVector;
