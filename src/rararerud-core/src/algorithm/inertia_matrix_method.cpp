@@ -73,7 +73,7 @@ std::array<double, 3> cross(double ax, double ay, double az, double bx, double b
 }
 
 /// I·x: (Ī·ω + h×v, m·v − h×ω).
-Spatial times(const Composite& c, const Spatial& x) {
+inline Spatial times(const Composite& c, const Spatial& x) {
     const auto hv = cross(c[7], c[8], c[9], x[3], x[4], x[5]);
     const auto hw = cross(c[7], c[8], c[9], x[0], x[1], x[2]);
     return {c[0] * x[0] + c[1] * x[1] + c[2] * x[2] + hv[0], c[1] * x[0] + c[3] * x[1] + c[4] * x[2] + hv[1],
@@ -90,7 +90,8 @@ double dot(const Spatial& a, const Spatial& b) {
 /// `x` given in the frame that `from_root` maps to, in the root frame:
 /// (Eᵀ·a, Eᵀ·b + r×(Eᵀ·a)) with (a, b) = (ω, v) for a motion and the
 /// transpose (Eᵀ·n + r×(Eᵀ·f), Eᵀ·f) with (n, f) for a force.
-Spatial to_root(const PluckerTransform& from_root, const Spatial& x, bool force) {
+template <bool force>
+inline Spatial to_root(const PluckerTransform& from_root, const Spatial& x) {
     const auto E = [&](int i, int j) { return static_cast<double>(from_root.rotation(i, j)); };
     const auto turn = [&](std::size_t at) {
         std::array<double, 3> out;
@@ -174,7 +175,7 @@ void check_bias_input(const LowPhyScene& scene, const BiasForceInput& bias) {
 /// recursive Newton-Euler with zero joint accelerations gives them:
 /// v = v_parent + S·q̇ and a = a_parent + v × S·q̇. A root link takes its own
 /// frame's values from forward kinematics.
-void bias_motion(const BiasForceInput& bias, Scratch& s, std::uint64_t stride,
+inline void bias_motion(const BiasForceInput& bias, Scratch& s, std::uint64_t stride,
                  const model::articulation::Articulation& art, std::uint64_t l, std::uint64_t parent) {
     const data::kinematics::LinkKinematics& kin = bias.kinematics;
     const std::uint64_t link = art.link_start + l;
@@ -319,7 +320,7 @@ void compose_links(const LowPhyScene& scene, const model::link::LinkInertias& in
         for (std::size_t k = 0; k < 6; ++k) f[k] = g.force[k][i];
         const ForceVector& external = bias->external_forces[link];
         if (external == ForceVector::zero()) continue;
-        const Spatial pushed = to_root(s.from_root[l], widen(external), true);
+        const Spatial pushed = to_root<true>(s.from_root[l], widen(external));
         for (std::size_t k = 0; k < 6; ++k) f[k] -= pushed[k];
     }
 }
@@ -397,7 +398,7 @@ void composite_pass(const LowPhyScene& scene, const model::link::LinkInertias& i
             }
             for (std::uint64_t a = 0; a < dofs.count; ++a) {
                 const Spatial local = widen(rne::dof_motion_axis(scene, joint.dof_vel_index + a));
-                const Spatial axis = parent == 0 ? local : to_root(s.from_root[l], local, false);
+                const Spatial axis = parent == 0 ? local : to_root<false>(s.from_root[l], local);
                 for (std::uint64_t k = 0; k < 6; ++k) s.axes[k * stride + dofs.first + a] = axis[k];
             }
             if (bias) bias_motion(*bias, s, stride, art, l, parent);
