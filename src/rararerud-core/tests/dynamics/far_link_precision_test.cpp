@@ -1,8 +1,6 @@
-#include "../support/model_fixture.hpp"
+#include "inertia_fixture.hpp"
 
 #include "rararerud_core/algorithm/inertia_matrix_method.hpp"
-#include "rararerud_core/pipeline/forward.hpp"
-#include "rararerud_core/pipeline/inertia_force.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +13,7 @@ namespace {
 
 using namespace test_support;
 
-using rc::pipeline::inertia_force::ComputeInertiaMatrixBiasForce;
 using rc::pipeline::inertia_force::InertiaMatrixBiasForce;
-
-const InertiaMatrixBiasForce& compute(World& w) {
-    rc::pipeline::forward::ForwardKinematic{}.run(w.ctx());
-    ComputeInertiaMatrixBiasForce{}.run_with_mems(w.ctx(), vorrik_utils::mem::mem_pool());
-    return w.state.components.get<InertiaMatrixBiasForce>();
-}
 
 struct Chain {
     std::string name;
@@ -49,7 +40,7 @@ std::pair<float, float> last_entries(const Chain& c, PluckerTransform& tip_pose)
     }
     World w(make_model(std::move(b)));
     w.dofs().pos = pose;
-    const InertiaMatrixBiasForce& out = compute(w);
+    const InertiaMatrixBiasForce& out = inertia_and_bias(w);
     tip_pose = w.globals().at(c.links);
     return {out.mass_matrix.at(c.links * c.links - 1), out.bias_force.at(c.links - 1)};
 }
@@ -73,13 +64,14 @@ TEST(InertiaMatrix, FarLinkKeepsItsOwnInertiaAndWeight) {
         alone.add_link(hinge(0, tip_pose, c.tip, hinge_axis(c.links - 1)));
         World w(make_model(std::move(alone)));
         w.dofs().pos = {0.0f};
-        const InertiaMatrixBiasForce& out = compute(w);
+        const InertiaMatrixBiasForce& out = inertia_and_bias(w);
         const float alone_diagonal = out.mass_matrix.at(0), alone_bias = out.bias_force.at(0);
         // Sixteen float roundings (unit roundoff 2⁻²⁴): the alone link's own
         // arithmetic, the one rounding of the chain's entry, and the chain's
         // turned frames drifting from orthonormal.
         const float bound = 8.0f * std::numeric_limits<float>::epsilon();
-        EXPECT_LE(std::abs(diagonal - alone_diagonal), bound * alone_diagonal) << diagonal << " alone " << alone_diagonal;
+        EXPECT_LE(std::abs(diagonal - alone_diagonal), bound * alone_diagonal)
+            << diagonal << " alone " << alone_diagonal;
         EXPECT_LE(std::abs(bias - alone_bias), bound * std::abs(alone_bias)) << bias << " alone " << alone_bias;
     }
 }
@@ -87,22 +79,24 @@ TEST(InertiaMatrix, FarLinkKeepsItsOwnInertiaAndWeight) {
 TEST(InertiaMatrix, RefusesAParentOutsideTheLinksArticulation) {
     // Two chains of two links: links 1, 2 and 3, 4.
     LowPhySceneBuilder b(2);
-    for (const std::uint64_t root : {0u, 0u}) {
-        const auto first = b.add_link(hinge(root, at({0, 0, 0}), body(1.0f, {0.1f, 0, 0})));
+    for (int chain = 0; chain < 2; ++chain) {
+        const auto first = b.add_link(hinge(0, at({0, 0, 0}), body(1.0f, {0.1f, 0, 0})));
         b.add_link(hinge(first, at({0.2f, 0, 0}), body(1.0f, {0.1f, 0, 0})));
     }
     World w(make_model(std::move(b)));
-    compute(w);
+    inertia_and_bias(w);
     const auto& inertias = w.model.components().get<rc::model::link::LinkInertias>();
     const auto& kin = w.state.components.get<rc::data::kinematics::LinkKinematics>();
     std::vector<float> mass_matrix(8, 0.0f);
+    namespace crba = rc::algorithm::inertia_matrix_method::composite_rigidbody_algrithm;
+    // A parent in the articulation before, and one in the articulation after.
     for (const auto& [link, parent] : {std::pair<std::uint64_t, std::uint64_t>{4, 1}, {2, 3}}) {
         SCOPED_TRACE(link);
         rc::model::scene::LowPhyScene scene = w.scene();
         ASSERT_EQ(scene.articulations.articulations.size(), 2u);
         scene.links.at(link).parent = parent;
-        EXPECT_THROW(rc::algorithm::inertia_matrix_method::composite_rigidbody_algrithm::compute_generalized_inertia_matrix(
-                         scene, inertias, {kin.local_transforms, mass_matrix}, vorrik_utils::mem::mem_pool()),
+        EXPECT_THROW(crba::compute_generalized_inertia_matrix(scene, inertias, {kin.local_transforms, mass_matrix},
+                                                              vorrik_utils::mem::mem_pool()),
                      rc::IndexError);
     }
 }
