@@ -176,7 +176,7 @@ void check_bias_input(const LowPhyScene& scene, const BiasForceInput& bias) {
 /// v = v_parent + S·q̇ and a = a_parent + v × S·q̇. A root link takes its own
 /// frame's values from forward kinematics.
 inline void bias_motion(const BiasForceInput& bias, Scratch& s, std::uint64_t stride,
-                 const model::articulation::Articulation& art, std::uint64_t l, std::uint64_t parent) {
+                        const model::articulation::Articulation& art, std::uint64_t l, std::uint64_t parent) {
     const data::kinematics::LinkKinematics& kin = bias.kinematics;
     const std::uint64_t link = art.link_start + l;
     if (parent == 0) {
