@@ -18,7 +18,6 @@ namespace {
 using model::scene::LowPhyScene;
 using tarquen_math::spatial::spatial_inertia::RigidBodyInertia;
 using tarquen_math::spatial::spatial_vec::cross_motion;
-using tarquen_math::spatial::spatial_vec::dot;
 using tarquen_math::spatial::spatial_vec::ForceVector;
 using tarquen_math::spatial::spatial_vec::MotionVector;
 using tarquen_math::spatial::transform::PluckerTransform;
@@ -29,9 +28,17 @@ struct DofRun {
     std::uint64_t count;
 };
 
-// DOFs paired, or links composed, at once: one vector register of floats.
-constexpr std::uint64_t kLanes = 8;
-using Lanes = float __attribute__((vector_size(kLanes * sizeof(float))));
+// DOFs paired, or links composed, at once: one vector register of doubles.
+// Root-frame terms of a link far from its root are ~m·R² while the entries
+// they build are ~the link's own inertia: they are summed in double so that
+// the cancellation between them costs nothing a float entry can hold.
+constexpr std::uint64_t kLanes = 4;
+using Lanes = double __attribute__((vector_size(kLanes * sizeof(double))));
+
+/// A root-frame inertia: Ī (xx, xy, xz, yy, yz, zz), m, h.
+using Composite = std::array<double, 10>;
+/// A root-frame motion or force: angular, then linear.
+using Spatial = std::array<double, 6>;
 
 /// Per-call working lists, pooled so that their storage is reused. Lists per
 /// link are indexed from the articulation's first link.
@@ -39,7 +46,7 @@ struct Scratch {
     /// From the link's root frame to its own frame.
     std::vector<PluckerTransform> from_root;
     /// Composite inertias, in the root frame.
-    std::vector<RigidBodyInertia> composite;
+    std::vector<Composite> composite;
     /// The link's joint DOFs.
     std::vector<DofRun> joint_dofs;
     /// The DOFs of the link's ancestors, merged into runs: [offsets[l], offsets[l + 1]).
@@ -48,18 +55,66 @@ struct Scratch {
     /// The motion axis of every DOF in its root frame, component by
     /// component: component k of DOF d at k·stride + d, so that the pairings
     /// of one force with a run of axes read each component contiguously.
-    std::vector<float> axes;
+    std::vector<double> axes;
     /// For the bias forces, in the root frame: link velocities and
     /// accelerations, and the net force of each link's subtree.
-    std::vector<MotionVector> velocities;
-    std::vector<MotionVector> accelerations;
-    std::vector<ForceVector> forces;
+    std::vector<Spatial> velocities;
+    std::vector<Spatial> accelerations;
+    std::vector<Spatial> forces;
 };
 
-void add(RigidBodyInertia& to, const RigidBodyInertia& inertia) {
-    to.rotational += inertia.rotational;
-    to.mass += inertia.mass;
-    to.first_moment += inertia.first_moment;
+template <std::size_t N>
+void add(std::array<double, N>& to, const std::array<double, N>& from) {
+    for (std::size_t k = 0; k < N; ++k) to[k] += from[k];
+}
+
+std::array<double, 3> cross(double ax, double ay, double az, double bx, double by, double bz) {
+    return {ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
+}
+
+/// I·x: (Ī·ω + h×v, m·v − h×ω).
+inline Spatial times(const Composite& c, const Spatial& x) {
+    const auto hv = cross(c[7], c[8], c[9], x[3], x[4], x[5]);
+    const auto hw = cross(c[7], c[8], c[9], x[0], x[1], x[2]);
+    return {c[0] * x[0] + c[1] * x[1] + c[2] * x[2] + hv[0], c[1] * x[0] + c[3] * x[1] + c[4] * x[2] + hv[1],
+            c[2] * x[0] + c[4] * x[1] + c[5] * x[2] + hv[2], c[6] * x[3] - hw[0],
+            c[6] * x[4] - hw[1],                              c[6] * x[5] - hw[2]};
+}
+
+double dot(const Spatial& a, const Spatial& b) {
+    double sum = 0.0;
+    for (std::size_t k = 0; k < 6; ++k) sum += a[k] * b[k];
+    return sum;
+}
+
+/// `x` given in the frame that `from_root` maps to, in the root frame:
+/// (Eᵀ·a, Eᵀ·b + r×(Eᵀ·a)) with (a, b) = (ω, v) for a motion and the
+/// transpose (Eᵀ·n + r×(Eᵀ·f), Eᵀ·f) with (n, f) for a force.
+template <bool force>
+inline Spatial to_root(const PluckerTransform& from_root, const Spatial& x) {
+    const auto E = [&](int i, int j) { return static_cast<double>(from_root.rotation(i, j)); };
+    const auto turn = [&](std::size_t at) {
+        std::array<double, 3> out;
+        for (int i = 0; i < 3; ++i) out[i] = E(0, i) * x[at] + E(1, i) * x[at + 1] + E(2, i) * x[at + 2];
+        return out;
+    };
+    const std::array<double, 3> carried = turn(force ? 3 : 0);
+    const std::array<double, 3> other = turn(force ? 0 : 3);
+    const Eigen::Vector3f& r = from_root.translation;
+    const auto moment = cross(r[0], r[1], r[2], carried[0], carried[1], carried[2]);
+    Spatial out;
+    for (std::size_t k = 0; k < 3; ++k) {
+        out[force ? 3 + k : k] = carried[k];
+        out[force ? k : 3 + k] = other[k] + moment[k];
+    }
+    return out;
+}
+
+template <typename Vector>
+Spatial widen(const Vector& x) {
+    Spatial out;
+    for (std::size_t k = 0; k < 6; ++k) out[k] = x[static_cast<int>(k)];
+    return out;
 }
 
 void check_block(const model::articulation::Articulation& art, std::size_t num_links, std::size_t matrix_size) {
@@ -75,7 +130,7 @@ void check_block(const model::articulation::Articulation& art, std::size_t num_l
 }
 
 
-Lanes load_lanes(const float* from) {
+Lanes load_lanes(const double* from) {
     Lanes lanes;
     std::memcpy(&lanes, from, sizeof lanes);
     return lanes;
@@ -84,19 +139,19 @@ Lanes load_lanes(const float* from) {
 /// Entries (row, c) and (c, row) of the n × n block for the DOFs c of `run`:
 /// the pairing of `f` with each one's axis, `kLanes` DOFs at a time. Every
 /// component row of `axes` is `stride` long, with room for a last full group.
-inline void write_pairings(float* block, std::uint64_t n, const float* axes, std::uint64_t stride, std::uint64_t row,
-                    const ForceVector& f, DofRun run) {
-    const std::array<float, 6> fc{f.angular[0], f.angular[1], f.angular[2], f.linear[0], f.linear[1], f.linear[2]};
+inline void write_pairings(float* block, std::uint64_t n, const double* axes, std::uint64_t stride,
+                           std::uint64_t row, const Spatial& f, DofRun run) {
     const std::uint64_t end = run.first + run.count;
     for (std::uint64_t c0 = run.first; c0 < end; c0 += kLanes) {
-        Lanes value = fc[0] * load_lanes(axes + c0);
-        for (std::uint64_t k = 1; k < 6; ++k) value += fc[k] * load_lanes(axes + k * stride + c0);
-        alignas(sizeof(Lanes)) std::array<float, kLanes> values;
+        Lanes value = f[0] * load_lanes(axes + c0);
+        for (std::uint64_t k = 1; k < 6; ++k) value += f[k] * load_lanes(axes + k * stride + c0);
+        alignas(sizeof(Lanes)) std::array<double, kLanes> values;
         std::memcpy(values.data(), &value, sizeof value);
         const std::uint64_t width = std::min(kLanes, end - c0);
         for (std::uint64_t i = 0; i < width; ++i) {
-            block[row * n + c0 + i] = values[i];
-            block[(c0 + i) * n + row] = values[i];
+            const float entry = static_cast<float>(values[i]);
+            block[row * n + c0 + i] = entry;
+            block[(c0 + i) * n + row] = entry;
         }
     }
 }
@@ -120,26 +175,36 @@ void check_bias_input(const LowPhyScene& scene, const BiasForceInput& bias) {
 /// recursive Newton-Euler with zero joint accelerations gives them:
 /// v = v_parent + S·q̇ and a = a_parent + v × S·q̇. A root link takes its own
 /// frame's values from forward kinematics.
-void bias_motion(const BiasForceInput& bias, Scratch& s, std::uint64_t stride,
-                 const model::articulation::Articulation& art, std::uint64_t l, std::uint64_t parent) {
+inline void bias_motion(const BiasForceInput& bias, Scratch& s, std::uint64_t stride,
+                        const model::articulation::Articulation& art, std::uint64_t l, std::uint64_t parent) {
     const data::kinematics::LinkKinematics& kin = bias.kinematics;
     const std::uint64_t link = art.link_start + l;
     if (parent == 0) {
         const MotionVector& v = kin.velocities[link];
-        s.velocities[l] = v;
-        s.accelerations[l] = kin.local_transforms[link].apply_motion(bias.base_acceleration) +
-                             cross_motion(v, kin.joint_velocities[link]);
+        s.velocities[l] = widen(v);
+        s.accelerations[l] = widen(kin.local_transforms[link].apply_motion(bias.base_acceleration) +
+                                   cross_motion(v, kin.joint_velocities[link]));
     } else {
         const DofRun dofs = s.joint_dofs[l];
-        MotionVector s_qdot;
+        Spatial s_qdot{};
         for (std::uint64_t d = dofs.first; d < dofs.first + dofs.count; ++d) {
-            const float qdot = bias.dof_vel[art.dof_start + d];
-            for (std::uint64_t k = 0; k < 6; ++k) s_qdot[static_cast<int>(k)] += s.axes[k * stride + d] * qdot;
+            const double qdot = bias.dof_vel[art.dof_start + d];
+            for (std::uint64_t k = 0; k < 6; ++k) s_qdot[k] += s.axes[k * stride + d] * qdot;
         }
         const std::uint64_t p = parent - art.link_start;
-        const MotionVector v = s.velocities[p] + s_qdot;
+        Spatial v = s.velocities[p];
+        add(v, s_qdot);
         s.velocities[l] = v;
-        s.accelerations[l] = s.accelerations[p] + cross_motion(v, s_qdot);
+        // v × m = (ω×ω′, ω×v′ + v×ω′).
+        const auto ww = cross(v[0], v[1], v[2], s_qdot[0], s_qdot[1], s_qdot[2]);
+        const auto wv = cross(v[0], v[1], v[2], s_qdot[3], s_qdot[4], s_qdot[5]);
+        const auto vw = cross(v[3], v[4], v[5], s_qdot[0], s_qdot[1], s_qdot[2]);
+        Spatial a = s.accelerations[p];
+        for (std::size_t k = 0; k < 3; ++k) {
+            a[k] += ww[k];
+            a[3 + k] += wv[k] + vw[k];
+        }
+        s.accelerations[l] = a;
     }
 }
 
@@ -161,8 +226,6 @@ struct LinkGroup {
     std::array<Lanes, 10> composite{};
     std::array<Lanes, 6> force{};
 
-    // Every three-term sum is x + (y + z), as Eigen sums a 3-vector product,
-    // so that each lane rounds as the same link's Eigen arithmetic would.
     void compose() {
         const auto E = [&](int i, int j) { return e[3 * j + i]; };
         const std::array<Lanes, 9> sym{inertia[0], inertia[1], inertia[2], inertia[1], inertia[3],
@@ -178,7 +241,7 @@ struct LinkGroup {
         std::array<Lanes, 3> h;
         for (int i = 0; i < 3; ++i) h[i] = E(0, i) * inertia[7] + (E(1, i) * inertia[8] + E(2, i) * inertia[9]);
         const Lanes diagonal =
-            m * (r[0] * r[0] + (r[1] * r[1] + r[2] * r[2])) + 2.0f * (r[0] * h[0] + (r[1] * h[1] + r[2] * h[2]));
+            m * (r[0] * r[0] + (r[1] * r[1] + r[2] * r[2])) + 2.0 * (r[0] * h[0] + (r[1] * h[1] + r[2] * h[2]));
         constexpr std::array<std::array<int, 2>, 6> kUpper{{{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}}};
         for (std::size_t k = 0; k < kUpper.size(); ++k) {
             const int i = kUpper[k][0], j = kUpper[k][1];
@@ -246,20 +309,19 @@ void compose_links(const LowPhyScene& scene, const model::link::LinkInertias& in
     if (bias) g.newton_euler();
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t l = l0 + i;
-        RigidBodyInertia& c = s.composite[l];
-        for (int k = 0; k < 6; ++k) c.rotational.values[k] = g.composite[k][i];
-        c.mass = g.composite[6][i];
-        for (int k = 0; k < 3; ++k) c.first_moment[k] = g.composite[7 + k][i];
+        for (std::size_t k = 0; k < 10; ++k) s.composite[l][k] = g.composite[k][i];
         if (!bias) continue;
         const std::uint64_t link = art.link_start + l;
-        ForceVector& f = s.forces[l];
+        Spatial& f = s.forces[l];
         if (scene.links[link].is_virtual) {
-            f = ForceVector::zero();
+            f = Spatial{};
             continue;
         }
-        for (int k = 0; k < 6; ++k) f[k] = g.force[k][i];
+        for (std::size_t k = 0; k < 6; ++k) f[k] = g.force[k][i];
         const ForceVector& external = bias->external_forces[link];
-        if (!(external == ForceVector::zero())) f -= s.from_root[l].transpose_apply_force(external);
+        if (external == ForceVector::zero()) continue;
+        const Spatial pushed = to_root<true>(s.from_root[l], widen(external));
+        for (std::size_t k = 0; k < 6; ++k) f[k] -= pushed[k];
     }
 }
 
@@ -304,7 +366,11 @@ void composite_pass(const LowPhyScene& scene, const model::link::LinkInertias& i
         for (std::uint64_t l = 0; l < art.num_link; ++l) {
             const std::uint64_t link = first + l;
             const std::uint64_t parent = forward_kinematics::link_parent(scene, link);
-            vorrik_utils::check::matrix_index(parent == 0 || parent >= first);
+            // `link_parent` refuses a parent at or after the link.
+            if (parent != 0 && parent < first) {
+                throw IndexError(fmt::format("parent {} of link {} is outside its articulation's links {}..{}", parent,
+                                             link, first, first + art.num_link));
+            }
             const model::joint::LowJoint& joint = forward_kinematics::link_joint(scene, link);
             vorrik_utils::check::matrix_index(joint.dof_vel_index >= art.dof_start);
             const DofRun dofs{joint.dof_vel_index - art.dof_start, joint.num_dof()};
@@ -331,9 +397,9 @@ void composite_pass(const LowPhyScene& scene, const model::link::LinkInertias& i
                 }
             }
             for (std::uint64_t a = 0; a < dofs.count; ++a) {
-                const MotionVector local = rne::dof_motion_axis(scene, joint.dof_vel_index + a);
-                const MotionVector axis = parent == 0 ? local : s.from_root[l].inverse_apply_motion(local);
-                for (std::uint64_t k = 0; k < 6; ++k) s.axes[k * stride + dofs.first + a] = axis[static_cast<int>(k)];
+                const Spatial local = widen(rne::dof_motion_axis(scene, joint.dof_vel_index + a));
+                const Spatial axis = parent == 0 ? local : to_root<false>(s.from_root[l], local);
+                for (std::uint64_t k = 0; k < 6; ++k) s.axes[k * stride + dofs.first + a] = axis[k];
             }
             if (bias) bias_motion(*bias, s, stride, art, l, parent);
         }
@@ -345,16 +411,16 @@ void composite_pass(const LowPhyScene& scene, const model::link::LinkInertias& i
         // Children before parents: each composite is whole when it is used.
         for (std::uint64_t l = art.num_link; l-- > 0;) {
             const std::uint64_t parent = *scene.links[first + l].parent;
-            const RigidBodyInertia& composite = s.composite[l];
+            const Composite& composite = s.composite[l];
             if (parent != 0) add(s.composite[parent - first], composite);
-            if (bias && parent != 0) s.forces[parent - first] += s.forces[l];
+            if (bias && parent != 0) add(s.forces[parent - first], s.forces[l]);
             const DofRun dofs = s.joint_dofs[l];
             for (std::uint64_t a = 0; a < dofs.count; ++a) {
                 const std::uint64_t row = dofs.first + a;
-                MotionVector axis;
-                for (std::uint64_t k = 0; k < 6; ++k) axis[static_cast<int>(k)] = s.axes[k * stride + row];
-                if (bias) bias->bias_force[art.dof_start + row] = dot(axis, s.forces[l]);
-                const ForceVector f = composite * axis;
+                Spatial axis;
+                for (std::uint64_t k = 0; k < 6; ++k) axis[k] = s.axes[k * stride + row];
+                if (bias) bias->bias_force[art.dof_start + row] = static_cast<float>(dot(axis, s.forces[l]));
+                const Spatial f = times(composite, axis);
                 // Within the joint only from the diagonal on: each pair is
                 // paired once, so the block is exactly symmetric.
                 write_pairings(block, n, s.axes.data(), stride, row, f, {row, dofs.count - a});

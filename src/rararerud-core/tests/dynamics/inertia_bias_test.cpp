@@ -1,10 +1,9 @@
-#include "../support/model_fixture.hpp"
+#include "inertia_fixture.hpp"
 
 #include "rararerud_core/algorithm/forward_kinematics.hpp"
 #include "rararerud_core/algorithm/rne.hpp"
 #include "rararerud_core/data/dynamics.hpp"
 #include "rararerud_core/model/link.hpp"
-#include "rararerud_core/pipeline/forward.hpp"
 #include "rararerud_core/pipeline/inertia_force.hpp"
 
 #include <gtest/gtest.h>
@@ -23,12 +22,6 @@ using namespace test_support;
 using rc::pipeline::inertia_force::ComputeInertiaMatrixBiasForce;
 using rc::pipeline::inertia_force::InertiaMatrixBiasForce;
 using tarquen_math::spatial::spatial_vec::ForceVector;
-
-const InertiaMatrixBiasForce& compute(World& w) {
-    rc::pipeline::forward::ForwardKinematic{}.run(w.ctx());
-    ComputeInertiaMatrixBiasForce{}.run_with_mems(w.ctx(), vorrik_utils::mem::mem_pool());
-    return w.state.components.get<InertiaMatrixBiasForce>();
-}
 
 /// The block of articulation `a` as a matrix.
 Eigen::MatrixXf block(const World& w, const InertiaMatrixBiasForce& out, std::size_t a) {
@@ -140,7 +133,7 @@ TEST(InertiaMatrix, EqualsTheKineticEnergyHessianAndIsSymmetricPositiveDefinite)
         SCOPED_TRACE(c.name);
         World w(make_model(std::move(c.builder)));
         w.dofs().pos = c.pos;
-        const auto& out = compute(w);
+        const auto& out = inertia_and_bias(w);
         const Eigen::MatrixXf m = block(w, out, 0);
         const Eigen::MatrixXd reference = kinetic_energy_hessian(
             w.scene(), w.model.components().get<rc::model::link::LinkInertias>(), c.pos);
@@ -156,7 +149,7 @@ TEST(InertiaMatrix, IsExactlySymmetricWhereverTheFloatingBaseIs) {
         World w(make_model(mixed_tree()));
         w.dofs().pos = mixed_pose();
         for (std::size_t k = 0; k < 3; ++k) w.dofs().pos[k] += offset;
-        return block(w, compute(w), 0);
+        return block(w, inertia_and_bias(w), 0);
     };
     const Eigen::MatrixXf m = mass_matrix_at(0.0f);
     // Ball-joint entries pair two different axes: each pair is formed once.
@@ -170,7 +163,7 @@ TEST(BiasForce, AtRestEqualsThePotentialEnergyGradientOfABranchedTree) {
     World w(make_model(mixed_tree()));
     const std::vector<float> pos = mixed_pose();
     w.dofs().pos = pos;
-    const std::vector<float> bias = compute(w).bias_force;
+    const std::vector<float> bias = inertia_and_bias(w).bias_force;
     const auto& scene = w.scene();
     const auto& inertias = w.model.components().get<rc::model::link::LinkInertias>();
     auto& pools = vorrik_utils::mem::mem_pool();
@@ -195,7 +188,7 @@ TEST(BiasForce, JointAccelerationsAddTheMassMatrixTimesAcceleration) {
     World w(make_model(mixed_tree()));
     w.dofs().pos = mixed_pose();
     w.dofs().vel = {0.3f, -0.2f, 0.5f, 0.7f, -0.4f, 0.2f, 1.1f, -0.5f, 0.3f, 0.2f, -0.6f, 0.9f};
-    const auto& out = compute(w);
+    const auto& out = inertia_and_bias(w);
     const Eigen::MatrixXf m = block(w, out, 0);
     Eigen::VectorXf qdd(12);
     qdd << 0.5f, -1.0f, 0.25f, 2.0f, 0.1f, -0.7f, 1.3f, 0.4f, -0.2f, 0.6f, -1.1f, 0.8f;
@@ -246,7 +239,7 @@ TEST(BiasForce, MatchesNewtonEulerInLinkFramesForRandomStatesAndPushes) {
             // Every other link pushed, the virtual translation link among them.
             if ((i + seed) % 2 == 0) dynamics.add_external_force(i, ForceVector{{u(rng), u(rng), u(rng)}, {u(rng), u(rng), u(rng)}});
         }
-        const std::vector<float> bias = compute(w).bias_force;
+        const std::vector<float> bias = inertia_and_bias(w).bias_force;
         std::vector<float> tau;
         std::vector<tarquen_math::spatial::spatial_vec::MotionVector> acc;
         std::vector<ForceVector> forces;
@@ -277,7 +270,7 @@ TEST(BiasForce, VelocityTermsDeliverTheRateOfKineticEnergyChange) {
     const Eigen::Map<const Eigen::VectorXf> qd(vel.data(), 12);
     w.dofs().pos = pos;
     w.dofs().vel = vel;
-    const std::vector<float> bias = compute(w).bias_force;
+    const std::vector<float> bias = inertia_and_bias(w).bias_force;
     const auto& scene = w.scene();
     const auto advanced = [&](float t) {
         std::vector<float> p = pos;
@@ -296,7 +289,7 @@ TEST(BiasForce, VelocityTermsDeliverTheRateOfKineticEnergyChange) {
     };
     const auto mass_at = [&](const std::vector<float>& p) {
         w.dofs().pos = p;
-        return Eigen::MatrixXf(block(w, compute(w), 0));
+        return Eigen::MatrixXf(block(w, inertia_and_bias(w), 0));
     };
     const float h = 1e-3f;
     const Eigen::MatrixXf m_dot = (mass_at(advanced(h)) - mass_at(advanced(-h))) / (2 * h);
@@ -316,7 +309,7 @@ TEST(InertiaMatrix, TwoLinkPlanarArmMatchesClosedFormMassAndCoriolis) {
     const float q2 = 0.7f, qd1 = 1.5f, qd2 = -0.8f;
     w.dofs().pos = {0.3f, q2};
     w.dofs().vel = {qd1, qd2};
-    const auto& out = compute(w);
+    const auto& out = inertia_and_bias(w);
     const float c2 = std::cos(q2), s2 = std::sin(q2);
     Eigen::Matrix2f expected;
     expected << m1 * l1 * l1 + m2 * (l1 * l1 + l2 * l2 + 2 * l1 * l2 * c2), m2 * (l2 * l2 + l1 * l2 * c2),
@@ -334,7 +327,7 @@ TEST(InertiaMatrix, FreeBodyBlockHoldsMassAndRotationalInertia) {
     w.dofs().pos = {1, 2, 3, 0, 0, 0, 1};
     Eigen::Matrix<float, 6, 6> expected = Eigen::Matrix<float, 6, 6>::Zero();
     expected.diagonal() << 2.5f, 2.5f, 2.5f, 0.1f, 0.2f, 0.3f;
-    EXPECT_LE((block(w, compute(w), 0) - expected).cwiseAbs().maxCoeff(), 1e-6f);
+    EXPECT_LE((block(w, inertia_and_bias(w), 0) - expected).cwiseAbs().maxCoeff(), 1e-6f);
 }
 
 TEST(InertiaMatrix, ArmatureGoesOnTheDiagonalOfEveryDofOfItsJoint) {
@@ -350,7 +343,7 @@ TEST(InertiaMatrix, ArmatureGoesOnTheDiagonalOfEveryDofOfItsJoint) {
     };
     World bare(make_model(build(0.0f)));
     World armed(make_model(build(0.25f)));
-    const Eigen::MatrixXf diff = block(armed, compute(armed), 0) - block(bare, compute(bare), 0);
+    const Eigen::MatrixXf diff = block(armed, inertia_and_bias(armed), 0) - block(bare, inertia_and_bias(bare), 0);
     Eigen::MatrixXf expected = Eigen::MatrixXf::Zero(4, 4);
     expected.diagonal() << 0.25f, 0.25f, 0.25f, 0.5f;
     EXPECT_LE((diff - expected).cwiseAbs().maxCoeff(), 1e-6f);
@@ -366,7 +359,7 @@ TEST(InertiaMatrix, BranchesAreUncoupledAndArticulationsFollowEachOther) {
     w.dofs().pos = {0.3f, 0.5f, -0.4f, 0.1f};
     // Stale values in the world's lists are not carried over.
     w.state.components.insert(InertiaMatrixBiasForce{std::vector<float>(10, 7.0f), {}});
-    const auto& out = compute(w);
+    const auto& out = inertia_and_bias(w);
     ASSERT_EQ(out.mass_matrix.size(), 9u + 1u);
     const Eigen::MatrixXf tree = block(w, out, 0);
     EXPECT_EQ(tree(1, 2), 0.0f);
@@ -378,7 +371,7 @@ TEST(InertiaMatrix, BranchesAreUncoupledAndArticulationsFollowEachOther) {
 
 TEST(InertiaMatrix, WorldLinkAloneGivesEmptyLists) {
     World w(make_model(LowPhySceneBuilder(2)));
-    const auto& out = compute(w);
+    const auto& out = inertia_and_bias(w);
     EXPECT_TRUE(out.mass_matrix.empty());
     EXPECT_TRUE(out.bias_force.empty());
 }
@@ -395,7 +388,7 @@ TEST(BiasForce, PendulumHoldsAgainstGravity) {
     World w = pendulum(m, l);
     for (const float theta : {0.0f, 0.4f, -1.3f, 2.5f}) {
         w.dofs().pos = {theta};
-        EXPECT_NEAR(compute(w).bias_force[0], m * 9.81f * l * std::sin(theta), 1e-5f) << theta;
+        EXPECT_NEAR(inertia_and_bias(w).bias_force[0], m * 9.81f * l * std::sin(theta), 1e-5f) << theta;
     }
 }
 
@@ -405,13 +398,13 @@ TEST(BiasForce, GravityOverrideAndDisableGravity) {
     World w = pendulum(m, l, options);
     w.dofs().pos = {theta};
     rc::model::options::set_gravity_override(w.state.components, Eigen::Vector3f(0, 0, -2.0f));
-    EXPECT_NEAR(compute(w).bias_force[0], m * 2.0f * l * std::sin(theta), 1e-6f);
+    EXPECT_NEAR(inertia_and_bias(w).bias_force[0], m * 2.0f * l * std::sin(theta), 1e-6f);
 
     options.disable_gravity = true;
     World off = pendulum(m, l, options);
     off.dofs().pos = {theta};
     rc::model::options::set_gravity_override(off.state.components, Eigen::Vector3f(0, 0, -2.0f));
-    EXPECT_EQ(compute(off).bias_force[0], 0.0f);
+    EXPECT_EQ(inertia_and_bias(off).bias_force[0], 0.0f);
 }
 
 TEST(BiasForce, FreeBodyAtRestCarriesItsWeightWithoutTorque) {
@@ -421,7 +414,7 @@ TEST(BiasForce, FreeBodyAtRestCarriesItsWeightWithoutTorque) {
     World w(make_model(std::move(b)));
     const Eigen::Quaternionf q(Eigen::AngleAxisf(0.8f, Eigen::Vector3f(1, 2, 3).normalized()));
     w.dofs().pos = {0.5f, -1, 2, q.x(), q.y(), q.z(), q.w()};
-    const auto& bias = compute(w).bias_force;
+    const auto& bias = inertia_and_bias(w).bias_force;
     const std::vector<float> expected{0, 0, 9.81f * m, 0, 0, 0};
     for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(bias[k], expected[k], 1e-5f) << k;
 }
@@ -434,11 +427,11 @@ TEST(BiasForce, ExternalForcesAreSubtractedExceptOnVirtualLinks) {
     auto& dynamics = w.state.components.get_mut<rc::data::dynamics::DynamicsData>();
     const ForceVector push{{0, 0, 0}, {0, 0, 5.0f}};
     dynamics.add_external_force(1, push);  // the virtual translation link
-    EXPECT_NEAR(compute(w).bias_force[2], 9.81f * m, 1e-5f);
+    EXPECT_NEAR(inertia_and_bias(w).bias_force[2], 9.81f * m, 1e-5f);
 
     // On the body: a lifting force and a torque about x, both in its frame.
     dynamics.add_external_force(body_link, ForceVector{{0.7f, 0, 0}, {0, 0, 5.0f}});
-    const auto& bias = compute(w).bias_force;
+    const auto& bias = inertia_and_bias(w).bias_force;
     EXPECT_NEAR(bias[2], 9.81f * m - 5.0f, 1e-5f);
     EXPECT_NEAR(bias[3], -0.7f, 1e-6f);
 }
@@ -447,7 +440,7 @@ TEST(BiasForce, ExternalForcesAreSubtractedExceptOnVirtualLinks) {
 // links are reported, not written past.
 TEST(BiasForce, PassesRefuseOutputListsShorterThanTheLinks) {
     World w = pendulum(1.0f, 0.5f);
-    compute(w);
+    inertia_and_bias(w);
     const auto& inertias = w.model.components().get<rc::model::link::LinkInertias>();
     const auto& links = w.state.components.get<rc::data::kinematics::LinkKinematics>();
     const auto& dynamics = w.state.components.get<rc::data::dynamics::DynamicsData>();

@@ -41,6 +41,7 @@ struct BiasForceInput {
 /// Writes every articulation's diagonal DOF blocks and the blocks coupling a
 /// joint with its ancestors' joints; entries coupling different branches are
 /// left untouched. Composite inertias are pooled scratch from `mems`.
+/// `IndexError` when a link's parent lies outside its articulation.
 void compute_generalized_inertia_matrix(const model::scene::LowPhyScene& scene,
                                         const model::link::LinkInertias& inertias,
                                         const GeneralizedInertiaInput& input, vorrik_utils::mem::ObjectPools& mems);
