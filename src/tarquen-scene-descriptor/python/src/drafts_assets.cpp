@@ -4,6 +4,7 @@
 
 namespace tarquen_scene_descriptor::pybindings {
 
-TSD_DRAFT_ASSET(TSD_DRAFT_RECORD_HERE, TSD_DRAFT_ENUM_HERE)
+TSD_DRAFT_ASSETS(TSD_DRAFT_RECORD_HERE, TSD_DRAFT_ENUM_HERE)
+TSD_DRAFT_ASSETS(TSD_DEBUG_RECORD_HERE, TSD_DEBUG_ENUM)
 
 }  // namespace tarquen_scene_descriptor::pybindings

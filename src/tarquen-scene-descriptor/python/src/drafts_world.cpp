@@ -1,9 +1,10 @@
-// The drafts and Python classes of the world and its options.
+// The drafts and Python classes of the world, its collision pairs, statistics, compile options and keyframes.
 
 #include "tarquen_scene_descriptor/python/classes.hpp"
 
 namespace tarquen_scene_descriptor::pybindings {
 
 TSD_DRAFT_WORLD(TSD_DRAFT_RECORD_HERE, TSD_DRAFT_ENUM_HERE)
+TSD_DRAFT_WORLD(TSD_DEBUG_RECORD_HERE, TSD_DEBUG_ENUM)
 
 }  // namespace tarquen_scene_descriptor::pybindings

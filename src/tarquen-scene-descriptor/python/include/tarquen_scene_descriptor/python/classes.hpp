@@ -354,6 +354,15 @@ void def_variant_maker(py::class_<Box>& cls) {
     }(std::make_index_sequence<n>());
 }
 
+/// "(text)"; built by appending, which g++ 12 does not misread as an
+/// overlapping copy when `text` comes from another unit.
+inline std::string in_parentheses(const std::string& text) {
+    std::string out(1, '(');
+    out += text;
+    out += ')';
+    return out;
+}
+
 template <class A>
 std::string payload_debug(const A& payload) {
     if constexpr (std::is_empty_v<A>) {
@@ -374,10 +383,10 @@ std::string payload_debug(const A& payload) {
         });
         return out + " }";
     } else if constexpr (HasRecordForm<A>) {
-        return "(" + native_debug<A>(payload) + ")";
+        return in_parentheses(native_debug<A>(payload));
     } else {
         using M = std::decay_t<decltype(payload.value)>;
-        return "(" + native_debug<M>(payload.value) + ")";
+        return in_parentheses(native_debug<M>(payload.value));
     }
 }
 
@@ -511,5 +520,11 @@ void make_classes() {
     MakeClass make;
     walk_types<R>(make);
 }
+
+/// A record's debug text compiled with its draft, in one unit.
+#define TSD_DEBUG_RECORD_ELSEWHERE(T) extern template std::string native_debug<T>(const T&);
+#define TSD_DEBUG_RECORD_HERE(T) template std::string native_debug<T>(const T&);
+#define TSD_DEBUG_ENUM(T)
+TSD_DRAFT_ALL(TSD_DEBUG_RECORD_ELSEWHERE, TSD_DEBUG_ENUM)
 
 }  // namespace tarquen_scene_descriptor::pybindings

@@ -1,9 +1,10 @@
-// The drafts and Python classes of the link tree, its items and force models.
+// The drafts and Python classes of lights.
 
 #include "tarquen_scene_descriptor/python/classes.hpp"
 
 namespace tarquen_scene_descriptor::pybindings {
 
-TSD_DRAFT_MULTIBODY(TSD_DRAFT_RECORD_HERE, TSD_DRAFT_ENUM_HERE)
+TSD_DRAFT_LIGHTS(TSD_DRAFT_RECORD_HERE, TSD_DRAFT_ENUM_HERE)
+TSD_DRAFT_LIGHTS(TSD_DEBUG_RECORD_HERE, TSD_DEBUG_ENUM)
 
 }  // namespace tarquen_scene_descriptor::pybindings

@@ -1,9 +1,0 @@
-// The drafts and Python classes of sensors.
-
-#include "tarquen_scene_descriptor/python/classes.hpp"
-
-namespace tarquen_scene_descriptor::pybindings {
-
-TSD_DRAFT_SENSOR(TSD_DRAFT_RECORD_HERE, TSD_DRAFT_ENUM_HERE)
-
-}  // namespace tarquen_scene_descriptor::pybindings
