@@ -21,4 +21,10 @@ std::variant<pugi::xml_node, Error> parse_document(pugi::xml_document& parsed, s
     return parsed.document_element();
 }
 
+template std::variant<Deserialized<Mujoco>, Error> read_document<Mujoco>(std::string_view document);
+
+std::variant<Deserialized<Mujoco>, Error> deserialize(std::string_view document) {
+    return read_document<Mujoco>(document);
+}
+
 }  // namespace mjcf::de_wrap

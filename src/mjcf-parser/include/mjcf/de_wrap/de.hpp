@@ -39,9 +39,11 @@ std::variant<Deserialized<R>, Error> read_document(std::string_view document) {
     }
 }
 
+// Instantiated once, in the library: the read of a whole document is the
+// costliest template of the parser to compile.
+extern template std::variant<Deserialized<Mujoco>, Error> read_document<Mujoco>(std::string_view document);
+
 /// The root element read as `Mujoco`.
-inline std::variant<Deserialized<Mujoco>, Error> deserialize(std::string_view document) {
-    return read_document<Mujoco>(document);
-}
+std::variant<Deserialized<Mujoco>, Error> deserialize(std::string_view document);
 
 }  // namespace mjcf::de_wrap
