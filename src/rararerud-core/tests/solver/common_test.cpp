@@ -26,6 +26,13 @@ struct TwoBlocks {
     std::vector<std::size_t> parents{kNone, 0, kNone, 0, 1};
 
     as::DiagonalBlockMatrixViewMut view() { return {values, rows, elements, row_to_block}; }
+    /// The whole 5 × 5 matrix the two blocks make.
+    Eigen::MatrixXf dense() const {
+        Eigen::MatrixXf out = Eigen::MatrixXf::Zero(5, 5);
+        out.block(0, 0, 2, 2) = Eigen::Map<const Eigen::Matrix2f>(values.data());
+        out.block(2, 2, 3, 3) = Eigen::Map<const Eigen::Matrix3f>(values.data() + 4);
+        return out;
+    }
 };
 
 struct OneForce {
@@ -127,9 +134,7 @@ TEST(MassMatrixDamping, ValidateNamesTheBadMassGroup) {
 
 TEST(MassMatrix, InvertAndSolveBlockwise) {
     TwoBlocks b;
-    Eigen::MatrixXf dense = Eigen::MatrixXf::Zero(5, 5);
-    dense.block(0, 0, 2, 2) = Eigen::Map<Eigen::Matrix2f>(b.values.data());
-    dense.block(2, 2, 3, 3) = Eigen::Map<Eigen::Matrix3f>(b.values.data() + 4);
+    const Eigen::MatrixXf dense = b.dense();
     // Block 2 is a chain with parents (none, 0, 1) local.
     b.parents = {kNone, 0, kNone, 0, 1};
     auto& pool = vorrik_utils::mem::mem_pool();
@@ -144,9 +149,7 @@ TEST(MassMatrix, InvertAndSolveBlockwise) {
 
 TEST(MassMatrix, FactoredSolveMatchesTheInverseAndKeepsTheMatrix) {
     TwoBlocks b;
-    Eigen::MatrixXf dense = Eigen::MatrixXf::Zero(5, 5);
-    dense.block(0, 0, 2, 2) = Eigen::Map<Eigen::Matrix2f>(b.values.data());
-    dense.block(2, 2, 3, 3) = Eigen::Map<Eigen::Matrix3f>(b.values.data() + 4);
+    const Eigen::MatrixXf dense = b.dense();
     const Eigen::MatrixXf inverse = dense.inverse();
     const std::vector<float> before = b.values;
     sv::FactoredInertia factored;
@@ -181,9 +184,7 @@ TEST(MassMatrix, FactoredSolveMatchesTheInverseAndKeepsTheMatrix) {
 
 TEST(MassMatrix, SparseRowHalfSolvesGoBlockByBlock) {
     TwoBlocks b;
-    Eigen::MatrixXf dense = Eigen::MatrixXf::Zero(5, 5);
-    dense.block(0, 0, 2, 2) = Eigen::Map<Eigen::Matrix2f>(b.values.data());
-    dense.block(2, 2, 3, 3) = Eigen::Map<Eigen::Matrix3f>(b.values.data() + 4);
+    const Eigen::MatrixXf dense = b.dense();
     const Eigen::MatrixXf inverse = dense.inverse();
     sv::FactoredInertia factored;
     auto view = b.view();
