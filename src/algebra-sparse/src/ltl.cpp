@@ -20,21 +20,28 @@ namespace {
 // Elements of a column handled together in the inversion's inner loops.
 constexpr Eigen::Index kLanes = 8;
 
+#ifdef __AVX2__
+// Lanes below `count` (1 to 8) set, the rest clear: the mask of a last
+// partial group of eight.
+inline __m256i tail_mask(std::size_t count) {
+    alignas(32) static constexpr std::array<std::int32_t, 16> kMasks = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                                                        0,  0,  0,  0,  0,  0,  0,  0};
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMasks.data() + 8 - static_cast<std::ptrdiff_t>(count)));
+}
+#endif
+
 // dst[r] -= src[r] * y for r < n, eight lanes at a time with the last
 // partial group masked: the stretches are short, so a scalar tail would cost
 // more than the rest. Multiply then subtract, as the scalar form rounds.
 inline void subtract_scaled(float* dst, const float* src, std::size_t n, float y) {
 #ifdef __AVX2__
-    alignas(32) static constexpr std::array<std::int32_t, 16> kMasks = {-1, -1, -1, -1, -1, -1, -1, -1,
-                                                                        0,  0,  0,  0,  0,  0,  0,  0};
     const __m256 yy = _mm256_set1_ps(y);
     std::size_t r = 0;
     for (; r + 8 <= n; r += 8) {
         _mm256_storeu_ps(dst + r, _mm256_sub_ps(_mm256_loadu_ps(dst + r), _mm256_mul_ps(_mm256_loadu_ps(src + r), yy)));
     }
     if (r < n) {
-        const __m256i mask =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMasks.data() + 8 - static_cast<std::ptrdiff_t>(n - r)));
+        const __m256i mask = tail_mask(n - r);
         const __m256 d = _mm256_maskload_ps(dst + r, mask);
         _mm256_maskstore_ps(dst + r, mask, _mm256_sub_ps(d, _mm256_mul_ps(_mm256_maskload_ps(src + r, mask), yy)));
     }
@@ -47,14 +54,11 @@ inline void subtract_scaled(float* dst, const float* src, std::size_t n, float y
 // last partial group masked, then added pairwise in a fixed order.
 inline float dot(const float* a, const float* b, std::size_t n) {
 #ifdef __AVX2__
-    alignas(32) static constexpr std::array<std::int32_t, 16> kMasks = {-1, -1, -1, -1, -1, -1, -1, -1,
-                                                                        0,  0,  0,  0,  0,  0,  0,  0};
     __m256 acc = _mm256_setzero_ps();
     std::size_t r = 0;
     for (; r + 8 <= n; r += 8) acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_loadu_ps(a + r), _mm256_loadu_ps(b + r)));
     if (r < n) {
-        const __m256i mask =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMasks.data() + 8 - static_cast<std::ptrdiff_t>(n - r)));
+        const __m256i mask = tail_mask(n - r);
         acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_maskload_ps(a + r, mask), _mm256_maskload_ps(b + r, mask)));
     }
     const __m128 quad = _mm_add_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1));

@@ -68,12 +68,15 @@ void add(std::array<double, N>& to, const std::array<double, N>& from) {
     for (std::size_t k = 0; k < N; ++k) to[k] += from[k];
 }
 
-std::array<double, 3> cross(double ax, double ay, double az, double bx, double by, double bz) {
+// For one link in doubles or for a group of links in lanes alike.
+template <class T>
+std::array<T, 3> cross(T ax, T ay, T az, T bx, T by, T bz) {
     return {ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
 }
 
 /// I·x: (Ī·ω + h×v, m·v − h×ω).
-inline Spatial times(const Composite& c, const Spatial& x) {
+template <class T>
+std::array<T, 6> times(const std::array<T, 10>& c, const std::array<T, 6>& x) {
     const auto hv = cross(c[7], c[8], c[9], x[3], x[4], x[5]);
     const auto hw = cross(c[7], c[8], c[9], x[0], x[1], x[2]);
     return {c[0] * x[0] + c[1] * x[1] + c[2] * x[2] + hv[0], c[1] * x[0] + c[3] * x[1] + c[4] * x[2] + hv[1],
@@ -101,7 +104,7 @@ inline Spatial to_root(const PluckerTransform& from_root, const Spatial& x) {
     const std::array<double, 3> carried = turn(force ? 3 : 0);
     const std::array<double, 3> other = turn(force ? 0 : 3);
     const Eigen::Vector3f& r = from_root.translation;
-    const auto moment = cross(r[0], r[1], r[2], carried[0], carried[1], carried[2]);
+    const auto moment = cross<double>(r[0], r[1], r[2], carried[0], carried[1], carried[2]);
     Spatial out;
     for (std::size_t k = 0; k < 3; ++k) {
         out[force ? 3 + k : k] = carried[k];
@@ -253,25 +256,10 @@ struct LinkGroup {
         for (int i = 0; i < 3; ++i) composite[7 + i] = h[i] + m * r[i];
     }
 
-    /// I·x for the root-frame inertia: (Ī·ω + h×v, m·v − h×ω).
-    std::array<Lanes, 6> times(const std::array<Lanes, 6>& x) const {
-        const auto& c = composite;
-        const Lanes hx = c[7], hy = c[8], hz = c[9];
-        return {c[0] * x[0] + c[1] * x[1] + c[2] * x[2] + (hy * x[5] - hz * x[4]),
-                c[1] * x[0] + c[3] * x[1] + c[4] * x[2] + (hz * x[3] - hx * x[5]),
-                c[2] * x[0] + c[4] * x[1] + c[5] * x[2] + (hx * x[4] - hy * x[3]),
-                c[6] * x[3] - (hy * x[2] - hz * x[1]),
-                c[6] * x[4] - (hz * x[0] - hx * x[2]),
-                c[6] * x[5] - (hx * x[1] - hy * x[0])};
-    }
-
     void newton_euler() {
-        const std::array<Lanes, 6> ia = times(a);
-        const std::array<Lanes, 6> iv = times(v);
+        const std::array<Lanes, 6> ia = times(composite, a);
+        const std::array<Lanes, 6> iv = times(composite, v);
         // v ×* f = (ω×n + v×f, ω×f).
-        const auto cross = [](Lanes ax, Lanes ay, Lanes az, Lanes bx, Lanes by, Lanes bz) {
-            return std::array<Lanes, 3>{ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
-        };
         const auto wn = cross(v[0], v[1], v[2], iv[0], iv[1], iv[2]);
         const auto vf = cross(v[3], v[4], v[5], iv[3], iv[4], iv[5]);
         const auto wf = cross(v[0], v[1], v[2], iv[3], iv[4], iv[5]);

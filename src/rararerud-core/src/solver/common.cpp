@@ -311,15 +311,6 @@ void add_forces_to_momentum(const ImpulseDynamicSystem& system, std::span<float>
 
 }  // namespace
 
-void compute_free_velocity_factored(ImpulseDynamicSystem& system, FactoredInertia& factored,
-                                    std::span<float> momentum, std::span<float> v_free) {
-    damped_momentum(system, momentum, v_free);
-    factorize_diag_inertia_matrix(system.mass_matrix, system.elimination_parents, factored);
-    add_forces_to_momentum(system, momentum);
-    std::copy(momentum.begin(), momentum.end(), v_free.begin());
-    solve_factored_inertia_matrix(system.mass_matrix, factored, v_free);
-}
-
 void compute_free_half_velocity(ImpulseDynamicSystem& system, FactoredInertia& factored, std::span<float> momentum,
                                 std::span<float> u_free) {
     damped_momentum(system, momentum, u_free);
@@ -327,6 +318,14 @@ void compute_free_half_velocity(ImpulseDynamicSystem& system, FactoredInertia& f
     add_forces_to_momentum(system, momentum);
     std::copy(momentum.begin(), momentum.end(), u_free.begin());
     solve_half_factored_inertia_matrix(system.mass_matrix, factored, u_free);
+}
+
+void compute_free_velocity_factored(ImpulseDynamicSystem& system, FactoredInertia& factored,
+                                    std::span<float> momentum, std::span<float> v_free) {
+    // Each block's two halves touch only its own rows, so halving every block
+    // first gives the whole solve's operations in the same order.
+    compute_free_half_velocity(system, factored, momentum, v_free);
+    solve_factor_factored_inertia_matrix(system.mass_matrix, factored, v_free);
 }
 
 void integrate_without_rows(ImpulseDynamicSystem& system) {

@@ -55,10 +55,6 @@ inline bool overlaps(const Aabb3& a, const Aabb3& b) {
            (a.min.z() < b.max.z()) & (b.min.z() < a.max.z());
 }
 
-[[gnu::always_inline]] inline Aabb3 merged(const Aabb3& a, const Aabb3& b) {
-    return {a.min.cwiseMin(b.min), a.max.cwiseMax(b.max)};
-}
-
 /// Unions `box` into `target`; the first box to reach an absent target becomes it.
 [[gnu::always_inline]] inline void union_into(std::optional<Aabb3>& target, const Aabb3& box) {
     if (target) {

@@ -156,9 +156,6 @@ public:
     };
 
     Members list_a(const GridCell& cell) const { return {*this, cell.begin, cell.begin + cell.count_a}; }
-    Members list_b(const GridCell& cell) const {
-        return {*this, cell.begin + cell.count_a, cell.begin + cell.count_a + cell.count_b};
-    }
 
     /// Occupied cells in the order they were first entered.
     std::span<const GridCell> occupied_cells() const { return cells_; }
