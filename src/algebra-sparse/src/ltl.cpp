@@ -200,7 +200,9 @@ void LtlFactorization::solve_transposed_in_place(std::span<float> b) const {
     }
 }
 
-void LtlFactorization::solve_factor_in_place(std::span<float> b) const {
+// Not vectorised: the compiler would gather each path's few entries into
+// lanes for an in-order sum, costing more than it saves.
+[[gnu::optimize("no-tree-vectorize")]] void LtlFactorization::solve_factor_in_place(std::span<float> b) const {
     const std::size_t n = dim();
     if (b.size() != n) vorrik_utils::panic("RHS must have {} elements", n);
     // Along the tree, farthest ancestor first: the parent's entry, the one
@@ -211,9 +213,11 @@ void LtlFactorization::solve_factor_in_place(std::span<float> b) const {
         const auto ii = static_cast<Eigen::Index>(i);
         float x = b[i];
         const std::span<const std::uint32_t> path = tree_->ancestors(i);
-        for (auto j = path.rbegin(); j != path.rend(); ++j) {
-            const auto jj = static_cast<Eigen::Index>(*j);
-            x -= (transpose_above_ ? factor_(jj, ii) : factor_(ii, jj)) * b[*j];
+        if (transpose_above_) {
+            const float* const row = &factor_(0, ii);
+            for (auto j = path.rbegin(); j != path.rend(); ++j) x -= row[*j] * b[*j];
+        } else {
+            for (auto j = path.rbegin(); j != path.rend(); ++j) x -= factor_(ii, Eigen::Index(*j)) * b[*j];
         }
         b[i] = x * (1.0f / factor_(ii, ii));
     }
