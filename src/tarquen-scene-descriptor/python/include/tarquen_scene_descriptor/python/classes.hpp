@@ -549,10 +549,20 @@ void make_classes() {
     walk_types<R>(make);
 }
 
-/// A record's debug text compiled with its draft, in one unit.
-#define TSD_DEBUG_RECORD_ELSEWHERE(T) extern template std::string native_debug<T>(const T&);
-#define TSD_DEBUG_RECORD_HERE(T) template std::string native_debug<T>(const T&);
-#define TSD_DEBUG_ENUM(T)
-TSD_DRAFT_ALL(TSD_DEBUG_RECORD_ELSEWHERE, TSD_DEBUG_ENUM)
+/// A record's debug text and an enumeration's or record's property
+/// functions compiled with its draft, in one unit.
+#define TSD_DEBUG_RECORD_ELSEWHERE(T) \
+    extern template std::string native_debug<T>(const T&); \
+    TSD_PROPERTY_ELSEWHERE(T)
+#define TSD_DEBUG_RECORD_HERE(T) \
+    template std::string native_debug<T>(const T&); \
+    TSD_PROPERTY_HERE(T)
+#define TSD_PROPERTY_ELSEWHERE(T) \
+    extern template struct FieldProperties<T>; \
+    extern template py::object from_py_set<T>(py::handle, const std::string&);
+#define TSD_PROPERTY_HERE(T) \
+    template struct FieldProperties<T>; \
+    template py::object from_py_set<T>(py::handle, const std::string&);
+TSD_DRAFT_ALL(TSD_DEBUG_RECORD_ELSEWHERE, TSD_PROPERTY_ELSEWHERE)
 
 }  // namespace tarquen_scene_descriptor::pybindings
