@@ -1,5 +1,6 @@
 // The drafts and Python classes of actuators.
 
+#include "tarquen_scene_descriptor/actuator.hpp"
 #include "tarquen_scene_descriptor/python/classes.hpp"
 
 namespace tarquen_scene_descriptor::pybindings {

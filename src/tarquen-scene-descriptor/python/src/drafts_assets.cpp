@@ -1,5 +1,9 @@
 // The drafts and Python classes of the asset catalog.
 
+#include "tarquen_scene_descriptor/assets/asset_specs.hpp"
+#include "tarquen_scene_descriptor/assets/hfield.hpp"
+#include "tarquen_scene_descriptor/assets/mesh_asset.hpp"
+#include "tarquen_scene_descriptor/assets/mesh_data.hpp"
 #include "tarquen_scene_descriptor/python/classes.hpp"
 
 namespace tarquen_scene_descriptor::pybindings {

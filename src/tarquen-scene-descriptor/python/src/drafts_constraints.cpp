@@ -1,6 +1,8 @@
 // The drafts and Python classes of equality constraints and tendons.
 
+#include "tarquen_scene_descriptor/constraint.hpp"
 #include "tarquen_scene_descriptor/python/classes.hpp"
+#include "tarquen_scene_descriptor/tendon.hpp"
 
 namespace tarquen_scene_descriptor::pybindings {
 

@@ -1,6 +1,8 @@
 // The drafts and Python classes of contact and lidar sensors.
 
 #include "tarquen_scene_descriptor/python/classes.hpp"
+#include "tarquen_scene_descriptor/sensor/contact.hpp"
+#include "tarquen_scene_descriptor/sensor/lidar.hpp"
 
 namespace tarquen_scene_descriptor::pybindings {
 

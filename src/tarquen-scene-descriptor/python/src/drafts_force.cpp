@@ -1,5 +1,7 @@
 // The drafts and Python classes of ranges, inertias and force models.
 
+#include "tarquen_scene_descriptor/force.hpp"
+#include "tarquen_scene_descriptor/physics.hpp"
 #include "tarquen_scene_descriptor/python/classes.hpp"
 
 namespace tarquen_scene_descriptor::pybindings {

@@ -1,6 +1,8 @@
 // The drafts and Python classes of the sensor set and its frame, joint, touch and subtree sensors.
 
 #include "tarquen_scene_descriptor/python/classes.hpp"
+#include "tarquen_scene_descriptor/sensor/frame.hpp"
+#include "tarquen_scene_descriptor/sensor/sensor_set.hpp"
 
 namespace tarquen_scene_descriptor::pybindings {
 

@@ -1,5 +1,7 @@
 // The drafts and Python classes of geometries and sites.
 
+#include "tarquen_scene_descriptor/multibody/geom.hpp"
+#include "tarquen_scene_descriptor/multibody/site.hpp"
 #include "tarquen_scene_descriptor/python/classes.hpp"
 
 namespace tarquen_scene_descriptor::pybindings {

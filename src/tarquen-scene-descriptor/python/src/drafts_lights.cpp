@@ -1,6 +1,7 @@
 // The drafts and Python classes of lights.
 
 #include "tarquen_scene_descriptor/python/classes.hpp"
+#include "tarquen_scene_descriptor/visual/light.hpp"
 
 namespace tarquen_scene_descriptor::pybindings {
 

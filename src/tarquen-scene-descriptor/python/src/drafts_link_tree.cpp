@@ -1,5 +1,6 @@
 // The drafts and Python classes of the link tree.
 
+#include "tarquen_scene_descriptor/multibody/link.hpp"
 #include "tarquen_scene_descriptor/python/classes.hpp"
 
 namespace tarquen_scene_descriptor::pybindings {

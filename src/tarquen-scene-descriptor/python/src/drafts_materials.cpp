@@ -1,6 +1,8 @@
 // The drafts and Python classes of materials and textures.
 
 #include "tarquen_scene_descriptor/python/classes.hpp"
+#include "tarquen_scene_descriptor/visual/material.hpp"
+#include "tarquen_scene_descriptor/visual/texture.hpp"
 
 namespace tarquen_scene_descriptor::pybindings {
 

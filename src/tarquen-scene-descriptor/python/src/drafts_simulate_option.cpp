@@ -1,5 +1,7 @@
 // The drafts and Python classes of the simulation options.
 
+#include "tarquen_scene_descriptor/coacd.hpp"
+#include "tarquen_scene_descriptor/physics.hpp"
 #include "tarquen_scene_descriptor/python/classes.hpp"
 
 namespace tarquen_scene_descriptor::pybindings {

@@ -1,6 +1,7 @@
 // The drafts and Python classes of Gaussian splats and clouds.
 
 #include "tarquen_scene_descriptor/python/classes.hpp"
+#include "tarquen_scene_descriptor/visual/gaussian_splat.hpp"
 
 namespace tarquen_scene_descriptor::pybindings {
 

@@ -1,6 +1,7 @@
 // The drafts and Python classes of the world, its collision pairs, statistics, compile options and keyframes.
 
 #include "tarquen_scene_descriptor/python/classes.hpp"
+#include "tarquen_scene_descriptor/world.hpp"
 
 namespace tarquen_scene_descriptor::pybindings {
 

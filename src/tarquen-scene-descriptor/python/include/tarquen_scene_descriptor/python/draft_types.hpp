@@ -3,13 +3,13 @@
 // The records and enumerations that have Python classes (named in the
 // submodule or not), grouped by the unit that compiles their drafts and
 // classes (`drafts_*.cpp`, a few records each, so that no unit is slow to
-// compile). Every unit sees the
-// declarations of all of them, so a record met as a field is converted and
-// registered through its one compiled draft instead of being compiled again
-// in each unit that meets it.
+// compile). Every unit sees the declarations of all of them, so a record
+// met as a field is converted and registered through its one compiled draft
+// instead of being compiled again in each unit that meets it; a unit needs
+// the definitions of the records it handles only.
 
 #include "tarquen_scene_descriptor/python/draft.hpp"
-#include "tarquen_scene_descriptor/world.hpp"
+#include "tarquen_scene_descriptor/declarations.hpp"
 
 #define TSD_DRAFT_WORLD(R, E)                                                                   \
     R(World) R(collision::CollisionIgnores) R(others::SceneStatistic) R(others::CompileOptions) \
@@ -81,8 +81,6 @@
 
 /// A record's draft and class compiled elsewhere.
 #define TSD_DRAFT_RECORD_ELSEWHERE(T) \
-    extern template PyDraft<T> PyDraft<T>::from_native(const T&); \
-    extern template T PyDraft<T>::to_native() const; \
     extern template py::object draft_of<T>(const T&); \
     extern template T record_of<T>(py::handle); \
     extern template py::handle class_of<T>(); \
@@ -93,8 +91,6 @@
     extern template struct FieldConversions<T>;
 /// A record's draft and class compiled here (where classes.hpp is seen).
 #define TSD_DRAFT_RECORD_HERE(T) \
-    template PyDraft<T> PyDraft<T>::from_native(const T&); \
-    template T PyDraft<T>::to_native() const; \
     template py::object draft_of<T>(const T&); \
     template T record_of<T>(py::handle); \
     template py::handle class_of<T>(); \
