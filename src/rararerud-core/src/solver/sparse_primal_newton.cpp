@@ -226,8 +226,7 @@ SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, con
     };
     bool finished = false;
     for (std::uint64_t t = 0; t < max_iterations; ++t) {
-        const float cost = evaluate(velocity);
-        if (!std::isfinite(cost) || !all_finite(ws.gradient)) break;
+        if (!std::isfinite(evaluate(velocity)) || !all_finite(ws.gradient)) break;
         for (std::size_t j = 0; j < n; ++j) ws.step[j] = -ws.gradient[j];
         if (!solve_sparse_cholesky(ws)) break;
         result.last_step_norm = max_abs(ws.step);
@@ -238,6 +237,13 @@ SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, con
         }
         const float slope = dot(ws.gradient, ws.step);
         if (!(slope < 0.0f) || !std::isfinite(slope)) break;
+        // The change of the cost along the ray, from the residuals at v and
+        // the rates J d (line_search.hpp).
+        ws.evaluation.residuals_ready = false;
+        prepare_primal_residuals(velocity, equality, unilateral, model.unilateral_bias, ws.evaluation);
+        prepare_step_rates(ws.step, equality, unilateral, ws.evaluation);
+        multiply_effective_mass(mass, ws.step, ws.mass_step);
+        const KineticRay ray{wide_dot(ws.mass_step, ws.velocity_residual), wide_dot(ws.step, ws.mass_step)};
         bool accepted = false;
         for (float alpha = 1.0f; alpha >= kMinStepLength; alpha *= 0.5f) {
             for (std::size_t j = 0; j < n; ++j) {
@@ -247,7 +253,9 @@ SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, con
             multiply_effective_mass(mass, ws.velocity_residual, ws.gradient);
             const float trial = 0.5f * dot(ws.velocity_residual, ws.gradient) +
                                 evaluate_constraint_cost(ws.trial_velocity, equality, unilateral, model);
-            if (sufficient_decrease(trial, cost, alpha, slope)) {
+            const double change =
+                ray.change(alpha) + constraint_cost_change(alpha, unilateral, model, ws.evaluation);
+            if (sufficient_decrease(trial, change, alpha, slope)) {
                 accepted = true;
                 break;
             }
