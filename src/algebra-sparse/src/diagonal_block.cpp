@@ -3,9 +3,39 @@
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 
+#include <algorithm>
+#include <cstring>
+
 namespace algebra_sparse {
 namespace check = vorrik_utils::check;
 namespace {
+
+using Lanes = float __attribute__((vector_size(8 * sizeof(float))));
+constexpr std::size_t kLanes = 8;
+
+// y = B x for the m × m column-major block B: eight rows at a time, their
+// sums kept in one register across the columns rather than stored and
+// reloaded after each column. Every element still sums its terms in column
+// order. A last partial group reads whole lanes inside the block and only
+// its own rows of the last column.
+void multiply_block(const float* block, std::size_t m, const float* x, float* y) {
+    for (std::size_t i0 = 0; i0 < m; i0 += kLanes) {
+        const std::size_t width = std::min(kLanes, m - i0);
+        const std::size_t whole_columns = width == kLanes ? m : m - 1;
+        Lanes sum{};
+        for (std::size_t j = 0; j < whole_columns; ++j) {
+            Lanes column;
+            std::memcpy(&column, block + j * m + i0, sizeof column);
+            sum += column * x[j];
+        }
+        if (whole_columns < m) {
+            Lanes column{};
+            std::memcpy(&column, block + (m - 1) * m + i0, width * sizeof(float));
+            sum += column * x[m - 1];
+        }
+        for (std::size_t i = 0; i < width; ++i) y[i0 + i] = sum[i];
+    }
+}
 
 struct BlockRange {
     std::size_t first_value;
@@ -66,16 +96,7 @@ void mul_bd_vec(const DiagonalBlockMatrixView& matrix, std::span<const float> x,
         if (m == 0) continue;
         check::range(value_offset, m * m, matrix.values.size());
         check::range(r, m, n);
-        const float* block = matrix.values.data() + value_offset;
-        // Column by column, so that the inner loop runs along memory; every
-        // element still sums its terms in column order.
-        float* y = out.data() + r;
-        for (std::size_t i = 0; i < m; ++i) y[i] = 0.0f;
-        for (std::size_t j = 0; j < m; ++j) {
-            const float xj = x[r + j];
-            const float* column = block + j * m;
-            for (std::size_t i = 0; i < m; ++i) y[i] += column[i] * xj;
-        }
+        multiply_block(matrix.values.data() + value_offset, m, x.data() + r, out.data() + r);
         value_offset += m * m;
     }
 }

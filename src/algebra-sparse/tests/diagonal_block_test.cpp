@@ -11,15 +11,23 @@ namespace as = algebra_sparse;
 
 namespace {
 
-// Blocks of sizes 1, 2 and 3 and the assembled dense matrix.
+// Blocks of the given sizes (1, 2 and 3 unless named) and the assembled dense
+// matrix.
 struct MixedBlocks {
     std::vector<float> values;
-    std::vector<std::size_t> rows{0, 1, 3, 6};
-    std::vector<std::size_t> elements{0, 1, 5, 14};
-    std::vector<std::size_t> row_to_block = std::vector<std::size_t>(6);
-    Eigen::MatrixXf dense = Eigen::MatrixXf::Zero(6, 6);
+    std::vector<std::size_t> rows{0};
+    std::vector<std::size_t> elements{0};
+    std::vector<std::size_t> row_to_block;
+    Eigen::MatrixXf dense;
 
-    MixedBlocks() {
+    explicit MixedBlocks(const std::vector<std::size_t>& sizes = {1, 2, 3}) {
+        for (const std::size_t m : sizes) {
+            rows.push_back(rows.back() + m);
+            elements.push_back(elements.back() + m * m);
+        }
+        const auto n = static_cast<Eigen::Index>(rows.back());
+        dense = Eigen::MatrixXf::Zero(n, n);
+        row_to_block.resize(rows.back());
         float next = 1.0f;
         for (std::size_t k = 0; k + 1 < rows.size(); ++k) {
             const std::size_t r = rows[k], m = rows[k + 1] - rows[k];
@@ -61,6 +69,20 @@ TEST(DiagonalBlock, ProductsEqualTheDenseProduct) {
     std::vector<float> out(6, 99.0f);
     as::mul_bd_vec(b.view(), std::span<const float>(x.data(), 6), out);
     EXPECT_TRUE(Eigen::Map<Eigen::VectorXf>(out.data(), 6).isApprox(b.dense * x));
+}
+
+// Blocks of eight rows and more: whole groups of eight rows, a whole group
+// with a partial one after it, the last block's rows ending the storage.
+TEST(DiagonalBlock, VectorProductOfLargeBlocksEqualsTheDenseProduct) {
+    for (const std::vector<std::size_t>& sizes : {std::vector<std::size_t>{8}, {11, 2}, {3, 16, 13}}) {
+        MixedBlocks b(sizes);
+        const auto n = static_cast<Eigen::Index>(b.rows.back());
+        Eigen::VectorXf x(n);
+        for (Eigen::Index i = 0; i < n; ++i) x[i] = 1.0f - 0.25f * static_cast<float>(i % 7);
+        std::vector<float> out(static_cast<std::size_t>(n), 99.0f);
+        as::mul_bd_vec(b.view(), std::span<const float>(x.data(), static_cast<std::size_t>(n)), out);
+        EXPECT_TRUE(Eigen::Map<Eigen::VectorXf>(out.data(), n).isApprox(b.dense * x)) << "block sizes " << sizes.size();
+    }
 }
 
 TEST(DiagonalBlock, LengthChecks) {
