@@ -226,20 +226,20 @@ void LtlFactorization::solve_transposed_in_place(std::span<float> b) const {
 void LtlFactorization::solve_transposed_rows_in_place(DenseMatrixMut rows) const {
     const std::size_t n = dim();
     if (static_cast<std::size_t>(rows.cols()) != n) vorrik_utils::panic("RHS must have {} columns", n);
-    const Eigen::Index count = rows.rows();
-    for (std::size_t i = n; i-- > 0;) {
-        const auto ii = static_cast<Eigen::Index>(i);
-        float* x = &rows(0, ii);
-        // As in the single solve, a column of zeros passes nothing up its
-        // path: with few rows, most columns are.
-        if (std::all_of(x, x + count, [](float e) { return e == 0.0f; })) continue;
-        const float d = factor_(ii, ii);
-        const float inverse = 1.0f / d;
-        for (Eigen::Index r = 0; r < count; ++r) x[r] *= inverse;
-        for (const std::uint32_t j : tree_->ancestors(i)) {
-            const float l = transpose_above_ ? factor_(Eigen::Index(j), ii) : factor_(ii, j);
-            float* y = &rows(0, j);
-            for (Eigen::Index r = 0; r < count; ++r) y[r] -= l * x[r];
+    // Row by row, as the single solve: a row's zero entries pass nothing up
+    // their paths, so a Jacobian row touches only its own DOFs' paths, not
+    // every path that some other row reaches.
+    for (Eigen::Index r = 0; r < rows.rows(); ++r) {
+        for (std::size_t i = n; i-- > 0;) {
+            const auto ii = static_cast<Eigen::Index>(i);
+            float& entry = rows(r, ii);
+            if (entry == 0.0f) continue;
+            const float x = entry * (1.0f / factor_(ii, ii));
+            entry = x;
+            for (const std::uint32_t j : tree_->ancestors(i)) {
+                const float l = transpose_above_ ? factor_(Eigen::Index(j), ii) : factor_(ii, j);
+                rows(r, Eigen::Index(j)) -= l * x;
+            }
         }
     }
 }

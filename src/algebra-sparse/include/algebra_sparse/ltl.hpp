@@ -88,7 +88,7 @@ public:
     /// b <- L^-1 b, the second half of a solve.
     void solve_factor_in_place(std::span<float> b) const;
     /// Every row b of `rows` (as many columns as the factor) <- L^-T b: many
-    /// right-hand sides at once, each step working along a whole column.
+    /// right-hand sides at once, each along its own non-zeros' paths.
     void solve_transposed_rows_in_place(DenseMatrixMut rows) const;
     /// target <- (L^T L)^-1; spends the factor (it becomes L^-1).
     void inverse_to(Eigen::Ref<Eigen::MatrixXf> target);
