@@ -221,9 +221,16 @@ BENCHMARK(BM_RestingHumanoidSingle)->UseRealTime();
 // Worlds and steps per call: 256 worlds as well, to show that a larger batch
 // keeps its speed per world; ten steps per call, to show what waiting for
 // the slowest worker at the end of every step costs.
-BENCHMARK(BM_RestingHumanoidBatch)->Args({256, 1})->Args({kBatch, 1})->Args({kBatch, 10})->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RestingHumanoidBatch)
+    ->Args({256, 1})
+    ->Args({256, 10})
+    ->Args({kBatch, 1})
+    ->Args({kBatch, 10})
+    ->UseRealTime()
+    ->MinTime(2.0);
 BENCHMARK(BM_RestingHumanoidBatchUnpinned)
     ->Args({256, 1})
+    ->Args({256, 10})
     ->Args({kBatch, 1})
     ->Args({kBatch, 10})
     ->UseRealTime()

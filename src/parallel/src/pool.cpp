@@ -1,6 +1,6 @@
 #include <vorrik_utils/thread_pool.hpp>
 
-#include "pinning.hpp"
+#include "worker_observer.hpp"
 
 #include <fmt/format.h>
 
@@ -38,10 +38,12 @@ ThreadPool::ThreadPool(std::optional<CpuList> pin_list, std::size_t num_threads)
       arena_(static_cast<int>(num_threads), /*reserved_for_masters=*/0) {
     allow_workers(num_threads_);
     arena_.initialize();
-    if (pin_list_) observer_ = std::make_unique<PinningObserver>(arena_, *pin_list_);
+    observer_ = std::make_unique<WorkerObserver>(arena_, pin_list_);
 }
 
 ThreadPool::~ThreadPool() = default;
+
+bool ThreadPool::is_worker() const noexcept { return worker_arena() == &arena_; }
 
 std::unique_ptr<ThreadPool> build_thread_pool(std::optional<CpuList> pin_list, std::size_t num_threads) {
     if (num_threads == 0) throw BuildPoolError("thread count must be at least 1");

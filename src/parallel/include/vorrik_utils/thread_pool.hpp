@@ -6,25 +6,33 @@
 
 #include <vorrik_utils/thread_pool/error.hpp>
 #include <vorrik_utils/thread_pool/plan.hpp>
+#include <vorrik_utils/thread_pool/share.hpp>
+
+#include <vorrik_utils/check.hpp>
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_invoke.h>
 #include <oneapi/tbb/partitioner.h>
 #include <oneapi/tbb/task_arena.h>
+#include <oneapi/tbb/task_group.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <latch>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace vorrik_utils::thread_pool {
 
 namespace native {
 
-class PinningObserver;
+class WorkerObserver;
 
 /// A worker pool: one task arena of exactly `num_threads` workers, each
 /// pinned on entry when a pin list is given.
@@ -38,24 +46,72 @@ public:
     const std::optional<CpuList>& pin_list() const noexcept { return pin_list_; }
 
     /// Runs `job` inside the pool and waits for it; returns its result.
-    /// On a thread already working in this pool the job runs in place;
-    /// any other thread enters the pool (or queues the job when every slot
-    /// is busy) and waits. An exception thrown by the job reaches the caller.
+    /// On a worker of this pool the job runs in place. Any other thread
+    /// queues it into the pool and waits: a worker of another pool keeps
+    /// taking its own pool's work meanwhile, every other thread blocks, so
+    /// all `num_threads` workers (each on its own CPU when pinned) run the
+    /// job and the caller competes with none of them. An exception thrown by
+    /// the job reaches the caller.
     template <class F>
-    decltype(auto) run(F&& job) {
-        return arena_.execute(std::forward<F>(job));
+    std::invoke_result_t<F&> run(F&& job) {
+        using Result = std::invoke_result_t<F&>;
+        static_assert(!std::is_reference_v<Result>, "a job returns a value or nothing");
+        if (is_worker()) return job();
+        std::exception_ptr error;
+        if constexpr (std::is_void_v<Result>) {
+            hand_over([&]() noexcept {
+                try {
+                    job();
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            });
+            if (error) std::rethrow_exception(error);
+        } else {
+            std::optional<Result> result;
+            hand_over([&]() noexcept {
+                try {
+                    result.emplace(job());
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            });
+            if (error) std::rethrow_exception(error);
+            return std::move(*result);
+        }
     }
+
+    /// True on a thread that is working in this pool as one of its workers.
+    bool is_worker() const noexcept;
 
 private:
     friend std::unique_ptr<ThreadPool> build_thread_pool(std::optional<CpuList> pin_list,
                                                          std::size_t num_threads);
     ThreadPool(std::optional<CpuList> pin_list, std::size_t num_threads);
 
+    /// Queues `job`, which throws nothing, into the arena and waits until it
+    /// has run.
+    template <class Job>
+    void hand_over(Job&& job) {
+        if (tbb::this_task_arena::current_thread_index() != tbb::task_arena::not_initialized) {
+            tbb::task_group group;
+            arena_.enqueue(group.defer(std::forward<Job>(job)));
+            group.wait();
+            return;
+        }
+        std::latch done(1);
+        arena_.enqueue([&] {
+            job();
+            done.count_down();
+        });
+        done.wait();
+    }
+
     std::size_t num_threads_;
     std::optional<CpuList> pin_list_;
     tbb::task_arena arena_;
     // Declared after the arena: it stops observing before the arena goes.
-    std::unique_ptr<PinningObserver> observer_;
+    std::unique_ptr<WorkerObserver> observer_;
 };
 
 /// The only place a pool is built: exactly `num_threads` workers (at least
@@ -90,6 +146,55 @@ void parallel_for(std::size_t begin, std::size_t end, std::size_t grain, Body&& 
         tbb::this_task_arena::isolate([&] {
             tbb::parallel_for(
                 range, [&](const tbb::blocked_range<std::size_t>& sub) { body(sub.begin(), sub.end()); },
+                tbb::simple_partitioner());
+        });
+    });
+}
+
+/// Like `parallel_for`, for loops whose items keep state in the caches of
+/// the worker that last took them (the worlds of a batch): the range is cut
+/// into one share per worker, the same shares on every call, and each worker
+/// first takes the chunks of the share of its own slot (on its own CPU when
+/// the pool is pinned) from the front, then helps with the chunks left in
+/// the other shares, taking them from the back. Chunks hold at most `grain`
+/// indices (0 counts as 1). The range holds at most 2^32 - 1 indices.
+template <class Body>
+void parallel_for_by_share(std::size_t begin, std::size_t end, std::size_t grain, Body&& body) {
+    if (begin >= end) return;
+    // Enough for every worker of the machines this runs on; a larger pool
+    // shares them out round robin.
+    constexpr std::size_t max_shares = 128;
+    vorrik_utils::check::that(end - begin <= UINT32_MAX, "end - begin <= UINT32_MAX");
+    const auto count = static_cast<std::uint32_t>(end - begin);
+    const auto chunk = static_cast<std::uint32_t>(std::clamp<std::size_t>(grain, 1, UINT32_MAX));
+    native::ThreadPool& pool = native::thread_pool();
+    const std::size_t shares = std::min({pool.num_threads(), max_shares, std::size_t{(count - 1) / chunk + 1}});
+    std::array<native::Share, max_shares> share;
+    for (std::size_t s = 0; s < shares; ++s) {
+        share[s].reset(static_cast<std::uint32_t>(count * s / shares), static_cast<std::uint32_t>(count * (s + 1) / shares));
+    }
+    const auto run_chunk = [&](native::Share::Chunk taken) {
+        if (taken.first == taken.second) return false;
+        body(begin + taken.first, begin + taken.second);
+        return true;
+    };
+    const auto take_part = [&] {
+        const auto slot = static_cast<std::size_t>(std::max(tbb::this_task_arena::current_thread_index(), 0));
+        const std::size_t home = slot % shares;
+        while (run_chunk(share[home].take_front(chunk))) {
+        }
+        for (std::size_t k = 1; k < shares; ++k) {
+            native::Share& other = share[(home + k) % shares];
+            while (run_chunk(other.take_back(chunk))) {
+            }
+        }
+    };
+    pool.run([&] {
+        tbb::this_task_arena::isolate([&] {
+            // One task per share: every worker that joins takes part until
+            // no chunk is left; a task that finds nothing ends at once.
+            tbb::parallel_for(
+                tbb::blocked_range<std::size_t>(0, shares, 1), [&](const tbb::blocked_range<std::size_t>&) { take_part(); },
                 tbb::simple_partitioner());
         });
     });

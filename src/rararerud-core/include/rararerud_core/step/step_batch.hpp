@@ -47,16 +47,19 @@ private:
 };
 
 /// The one batch loop: calls `step_one(w, scratch, backend)` for every world
-/// index below `count`, `grain` worlds per task of the shared worker pool,
-/// with the scratch each worker holds for `model` and the solver back end
-/// read once on the calling thread. A world whose `step_one` raises
-/// `StepError` is recorded and the others complete their step; then
-/// `BatchStepError` lists the failed worlds.
+/// index below `count`, in chunks of `grain` worlds, with the scratch each
+/// worker holds for `model` and the solver back end read once on the calling
+/// thread. Each worker of the shared pool steps its own share of the worlds
+/// first, the same share on every call, so that a world's state is usually
+/// still in its worker's caches from the call before; then it helps with the
+/// others' shares. A world whose `step_one` raises `StepError` is recorded and
+/// the others complete their step; then `BatchStepError` lists the failed
+/// worlds.
 template <class StepOne>
 void for_each_world(const model::Model& model, std::size_t count, std::size_t grain, StepOne&& step_one) {
     const algorithm::impulse_method::SolverBackend backend = algorithm::impulse_method::solver_backend_from_env();
     BatchFailures failures;
-    vorrik_utils::thread_pool::parallel_for(0, count, grain, [&](std::size_t first, std::size_t last) {
+    vorrik_utils::thread_pool::parallel_for_by_share(0, count, grain, [&](std::size_t first, std::size_t last) {
         auto pipeline = data::PipelineData::take(vorrik_utils::mem::mem_pool(), model);
         for (std::size_t w = first; w < last; ++w) {
             try {

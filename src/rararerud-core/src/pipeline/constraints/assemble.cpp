@@ -113,7 +113,9 @@ std::uint64_t push_damping_rows(const AssemblyInputs& in, std::uint64_t group, s
 }
 
 /// Writes the group's dense block: its articulations' blocks on the diagonal,
-/// zeros between them. The system stores blocks column by column.
+/// zeros between them. The system stores blocks column by column; an
+/// articulation's block is exactly symmetric (the inertia stage writes each
+/// pairing to both its entries), so its rows are copied as columns.
 void write_mass_block(const AssemblyInputs& in, const MassGroup& group, std::uint64_t block_start,
                       im::IslandedDynamicSystem& system) {
     const std::uint64_t n = group.num_dof;
@@ -129,8 +131,10 @@ void write_mass_block(const AssemblyInputs& in, const MassGroup& group, std::uin
         check::matrix_slice(row + m <= n);
         check::range(articulation.mass_matrix_offset, m * m, in.inertia.mass_matrix.size());
         const float* source = in.inertia.mass_matrix.data() + articulation.mass_matrix_offset;
-        for (std::uint64_t a = 0; a < m; ++a) {
-            for (std::uint64_t b = 0; b < m; ++b) block[(row + b) * n + row + a] = source[a * m + b];
+        if (m == n) {
+            std::copy_n(source, n * n, block);
+        } else {
+            for (std::uint64_t a = 0; a < m; ++a) std::copy_n(source + a * m, m, block + (row + a) * n + row);
         }
         row += m;
     }

@@ -1,0 +1,78 @@
+#include "worker_observer.hpp"
+
+#include <vorrik_log/log.hpp>
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <system_error>
+#include <utility>
+
+namespace vorrik_utils::thread_pool::native {
+
+namespace {
+
+// A worker thread is in at most one arena as a worker at a time, so one
+// record per thread is enough.
+struct WorkerRecord {
+    const tbb::task_arena* arena = nullptr;
+    bool pinned = false;
+    bool warned = false;
+    cpu_set_t previous;
+};
+
+thread_local WorkerRecord worker_record;
+
+}  // namespace
+
+const tbb::task_arena* worker_arena() noexcept { return worker_record.arena; }
+
+WorkerObserver::WorkerObserver(tbb::task_arena& arena, std::optional<CpuList> pin_list)
+    : tbb::task_scheduler_observer(arena), arena_(&arena), pin_list_(std::move(pin_list)) {
+    observe(true);
+}
+
+WorkerObserver::~WorkerObserver() { observe(false); }
+
+void WorkerObserver::on_scheduler_entry(bool is_worker) {
+    if (!is_worker) return;
+    WorkerRecord& record = worker_record;
+    record.arena = arena_;
+    if (!pin_list_) return;
+    const int index = tbb::this_task_arena::current_thread_index();
+    const std::uint64_t cpu = pinned_cpu(*pin_list_, static_cast<std::size_t>(index));
+
+    const pthread_t self = pthread_self();
+    CPU_ZERO(&record.previous);
+    const bool have_previous = pthread_getaffinity_np(self, sizeof(record.previous), &record.previous) == 0;
+
+    int status = EINVAL;
+    if (cpu < CPU_SETSIZE) {
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        CPU_SET(static_cast<int>(cpu), &mask);
+        status = pthread_setaffinity_np(self, sizeof(mask), &mask);
+    }
+    if (status == 0) {
+        record.pinned = have_previous;
+        return;
+    }
+    // Reported once per thread: workers enter the arena again every time
+    // they come back from idling.
+    if (!record.warned) {
+        record.warned = true;
+        vorrik_log::warn("vorrik_utils::thread_pool::native", "binding worker {} to CPU core {} failed: {}", index,
+                         cpu, std::error_code(status, std::system_category()).message());
+    }
+}
+
+void WorkerObserver::on_scheduler_exit(bool is_worker) {
+    if (!is_worker) return;
+    WorkerRecord& record = worker_record;
+    record.arena = nullptr;
+    if (!record.pinned) return;
+    record.pinned = false;
+    pthread_setaffinity_np(pthread_self(), sizeof(record.previous), &record.previous);
+}
+
+}  // namespace vorrik_utils::thread_pool::native

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vorrik_utils/thread_pool/plan.hpp>
+
+#include <oneapi/tbb/task_arena.h>
+#include <oneapi/tbb/task_scheduler_observer.h>
+
+#include <optional>
+
+namespace vorrik_utils::thread_pool::native {
+
+/// Watches the workers that join and leave one arena: marks each as that
+/// arena's worker while it is in, and with a pin list pins it to its CPU of
+/// the list (by its slot index in the arena), giving it back its previous
+/// affinity when it leaves: the runtime's worker threads are shared with
+/// other arenas, which must not inherit a single-CPU mask.
+class WorkerObserver final : public tbb::task_scheduler_observer {
+public:
+    WorkerObserver(tbb::task_arena& arena, std::optional<CpuList> pin_list);
+    ~WorkerObserver() override;
+
+    void on_scheduler_entry(bool is_worker) override;
+    void on_scheduler_exit(bool is_worker) override;
+
+private:
+    const tbb::task_arena* arena_;
+    std::optional<CpuList> pin_list_;
+};
+
+/// The arena the calling thread is a worker of right now, if any.
+const tbb::task_arena* worker_arena() noexcept;
+
+}  // namespace vorrik_utils::thread_pool::native
