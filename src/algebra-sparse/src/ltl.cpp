@@ -61,27 +61,6 @@ inline void subtract_scaled(float* dst, const float* src, std::size_t n, float y
 #endif
 }
 
-// The sum of a[r] * b[r] for r < n: eight running sums side by side, the
-// last partial group masked, then added pairwise in a fixed order.
-inline float dot(const float* a, const float* b, std::size_t n) {
-#ifdef __AVX2__
-    __m256 acc = _mm256_setzero_ps();
-    std::size_t r = 0;
-    for (; r + 8 <= n; r += 8) acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_loadu_ps(a + r), _mm256_loadu_ps(b + r)));
-    if (r < n) {
-        const __m256i mask = tail_mask(n - r);
-        acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_maskload_ps(a + r, mask), _mm256_maskload_ps(b + r, mask)));
-    }
-    const __m128 quad = _mm_add_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1));
-    const __m128 pair = _mm_add_ps(quad, _mm_movehl_ps(quad, quad));
-    return _mm_cvtss_f32(_mm_add_ss(pair, _mm_movehdup_ps(pair)));
-#else
-    std::array<float, 8> lanes{};
-    for (std::size_t r = 0; r < n; ++r) lanes[r % 8] += a[r] * b[r];
-    return ((lanes[0] + lanes[4]) + (lanes[2] + lanes[6])) + ((lanes[1] + lanes[5]) + (lanes[3] + lanes[7]));
-#endif
-}
-
 }  // namespace
 
 void TreePaths::rebuild(EliminationTreeView parents) {
@@ -221,16 +200,24 @@ void LtlFactorization::solve_transposed_in_place(std::span<float> b) const {
     }
 }
 
-void LtlFactorization::solve_factor_in_place(std::span<float> b) const {
+// Not vectorised: the compiler would gather each path's few entries into
+// lanes for an in-order sum, costing more than it saves.
+[[gnu::optimize("no-tree-vectorize")]] void LtlFactorization::solve_factor_in_place(std::span<float> b) const {
     const std::size_t n = dim();
     if (b.size() != n) vorrik_utils::panic("RHS must have {} elements", n);
+    // Along the tree, farthest ancestor first: the parent's entry, the one
+    // last written, is waited for last, and rows on other branches need not
+    // wait at all. A sum over the whole row would load entries just stored
+    // one by one, which a wide load cannot take from the stores.
     for (std::size_t i = 0; i < n; ++i) {
         const auto ii = static_cast<Eigen::Index>(i);
         float x = b[i];
+        const std::span<const std::uint32_t> path = tree_->ancestors(i);
         if (transpose_above_) {
-            x -= dot(&factor_(0, ii), b.data(), i);
+            const float* const row = &factor_(0, ii);
+            for (auto j = path.rbegin(); j != path.rend(); ++j) x -= row[*j] * b[*j];
         } else {
-            for (const std::uint32_t j : tree_->ancestors(i)) x -= factor_(ii, j) * b[j];
+            for (auto j = path.rbegin(); j != path.rend(); ++j) x -= factor_(ii, Eigen::Index(*j)) * b[*j];
         }
         b[i] = x * (1.0f / factor_(ii, ii));
     }

@@ -71,6 +71,18 @@ void split(const std::vector<std::pair<std::uint64_t, float>>& entries, Scratch&
     }
 }
 
+/// Orders the scratch's (column, value) lists by `key` of the column.
+template <class Key>
+void sort_entries(Scratch& scratch, Key&& key) {
+    auto& sorted = *scratch.entries;
+    sorted.clear();
+    for (std::size_t k = 0; k < scratch.columns->size(); ++k) {
+        sorted.emplace_back((*scratch.columns)[k], (*scratch.values)[k]);
+    }
+    vorrik_utils::insertion_sort(sorted, [&](const auto& entry) { return key(entry.first); });
+    split(sorted, scratch);
+}
+
 /// Appends the implicit damping rows of global mass group `group` (the
 /// island's `local_group`-th) with columns local to the group; returns how
 /// many were recorded.
@@ -86,8 +98,11 @@ std::uint64_t push_damping_rows(const AssemblyInputs& in, std::uint64_t group, s
         const std::uint64_t end = at(forces.entry_offsets, term + 1);
         check::slice_index_order(begin, end);
         check::range(begin, end - begin, std::min(forces.entry_dofs.size(), forces.entry_weights.size()));
-        auto& sorted = *scratch.entries;
-        sorted.clear();
+        auto& columns = *scratch.columns;
+        auto& values = *scratch.values;
+        columns.clear();
+        values.clear();
+        bool ascending = true;
         for (std::uint64_t e = begin; e < end; ++e) {
             const std::uint64_t dof = forces.entry_dofs[e];
             const IslandArticulation& owner = owner_of(in, dof);
@@ -97,12 +112,14 @@ std::uint64_t push_damping_rows(const AssemblyInputs& in, std::uint64_t group, s
                                     group);
             }
             const auto& articulation = in.scene.articulations.articulations[owner.articulation];
-            sorted.emplace_back(dof - articulation.dof_start + owner.group_dof_offset, forces.entry_weights[e]);
+            const std::uint64_t column = dof - articulation.dof_start + owner.group_dof_offset;
+            if (!columns.empty() && column <= columns.back()) ascending = false;
+            columns.push_back(column);
+            values.push_back(forces.entry_weights[e]);
         }
         // Plug-ins list DOFs in their own order (a tendon's joint order), and a
         // group may place a later articulation first.
-        vorrik_utils::insertion_sort(sorted, [](const auto& entry) { return entry.first; });
-        split(sorted, scratch);
+        if (!ascending) sort_entries(scratch, [](std::uint64_t column) { return column; });
         if (system.damping.push(local_group, at(forces.coefficients, term), mass_group.num_dof, *scratch.columns,
                                 *scratch.values)) {
             ++recorded;
@@ -246,11 +263,7 @@ im::ConstraintRow island_row(const AssemblyInputs& in, buffer::RowEntries entrie
     // The island layout may place a higher articulation's DOFs first (a mass
     // group rooted at a later articulation), so ascending DOFs do not always
     // give ascending island columns.
-    auto& sorted = *scratch.entries;
-    sorted.clear();
-    for (std::size_t k = 0; k < columns.size(); ++k) sorted.emplace_back(columns[k], values[k]);
-    vorrik_utils::insertion_sort(sorted, [&](const auto& entry) { return local[entry.first]; });
-    split(sorted, scratch);
+    sort_entries(scratch, [&](std::uint64_t dof) { return local[dof]; });
     return {columns, values, impulse};
 }
 
