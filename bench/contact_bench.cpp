@@ -39,7 +39,7 @@ namespace rcol = rararerud_collision;
 using rc::data::kinematics::DofKinematics;
 
 constexpr std::int64_t kBatch = 1024;
-// Worlds per task of a batch step, as in the step benchmark.
+// Worlds per chunk of a batch step, as in the step benchmark.
 constexpr std::size_t kGrain = 2;
 // Long enough for the tree to fall, land and come to rest.
 constexpr int kSettleSteps = 2000;

@@ -1,4 +1,5 @@
-"""The Python side of bench/process_ceiling.sh: the resting robot scene stepped from Python.
+"""The Python side of bench/process_ceiling.sh: the demo's robot (examples/scenes/strider.json), its motors off,
+resting on the ground, stepped from Python.
 
     python_batch_bench.py single SECONDS
         one world, `model.step_n(data, 100)` on the calling thread (no pool): one of the ceiling's processes
@@ -16,12 +17,11 @@ Run from the repository root after building:
 import os
 import sys
 import time
+from pathlib import Path
 
 import rararerud
 
-from pathlib import Path
-
-SCENE = Path(__file__).resolve().parent.parent / "tests" / "python" / "scenes" / "resting_robot" / "scene.json"
+SCENE = Path(__file__).resolve().parent.parent / "examples" / "scenes" / "strider.json"
 SETTLE_STEPS = 500
 
 

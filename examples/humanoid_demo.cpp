@@ -40,7 +40,7 @@ constexpr float kSeconds = 3.0f;
 constexpr std::size_t kBatch = 1024;
 // Centre-of-mass speed below which a world counts as at rest, in m/s.
 constexpr double kRestingSpeed = 0.05;
-// Worlds per task of the batch. Kept small so the last tasks end close
+// Worlds per chunk of the batch. Kept small so the last chunks end close
 // together and no worker waits long for the others at the end.
 constexpr std::size_t kGrain = 2;
 

@@ -1,10 +1,13 @@
 #include <vorrik_utils/thread_pool.hpp>
 
+#include <oneapi/tbb/task_group.h>
+
 #include <gtest/gtest.h>
 
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -76,6 +79,60 @@ TEST(SharedPool, JobFromAWorkerRunsInline) {
     EXPECT_EQ(mismatches.load(), 0);
 }
 
+// Spins until `started` reaches `count` or a minute passed, so that a thread
+// missing from the loop turns into a failure instead of a hang.
+void wait_for_all(std::atomic<std::size_t>& started, std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (started.load() < count && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+}
+
+// Every chunk waits until all the pool's threads run one: only a caller that
+// stays out lets all of them be workers, each on its own CPU when pinned.
+TEST(SharedPool, AnOutsideCallerWaitsWhileEveryWorkerRuns) {
+    tp::native::ThreadPool& pool = thread_pool();
+    const std::size_t count = pool.num_threads();
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<std::size_t> started{0};
+    std::vector<std::thread::id> threads(count);
+    std::vector<int> cpus(count);
+    tp::parallel_for(0, count, 1, [&](std::size_t first, std::size_t) {
+        threads[first] = std::this_thread::get_id();
+        cpus[first] = bound_cpu();
+        ++started;
+        wait_for_all(started, count);
+    });
+    EXPECT_EQ(started.load(), count);
+    EXPECT_EQ(std::count(threads.begin(), threads.end(), caller), 0);
+    std::sort(threads.begin(), threads.end());
+    EXPECT_EQ(std::unique(threads.begin(), threads.end()), threads.end());
+    if (pool.pin_list()) {
+        std::vector<int> pinned(pool.pin_list()->begin(), pool.pin_list()->end());
+        std::sort(cpus.begin(), cpus.end());
+        std::sort(pinned.begin(), pinned.end());
+        EXPECT_EQ(cpus, pinned);
+    }
+}
+
+// The other pool has one worker, which is the one waiting for the shared
+// pool's job: that job can end only if its waiting caller runs the task it
+// left in its own pool.
+TEST(SharedPool, AWorkerOfAnotherPoolKeepsServingItWhileItWaits) {
+    const auto other = build_thread_pool(std::nullopt, 1);
+    std::atomic<bool> served{false};
+    bool seen = false;
+    other->run([&] {
+        tbb::task_group own_work;
+        own_work.run([&] { served = true; });
+        thread_pool().run([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!served.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            seen = served.load();
+        });
+        own_work.wait();
+    });
+    EXPECT_TRUE(seen);
+}
+
 TEST(SharedPool, RunPropagatesExceptions) {
     EXPECT_THROW(thread_pool().run([]() -> int { throw std::invalid_argument("bad"); }), std::invalid_argument);
 }
@@ -122,6 +179,69 @@ TEST(ParallelFor, NestedLoopsComplete) {
         });
     });
     EXPECT_EQ(total.load(), 1600);
+}
+
+TEST(ParallelForByShare, CoversEveryIndexExactlyOnceInChunksOfTheGrain) {
+    struct Case {
+        std::size_t begin, end, grain;
+    };
+    const std::size_t threads = thread_pool().num_threads();
+    for (const Case c : {Case{0, 1, 1}, Case{3, 1000, 0}, Case{3, 1000, 7}, Case{0, 1000, 5000}, Case{10, 10 + threads - 1, 2},
+                         Case{5, 5 + 3 * threads + 1, 1}}) {
+        std::vector<std::atomic<int>> hits(c.end);
+        std::atomic<bool> oversized{false};
+        tp::parallel_for_by_share(c.begin, c.end, c.grain, [&](std::size_t first, std::size_t last) {
+            if (first >= last || last - first > std::max<std::size_t>(c.grain, 1)) oversized = true;
+            for (std::size_t i = first; i < last; ++i) ++hits[i];
+        });
+        for (std::size_t i = 0; i < hits.size(); ++i) EXPECT_EQ(hits[i].load(), i < c.begin ? 0 : 1) << c.end << " " << i;
+        EXPECT_FALSE(oversized.load()) << c.end;
+    }
+}
+
+// While every worker holds its first chunk, none has finished its own share,
+// so each took the front of its share: that of its slot.
+TEST(ParallelForByShare, EachWorkerStartsAtTheFrontOfItsOwnShare) {
+    const std::size_t threads = thread_pool().num_threads();
+    const std::size_t count = 4 * threads + 3;
+    std::vector<std::size_t> first_index(threads, count);
+    std::atomic<std::size_t> started{0};
+    tp::parallel_for_by_share(0, count, 1, [&](std::size_t first, std::size_t) {
+        const auto slot = static_cast<std::size_t>(tbb::this_task_arena::current_thread_index());
+        if (first_index[slot] != count) return;
+        first_index[slot] = first;
+        ++started;
+        wait_for_all(started, threads);
+    });
+    for (std::size_t slot = 0; slot < threads; ++slot) EXPECT_EQ(first_index[slot], count * slot / threads) << slot;
+}
+
+// The first index blocks its worker until every other index is done: only
+// the other workers taking the rest of its share lets the loop end in time.
+TEST(ParallelForByShare, OthersFinishTheShareOfAStalledWorker) {
+    if (thread_pool().num_threads() < 2) GTEST_SKIP() << "one worker";
+    const std::size_t count = 8 * thread_pool().num_threads();
+    std::atomic<std::size_t> done{0};
+    bool rest_done_meanwhile = false;
+    tp::parallel_for_by_share(0, count, 1, [&](std::size_t first, std::size_t) {
+        if (first == 0) {
+            wait_for_all(done, count - 1);
+            rest_done_meanwhile = done.load() == count - 1;
+        }
+        ++done;
+    });
+    EXPECT_TRUE(rest_done_meanwhile);
+}
+
+TEST(ParallelForByShare, ExceptionInBodyReachesTheCaller) {
+    try {
+        tp::parallel_for_by_share(0, 1000, 3, [](std::size_t first, std::size_t last) {
+            if (first <= 500 && 500 < last) throw std::runtime_error("index 500");
+        });
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "index 500");
+    }
 }
 
 TEST(ForkJoin, RunsBothSides) {

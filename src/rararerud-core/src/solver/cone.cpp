@@ -16,16 +16,12 @@ namespace {
 constexpr float kTiny = 1e-20f;
 
 // mc = mu[0] sqrt(D[0] / D[1]), as the ratio of the two compliances.
-template <class T>
-T scaled_friction(std::span<const T> D, std::span<const T> mu) {
+float scaled_friction(std::span<const float> D, std::span<const float> mu) {
     check::matrix_index(D.size() >= 2 && !mu.empty());
-    return std::sqrt((T(1) / D[1]) / (T(1) / D[0])) * mu[0];
+    return std::sqrt((1.0f / D[1]) / (1.0f / D[0])) * mu[0];
 }
 
-template <class T>
-bool frictionless(T mc) {
-    return !(mc > T(kTiny)) || !std::isfinite(mc);
-}
+bool frictionless(float mc) { return !(mc > kTiny) || !std::isfinite(mc); }
 
 template <class T>
 struct ConeCoordinates {
@@ -34,8 +30,10 @@ struct ConeCoordinates {
     T tangent_norm = 0;                       // T
 };
 
+// Coordinates, zone and cost are formed in T: float, or double where
+// differences of costs must be resolved (weights, friction and mc stay float).
 template <class T>
-ConeCoordinates<T> coordinates(std::span<const T> r, std::span<const T> mu, T mc, std::size_t tangents) {
+ConeCoordinates<T> coordinates(std::span<const T> r, std::span<const float> mu, float mc, std::size_t tangents) {
     ConeCoordinates<T> c;
     c.normal = mc * r[0];
     T sum = 0;
@@ -48,7 +46,7 @@ ConeCoordinates<T> coordinates(std::span<const T> r, std::span<const T> mu, T mc
 }
 
 template <class T>
-ConeZone decide_zone(std::size_t m, const ConeCoordinates<T>& c, T mc) {
+ConeZone decide_zone(std::size_t m, const ConeCoordinates<T>& c, float mc) {
     const T n = c.normal;
     const T t = c.tangent_norm;
     if (m == 1 || t <= T(kTiny)) return n >= T(0) ? ConeZone::inactive : ConeZone::quadratic;
@@ -57,10 +55,7 @@ ConeZone decide_zone(std::size_t m, const ConeCoordinates<T>& c, T mc) {
     return ConeZone::cone;
 }
 
-template <class T>
-T cone_weight(T D0, T mc) {
-    return D0 / (mc * mc * (T(1) + mc * mc));
-}
+float cone_weight(float D0, float mc) { return D0 / (mc * mc * (1.0f + mc * mc)); }
 
 template <class T>
 struct BasicConeCost {
@@ -70,10 +65,10 @@ struct BasicConeCost {
 };
 
 template <class T>
-BasicConeCost<T> cone_cost(std::span<const T> r, std::span<const T> D, std::span<const T> mu) {
+BasicConeCost<T> cone_cost(std::span<const T> r, std::span<const float> D, std::span<const float> mu) {
     const std::size_t m = r.size();
     check::matrix_index(m > 0 && m <= kMaxContactDim);
-    const T mc = scaled_friction(D, mu);
+    const float mc = scaled_friction(D, mu);
     if (frictionless(mc)) {
         const T f = -D[0] * r[0];
         if (f < T(0)) return {};
@@ -174,7 +169,7 @@ ConeCost elliptic_cone_cost_and_zone(std::span<const float> r, std::span<const f
     return {c.cost, c.zone, c.normal_only};
 }
 
-double elliptic_cone_cost(std::span<const double> r, std::span<const double> D, std::span<const double> mu) {
+double elliptic_cone_cost(std::span<const double> r, std::span<const float> D, std::span<const float> mu) {
     return cone_cost(r, D, mu).cost;
 }
 

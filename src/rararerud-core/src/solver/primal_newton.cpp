@@ -79,24 +79,25 @@ NewtonOutcome dense_newton_loop(std::span<const float> v_free, const PrimalRows&
         // K(alpha) = K + alpha kinetic_slope + 1/2 alpha^2 kinetic_curvature.
         const float kinetic_slope = ws.step.dot(ws.momentum_residual);
         const float kinetic_curvature = ws.step.dot(ws.mass_step);
-        const KineticRay ray{wide_dot(as_span(ws.step), as_span(ws.momentum_residual)),
-                             wide_dot(as_span(ws.step), as_span(ws.mass_step))};
+        const CostRay ray(wide_dot(as_span(ws.step), as_span(ws.momentum_residual)),
+                          wide_dot(as_span(ws.step), as_span(ws.mass_step)), rows.unilateral, rows.model,
+                          ws.evaluation);
 
         float alpha = 1.0f;
         std::optional<PrimalEvaluation> accepted;
         for (; alpha >= kMinStepLength; alpha *= 0.5f) {
+            if (!ray.sufficient_decrease(alpha, slope)) continue;
             const float kinetic = eval.kinetic + alpha * kinetic_slope + 0.5f * alpha * alpha * kinetic_curvature;
             const PrimalEvaluation trial = evaluate_primal_trial_cost(alpha, kinetic, rows, ws);
-            const double change =
-                ray.change(alpha) + constraint_cost_change(alpha, rows.unilateral, rows.model, ws.evaluation);
-            if (sufficient_decrease(trial.cost, change, alpha, slope)) {
+            if (std::isfinite(trial.cost)) {
                 accepted = trial;
                 break;
             }
         }
         if (!accepted) break;
-        // Trials are screened on their cost; only an accepted trial whose
-        // gradient and impulses the next iteration reuses is evaluated fully.
+        // Trials are screened on the change of the cost; only an accepted
+        // trial whose gradient and impulses the next iteration reuses is
+        // evaluated fully.
         const bool reuse = cached && accepted->unchanged;
         if (reuse) evaluate_primal_trial(alpha, accepted->kinetic, rows, ws);
         ws.velocity += alpha * ws.step;

@@ -243,9 +243,11 @@ SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, con
         prepare_primal_residuals(velocity, equality, unilateral, model.unilateral_bias, ws.evaluation);
         prepare_step_rates(ws.step, equality, unilateral, ws.evaluation);
         multiply_effective_mass(mass, ws.step, ws.mass_step);
-        const KineticRay ray{wide_dot(ws.mass_step, ws.velocity_residual), wide_dot(ws.step, ws.mass_step)};
+        const CostRay ray(wide_dot(ws.mass_step, ws.velocity_residual), wide_dot(ws.step, ws.mass_step), unilateral,
+                          model, ws.evaluation);
         bool accepted = false;
         for (float alpha = 1.0f; alpha >= kMinStepLength; alpha *= 0.5f) {
+            if (!ray.sufficient_decrease(alpha, slope)) continue;
             for (std::size_t j = 0; j < n; ++j) {
                 ws.trial_velocity[j] = velocity[j] + alpha * ws.step[j];
                 ws.velocity_residual[j] = ws.trial_velocity[j] - v_free[j];
@@ -253,9 +255,7 @@ SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, con
             multiply_effective_mass(mass, ws.velocity_residual, ws.gradient);
             const float trial = 0.5f * dot(ws.velocity_residual, ws.gradient) +
                                 evaluate_constraint_cost(ws.trial_velocity, equality, unilateral, model);
-            const double change =
-                ray.change(alpha) + constraint_cost_change(alpha, unilateral, model, ws.evaluation);
-            if (sufficient_decrease(trial, change, alpha, slope)) {
+            if (std::isfinite(trial)) {
                 accepted = true;
                 break;
             }

@@ -3,9 +3,13 @@
 #include "parallel/world_view.hpp"
 #include "support/panic.hpp"
 
+#include <oneapi/tbb/task_arena.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <cstdint>
 #include <mutex>
@@ -65,6 +69,41 @@ TEST(ForkJoin, LeavesFollowTheSplitRule) {
             sizes.push_back(count);
         }
         EXPECT_EQ(sizes, c.sizes) << c.worlds << " worlds on " << c.budget;
+    }
+}
+
+/// Records the pool slot each leaf starts on, and holds every leaf until all
+/// of them started, so that no worker is free to take another's leaf.
+struct SlotRecorder {
+    std::size_t leaves;
+    mutable std::mutex mutex;
+    mutable std::vector<std::pair<std::size_t, int>> first_and_slot;
+    mutable std::atomic<std::size_t> started{0};
+
+    int leaf(std::size_t first, std::size_t) const {
+        {
+            const std::lock_guard lock(mutex);
+            first_and_slot.emplace_back(first, tbb::this_task_arena::current_thread_index());
+        }
+        ++started;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (started.load() < leaves && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        return 0;
+    }
+    void operator()(int&, int&) const {}
+};
+
+// The k-th leaf in selection order starts at slot k of the split budget and
+// runs on the pool's worker of that slot, on every call.
+TEST(ForkJoin, EachLeafRunsOnTheWorkerOfItsFirstSlot) {
+    const std::size_t threads = vorrik_utils::thread_pool::native::thread_pool().num_threads();
+    Worlds worlds = numbered(3 * threads + 1);
+    for (int call = 0; call < 3; ++call) {
+        SlotRecorder recorder{threads};
+        run_with_budget(recorder, threads, WorldView<int>::run(worlds, 0, worlds.size()));
+        std::ranges::sort(recorder.first_and_slot);
+        ASSERT_EQ(recorder.first_and_slot.size(), threads);
+        for (std::size_t k = 0; k < threads; ++k) EXPECT_EQ(recorder.first_and_slot[k].second, static_cast<int>(k)) << k;
     }
 }
 

@@ -7,6 +7,8 @@
 
 namespace tarquen_scene_descriptor {
 
+struct Include;
+struct TsdX;
 struct World;
 
 namespace actuator {
@@ -138,6 +140,7 @@ struct TendonSet;
 }  // namespace tendon
 
 namespace visual {
+struct Color;
 struct AlphaMode;
 struct AmbientLight;
 struct BuildinAttr;

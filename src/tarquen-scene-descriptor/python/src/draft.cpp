@@ -75,6 +75,32 @@ std::string to_text(py::handle value) {
     return value.cast<std::string>();
 }
 
+py::object set_at_path(py::object (*from_set)(py::handle value, const std::string& path), py::handle value,
+                       const std::string& path) {
+    try {
+        return from_set(value, path);
+    } catch (py::error_already_set& error) {
+        if (error.matches(PyExc_TypeError) && std::string(py::str(error.value())).starts_with("$")) throw;
+        throw py_path_type_error(path, error);
+    } catch (const py::builtin_exception& error) {
+        error.set_error();
+        py::error_already_set set;
+        throw py_path_type_error(path, set);
+    } catch (const ConversionError& error) {
+        py::error_already_set set = [&] {
+            PyErr_SetString(PyExc_ValueError, ("$" + error.path + ": " + error.message).c_str());
+            return py::error_already_set();
+        }();
+        throw py_path_type_error(path, set);
+    } catch (const std::exception& error) {
+        py::error_already_set set = [&] {
+            PyErr_SetString(PyExc_RuntimeError, error.what());
+            return py::error_already_set();
+        }();
+        throw py_path_type_error(path, set);
+    }
+}
+
 void store_fields(const RecordFields& fields, void* const* members, py::object* slots) {
     for (std::size_t i = 0; i < fields.count; ++i) slots[i] = fields.conversions[i].into_storage(members[i]);
 }

@@ -15,7 +15,7 @@ namespace rararerud_core::sim {
 /// `worlds` is not empty.
 const model::Model& batch_model(std::span<const World> worlds);
 
-/// Steps every world `steps` times, `grain` worlds per task of the shared
+/// Steps every world `steps` times, `grain` worlds per chunk of the shared
 /// pool, all steps of one world before the next world (as `step_n` of the
 /// front end): the pool waits for its slowest worker once per call instead
 /// of once per step, and a world's state stays in its worker's caches from
@@ -38,7 +38,7 @@ void step_batch_n(std::span<World> worlds, std::size_t grain, std::uint32_t step
                          });
 }
 
-/// Steps every world once, `grain` worlds per task of the shared pool, and
+/// Steps every world once, `grain` worlds per chunk of the shared pool, and
 /// calls `after_step(index)` on the same worker right after world `index`
 /// stepped. The worlds share one model. A world that fails is left as it was
 /// and the others complete their step; then `step::BatchStepError` lists the
@@ -48,10 +48,10 @@ void step_batch(std::span<World> worlds, std::size_t grain, AfterStep&& after_st
     step_batch_n(worlds, grain, 1, after_step);
 }
 
-/// Steps every world once, `grain` worlds per task of the shared pool.
+/// Steps every world once, `grain` worlds per chunk of the shared pool.
 void step_batch(std::span<World> worlds, std::size_t grain);
 
-/// Steps every world `steps` times, `grain` worlds per task of the shared
+/// Steps every world `steps` times, `grain` worlds per chunk of the shared
 /// pool, all steps of one world before the next.
 void step_batch_n(std::span<World> worlds, std::size_t grain, std::uint32_t steps);
 

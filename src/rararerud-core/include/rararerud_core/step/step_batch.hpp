@@ -73,7 +73,7 @@ void for_each_world(const model::Model& model, std::size_t count, std::size_t gr
 }
 
 /// Steps every world of `worlds` once (`step_world`, world w of the batch
-/// numbered w), `grain` worlds per task of the shared worker pool. A world
+/// numbered w), `grain` worlds per chunk of the shared worker pool. A world
 /// that fails is left as it was before the step and the others complete
 /// theirs; then `BatchStepError` lists the failed worlds.
 void step_batch(const StepGraph& graph, const model::Model& model, std::span<data::InstanceState> worlds,

@@ -2,9 +2,13 @@
 
 // The one fork-join runtime of the batched Python calls: the selected
 // worlds, with the per-world parts that travel beside them, are halved
-// recursively over the shared worker pool and each leaf walks its worlds on
-// one thread. A world whose kernel throws is recorded and the other worlds
-// still run; the call then throws `BatchFailure`.
+// recursively into leaves, and each leaf walks its worlds on one thread of
+// the shared worker pool. A leaf is numbered by the first of the split
+// budget's slots it covers and runs first on the worker of that slot, so
+// the worlds of one leaf meet the same worker (and its caches) call after
+// call; a worker done with its own leaf takes whole leaves left by others.
+// A world whose kernel throws is recorded and the other worlds still run;
+// the call then throws `BatchFailure`.
 //
 // A kernel is called as `kernel(world, items...)`, or, when it offers
 // `leaf(first, count)`, as `kernel(scope, world, items...)` with the scope
@@ -14,9 +18,6 @@
 #include "parallel/parts.hpp"
 
 #include <vorrik_utils/thread_pool.hpp>
-
-#include <oneapi/tbb/parallel_invoke.h>
-#include <oneapi/tbb/task_arena.h>
 
 #include <fmt/format.h>
 
@@ -70,44 +71,27 @@ void run_leaf(const Kernel& kernel, Failures& failures, std::size_t first, std::
     }
 }
 
+/// Runs the leaf of the recursive halving whose slot range, among the
+/// `budget` slots of this task, starts at `slot`; a slot inside a leaf's
+/// range that is not its first runs nothing.
 template <class Kernel, class View, class... Parts>
-void dispatch(const Kernel& kernel, Failures& failures, std::size_t budget, std::size_t first, const View& view,
-              const Parts&... parts) {
+void run_slot(const Kernel& kernel, Failures& failures, std::size_t budget, std::size_t slot, std::size_t first,
+              const View& view, const Parts&... parts) {
     const std::size_t count = std::min({view.len(), parts.len()...});
     if (budget < 2 || count < 2) {
-        run_leaf(kernel, failures, first, count, view, parts...);
+        if (slot == 0) run_leaf(kernel, failures, first, count, view, parts...);
         return;
     }
     const std::size_t mid = split_point(count, budget);
+    const std::size_t left = budget / 2;
     const auto views = view.split_at(mid);
     const auto halves = std::make_tuple(parts.split_at(mid)...);
-    // Joined without isolating each level: a thread done with its half may
-    // take any unstarted leaf of the call, which keeps a loaded machine busy.
-    std::exception_ptr left_error;
-    std::exception_ptr right_error;
-    tbb::parallel_invoke(
-        [&] {
-            try {
-                std::apply([&](const auto&... h) { dispatch(kernel, failures, budget / 2, first, views.first, h.first...); },
-                           halves);
-            } catch (...) {
-                left_error = std::current_exception();
-            }
+    std::apply(
+        [&](const auto&... h) {
+            if (slot < left) run_slot(kernel, failures, left, slot, first, views.first, h.first...);
+            else run_slot(kernel, failures, budget - left, slot - left, first + mid, views.second, h.second...);
         },
-        [&] {
-            try {
-                std::apply(
-                    [&](const auto&... h) {
-                        dispatch(kernel, failures, budget - budget / 2, first + mid, views.second, h.second...);
-                    },
-                    halves);
-            } catch (...) {
-                right_error = std::current_exception();
-            }
-        });
-    // Only a broken invariant of the splitting gets here; the left half's wins.
-    if (left_error) std::rethrow_exception(left_error);
-    if (right_error) std::rethrow_exception(right_error);
+        halves);
 }
 
 template <class Part>
@@ -147,10 +131,9 @@ template <class Kernel, class View, class... Parts>
 void run_with_budget(const Kernel& kernel, std::size_t budget, const View& view, const Parts&... parts) {
     check_lengths(view, parts...);
     Failures failures;
-    // One isolation for the whole call: a thread waiting inside it takes only
-    // this call's leaves, never another call's step.
-    vorrik_utils::thread_pool::native::thread_pool().run([&] {
-        tbb::this_task_arena::isolate([&] { detail::dispatch(kernel, failures, budget, 0, view, parts...); });
+    const std::size_t slots = std::max<std::size_t>(budget, 1);
+    vorrik_utils::thread_pool::parallel_for_by_share(0, slots, 1, [&](std::size_t first, std::size_t last) {
+        for (std::size_t slot = first; slot < last; ++slot) detail::run_slot(kernel, failures, slots, slot, 0, view, parts...);
     });
     failures.raise_if_any();
 }

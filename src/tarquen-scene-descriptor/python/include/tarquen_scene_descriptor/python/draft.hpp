@@ -150,30 +150,12 @@ R record_of(py::handle object);
 
 /// Setter protocol shared by every field type: extract, then build a fresh
 /// storage object; any failure becomes a path-prefixed TypeError.
+py::object set_at_path(py::object (*from_set)(py::handle value, const std::string& path), py::handle value,
+                       const std::string& path);
+
 template <class T>
 py::object from_py_set(py::handle value, const std::string& path) {
-    try {
-        return HasPyDraft<T>::from_set(value, path);
-    } catch (py::error_already_set& error) {
-        if (error.matches(PyExc_TypeError) && std::string(py::str(error.value())).starts_with("$")) throw;
-        throw py_path_type_error(path, error);
-    } catch (const py::builtin_exception& error) {
-        error.set_error();
-        py::error_already_set set;
-        throw py_path_type_error(path, set);
-    } catch (const ConversionError& error) {
-        py::error_already_set set = [&] {
-            PyErr_SetString(PyExc_ValueError, ("$" + error.path + ": " + error.message).c_str());
-            return py::error_already_set();
-        }();
-        throw py_path_type_error(path, set);
-    } catch (const std::exception& error) {
-        py::error_already_set set = [&] {
-            PyErr_SetString(PyExc_RuntimeError, error.what());
-            return py::error_already_set();
-        }();
-        throw py_path_type_error(path, set);
-    }
+    return set_at_path(&HasPyDraft<T>::from_set, value, path);
 }
 
 // --- numbers, text and paths: value kind ---------------------------------
