@@ -30,10 +30,14 @@ inline __m256i tail_mask(std::size_t count) {
 }
 #endif
 
-// dst[r] -= src[r] * y for r < n, eight lanes at a time with the last
-// partial group masked: the stretches are short, so a scalar tail would cost
-// more than the rest. Multiply then subtract, as the scalar form rounds.
-inline void subtract_scaled(float* dst, const float* src, std::size_t n, float y) {
+// dst[r] -= src[r] * y for r < n, eight lanes at a time: the stretches are
+// short, so a scalar tail would cost more than the rest. Multiply then
+// subtract, as the scalar form rounds. A last partial group whose eight
+// lanes end by `limit` (the end of the storage the caller owns) is written
+// whole, the lanes past n with the values just read: a masked store is
+// microcoded on some processors and later loads cannot take their value from
+// it, and the factorisation reads each stretch right after it is written.
+inline void subtract_scaled(float* dst, const float* src, std::size_t n, float y, const float* limit) {
 #ifdef __AVX2__
     const __m256 yy = _mm256_set1_ps(y);
     std::size_t r = 0;
@@ -42,32 +46,18 @@ inline void subtract_scaled(float* dst, const float* src, std::size_t n, float y
     }
     if (r < n) {
         const __m256i mask = tail_mask(n - r);
-        const __m256 d = _mm256_maskload_ps(dst + r, mask);
-        _mm256_maskstore_ps(dst + r, mask, _mm256_sub_ps(d, _mm256_mul_ps(_mm256_maskload_ps(src + r, mask), yy)));
+        const __m256 s = _mm256_maskload_ps(src + r, mask);
+        if (limit - (dst + r) >= 8) {
+            const __m256 d = _mm256_loadu_ps(dst + r);
+            _mm256_storeu_ps(dst + r, _mm256_blendv_ps(d, _mm256_sub_ps(d, _mm256_mul_ps(s, yy)), _mm256_castsi256_ps(mask)));
+        } else {
+            const __m256 d = _mm256_maskload_ps(dst + r, mask);
+            _mm256_maskstore_ps(dst + r, mask, _mm256_sub_ps(d, _mm256_mul_ps(s, yy)));
+        }
     }
 #else
+    (void)limit;
     for (std::size_t r = 0; r < n; ++r) dst[r] -= src[r] * y;
-#endif
-}
-
-// The sum of a[r] * b[r] for r < n: eight running sums side by side, the
-// last partial group masked, then added pairwise in a fixed order.
-inline float dot(const float* a, const float* b, std::size_t n) {
-#ifdef __AVX2__
-    __m256 acc = _mm256_setzero_ps();
-    std::size_t r = 0;
-    for (; r + 8 <= n; r += 8) acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_loadu_ps(a + r), _mm256_loadu_ps(b + r)));
-    if (r < n) {
-        const __m256i mask = tail_mask(n - r);
-        acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_maskload_ps(a + r, mask), _mm256_maskload_ps(b + r, mask)));
-    }
-    const __m128 quad = _mm_add_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1));
-    const __m128 pair = _mm_add_ps(quad, _mm_movehl_ps(quad, quad));
-    return _mm_cvtss_f32(_mm_add_ss(pair, _mm_movehdup_ps(pair)));
-#else
-    std::array<float, 8> lanes{};
-    for (std::size_t r = 0; r < n; ++r) lanes[r % 8] += a[r] * b[r];
-    return ((lanes[0] + lanes[4]) + (lanes[2] + lanes[6])) + ((lanes[1] + lanes[5]) + (lanes[3] + lanes[7]));
 #endif
 }
 
@@ -147,6 +137,8 @@ std::optional<FactorizationError> factor_keeping_transpose(DenseMatrixMut h, con
     const auto at = [&](std::size_t r, std::size_t c) -> float& {
         return data[static_cast<Eigen::Index>(r) + static_cast<Eigen::Index>(c) * stride];
     };
+    // Columns with gaps between them may border storage the caller does not own.
+    const float* const owned_end = stride == h.rows() ? data + rows * cols : data;
     for (std::size_t k = rows; k-- > 0;) {
         const float d = at(k, k);
         // A NaN or infinite pivot would spread through the whole block.
@@ -165,7 +157,7 @@ std::optional<FactorizationError> factor_keeping_transpose(DenseMatrixMut h, con
         // H(r, c) -= L(k, r) L(k, c) for every pair of ancestors r >= c of
         // k: column c takes rows c .. k - 1 as one stretch; the rows off k's
         // path meet a zero of row k and keep their value.
-        for (const std::uint32_t c : tree.ancestors(k)) subtract_scaled(&at(c, c), lk + c, k - c, lk[c]);
+        for (const std::uint32_t c : tree.ancestors(k)) subtract_scaled(&at(c, c), lk + c, k - c, lk[c], owned_end);
     }
     return std::nullopt;
 }
@@ -201,23 +193,31 @@ void LtlFactorization::solve_transposed_in_place(std::span<float> b) const {
         b[i] = x;
         if (transpose_above_) {
             // Row i of L whole: its zeros off the path leave b unchanged there.
-            subtract_scaled(b.data(), &factor_(0, ii), i, x);
+            subtract_scaled(b.data(), &factor_(0, ii), i, x, b.data() + n);
         } else {
             for (const std::uint32_t j : tree_->ancestors(i)) b[j] -= factor_(ii, j) * x;
         }
     }
 }
 
-void LtlFactorization::solve_factor_in_place(std::span<float> b) const {
+// Not vectorised: the compiler would gather each path's few entries into
+// lanes for an in-order sum, costing more than it saves.
+[[gnu::optimize("no-tree-vectorize")]] void LtlFactorization::solve_factor_in_place(std::span<float> b) const {
     const std::size_t n = dim();
     if (b.size() != n) vorrik_utils::panic("RHS must have {} elements", n);
+    // Along the tree, farthest ancestor first: the parent's entry, the one
+    // last written, is waited for last, and rows on other branches need not
+    // wait at all. A sum over the whole row would load entries just stored
+    // one by one, which a wide load cannot take from the stores.
     for (std::size_t i = 0; i < n; ++i) {
         const auto ii = static_cast<Eigen::Index>(i);
         float x = b[i];
+        const std::span<const std::uint32_t> path = tree_->ancestors(i);
         if (transpose_above_) {
-            x -= dot(&factor_(0, ii), b.data(), i);
+            const float* const row = &factor_(0, ii);
+            for (auto j = path.rbegin(); j != path.rend(); ++j) x -= row[*j] * b[*j];
         } else {
-            for (const std::uint32_t j : tree_->ancestors(i)) x -= factor_(ii, j) * b[j];
+            for (auto j = path.rbegin(); j != path.rend(); ++j) x -= factor_(ii, Eigen::Index(*j)) * b[*j];
         }
         b[i] = x * (1.0f / factor_(ii, ii));
     }

@@ -96,7 +96,7 @@ public:
 private:
     const TreePaths* tree_;
     DenseMatrixMut factor_;
-    // The solves then read rows of L contiguously, as whole rows.
+    // The first halves of the solves then read rows of L as whole rows.
     bool transpose_above_ = false;
 };
 

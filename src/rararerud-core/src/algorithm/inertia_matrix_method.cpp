@@ -39,6 +39,11 @@ using Lanes = double __attribute__((vector_size(kLanes * sizeof(double))));
 using Composite = std::array<double, 10>;
 /// A root-frame motion or force: angular, then linear.
 using Spatial = std::array<double, 6>;
+/// The same as two lane groups, (x, y, z, 0) each: stored and read whole, so
+/// that a value written for a parent is read back by its child without the
+/// wait a load pays when it spans several narrower stores.
+using SpatialLanes = std::array<Lanes, 2>;
+using LaneIndices = long long __attribute__((vector_size(kLanes * sizeof(long long))));
 
 /// Per-call working lists, pooled so that their storage is reused. Lists per
 /// link are indexed from the articulation's first link.
@@ -58,15 +63,25 @@ struct Scratch {
     std::vector<double> axes;
     /// For the bias forces, in the root frame: link velocities and
     /// accelerations, and the net force of each link's subtree.
-    std::vector<Spatial> velocities;
-    std::vector<Spatial> accelerations;
-    std::vector<Spatial> forces;
+    std::vector<SpatialLanes> velocities;
+    std::vector<SpatialLanes> accelerations;
+    std::vector<SpatialLanes> forces;
 };
 
 template <std::size_t N>
 void add(std::array<double, N>& to, const std::array<double, N>& from) {
     for (std::size_t k = 0; k < N; ++k) to[k] += from[k];
 }
+
+void add(SpatialLanes& to, const SpatialLanes& from) {
+    to[0] += from[0];
+    to[1] += from[1];
+}
+
+SpatialLanes to_lanes(const Spatial& x) { return {Lanes{x[0], x[1], x[2], 0.0}, Lanes{x[3], x[4], x[5], 0.0}}; }
+
+/// Component k of a motion or force held as lanes.
+double component(const SpatialLanes& x, std::size_t k) { return x[k / 3][k % 3]; }
 
 // For one link in doubles or for a group of links in lanes alike.
 template <class T>
@@ -84,9 +99,17 @@ std::array<T, 6> times(const std::array<T, 10>& c, const std::array<T, 6>& x) {
             c[6] * x[4] - hw[1],                              c[6] * x[5] - hw[2]};
 }
 
-double dot(const Spatial& a, const Spatial& b) {
+/// a × b of two (x, y, z, 0) lane groups, each component formed as `cross`
+/// forms it.
+Lanes cross(Lanes a, Lanes b) {
+    constexpr LaneIndices kYzx{1, 2, 0, 3};
+    constexpr LaneIndices kZxy{2, 0, 1, 3};
+    return __builtin_shuffle(a, kYzx) * __builtin_shuffle(b, kZxy) - __builtin_shuffle(a, kZxy) * __builtin_shuffle(b, kYzx);
+}
+
+double dot(const Spatial& a, const SpatialLanes& b) {
     double sum = 0.0;
-    for (std::size_t k = 0; k < 6; ++k) sum += a[k] * b[k];
+    for (std::size_t k = 0; k < 6; ++k) sum += a[k] * component(b, k);
     return sum;
 }
 
@@ -184,29 +207,26 @@ inline void bias_motion(const BiasForceInput& bias, Scratch& s, std::uint64_t st
     const std::uint64_t link = art.link_start + l;
     if (parent == 0) {
         const MotionVector& v = kin.velocities[link];
-        s.velocities[l] = widen(v);
-        s.accelerations[l] = widen(kin.local_transforms[link].apply_motion(bias.base_acceleration) +
-                                   cross_motion(v, kin.joint_velocities[link]));
+        s.velocities[l] = to_lanes(widen(v));
+        s.accelerations[l] = to_lanes(widen(kin.local_transforms[link].apply_motion(bias.base_acceleration) +
+                                            cross_motion(v, kin.joint_velocities[link])));
     } else {
         const DofRun dofs = s.joint_dofs[l];
-        Spatial s_qdot{};
+        SpatialLanes s_qdot{};
         for (std::uint64_t d = dofs.first; d < dofs.first + dofs.count; ++d) {
             const double qdot = bias.dof_vel[art.dof_start + d];
-            for (std::uint64_t k = 0; k < 6; ++k) s_qdot[k] += s.axes[k * stride + d] * qdot;
+            const auto axis = [&](std::uint64_t k) { return s.axes[k * stride + d]; };
+            s_qdot[0] += Lanes{axis(0), axis(1), axis(2), 0.0} * qdot;
+            s_qdot[1] += Lanes{axis(3), axis(4), axis(5), 0.0} * qdot;
         }
         const std::uint64_t p = parent - art.link_start;
-        Spatial v = s.velocities[p];
+        SpatialLanes v = s.velocities[p];
         add(v, s_qdot);
         s.velocities[l] = v;
         // v × m = (ω×ω′, ω×v′ + v×ω′).
-        const auto ww = cross(v[0], v[1], v[2], s_qdot[0], s_qdot[1], s_qdot[2]);
-        const auto wv = cross(v[0], v[1], v[2], s_qdot[3], s_qdot[4], s_qdot[5]);
-        const auto vw = cross(v[3], v[4], v[5], s_qdot[0], s_qdot[1], s_qdot[2]);
-        Spatial a = s.accelerations[p];
-        for (std::size_t k = 0; k < 3; ++k) {
-            a[k] += ww[k];
-            a[3 + k] += wv[k] + vw[k];
-        }
+        SpatialLanes a = s.accelerations[p];
+        a[0] += cross(v[0], s_qdot[0]);
+        a[1] += cross(v[0], s_qdot[1]) + cross(v[1], s_qdot[0]);
         s.accelerations[l] = a;
     }
 }
@@ -219,15 +239,15 @@ inline void bias_motion(const BiasForceInput& bias, Scratch& s, std::uint64_t st
 /// I·a + v ×* I·v there.
 struct LinkGroup {
     /// E column by column, r, and the inertia: Ī (xx, xy, xz, yy, yz, zz), m, h.
-    std::array<Lanes, 9> e{};
-    std::array<Lanes, 3> r{};
-    std::array<Lanes, 10> inertia{};
+    std::array<Lanes, 9> e;
+    std::array<Lanes, 3> r;
+    std::array<Lanes, 10> inertia;
     /// Root-frame velocity and acceleration (angular, then linear).
-    std::array<Lanes, 6> v{};
-    std::array<Lanes, 6> a{};
+    std::array<Lanes, 6> v;
+    std::array<Lanes, 6> a;
     /// Out: the root-frame inertia, laid out as `inertia`, and the force.
-    std::array<Lanes, 10> composite{};
-    std::array<Lanes, 6> force{};
+    std::array<Lanes, 10> composite;
+    std::array<Lanes, 6> force;
 
     void compose() {
         const auto E = [&](int i, int j) { return e[3 * j + i]; };
@@ -276,7 +296,19 @@ struct LinkGroup {
 void compose_links(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
                    const model::articulation::Articulation& art, const BiasForceInput* bias, Scratch& s,
                    std::uint64_t l0, std::uint64_t count) {
+    // Filled lane by lane below, not zeroed first: the lanes of a last
+    // partial group past `count` are zeroed alone.
     LinkGroup g;
+    for (std::uint64_t i = count; i < kLanes; ++i) {
+        const auto clear = [i](auto& lanes) {
+            for (Lanes& l : lanes) l[i] = 0.0;
+        };
+        clear(g.e);
+        clear(g.r);
+        clear(g.inertia);
+        clear(g.v);
+        clear(g.a);
+    }
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t l = l0 + i;
         const PluckerTransform& x = s.from_root[l];
@@ -288,8 +320,8 @@ void compose_links(const LowPhyScene& scene, const model::link::LinkInertias& in
         for (int k = 0; k < 3; ++k) g.inertia[7 + k][i] = inertia.first_moment[k];
         if (bias) {
             for (int k = 0; k < 6; ++k) {
-                g.v[k][i] = s.velocities[l][k];
-                g.a[k][i] = s.accelerations[l][k];
+                g.v[k][i] = component(s.velocities[l], std::size_t(k));
+                g.a[k][i] = component(s.accelerations[l], std::size_t(k));
             }
         }
     }
@@ -300,16 +332,17 @@ void compose_links(const LowPhyScene& scene, const model::link::LinkInertias& in
         for (std::size_t k = 0; k < 10; ++k) s.composite[l][k] = g.composite[k][i];
         if (!bias) continue;
         const std::uint64_t link = art.link_start + l;
-        Spatial& f = s.forces[l];
+        SpatialLanes& f = s.forces[l];
         if (scene.links[link].is_virtual) {
-            f = Spatial{};
+            f = SpatialLanes{};
             continue;
         }
-        for (std::size_t k = 0; k < 6; ++k) f[k] = g.force[k][i];
+        f = {Lanes{g.force[0][i], g.force[1][i], g.force[2][i], 0.0}, Lanes{g.force[3][i], g.force[4][i], g.force[5][i], 0.0}};
         const ForceVector& external = bias->external_forces[link];
         if (external == ForceVector::zero()) continue;
-        const Spatial pushed = to_root<true>(s.from_root[l], widen(external));
-        for (std::size_t k = 0; k < 6; ++k) f[k] -= pushed[k];
+        const SpatialLanes pushed = to_lanes(to_root<true>(s.from_root[l], widen(external)));
+        f[0] -= pushed[0];
+        f[1] -= pushed[1];
     }
 }
 

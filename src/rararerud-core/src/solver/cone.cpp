@@ -23,16 +23,20 @@ float scaled_friction(std::span<const float> D, std::span<const float> mu) {
 
 bool frictionless(float mc) { return !(mc > kTiny) || !std::isfinite(mc); }
 
+template <class T>
 struct ConeCoordinates {
-    float normal = 0.0f;                          // N
-    std::array<float, kMaxContactDim> tangent{};  // U[1..m)
-    float tangent_norm = 0.0f;                    // T
+    T normal = 0;                             // N
+    std::array<T, kMaxContactDim> tangent{};  // U[1..m)
+    T tangent_norm = 0;                       // T
 };
 
-ConeCoordinates coordinates(std::span<const float> r, std::span<const float> mu, float mc, std::size_t tangents) {
-    ConeCoordinates c;
+// Coordinates, zone and cost are formed in T: float, or double where
+// differences of costs must be resolved (weights, friction and mc stay float).
+template <class T>
+ConeCoordinates<T> coordinates(std::span<const T> r, std::span<const float> mu, float mc, std::size_t tangents) {
+    ConeCoordinates<T> c;
     c.normal = mc * r[0];
-    float sum = 0.0f;
+    T sum = 0;
     for (std::size_t k = 1; k <= tangents; ++k) {
         c.tangent[k] = mu[k - 1] * r[k];
         sum += c.tangent[k] * c.tangent[k];
@@ -41,16 +45,49 @@ ConeCoordinates coordinates(std::span<const float> r, std::span<const float> mu,
     return c;
 }
 
-ConeZone decide_zone(std::size_t m, const ConeCoordinates& c, float mc) {
-    const float n = c.normal;
-    const float t = c.tangent_norm;
-    if (m == 1 || t <= kTiny) return n >= 0.0f ? ConeZone::inactive : ConeZone::quadratic;
+template <class T>
+ConeZone decide_zone(std::size_t m, const ConeCoordinates<T>& c, float mc) {
+    const T n = c.normal;
+    const T t = c.tangent_norm;
+    if (m == 1 || t <= T(kTiny)) return n >= T(0) ? ConeZone::inactive : ConeZone::quadratic;
     if (n >= mc * t) return ConeZone::inactive;
-    if (mc * n + t <= 0.0f) return ConeZone::quadratic;
+    if (mc * n + t <= T(0)) return ConeZone::quadratic;
     return ConeZone::cone;
 }
 
 float cone_weight(float D0, float mc) { return D0 / (mc * mc * (1.0f + mc * mc)); }
+
+template <class T>
+struct BasicConeCost {
+    T cost = 0;
+    ConeZone zone = ConeZone::inactive;
+    bool normal_only = false;
+};
+
+template <class T>
+BasicConeCost<T> cone_cost(std::span<const T> r, std::span<const float> D, std::span<const float> mu) {
+    const std::size_t m = r.size();
+    check::matrix_index(m > 0 && m <= kMaxContactDim);
+    const float mc = scaled_friction(D, mu);
+    if (frictionless(mc)) {
+        const T f = -D[0] * r[0];
+        if (f < T(0)) return {};
+        return {T(0.5) * D[0] * r[0] * r[0], D[0] != T(0) ? ConeZone::quadratic : ConeZone::inactive, true};
+    }
+    const ConeCoordinates<T> c = coordinates(r, mu, mc, std::min(m - 1, mu.size()));
+    const ConeZone zone = decide_zone(m, c, mc);
+    switch (zone) {
+        case ConeZone::inactive: return {};
+        case ConeZone::quadratic: {
+            T cost = 0;
+            for (std::size_t k = 0; k < std::min(m, D.size()); ++k) cost += T(0.5) * D[k] * r[k] * r[k];
+            return {cost, zone, false};
+        }
+        case ConeZone::cone: break;
+    }
+    const T delta = c.normal - mc * c.tangent_norm;
+    return {T(0.5) * cone_weight(D[0], mc) * delta * delta, zone, false};
+}
 
 void check_contact_dimension(std::size_t tangent_count) {
     if (tangent_count > kMaxTangentRows) {
@@ -81,7 +118,7 @@ ConePotential elliptic_cone_potential(std::span<const float> r, std::span<const 
         out.zone = D[0] != 0.0f ? ConeZone::quadratic : ConeZone::inactive;
         return out;
     }
-    const ConeCoordinates c = coordinates(r, mu, mc, m - 1);
+    const ConeCoordinates<float> c = coordinates(r, mu, mc, m - 1);
     out.zone = decide_zone(m, c, mc);
     if (out.zone == ConeZone::inactive) return out;
     if (out.zone == ConeZone::quadratic) {
@@ -128,27 +165,12 @@ float elliptic_cone_cost(std::span<const float> r, std::span<const float> D, std
 }
 
 ConeCost elliptic_cone_cost_and_zone(std::span<const float> r, std::span<const float> D, std::span<const float> mu) {
-    const std::size_t m = r.size();
-    check::matrix_index(m > 0 && m <= kMaxContactDim);
-    const float mc = scaled_friction(D, mu);
-    if (frictionless(mc)) {
-        const float f = -D[0] * r[0];
-        if (f < 0.0f) return {};
-        return {0.5f * D[0] * r[0] * r[0], D[0] != 0.0f ? ConeZone::quadratic : ConeZone::inactive, true};
-    }
-    const ConeCoordinates c = coordinates(r, mu, mc, std::min(m - 1, mu.size()));
-    const ConeZone zone = decide_zone(m, c, mc);
-    switch (zone) {
-        case ConeZone::inactive: return {};
-        case ConeZone::quadratic: {
-            float cost = 0.0f;
-            for (std::size_t k = 0; k < std::min(m, D.size()); ++k) cost += 0.5f * D[k] * r[k] * r[k];
-            return {cost, zone, false};
-        }
-        case ConeZone::cone: break;
-    }
-    const float delta = c.normal - mc * c.tangent_norm;
-    return {0.5f * cone_weight(D[0], mc) * delta * delta, zone, false};
+    const BasicConeCost<float> c = cone_cost(r, D, mu);
+    return {c.cost, c.zone, c.normal_only};
+}
+
+double elliptic_cone_cost(std::span<const double> r, std::span<const float> D, std::span<const float> mu) {
+    return cone_cost(r, D, mu).cost;
 }
 
 std::size_t fill_contact_inputs(std::size_t normal_row, std::span<const std::uint64_t> tangent_rows,

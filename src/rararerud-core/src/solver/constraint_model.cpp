@@ -43,6 +43,18 @@ void group_contacts(ConstraintModel& model, std::span<const UnilateralRowKind> k
     }
 }
 
+template <class T>
+BasicRowTerm<T> box_term(T s, T weight, T lo, T hi) {
+    const T f = -weight * s;
+    const auto clamped = [&](T bound) {
+        return BasicRowTerm<T>{bound, bound * bound / (T(2) * weight) - (s + bound / weight) * bound, T(0),
+                               ConeZone::inactive};
+    };
+    if (lo > f) return clamped(lo);
+    if (f > hi) return clamped(hi);
+    return {f, T(0.5) * weight * s * s, weight, ConeZone::quadratic};
+}
+
 }  // namespace
 
 void PrimalConstraintEvaluationPlan::resize(std::size_t num_equality, std::size_t num_unilateral) {
@@ -52,14 +64,10 @@ void PrimalConstraintEvaluationPlan::resize(std::size_t num_equality, std::size_
     unilateral_step_rates.resize(num_unilateral);
 }
 
-RowTerm box_row_term(float s, float weight, float lo, float hi) {
-    const float f = -weight * s;
-    const auto clamped = [&](float bound) {
-        return RowTerm{bound, bound * bound / (2.0f * weight) - (s + bound / weight) * bound, 0.0f, ConeZone::inactive};
-    };
-    if (lo > f) return clamped(lo);
-    if (f > hi) return clamped(hi);
-    return {f, 0.5f * weight * s * s, weight, ConeZone::quadratic};
+RowTerm box_row_term(float s, float weight, float lo, float hi) { return box_term(s, weight, lo, hi); }
+
+BasicRowTerm<double> box_row_term(double s, double weight, double lo, double hi) {
+    return box_term(s, weight, lo, hi);
 }
 
 float row_weight(float effective_mass, float scale, float add) {
@@ -112,6 +120,14 @@ void prepare_primal_residuals(std::span<const float> v, const EqualityConstraint
         plan.unilateral_residuals[i] = row_dot(unilateral.jacobian.row(i), v) + unilateral_bias[i];
     }
     plan.residuals_ready = true;
+}
+
+void prepare_step_rates(std::span<const float> d, const EqualityConstraintsView& equality,
+                        const UnilateralConstraintsView& unilateral, PrimalConstraintEvaluationPlan& plan) {
+    for (std::size_t i = 0; i < equality.num_rows(); ++i) plan.equality_step_rates[i] = equality.jacobian.row(i).dot(d);
+    for (std::size_t i = 0; i < unilateral.num_rows(); ++i) {
+        plan.unilateral_step_rates[i] = unilateral.jacobian.row(i).dot(d);
+    }
 }
 
 float evaluate_constraint_cost(std::span<const float> v, const EqualityConstraintsView& equality,

@@ -35,16 +35,7 @@ void fill_dense_mass(const as::DiagonalBlockMatrixViewMut& damped, Eigen::Matrix
     }
 }
 
-void compute_step_rates(const PrimalRows& rows, CachedPrimalWorkspace& ws) {
-    const std::span<const float> d(ws.step.data(), std::size_t(ws.step.size()));
-    PrimalConstraintEvaluationPlan& plan = ws.evaluation;
-    for (std::size_t i = 0; i < rows.equality.num_rows(); ++i) {
-        plan.equality_step_rates[i] = rows.equality.jacobian.row(i).dot(d);
-    }
-    for (std::size_t i = 0; i < rows.unilateral.num_rows(); ++i) {
-        plan.unilateral_step_rates[i] = rows.unilateral.jacobian.row(i).dot(d);
-    }
-}
+std::span<const float> as_span(const Eigen::VectorXf& x) { return {x.data(), std::size_t(x.size())}; }
 
 void advance_residuals(float alpha, PrimalConstraintEvaluationPlan& plan) {
     for (std::size_t i = 0; i < plan.equality_residuals.size(); ++i) {
@@ -83,25 +74,30 @@ NewtonOutcome dense_newton_loop(std::span<const float> v_free, const PrimalRows&
         }
         const float slope = ws.gradient.dot(ws.step);
         if (!(slope < 0.0f) || !std::isfinite(slope)) break;
-        compute_step_rates(rows, ws);
+        prepare_step_rates(as_span(ws.step), rows.equality, rows.unilateral, ws.evaluation);
         ws.mass_step.noalias() = ws.mass * ws.step;
         // K(alpha) = K + alpha kinetic_slope + 1/2 alpha^2 kinetic_curvature.
         const float kinetic_slope = ws.step.dot(ws.momentum_residual);
         const float kinetic_curvature = ws.step.dot(ws.mass_step);
+        const CostRay ray(wide_dot(as_span(ws.step), as_span(ws.momentum_residual)),
+                          wide_dot(as_span(ws.step), as_span(ws.mass_step)), rows.unilateral, rows.model,
+                          ws.evaluation);
 
         float alpha = 1.0f;
         std::optional<PrimalEvaluation> accepted;
         for (; alpha >= kMinStepLength; alpha *= 0.5f) {
+            if (!ray.sufficient_decrease(alpha, slope)) continue;
             const float kinetic = eval.kinetic + alpha * kinetic_slope + 0.5f * alpha * alpha * kinetic_curvature;
             const PrimalEvaluation trial = evaluate_primal_trial_cost(alpha, kinetic, rows, ws);
-            if (sufficient_decrease(trial.cost, eval.cost, alpha, slope)) {
+            if (std::isfinite(trial.cost)) {
                 accepted = trial;
                 break;
             }
         }
         if (!accepted) break;
-        // Trials are screened on their cost; only an accepted trial whose
-        // gradient and impulses the next iteration reuses is evaluated fully.
+        // Trials are screened on the change of the cost; only an accepted
+        // trial whose gradient and impulses the next iteration reuses is
+        // evaluated fully.
         const bool reuse = cached && accepted->unchanged;
         if (reuse) evaluate_primal_trial(alpha, accepted->kinetic, rows, ws);
         ws.velocity += alpha * ws.step;

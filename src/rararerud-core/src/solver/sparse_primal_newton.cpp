@@ -226,8 +226,7 @@ SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, con
     };
     bool finished = false;
     for (std::uint64_t t = 0; t < max_iterations; ++t) {
-        const float cost = evaluate(velocity);
-        if (!std::isfinite(cost) || !all_finite(ws.gradient)) break;
+        if (!std::isfinite(evaluate(velocity)) || !all_finite(ws.gradient)) break;
         for (std::size_t j = 0; j < n; ++j) ws.step[j] = -ws.gradient[j];
         if (!solve_sparse_cholesky(ws)) break;
         result.last_step_norm = max_abs(ws.step);
@@ -238,8 +237,17 @@ SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, con
         }
         const float slope = dot(ws.gradient, ws.step);
         if (!(slope < 0.0f) || !std::isfinite(slope)) break;
+        // The change of the cost along the ray, from the residuals at v and
+        // the rates J d (line_search.hpp).
+        ws.evaluation.residuals_ready = false;
+        prepare_primal_residuals(velocity, equality, unilateral, model.unilateral_bias, ws.evaluation);
+        prepare_step_rates(ws.step, equality, unilateral, ws.evaluation);
+        multiply_effective_mass(mass, ws.step, ws.mass_step);
+        const CostRay ray(wide_dot(ws.mass_step, ws.velocity_residual), wide_dot(ws.step, ws.mass_step), unilateral,
+                          model, ws.evaluation);
         bool accepted = false;
         for (float alpha = 1.0f; alpha >= kMinStepLength; alpha *= 0.5f) {
+            if (!ray.sufficient_decrease(alpha, slope)) continue;
             for (std::size_t j = 0; j < n; ++j) {
                 ws.trial_velocity[j] = velocity[j] + alpha * ws.step[j];
                 ws.velocity_residual[j] = ws.trial_velocity[j] - v_free[j];
@@ -247,7 +255,7 @@ SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, con
             multiply_effective_mass(mass, ws.velocity_residual, ws.gradient);
             const float trial = 0.5f * dot(ws.velocity_residual, ws.gradient) +
                                 evaluate_constraint_cost(ws.trial_velocity, equality, unilateral, model);
-            if (sufficient_decrease(trial, cost, alpha, slope)) {
+            if (std::isfinite(trial)) {
                 accepted = true;
                 break;
             }

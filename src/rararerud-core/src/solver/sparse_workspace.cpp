@@ -86,8 +86,10 @@ SparseWorkspace::SparseWorkspace(std::size_t n, std::size_t num_equality, std::s
       solve_scratch(n, 0.0f),
       trial_velocity(n, 0.0f),
       velocity_residual(n, 0.0f),
+      mass_step(n, 0.0f),
       equality_forces(num_equality, 0.0f),
       unilateral_forces(num_unilateral, 0.0f) {
+    evaluation.resize(num_equality, num_unilateral);
     contact_scratch.resize(n);
 }
 
@@ -108,8 +110,10 @@ std::uint64_t SparseWorkspace::retained_bytes() const {
     total = sat_add(total, sat_mul(p.elimination_sets.capacity(), 24));
     total = sat_add(total, p.alive.capacity() / 8 + contact_scratch.dof_marks.capacity() / 8);
     total = sat_add(total, sat_add(map_bytes(p.hessian_slot_map), map_bytes(p.factor_slot_map)));
-    for (const auto* list : {&gradient, &step, &solve_scratch, &trial_velocity, &velocity_residual, &equality_forces,
-                             &unilateral_forces}) {
+    const PrimalConstraintEvaluationPlan& plan = evaluation;
+    for (const auto* list : {&gradient, &step, &solve_scratch, &trial_velocity, &velocity_residual, &mass_step,
+                             &plan.equality_residuals, &plan.unilateral_residuals, &plan.equality_step_rates,
+                             &plan.unilateral_step_rates, &equality_forces, &unilateral_forces}) {
         total = sat_add(total, sat_mul(list->size(), 4));
     }
     total = sat_add(total, sat_mul(std::uint64_t(contact_scratch.row_jacobian.size()), 4));

@@ -1,6 +1,7 @@
 #include "../solver/island_fixture.hpp"
 
 #include "rararerud_core/solver/common.hpp"
+#include "rararerud_core/solver/line_search.hpp"
 #include "rararerud_core/solver/primal_workspace.hpp"
 
 #include <gtest/gtest.h>
@@ -151,4 +152,37 @@ TEST(PrimalEvaluation, TrialScreenHasTheFullTrialsCostAndReuseTestAndWritesNothi
     }
     EXPECT_GT(reusable, 0u);
     EXPECT_GT(changed, 0u);
+}
+
+TEST(PrimalEvaluation, CostRayIsTheChangeOfTheCostAlongTheStep) {
+    // Along the Newton ray from v_f / 2, through sticking, sliding and
+    // frictionless contacts, a bounded row and equality rows: at full length
+    // the ray's change is the difference of the float costs, to their
+    // rounding; at the shortest line-search length, where that difference is
+    // lost in rounding, it is still alpha g.d to first order.
+    for (std::size_t count : {3u, 10u}) {
+        for (float mu : {50.0f, 0.05f, 0.0f}) {
+            SCOPED_TRACE(testing::Message() << count << " bodies, mu " << mu);
+            Evaluator e(bodies(count, mu));
+            const sv::PrimalEvaluation start =
+                e.at(Eigen::Map<const Eigen::VectorXf>(e.v_free.data(), Eigen::Index(e.v_free.size())) * 0.5f);
+            e.ws.step = -e.ws.gradient;
+            ASSERT_TRUE(sv::solve_cholesky_in_place(e.ws, false));
+            const auto span = [](const Eigen::VectorXf& x) { return std::span<const float>(x.data(), x.size()); };
+            e.ws.mass_step = e.ws.mass * e.ws.step;
+            const sv::PrimalRows rows = e.rows();
+            sv::prepare_step_rates(span(e.ws.step), rows.equality, rows.unilateral, e.ws.evaluation);
+            const double beta = sv::wide_dot(span(e.ws.step), span(e.ws.momentum_residual));
+            const double gamma = sv::wide_dot(span(e.ws.step), span(e.ws.mass_step));
+            const sv::CostRay ray(beta, gamma, rows.unilateral, rows.model, e.ws.evaluation);
+            const double kinetic = start.kinetic + beta + 0.5 * gamma;
+            const float trial = sv::evaluate_primal_trial_cost(1.0f, float(kinetic), rows, e.ws).cost;
+            EXPECT_NEAR(ray.change(1.0f), double(trial) - start.cost, 1e-6 * std::abs(start.cost));
+
+            const float alpha = 1.0f / 524288.0f;  // 2^-19
+            const double slope = sv::wide_dot(span(e.ws.gradient), span(e.ws.step));
+            ASSERT_LT(slope, 0.0);
+            EXPECT_NEAR(ray.change(alpha) / (alpha * slope), 1.0, 1e-5);
+        }
+    }
 }

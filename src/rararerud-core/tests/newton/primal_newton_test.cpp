@@ -134,6 +134,27 @@ st::IslandData one_dof(float v, float add) {
     return d;
 }
 
+// A hard friction-loss row (bounds +-0.001, no regularisation: weight 1e6 m)
+// on one DOF of mass m that moves at v, beside a DOF of mass 1 pulled by a
+// soft equality row to the minimum v = -1 of a cost of 1. Once that DOF is
+// there, the row's quadratic band is +-1e-9 / m wide and a full Newton step
+// on the first DOF jumps from one bound to the other, changing the cost by
+// far less than half an ulp of 1.
+st::IslandData sticking_friction_loss(float m, float v) {
+    st::IslandData d;
+    d.block_rows = {0, 1, 2};
+    d.block_elements = {0, 1, 2};
+    d.row_to_block = {0, 1};
+    d.parents = {algebra_sparse::kNoParent, algebra_sparse::kNoParent};
+    d.mass = {m, 1.0f};
+    d.v = {v, 0.0f};
+    d.acceleration = d.explicit_force = d.explicit_acceleration = d.bias_force = {0.0f, 0.0f};
+    d.add_unilateral({{0}, {1.0f}}, sv::UnilateralRowKind::normal(), -0.001f, 0.001f, 0.0f, 0.0f);
+    d.add_equality({{1}, {1.0f}}, 2.0f, 1.0f);
+    d.options = {.max_iterations = 100, .relaxation = 1.0f, .tolerance = 1e-6f, .solver_type = sv::SolverType::Newton};
+    return d;
+}
+
 }  // namespace
 
 TEST(PrimalNewton, MatchesPgsOnFrictionlessIslands) {
@@ -354,5 +375,37 @@ TEST(PrimalNewton, JointDampingEntersTheMassLikeInPgs) {
         EXPECT_LT(max_abs_diff(newton.lambda, pgs.lambda), 2e-3f) << int(backend);
         EXPECT_LT(max_abs_diff(newton.v, pgs.v), 2e-3f) << int(backend);
         EXPECT_GT(max_abs_diff(newton.v, undamped.v), 1e-2f) << int(backend);
+    }
+}
+
+TEST(PrimalNewton, JumpAcrossAStickingRowIsNoDecrease) {
+    // |m v| < 0.001: the row sticks, holding the DOF at v = 0 to within its
+    // band with an impulse inside its bounds. A jump between the bounds that
+    // leaves the float cost at 1 is no decrease: backtracking reaches the
+    // band and the solve converges instead of jumping to the iteration cap.
+    // With tolerance 0 it goes on to the minimum, where the row takes the
+    // DOF's whole momentum: lambda = -m v.
+    struct Case {
+        float mass, v;
+    };
+    for (const Case c : {Case{100.0f, 2e-6f}, Case{40.0f, -1.5e-5f}, Case{250.0f, 3e-6f}}) {
+        for (std::uint8_t backend : kBackends) {
+            SCOPED_TRACE(testing::Message() << "mass " << c.mass << ", v " << c.v << ", back end " << int(backend));
+            const st::IslandData island = sticking_friction_loss(c.mass, c.v);
+            const Solved s = solve_newton(island, backend);
+            const sv::IslandIterationResult& r = s.output.unilateral_iter_result;
+            EXPECT_LE(r.num_iter, 20u);
+            EXPECT_FALSE(r.discoverage);
+            EXPECT_LE(std::abs(s.data.v[0]), 1e-9f / c.mass);
+            EXPECT_LE(std::abs(s.data.lambda[0]), 0.001f);
+            EXPECT_NEAR(s.data.v[1], -1.0f, 1e-6f);
+            EXPECT_NEAR(s.data.eq_lambda[0], -1.0f, 1e-6f);
+
+            st::IslandData exact = island;
+            exact.options.tolerance = 0.0f;
+            const Solved e = solve_newton(exact, backend);
+            EXPECT_LE(std::abs(e.data.v[0]), 1e-9f / c.mass);
+            EXPECT_NEAR(e.data.lambda[0], -c.mass * c.v, 1e-5f * c.mass * std::abs(c.v));
+        }
     }
 }

@@ -6,6 +6,9 @@
 #include "readers.hpp"
 #include "scene_form.hpp"
 
+#include "tarquen_scene_descriptor/tsdx.hpp"
+#include "tarquen_scene_descriptor/world.hpp"
+
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -2,6 +2,10 @@
 
 #include "readers.hpp"
 
+#include "tarquen_scene_descriptor/multibody/geom.hpp"
+#include "tarquen_scene_descriptor/multibody/link.hpp"
+#include "tarquen_scene_descriptor/multibody/site.hpp"
+
 namespace tarquen_scene_descriptor::io {
 
 TSD_MULTIBODY_RECORDS(TSD_READER_HERE)

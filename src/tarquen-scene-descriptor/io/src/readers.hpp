@@ -3,15 +3,15 @@
 // The records whose readers the io library compiles, grouped by the unit
 // that compiles them. Every reader unit sees the declarations of all of
 // them, so a record met as a field is read through its one compiled reader
-// instead of being compiled again in each unit that meets it.
+// instead of being compiled again in each unit that meets it; a unit
+// includes the definitions of the records it reads only.
 
 #include "json_source.hpp"
 #include "msgpack_source.hpp"
 #include "value_reader.hpp"
 
+#include "tarquen_scene_descriptor/declarations.hpp"
 #include "tarquen_scene_descriptor/io/read_record.hpp"
-#include "tarquen_scene_descriptor/tsdx.hpp"
-#include "tarquen_scene_descriptor/world.hpp"
 
 #include <string_view>
 

@@ -28,30 +28,30 @@ TEST_P(ActuationRecords, Actuator) {
     using actuator::Actuator;
     using actuator::ActuatorTarget;
     using actuator::ActuatorType;
-    const json motor = {{"actuator_type", "Motor"}, {"target", {{"Joint", "hip"}}}, {"gear", {1, 0, 0, 0, 0, 0}}, {"comment", 1}};
+    const json motor = js(R"({"actuator_type": "Motor", "target": {"Joint": "hip"}, "gear": [1, 0, 0, 0, 0, 0], )"
+                          R"("comment": 1})");
     const Actuator expected{std::nullopt, {}, {ActuatorTarget::Joint{"hip"}}, std::nullopt, std::nullopt, {1, 0, 0, 0, 0, 0}};
     EXPECT_EQ(get<Actuator>(motor), expected);
     json with_null = motor;
     with_null["ctrlrange"] = nullptr;
     with_null["actuator_type"] = {{"Motor", nullptr}};
     EXPECT_EQ(get<Actuator>(with_null), expected);
-    EXPECT_EQ(get<Actuator>({nullptr, "Motor", {{"Link", "l"}}, nullptr, {-1, 1}, {0, 0, 1, 0, 0, 0}}).forcerange,
+    EXPECT_EQ(get<Actuator>(js(R"([null, "Motor", {"Link": "l"}, null, [-1, 1], [0, 0, 1, 0, 0, 0]])")).forcerange,
               (physics::Range{-1, 1}));
-    EXPECT_EQ(get<Actuator>({nullptr, {{"Velocity", 3}}, {{"Tendon", "t"}}, nullptr, nullptr, {1, 0, 0, 0, 0, 0}}).actuator_type,
+    EXPECT_EQ(get<Actuator>(js(R"([null, {"Velocity": 3}, {"Tendon": "t"}, null, null, )"
+                               R"([1, 0, 0, 0, 0, 0]])")).actuator_type,
               (ActuatorType{ActuatorType::Velocity{3}}));
 
-    const auto general = get<Actuator>({"g",
-                                        {{"General", {"Filter", true, "Affine", "Affine", {1, 2.5}, json::array(), {0}, nullptr}}},
-                                        {{"FloatingBase", "root"}},
-                                        nullptr,
-                                        nullptr,
-                                        {1, 0, 0, 0, 0, 0}});
+    const auto general = get<Actuator>(js(R"(["g", {"General": ["Filter", true, "Affine", "Affine", [1, 2.5], [], )"
+                                          R"([0], null]}, {"FloatingBase": "root"}, null, null, [1, 0, 0, 0, 0, )"
+                                          R"(0]])"));
     const auto& param = std::get<ActuatorType::General>(general.actuator_type.value).value;
     EXPECT_EQ(param.dyntype, actuator::DynType::Filter);
     EXPECT_EQ(param.dynprm, (std::vector<float>{1, 2.5f}));
     EXPECT_TRUE(param.gainprm.empty());
     EXPECT_FALSE(param.actrange);
-    const auto position = get<actuator::PositionParam>({{"kp", 10}, {"damping_value", 1}, {"damping_type", "Dampratio"}, {"timeconst", 0}});
+    const auto position = get<actuator::PositionParam>(js(R"({"kp": 10, "damping_value": 1, )"
+                                                          R"("damping_type": "Dampratio", "timeconst": 0})"));
     EXPECT_EQ(position, (actuator::PositionParam{10, 1, actuator::DampingType::Dampratio, 0}));
 
     const Bad bad[] = {
@@ -73,22 +73,23 @@ TEST_P(ActuationRecords, Actuator) {
          "unknown variant `kv`, expected `Kv` or `Dampratio`"},
     };
     for (const Bad& row : bad) EXPECT_EQ(err<Actuator>(row.value), row.message) << shown(row.value);
-    EXPECT_EQ(err<actuator::GeneralParam>({{"dyntype", "None_"}, {"gain", "Fixed"}, {"bias", "None_"}, {"dynprm", {1}}}),
+    EXPECT_EQ(err<actuator::GeneralParam>(js(R"({"dyntype": "None_", "gain": "Fixed", "bias": "None_", )"
+                                             R"("dynprm": [1]})")),
               "missing field `actearly`");
 }
 
-const json kSpring = {{"spring", {{"k", 2500}, {"d", 100}}}, {"impedance", {0.9, 0.95, 0.001, 0.5, 2}}};
+const json kSpring = js(R"({"spring": {"k": 2500, "d": 100}, "impedance": [0.9, 0.95, 0.001, 0.5, 2]})");
 
 TEST_P(ActuationRecords, EqualityConstraints) {
     using namespace constraint;
-    EXPECT_EQ(get<EqualityConstraintSet>({json::array(), json::array(), json::array()}), EqualityConstraintSet{});
-    EXPECT_EQ(err<EqualityConstraintSet>({{"connects", json::array()}, {"welds", json::array()}}), "missing field `joints`");
+    EXPECT_EQ(get<EqualityConstraintSet>(js(R"([[], [], []])")), EqualityConstraintSet{});
+    EXPECT_EQ(err<EqualityConstraintSet>(js(R"({"connects": [], "welds": []})")), "missing field `joints`");
     EXPECT_EQ(err<EqualityConstraintSet>(json::array({json::array()})), "invalid length 1, expected struct EqualityConstraintSet with 3 elements");
 
     const auto anchored = get<EqualityWeld>(
         {{"active", true},
          {"spring", kSpring},
-         {"weld_type", one("LinkAnchor", {{"link_a", "arm"}, {"anchor", {0, 0, 0.1}}, {"torque_scale", 1}})}});
+         {"weld_type", one("LinkAnchor", js(R"({"link_a": "arm", "anchor": [0, 0, 0.1], "torque_scale": 1})"))}});
     const auto& anchor = std::get<WeldConstraintType::LinkAnchor>(anchored.weld_type.value);
     EXPECT_EQ(anchor.link_a, "arm");
     EXPECT_FALSE(anchor.link_b);
@@ -104,14 +105,17 @@ TEST_P(ActuationRecords, EqualityConstraints) {
 
     const auto weld = [](const json& weld_type) { return json::array({nullptr, true, kSpring, weld_type}); };
     const Bad bad_welds[] = {
-        {json::object({{"active", true}, {"spring", kSpring}, {"weld_type", one("SitePair", {{"site_a", "a"}, {"site_b", "b"}})}}),
+        {json::object({{"active", true}, {"spring", kSpring}, {"weld_type", one("SitePair", js(R"({"site_a": "a", )"
+                                                                                               R"("site_b": "b"})"))}}),
          "missing field `torque_scale`"},
-        {weld(one("LinkAnchor", {{"link_a", "a"}, {"anchor", {0, 0, 0}}, {"relative_pose", {1, 0, 0, 0, 0, 0}}, {"torque_scale", 1}})),
+        {weld(one("LinkAnchor", js(R"({"link_a": "a", "anchor": [0, 0, 0], "relative_pose": [1, 0, 0, 0, 0, 0], )"
+                                   R"("torque_scale": 1})"))),
          "invalid length 6, expected an array of length 7"},
         {weld("LinkAnchor"), "invalid type: unit variant, expected struct variant"},
         {weld(one("linkanchor", json::object())), "unknown variant `linkanchor`, expected `LinkAnchor` or `SitePair`"},
-        {weld(one("LinkAnchor", {"a", nullptr, {1, 2}, nullptr, 1})), "invalid length 2, expected a matrix array"},
-        {weld(one("SitePair", {"a", "b"})), "invalid length 2, expected struct variant WeldConstraintType::SitePair with 3 elements"},
+        {weld(one("LinkAnchor", js(R"(["a", null, [1, 2], null, 1])"))), "invalid length 2, expected a matrix array"},
+        {weld(one("SitePair", js(R"(["a", "b"])"))),
+         "invalid length 2, expected struct variant WeldConstraintType::SitePair with 3 elements"},
         {json::object({{"spring", kSpring}}), "missing field `active`"},
     };
     for (const Bad& row : bad_welds) EXPECT_EQ(err<EqualityWeld>(row.value), row.message) << shown(row.value);
@@ -181,8 +185,9 @@ TEST_P(ActuationRecords, Tendons) {
     EXPECT_EQ(err<JointTendon>(without), "missing field `joints`");
     EXPECT_EQ(err<JointTendon>({nullptr, json::array(), nullptr, kSpring, nullptr, "Automatic", 0}),
               "invalid length 7, expected struct JointTendon with 8 elements");
-    EXPECT_EQ(err<JointTendonNode>({{"joint_name", "hip"}}), "missing field `weight`");
-    EXPECT_EQ(err<JointTendonNode>({"hip"}), "invalid length 1, expected struct JointTendonNode with 2 elements");
+    EXPECT_EQ(err<JointTendonNode>(js(R"({"joint_name": "hip"})")), "missing field `weight`");
+    EXPECT_EQ(err<JointTendonNode>(js(R"(["hip"])")),
+              "invalid length 1, expected struct JointTendonNode with 2 elements");
     EXPECT_EQ(err<TendonSet>(json::object()), "missing field `joint_tendons`");
     EXPECT_EQ(err<TendonSet>(json::array()), "invalid length 0, expected struct TendonSet with 1 element");
     EXPECT_EQ(get<TendonSet>(json::array({json::array()})), TendonSet{});
@@ -192,13 +197,14 @@ TEST_P(ActuationRecords, ForceModels) {
     using force::ConstraintForceModel;
     EXPECT_EQ(err<ConstraintForceModel>("Hard"), "invalid type: unit variant, expected struct variant");
     EXPECT_EQ(err<ConstraintForceModel>("Impedance"), "invalid type: unit variant, expected newtype variant");
-    EXPECT_EQ(err<ConstraintForceModel>({{"Hard", {{"bounciness", 0.1}}}}), "missing field `erp`");
-    EXPECT_EQ(err<ConstraintForceModel>({{"hard", {0.1, 0.2}}}),
+    EXPECT_EQ(err<ConstraintForceModel>(js(R"({"Hard": {"bounciness": 0.1}})")), "missing field `erp`");
+    EXPECT_EQ(err<ConstraintForceModel>(js(R"({"hard": [0.1, 0.2]})")),
               "unknown variant `hard`, expected one of `Hard`, `ForceSpring`, `AccelerationSpring`, `Impedance`");
-    EXPECT_EQ(get<ConstraintForceModel>({{"ForceSpring", {{"k", 1}, {"d", 2}, {"x", 3}}}}),
+    EXPECT_EQ(get<ConstraintForceModel>(js(R"({"ForceSpring": {"k": 1, "d": 2, "x": 3}})")),
               (ConstraintForceModel{ConstraintForceModel::ForceSpring{{1, 2}}}));
     EXPECT_EQ(get<ConstraintForceModel>({{"Impedance", kSpring}}), (ConstraintForceModel{ConstraintForceModel::Impedance{}}));
-    EXPECT_EQ(err<force::StiffnessDamping>({1}), "invalid length 1, expected struct StiffnessDamping with 2 elements");
+    EXPECT_EQ(err<force::StiffnessDamping>(js(R"([1])")),
+              "invalid length 1, expected struct StiffnessDamping with 2 elements");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, ActuationRecords, ::testing::Values(Format::Json, Format::MessagePack), format_name);

@@ -24,7 +24,7 @@ using io::read;
 
 class Assets : public BothFormats {};
 
-const json kNoLists = {{"triangles", nullptr}, {"texcoord", nullptr}, {"normal", nullptr}, {"tangents", nullptr}};
+const json kNoLists = js(R"({"triangles": null, "texcoord": null, "normal": null, "tangents": null})");
 
 json mesh_data(json vertices) {
     json data = kNoLists;
@@ -35,7 +35,7 @@ json mesh_data(json vertices) {
 
 TEST_P(Assets, CatalogKeysAreAllOptional) {
     EXPECT_TRUE(same(get<AssetSpecs>(json::object()), AssetSpecs{}));
-    const json mesh = {{"source", {{"Path", {{"path", "m.obj"}}}}}};
+    const json mesh = js(R"({"source": {"Path": {"path": "m.obj"}}})");
     const auto assets = get<AssetSpecs>(json::array({{{"arm", mesh}}, {{"paint", json::object()}}}));
     ASSERT_EQ(assets.meshes.size(), 1u);
     EXPECT_EQ(assets.materials.at("paint"), visual::Material{});
@@ -54,27 +54,27 @@ TEST_P(Assets, MeshAssetSourceTransformAndPolicy) {
         EXPECT_TRUE(same(asset.transform, MeshTransform{}));
         EXPECT_EQ(asset.collision_cooking, MeshCollisionCookPolicy::Default);
     }
-    const auto repeated = get<MeshSource>({{"Path", {{"path", "m.obj"}, {"using_meshes", {"a", "b", "a"}}}}});
+    const auto repeated = get<MeshSource>(js(R"({"Path": {"path": "m.obj", "using_meshes": ["a", "b", "a"]}})"));
     EXPECT_EQ(std::get<MeshSource::Path>(repeated.value).using_meshes, (std::set<std::string>{"a", "b"}));
 
     EXPECT_EQ(err<MeshAsset>(json::array()), "invalid length 0, expected struct MeshAsset with 3 elements");
     EXPECT_EQ(err<MeshAsset>(json::object()), "missing field `source`");
     EXPECT_EQ(err<MeshSource>("Path"), "invalid type: unit variant, expected struct variant");
-    EXPECT_EQ(err<MeshSource>({{"path", json::object()}}), "unknown variant `path`, expected `Path` or `Buffer`");
-    EXPECT_EQ(err<MeshSource>({{"Path", json::array()}}),
+    EXPECT_EQ(err<MeshSource>(js(R"({"path": {}})")), "unknown variant `path`, expected `Path` or `Buffer`");
+    EXPECT_EQ(err<MeshSource>(js(R"({"Path": []})")),
               "invalid length 0, expected struct variant MeshSource::Path with 2 elements");
-    EXPECT_EQ(err<MeshSource>({{"Buffer", json::array()}}),
+    EXPECT_EQ(err<MeshSource>(js(R"({"Buffer": []})")),
               "invalid length 0, expected struct variant MeshSource::Buffer with 1 element");
 
     EXPECT_EQ(get<MeshCollisionCookPolicy>("Sdf"), MeshCollisionCookPolicy::Sdf);
-    EXPECT_EQ(get<MeshCollisionCookPolicy>({{"Sdf", nullptr}}), MeshCollisionCookPolicy::Sdf);
+    EXPECT_EQ(get<MeshCollisionCookPolicy>(js(R"({"Sdf": null})")), MeshCollisionCookPolicy::Sdf);
     EXPECT_EQ(err<MeshCollisionCookPolicy>("sdf"),
               "unknown variant `sdf`, expected one of `Default`, `ConvexDecomposition`, `Sdf`");
 
     EXPECT_TRUE(same(get<MeshTransform>(json::array({nullptr, nullptr, nullptr})), MeshTransform{}));
     EXPECT_EQ(err<MeshTransform>(json::array({nullptr, nullptr})),
               "invalid length 2, expected struct MeshTransform with 3 elements");
-    EXPECT_EQ(get<MeshTransform>({{"rotation", {0, 0, 0, 2}}}).rotation->coeffs(), Eigen::Vector4f(0, 0, 0, 2));
+    EXPECT_EQ(get<MeshTransform>(js(R"({"rotation": [0, 0, 0, 2]})")).rotation->coeffs(), Eigen::Vector4f(0, 0, 0, 2));
 }
 
 TEST_P(Assets, MeshDataNeedsEveryKeyAndReadsListsOfVectors) {
@@ -159,8 +159,8 @@ TEST(PackedMeshArrays, LengthNotAMultipleOfTheElementSize) {
 }
 
 TEST_P(Assets, HeightFieldRecords) {
-    const json buffer = {{"ncol", 2}, {"nrow", 2}, {"size", {1.0, 1.0}}, {"height_scale", 0.5},
-                         {"source_type", {{"Buffer", {{"hfield", {0, 1, 2, 3}}, {"name", "h"}}}}}};
+    const json buffer = js(R"({"ncol": 2, "nrow": 2, "size": [1.0, 1.0], "height_scale": 0.5, )"
+                           R"("source_type": {"Buffer": {"hfield": [0, 1, 2, 3], "name": "h"}}})");
     const auto hfield = get<HFieldSource>(buffer);
     EXPECT_EQ(hfield, (HFieldSource{2, 2, {1, 1}, 0.5f, {HFieldSourceType::Buffer{{0, 1, 2, 3}, "h"}}}));
     EXPECT_FALSE(hfield.validate("h"));
@@ -174,7 +174,7 @@ TEST_P(Assets, HeightFieldRecords) {
     EXPECT_EQ(err<HFieldSource>(without), "missing field `height_scale`");
     EXPECT_EQ(err<HFieldSource>(json::array({2, 2, {1, 1}, 0.5})),
               "invalid length 4, expected struct HFieldSource with 5 elements");
-    EXPECT_EQ(get<HFieldSourceType>({{"Path", {{"path", "h.png"}}}}),
+    EXPECT_EQ(get<HFieldSourceType>(js(R"({"Path": {"path": "h.png"}})")),
               (HFieldSourceType{HFieldSourceType::Path{"h.png", std::nullopt}}));
     EXPECT_EQ(err<HFieldSourceType>({{"Path", json::array({"h.png"})}}),
               "invalid length 1, expected struct variant HFieldSourceType::Path with 2 elements");
@@ -197,11 +197,11 @@ TEST(HeightFieldMessagePack, ByteSamplesAndVariantIndex) {
 }
 
 TEST_P(Assets, ConvexDecompositionCountsAreBoundedWhereRead) {
-    json config = {{"threshold", 0.1}, {"max_convex_hull", -1}, {"preprocess_mode", "Off"}, {"prep_resolution", 50},
-                   {"sample_resolution", 2000}, {"mcts_nodes", 20}, {"mcts_iteration", 5}, {"mcts_max_depth", 1},
-                   {"pca", false}, {"merge", false}, {"decimate", false}, {"max_ch_vertex", 256},
-                   {"extrude", false}, {"extrude_margin", 0.01}, {"apx_mode", "Box"}, {"seed", 0},
-                   {"real_metric", false}};
+    json config = js(R"({"threshold": 0.1, "max_convex_hull": -1, "preprocess_mode": "Off", )"
+                     R"("prep_resolution": 50, "sample_resolution": 2000, "mcts_nodes": 20, "mcts_iteration": 5, )"
+                     R"("mcts_max_depth": 1, "pca": false, "merge": false, "decimate": false, )"
+                     R"("max_ch_vertex": 256, "extrude": false, "extrude_margin": 0.01, "apx_mode": "Box", )"
+                     R"("seed": 0, "real_metric": false})");
     EXPECT_EQ(get<coacd::CoACDConfig>(config).max_convex_hull, -1);
     struct Case {
         const char* key;

@@ -43,7 +43,7 @@ TEST(MsgpackRules, ErrorTexts) {
          "IO error while reading data: unexpected end of file"},
         {"number cut short", [] { return err<float>(hex("ce 00 01")); },
          "IO error while reading data: failed to fill whole buffer"},
-        {"array longer than the record", [] { return err<physics::Range>(mp({1, 2, 3})); },
+        {"array longer than the record", [] { return err<physics::Range>(mp(js(R"([1, 2, 3])"))); },
          "array had incorrect length, expected 2"},
         {"empty bin as a record", [] { return err<physics::Range>(hex("c4 00")); },
          "invalid length 0, expected struct Range with 2 elements"},
@@ -65,11 +65,12 @@ TEST(MsgpackRules, ErrorTexts) {
          "invalid type: integer `-1`, expected field identifier"},
         {"duplicate key, first value nil", [] { return err<multibody::FreeJoint>(hex("82 a4 6e 61 6d 65 c0 a4 6e 61 6d 65 c0")); },
          "duplicate field `name`"},
-        {"missing required key", [] { return err<multibody::FreeJoint>(mp({{"name", "root"}})); },
+        {"missing required key", [] { return err<multibody::FreeJoint>(mp(js(R"({"name": "root"})"))); },
          "missing field `friction_loss`"},
-        {"enumeration map of two entries", [] { return err<physics::SolverType>(mp({{"PGS", nullptr}, {"Newton", nullptr}})); },
+        {"enumeration map of two entries", [] { return err<physics::SolverType>(mp(js(R"({"PGS": null, )"
+                                                                                      R"("Newton": null})"))); },
          "array had incorrect length, expected 2"},
-        {"unit variant payload not nil", [] { return err<physics::SolverType>(mp({{"PGS", 0}})); },
+        {"unit variant payload not nil", [] { return err<physics::SolverType>(mp(js(R"({"PGS": 0})"))); },
          "wrong msgpack marker FixPos(0)"},
         {"struct variant given bare", [] { return err<physics::ForceOverride>(mp("Hard")); },
          "invalid type: unit variant, expected struct variant"},
@@ -83,7 +84,7 @@ TEST(MsgpackRules, ErrorTexts) {
          "unknown variant `aabb`, expected `Aabb` or `InertiaBox`"},
         {"unknown variant in non-UTF-8 bytes", [] { return err<others::ShapeFit>(hex("c4 02 41 ff")); },
          "unknown variant `A\xEF\xBF\xBD`, expected `Aabb` or `InertiaBox`"},
-        {"array as variant identifier", [] { return err<physics::SolverType>(mp({1})); },
+        {"array as variant identifier", [] { return err<physics::SolverType>(mp(js(R"([1])"))); },
          "invalid type: sequence, expected variant identifier"},
         {"1023 open containers", [] { return err<World>(nested_arrays(1022)); }, ""},
         {"1024 open containers", [] { return err<World>(nested_arrays(1023)); }, "depth limit exceeded"},
@@ -91,11 +92,13 @@ TEST(MsgpackRules, ErrorTexts) {
         {"extension as the 1023rd container", [] { return err<World>(nested_arrays(1021, hex("d4 01 00"))); }, ""},
         {"extension as the 1024th container", [] { return err<World>(nested_arrays(1022, hex("d4 01 00"))); },
          "depth limit exceeded"},
-        {"vector too long", [] { return err<Eigen::Vector3f>(mp({1, 2, 3, 4})); }, "invalid length 3, expected a matrix array"},
-        {"vector too short", [] { return err<Eigen::Vector3f>(mp({1, 2})); }, "invalid length 2, expected a matrix array"},
+        {"vector too long", [] { return err<Eigen::Vector3f>(mp(js(R"([1, 2, 3, 4])"))); },
+         "invalid length 3, expected a matrix array"},
+        {"vector too short", [] { return err<Eigen::Vector3f>(mp(js(R"([1, 2])"))); },
+         "invalid length 2, expected a matrix array"},
         {"vector bin of another length", [] { return err<Eigen::Vector3f>(hex("c4 02 01 02")); },
          "invalid length 2, expected a matrix array"},
-        {"fixed array too long", [] { return err<others::SceneStatistic>(mp({{"extent", {1, 2, 3, 4}}})); },
+        {"fixed array too long", [] { return err<others::SceneStatistic>(mp(js(R"({"extent": [1, 2, 3, 4]})"))); },
          "array had incorrect length, expected 3"},
         {"fixed array too short", [] { return err<physics::SimulateOption>(mp(json::array({0.01, {0, -9.81}}))); },
          "invalid length 2, expected an array of length 3"},
@@ -117,13 +120,14 @@ TEST(MsgpackRules, ErrorTexts) {
          "invalid type: boolean `true`, expected struct Range"},
         {"extension as a record", [] { return err<physics::Range>(hex("d4 01 00")); },
          "invalid type: newtype struct, expected struct Range"},
-        {"map as a list", [] { return err<std::vector<float>>(mp({{"lower", 1}})); }, "invalid type: map, expected a sequence"},
+        {"map as a list", [] { return err<std::vector<float>>(mp(js(R"({"lower": 1})"))); },
+         "invalid type: map, expected a sequence"},
         {"bin as a map of texts", [] { return err<extension::PluginInstance>(mp({{"name", "a"}, {"config", json::binary({1})}})); },
          "invalid type: byte array, expected a map"},
         {"reserved byte", [] { return err<physics::Range>(hex("c1")); }, "wrong msgpack marker Reserved"},
-        {"struct variant too short", [] { return err<physics::ForceOverride>(mp({{"Hard", {0.5}}})); },
+        {"struct variant too short", [] { return err<physics::ForceOverride>(mp(js(R"({"Hard": [0.5]})"))); },
          "invalid length 1, expected struct variant ForceOverride::Hard with 2 elements"},
-        {"zero quaternion", [] { return err<Eigen::Quaternionf>(mp({0, 0, 0, 0})); },
+        {"zero quaternion", [] { return err<Eigen::Quaternionf>(mp(js(R"([0, 0, 0, 0])"))); },
          "invalid value: zero quaternion, expected a unit quaternion"},
         {"count beyond the input is not reserved", [] { return err<std::vector<float>>(hex("dd ff ff ff ff")); },
          "IO error while reading marker: failed to fill whole buffer"},
@@ -135,7 +139,7 @@ TEST(MsgpackRules, AcceptedForms) {
     EXPECT_EQ(read_msgpack<physics::Range>(hex("c4 02 01 02")), (physics::Range{1, 2}));
     EXPECT_EQ(read_msgpack<physics::Range>(hex("c4 03 01 02 03")), (physics::Range{1, 2}));
     EXPECT_EQ(read_msgpack<physics::Range>(hex("82 00 01 01 02")), (physics::Range{1, 2}));
-    EXPECT_EQ(read_msgpack<physics::Range>(mp({{"x", {{"y", {1, 2}}}}, {"lower", 1}, {"upper", -1}})),
+    EXPECT_EQ(read_msgpack<physics::Range>(mp(js(R"({"x": {"y": [1, 2]}, "lower": 1, "upper": -1})"))),
               (physics::Range{1, -1}));
     EXPECT_EQ(read_msgpack<physics::Range>(hex("83 63 c0 00 01 01 02")), (physics::Range{1, 2}));
     EXPECT_EQ(read_msgpack<physics::Range>(hex("82 c4 05 6c 6f 77 65 72 01 a5 75 70 70 65 72 02")),
@@ -143,7 +147,7 @@ TEST(MsgpackRules, AcceptedForms) {
     EXPECT_EQ(read_msgpack<Eigen::Vector3f>(hex("c4 03 01 02 03")), Eigen::Vector3f(1, 2, 3));
     EXPECT_EQ(read_msgpack<std::string>(hex("c4 03 61 62 63")), "abc");
     EXPECT_EQ(read_msgpack<physics::SolverType>(mp(2)), physics::SolverType::Newton);
-    EXPECT_EQ(read_msgpack<physics::SolverType>(mp({{"Newton", nullptr}})), physics::SolverType::Newton);
+    EXPECT_EQ(read_msgpack<physics::SolverType>(mp(js(R"({"Newton": null})"))), physics::SolverType::Newton);
     EXPECT_EQ(read_msgpack<physics::SolverType>(hex("c4 03 50 47 53")), physics::SolverType::PGS);
     EXPECT_EQ(read_msgpack<std::vector<float>>(hex("c4 02 07 08")), (std::vector<float>{7, 8}));
     EXPECT_EQ(read_msgpack<std::vector<float>>(hex("c4 00")), std::vector<float>{});
@@ -159,7 +163,7 @@ TEST(MsgpackRules, FloatNarrowing) {
 }
 
 TEST(MsgpackRules, QuaternionsAreKeptAsWritten) {
-    EXPECT_EQ(read_msgpack<Eigen::Quaternionf>(mp({0, 0, 0, 2})).coeffs(), Eigen::Vector4f(0, 0, 0, 2));
+    EXPECT_EQ(read_msgpack<Eigen::Quaternionf>(mp(js(R"([0, 0, 0, 2])"))).coeffs(), Eigen::Vector4f(0, 0, 0, 2));
 }
 
 }  // namespace

@@ -55,24 +55,24 @@ TEST_P(Records, DefaultJointAndGeometry) {
 }
 
 TEST_P(Records, PositionalFormWithTrailingDefaults) {
-    const auto link = get<multibody::Link>({"arm", {0, 0, 0, 2}});
+    const auto link = get<multibody::Link>(js(R"(["arm", [0, 0, 0, 2]])"));
     EXPECT_EQ(link.name, "arm");
     EXPECT_EQ(link.local_rotation.coeffs(), Eigen::Vector4f(0, 0, 0, 2));
     EXPECT_TRUE(link.children.empty());
-    const auto geom = get<multibody::geom::Geometry>({"g", 7, "Box"});
+    const auto geom = get<multibody::geom::Geometry>(js(R"(["g", 7, "Box"])"));
     EXPECT_EQ(geom.priority, 7u);
     EXPECT_EQ(geom.shape, multibody::geom::ShapeType::Box);
     EXPECT_EQ(geom.physics_material.density, 1000.0f);
 
-    const auto keyframe = get<keyframe::Keyframe>({"home", nullptr});
+    const auto keyframe = get<keyframe::Keyframe>(js(R"(["home", null])"));
     EXPECT_EQ(keyframe, (keyframe::Keyframe{"home", std::nullopt, {}, {}, {}}));
-    EXPECT_EQ(err<keyframe::Keyframe>({"home"}), "invalid length 1, expected struct Keyframe with 5 elements");
+    EXPECT_EQ(err<keyframe::Keyframe>(js(R"(["home"])")), "invalid length 1, expected struct Keyframe with 5 elements");
 
-    const auto include = get<Include>({"a.json", {0, 0, 0}, {0, 0, 0, 1}, nullptr});
+    const auto include = get<Include>(js(R"(["a.json", [0, 0, 0], [0, 0, 0, 1], null])"));
     EXPECT_FALSE(include.name);
     EXPECT_FALSE(include.use_statistics);
-    EXPECT_EQ(err<Include>({"a.json"}), "invalid length 3, expected struct Include with 8 elements");
-    const auto from_map = get<Include>({{"path", "a.json"}});
+    EXPECT_EQ(err<Include>(js(R"(["a.json"])")), "invalid length 3, expected struct Include with 8 elements");
+    const auto from_map = get<Include>(js(R"({"path": "a.json"})"));
     EXPECT_EQ(from_map.orientation.coeffs(), Eigen::Vector4f(0, 0, 0, 1));
     EXPECT_EQ(from_map.position, Eigen::Vector3f::Zero());
 }
@@ -83,11 +83,8 @@ TEST_P(Records, SimulateOptionRequiresItsFourteenKeys) {
                                      "disable_contacts", "disable_actuators",            "disable_frictionloss",
                                      "disable_equality", "disable_limit",                "disable_damping",
                                      "disable_gravity",  "safty_damping_clamp"};
-    json all = {{"timestep", 0.002},
-                {"constraint_solver_iterations", 1},
-                {"constraint_solver_tolerance", 1},
-                {"friction_model", 1},
-                {"solver_type", "Newton"}};
+    json all = js(R"({"timestep": 0.002, "constraint_solver_iterations": 1, "constraint_solver_tolerance": 1, )"
+                  R"("friction_model": 1, "solver_type": "Newton"})");
     for (const char* key : required) {
         if (!all.contains(key)) all[key] = false;
     }
@@ -123,47 +120,52 @@ TEST_P(Records, SimulateOptionRequiresItsFourteenKeys) {
 }
 
 TEST_P(Records, PresenceRules) {
-    EXPECT_EQ(err<multibody::FreeJoint>({{"friction_loss", 1}}), "missing field `armature`");
-    EXPECT_EQ(get<multibody::FreeJoint>({{"friction_loss", 1}, {"armature", 2}}), (multibody::FreeJoint{std::nullopt, 1, 2}));
-    EXPECT_EQ(err<multibody::geom::Geometry>({{"visual", {{"material", "m"}}}}), "missing field `group`");
-    EXPECT_EQ(err<multibody::geom::Geometry>({{"physics_material", {{"density", 1}}}}), "missing field `contact_model`");
-    EXPECT_EQ(err<multibody::site::Site>({{"name", "s"}}), "missing field `position`");
+    EXPECT_EQ(err<multibody::FreeJoint>(js(R"({"friction_loss": 1})")), "missing field `armature`");
+    EXPECT_EQ(get<multibody::FreeJoint>(js(R"({"friction_loss": 1, "armature": 2})")),
+              (multibody::FreeJoint{std::nullopt, 1, 2}));
+    EXPECT_EQ(err<multibody::geom::Geometry>(js(R"({"visual": {"material": "m"}})")), "missing field `group`");
+    EXPECT_EQ(err<multibody::geom::Geometry>(js(R"({"physics_material": {"density": 1}})")),
+              "missing field `contact_model`");
+    EXPECT_EQ(err<multibody::site::Site>(js(R"({"name": "s"})")), "missing field `position`");
     EXPECT_EQ(err<collision::CollisionIgnores>(json::object()), "missing field `link_pairs`");
     EXPECT_EQ(err<extension::Extension>(json::object()), "missing field `plugins`");
-    EXPECT_EQ(err<extension::PluginInstance>({{"name", "n"}}), "missing field `config`");
-    EXPECT_EQ(err<physics::Inertia>({nullptr, nullptr, 2.5}), "invalid length 3, expected struct Inertia with 4 elements");
+    EXPECT_EQ(err<extension::PluginInstance>(js(R"({"name": "n"})")), "missing field `config`");
+    EXPECT_EQ(err<physics::Inertia>(js(R"([null, null, 2.5])")),
+              "invalid length 3, expected struct Inertia with 4 elements");
     EXPECT_TRUE(same(get<physics::Inertia>(json::object()), physics::Inertia{}));
     EXPECT_EQ(get<others::SceneStatistic>(json::object()), others::SceneStatistic{});
-    EXPECT_EQ(get<others::CompileOptions>({{"shape_fit", "Aabb"}}).shape_fit, others::ShapeFit::Aabb);
-    EXPECT_EQ(err<physics::ForceOverride>({{"Hard", {{"bounciness", 1}}}}), "missing field `erp`");
-    EXPECT_EQ(get<physics::ForceOverride>({{"Impedance", json::object()}}),
+    EXPECT_EQ(get<others::CompileOptions>(js(R"({"shape_fit": "Aabb"})")).shape_fit, others::ShapeFit::Aabb);
+    EXPECT_EQ(err<physics::ForceOverride>(js(R"({"Hard": {"bounciness": 1}})")), "missing field `erp`");
+    EXPECT_EQ(get<physics::ForceOverride>(js(R"({"Impedance": {}})")),
               physics::ForceOverride{physics::ForceOverride::Impedance{}});
-    EXPECT_EQ(get<physics::ForceOverride>({{"Hard", {0.5, 0.2}}}), (physics::ForceOverride{physics::ForceOverride::Hard{0.5f, 0.2f}}));
-    EXPECT_EQ(get<physics::Range>({{"lower", 2}, {"upper", 1}}), (physics::Range{2, 1}));
+    EXPECT_EQ(get<physics::ForceOverride>(js(R"({"Hard": [0.5, 0.2]})")),
+              (physics::ForceOverride{physics::ForceOverride::Hard{0.5f, 0.2f}}));
+    EXPECT_EQ(get<physics::Range>(js(R"({"lower": 2, "upper": 1})")), (physics::Range{2, 1}));
 
     const auto ext = get<extension::Extension>(
-        {{"plugins", {{"p", {{"name", "p"}, {"instances", {{{"config", {{"k", "1"}}}, {"name", "i"}}}}}}}}});
+        js(R"({"plugins": {"p": {"name": "p", "instances": [{"config": {"k": "1"}, "name": "i"}]}}})"));
     EXPECT_EQ(ext.plugins.at("p").instances.at(0).config.at("k"), "1");
 }
 
 TEST_P(Records, SpringDamperAndFreeCamera) {
     const auto joint = get<multibody::Joint>(
-        {{"spring_damper", {{"coeff", {{"FrequencyDampingRatio", {{"w", 2}, {"z", 0.5}}}}}, {"target_pos", 0.1}}}});
+        js(R"({"spring_damper": {"coeff": {"FrequencyDampingRatio": {"w": 2, "z": 0.5}}, "target_pos": 0.1}})"));
     ASSERT_TRUE(joint.spring_damper);
     EXPECT_EQ(joint.spring_damper->coeff,
               (force::SpringDampCoeff{force::SpringDampCoeff::FrequencyDampingRatio{{2, 0.5f}}}));
     EXPECT_EQ(joint.spring_damper->target_pos, 0.1f);
-    EXPECT_EQ(err<force::SpringDamper>({{"coeff", "StiffnessDamping"}, {"target_pos", 0}}),
+    EXPECT_EQ(err<force::SpringDamper>(js(R"({"coeff": "StiffnessDamping", "target_pos": 0})")),
               "invalid type: unit variant, expected newtype variant");
-    EXPECT_EQ(err<force::SpringDamper>({{"coeff", {{"Spring", {1, 2}}}}, {"target_pos", 0}}),
+    EXPECT_EQ(err<force::SpringDamper>(js(R"({"coeff": {"Spring": [1, 2]}, "target_pos": 0})")),
               "unknown variant `Spring`, expected `StiffnessDamping` or `FrequencyDampingRatio`");
 
-    EXPECT_EQ(get<visual::FreeCamera>({false, 45, 90, -45}), visual::FreeCamera{});
+    EXPECT_EQ(get<visual::FreeCamera>(js(R"([false, 45, 90, -45])")), visual::FreeCamera{});
 
-    const json camera = {{"position", {1, 2, 3}}, {"orientation", {0, 0, 0, 2}}, {"position_track", "FixedWorld"},
-                         {"rotation_track", "LookAtLink"}, {"track_target", "arm"}, {"orthographic", false},
-                         {"fovy", 60}, {"depth_only", false}, {"znear", 0}, {"zfar", 0}, {"track_position_speed", 0},
-                         {"track_rotation_speed", 0}, {"resolution_x", 640}, {"resolution_y", 480}};
+    const json camera = js(R"({"position": [1, 2, 3], "orientation": [0, 0, 0, 2], )"
+                           R"("position_track": "FixedWorld", "rotation_track": "LookAtLink", )"
+                           R"("track_target": "arm", "orthographic": false, "fovy": 60, "depth_only": false, )"
+                           R"("znear": 0, "zfar": 0, "track_position_speed": 0, "track_rotation_speed": 0, )"
+                           R"("resolution_x": 640, "resolution_y": 480})");
     const auto link = get<multibody::Link>({{"cameras", json::array({camera})}});
     ASSERT_EQ(link.cameras.size(), 1u);
     EXPECT_FALSE(link.cameras[0].name);
@@ -173,8 +175,10 @@ TEST_P(Records, SpringDamperAndFreeCamera) {
     json without = camera;
     without.erase("resolution_y");
     EXPECT_EQ(err<visual::Camera>(without), "missing field `resolution_y`");
-    EXPECT_EQ(err<visual::Camera>({nullptr, {0, 0, 0}}), "invalid length 2, expected struct Camera with 15 elements");
-    EXPECT_EQ(err<visual::FreeCamera>({{"fovy", 45}, {"azimuth", 90}, {"elevation", -45}}), "missing field `orthographic`");
+    EXPECT_EQ(err<visual::Camera>(js(R"([null, [0, 0, 0]])")),
+              "invalid length 2, expected struct Camera with 15 elements");
+    EXPECT_EQ(err<visual::FreeCamera>(js(R"({"fovy": 45, "azimuth": 90, "elevation": -45})")),
+              "missing field `orthographic`");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, Records, ::testing::Values(Format::Json, Format::MessagePack), format_name);

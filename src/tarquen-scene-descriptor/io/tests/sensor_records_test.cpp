@@ -18,8 +18,7 @@ using io::read;
 
 class SensorRecords : public BothFormats {};
 
-const json kEmptySet = {{"subtree", json::array()}, {"frame", json::array()},   {"joint", json::array()},
-                        {"touch", json::array()},   {"contact", json::array()}, {"lidar", json::array()}};
+const json kEmptySet = js(R"({"subtree": [], "frame": [], "joint": [], "touch": [], "contact": [], "lidar": []})");
 
 TEST_P(SensorRecords, SensorSetNeedsAllSixLists) {
     EXPECT_EQ(get<SensorSet>(kEmptySet), SensorSet{});
@@ -39,16 +38,17 @@ TEST_P(SensorRecords, SensorSetNeedsAllSixLists) {
 }
 
 TEST_P(SensorRecords, FrameSensor) {
-    const json site_in_world = {{"object_type", {{"Site", "imu"}}}, {"ref_frame", "World"}, {"sensor_type", "FrameQuat"}};
+    const json site_in_world = js(R"({"object_type": {"Site": "imu"}, "ref_frame": "World", )"
+                                  R"("sensor_type": "FrameQuat"})");
     const FrameSensor expected{std::nullopt, {ObjectType::Site{"imu"}}, {FrameSensorRef::World{}}, FrameSensorType::FrameQuat};
     EXPECT_EQ(get<FrameSensor>(site_in_world), expected);
     json named_null = site_in_world;
     named_null["name"] = nullptr;
     EXPECT_EQ(get<FrameSensor>(named_null), expected);
-    EXPECT_EQ(get<FrameSensor>({nullptr, {{"Site", "imu"}}, "World", "FrameQuat"}), expected);
+    EXPECT_EQ(get<FrameSensor>(js(R"([null, {"Site": "imu"}, "World", "FrameQuat"])")), expected);
 
     const auto relative = get<FrameSensor>(
-        {{"object_type", {{"Geom", "g"}}}, {"ref_frame", {{"Object", {{"Link", "base"}}}}}, {"sensor_type", "XAxis"}});
+        js(R"({"object_type": {"Geom": "g"}, "ref_frame": {"Object": {"Link": "base"}}, "sensor_type": "XAxis"})"));
     EXPECT_EQ(relative.ref_frame, (FrameSensorRef{FrameSensorRef::Object{{ObjectType::Link{"base"}}}}));
     EXPECT_EQ(relative.sensor_type, FrameSensorType::XAxis);
     json local = site_in_world;
@@ -78,25 +78,27 @@ TEST_P(SensorRecords, FrameSensor) {
 }
 
 TEST_P(SensorRecords, TouchJointAndSubtreeSensors) {
-    EXPECT_EQ(get<TouchSensor>({{"site", "s1"}}), (TouchSensor{std::nullopt, "s1"}));
-    EXPECT_EQ(get<TouchSensor>({nullptr, "s1"}), (TouchSensor{std::nullopt, "s1"}));
-    EXPECT_EQ(get<JointSensor>({{"joint", "j1"}, {"type_", "JointVel"}, {"noise", 0.1}}),
+    EXPECT_EQ(get<TouchSensor>(js(R"({"site": "s1"})")), (TouchSensor{std::nullopt, "s1"}));
+    EXPECT_EQ(get<TouchSensor>(js(R"([null, "s1"])")), (TouchSensor{std::nullopt, "s1"}));
+    EXPECT_EQ(get<JointSensor>(js(R"({"joint": "j1", "type_": "JointVel", "noise": 0.1})")),
               (JointSensor{std::nullopt, "j1", JointSensorType::JointVel}));
-    EXPECT_EQ(get<SubtreeSensor>({"s", "torso", "AngMom"}), (SubtreeSensor{"s", "torso", SubtreeSensorType::AngMom}));
+    EXPECT_EQ(get<SubtreeSensor>(js(R"(["s", "torso", "AngMom"])")),
+              (SubtreeSensor{"s", "torso", SubtreeSensorType::AngMom}));
 
-    EXPECT_EQ(err<TouchSensor>({{"name", "t"}}), "missing field `site`");
-    EXPECT_EQ(err<TouchSensor>({"t"}), "invalid length 1, expected struct TouchSensor with 2 elements");
-    EXPECT_EQ(err<JointSensor>({{"name", "j"}}), "missing field `joint`");
-    EXPECT_EQ(err<JointSensor>({{"joint", "j1"}, {"type", "JointVel"}}), "missing field `type_`");
-    EXPECT_EQ(err<JointSensor>({nullptr, "j1"}), "invalid length 2, expected struct JointSensor with 3 elements");
-    EXPECT_EQ(err<JointSensor>({nullptr, "j1", "JointAcc"}), "unknown variant `JointAcc`, expected `JointPos` or `JointVel`");
-    EXPECT_EQ(err<SubtreeSensor>({{"link", "l"}, {"type_", "angmom"}}),
+    EXPECT_EQ(err<TouchSensor>(js(R"({"name": "t"})")), "missing field `site`");
+    EXPECT_EQ(err<TouchSensor>(js(R"(["t"])")), "invalid length 1, expected struct TouchSensor with 2 elements");
+    EXPECT_EQ(err<JointSensor>(js(R"({"name": "j"})")), "missing field `joint`");
+    EXPECT_EQ(err<JointSensor>(js(R"({"joint": "j1", "type": "JointVel"})")), "missing field `type_`");
+    EXPECT_EQ(err<JointSensor>(js(R"([null, "j1"])")), "invalid length 2, expected struct JointSensor with 3 elements");
+    EXPECT_EQ(err<JointSensor>(js(R"([null, "j1", "JointAcc"])")),
+              "unknown variant `JointAcc`, expected `JointPos` or `JointVel`");
+    EXPECT_EQ(err<SubtreeSensor>(js(R"({"link": "l", "type_": "angmom"})")),
               "unknown variant `angmom`, expected one of `Com`, `LinVel`, `AngMom`");
-    EXPECT_EQ(err<SubtreeSensor>({{"name", "s"}, {"type_", "Com"}}), "missing field `link`");
+    EXPECT_EQ(err<SubtreeSensor>(js(R"({"name": "s", "type_": "Com"})")), "missing field `link`");
 }
 
 TEST_P(SensorRecords, ContactSensor) {
-    const json report = {true, true, false, false, false, false, false};
+    const json report = js(R"([true, true, false, false, false, false, false])");
     const json sensor = {{"match_", {{"LinkPair", {"a", "b"}}}}, {"max_num", 4}, {"report", report}, {"reduce", "NetForce"}};
     const ContactSensor expected{std::nullopt, {ContactMatch::LinkPair{"a", "b"}}, 4, {true, true}, ContactSensorReduce::NetForce};
     EXPECT_EQ(get<ContactSensor>(sensor), expected);
@@ -133,8 +135,8 @@ TEST_P(SensorRecords, LidarSensorAndPatterns) {
     LidarSensor plain;
     plain.site = "scan";
     plain.cutoff = 30;
-    EXPECT_EQ(get<LidarSensor>({{"site", "scan"}, {"cutoff", 30}}), plain);
-    EXPECT_EQ(get<LidarSensor>({nullptr, "scan", 30}), plain);
+    EXPECT_EQ(get<LidarSensor>(js(R"({"site": "scan", "cutoff": 30})")), plain);
+    EXPECT_EQ(get<LidarSensor>(js(R"([null, "scan", 30])")), plain);
     EXPECT_EQ(plain.pattern, (LidarPattern{LidarPattern::Grid{1, 1, {0, 0}, {0, 0}}}));
     EXPECT_EQ(plain.exclude, LidarExclude::ParentBody);
 
@@ -144,15 +146,18 @@ TEST_P(SensorRecords, LidarSensorAndPatterns) {
         LidarPattern expected;
     };
     const Good good[] = {
-        {one("Grid", {{"vscan", 16}, {"hrange", {-180, 180}}, {"vrange", {-15, 15}}}), P{P::Grid{std::nullopt, 16, {-180, 180}, {-15, 15}}}},
-        {one("Grid", {nullptr, 16, {-180, 180}, {-15, 15}}), P{P::Grid{std::nullopt, 16, {-180, 180}, {-15, 15}}}},
-        {one("Grid", {{"hscan", 360}, {"vscan", 1}, {"hrange", {0, 360}}, {"vrange", {0, 0}}, {"elevations", {1}}}),
+        {one("Grid", js(R"({"vscan": 16, "hrange": [-180, 180], "vrange": [-15, 15]})")),
+         P{P::Grid{std::nullopt, 16, {-180, 180}, {-15, 15}}}},
+        {one("Grid", js(R"([null, 16, [-180, 180], [-15, 15]])")),
+         P{P::Grid{std::nullopt, 16, {-180, 180}, {-15, 15}}}},
+        {one("Grid", js(R"({"hscan": 360, "vscan": 1, "hrange": [0, 360], "vrange": [0, 0], "elevations": [1]})")),
          P{P::Grid{360, 1, {0, 360}, {0, 0}}}},
-        {one("Rings", {{"elevations", {-15, 0, 15}}, {"hrange", {-180, 180}}}), P{P::Rings{{-15, 0, 15}, std::nullopt, {-180, 180}}}},
-        {one("Rings", {{-15, 0, 15}, 90, {-180, 180}}), P{P::Rings{{-15, 0, 15}, 90, {-180, 180}}}},
-        {one("Explicit", {{"beams", {{0, 0}, {90, 10}}}}), P{P::Explicit{{{0, 0}, {90, 10}}}}},
+        {one("Rings", js(R"({"elevations": [-15, 0, 15], "hrange": [-180, 180]})")),
+         P{P::Rings{{-15, 0, 15}, std::nullopt, {-180, 180}}}},
+        {one("Rings", js(R"([[-15, 0, 15], 90, [-180, 180]])")), P{P::Rings{{-15, 0, 15}, 90, {-180, 180}}}},
+        {one("Explicit", js(R"({"beams": [[0, 0], [90, 10]]})")), P{P::Explicit{{{0, 0}, {90, 10}}}}},
         {one("Explicit", json::array({{{0, 0}, {90, 10}}})), P{P::Explicit{{{0, 0}, {90, 10}}}}},
-        {one("Explicit", {{"beams", json::array()}}), P{P::Explicit{}}},
+        {one("Explicit", js(R"({"beams": []})")), P{P::Explicit{}}},
     };
     for (const Good& row : good) {
         const auto sensor = get<LidarSensor>({nullptr, "s", 10, row.pattern, "parentsubtree", 100, 10});
@@ -167,7 +172,7 @@ TEST_P(SensorRecords, LidarSensorAndPatterns) {
         const char* message;
     };
     const auto with = [](const char* key, const json& value) {
-        json sensor = {{"site", "s"}, {"cutoff", 1}};
+        json sensor = js(R"({"site": "s", "cutoff": 1})");
         sensor[key] = value;
         return sensor;
     };
@@ -178,12 +183,12 @@ TEST_P(SensorRecords, LidarSensorAndPatterns) {
         {with("exclude", "ParentBody"), "unknown variant `ParentBody`, expected one of `none`, `parentbody`, `parentsubtree`"},
         {with("pattern", one("grid", json::object())), "unknown variant `grid`, expected one of `Grid`, `Rings`, `Explicit`"},
         {with("pattern", "Grid"), "invalid type: unit variant, expected struct variant"},
-        {with("pattern", one("Grid", {{"vscan", 1}, {"hrange", {0, 0}}})), "missing field `vrange`"},
+        {with("pattern", one("Grid", js(R"({"vscan": 1, "hrange": [0, 0]})"))), "missing field `vrange`"},
         {with("pattern", one("Grid", json::array({nullptr, 16, {-180, 180}}))),
          "invalid length 3, expected struct variant LidarPattern::Grid with 4 elements"},
         {with("pattern", one("Explicit", json::array())), "invalid length 0, expected struct variant LidarPattern::Explicit with 1 element"},
         {with("pattern", one("Explicit", {{"beams", json::array({json::array({1})})}})), "invalid length 1, expected an array of length 2"},
-        {with("pattern", one("Rings", {{"hrange", {0, 1}}})), "missing field `elevations`"},
+        {with("pattern", one("Rings", js(R"({"hrange": [0, 1]})"))), "missing field `elevations`"},
     };
     for (const Bad& row : bad) EXPECT_EQ(err<LidarSensor>(row.value), row.message) << shown(row.value);
 }

@@ -4,6 +4,8 @@
 
 namespace tsd_test {
 
+json js(std::string_view text) { return json::parse(text); }
+
 std::string mp(const json& value) {
     const auto bytes = json::to_msgpack(value);
     return std::string(bytes.begin(), bytes.end());

@@ -16,6 +16,10 @@ using nlohmann::json;
 // Written once in support.cpp, so that each test file does not compile the
 // JSON writers and the regular expressions again.
 
+/// A JSON value from its text. Test inputs are written as text: nested
+/// initializer lists of JSON values take seconds to compile in each file.
+json js(std::string_view text);
+
 /// The MessagePack encoding of a JSON value.
 std::string mp(const json& value);
 

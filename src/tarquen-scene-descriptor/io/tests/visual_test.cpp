@@ -73,12 +73,12 @@ TEST_P(Visuals, VisualSettingsPresence) {
     EXPECT_EQ(three.ambient_light, (AmbientLight{500, {0, 0, 1}}));
     EXPECT_EQ(three.fog_end, 10.0f);
     EXPECT_EQ(three.fog_start, 5000.0f);
-    EXPECT_EQ(get<Visual>({{"haze", {0.1, 0.2, 0.3, 2}}, {"fog_color", {2, 0, 0, 1}}}).fog_color[0], 2.0f);
+    EXPECT_EQ(get<Visual>(js(R"({"haze": [0.1, 0.2, 0.3, 2], "fog_color": [2, 0, 0, 1]})")).fog_color[0], 2.0f);
 
-    EXPECT_EQ(err<Visual>({{"tonemapping", json::object()}}), "missing field `method`");
+    EXPECT_EQ(err<Visual>(js(R"({"tonemapping": {}})")), "missing field `method`");
     EXPECT_EQ(err<ToneMapping>(json::array()), "invalid length 0, expected struct ToneMapping with 1 element");
-    EXPECT_EQ(err<ToneMapping>({{"method", "None"}}), "unknown variant `None`, expected `None_` or `Aces`");
-    EXPECT_EQ(get<ToneMapping>({{"method", "Aces"}}).method, ToneMappingMethod::Aces);
+    EXPECT_EQ(err<ToneMapping>(js(R"({"method": "None"})")), "unknown variant `None`, expected `None_` or `Aces`");
+    EXPECT_EQ(get<ToneMapping>(js(R"({"method": "Aces"})")).method, ToneMappingMethod::Aces);
 
     EXPECT_EQ(err<SsgiSettings>(json::object()), "missing field `active`");
     EXPECT_EQ(err<SsgiSettings>(json::array({true, 1, 1, 1, 100, -1, 1, 1})),
@@ -86,26 +86,28 @@ TEST_P(Visuals, VisualSettingsPresence) {
     EXPECT_EQ(get<SsgiSettings>(json::array({true, 1, 1, 0, 100, -1, 1, 1, 1})).thickness, 100.0f);
 
     EXPECT_EQ(err<Probe>(json::object()), "missing field `position`");
-    EXPECT_EQ(err<Probe>({{"position", {0, 0, 0}}}), "missing field `scale`");
-    EXPECT_EQ(get<Probe>({{"position", {1, 2, 3}}, {"scale", {1, 1, 1}}}), (Probe{std::nullopt, {1, 2, 3}, {1, 1, 1}}));
+    EXPECT_EQ(err<Probe>(js(R"({"position": [0, 0, 0]})")), "missing field `scale`");
+    EXPECT_EQ(get<Probe>(js(R"({"position": [1, 2, 3], "scale": [1, 1, 1]})")),
+              (Probe{std::nullopt, {1, 2, 3}, {1, 1, 1}}));
     EXPECT_EQ(err<Probe>(json::array({nullptr, {0, 0, 0}})), "invalid length 2, expected struct Probe with 3 elements");
-    EXPECT_EQ(err<Probe>({{"position", {1, 2}}, {"scale", {1, 1, 1}}}), "invalid length 2, expected an array of length 3");
+    EXPECT_EQ(err<Probe>(js(R"({"position": [1, 2], "scale": [1, 1, 1]})")),
+              "invalid length 2, expected an array of length 3");
 }
 
 TEST_P(Visuals, LightTypesAndTrackModes) {
     EXPECT_TRUE(same(get<Light>(json::object()), Light{}));
     EXPECT_TRUE(same(get<Light>(json::array()), Light{}));
-    const auto point = get<Light>({{"type_", {{"Point", json::object()}}}, {"mode", {{"TargetBody", "base"}}}});
+    const auto point = get<Light>(js(R"({"type_": {"Point": {}}, "mode": {"TargetBody": "base"}})"));
     EXPECT_EQ(std::get<PointLightDesc>(point.type_.value), PointLightDesc{});
     EXPECT_EQ(point.mode, (TrackMode{TrackMode::TargetBody{"base"}}));
     EXPECT_EQ(get<TrackMode>("Track"), (TrackMode{TrackMode::Track{}}));
-    EXPECT_EQ(get<TrackMode>({{"Fixed", nullptr}}), TrackMode{});
-    EXPECT_EQ(get<Light>({{"type_", {{"Directional", {{"illuminance", 5}}}}}}).type_.value.index(), 0u);
+    EXPECT_EQ(get<TrackMode>(js(R"({"Fixed": null})")), TrackMode{});
+    EXPECT_EQ(get<Light>(js(R"({"type_": {"Directional": {"illuminance": 5}}})")).type_.value.index(), 0u);
     EXPECT_EQ(err<LightType>("Spot"), "invalid type: unit variant, expected newtype variant");
     EXPECT_EQ(err<TrackMode>("TargetBody"), "invalid type: unit variant, expected newtype variant");
-    EXPECT_EQ(err<LightType>({{"Sun", json::object()}}),
+    EXPECT_EQ(err<LightType>(js(R"({"Sun": {}})")),
               "unknown variant `Sun`, expected one of `Directional`, `Spot`, `Point`, `Rect`");
-    EXPECT_EQ(err<Light>({{"color", {1, 1}}}), "invalid length 2, expected an array of length 3");
+    EXPECT_EQ(err<Light>(js(R"({"color": [1, 1]})")), "invalid length 2, expected an array of length 3");
 }
 
 TEST_P(Visuals, MaterialsLayersAndAlphaModes) {
@@ -116,18 +118,18 @@ TEST_P(Visuals, MaterialsLayersAndAlphaModes) {
     EXPECT_EQ(named.color, (Color{{0.2f, 0.3f, 0.4f, 1}}));
     EXPECT_EQ(named.roughness, 0.5f);
     // Files carry colours unchecked; only `Color::make` holds them to [0, 1].
-    EXPECT_EQ(get<Material>({{"emissive", {2, 0, 0, 1}}}).emissive.rgba[0], 2.0f);
+    EXPECT_EQ(get<Material>(js(R"({"emissive": [2, 0, 0, 1]})")).emissive.rgba[0], 2.0f);
 
-    EXPECT_EQ(get<AlphaMode>({{"Mask", 0.25}}), (AlphaMode{AlphaMode::Mask{0.25f}}));
+    EXPECT_EQ(get<AlphaMode>(js(R"({"Mask": 0.25})")), (AlphaMode{AlphaMode::Mask{0.25f}}));
     EXPECT_EQ(get<AlphaMode>("Blend"), (AlphaMode{AlphaMode::Blend{}}));
-    EXPECT_EQ(get<AlphaMode>({{"Blend", nullptr}}), (AlphaMode{AlphaMode::Blend{}}));
+    EXPECT_EQ(get<AlphaMode>(js(R"({"Blend": null})")), (AlphaMode{AlphaMode::Blend{}}));
     EXPECT_EQ(err<AlphaMode>("Mask"), "invalid type: unit variant, expected newtype variant");
     EXPECT_EQ(err<AlphaMode>("blend"), "unknown variant `blend`, expected one of `Opaque`, `Mask`, `Blend`, `Multiply`");
 
-    EXPECT_EQ(err<Layer>({{"texture_name", "t"}}), "missing field `role`");
-    EXPECT_EQ(get<Layer>({{"role", "Normal"}}), (Layer{std::nullopt, MaterialRole::Normal}));
+    EXPECT_EQ(err<Layer>(js(R"({"texture_name": "t"})")), "missing field `role`");
+    EXPECT_EQ(get<Layer>(js(R"({"role": "Normal"})")), (Layer{std::nullopt, MaterialRole::Normal}));
     EXPECT_EQ(err<Layer>(json::array({"t"})), "invalid length 1, expected struct Layer with 2 elements");
-    EXPECT_EQ(err<Material>({{"depth_bias", -1}}), "invalid value: integer `-1`, expected u32");
+    EXPECT_EQ(err<Material>(js(R"({"depth_bias": -1})")), "invalid value: integer `-1`, expected u32");
 }
 
 json required_texture() {
@@ -156,18 +158,19 @@ TEST_P(Visuals, TexturesAndTheirSources) {
 
     EXPECT_EQ(err<TextureSource>("File"), "invalid type: unit variant, expected newtype variant");
     const DynamicTextureDesc four_by_two{4, 2, 3, false};
-    EXPECT_EQ(get<TextureSource>({{"Dynamic", {{"width", 4}, {"height", 2}}}}), (TextureSource{TextureSource::Dynamic{four_by_two}}));
-    EXPECT_EQ(get<TextureSource>({{"Dynamic", {4, 2}}}), (TextureSource{TextureSource::Dynamic{four_by_two}}));
-    EXPECT_EQ(err<TextureSource>({{"Dynamic", {{"width", 4}}}}), "missing field `height`");
-    EXPECT_EQ(err<TextureSource>({{"Flat", json::object()}}), "missing field `rgb1`");
-    EXPECT_EQ(get<DynamicTextureDesc>({4, 2, 5}).channels, 5);
-    EXPECT_EQ(err<DynamicTextureDesc>({4, 2, 256}), "invalid value: integer `256`, expected u8");
+    EXPECT_EQ(get<TextureSource>(js(R"({"Dynamic": {"width": 4, "height": 2}})")),
+              (TextureSource{TextureSource::Dynamic{four_by_two}}));
+    EXPECT_EQ(get<TextureSource>(js(R"({"Dynamic": [4, 2]})")), (TextureSource{TextureSource::Dynamic{four_by_two}}));
+    EXPECT_EQ(err<TextureSource>(js(R"({"Dynamic": {"width": 4}})")), "missing field `height`");
+    EXPECT_EQ(err<TextureSource>(js(R"({"Flat": {}})")), "missing field `rgb1`");
+    EXPECT_EQ(get<DynamicTextureDesc>(js(R"([4, 2, 5])")).channels, 5);
+    EXPECT_EQ(err<DynamicTextureDesc>(js(R"([4, 2, 256])")), "invalid value: integer `256`, expected u8");
 
-    EXPECT_EQ(get<SkyboxLayout>({{"Right", nullptr}}), SkyboxLayout::Right);
+    EXPECT_EQ(get<SkyboxLayout>(js(R"({"Right": null})")), SkyboxLayout::Right);
     EXPECT_EQ(err<SkyboxLayout>("right"),
               "unknown variant `right`, expected one of `Right`, `Left`, `Up`, `Down`, `Front`, `Back`, `Ignore`, "
               "`Unsupported`");
-    EXPECT_EQ(get<BuildinAttr>({{1, 0, 0}, {0, 1, 0}, 64, 64, "None_", {0, 0, 1}}).mark, Mark::None_);
+    EXPECT_EQ(get<BuildinAttr>(js(R"([[1, 0, 0], [0, 1, 0], 64, 64, "None_", [0, 0, 1]])")).mark, Mark::None_);
 }
 
 TEST(TextureMessagePack, VariantIndices) {
@@ -181,14 +184,14 @@ TEST(TextureMessagePack, VariantIndices) {
 }
 
 TEST_P(Visuals, SizesThatDriveAllocationsAreBoundedWhereRead) {
-    EXPECT_EQ(get<DynamicTextureDesc>({16384, 0}).width, 16384u);
-    EXPECT_EQ(err<DynamicTextureDesc>({16385, 2}),
+    EXPECT_EQ(get<DynamicTextureDesc>(js(R"([16384, 0])")).width, 16384u);
+    EXPECT_EQ(err<DynamicTextureDesc>(js(R"([16385, 2])")),
               "DynamicTextureDesc `width` must be within 0..=16384 pixels, got 16385");
     EXPECT_EQ(err<DynamicTextureDesc>({2, 4294967295u}),
               "DynamicTextureDesc `height` must be within 0..=16384 pixels, got 4294967295");
-    EXPECT_EQ(err<BuildinAttr>({{0, 0, 0}, {0, 0, 0}, -1, 4, "Edge", {0, 0, 0}}),
+    EXPECT_EQ(err<BuildinAttr>(js(R"([[0, 0, 0], [0, 0, 0], -1, 4, "Edge", [0, 0, 0]])")),
               "BuildinAttr `width` must be within 0..=16384 pixels, got -1");
-    EXPECT_EQ(err<BuildinAttr>({{0, 0, 0}, {0, 0, 0}, 4, 1e30, "Edge", {0, 0, 0}}),
+    EXPECT_EQ(err<BuildinAttr>(js(R"([[0, 0, 0], [0, 0, 0], 4, 1e30, "Edge", [0, 0, 0]])")),
               "BuildinAttr `height` must be within 0..=16384 pixels, got 1000000000000000000000000000000");
     json grid = required_texture();
     grid["grid_size"] = {1, 100000};
@@ -208,8 +211,8 @@ TEST_P(Visuals, GaussianSplatsAndClouds) {
     EXPECT_TRUE(same(splat, GaussianSplat{}));
     EXPECT_EQ(splat.validate(), "Gaussian splat asset name must not be empty.");
     EXPECT_EQ(get<GaussianSplat>(json::array({nullptr, "cloud", {1, 2, 3}})).position, Eigen::Vector3f(1, 2, 3));
-    EXPECT_EQ(err<GaussianSplat>({{"group", 256}}), "invalid value: integer `256`, expected u8");
-    EXPECT_EQ(get<GaussianCloudSpec>({{"source", {{"path", "a.ply"}}}}).source,
+    EXPECT_EQ(err<GaussianSplat>(js(R"({"group": 256})")), "invalid value: integer `256`, expected u8");
+    EXPECT_EQ(get<GaussianCloudSpec>(js(R"({"source": {"path": "a.ply"}})")).source,
               (GaussianCloudSource{"a.ply", std::nullopt}));
 }
 

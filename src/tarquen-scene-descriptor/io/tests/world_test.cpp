@@ -63,7 +63,7 @@ TEST_P(WorldKeys, KeyTable) {
 }
 
 TEST_P(WorldKeys, UnknownCaseAndSourcePathKeysAreSkipped) {
-    const World world = get<World>({{"Name", "x"}, {"source_path", "/tmp/a.json"}, {"extra", {{"deep", {1, 2}}}}});
+    const World world = get<World>(js(R"({"Name": "x", "source_path": "/tmp/a.json", "extra": {"deep": [1, 2]}})"));
     EXPECT_TRUE(same(world, World{}));
     EXPECT_FALSE(world.source_path);
 }
@@ -94,9 +94,10 @@ TEST(World, DuplicateKeyIsRefusedBeforeItsValueIsRead) {
 }
 
 TEST(SceneFile, OverlongArrays) {
-    EXPECT_EQ(error_of<TsdX>(mp({json::array(), json::object(), 1}), Format::MessagePack),
+    EXPECT_EQ(error_of<TsdX>(mp(js(R"([[], {}, 1])")), Format::MessagePack),
               "array had incorrect length, expected 2");
-    EXPECT_EQ(error_of<Include>(mp({"p", {0, 0, 0}, {0, 0, 0, 1}, nullptr, true, false, true, false, 9}), Format::MessagePack),
+    EXPECT_EQ(error_of<Include>(mp(js(R"(["p", [0, 0, 0], [0, 0, 0, 1], null, true, false, true, false, 9])")),
+                                Format::MessagePack),
               "array had incorrect length, expected 8");
     EXPECT_EQ(error_of<TsdX>(R"([[], {}, 1])", Format::Json), "trailing characters");
 }
@@ -108,13 +109,14 @@ TEST(World, BinWhereTheWorldStands) {
 
 TEST(SceneFile, TsdXAndBareWorld) {
     for (Format format : {Format::Json, Format::MessagePack}) {
-        const TsdX wrapped = read_scene_file(in({{"includes", {{{"path", "a.json"}}}}, {"tsd", {{"name", "w"}}}}, format), format);
+        const TsdX wrapped =
+            read_scene_file(in(js(R"({"includes": [{"path": "a.json"}], "tsd": {"name": "w"}})"), format), format);
         EXPECT_EQ(wrapped.tsd.name, "w");
         ASSERT_EQ(wrapped.includes.size(), 1u);
         EXPECT_EQ(wrapped.includes[0].path, "a.json");
-        const TsdX positional = read_scene_file(in({json::array(), {{"name", "w"}}}, format), format);
+        const TsdX positional = read_scene_file(in(js(R"([[], {"name": "w"}])"), format), format);
         EXPECT_EQ(positional.tsd.name, "w");
-        const TsdX bare = read_scene_file(in({{"name", "w"}}, format), format);
+        const TsdX bare = read_scene_file(in(js(R"({"name": "w"})"), format), format);
         EXPECT_EQ(bare.tsd.name, "w");
         EXPECT_TRUE(bare.includes.empty());
     }

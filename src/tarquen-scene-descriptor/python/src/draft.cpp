@@ -75,6 +75,56 @@ std::string to_text(py::handle value) {
     return value.cast<std::string>();
 }
 
+py::object set_at_path(py::object (*from_set)(py::handle value, const std::string& path), py::handle value,
+                       const std::string& path) {
+    try {
+        return from_set(value, path);
+    } catch (py::error_already_set& error) {
+        if (error.matches(PyExc_TypeError) && std::string(py::str(error.value())).starts_with("$")) throw;
+        throw py_path_type_error(path, error);
+    } catch (const py::builtin_exception& error) {
+        error.set_error();
+        py::error_already_set set;
+        throw py_path_type_error(path, set);
+    } catch (const ConversionError& error) {
+        py::error_already_set set = [&] {
+            PyErr_SetString(PyExc_ValueError, ("$" + error.path + ": " + error.message).c_str());
+            return py::error_already_set();
+        }();
+        throw py_path_type_error(path, set);
+    } catch (const std::exception& error) {
+        py::error_already_set set = [&] {
+            PyErr_SetString(PyExc_RuntimeError, error.what());
+            return py::error_already_set();
+        }();
+        throw py_path_type_error(path, set);
+    }
+}
+
+void store_fields(const RecordFields& fields, void* const* members, py::object* slots) {
+    for (std::size_t i = 0; i < fields.count; ++i) slots[i] = fields.conversions[i].into_storage(members[i]);
+}
+
+void load_fields(const RecordFields& fields, const py::object* slots, const BorrowFlag& borrow, void* const* members) {
+    if (borrow.state < 0) throw std::runtime_error("Already mutably borrowed");
+    if (borrow.converting) throw ConversionError{"", "a draft contains itself"};
+    auto& flag = const_cast<BorrowFlag&>(borrow);
+    flag.converting = true;
+    for (std::size_t i = 0; i < fields.count; ++i) {
+        try {
+            fields.conversions[i].from_storage(slots[i], members[i]);
+        } catch (ConversionError& error) {
+            flag.converting = false;
+            error.path = "." + std::string(fields.names[i]) + error.path;
+            throw;
+        } catch (...) {
+            flag.converting = false;
+            throw;
+        }
+    }
+    flag.converting = false;
+}
+
 std::string stored_debug(py::handle s) {
     char address[32];
     std::snprintf(address, sizeof address, "%p", static_cast<void*>(s.ptr()));

@@ -21,14 +21,21 @@ constexpr int kDepth = 2;
 template <class T>
 T sample(int k, int depth);
 
+template <class M>
+void sample_at(void* member, int k, int depth) {
+    *static_cast<M*>(member) = sample<M>(k, depth);
+}
+
+/// A record's fields are filled through one function per field type, not
+/// one piece of code per field.
 template <class T>
 T sample_fields(int k, int depth) {
+    static constexpr auto fill = []<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<void (*)(void*, int, int), sizeof...(I)>{&sample_at<member_type_t<T, I>>...};
+    }(std::make_index_sequence<vorrik_utils::fields::field_count<T>>());
     T out{};
-    int i = 0;
-    vorrik_utils::fields::for_each_field<T>([&](const auto& field) {
-        using M = typename std::decay_t<decltype(field)>::member_type;
-        field.of(out) = sample<M>(k + i++, depth);
-    });
+    const auto members = field_addresses(out);
+    for (std::size_t i = 0; i < members.size(); ++i) fill[i](members[i], k + static_cast<int>(i), depth);
     return out;
 }
 
@@ -91,6 +98,27 @@ T sample(int k, int depth) {
     }
 }
 
+template <class T>
+bool same(const T& a, const T& b);
+
+template <class M>
+bool same_at(void* a, void* b) {
+    return same(*static_cast<const M*>(a), *static_cast<const M*>(b));
+}
+
+template <class T>
+bool same_fields(const T& a, const T& b) {
+    static constexpr auto compare = []<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<bool (*)(void*, void*), sizeof...(I)>{&same_at<member_type_t<T, I>>...};
+    }(std::make_index_sequence<vorrik_utils::fields::field_count<T>>());
+    const auto left = field_addresses(const_cast<T&>(a));
+    const auto right = field_addresses(const_cast<T&>(b));
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (!compare[i](left[i], right[i])) return false;
+    }
+    return true;
+}
+
 /// Equal field by field, as the records' own description reads them.
 template <class T>
 bool same(const T& a, const T& b) {
@@ -120,9 +148,7 @@ bool same(const T& a, const T& b) {
         return a.value.index() == b.value.index() &&
                std::visit([&](const auto& x) { return same(x, std::get<std::decay_t<decltype(x)>>(b.value)); }, a.value);
     } else if constexpr (HasRecordForm<T> && !HasEnumForm<T>) {
-        bool equal = true;
-        vorrik_utils::fields::for_each_field<T>([&](const auto& field) { equal = equal && same(field.of(a), field.of(b)); });
-        return equal;
+        return same_fields(a, b);
     } else if constexpr (std::is_empty_v<T>) {
         return true;
     } else if constexpr (requires { a.value; } && !std::is_enum_v<T>) {
@@ -145,23 +171,17 @@ struct RoundTrip {
     std::vector<std::string> visited;
     std::vector<std::string> changed;
 
+    /// The default and six samples, which reach each variant of the
+    /// enumerations of up to six, into Python storage and back.
     template <class T>
     void operator()() {
         visited.push_back(name_of<T>());
-        check(T{}, "default");
-        // Six samples reach each variant of the enumerations of up to six.
-        for (int k = 0; k < 6; ++k) check(sample<T>(k, 0), "sample " + std::to_string(k));
-    }
-
-    template <class T>
-    void check(const T& value, const std::string& which) {
-        T back;
-        if constexpr (is_draft_record<T>()) {
-            back = PyDraft<T>::from_native(value).to_native();
-        } else {
-            back = HasPyDraft<T>::from_storage(HasPyDraft<T>::into_storage(value));
+        for (int k = -1; k < 6; ++k) {
+            const T value = k < 0 ? T{} : sample<T>(k, 0);
+            T back{};
+            FieldConversions<T>::from_storage(FieldConversions<T>::into_storage(&value), &back);
+            if (!same(back, value)) changed.push_back(name_of<T>() + (k < 0 ? " (default)" : " (sample " + std::to_string(k) + ")"));
         }
-        if (!same(back, value)) changed.push_back(name_of<T>() + " (" + which + ")");
     }
 };
 

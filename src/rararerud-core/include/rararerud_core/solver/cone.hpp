@@ -59,6 +59,10 @@ ConePotential elliptic_cone_potential(std::span<const float> r, std::span<const 
 
 /// The cost of `elliptic_cone_potential` alone.
 float elliptic_cone_cost(std::span<const float> r, std::span<const float> D, std::span<const float> mu);
+/// The same cost formed in double from double residuals (mc and D_m from
+/// the float weights and friction, as above), where differences of contact
+/// costs must be resolved.
+double elliptic_cone_cost(std::span<const double> r, std::span<const float> D, std::span<const float> mu);
 
 /// The cost and zone of `elliptic_cone_potential`, without impulses or curvature.
 struct ConeCost {

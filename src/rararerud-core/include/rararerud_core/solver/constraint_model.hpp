@@ -69,16 +69,20 @@ struct PrimalConstraintEvaluationPlan {
 
 /// What a row contributes at residual s: its impulse, cost, curvature and
 /// state.
-struct RowTerm {
-    float force = 0.0f;
-    float cost = 0.0f;
-    float curvature = 0.0f;
+template <class T>
+struct BasicRowTerm {
+    T force = 0;
+    T cost = 0;
+    T curvature = 0;
     ConeZone zone = ConeZone::inactive;
 };
+using RowTerm = BasicRowTerm<float>;
 
 /// A plain unilateral row with impulse bounds [lo, hi] (lower bound tested
 /// first).
 RowTerm box_row_term(float s, float weight, float lo, float hi);
+/// The same in double, where differences of row costs must be resolved.
+BasicRowTerm<double> box_row_term(double s, double weight, double lo, double hi);
 
 /// D = 1 / max((scale - 1) A + add, 1e-6 max(A, 1e-20)); a NaN gives the floor.
 float row_weight(float effective_mass, float scale, float add);
@@ -101,6 +105,10 @@ void build_constraint_model(ConstraintModel& model, const ConstraintsView& const
 void prepare_primal_residuals(std::span<const float> v, const EqualityConstraintsView& equality,
                               const UnilateralConstraintsView& unilateral, std::span<const float> unilateral_bias,
                               PrimalConstraintEvaluationPlan& plan);
+
+/// The step rates J d of every row for the Newton step d.
+void prepare_step_rates(std::span<const float> d, const EqualityConstraintsView& equality,
+                        const UnilateralConstraintsView& unilateral, PrimalConstraintEvaluationPlan& plan);
 
 /// The constraint part of the cost at v, from the Jacobians directly.
 float evaluate_constraint_cost(std::span<const float> v, const EqualityConstraintsView& equality,

@@ -1,19 +1,59 @@
 #pragma once
 
 // The backtracking line search shared by both Newton back ends: trials at
-// alpha = 1, 1/2, ... while alpha >= kMinStepLength, accepted on sufficient
-// decrease.
+// alpha = 1, 1/2, ... while alpha >= kMinStepLength, accepted when the trial
+// cost is finite and C(v + alpha d) - C(v) <= kArmijo alpha g.d.
+//
+// The change of the cost is formed in double along the ray rather than as
+// the difference of two float costs. While a hard row sticks, a Newton step
+// can jump across its narrow quadratic band and change a cost of order 1 by
+// less than half its ulp: the two float costs are then equal and the test
+// cannot tell such a flat step (repeated up to the iteration cap) from a
+// real last step whose decrease float cannot show either. Along the ray the
+// kinetic part changes by alpha beta + 1/2 alpha^2 gamma (beta = d . M~ (v -
+// v_f), gamma = d . M~ d); the rows' part is their cost at s + alpha J d
+// less that at s, each summed in double from the float residuals s and
+// rates J d. The float trial cost is formed only for a trial that passes.
 
-#include <cmath>
+#include "rararerud_core/solver/constraint_model.hpp"
+
+#include <span>
 
 namespace rararerud_core::solver {
 
 inline constexpr float kArmijo = 1e-4f;
 inline constexpr float kMinStepLength = 1e-6f;
 
-/// A finite trial cost with trial <= cost + kArmijo * alpha * slope.
-inline bool sufficient_decrease(float trial, float cost, float alpha, float slope) {
-    return std::isfinite(trial) && trial <= cost + kArmijo * alpha * slope;
-}
+/// a . b summed in double.
+double wide_dot(std::span<const float> a, std::span<const float> b);
+
+/// The constraint part of the cost at the residuals s + alpha J d of the
+/// plan, each row's term in double.
+double constraint_cost_on_ray(float alpha, const UnilateralConstraintsView& unilateral, const ConstraintModel& model,
+                              const PrimalConstraintEvaluationPlan& plan);
+
+/// C(v + alpha d) - C(v) along one Newton step, from the plan's residuals
+/// and step rates, which must stay as they are while it is used.
+class CostRay {
+public:
+    /// `kinetic_slope` beta and `kinetic_curvature` gamma as above.
+    CostRay(double kinetic_slope, double kinetic_curvature, const UnilateralConstraintsView& unilateral,
+            const ConstraintModel& model, const PrimalConstraintEvaluationPlan& plan);
+
+    double change(float alpha) const;
+
+    /// change(alpha) <= kArmijo alpha slope (false when the change is NaN).
+    bool sufficient_decrease(float alpha, float slope) const {
+        return change(alpha) <= double(kArmijo) * alpha * slope;
+    }
+
+private:
+    double kinetic_slope_;
+    double kinetic_curvature_;
+    const UnilateralConstraintsView& unilateral_;
+    const ConstraintModel& model_;
+    const PrimalConstraintEvaluationPlan& plan_;
+    double rows_at_start_;
+};
 
 }  // namespace rararerud_core::solver

@@ -19,7 +19,8 @@
 //   H = M~ + J^T B J                              B: row curvatures and cone blocks
 //   solve H d = -g (Cholesky); stop when max |d| < tolerance
 //   line search alpha = 1, 1/2, .. down to 1e-6: accept the first with
-//   C(v + alpha d) <= C(v) + 1e-4 alpha g^T d, then v <- v + alpha d.
+//   C(v + alpha d) - C(v) <= 1e-4 alpha g^T d, the change formed along the
+//   ray (line_search.hpp), then v <- v + alpha d.
 // Along the ray K(alpha) = K + alpha d^T M~ (v - v_f) + 1/2 alpha^2 d^T M~ d
 // (kinetic_slope, kinetic_curvature in primal_newton.cpp).
 // Afterwards acceleration = (v - v_entry) / dt; both row families report the

@@ -2,10 +2,13 @@
 
 // The sparse back end of the primal Newton solver: the same cost as the
 // dense loop, with the Hessian in the sparse storage of the workspace and a
-// line search that evaluates trial points directly. Cost, gradient and
-// Hessian as in primal_newton.hpp; in the workspace `velocity_residual` is
-// v - v_f, `gradient` g, `step` d, `hessian_values` the lower triangle of H
-// in the pattern's slots, `trial_velocity` v + alpha d.
+// line search that judges trials by the change of the cost along the step
+// (line_search.hpp) and evaluates a passing trial point directly. Cost,
+// gradient and Hessian as in primal_newton.hpp; in the workspace
+// `velocity_residual` is v - v_f, `gradient` g, `step` d, `hessian_values`
+// the lower triangle of H in the pattern's slots, `trial_velocity`
+// v + alpha d, `mass_step` M~ d, `evaluation` the residuals at v and the
+// step rates J d.
 
 #include "rararerud_core/solver/constraint_model.hpp"
 #include "rararerud_core/solver/sparse_workspace.hpp"

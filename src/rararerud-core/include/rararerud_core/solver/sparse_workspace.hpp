@@ -48,6 +48,9 @@ struct SparseWorkspace {
     std::vector<float> solve_scratch;
     std::vector<float> trial_velocity;
     std::vector<float> velocity_residual;
+    std::vector<float> mass_step;  // M~ d
+    /// Residuals at the iterate and step rates, for the line search.
+    PrimalConstraintEvaluationPlan evaluation;
     std::vector<float> equality_forces;
     std::vector<float> unilateral_forces;
     ContactHessianScratch contact_scratch;

@@ -71,6 +71,18 @@ void split(const std::vector<std::pair<std::uint64_t, float>>& entries, Scratch&
     }
 }
 
+/// Orders the scratch's (column, value) lists by `key` of the column.
+template <class Key>
+void sort_entries(Scratch& scratch, Key&& key) {
+    auto& sorted = *scratch.entries;
+    sorted.clear();
+    for (std::size_t k = 0; k < scratch.columns->size(); ++k) {
+        sorted.emplace_back((*scratch.columns)[k], (*scratch.values)[k]);
+    }
+    vorrik_utils::insertion_sort(sorted, [&](const auto& entry) { return key(entry.first); });
+    split(sorted, scratch);
+}
+
 /// Appends the implicit damping rows of global mass group `group` (the
 /// island's `local_group`-th) with columns local to the group; returns how
 /// many were recorded.
@@ -86,8 +98,11 @@ std::uint64_t push_damping_rows(const AssemblyInputs& in, std::uint64_t group, s
         const std::uint64_t end = at(forces.entry_offsets, term + 1);
         check::slice_index_order(begin, end);
         check::range(begin, end - begin, std::min(forces.entry_dofs.size(), forces.entry_weights.size()));
-        auto& sorted = *scratch.entries;
-        sorted.clear();
+        auto& columns = *scratch.columns;
+        auto& values = *scratch.values;
+        columns.clear();
+        values.clear();
+        bool ascending = true;
         for (std::uint64_t e = begin; e < end; ++e) {
             const std::uint64_t dof = forces.entry_dofs[e];
             const IslandArticulation& owner = owner_of(in, dof);
@@ -97,12 +112,14 @@ std::uint64_t push_damping_rows(const AssemblyInputs& in, std::uint64_t group, s
                                     group);
             }
             const auto& articulation = in.scene.articulations.articulations[owner.articulation];
-            sorted.emplace_back(dof - articulation.dof_start + owner.group_dof_offset, forces.entry_weights[e]);
+            const std::uint64_t column = dof - articulation.dof_start + owner.group_dof_offset;
+            if (!columns.empty() && column <= columns.back()) ascending = false;
+            columns.push_back(column);
+            values.push_back(forces.entry_weights[e]);
         }
         // Plug-ins list DOFs in their own order (a tendon's joint order), and a
         // group may place a later articulation first.
-        vorrik_utils::insertion_sort(sorted, [](const auto& entry) { return entry.first; });
-        split(sorted, scratch);
+        if (!ascending) sort_entries(scratch, [](std::uint64_t column) { return column; });
         if (system.damping.push(local_group, at(forces.coefficients, term), mass_group.num_dof, *scratch.columns,
                                 *scratch.values)) {
             ++recorded;
@@ -113,7 +130,9 @@ std::uint64_t push_damping_rows(const AssemblyInputs& in, std::uint64_t group, s
 }
 
 /// Writes the group's dense block: its articulations' blocks on the diagonal,
-/// zeros between them. The system stores blocks column by column.
+/// zeros between them. The system stores blocks column by column; an
+/// articulation's block is exactly symmetric (the inertia stage writes each
+/// pairing to both its entries), so its rows are copied as columns.
 void write_mass_block(const AssemblyInputs& in, const MassGroup& group, std::uint64_t block_start,
                       im::IslandedDynamicSystem& system) {
     const std::uint64_t n = group.num_dof;
@@ -129,8 +148,10 @@ void write_mass_block(const AssemblyInputs& in, const MassGroup& group, std::uin
         check::matrix_slice(row + m <= n);
         check::range(articulation.mass_matrix_offset, m * m, in.inertia.mass_matrix.size());
         const float* source = in.inertia.mass_matrix.data() + articulation.mass_matrix_offset;
-        for (std::uint64_t a = 0; a < m; ++a) {
-            for (std::uint64_t b = 0; b < m; ++b) block[(row + b) * n + row + a] = source[a * m + b];
+        if (m == n) {
+            std::copy_n(source, n * n, block);
+        } else {
+            for (std::uint64_t a = 0; a < m; ++a) std::copy_n(source + a * m, m, block + (row + a) * n + row);
         }
         row += m;
     }
@@ -242,11 +263,7 @@ im::ConstraintRow island_row(const AssemblyInputs& in, buffer::RowEntries entrie
     // The island layout may place a higher articulation's DOFs first (a mass
     // group rooted at a later articulation), so ascending DOFs do not always
     // give ascending island columns.
-    auto& sorted = *scratch.entries;
-    sorted.clear();
-    for (std::size_t k = 0; k < columns.size(); ++k) sorted.emplace_back(columns[k], values[k]);
-    vorrik_utils::insertion_sort(sorted, [&](const auto& entry) { return local[entry.first]; });
-    split(sorted, scratch);
+    sort_entries(scratch, [&](std::uint64_t dof) { return local[dof]; });
     return {columns, values, impulse};
 }
 

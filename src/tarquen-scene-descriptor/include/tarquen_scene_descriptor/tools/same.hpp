@@ -4,6 +4,7 @@
 // quaternions have no `==` of their own: two assets of one name from two
 // scene files are one asset only when they are the same.
 
+#include "tarquen_scene_descriptor/declarations.hpp"
 #include "vorrik_utils/fields.hpp"
 
 #include <Eigen/Core>
@@ -16,39 +17,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-namespace tarquen_scene_descriptor {
-struct World;
-namespace multibody {
-struct Hierarchy;
-struct Body;
-struct Link;
-struct Joint;
-namespace geom {
-struct Geometry;
-}
-}  // namespace multibody
-namespace physics {
-struct Inertia;
-}
-namespace others {
-struct CompileOptions;
-}
-namespace visual {
-struct Visual;
-struct Light;
-struct GaussianSplat;
-struct Material;
-struct Texture;
-struct GaussianCloudSpec;
-}  // namespace visual
-namespace assets {
-struct AssetSpecs;
-struct MeshAsset;
-struct MeshTransform;
-struct HFieldSource;
-}  // namespace assets
-}  // namespace tarquen_scene_descriptor
 
 namespace tarquen_scene_descriptor::tools::same {
 

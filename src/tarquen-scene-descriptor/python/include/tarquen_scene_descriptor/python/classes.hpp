@@ -28,6 +28,62 @@ std::string snake_case(std::string_view name);
 
 template <class M>
 std::string native_debug(const M& value);
+template <class T>
+std::string py_type_name();
+
+/// What a draft's class does with a field of one type, shared by every
+/// field of that type: the property's getter and setter, the field's debug
+/// text from its storage object or from the native member, and the Python
+/// type its docstring names.
+struct FieldProperty {
+    py::object (*get)(py::handle storage);
+    py::object (*set)(py::handle value, const std::string& path);
+    std::string (*debug)(py::handle storage);
+    std::string (*native_debug_of_storage)(py::handle storage);
+    std::string (*native_debug)(const void* member);
+    std::string (*type_name)();
+};
+
+template <class M>
+struct FieldProperties {
+    static py::object get(py::handle storage) { return HasPyDraft<M>::get(storage); }
+    static std::string debug(py::handle storage) { return HasPyDraft<M>::debug(storage); }
+    static std::string native_debug_of_storage(py::handle storage) {
+        return pybindings::native_debug(HasPyDraft<M>::from_storage(storage));
+    }
+    static std::string native_debug(const void* member) { return pybindings::native_debug(*static_cast<const M*>(member)); }
+};
+
+template <class R>
+inline constexpr auto field_properties = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<FieldProperty, sizeof...(I)>{FieldProperty{
+        &FieldProperties<member_type_t<R, I>>::get, &from_py_set<member_type_t<R, I>>,
+        &FieldProperties<member_type_t<R, I>>::debug, &FieldProperties<member_type_t<R, I>>::native_debug_of_storage,
+        &FieldProperties<member_type_t<R, I>>::native_debug, &py_type_name<member_type_t<R, I>>}...};
+}(std::make_index_sequence<vorrik_utils::fields::field_count<R>>());
+
+/// A record's fields as its class sees them.
+struct RecordProperties {
+    std::size_t count;
+    const std::string_view* names;
+    const FieldProperty* properties;
+};
+
+template <class R>
+constexpr RecordProperties record_properties() {
+    return {vorrik_utils::fields::field_count<R>, field_names_of<R>.data(), field_properties<R>.data()};
+}
+
+/// "Name { field: value, ... }" of the native fields at `members`.
+std::string record_debug(std::string_view name, const RecordProperties& fields, void* const* members);
+/// "PyName { field: value, ... }" of a draft's slots; a hidden field prints
+/// its record.
+std::string slots_repr(std::string_view name, const RecordProperties& fields, const py::object* slots);
+/// Adds the field properties of a draft class; `property(slot, path)` makes
+/// the getter and setter of one slot.
+void add_field_properties(py::handle cls, std::string_view name, const RecordProperties& fields,
+                          py::cpp_function (*getter)(std::size_t slot, const FieldProperty& property),
+                          py::cpp_function (*setter)(std::size_t slot, const FieldProperty& property, std::string path));
 
 /// The debug text of a native value inside a data variant: lists, arrays
 /// and records print their contents, not a Python object's address.
@@ -57,12 +113,7 @@ std::string native_debug(const M& value) {
     } else if constexpr (requires { value.coeffs(); }) {
         return native_debug(value.coeffs());
     } else if constexpr (is_draft_record<M>()) {
-        std::string out = std::string(record_form<M>().name) + " {";
-        std::size_t i = 0;
-        vorrik_utils::fields::for_each_field<M>([&](const auto& field) {
-            out += (i++ == 0 ? " " : ", ") + std::string(field.name) + ": " + native_debug(field.of(value));
-        });
-        return out + " }";
+        return record_debug(record_form<M>().name, record_properties<M>(), field_addresses(const_cast<M&>(value)).data());
     } else {
         return HasPyDraft<M>::debug(HasPyDraft<M>::into_storage(value));
     }
@@ -120,48 +171,25 @@ std::string py_type_name() {
     }
 }
 
-template <class M>
-std::string property_doc(std::string_view record, std::string_view field) {
-    const std::string_view text = field_doc(record, field);
-    return py_type_name<M>() + ": (Read/Write)" + (text.empty() ? "" : " " + std::string(text));
-}
-
-/// "PyName { field: value, ... }"; a hidden field prints its record.
-template <class R>
-std::string draft_repr(const PyDraft<R>& draft) {
-    constexpr std::string_view name = record_form<R>().name;
-    std::string out = "Py" + std::string(name) + " {";
-    std::size_t i = 0;
-    vorrik_utils::fields::for_each_field<R>([&](const auto& field) {
-        using M = typename std::decay_t<decltype(field)>::member_type;
-        const py::handle slot = draft.slots[i];
-        out += (i++ == 0 ? " " : ", ") + std::string(field.name) + ": " +
-               (hidden_field(name, field.name) ? native_debug(HasPyDraft<M>::from_storage(slot)) : HasPyDraft<M>::debug(slot));
-    });
-    return out + " }";
-}
-
 template <class R>
 void make_record_class(py::module_& scope) {
     using Draft = PyDraft<R>;
     constexpr std::string_view name = record_form<R>().name;
     py::class_<Draft> cls(scope, std::string(name).c_str());
     cls.def(py::init([] { return Draft::from_native(R{}); }), "Create a new instance with default values.");
-    cls.def("__repr__", [](const Draft& draft) { return draft_repr(draft); });
-    std::size_t i = 0;
-    vorrik_utils::fields::for_each_field<R>([&](const auto& field) {
-        using M = typename std::decay_t<decltype(field)>::member_type;
-        const std::size_t slot = i++;
-        if (hidden_field(name, field.name)) return;
-        const std::string path = "$." + std::string(field.name);
-        add_property(
-            cls, std::string(field.name).c_str(),
-            py::cpp_function([slot](const Draft& draft) { return HasPyDraft<M>::get(draft.slots[slot]); }),
-            py::cpp_function([slot, path](Draft& draft, py::handle value) {
-                with_exclusive(draft, [&] { draft.slots[slot] = from_py_set<M>(value, path); });
-            }),
-            property_doc<M>(name, field.name));
-    });
+    cls.def("__repr__", [](const Draft& draft) { return slots_repr(name, record_properties<R>(), draft.slots.data()); });
+    // One getter and one setter function per record, told apart by the slot
+    // and the field type's functions they hold.
+    add_field_properties(
+        cls, name, record_properties<R>(),
+        [](std::size_t slot, const FieldProperty& property) {
+            return py::cpp_function([slot, get = property.get](const Draft& draft) { return get(draft.slots[slot]); });
+        },
+        [](std::size_t slot, const FieldProperty& property, std::string path) {
+            return py::cpp_function([slot, set = property.set, path = std::move(path)](Draft& draft, py::handle value) {
+                with_exclusive(draft, [&] { draft.slots[slot] = set(value, path); });
+            });
+        });
 }
 
 template <class E>
@@ -521,10 +549,20 @@ void make_classes() {
     walk_types<R>(make);
 }
 
-/// A record's debug text compiled with its draft, in one unit.
-#define TSD_DEBUG_RECORD_ELSEWHERE(T) extern template std::string native_debug<T>(const T&);
-#define TSD_DEBUG_RECORD_HERE(T) template std::string native_debug<T>(const T&);
-#define TSD_DEBUG_ENUM(T)
-TSD_DRAFT_ALL(TSD_DEBUG_RECORD_ELSEWHERE, TSD_DEBUG_ENUM)
+/// A record's debug text and an enumeration's or record's property
+/// functions compiled with its draft, in one unit.
+#define TSD_DEBUG_RECORD_ELSEWHERE(T) \
+    extern template std::string native_debug<T>(const T&); \
+    TSD_PROPERTY_ELSEWHERE(T)
+#define TSD_DEBUG_RECORD_HERE(T) \
+    template std::string native_debug<T>(const T&); \
+    TSD_PROPERTY_HERE(T)
+#define TSD_PROPERTY_ELSEWHERE(T) \
+    extern template struct FieldProperties<T>; \
+    extern template py::object from_py_set<T>(py::handle, const std::string&);
+#define TSD_PROPERTY_HERE(T) \
+    template struct FieldProperties<T>; \
+    template py::object from_py_set<T>(py::handle, const std::string&);
+TSD_DRAFT_ALL(TSD_DEBUG_RECORD_ELSEWHERE, TSD_PROPERTY_ELSEWHERE)
 
 }  // namespace tarquen_scene_descriptor::pybindings

@@ -25,7 +25,10 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -84,43 +87,6 @@ struct __attribute__((visibility("hidden"))) PyDraft {
     static PyDraft from_native(const R& record);
     R to_native() const;
 };
-
-template <class R>
-PyDraft<R> PyDraft<R>::from_native(const R& record) {
-    PyDraft draft;
-    std::size_t i = 0;
-    vorrik_utils::fields::for_each_field<R>([&](const auto& field) {
-        using M = typename std::decay_t<decltype(field)>::member_type;
-        draft.slots[i++] = HasPyDraft<M>::into_storage(field.of(record));
-    });
-    return draft;
-}
-
-template <class R>
-R PyDraft<R>::to_native() const {
-    if (borrow.state < 0) throw std::runtime_error("Already mutably borrowed");
-    if (borrow.converting) throw ConversionError{"", "a draft contains itself"};
-    auto& flag = const_cast<BorrowFlag&>(borrow);
-    flag.converting = true;
-    R record{};
-    std::size_t i = 0;
-    try {
-        vorrik_utils::fields::for_each_field<R>([&](const auto& field) {
-            using M = typename std::decay_t<decltype(field)>::member_type;
-            try {
-                field.of(record) = HasPyDraft<M>::from_storage(slots[i++]);
-            } catch (ConversionError& error) {
-                error.path = "." + std::string(field.name) + error.path;
-                throw;
-            }
-        });
-    } catch (...) {
-        flag.converting = false;
-        throw;
-    }
-    flag.converting = false;
-    return record;
-}
 
 /// Runs a setter with the draft borrowed exclusively.
 template <class R, class Fn>
@@ -184,30 +150,12 @@ R record_of(py::handle object);
 
 /// Setter protocol shared by every field type: extract, then build a fresh
 /// storage object; any failure becomes a path-prefixed TypeError.
+py::object set_at_path(py::object (*from_set)(py::handle value, const std::string& path), py::handle value,
+                       const std::string& path);
+
 template <class T>
 py::object from_py_set(py::handle value, const std::string& path) {
-    try {
-        return HasPyDraft<T>::from_set(value, path);
-    } catch (py::error_already_set& error) {
-        if (error.matches(PyExc_TypeError) && std::string(py::str(error.value())).starts_with("$")) throw;
-        throw py_path_type_error(path, error);
-    } catch (const py::builtin_exception& error) {
-        error.set_error();
-        py::error_already_set set;
-        throw py_path_type_error(path, set);
-    } catch (const ConversionError& error) {
-        py::error_already_set set = [&] {
-            PyErr_SetString(PyExc_ValueError, ("$" + error.path + ": " + error.message).c_str());
-            return py::error_already_set();
-        }();
-        throw py_path_type_error(path, set);
-    } catch (const std::exception& error) {
-        py::error_already_set set = [&] {
-            PyErr_SetString(PyExc_RuntimeError, error.what());
-            return py::error_already_set();
-        }();
-        throw py_path_type_error(path, set);
-    }
+    return set_at_path(&HasPyDraft<T>::from_set, value, path);
 }
 
 // --- numbers, text and paths: value kind ---------------------------------
@@ -624,6 +572,74 @@ template <class R>
 R record_of(py::handle object) {
     if (!py::isinstance(object, class_of<R>())) throw_downcast(object, record_form<R>().name);
     return object.cast<const PyDraft<R>&>().to_native();
+}
+
+/// The type of R's field I.
+template <class R, std::size_t I>
+using member_type_t = typename std::tuple_element_t<I, decltype(vorrik_utils::fields::fields_of<R>())>::member_type;
+
+/// The address of each field of a record, in field order: the only code a
+/// record's conversions need of their own; the rest goes through the
+/// conversions of each field's type.
+template <class R>
+std::array<void*, vorrik_utils::fields::field_count<R>> field_addresses(R& record) {
+    return std::apply([&](const auto&... field) { return std::array<void*, sizeof...(field)>{&field.of(record)...}; },
+                      vorrik_utils::fields::fields_of<R>());
+}
+
+/// How a field of one type goes into its storage object and back, shared
+/// by every field of that type.
+struct FieldConversion {
+    py::object (*into_storage)(const void* member);
+    void (*from_storage)(py::handle storage, void* member);
+};
+
+template <class M>
+struct FieldConversions {
+    static py::object into_storage(const void* member) { return HasPyDraft<M>::into_storage(*static_cast<const M*>(member)); }
+    static void from_storage(py::handle storage, void* member) { *static_cast<M*>(member) = HasPyDraft<M>::from_storage(storage); }
+};
+
+/// The conversions of R's fields, in field order.
+template <class R>
+inline constexpr auto field_conversions = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<FieldConversion, sizeof...(I)>{
+        FieldConversion{&FieldConversions<member_type_t<R, I>>::into_storage, &FieldConversions<member_type_t<R, I>>::from_storage}...};
+}(std::make_index_sequence<vorrik_utils::fields::field_count<R>>());
+
+/// The fields of a record, as the untyped conversions see them.
+struct RecordFields {
+    std::size_t count;
+    const std::string_view* names;
+    const FieldConversion* conversions;
+};
+
+template <class R>
+inline constexpr auto field_names_of = vorrik_utils::fields::field_names<R>();
+
+template <class R>
+constexpr RecordFields record_fields() {
+    return {vorrik_utils::fields::field_count<R>, field_names_of<R>.data(), field_conversions<R>.data()};
+}
+
+/// Fills `slots` from the fields at `members`.
+void store_fields(const RecordFields& fields, void* const* members, py::object* slots);
+/// Reads the fields at `members` back from `slots`, under the draft's
+/// borrow; a failed field adds its name to the error's path.
+void load_fields(const RecordFields& fields, const py::object* slots, const BorrowFlag& borrow, void* const* members);
+
+template <class R>
+PyDraft<R> PyDraft<R>::from_native(const R& record) {
+    PyDraft draft;
+    store_fields(record_fields<R>(), field_addresses(const_cast<R&>(record)).data(), draft.slots.data());
+    return draft;
+}
+
+template <class R>
+R PyDraft<R>::to_native() const {
+    R record{};
+    load_fields(record_fields<R>(), slots.data(), borrow, field_addresses(record).data());
+    return record;
 }
 
 }  // namespace tarquen_scene_descriptor::pybindings

@@ -1,18 +1,19 @@
 #pragma once
 
-// The records and enumerations that have Python classes, grouped by the
-// unit that compiles their drafts and classes (`drafts_*.cpp`, a few records
-// each, so that no unit is slow to compile). Every unit sees the
-// declarations of all of them, so a record met as a field is converted and
-// registered through its one compiled draft instead of being compiled again
-// in each unit that meets it.
+// The records and enumerations that have Python classes (named in the
+// submodule or not), grouped by the unit that compiles their drafts and
+// classes (`drafts_*.cpp`, a few records each, so that no unit is slow to
+// compile). Every unit sees the declarations of all of them, so a record
+// met as a field is converted and registered through its one compiled draft
+// instead of being compiled again in each unit that meets it; a unit needs
+// the definitions of the records it handles only.
 
 #include "tarquen_scene_descriptor/python/draft.hpp"
-#include "tarquen_scene_descriptor/world.hpp"
+#include "tarquen_scene_descriptor/declarations.hpp"
 
 #define TSD_DRAFT_WORLD(R, E)                                                                   \
     R(World) R(collision::CollisionIgnores) R(others::SceneStatistic) R(others::CompileOptions) \
-    R(keyframe::Keyframe) E(others::ShapeFit)
+    R(keyframe::Keyframe) R(extension::Extension) R(extension::Plugin) R(extension::PluginInstance) E(others::ShapeFit)
 
 #define TSD_DRAFT_SIMULATE_OPTION(R, E)                                                                  \
     R(physics::SimulateOption) R(coacd::CoACDConfig) E(physics::IntegratorMethod) E(physics::SolverType) \
@@ -29,7 +30,7 @@
 
 #define TSD_DRAFT_FORCE(R, E)                                                                                  \
     R(physics::Range) R(physics::Inertia) R(force::FrequencyDampingRatio) R(force::Impedance)                  \
-    R(force::StiffnessDamping) R(force::ImpedanceSpring) R(force::SpringDamper) E(force::ConstraintForceModel) \
+    R(force::StiffnessDamping) R(force::ImpedanceSpring) R(force::ImpedanceDamping) R(force::SpringDamper) E(force::ConstraintForceModel) \
     E(force::SpringDampCoeff)
 
 #define TSD_DRAFT_LIGHTS(R, E)                                                                                  \
@@ -43,7 +44,7 @@
 
 #define TSD_DRAFT_CAMERAS(R, E)                                                                                \
     R(visual::Camera) R(visual::Visual) R(visual::SensorVisual) R(visual::LidarPointCloudVisual)               \
-    R(visual::AmbientLight) R(visual::HeadLight) R(visual::FreeCamera) R(visual::Probe) R(visual::ToneMapping) \
+    R(visual::AmbientLight) R(visual::HeadLight) R(visual::FreeCamera) R(visual::Probe) R(visual::ToneMapping) R(visual::SsgiSettings) \
     E(visual::PositionTrack) E(visual::RotationTrack) E(visual::ToneMappingMethod)
 
 #define TSD_DRAFT_SPLATS(R, E)                                                           \
@@ -56,7 +57,7 @@
 
 #define TSD_DRAFT_CONSTRAINTS(R, E)                                                                            \
     R(constraint::EqualityConstraintSet) R(constraint::EqualityConnect) R(constraint::EqualityWeld)            \
-    R(constraint::EqualityJoint) R(tendon::JointTendon) R(tendon::JointTendonNode) E(tendon::SpringLengthType) \
+    R(constraint::EqualityJoint) R(tendon::TendonSet) R(tendon::JointTendon) R(tendon::JointTendonNode) E(tendon::SpringLengthType) \
     E(constraint::ConnectConstraintType) E(constraint::WeldConstraintType)
 
 #define TSD_DRAFT_FRAME_SENSORS(R, E)                                                                         \
@@ -80,22 +81,24 @@
 
 /// A record's draft and class compiled elsewhere.
 #define TSD_DRAFT_RECORD_ELSEWHERE(T) \
-    extern template PyDraft<T> PyDraft<T>::from_native(const T&); \
-    extern template T PyDraft<T>::to_native() const; \
     extern template py::object draft_of<T>(const T&); \
     extern template T record_of<T>(py::handle); \
-    extern template py::handle class_of<T>();
+    extern template py::handle class_of<T>(); \
+    extern template struct FieldConversions<T>;
 /// An enumeration's class compiled elsewhere.
-#define TSD_DRAFT_ENUM_ELSEWHERE(T) extern template py::handle class_of<T>();
+#define TSD_DRAFT_ENUM_ELSEWHERE(T) \
+    extern template py::handle class_of<T>(); \
+    extern template struct FieldConversions<T>;
 /// A record's draft and class compiled here (where classes.hpp is seen).
 #define TSD_DRAFT_RECORD_HERE(T) \
-    template PyDraft<T> PyDraft<T>::from_native(const T&); \
-    template T PyDraft<T>::to_native() const; \
     template py::object draft_of<T>(const T&); \
     template T record_of<T>(py::handle); \
-    template py::handle class_of<T>();
+    template py::handle class_of<T>(); \
+    template struct FieldConversions<T>;
 /// An enumeration's class compiled here.
-#define TSD_DRAFT_ENUM_HERE(T) template py::handle class_of<T>();
+#define TSD_DRAFT_ENUM_HERE(T) \
+    template py::handle class_of<T>(); \
+    template struct FieldConversions<T>;
 
 namespace tarquen_scene_descriptor::pybindings {
 
