@@ -43,7 +43,7 @@ ThreadPool::ThreadPool(std::optional<CpuList> pin_list, std::size_t num_threads)
 
 ThreadPool::~ThreadPool() = default;
 
-bool ThreadPool::is_worker() const noexcept { return worker_arena() == &arena_; }
+bool ThreadPool::is_worker() const noexcept { return worker_pool_id() == observer_->id(); }
 
 std::unique_ptr<ThreadPool> build_thread_pool(std::optional<CpuList> pin_list, std::size_t num_threads) {
     if (num_threads == 0) throw BuildPoolError("thread count must be at least 1");

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <atomic>
 #include <system_error>
 #include <utility>
 
@@ -15,7 +16,7 @@ namespace {
 // A worker thread is in at most one arena as a worker at a time, so one
 // record per thread is enough.
 struct WorkerRecord {
-    const tbb::task_arena* arena = nullptr;
+    std::uint64_t pool_id = 0;
     bool pinned = false;
     bool warned = false;
     cpu_set_t previous;
@@ -23,12 +24,15 @@ struct WorkerRecord {
 
 thread_local WorkerRecord worker_record;
 
+std::atomic<std::uint64_t> last_id{0};
+
 }  // namespace
 
-const tbb::task_arena* worker_arena() noexcept { return worker_record.arena; }
+std::uint64_t worker_pool_id() noexcept { return worker_record.pool_id; }
 
 WorkerObserver::WorkerObserver(tbb::task_arena& arena, std::optional<CpuList> pin_list)
-    : tbb::task_scheduler_observer(arena), arena_(&arena), pin_list_(std::move(pin_list)) {
+    : tbb::task_scheduler_observer(arena), id_(last_id.fetch_add(1, std::memory_order_relaxed) + 1),
+      pin_list_(std::move(pin_list)) {
     observe(true);
 }
 
@@ -37,7 +41,7 @@ WorkerObserver::~WorkerObserver() { observe(false); }
 void WorkerObserver::on_scheduler_entry(bool is_worker) {
     if (!is_worker) return;
     WorkerRecord& record = worker_record;
-    record.arena = arena_;
+    record.pool_id = id_;
     if (!pin_list_) return;
     const int index = tbb::this_task_arena::current_thread_index();
     const std::uint64_t cpu = pinned_cpu(*pin_list_, static_cast<std::size_t>(index));
@@ -69,7 +73,7 @@ void WorkerObserver::on_scheduler_entry(bool is_worker) {
 void WorkerObserver::on_scheduler_exit(bool is_worker) {
     if (!is_worker) return;
     WorkerRecord& record = worker_record;
-    record.arena = nullptr;
+    record.pool_id = 0;
     if (!record.pinned) return;
     record.pinned = false;
     pthread_setaffinity_np(pthread_self(), sizeof(record.previous), &record.previous);

@@ -5,6 +5,7 @@
 #include <oneapi/tbb/task_arena.h>
 #include <oneapi/tbb/task_scheduler_observer.h>
 
+#include <cstdint>
 #include <optional>
 
 namespace vorrik_utils::thread_pool::native {
@@ -22,12 +23,16 @@ public:
     void on_scheduler_entry(bool is_worker) override;
     void on_scheduler_exit(bool is_worker) override;
 
+    /// Unique in the process and never reused, unlike the arena's address.
+    std::uint64_t id() const noexcept { return id_; }
+
 private:
-    const tbb::task_arena* arena_;
+    std::uint64_t id_;
     std::optional<CpuList> pin_list_;
 };
 
-/// The arena the calling thread is a worker of right now, if any.
-const tbb::task_arena* worker_arena() noexcept;
+/// The `id` of the observer of the arena the calling thread is a worker of
+/// right now; 0 when none.
+std::uint64_t worker_pool_id() noexcept;
 
 }  // namespace vorrik_utils::thread_pool::native
