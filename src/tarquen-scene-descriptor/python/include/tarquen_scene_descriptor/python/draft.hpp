@@ -598,14 +598,21 @@ template <class M>
 struct FieldConversions {
     static py::object into_storage(const void* member) { return HasPyDraft<M>::into_storage(*static_cast<const M*>(member)); }
     static void from_storage(py::handle storage, void* member) { *static_cast<M*>(member) = HasPyDraft<M>::from_storage(storage); }
+    static constexpr FieldConversion entry() { return {&into_storage, &from_storage}; }
 };
+
+/// One `Entry` per field of R, in field order: `Of<M>::entry()` of each
+/// field's type M.
+template <class R, class Entry, template <class> class Of>
+constexpr std::array<Entry, vorrik_utils::fields::field_count<R>> field_table() {
+    return []<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<Entry, sizeof...(I)>{Of<member_type_t<R, I>>::entry()...};
+    }(std::make_index_sequence<vorrik_utils::fields::field_count<R>>());
+}
 
 /// The conversions of R's fields, in field order.
 template <class R>
-inline constexpr auto field_conversions = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<FieldConversion, sizeof...(I)>{
-        FieldConversion{&FieldConversions<member_type_t<R, I>>::into_storage, &FieldConversions<member_type_t<R, I>>::from_storage}...};
-}(std::make_index_sequence<vorrik_utils::fields::field_count<R>>());
+inline constexpr auto field_conversions = field_table<R, FieldConversion, FieldConversions>();
 
 /// The fields of a record, as the untyped conversions see them.
 struct RecordFields {
