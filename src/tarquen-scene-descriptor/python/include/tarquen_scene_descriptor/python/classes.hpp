@@ -57,19 +57,11 @@ struct FieldProperties {
     }
 };
 
-template <class R>
-inline constexpr auto field_properties = field_table<R, FieldProperty, FieldProperties>();
-
-/// A record's fields as its class sees them.
-struct RecordProperties {
-    std::size_t count;
-    const std::string_view* names;
-    const FieldProperty* properties;
-};
+using RecordProperties = FieldTable<FieldProperty>;
 
 template <class R>
 constexpr RecordProperties record_properties() {
-    return {vorrik_utils::fields::field_count<R>, field_names_of<R>.data(), field_properties<R>.data()};
+    return field_table<R, FieldProperty, FieldProperties>();
 }
 
 /// "Name { field: value, ... }" of the native fields at `members`.

@@ -601,32 +601,35 @@ struct FieldConversions {
     static constexpr FieldConversion entry() { return {&into_storage, &from_storage}; }
 };
 
-/// One `Entry` per field of R, in field order: `Of<M>::entry()` of each
-/// field's type M.
-template <class R, class Entry, template <class> class Of>
-constexpr std::array<Entry, vorrik_utils::fields::field_count<R>> field_table() {
-    return []<std::size_t... I>(std::index_sequence<I...>) {
-        return std::array<Entry, sizeof...(I)>{Of<member_type_t<R, I>>::entry()...};
-    }(std::make_index_sequence<vorrik_utils::fields::field_count<R>>());
-}
-
-/// The conversions of R's fields, in field order.
-template <class R>
-inline constexpr auto field_conversions = field_table<R, FieldConversion, FieldConversions>();
-
-/// The fields of a record, as the untyped conversions see them.
-struct RecordFields {
-    std::size_t count;
-    const std::string_view* names;
-    const FieldConversion* conversions;
-};
-
 template <class R>
 inline constexpr auto field_names_of = vorrik_utils::fields::field_names<R>();
 
+/// One `Entry` per field of R, in field order: `Of<M>::entry()` of each
+/// field's type M.
+template <class R, class Entry, template <class> class Of>
+inline constexpr auto field_entries = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<Entry, sizeof...(I)>{Of<member_type_t<R, I>>::entry()...};
+}(std::make_index_sequence<vorrik_utils::fields::field_count<R>>());
+
+/// A record's fields as untyped code sees them: each field's name and the
+/// functions of its type.
+template <class Entry>
+struct FieldTable {
+    std::size_t count;
+    const std::string_view* names;
+    const Entry* entries;
+};
+
+template <class R, class Entry, template <class> class Of>
+constexpr FieldTable<Entry> field_table() {
+    return {vorrik_utils::fields::field_count<R>, field_names_of<R>.data(), field_entries<R, Entry, Of>.data()};
+}
+
+using RecordFields = FieldTable<FieldConversion>;
+
 template <class R>
 constexpr RecordFields record_fields() {
-    return {vorrik_utils::fields::field_count<R>, field_names_of<R>.data(), field_conversions<R>.data()};
+    return field_table<R, FieldConversion, FieldConversions>();
 }
 
 /// Fills `slots` from the fields at `members`.
