@@ -17,7 +17,7 @@ py::handle missing_argument() {
 std::string record_debug(std::string_view name, const RecordProperties& fields, void* const* members) {
     std::string out = std::string(name) + " {";
     for (std::size_t i = 0; i < fields.count; ++i) {
-        out += (i == 0 ? " " : ", ") + std::string(fields.names[i]) + ": " + fields.properties[i].native_debug(members[i]);
+        out += (i == 0 ? " " : ", ") + std::string(fields.names[i]) + ": " + fields.entries[i].native_debug(members[i]);
     }
     return out + " }";
 }
@@ -25,7 +25,7 @@ std::string record_debug(std::string_view name, const RecordProperties& fields, 
 std::string slots_repr(std::string_view name, const RecordProperties& fields, const py::object* slots) {
     std::string out = "Py" + std::string(name) + " {";
     for (std::size_t i = 0; i < fields.count; ++i) {
-        const FieldProperty& property = fields.properties[i];
+        const FieldProperty& property = fields.entries[i];
         out += (i == 0 ? " " : ", ") + std::string(fields.names[i]) + ": " +
                (hidden_field(name, fields.names[i]) ? property.native_debug_of_storage(slots[i]) : property.debug(slots[i]));
     }
@@ -38,7 +38,7 @@ void add_field_properties(py::handle cls, std::string_view name, const RecordPro
     for (std::size_t slot = 0; slot < fields.count; ++slot) {
         const std::string field(fields.names[slot]);
         if (hidden_field(name, field)) continue;
-        const FieldProperty& property = fields.properties[slot];
+        const FieldProperty& property = fields.entries[slot];
         const std::string_view text = field_doc(name, field);
         add_property(cls, field.c_str(), getter(slot, property), setter(slot, property, "$." + field),
                      property.type_name() + ": (Read/Write)" + (text.empty() ? "" : " " + std::string(text)));

@@ -102,7 +102,7 @@ py::object set_at_path(py::object (*from_set)(py::handle value, const std::strin
 }
 
 void store_fields(const RecordFields& fields, void* const* members, py::object* slots) {
-    for (std::size_t i = 0; i < fields.count; ++i) slots[i] = fields.conversions[i].into_storage(members[i]);
+    for (std::size_t i = 0; i < fields.count; ++i) slots[i] = fields.entries[i].into_storage(members[i]);
 }
 
 void load_fields(const RecordFields& fields, const py::object* slots, const BorrowFlag& borrow, void* const* members) {
@@ -112,7 +112,7 @@ void load_fields(const RecordFields& fields, const py::object* slots, const Borr
     flag.converting = true;
     for (std::size_t i = 0; i < fields.count; ++i) {
         try {
-            fields.conversions[i].from_storage(slots[i], members[i]);
+            fields.entries[i].from_storage(slots[i], members[i]);
         } catch (ConversionError& error) {
             flag.converting = false;
             error.path = "." + std::string(fields.names[i]) + error.path;

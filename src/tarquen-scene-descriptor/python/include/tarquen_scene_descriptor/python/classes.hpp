@@ -52,26 +52,16 @@ struct FieldProperties {
         return pybindings::native_debug(HasPyDraft<M>::from_storage(storage));
     }
     static std::string native_debug(const void* member) { return pybindings::native_debug(*static_cast<const M*>(member)); }
+    static constexpr FieldProperty entry() {
+        return {&get, &from_py_set<M>, &debug, &native_debug_of_storage, &native_debug, &py_type_name<M>};
+    }
 };
 
-template <class R>
-inline constexpr auto field_properties = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<FieldProperty, sizeof...(I)>{FieldProperty{
-        &FieldProperties<member_type_t<R, I>>::get, &from_py_set<member_type_t<R, I>>,
-        &FieldProperties<member_type_t<R, I>>::debug, &FieldProperties<member_type_t<R, I>>::native_debug_of_storage,
-        &FieldProperties<member_type_t<R, I>>::native_debug, &py_type_name<member_type_t<R, I>>}...};
-}(std::make_index_sequence<vorrik_utils::fields::field_count<R>>());
-
-/// A record's fields as its class sees them.
-struct RecordProperties {
-    std::size_t count;
-    const std::string_view* names;
-    const FieldProperty* properties;
-};
+using RecordProperties = FieldTable<FieldProperty>;
 
 template <class R>
 constexpr RecordProperties record_properties() {
-    return {vorrik_utils::fields::field_count<R>, field_names_of<R>.data(), field_properties<R>.data()};
+    return field_table<R, FieldProperty, FieldProperties>();
 }
 
 /// "Name { field: value, ... }" of the native fields at `members`.

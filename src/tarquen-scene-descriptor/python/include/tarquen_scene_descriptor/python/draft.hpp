@@ -598,28 +598,38 @@ template <class M>
 struct FieldConversions {
     static py::object into_storage(const void* member) { return HasPyDraft<M>::into_storage(*static_cast<const M*>(member)); }
     static void from_storage(py::handle storage, void* member) { *static_cast<M*>(member) = HasPyDraft<M>::from_storage(storage); }
-};
-
-/// The conversions of R's fields, in field order.
-template <class R>
-inline constexpr auto field_conversions = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<FieldConversion, sizeof...(I)>{
-        FieldConversion{&FieldConversions<member_type_t<R, I>>::into_storage, &FieldConversions<member_type_t<R, I>>::from_storage}...};
-}(std::make_index_sequence<vorrik_utils::fields::field_count<R>>());
-
-/// The fields of a record, as the untyped conversions see them.
-struct RecordFields {
-    std::size_t count;
-    const std::string_view* names;
-    const FieldConversion* conversions;
+    static constexpr FieldConversion entry() { return {&into_storage, &from_storage}; }
 };
 
 template <class R>
 inline constexpr auto field_names_of = vorrik_utils::fields::field_names<R>();
 
+/// One `Entry` per field of R, in field order: `Of<M>::entry()` of each
+/// field's type M.
+template <class R, class Entry, template <class> class Of>
+inline constexpr auto field_entries = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<Entry, sizeof...(I)>{Of<member_type_t<R, I>>::entry()...};
+}(std::make_index_sequence<vorrik_utils::fields::field_count<R>>());
+
+/// A record's fields as untyped code sees them: each field's name and the
+/// functions of its type.
+template <class Entry>
+struct FieldTable {
+    std::size_t count;
+    const std::string_view* names;
+    const Entry* entries;
+};
+
+template <class R, class Entry, template <class> class Of>
+constexpr FieldTable<Entry> field_table() {
+    return {vorrik_utils::fields::field_count<R>, field_names_of<R>.data(), field_entries<R, Entry, Of>.data()};
+}
+
+using RecordFields = FieldTable<FieldConversion>;
+
 template <class R>
 constexpr RecordFields record_fields() {
-    return {vorrik_utils::fields::field_count<R>, field_names_of<R>.data(), field_conversions<R>.data()};
+    return field_table<R, FieldConversion, FieldConversions>();
 }
 
 /// Fills `slots` from the fields at `members`.
