@@ -7,6 +7,10 @@
 
 namespace tarquen_scene_descriptor::pybindings {
 
+// Compiled with the world's class in drafts_world.cpp.
+extern template PyDraft<World> PyDraft<World>::from_native(const World&);
+extern template World PyDraft<World>::to_native() const;
+
 /// `attach`, `deepcopy` and `add_ground_plane`.
 void add_world_methods(py::object world_class);
 
