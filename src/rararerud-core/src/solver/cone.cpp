@@ -191,14 +191,15 @@ std::size_t fill_contact_inputs(std::size_t normal_row, std::span<const std::uin
     return m;
 }
 
+template <class T>
 std::size_t fill_contact_affine_inputs(std::size_t normal_row, const ContactRows& contact, std::size_t tangent_count,
                                        std::span<const UnilateralRowKind> kinds, float alpha,
                                        std::span<const float> weights, const PrimalConstraintEvaluationPlan& plan,
-                                       ContactInputs& out) {
+                                       BasicContactInputs<T>& out) {
     check_contact_dimension(tangent_count);
     const std::size_t m = tangent_count + 1;
     const auto residual = [&](std::size_t row) {
-        return plan.unilateral_residuals[row] + alpha * plan.unilateral_step_rates[row];
+        return T(plan.unilateral_residuals[row]) + T(alpha) * plan.unilateral_step_rates[row];
     };
     out.r[0] = residual(normal_row);
     out.D[0] = weights[normal_row];
@@ -211,6 +212,13 @@ std::size_t fill_contact_affine_inputs(std::size_t normal_row, const ContactRows
     out.m = m;
     return m;
 }
+
+template std::size_t fill_contact_affine_inputs(std::size_t, const ContactRows&, std::size_t,
+                                                std::span<const UnilateralRowKind>, float, std::span<const float>,
+                                                const PrimalConstraintEvaluationPlan&, BasicContactInputs<float>&);
+template std::size_t fill_contact_affine_inputs(std::size_t, const ContactRows&, std::size_t,
+                                                std::span<const UnilateralRowKind>, float, std::span<const float>,
+                                                const PrimalConstraintEvaluationPlan&, BasicContactInputs<double>&);
 
 void ContactHessianScratch::resize(std::size_t n) {
     const auto cols = Eigen::Index(n);

@@ -55,6 +55,30 @@ BasicRowTerm<T> box_term(T s, T weight, T lo, T hi) {
     return {f, T(0.5) * weight * s * s, weight, ConeZone::quadratic};
 }
 
+// The constraint part of the cost in T from each row's residual:
+// `equality_residual(i)` and `unilateral_residual(row)` of a single row,
+// `contact_cost(row, contact)` the cone cost of a contact.
+template <class T, class EqualityResidual, class UnilateralResidual, class ContactCost>
+T sum_row_costs(std::size_t equality_rows, const UnilateralConstraintsView& unilateral, const ConstraintModel& model,
+                EqualityResidual equality_residual, UnilateralResidual unilateral_residual, ContactCost contact_cost) {
+    T cost = 0;
+    for (std::size_t i = 0; i < equality_rows; ++i) {
+        const T s = equality_residual(i);
+        cost += T(0.5) * model.equality_weights[i] * s * s;
+    }
+    for (std::uint64_t row : model.primary_rows) {
+        const ContactRows& contact = model.contacts[row];
+        if (contact.tangent_count > 0) {
+            cost += contact_cost(row, contact);
+            continue;
+        }
+        cost += box_row_term(unilateral_residual(row), T(model.unilateral_weights[row]),
+                             T(unilateral.lambda_lower_bound[row]), T(unilateral.lambda_upper_bound[row]))
+                    .cost;
+    }
+    return cost;
+}
+
 }  // namespace
 
 void PrimalConstraintEvaluationPlan::resize(std::size_t num_equality, std::size_t num_unilateral) {
@@ -132,25 +156,31 @@ void prepare_step_rates(std::span<const float> d, const EqualityConstraintsView&
 
 float evaluate_constraint_cost(std::span<const float> v, const EqualityConstraintsView& equality,
                                const UnilateralConstraintsView& unilateral, const ConstraintModel& model) {
-    float cost = 0.0f;
-    for (std::size_t i = 0; i < equality.num_rows(); ++i) {
-        const float s = row_dot(equality.jacobian.row(i), v) + equality.position_error[i];
-        cost += 0.5f * model.equality_weights[i] * s * s;
-    }
     ContactInputs inputs;
-    for (std::uint64_t row : model.primary_rows) {
-        const ContactRows& contact = model.contacts[row];
-        if (contact.tangent_count == 0) {
-            const float s = row_dot(unilateral.jacobian.row(row), v) + model.unilateral_bias[row];
-            cost += box_row_term(s, model.unilateral_weights[row], unilateral.lambda_lower_bound[row],
-                                 unilateral.lambda_upper_bound[row])
-                        .cost;
-            continue;
-        }
-        fill_contact_inputs(row, contact.tangents(), v, unilateral, model, inputs);
-        cost += elliptic_cone_cost(inputs.residuals(), inputs.weights(), inputs.friction());
-    }
-    return cost;
+    return sum_row_costs<float>(
+        equality.num_rows(), unilateral, model,
+        [&](std::size_t i) { return row_dot(equality.jacobian.row(i), v) + equality.position_error[i]; },
+        [&](std::uint64_t row) { return row_dot(unilateral.jacobian.row(row), v) + model.unilateral_bias[row]; },
+        [&](std::uint64_t row, const ContactRows& contact) {
+            fill_contact_inputs(row, contact.tangents(), v, unilateral, model, inputs);
+            return elliptic_cone_cost(inputs.residuals(), inputs.weights(), inputs.friction());
+        });
+}
+
+double constraint_cost_on_ray(float alpha, const UnilateralConstraintsView& unilateral, const ConstraintModel& model,
+                              const PrimalConstraintEvaluationPlan& plan) {
+    BasicContactInputs<double> inputs;
+    return sum_row_costs<double>(
+        plan.equality_residuals.size(), unilateral, model,
+        [&](std::size_t i) { return plan.equality_residuals[i] + double(alpha) * plan.equality_step_rates[i]; },
+        [&](std::uint64_t row) {
+            return plan.unilateral_residuals[row] + double(alpha) * plan.unilateral_step_rates[row];
+        },
+        [&](std::uint64_t row, const ContactRows& contact) {
+            fill_contact_affine_inputs(row, contact, contact.tangent_count, unilateral.tangent_friction, alpha,
+                                       model.unilateral_weights, plan, inputs);
+            return elliptic_cone_cost(inputs.residuals(), inputs.weights(), inputs.friction());
+        });
 }
 
 void write_velocity_state(std::span<float> v, std::span<float> acceleration, std::span<const float> new_velocity,

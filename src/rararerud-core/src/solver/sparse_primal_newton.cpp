@@ -160,10 +160,15 @@ float evaluate_sparse_full(const as::DiagonalBlockMatrixView& mass, std::span<co
     }
     std::fill(ws.equality_forces.begin(), ws.equality_forces.end(), 0.0f);
     std::fill(ws.unilateral_forces.begin(), ws.unilateral_forces.end(), 0.0f);
+    // The residuals J v + b are kept for the line search: ready once every
+    // row has been visited.
+    PrimalConstraintEvaluationPlan& plan = ws.evaluation;
+    std::size_t residuals_kept = 0;
 
     for (std::size_t e = 0; e < equality.num_rows(); ++e) {
         const as::CsVecView row = equality.jacobian.row(e);
         const float r = row.dot(v) + equality.position_error[e];
+        plan.equality_residuals[e] = r;
         const float weight = model.equality_weights[e];
         const float force = -weight * r;
         ws.equality_forces[e] = force;
@@ -181,6 +186,7 @@ float evaluate_sparse_full(const as::DiagonalBlockMatrixView& mass, std::span<co
             cost += potential.cost;
             for (std::size_t l = 0; l < m; ++l) {
                 const std::uint64_t row = l == 0 ? p : contact.tangent_rows[l - 1];
+                plan.unilateral_residuals[row] = inputs.r[l];
                 ws.unilateral_forces[row] = potential.force[l];
                 subtract_force(ws.gradient, unilateral.jacobian.row(row), potential.force[l]);
             }
@@ -193,10 +199,13 @@ float evaluate_sparse_full(const as::DiagonalBlockMatrixView& mass, std::span<co
             } else if (potential.zone == ConeZone::cone) {
                 add_contact_block(unilateral, p, contact, potential, ws);
             }
+            residuals_kept += m;
             continue;
         }
         const as::CsVecView row = unilateral.jacobian.row(p);
         const float r = row.dot(v) + model.unilateral_bias[p];
+        plan.unilateral_residuals[p] = r;
+        ++residuals_kept;
         const RowTerm term = box_row_term(r, model.unilateral_weights[p], unilateral.lambda_lower_bound[p],
                                           unilateral.lambda_upper_bound[p]);
         ws.unilateral_forces[p] = term.force;
@@ -204,6 +213,7 @@ float evaluate_sparse_full(const as::DiagonalBlockMatrixView& mass, std::span<co
         cost += term.cost;
         add_sparse_rank_one(ws.pattern, ws.hessian_values, row, term.curvature);
     }
+    plan.residuals_ready = residuals_kept == unilateral.num_rows();
     return cost;
 }
 
@@ -239,7 +249,6 @@ SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, con
         if (!(slope < 0.0f) || !std::isfinite(slope)) break;
         // The change of the cost along the ray, from the residuals at v and
         // the rates J d (line_search.hpp).
-        ws.evaluation.residuals_ready = false;
         prepare_primal_residuals(velocity, equality, unilateral, model.unilateral_bias, ws.evaluation);
         prepare_step_rates(ws.step, equality, unilateral, ws.evaluation);
         multiply_effective_mass(mass, ws.step, ws.mass_step);

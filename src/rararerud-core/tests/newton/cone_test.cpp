@@ -191,12 +191,47 @@ TEST(EllipticCone, ContactInputsComeFromRowsAndFromTheRay) {
     EXPECT_EQ(in.r[1], 4.0f);
     EXPECT_EQ(in.r[2], 3.0f);
 
+    // In double the ray keeps what float rounds away: 1 + 2^-30.
+    plan.unilateral_step_rates = {0x1p-29f, 4.0f, 0.0f};
+    sv::BasicContactInputs<double> wide;
+    ASSERT_EQ(sv::fill_contact_affine_inputs(0, contact, 2, kinds, 0.5f, model.unilateral_weights, plan, wide), 3u);
+    EXPECT_EQ(wide.r[0], 1.0 + 0x1p-30);
+    EXPECT_EQ(wide.r[1], 4.0);
+    EXPECT_EQ(wide.mu[1], 0.7f);
+    ASSERT_EQ(sv::fill_contact_affine_inputs(0, contact, 2, kinds, 0.5f, model.unilateral_weights, plan, in), 3u);
+    EXPECT_EQ(in.r[0], 1.0f);
+
     const std::vector<std::uint64_t> not_tangent{0};
     EXPECT_EQ(test_support::panic_message([&] { sv::fill_contact_inputs(1, not_tangent, v, rows, model, in); }),
               "contact tangent must carry friction metadata");
     const std::vector<std::uint64_t> six(6, 1);
     EXPECT_EQ(test_support::panic_message([&] { sv::fill_contact_inputs(0, six, v, rows, model, in); }),
               "elliptic contact dimension 7 exceeds supported maximum 6");
+}
+
+TEST(EllipticCone, CostAlongTheRayChecksItsContactsLikeTheFloatCost) {
+    // Contact 0 with a normal row among its tangents, then with six tangents.
+    algebra_sparse::CsrMatrix j{{0, 1, 2}, {0, 1, 2, 3}, {1.0f, 1.0f, 1.0f}, 3};
+    const std::vector<sv::UnilateralRowKind> kinds{sv::UnilateralRowKind::normal(),
+                                                   sv::UnilateralRowKind::coulomb_tangent(0, 0.3f),
+                                                   sv::UnilateralRowKind::normal()};
+    const Vec zeros(3, 0.0f);
+    const sv::UnilateralConstraintsView rows{j.view(), kinds, zeros, zeros, zeros, zeros, zeros, zeros};
+    sv::ConstraintModel model;
+    model.unilateral_weights = {10.0f, 20.0f, 30.0f};
+    model.unilateral_bias = zeros;
+    model.primary_rows = {0};
+    model.contacts.assign(3, sv::ContactRows{});
+    model.contacts[0] = {{1, 2}, 2};
+    sv::PrimalConstraintEvaluationPlan plan;
+    plan.resize(0, 3);
+    EXPECT_EQ(test_support::panic_message([&] { sv::constraint_cost_on_ray(0.5f, rows, model, plan); }),
+              "contact tangent must carry friction metadata");
+    model.contacts[0] = {{1, 1, 1, 1, 1}, 6};
+    EXPECT_EQ(test_support::panic_message([&] { sv::constraint_cost_on_ray(0.5f, rows, model, plan); }),
+              "elliptic contact dimension 7 exceeds supported maximum 6");
+    model.contacts[0] = {{1}, 1};
+    EXPECT_EQ(test_support::panic_message([&] { sv::constraint_cost_on_ray(0.5f, rows, model, plan); }), "<no panic>");
 }
 
 TEST(EllipticCone, DenseBlockAssemblyAddsJtBJToTheLowerTriangle) {

@@ -3,6 +3,7 @@
 #include "rararerud_core/solver/common.hpp"
 #include "rararerud_core/solver/line_search.hpp"
 #include "rararerud_core/solver/primal_workspace.hpp"
+#include "rararerud_core/solver/sparse_primal_newton.hpp"
 
 #include <gtest/gtest.h>
 
@@ -184,5 +185,36 @@ TEST(PrimalEvaluation, CostRayIsTheChangeOfTheCostAlongTheStep) {
             ASSERT_LT(slope, 0.0);
             EXPECT_NEAR(ray.change(alpha) / (alpha * slope), 1.0, 1e-5);
         }
+    }
+}
+
+TEST(SparsePrimalEvaluation, KeepsTheRowResidualsItFormedForTheLineSearch) {
+    // After the solve the last evaluation at the returned velocity has left
+    // every row's J v + b in the plan, bit for bit as the line search would
+    // form them, and marked them ready.
+    for (float mu : {50.0f, 0.05f, 0.0f}) {
+        SCOPED_TRACE(testing::Message() << "mu " << mu);
+        Evaluator e(bodies(10, mu));
+        const sv::PrimalRows rows = e.rows();
+        const std::size_t n = e.data.n(), ne = rows.equality.num_rows(), nu = rows.unilateral.num_rows();
+        sv::SparseWorkspacePool pool;
+        pool.prepare_effective_mass(n, ne, nu, e.system.mass_matrix.as_const());
+        std::vector<float> velocity(n), equality_forces(ne), unilateral_forces(nu);
+        const sv::SparsePrimalResult result =
+            sv::solve_primal_system_sparse(e.v_free, rows.equality, rows.unilateral, e.model, 100, 1e-6f, pool,
+                                           velocity, equality_forces, unilateral_forces);
+        ASSERT_GT(result.iterations, 0u);
+        const sv::PrimalConstraintEvaluationPlan kept = pool.workspace(n, ne, nu).evaluation;
+        ASSERT_TRUE(kept.residuals_ready);
+        sv::PrimalConstraintEvaluationPlan fresh = kept;
+        fresh.residuals_ready = false;
+        sv::prepare_primal_residuals(velocity, rows.equality, rows.unilateral, e.model.unilateral_bias, fresh);
+        const auto bits = [](const std::vector<float>& x) {
+            std::vector<std::uint32_t> out;
+            for (float f : x) out.push_back(std::bit_cast<std::uint32_t>(f));
+            return out;
+        };
+        EXPECT_EQ(bits(kept.equality_residuals), bits(fresh.equality_residuals));
+        EXPECT_EQ(bits(kept.unilateral_residuals), bits(fresh.unilateral_residuals));
     }
 }

@@ -74,28 +74,33 @@ struct ConeCost {
 ConeCost elliptic_cone_cost_and_zone(std::span<const float> r, std::span<const float> D, std::span<const float> mu);
 
 /// One contact's inputs; the first `m` entries of r and D and `m - 1` of mu
-/// are filled.
-struct ContactInputs {
-    std::array<float, kMaxContactDim> r{};
+/// are filled. Residuals are float, or double where differences of contact
+/// costs must be resolved.
+template <class T>
+struct BasicContactInputs {
+    std::array<T, kMaxContactDim> r{};
     std::array<float, kMaxContactDim> D{};
     std::array<float, kMaxContactDim - 1> mu{};
     std::size_t m = 0;
 
-    std::span<const float> residuals() const { return std::span(r).first(m); }
+    std::span<const T> residuals() const { return std::span(r).first(m); }
     std::span<const float> weights() const { return std::span(D).first(m); }
     std::span<const float> friction() const { return std::span(mu).first(m - 1); }
 };
+using ContactInputs = BasicContactInputs<float>;
 
 /// Inputs at velocity v: r = J v + bias of each row. Returns m.
 std::size_t fill_contact_inputs(std::size_t normal_row, std::span<const std::uint64_t> tangent_rows,
                                 std::span<const float> v, const UnilateralConstraintsView& rows,
                                 const ConstraintModel& model, ContactInputs& out);
 
-/// Inputs along the Newton ray: r = s + alpha J d from the plan. Returns m.
+/// Inputs along the Newton ray: r = s + alpha J d from the plan, formed in T
+/// (float or double). Returns m.
+template <class T>
 std::size_t fill_contact_affine_inputs(std::size_t normal_row, const ContactRows& contact, std::size_t tangent_count,
                                        std::span<const UnilateralRowKind> kinds, float alpha,
                                        std::span<const float> weights, const PrimalConstraintEvaluationPlan& plan,
-                                       ContactInputs& out);
+                                       BasicContactInputs<T>& out);
 
 /// Per-thread scratch of the dense contact block assembly.
 struct ContactHessianScratch {

@@ -114,6 +114,11 @@ void prepare_step_rates(std::span<const float> d, const EqualityConstraintsView&
 float evaluate_constraint_cost(std::span<const float> v, const EqualityConstraintsView& equality,
                                const UnilateralConstraintsView& unilateral, const ConstraintModel& model);
 
+/// The constraint part of the cost at the residuals s + alpha J d of the
+/// plan, each row's term in double.
+double constraint_cost_on_ray(float alpha, const UnilateralConstraintsView& unilateral, const ConstraintModel& model,
+                              const PrimalConstraintEvaluationPlan& plan);
+
 /// acceleration = (new - old) / dt and v = new, per DOF.
 void write_velocity_state(std::span<float> v, std::span<float> acceleration, std::span<const float> new_velocity,
                           float dt);

@@ -27,11 +27,6 @@ inline constexpr float kMinStepLength = 1e-6f;
 /// a . b summed in double.
 double wide_dot(std::span<const float> a, std::span<const float> b);
 
-/// The constraint part of the cost at the residuals s + alpha J d of the
-/// plan, each row's term in double.
-double constraint_cost_on_ray(float alpha, const UnilateralConstraintsView& unilateral, const ConstraintModel& model,
-                              const PrimalConstraintEvaluationPlan& plan);
-
 /// C(v + alpha d) - C(v) along one Newton step, from the plan's residuals
 /// and step rates, which must stay as they are while it is used.
 class CostRay {

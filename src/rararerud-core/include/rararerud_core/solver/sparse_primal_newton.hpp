@@ -25,8 +25,9 @@ struct SparsePrimalResult {
     bool converged = false;
 };
 
-/// Cost at v; leaves v - v_f, the gradient, the Hessian values and the row
-/// impulses in the workspace.
+/// Cost at v; leaves v - v_f, the gradient, the Hessian values, the row
+/// impulses and the row residuals J v + b (`evaluation`, marked ready when
+/// every row was visited) in the workspace.
 float evaluate_sparse_full(const algebra_sparse::DiagonalBlockMatrixView& mass, std::span<const float> v_free,
                            std::span<const float> v, const EqualityConstraintsView& equality,
                            const UnilateralConstraintsView& unilateral, const ConstraintModel& model,
