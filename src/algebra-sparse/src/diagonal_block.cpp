@@ -16,22 +16,24 @@ constexpr std::size_t kLanes = 8;
 // y = B x for the m × m column-major block B: eight rows at a time, their
 // sums kept in one register across the columns rather than stored and
 // reloaded after each column. Every element still sums its terms in column
-// order. A last partial group reads whole lanes inside the block and only
-// its own rows of the last column.
+// order. A last partial group reads whole lanes only while they end inside
+// the block, then only its own rows: past the block may lie another island's
+// values, written by another thread, or the end of the allocation.
 void multiply_block(const float* block, std::size_t m, const float* x, float* y) {
+    const std::size_t end = m * m;
     for (std::size_t i0 = 0; i0 < m; i0 += kLanes) {
         const std::size_t width = std::min(kLanes, m - i0);
-        const std::size_t whole_columns = width == kLanes ? m : m - 1;
+        const std::size_t whole_columns = i0 + kLanes > end ? 0 : std::min(m, (end - i0 - kLanes) / m + 1);
         Lanes sum{};
         for (std::size_t j = 0; j < whole_columns; ++j) {
             Lanes column;
             std::memcpy(&column, block + j * m + i0, sizeof column);
             sum += column * x[j];
         }
-        if (whole_columns < m) {
+        for (std::size_t j = whole_columns; j < m; ++j) {
             Lanes column{};
-            std::memcpy(&column, block + (m - 1) * m + i0, width * sizeof(float));
-            sum += column * x[m - 1];
+            std::memcpy(&column, block + j * m + i0, width * sizeof(float));
+            sum += column * x[j];
         }
         for (std::size_t i = 0; i < width; ++i) y[i0 + i] = sum[i];
     }

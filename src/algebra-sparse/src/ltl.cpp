@@ -200,9 +200,7 @@ void LtlFactorization::solve_transposed_in_place(std::span<float> b) const {
     }
 }
 
-// Not vectorised: the compiler would gather each path's few entries into
-// lanes for an in-order sum, costing more than it saves.
-[[gnu::optimize("no-tree-vectorize")]] void LtlFactorization::solve_factor_in_place(std::span<float> b) const {
+void LtlFactorization::solve_factor_in_place(std::span<float> b) const {
     const std::size_t n = dim();
     if (b.size() != n) vorrik_utils::panic("RHS must have {} elements", n);
     // Along the tree, farthest ancestor first: the parent's entry, the one

@@ -5,6 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace as = algebra_sparse;
@@ -42,6 +47,33 @@ struct MixedBlocks {
         as::compute_row_to_block(rows, row_to_block);
     }
     as::DiagonalBlockMatrixView view() const { return {values, rows, elements, row_to_block}; }
+};
+
+// A copy of `values` ending where an unreadable page begins, so that a read
+// past its end faults.
+class BeforeUnreadablePage {
+public:
+    explicit BeforeUnreadablePage(const std::vector<float>& values)
+        : page_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))),
+          base_(mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {
+        if (base_ == MAP_FAILED || values.size() * sizeof(float) > page_ ||
+            mprotect(static_cast<char*>(base_) + page_, page_, PROT_NONE) != 0) {
+            std::abort();
+        }
+        float* const first = reinterpret_cast<float*>(static_cast<char*>(base_) + page_) - values.size();
+        std::copy(values.begin(), values.end(), first);
+        values_ = std::span<const float>(first, values.size());
+    }
+    ~BeforeUnreadablePage() { munmap(base_, 2 * page_); }
+    BeforeUnreadablePage(const BeforeUnreadablePage&) = delete;
+    BeforeUnreadablePage& operator=(const BeforeUnreadablePage&) = delete;
+
+    std::span<const float> values() const { return values_; }
+
+private:
+    std::size_t page_;
+    void* base_;
+    std::span<const float> values_;
 };
 
 }  // namespace
@@ -82,6 +114,28 @@ TEST(DiagonalBlock, VectorProductOfLargeBlocksEqualsTheDenseProduct) {
         std::vector<float> out(static_cast<std::size_t>(n), 99.0f);
         as::mul_bd_vec(b.view(), std::span<const float>(x.data(), static_cast<std::size_t>(n)), out);
         EXPECT_TRUE(Eigen::Map<Eigen::VectorXf>(out.data(), n).isApprox(b.dense * x)) << "block sizes " << sizes.size();
+    }
+}
+
+// The last block's values end the readable memory: its product reads none
+// past them, whatever the block's size and place within a group of eight rows.
+TEST(DiagonalBlock, VectorProductReadsNothingPastTheLastBlock) {
+    for (const std::vector<std::size_t>& sizes :
+         {std::vector<std::size_t>{2}, {3}, {1, 2}, {3, 2}, {2, 3}, {4}, {5}, {11, 3}, {13}}) {
+        const MixedBlocks b(sizes);
+        const BeforeUnreadablePage guarded(b.values);
+        const as::DiagonalBlockMatrixView view{guarded.values(), b.rows, b.elements, b.row_to_block};
+        const auto n = static_cast<Eigen::Index>(b.rows.back());
+        Eigen::VectorXf x(n);
+        for (Eigen::Index i = 0; i < n; ++i) x[i] = 2.0f - 0.5f * static_cast<float>(i % 5);
+        EXPECT_EXIT(
+            {
+                std::vector<float> out(static_cast<std::size_t>(n), 99.0f);
+                as::mul_bd_vec(view, std::span<const float>(x.data(), static_cast<std::size_t>(n)), out);
+                std::exit(Eigen::Map<Eigen::VectorXf>(out.data(), n).isApprox(b.dense * x) ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << "block sizes " << testing::PrintToString(sizes);
     }
 }
 

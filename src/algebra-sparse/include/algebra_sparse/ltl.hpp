@@ -96,7 +96,9 @@ public:
 private:
     const TreePaths* tree_;
     DenseMatrixMut factor_;
-    // The first halves of the solves then read rows of L as whole rows.
+    // L^T kept above the diagonal: the single first-half solve reads row i of
+    // L whole there; the many-row first half and the second half read L entry
+    // by entry along the path.
     bool transpose_above_ = false;
 };
 
