@@ -221,20 +221,14 @@ BENCHMARK(BM_RestingHumanoidSingle)->UseRealTime();
 // Worlds and steps per call: 256 worlds as well, to show that a larger batch
 // keeps its speed per world; ten steps per call, to show what waiting for
 // the slowest worker at the end of every step costs.
-BENCHMARK(BM_RestingHumanoidBatch)
-    ->Args({256, 1})
-    ->Args({256, 10})
-    ->Args({kBatch, 1})
-    ->Args({kBatch, 10})
-    ->UseRealTime()
-    ->MinTime(2.0);
-BENCHMARK(BM_RestingHumanoidBatchUnpinned)
-    ->Args({256, 1})
-    ->Args({256, 10})
-    ->Args({kBatch, 1})
-    ->Args({kBatch, 10})
-    ->UseRealTime()
-    ->MinTime(2.0);
+void batch_runs(benchmark::internal::Benchmark* b) {
+    for (const std::int64_t worlds : {std::int64_t{256}, std::int64_t{kBatch}}) {
+        b->Args({worlds, 1})->Args({worlds, 10});
+    }
+    b->UseRealTime()->MinTime(2.0);
+}
+BENCHMARK(BM_RestingHumanoidBatch)->Apply(batch_runs);
+BENCHMARK(BM_RestingHumanoidBatchUnpinned)->Apply(batch_runs);
 BENCHMARK(BM_PrimitivePileSettling)->UseRealTime()->Iterations(500);
 
 }  // namespace
