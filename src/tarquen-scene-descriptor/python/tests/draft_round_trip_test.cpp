@@ -27,7 +27,7 @@ void sample_at(void* member, int k, int depth) {
 }
 
 /// A record's fields are filled through one function per field type, not
-/// one piece of code per field.
+/// through code written for each field.
 template <class T>
 T sample_fields(int k, int depth) {
     static constexpr auto fill = []<std::size_t... I>(std::index_sequence<I...>) {
