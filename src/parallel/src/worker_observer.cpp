@@ -47,8 +47,13 @@ void WorkerObserver::on_scheduler_entry(bool is_worker) {
     const std::uint64_t cpu = pinned_cpu(*pin_list_, static_cast<std::size_t>(index));
 
     const pthread_t self = pthread_self();
-    CPU_ZERO(&record.previous);
-    const bool have_previous = pthread_getaffinity_np(self, sizeof(record.previous), &record.previous) == 0;
+    // Still pinned when a pool was dropped while this worker was in it (no
+    // exit came): the mask saved then is the one to give back, not its pin.
+    bool have_previous = record.pinned;
+    if (!have_previous) {
+        CPU_ZERO(&record.previous);
+        have_previous = pthread_getaffinity_np(self, sizeof(record.previous), &record.previous) == 0;
+    }
 
     int status = EINVAL;
     if (cpu < CPU_SETSIZE) {
