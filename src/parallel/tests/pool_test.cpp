@@ -10,7 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -351,6 +355,45 @@ TEST(BuildThreadPool, ProvidesTheRequestedThreadCountBeyondTheCpus) {
             tbb::simple_partitioner());
     });
     EXPECT_EQ(started.load(), count);
+}
+
+// Every worker of a pool larger than the CPUs waits for a job of a second
+// pool at once: the runtime must supply the second pool its own workers.
+// A run that never ends aborts the test instead of hanging it.
+TEST(BuildThreadPool, EveryLivePoolGetsWorkersWhileAnotherWaitsOnIt) {
+    const std::size_t count = tp::native::available_parallelism() + 1;
+    const auto waiting = build_thread_pool(std::nullopt, count);
+    const auto serving = build_thread_pool(std::nullopt, 2);
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::seconds(120), [&] { return done; })) {
+            std::fprintf(stderr, "the second pool's jobs never ran\n");
+            std::abort();
+        }
+    });
+    std::atomic<std::size_t> started{0};
+    std::atomic<std::size_t> served{0};
+    waiting->run([&] {
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, count, 1),
+            [&](const tbb::blocked_range<std::size_t>&) {
+                ++started;
+                wait_for_all(started, count);
+                serving->run([&] { ++served; });
+            },
+            tbb::simple_partitioner());
+    });
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    EXPECT_EQ(started.load(), count);
+    EXPECT_EQ(served.load(), count);
 }
 
 TEST(BuildThreadPool, PrivatePoolRunsWork) {
