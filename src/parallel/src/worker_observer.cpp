@@ -26,6 +26,12 @@ thread_local WorkerRecord worker_record;
 
 std::atomic<std::uint64_t> last_id{0};
 
+void unpin(WorkerRecord& record) noexcept {
+    if (!record.pinned) return;
+    record.pinned = false;
+    pthread_setaffinity_np(pthread_self(), sizeof(record.previous), &record.previous);
+}
+
 }  // namespace
 
 std::uint64_t worker_pool_id() noexcept { return worker_record.pool_id; }
@@ -41,19 +47,17 @@ WorkerObserver::~WorkerObserver() { observe(false); }
 void WorkerObserver::on_scheduler_entry(bool is_worker) {
     if (!is_worker) return;
     WorkerRecord& record = worker_record;
+    // Still pinned only when a pool was dropped while this worker was in it,
+    // so no exit came: give back the mask saved then before anything else.
+    unpin(record);
     record.pool_id = id_;
     if (!pin_list_) return;
     const int index = tbb::this_task_arena::current_thread_index();
     const std::uint64_t cpu = pinned_cpu(*pin_list_, static_cast<std::size_t>(index));
 
     const pthread_t self = pthread_self();
-    // Still pinned when a pool was dropped while this worker was in it (no
-    // exit came): the mask saved then is the one to give back, not its pin.
-    bool have_previous = record.pinned;
-    if (!have_previous) {
-        CPU_ZERO(&record.previous);
-        have_previous = pthread_getaffinity_np(self, sizeof(record.previous), &record.previous) == 0;
-    }
+    CPU_ZERO(&record.previous);
+    const bool have_previous = pthread_getaffinity_np(self, sizeof(record.previous), &record.previous) == 0;
 
     int status = EINVAL;
     if (cpu < CPU_SETSIZE) {
@@ -79,9 +83,7 @@ void WorkerObserver::on_scheduler_exit(bool is_worker) {
     if (!is_worker) return;
     WorkerRecord& record = worker_record;
     record.pool_id = 0;
-    if (!record.pinned) return;
-    record.pinned = false;
-    pthread_setaffinity_np(pthread_self(), sizeof(record.previous), &record.previous);
+    unpin(record);
 }
 
 }  // namespace vorrik_utils::thread_pool::native
