@@ -6,6 +6,7 @@
 
 #include <oneapi/tbb/global_control.h>
 
+#include <algorithm>
 #include <climits>
 #include <exception>
 #include <mutex>
@@ -18,16 +19,28 @@ namespace {
 // the runtime always keeps room for, and the arena reserves no slot for it.
 constexpr std::size_t max_threads = INT_MAX - 1;
 
+std::mutex supply_mutex;
+// The summed sizes of the pools alive now.
+std::size_t live_workers = 0;
+
 // The runtime starts at most (parallelism limit - 1) workers, by default one
-// fewer than the CPUs; raise the limit so an arena of `num_threads` workers
-// really gets them. Kept for the rest of the process and only ever raised.
+// fewer than the CPUs; raise the limit so every live pool really gets its
+// `num_threads` workers at once. It covers the sum, not the largest: a
+// worker of one pool that calls into another only waits there, so a pool
+// whose workers all wait in another would otherwise leave it none. Kept for
+// the rest of the process and only ever raised.
 void allow_workers(std::size_t num_threads) {
-    static std::mutex mutex;
     static std::unique_ptr<tbb::global_control> control;
-    const std::size_t needed = num_threads + 1;
-    const std::lock_guard lock(mutex);
+    const std::lock_guard lock(supply_mutex);
+    live_workers += num_threads;
+    const std::size_t needed = std::min(live_workers, max_threads) + 1;
     if (tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) >= needed) return;
     control = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, needed);
+}
+
+void release_workers(std::size_t num_threads) {
+    const std::lock_guard lock(supply_mutex);
+    live_workers -= num_threads;
 }
 
 }  // namespace
@@ -41,7 +54,7 @@ ThreadPool::ThreadPool(std::optional<CpuList> pin_list, std::size_t num_threads)
     observer_ = std::make_unique<WorkerObserver>(arena_, pin_list_);
 }
 
-ThreadPool::~ThreadPool() = default;
+ThreadPool::~ThreadPool() { release_workers(num_threads_); }
 
 bool ThreadPool::is_worker() const noexcept { return worker_pool_id() == observer_->id(); }
 

@@ -26,6 +26,12 @@ thread_local WorkerRecord worker_record;
 
 std::atomic<std::uint64_t> last_id{0};
 
+void unpin(WorkerRecord& record) noexcept {
+    if (!record.pinned) return;
+    record.pinned = false;
+    pthread_setaffinity_np(pthread_self(), sizeof(record.previous), &record.previous);
+}
+
 }  // namespace
 
 std::uint64_t worker_pool_id() noexcept { return worker_record.pool_id; }
@@ -41,6 +47,9 @@ WorkerObserver::~WorkerObserver() { observe(false); }
 void WorkerObserver::on_scheduler_entry(bool is_worker) {
     if (!is_worker) return;
     WorkerRecord& record = worker_record;
+    // Still pinned only when a pool was dropped while this worker was in it,
+    // so no exit came: give back the mask saved then before anything else.
+    unpin(record);
     record.pool_id = id_;
     if (!pin_list_) return;
     const int index = tbb::this_task_arena::current_thread_index();
@@ -74,9 +83,7 @@ void WorkerObserver::on_scheduler_exit(bool is_worker) {
     if (!is_worker) return;
     WorkerRecord& record = worker_record;
     record.pool_id = 0;
-    if (!record.pinned) return;
-    record.pinned = false;
-    pthread_setaffinity_np(pthread_self(), sizeof(record.previous), &record.previous);
+    unpin(record);
 }
 
 }  // namespace vorrik_utils::thread_pool::native

@@ -4,12 +4,15 @@
 #include <vorrik_log/runtime.hpp>
 #include <vorrik_log/sink/sink.hpp>
 
+#include <oneapi/tbb/global_control.h>
+
 #include <gtest/gtest.h>
 
 #include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -75,6 +78,47 @@ TEST(Pinning, FailureWarnsAndTheWorkerRunsUnpinned) {
     EXPECT_EQ(warning->level, vorrik_log::Level::warn);
     EXPECT_EQ(warning->message.rfind("binding worker ", 0), 0u) << warning->message;
     EXPECT_NE(warning->message.find(" to CPU core 1023 failed: "), std::string::npos) << warning->message;
+}
+
+// The number of CPUs in the calling thread's mask.
+std::size_t mask_size() {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    pthread_getaffinity_np(pthread_self(), sizeof(mask), &mask);
+    return static_cast<std::size_t>(CPU_COUNT(&mask));
+}
+
+// With the runtime held to one worker thread, that worker is still busy in a
+// pinned pool when the pool is dropped, so it leaves with no exit call; the
+// next pool it serves must still find it with every allowed CPU.
+TEST(Pinning, AWorkerLeftInADroppedPoolGetsItsMaskBack) {
+    const std::optional<tp::native::CpuList> cpus = tp::native::available_cpus();
+    ASSERT_TRUE(cpus);
+    const std::size_t allowed = cpus->size();
+    if (allowed < 2) GTEST_SKIP() << "one CPU";
+    const tbb::global_control one_worker(tbb::global_control::max_allowed_parallelism, 2);
+
+    std::atomic<bool> released{false};
+    std::atomic<bool> lingered{false};
+    std::size_t pinned_size = 0;
+    auto pinned = tp::native::build_thread_pool(tp::native::CpuList{cpus->front()}, 1);
+    pinned->run([&] {
+        pinned_size = mask_size();
+        tbb::this_task_arena::enqueue([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!released.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            lingered = true;
+        });
+    });
+    pinned.reset();
+    released = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!lingered.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(lingered.load());
+    EXPECT_EQ(pinned_size, 1u);
+
+    const auto unpinned = tp::native::build_thread_pool(std::nullopt, 1);
+    EXPECT_EQ(unpinned->run([] { return mask_size(); }), allowed);
 }
 
 }  // namespace

@@ -10,7 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -133,6 +137,33 @@ TEST(SharedPool, AWorkerOfAnotherPoolKeepsServingItWhileItWaits) {
     EXPECT_TRUE(seen);
 }
 
+// The caller's own task group is cancelled by a failing sibling while the
+// caller waits for the pool: the job must still run, and its result arrive.
+TEST(SharedPool, AJobRunsThoughTheCallersGroupIsCancelled) {
+    thread_pool();
+    std::atomic<bool> waiting{false};
+    bool ran = false;
+    int result = 0;
+    tbb::task_group outer;
+    outer.run([&] {
+        waiting = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!tbb::is_current_task_group_canceling() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        thread_pool().run([&] { ran = true; });
+        result = thread_pool().run([] { return 7; });
+    });
+    outer.run([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!waiting.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        throw std::runtime_error("sibling failed");
+    });
+    EXPECT_THROW(outer.wait(), std::runtime_error);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(result, 7);
+}
+
 TEST(SharedPool, RunPropagatesExceptions) {
     EXPECT_THROW(thread_pool().run([]() -> int { throw std::invalid_argument("bad"); }), std::invalid_argument);
 }
@@ -201,8 +232,10 @@ TEST(ParallelForByShare, CoversEveryIndexExactlyOnceInChunksOfTheGrain) {
 
 // While every worker holds its first chunk, none has finished its own share,
 // so each took the front of its share: that of its slot.
+// The loop cuts at most 128 shares, so only that many workers take part.
 TEST(ParallelForByShare, EachWorkerStartsAtTheFrontOfItsOwnShare) {
     const std::size_t threads = thread_pool().num_threads();
+    const std::size_t shares = std::min<std::size_t>(threads, 128);
     const std::size_t count = 4 * threads + 3;
     std::vector<std::size_t> first_index(threads, count);
     std::atomic<std::size_t> started{0};
@@ -211,9 +244,14 @@ TEST(ParallelForByShare, EachWorkerStartsAtTheFrontOfItsOwnShare) {
         if (first_index[slot] != count) return;
         first_index[slot] = first;
         ++started;
-        wait_for_all(started, threads);
+        wait_for_all(started, shares);
     });
-    for (std::size_t slot = 0; slot < threads; ++slot) EXPECT_EQ(first_index[slot], count * slot / threads) << slot;
+    EXPECT_EQ(started.load(), shares);
+    for (std::size_t slot = 0; slot < threads; ++slot) {
+        if (first_index[slot] != count) {
+            EXPECT_EQ(first_index[slot], count * (slot % shares) / shares) << slot;
+        }
+    }
 }
 
 // The first index blocks its worker until every other index is done: only
@@ -317,6 +355,45 @@ TEST(BuildThreadPool, ProvidesTheRequestedThreadCountBeyondTheCpus) {
             tbb::simple_partitioner());
     });
     EXPECT_EQ(started.load(), count);
+}
+
+// Every worker of a pool larger than the CPUs waits for a job of a second
+// pool at once: the runtime must supply the second pool its own workers.
+// A run that never ends aborts the test instead of hanging it.
+TEST(BuildThreadPool, EveryLivePoolGetsWorkersWhileAnotherWaitsOnIt) {
+    const std::size_t count = tp::native::available_parallelism() + 1;
+    const auto waiting = build_thread_pool(std::nullopt, count);
+    const auto serving = build_thread_pool(std::nullopt, 2);
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::seconds(120), [&] { return done; })) {
+            std::fprintf(stderr, "the second pool's jobs never ran\n");
+            std::abort();
+        }
+    });
+    std::atomic<std::size_t> started{0};
+    std::atomic<std::size_t> served{0};
+    waiting->run([&] {
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, count, 1),
+            [&](const tbb::blocked_range<std::size_t>&) {
+                ++started;
+                wait_for_all(started, count);
+                serving->run([&] { ++served; });
+            },
+            tbb::simple_partitioner());
+    });
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    EXPECT_EQ(started.load(), count);
+    EXPECT_EQ(served.load(), count);
 }
 
 TEST(BuildThreadPool, PrivatePoolRunsWork) {

@@ -22,7 +22,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <latch>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -77,6 +76,7 @@ public:
                 }
             });
             if (error) std::rethrow_exception(error);
+            if (!result) vorrik_utils::panic("a job handed to the worker pool returned no result");
             return std::move(*result);
         }
     }
@@ -90,21 +90,18 @@ private:
     ThreadPool(std::optional<CpuList> pin_list, std::size_t num_threads);
 
     /// Queues `job`, which throws nothing, into the arena and waits until it
-    /// has run.
+    /// has run. The group's context is isolated: a group bound to the
+    /// caller's task would be cancelled with it and drop the job unrun. The
+    /// runtime's own wait signals the end, so nothing on this frame is
+    /// touched once the waiter may have returned.
     template <class Job>
     void hand_over(Job&& job) {
-        if (tbb::this_task_arena::current_thread_index() != tbb::task_arena::not_initialized) {
-            tbb::task_group group;
-            arena_.enqueue(group.defer(std::forward<Job>(job)));
-            group.wait();
-            return;
+        tbb::task_group_context context(tbb::task_group_context::isolated);
+        tbb::task_group group(context);
+        arena_.enqueue(group.defer(std::forward<Job>(job)));
+        if (group.wait() != tbb::task_group_status::complete) {
+            vorrik_utils::panic("a job handed to the worker pool was cancelled before it ran");
         }
-        std::latch done(1);
-        arena_.enqueue([&] {
-            job();
-            done.count_down();
-        });
-        done.wait();
     }
 
     std::size_t num_threads_;

@@ -94,9 +94,11 @@ struct SlotRecorder {
 };
 
 // The k-th leaf in selection order starts at slot k of the split budget and
-// runs on the pool's worker of that slot, on every call.
+// runs on the pool's worker of that slot, on every call. The pool's loop
+// cuts at most 128 shares, so the budget stays within them.
 TEST(ForkJoin, EachLeafRunsOnTheWorkerOfItsFirstSlot) {
-    const std::size_t threads = vorrik_utils::thread_pool::native::thread_pool().num_threads();
+    const std::size_t threads =
+        std::min<std::size_t>(vorrik_utils::thread_pool::native::thread_pool().num_threads(), 128);
     Worlds worlds = numbered(3 * threads + 1);
     for (int call = 0; call < 3; ++call) {
         SlotRecorder recorder{threads};
