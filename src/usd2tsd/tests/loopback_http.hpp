@@ -115,6 +115,9 @@ private:
             peak_ = std::max(peak_, ++in_flight_);
             if (const auto found = routes_.find(target); found != routes_.end()) reply = found->second;
             wake_.wait_for(lock, reply.delay, [this] { return stopping_; });
+            // Counted out before the reply goes: a client that has read it may
+            // send its next request before this thread runs again.
+            --in_flight_;
         }
         std::string head = fmt::format("HTTP/1.1 {} Reply\r\nConnection: close\r\n", reply.status);
         if (!reply.no_length) head += fmt::format("Content-Length: {}\r\n", reply.body.size());
@@ -122,10 +125,6 @@ private:
         head += "\r\n";
         const std::string body = reply.body.substr(0, reply.cut_after.value_or(reply.body.size()));
         send_all(client, head + body);
-        {
-            std::lock_guard lock(mutex_);
-            --in_flight_;
-        }
         ::shutdown(client, SHUT_RDWR);
         ::close(client);
     }
