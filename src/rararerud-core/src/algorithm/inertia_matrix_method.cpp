@@ -296,13 +296,12 @@ struct LinkGroup {
 void compose_links(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
                    const model::articulation::Articulation& art, const BiasForceInput* bias, Scratch& s,
                    std::uint64_t l0, std::uint64_t count) {
-    // Filled lane by lane below, not zeroed first: the lanes of a last
-    // partial group past `count` are zeroed alone.
+    // Filled lane by lane below, not zeroed first: the inputs of a last
+    // partial group are zeroed whole, one store per lane group, which costs
+    // less than clearing the lanes past `count` one by one.
     LinkGroup g;
-    for (std::uint64_t i = count; i < kLanes; ++i) {
-        const auto clear = [i](auto& lanes) {
-            for (Lanes& l : lanes) l[i] = 0.0;
-        };
+    if (count < kLanes) {
+        const auto clear = [](auto& lanes) { lanes.fill(Lanes{}); };
         clear(g.e);
         clear(g.r);
         clear(g.inertia);
