@@ -8,6 +8,13 @@ double wide_dot(std::span<const float> a, std::span<const float> b) {
     return sum;
 }
 
+bool moves_iterate(std::span<const float> v, float alpha, std::span<const float> d) {
+    for (std::size_t j = 0; j < v.size(); ++j) {
+        if (v[j] + alpha * d[j] != v[j]) return true;
+    }
+    return false;
+}
+
 CostRay::CostRay(double kinetic_slope, double kinetic_curvature, const UnilateralConstraintsView& unilateral,
                  const ConstraintModel& model, const PrimalConstraintEvaluationPlan& plan)
     : kinetic_slope_(kinetic_slope),

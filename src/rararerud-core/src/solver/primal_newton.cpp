@@ -87,6 +87,7 @@ NewtonOutcome dense_newton_loop(std::span<const float> v_free, const PrimalRows&
         std::optional<PrimalEvaluation> accepted;
         for (; alpha >= kMinStepLength; alpha *= 0.5f) {
             if (!ray.sufficient_decrease(alpha, slope)) continue;
+            if (!moves_iterate(as_span(ws.velocity), alpha, as_span(ws.step))) break;
             const float kinetic = eval.kinetic + alpha * kinetic_slope + 0.5f * alpha * alpha * kinetic_curvature;
             const PrimalEvaluation trial = evaluate_primal_trial_cost(alpha, kinetic, rows, ws);
             if (std::isfinite(trial.cost)) {

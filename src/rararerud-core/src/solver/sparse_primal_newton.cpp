@@ -257,6 +257,7 @@ SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, con
         bool accepted = false;
         for (float alpha = 1.0f; alpha >= kMinStepLength; alpha *= 0.5f) {
             if (!ray.sufficient_decrease(alpha, slope)) continue;
+            if (!moves_iterate(velocity, alpha, ws.step)) break;
             for (std::size_t j = 0; j < n; ++j) {
                 ws.trial_velocity[j] = velocity[j] + alpha * ws.step[j];
                 ws.velocity_residual[j] = ws.trial_velocity[j] - v_free[j];

@@ -155,6 +155,23 @@ st::IslandData sticking_friction_loss(float m, float v) {
     return d;
 }
 
+// One DOF of mass m moving fast at v with a friction-loss row of bounds
+// +-bound: the row slides, and its impulse would change the velocity by
+// bound / m, less than half an ulp of v, yet more than the tolerance.
+st::IslandData fast_dof_light_friction_loss(float m, float v, float bound) {
+    st::IslandData d;
+    d.block_rows = {0, 1};
+    d.block_elements = {0, 1};
+    d.row_to_block = {0};
+    d.parents = {algebra_sparse::kNoParent};
+    d.mass = {m};
+    d.v = {v};
+    d.acceleration = d.explicit_force = d.explicit_acceleration = d.bias_force = {0.0f};
+    d.add_unilateral({{0}, {1.0f}}, sv::UnilateralRowKind::normal(), -bound, bound, 0.0f, 0.0f);
+    d.options = {.max_iterations = 50, .relaxation = 1.0f, .tolerance = 1e-6f, .solver_type = sv::SolverType::Newton};
+    return d;
+}
+
 }  // namespace
 
 TEST(PrimalNewton, MatchesPgsOnFrictionlessIslands) {
@@ -406,6 +423,29 @@ TEST(PrimalNewton, JumpAcrossAStickingRowIsNoDecrease) {
             const Solved e = solve_newton(exact, backend);
             EXPECT_LE(std::abs(e.data.v[0]), 1e-9f / c.mass);
             EXPECT_NEAR(e.data.lambda[0], -c.mass * c.v, 1e-5f * c.mass * std::abs(c.v));
+        }
+    }
+}
+
+TEST(PrimalNewton, StepThatRoundsBackToTheIterateEndsTheSearch) {
+    // The Newton step is exact (the row stays clamped) and decreases the
+    // cost of the exact point, but v + d rounds back to v: the trial is v
+    // itself, no decrease. The search ends at once with v = v_f, the best
+    // float answer, and reports the step it could not take, instead of
+    // taking the same non-step up to the iteration cap.
+    struct Case {
+        float mass, v, bound;
+    };
+    for (const Case c : {Case{1.0f, 100.0f, 2e-6f}, Case{4.0f, -300.0f, 1e-5f}}) {
+        for (std::uint8_t backend : kBackends) {
+            SCOPED_TRACE(testing::Message() << "mass " << c.mass << ", v " << c.v << ", back end " << int(backend));
+            const Solved s = solve_newton(fast_dof_light_friction_loss(c.mass, c.v, c.bound), backend);
+            const sv::IslandIterationResult& r = s.output.unilateral_iter_result;
+            EXPECT_EQ(r.num_iter, 0u);
+            EXPECT_TRUE(r.discoverage);
+            EXPECT_FLOAT_EQ(r.residual, c.bound / c.mass);
+            EXPECT_EQ(s.data.v[0], c.v);
+            EXPECT_EQ(s.data.lambda[0], std::copysign(c.bound, -c.v));
         }
     }
 }

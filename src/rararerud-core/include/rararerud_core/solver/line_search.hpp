@@ -14,6 +14,12 @@
 // v_f), gamma = d . M~ d); the rows' part is their cost at s + alpha J d
 // less that at s, each summed in double from the float residuals s and
 // rates J d. The float trial cost is formed only for a trial that passes.
+//
+// That change is the cost's at the exact point v + alpha d. A trial whose
+// float iterate rounds back to v in every component is the same point as v:
+// its change is exactly 0, no decrease, and every shorter trial rounds back
+// too, so the search ends there. Accepting it would repeat the same
+// iteration, bit for bit, up to the iteration cap.
 
 #include "rararerud_core/solver/constraint_model.hpp"
 
@@ -26,6 +32,9 @@ inline constexpr float kMinStepLength = 1e-6f;
 
 /// a . b summed in double.
 double wide_dot(std::span<const float> a, std::span<const float> b);
+
+/// Whether v + alpha d, formed in float, differs from v in some component.
+bool moves_iterate(std::span<const float> v, float alpha, std::span<const float> d);
 
 /// C(v + alpha d) - C(v) along one Newton step, from the plan's residuals
 /// and step rates, which must stay as they are while it is used.
