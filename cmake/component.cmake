@@ -24,3 +24,14 @@ function(rararerud_component target)
 endfunction()
 
 include(GoogleTest)
+
+# rararerud_tests_at_o1(<target>)
+#
+# Tests time nothing (speed is measured in bench/): the test executable's own
+# code compiles at -O1 in optimised builds, much quicker to compile, while the
+# libraries it checks keep the build's optimisation.
+function(rararerud_tests_at_o1 target)
+  if(TARGET ${target}-tests)
+    target_compile_options(${target}-tests PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+  endif()
+endfunction()

@@ -1,7 +1,6 @@
 #include "mjcf2tsd/actuator.hpp"
 
 #include "mjcf2tsd/body.hpp"
-#include "mjcf2tsd/compile.hpp"
 
 #include <common_compiler/error.hpp>
 #include <vorrik_log/log.hpp>

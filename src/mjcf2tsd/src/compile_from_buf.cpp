@@ -1,4 +1,5 @@
 #include "mjcf2tsd/compile.hpp"
+#include "mjcf2tsd/driver.hpp"
 
 #include <common_compiler/error.hpp>
 #include <mjcf/error.hpp>

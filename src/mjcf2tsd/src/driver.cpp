@@ -1,7 +1,7 @@
 #include "mjcf2tsd/actuator.hpp"
 #include "mjcf2tsd/assets.hpp"
 #include "mjcf2tsd/body_tree.hpp"
-#include "mjcf2tsd/compile.hpp"
+#include "mjcf2tsd/driver.hpp"
 #include "mjcf2tsd/custom.hpp"
 #include "mjcf2tsd/equality.hpp"
 #include "mjcf2tsd/force.hpp"

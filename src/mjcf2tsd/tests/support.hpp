@@ -15,30 +15,14 @@ namespace mjcf2tsd::testing {
 
 namespace tsd = tarquen_scene_descriptor;
 
-inline tsd::World compile(std::string_view xml, const common_compiler::MemoryFiles& files = {}) {
-    return compile_from_buf(xml, std::nullopt, files);
-}
+tsd::World compile(std::string_view xml, const common_compiler::MemoryFiles& files = {});
 
 /// In-memory files of the given names, all empty.
-inline common_compiler::MemoryFiles empty_files(std::initializer_list<const char*> names) {
-    common_compiler::MemoryFiles files;
-    for (const char* name : names) files.add(name, "");
-    return files;
-}
+common_compiler::MemoryFiles empty_files(std::initializer_list<const char*> names);
 
 /// The message of the `LoadError` the compile of `xml` throws.
-inline std::string failure(std::string_view xml) {
-    try {
-        compile(xml);
-    } catch (const common_compiler::LoadError& error) {
-        return error.what();
-    }
-    ADD_FAILURE() << "compiled: " << xml;
-    return {};
-}
+std::string failure(std::string_view xml);
 
-inline std::string body(std::string_view inner) {
-    return "<mujoco><worldbody>" + std::string(inner) + "</worldbody></mujoco>";
-}
+std::string body(std::string_view inner);
 
 }  // namespace mjcf2tsd::testing

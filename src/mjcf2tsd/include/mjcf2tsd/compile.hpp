@@ -1,14 +1,12 @@
 #pragma once
 
 // The MJCF road: the bytes of an MJCF file in, a scene-descriptor world
-// out. Synchronous: the compile's tasks run one after another.
-
-#include "mjcf2tsd/attach.hpp"
-#include "mjcf2tsd/orientation.hpp"
+// out. Synchronous: the compile's tasks run one after another. The parsed
+// model's records are left to driver.hpp, so that code reading only the
+// world does not compile them.
 
 #include <common_compiler/file_source.hpp>
 #include <common_compiler/include_guard.hpp>
-#include <mjcf/model/mujoco.hpp>
 #include <tarquen_scene_descriptor/world.hpp>
 
 #include <algorithm>
@@ -36,8 +34,5 @@ tarquen_scene_descriptor::World compile_from_buf(std::string_view bytes,
                                                  const std::optional<std::filesystem::path>& source_path,
                                                  const common_compiler::AsyncLoad2Buf& loader,
                                                  common_compiler::CycleIncludeChecker* include_checker = nullptr);
-
-/// The model compile driver over a parsed model.
-tarquen_scene_descriptor::World compile_mujoco(mjcf::Mujoco model, const WorldContext& context);
 
 }  // namespace mjcf2tsd
