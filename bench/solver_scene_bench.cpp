@@ -75,7 +75,7 @@ rc::model::Model box_stack() {
         rotation.armature = 0.0f;
         colliders.add(builder.add_link(rotation), Shape{Shape::Cuboid{half}}, Eigen::Vector3f::Zero());
     }
-    rc::model::Model m = example_scenes::make_model(std::move(builder), example_scenes::ground_scene_options());
+    rc::model::Model m = example_scenes::make_model(std::move(builder), example_scenes::compiled_default_options());
     example_scenes::install_contacts(m, colliders);
     return m;
 }

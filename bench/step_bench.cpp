@@ -2,11 +2,13 @@
 // damped hinge springs; Arg 1 adds 0.5 N·m friction loss on every joint below
 // the pelvis): one world on one thread, and a batch of 1024 worlds, each
 // batch step spreading the worlds over the shared worker pool. Every world
-// falls from its own start pose and starts again after 2 s, as in the demo.
+// falls from its own start pose and starts again after 2 s, as in the demo,
+// with the solver settings a compiled scene gets by default.
 
 #include "support/allocation_counter.hpp"
 
 #include "example_scenes/articulated.hpp"
+#include "example_scenes/default_options.hpp"
 #include "example_scenes/start_pose.hpp"
 
 #include "rararerud_core/data/kinematics.hpp"
@@ -34,7 +36,8 @@ constexpr std::uint64_t kStepsPerRun = 1000;
 
 rc::model::Model humanoid(std::int64_t frictionloss) {
     return example_scenes::make_model(
-        example_scenes::humanoid_tree({.limits = true, .springs = true, .frictionloss = frictionloss ? 0.5f : 0.0f}));
+        example_scenes::humanoid_tree({.limits = true, .springs = true, .frictionloss = frictionloss ? 0.5f : 0.0f}),
+        example_scenes::compiled_default_options());
 }
 
 /// Worlds that start from their own start poses again every `kStepsPerRun`

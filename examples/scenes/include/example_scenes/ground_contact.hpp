@@ -5,12 +5,12 @@
 // the demo and of the contact benchmark.
 
 #include "example_scenes/articulated.hpp"
+#include "example_scenes/default_options.hpp"
 
 #include "rararerud_broadphase/impls/builder.hpp"
 #include "rararerud_collision/builder.hpp"
 #include "rararerud_collision/low/model.hpp"
 #include "rararerud_core/model/hfield.hpp"
-#include "tarquen_scene_descriptor/physics.hpp"
 #include "vorrik_utils/asset.hpp"
 
 #include <Eigen/Geometry>
@@ -92,16 +92,6 @@ inline void install_contacts(rc::model::Model& model, const ColliderSet& collide
     rararerud_collision::builder::install_contact_handling(model, {});
 }
 
-/// The scene options with the solver settings a compiled scene gets by
-/// default (100 sweeps at most, tolerance 0.001), as a user would step it.
-inline rc::model::options::Options ground_scene_options() {
-    auto options = scene_options();
-    const tarquen_scene_descriptor::physics::SimulateOption defaults;
-    options.max_iterations = defaults.constraint_solver_iterations;
-    options.solver_tolerance = defaults.constraint_solver_tolerance;
-    return options;
-}
-
 /// The humanoid-like tree standing over a ground plane, its links clad in
 /// capsules (the feet run along x).
 inline rc::model::Model humanoid_on_ground(const HumanoidJoints& joints) {
@@ -124,7 +114,7 @@ inline rc::model::Model humanoid_on_ground(const HumanoidJoints& joints) {
         colliders.add(hip + 1, capsule(0.15f, 0.05f), {0, 0, -0.2f});
         colliders.add(hip + 2, capsule(0.06f, 0.03f), {0.05f, 0, -0.04f}, along_x);
     }
-    rc::model::Model model = make_model(std::move(builder), ground_scene_options());
+    rc::model::Model model = make_model(std::move(builder), compiled_default_options());
     install_contacts(model, colliders);
     return model;
 }
