@@ -89,6 +89,15 @@ constexpr bool covers(const std::tuple<Field<R, Members>...>*) {
     return InitialisedBy<R, Members...> && !InitialisedBy<R, Members..., AnyValue>;
 }
 
+template <class R, class FieldTuple>
+constexpr bool lists_every_member() {
+    if constexpr (std::is_aggregate_v<R>) {
+        return covers<R>(static_cast<const FieldTuple*>(nullptr));
+    } else {
+        return true;
+    }
+}
+
 }  // namespace detail
 
 /// Whether the field list of an aggregate R names each of its members: R is
@@ -96,11 +105,7 @@ constexpr bool covers(const std::tuple<Field<R, Members>...>*) {
 /// value more. A record that is no aggregate is not checked.
 template <Described R>
 constexpr bool covers_members() {
-    if constexpr (std::is_aggregate_v<R>) {
-        return detail::covers<R>(static_cast<const decltype(fields_of<R>())*>(nullptr));
-    } else {
-        return true;
-    }
+    return detail::lists_every_member<R, decltype(fields_of<R>())>();
 }
 
 }  // namespace vorrik_utils::fields
@@ -119,10 +124,15 @@ constexpr bool covers_members() {
     ::vorrik_utils::fields::make_field(#first, &Type::first) __VA_OPT__(VORRIK_FIELDS_EXPAND(VORRIK_FIELDS_EACH(Type, __VA_ARGS__)))
 
 /// Describes the fields of `Type`, in declaration order; a member left out
-/// of the list fails to compile, since nothing would read, merge or rename it.
-#define VORRIK_FIELDS(Type, ...)                                                      \
-    constexpr auto vorrik_fields_of(const Type*) noexcept {                           \
-        return ::std::make_tuple(__VA_OPT__(VORRIK_FIELDS_FIRST(Type, __VA_ARGS__))); \
-    }                                                                                 \
-    static_assert(::vorrik_utils::fields::covers_members<Type>(),                     \
-                  "VORRIK_FIELDS(" #Type ") must list every member, in order");
+/// of the list fails to compile wherever the description is used, since
+/// nothing would read, merge or rename it. The description is a template
+/// (its parameter defaults to `Type`), so a unit that only includes the
+/// record builds no field tuple until it walks the fields.
+#define VORRIK_FIELDS(Type, ...)                                                                              \
+    template <class VorrikRecord = Type>                                                                      \
+    constexpr auto vorrik_fields_of(const Type*) noexcept {                                                   \
+        auto fields = ::std::make_tuple(__VA_OPT__(VORRIK_FIELDS_FIRST(VorrikRecord, __VA_ARGS__)));          \
+        static_assert(::vorrik_utils::fields::detail::lists_every_member<VorrikRecord, decltype(fields)>(),   \
+                      "VORRIK_FIELDS(" #Type ") must list every member, in order");                           \
+        return fields;                                                                                        \
+    }
