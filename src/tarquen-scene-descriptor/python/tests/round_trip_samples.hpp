@@ -180,10 +180,12 @@ std::vector<std::string> round_trip_changes() {
     return changed;
 }
 
+/// A type's samples, comparison and round trip compiled in its group's unit.
 #define TSD_ROUND_TRIP_ELSEWHERE(T)                           \
     extern template T sample<T>(int, int);                    \
     extern template bool same<T>(const T&, const T&);         \
     extern template std::vector<std::string> round_trip_changes<T>();
+/// A type's samples, comparison and round trip compiled here.
 #define TSD_ROUND_TRIP_HERE(T)                         \
     template T sample<T>(int, int);                    \
     template bool same<T>(const T&, const T&);         \
