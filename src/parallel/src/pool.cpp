@@ -7,9 +7,11 @@
 #include <oneapi/tbb/global_control.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <exception>
 #include <mutex>
+#include <thread>
 
 namespace vorrik_utils::thread_pool::native {
 
@@ -57,6 +59,17 @@ ThreadPool::ThreadPool(std::optional<CpuList> pin_list, std::size_t num_threads)
 ThreadPool::~ThreadPool() { release_workers(num_threads_); }
 
 bool ThreadPool::is_worker() const noexcept { return worker_pool_id() == observer_->id(); }
+
+bool ThreadPool::starts_soon(const std::atomic<bool>& started) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+    while (!started.load(std::memory_order_acquire)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+void ThreadPool::cancelled() { vorrik_utils::panic("a job handed to the worker pool was cancelled before it ran"); }
 
 std::unique_ptr<ThreadPool> build_thread_pool(std::optional<CpuList> pin_list, std::size_t num_threads) {
     if (num_threads == 0) throw BuildPoolError("thread count must be at least 1");

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -98,11 +99,27 @@ private:
     void hand_over(Job&& job) {
         tbb::task_group_context context(tbb::task_group_context::isolated);
         tbb::task_group group(context);
-        arena_.enqueue(group.defer(std::forward<Job>(job)));
-        if (group.wait() != tbb::task_group_status::complete) {
-            vorrik_utils::panic("a job handed to the worker pool was cancelled before it ran");
+        if (tbb::this_task_arena::current_thread_index() == tbb::task_arena::not_initialized) {
+            arena_.enqueue(group.defer(std::forward<Job>(job)));
+            if (group.wait() != tbb::task_group_status::complete) cancelled();
+            return;
         }
+        std::atomic<bool> started{false};
+        arena_.enqueue(group.defer([&started, job = std::forward<Job>(job)]() noexcept {
+            started.store(true, std::memory_order_release);
+            job();
+        }));
+        const auto status = starts_soon(started) ? group.wait() : arena_.execute([&] { return group.wait(); });
+        if (status != tbb::task_group_status::complete) cancelled();
     }
+
+    /// Whether `started` is set within a few milliseconds. A job queued from
+    /// a worker of another pool has been seen left unrun beside this pool's
+    /// sleeping workers while every worker of the calling pool waited; the
+    /// caller then enters this pool and runs it itself.
+    static bool starts_soon(const std::atomic<bool>& started);
+
+    [[noreturn]] static void cancelled();
 
     std::size_t num_threads_;
     std::optional<CpuList> pin_list_;
