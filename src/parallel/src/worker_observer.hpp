@@ -12,12 +12,10 @@ namespace vorrik_utils::thread_pool::native {
 
 /// Watches the workers that join and leave one arena: marks each as that
 /// arena's worker while it is in, and with a pin list pins it to its CPU of
-/// the list (by its slot index in the arena). A worker leaves whenever it
-/// runs out of work and most often comes back to the same slot, so the pin
-/// stays when it leaves and is not made again when it returns; entering any
-/// other pool, or another slot, first gives it back its previous affinity:
-/// the runtime's worker threads are shared with other arenas, which must not
-/// inherit a single-CPU mask.
+/// the list (by its slot index in the arena), giving it back its previous
+/// affinity when it leaves (or, when the pool was dropped with the worker
+/// still in it, when it next enters any pool): the runtime's worker threads
+/// are shared with other arenas, which must not inherit a single-CPU mask.
 class WorkerObserver final : public tbb::task_scheduler_observer {
 public:
     WorkerObserver(tbb::task_arena& arena, std::optional<CpuList> pin_list);

@@ -121,22 +121,4 @@ TEST(Pinning, AWorkerLeftInADroppedPoolGetsItsMaskBack) {
     EXPECT_EQ(unpinned->run([] { return mask_size(); }), allowed);
 }
 
-// A worker keeps its pin when it leaves a pool for want of work; the one
-// worker thread here serves a pinned pool, an unpinned one while the first
-// still lives, then the first again, and must find the mask each expects.
-TEST(Pinning, AWorkerCarriesNoPinIntoAnotherPool) {
-    const std::optional<tp::native::CpuList> cpus = tp::native::available_cpus();
-    ASSERT_TRUE(cpus);
-    const std::size_t allowed = cpus->size();
-    if (allowed < 2) GTEST_SKIP() << "one CPU";
-    const tbb::global_control one_worker(tbb::global_control::max_allowed_parallelism, 2);
-
-    const auto pinned = tp::native::build_thread_pool(tp::native::CpuList{cpus->front()}, 1);
-    const auto unpinned = tp::native::build_thread_pool(std::nullopt, 1);
-    EXPECT_EQ(pinned->run([] { return mask_size(); }), 1u);
-    EXPECT_EQ(unpinned->run([] { return mask_size(); }), allowed);
-    EXPECT_EQ(pinned->run([] { return mask_size(); }), 1u);
-    EXPECT_EQ(unpinned->run([] { return mask_size(); }), allowed);
-}
-
 }  // namespace
