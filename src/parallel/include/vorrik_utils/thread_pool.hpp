@@ -113,7 +113,7 @@ private:
         if (status != tbb::task_group_status::complete) cancelled();
     }
 
-    /// Whether `started` is set within a few milliseconds. A job queued from
+    /// Whether `started` is set within 100 ms. A job queued from
     /// a worker of another pool has been seen left unrun beside this pool's
     /// sleeping workers while every worker of the calling pool waited; the
     /// caller then enters this pool and runs it itself.
