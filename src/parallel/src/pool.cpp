@@ -60,6 +60,8 @@ ThreadPool::~ThreadPool() { release_workers(num_threads_); }
 
 bool ThreadPool::is_worker() const noexcept { return worker_pool_id() == observer_->id(); }
 
+bool ThreadPool::in_a_pool() noexcept { return worker_pool_id() != 0; }
+
 bool ThreadPool::starts_soon(const std::atomic<bool>& started) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
     while (!started.load(std::memory_order_acquire)) {

@@ -99,7 +99,7 @@ private:
     void hand_over(Job&& job) {
         tbb::task_group_context context(tbb::task_group_context::isolated);
         tbb::task_group group(context);
-        if (tbb::this_task_arena::current_thread_index() == tbb::task_arena::not_initialized) {
+        if (!in_a_pool()) {
             arena_.enqueue(group.defer(std::forward<Job>(job)));
             if (group.wait() != tbb::task_group_status::complete) cancelled();
             return;
@@ -120,6 +120,9 @@ private:
     static bool starts_soon(const std::atomic<bool>& started);
 
     [[noreturn]] static void cancelled();
+
+    /// True on a thread working in any pool as one of its workers.
+    static bool in_a_pool() noexcept;
 
     std::size_t num_threads_;
     std::optional<CpuList> pin_list_;
