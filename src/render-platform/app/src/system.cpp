@@ -1,0 +1,12 @@
+#include <render_platform/app/system.hpp>
+
+#include <vorrik_log/log.hpp>
+
+namespace render_platform::app {
+
+void System::report_invalid(const std::string& error) {
+    if (std::exchange(meta_.reported_invalid, true)) return;
+    vorrik_log::error(kLogTarget, "{}: {}", meta_.name, error);
+}
+
+}  // namespace render_platform::app
