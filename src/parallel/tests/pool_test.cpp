@@ -168,6 +168,28 @@ TEST(SharedPool, RunPropagatesExceptions) {
     EXPECT_THROW(thread_pool().run([]() -> int { throw std::invalid_argument("bad"); }), std::invalid_argument);
 }
 
+TEST(SharedPool, SpawnReturnsAtOnceAndTheJobRunsOnAWorker) {
+    tp::native::ThreadPool& pool = thread_pool();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    bool done = false;
+    bool on_worker = false;
+    pool.spawn([&]() noexcept {
+        std::unique_lock lock(mutex);
+        // Waits for the caller, which could not release it had spawn waited.
+        changed.wait(lock, [&] { return released; });
+        on_worker = pool.is_worker();
+        done = true;
+        changed.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    released = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return done; });
+    EXPECT_TRUE(on_worker);
+}
+
 TEST(ParallelFor, CoversEveryIndexExactlyOnce) {
     for (const std::size_t grain : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{5000}}) {
         std::vector<std::atomic<int>> hits(1000);

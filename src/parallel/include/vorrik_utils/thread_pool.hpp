@@ -82,6 +82,15 @@ public:
         }
     }
 
+    /// Queues `job` to run on a worker of this pool and returns at once,
+    /// for work nobody waits on (an application's asset loads). The job
+    /// must catch its own exceptions: one leaving it would end the process.
+    template <class F>
+    void spawn(F&& job) {
+        static_assert(std::is_nothrow_invocable_v<std::decay_t<F>&>, "a spawned job catches its own exceptions");
+        arena_.enqueue(std::forward<F>(job));
+    }
+
     /// True on a thread that is working in this pool as one of its workers.
     bool is_worker() const noexcept;
 

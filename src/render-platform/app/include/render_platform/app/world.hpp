@@ -36,13 +36,22 @@ template <class... Terms>
 class Query;
 
 /// Components a type needs beside it: `using Required = Requires<A, B>;` in
-/// the type. Inserting the type inserts each missing one with its default
-/// value (and, in turn, what that one requires).
+/// the type, or a specialisation of `RequiredComponents` (for enums and types
+/// declared elsewhere). Inserting the type inserts each missing one with its
+/// default value (and, in turn, what that one requires).
 template <class... Ts>
 struct Requires {};
 
 template <class T>
-concept HasRequired = requires { typename T::Required; };
+struct RequiredComponents {
+    using type = Requires<>;
+};
+
+template <class T>
+    requires requires { typename T::Required; }
+struct RequiredComponents<T> {
+    using type = typename T::Required;
+};
 
 /// Receives every failed command with the command's name.
 using ErrorHandler = std::function<void(std::string_view command, const std::exception& error)>;
@@ -360,10 +369,10 @@ private:
 
     template <class T>
     void insert_required(Entity entity) {
-        if constexpr (HasRequired<T>) insert_required_list(entity, typename T::Required{});
+        insert_required_list(entity, typename RequiredComponents<T>::type{});
     }
     template <class... Rs>
-    void insert_required_list(Entity entity, Requires<Rs...>) {
+    void insert_required_list([[maybe_unused]] Entity entity, Requires<Rs...>) {
         (insert_if_absent<Rs>(entity), ...);
     }
     template <class R>

@@ -1,0 +1,66 @@
+#pragma once
+
+// Where asset bytes come from: a reader per asset source. The default source
+// reads files below a root directory; absolute paths are read as they are.
+
+#include <vorrik_utils/error.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <variant>
+#include <vector>
+
+namespace render_platform::app {
+
+using Bytes = std::vector<std::uint8_t>;
+
+/// A failed open or read of an asset source.
+class AssetReaderError : public vorrik_utils::Error {
+public:
+    struct NotFound {
+        std::filesystem::path path;
+    };
+    struct Io {
+        std::filesystem::path path;
+        std::error_code error;
+    };
+    using Kind = std::variant<NotFound, Io>;
+
+    explicit AssetReaderError(Kind kind);
+    const Kind& kind() const noexcept { return kind_; }
+    bool is_not_found() const noexcept { return std::holds_alternative<NotFound>(kind_); }
+
+private:
+    Kind kind_;
+};
+
+/// One opened asset.
+class Reader {
+public:
+    virtual ~Reader() = default;
+    /// The remaining bytes; throws `AssetReaderError`.
+    virtual Bytes read_to_end() = 0;
+};
+
+class AssetReader {
+public:
+    virtual ~AssetReader() = default;
+    /// Opens `path`; throws `AssetReaderError` (not found, or another failure).
+    virtual std::unique_ptr<Reader> read(const std::filesystem::path& path) const = 0;
+};
+
+/// Files below `root` (relative roots are taken from the working directory).
+class FileAssetReader final : public AssetReader {
+public:
+    explicit FileAssetReader(std::filesystem::path root) : root_(std::move(root)) {}
+    const std::filesystem::path& root() const noexcept { return root_; }
+    std::unique_ptr<Reader> read(const std::filesystem::path& path) const override;
+
+private:
+    std::filesystem::path root_;
+};
+
+}  // namespace render_platform::app

@@ -1,0 +1,65 @@
+#include <render_platform/app/asset_io.hpp>
+
+#include <vorrik_utils/path.hpp>
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace render_platform::app {
+
+namespace {
+
+std::string describe(const AssetReaderError::Kind& kind) {
+    if (const auto* missing = std::get_if<AssetReaderError::NotFound>(&kind)) {
+        return fmt::format("Path not found: {}", vorrik_utils::path::display(missing->path));
+    }
+    const auto& io = std::get<AssetReaderError::Io>(kind);
+    return fmt::format("Encountered an I/O error while loading asset {}: {}", vorrik_utils::path::display(io.path),
+                       io.error.message());
+}
+
+class FileReader final : public Reader {
+public:
+    FileReader(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+    ~FileReader() override { ::close(fd_); }
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    Bytes read_to_end() override {
+        Bytes bytes;
+        std::uint8_t chunk[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+            if (got == 0) return bytes;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                throw AssetReaderError(AssetReaderError::Io{path_, std::error_code(errno, std::generic_category())});
+            }
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        }
+    }
+
+private:
+    int fd_;
+    std::filesystem::path path_;
+};
+
+}  // namespace
+
+AssetReaderError::AssetReaderError(Kind kind) : vorrik_utils::Error(describe(kind)), kind_(std::move(kind)) {}
+
+std::unique_ptr<Reader> FileAssetReader::read(const std::filesystem::path& path) const {
+    const std::filesystem::path full = path.is_absolute() ? path : root_ / path;
+    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) throw AssetReaderError(AssetReaderError::NotFound{full});
+        throw AssetReaderError(AssetReaderError::Io{full, std::error_code(error, std::generic_category())});
+    }
+    return std::make_unique<FileReader>(fd, full);
+}
+
+}  // namespace render_platform::app

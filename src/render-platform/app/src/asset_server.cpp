@@ -1,0 +1,236 @@
+#include <render_platform/app/asset_server.hpp>
+
+#include <vorrik_utils/path.hpp>
+#include <vorrik_utils/thread_pool.hpp>
+
+#include <fmt/format.h>
+
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+namespace render_platform::app {
+
+struct AssetServer::Inner {
+    struct TypeRecord {
+        std::shared_ptr<HandleProvider> provider;
+        asset_detail::SendFailed send_failed;
+    };
+    struct Info {
+        LoadState state;
+        AssetPath path;
+        std::vector<AssetPath> dependencies;
+    };
+    struct Completed {
+        UntypedAssetId id;
+        std::unique_ptr<asset_detail::LoadedAsset> asset;
+        std::shared_ptr<const AssetLoadError> error;
+        std::vector<AssetPath> dependencies;
+    };
+
+    mutable std::mutex mutex;
+    UnapprovedPathMode mode;
+    std::shared_ptr<AssetReader> default_source;
+    std::map<std::string, std::shared_ptr<AssetReader>, std::less<>> sources;
+    std::unordered_map<std::size_t, TypeRecord> types;
+    std::vector<std::shared_ptr<const asset_detail::ErasedLoader>> loaders;
+    std::unordered_map<UntypedAssetId, Info, AssetIdHash> infos;
+    std::map<std::pair<std::size_t, std::string>, std::weak_ptr<const StrongHandle>> by_path;
+    std::vector<Completed> completed;
+    std::vector<Completed> applying;
+};
+
+namespace {
+
+std::string current_exception_text() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+/// A relative path that does not climb above its source's root.
+bool is_approved(const std::filesystem::path& path) {
+    if (path.is_absolute()) return false;
+    const std::filesystem::path normal = vorrik_utils::path::normalize_path(path);
+    return normal.empty() || *normal.begin() != "..";
+}
+
+}  // namespace
+
+LoadContext::LoadContext(const AssetServer& server, AssetPath path) : server_(&server), path_(std::move(path)) {}
+
+Bytes LoadContext::read_asset_bytes(const AssetPath& path) {
+    dependencies_.push_back(path);
+    return server_->get_source(path.source())->read(path.path())->read_to_end();
+}
+
+AssetServer::AssetServer(std::shared_ptr<AssetReader> default_source, UnapprovedPathMode mode)
+    : inner_(std::make_shared<Inner>()) {
+    inner_->default_source = std::move(default_source);
+    inner_->mode = mode;
+}
+
+void AssetServer::add_source(std::string name, std::shared_ptr<AssetReader> reader) const {
+    const std::lock_guard lock(inner_->mutex);
+    inner_->sources.insert_or_assign(std::move(name), std::move(reader));
+}
+
+std::shared_ptr<AssetReader> AssetServer::get_source(const AssetSourceId& source) const {
+    const std::lock_guard lock(inner_->mutex);
+    if (source.is_default()) return inner_->default_source;
+    const auto found = inner_->sources.find(*source.name());
+    if (found == inner_->sources.end()) throw MissingAssetSource(*source.name());
+    return found->second;
+}
+
+void AssetServer::add_loader(std::shared_ptr<const asset_detail::ErasedLoader> loader) const {
+    const std::lock_guard lock(inner_->mutex);
+    inner_->loaders.push_back(std::move(loader));
+}
+
+void AssetServer::add_type(vorrik_utils::TypeKey type, std::shared_ptr<HandleProvider> provider,
+                           asset_detail::SendFailed send_failed) const {
+    const std::lock_guard lock(inner_->mutex);
+    inner_->types.insert_or_assign(type.index, Inner::TypeRecord{std::move(provider), send_failed});
+}
+
+std::shared_ptr<const StrongHandle> AssetServer::load_erased(vorrik_utils::TypeKey type, const AssetPath& path) const {
+    std::unique_lock lock(inner_->mutex);
+    const auto record = inner_->types.find(type.index);
+    if (record == inner_->types.end()) {
+        vorrik_utils::panic("asset type {} has no store: call init_asset for it", type.name);
+    }
+    const std::pair<std::size_t, std::string> key{type.index, path.to_string()};
+    if (const auto known = inner_->by_path.find(key); known != inner_->by_path.end()) {
+        if (std::shared_ptr<const StrongHandle> live = known->second.lock()) return live;
+    }
+    const AssetIndex index = record->second.provider->reserve();
+    std::shared_ptr<const StrongHandle> strong = record->second.provider->strong(index, path);
+    const UntypedAssetId id = strong->id();
+    inner_->by_path.insert_or_assign(key, strong);
+    inner_->infos.insert_or_assign(id, Inner::Info{Loading{}, path, {}});
+
+    // Refusals are applied like any finished load, in `First`.
+    const auto refuse = [&](const std::string& message) {
+        inner_->completed.push_back(Inner::Completed{id, nullptr, std::make_shared<AssetLoadError>(path, message, nullptr), {}});
+        return strong;
+    };
+    if (path.label()) return refuse(fmt::format("labelled sub-assets are not supported: {}", path.to_string()));
+    if (inner_->mode == UnapprovedPathMode::Forbid && !is_approved(path.path())) {
+        return refuse(fmt::format("asset path {} lies outside the root of its asset source", path.to_string()));
+    }
+    std::shared_ptr<const asset_detail::ErasedLoader> loader;
+    std::size_t of_type = 0;
+    for (const auto& registered : inner_->loaders) {
+        if (registered->asset_type() != type) continue;
+        ++of_type;
+        loader = registered;
+    }
+    if (of_type == 0) return refuse(fmt::format("no asset loader for asset type {}", type.name));
+    if (of_type > 1) {
+        loader = nullptr;
+        const std::string extension = path.extension();
+        for (const auto& registered : inner_->loaders) {
+            if (registered->asset_type() != type) continue;
+            for (const std::string& served : registered->extensions()) {
+                if (served == extension && loader == nullptr) loader = registered;
+            }
+        }
+        if (loader == nullptr) {
+            return refuse(fmt::format("no asset loader of asset type {} for the extension \"{}\"", type.name, extension));
+        }
+    }
+    std::shared_ptr<AssetReader> source;
+    if (path.source().is_default()) {
+        source = inner_->default_source;
+    } else if (const auto found = inner_->sources.find(*path.source().name()); found != inner_->sources.end()) {
+        source = found->second;
+    } else {
+        return refuse(MissingAssetSource(*path.source().name()).what());
+    }
+    lock.unlock();
+
+    vorrik_utils::thread_pool::native::thread_pool().spawn(
+        [inner = inner_, id, path, loader = std::move(loader), source = std::move(source)]() noexcept {
+            Inner::Completed done{id, nullptr, nullptr, {}};
+            try {
+                const AssetServer server(inner);
+                LoadContext context(server, path);
+                const std::unique_ptr<Reader> reader = source->read(path.path());
+                done.asset = loader->load(*reader, context);
+                done.dependencies = context.dependencies();
+            } catch (...) {
+                done.error = std::make_shared<AssetLoadError>(path, current_exception_text(), std::current_exception());
+            }
+            const std::lock_guard finished(inner->mutex);
+            inner->completed.push_back(std::move(done));
+        });
+    return strong;
+}
+
+std::optional<LoadState> AssetServer::get_load_state(const UntypedAssetId& id) const {
+    const std::lock_guard lock(inner_->mutex);
+    const auto found = inner_->infos.find(id);
+    if (found == inner_->infos.end()) return std::nullopt;
+    return found->second.state;
+}
+
+std::vector<AssetPath> AssetServer::get_loader_dependencies(const UntypedAssetId& id) const {
+    const std::lock_guard lock(inner_->mutex);
+    const auto found = inner_->infos.find(id);
+    return found == inner_->infos.end() ? std::vector<AssetPath>{} : found->second.dependencies;
+}
+
+void AssetServer::apply_completed(World& world) const {
+    {
+        const std::lock_guard lock(inner_->mutex);
+        std::swap(inner_->applying, inner_->completed);
+    }
+    for (Inner::Completed& done : inner_->applying) {
+        AssetPath path;
+        asset_detail::SendFailed send_failed = nullptr;
+        {
+            const std::lock_guard lock(inner_->mutex);
+            const auto info = inner_->infos.find(done.id);
+            // Its handles went while it loaded.
+            if (info == inner_->infos.end()) continue;
+            path = info->second.path;
+            send_failed = inner_->types.at(done.id.type.index).send_failed;
+        }
+        if (done.asset) {
+            try {
+                done.asset->insert_into(world, done.id.value);
+            } catch (...) {
+                done.error = std::make_shared<AssetLoadError>(path, current_exception_text(), std::current_exception());
+            }
+        }
+        {
+            const std::lock_guard lock(inner_->mutex);
+            Inner::Info& info = inner_->infos.at(done.id);
+            if (done.error) {
+                info.state = Failed{done.error};
+            } else {
+                info.state = Loaded{};
+                info.dependencies = std::move(done.dependencies);
+            }
+        }
+        if (done.error) send_failed(world, done.id.value, path, done.error);
+    }
+    inner_->applying.clear();
+}
+
+void AssetServer::forget(const UntypedAssetId& id) const {
+    const std::lock_guard lock(inner_->mutex);
+    const auto found = inner_->infos.find(id);
+    if (found == inner_->infos.end()) return;
+    const auto known = inner_->by_path.find({id.type.index, found->second.path.to_string()});
+    if (known != inner_->by_path.end() && known->second.expired()) inner_->by_path.erase(known);
+    inner_->infos.erase(found);
+}
+
+}  // namespace render_platform::app

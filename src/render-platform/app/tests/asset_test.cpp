@@ -1,0 +1,311 @@
+#include <render_platform/app/app.hpp>
+#include <render_platform/app/asset_plugin.hpp>
+#include <render_platform/app/default_plugins.hpp>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace render_platform::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Files for one test, in a fresh directory that goes with the fixture.
+class Files {
+public:
+    Files() {
+        std::string pattern = (fs::temp_directory_path() / "render-platform-assets-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        root_ = pattern;
+    }
+    ~Files() { fs::remove_all(root_); }
+    const fs::path& root() const { return root_; }
+    void write(const fs::path& relative, const std::string& text) const {
+        fs::create_directories((root_ / relative).parent_path());
+        std::ofstream(root_ / relative, std::ios::binary) << text;
+    }
+
+private:
+    fs::path root_;
+};
+
+std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+/// Text with the text of the file its first line names, read through the
+/// load context.
+struct Joined {
+    std::string text;
+};
+
+class JoinedLoader final : public AssetLoader<Joined> {
+public:
+    Joined load(Reader& reader, LoadContext& context) const override {
+        const std::string own = text_of(reader.read_to_end());
+        const std::string named = own.substr(0, own.find('\n'));
+        const Bytes other = context.read_asset_bytes(AssetPath(named).with_source(context.path().source()));
+        return Joined{own + "+" + text_of(other)};
+    }
+};
+
+struct AssetRig {
+    explicit AssetRig(const fs::path& root) {
+        AssetPlugin assets;
+        assets.file_path = root;
+        app.add_plugins(TimePlugin(), std::move(assets));
+        init_asset<Joined>(app);
+        register_asset_loader(app, JoinedLoader());
+    }
+    const AssetServer& server() { return app.world().resource<AssetServer>(); }
+    /// Frames until the load has left Loading (bounded).
+    template <class T>
+    LoadState settle(const Handle<T>& handle) {
+        for (int frame = 0; frame < 100000; ++frame) {
+            app.update();
+            const std::optional<LoadState> state = server().get_load_state(handle);
+            if (state && !std::holds_alternative<Loading>(*state)) return *state;
+        }
+        return Loading{};
+    }
+    App app;
+};
+
+TEST(Assets, LoaderReadsAFileAndOneDependencyThroughTheLoadContext) {
+    Files files;
+    files.write("scene.txt", "parts/dep.txt\nscene");
+    files.write("parts/dep.txt", "dependency");
+    AssetRig rig(files.root());
+    const Handle<Joined> handle = rig.server().load<Joined>("scene.txt");
+    ASSERT_TRUE(std::holds_alternative<Loaded>(rig.settle(handle)));
+    const Joined* joined = rig.app.world().resource<Assets<Joined>>().get(handle);
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->text, "parts/dep.txt\nscene+dependency");
+    EXPECT_EQ(rig.server().get_loader_dependencies(handle.id().untyped()), (std::vector<AssetPath>{AssetPath("parts/dep.txt")}));
+    // The same path while the handle lives: the same handle, no second load.
+    EXPECT_EQ(rig.server().load<Joined>("scene.txt"), handle);
+}
+
+TEST(Assets, MissingDependencyFailsWithItsText) {
+    Files files;
+    files.write("scene.txt", "missing.txt\n");
+    AssetRig rig(files.root());
+    std::vector<std::string> failures;
+    rig.app.add_systems(Update{}, system("test::failures", [&failures](EventReader<AssetLoadFailedEvent<Joined>> events) {
+                            for (const auto& failed : events.read()) failures.push_back(failed.path.to_string());
+                        }));
+    const Handle<Joined> handle = rig.server().load<Joined>("scene.txt");
+    const LoadState state = rig.settle(handle);
+    ASSERT_TRUE(std::holds_alternative<Failed>(state));
+    EXPECT_EQ(std::string(std::get<Failed>(state).error->what()), "Path not found: " + (files.root() / "missing.txt").string());
+    try {
+        std::rethrow_exception(std::get<Failed>(state).error->cause());
+    } catch (const AssetReaderError& error) {
+        EXPECT_TRUE(error.is_not_found());
+    }
+    rig.app.update();
+    EXPECT_EQ(failures, (std::vector<std::string>{"scene.txt"}));
+    EXPECT_FALSE(rig.app.world().resource<Assets<Joined>>().contains(handle.id()));
+}
+
+/// A loader held at a gate until the test opens it, so loads stay in flight
+/// across frames.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+};
+
+class GatedLoader final : public AssetLoader<Joined> {
+public:
+    explicit GatedLoader(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
+    Joined load(Reader& reader, LoadContext&) const override {
+        std::unique_lock lock(gate_->mutex);
+        gate_->opened.wait(lock, [&] { return gate_->open; });
+        return Joined{text_of(reader.read_to_end())};
+    }
+
+private:
+    std::shared_ptr<Gate> gate_;
+};
+
+TEST(Assets, TwoHundredLoadsInFlightEndLoadedInFirstAndAreNeverHalfApplied) {
+    Files files;
+    constexpr int kCount = 200;
+    for (int i = 0; i < kCount; ++i) files.write("file" + std::to_string(i) + ".txt", std::to_string(i));
+    auto gate = std::make_shared<Gate>();
+    App app;
+    AssetPlugin plugin;
+    plugin.file_path = files.root();
+    app.add_plugins(std::move(plugin));
+    init_asset<Joined>(app);
+    register_asset_loader(app, GatedLoader(gate));
+    std::vector<Handle<Joined>> handles;
+    for (int i = 0; i < kCount; ++i) {
+        handles.push_back(app.world().resource<AssetServer>().load<Joined>("file" + std::to_string(i) + ".txt"));
+    }
+
+    int half_applied = 0;
+    std::vector<int> loaded_at_first_end;
+    std::vector<int> loaded_at_last;
+    const auto census = [&](World& world, std::vector<int>& out) {
+        const AssetServer& server = world.resource<AssetServer>();
+        const Assets<Joined>& assets = world.resource<Assets<Joined>>();
+        int loaded = 0;
+        for (int i = 0; i < kCount; ++i) {
+            const bool state_loaded = std::holds_alternative<Loaded>(*server.get_load_state(handles[i]));
+            const Joined* value = assets.get(handles[i]);
+            if (state_loaded != (value != nullptr)) ++half_applied;
+            if (value != nullptr && value->text != std::to_string(i)) ++half_applied;
+            loaded += state_loaded ? 1 : 0;
+        }
+        out.push_back(loaded);
+    };
+    app.add_systems(First{}, system("test::first_census", [&](World& world) { census(world, loaded_at_first_end); })
+                                 .after("render_platform::app::apply_asset_loads"));
+    app.add_systems(Last{}, system("test::last_census", [&](World& world) { census(world, loaded_at_last); }));
+
+    app.update();
+    app.update();
+    EXPECT_EQ(loaded_at_last.back(), 0);
+    {
+        const std::lock_guard lock(gate->mutex);
+        gate->open = true;
+    }
+    gate->opened.notify_all();
+    for (int frame = 0; frame < 100000 && loaded_at_last.back() < kCount; ++frame) app.update();
+
+    EXPECT_EQ(loaded_at_last.back(), kCount);
+    EXPECT_EQ(half_applied, 0);
+    // Nothing changes between the end of First and Last: loads land in First only.
+    EXPECT_EQ(loaded_at_first_end, loaded_at_last);
+}
+
+TEST(Assets, StoreEventsAndHandleLifetime) {
+    App app;
+    app.add_plugins(DefaultPlugins());
+    init_asset<Joined>(app);
+    std::vector<std::string> seen;
+    app.add_systems(Render{}, system("test::events", [&seen](EventReader<AssetEvent<Joined>> events) {
+                        for (const AssetEvent<Joined>& event : events.read()) {
+                            if (event.is<AssetEvent<Joined>::Added>()) seen.push_back("added");
+                            if (event.is<AssetEvent<Joined>::Modified>()) seen.push_back("modified");
+                            if (event.is<AssetEvent<Joined>::Removed>()) seen.push_back("removed");
+                        }
+                    }));
+    Assets<Joined>& assets = app.world().resource_mut<Assets<Joined>>().write();
+    std::optional<Handle<Joined>> handle = assets.add(Joined{"a"});
+    const AssetId<Joined> id = handle->id();
+    const Handle<Joined> weak = handle->clone_weak();
+    app.update();
+    assets.get_mut(id)->text = "b";
+    app.update();
+    handle.reset();
+    // The weak handle does not keep the asset.
+    app.update();
+    EXPECT_EQ(seen, (std::vector<std::string>{"added", "modified", "removed"}));
+    EXPECT_FALSE(assets.contains(weak.id()));
+    // Its index comes back with the next generation.
+    const Handle<Joined> next = assets.add(Joined{"c"});
+    ASSERT_NE(next.id().index(), nullptr);
+    EXPECT_EQ(next.id().index()->index, id.index()->index);
+    EXPECT_NE(next.id(), id);
+    EXPECT_THROW(assets.insert(id, Joined{"stale"}), vorrik_utils::Panic);
+}
+
+struct Twice {
+    std::string by;
+};
+class FirstTwiceLoader final : public AssetLoader<Twice> {
+public:
+    std::vector<std::string> extensions() const override { return {"one"}; }
+    Twice load(Reader&, LoadContext&) const override { return Twice{"one"}; }
+};
+class SecondTwiceLoader final : public AssetLoader<Twice> {
+public:
+    std::vector<std::string> extensions() const override { return {"two", "TWO"}; }
+    Twice load(Reader&, LoadContext&) const override { return Twice{"two"}; }
+};
+
+TEST(Assets, LoaderChoiceSourcesAndPathRefusals) {
+    Files files;
+    for (const char* name : {"a.one", "b.two", "c.TWO", "d.Two", "named/e.two"}) files.write(name, "x");
+    App app;
+    AssetPlugin plugin;
+    plugin.file_path = files.root();
+    app.add_plugins(std::move(plugin));
+    init_asset<Twice>(app);
+    register_asset_loader(app, FirstTwiceLoader());
+    register_asset_loader(app, SecondTwiceLoader());
+    const AssetServer& server = app.world().resource<AssetServer>();
+    server.add_source("extra", std::make_shared<FileAssetReader>(files.root() / "named"));
+
+    struct Case {
+        const char* path;
+        const char* outcome;  // the loader's name, or the failure text
+    };
+    const std::string root = files.root().string();
+    const Case cases[] = {
+        {"a.one", "one"},
+        {"b.two", "two"},
+        {"c.TWO", "two"},
+        {"d.Two", "no asset loader of asset type render_platform::app::{anonymous}::Twice for the extension \"Two\""},
+        {"extra://e.two", "two"},
+        {"nowhere://e.two", "Asset Source 'nowhere' does not exist"},
+        {"../outside.two", "asset path ../outside.two lies outside the root of its asset source"},
+        {"/etc/passwd.two", "asset path /etc/passwd.two lies outside the root of its asset source"},
+        {"a.one#part", "labelled sub-assets are not supported: a.one#part"},
+    };
+    std::vector<Handle<Twice>> handles;
+    for (const Case& c : cases) handles.push_back(server.load<Twice>(c.path));
+    for (int frame = 0; frame < 100000; ++frame) {
+        app.update();
+        bool pending = false;
+        for (const Handle<Twice>& h : handles) pending |= std::holds_alternative<Loading>(*server.get_load_state(h));
+        if (!pending) break;
+    }
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        const LoadState state = *server.get_load_state(handles[i]);
+        std::string outcome;
+        if (const Failed* failed = std::get_if<Failed>(&state)) {
+            outcome = failed->error->what();
+        } else if (const Twice* value = app.world().resource<Assets<Twice>>().get(handles[i])) {
+            outcome = value->by;
+        }
+        EXPECT_EQ(outcome, cases[i].outcome) << cases[i].path;
+    }
+}
+
+TEST(AssetPath, ParsesSourceAndLabel) {
+    struct Case {
+        const char* text;
+        std::optional<std::string> source;
+        const char* path;
+        std::optional<std::string> label;
+    };
+    const Case cases[] = {
+        {"a/b.png", std::nullopt, "a/b.png", std::nullopt},
+        {"remote://a/b.png", "remote", "a/b.png", std::nullopt},
+        {"a.gltf#Mesh0", std::nullopt, "a.gltf", "Mesh0"},
+        {"src://x.gltf#Scene0", "src", "x.gltf", "Scene0"},
+        {"/abs/x.json", std::nullopt, "/abs/x.json", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const AssetPath path = AssetPath::parse(c.text);
+        EXPECT_EQ(path.source().name(), c.source) << c.text;
+        EXPECT_EQ(path.path(), fs::path(c.path)) << c.text;
+        EXPECT_EQ(path.label(), c.label) << c.text;
+        EXPECT_EQ(path.to_string(), c.text);
+    }
+    // A path from a file path is taken literally.
+    EXPECT_EQ(AssetPath(fs::path("odd://name#x")).path(), fs::path("odd://name#x"));
+    EXPECT_EQ(AssetPath("scene.tsdb").extension(), "tsdb");
+}
+
+}  // namespace
+}  // namespace render_platform::app
