@@ -1,0 +1,94 @@
+#include <render_platform/app/channel.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace render_platform::app::channel {
+namespace {
+
+using std::chrono::milliseconds;
+
+template <class T, class E>
+std::string error_text(const std::variant<T, E>& result) {
+    const E* error = std::get_if<E>(&result);
+    return error == nullptr ? "value" : error->what();
+}
+
+TEST(Channel, ErrorTextsOfEveryFailure) {
+    auto [tx, rx] = unbounded<int>();
+    EXPECT_EQ(error_text(rx.try_recv()), "receiving on an empty channel");
+    EXPECT_EQ(error_text(rx.recv_timeout(milliseconds(1))), "timed out waiting on channel");
+    { const Sender<int> gone = std::move(tx); }
+    EXPECT_EQ(error_text(rx.try_recv()), "receiving on a closed channel");
+    EXPECT_EQ(error_text(rx.recv()), "receiving on a closed channel");
+    EXPECT_EQ(error_text(rx.recv_timeout(milliseconds(1))), "channel is empty and sending half is closed");
+
+    auto [full_tx, full_rx] = bounded<int>(1);
+    EXPECT_FALSE(full_tx.try_send(1));
+    EXPECT_STREQ(full_tx.try_send(2)->what(), "sending on a full channel");
+    { const Receiver<int> gone = std::move(full_rx); }
+    EXPECT_STREQ(full_tx.send(3)->what(), "sending on a closed channel");
+    EXPECT_STREQ(full_tx.try_send(3)->what(), "sending on a closed channel");
+}
+
+TEST(Channel, QueuedValuesOutliveTheSenders) {
+    auto [tx, rx] = unbounded<std::string>();
+    Sender<std::string> second = tx;
+    tx.send("a");
+    second.send("b");
+    { const Sender<std::string> first = std::move(tx); }
+    { const Sender<std::string> last = std::move(second); }
+    EXPECT_EQ(std::get<std::string>(rx.try_recv()), "a");
+    EXPECT_EQ(std::get<std::string>(rx.recv()), "b");
+    EXPECT_EQ(error_text(rx.try_recv()), "receiving on a closed channel");
+}
+
+TEST(Channel, ManyProducersOneConsumerKeepEachProducersOrder) {
+    auto [tx, rx] = bounded<int>(2);
+    constexpr int kProducers = 4;
+    constexpr int kEach = 500;
+    std::vector<std::thread> producers;
+    for (int p = 0; p < kProducers; ++p) {
+        producers.emplace_back([sender = tx, p]() mutable {
+            for (int i = 0; i < kEach; ++i) sender.send(p * kEach + i);
+        });
+    }
+    { const Sender<int> own = std::move(tx); }
+    std::vector<int> last(kProducers, -1);
+    int received = 0;
+    int out_of_order = 0;
+    for (;;) {
+        auto value = rx.recv();
+        if (std::holds_alternative<RecvError>(value)) break;
+        const int v = std::get<int>(value);
+        if (v % kEach <= last[v / kEach]) ++out_of_order;
+        last[v / kEach] = v % kEach;
+        ++received;
+    }
+    for (std::thread& producer : producers) producer.join();
+    EXPECT_EQ(received, kProducers * kEach);
+    EXPECT_EQ(out_of_order, 0);
+}
+
+TEST(Oneshot, CarriesOneValueAndReportsADroppedSender) {
+    auto [tx, rx] = oneshot<int>();
+    std::thread replier([sender = std::move(tx)]() mutable { sender.send(7); });
+    EXPECT_EQ(std::get<int>(rx.recv_timeout(std::chrono::seconds(60))), 7);
+    replier.join();
+    EXPECT_EQ(error_text(rx.try_recv()), "receiving on a closed channel");
+
+    auto [dropped_tx, dropped_rx] = oneshot<int>();
+    { const OneshotSender<int> gone = std::move(dropped_tx); }
+    EXPECT_EQ(error_text(dropped_rx.recv_timeout(std::chrono::seconds(60))), "channel is empty and sending half is closed");
+
+    auto [late_tx, late_rx] = oneshot<int>();
+    { const OneshotReceiver<int> gone = std::move(late_rx); }
+    EXPECT_STREQ(late_tx.send(1)->what(), "sending on a closed channel");
+}
+
+}  // namespace
+}  // namespace render_platform::app::channel
