@@ -1,0 +1,44 @@
+#pragma once
+
+// The application shell: settings and a host's delegate in, a running
+// application out, on the calling thread until it exits.
+
+#include <zirivirid/app/delegate.hpp>
+#include <zirivirid/app/settings.hpp>
+
+#include <render_platform/app/app.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace zirivirid::app {
+
+/// Log target of the shell.
+inline constexpr std::string_view kLogTarget = "zirivirid::app";
+
+/// The minimum frame period of the headless loop: 1/fps, or 0.00001 s when
+/// no rate is set or the rate is 0 (which has no period).
+std::chrono::nanoseconds headless_frame_period(std::optional<std::uint32_t> fps);
+
+class ZiriviRid {
+public:
+    ZiriviRid(AppSettings settings, std::unique_ptr<AppDelegate> delegate)
+        : settings(std::move(settings)), delegate(std::move(delegate)) {}
+
+    AppSettings settings;
+    std::unique_ptr<AppDelegate> delegate;
+
+    /// Builds the application and runs its loop on the calling thread until
+    /// it exits; nothing escapes, and the exit value is discarded.
+    void run() &&;
+
+    /// The start-up, up to the moved-in delegate: logging, plug-ins, the
+    /// shell's resources, observers and systems, the runner, `configure_app`.
+    /// Only headless runs exist until the window shell does; a windowed one
+    /// is refused with a `vorrik_utils::Error`.
+    std::unique_ptr<render_platform::app::App> build() &&;
+};
+
+}  // namespace zirivirid::app

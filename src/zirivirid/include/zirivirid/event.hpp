@@ -1,0 +1,24 @@
+#pragma once
+
+// Events the application shell observes.
+
+#include <render_platform/app/app.hpp>
+#include <render_platform/app/entity.hpp>
+
+#include <cstddef>
+#include <vector>
+
+namespace zirivirid::event {
+
+/// Triggered when the application fails in a frame (the runner does it for
+/// an exception that ends the application) or the simulation panics.
+using PanicEvent = render_platform::app::PanicEvent;
+
+/// Triggered when scenes have been spawned: the simulated worlds' indices
+/// and the root entities of all spawned scenes, each in entry order.
+struct SceneSpawnedEvent {
+    std::vector<std::size_t> instances;
+    std::vector<render_platform::app::Entity> scenes;
+};
+
+}  // namespace zirivirid::event

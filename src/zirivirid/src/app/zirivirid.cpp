@@ -1,0 +1,85 @@
+#include <zirivirid/app/zirivirid.hpp>
+
+#include <zirivirid/event.hpp>
+
+#include "logging.hpp"
+
+#include <render_platform/app/asset_plugin.hpp>
+#include <render_platform/app/default_plugins.hpp>
+
+#include <vorrik_log/log.hpp>
+
+#include <exception>
+#include <utility>
+
+namespace zirivirid::app {
+
+namespace rp = render_platform::app;
+
+std::chrono::nanoseconds headless_frame_period(std::optional<std::uint32_t> fps) {
+    if (!fps || *fps == 0) return std::chrono::nanoseconds(10'000);
+    // Rounded up, so frames never start closer than 1/fps apart.
+    return std::chrono::ceil<std::chrono::nanoseconds>(std::chrono::duration<double>(1.0 / *fps));
+}
+
+namespace {
+
+void post_setup(rp::World& world) {
+    std::optional<SetupScene> setup = world.remove_resource<SetupScene>();
+    if (!setup) vorrik_utils::panic("setup scene not found");
+    if (!std::holds_alternative<NoScene>(setup->scene)) {
+        // The scene commands come with the scene plug-ins of the full
+        // application; without them the request is not silently dropped.
+        throw vorrik_utils::Error("spawning a setup scene needs the scene plug-ins, which this application does not have");
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<rp::App> ZiriviRid::build() && {
+    start_logging(settings.log_level);
+    if (!settings.headless) {
+        throw vorrik_utils::Error("a windowed run needs the window shell, which is not built yet: run headless");
+    }
+
+    rp::PluginGroupBuilder defaults = rp::DefaultPlugins().build();
+    rp::AssetPlugin assets;
+    // Scene files are opened from anywhere.
+    assets.unapproved_path_mode = rp::UnapprovedPathMode::Allow;
+    defaults.set(std::move(assets));
+
+    auto app = std::make_unique<rp::App>();
+    defaults.finish(*app);
+    app->insert_resource(std::move(settings.setup_scene));
+    app->add_observer(rp::observer("zirivirid::app::obs_scene_spawned",
+                                   [](rp::Trigger<event::SceneSpawnedEvent> spawned, rp::Commands commands) {
+                                       commands.queue(DispatchSceneSpawnEvent{spawned.event().instances, spawned.event().scenes});
+                                   }));
+    app->add_observer(rp::observer("zirivirid::app::obs_panic", [](rp::Trigger<event::PanicEvent>, rp::Commands commands) {
+        commands.queue(DispatchPanicEvent{});
+    }));
+    app->add_systems(rp::Startup{}, rp::system("zirivirid::app::setup", [](rp::World& world) {
+                         call_hook(world, [](AppDelegate& delegate, rp::World& inner) { delegate.setup(inner); });
+                     }));
+    app->add_systems(rp::PostStartup{}, rp::system("zirivirid::app::post_setup", post_setup));
+    app->add_systems(rp::Update{}, rp::system("zirivirid::app::on_update", [](rp::World& world) {
+                         call_hook(world, [](AppDelegate& delegate, rp::World& inner) { delegate.on_update(inner); });
+                     }));
+    app->add_plugins(rp::ScheduleRunnerPlugin::run_loop(headless_frame_period(settings.fps)));
+    delegate->configure_app(*app);
+    app->insert_resource(AppDelegateRes{std::move(delegate)});
+    return app;
+}
+
+void ZiriviRid::run() && {
+    try {
+        const std::unique_ptr<rp::App> app = std::move(*this).build();
+        app->run();
+    } catch (const std::exception& error) {
+        vorrik_log::error(kLogTarget, "the application could not start: {}", error.what());
+    } catch (...) {
+        vorrik_log::error(kLogTarget, "the application could not start: unknown exception");
+    }
+}
+
+}  // namespace zirivirid::app

@@ -1,0 +1,202 @@
+#include <zirivirid/app/zirivirid.hpp>
+#include <zirivirid/event.hpp>
+
+#include <vorrik_log/testing/log_capture.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zirivirid::app {
+namespace {
+
+namespace rp = render_platform::app;
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+
+/// What the test delegate saw, shared with the test.
+struct Record {
+    std::vector<std::string> hooks;
+    int frames = 0;
+    int throw_at_frame = 0;
+    int exit_at_frame = 3;
+    bool delegate_destroyed = false;
+};
+
+class RecordingDelegate final : public AppDelegate {
+public:
+    explicit RecordingDelegate(std::shared_ptr<Record> record) : record_(std::move(record)) {}
+    ~RecordingDelegate() override { record_->delegate_destroyed = true; }
+
+    void configure_app(rp::App& app) override {
+        record_->hooks.push_back("configure_app");
+        app.insert_resource(rararerud::rararerud::RarareRud{});
+        // Spawned scenes are announced from a system in the second frame.
+        app.add_systems(rp::Update{}, rp::system("test::announce", [record = record_](rp::Commands commands) {
+                            if (record->frames == 2) {
+                                commands.trigger(event::SceneSpawnedEvent{{0, 1}, {rp::Entity(4, 1), rp::Entity(9, 2)}});
+                            }
+                        }).after("zirivirid::app::on_update"));
+    }
+    void setup(rp::World& world) override {
+        record_->hooks.push_back(world.contains_resource<AppDelegateRes>() ? "setup with delegate in world" : "setup");
+    }
+    void on_scene_spawned(SceneSpawnedContext& context) override {
+        record_->hooks.push_back("on_scene_spawned " + std::to_string(context.instances.size()) + " " +
+                                 rp::debug_string(context.scenes.at(1)) +
+                                 (context.world.contains_resource<rararerud::rararerud::RarareRud>() ? " sim in world" : ""));
+    }
+    void on_update(rp::World& world) override {
+        ++record_->frames;
+        record_->hooks.push_back("on_update " + std::to_string(record_->frames));
+        if (record_->frames == record_->throw_at_frame) throw std::runtime_error("delegate failed");
+        if (record_->frames == record_->exit_at_frame) {
+            world.resource_mut<rp::Events<rp::AppExit>>()->send(rp::AppExit::success());
+        }
+    }
+    void on_panic(rp::World&) override { record_->hooks.push_back("on_panic"); }
+
+private:
+    std::shared_ptr<Record> record_;
+};
+
+AppSettings headless() {
+    AppSettings settings;
+    settings.headless = true;
+    return settings;
+}
+
+TEST(Shell, HooksRunInSlotOrderOverThreeFrames) {
+    auto record = std::make_shared<Record>();
+    ZiriviRid(headless(), std::make_unique<RecordingDelegate>(record)).run();
+    const std::vector<std::string> expected{"configure_app", "setup", "on_update 1", "on_update 2",
+                                            "on_scene_spawned 2 9v2", "on_update 3"};
+    EXPECT_EQ(record->hooks, expected);
+    EXPECT_TRUE(record->delegate_destroyed);
+}
+
+TEST(Shell, ThrowingOnUpdateEndsTheRunWithAnErrorExitAndCallsOnPanic) {
+    auto record = std::make_shared<Record>();
+    record->throw_at_frame = 2;
+    std::unique_ptr<rp::App> app = ZiriviRid(headless(), std::make_unique<RecordingDelegate>(record)).build();
+    const rp::AppExit exit = app->run();
+    EXPECT_EQ(exit, rp::AppExit::error(1));
+    EXPECT_EQ(record->hooks.back(), "on_panic");
+    EXPECT_EQ(record->frames, 2);
+    EXPECT_TRUE(app->world().contains_resource<AppDelegateRes>());
+    EXPECT_FALSE(record->delegate_destroyed);
+}
+
+TEST(Shell, SpawnedSceneWithoutTheSimulationFailsTheCommandAndKeepsTheDelegate) {
+    auto record = std::make_shared<Record>();
+    std::unique_ptr<rp::App> app = ZiriviRid(headless(), std::make_unique<RecordingDelegate>(record)).build();
+    std::vector<std::string> failures;
+    app->world().set_error_handler([&failures](std::string_view command, const std::exception& error) {
+        failures.push_back(std::string(command) + ": " + error.what());
+    });
+    app->world().remove_resource<rararerud::rararerud::RarareRud>();
+    app->world().trigger(event::SceneSpawnedEvent{{0}, {rp::Entity(1, 1)}});
+    EXPECT_EQ(failures, (std::vector<std::string>{"zirivirid::app::DispatchSceneSpawnEvent: Resource does not exist: "
+                                                  "rararerud::rararerud::RarareRud"}));
+    EXPECT_TRUE(app->world().contains_resource<AppDelegateRes>());
+}
+
+/// Moves only when told to; records the runner's sleeps.
+class FakeClock final : public rp::Clock {
+public:
+    Instant now() override { return now_; }
+    void sleep_for(nanoseconds duration) override {
+        sleeps.push_back(duration);
+        now_ += duration;
+    }
+    void advance(nanoseconds duration) { now_ += duration; }
+    std::vector<nanoseconds> sleeps;
+
+private:
+    Instant now_{};
+};
+
+TEST(Shell, HeadlessLoopAtFiftyFramesPerSecondSleepsTheRemainder) {
+    auto record = std::make_shared<Record>();
+    record->exit_at_frame = 4;
+    auto clock = std::make_shared<FakeClock>();
+    std::vector<rp::Clock::Instant> starts;
+    class ClockedDelegate final : public AppDelegate {
+    public:
+        ClockedDelegate(std::shared_ptr<Record> record, std::shared_ptr<FakeClock> clock, std::vector<rp::Clock::Instant>& starts)
+            : inner_(std::move(record)), clock_(std::move(clock)), starts_(starts) {}
+        void configure_app(rp::App& app) override {
+            app.insert_resource(rp::FrameClock{clock_});
+            app.add_systems(rp::First{}, rp::system("test::start", [this] { starts_.push_back(clock_->now()); }));
+        }
+        void setup(rp::World& world) override { inner_.setup(world); }
+        void on_scene_spawned(SceneSpawnedContext& context) override { inner_.on_scene_spawned(context); }
+        void on_update(rp::World& world) override {
+            clock_->advance(milliseconds(5));
+            inner_.on_update(world);
+        }
+        void on_panic(rp::World& world) override { inner_.on_panic(world); }
+
+    private:
+        RecordingDelegate inner_;
+        std::shared_ptr<FakeClock> clock_;
+        std::vector<rp::Clock::Instant>& starts_;
+    };
+    AppSettings settings = headless();
+    settings.fps = 50;
+    ZiriviRid(std::move(settings), std::make_unique<ClockedDelegate>(record, clock, starts)).run();
+    ASSERT_EQ(starts.size(), 4u);
+    for (std::size_t i = 1; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 1], milliseconds(20));
+    EXPECT_EQ(clock->sleeps, (std::vector<nanoseconds>(3, milliseconds(15))));
+}
+
+TEST(Shell, HeadlessFramePeriodTable) {
+    struct Case {
+        std::optional<std::uint32_t> fps;
+        nanoseconds period;
+    };
+    const Case cases[] = {
+        {50, milliseconds(20)},
+        {30, nanoseconds(33'333'334)},  // never shorter than 1/30 s
+        {std::nullopt, nanoseconds(10'000)},
+        {0, nanoseconds(10'000)},  // no rate: no division by zero
+        {1, std::chrono::seconds(1)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(headless_frame_period(c.fps), c.period) << c.fps.value_or(999);
+}
+
+TEST(Shell, PostSetupWithoutTheSetupSceneIsALoggedStop) {
+    vorrik_log::testing::LogCapture capture(rp::kLogTarget);
+    auto record = std::make_shared<Record>();
+    record->exit_at_frame = 1;
+    std::unique_ptr<rp::App> app = ZiriviRid(headless(), std::make_unique<RecordingDelegate>(record)).build();
+    app->world().remove_resource<SetupScene>();
+    EXPECT_EQ(app->run(), rp::AppExit::success());
+    EXPECT_EQ(capture.messages(), (std::vector<std::string>{"zirivirid::app::post_setup: setup scene not found"}));
+    EXPECT_EQ(record->frames, 1);
+}
+
+TEST(Shell, SetupSceneIsConsumedInTheFirstFrame) {
+    auto record = std::make_shared<Record>();
+    record->exit_at_frame = 1;
+    std::unique_ptr<rp::App> app = ZiriviRid(headless(), std::make_unique<RecordingDelegate>(record)).build();
+    ASSERT_TRUE(app->world().contains_resource<SetupScene>());
+    app->run();
+    EXPECT_FALSE(app->world().contains_resource<SetupScene>());
+}
+
+TEST(Shell, WindowedRunIsRefusedUntilTheWindowShellExists) {
+    vorrik_log::testing::LogCapture capture(kLogTarget);
+    auto record = std::make_shared<Record>();
+    ZiriviRid(AppSettings{}, std::make_unique<RecordingDelegate>(record)).run();
+    EXPECT_TRUE(record->hooks.empty());
+    EXPECT_EQ(capture.messages(), (std::vector<std::string>{"the application could not start: a windowed run needs the "
+                                                            "window shell, which is not built yet: run headless"}));
+}
+
+}  // namespace
+}  // namespace zirivirid::app
