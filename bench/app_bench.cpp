@@ -71,6 +71,15 @@ void BM_TransformPropagationTenthChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_TransformPropagationTenthChanged)->Unit(benchmark::kMicrosecond);
 
+/// The fixed cost of a frame in which nothing moved.
+void BM_TransformPropagationNothingChanged(benchmark::State& state) {
+    Batch batch;
+    batch.frame();
+    for (auto _ : state) batch.frame();
+    bench::report_allocations(state, [&] { batch.frame(); });
+}
+BENCHMARK(BM_TransformPropagationNothingChanged)->Unit(benchmark::kMicrosecond);
+
 /// A schedule of 200 systems that do nothing.
 void BM_TwoHundredEmptySystems(benchmark::State& state) {
     rp::World world;

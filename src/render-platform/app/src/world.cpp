@@ -53,7 +53,7 @@ void World::despawn_one(Entity entity) {
             }
         }
     }
-    remove_parent(entity);
+    detach(entity, false);
 
     if (Column<ObservedBy>* observed = column<ObservedBy>()) {
         if (ObservedBy* by = observed->get(entity)) {
@@ -96,7 +96,7 @@ void World::set_parent(Entity child, Entity parent) {
         throw HierarchyError(fmt::format("set_parent: {} cannot become a child of {}, which lies below it", child, parent));
     }
     if (const Parent* current = get<Parent>(child); current != nullptr && current->get() == parent) return;
-    remove_parent(child);
+    detach(child, false);
     const Tick tick = write_tick();
     column_or_create<Parent>().insert(child, Parent(parent), tick);
     Column<Children>& children = column_or_create<Children>();
@@ -105,7 +105,9 @@ void World::set_parent(Entity child, Entity parent) {
     children.ticks_at(children.position(parent.index())).changed = tick;
 }
 
-void World::remove_parent(Entity child) {
+void World::remove_parent(Entity child) { detach(child, true); }
+
+void World::detach(Entity child, bool orphaned) {
     Column<Parent>* parents = column<Parent>();
     const Parent* parent = parents == nullptr ? nullptr : parents->get(child);
     if (parent == nullptr) return;
@@ -120,6 +122,15 @@ void World::remove_parent(Entity child) {
             children.ticks_at(children.position(old_parent.index())).changed = write_tick();
         }
     }
+    if (orphaned) orphans_.push_back(Orphan{child, write_tick()});
+}
+
+void World::clear_trackers() {
+    const Tick previous_end = last_change_tick_;
+    last_change_tick_ = increment_change_tick();
+    std::erase_if(orphans_, [&](const Orphan& orphan) {
+        return !orphan.tick.is_newer_than(previous_end, change_tick_);
+    });
 }
 
 Entity World::add_observer(std::shared_ptr<ObserverRunner> runner, std::vector<Entity> watched) {

@@ -93,11 +93,11 @@ private:
     Affine affine_;
 };
 
-/// Computes `GlobalTransform`s. Roots are recomputed every run (and written
-/// only when the result differs); an entity below a parent is recomputed
-/// when its `Transform` or `Parent` changed or its `GlobalTransform` is new;
-/// every recomputed entity recomputes its whole subtree. Reads `Transform`,
-/// `Parent`, `Children`; writes `GlobalTransform`.
+/// Computes `GlobalTransform`s: an entity is recomputed when its `Transform`
+/// or `Parent` changed, its `GlobalTransform` is new or it lost its parent,
+/// and every entity whose result changed recomputes its whole subtree.
+/// Results are written only when they differ. Reads `Transform`, `Parent`,
+/// `Children`; writes `GlobalTransform`.
 void propagate_transforms(World& world);
 
 /// `propagate_transforms` in `PostUpdate`, as "render_platform::app::propagate_transforms".

@@ -31,10 +31,9 @@ struct RequiredComponents<Visibility> {
 };
 
 /// Computes `InheritedVisibility` the way `propagate_transforms` computes
-/// transforms: roots every run, entities below a parent when their
-/// `Visibility` or `Parent` changed or their `InheritedVisibility` is new,
-/// and the subtree of every entity whose answer changed. Writes only
-/// changed answers.
+/// transforms: an entity when its `Visibility` or `Parent` changed, its
+/// `InheritedVisibility` is new or it lost its parent, and the subtree of
+/// every entity whose answer changed. Writes only changed answers.
 void propagate_visibility(World& world);
 
 /// `propagate_visibility` in `PostUpdate`, as "render_platform::app::propagate_visibility".

@@ -142,6 +142,15 @@ public:
     /// Detaches `child` from its parent; nothing when it has none.
     void remove_parent(Entity child);
 
+    /// An entity that lost its parent (and lives on as a root), and when.
+    struct Orphan {
+        Entity entity;
+        Tick tick;
+    };
+    /// The entities that lost their parent in this frame or the one before
+    /// (kept as long as buffered events are).
+    const std::vector<Orphan>& orphans() const noexcept { return orphans_; }
+
     template <class... Terms>
     Query<Terms...> query();
 
@@ -282,8 +291,9 @@ public:
     }
     Tick write_tick() const noexcept { return read_ticks().this_run; }
 
-    /// Marks the end of a frame for change detection outside systems.
-    void clear_trackers() noexcept { last_change_tick_ = increment_change_tick(); }
+    /// Marks the end of a frame for change detection outside systems, and
+    /// forgets the orphans of the frame before this one.
+    void clear_trackers();
 
     /// Clamps old stored ticks when `Tick::kCheckThreshold` ticks have passed
     /// since the last clamp.
@@ -391,6 +401,7 @@ private:
     void require_alive(Entity entity, std::string_view operation) const;
     void trigger_erased(std::size_t event_index, const void* event, std::span<const Entity> targets);
     void despawn_one(Entity entity);
+    void detach(Entity child, bool orphaned);
     bool is_descendant(Entity entity, Entity ancestor) const;
 
     Entities entities_;
@@ -400,6 +411,7 @@ private:
     std::unique_ptr<Schedules> schedules_;
     std::unique_ptr<CommandQueue> own_queue_;
     ErrorHandler error_handler_ = log_command_error;
+    std::vector<Orphan> orphans_;
     Tick change_tick_;
     Tick last_change_tick_;
     Tick last_check_tick_;
