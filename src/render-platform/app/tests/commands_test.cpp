@@ -90,6 +90,35 @@ TEST(Commands, DefaultHandlerLogsNameAndError) {
     EXPECT_EQ(capture.messages(), (std::vector<std::string>{"render_platform::app::{anonymous}::FailingCommand: no room"}));
 }
 
+/// A command that knows its own address: moved by its move constructor it
+/// stays right; copied byte for byte, the copy points at the old place.
+struct Located {
+    int order;
+    std::vector<int>* applied;
+    bool intact = true;
+    const Located* self = this;
+    Located(int order, std::vector<int>* applied) : order(order), applied(applied) {}
+    Located(Located&& other) noexcept
+        : order(other.order), applied(other.applied), intact(other.intact && other.self == &other) {}
+    void apply(World&) { applied->push_back(intact && self == this ? order : -1); }
+};
+
+TEST(Commands, AQueueThatGrowsKeepsEveryCommandAndItsOrder) {
+    World world;
+    std::vector<int> applied;
+    CommandQueue queue;
+    std::vector<int> expected;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 300; ++i) {
+            Commands(queue, world).queue(Located(i, &applied));
+            expected.push_back(i);
+        }
+        world.apply_commands(queue);
+        EXPECT_TRUE(queue.empty());
+    }
+    EXPECT_EQ(applied, expected);
+}
+
 TEST(Observers, ObserverTriggeredFromACommandSeesTheWorldAsOfThatCommand) {
     Rig rig;
     std::vector<int> tags_seen;

@@ -72,6 +72,24 @@ TEST(TransformPropagation, ThreeLevelsWithRotationAndNonUniformScaleMatchClosedF
     expect_near(*world.get<GlobalTransform>(grandchild), affine({1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 0}));
 }
 
+TEST(TransformPropagation, EntityOrphanedAfterPostUpdateIsRecomputedNextFrame) {
+    HierarchyApp rig;
+    World& world = rig.world();
+    const Entity root = world.spawn(Transform::from_xyz(5, 0, 0), Visibility::Hidden);
+    const Entity child = world.spawn(Transform::from_xyz(0, 1, 0), Visibility::Inherited, Parent(root));
+    int frame = 0;
+    rig.app.add_systems(Last{}, system("test::orphan", [&frame, child](Commands commands) {
+                            if (++frame == 2) commands.entity(child).remove_parent();
+                        }));
+    rig.app.update();
+    rig.app.update();
+    EXPECT_FALSE(world.has<Parent>(child));
+    EXPECT_FALSE(world.get<InheritedVisibility>(child)->visible);
+    rig.app.update();
+    expect_near(*world.get<GlobalTransform>(child), affine({1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0}));
+    EXPECT_TRUE(world.get<InheritedVisibility>(child)->visible);
+}
+
 /// The global transform computed from the root down, every time.
 GlobalTransform brute_force(World& world, Entity entity) {
     const GlobalTransform local = GlobalTransform::from(*world.get<Transform>(entity));
