@@ -13,16 +13,6 @@ struct EventUpdaters {
     std::vector<void (*)(World&)> updaters;
 };
 
-std::string current_exception_text() {
-    try {
-        throw;
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
 }  // namespace
 
 App::App() {

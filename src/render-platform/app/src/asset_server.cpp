@@ -43,16 +43,6 @@ struct AssetServer::Inner {
 
 namespace {
 
-std::string current_exception_text() {
-    try {
-        throw;
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
 /// A relative path that does not climb above its source's root.
 bool is_approved(const std::filesystem::path& path) {
     if (path.is_absolute()) return false;

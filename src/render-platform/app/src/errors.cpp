@@ -12,6 +12,16 @@ EntityDoesNotExist::EntityDoesNotExist(Entity entity, std::string_view operation
 SystemPanic::SystemPanic(std::string_view source, std::string_view message)
     : std::runtime_error(fmt::format("{}: {}", source, message)), source_(source), message_(message) {}
 
+std::string current_exception_text() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
 std::string stop_or_escalate(std::string_view source) {
     try {
         throw;

@@ -281,6 +281,24 @@ TEST(Assets, LoaderChoiceSourcesAndPathRefusals) {
     }
 }
 
+struct Thrown {};
+class ThrowingLoader final : public AssetLoader<Thrown> {
+public:
+    Thrown load(Reader&, LoadContext&) const override { throw 42; }
+};
+
+TEST(Assets, AnythingALoaderThrowsOnAWorkerFailsOnlyThatLoad) {
+    Files files;
+    files.write("x.bin", "x");
+    AssetRig rig(files.root());
+    init_asset<Thrown>(rig.app);
+    register_asset_loader(rig.app, ThrowingLoader());
+    const Handle<Thrown> handle = rig.server().load<Thrown>("x.bin");
+    const LoadState state = rig.settle(handle);
+    ASSERT_TRUE(std::holds_alternative<Failed>(state));
+    EXPECT_STREQ(std::get<Failed>(state).error->what(), "unknown exception");
+}
+
 TEST(AssetPath, ParsesSourceAndLabel) {
     struct Case {
         const char* text;

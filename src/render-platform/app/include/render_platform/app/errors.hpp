@@ -53,6 +53,10 @@ private:
     std::string message_;
 };
 
+/// The text of the exception in flight ("unknown exception" for one that is
+/// no `std::exception`). Call only inside a catch block.
+std::string current_exception_text();
+
 /// Sorts the exception in flight by the rule above: returns its text when it
 /// only stops the current operation; rethrows it as a `SystemPanic` naming
 /// `source` when it ends the application (a `SystemPanic` travels on as it
