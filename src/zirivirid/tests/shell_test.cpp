@@ -1,6 +1,7 @@
 #include <zirivirid/app/zirivirid.hpp>
 #include <zirivirid/event.hpp>
 
+#include <render_platform/app/testing/fake_clock.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gtest/gtest.h>
@@ -105,20 +106,7 @@ TEST(Shell, SpawnedSceneWithoutTheSimulationFailsTheCommandAndKeepsTheDelegate) 
     EXPECT_TRUE(app->world().contains_resource<AppDelegateRes>());
 }
 
-/// Moves only when told to; records the runner's sleeps.
-class FakeClock final : public rp::Clock {
-public:
-    Instant now() override { return now_; }
-    void sleep_for(nanoseconds duration) override {
-        sleeps.push_back(duration);
-        now_ += duration;
-    }
-    void advance(nanoseconds duration) { now_ += duration; }
-    std::vector<nanoseconds> sleeps;
-
-private:
-    Instant now_{};
-};
+using render_platform::app::testing::FakeClock;
 
 TEST(Shell, HeadlessLoopAtFiftyFramesPerSecondSleepsTheRemainder) {
     auto record = std::make_shared<Record>();

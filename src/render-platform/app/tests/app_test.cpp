@@ -1,4 +1,5 @@
 #include <render_platform/app/app.hpp>
+#include <render_platform/app/testing/fake_clock.hpp>
 
 #include <vorrik_log/testing/log_capture.hpp>
 
@@ -17,21 +18,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
-/// A clock that moves only when told to, recording the runner's sleeps.
-class FakeClock final : public Clock {
-public:
-    Instant now() override { return now_; }
-    void sleep_for(nanoseconds duration) override {
-        sleeps.push_back(duration);
-        now_ += duration;
-    }
-    void advance(nanoseconds duration) { now_ += duration; }
-
-    std::vector<nanoseconds> sleeps;
-
-private:
-    Instant now_{};
-};
+using testing::FakeClock;
 
 struct Frames {
     int count = 0;
