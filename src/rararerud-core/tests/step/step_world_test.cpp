@@ -4,6 +4,7 @@
 #include "rararerud_core/algorithm/impulse_method/backend.hpp"
 #include "rararerud_core/data/dynamics.hpp"
 #include "rararerud_core/data/low_data_builder.hpp"
+#include "rararerud_core/model/joint.hpp"
 #include "rararerud_core/pipeline/default_pipeline.hpp"
 #include "rararerud_core/pipeline/clear.hpp"
 #include "rararerud_core/pipeline/constraints/joint/frictionloss_data.hpp"
@@ -111,6 +112,12 @@ Integrated integrated(const InstanceState& state) {
             state.components.get<JointLimitData>(), state.components.get<FrictionLossLambdas>()};
 }
 
+/// Gives the world an armature of -10 on the hinge (inertia 1 about it), so
+/// its mass matrix does not factorise although every value is finite.
+void make_hinge_mass_negative(InstanceState& state) {
+    state.components.insert(rc::model::joint::JointArmatures{{-10.0f, 0.0f}});
+}
+
 /// A stage that fails after the step has integrated and cleared the forces.
 struct FailAfterSolve {
     void run(rc::graph::StepContext) const { vorrik_utils::panic("stage failed"); }
@@ -149,6 +156,8 @@ TEST(StepWorld, AStepThatTurnsNonFiniteOrFailsIsReportedThenAndChangesNothing) {
          },
          "world 3: non-finite dof_vel[1] after step"},
         {"failing stage", failing, [](InstanceState&) {}, "world 3: stage failed"},
+        {"mass matrix that does not factorise", graph, make_hinge_mass_negative,
+         "world 3: constraint factorisation failed: NotPositiveDefinite { row: 0, col: 0 }"},
     };
     for (const Case& c : cases) {
         InstanceState state = start_state(model, 0.3f);
@@ -204,6 +213,39 @@ TEST(StepBatch, OnePoisonedWorldFailsAloneAndEveryOtherWorldSteps) {
     rc::data::PipelineData pipeline;
     for (std::size_t w = 0; w < kWorlds; ++w) {
         if (w == kPoisoned) continue;
+        rc::step::step_world(graph, model, expected[w], pipeline, w, backend);
+        EXPECT_EQ(worlds[w].components.get<DofKinematics>(), expected[w].components.get<DofKinematics>()) << w;
+    }
+}
+
+TEST(StepBatch, AWorldWhoseMassMatrixDoesNotFactoriseFailsItsStepAloneAndUnchanged) {
+    // A failed factorisation is the step failure of that world, not a broken
+    // invariant of the simulator: the batch reports it as it reports any
+    // other failed world, and the healthy worlds step on.
+    const rc::model::Model model = pendulum_and_box();
+    const Graph graph = default_graph();
+    constexpr std::size_t kWorlds = 16;
+    constexpr std::size_t kSingular = 11;
+    std::vector<InstanceState> worlds;
+    for (std::size_t w = 0; w < kWorlds; ++w) worlds.push_back(start_state(model, 0.02f * float(w)));
+    make_hinge_mass_negative(worlds[kSingular]);
+    std::vector<InstanceState> expected = worlds;
+    const Integrated singular = integrated(worlds[kSingular]);
+    try {
+        rc::step::step_batch(graph, model, worlds, 1);
+        FAIL() << "no error";
+    } catch (const vorrik_utils::Panic& e) {
+        FAIL() << "a panic: " << e.what();
+    } catch (const rc::step::BatchStepError& e) {
+        EXPECT_EQ(e.failed_worlds(), std::vector<std::uint64_t>{kSingular});
+        EXPECT_STREQ(e.what(), "worlds [11] failed to step; first error: world 11: constraint factorisation failed: "
+                               "NotPositiveDefinite { row: 0, col: 0 }");
+    }
+    EXPECT_TRUE(integrated(worlds[kSingular]) == singular);
+    const im::SolverBackend backend = im::solver_backend_from_env();
+    rc::data::PipelineData pipeline;
+    for (std::size_t w = 0; w < kWorlds; ++w) {
+        if (w == kSingular) continue;
         rc::step::step_world(graph, model, expected[w], pipeline, w, backend);
         EXPECT_EQ(worlds[w].components.get<DofKinematics>(), expected[w].components.get<DofKinematics>()) << w;
     }
