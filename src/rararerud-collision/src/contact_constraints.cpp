@@ -2,6 +2,7 @@
 
 #include "rararerud_collision/low/data.hpp"
 
+#include "rararerud_core/model/link.hpp"
 #include "rararerud_core/model/model.hpp"
 #include "rararerud_core/model/options.hpp"
 #include "rararerud_core/model/scene.hpp"
@@ -10,11 +11,14 @@
 #include "rararerud_core/pipeline/constraints/force.hpp"
 #include "rararerud_core/pipeline/constraints/island.hpp"
 #include "rararerud_core/pipeline/forward.hpp"
+#include "rararerud_core/pipeline/world_or_model.hpp"
 #include "rararerud_core/query.hpp"
 #include "vorrik_utils/check.hpp"
 #include "vorrik_utils/mem/room.hpp"
 
 #include <algorithm>
+#include <cmath>
+
 #include <limits>
 #include <span>
 #include <utility>
@@ -62,6 +66,27 @@ UnilateralForceParams friction_params(std::uint64_t normal_row, float friction) 
     return p;
 }
 
+/// The force models that soften a row relative to its own effective mass
+/// J M⁻¹ Jᵀ (the acceleration spring and the impedance) would make a contact
+/// point near a joint's axis, which has almost none, a spring that grows as
+/// the inverse square of its lever: two overlapping links of one
+/// articulation were pushed apart at joint speeds without bound. A contact is
+/// softened relative to `inverse_mass`, its two links' inverse masses, which
+/// no lever changes; the solver's scale then stays 1.
+UnilateralForceParams softened_by_link_masses(UnilateralForceParams params, float inverse_mass) {
+    if (!(inverse_mass > 0.0f) || !std::isfinite(inverse_mass)) return params;
+    params.inv_eff_mass_add += (params.inv_eff_mass_scale - 1.0f) * inverse_mass;
+    params.inv_eff_mass_scale = 1.0f;
+    return params;
+}
+
+/// 1/m of a low-level link; 0 for the world and for a link without mass.
+float inverse_mass(const rc::model::link::LinkInertias& inertias, std::uint64_t link) {
+    if (link == 0) return 0.0f;
+    const float mass = vorrik_utils::check::at(inertias.inertias, link).mass;
+    return mass > 0.0f ? 1.0f / mass : 0.0f;
+}
+
 cons::jacobi::Vector6f weights(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {
     cons::jacobi::Vector6f w;
     w << angular, linear;
@@ -71,6 +96,7 @@ cons::jacobi::Vector6f weights(const Eigen::Vector3f& angular, const Eigen::Vect
 /// The rows of one world's active contacts.
 struct RowBuilder {
     const rc::model::scene::LowPhyScene& scene;
+    const rc::model::link::LinkInertias& inertias;
     low::data::ContactSet& set;
     ContactPipelineData& pipeline;
     std::span<const float> dof_axes;
@@ -127,8 +153,10 @@ struct RowBuilder {
         const Eigen::Vector3f& n = c.normal;
         const low::data::ForceEntry& entry = vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
         const auto [p, q] = low::data::contact_anchors(c, entry.band);
-        const UnilateralForceParams normal_params = cons::force::ranged_force(
-            entry.model, {0.0f, kInfinity}, damping_clamp, normal_error(c, entry), entry.normal_velocity, dt);
+        const UnilateralForceParams normal_params = softened_by_link_masses(
+            cons::force::ranged_force(entry.model, {0.0f, kInfinity}, damping_clamp, normal_error(c, entry),
+                                      entry.normal_velocity, dt),
+            inverse_mass(inertias, c.link_a) + inverse_mass(inertias, c.link_b));
         const auto linear_row = [&](const Eigen::Vector3f& d) {
             return PairDofRow{pair_dofs.dofs, weights(d.cross(p), -d), weights(q.cross(d), d)};
         };
@@ -214,8 +242,9 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     const std::uint64_t rows = row_bound(contacts.set.active_contacts);
     ctx.unilateral.reserve_rows(rows);
     vorrik_utils::mem::make_room(pipeline.rows, pipeline.rows.size() + rows);
-    RowBuilder builder{scene,    contacts.set, pipeline,    axes.axes, ctx.unilateral, *path_a, *path_b, *pair_dofs,
-                       *moving_row, options.safty_damping_clamp, ctx.dt};
+    const auto& inertias = rc::pipeline::world_or_model<rc::model::link::LinkInertias>(ctx.data, ctx.model);
+    RowBuilder builder{scene,      inertias, contacts.set, pipeline, axes.axes, ctx.unilateral, *path_a, *path_b,
+                       *pair_dofs, *moving_row, options.safty_damping_clamp, ctx.dt};
     for (std::uint64_t i = 0; i < contacts.set.active_contacts.size(); ++i) builder.build_contact(i);
     // Surface velocities hold for this build only; the next step files its own.
     pipeline.surface_vels.clear();

@@ -8,6 +8,7 @@
 #include <Eigen/Eigenvalues>
 #include <fmt/format.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ namespace rararerud_hl::compile::linktree::low::joint_space {
 
 namespace {
 
+using merge::Kept;
+using merge::KinematicTreeMergeResult;
+using merge::RigidBodyInertia;
 using model::apparent::ApparentModel;
 using model::apparent::BodyKind;
 using tarquen_scene_descriptor::multibody::JointType;
@@ -84,9 +88,15 @@ std::optional<Eigen::Vector3d> singular_direction(const Eigen::Matrix3d& k) {
     return solver.eigenvectors().col(0);
 }
 
-[[noreturn]] void refuse(const model::link::ApparentLink& link, std::size_t index, const Eigen::Vector3d& axis,
+[[noreturn]] void refuse(const model::link::ApparentLink& link, std::size_t index, Eigen::Vector3d axis,
                          const std::string& joint) {
-    const float listed[] = {float(axis.x()), float(axis.y()), float(axis.z())};
+    // An axis and its opposite are one axis: shown with its largest component positive.
+    Eigen::Index largest = 0;
+    axis.cwiseAbs().maxCoeff(&largest);
+    if (axis[largest] < 0.0) axis = -axis;
+    // Rounding of the eigen solver is not shown.
+    axis = axis.unaryExpr([](double v) { return std::abs(v) < 1e-6 ? 0.0 : v; });
+    const float listed[] = {float(axis.x()) + 0.0f, float(axis.y()) + 0.0f, float(axis.z()) + 0.0f};
     throw error::CompileError(error::CompileError::InvalidInertia{
         fmt::format("joint-space inertia is singular about the axis {} of {}",
                     vorrik_utils::format::list(listed, vorrik_utils::format::debug_f32), joint),

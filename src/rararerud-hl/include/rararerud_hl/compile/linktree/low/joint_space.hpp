@@ -18,6 +18,7 @@ namespace rararerud_hl::compile::linktree::low::joint_space {
 /// axis the moving link and every link it carries hold no inertia (armature
 /// counted), within 1e-6 of the largest inertia about that joint.
 void check_joint_space_inertia(const model::apparent::ApparentModel& apparent,
-                               const KinematicTreeMergeResult& merged, std::span<const model::link::Pose> poses);
+                               const merge::KinematicTreeMergeResult& merged,
+                               std::span<const model::link::Pose> poses);
 
 }  // namespace rararerud_hl::compile::linktree::low::joint_space
