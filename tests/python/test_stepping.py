@@ -154,3 +154,25 @@ def test_a_world_driven_to_non_finite_state_is_reported_and_left_as_it_was(robot
     np.testing.assert_array_equal(data.dof_vel[2], vel[2])
     for w in (0, 1, 3):
         assert not np.array_equal(data.dof_pos[w], pos[w])
+
+
+@pytest.mark.parametrize("call", [lambda m, d: m.step(d), lambda m, d: m.step_n(d, 3)])
+def test_a_world_whose_mass_matrix_does_not_factorise_fails_its_step_with_a_runtime_error(call):
+    # A centre of mass 1e20 m away is finite, but the arm's inertia about its
+    # hinge overflows, so that world's mass matrix cannot be factorised: a
+    # step failure of that world, never a panic, the world left as it was.
+    from scene_files import PENDULUM, load
+    model = load(PENDULUM)
+    data = SceneData(model, (4,))
+    positions = np.zeros_like(data.dof_pos)
+    positions[:, 0] = [0.1, 0.2, 0.3, 0.4]
+    data.set_dof_pos(positions)
+    model.get_link("arm").set_center_of_mass_override(data[2], [0.0, 0.0, -1e20])
+    pos, vel = data.dof_pos.copy(), data.dof_vel.copy()
+    with pytest.raises(RuntimeError, match=r"^constraint factorisation failed: NotPositiveDefinite") as info:
+        call(model, data)
+    assert info.value.failed_worlds == [2]
+    np.testing.assert_array_equal(data.dof_pos[2], pos[2])
+    np.testing.assert_array_equal(data.dof_vel[2], vel[2])
+    for w in (0, 1, 3):
+        assert not np.array_equal(data.dof_vel[w], vel[w])

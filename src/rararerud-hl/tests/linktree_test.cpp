@@ -275,7 +275,7 @@ TEST(MergedInertia, APointMassOrARodFixedToALinkOnlyAddsItsMassAndParallelAxisIn
         return massive(with_joint(link(name), name + "_hinge", JointType::Revolute, Eigen::Vector3f::UnitY()), 1.0f,
                        Eigen::Vector3f::Constant(0.004f));
     };
-    for (const Eigen::Vector3f& moments : {Eigen::Vector3f::Zero(), Eigen::Vector3f(1e-3f, 1e-3f, 0.0f)}) {
+    for (const Eigen::Vector3f& moments : {Eigen::Vector3f(0.0f, 0.0f, 0.0f), Eigen::Vector3f(1e-3f, 1e-3f, 0.0f)}) {
         auto leg = sphere("leg");
         leg.children.push_back(massive(at(link("foot"), Eigen::Vector3f(0, 0, -0.2f)), 0.1f, moments));
         const auto model = compile_world(world_of({body(leg)}));

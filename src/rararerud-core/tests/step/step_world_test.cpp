@@ -112,10 +112,11 @@ Integrated integrated(const InstanceState& state) {
             state.components.get<JointLimitData>(), state.components.get<FrictionLossLambdas>()};
 }
 
-/// Gives the world an armature of -10 on the hinge (inertia 1 about it), so
+/// Gives the world an armature of -10 on the hinge (inertia 1 about it; the
+/// free box's translation and ball joints keep none), so
 /// its mass matrix does not factorise although every value is finite.
 void make_hinge_mass_negative(InstanceState& state) {
-    state.components.insert(rc::model::joint::JointArmatures{{-10.0f, 0.0f}});
+    state.components.insert(rc::model::joint::JointArmatures{{-10.0f, 0.0f, 0.0f}});
 }
 
 /// A stage that fails after the step has integrated and cleared the forces.

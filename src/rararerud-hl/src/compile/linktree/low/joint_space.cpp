@@ -123,8 +123,10 @@ void check_joints(const ApparentModel& apparent, std::size_t index, const Compos
             }
             continue;
         }
-        const Eigen::Vector3d axis = joint.axis.cast<double>().normalized();
-        if (!axis.allFinite()) continue;
+        // An axis without a direction is refused where the joint is built.
+        const double length = joint.axis.cast<double>().norm();
+        if (!(length > 0.0) || !std::isfinite(length)) continue;
+        const Eigen::Vector3d axis = joint.axis.cast<double>() / length;
         const Eigen::Vector3d a = r * axis;
         const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> moments(k, Eigen::EigenvaluesOnly);
         if (vanishes(a.dot(k * a), moments.eigenvalues().maxCoeff())) {
