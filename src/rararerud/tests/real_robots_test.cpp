@@ -41,8 +41,8 @@ struct Robot {
     std::optional<float> drop_height;
     /// Whether a dropped robot comes to rest. solo's joints turn ±10 rad
     /// without friction or damping, so a leg left in the air keeps turning;
-    /// go2's thigh and calf meshes overlap by 7.6 mm where no joint can part
-    /// them, and the pair keeps pushing.
+    /// two of go2's collision meshes stay 7.6 mm inside each other however
+    /// it lies, and keep pushing.
     bool rests = true;
 };
 
