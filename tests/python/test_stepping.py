@@ -157,7 +157,7 @@ def far_centre_of_mass(robot):
     data = SceneData(model, (4,))
     positions = np.zeros_like(data.dof_pos)
     positions[:, 0] = [0.1, 0.2, 0.3, 0.4]
-    data.set_dof_pos(positions)
+    data.set_dof_pos(positions, model)
     model.get_link("arm").set_center_of_mass_override(data[2], [0.0, 0.0, -1e20])
     return model, data
 
