@@ -140,15 +140,38 @@ def test_forward_kinematics_leaves_the_dof_state_alone(robot):
     np.testing.assert_array_equal(data.dof_vel, vel)
 
 
-@pytest.mark.parametrize("call", [lambda m, d: m.step(d), lambda m, d: m.step_n(d, 3)])
-def test_a_world_driven_to_non_finite_state_is_reported_and_left_as_it_was(robot, call):
+def non_finite_control(robot):
     data = distinct_worlds(robot, 4)
     ctrls = np.zeros_like(data.actuator_ctrls)
     ctrls[2, 0] = np.nan
     data.actuator_ctrls = ctrls
+    return robot, data
+
+
+def far_centre_of_mass(robot):
+    # A centre of mass 1e20 m away is finite, but the arm's inertia about its
+    # hinge overflows, so that world's mass matrix cannot be factorised: a
+    # step failure of that world, never a panic.
+    from scene_files import PENDULUM, load
+    model = load(PENDULUM)
+    data = SceneData(model, (4,))
+    positions = np.zeros_like(data.dof_pos)
+    positions[:, 0] = [0.1, 0.2, 0.3, 0.4]
+    data.set_dof_pos(positions, model)
+    model.get_link("arm").set_center_of_mass_override(data[2], [0.0, 0.0, -1e20])
+    return model, data
+
+
+@pytest.mark.parametrize("poisoned, text", [
+    (non_finite_control, r"^non-finite dof_\w+\[\d+\] after step$"),
+    (far_centre_of_mass, r"^constraint factorisation failed: NotPositiveDefinite \{ row: 0, col: 0 \}$"),
+])
+@pytest.mark.parametrize("call", [lambda m, d: m.step(d), lambda m, d: m.step_n(d, 3)])
+def test_a_world_whose_step_fails_is_reported_and_left_as_it_was(robot, poisoned, text, call):
+    model, data = poisoned(robot)
     pos, vel = data.dof_pos.copy(), data.dof_vel.copy()
-    with pytest.raises(RuntimeError, match=r"^non-finite dof_\w+\[\d+\] after step$") as info:
-        call(robot, data)
+    with pytest.raises(RuntimeError, match=text) as info:
+        call(model, data)
     assert info.value.failed_worlds == [2]
     np.testing.assert_array_equal(data.dof_pos[2], pos[2])
     np.testing.assert_array_equal(data.dof_vel[2], vel[2])

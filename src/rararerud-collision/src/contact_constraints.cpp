@@ -2,6 +2,9 @@
 
 #include "rararerud_collision/low/data.hpp"
 
+#include "reference_mass.hpp"
+
+#include "rararerud_core/model/link.hpp"
 #include "rararerud_core/model/model.hpp"
 #include "rararerud_core/model/options.hpp"
 #include "rararerud_core/model/scene.hpp"
@@ -10,12 +13,16 @@
 #include "rararerud_core/pipeline/constraints/force.hpp"
 #include "rararerud_core/pipeline/constraints/island.hpp"
 #include "rararerud_core/pipeline/forward.hpp"
+#include "rararerud_core/pipeline/inertia_force.hpp"
+#include "rararerud_core/pipeline/world_or_model.hpp"
 #include "rararerud_core/query.hpp"
 #include "vorrik_utils/check.hpp"
 #include "vorrik_utils/mem/room.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 #include <utility>
 #include <variant>
@@ -42,12 +49,19 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 /// twice this: it keeps a contact without margin detected while it rests.
 constexpr float kHardContactSlop = 1e-4f;
 
+/// The deepest error a normal row pushes against. Meshes that interpenetrate
+/// at their authored pose (robot links overlapping by centimetres) would
+/// otherwise be pushed apart at a rate growing with their overlap; beyond this
+/// depth they are pushed out at the rate of this depth.
+constexpr float kDeepestCorrectedError = 0.005f;
+
 /// The error a contact's normal row corrects. A `Hard` row holds the surfaces
 /// halfway into the band rather than at its edge, where the narrow phase stops
 /// seeing them and lightly loaded corners would drop in and out.
 float normal_error(const low::data::ContactRecord& c, const low::data::ForceEntry& entry) {
-    if (!std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value)) return c.depth;
-    return c.depth + std::max(entry.band / 2.0f, kHardContactSlop);
+    const bool hard = std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value);
+    const float error = hard ? c.depth + std::max(entry.band / 2.0f, kHardContactSlop) : c.depth;
+    return std::max(error, -kDeepestCorrectedError);
 }
 
 UnilateralForceParams friction_params(std::uint64_t normal_row, float friction) {
@@ -62,6 +76,21 @@ UnilateralForceParams friction_params(std::uint64_t normal_row, float friction) 
     return p;
 }
 
+/// The force models that soften a row relative to its own effective mass
+/// J M⁻¹ Jᵀ (the acceleration spring and the impedance) would make a contact
+/// point near a joint's axis, which has almost none, a spring that grows as
+/// the inverse square of its lever: two overlapping links of one
+/// articulation were pushed apart at joint speeds without bound, and a heavy
+/// body of tiny inertia, whose points have an effective mass far below its
+/// mass, sank. A contact is softened relative to `inverse_mass`, that of the
+/// same row taken at its links' centres of mass; the solver's scale stays 1.
+UnilateralForceParams softened_against(UnilateralForceParams params, float inverse_mass) {
+    if (!(inverse_mass > 0.0f) || !std::isfinite(inverse_mass)) return params;
+    params.inv_eff_mass_add += (params.inv_eff_mass_scale - 1.0f) * inverse_mass;
+    params.inv_eff_mass_scale = 1.0f;
+    return params;
+}
+
 cons::jacobi::Vector6f weights(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {
     cons::jacobi::Vector6f w;
     w << angular, linear;
@@ -71,6 +100,7 @@ cons::jacobi::Vector6f weights(const Eigen::Vector3f& angular, const Eigen::Vect
 /// The rows of one world's active contacts.
 struct RowBuilder {
     const rc::model::scene::LowPhyScene& scene;
+    std::optional<ReferenceMass>& reference;
     low::data::ContactSet& set;
     ContactPipelineData& pipeline;
     std::span<const float> dof_axes;
@@ -127,11 +157,17 @@ struct RowBuilder {
         const Eigen::Vector3f& n = c.normal;
         const low::data::ForceEntry& entry = vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
         const auto [p, q] = low::data::contact_anchors(c, entry.band);
-        const UnilateralForceParams normal_params = cons::force::ranged_force(
-            entry.model, {0.0f, kInfinity}, damping_clamp, normal_error(c, entry), entry.normal_velocity, dt);
-        const auto linear_row = [&](const Eigen::Vector3f& d) {
-            return PairDofRow{pair_dofs.dofs, weights(d.cross(p), -d), weights(q.cross(d), d)};
+        const auto row_at = [&](const Eigen::Vector3f& d, const Eigen::Vector3f& at_a, const Eigen::Vector3f& at_b) {
+            return PairDofRow{pair_dofs.dofs, weights(d.cross(at_a), -d), weights(at_b.cross(d), d)};
         };
+        const auto linear_row = [&](const Eigen::Vector3f& d) { return row_at(d, p, q); };
+        UnilateralForceParams normal_params = cons::force::ranged_force(
+            entry.model, {0.0f, kInfinity}, damping_clamp, normal_error(c, entry), entry.normal_velocity, dt);
+        if (reference) {
+            normal_params = softened_against(
+                normal_params,
+                reference->inverse_mass(row_at(n, reference->center_of_mass(c.link_a), reference->center_of_mass(c.link_b))));
+        }
         const auto normal = buffer.push(linear_row(n), normal_params, warm_start(key));
         if (!normal.pushed) return;
         const std::uint64_t normal_row = normal.constraint_index;
@@ -214,8 +250,16 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     const std::uint64_t rows = row_bound(contacts.set.active_contacts);
     ctx.unilateral.reserve_rows(rows);
     vorrik_utils::mem::make_room(pipeline.rows, pipeline.rows.size() + rows);
-    RowBuilder builder{scene,    contacts.set, pipeline,    axes.axes, ctx.unilateral, *path_a, *path_b, *pair_dofs,
-                       *moving_row, options.safty_damping_clamp, ctx.dt};
+    // Without a mass matrix (a graph that builds none) rows keep their own scaling.
+    auto reference_scratch = ctx.mems.take<ReferenceMassScratch>();
+    std::optional<ReferenceMass> reference;
+    if (const auto* inertia = ctx.data.components.find<rc::pipeline::inertia_force::InertiaMatrixBiasForce>()) {
+        reference.emplace(scene, rc::pipeline::world_or_model<rc::model::link::LinkInertias>(ctx.data, ctx.model),
+                          rc::pipeline::world_or_model<rc::data::kinematics::GlobalTransforms>(ctx.data, ctx.model),
+                          inertia->mass_matrix, *reference_scratch);
+    }
+    RowBuilder builder{scene,      reference, contacts.set, pipeline, axes.axes, ctx.unilateral, *path_a, *path_b,
+                       *pair_dofs, *moving_row, options.safty_damping_clamp, ctx.dt};
     for (std::uint64_t i = 0; i < contacts.set.active_contacts.size(); ++i) builder.build_contact(i);
     // Surface velocities hold for this build only; the next step files its own.
     pipeline.surface_vels.clear();

@@ -269,7 +269,12 @@ TEST(ValidateResolvedInertia, ChecksInOrderWithTheFixedTexts) {
         ResolvedInertia inertia;
         bool allow_zero;
         std::string text;
+        Moments rule = Moments::positive;
     };
+    // A + B = C (1 - 1e-7): rounding in a file's seventh digit, within the
+    // tolerance of 1e-6 of the largest moment; 1e-5 is beyond it.
+    const float rounded = 2.0f / (1.0f - 1e-7f);
+    const float beyond = 2.0f / (1.0f - 1e-5f);
     const Case cases[] = {
         {resolved(nan, ok), true, "mass must be finite"},
         {resolved(-1.5f, ok), true, "non-positive mass -1.5"},
@@ -284,11 +289,20 @@ TEST(ValidateResolvedInertia, ChecksInOrderWithTheFixedTexts) {
         {resolved(0.0f, Eigen::Vector3f::Zero()), true, "no failure"},
         {resolved(1.0f, {0.0f, 1.5f, 2.0f}), true, "non-positive principal inertia [[0.0, 1.5, 2.0]]"},
         {resolved(1.0f, {1, 1, 2}), true, "no failure"},
-        {resolved(1.0f, {1, 1, 2.0001f}), true, "principal moments must satisfy triangle inequalities"},
-        {resolved(1.0f, {2.0001f, 1, 1}), true, "principal moments must satisfy triangle inequalities"},
+        {resolved(1.0f, {1, 1, 2.0001f}), true, "principal moments must satisfy triangle inequalities: [[1.0, 1.0, 2.0001]]"},
+        {resolved(1.0f, {2.0001f, 1, 1}), true, "principal moments must satisfy triangle inequalities: [[2.0001, 1.0, 1.0]]"},
+        {resolved(1.0f, {1, rounded, 1}), true, "no failure"},
+        {resolved(1.0f, {beyond, 1, 1}), true, "principal moments must satisfy triangle inequalities: [[2.00002, 1.0, 1.0]]"},
+        // A point mass and a rod, judged later by the axes their joints turn about.
+        {resolved(1.0f, Eigen::Vector3f::Zero()), true, "no failure", Moments::non_negative},
+        {resolved(1.0f, {1.2e-4f, 1.2e-4f, 0.0f}), true, "no failure", Moments::non_negative},
+        {resolved(1.0f, {1.2e-4f, 1.2e-4f, 0.0f}), true, "non-positive principal inertia [[0.00012, 0.00012, 0.0]]"},
+        {resolved(1.0f, {-1e-9f, 1, 1}), true, "non-positive principal inertia [[-1e-9, 1.0, 1.0]]", Moments::non_negative},
+        {resolved(1.0f, {0, 1, 2.5f}), true, "principal moments must satisfy triangle inequalities: [[0.0, 1.0, 2.5]]",
+         Moments::non_negative},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(failure_of([&] { validate_resolved_inertia(c.inertia, c.allow_zero); }), c.text);
+        EXPECT_EQ(failure_of([&] { validate_resolved_inertia(c.inertia, c.allow_zero, c.rule); }), c.text);
     }
 }
 

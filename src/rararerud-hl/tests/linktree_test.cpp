@@ -268,4 +268,48 @@ TEST(CompiledPhysics, AMergedTreeAcceleratesLikeTheSameMassOnOneLink) {
     EXPECT_NEAR(accelerations[0], accelerations[1], 1e-5f * std::abs(accelerations[1]));
 }
 
+TEST(MergedInertia, APointMassOrARodFixedToALinkOnlyAddsItsMassAndParallelAxisInertia) {
+    // A foot frame of 0.1 kg and no inertia, and a rod, each fixed 0.2 m below
+    // a hinged 1 kg sphere: only the merged link's inertia must be valid.
+    const auto sphere = [](const std::string& name) {
+        return massive(with_joint(link(name), name + "_hinge", JointType::Revolute, Eigen::Vector3f::UnitY()), 1.0f,
+                       Eigen::Vector3f::Constant(0.004f));
+    };
+    for (const Eigen::Vector3f& moments : {Eigen::Vector3f(0.0f, 0.0f, 0.0f), Eigen::Vector3f(1e-3f, 1e-3f, 0.0f)}) {
+        auto leg = sphere("leg");
+        leg.children.push_back(massive(at(link("foot"), Eigen::Vector3f(0, 0, -0.2f)), 0.1f, moments));
+        const auto model = compile_world(world_of({body(leg)}));
+        const auto& inertias = model.components().get<rararerud_core::model::link::LinkInertias>().inertias;
+        const auto& merged = inertias.at(1);
+        EXPECT_FLOAT_EQ(merged.mass, 1.1f);
+        EXPECT_NEAR(merged.rotational.yy(), 0.004f + moments.y() + 0.1f * 0.04f, 1e-7f);
+        EXPECT_NEAR(merged.first_moment.z(), -0.02f, 1e-7f);
+    }
+}
+
+TEST(JointSpaceInertia, ASingularInertiaIsRefusedOnlyAboutAnAxisItsJointTurns) {
+    // A thin rod along z, 2 cm below its hinge: turned about x or y it swings
+    // its mass; turned about its own axis it has none, unless what it carries
+    // or an armature gives it some.
+    const auto rod = [](const Eigen::Vector3f& axis, float armature = 0.0f) {
+        auto out = massive(with_joint(link("rod"), "spin", JointType::Revolute, axis), 0.03f,
+                           Eigen::Vector3f(1.2e-4f, 1.2e-4f, 0.0f), Eigen::Vector3f(0, 0, -0.02f));
+        out.joints[0].armature = armature;
+        return out;
+    };
+    EXPECT_EQ(compile_failure(world_of({body(rod(Eigen::Vector3f::UnitX()))})), "compiled");
+    EXPECT_EQ(compile_failure(world_of({body(rod(Eigen::Vector3f(0, 2, 0)))})), "compiled");
+    EXPECT_EQ(compile_failure(world_of({body(rod(Eigen::Vector3f(0, 0, 3)))})),
+              "Invalid inertia for Link at link index 0 (\"rod\"): joint-space inertia is singular about the axis "
+              "[0.0, 0.0, 1.0] of joint `spin`");
+    EXPECT_EQ(compile_failure(world_of({body(rod(Eigen::Vector3f::UnitZ(), 1e-3f))})), "compiled");
+    auto carrying = rod(Eigen::Vector3f::UnitZ());
+    carrying.children.push_back(massive(at(link("tip"), Eigen::Vector3f(0.05f, 0, 0)), 0.01f, Eigen::Vector3f::Zero()));
+    EXPECT_EQ(compile_failure(world_of({body(carrying)})), "compiled");
+    // A free body is turned about every axis.
+    EXPECT_EQ(compile_failure(world_of({free_body(massive(link("stick"), 0.5f, Eigen::Vector3f(0.01f, 0.0f, 0.01f)))})),
+              "Invalid inertia for Link at link index 0 (\"stick\"): joint-space inertia is singular about the axis "
+              "[0.0, 1.0, 0.0] of the free joint");
+}
+
 }  // namespace

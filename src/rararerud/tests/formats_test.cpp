@@ -97,9 +97,10 @@ TEST(SceneFormats, FailuresOfTheNewRoadsKeepTheirTexts) {
     } cases[] = {
         {"failed to compile USD `" + broken_usd.string() + "`: " + broken_usd.string() + ":2:16: unexpected end of file, expected `}`",
          [&] { SceneLoaderFromFile{broken_usd}.try_load(); }},
-        {"Start-end tags mismatch\n at line: 1", [&] { SceneLoaderFromFile{broken_xml}.try_load(); }},
+        {broken_xml.string() + ": Start-end tags mismatch\n at line: 1", [&] { SceneLoaderFromFile{broken_xml}.try_load(); }},
         {"Invalid path `part.xml`: relative include cannot be resolved without a source file path", [&] { load_mjcf_str(R"(<mujoco><include file="part.xml"/></mujoco>)"); }},
-        {"I/O error: read_to_buf failed: " + (dir.path() / "part.xml").string() + ": No such file or directory (os error 2)",
+        {included.string() + ": I/O error: read_to_buf failed: " + (dir.path() / "part.xml").string() +
+             ": No such file or directory (os error 2)",
          [&] { SceneLoaderFromFile{included}.try_load(); }},
         {"Invalid extension: " + (dir.path() / "ball.USD").string(), [&] { SceneLoaderFromFile{dir.path() / "ball.USD"}.try_load(); }},
         {"Invalid extension: " + (dir.path() / "ball.XML").string(), [&] { SceneLoaderFromFile{dir.path() / "ball.XML"}.try_load(); }},

@@ -3,6 +3,7 @@
 #include <rararerud/asset/hfield.hpp>
 
 #include <common_compiler/error.hpp>
+#include <vorrik_utils/path.hpp>
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
@@ -111,9 +112,11 @@ TEST(HFieldSetLoader, BadGridsAreRefusedAtLoad) {
     EXPECT_EQ(load_error({{}, {{"h", buffer_source(0, 0, {})}}}),
               "hfield 'h' needs at least 2 rows and 2 columns, has 0 rows and 0 columns");
     dir.write("t.Png", testing::png_bytes(2, {0, 0, 0, 0}));
-    EXPECT_EQ(load_error({dir.path(), {{"h", file_source("t.Png")}}}), "Unsupported file suffix");
+    EXPECT_EQ(load_error({dir.path(), {{"h", file_source("t.Png")}}}),
+              vorrik_utils::path::display(dir.path() / "t.Png") + ": Unsupported file suffix");
     dir.write("bad.png", "not a png");
-    EXPECT_EQ(load_error({dir.path(), {{"h", file_source("bad.png")}}}), "creating dynamic image failed");
+    EXPECT_EQ(load_error({dir.path(), {{"h", file_source("bad.png")}}}),
+              vorrik_utils::path::display(dir.path() / "bad.png") + ": creating dynamic image failed");
     EXPECT_THAT(load_error({dir.path(), {{"h", file_source("missing.png")}}}), ::testing::StartsWith("read_to_buf failed"));
 }
 

@@ -6,6 +6,7 @@
 #include <rararerud/simulator.hpp>
 
 #include <common_compiler/error.hpp>
+#include <vorrik_utils/path.hpp>
 #include <rararerud_core/data/kinematics.hpp>
 #include <rararerud_hl/asset.hpp>
 #include <rararerud_hl/data.hpp>
@@ -111,6 +112,31 @@ TEST(SceneLoaders, TsdSceneWithUrdfRobotMeshAndPngHeightFieldLoadsCompilesAndSte
     for (int i = 0; i < 50; ++i) simulator::step(model, state);
     const auto& dofs = state.components.get_mut<rararerud_core::data::kinematics::DofKinematics>();
     for (float q : dofs.pos) EXPECT_TRUE(std::isfinite(q));
+}
+
+TEST(SceneLoaders, LoadAndCompileErrorsNameTheFileBeforeTheirText) {
+    ScratchDirectory dir;
+    const auto shown = [](const fs::path& p) { return vorrik_utils::path::display(p); };
+    const fs::path empty = dir.write("empty.urdf", R"(<robot name="r"/>)");
+    const fs::path heavy = dir.write("heavy.urdf", R"(<robot name="r"><link name="base">
+        <inertial><mass value="-2"/><inertia ixx="1" iyy="1" izz="1" ixy="0" ixz="0" iyz="0"/></inertial></link></robot>)");
+    const fs::path broken = dir.write("broken.xml", "<mujoco>\n<worldbody></body>\n</mujoco>");
+    const fs::path bad_xml = dir.write("bad.urdf", "<robot name=\"r\"><link/></robot>");
+    const fs::path scene = dir.write(
+        "scene.json", R"({"includes": [{"path": "empty.urdf", "name": "bot", "position": [0, 0, 0]}], "tsd": {"name": "s"}})");
+    const struct {
+        fs::path file;
+        std::string text;
+    } cases[] = {
+        {empty, shown(empty) + ": Base link not found"},
+        {heavy, shown(heavy) + ": Invalid inertia for Link at link index 0 (\"base\"): non-positive mass -2"},
+        {broken, shown(broken) + ": Start-end tags mismatch\n at line: 2"},
+        // A text that names its file already is left as it is.
+        {bad_xml, "Failed to parse URDF `" + shown(bad_xml) + "`: <link> has no `name` attribute"},
+        // An included file's error names it, behind the file that included it.
+        {scene, shown(scene) + ": " + shown(fs::absolute(empty)) + ": Base link not found"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(error_of([&] { SceneLoaderFromFile{c.file}.try_load(); }), c.text);
 }
 
 TEST(CompileTsd, SplatWithUnknownCloudFailsBeforeAssetsAreRead) {

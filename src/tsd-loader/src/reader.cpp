@@ -1,6 +1,7 @@
 #include "tsd_loader/reader.hpp"
 
 #include <common_compiler/error.hpp>
+#include <common_compiler/error_in_file.hpp>
 #include <mjcf2tsd/compile.hpp>
 #include <tarquen_scene_descriptor/io/read.hpp>
 #include <tarquen_scene_descriptor/tools/asset_paths.hpp>
@@ -134,23 +135,25 @@ TsdX load_into_tsdx_async(const fs::path& path, const common_compiler::AsyncLoad
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const auto format = include_format(path);
     if (!format) throw LoadError::invalid_extension(path);
-    switch (*format) {
-        case IncludeFormat::Mjcf:
-            // The MJCF reader enters the file and its own includes on the
-            // same checker, so a cycle through both formats is caught.
-            return wrapped(mjcf2tsd::compile_from_buf(text, path, source, &checker));
-        case IncludeFormat::Usd:
-            // The converter reads the stage from disk itself.
-            check_filesystem_file(path, "USD");
-            return wrapped(compile_usd(path));
-        case IncludeFormat::Urdf:
-            return wrapped(urdf2tsd::compile_from_buf_async(text, path, source));
-        case IncludeFormat::TsdJson:
-            return deserialize_tsdx(text, path);
-        case IncludeFormat::TsdMsgpack:
-            return deserialize_tsdx_msgpack(text);
-    }
-    throw LoadError::invalid_extension(path);
+    return common_compiler::naming_file(path, [&]() -> TsdX {
+        switch (*format) {
+            case IncludeFormat::Mjcf:
+                // The MJCF reader enters the file and its own includes on the
+                // same checker, so a cycle through both formats is caught.
+                return wrapped(mjcf2tsd::compile_from_buf(text, path, source, &checker));
+            case IncludeFormat::Usd:
+                // The converter reads the stage from disk itself.
+                check_filesystem_file(path, "USD");
+                return wrapped(compile_usd(path));
+            case IncludeFormat::Urdf:
+                return wrapped(urdf2tsd::compile_from_buf_async(text, path, source));
+            case IncludeFormat::TsdJson:
+                return deserialize_tsdx(text, path);
+            case IncludeFormat::TsdMsgpack:
+                return deserialize_tsdx_msgpack(text);
+        }
+        throw LoadError::invalid_extension(path);
+    });
 }
 
 void load_recursive_async(const include::Include& parent, std::vector<include::Include> includes,

@@ -150,12 +150,13 @@ TEST(TsdLoad, FailuresOfEachStepAreLoadErrors) {
     files.add("/s/r.xml", "<mujoco><worldbody><body name=\"b\"><freejoint/></body>");
     files.add("/s/r.usda", "#usda 1.0");
     files.add("/s/r.JSON", "{}");
-    EXPECT_EQ(scene(R"({"path": "r.xml"})"), "Start-end tags mismatch\n at line: 1");
+    // An included file's parse and compile errors name it.
+    EXPECT_EQ(scene(R"({"path": "r.xml"})"), "/s/r.xml: Start-end tags mismatch\n at line: 1");
     EXPECT_EQ(scene(R"({"path": "r.usda"})"),
               "Invalid path `/s/r.usda`: failed to access filesystem-backed USD source: No such file or directory");
     EXPECT_EQ(scene(R"({"path": "r.JSON"})"), "Invalid extension: /s/r.JSON");
     files.add("/s/wrapper.json", R"({"tsd": {"name": "lost"}})");
-    EXPECT_EQ(scene(R"({"path": "wrapper.json"})").substr(0, 24), "missing field `includes`");
+    EXPECT_EQ(scene(R"({"path": "wrapper.json"})").substr(0, 41), "/s/wrapper.json: missing field `includes`");
     EXPECT_EQ(scene(R"({"path": "none.txt"})"), "read_to_buf failed: /s/none.txt: No such file or directory (os error 2)");
     files.add("/s/one.json", R"({"hierarchy": {"bodies": [{"link": {"name": "a"}}]}})");
     EXPECT_EQ(scene(R"({"path": "one.json", "name": "x"}, {"path": "one.json", "name": "x"})").substr(0, 21), "Failed to merge tsd: ");

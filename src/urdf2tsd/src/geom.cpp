@@ -4,18 +4,23 @@
 
 #include <common_compiler/error.hpp>
 #include <tarquen_math/ext/unit_quat.hpp>
+#include <vorrik_log/log.hpp>
 #include <vorrik_utils/format.hpp>
 #include <vorrik_utils/overloaded.hpp>
 
 #include <fmt/format.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace urdf2tsd::compile::geom {
 namespace {
 
 using tsd::multibody::geom::Geometry;
 using tsd::multibody::geom::ShapeType;
+
+constexpr std::string_view kGeomTarget = "urdf2tsd::convert::geom";
 
 tsd::force::ConstraintForceModel contact_model() {
     return {tsd::force::ConstraintForceModel::Impedance{
@@ -142,6 +147,38 @@ void compile_link_geoms(const urdf::Link& link, tsd::assets::AssetSpecs& assets,
         geometry.visual.group = 2;
         geometry.visual.material = std::move(material);
         out.push_back(std::move(geometry));
+    }
+}
+
+void make_geometry_names_unique(std::vector<tsd::multibody::Body>& bodies) {
+    struct Named {
+        Geometry* geometry;
+        const std::string* link;
+    };
+    std::vector<Named> named;
+    std::map<std::string, std::size_t> uses;
+    for (tsd::multibody::Body& body : bodies) {
+        const std::vector<const tsd::multibody::Link*> links = body.link.iter_links();
+        const std::vector<std::vector<Geometry>*> lists = body.link.iter_link_colliders_mut();
+        for (std::size_t k = 0; k < links.size(); ++k) {
+            for (Geometry& geometry : *lists[k]) {
+                if (!geometry.name) continue;
+                named.push_back({&geometry, &links[k]->name.value()});
+                ++uses[*geometry.name];
+            }
+        }
+    }
+    std::set<std::string> taken;
+    for (const auto& [name, count] : uses) taken.insert(name);
+    for (const Named& each : named) {
+        const std::string old_name = *each.geometry->name;
+        if (uses.at(old_name) < 2) continue;
+        std::string name = fmt::format("{}_{}", *each.link, old_name);
+        for (std::size_t n = 2; taken.contains(name); ++n) name = fmt::format("{}_{}_{}", *each.link, old_name, n);
+        taken.insert(name);
+        vorrik_log::warn(kGeomTarget, "URDF geometry name `{}` is repeated; the one of link `{}` is renamed `{}`",
+                         old_name, *each.link, name);
+        each.geometry->name = std::move(name);
     }
 }
 

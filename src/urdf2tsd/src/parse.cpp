@@ -3,6 +3,7 @@
 #include "xml.hpp"
 
 #include <mjcf/utils.hpp>
+#include <vorrik_log/log.hpp>
 #include <vorrik_utils/utf8.hpp>
 
 #include <fmt/format.h>
@@ -14,6 +15,8 @@ namespace urdf2tsd {
 namespace {
 
 using namespace urdf;
+
+constexpr std::string_view kGeomTarget = "urdf2tsd::convert::geom";
 
 [[noreturn]] void fail(std::string message) { throw UrdfParseError(std::move(message)); }
 
@@ -97,7 +100,16 @@ Material read_material(const pugi::xml_node& node) {
     Material material;
     material.name = node.attribute("name").value();
     if (const pugi::xml_node color = node.child("color")) material.color = numbers<4>(color, "rgba");
-    if (const pugi::xml_node texture = node.child("texture")) material.texture = required_text(texture, "filename");
+    if (const pugi::xml_node texture = node.child("texture")) {
+        // Robot files carry empty <texture/> elements; they name no image.
+        const std::string_view file = texture.attribute("filename").value();
+        if (file.empty()) {
+            vorrik_log::warn(kGeomTarget, "URDF material `{}` has a <texture> without a file name; it is ignored",
+                             material.name);
+        } else {
+            material.texture = std::string(file);
+        }
+    }
     return material;
 }
 

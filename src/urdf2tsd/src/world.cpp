@@ -179,8 +179,16 @@ CompiledRobot compile_world(const urdf::Robot& robot) {
     geom::add_robot_materials(robot, world.assets);
 
     Tree tree{world.assets, {}, {}};
+    std::set<std::string_view> link_names;
+    for (const urdf::Link& link : robot.links) link_names.insert(link.name);
     std::map<std::string, std::string> child_to_parent;
     for (const urdf::Joint& joint : robot.joints) {
+        if (!link_names.contains(joint.child)) {
+            // The link the joint was meant for is then a root of its own and falls.
+            vorrik_log::warn(kJointTarget, "URDF joint `{}` names the child link `{}`, which does not exist; the joint "
+                             "is ignored", joint.name, joint.child);
+            continue;
+        }
         child_to_parent.emplace(joint.child, joint.parent);
         if (!tree.child_to_joint.emplace(joint.child, &joint).second) fail(fmt::format("{} has multiple parent joint", joint.child));
     }
@@ -211,6 +219,7 @@ CompiledRobot compile_world(const urdf::Robot& robot) {
     if (world_link) world.hierarchy.bodies.push_back(body(std::move(*world_link), false));
     for (mb::Link& link : free_bodies) world.hierarchy.bodies.push_back(body(std::move(link), true));
     for (mb::Link& link : floating_roots) world.hierarchy.bodies.push_back(body(std::move(link), true));
+    geom::make_geometry_names_unique(world.hierarchy.bodies);
 
     auto lowered = actuator::lower_actuators(robot.joints, robot.transmissions, compiled_joint_names(world.hierarchy));
     world.name = robot.name;

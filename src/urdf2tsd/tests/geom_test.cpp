@@ -1,5 +1,7 @@
 #include "support.hpp"
 
+#include <vorrik_log/testing/log_capture.hpp>
+
 namespace {
 
 using namespace urdf2tsd::testing;
@@ -92,6 +94,44 @@ TEST(UrdfGeometry, TheReaderRefusesDocumentTypesAndBrokenDocuments) {
     for (const auto& [urdf, message] : cases) {
         EXPECT_EQ(load_error(urdf), message);
         EXPECT_EQ(load_error(urdf, std::filesystem::path("a/r.urdf")), "Failed to parse URDF `a/r.urdf`: " + message);
+    }
+}
+
+TEST(UrdfGeometry, RepeatedGeometryNamesTakeTheirLinkNameWithOneWarningEach) {
+    // The format does not ask these names to be unique; hands repeat them.
+    vorrik_log::testing::LogCapture capture("urdf2tsd::convert::geom");
+    const tsd::World world = load(robot(R"(<link name="palm"/>
+        <link name="l_finger"><visual name="pad"><geometry><sphere radius="1"/></geometry></visual>
+                              <collision name="pad"><geometry><sphere radius="1"/></geometry></collision></link>
+        <link name="r_finger"><visual name="pad"><geometry><sphere radius="1"/></geometry></visual>
+                              <visual name="nail"><geometry><sphere radius="1"/></geometry></visual></link>
+        <joint name="l" type="fixed"><parent link="palm"/><child link="l_finger"/></joint>
+        <joint name="r" type="fixed"><parent link="palm"/><child link="r_finger"/></joint>)"));
+    const auto names = [&](std::string_view l) {
+        std::vector<std::string> out;
+        for (const auto& g : link(world, l).geoms) out.push_back(g.name.value_or("-"));
+        return out;
+    };
+    EXPECT_EQ(names("l_finger"), (std::vector<std::string>{"l_finger_pad", "l_finger_pad_2"}));
+    EXPECT_EQ(names("r_finger"), (std::vector<std::string>{"r_finger_pad", "nail"}));
+    if (capture.installed()) {
+        EXPECT_EQ(capture.messages(),
+                  (std::vector<std::string>{
+                      "URDF geometry name `pad` is repeated; the one of link `l_finger` is renamed `l_finger_pad`",
+                      "URDF geometry name `pad` is repeated; the one of link `l_finger` is renamed `l_finger_pad_2`",
+                      "URDF geometry name `pad` is repeated; the one of link `r_finger` is renamed `r_finger_pad`"}));
+    }
+}
+
+TEST(UrdfGeometry, AnEmptyTextureIsIgnoredWithAWarningNamingTheMaterial) {
+    vorrik_log::testing::LogCapture capture("urdf2tsd::convert::geom");
+    const tsd::World world = load(robot(R"(<material name="skin"><color rgba="1 1 1 1"/><texture/></material>
+        <link name="a"><visual><geometry><sphere radius="1"/></geometry><material name="skin"/></visual></link>)"));
+    EXPECT_FALSE(world.assets.materials.at("skin").texture_name);
+    EXPECT_TRUE(world.assets.textures.empty());
+    if (capture.installed()) {
+        EXPECT_EQ(capture.messages(),
+                  std::vector<std::string>{"URDF material `skin` has a <texture> without a file name; it is ignored"});
     }
 }
 

@@ -151,6 +151,20 @@ TEST(UrdfRobot, UnsupportedJointFeaturesAreLoggedAsWarnings) {
                                                             "Planar, joint is not supported yet, will be ignored"}));
 }
 
+TEST(UrdfRobot, AJointWhoseChildLinkDoesNotExistIsIgnoredWithAWarning) {
+    // A misspelt child leaves the link it meant a root of its own, which falls.
+    vorrik_log::testing::LogCapture capture("urdf2tsd::convert::joint");
+    const tsd::World world = load(robot(R"(<link name="base"/><link name="arm"/>
+        <joint name="j" type="revolute"><parent link="base"/><child link="amr"/></joint>)"));
+    ASSERT_EQ(world.hierarchy.bodies.size(), 2u);
+    EXPECT_EQ(world.hierarchy.bodies[1].link.name, "arm");
+    EXPECT_TRUE(world.hierarchy.bodies[1].link.joints.empty());
+    if (capture.installed()) {
+        EXPECT_EQ(capture.messages(), std::vector<std::string>{"URDF joint `j` names the child link `amr`, which does "
+                                                               "not exist; the joint is ignored"});
+    }
+}
+
 TEST(UrdfRobot, TheWorldKeepsTheRobotNameAndTheSourcePath) {
     const tsd::World world = load(robot(R"(<link name="a"/>)", "bot"), std::filesystem::path("/robots/bot.urdf"));
     EXPECT_EQ(world.name, "bot");

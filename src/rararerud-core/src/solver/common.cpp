@@ -4,12 +4,17 @@
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <atomic>
 
 namespace rararerud_core::solver {
 namespace as = algebra_sparse;
 namespace check = vorrik_utils::check;
+
+FactorisationError::FactorisationError(std::string_view cause)
+    : vorrik_utils::Error(fmt::format("constraint factorisation failed: {}", cause)) {}
 
 namespace {
 
@@ -72,7 +77,7 @@ as::LtlFactorization factorize(const as::ConstBlockMap& block, as::DenseMatrixMu
     std::copy_n(block.data(), block.size(), work.data());
     auto result = as::ltl_keeping_transpose(work, tree);
     if (auto* error = std::get_if<as::FactorizationError>(&result)) {
-        vorrik_utils::panic("LTL factorization failed: {}", as::debug(*error));
+        throw FactorisationError(as::debug(*error));
     }
     return std::get<as::LtlFactorization>(result);
 }

@@ -228,7 +228,7 @@ void invert_or_fail(Mat work, Mat inverse) {
         work.col(c).tail(n - c).cwiseAbs().maxCoeff(&pivot_row);
         pivot_row += c;
         const float pivot = work(pivot_row, c);
-        if (pivot == 0.0f || !std::isfinite(pivot)) vorrik_utils::panic("inverse failed");
+        if (pivot == 0.0f || !std::isfinite(pivot)) throw FactorisationError("inverse failed");
         work.row(c).swap(work.row(pivot_row));
         inverse.row(c).swap(inverse.row(pivot_row));
         const float inv_pivot = 1.0f / pivot;
@@ -242,7 +242,7 @@ void invert_or_fail(Mat work, Mat inverse) {
             inverse.row(r) -= factor * inverse.row(c);
         }
     }
-    if (!inverse.allFinite()) vorrik_utils::panic("inverse failed");
+    if (!inverse.allFinite()) throw FactorisationError("inverse failed");
 }
 
 struct UnilateralBounds {

@@ -300,13 +300,15 @@ TEST(Backends, FailuresCarryTheSameMessageOnBothBackEnds) {
         std::function<void(st::IslandData&)> spoil;
         std::string dense_message;
         std::string sparse_message;
+        /// A step failure of the world rather than a broken invariant.
+        bool expected_failure = false;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::string ltl = "LTL factorization failed: NotPositiveDefinite { row: 0, col: 0 }";
+    const std::string ltl = "constraint factorisation failed: NotPositiveDefinite { row: 0, col: 0 }";
     const std::string relax = "Relaxation factor must be in the range [0, 2]. current is 2.5";
     const Case cases[] = {
-        {"NaN pivot", [&](st::IslandData& d) { d.mass[0] = nan; }, ltl, ltl},
-        {"zero pivot", [](st::IslandData& d) { d.mass[0] = 0.0f; }, ltl, ltl},
+        {"NaN pivot", [&](st::IslandData& d) { d.mass[0] = nan; }, ltl, ltl, true},
+        {"zero pivot", [](st::IslandData& d) { d.mass[0] = 0.0f; }, ltl, ltl, true},
         {"relaxation", [](st::IslandData& d) { d.options = {10, 2.5f, 0.0f, sv::SolverType::PSOR}; }, relax, relax},
         {"NaN relaxation",
          [&](st::IslandData& d) { d.options = {10, nan, 0.0f, sv::SolverType::PSOR}; },
@@ -324,7 +326,9 @@ TEST(Backends, FailuresCarryTheSameMessageOnBothBackEnds) {
             st::IslandData copy = island;
             auto& pool = vorrik_utils::mem::mem_pool();
             sv::ImpulseDynamicSystem system = copy.system(pool);
-            EXPECT_EQ(test_support::panic_message([&] { backend(system); }), message) << c.name;
+            const auto run = [&] { backend(system); };
+            EXPECT_EQ(c.expected_failure ? test_support::error_message(run) : test_support::panic_message(run), message)
+                << c.name;
             EXPECT_EQ(copy.v, v0) << c.name;
             EXPECT_EQ(copy.lambda, lambda0) << c.name;
         }

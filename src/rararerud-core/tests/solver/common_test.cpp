@@ -242,8 +242,8 @@ TEST(MassMatrix, FactorizingASingularBlockFails) {
     b.values[8] = 0.0f;
     sv::FactoredInertia factored;
     auto view = b.view();
-    EXPECT_THAT(test_support::panic_message([&] { sv::factorize_diag_inertia_matrix(view, b.parents, factored); }),
-                testing::HasSubstr("LTL factorization failed"));
+    EXPECT_THAT(test_support::error_message([&] { sv::factorize_diag_inertia_matrix(view, b.parents, factored); }),
+                testing::HasSubstr("constraint factorisation failed: NotPositiveDefinite"));
 }
 
 TEST(MassMatrix, ScaleAddDiagonal) {

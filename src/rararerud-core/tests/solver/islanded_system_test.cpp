@@ -296,7 +296,7 @@ TEST(IslandedSystem, FailureInAWorkerReachesTheCaller) {
     im::IslandedDynamicSystem s;
     build(s, islands);
     const im::IslandSolveParams params{{10, 1.0f, 0.0f, sv::SolverType::PGS}, 0.01f, im::SolverBackend::Automatic};
-    EXPECT_EQ(test_support::panic_message([&] { s.solve(params); }).rfind("LTL factorization failed", 0), 0u);
+    EXPECT_EQ(test_support::error_message([&] { s.solve(params); }).rfind("constraint factorisation failed", 0), 0u);
 }
 
 TEST(IslandedSystem, BackendSettingReachesEveryIsland) {

@@ -4,6 +4,7 @@
 #include "rararerud_core/algorithm/impulse_method/backend.hpp"
 #include "rararerud_core/data/dynamics.hpp"
 #include "rararerud_core/data/low_data_builder.hpp"
+#include "rararerud_core/model/joint.hpp"
 #include "rararerud_core/pipeline/default_pipeline.hpp"
 #include "rararerud_core/pipeline/clear.hpp"
 #include "rararerud_core/pipeline/constraints/joint/frictionloss_data.hpp"
@@ -111,6 +112,13 @@ Integrated integrated(const InstanceState& state) {
             state.components.get<JointLimitData>(), state.components.get<FrictionLossLambdas>()};
 }
 
+/// Gives the world an armature of -10 on the hinge (inertia 1 about it; the
+/// free box's translation and ball joints keep none), so
+/// its mass matrix does not factorise although every value is finite.
+void make_hinge_mass_negative(InstanceState& state) {
+    state.components.insert(rc::model::joint::JointArmatures{{-10.0f, 0.0f, 0.0f}});
+}
+
 /// A stage that fails after the step has integrated and cleared the forces.
 struct FailAfterSolve {
     void run(rc::graph::StepContext) const { vorrik_utils::panic("stage failed"); }
@@ -149,6 +157,8 @@ TEST(StepWorld, AStepThatTurnsNonFiniteOrFailsIsReportedThenAndChangesNothing) {
          },
          "world 3: non-finite dof_vel[1] after step"},
         {"failing stage", failing, [](InstanceState&) {}, "world 3: stage failed"},
+        {"mass matrix that does not factorise", graph, make_hinge_mass_negative,
+         "world 3: constraint factorisation failed: NotPositiveDefinite { row: 0, col: 0 }"},
     };
     for (const Case& c : cases) {
         InstanceState state = start_state(model, 0.3f);
@@ -184,28 +194,45 @@ TEST(StepBatch, OnePoisonedWorldFailsAloneAndEveryOtherWorldSteps) {
     const rc::model::Model model = pendulum_and_box();
     const Graph graph = default_graph();
     constexpr std::size_t kWorlds = 64;
-    constexpr std::size_t kPoisoned = 37;
-    std::vector<InstanceState> worlds;
-    for (std::size_t w = 0; w < kWorlds; ++w) worlds.push_back(start_state(model, 0.01f * float(w)));
-    worlds[kPoisoned].components.get_mut<DofKinematics>().vel[0] = kInf;
-    std::vector<InstanceState> expected = worlds;
-    const Integrated poisoned = integrated(worlds[kPoisoned]);
+    // A failed factorisation is the step failure of that world, not a broken
+    // invariant of the simulator: the batch reports it as it reports a world
+    // turned non-finite, and the healthy worlds step on.
+    const struct {
+        std::size_t poisoned;
+        void (*poison)(InstanceState&);
+        const char* message;
+    } cases[] = {
+        {37, [](InstanceState& s) { s.components.get_mut<DofKinematics>().vel[0] = kInf; },
+         "worlds [37] failed to step; first error: world 37: non-finite dof_vel[0] after step"},
+        {11, make_hinge_mass_negative,
+         "worlds [11] failed to step; first error: world 11: constraint factorisation failed: NotPositiveDefinite { "
+         "row: 0, col: 0 }"},
+    };
+    for (const auto& c : cases) {
+        std::vector<InstanceState> worlds;
+        for (std::size_t w = 0; w < kWorlds; ++w) worlds.push_back(start_state(model, 0.01f * float(w)));
+        c.poison(worlds[c.poisoned]);
+        std::vector<InstanceState> expected = worlds;
+        const Integrated poisoned = integrated(worlds[c.poisoned]);
 
-    try {
-        rc::step::step_batch(graph, model, worlds, 1);
-        FAIL() << "no error";
-    } catch (const rc::step::BatchStepError& e) {
-        EXPECT_EQ(e.failed_worlds(), std::vector<std::uint64_t>{kPoisoned});
-        EXPECT_STREQ(e.what(), "worlds [37] failed to step; first error: world 37: non-finite dof_vel[0] after step");
-    }
-    EXPECT_TRUE(integrated(worlds[kPoisoned]) == poisoned);
-    // The batch takes its back end from the environment; the reference steps with the same one.
-    const im::SolverBackend backend = im::solver_backend_from_env();
-    rc::data::PipelineData pipeline;
-    for (std::size_t w = 0; w < kWorlds; ++w) {
-        if (w == kPoisoned) continue;
-        rc::step::step_world(graph, model, expected[w], pipeline, w, backend);
-        EXPECT_EQ(worlds[w].components.get<DofKinematics>(), expected[w].components.get<DofKinematics>()) << w;
+        try {
+            rc::step::step_batch(graph, model, worlds, 1);
+            FAIL() << "no error";
+        } catch (const vorrik_utils::Panic& e) {
+            FAIL() << "a panic: " << e.what();
+        } catch (const rc::step::BatchStepError& e) {
+            EXPECT_EQ(e.failed_worlds(), std::vector<std::uint64_t>{c.poisoned});
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_TRUE(integrated(worlds[c.poisoned]) == poisoned);
+        // The batch takes its back end from the environment; the reference steps with the same one.
+        const im::SolverBackend backend = im::solver_backend_from_env();
+        rc::data::PipelineData pipeline;
+        for (std::size_t w = 0; w < kWorlds; ++w) {
+            if (w == c.poisoned) continue;
+            rc::step::step_world(graph, model, expected[w], pipeline, w, backend);
+            EXPECT_EQ(worlds[w].components.get<DofKinematics>(), expected[w].components.get<DofKinematics>()) << w;
+        }
     }
 }
 

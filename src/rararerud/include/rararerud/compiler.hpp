@@ -5,6 +5,7 @@
 // records the entry adds.
 
 #include <common_compiler/error.hpp>
+#include <common_compiler/error_in_file.hpp>
 #include <rararerud_hl/compiler.hpp>
 
 #include <filesystem>
@@ -28,21 +29,26 @@ void add_scene_records(rararerud_core::model::Model& model, tarquen_scene_descri
                        std::optional<std::filesystem::path> source_path);
 
 /// Compiles `world` with `loader`. Every failure is `LoadError::Compile`
-/// holding the compile failure's text.
+/// holding the compile failure's text, led by the world's source file when
+/// it has one.
 template <rararerud_hl::tsd2model::LoadAsset Loader>
 rararerud_core::model::Model compile_tsd(tarquen_scene_descriptor::World world, Loader loader) {
-    rararerud_hl::tsd2model::PluginRegistry plugins = prepare_plugins(world);
-    tarquen_scene_descriptor::visual::Visual visual = world.visual;
-    std::optional<std::filesystem::path> source_path = world.source_path;
-    try {
-        rararerud_core::model::Model model =
-            rararerud_hl::tsd2model::Tsd2ModelCompiler<Loader>(std::move(world), std::move(loader), std::move(plugins))
-                .compile();
-        add_scene_records(model, std::move(visual), std::move(source_path));
-        return model;
-    } catch (const rararerud_hl::tsd2model::CompileError& failure) {
-        throw common_compiler::LoadError::compile(failure.what());
-    }
+    const std::optional<std::filesystem::path> source_path = world.source_path;
+    const auto compile = [&] {
+        rararerud_hl::tsd2model::PluginRegistry plugins = prepare_plugins(world);
+        tarquen_scene_descriptor::visual::Visual visual = world.visual;
+        try {
+            rararerud_core::model::Model model =
+                rararerud_hl::tsd2model::Tsd2ModelCompiler<Loader>(std::move(world), std::move(loader),
+                                                                   std::move(plugins))
+                    .compile();
+            add_scene_records(model, std::move(visual), source_path);
+            return model;
+        } catch (const rararerud_hl::tsd2model::CompileError& failure) {
+            throw common_compiler::LoadError::compile(failure.what());
+        }
+    };
+    return source_path ? common_compiler::naming_file(*source_path, compile) : compile();
 }
 
 }  // namespace rararerud::compiler

@@ -1,6 +1,7 @@
 #include "rararerud/asset/hfield.hpp"
 
 #include <common_compiler/error.hpp>
+#include <common_compiler/error_in_file.hpp>
 #include <vorrik_utils/path.hpp>
 
 #include <fmt/format.h>
@@ -54,8 +55,10 @@ HFieldSamples file_samples(const HFieldSourceType::Path& source, const std::file
         throw LoadError::invalid_path(resolved, fmt::format("failed to load buf: {}", vorrik_utils::path::display(resolved)));
     }
     const common_compiler::Bytes bytes = std::move(bufs.extract(found).mapped());
-    return choose_decoder(source, resolved) == Decoder::Png ? decode_png_hfield(bytes)
-                                                            : decode_binary_hfield(bytes, resolved);
+    return common_compiler::naming_file(resolved, [&] {
+        return choose_decoder(source, resolved) == Decoder::Png ? decode_png_hfield(bytes)
+                                                                : decode_binary_hfield(bytes, resolved);
+    });
 }
 
 // Grids need two samples along each axis for a finite spacing.

@@ -1,6 +1,7 @@
 #include "rararerud/loader.hpp"
 
 #include <common_compiler/error.hpp>
+#include <common_compiler/error_in_file.hpp>
 #include <mjcf2tsd/compile.hpp>
 #include <tsd_loader/reader.hpp>
 #include <urdf2tsd/load.hpp>
@@ -70,20 +71,23 @@ std::filesystem::path required_filesystem_file(const std::optional<std::filesyst
 
 World AsyncTsdLoaderFromBuf::try_load() && {
     if (const auto* unknown = std::get_if<std::filesystem::path>(&format)) throw LoadError::invalid_extension(*unknown);
-    switch (std::get<SceneFormat>(format)) {
-        case SceneFormat::Mjcf:
-            return mjcf2tsd::compile_from_buf(as_text(buf), path, source);
-        case SceneFormat::Urdf:
-            return urdf2tsd::compile_from_buf_async(as_text(buf), path, source);
-        case SceneFormat::Usd:
-            // The converter opens the stage by its path; the buffer is not read.
-            return tsd_loader::reader::compile_usd(required_filesystem_file(path, "USD"));
-        case SceneFormat::Tsd:
-            return read_tsd(*this, "TSD", false);
-        case SceneFormat::TsdMsgpack:
-            return read_tsd(*this, "TSDB", true);
-    }
-    throw LoadError::invalid_extension(path.value_or(std::filesystem::path{}));
+    const auto read = [&]() -> World {
+        switch (std::get<SceneFormat>(format)) {
+            case SceneFormat::Mjcf:
+                return mjcf2tsd::compile_from_buf(as_text(buf), path, source);
+            case SceneFormat::Urdf:
+                return urdf2tsd::compile_from_buf_async(as_text(buf), path, source);
+            case SceneFormat::Usd:
+                // The converter opens the stage by its path; the buffer is not read.
+                return tsd_loader::reader::compile_usd(required_filesystem_file(path, "USD"));
+            case SceneFormat::Tsd:
+                return read_tsd(*this, "TSD", false);
+            case SceneFormat::TsdMsgpack:
+                return read_tsd(*this, "TSDB", true);
+        }
+        throw LoadError::invalid_extension(path.value_or(std::filesystem::path{}));
+    };
+    return path ? common_compiler::naming_file(*path, read) : read();
 }
 
 World AsyncTsdLoaderFromFile::try_load() && {

@@ -7,15 +7,25 @@
 #include "rararerud_core/solver/types.hpp"
 
 #include <algebra_sparse/ltl.hpp>
+#include <vorrik_utils/error.hpp>
 
 #include <Eigen/Core>
 
 #include <chrono>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace rararerud_core::solver {
+
+/// A mass matrix or constraint system of one world that does not factorise:
+/// "constraint factorisation failed: {cause}". Finite input can meet it, so
+/// it fails that world's step rather than breaking an invariant.
+class FactorisationError : public vorrik_utils::Error {
+public:
+    explicit FactorisationError(std::string_view cause);
+};
 
 /// M_jj <- M_jj + d_j M_jj dt for every DOF.
 void apply_joint_damping(algebra_sparse::DiagonalBlockMatrixViewMut& mass_matrix,

@@ -76,12 +76,20 @@ private:
     std::string reason_;
 };
 
+/// Which principal moments an inertia may have: positive ones, or also zero
+/// ones (a point mass, a thin rod) for a link whose inertia is judged once
+/// what is rigidly attached to it has been merged in and the axes its joints
+/// turn about are known.
+enum class Moments { positive, non_negative };
+
 /// Checks, in order: a finite mass, a positive one (or zero when
 /// `allow_zero_mass`), a finite centre of mass, a finite unit orientation
 /// (norm within 1e-6 of 1), finite moments, positive moments (all zero only
-/// for a zero mass), and the triangle rule with tolerance max × 1e-6.
+/// for a zero mass; with `Moments::non_negative` none below zero), and the
+/// triangle rule with tolerance max × 1e-6, whose failure names the moments.
 /// Throws `Error`.
-void validate_resolved_inertia(const ResolvedInertia& inertia, bool allow_zero_mass);
+void validate_resolved_inertia(const ResolvedInertia& inertia, bool allow_zero_mass,
+                               Moments moments = Moments::positive);
 
 /// A geometry seen as a solid: its volume and its inertia per unit mass in
 /// its own frame (axial shapes built along y). Sizes a shape cannot have and
@@ -110,9 +118,11 @@ std::optional<float> compute_valid_mesh_source_volume(std::span<const std::size_
                                                       const Eigen::Vector3f& scale);
 
 /// The link's inertia about its origin. `up_axis` (0, 1, 2: x, y, z) is the
-/// axis that capsules, cylinders and planes run along. Throws `Error`.
+/// axis that capsules, cylinders and planes run along; `moments` is the rule
+/// the link's resolved moments are checked by. Throws `Error`.
 RigidBodyInertia compute_inertial_attrs(const Inertia& link, std::span<const Geometry> geometries,
-                                        std::uint8_t up_axis, const asset::MeshModelSet& meshes);
+                                        std::uint8_t up_axis, const asset::MeshModelSet& meshes,
+                                        Moments moments = Moments::positive);
 
 /// The principal moments and axes of a symmetric tensor given as xx, xy, xz,
 /// yy, yz, zz.

@@ -114,9 +114,12 @@ private:
         return {index, model().links.size() - index};
     }
 
+    // Zero moments pass here: a point mass or a rod is judged once merged
+    // with its parent, against the axes its joints turn about.
     RigidBodyInertia inertia_of(const tsd::multibody::Link& link, std::size_t index) const {
         try {
-            return model::inertial::compute_inertial_attrs(link.inertial, link.geoms, kUpAxis, meshes_);
+            return model::inertial::compute_inertial_attrs(link.inertial, link.geoms, kUpAxis, meshes_,
+                                                           model::inertial::Moments::non_negative);
         } catch (const model::inertial::Error& failure) {
             throw tsd2model::CompileError(
                 tsd2model::CompileError::InvalidInertia{failure.reason(), link.name, failure.geometry(), index});

@@ -1,6 +1,7 @@
 #include "rararerud_hl/compile/linktree/linktree.hpp"
 
 #include "rararerud_hl/compile/linktree/apparent.hpp"
+#include "rararerud_hl/compile/linktree/low/joint_space.hpp"
 #include "rararerud_hl/compile/options.hpp"
 #include "rararerud_hl/compute.hpp"
 
@@ -39,6 +40,7 @@ rararerud_core::model::scene_builder::BuiltScene build_low_phy_scene(ApparentMod
                                                                      const tsd2model::BuildContext& context) {
     low::merge::KinematicTreeMergeResult merged = low::merge::merge_kinematic_tree(apparent, poses, inertias);
     check_positive_masses(apparent, merged);
+    low::joint_space::check_joint_space_inertia(apparent, merged, poses);
     const auto& components = context.model.components();
     const auto& hfields = components.get<low::link::HFieldSet>();
     const auto& meshes = components.get<asset::MeshModelSet>();

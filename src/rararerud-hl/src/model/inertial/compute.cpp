@@ -138,9 +138,9 @@ ResolvedInertia resolve_link(const Inertia& link, std::span<const Geometry> geom
 }  // namespace
 
 RigidBodyInertia compute_inertial_attrs(const Inertia& link, std::span<const Geometry> geometries,
-                                        std::uint8_t up_axis, const asset::MeshModelSet& meshes) {
+                                        std::uint8_t up_axis, const asset::MeshModelSet& meshes, Moments moments) {
     const ResolvedInertia resolved = resolve_link(link, geometries, up_axis, meshes);
-    validate_resolved_inertia(resolved, true);
+    validate_resolved_inertia(resolved, true, moments);
 
     const float m = resolved.mass;
     const Eigen::Vector3f& c = resolved.center_of_mass;
