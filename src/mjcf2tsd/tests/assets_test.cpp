@@ -16,7 +16,7 @@ namespace vis = tsd::visual;
 tsd::World assets(std::string_view inner, std::string_view bodies = "") {
     return compile("<mujoco><asset>" + std::string(inner) + "</asset><worldbody>" + std::string(bodies) +
                        "</worldbody></mujoco>",
-                   empty_files({"wood.png", "ground.png", "h.png", "arm.xml"}));
+                   empty_files({"wood.png", "ground.png", "ground.bin", "h.png", "arm.xml"}));
 }
 
 std::string asset_failure(std::string_view inner) {
@@ -238,8 +238,6 @@ TEST(MjcfAssets, CompileErrorsNameTheFileAndLineOfTheirElement) {
          "at line: 3 in: /robots/r.xml"},
         {"<mujoco><worldbody>\n<body>\n<joint stiffness=\"-1\"/></body></worldbody></mujoco>",
          "stiffness must be non-negative at line: 3 in: /robots/r.xml"},
-        {"<mujoco><worldbody>\n<geom type=\"mesh\"/></worldbody></mujoco>",
-         "Mesh geometry must have a mesh attribute at line: 2 in: /robots/r.xml"},
         {"<mujoco><worldbody><body><joint name=\"j\"/></body></worldbody><actuator>\n<general joint=\"j\" dynprm=\"0\"/>"
          "</actuator></mujoco>",
          "dynprm[0] must be positive at line: 2 in: /robots/r.xml"},

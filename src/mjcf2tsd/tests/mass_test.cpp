@@ -3,7 +3,7 @@
 // compiled model against closed forms.
 
 #include "contact_support.hpp"
-#include "support.hpp"
+#include "road_support.hpp"
 
 #include <rararerud_broadphase/impls/model.hpp>
 #include <rararerud_hl/model/link.hpp>
@@ -124,7 +124,7 @@ constexpr std::string_view kTurnedMesh = R"(<mujoco><option gravity="0 0 0"/><as
       <worldbody><body name="b"><joint/><geom type="mesh" mesh="m"/></body></worldbody></mujoco>)";
 
 TEST(MjcfMeshFrames, RefposAndRefquatPlaceTheMassInTheGeometry) {
-    const RigidBodyInertia inertia = link_inertia(compiled(kTurnedMesh), "b");
+    const RigidBodyInertia inertia = link_inertia(simulate(kTurnedMesh), "b");
     const float m = 1000.0F * 0.4F * 0.1F * 0.2F;
     EXPECT_NEAR(inertia.mass, m, 1e-3F);
     EXPECT_TRUE(inertia.center_of_mass().isApprox(Eigen::Vector3f(0, -0.3F, 0), 1e-4F)) << inertia.center_of_mass().transpose();
@@ -136,7 +136,7 @@ TEST(MjcfMeshFrames, RefposAndRefquatPlaceTheMassInTheGeometry) {
 }
 
 TEST(MjcfMeshFrames, RefposAndRefquatPlaceTheCollider) {
-    CompiledWorld w = compiled(kTurnedMesh);
+    CompiledWorld w = simulate(kTurnedMesh);
     w.model.components_mut().get_mut<rararerud_broadphase::impls::model::BroadPhaseModel>().report_flags.workspace = true;
     w.step();
     auto distance = [&](const Eigen::Vector3f& origin, const Eigen::Vector3f& direction) -> std::optional<float> {

@@ -141,10 +141,10 @@ RigidBodyInertia compute_inertial_attrs(const Inertia& link, std::span<const Geo
                                         std::uint8_t up_axis, const asset::MeshModelSet& meshes,
                                         const MassBounds& bounds) {
     ResolvedInertia resolved = resolve_link(link, geometries, up_axis, meshes);
-    // NaN stays NaN for the checks to refuse.
-    if (resolved.mass < bounds.mass) resolved.mass = bounds.mass;
+    // Negative and NaN values stay for the checks to refuse.
+    if (resolved.mass >= 0.0f && resolved.mass < bounds.mass) resolved.mass = bounds.mass;
     for (float& moment : resolved.principal_moments) {
-        if (moment < bounds.inertia) moment = bounds.inertia;
+        if (moment >= 0.0f && moment < bounds.inertia) moment = bounds.inertia;
     }
     validate_resolved_inertia(resolved, true);
 
