@@ -30,7 +30,7 @@ TEST(Actuators, AttributeGrammar) {
     };
     const std::vector<Row> rows = {
         {"<position ctrlrange='0  1'/>", "ok"},
-        {"<position ctrlrange='0\t1'/>", "position@ctrlrange: invalid type: string \"0\\t1\", expected f32 LOC"},
+        {"<position ctrlrange='0\t1'/>", "ok"},
         {"<motor ctrlrange='1'/>", "motor@ctrlrange: invalid length 1, expected an array of length 2 LOC"},
         {"<motor ctrlrange=''/>", "motor@ctrlrange: invalid length 0, expected an array of length 2 LOC"},
         {"<motor ctrlrange='1 2 3'/>", "motor@ctrlrange: expected array length 2, but found more elements LOC"},
@@ -100,7 +100,8 @@ TEST(Actuators, GearAndDynprmArePadded) {
     EXPECT_EQ(general.dynprm_or_default(), std::vector<float>(12, 3.0F));
 }
 
-TEST(Actuators, DefaultsOfTheOwnKindAndClassOnly) {
+// The shortcut kinds read the class's `<general>` default after their own.
+TEST(Actuators, DefaultsOfTheOwnKindAndClassAndTheClassGeneral) {
     const Mujoco model = load(
         "<mujoco><default><general gear='2' ctrlrange='0 1'/><motor forcerange='-1 1'/>"
         "<default class='c'><motor gear='5'/></default></default>"
@@ -110,13 +111,15 @@ TEST(Actuators, DefaultsOfTheOwnKindAndClassOnly) {
     EXPECT_EQ(std::get<General>(elements.at(0)).gear_or_default(), (std::vector<float>{2, 0, 0, 0, 0, 0}));
     EXPECT_EQ(std::get<General>(elements.at(1)).gear_or_default(), (std::vector<float>{1, 2, 0, 0, 0, 0}));
     const auto& motor = std::get<Motor>(elements.at(2));
-    EXPECT_FALSE(motor.gear);
-    EXPECT_FALSE(motor.ctrlrange);
+    EXPECT_EQ(motor.gear, (std::vector<float>{2}));
+    EXPECT_EQ(motor.ctrlrange, (std::array<float, 2>{0, 1}));
     EXPECT_EQ((std::array<float, 2>(*motor.forcerange)), (std::array<float, 2>{-1, 1}));
     const auto& classed = std::get<Motor>(elements.at(3));
     EXPECT_EQ(std::vector<float>(*classed.gear), std::vector<float>{5});
     EXPECT_TRUE(classed.forcerange);
-    EXPECT_EQ(std::get<Velocity>(elements.at(4)), (Velocity{.info = testing::kLine1}));
+    EXPECT_EQ(classed.ctrlrange, (std::array<float, 2>{0, 1}));
+    EXPECT_EQ(std::get<Velocity>(elements.at(4)),
+              (Velocity{.ctrlrange = std::array<float, 2>{0, 1}, .gear = std::vector<float>{2}, .info = testing::kLine1}));
     EXPECT_EQ(outcome(in_actuator("<motor class='nope'/>")), "invalid class nope");
 }
 

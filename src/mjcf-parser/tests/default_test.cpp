@@ -163,6 +163,14 @@ TEST(DefaultErrors, EachBrokenClassTreeHasItsText) {
     };
     for (const auto& [defaults, message] : cases)
         EXPECT_EQ(load_failure("<mujoco>" + defaults + "</mujoco>"), message) << defaults;
+    // Actuators, equality constraints and tendons take their classes before the assets do.
+    const std::string assets = "<asset><material name='m' class='unknown_asset'/></asset>";
+    for (const std::string section :
+         {"<actuator><motor class='unknown_section' joint='j'/></actuator>",
+          "<equality><joint class='unknown_section' joint1='j'/></equality>",
+          "<tendon><fixed class='unknown_section'/></tendon>"}) {
+        EXPECT_EQ(load_failure("<mujoco>" + assets + section + "</mujoco>"), "invalid class unknown_section") << section;
+    }
     // Kinds without the check pass.
     EXPECT_NO_THROW(load("<mujoco><default><mesh name='m'/><equality name='e'/></default></mujoco>"));
 }

@@ -66,7 +66,7 @@ TEST(EqualityTendonContact, MessagesAndRequiredAttributes) {
         {in("tendon", "<fixed><joint joint='j'/></fixed>"), "joint: missing field `@coef` LOC"},
         {in("tendon", "<fixed range='0 1 2'/>"), "fixed@range: expected array length 2, but found more elements LOC"},
         {in("tendon", "<fixed range='1'/>"), "fixed@range: invalid length 1, expected an array of length 2 LOC"},
-        {in("tendon", "<fixed range='0\t1'/>"), "fixed@range: invalid type: string \"0\\t1\", expected f32 LOC"},
+        {in("tendon", "<fixed range='0\t1'/>"), "ok"},
         {in("tendon", "<fixed limited='AUTO'/>"),
          "fixed@limited: unknown variant `AUTO`, expected one of `false`, `true`, `auto` LOC"},
         {in("tendon", "<fixed name='t'/><fixed name='t'/>"), "Duplicate tendon fixed name found: `t`, LOC and LOC"},
@@ -119,14 +119,14 @@ TEST(EqualityTendonContact, ListsGatherAndClassesFillUnsetAttributes) {
 
 TEST(EqualityTendonContact, SolreflimitTakesTheFirstTwoValues) {
     struct Case {
-        std::optional<de_wrap::SpacedList<float>> given;
+        std::optional<std::vector<float>> given;
         std::array<float, 2> expected;
     };
     const std::vector<Case> cases = {
         {std::nullopt, {0.02F, 1.0F}},
-        {de_wrap::SpacedList<float>{}, {0.02F, 1.0F}},
-        {de_wrap::SpacedList<float>{0.05F}, {0.05F, 1.0F}},
-        {de_wrap::SpacedList<float>{0.1F, 0.5F, 9.0F}, {0.1F, 0.5F}},
+        {std::vector<float>{}, {0.02F, 1.0F}},
+        {std::vector<float>{0.05F}, {0.05F, 1.0F}},
+        {std::vector<float>{0.1F, 0.5F, 9.0F}, {0.1F, 0.5F}},
     };
     for (const Case& c : cases) {
         Fixed fixed;

@@ -45,7 +45,7 @@ TEST(Mujoco, CompilerSectionsMergeInDocumentOrder) {
     const Compiler merged = *model.merged_compiler();
     EXPECT_EQ(merged.mesh_dir, "meshes");
     EXPECT_EQ(merged.angle, Angle::Degree);
-    EXPECT_EQ(merged.euler_seq, EulerSeq::ZYX);
+    EXPECT_EQ(merged.euler_seq, (EulerSeq{{'z', 'y', 'x'}}));
     EXPECT_EQ(merged.auto_limits, false);
     EXPECT_EQ(merged.info, "at line: 4 in: /m/robot.xml");
     // The list is left as read, so the merge may be repeated.
@@ -57,7 +57,7 @@ TEST(Mujoco, CompilerSectionsMergeInDocumentOrder) {
     Compiler keep = model.compiler[0];
     vorrik_utils::merge::merge(keep, model.compiler[1], vorrik_utils::merge::MergeStrategy::Keep);
     EXPECT_EQ(keep.angle, Angle::Radian);
-    EXPECT_EQ(keep.euler_seq, EulerSeq::ZYX);
+    EXPECT_EQ(keep.euler_seq, (EulerSeq{{'z', 'y', 'x'}}));
     Compiler strict = Compiler{.mesh_dir = "a"};
     EXPECT_THROW(vorrik_utils::merge::merge(strict, Compiler{.asset_dir = "b", .info = "x"},
                                             vorrik_utils::merge::MergeStrategy::NoConflict),
@@ -80,11 +80,15 @@ TEST(Mujoco, UnknownRootContentIsListedButNotItsInfo) {
 TEST(Mujoco, KeywordsOfTheCompiler) {
     EXPECT_EQ(failure_of<Mujoco>("<mujoco><compiler angle='Degree'/></mujoco>"),
               "compiler@angle: unknown variant `Degree`, expected `radian` or `degree` at line: 1 in: /m/robot.xml");
-    EXPECT_EQ(failure_of<Mujoco>("<mujoco><compiler eulerseq='XYZ'/></mujoco>"),
-              "compiler@eulerseq: unknown variant `XYZ`, expected one of `zyx`, `zxy`, `yxz`, `yzx`, `xyz`, `xzy` at "
-              "line: 1 in: /m/robot.xml");
+    for (const char* word : {"xy", "xyzx", "xyw", " xyz", ""}) {
+        EXPECT_EQ(failure_of<Mujoco>(std::string("<mujoco><compiler eulerseq='") + word + "'/></mujoco>"),
+                  std::string("compiler@eulerseq: invalid euler sequence `") + word +
+                      "`, expected three of `x`, `y`, `z`, `X`, `Y`, `Z` at line: 1 in: /m/robot.xml");
+    }
     EXPECT_EQ(success_of<Mujoco>("<mujoco><compiler eulerseq='xyz'/></mujoco>").model.compiler.at(0).euler_seq,
-              EulerSeq::XYZ);
+              (EulerSeq{{'x', 'y', 'z'}}));
+    EXPECT_EQ(success_of<Mujoco>("<mujoco><compiler eulerseq='XyZ'/></mujoco>").model.compiler.at(0).euler_seq,
+              (EulerSeq{{'X', 'y', 'Z'}}));
 }
 
 TEST(ParseEntry, OneMessageWithPathAndLocation) {

@@ -23,13 +23,30 @@ using vorrik_utils::merge::merge_all;
 Mujoco read(std::string_view document) { return testing::success_of<Mujoco>(document).model; }
 
 TEST(CompilerAtUse, UnsetSettingsTakeTheirDefaults) {
-    const CompileOptions defaults{Angle::Degree, EulerSeq::XYZ, true, false, false};
+    const CompileOptions defaults{.angle = Angle::Degree, .euler_seq = EulerSeq{{'x', 'y', 'z'}}, .auto_limits = true,
+                                  .fitaabb = false, .compress = false, .inertia_from_geom = LimitedType::Auto,
+                                  .inertia_group_range = {0, 5}, .bound_mass = 0.0F, .bound_inertia = 0.0F,
+                                  .set_total_mass = -1.0F};
     EXPECT_EQ(compile_options(std::nullopt), defaults);
     EXPECT_EQ(compile_options(read("<mujoco><compiler/></mujoco>").merged_compiler()), defaults);
-    const auto merged = read("<mujoco><compiler angle='radian' fitaabb='1'/><compiler eulerseq='zyx' "
-                             "autolimits='false' compress='true' angle='degree'/></mujoco>")
+    const auto merged = read("<mujoco><compiler angle='radian' fitaabb='1' boundmass='0.5'/><compiler eulerseq='zyx' "
+                             "autolimits='false' compress='true' angle='degree' inertiafromgeom='true' "
+                             "inertiagrouprange='1 3' boundinertia='0.25' settotalmass='14'/></mujoco>")
                             .merged_compiler();
-    EXPECT_EQ(compile_options(merged), (CompileOptions{Angle::Degree, EulerSeq::ZYX, false, true, true}));
+    EXPECT_EQ(compile_options(merged),
+              (CompileOptions{.angle = Angle::Degree, .euler_seq = EulerSeq{{'z', 'y', 'x'}}, .auto_limits = false,
+                              .fitaabb = true, .compress = true, .inertia_from_geom = LimitedType::True,
+                              .inertia_group_range = {1, 3}, .bound_mass = 0.5F, .bound_inertia = 0.25F,
+                              .set_total_mass = 14.0F}));
+    for (const char* attribute : {"boundmass", "boundinertia", "settotalmass"}) {
+        const auto infinite = read(std::string("<mujoco><compiler ") + attribute + "='inf'/></mujoco>").merged_compiler();
+        try {
+            compile_options(infinite);
+            ADD_FAILURE() << attribute;
+        } catch (const ParseError& error) {
+            EXPECT_EQ(std::string(error.what()), std::string("compiler ") + attribute + " must be finite at line: 1 in: /m/robot.xml");
+        }
+    }
 }
 
 TEST(OptionAtUse, UnsetValuesTakeTheirDefaults) {

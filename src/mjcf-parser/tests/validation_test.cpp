@@ -28,9 +28,9 @@ TEST(ModelValidation, ExamplesOfEveryScope) {
          "ok"},
         {"<mujoco><asset><mesh file='a/wheel.obj'/>\n<mesh file='b/wheel.stl'/></asset></mujoco>",
          "Duplicate mesh name found: `wheel`, LOC and " + line2},
-        {"<mujoco><asset><texture type='skybox' builtin='gradient' width='8'/>"
-         "<texture type='skybox' builtin='flat' width='8'/></asset></mujoco>",
-         "Duplicate texture name found: ``, LOC and LOC"},
+        {"<mujoco><asset><texture name='sky' type='skybox' builtin='gradient' width='8'/>"
+         "<texture name='sky' type='skybox' builtin='flat' width='8'/></asset></mujoco>",
+         "Duplicate texture name found: `sky`, LOC and LOC"},
         {"<mujoco><asset><material/></asset></mujoco>", "Material must have a name: LOC"},
         {"<mujoco><asset><hfield name='h' nrow='1' ncol='1' elevation='0' size='1 1 1 1'/><hfield name='h' nrow='1' ncol='1' elevation='0' "
          "size='1 1 1 1'/></asset></mujoco>",

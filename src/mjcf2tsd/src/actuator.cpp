@@ -1,6 +1,7 @@
 #include "mjcf2tsd/actuator.hpp"
 
 #include "mjcf2tsd/body.hpp"
+#include "mjcf2tsd/located.hpp"
 
 #include <common_compiler/error.hpp>
 #include <vorrik_log/log.hpp>
@@ -221,7 +222,8 @@ std::vector<act::Actuator> compile_actuators(const std::vector<mjcf::Actuator>& 
     std::vector<act::Actuator> out;
     for (const mjcf::Actuator& section : sections) {
         for (const mjcf::ActuatorType& element : section.elements) {
-            if (auto actuator = compile_element(element, context)) out.push_back(std::move(*actuator));
+            auto actuator = at_element(element.info(), [&] { return compile_element(element, context); });
+            if (actuator) out.push_back(std::move(*actuator));
         }
     }
     return out;

@@ -1,6 +1,7 @@
 #include "mjcf2tsd/assets.hpp"
 
 #include "mjcf2tsd/body.hpp"
+#include "mjcf2tsd/located.hpp"
 
 #include <common_compiler/error.hpp>
 #include <vorrik_log/log.hpp>
@@ -9,7 +10,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace mjcf2tsd {
 namespace {
@@ -131,13 +134,24 @@ std::optional<vis::Texture> compile_texture(const mjcf::Texture& texture, const 
     return out;
 }
 
+// A single emission number is the share of the material's colour it emits,
+// each channel held to the colour range.
+std::array<float, 4> emission_color(const mjcf::Material& material) {
+    if (!material.emission) return {0.0F, 0.0F, 0.0F, 0.0F};
+    const std::vector<float>& given = *material.emission;
+    if (given.size() == 4) return {given[0], given[1], given[2], given[3]};
+    const std::array<float, 4> rgba = material.rgba.value_or(std::array{1.0F, 1.0F, 1.0F, 1.0F});
+    const float share = given.at(0);
+    return {std::min(share * rgba[0], 1.0F), std::min(share * rgba[1], 1.0F), std::min(share * rgba[2], 1.0F), 1.0F};
+}
+
 vis::Material compile_material(const mjcf::Material& material) {
     if (!material.name) throw LoadError::compile("missing name for material element");
     vis::Material out;
     out.name = *material.name;
     out.color = checked_color(material.rgba.value_or(std::array{1.0F, 1.0F, 1.0F, 1.0F}));
     if (material.rgba && (*material.rgba)[3] < 1.0F) out.alpha_mode.value = vis::AlphaMode::Blend{};
-    out.emissive = checked_color(material.emission.value_or(std::array{0.0F, 0.0F, 0.0F, 0.0F}));
+    out.emissive = checked_color(emission_color(material));
     out.texture_name = material.texture;
     out.tex_repeat = material.texrepeat.value_or(std::array{1.0F, 1.0F});
     out.tex_uniform = material.texuniform.value_or(false);
@@ -178,6 +192,12 @@ as::HFieldSource compile_hfield(const mjcf::HField& hfield, const std::string& k
     out.size = {hfield.size[0], hfield.size[1]};
     out.height_scale = hfield.size[2];
     if (hfield.file) {
+        // The loader reads PNG images and the binary height-field format by suffix.
+        const std::string suffix = std::filesystem::path(*hfield.file).extension().string();
+        if (!hfield.content_type && suffix != ".png" && suffix != ".PNG" && suffix != ".hfield" && suffix != ".HFIELD") {
+            throw LoadError::compile(
+                fmt::format("Unsupported file suffix of height field '{}' file {} {}", key, *hfield.file, hfield.info));
+        }
         out.source_type.value = as::HFieldSourceType::Path{*hfield.file, hfield.content_type};
         return out;
     }
@@ -226,26 +246,26 @@ as::AssetSpecs compile_assets(const std::vector<mjcf::Asset>& sections, const Co
         for (const mjcf::Mesh& mesh : section.mesh) {
             const std::string key = mesh.name ? *mesh.name : mesh.file_stem();
             try {
-                out.add_mesh(key, compile_mesh(mesh, key));
+                out.add_mesh(key, at_element(mesh.info, [&] { return compile_mesh(mesh, key); }));
             } catch (const as::DuplicateMeshError& failure) {
                 throw LoadError::compile(failure.what());
             }
         }
         for (const mjcf::Texture& texture : section.texture) {
             const std::string key = texture.name_or_stem();
-            auto compiled = compile_texture(texture, key, options);
+            auto compiled = at_element(texture.info, [&] { return compile_texture(texture, key, options); });
             if (!compiled) continue;
             if (compiled->type_ == vis::TextureType::Skybox) out.skybox = key;
             out.textures.insert_or_assign(key, std::move(*compiled));
         }
         for (const mjcf::Material& material : section.material) {
-            vis::Material compiled = compile_material(material);
+            vis::Material compiled = at_element(material.info, [&] { return compile_material(material); });
             const std::string key = compiled.name;
             out.materials.insert_or_assign(key, std::move(compiled));
         }
         for (const mjcf::HField& hfield : section.hfield) {
             const std::string key = hfield.name_or_stem();
-            out.hfields.insert_or_assign(key, compile_hfield(hfield, key));
+            out.hfields.insert_or_assign(key, at_element(hfield.info, [&] { return compile_hfield(hfield, key); }));
         }
         for (const mjcf::GaussianCloud& cloud : section.gsplat) {
             out.gaussian_clouds.insert_or_assign(cloud.name, vis::GaussianCloudSpec{{cloud.file, cloud.content_type}});

@@ -2,6 +2,7 @@
 
 #include "mjcf2tsd/attach.hpp"
 #include "mjcf2tsd/body.hpp"
+#include "mjcf2tsd/located.hpp"
 #include "mjcf2tsd/replicate.hpp"
 
 #include <common_compiler/error.hpp>
@@ -22,6 +23,16 @@ std::string debug_name(const std::optional<std::string>& name) {
 
 tsd::World compile_node(const mjcf::TreeNode& node, BodyTreeContext& context, bool in_body);
 
+// A geom weighs nothing (it adds no mass or inertia to its body) when the
+// body's inertia does not come from geoms or its group is out of the range.
+void exclude_from_inertia(std::vector<mb::geom::Geometry>& geoms, const CompileOptions& options) {
+    const auto [low, high] = options.inertia_group_range;
+    for (mb::geom::Geometry& geom : geoms) {
+        const std::int32_t group = geom.visual.group;
+        if (options.inertia_from_geom == mjcf::LimitedType::False || group < low || group > high) geom.inertial.mass = 0.0F;
+    }
+}
+
 tsd::World compile_body(const mjcf::Body& body, BodyTreeContext& context, bool in_body) {
     const std::string owner = fmt::format("body {}", debug_name(body.name));
     mb::Link link;
@@ -29,7 +40,11 @@ tsd::World compile_body(const mjcf::Body& body, BodyTreeContext& context, bool i
     link.local_translation = position_of(body.pos);
     link.local_rotation = OrientationCompiler::compile({body.quat, body.euler, body.axis_angle, body.xy_axes, body.z_axis},
                                                        context.options, owner);
-    if (body.inertial) link.inertial = compile_inertia(*body.inertial, context.options, debug_name(body.name));
+    const bool from_geoms = context.options.inertia_from_geom == mjcf::LimitedType::True;
+    if (body.inertial && !from_geoms) {
+        link.inertial = at_element(body.inertial->info,
+                                   [&] { return compile_inertia(*body.inertial, context.options, debug_name(body.name)); });
+    }
     link.gravcomp = body.gravcomp;
 
     std::vector<const mjcf::Joint*> joints;
@@ -57,7 +72,7 @@ tsd::World compile_body(const mjcf::Body& body, BodyTreeContext& context, bool i
         if (joint->type == mjcf::JointType::Free) {
             throw LoadError::compile("multiple <joint type=\"free\"> are defined at " + debug_name(body.name));
         }
-        link.joints.push_back(compile_joint(*joint, context.options));
+        link.joints.push_back(at_element(joint->info, [&] { return compile_joint(*joint, context.options); }));
     }
 
     tsd::World accumulator;
@@ -73,6 +88,7 @@ tsd::World compile_body(const mjcf::Body& body, BodyTreeContext& context, bool i
         h = mb::Hierarchy{};
         merge_world(accumulator, std::move(child));
     }
+    exclude_from_inertia(link.geoms, context.options);
     mb::Body out;
     out.link = std::move(link);
     out.mocap = body.mocap;
@@ -112,7 +128,7 @@ tsd::World world_item(std::vector<Item> mb::Hierarchy::*list, Item item) {
     return out;
 }
 
-tsd::World compile_node(const mjcf::TreeNode& node, BodyTreeContext& context, bool in_body) {
+tsd::World compile_element(const mjcf::TreeNode& node, BodyTreeContext& context, bool in_body) {
     return std::visit(
         [&](const auto& element) -> tsd::World {
             using T = std::decay_t<decltype(element)>;
@@ -147,6 +163,13 @@ tsd::World compile_node(const mjcf::TreeNode& node, BodyTreeContext& context, bo
             }
         },
         static_cast<const mjcf::TreeNodeKinds&>(node));
+}
+
+tsd::World compile_node(const mjcf::TreeNode& node, BodyTreeContext& context, bool in_body) {
+    const std::string& info =
+        std::visit([](const auto& element) -> const std::string& { return element.info; },
+                   static_cast<const mjcf::TreeNodeKinds&>(node));
+    return at_element(info, [&] { return compile_element(node, context, in_body); });
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "mjcf2tsd/custom.hpp"
 
+#include "mjcf2tsd/located.hpp"
+
 #include <common_compiler/error.hpp>
 
 #include <fmt/format.h>
@@ -25,26 +27,29 @@ std::uint64_t friction_model(const std::string& text) {
     return value;
 }
 
+// One text entry; other names are no option of ours.
+void read_option(const mjcf::Text& text, TarquenOptions& out) {
+    if (text.name == "solver_type") {
+        if (text.data == "pgs") {
+            out.solver_type = SolverType::PGS;
+        } else if (text.data == "pgs_impr") {
+            out.solver_type = SolverType::PGSIMPR;
+        } else if (text.data == "newton") {
+            out.solver_type = SolverType::Newton;
+        } else {
+            throw LoadError::compile(fmt::format("Unknown solver type: {}", text.data));
+        }
+    } else if (text.name == "friction_model") {
+        out.friction_model = friction_model(text.data);
+    }
+}
+
 }  // namespace
 
 TarquenOptions compile_custom(const std::vector<mjcf::Custom>& sections) {
     TarquenOptions out;
     for (const mjcf::Custom& section : sections) {
-        for (const mjcf::Text& text : section.text) {
-            if (text.name == "solver_type") {
-                if (text.data == "pgs") {
-                    out.solver_type = SolverType::PGS;
-                } else if (text.data == "pgs_impr") {
-                    out.solver_type = SolverType::PGSIMPR;
-                } else if (text.data == "newton") {
-                    out.solver_type = SolverType::Newton;
-                } else {
-                    throw LoadError::compile(fmt::format("Unknown solver type: {}", text.data));
-                }
-            } else if (text.name == "friction_model") {
-                out.friction_model = friction_model(text.data);
-            }
-        }
+        for (const mjcf::Text& text : section.text) at_element(text.info, [&] { read_option(text, out); });
     }
     return out;
 }

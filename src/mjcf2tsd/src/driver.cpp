@@ -79,6 +79,9 @@ tsd::World compile_mujoco(mjcf::Mujoco model, const WorldContext& context) {
     world.keyframes = compile_keyframes(model.keyframe, keys);
     world.extension = compile_extension(model.extension);
     world.compile_options.shape_fit = options.fitaabb ? tsd::others::ShapeFit::Aabb : tsd::others::ShapeFit::InertiaBox;
+    world.compile_options.bound_mass = options.bound_mass;
+    world.compile_options.bound_inertia = options.bound_inertia;
+    if (options.set_total_mass > 0.0F) world.compile_options.total_mass = options.set_total_mass;
     world.source_path = context.source_path;
     merge_world(world, std::move(body_tree));
     ReplicateRecorder::gen_replicate_out_tree(std::move(recorder), world);

@@ -1,6 +1,7 @@
 #include "mjcf2tsd/equality.hpp"
 
 #include "mjcf2tsd/force.hpp"
+#include "mjcf2tsd/located.hpp"
 
 #include <common_compiler/error.hpp>
 
@@ -19,7 +20,7 @@ tarquen_scene_descriptor::force::ImpedanceSpring spring(const Element& element) 
     return force::impedance_model(force::to_list(element.solref), force::to_list(element.solimp));
 }
 
-Eigen::Vector3f point(const std::optional<mjcf::de_wrap::SpacedArray<float, 3>>& values) {
+Eigen::Vector3f point(const std::optional<std::array<float, 3>>& values) {
     if (!values) return Eigen::Vector3f::Zero();
     return {(*values)[0], (*values)[1], (*values)[2]};
 }
@@ -68,13 +69,17 @@ eq::EqualityWeld compile_weld(const mjcf::EqualityWeld& weld) {
 eq::EqualityConstraintSet compile_equality(const std::vector<mjcf::EqualitySet>& sections) {
     eq::EqualityConstraintSet out;
     for (const auto& section : sections) {
-        for (const auto& connect : section.connect) out.connects.push_back(compile_connect(connect));
+        for (const auto& connect : section.connect) {
+            out.connects.push_back(at_element(connect.info, [&] { return compile_connect(connect); }));
+        }
     }
     for (const auto& section : sections) {
-        for (const auto& joint : section.joint) out.joints.push_back(compile_joint_coupling(joint));
+        for (const auto& joint : section.joint) {
+            out.joints.push_back(at_element(joint.info, [&] { return compile_joint_coupling(joint); }));
+        }
     }
     for (const auto& section : sections) {
-        for (const auto& weld : section.weld) out.welds.push_back(compile_weld(weld));
+        for (const auto& weld : section.weld) out.welds.push_back(at_element(weld.info, [&] { return compile_weld(weld); }));
     }
     return out;
 }

@@ -19,10 +19,6 @@ std::string eigenvalues(const Eigen::Vector3f& values) {
 
 tsd::physics::Inertia compile_inertia(const mjcf::Inertia& inertia, const CompileOptions& options,
                                       std::string_view body) {
-    if (!(inertia.mass > 0.0F)) {
-        throw LoadError::compile(fmt::format("the inertial mass of body {} must be positive: {}", body,
-                                             vorrik_utils::format::debug_f32(inertia.mass)));
-    }
     tsd::physics::Inertia out;
     if (inertia.diaginertia) {
         const auto& d = *inertia.diaginertia;

@@ -1,10 +1,10 @@
 #include "mjcf2tsd/orientation.hpp"
 
 #include <common_compiler/error.hpp>
-#include <tarquen_math/ext/unit_quat.hpp>
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -23,6 +23,23 @@ float angle(float value, const CompileOptions& options) {
 }
 
 Eigen::Quaternionf half_turn_about_x() { return Eigen::Quaternionf(-4.371139e-8F, 1.0F, 0.0F, 0.0F); }
+
+// A lower-case axis turns the frame about its own moved axis (the rotation
+// multiplies from the right), an upper-case one about the fixed axis (from
+// the left).
+Eigen::Quaternionf from_euler(const mjcf::EulerSeq& sequence, const std::array<float, 3>& angles) {
+    Eigen::Quaternionf out = Eigen::Quaternionf::Identity();
+    for (std::size_t i = 0; i < 3; ++i) {
+        const char axis = sequence.axes[i];
+        const bool moved = axis >= 'x';
+        const Eigen::Index index = (moved ? axis - 'x' : axis - 'X');
+        const float half = angles[i] / 2.0F;
+        Eigen::Quaternionf turn(std::cos(half), 0.0F, 0.0F, 0.0F);
+        turn.vec()[index] = std::sin(half);
+        out = moved ? out * turn : turn * out;
+    }
+    return out.normalized();
+}
 
 }  // namespace
 
@@ -51,8 +68,7 @@ Eigen::Quaternionf OrientationCompiler::compile(const OrientationAttrs& attrs, c
     }
     if (attrs.euler) {
         const auto& e = *attrs.euler;
-        return tarquen_math::ext::from_euler(static_cast<tarquen_math::ext::EulerOrder>(options.euler_seq),
-                                             angle(e[0], options), angle(e[1], options), angle(e[2], options));
+        return from_euler(options.euler_seq, {angle(e[0], options), angle(e[1], options), angle(e[2], options)});
     }
     if (attrs.axisangle) {
         const auto& a = *attrs.axisangle;

@@ -1,5 +1,7 @@
 #include "mjcf2tsd/sensors.hpp"
 
+#include "mjcf2tsd/located.hpp"
+
 #include <common_compiler/error.hpp>
 #include <vorrik_log/log.hpp>
 #include <vorrik_utils/format.hpp>
@@ -18,7 +20,7 @@ constexpr std::string_view kTarget = "mjcf2tsd::compile::sensors";
 template <class List, class Visit>
 void each(const std::vector<SensorSet>& sections, List SensorSet::*kind, Visit&& visit) {
     for (const SensorSet& section : sections) {
-        for (const auto& element : section.*kind) visit(element);
+        for (const auto& element : section.*kind) at_element(element.info, [&] { visit(element); });
     }
 }
 
@@ -98,7 +100,7 @@ void compile_contact(const mjcf::SensorContact& contact, std::vector<sn::Contact
         if (contact.site) {
             vorrik_log::warn(kTarget, "The site for Contact sensor {} has not supproted yet, will be ignored", name);
         } else {
-            vorrik_log::warn(kTarget, "Contact sensor {} has no complete match pair, will be ignored", name);
+            vorrik_log::warn(kTarget, "Contact sensor {} has no valid match specification, will be ignored", name);
         }
         return;
     }
@@ -123,7 +125,7 @@ void compile_contact(const mjcf::SensorContact& contact, std::vector<sn::Contact
     out.push_back({contact.name, std::move(*match), contact.num.value_or(1), report, reduce});
 }
 
-std::array<float, 2> pair_or_zero(const std::optional<mjcf::de_wrap::SpacedArray<float, 2>>& pair) {
+std::array<float, 2> pair_or_zero(const std::optional<std::array<float, 2>>& pair) {
     if (!pair) return {0.0F, 0.0F};
     return *pair;
 }

@@ -2,6 +2,7 @@
 
 #include "mjcf2tsd/body.hpp"
 #include "mjcf2tsd/force.hpp"
+#include "mjcf2tsd/located.hpp"
 
 #include <common_compiler/error.hpp>
 #include <vorrik_utils/format.hpp>
@@ -47,7 +48,9 @@ td::JointTendon compile_fixed(const mjcf::Fixed& fixed, const CompileOptions& op
 std::vector<td::JointTendon> compile_tendons(const std::vector<mjcf::Tendon>& sections, const CompileOptions& options) {
     std::vector<td::JointTendon> out;
     for (const mjcf::Tendon& section : sections) {
-        for (const mjcf::Fixed& fixed : section.fixed) out.push_back(compile_fixed(fixed, options));
+        for (const mjcf::Fixed& fixed : section.fixed) {
+            out.push_back(at_element(fixed.info, [&] { return compile_fixed(fixed, options); }));
+        }
     }
     return out;
 }

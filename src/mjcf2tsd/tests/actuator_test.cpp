@@ -70,4 +70,24 @@ TEST(MjcfActuators, GeneralParametersAndRanges) {
     EXPECT_THAT(failure(with_actuators(R"(<motor joint="hinge" ctrlrange="1 -1"/>)")), HasSubstr("Range lower bound must be less than or equal to upper bound: [1.0, -1.0]"));
 }
 
+TEST(MjcfActuators, ShortcutsTakeTheGeneralDefaultOfTheirClass) {
+    const auto list = compile(R"(<mujoco><compiler angle="radian"/>
+      <default><default class="arm"><general gear="3" ctrlrange="-2 2" forcerange="-7 7"/>
+        <motor gear="5"/></default></default>
+      <worldbody><body><joint name="hinge"/><geom size="0.1"/></body></worldbody>
+      <actuator><motor class="arm" joint="hinge"/><position class="arm" joint="hinge" kp="10"/>
+        <velocity class="arm" joint="hinge" gear="4"/><general class="arm" joint="hinge"/></actuator></mujoco>)")
+                          .actuators;
+    ASSERT_EQ(list.size(), 4u);
+    // The motor's own default wins over the general one; the range comes from it.
+    EXPECT_EQ(list[0].gear, (std::array<float, 6>{5, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(list[1].gear, (std::array<float, 6>{3, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(list[2].gear, (std::array<float, 6>{4, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(list[3].gear, (std::array<float, 6>{3, 0, 0, 0, 0, 0}));
+    for (const act::Actuator& actuator : list) {
+        EXPECT_EQ(actuator.ctrlrange, (tsd::physics::Range{-2, 2}));
+        EXPECT_EQ(actuator.forcerange, (tsd::physics::Range{-7, 7}));
+    }
+}
+
 }  // namespace

@@ -16,7 +16,7 @@ namespace vis = tsd::visual;
 tsd::World assets(std::string_view inner, std::string_view bodies = "") {
     return compile("<mujoco><asset>" + std::string(inner) + "</asset><worldbody>" + std::string(bodies) +
                        "</worldbody></mujoco>",
-                   empty_files({"wood.png", "ground.png", "h.png", "arm.xml"}));
+                   empty_files({"wood.png", "ground.png", "ground.bin", "h.png", "arm.xml"}));
 }
 
 std::string asset_failure(std::string_view inner) {
@@ -147,7 +147,8 @@ TEST(MjcfAssets, MaterialDefaultsAndBlend) {
       <material name="glass" rgba="1 0 0 0.5" emission="0 0 1 1" texture="t" texrepeat="2 3" texuniform="true"
         reflectance="0.2" metallic="0.3" roughness="0.4" emissionintensity="5" depthbias="2" castshadow="false"
         detailpara="4 5 0.5 0"/>
-      <material name="red" rgba="1 0 0 1"><layer texture="n" role="normal"/><layer texture="x" role="glow"/></material>)",
+      <material name="red" rgba="1 0 0 1"><layer texture="n" role="normal"/><layer texture="x" role="glow"/></material>
+      <material name="glow" rgba="0.8 0.4 0.2 1" emission="0.5"/><material name="bright" rgba="0.8 0.4 0.2 1" emission="2"/>)",
                                     R"(<geom size="0.1" material="red"/>)");
     const vis::Material& plain = world.assets.materials.at("plain");
     EXPECT_EQ(plain.color.rgba, (std::array{1.0F, 1.0F, 1.0F, 1.0F}));
@@ -172,6 +173,9 @@ TEST(MjcfAssets, MaterialDefaultsAndBlend) {
     EXPECT_FALSE(glass.cast_shadow);
     EXPECT_EQ(glass.detail_repeat, (std::array{4.0F, 5.0F}));
     EXPECT_EQ(glass.detail_strength, 0.5F);
+    // One emission number is the share of the colour the material emits.
+    EXPECT_EQ(world.assets.materials.at("glow").emissive.rgba, (std::array{0.4F, 0.2F, 0.1F, 1.0F}));
+    EXPECT_EQ(world.assets.materials.at("bright").emissive.rgba, (std::array{1.0F, 0.8F, 0.4F, 1.0F}));
     const vis::Material& red = world.assets.materials.at("red");
     EXPECT_TRUE(std::holds_alternative<vis::AlphaMode::Opaque>(red.alpha_mode.value));
     EXPECT_EQ(red.layers, (std::vector<vis::Layer>{{"n", vis::MaterialRole::Normal}, {"x", vis::MaterialRole::Rgb}}));
@@ -205,8 +209,42 @@ TEST(MjcfAssets, BadAssetsAreRefusedNamingThem) {
         {R"(<material name="m" rgba="2 0 0 1"/>)", "Color must be in the range 0.0..=1.0:[2.0, 0.0, 0.0, 1.0]"},
         {R"(<material name="m" emission="0 0 0 -1"/>)", "Color must be in the range 0.0..=1.0:[0.0, 0.0, 0.0, -1.0]"},
         {R"(<material name="m" depthbias="-1"/>)", "material 'm' depthbias must not be negative"},
+        {R"(<material name="m" emission="-0.5"/>)", "Color must be in the range 0.0..=1.0:[-0.5, -0.5, -0.5, 1.0]"},
+        {"\n<hfield name=\"h\" file=\"ground.bin\" size=\"1 1 1 0\"/>",
+         "Unsupported file suffix of height field 'h' file ground.bin at line: 2"},
     };
     for (const auto& [xml, message] : cases) EXPECT_THAT(asset_failure(xml), HasSubstr(message)) << xml;
+}
+
+TEST(MjcfAssets, UnnamedSkyboxesAreNotNameChecked) {
+    const tsd::World world = assets(R"(<texture type="skybox" builtin="gradient" width="8"/>
+      <texture type="skybox" builtin="checker" width="4"/>)");
+    EXPECT_EQ(world.assets.skybox, "");
+    EXPECT_EQ(std::get<vis::TextureSource::Checker>(world.assets.textures.at("").source.value).value.width, 4.0F);
+}
+
+TEST(MjcfAssets, CompileErrorsNameTheFileAndLineOfTheirElement) {
+    common_compiler::MemoryFiles files;
+    const auto failure_at = [&](std::string_view xml) -> std::string {
+        try {
+            mjcf2tsd::compile_from_buf(xml, std::filesystem::path("/robots/r.xml"), files);
+        } catch (const common_compiler::LoadError& error) {
+            return error.what();
+        }
+        return "compiled";
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"<mujoco>\n<asset>\n<texture name=\"t\" type=\"2d\" builtin=\"flat\" width=\"40000\" height=\"4\"/></asset></mujoco>",
+         "at line: 3 in: /robots/r.xml"},
+        {"<mujoco><worldbody>\n<body>\n<joint stiffness=\"-1\"/></body></worldbody></mujoco>",
+         "stiffness must be non-negative at line: 3 in: /robots/r.xml"},
+        {"<mujoco><worldbody><body><joint name=\"j\"/></body></worldbody><actuator>\n<general joint=\"j\" dynprm=\"0\"/>"
+         "</actuator></mujoco>",
+         "dynprm[0] must be positive at line: 2 in: /robots/r.xml"},
+        {"<mujoco><custom>\n\n<text name=\"solver_type\" data=\"cg\"/></custom></mujoco>",
+         "Unknown solver type: cg at line: 3 in: /robots/r.xml"},
+    };
+    for (const auto& [xml, message] : cases) EXPECT_THAT(failure_at(xml), HasSubstr(message)) << xml;
 }
 
 }  // namespace

@@ -67,6 +67,16 @@ TEST(MjcfCompile, OrientationExamples) {
     EXPECT_EQ(rotation(R"(quat="2 0 0 0")"), Eigen::Vector4f(0, 0, 0, 1));
     EXPECT_EQ(rotation(R"(quat="0 1 0 0")"), Eigen::Vector4f(1, 0, 0, 0));
     EXPECT_EQ(rotation(R"(xyaxes="1 0 0 1 1 0")"), Eigen::Vector4f(0, 0, 0, 1));
+    // Lower-case axes turn about the moved frame, upper-case about the fixed one.
+    const auto sequenced = [](std::string_view sequence) {
+        const std::string xml = "<mujoco><compiler eulerseq=\"" + std::string(sequence) +
+                                "\"/><worldbody><body euler=\"30 40 50\"/></worldbody></mujoco>";
+        return first_link(compile(xml)).local_rotation.coeffs();
+    };
+    EXPECT_TRUE(sequenced("zyx").isApprox(Eigen::Vector4f(0.303372F, 0.402198F, 0.080805F, 0.860042F), 1e-5F));
+    EXPECT_TRUE(sequenced("XYZ").isApprox(Eigen::Vector4f(0.080805F, 0.402198F, 0.303372F, 0.860042F), 1e-5F));
+    EXPECT_TRUE(sequenced("xYz").isApprox(Eigen::Vector4f(0.360042F, 0.196628F, 0.303372F, 0.860042F), 1e-5F));
+    EXPECT_TRUE(sequenced("xyx").isApprox(Eigen::Vector4f(0.604023F, 0.336824F, -0.059391F, 0.719846F), 1e-5F));
     EXPECT_THAT(failure(body(R"(<body quat="0 0 0 0"/>)")), HasSubstr("zero-length quat"));
     EXPECT_THAT(failure(body(R"(<body name="b" axisangle="0 0 0 1"/>)")), HasSubstr("body Some(\"b\") has a zero-length axisangle"));
 }
@@ -95,6 +105,11 @@ TEST(MjcfCompile, JointUnitsLimitsAndAxis) {
     const auto limit = hinge("", R"(range="0 1" solreflimit="0.05")").limit_force;
     EXPECT_EQ(std::get<tsd::force::ConstraintForceModel::Impedance>(limit.value).value.spring,
               (tsd::force::StiffnessDamping{400.0F, 40.0F}));
+    const auto damped = std::get<tsd::force::ConstraintForceModel::Impedance>(
+                            hinge("", R"(range="0 1" solreflimit="0.05 0.5")").limit_force.value)
+                            .value.spring;
+    EXPECT_NEAR(damped.k, 1600.0F, 1e-2F);
+    EXPECT_NEAR(damped.d, 40.0F, 1e-5F);
     EXPECT_EQ(std::get<tsd::force::ConstraintForceModel::Hard>(hinge("", R"(hardlimit="true" solreflimit="0.2 0.9")").limit_force.value).erp, 0.9F);
     EXPECT_THAT(failure(body(R"(<body><joint stiffness="-1"/></body>)")), HasSubstr("stiffness must be non-negative"));
 }
@@ -123,10 +138,14 @@ TEST(MjcfCompile, GeomFromtoAndDefaults) {
 }
 
 TEST(MjcfCompile, InertialsAreCheckedNamingTheBody) {
-    EXPECT_THAT(failure(body(R"(<body name="b"><inertial pos="0 0 0" mass="0" diaginertia="1 1 1"/></body>)")),
-                HasSubstr("body Some(\"b\") must be positive"));
+    // A massless body is the model compiler's to judge (fixed to a massive one it is fine).
+    EXPECT_EQ(first_link(compile(body(R"(<body><inertial pos="0 0 0" mass="0" diaginertia="0 0 0"/></body>)")))
+                  .inertial.mass,
+              0.0F);
     EXPECT_THAT(failure(body(R"(<body name="b"><inertial pos="0 0 0" mass="1" fullinertia="1 1 1 2 0 0"/></body>)")),
                 HasSubstr("the inertia has non-positive eigenvalues:["));
+    EXPECT_THAT(failure(body("<body name='b'>\n<inertial pos='0 0 0' mass='1' diaginertia='nan 1 1'/></body>")),
+                HasSubstr("the diagonal inertia of body Some(\"b\") is not a number at line: 2"));
     const auto inertial = first_link(compile(body(R"(<body><inertial pos="0 0 1" mass="2" diaginertia="1 2 3"/></body>)"))).inertial;
     EXPECT_EQ(inertial.mass, 2.0F);
     EXPECT_EQ(*inertial.diag_inertia, Eigen::Vector3f(1, 2, 3));

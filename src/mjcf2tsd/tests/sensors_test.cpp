@@ -107,7 +107,7 @@ TEST(MjcfSensors, ContactSensorsMatchReportAndReduce) {
     EXPECT_EQ(c[2].reduce, sn::ContactSensorReduce::NetForce);
     EXPECT_EQ(capture.messages(),
               (std::vector<std::string>{"The site for Contact sensor s has not supproted yet, will be ignored",
-                                        "Contact sensor <unnamed> has no complete match pair, will be ignored"}));
+                                        "Contact sensor <unnamed> has no valid match specification, will be ignored"}));
 }
 
 TEST(MjcfSensors, LidarsTakeTheirAssetProfile) {

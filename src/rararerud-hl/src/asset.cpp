@@ -12,6 +12,13 @@ const rararerud_mesh_cooking::pipeline::source::MeshSourceInfo* MeshModelSet::fi
     return found == meshes.sources.end() ? nullptr : &found->second;
 }
 
+MeshFrame mesh_frame_in_geometry(const assets::MeshTransform& transform) {
+    MeshFrame frame;
+    if (transform.rotation) frame.rotation = transform.rotation->conjugate();
+    if (transform.position) frame.translation = -(frame.rotation * *transform.position);
+    return frame;
+}
+
 MeshSourceRef mesh_source(const MeshModelSet& set, std::string_view name) {
     const auto* source = set.find_source(name);
     if (source == nullptr) {

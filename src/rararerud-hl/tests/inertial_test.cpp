@@ -321,12 +321,13 @@ TEST(ComputeInertialAttrs, MeshesUseTheirOwnVolumeOrTheFallback) {
     EXPECT_NEAR(computed.rotational.xx(), 10.0f * 2.0f / 12.0f, 1e-4f);
 
     // A flat mesh weighs one unit and takes the fallback moments, placed by
-    // its source's transform.
+    // its source's transform: its reference point (0, 0, 1) is the
+    // geometry's origin, so the sheet lies one below it.
     Geometry sheet = shape(ShapeType::Mesh, {}, 1000.0f);
     sheet.mesh = "sheet";
     computed = compute_inertial_attrs({}, std::span(&sheet, 1), kUpZ, set);
     EXPECT_FLOAT_EQ(computed.mass, 1.0f);
-    EXPECT_TRUE(computed.first_moment.isApprox(Eigen::Vector3f(0, 0, 1)));
+    EXPECT_TRUE(computed.first_moment.isApprox(Eigen::Vector3f(0, 0, -1)));
     EXPECT_NEAR(computed.rotational.xx(), 1.004f, 1e-6f);
     EXPECT_NEAR(computed.rotational.zz(), 0.004f, 1e-6f);
 

@@ -72,9 +72,12 @@ TEST(ObtainPrimitiveGeomFromMesh, AppliesTheAssetTransformAndBothScales) {
     Geometry geometry = meshed(ShapeType::Box, "m", V(1, -1, 1));
     geometry.position = V(0, 1, 0);
     const Geometry result = fitted(geometry, set_of({-1, 0, -1}, {1, 2, 1}, transform));
-    // Scale (2, -1, 1) swaps the y bounds: the box is [-2, 2] × [-2, 0] × [-1, 1].
+    // Scale (2, -1, 1) swaps the y bounds: the box is [-2, 2] × [-2, 0] × [-1, 1]
+    // in the mesh frame, its centre (0, -1, 0) lying at Rᵀ((0, -1, 0) - (1, 0, 0))
+    // in the geometry.
     EXPECT_EQ(result.size, (std::array<float, 3>{2, 1, 1}));
-    EXPECT_TRUE(result.position.isApprox(V(-1, 0, 0))) << result.position.transpose();
+    const V centre = Eigen::AngleAxisf(-0.5f, V::UnitZ()) * V(-1, -1, 0);
+    EXPECT_TRUE(result.position.isApprox(V(0, 1, 0) + centre)) << result.position.transpose();
     EXPECT_TRUE(result.orientation.isApprox(Eigen::Quaternionf(Eigen::AngleAxisf(-0.5f, V::UnitZ()))));
 }
 

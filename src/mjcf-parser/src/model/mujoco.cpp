@@ -83,14 +83,14 @@ std::optional<Compiler> Mujoco::merged_compiler() const { return vorrik_utils::m
 
 void Mujoco::apply_default(const DefaultMap& defaults) {
     for (WorldBody& world : worldbody) world.Body::apply_default(defaults, world.child_class);
-    for (Asset& section : asset) {
-        for (Material& material : section.material) apply_class_default(material, defaults, std::nullopt);
-        for (Mesh& mesh : section.mesh) apply_class_default(mesh, defaults, std::nullopt);
-    }
     for (Actuator& section : actuator)
         for (ActuatorType& element : section.elements) element.apply_default(defaults);
     for (EqualitySet& section : equality) section.apply_default(defaults);
     for (Tendon& section : tendon) section.apply_default(defaults);
+    for (Asset& section : asset) {
+        for (Material& material : section.material) apply_class_default(material, defaults, std::nullopt);
+        for (Mesh& mesh : section.mesh) apply_class_default(mesh, defaults, std::nullopt);
+    }
 }
 
 void Mujoco::validate() const {
@@ -216,15 +216,19 @@ void Mujoco::check_tendon_names() const {
 void Mujoco::check_asset_names() const {
     NameScope meshes("mesh"), textures("texture"), materials("material"), hfields("hfield"),
         clouds("gsplat asset"), models("model"), lidars("lidar asset");
+    // An asset with neither name nor file (a builtin skybox) has no name to repeat.
+    auto enter_named = [](NameScope& scope, const std::string& name, const std::string& info) {
+        if (!name.empty()) scope.enter(name, info);
+    };
     for (const Asset& section : asset) {
-        for (const Mesh& mesh : section.mesh) meshes.enter(mesh.name ? *mesh.name : mesh.file_stem(), mesh.info);
-        for (const Texture& texture : section.texture) textures.enter(texture.name_or_stem(), texture.info);
+        for (const Mesh& mesh : section.mesh) enter_named(meshes, mesh.name ? *mesh.name : mesh.file_stem(), mesh.info);
+        for (const Texture& texture : section.texture) enter_named(textures, texture.name_or_stem(), texture.info);
         for (const Material& material : section.material) {
             if (!material.name)
                 throw ParseError::invalid_model(fmt::format("Material must have a name: {}", material.info));
             materials.enter(*material.name, material.info);
         }
-        for (const HField& hfield : section.hfield) hfields.enter(hfield.name_or_stem(), hfield.info);
+        for (const HField& hfield : section.hfield) enter_named(hfields, hfield.name_or_stem(), hfield.info);
         for (const GaussianCloud& cloud : section.gsplat) clouds.enter(cloud.name, cloud.info);
         for (const Model& model : section.model) models.enter(model.name, model.info);
         for (const LidarAsset& lidar : section.lidar) lidars.enter(lidar.name, lidar.info);

@@ -12,6 +12,9 @@
 #include <tarquen_scene_descriptor/visual/texture.hpp>
 #include <vorrik_utils/asset.hpp>
 
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -99,5 +102,15 @@ class MeshSourceNotLoaded : public vorrik_utils::Error {
 public:
     using vorrik_utils::Error::Error;
 };
+
+/// Where a mesh's own (scaled) frame lies in its geometry's: a mesh point x
+/// is at `rotation` · x + `translation`. The source transform names the mesh
+/// point at the geometry's origin (`position`) and the mesh axes' turn
+/// (`rotation`), so this is its inverse.
+struct MeshFrame {
+    Eigen::Quaternionf rotation = Eigen::Quaternionf::Identity();
+    Eigen::Vector3f translation = Eigen::Vector3f::Zero();
+};
+MeshFrame mesh_frame_in_geometry(const assets::MeshTransform& transform);
 
 }  // namespace rararerud_hl::asset

@@ -58,8 +58,7 @@ void fit(Geometry& geometry, const asset::MeshModelSet& meshes) {
     const std::optional<Eigen::Vector3f> scale = product(transform.scale, geometry.mesh_scale);
     geometry.mesh.reset();
     geometry.mesh_scale.reset();
-    if (transform.position) geometry.position -= *transform.position;
-    if (transform.rotation) geometry.orientation = geometry.orientation * transform.rotation->conjugate();
+    const asset::MeshFrame frame = asset::mesh_frame_in_geometry(transform);
     if (source->canonical_ids.empty()) throw CompileError(CompileError::EmptyMesh{"unknown mesh"});
 
     std::optional<Aabb3> fitted;
@@ -71,7 +70,9 @@ void fit(Geometry& geometry, const asset::MeshModelSet& meshes) {
     const Eigen::Vector3f half = (fitted->max - fitted->min) * 0.5f;
     const Eigen::Vector3f center = (fitted->min + fitted->max) * 0.5f;
     geometry.size = fitted_size(geometry.shape, half);
-    geometry.position += center;
+    // The box is centred in the mesh frame; the primitive keeps the mesh's axes.
+    geometry.position += geometry.orientation * (frame.rotation * center + frame.translation);
+    geometry.orientation = geometry.orientation * frame.rotation;
 }
 
 void fit_all(std::vector<Geometry>& geometries, const asset::MeshModelSet& meshes) {

@@ -185,8 +185,8 @@ std::optional<phys_geom::aabb3::Aabb3> GeometryView::local_aabb_with_size(const 
                 scale = scale ? Eigen::Vector3f(geometry_->mesh_scale->cwiseProduct(*scale)) : *geometry_->mesh_scale;
             }
             const float inf = std::numeric_limits<float>::infinity();
-            return meshes.meshes.source_bounds(source->canonical_ids, source->transform.position,
-                                               source->transform.rotation, scale,
+            const asset::MeshFrame frame = asset::mesh_frame_in_geometry(source->transform);
+            return meshes.meshes.source_bounds(source->canonical_ids, frame.translation, frame.rotation, scale,
                                                {Eigen::Vector3f::Constant(inf), Eigen::Vector3f::Constant(-inf)});
         }
     }

@@ -26,10 +26,17 @@ constexpr EnumForm<2> tsd_enum_form(const ShapeFit*) { return {"ShapeFit", {"Aab
 
 struct CompileOptions {
     ShapeFit shape_fit = ShapeFit::InertiaBox;
+    /// Lower bound on the mass of every moving link; 0 bounds nothing.
+    float bound_mass = 0.0f;
+    /// Lower bound on each principal moment of every moving link; 0 bounds nothing.
+    float bound_inertia = 0.0f;
+    /// When set, the moving links' masses and inertias are scaled, after the
+    /// bounds, so that their masses sum to it.
+    std::optional<float> total_mass;
 
     friend bool operator==(const CompileOptions&, const CompileOptions&) = default;
 };
-VORRIK_FIELDS(CompileOptions, shape_fit)
+VORRIK_FIELDS(CompileOptions, shape_fit, bound_mass, bound_inertia, total_mass)
 constexpr RecordForm tsd_record_form(const CompileOptions*) { return {.name = "CompileOptions", .all_defaulted = true}; }
 
 }  // namespace tarquen_scene_descriptor::others

@@ -99,7 +99,8 @@ struct Value<E> : TextValue<E, Value<E>> {
     }
 };
 
-/// The items of a text separated by runs of XML white space.
+/// The items of a text separated by runs of XML white space: the one list
+/// grammar of every record.
 template <class F>
 void for_each_item(std::string_view text, F&& item) {
     std::size_t i = 0;
@@ -114,66 +115,31 @@ void for_each_item(std::string_view text, F&& item) {
     }
 }
 
-/// The items of a text separated by runs of the space character alone: a
-/// tab or a line break stays inside its item.
-template <class F>
-void for_each_spaced_item(std::string_view text, F&& item) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == ' ') {
-            ++i;
-            continue;
-        }
-        const std::size_t start = i;
-        while (i < text.size() && text[i] != ' ') ++i;
-        if (!item(text.substr(start, i - start))) return;
-    }
-}
-
-/// A list whose items only the space character separates.
+/// A list of any length read from one text.
 template <class T>
-struct SpacedList : std::vector<T> {
-    using std::vector<T>::vector;
-};
-
-/// Exactly N items that only the space character separates.
-template <class T, std::size_t N>
-struct SpacedArray : std::array<T, N> {};
-
-template <class L, bool Spaced>
-struct ListValue : TextValue<L, ListValue<L, Spaced>> {
-    using T = typename L::value_type;
+struct Value<std::vector<T>> : TextValue<std::vector<T>, Value<std::vector<T>>> {
     static std::string_view expected() { return "a sequence"; }
-    static L from_text(Reader& reader, Text text) {
+    static std::vector<T> from_text(Reader& reader, Text text) {
         reader.check_utf8(text.raw);
-        L items;
+        std::vector<T> items;
         auto read = [&](std::string_view item) {
             const auto step = reader.index_step(items.size());
             items.push_back(Value<T>::from_text(reader, Text{item, text.escaped}));
             return true;
         };
-        if constexpr (Spaced)
-            for_each_spaced_item(text.raw, read);
-        else
-            for_each_item(text.raw, read);
+        for_each_item(text.raw, read);
         return items;
     }
 };
 
-/// A list of any length read from one text.
-template <class T>
-struct Value<std::vector<T>> : ListValue<std::vector<T>, false> {};
-template <class T>
-struct Value<SpacedList<T>> : ListValue<SpacedList<T>, true> {};
-
 /// Exactly N items: fewer fail with the count found, one more is walked as
 /// ignored and fails.
-template <class A, class T, std::size_t N, bool Spaced>
-struct ArrayValue : TextValue<A, ArrayValue<A, T, N, Spaced>> {
+template <class T, std::size_t N>
+struct Value<std::array<T, N>> : TextValue<std::array<T, N>, Value<std::array<T, N>>> {
     static std::string expected() { return fmt::format("an array of length {}", N); }
-    static A from_text(Reader& reader, Text text) {
+    static std::array<T, N> from_text(Reader& reader, Text text) {
         reader.check_utf8(text.raw);
-        A items{};
+        std::array<T, N> items{};
         std::size_t count = 0;
         bool surplus = false;
         auto read = [&](std::string_view item) {
@@ -186,20 +152,12 @@ struct ArrayValue : TextValue<A, ArrayValue<A, T, N, Spaced>> {
             items[count++] = Value<T>::from_text(reader, Text{item, text.escaped});
             return true;
         };
-        if constexpr (Spaced)
-            for_each_spaced_item(text.raw, read);
-        else
-            for_each_item(text.raw, read);
+        for_each_item(text.raw, read);
         if (surplus) reader.fail(fmt::format("expected array length {}, but found more elements", N));
         if (count < N) reader.fail(fmt::format("invalid length {}, expected {}", count, expected()));
         return items;
     }
 };
-
-template <class T, std::size_t N>
-struct Value<std::array<T, N>> : ArrayValue<std::array<T, N>, T, N, false> {};
-template <class T, std::size_t N>
-struct Value<SpacedArray<T, N>> : ArrayValue<SpacedArray<T, N>, T, N, true> {};
 
 /// A nested element; a text where the element is expected is refused.
 template <Record R>

@@ -30,6 +30,25 @@ void check_gear(const A& element) {
             fmt::format("Actuator {}'s gear has too much data {}", shown_name(element.name), element.info));
 }
 
+// The shortcut kinds are forms of the general actuator: what they share
+// with it and their own kind's default leaves unset comes from the class's
+// `<general>` default.
+template <class A>
+void apply_general_default(A& element, const DefaultMap& defaults) {
+    const DefaultClass* found = defaults.get_or_default(element.class_);
+    if (found == nullptr || !found->general) return;
+    const General& general = *found->general;
+    auto fill = [](auto& own, const auto& shared) {
+        if (!own) own = shared;
+    };
+    fill(element.group, general.group);
+    fill(element.ctrllimited, general.ctrllimited);
+    fill(element.forcelimited, general.forcelimited);
+    fill(element.ctrlrange, general.ctrlrange);
+    fill(element.forcerange, general.forcerange);
+    fill(element.gear, general.gear);
+}
+
 }  // namespace
 
 std::vector<float> General::gear_or_default() const {
@@ -53,8 +72,13 @@ void Position::validate() const {
 }
 
 void ActuatorType::apply_default(const DefaultMap& defaults) {
-    std::visit([&](auto& element) { apply_class_default(element, defaults, std::nullopt); },
-               static_cast<ActuatorKinds&>(*this));
+    std::visit(
+        [&](auto& element) {
+            apply_class_default(element, defaults, std::nullopt);
+            if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(element)>, General>)
+                apply_general_default(element, defaults);
+        },
+        static_cast<ActuatorKinds&>(*this));
 }
 
 void ActuatorType::validate() const {

@@ -24,6 +24,9 @@ void Material::validate() const {
     if (emissionintensity && !(*emissionintensity >= 0.0f))
         throw ParseError::invalid_model(fmt::format("emission intensity should be greater than or equal 0: {} {}",
                                                     vorrik_utils::format::display_f32(*emissionintensity), info));
+    if (emission && emission->size() != 1 && emission->size() != 4)
+        throw ParseError::invalid_model(
+            fmt::format("material emission must hold 1 or 4 numbers, got {} {}", emission->size(), info));
     if (texture && !layers.empty())
         throw ParseError::invalid_model(
             fmt::format("Material {} cannot have both texture and layer {}", name.value_or(""), info));

@@ -15,7 +15,7 @@ namespace {
 
 bool positive_finite(float value) { return std::isfinite(value) && value > 0.0F; }
 
-std::array<float, 2> or_zero(const std::optional<de_wrap::SpacedArray<float, 2>>& range) {
+std::array<float, 2> or_zero(const std::optional<std::array<float, 2>>& range) {
     if (!range) return {0.0F, 0.0F};
     return *range;
 }

@@ -117,12 +117,24 @@ std::optional<float> compute_valid_mesh_source_volume(std::span<const std::size_
                                                       std::span<const asset::CanonicalMesh> meshes,
                                                       const Eigen::Vector3f& scale);
 
+/// Lower bounds on a moving link's mass and on each of its principal
+/// moments, raised to before the checks; 0 bounds nothing.
+struct MassBounds {
+    float mass = 0.0f;
+    float inertia = 0.0f;
+};
+
 /// The link's inertia about its origin. `up_axis` (0, 1, 2: x, y, z) is the
-/// axis that capsules, cylinders and planes run along; `moments` is the rule
-/// the link's resolved moments are checked by. Throws `Error`.
+/// axis that capsules, cylinders and planes run along; `bounds` are raised to
+/// before the checks and `moments` is the rule the link's resolved moments are
+/// checked by. Throws `Error`.
 RigidBodyInertia compute_inertial_attrs(const Inertia& link, std::span<const Geometry> geometries,
                                         std::uint8_t up_axis, const asset::MeshModelSet& meshes,
-                                        Moments moments = Moments::positive);
+                                        const MassBounds& bounds = {}, Moments moments = Moments::positive);
+
+/// Every inertia scaled so that their masses sum to `total`; unchanged when
+/// they sum to none.
+void scale_to_total_mass(std::span<RigidBodyInertia> inertias, float total);
 
 /// The principal moments and axes of a symmetric tensor given as xx, xy, xz,
 /// yy, yz, zz.

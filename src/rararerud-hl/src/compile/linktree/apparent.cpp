@@ -34,11 +34,16 @@ void enter_latest(NameTable& table, const std::optional<std::string>& name, std:
 
 class ApparentModelBuilder {
 public:
-    explicit ApparentModelBuilder(const asset::MeshModelSet& meshes) : meshes_(meshes) {}
+    ApparentModelBuilder(const asset::MeshModelSet& meshes, const tsd::others::CompileOptions& options)
+        : meshes_(meshes), bounds_{options.bound_mass, options.bound_inertia} {}
 
-    ApparentModelBuild build(const tsd::multibody::Hierarchy& hierarchy) && {
-        for (const auto& geometry : hierarchy.geoms) add_geometry(geometry, std::nullopt);
-        for (const auto& body : hierarchy.bodies) add_body(body);
+    ApparentModelBuild build(const tsd::World& world) && {
+        for (const auto& geometry : world.hierarchy.geoms) add_geometry(geometry, std::nullopt);
+        for (const auto& body : world.hierarchy.bodies) add_body(body);
+        // Static links carry no inertia, so the total is the moving links'.
+        if (const auto total = world.compile_options.total_mass) {
+            model::inertial::scale_to_total_mass(result_.inertias.inertias, *total);
+        }
         return std::move(result_);
     }
 
@@ -118,7 +123,7 @@ private:
     // with its parent, against the axes its joints turn about.
     RigidBodyInertia inertia_of(const tsd::multibody::Link& link, std::size_t index) const {
         try {
-            return model::inertial::compute_inertial_attrs(link.inertial, link.geoms, kUpAxis, meshes_,
+            return model::inertial::compute_inertial_attrs(link.inertial, link.geoms, kUpAxis, meshes_, bounds_,
                                                            model::inertial::Moments::non_negative);
         } catch (const model::inertial::Error& failure) {
             throw tsd2model::CompileError(
@@ -127,6 +132,7 @@ private:
     }
 
     const asset::MeshModelSet& meshes_;
+    model::inertial::MassBounds bounds_;
     ApparentModelBuild result_;
 };
 
@@ -134,7 +140,7 @@ private:
 
 ApparentModelBuild build_apparent_model(const tsd2model::BuildContext& context) {
     const auto& meshes = context.model.components().get<asset::MeshModelSet>();
-    return ApparentModelBuilder(meshes).build(context.world.hierarchy);
+    return ApparentModelBuilder(meshes, context.world.compile_options).build(context.world);
 }
 
 }  // namespace rararerud_hl::compile::linktree::apparent

@@ -138,8 +138,14 @@ ResolvedInertia resolve_link(const Inertia& link, std::span<const Geometry> geom
 }  // namespace
 
 RigidBodyInertia compute_inertial_attrs(const Inertia& link, std::span<const Geometry> geometries,
-                                        std::uint8_t up_axis, const asset::MeshModelSet& meshes, Moments moments) {
-    const ResolvedInertia resolved = resolve_link(link, geometries, up_axis, meshes);
+                                        std::uint8_t up_axis, const asset::MeshModelSet& meshes,
+                                        const MassBounds& bounds, Moments moments) {
+    ResolvedInertia resolved = resolve_link(link, geometries, up_axis, meshes);
+    // Negative and NaN values stay for the checks to refuse.
+    if (resolved.mass >= 0.0f && resolved.mass < bounds.mass) resolved.mass = bounds.mass;
+    for (float& moment : resolved.principal_moments) {
+        if (moment >= 0.0f && moment < bounds.inertia) moment = bounds.inertia;
+    }
     validate_resolved_inertia(resolved, true, moments);
 
     const float m = resolved.mass;
@@ -156,6 +162,18 @@ RigidBodyInertia compute_inertial_attrs(const Inertia& link, std::span<const Geo
     inertia.first_moment = m * c;
     inertia.rotational = tarquen_math::spatial::symmetric::SymmetricMatrix3::from_matrix(about_origin);
     return inertia;
+}
+
+void scale_to_total_mass(std::span<RigidBodyInertia> inertias, float total) {
+    float sum = 0.0f;
+    for (const RigidBodyInertia& inertia : inertias) sum += inertia.mass;
+    if (!(sum > 0.0f)) return;
+    const float factor = total / sum;
+    for (RigidBodyInertia& inertia : inertias) {
+        inertia.mass *= factor;
+        inertia.first_moment *= factor;
+        for (float& value : inertia.rotational.values) value *= factor;
+    }
 }
 
 std::pair<Eigen::Vector3f, Eigen::Quaternionf> compute_diagonal_inertia(const std::array<float, 6>& tensor) {

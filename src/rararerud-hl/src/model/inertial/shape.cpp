@@ -114,14 +114,9 @@ phys_inertia::Inertia mesh_inertia(const asset::MeshModelSet& meshes, const Geom
                         detail::satisfies_triangle_rule(inertia.principal_moments);
     if (!usable) inertia = with_moments(Eigen::Vector3f::Constant(kFallbackMeshMoment));
 
-    const auto& transform = source.transform;
-    if (transform.rotation) {
-        inertia.rotation = *transform.rotation * inertia.rotation.value_or(Eigen::Quaternionf::Identity());
-        inertia.center_of_mass = *transform.rotation * inertia.center_of_mass.value_or(Eigen::Vector3f::Zero());
-    }
-    if (transform.position) {
-        inertia.center_of_mass = inertia.center_of_mass.value_or(Eigen::Vector3f::Zero()) + *transform.position;
-    }
+    const asset::MeshFrame frame = asset::mesh_frame_in_geometry(source.transform);
+    inertia.rotation = frame.rotation * inertia.rotation.value_or(Eigen::Quaternionf::Identity());
+    inertia.center_of_mass = frame.rotation * inertia.center_of_mass.value_or(Eigen::Vector3f::Zero()) + frame.translation;
     return inertia;
 }
 

@@ -23,8 +23,8 @@ enum class DynType : std::uint8_t { None, Integrator, Filter, FilterExact, Muscl
 enum class GainType : std::uint8_t { Fixed, Affine, Muscle, User };
 enum class BiasType : std::uint8_t { None, Affine, Muscle, User };
 
-using FloatList = de_wrap::SpacedList<float>;
-using FloatPair = de_wrap::SpacedArray<float, 2>;
+using FloatList = std::vector<float>;
+using FloatPair = std::array<float, 2>;
 
 // The ten attributes every actuator element begins with, in key order.
 #define MJCF_ACTUATOR_COMMON_MEMBERS            \

@@ -39,7 +39,9 @@ struct Material {
     std::optional<float> reflectance;
     std::optional<float> metallic;
     std::optional<float> roughness;
-    std::optional<std::array<float, 4>> emission;
+    /// One number (the emission colour is that share of `rgba`) or an
+    /// emission colour of four.
+    std::optional<std::vector<float>> emission;
     std::vector<Layer> layers;
     std::string info;
     std::optional<float> emissionintensity;

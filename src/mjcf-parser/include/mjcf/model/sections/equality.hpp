@@ -7,6 +7,7 @@
 #include "mjcf/de_wrap/table.hpp"
 #include "mjcf/de_wrap/values.hpp"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,8 @@ class DefaultMap;
     std::optional<std::string> name;                        \
     std::optional<std::string> class_;                      \
     std::optional<bool> active;                             \
-    std::optional<de_wrap::SpacedList<float>> solref;       \
-    std::optional<de_wrap::SpacedList<float>> solimp
+    std::optional<std::vector<float>> solref;               \
+    std::optional<std::vector<float>> solimp
 
 #define MJCF_EQUALITY_COMMON_FIELDS(T)                                                               \
     MJCF_FIELD(T, name, "@name"), MJCF_FIELD(T, class_, "@class"), MJCF_FIELD(T, active, "@active"), \
@@ -39,7 +40,7 @@ struct EqualityConnect {
     MJCF_EQUALITY_COMMON_MEMBERS;
     std::optional<std::string> body1;
     std::optional<std::string> body2;
-    std::optional<de_wrap::SpacedArray<float, 3>> anchor;
+    std::optional<std::array<float, 3>> anchor;
     std::optional<std::string> site1;
     std::optional<std::string> site2;
     std::string info;
@@ -54,7 +55,7 @@ struct EqualityJoint {
     MJCF_EQUALITY_COMMON_MEMBERS;
     std::string joint1;
     std::optional<std::string> joint2;
-    std::optional<de_wrap::SpacedList<float>> polycoef;
+    std::optional<std::vector<float>> polycoef;
     std::string info;
 
     bool operator==(const EqualityJoint&) const = default;
@@ -64,10 +65,10 @@ struct EqualityWeld {
     MJCF_EQUALITY_COMMON_MEMBERS;
     std::optional<std::string> body1;
     std::optional<std::string> body2;
-    std::optional<de_wrap::SpacedArray<float, 3>> anchor;
+    std::optional<std::array<float, 3>> anchor;
     std::optional<std::string> site1;
     std::optional<std::string> site2;
-    std::optional<de_wrap::SpacedArray<float, 7>> relpose;
+    std::optional<std::array<float, 7>> relpose;
     std::optional<float> torquescale;
     std::string info;
 

@@ -21,17 +21,17 @@ class DefaultMap;
 #define MJCF_TENDON_ATTR_MEMBERS                                 \
     std::optional<std::uint8_t> group;                           \
     std::optional<LimitedType> limited;                          \
-    std::optional<de_wrap::SpacedArray<float, 2>> range;         \
-    std::optional<de_wrap::SpacedList<float>> solreflimit;       \
-    std::optional<de_wrap::SpacedList<float>> solimplimit;       \
+    std::optional<std::array<float, 2>> range;                   \
+    std::optional<std::vector<float>> solreflimit;               \
+    std::optional<std::vector<float>> solimplimit;               \
     std::optional<float> frictionloss;                           \
-    std::optional<de_wrap::SpacedList<float>> solreffriction;    \
-    std::optional<de_wrap::SpacedList<float>> solimpfriction;    \
+    std::optional<std::vector<float>> solreffriction;            \
+    std::optional<std::vector<float>> solimpfriction;            \
     std::optional<float> margin;                                 \
     std::optional<float> width;                                  \
     std::optional<std::string> material;                         \
-    std::optional<de_wrap::SpacedArray<float, 4>> rgba;          \
-    de_wrap::SpacedList<float> springlength;                     \
+    std::optional<std::array<float, 4>> rgba;                    \
+    std::vector<float> springlength;                             \
     std::optional<float> stiffness;                              \
     std::optional<float> damping;                                \
     std::string info

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mjcf {
 
@@ -26,11 +27,11 @@ struct LidarAsset {
     std::optional<LidarPattern> pattern;
     std::optional<std::uint64_t> hscan;
     std::optional<std::uint64_t> vscan;
-    std::optional<de_wrap::SpacedArray<float, 2>> hrange;
-    std::optional<de_wrap::SpacedArray<float, 2>> vrange;
-    std::optional<de_wrap::SpacedList<float>> elevations;
+    std::optional<std::array<float, 2>> hrange;
+    std::optional<std::array<float, 2>> vrange;
+    std::optional<std::vector<float>> elevations;
     std::optional<float> reportrate;
-    std::optional<de_wrap::SpacedArray<float, 2>> hzrange;
+    std::optional<std::array<float, 2>> hzrange;
     std::string info;
 
     bool operator==(const LidarAsset&) const = default;

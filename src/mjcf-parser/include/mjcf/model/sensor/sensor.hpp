@@ -12,10 +12,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mjcf {
 
-using SensorUsers = de_wrap::SpacedList<std::uint32_t>;
+using SensorUsers = std::vector<std::uint32_t>;
 
 /// A sensor naming one target by the attribute `Key` ("@site", ...).
 template <KindName Record, KindName Key>
@@ -121,7 +122,7 @@ struct SensorContact {
     std::optional<std::string> subtree2;
     std::optional<std::string> site;
     std::optional<std::uint64_t> num;
-    std::optional<de_wrap::SpacedList<ContactSensorData>> data;
+    std::optional<std::vector<ContactSensorData>> data;
     std::optional<ContactSensorReduce> reduce;
     std::string info;
 

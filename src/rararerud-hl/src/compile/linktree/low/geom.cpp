@@ -93,10 +93,9 @@ void LowGeomBuilder::add_geom(const merge::GeomMergeResult& entry, collider::Col
                 if (!geometry.mesh) vorrik_utils::panic("mesh path is not specified");
                 const auto* source = meshes.find_source(*geometry.mesh);
                 if (!source) vorrik_utils::panic("mesh not found in tsd assets: {}", *geometry.mesh);
-                if (source->transform.rotation) pose.rotation = pose.rotation * *source->transform.rotation;
-                if (source->transform.position) {
-                    pose.translation = geometry.position + geometry.orientation * *source->transform.position;
-                }
+                const asset::MeshFrame frame = asset::mesh_frame_in_geometry(source->transform);
+                pose.rotation = geometry.orientation * frame.rotation;
+                pose.translation = geometry.position + geometry.orientation * frame.translation;
                 const bool is_sdf = geometry.shape == ShapeType::Sdf;
                 for (const std::uint64_t id : cooked_ids(artifacts, geometry, is_sdf)) {
                     if (is_sdf) {
