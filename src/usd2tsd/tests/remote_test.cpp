@@ -2,6 +2,7 @@
 // a test folder.
 
 #include "loopback_http.hpp"
+#include "loopback_tls.hpp"
 #include "memory_usd_scene.hpp"
 #include "usd2tsd/remote.hpp"
 
@@ -216,6 +217,8 @@ TEST_F(Remote, PrefetchKeepsAtMostTheConcurrencyLimitAndReportsFailures) {
         urls.insert(server_.url(target));
     }
     options_.max_concurrent = 2;
+    // The first two requests meet in flight whatever the machine's load.
+    server_.hold_until_in_flight(2);
     const auto got = usd2tsd::remote::prefetch_assets(urls, options_);
     ASSERT_EQ(got.size(), 5u);
     for (int i = 0; i < 5; ++i) {
@@ -226,6 +229,15 @@ TEST_F(Remote, PrefetchKeepsAtMostTheConcurrencyLimitAndReportsFailures) {
             EXPECT_EQ(read(*path), fmt::format("/p{}.png", i));
     }
     EXPECT_EQ(server_.peak_in_flight(), 2);
+}
+
+TEST_F(Remote, AServerWithASelfSignedCertificateIsRefusedBeforeItGetsTheRequest) {
+    usd2tsd::testing::LoopbackTlsServer tls;
+    const std::string error = error_of(tls.url("/tex.png"), options_);
+    EXPECT_NE(error.find("certificate"), std::string::npos) << error;
+    EXPECT_EQ(tls.handshakes(), 1);
+    EXPECT_EQ(tls.requests(), 0);
+    EXPECT_TRUE(entries().empty());
 }
 
 TEST_F(Remote, TamperedTruncatedAndPlantedEntriesAreFetchedAgain) {
