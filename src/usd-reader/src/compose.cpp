@@ -305,9 +305,9 @@ std::vector<std::size_t> Composer::strength_order(const std::vector<Node>& nodes
     // walked, and then brings its own subtree the same way.
     std::vector<std::size_t> order;
     order.reserve(nodes.size());
-    std::vector<std::size_t> deferred{0};
-    for (std::size_t next = 0; next < deferred.size(); ++next) {
-        std::vector<std::size_t> pending{deferred[next]};
+    std::vector<std::size_t> pending{0};
+    std::vector<std::size_t> deferred;
+    for (std::size_t next = 0;; ++next) {
         while (!pending.empty()) {
             const auto n = pending.back();
             pending.pop_back();
@@ -317,8 +317,9 @@ std::vector<std::size_t> Composer::strength_order(const std::vector<Node>& nodes
             for (const auto c : children[n])
                 if (nodes[c].arc == Arc::Specialize) deferred.push_back(c);
         }
+        if (next == deferred.size()) return order;
+        pending.push_back(deferred[next]);
     }
-    return order;
 }
 
 std::optional<std::string> Composer::variant_selection(const std::vector<Node>& nodes, std::string_view set) const {
@@ -625,17 +626,18 @@ std::uint32_t Composer::compose_prim(const std::string& path, std::vector<Node>&
     prim.status.abstract = parent_abstract;
     // The strongest def or class decides the specifier; a class reached
     // through an inherit or a specialize defines its instances without
-    // making them classes. Parents precede their arcs.
-    std::vector<bool> through_class(nodes.size());
-    for (std::size_t n = 0; n < nodes.size(); ++n)
-        through_class[n] = is_class_arc(nodes[n].arc) ||
-                           (nodes[n].parent >= 0 && through_class[static_cast<std::size_t>(nodes[n].parent)]);
+    // making them classes.
+    const auto through_class = [&](std::size_t n) {
+        for (auto a = static_cast<std::int32_t>(n); a >= 0; a = nodes[static_cast<std::size_t>(a)].parent)
+            if (is_class_arc(nodes[static_cast<std::size_t>(a)].arc)) return true;
+        return false;
+    };
     for (const auto n : order)
         for (std::size_t i = 0; i < nodes[n].specs.size(); ++i) {
             const PrimSpec& spec = spec_of(nodes[n], i);
             if (spec.specifier != Specifier::Over && !prim.status.defined) {
                 prim.status.defined = true;
-                if (spec.specifier == Specifier::Class && !through_class[n]) prim.status.abstract = true;
+                if (spec.specifier == Specifier::Class && !through_class(n)) prim.status.abstract = true;
             }
             prim.opinions.push_back({&layer_of(nodes[n], i), &spec});
         }

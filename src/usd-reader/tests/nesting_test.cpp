@@ -1,6 +1,7 @@
 // Prims nested past the bound are refused in text and crate layers and in
 // the composed stage, naming the file and the prim, however deep the input.
 
+#include "fixtures/prim_chain.hpp"
 #include "memory_stage.hpp"
 #include "support/crate_writer.hpp"
 #include "usd_reader/error.hpp"
@@ -13,32 +14,9 @@ namespace usd_reader {
 namespace {
 
 using testing::open_in_memory;
-
-/// `depth` prims named `name`, each inside the one before.
-std::string chain_text(std::size_t depth, const std::string& name = "p", const std::string& innermost = "") {
-    std::string text;
-    for (std::size_t i = 0; i < depth; ++i) text += "def \"" + name + "\" {\n";
-    return text + innermost + std::string(depth, '}') + "\n";
-}
-
-std::string chain_path(std::size_t depth, const std::string& name = "p") {
-    std::string path;
-    for (std::size_t i = 0; i < depth; ++i) path += "/" + name;
-    return path;
-}
-
-/// The same chain as a layer record, written without the text parser.
-Layer chain_layer(std::size_t depth) {
-    Layer layer;
-    layer.prims.emplace_back();
-    for (std::uint32_t i = 0; i < depth; ++i) {
-        PrimSpec spec;
-        spec.specifier = Specifier::Def;
-        spec.name = "p";
-        layer.add_child(i, std::move(spec));
-    }
-    return layer;
-}
+using usd_fixtures::chain_layer;
+using usd_fixtures::chain_path;
+using usd_fixtures::chain_text;
 
 std::string message_of(const std::function<void()>& open) {
     try {

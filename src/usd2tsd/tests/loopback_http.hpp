@@ -4,8 +4,8 @@
 // bodies, statuses, redirects, delays and cut bodies by path and counts
 // the requests it gets.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "loopback_socket.hpp"
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,17 +37,9 @@ public:
     };
 
     LoopbackHttpServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int yes = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 64);
-        socklen_t size = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
+        const auto listener = listen_on_loopback(64);
+        listener_ = listener.fd;
+        port_ = listener.port;
         acceptor_ = std::thread([this] { accept_loop(); });
     }
     ~LoopbackHttpServer() {

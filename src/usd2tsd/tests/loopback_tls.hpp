@@ -4,8 +4,8 @@
 // memory for 127.0.0.1: a client that verifies its peer must refuse it.
 // It counts the handshakes it is offered and the requests that get through.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "loopback_socket.hpp"
+
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
@@ -32,15 +32,9 @@ public:
         if (!context_ || SSL_CTX_use_certificate(context_.get(), certificate_.get()) != 1 ||
             SSL_CTX_use_PrivateKey(context_.get(), key_.get()) != 1)
             throw std::runtime_error("cannot set up the test TLS server");
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 16);
-        socklen_t size = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
+        const auto listener = listen_on_loopback(16);
+        listener_ = listener.fd;
+        port_ = listener.port;
         acceptor_ = std::thread([this] { accept_loop(); });
     }
     ~LoopbackTlsServer() {

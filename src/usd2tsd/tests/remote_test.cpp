@@ -42,15 +42,9 @@ std::string error_of(std::string_view url, const RemoteOptions& options) {
 
 /// A loopback port that was free a moment ago, so nothing listens on it.
 int closed_port() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(probe);
-    return ntohs(address.sin_port);
+    const auto probe = usd2tsd::testing::listen_on_loopback(1);
+    ::close(probe.fd);
+    return probe.port;
 }
 
 class Remote : public ::testing::Test {
