@@ -10,12 +10,17 @@
 
 namespace {
 
-// Two layers the fuzzed root layer may sublayer or reference.
+// Two layers the fuzzed root layer may sublayer or reference; the first
+// holds classes the root may override.
 constexpr const char* geometry = R"(#usda 1.0
 (
     defaultPrim = "Geo"
 )
+class "_class_Geo" { double weight = 1  def "Part" { double size = 1 } }
+def "Base" { double roughness = 0.5 }
 def Xform "Geo" (
+    inherits = </_class_Geo>
+    specializes = </Base>
     variants = { string look = "red" }
     prepend variantSets = "look"
 ) {

@@ -315,19 +315,22 @@ TEST(Transforms, EachPrimIsComputedOnceThroughTheCaches) {
 TEST(Transforms, DeepChainWorldTransformWithoutRecursion) {
     // Path texts grow with depth, so the cache grows with its square; a small
     // stack is what makes this depth decisive.
-    constexpr int depth = 5000;
+    constexpr std::size_t depth = usd_reader::max_prim_nesting;
     std::string text;
-    for (int i = 0; i < depth; ++i)
+    for (std::size_t i = 0; i < depth; ++i)
         text += "def Xform \"p\" {\n double3 xformOp:translate = (1, 0, 0)\n uniform token[] xformOpOrder = [\"xformOp:translate\"]\n";
     text += std::string(depth, '}');
     std::string deepest;
-    for (int i = 0; i < depth; ++i) deepest += "/p";
-    usd_fixtures::run_with_small_stack([&] {
-        const auto stage = usd_stage_of(text);
-        EXPECT_EQ(stage.prims().size(), static_cast<std::size_t>(depth));
-        EXPECT_DOUBLE_EQ(stage.world_transform(PrimRef(deepest))(3, 0), depth);
-        EXPECT_DOUBLE_EQ(stage.world_transform(PrimRef(deepest.substr(0, deepest.size() - 2)))(3, 0), depth - 1);
-    });
+    for (std::size_t i = 0; i < depth; ++i) deepest += "/p";
+    usd_fixtures::run_with_small_stack(
+        [&] {
+            const auto stage = usd_stage_of(text);
+            EXPECT_EQ(stage.prims().size(), depth);
+            EXPECT_DOUBLE_EQ(stage.world_transform(PrimRef(deepest))(3, 0), static_cast<double>(depth));
+            EXPECT_DOUBLE_EQ(stage.world_transform(PrimRef(deepest.substr(0, deepest.size() - 2)))(3, 0),
+                             static_cast<double>(depth - 1));
+        },
+        usd_fixtures::tiny_stack_bytes);
 }
 
 }  // namespace

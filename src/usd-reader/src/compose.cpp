@@ -14,7 +14,21 @@
 namespace usd_reader {
 namespace {
 
-enum class Arc : std::uint8_t { Root, Variant, Reference, Payload };
+// In strength order: local opinions, inherits, variants, references,
+// payloads, specializes.
+enum class Arc : std::uint8_t { Root, Inherit, Variant, Reference, Payload, Specialize };
+
+bool is_class_arc(Arc arc) { return arc == Arc::Inherit || arc == Arc::Specialize; }
+
+/// How an arc maps paths of its source namespace into its parent's: the
+/// source prim onto the prim that holds the arc. An arc within one layer
+/// stack (an inherit, a specialize, an internal reference) maps every other
+/// path onto itself; an arc into another layer stack maps nothing else.
+struct PathMap {
+    std::string source;
+    std::string target;
+    bool root_identity = false;
+};
 
 /// A site of a prim's composition: a path in one layer stack, with the specs
 /// the stack holds there and the way its paths map into the stage.
@@ -22,7 +36,8 @@ struct Node {
     std::uint32_t stack = 0;
     std::string path;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> specs;  // (layer of the stack, spec), strongest first
-    std::vector<std::pair<std::string, std::string>> maps;       // (source prefix, target prefix), innermost first
+    std::vector<PathMap> maps;  // innermost first; maps[0] is this node's own arc when `own_map`
+    bool own_map = false;
     Arc arc = Arc::Root;
     std::size_t depth = 0;  // namespace depth where the arc was authored
     std::int32_t parent = -1;
@@ -62,6 +77,32 @@ bool has_prefix(std::string_view path, std::string_view prefix) {
            (path.size() == prefix.size() || path[prefix.size()] == '/' || path[prefix.size()] == '.');
 }
 
+/// The image of `path` under `map`, none when it has none.
+std::optional<std::string> map_path(const PathMap& map, const std::string& path) {
+    if (has_prefix(path, map.source)) return map.target + path.substr(map.source.size());
+    if (map.root_identity) return path;
+    return std::nullopt;
+}
+
+/// An arc's path made absolute: a relative one is read from the prim that
+/// authored it.
+std::string absolute_arc_path(std::string_view authored, std::string_view prim) {
+    if (authored.empty() || authored.front() == '/') return std::string(authored);
+    std::string out = strip_variants(prim);
+    while (!authored.empty()) {
+        const auto slash = authored.find('/');
+        const auto element = authored.substr(0, slash);
+        if (element == "..") {
+            const auto cut = out.rfind('/');
+            out = cut == 0 || cut == std::string::npos ? "/" : out.substr(0, cut);
+        } else if (element != "." && !element.empty()) {
+            out = path::append_child(out, element);
+        }
+        authored = slash == std::string_view::npos ? std::string_view() : authored.substr(slash + 1);
+    }
+    return out;
+}
+
 std::size_t namespace_depth(std::string_view path) {
     return path == "/" ? 0 : static_cast<std::size_t>(std::count(path.begin(), path.end(), '/'));
 }
@@ -95,6 +136,12 @@ private:
     bool expand_variants(std::vector<Node>& nodes, std::size_t n, const std::string& prim_path);
     void add_arc(std::vector<Node>& nodes, std::size_t n, const Reference& reference, Arc arc,
                  const std::string& prim_path, const std::string& authoring_layer);
+    void add_class_arc(std::vector<Node>& nodes, std::size_t n, const std::string& authored, Arc arc,
+                       const std::string& prim_path, const std::string& authoring_layer);
+    void imply_class(std::vector<Node>& nodes, std::size_t class_node, const std::string& prim_path);
+    bool forms_cycle(const std::vector<Node>& nodes, std::size_t n, std::uint32_t stack, const std::string& target) const;
+    std::size_t add_node(std::vector<Node>& nodes, std::size_t n, Node node, PathMap map, Arc arc,
+                         const std::string& prim_path);
     std::vector<std::size_t> strength_order(const std::vector<Node>& nodes) const;
     std::optional<std::string> variant_selection(const std::vector<Node>& nodes, std::string_view set) const;
     void check_supported(const Node& node, const std::string& prim_path) const;
@@ -147,9 +194,10 @@ LoadedLayer Composer::load_layer(const std::string& identifier) {
 }
 
 void Composer::check_layer(const Layer& layer) {
-    if (find_metadata(layer.metadata, "relocates"))
-        throw ReaderError(fmt::format("USD composition arc `relocates` is not supported by this reader: prim <{}> in {}",
-                                      "/", layer.identifier));
+    for (const char* key : {"relocates", "layerRelocates"})
+        if (find_metadata(layer.metadata, key))
+            throw ReaderError(fmt::format("USD composition arc `relocates` is not supported by this reader: prim <{}> in {}",
+                                          "/", layer.identifier));
 }
 
 std::uint32_t Composer::layer_stack(const Layer& root) {
@@ -200,7 +248,7 @@ void Composer::check_supported(const Node& node, const std::string& prim_path) c
                                           arc, prim_path, layer_of(node, i).identifier));
         };
         for (const auto& [key, value] : spec.metadata)
-            if (key == "inherits" || key == "specializes" || key == "clips" || key == "clipSets") refuse(key);
+            if (key == "relocates" || key == "clips" || key == "clipSets") refuse(key);
         for (const auto& property : spec.properties)
             if (property.has_spline) refuse("spline");
     }
@@ -214,6 +262,7 @@ void Composer::map_children(const std::vector<Node>& parent, std::string_view na
         child.stack = node.stack;
         child.path = path::append_child(node.path, name);
         child.maps = node.maps;
+        child.own_map = node.own_map;
         child.arc = node.arc;
         child.depth = node.depth;
         child.parent = node.parent;
@@ -251,16 +300,26 @@ std::vector<std::size_t> Composer::strength_order(const std::vector<Node>& nodes
             if (nodes[a].arc != nodes[b].arc) return nodes[a].arc < nodes[b].arc;
             return nodes[a].depth > nodes[b].depth;  // arcs authored nearer the prim are stronger
         });
+    // Depth first, except that specializes are weaker than every other
+    // opinion of the prim: each waits, in the order met, until the rest is
+    // walked, and then brings its own subtree the same way.
     std::vector<std::size_t> order;
     order.reserve(nodes.size());
     std::vector<std::size_t> pending{0};
-    while (!pending.empty()) {
-        const auto n = pending.back();
-        pending.pop_back();
-        order.push_back(n);
-        pending.insert(pending.end(), children[n].rbegin(), children[n].rend());
+    std::vector<std::size_t> deferred;
+    for (std::size_t next = 0;; ++next) {
+        while (!pending.empty()) {
+            const auto n = pending.back();
+            pending.pop_back();
+            order.push_back(n);
+            for (auto c = children[n].rbegin(); c != children[n].rend(); ++c)
+                if (nodes[*c].arc != Arc::Specialize) pending.push_back(*c);
+            for (const auto c : children[n])
+                if (nodes[c].arc == Arc::Specialize) deferred.push_back(c);
+        }
+        if (next == deferred.size()) return order;
+        pending.push_back(deferred[next]);
     }
-    return order;
 }
 
 std::optional<std::string> Composer::variant_selection(const std::vector<Node>& nodes, std::string_view set) const {
@@ -273,6 +332,31 @@ std::optional<std::string> Composer::variant_selection(const std::vector<Node>& 
                     return choice.texts.front();
         }
     return std::nullopt;
+}
+
+bool Composer::forms_cycle(const std::vector<Node>& nodes, std::size_t n, std::uint32_t stack,
+                           const std::string& target) const {
+    for (auto a = static_cast<std::int32_t>(n); a >= 0; a = nodes[static_cast<std::size_t>(a)].parent) {
+        const Node& ancestor = nodes[static_cast<std::size_t>(a)];
+        const auto ancestor_path = strip_variants(ancestor.path);
+        if (ancestor.stack == stack && (has_prefix(target, ancestor_path) || has_prefix(ancestor_path, target)))
+            return true;
+    }
+    return false;
+}
+
+std::size_t Composer::add_node(std::vector<Node>& nodes, std::size_t n, Node node, PathMap map, Arc arc,
+                               const std::string& prim_path) {
+    if (nodes.size() >= max_nodes_per_prim)
+        throw ReaderError(fmt::format("composition of prim <{}> needs more than {} arcs", prim_path, max_nodes_per_prim));
+    node.maps.push_back(std::move(map));
+    node.maps.insert(node.maps.end(), nodes[n].maps.begin(), nodes[n].maps.end());
+    node.own_map = true;
+    node.arc = arc;
+    node.depth = namespace_depth(prim_path);
+    node.parent = static_cast<std::int32_t>(n);
+    nodes.push_back(std::move(node));
+    return nodes.size() - 1;
 }
 
 void Composer::add_arc(std::vector<Node>& nodes, std::size_t n, const Reference& reference, Arc arc,
@@ -306,13 +390,9 @@ void Composer::add_arc(std::vector<Node>& nodes, std::size_t n, const Reference&
         report(K::InvalidPrimPath, authoring_layer, prim_path, target);
         return;
     }
-    for (auto a = static_cast<std::int32_t>(n); a >= 0; a = nodes[static_cast<std::size_t>(a)].parent) {
-        const Node& ancestor = nodes[static_cast<std::size_t>(a)];
-        const auto ancestor_path = strip_variants(ancestor.path);
-        if (ancestor.stack == stack && (has_prefix(target, ancestor_path) || has_prefix(ancestor_path, target))) {
-            report(K::ArcCycle, authoring_layer, prim_path, reference.asset + "<" + target + ">");
-            return;
-        }
+    if (forms_cycle(nodes, n, stack, target)) {
+        report(K::ArcCycle, authoring_layer, prim_path, reference.asset + "<" + target + ">");
+        return;
     }
     Node node;
     node.stack = stack;
@@ -323,18 +403,81 @@ void Composer::add_arc(std::vector<Node>& nodes, std::size_t n, const Reference&
         report(K::UnresolvedPrimPath, authoring_layer, prim_path, target, "in " + stacks_[stack].identifier);
         return;
     }
-    if (nodes.size() >= max_nodes_per_prim)
-        throw ReaderError(fmt::format("composition of prim <{}> needs more than {} arcs", prim_path, max_nodes_per_prim));
-    node.maps.emplace_back(target, strip_variants(nodes[n].path));
-    node.maps.insert(node.maps.end(), nodes[n].maps.begin(), nodes[n].maps.end());
-    node.arc = arc;
-    node.depth = namespace_depth(prim_path);
-    node.parent = static_cast<std::int32_t>(n);
-    nodes.push_back(std::move(node));
+    // Within one layer stack, targets outside the referenced prim keep their paths.
+    const bool internal = stack == nodes[n].stack;
+    add_node(nodes, n, std::move(node), {target, strip_variants(nodes[n].path), internal}, arc, prim_path);
+}
+
+void Composer::add_class_arc(std::vector<Node>& nodes, std::size_t n, const std::string& authored, Arc arc,
+                             const std::string& prim_path, const std::string& authoring_layer) {
+    using K = CompositionErrorKind;
+    const std::string target = absolute_arc_path(authored, nodes[n].path);
+    if (!path::is_absolute_prim_path(target) || target == "/") {
+        report(K::InvalidPrimPath, authoring_layer, prim_path, authored);
+        return;
+    }
+    if (forms_cycle(nodes, n, nodes[n].stack, target)) {
+        report(K::ArcCycle, authoring_layer, prim_path, "<" + target + ">");
+        return;
+    }
+    // A class need not exist: a site without specs adds nothing, but its
+    // children and the classes it implies elsewhere still may.
+    Node node;
+    node.stack = nodes[n].stack;
+    node.path = target;
+    for (std::uint32_t i = 0; i < stacks_[node.stack].layers.size(); ++i)
+        if (const auto spec = stacks_[node.stack].layers[i]->spec_at(target)) node.specs.emplace_back(i, *spec);
+    const auto added = add_node(nodes, n, std::move(node), {target, strip_variants(nodes[n].path), true}, arc, prim_path);
+    imply_class(nodes, added, prim_path);
+}
+
+void Composer::imply_class(std::vector<Node>& nodes, std::size_t class_node, const std::string& prim_path) {
+    // A class reached through a reference or payload is also looked up in
+    // every stronger layer stack above it, at the path the arcs map it to,
+    // so that the referencing layers can override the class for all its
+    // instances.
+    std::size_t current = class_node;
+    auto holder = static_cast<std::size_t>(nodes[class_node].parent);
+    std::string path = nodes[class_node].path;
+    while (nodes[holder].parent >= 0) {
+        const Node& from = nodes[holder];
+        if (from.own_map) {
+            PathMap transfer = from.maps.front();
+            transfer.root_identity = true;
+            path = *map_path(transfer, path);
+        }
+        const auto above = static_cast<std::size_t>(from.parent);
+        const std::uint32_t stack = nodes[above].stack;
+        holder = above;
+        if (stack == nodes[current].stack && path == nodes[current].path) continue;
+        const bool present = std::any_of(nodes.begin(), nodes.end(),
+                                         [&](const Node& node) { return node.stack == stack && node.path == path; });
+        if (present || path == "/" || forms_cycle(nodes, above, stack, path)) return;
+        Node node;
+        node.stack = stack;
+        node.path = path;
+        for (std::uint32_t i = 0; i < stacks_[stack].layers.size(); ++i)
+            if (const auto spec = stacks_[stack].layers[i]->spec_at(path)) node.specs.emplace_back(i, *spec);
+        const Arc arc = nodes[current].arc;
+        const std::size_t depth = nodes[current].depth;
+        current = add_node(nodes, above, std::move(node), {path, strip_variants(nodes[above].path), true}, arc, prim_path);
+        nodes[current].depth = depth;
+    }
 }
 
 void Composer::expand_arcs(std::vector<Node>& nodes, std::size_t n, const std::string& prim_path) {
     check_supported(nodes[n], prim_path);
+    for (const auto& [key, arc] : {std::pair{"inherits", Arc::Inherit}, std::pair{"specializes", Arc::Specialize}}) {
+        std::vector<std::string> paths;
+        std::string authoring;
+        for (std::size_t i = nodes[n].specs.size(); i-- > 0;) {
+            const Value* value = find_metadata(spec_of(nodes[n], i).metadata, key);
+            if (!value || !value->text_list_op) continue;
+            value->text_list_op->apply(paths);
+            authoring = layer_of(nodes[n], i).identifier;
+        }
+        for (const auto& path : paths) add_class_arc(nodes, n, path, arc, prim_path, authoring);
+    }
     for (const auto& [key, arc] : {std::pair{"references", Arc::Reference}, std::pair{"payload", Arc::Payload}}) {
         std::vector<Reference> items;
         std::string authoring;
@@ -452,13 +595,14 @@ void Composer::compose_properties(ComposedPrim& prim, const std::vector<Node>& n
             TextListOp op = o->spec->targets;
             auto map_all = [&](std::vector<std::string>& paths) {
                 std::erase_if(paths, [&](std::string& target) {
-                    for (const auto& [source, destination] : o->node->maps) {
-                        if (!has_prefix(target, source)) {
+                    for (const auto& map : o->node->maps) {
+                        auto mapped = map_path(map, target);
+                        if (!mapped) {
                             report(CompositionErrorKind::InvalidExternalTargetPath, o->layer->identifier, prim.path,
-                                   target, fmt::format("outside <{}>", source));
+                                   target, fmt::format("outside <{}>", map.source));
                             return true;
                         }
-                        target = destination + target.substr(source.size());
+                        target = std::move(*mapped);
                     }
                     return false;
                 });
@@ -480,13 +624,25 @@ std::uint32_t Composer::compose_prim(const std::string& path, std::vector<Node>&
     prim.path = path;
     prim.status.loaded = true;
     prim.status.abstract = parent_abstract;
+    // The strongest def or class decides the specifier; a class reached
+    // through an inherit or a specialize defines its instances without
+    // making them classes.
+    const auto through_class = [&](std::size_t n) {
+        for (auto a = static_cast<std::int32_t>(n); a >= 0; a = nodes[static_cast<std::size_t>(a)].parent)
+            if (is_class_arc(nodes[static_cast<std::size_t>(a)].arc)) return true;
+        return false;
+    };
     for (const auto n : order)
-        for (std::size_t i = 0; i < nodes[n].specs.size(); ++i)
-            prim.opinions.push_back({&layer_of(nodes[n], i), &spec_of(nodes[n], i)});
+        for (std::size_t i = 0; i < nodes[n].specs.size(); ++i) {
+            const PrimSpec& spec = spec_of(nodes[n], i);
+            if (spec.specifier != Specifier::Over && !prim.status.defined) {
+                prim.status.defined = true;
+                if (spec.specifier == Specifier::Class && !through_class(n)) prim.status.abstract = true;
+            }
+            prim.opinions.push_back({&layer_of(nodes[n], i), &spec});
+        }
     std::optional<bool> active;
     for (const auto& o : prim.opinions) {
-        if (o.spec->specifier != Specifier::Over) prim.status.defined = true;
-        if (o.spec->specifier == Specifier::Class) prim.status.abstract = true;
         if (!prim.type_name && !o.spec->type_name.empty()) prim.type_name = o.spec->type_name;
         const Value* a = find_metadata(o.spec->metadata, "active");
         if (!active && a && a->kind == ValueKind::Bool) active = a->ints.front() != 0;
@@ -541,6 +697,13 @@ void Composer::run() {
         const bool abstract = parent.path != "/" && parent.status.abstract;
         std::vector<Node> child_nodes;
         map_children(frame.nodes, name, child_nodes);
+        // Arcs can nest layers that each keep within the limit; the stage keeps to it too.
+        if (frames.size() > max_prim_nesting) {
+            const auto with_specs = std::find_if(child_nodes.begin(), child_nodes.end(),
+                                                 [](const Node& node) { return !node.specs.empty(); });
+            throw ReaderError(fmt::format("{}: prim <{}> is nested deeper than {} levels",
+                                          layer_of(*with_specs, 0).identifier, child_path, max_prim_nesting));
+        }
         const auto child = compose_prim(child_path, child_nodes, abstract);
         frames.push_back({child, std::move(child_nodes)});
     }

@@ -113,6 +113,7 @@ private:
     void layer_metadata();
     void sublayers();
 
+    void check_nesting(const std::vector<Frame>& stack, const Token& name) const;
     void prim_statement(std::vector<Frame>& stack, std::uint32_t parent);
     void variant_set_statement(std::vector<Frame>& stack, std::uint32_t prim);
     void variant_statement(std::vector<Frame>& stack, const Frame& frame);
@@ -121,6 +122,7 @@ private:
 
     Lexer lexer_;
     Layer layer_;
+    std::size_t levels_ = 0;  // prim and variant bodies open now
 };
 
 double Parser::real(const Token& token) {
@@ -533,6 +535,22 @@ PropertySpec& Parser::property_named(std::uint32_t prim, const std::string& name
     return layer_.prims[prim].properties.back();
 }
 
+void Parser::check_nesting(const std::vector<Frame>& stack, const Token& name) const {
+    if (levels_ < max_prim_nesting) return;
+    std::string path;
+    for (std::size_t i = 1; i < stack.size(); ++i) {
+        if (stack[i].type != FrameType::PrimBody) continue;
+        const auto& spec = layer_.prims[stack[i].prim];
+        if (stack[i - 1].type == FrameType::VariantSetBody)
+            path += fmt::format("{{{}={}}}", layer_.prims[stack[i - 1].prim].variant_sets[stack[i - 1].variant_set].name,
+                                spec.name);
+        else
+            path += (path.empty() || path.back() != '}' ? "/" : "") + spec.name;
+    }
+    path += (path.empty() || path.back() != '}' ? "/" : "") + name.text;
+    lexer_.fail(name, fmt::format("prim <{}> is nested deeper than {} levels", path, max_prim_nesting));
+}
+
 void Parser::prim_statement(std::vector<Frame>& stack, std::uint32_t parent) {
     const Token keyword = lexer_.next();
     PrimSpec spec;
@@ -543,11 +561,13 @@ void Parser::prim_statement(std::vector<Frame>& stack, std::uint32_t parent) {
     if (name.text.empty() || name.text.find_first_of("/.{}[]<>@ ") != std::string::npos)
         lexer_.fail(name, fmt::format("invalid prim name `{}`", name.text));
     spec.name = name.text;
+    check_nesting(stack, name);
     if (lexer_.peek().is('(')) metadata_into(spec.metadata, false);
     expect('{');
     const auto index = static_cast<std::uint32_t>(layer_.prims.size());
     if (!layer_.add_child(parent, std::move(spec))) lexer_.fail(name, fmt::format("duplicate prim `{}`", name.text));
     stack.push_back({FrameType::PrimBody, index});
+    ++levels_;
 }
 
 void Parser::variant_set_statement(std::vector<Frame>& stack, std::uint32_t prim) {
@@ -564,6 +584,7 @@ void Parser::variant_set_statement(std::vector<Frame>& stack, std::uint32_t prim
 
 void Parser::variant_statement(std::vector<Frame>& stack, const Frame& frame) {
     const Token name = expect_type(TokenType::String, "a variant name");
+    check_nesting(stack, name);
     PrimSpec spec;
     spec.line = name.line;
     spec.name = name.text;
@@ -573,6 +594,7 @@ void Parser::variant_statement(std::vector<Frame>& stack, const Frame& frame) {
     layer_.prims.push_back(std::move(spec));
     layer_.prims[frame.prim].variant_sets[frame.variant_set].variants.emplace_back(name.text, index);
     stack.push_back({FrameType::PrimBody, index});
+    ++levels_;
 }
 
 void Parser::property_statement(std::uint32_t prim) {
@@ -657,6 +679,7 @@ Layer Parser::parse() {
         if (token.is('}') && stack.size() > 1) {
             lexer_.next();
             stack.pop_back();
+            --levels_;
             continue;
         }
         if (token.is_identifier("def") || token.is_identifier("over") || token.is_identifier("class")) {

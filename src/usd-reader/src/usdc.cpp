@@ -2,6 +2,7 @@
 
 #include "crate_tables.hpp"
 #include "crate_values.hpp"
+#include "usd_reader/error.hpp"
 #include "usd_reader/path.hpp"
 
 #include <fmt/format.h>
@@ -18,6 +19,7 @@ std::string metadata_name(const std::string& field) {
     if (field == "documentation") return "doc";
     if (field == "variantSetNames") return "variantSets";
     if (field == "variantSelection") return "variants";
+    if (field == "inheritPaths") return "inherits";
     return field;
 }
 
@@ -100,6 +102,11 @@ void LayerBuilder::prim_fields(std::uint32_t spec, std::uint32_t prim, std::vect
             for (auto& asset : typed(field, ValueKind::StringVec).texts) layer_.sublayers.push_back({std::move(asset)});
         } else if (root && name == "subLayerOffsets") {
             offsets = typed(field, ValueKind::LayerOffsetVec).reals;
+        } else if (name == "relocates" || name == "layerRelocates") {
+            // Composition refuses these by name; their value is never read.
+            Value relocates;
+            relocates.kind = ValueKind::Relocates;
+            (root ? layer_.metadata : out.metadata).emplace_back(name, std::move(relocates));
         } else {
             (root ? layer_.metadata : out.metadata).emplace_back(metadata_name(name), values_.unpack(field.rep));
         }
@@ -157,11 +164,19 @@ Layer LayerBuilder::build(std::string identifier) {
     layer_.prims.emplace_back().specifier = Specifier::Def;
     auto type_of = [&](std::uint32_t spec) { return static_cast<SpecType>(tables_.specs[spec].type); };
     auto path_of = [&](std::uint32_t spec) { return tables_.specs[spec].path; };
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> pending{{static_cast<std::uint32_t>(spec_at_path_[*root]), 0}};
+    struct Pending {
+        std::uint32_t spec;
+        std::uint32_t prim;
+        std::size_t levels;  // prims and variants above and at it
+    };
+    std::vector<Pending> pending{{static_cast<std::uint32_t>(spec_at_path_[*root]), 0, 0}};
     while (!pending.empty()) {
-        const auto [spec, prim] = pending.back();
+        const auto [spec, prim, levels] = pending.back();
         pending.pop_back();
         const auto path = path_of(spec);
+        if (levels > max_prim_nesting)
+            throw ReaderError(fmt::format("{}: prim <{}> is nested deeper than {} levels", layer_.identifier,
+                                          tables_.path_text(path), max_prim_nesting));
         std::vector<std::string> children, properties, variant_sets;
         prim_fields(spec, prim, children, properties, variant_sets);
         auto check_name = [&](const std::string& name, std::string_view what) {
@@ -194,7 +209,7 @@ Layer LayerBuilder::build(std::string identifier) {
                 const auto index = static_cast<std::uint32_t>(layer_.prims.size());
                 layer_.prims.emplace_back().name = name;
                 layer_.prims[prim].variant_sets.back().variants.emplace_back(name, index);
-                pending.emplace_back(*variant, index);
+                pending.push_back({*variant, index, levels + 1});
             }
         }
         for (const auto& name : children) {
@@ -206,7 +221,7 @@ Layer LayerBuilder::build(std::string identifier) {
             record.name = name;
             const auto index = static_cast<std::uint32_t>(layer_.prims.size());
             if (!layer_.add_child(prim, std::move(record))) specs_.fail(fmt::format("child {} listed twice", name));
-            pending.emplace_back(*child, index);
+            pending.push_back({*child, index, levels + 1});
         }
     }
     return std::move(layer_);

@@ -185,8 +185,7 @@ TEST(Composition, DiagnosticsOnePerProducedCode) {
 TEST(Composition, UnsupportedArcsAreRefusedByName) {
     const std::string head = "#usda 1.0\n";
     const std::pair<std::string, std::string> cases[] = {
-        {head + "def \"P\" (inherits = </C>) {}\n", "USD composition arc `inherits` is not supported by this reader: prim </P> in /mem/root.usda"},
-        {head + "def \"P\" (specializes = </C>) {}\n", "USD composition arc `specializes` is not supported by this reader: prim </P> in /mem/root.usda"},
+        {head + "def \"P\" (relocates = { <A>: <B> }) { def \"A\" {} }\n", "USD composition arc `relocates` is not supported by this reader: prim </P> in /mem/root.usda"},
         {head + "(relocates = { </A/B>: </A/C> })\n", "USD composition arc `relocates` is not supported by this reader: prim </> in /mem/root.usda"},
         {head + "def \"P\" (clips = { dictionary default = { double2[] times = [(0, 0)] } }) {}\n", "USD composition arc `clips` is not supported by this reader: prim </P> in /mem/root.usda"},
         {head + "def \"P\" (clipSets = [\"default\"]) {}\n", "USD composition arc `clipSets` is not supported by this reader: prim </P> in /mem/root.usda"},
@@ -222,16 +221,18 @@ TEST(Composition, DeepNamespaceComposesWithoutRecursion) {
     // Path texts grow with depth, so memory grows with its square; a small
     // stack is what makes this depth decisive.
     std::string text = "#usda 1.0\n";
-    constexpr int depth = 5000;
-    for (int i = 0; i < depth; ++i) text += "def \"p\" ( references = </Base> ) {\n";
+    constexpr std::size_t depth = max_prim_nesting;
+    for (std::size_t i = 0; i < depth; ++i) text += "def \"p\" ( references = </Base> ) {\n";
     text += std::string(depth, '}') + "\ndef \"Base\" { double x = 1 }\n";
     std::string deepest;
-    for (int i = 0; i < depth; ++i) deepest += "/p";
-    usd_fixtures::run_with_small_stack([&] {
-        const auto stage = open_in_memory({{"deep.usda", text}}, "deep.usda");
-        EXPECT_TRUE(stage->status(deepest).defined);
-        EXPECT_EQ(double_of(*stage, deepest + ".x"), "Double(1.0)");
-    });
+    for (std::size_t i = 0; i < depth; ++i) deepest += "/p";
+    usd_fixtures::run_with_small_stack(
+        [&] {
+            const auto stage = open_in_memory({{"deep.usda", text}}, "deep.usda");
+            EXPECT_TRUE(stage->status(deepest).defined);
+            EXPECT_EQ(double_of(*stage, deepest + ".x"), "Double(1.0)");
+        },
+        usd_fixtures::tiny_stack_bytes);
 }
 
 }  // namespace

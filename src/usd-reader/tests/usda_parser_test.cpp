@@ -180,13 +180,15 @@ TEST(UsdaParser, MalformedInputsNameLineAndColumn) {
 
 TEST(UsdaParser, DeepPrimNestingParsesWithoutRecursion) {
     std::string text = "#usda 1.0\n";
-    constexpr int depth = 100000;
-    for (int i = 0; i < depth; ++i) text += "def \"p\" {\n";
+    constexpr std::size_t depth = max_prim_nesting;
+    for (std::size_t i = 0; i < depth; ++i) text += "def \"p\" {\n";
     text += std::string(depth, '}');
-    usd_fixtures::run_with_small_stack([&] {
-        const Layer layer = parse_usda(text, "deep.usda");
-        EXPECT_EQ(layer.prims.size(), depth + 1u);
-    });
+    usd_fixtures::run_with_small_stack(
+        [&] {
+            const Layer layer = parse_usda(text, "deep.usda");
+            EXPECT_EQ(layer.prims.size(), depth + 1u);
+        },
+        usd_fixtures::tiny_stack_bytes);
 }
 
 }  // namespace

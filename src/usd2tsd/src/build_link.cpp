@@ -1,3 +1,4 @@
+#include "joint_frame.hpp"
 #include "usd2tsd/joint.hpp"
 #include "usd2tsd/schema/link.hpp"
 #include "usd2tsd/schema/usd_physics.hpp"
@@ -11,7 +12,7 @@ namespace tsd = tarquen_scene_descriptor;
 
 namespace {
 
-tsd::multibody::Joint tree_joint(const graph::JointEdge& edge) {
+tsd::multibody::Joint tree_joint(const graph::JointEdge& edge, const Eigen::Vector3f& anchor) {
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     tsd::multibody::Joint joint;
     switch (edge.code) {
@@ -37,6 +38,7 @@ tsd::multibody::Joint tree_joint(const graph::JointEdge& edge) {
     joint.pos_limit = tsd::physics::Range{lower, upper};
     joint.limit_force = tsd::force::ConstraintForceModel{tsd::force::ConstraintForceModel::AccelerationSpring{{2500.0f, 100.0f}}};
     joint.friction_damping = tsd::force::ImpedanceDamping{100.0f, 32.0f};
+    joint.pos = anchor;
     return joint;
 }
 
@@ -44,8 +46,13 @@ tsd::multibody::Joint tree_joint(const graph::JointEdge& edge) {
 
 tsd::multibody::Link build_link(const UsdSceneSource& stage, const graph::SceneGraph& graph,
                                 const std::string& link_path) {
-    const auto parent = graph.parent_link(link_path);
-    const util::Transform pose = util::relative_transform(stage, link_path, parent);
+    // A link hung from a joint is placed by the joint's frames; any other
+    // is a root at its own transform.
+    const auto edge = graph.joint_edges.find(link_path);
+    const bool hung = edge != graph.joint_edges.end();
+    const auto placed = hung ? joint_frame::place_child(stage, edge->second, link_path)
+                             : joint_frame::Placement{util::relative_transform(stage, link_path, std::nullopt)};
+    const util::Transform& pose = placed.pose;
     tsd::multibody::Link link;
     link.name = link_path;
     link.local_rotation = pose.rotation;
@@ -53,8 +60,7 @@ tsd::multibody::Link build_link(const UsdSceneSource& stage, const graph::SceneG
     link.inertial = schema::usd_physics::link_inertia(graph.body_records.at(link_path));
     if (const auto geoms = graph.link_geoms.find(link_path); geoms != graph.link_geoms.end()) link.geoms = geoms->second;
     schema::link::apply_rigid_body_link_attrs(graph, link_path, link);
-    if (const auto edge = graph.joint_edges.find(link_path); edge != graph.joint_edges.end() && edge->second.joint)
-        link.joints.push_back(tree_joint(edge->second));
+    if (hung && edge->second.joint) link.joints.push_back(tree_joint(edge->second, placed.anchor));
     if (const auto children = graph.children.find(link_path); children != graph.children.end())
         for (const auto& child : children->second) link.children.push_back(build_link(stage, graph, child));
     return link;

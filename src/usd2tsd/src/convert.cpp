@@ -47,6 +47,7 @@ CompiledUsd convert(const UsdSceneSource& source, const std::filesystem::path& p
     graph::PendingSchemas pending = collect_pending_schemas(source, file, diagnostics);
     joint::resolve_rigid_bodies(file, pending.rigid_bodies, graph, diagnostics);
     joint::resolve_joints(file, pending.joints, graph, diagnostics);
+    joint::check_joint_frames(source, file, graph, diagnostics);
     material::build_materials(std::move(pending.materials), graph);
     geom::build_geoms(source, file, std::move(pending.geometries), graph, diagnostics);
     graph.validate_collision_ignore_link_pairs(file, diagnostics);

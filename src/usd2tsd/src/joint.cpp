@@ -122,7 +122,7 @@ tsd::constraint::EqualityWeld make_weld(std::string_view path, const UsdPhysicsJ
 /// `body0` first, then `body1`; the world is the empty text.
 std::string endpoint(const std::optional<std::string>& body) { return body.value_or(std::string()); }
 
-void fill_drive_edge(std::string_view path, const Candidate& candidate, bool child_is_body1, graph::JointEdge& edge) {
+void fill_drive_edge(const Candidate& candidate, graph::JointEdge& edge) {
     const UsdPhysicsJoint& joint = *candidate.joint;
     const bool revolute = candidate.code == graph::JointCode::Revolute;
     const double scale = revolute ? static_cast<double>(kDegree) : 1.0;
@@ -157,8 +157,7 @@ void fill_drive_edge(std::string_view path, const Candidate& candidate, bool chi
 
     static const Eigen::Vector3d kUnit[3] = {Eigen::Vector3d::UnitX(), Eigen::Vector3d::UnitY(), Eigen::Vector3d::UnitZ()};
     const auto axis_index = static_cast<std::size_t>(joint.axis.value_or(tarquen_usd_scene::UsdPhysicsJointAxis::X));
-    const Eigen::Quaterniond rotation = joint_frame::local_rotation(path, joint, child_is_body1 ? 1 : 0);
-    Eigen::Vector3d axis = rotation * kUnit[axis_index];
+    Eigen::Vector3d axis = edge.child_frame.rotation * kUnit[axis_index];
     if (edge.reversed) axis = -axis;
     edge.axis = axis.cast<float>();
 }
@@ -234,12 +233,14 @@ void orient_joint_component(std::string_view path, const std::string& root, cons
             if (!node.empty()) edge.parent = node;
             edge.code = candidate.code;
             edge.reversed = joint.body0 && *joint.body0 == other;
+            edge.parent_frame = joint_frame::frame(path, joint, edge.reversed ? 1 : 0);
+            edge.child_frame = joint_frame::frame(path, joint, edge.reversed ? 0 : 1);
             switch (candidate.code) {
             case graph::JointCode::Fixed:
                 break;
             case graph::JointCode::Revolute:
             case graph::JointCode::Prismatic:
-                fill_drive_edge(path, candidate, !edge.reversed, edge);
+                fill_drive_edge(candidate, edge);
                 graph.actuators.push_back(make_actuator(edge));
                 break;
             case graph::JointCode::Spherical: {

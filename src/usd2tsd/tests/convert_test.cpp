@@ -81,25 +81,37 @@ TEST(UsdConvert, GravityAndTimeStep) {
         std::optional<double> rate;
         std::optional<std::array<float, 3>> gravity;
         float timestep;
+        std::optional<double> meters_per_unit = 1.0;
     };
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
         {"Z", std::nullopt, 9.81, std::nullopt, std::array<float, 3>{0, 0, -9.81f}, 0.01f},
         {"Z", std::array<double, 3>{0, 0, 0}, 9.81, 0.0, std::array<float, 3>{0, 0, -9.81f}, 0.01f},
         {"Y", std::array<double, 3>{0, 0, -2}, 9.81, 120.0, std::array<float, 3>{0, 0, -9.81f}, 1.0f / 120.0f},
         {"X", std::nullopt, 2.0, std::nullopt, std::array<float, 3>{-2, 0, 0}, 0.01f},
         {"up", std::nullopt, 2.0, std::nullopt, std::array<float, 3>{0, -2, 0}, 0.01f},
-        {"Z", std::nullopt, -1.0, std::nullopt, std::nullopt, 0.01f},
+        // Without a usable magnitude: Earth gravity in the stage's units.
+        {"Z", std::nullopt, std::nullopt, std::nullopt, std::array<float, 3>{0, 0, -9.81f}, 0.01f},
+        {"Y", std::nullopt, std::nullopt, std::nullopt, std::array<float, 3>{0, -981, 0}, 0.01f, 0.01},
+        {"Y", std::nullopt, std::nullopt, std::nullopt, std::array<float, 3>{0, -981, 0}, 0.01f, std::nullopt},
+        {"Z", std::array<double, 3>{1, 0, 0}, std::nullopt, std::nullopt, std::array<float, 3>{9.81f / 0.3f, 0, 0}, 0.01f, 0.3},
+        {"Z", std::nullopt, -1.0, std::nullopt, std::array<float, 3>{0, 0, -9.81f}, 0.01f},
+        {"Z", std::nullopt, kNan, std::nullopt, std::array<float, 3>{0, 0, -981}, 0.01f, 0.0},
     };
     for (const auto& c : cases) {
         MemoryUsdScene scene;
         scene.scene_data.up_axis = c.up_axis;
+        scene.scene_data.meters_per_unit = c.meters_per_unit;
         scene.scene_data.physics_scene = tus::UsdPhysicsScene{c.direction, c.magnitude, c.rate};
         const auto world = run(scene).world;
         ASSERT_EQ(world.simulate_option.gravity.has_value(), c.gravity.has_value()) << c.up_axis;
         if (c.gravity)
-            for (int i = 0; i < 3; ++i) EXPECT_NEAR((*world.simulate_option.gravity)[i], (*c.gravity)[i], 1e-5);
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR((*world.simulate_option.gravity)[i], (*c.gravity)[i], 1e-4) << i;
         EXPECT_FLOAT_EQ(world.simulate_option.timestep, c.timestep);
     }
+    MemoryUsdScene without_scene;
+    without_scene.scene_data.up_axis = "Y";
+    EXPECT_FALSE(run(without_scene).world.simulate_option.gravity);
 }
 
 TEST(UsdConvert, MassInertiaAndPrincipalAxes) {
@@ -140,11 +152,14 @@ TEST(UsdConvert, ScaleNeverEntersAChildPose) {
     scene.body("/c", {2, 0, 0});
     scene.matrices["/p"] = usd_reader::Matrix4d::Identity() * 2.0;
     scene.matrices["/p"](3, 3) = 1.0;
-    scene.joint("/j", kind::Fixed{}, "/p", "/c");
-    const auto world = run(scene).world;
+    // The joint's position on the parent is in the parent's scaled coordinates.
+    scene.joint("/j", kind::Fixed{}, "/p", "/c").local_pos0 = {1, 0, 0};
+    const auto compiled = run(scene);
+    const auto& world = compiled.world;
     ASSERT_EQ(world.hierarchy.bodies.size(), 1u);
     EXPECT_TRUE(world.hierarchy.bodies[0].link.children.at(0).local_translation.isApprox(Eigen::Vector3f(2, 0, 0)));
     EXPECT_TRUE(world.hierarchy.bodies[0].link.children[0].joints.empty());
+    EXPECT_TRUE(compiled.diagnostics.unsupported().features.empty());
 }
 
 TEST(UsdConvert, FilteredPairToAColliderIsDroppedWithItsDiagnostic) {
@@ -192,9 +207,19 @@ TEST(UsdConvert, ChildSideLocalRotationTurnsTheAxis) {
     auto& joint = scene.joint("/j", kind::Revolute{}, std::nullopt, "/a");
     joint.local_rot1 = {2, 0, 0, 2};  // 90 degrees about Z, not unit
     joint.local_pos1 = {0.1, 0, 0};
-    const auto& tree = joint_of(run(scene).world, "/a");
+    const auto compiled = run(scene);
+    const auto& tree = joint_of(compiled.world, "/a");
     EXPECT_TRUE(tree.axis.isApprox(Eigen::Vector3f(0, 1, 0), 1e-6f));
-    EXPECT_EQ(tree.pos, Eigen::Vector3f::Zero());
+    EXPECT_TRUE(tree.pos.isApprox(Eigen::Vector3f(0.1f, 0, 0)));
+    // The body sits at the world's origin, where the world's frame is; its
+    // own frame says otherwise, so the world's frame places it.
+    const auto& link = compiled.world.hierarchy.bodies.at(0).link;
+    EXPECT_TRUE(link.local_rotation.isApprox(Eigen::Quaternionf(Eigen::AngleAxisf(-1.5707963f, Eigen::Vector3f::UnitZ()))));
+    EXPECT_TRUE(link.local_translation.isApprox(Eigen::Vector3f(0, 0.1f, 0)));
+    EXPECT_EQ(compiled.diagnostics.unsupported().features.at("mismatched joint frames"), 1u);
+    EXPECT_EQ(compiled.diagnostics.unsupported().details.begin()->first,
+              "mismatched joint frames in scene.usda#/j, its frames on the two bodies are 0.1 apart and 1.57 rad "
+              "turned; /a is placed by the frame on the world");
 }
 
 TEST(UsdConvert, LimitsAndDrives) {

@@ -167,6 +167,34 @@ TEST(UsdGeoms, AMeshInheritsItsBodysCollisionButAPrimitiveDoesNot) {
     EXPECT_EQ(geoms[1].collision_mask.collide_group, 0u);
 }
 
+TEST(UsdGeoms, AMeshInheritsOnlyFromABodyWithBothCollisionApisAndCollisionOn) {
+    struct Case {
+        std::string name;
+        std::optional<bool> collision_enabled;  // present: PhysicsCollisionAPI applied
+        std::optional<Approximation> approximation;  // present: PhysicsMeshCollisionAPI applied
+        bool collides;
+    };
+    const Case cases[] = {
+        {"both APIs", true, Approximation::ConvexHull, true},
+        {"PhysicsCollisionAPI only", true, std::nullopt, false},
+        {"collision disabled", false, Approximation::ConvexHull, false},
+        {"PhysicsMeshCollisionAPI only", std::nullopt, Approximation::ConvexHull, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryUsdScene scene;
+        auto& body = scene.body("/b");
+        body.collision = tus::UsdPhysicsCollision{};
+        body.collision->collision_enabled = c.collision_enabled;
+        body.collision->approximation = c.approximation;
+        scene.geometry("/b/m", four_faces());
+        const auto& geoms = geoms_of(run(scene).world, "/b");
+        ASSERT_EQ(geoms.size(), 1u);
+        EXPECT_EQ(geoms[0].collision_mask.collide_group, c.collides ? 0xFFFFFFFFu : 0u);
+        EXPECT_EQ(geoms[0].physics_material.density, c.collides ? 1000.0f : 0.0f);
+    }
+}
+
 TEST(UsdGeoms, SubsetsSplitTheMeshAndTheRestKeepsTheMeshName) {
     for (const bool collides : {false, true}) {
         MemoryUsdScene scene;

@@ -4,8 +4,8 @@
 // bodies, statuses, redirects, delays and cut bodies by path and counts
 // the requests it gets.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "loopback_socket.hpp"
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,17 +37,9 @@ public:
     };
 
     LoopbackHttpServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int yes = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 64);
-        socklen_t size = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
+        const auto listener = listen_on_loopback(64);
+        listener_ = listener.fd;
+        port_ = listener.port;
         acceptor_ = std::thread([this] { accept_loop(); });
     }
     ~LoopbackHttpServer() {
@@ -83,6 +75,14 @@ public:
         std::lock_guard lock(mutex_);
         return peak_;
     }
+    /// From now on requests wait, before their delay, until `count` of them
+    /// are in flight together; once that has happened they go on at once.
+    /// A client that never sends that many is let through after a long
+    /// while, so that its test fails instead of hanging.
+    void hold_until_in_flight(int count) {
+        std::lock_guard lock(mutex_);
+        hold_until_ = count;
+    }
 
 private:
     void accept_loop() {
@@ -114,6 +114,10 @@ private:
             ++counts_[target];
             peak_ = std::max(peak_, ++in_flight_);
             if (const auto found = routes_.find(target); found != routes_.end()) reply = found->second;
+            if (in_flight_ >= hold_until_) hold_until_ = 0;
+            wake_.notify_all();
+            wake_.wait_for(lock, std::chrono::seconds(30), [this] { return stopping_ || hold_until_ == 0; });
+            hold_until_ = 0;
             wake_.wait_for(lock, reply.delay, [this] { return stopping_; });
             // Counted out before the reply goes: a client that has read it may
             // send its next request before this thread runs again.
@@ -148,6 +152,7 @@ private:
     std::map<std::string, int> counts_;
     int in_flight_ = 0;
     int peak_ = 0;
+    int hold_until_ = 0;  // 0: no request waits for others
 };
 
 }  // namespace usd2tsd::testing

@@ -2,6 +2,7 @@
 // a test folder.
 
 #include "loopback_http.hpp"
+#include "loopback_tls.hpp"
 #include "memory_usd_scene.hpp"
 #include "usd2tsd/remote.hpp"
 
@@ -41,15 +42,9 @@ std::string error_of(std::string_view url, const RemoteOptions& options) {
 
 /// A loopback port that was free a moment ago, so nothing listens on it.
 int closed_port() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(probe);
-    return ntohs(address.sin_port);
+    const auto probe = usd2tsd::testing::listen_on_loopback(1);
+    ::close(probe.fd);
+    return probe.port;
 }
 
 class Remote : public ::testing::Test {
@@ -216,6 +211,8 @@ TEST_F(Remote, PrefetchKeepsAtMostTheConcurrencyLimitAndReportsFailures) {
         urls.insert(server_.url(target));
     }
     options_.max_concurrent = 2;
+    // The first two requests meet in flight whatever the machine's load.
+    server_.hold_until_in_flight(2);
     const auto got = usd2tsd::remote::prefetch_assets(urls, options_);
     ASSERT_EQ(got.size(), 5u);
     for (int i = 0; i < 5; ++i) {
@@ -226,6 +223,15 @@ TEST_F(Remote, PrefetchKeepsAtMostTheConcurrencyLimitAndReportsFailures) {
             EXPECT_EQ(read(*path), fmt::format("/p{}.png", i));
     }
     EXPECT_EQ(server_.peak_in_flight(), 2);
+}
+
+TEST_F(Remote, AServerWithASelfSignedCertificateIsRefusedBeforeItGetsTheRequest) {
+    usd2tsd::testing::LoopbackTlsServer tls;
+    const std::string error = error_of(tls.url("/tex.png"), options_);
+    EXPECT_NE(error.find("certificate"), std::string::npos) << error;
+    EXPECT_EQ(tls.handshakes(), 1);
+    EXPECT_EQ(tls.requests(), 0);
+    EXPECT_TRUE(entries().empty());
 }
 
 TEST_F(Remote, TamperedTruncatedAndPlantedEntriesAreFetchedAgain) {

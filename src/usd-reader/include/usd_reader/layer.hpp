@@ -18,6 +18,12 @@ namespace usd_reader {
 
 enum class Specifier : std::uint8_t { Def, Over, Class };
 
+/// Deepest nesting of prims (and of variants within them) that a layer or a
+/// composed stage may hold. Path texts grow with the depth, so deeper input
+/// would cost memory with the depth's square; it is refused, naming the file
+/// and the prim.
+inline constexpr std::size_t max_prim_nesting = 1000;
+
 using Metadata = std::vector<std::pair<std::string, Value>>;
 
 /// The entry named `key`, or null.

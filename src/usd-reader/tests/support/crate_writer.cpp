@@ -185,9 +185,10 @@ private:
     void nested(const Value& v);
     template <class T, class F>
     void list_op(const usd_reader::ListOp<T>& op, F&& item);
-    void spec(std::string_view path_text, std::uint32_t type, const std::vector<Field>& fields);
-    void prim(const Layer& layer, std::uint32_t index, const std::string& path_text, std::uint32_t type);
-    void property(const PropertySpec& p, const std::string& path_text);
+    void spec(std::uint32_t path_node, std::uint32_t type, const std::vector<Field>& fields);
+    void prims(const Layer& layer);
+    void prim(const Layer& layer, std::uint32_t index, std::uint32_t path_node, std::uint32_t type);
+    void property(const PropertySpec& p, std::uint32_t path_node);
     void metadata(const usd_reader::Metadata& metadata, std::vector<Field>& fields);
     std::uint64_t token_vector(const std::vector<std::string>& names);
     void put_ints32(std::string& out, const std::vector<std::uint32_t>& v) {
@@ -467,13 +468,14 @@ std::uint64_t Writer::token_vector(const std::vector<std::string>& names) {
 void Writer::metadata(const usd_reader::Metadata& metadata, std::vector<Field>& fields) {
     for (const auto& [name, v] : metadata) {
         const std::string field = name == "doc" ? "documentation" : name == "variantSets" ? "variantSetNames"
-                                  : name == "variants" ? "variantSelection" : name;
+                                  : name == "variants" ? "variantSelection" : name == "inherits" ? "inheritPaths"
+                                                                                                : name;
         fields.push_back({token(field), value(v)});
     }
 }
 
-void Writer::spec(std::string_view path_text, std::uint32_t type, const std::vector<Field>& fields) {
-    spec_paths_.push_back(path(path_text));
+void Writer::spec(std::uint32_t path_node, std::uint32_t type, const std::vector<Field>& fields) {
+    spec_paths_.push_back(path_node);
     spec_sets_.push_back(static_cast<std::uint32_t>(field_sets_.size()));
     spec_types_.push_back(type);
     for (const auto& f : fields) {
@@ -483,7 +485,7 @@ void Writer::spec(std::string_view path_text, std::uint32_t type, const std::vec
     field_sets_.push_back(~std::uint32_t{0});
 }
 
-void Writer::property(const PropertySpec& p, const std::string& path_text) {
+void Writer::property(const PropertySpec& p, std::uint32_t path_node) {
     std::vector<Field> fields;
     if (!p.relationship) fields.push_back({token("typeName"), rep(Token, token(p.type_name), false, true)});
     if (p.custom) fields.push_back({token("custom"), rep(Bool, 1, false, true)});
@@ -511,10 +513,10 @@ void Writer::property(const PropertySpec& p, const std::string& path_text) {
         fields.push_back({token(p.relationship ? "targetPaths" : "connectionPaths"), value(targets)});
     }
     metadata(p.metadata, fields);
-    spec(path_text, p.relationship ? 8 : 1, fields);
+    spec(path_node, p.relationship ? 8 : 1, fields);
 }
 
-void Writer::prim(const Layer& layer, std::uint32_t index, const std::string& path_text, std::uint32_t type) {
+void Writer::prim(const Layer& layer, std::uint32_t index, std::uint32_t path_node, std::uint32_t type) {
     const PrimSpec& p = layer.prims[index];
     const bool root = type == 7;
     std::vector<Field> fields;
@@ -538,9 +540,6 @@ void Writer::prim(const Layer& layer, std::uint32_t index, const std::string& pa
         fields.push_back({token("subLayers"), rep(static_cast<Type>(50), at)});
         fields.push_back({token("subLayerOffsets"), value(offsets)});
     }
-    auto child_path = [&](const std::string& name) {
-        return path_text == "/" ? "/" + name : path_text.back() == '}' ? path_text + name : path_text + "/" + name;
-    };
     std::vector<std::string> children, properties, sets;
     for (const auto c : p.children) children.push_back(layer.prims[c].name);
     for (const auto& prop : p.properties) properties.push_back(prop.name);
@@ -548,19 +547,47 @@ void Writer::prim(const Layer& layer, std::uint32_t index, const std::string& pa
     if (!children.empty()) fields.push_back({token("primChildren"), token_vector(children)});
     if (!properties.empty()) fields.push_back({token("properties"), token_vector(properties)});
     if (!sets.empty()) fields.push_back({token("variantSetChildren"), token_vector(sets)});
-    spec(path_text, type, fields);
-    for (const auto& prop : p.properties) property(prop, path_text + "." + prop.name);
-    for (const auto& s : p.variant_sets) {
-        std::vector<std::string> names;
-        for (const auto& [name, spec_index] : s.variants) names.push_back(name);
-        spec(path_text + "{" + s.name + "=}", 11, {{token("variantChildren"), token_vector(names)}});
-        for (const auto& [name, spec_index] : s.variants) prim(layer, spec_index, path_text + "{" + s.name + "=" + name + "}", 10);
+    spec(path_node, type, fields);
+    for (const auto& prop : p.properties) property(prop, child(path_node, prop.name, true));
+}
+
+void Writer::prims(const Layer& layer) {
+    // Depth first with an explicit stack, so that a layer of any depth is
+    // written: each prim, then each of its variant sets with the subtrees of
+    // its variants, then the subtrees of its children.
+    struct Visit {
+        std::uint32_t prim;
+        std::uint32_t path_node;
+        std::uint32_t type;
+        std::optional<std::size_t> variant_set;  // the set's spec and variants, not the prim
+    };
+    std::vector<Visit> pending{{0, 0, 7, std::nullopt}};
+    auto push_reversed = [&](std::vector<Visit>& visits) { pending.insert(pending.end(), visits.rbegin(), visits.rend()); };
+    while (!pending.empty()) {
+        const Visit visit = pending.back();
+        pending.pop_back();
+        const PrimSpec& p = layer.prims[visit.prim];
+        std::vector<Visit> next;
+        if (visit.variant_set) {
+            const auto& s = p.variant_sets[*visit.variant_set];
+            std::vector<std::string> names;
+            for (const auto& [name, spec_index] : s.variants) names.push_back(name);
+            spec(child(visit.path_node, "{" + s.name + "=}", false), 11, {{token("variantChildren"), token_vector(names)}});
+            for (const auto& [name, spec_index] : s.variants)
+                next.push_back({spec_index, child(visit.path_node, "{" + s.name + "=" + name + "}", false), 10, std::nullopt});
+            push_reversed(next);
+            continue;
+        }
+        prim(layer, visit.prim, visit.path_node, visit.type);
+        for (std::size_t set = 0; set < p.variant_sets.size(); ++set)
+            next.push_back({visit.prim, visit.path_node, visit.type, set});
+        for (const auto c : p.children) next.push_back({c, child(visit.path_node, layer.prims[c].name, false), 6, std::nullopt});
+        push_reversed(next);
     }
-    for (const auto c : p.children) prim(layer, c, child_path(layer.prims[c].name), 6);
 }
 
 std::string Writer::write(const Layer& layer) {
-    prim(layer, 0, "/", 7);
+    prims(layer);
     std::vector<std::pair<std::string, std::string>> sections;
     std::string s;
     // TOKENS

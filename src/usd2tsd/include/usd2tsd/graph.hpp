@@ -10,6 +10,7 @@
 #include "usd2tsd/diagnostic.hpp"
 
 #include <Eigen/Core>
+#include <Eigen/Geometry>
 
 #include <array>
 #include <cstdint>
@@ -42,6 +43,14 @@ struct EdgeJoint {
     std::optional<std::string> drive_type;
 };
 
+/// A joint's frame in one body's frame, as authored: `physics:localPos*`
+/// and the normalised `physics:localRot*` of that side. The world's frame
+/// is the stage's.
+struct JointFrame {
+    Eigen::Vector3d position = Eigen::Vector3d::Zero();
+    Eigen::Quaterniond rotation = Eigen::Quaterniond::Identity();
+};
+
 /// How a child link hangs from its parent.
 struct JointEdge {
     std::string name;
@@ -60,6 +69,9 @@ struct JointEdge {
     Eigen::Vector3f axis = Eigen::Vector3f::Zero();
     JointCode code = JointCode::Fixed;
     bool reversed = false;
+    /// The joint's frame on the parent's side and on the child's.
+    JointFrame parent_frame;
+    JointFrame child_frame;
 };
 
 /// Keeps the order of first insertion and refuses repeats.

@@ -31,6 +31,10 @@ void resolve_joints(std::string_view path, std::vector<tarquen_usd_scene::UsdPhy
                     graph::SceneGraph& graph, diagnostic::ConverterDiagnostics& diagnostics);
 void orient_joint_component(std::string_view path, const std::string& root, const std::vector<Candidate>& candidates,
                             const Adjacency& adjacency, std::set<std::string>& visited, graph::SceneGraph& graph);
+/// Records "mismatched joint frames" for each tree joint whose frames put
+/// its child link elsewhere than the child's own transform does.
+void check_joint_frames(const UsdSceneSource& stage, std::string_view path, const graph::SceneGraph& graph,
+                        diagnostic::ConverterDiagnostics& diagnostics);
 std::optional<float> spherical_joint_half_limit(const tarquen_usd_scene::UsdPhysicsJoint& joint);
 tarquen_scene_descriptor::multibody::Link build_link(const UsdSceneSource& stage, const graph::SceneGraph& graph,
                                                      const std::string& link_path);

@@ -8,6 +8,9 @@ namespace usd2tsd::schema::usd_physics {
 
 namespace {
 constexpr double kMinLength = 1.1920929e-7;
+constexpr double kEarthGravity = 9.81;  // m/s²
+/// What a stage that does not author `metersPerUnit` is measured in: centimetres.
+constexpr double kFallbackMetersPerUnit = 0.01;
 }
 
 tarquen_scene_descriptor::physics::Inertia link_inertia(const tarquen_usd_scene::UsdPhysicsBody& record) {
@@ -51,9 +54,15 @@ void collect_physics_scene(const tarquen_usd_scene::UsdSceneData& scene_data, ta
         const auto rate = static_cast<float>(*scene.time_steps_per_second);
         if (std::isfinite(rate) && rate > 0.0f) option.timestep = 1.0f / rate;
     }
-    if (!scene.gravity_magnitude) return;
-    const double magnitude = *scene.gravity_magnitude;
-    if (!std::isfinite(magnitude) || magnitude < 0.0) return;
+    // Unauthored, or negative as the schema's fallback is, the magnitude is
+    // Earth gravity in the stage's units; so is one that is not a number.
+    const double meters_per_unit =
+        scene_data.meters_per_unit && std::isfinite(*scene_data.meters_per_unit) && *scene_data.meters_per_unit > 0.0
+            ? *scene_data.meters_per_unit
+            : kFallbackMetersPerUnit;
+    double magnitude = kEarthGravity / meters_per_unit;
+    if (scene.gravity_magnitude && std::isfinite(*scene.gravity_magnitude) && *scene.gravity_magnitude >= 0.0)
+        magnitude = *scene.gravity_magnitude;
     Eigen::Vector3d direction;
     bool authored = false;
     if (scene.gravity_direction) {
