@@ -8,7 +8,9 @@
 
 namespace {
 
-gltf_ibl_sampler_result failure(std::uint32_t code, const char* text) { return {code, IBLLib::copy_error_message(text)}; }
+gltf_ibl_sampler_result failure(std::uint32_t code, const char* text) {
+    return {code, IBLLib::copy_error_message(text)};
+}
 
 constexpr std::uint32_t invalidArgument = static_cast<std::uint32_t>(IBLLib::ResultCode::InvalidArgument);
 

@@ -151,9 +151,15 @@ TEST(CEntry, NoExceptionCrossesTheBoundary) {
 }
 
 TEST(ResultCode, NamesFollowTheTable) {
-    const char* names[] = {"Success",         "VulkanInitializationFailed", "VulkanError",
-                           "InputPanoramaFileNotFound", "ShaderFileNotFound", "ShaderCompilationFailed",
-                           "FileNotFound",    "InvalidArgument",            "KtxError",
+    const char* names[] = {"Success",
+                           "VulkanInitializationFailed",
+                           "VulkanError",
+                           "InputPanoramaFileNotFound",
+                           "ShaderFileNotFound",
+                           "ShaderCompilationFailed",
+                           "FileNotFound",
+                           "InvalidArgument",
+                           "KtxError",
                            "StbError"};
     for (std::uint32_t code = 0; code < 10; ++code) EXPECT_STREQ(IBLLib::resultCodeName(code).value(), names[code]);
     EXPECT_FALSE(IBLLib::resultCodeName(10).has_value());

@@ -49,7 +49,8 @@ TEST(FileIo, WriteFileTruncatesAndNeedsBytes) {
     EXPECT_FALSE(writeFile(path.c_str(), "", 0));
     testing::internal::CaptureStdout();
     EXPECT_FALSE(writeFile((dir / "no" / "dir.bin").c_str(), "x", 1));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to open file " + (dir / "no" / "dir.bin").string() + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Failed to open file " + (dir / "no" / "dir.bin").string() + "\n");
 }
 
 TEST(FileIo, WriteFileAtomicReplacesThroughTheProcessTemporaryName) {
@@ -59,7 +60,7 @@ TEST(FileIo, WriteFileAtomicReplacesThroughTheProcessTemporaryName) {
     ASSERT_TRUE(writeFileAtomic(path.c_str(), "fresh", 5));
     EXPECT_EQ(readText(path), "fresh");
     EXPECT_FALSE(fs::exists(temporaryName(path)));
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "the cache is written private to its owner";
 
@@ -112,7 +113,7 @@ TEST(FileIo, ReplaceFileKeepsThePreviousFileWhenTheWriteFails) {
 
     ASSERT_TRUE(replaceFile(path.c_str(), bytes(fresh)));
     EXPECT_EQ(readText(path), fresh);
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     const mode_t mask = ::umask(0);
     ::umask(mask);

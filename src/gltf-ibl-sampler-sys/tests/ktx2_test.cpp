@@ -56,16 +56,16 @@ void putU32(std::vector<std::byte>& file, std::size_t at, std::uint32_t value) {
 TEST(Ktx2, WriterMatchesAHandBuiltFileByteForByte) {
     const Texture texture = cube(37, 4, 3, 4);
     Bytes golden;
-    golden.out = {std::byte{0xAB}, std::byte{'K'}, std::byte{'T'},  std::byte{'X'},  std::byte{' '},  std::byte{'2'},
+    golden.out = {std::byte{0xAB}, std::byte{'K'},  std::byte{'T'},  std::byte{'X'},  std::byte{' '},  std::byte{'2'},
                   std::byte{'0'},  std::byte{0xBB}, std::byte{'\r'}, std::byte{'\n'}, std::byte{0x1A}, std::byte{'\n'}};
     for (std::uint32_t v : {37u, 1u, 4u, 4u, 0u, 0u, 6u, 3u, 0u}) golden.u32(v);  // header
-    for (std::uint32_t v : {152u, 92u, 244u, 36u}) golden.u32(v);                   // descriptor, key and value data
+    for (std::uint32_t v : {152u, 92u, 244u, 36u}) golden.u32(v);                 // descriptor, key and value data
     golden.u64(0);
     golden.u64(0);
     for (std::uint64_t v : {400u, 384u, 384u, 304u, 96u, 96u, 280u, 24u, 24u}) golden.u64(v);  // levels 0, 1, 2
     for (std::uint32_t v : {92u, 0u, 2u | (88u << 16), 0x00010101u, 0u, 4u, 0u}) golden.u32(v);
-    for (std::uint32_t v : {0x00070000u, 0u, 0u, 255u, 0x01070008u, 0u, 0u, 255u, 0x02070010u, 0u, 0u, 255u,
-                            0x0F070018u, 0u, 0u, 255u}) {
+    for (std::uint32_t v :
+         {0x00070000u, 0u, 0u, 255u, 0x01070008u, 0u, 0u, 255u, 0x02070010u, 0u, 0u, 255u, 0x0F070018u, 0u, 0u, 255u}) {
         golden.u32(v);
     }
     golden.u32(32);

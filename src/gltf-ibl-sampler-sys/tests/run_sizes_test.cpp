@@ -16,15 +16,15 @@ TEST(RunSizes, SideAndLevelsFromTheOptions) {
         {0, 0, 0, 1024, RunSizes{512, 10, 1}},  // Lambertian: one level
         {0, 0, 7, 1024, RunSizes{512, 10, 1}},  // whatever the level count says
         {2, 0, 0, 1024, RunSizes{512, 10, 9}},
-        {1, 256, 9, 32, RunSizes{256, 9, 9}},   // the last level is 1 × 1
-        {1, 256, 10, 32, std::nullopt},         // 256 >> 9 is 0
+        {1, 256, 9, 32, RunSizes{256, 9, 9}},  // the last level is 1 × 1
+        {1, 256, 10, 32, std::nullopt},        // 256 >> 9 is 0
         {1, 48, 0, 0, RunSizes{48, 6, 5}},
-        {1, 0, 0, 1, std::nullopt},             // height 1: side 0
+        {1, 0, 0, 1, std::nullopt},  // height 1: side 0
         {0, 0, 0, 1, std::nullopt},
         {1, 0, 1, 64, RunSizes{32, 6, 1}},
-        {1, 1, 0, 64, std::nullopt},            // side 1 leaves no automatic level
+        {1, 1, 0, 64, std::nullopt},  // side 1 leaves no automatic level
         {1, 1, 1, 64, RunSizes{1, 1, 1}},
-        {1, 64, 32, 64, std::nullopt},          // never shifted by 31 or more
+        {1, 64, 32, 64, std::nullopt},  // never shifted by 31 or more
         {1, 64, 4294967295u, 64, std::nullopt},
         {1, 4294967295u, 32, 64, RunSizes{4294967295u, 32, 32}},
     };

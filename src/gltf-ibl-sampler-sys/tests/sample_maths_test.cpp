@@ -183,8 +183,8 @@ std::array<double, 2> splitSum(double NdotV, double roughness, std::uint32_t sam
         const double NdotH = std::clamp(H[2], 0.0, 1.0);
         const double VdotH = std::clamp(VdotHraw, 0.0, 1.0);
         if (NdotL <= 0) continue;
-        const double visibility = 0.5 / (NdotL * std::sqrt(NdotV * NdotV * (1 - a2) + a2) +
-                                         NdotV * std::sqrt(NdotL * NdotL * (1 - a2) + a2));
+        const double visibility =
+            0.5 / (NdotL * std::sqrt(NdotV * NdotV * (1 - a2) + a2) + NdotV * std::sqrt(NdotL * NdotL * (1 - a2) + a2));
         const double weight = visibility * VdotH * NdotL / NdotH;
         const double fresnel = std::pow(1 - VdotH, 5);
         A += (1 - fresnel) * weight;

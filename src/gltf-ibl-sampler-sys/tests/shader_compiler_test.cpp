@@ -31,9 +31,9 @@ TEST(ShaderCompiler, CompilesEachEntryPointOfTheSamplerToSpirv10) {
         const char* entry;
         Stage stage;
     };
-    for (const Case& c : {Case{fullscreenVertexSource, "main", Stage::Vertex},
-                          Case{filterSource, "panoramaToCubeMap", Stage::Fragment},
-                          Case{filterSource, "filterCubeMap", Stage::Fragment}}) {
+    for (const Case& c :
+         {Case{fullscreenVertexSource, "main", Stage::Vertex}, Case{filterSource, "panoramaToCubeMap", Stage::Fragment},
+          Case{filterSource, "filterCubeMap", Stage::Fragment}}) {
         std::vector<std::uint32_t> spirv{1, 2, 3};
         ASSERT_TRUE(ShaderCompiler::instance().compile(c.source, c.entry, c.stage, spirv)) << c.entry;
         ASSERT_GT(spirv.size(), 5u);
@@ -45,8 +45,9 @@ TEST(ShaderCompiler, CompilesEachEntryPointOfTheSamplerToSpirv10) {
 
 TEST(ShaderCompiler, FailuresPrintTheLogAndReturnFalse) {
     const char* broken = "#version 450\nvoid main() { undefinedCall(); }\n";
-    const char* including = "#version 450\n#extension GL_GOOGLE_include_directive : enable\n#include \"x.glsl\"\n"
-                            "void main() {}\n";
+    const char* including =
+        "#version 450\n#extension GL_GOOGLE_include_directive : enable\n#include \"x.glsl\"\n"
+        "void main() {}\n";
     for (const char* source : {broken, including}) {
         std::vector<std::uint32_t> spirv{1};
         testing::internal::CaptureStdout();
@@ -69,7 +70,8 @@ TEST(ShaderCompiler, TwoThreadsCompileAtOnce) {
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
         threads.emplace_back([&, i] {
-            compiled[i] = ShaderCompiler::instance().compile(filterSource, "filterCubeMap", Stage::Fragment, results[i]);
+            compiled[i] =
+                ShaderCompiler::instance().compile(filterSource, "filterCubeMap", Stage::Fragment, results[i]);
         });
     }
     for (auto& thread : threads) thread.join();

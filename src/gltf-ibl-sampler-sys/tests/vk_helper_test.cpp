@@ -60,7 +60,8 @@ TEST(VkHelper, InitialisesHeadlessAndAnnouncesTheDevice) {
 TEST(VkHelper, DebugOutputAnnouncesEachStepAndShutdownDestroysOnce) {
     vkHelper helper;
     std::string out = printed([&] { ASSERT_EQ(helper.initialize(0, 1, true, std::nullopt), VK_SUCCESS); });
-    EXPECT_EQ(contains(out, "Found support for VK_LAYER_KHRONOS_validation layer\n"), validationLayerInstalled()) << out;
+    EXPECT_EQ(contains(out, "Found support for VK_LAYER_KHRONOS_validation layer\n"), validationLayerInstalled())
+        << out;
     for (const char* line : {"Selected queue index 0\n", "Logical device created\n", "Command pool created\n",
                              "Descriptor pool created\n"}) {
         EXPECT_TRUE(contains(out, line)) << line;
@@ -129,7 +130,9 @@ TEST(VkHelper, InitialisationFailuresNameTheirStep) {
     const Case cases[] = {
         {[](DispatchOverride& s) { s.fail<&VulkanDispatch::vkCreateInstance, VK_ERROR_INCOMPATIBLE_DRIVER>(); },
          VK_ERROR_INCOMPATIBLE_DRIVER, "Failed to create Vulkan instance [%]\n"},
-        {[](DispatchOverride& s) { s.fail<&VulkanDispatch::vkEnumeratePhysicalDevices, VK_ERROR_OUT_OF_HOST_MEMORY>(); },
+        {[](DispatchOverride& s) {
+             s.fail<&VulkanDispatch::vkEnumeratePhysicalDevices, VK_ERROR_OUT_OF_HOST_MEMORY>();
+         },
          VK_ERROR_OUT_OF_HOST_MEMORY, "Failed to enumerate physical devices [%]\n"},
         {[](DispatchOverride& s) { s.fail<&VulkanDispatch::vkCreateDevice, VK_ERROR_DEVICE_LOST>(); },
          VK_ERROR_DEVICE_LOST, "Failed to create logical device [%]\n"},
@@ -204,9 +207,8 @@ TEST_F(ReadyHelper, OperationFailuresPrintTheirLineAndCode) {
         {[](DispatchOverride& s) { s.fail<&VulkanDispatch::vkCreateRenderPass, VK_ERROR_OUT_OF_HOST_MEMORY>(); },
          renderPass, VK_ERROR_OUT_OF_HOST_MEMORY,
          "Failed to create renderapass [" + code(VK_ERROR_OUT_OF_HOST_MEMORY) + "]\n"},
-        {[](DispatchOverride& s) { s.fail<&VulkanDispatch::vkCreateBuffer, VK_ERROR_OUT_OF_DEVICE_MEMORY>(); },
-         staging, VK_ERROR_OUT_OF_DEVICE_MEMORY,
-         "Failed to create buffer [" + code(VK_ERROR_OUT_OF_DEVICE_MEMORY) + "]\n"},
+        {[](DispatchOverride& s) { s.fail<&VulkanDispatch::vkCreateBuffer, VK_ERROR_OUT_OF_DEVICE_MEMORY>(); }, staging,
+         VK_ERROR_OUT_OF_DEVICE_MEMORY, "Failed to create buffer [" + code(VK_ERROR_OUT_OF_DEVICE_MEMORY) + "]\n"},
         {[](DispatchOverride& s) { s.fail<&VulkanDispatch::vkAllocateMemory, VK_ERROR_OUT_OF_DEVICE_MEMORY>(); },
          staging, VK_ERROR_OUT_OF_DEVICE_MEMORY,
          "Failed to allocate buffer [" + code(VK_ERROR_OUT_OF_DEVICE_MEMORY) + "]\n"},
@@ -222,7 +224,8 @@ TEST_F(ReadyHelper, OperationFailuresPrintTheirLineAndCode) {
              VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
              return h.createCommandBuffer(commandBuffer);
          },
-         VK_ERROR_OUT_OF_HOST_MEMORY, "Failed to allocate command buffers [" + code(VK_ERROR_OUT_OF_HOST_MEMORY) + "]\n"},
+         VK_ERROR_OUT_OF_HOST_MEMORY,
+         "Failed to allocate command buffers [" + code(VK_ERROR_OUT_OF_HOST_MEMORY) + "]\n"},
         {[](DispatchOverride& s) { s.fail<&VulkanDispatch::vkMapMemory, VK_ERROR_MEMORY_MAP_FAILED>(); },
          [](vkHelper& h) {
              VkBuffer buffer = VK_NULL_HANDLE;
@@ -303,7 +306,8 @@ TEST_F(ReadyHelper, BuffersRoundTripAndUntrackedHandlesAreRefused) {
     helper.destroyBuffer(buffer);  // no longer tracked: ignored
 
     VkImageView view = VK_NULL_HANDLE;
-    EXPECT_EQ(helper.createImageView(view, reinterpret_cast<VkImage>(std::uintptr_t{0x1234})), helperPreconditionFailed);
+    EXPECT_EQ(helper.createImageView(view, reinterpret_cast<VkImage>(std::uintptr_t{0x1234})),
+              helperPreconditionFailed);
     EXPECT_EQ(helper.getCreateInfo(reinterpret_cast<VkImage>(std::uintptr_t{0x1234})), nullptr);
 }
 
@@ -400,7 +404,8 @@ TEST(VkHelper, ShutdownDestroysEveryTrackedObjectOnceInItsFixedOrder) {
     printed([&] { ASSERT_EQ(helper.initialize(0, 1, false, std::nullopt), VK_SUCCESS); });
 
     std::vector<std::uint32_t> spirv;
-    ASSERT_TRUE(ShaderCompiler::instance().compile(fullscreenVertexSource, "main", ShaderCompiler::Stage::Vertex, spirv));
+    ASSERT_TRUE(
+        ShaderCompiler::instance().compile(fullscreenVertexSource, "main", ShaderCompiler::Stage::Vertex, spirv));
     VkShaderModule vertex = VK_NULL_HANDLE;
     ASSERT_EQ(helper.loadShaderModule(vertex, spirv.data(), spirv.size() * 4), VK_SUCCESS);
     VkImage image = VK_NULL_HANDLE;
@@ -440,11 +445,11 @@ TEST(VkHelper, ShutdownDestroysEveryTrackedObjectOnceInItsFixedOrder) {
     ASSERT_EQ(helper.createFramebuffer(framebuffer, renderPass, 4, 4, {view}), VK_SUCCESS);
 
     helper.shutdown();
-    const std::vector<std::string> order{"framebuffer",     "sampler",        "view",        "image",
-                                         "memory",          "buffer",         "memory",      "pipeline",
-                                         "pipeline layout", "set layout",     "descriptor pool", "pipeline cache",
-                                         "render pass",     "shader module",  "command pool", "device",
-                                         "instance"};
+    const std::vector<std::string> order{
+        "framebuffer",     "sampler",        "view",        "image",           "memory",
+        "buffer",          "memory",         "pipeline",    "pipeline layout", "set layout",
+        "descriptor pool", "pipeline cache", "render pass", "shader module",   "command pool",
+        "device",          "instance"};
     EXPECT_EQ(destroyed(), order);
     helper.shutdown();
     EXPECT_EQ(destroyed().size(), order.size()) << "a second shutdown destroys nothing";
@@ -455,8 +460,7 @@ TEST(VkHelper, PipelineCacheIsStoredAtShutdownAndLoadedByTheNextHelper) {
     const fs::path cache = dir / "pipelines.bin";
     {
         vkHelper first;
-        const std::string out =
-            printed([&] { ASSERT_EQ(first.initialize(0, 1, false, cache.string()), VK_SUCCESS); });
+        const std::string out = printed([&] { ASSERT_EQ(first.initialize(0, 1, false, cache.string()), VK_SUCCESS); });
         EXPECT_TRUE(contains(out, "Failed to open file " + cache.string() + "\n")) << out;
         EXPECT_FALSE(contains(out, "Vulkan pipeline cache loaded"));
         const std::string stored = printed([&] { first.shutdown(); });

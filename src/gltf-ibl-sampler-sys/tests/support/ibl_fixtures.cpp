@@ -50,14 +50,18 @@ Rgb texel(const IBLLib::ktx2::Texture& texture, std::uint32_t level, std::uint32
     for (int c = 0; c < 3; ++c) {
         const std::size_t index = (static_cast<std::size_t>(y) * side + x) * 4 + c;
         switch (texture.vkFormat) {
-        case 37: out[c] = std::to_integer<int>(data[index]) / 255.0f; break;
-        case 97: {
-            std::uint16_t half = 0;
-            std::memcpy(&half, data + index * 2, 2);
-            out[c] = _cvtsh_ss(half);
-            break;
-        }
-        default: std::memcpy(&out[c], data + index * 4, 4); break;
+            case 37:
+                out[c] = std::to_integer<int>(data[index]) / 255.0f;
+                break;
+            case 97: {
+                std::uint16_t half = 0;
+                std::memcpy(&half, data + index * 2, 2);
+                out[c] = _cvtsh_ss(half);
+                break;
+            }
+            default:
+                std::memcpy(&out[c], data + index * 4, 4);
+                break;
         }
     }
     return out;
@@ -77,12 +81,24 @@ std::array<double, 3> faceDirection(std::uint32_t face, std::uint32_t side, std:
     const double v = 2.0 * (y + 0.5) / side - 1.0;
     std::array<double, 3> d{};
     switch (face) {
-    case 0: d = {1.0, v, -u}; break;
-    case 1: d = {-1.0, v, u}; break;
-    case 2: d = {u, -1.0, v}; break;
-    case 3: d = {u, 1.0, -v}; break;
-    case 4: d = {u, v, 1.0}; break;
-    default: d = {-u, v, -1.0}; break;
+        case 0:
+            d = {1.0, v, -u};
+            break;
+        case 1:
+            d = {-1.0, v, u};
+            break;
+        case 2:
+            d = {u, -1.0, v};
+            break;
+        case 3:
+            d = {u, 1.0, -v};
+            break;
+        case 4:
+            d = {u, v, 1.0};
+            break;
+        default:
+            d = {-u, v, -1.0};
+            break;
     }
     const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     return {d[0] / length, d[1] / length, d[2] / length};
