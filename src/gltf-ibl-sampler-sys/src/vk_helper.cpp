@@ -16,6 +16,19 @@ constexpr const char* validationLayer = "VK_LAYER_KHRONOS_validation";
 
 unsigned code(VkResult result) { return static_cast<unsigned>(result); }
 
+/// The end of a creation: the new handle joins `list`, or on failure is
+/// cleared and `message` is printed with the code.
+template <class Handle>
+VkResult recorded(VkResult result, Handle& handle, std::vector<Handle>& list, const char* message) {
+    if (result != VK_SUCCESS) {
+        handle = VK_NULL_HANDLE;
+        std::printf(message, code(result));
+        return result;
+    }
+    list.push_back(handle);
+    return VK_SUCCESS;
+}
+
 std::vector<const char*> supportedLayers(const std::vector<const char*>& requested) {
     std::uint32_t count = 0;
     vk().vkEnumerateInstanceLayerProperties(&count, nullptr);
@@ -464,14 +477,8 @@ VkResult vkHelper::createImageView(VkImageView& outView, VkImage image, VkImageS
     info.format = format == VK_FORMAT_UNDEFINED ? it->info.format : format;
     info.components = swizzle;
     info.subresourceRange = range;
-    const VkResult result = vk().vkCreateImageView(m_device, &info, nullptr, &outView);
-    if (result != VK_SUCCESS) {
-        outView = VK_NULL_HANDLE;
-        std::printf("Failed to create image view [%u]\n", code(result));
-        return result;
-    }
-    it->views.push_back(outView);
-    return VK_SUCCESS;
+    return recorded(vk().vkCreateImageView(m_device, &info, nullptr, &outView), outView, it->views,
+                    "Failed to create image view [%u]\n");
 }
 
 const VkImageCreateInfo* vkHelper::getCreateInfo(VkImage image) const {
@@ -486,14 +493,8 @@ VkResult vkHelper::createSampler(VkSampler& outSampler, VkSamplerCreateInfo info
     info.pNext = nullptr;
     info.flags = 0;
     info.unnormalizedCoordinates = VK_FALSE;
-    const VkResult result = vk().vkCreateSampler(m_device, &info, nullptr, &outSampler);
-    if (result != VK_SUCCESS) {
-        outSampler = VK_NULL_HANDLE;
-        std::printf("Failed to create sampler [%u]\n", code(result));
-        return result;
-    }
-    m_samplers.push_back(outSampler);
-    return VK_SUCCESS;
+    return recorded(vk().vkCreateSampler(m_device, &info, nullptr, &outSampler), outSampler, m_samplers,
+                    "Failed to create sampler [%u]\n");
 }
 
 void vkHelper::fillSamplerCreateInfo(VkSamplerCreateInfo& info) {
@@ -522,27 +523,15 @@ VkResult vkHelper::loadShaderModule(VkShaderModule& outModule, const std::uint32
     VkShaderModuleCreateInfo info = vkStruct<VkShaderModuleCreateInfo>(VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO);
     info.codeSize = sizeInBytes;
     info.pCode = spirv;
-    const VkResult result = vk().vkCreateShaderModule(m_device, &info, nullptr, &outModule);
-    if (result != VK_SUCCESS) {
-        outModule = VK_NULL_HANDLE;
-        std::printf("Failed to create shader module [%u]\n", code(result));
-        return result;
-    }
-    m_shaderModules.push_back(outModule);
-    return VK_SUCCESS;
+    return recorded(vk().vkCreateShaderModule(m_device, &info, nullptr, &outModule), outModule, m_shaderModules,
+                    "Failed to create shader module [%u]\n");
 }
 
 VkResult vkHelper::createDecriptorSetLayout(VkDescriptorSetLayout& outLayout,
                                             const VkDescriptorSetLayoutCreateInfo& info) {
     if (m_device == VK_NULL_HANDLE) return helperPreconditionFailed;
-    const VkResult result = vk().vkCreateDescriptorSetLayout(m_device, &info, nullptr, &outLayout);
-    if (result != VK_SUCCESS) {
-        outLayout = VK_NULL_HANDLE;
-        std::printf("Failed to create descriptor set layout [%u]\n", code(result));
-        return result;
-    }
-    m_descriptorSetLayouts.push_back(outLayout);
-    return VK_SUCCESS;
+    return recorded(vk().vkCreateDescriptorSetLayout(m_device, &info, nullptr, &outLayout), outLayout,
+                    m_descriptorSetLayouts, "Failed to create descriptor set layout [%u]\n");
 }
 
 VkResult vkHelper::createDescriptorSet(VkDescriptorSet& outSet, VkDescriptorSetLayout layout) const {
@@ -575,38 +564,20 @@ VkResult vkHelper::createPipelineLayout(VkPipelineLayout& outLayout, VkDescripto
     info.pSetLayouts = &setLayout;
     info.pushConstantRangeCount = static_cast<std::uint32_t>(pushConstantRanges.size());
     info.pPushConstantRanges = pushConstantRanges.data();
-    const VkResult result = vk().vkCreatePipelineLayout(m_device, &info, nullptr, &outLayout);
-    if (result != VK_SUCCESS) {
-        outLayout = VK_NULL_HANDLE;
-        std::printf("Failed to create pipeline layout [%u]\n", code(result));
-        return result;
-    }
-    m_pipelineLayouts.push_back(outLayout);
-    return VK_SUCCESS;
+    return recorded(vk().vkCreatePipelineLayout(m_device, &info, nullptr, &outLayout), outLayout, m_pipelineLayouts,
+                    "Failed to create pipeline layout [%u]\n");
 }
 
 VkResult vkHelper::createPipeline(VkPipeline& outPipeline, const VkGraphicsPipelineCreateInfo& info) {
     if (m_device == VK_NULL_HANDLE) return helperPreconditionFailed;
-    const VkResult result = vk().vkCreateGraphicsPipelines(m_device, m_pipelineCache, 1, &info, nullptr, &outPipeline);
-    if (result != VK_SUCCESS) {
-        outPipeline = VK_NULL_HANDLE;
-        std::printf("Failed to create pipeline [%u]\n", code(result));
-        return result;
-    }
-    m_pipelines.push_back(outPipeline);
-    return VK_SUCCESS;
+    return recorded(vk().vkCreateGraphicsPipelines(m_device, m_pipelineCache, 1, &info, nullptr, &outPipeline),
+                    outPipeline, m_pipelines, "Failed to create pipeline [%u]\n");
 }
 
 VkResult vkHelper::createRenderPass(VkRenderPass& outRenderPass, const VkRenderPassCreateInfo& info) {
     if (m_device == VK_NULL_HANDLE) return helperPreconditionFailed;
-    const VkResult result = vk().vkCreateRenderPass(m_device, &info, nullptr, &outRenderPass);
-    if (result != VK_SUCCESS) {
-        outRenderPass = VK_NULL_HANDLE;
-        std::printf("Failed to create renderapass [%u]\n", code(result));
-        return result;
-    }
-    m_renderPasses.push_back(outRenderPass);
-    return VK_SUCCESS;
+    return recorded(vk().vkCreateRenderPass(m_device, &info, nullptr, &outRenderPass), outRenderPass, m_renderPasses,
+                    "Failed to create renderapass [%u]\n");
 }
 
 VkResult vkHelper::createFramebuffer(VkFramebuffer& outFramebuffer, VkRenderPass renderPass, std::uint32_t width,
@@ -620,14 +591,8 @@ VkResult vkHelper::createFramebuffer(VkFramebuffer& outFramebuffer, VkRenderPass
     info.width = width;
     info.height = height;
     info.layers = layers;
-    const VkResult result = vk().vkCreateFramebuffer(m_device, &info, nullptr, &outFramebuffer);
-    if (result != VK_SUCCESS) {
-        outFramebuffer = VK_NULL_HANDLE;
-        std::printf("Failed to create framebuffer [%u]\n", code(result));
-        return result;
-    }
-    m_framebuffers.push_back(outFramebuffer);
-    return VK_SUCCESS;
+    return recorded(vk().vkCreateFramebuffer(m_device, &info, nullptr, &outFramebuffer), outFramebuffer, m_framebuffers,
+                    "Failed to create framebuffer [%u]\n");
 }
 
 void vkHelper::imageBarrier(VkCommandBuffer commandBuffer, VkImage image, VkImageLayout oldLayout,
