@@ -56,17 +56,20 @@ TEST_F(SampleRun, SizesAndCodes) {
         bool flat;
         ResultCode code;
         std::uint32_t side, levels, texelBytes;
+        std::uintmax_t fileBytes;  // header and index, descriptor, key and value data, aligned levels
     };
     const Case cases[] = {
-        {"automatic GGX", 1, 0, 0, 97, false, ResultCode::Success, 16, 4, 8},
-        {"panorama height 1", 1, 0, 0, 97, true, ResultCode::InvalidArgument, 0, 0, 0},
-        {"256 with 10 levels", 1, 256, 10, 97, false, ResultCode::InvalidArgument, 0, 0, 0},
-        {"256 with 9 levels", 1, 256, 9, 97, false, ResultCode::Success, 256, 9, 8},
-        {"Lambertian ignores the level count", 0, 0, 3, 97, false, ResultCode::Success, 16, 1, 8},
-        {"32-bit float texels", 1, 8, 2, 109, false, ResultCode::Success, 8, 2, 16},
-        {"8-bit texels", 1, 8, 2, 37, false, ResultCode::Success, 8, 2, 4},
-        {"32 levels", 1, 8, 32, 97, false, ResultCode::InvalidArgument, 0, 0, 0},
-        {"side 1 leaves no automatic level", 1, 1, 0, 97, false, ResultCode::InvalidArgument, 0, 0, 0},
+        {"automatic GGX", 1, 0, 0, 97, false, ResultCode::Success, 16, 4, 8,
+         304 + 6 * 8 * (2 * 2 + 4 * 4 + 8 * 8 + 16 * 16)},
+        {"panorama height 1", 1, 0, 0, 97, true, ResultCode::InvalidArgument, 0, 0, 0, 0},
+        {"256 with 10 levels", 1, 256, 10, 97, false, ResultCode::InvalidArgument, 0, 0, 0, 0},
+        {"256 with 9 levels", 1, 256, 9, 97, false, ResultCode::Success, 256, 9, 8, 424 + 6 * 8 * 87381},
+        {"Lambertian ignores the level count", 0, 0, 3, 97, false, ResultCode::Success, 16, 1, 8,
+         232 + 6 * 8 * 16 * 16},
+        {"32-bit float texels", 1, 8, 2, 109, false, ResultCode::Success, 8, 2, 16, 256 + 6 * 16 * (4 * 4 + 8 * 8)},
+        {"8-bit texels", 1, 8, 2, 37, false, ResultCode::Success, 8, 2, 4, 256 + 6 * 4 * (4 * 4 + 8 * 8)},
+        {"32 levels", 1, 8, 32, 97, false, ResultCode::InvalidArgument, 0, 0, 0, 0},
+        {"side 1 leaves no automatic level", 1, 1, 0, 97, false, ResultCode::InvalidArgument, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         fs::remove(dir / "cube.ktx2");
@@ -83,6 +86,7 @@ TEST_F(SampleRun, SizesAndCodes) {
             EXPECT_FALSE(fs::exists(dir / "lut.png")) << c.what;
             continue;
         }
+        EXPECT_EQ(fs::file_size(dir / "cube.ktx2"), c.fileBytes) << c.what;
         const IBLLib::ktx2::Texture cube = readKtx2(dir / "cube.ktx2");
         EXPECT_EQ(cube.vkFormat, c.format) << c.what;
         EXPECT_EQ(cube.width, c.side) << c.what;
