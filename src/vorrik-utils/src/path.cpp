@@ -140,9 +140,9 @@ fs::path relative_between_relatives(const fs::path& path, const fs::path& base) 
     return absolute_copy(path);
 }
 
-std::string os_error_text(const std::error_code& e) { return fmt::format("{} (os error {})", e.message(), e.value()); }
-
 }  // namespace
+
+std::string os_error_text(const std::error_code& e) { return fmt::format("{} (os error {})", e.message(), e.value()); }
 
 PathError::PathError(fs::path path, std::error_code e, std::string desc)
     : PathError(std::move(path), e, os_error_text(e), std::move(desc)) {}

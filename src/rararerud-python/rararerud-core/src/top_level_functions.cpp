@@ -7,6 +7,7 @@
 #include <common_compiler/error.hpp>
 #include <pybind11/stl.h>
 #include <rararerud/loader.hpp>
+#include <vorrik_ibl_baker/bake.hpp>
 #include <vorrik_utils/thread_pool.hpp>
 
 #include <cstdint>
@@ -131,13 +132,25 @@ py::object load_mjcf_str(const py::object& mjcf_arg) {
     throw std::runtime_error("the image-based-lighting baker is not built into this module");
 }
 
-void path_arg(const py::handle value, const char* name) {
+/// A path argument as the file system names it: its bytes, never re-encoded.
+std::filesystem::path path_arg(const py::handle value, const char* name) {
     PyObject* path = PyOS_FSPath(value.ptr());
     if (!path) {
         PyErr_Clear();
         throw py::type_error(std::string("argument '") + name + "': expected a str or os.PathLike");
     }
-    Py_DECREF(path);
+    auto fspath = py::reinterpret_steal<py::object>(path);
+    if (PyBytes_Check(path)) return std::string(PyBytes_AS_STRING(path), PyBytes_GET_SIZE(path));
+    auto bytes = py::reinterpret_steal<py::object>(PyUnicode_EncodeFSDefault(path));
+    if (!bytes) throw py::error_already_set();
+    return std::string(PyBytes_AS_STRING(bytes.ptr()), PyBytes_GET_SIZE(bytes.ptr()));
+}
+
+py::str fs_decoded(const std::filesystem::path& path) {
+    const std::string& bytes = path.native();
+    auto text = py::reinterpret_steal<py::str>(PyUnicode_DecodeFSDefaultAndSize(bytes.data(), bytes.size()));
+    if (!text) throw py::error_already_set();
+    return text;
 }
 
 void run_gs_ibl_baker(const py::object& args) {
@@ -150,15 +163,21 @@ void run_gs_ibl_baker(const py::object& args) {
     baker_not_built();
 }
 
-void bake_ibl_map(const py::object& input_path, const py::object& output_path, const py::object& sample_count) {
-    path_arg(input_path, "input_path");
-    path_arg(output_path, "output_path");
+py::tuple bake_ibl_map(const py::object& input_path, const py::object& output_path, const py::object& sample_count) {
+    const std::filesystem::path input = path_arg(input_path, "input_path");
+    const std::filesystem::path output = path_arg(output_path, "output_path");
+    std::uint32_t samples = 0;
     try {
-        sample_count.cast<std::uint32_t>();
+        samples = sample_count.cast<std::uint32_t>();
     } catch (const py::cast_error&) {
         throw py::type_error("argument 'sample_count': expected an unsigned 32-bit int");
     }
-    baker_not_built();
+    vorrik_ibl_baker::BakedMaps maps;
+    {
+        py::gil_scoped_release release;
+        maps = vorrik_ibl_baker::bake_map_strict(input, output, samples);
+    }
+    return py::make_tuple(fs_decoded(maps.diffuse), fs_decoded(maps.specular));
 }
 
 std::optional<std::uint64_t> read_num_threads(const py::object& value) {
@@ -210,7 +229,7 @@ void add_top_level_functions(py::module_& module) {
     module.def("real_dtype", [] { return py::str("float32"); }, real_dtype_doc);
     module.def("init_thread_pool", &init_thread_pool, py::arg("num_threads") = py::none(),
                py::arg("core_ids") = py::none(), init_thread_pool_doc);
-    // Registered with their signatures; the bakers come with the renderer.
+    // Registered with its signature; the Gaussian-splat baker comes with the renderer.
     module.def("_run_gs_ibl_baker", &run_gs_ibl_baker, py::arg("args").none(true), "_run_gs_ibl_baker(args)\n--\n\n");
     module.def("_bake_ibl_map", &bake_ibl_map, py::arg("input_path").none(true), py::arg("output_path").none(true),
                py::arg("sample_count") = 1024,

@@ -32,6 +32,9 @@ private:
     std::string desc_;
 };
 
+/// An operating-system error as "<message> (os error <code>)".
+std::string os_error_text(const std::error_code& e);
+
 /// The path as text, byte sequences that are not UTF-8 each shown as U+FFFD.
 std::string display(const std::filesystem::path& path);
 

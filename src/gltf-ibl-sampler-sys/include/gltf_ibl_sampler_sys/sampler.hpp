@@ -1,0 +1,68 @@
+#pragma once
+
+// One sampling run: panorama → cube map → mip chain → filtered cube map for
+// one distribution, with the lookup table of that distribution, written as a
+// KTX2 file and a PNG file.
+
+#include "gltf_ibl_sampler_sys/result_code.hpp"
+#include "gltf_ibl_sampler_sys/sample_options.hpp"
+#include "gltf_ibl_sampler_sys/shader_compiler.hpp"
+
+#include <vulkan/vulkan.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace IBLLib {
+
+class vkHelper;
+
+/// The push constants of one filter pass.
+struct FilterParameters {
+    float roughness;
+    std::uint32_t sampleCount;
+    std::uint32_t currentMipLevel;
+    std::uint32_t width;
+    float lodBias;
+    std::uint32_t distribution;
+};
+static_assert(sizeof(FilterParameters) == 24);
+
+/// The sizes of one run: the cube side N, the levels L of the unfiltered
+/// cube and the output levels M.
+struct RunSizes {
+    std::uint32_t side;
+    std::uint32_t unfilteredLevels;
+    std::uint32_t outputLevels;
+};
+
+/// N is `cubemap_resolution`, or half the panorama height when that is 0;
+/// L = floor(log2 N) + 1; M is 1 for Lambertian, else `mip_level_count` or
+/// floor(log2 N) when that is 0. None unless N ≥ 1 and 1 ≤ M ≤ L.
+std::optional<RunSizes> deriveRunSizes(const SampleOptions& options, std::uint32_t panoramaHeight);
+
+/// The push constants of output level `level` of a run: roughness
+/// level / (M − 1), 0 when M is 1.
+FilterParameters filterParameters(const SampleOptions& options, const RunSizes& sizes, std::uint32_t level);
+
+/// One full run on a Vulkan helper of its own. The options were checked by
+/// the C entry.
+ResultCode sample(const SampleOptions& options);
+
+ResultCode compileShader(vkHelper& vulkan, const char* source, const char* entryPoint, VkShaderModule& outModule,
+                         ShaderCompiler::Stage stage);
+/// Loads the panorama and copies it into a sampled RGBA32F image.
+ResultCode uploadImage(vkHelper& vulkan, const char* inputPath, VkImage& outImage);
+/// Records the resampling of the panorama onto level 0 of the cube.
+ResultCode panoramaToCubemap(vkHelper& vulkan, VkCommandBuffer commandBuffer, VkShaderModule vertexShader,
+                             VkImage panorama, VkImage cubeMap);
+/// Records the blits of levels 1 to levelCount − 1 from their predecessor;
+/// the cube is left shader-read-only.
+void generateMipmapLevels(vkHelper& vulkan, VkCommandBuffer commandBuffer, VkImage image, std::uint32_t levelCount,
+                          std::uint32_t side, VkImageLayout currentLayout);
+/// Records a copy of `source` in `targetFormat` into a new image, left
+/// transfer-destination-optimal; `outImage` must be empty.
+ResultCode convertVkFormat(vkHelper& vulkan, VkCommandBuffer commandBuffer, VkImage source, VkImage& outImage,
+                           VkFormat targetFormat, VkImageLayout sourceLayout);
+
+}  // namespace IBLLib

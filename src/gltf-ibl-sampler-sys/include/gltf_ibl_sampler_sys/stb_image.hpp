@@ -1,0 +1,45 @@
+#pragma once
+
+#include "gltf_ibl_sampler_sys/result_code.hpp"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace IBLLib {
+
+/// Pixels read through stb, four channels per pixel whatever the file holds.
+class STBImage {
+public:
+    STBImage() = default;
+    ~STBImage();
+    STBImage(const STBImage&) = delete;
+    STBImage& operator=(const STBImage&) = delete;
+
+    /// Loads the file as 32-bit floats; an 8-bit file is converted as stb
+    /// does by default ((v/255)^2.2 for colour, v/255 for alpha). 7 when
+    /// pixels are already loaded, 9 when the file cannot be read.
+    ResultCode loadHdr(const char* path);
+
+    /// Writes 8-bit pixels as a PNG, rows of width × channels bytes, through a
+    /// new file renamed over `path`; 9 when it cannot be written.
+    static ResultCode savePng(const char* path, std::uint32_t width, std::uint32_t height, std::uint32_t channels,
+                              const std::uint8_t* pixels);
+
+    std::int32_t getWidth() const { return m_width; }
+    std::int32_t getHeight() const { return m_height; }
+    /// The channel count found in the file.
+    std::int32_t getChannels() const { return m_channels; }
+    bool isHdr() const { return m_isFloat; }
+    const float* getHdrData() const { return m_isFloat ? static_cast<const float*>(m_data) : nullptr; }
+    /// width × height × 16 for float pixels, × 4 otherwise.
+    std::size_t getByteSize() const;
+
+private:
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    std::int32_t m_channels = 0;
+    void* m_data = nullptr;
+    bool m_isFloat = false;
+};
+
+}  // namespace IBLLib

@@ -1,0 +1,271 @@
+#include "gltf_ibl_sampler_sys/image_download.hpp"
+#include "gltf_ibl_sampler_sys/sampler.hpp"
+#include "gltf_ibl_sampler_sys/shader_sources.hpp"
+#include "gltf_ibl_sampler_sys/vk_builders.hpp"
+#include "gltf_ibl_sampler_sys/vk_helper.hpp"
+#include "gltf_ibl_sampler_sys/vulkan_dispatch.hpp"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace IBLLib {
+namespace {
+
+constexpr std::uint32_t faceCount = 6;
+
+std::uint32_t floorLog2(std::uint32_t value) {
+    std::uint32_t log = 0;
+    while (value > 1) {
+        value >>= 1;
+        ++log;
+    }
+    return log;
+}
+
+const char* filteringMessage(std::uint32_t distribution) {
+    switch (static_cast<Distribution>(distribution)) {
+        case Distribution::Lambertian:
+            return "Filtering lambertian";
+        case Distribution::GGX:
+            return "Filtering GGX";
+        case Distribution::Charlie:
+            return "Filtering Charlie";
+    }
+    return "";
+}
+
+/// The images, views and pipeline of the filter passes.
+struct FilterTargets {
+    VkSampler sampler = VK_NULL_HANDLE;
+    VkImage inputCubeMap = VK_NULL_HANDLE;
+    VkImageView inputCubeMapView = VK_NULL_HANDLE;
+    VkImage outputCubeMap = VK_NULL_HANDLE;
+    std::vector<std::vector<VkImageView>> outputViews;  // [level][face]
+    VkImage lookupTable = VK_NULL_HANDLE;
+    VkImageView lookupTableView = VK_NULL_HANDLE;
+    VkRenderPass renderPass = VK_NULL_HANDLE;
+    VkDescriptorSet set = VK_NULL_HANDLE;
+    VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
+    VkPipeline pipeline = VK_NULL_HANDLE;
+};
+
+VkResult createImages(vkHelper& vulkan, const RunSizes& sizes, FilterTargets& targets) {
+    const std::uint32_t side = sizes.side;
+    VkSamplerCreateInfo samplerInfo{};
+    vkHelper::fillSamplerCreateInfo(samplerInfo);
+    samplerInfo.maxLod = static_cast<float>(sizes.unfilteredLevels + 1);
+    VkResult result = vulkan.createSampler(targets.sampler, samplerInfo);
+    if (result != VK_SUCCESS) return result;
+
+    const VkImageUsageFlags cubeUsage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT |
+                                        VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    result = vulkan.createImage2DAndAllocate(targets.inputCubeMap, side, side, VK_FORMAT_R32G32B32A32_SFLOAT, cubeUsage,
+                                             sizes.unfilteredLevels, faceCount, VK_IMAGE_TILING_OPTIMAL,
+                                             VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, VK_SHARING_MODE_EXCLUSIVE,
+                                             VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT);
+    if (result != VK_SUCCESS) return result;
+    result = vulkan.createImageView(targets.inputCubeMapView, targets.inputCubeMap,
+                                    {VK_IMAGE_ASPECT_COLOR_BIT, 0, sizes.unfilteredLevels, 0, faceCount},
+                                    VK_FORMAT_UNDEFINED, VK_IMAGE_VIEW_TYPE_CUBE);
+    if (result != VK_SUCCESS) return result;
+
+    const VkImageUsageFlags outputUsage =
+        VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    result = vulkan.createImage2DAndAllocate(targets.outputCubeMap, side, side, VK_FORMAT_R32G32B32A32_SFLOAT,
+                                             outputUsage, sizes.outputLevels, faceCount, VK_IMAGE_TILING_OPTIMAL,
+                                             VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, VK_SHARING_MODE_EXCLUSIVE,
+                                             VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT);
+    if (result != VK_SUCCESS) return result;
+    targets.outputViews.assign(sizes.outputLevels, std::vector<VkImageView>(faceCount));
+    for (std::uint32_t level = 0; level < sizes.outputLevels; ++level) {
+        for (std::uint32_t face = 0; face < faceCount; ++face) {
+            result = vulkan.createImageView(targets.outputViews[level][face], targets.outputCubeMap,
+                                            {VK_IMAGE_ASPECT_COLOR_BIT, level, 1, face, 1});
+            if (result != VK_SUCCESS) return result;
+        }
+    }
+
+    result = vulkan.createImage2DAndAllocate(targets.lookupTable, side, side, VK_FORMAT_R8G8B8A8_UNORM,
+                                             VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT);
+    if (result != VK_SUCCESS) return result;
+    return vulkan.createImageView(targets.lookupTableView, targets.lookupTable);
+}
+
+VkResult createFilterPipeline(vkHelper& vulkan, const RunSizes& sizes, VkShaderModule vertexShader,
+                              VkShaderModule filterShader, FilterTargets& targets) {
+    RenderPassDesc renderPassDesc;
+    for (std::uint32_t face = 0; face < faceCount; ++face) renderPassDesc.addAttachment(VK_FORMAT_R32G32B32A32_SFLOAT);
+    renderPassDesc.addAttachment(VK_FORMAT_R8G8B8A8_UNORM);
+    VkResult result = vulkan.createRenderPass(targets.renderPass, renderPassDesc.getInfo());
+    if (result != VK_SUCCESS) return result;
+
+    DescriptorSetInfo setInfo;
+    setInfo.addCombinedImageSampler(targets.sampler, targets.inputCubeMapView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                                    1, VK_SHADER_STAGE_FRAGMENT_BIT);
+    VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
+    result = setInfo.create(vulkan, setLayout, targets.set);
+    if (result != VK_SUCCESS) return result;
+    vulkan.updateDescriptorSets(setInfo.getWrites());
+    const VkPushConstantRange pushConstants{VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(FilterParameters)};
+    result = vulkan.createPipelineLayout(targets.pipelineLayout, setLayout, {pushConstants});
+    if (result != VK_SUCCESS) return result;
+
+    GraphicsPipelineDesc pipelineDesc;
+    pipelineDesc.addShaderStage(vertexShader, VK_SHADER_STAGE_VERTEX_BIT, "main");
+    pipelineDesc.addShaderStage(filterShader, VK_SHADER_STAGE_FRAGMENT_BIT, "filterCubeMap");
+    pipelineDesc.addColorBlendAttachment(opaqueColorBlendAttachment(), faceCount + 1);
+    pipelineDesc.setRenderPass(targets.renderPass);
+    pipelineDesc.setPipelineLayout(targets.pipelineLayout);
+    pipelineDesc.setViewportExtent(sizes.side, sizes.side);
+    return vulkan.createPipeline(targets.pipeline, pipelineDesc.getInfo());
+}
+
+/// Records the filter passes from the smallest level to level 0, so that the
+/// last, full-size pass leaves the complete lookup table.
+VkResult recordFilterPasses(vkHelper& vulkan, VkCommandBuffer commandBuffer, const SampleOptions& options,
+                            const RunSizes& sizes, const FilterTargets& targets) {
+    vulkan.bindDescriptorSet(commandBuffer, targets.pipelineLayout, targets.set);
+    vk().vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, targets.pipeline);
+    for (std::uint32_t level = sizes.outputLevels; level-- > 0;) {
+        const std::uint32_t side = sizes.side >> level;
+        std::vector<VkImageView> attachments = targets.outputViews[level];
+        attachments.push_back(targets.lookupTableView);
+        VkFramebuffer framebuffer = VK_NULL_HANDLE;
+        const VkResult result = vulkan.createFramebuffer(framebuffer, targets.renderPass, side, side, attachments);
+        if (result != VK_SUCCESS) return result;
+        vulkan.imageBarrier(commandBuffer, targets.outputCubeMap, VK_IMAGE_LAYOUT_UNDEFINED,
+                            VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
+                            VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                            VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, {VK_IMAGE_ASPECT_COLOR_BIT, level, 1, 0, faceCount});
+        const FilterParameters parameters = filterParameters(options, sizes, level);
+        vk().vkCmdPushConstants(commandBuffer, targets.pipelineLayout, VK_SHADER_STAGE_FRAGMENT_BIT, 0,
+                                sizeof(FilterParameters), &parameters);
+        vulkan.beginRenderPass(commandBuffer, targets.renderPass, framebuffer, {{0, 0}, {side, side}}, {},
+                               VK_SUBPASS_CONTENTS_INLINE);
+        vk().vkCmdDraw(commandBuffer, 3, 1, 0, 0);
+        vk().vkCmdEndRenderPass(commandBuffer);
+    }
+    return VK_SUCCESS;
+}
+
+}  // namespace
+
+std::optional<RunSizes> deriveRunSizes(const SampleOptions& options, std::uint32_t panoramaHeight) {
+    const std::uint32_t side = options.cubemap_resolution != 0 ? options.cubemap_resolution : panoramaHeight / 2;
+    if (side == 0) return std::nullopt;
+    const std::uint32_t unfilteredLevels = floorLog2(side) + 1;
+    std::uint32_t outputLevels = 1;
+    if (options.distribution != static_cast<std::uint32_t>(Distribution::Lambertian)) {
+        outputLevels = options.mip_level_count != 0 ? options.mip_level_count : floorLog2(side);
+    }
+    // Checked before any shift by M − 1: a level count of 32 or more, or 0
+    // for a side of 1, has no level to shift to.
+    if (outputLevels == 0 || outputLevels > unfilteredLevels) return std::nullopt;
+    return RunSizes{side, unfilteredLevels, outputLevels};
+}
+
+FilterParameters filterParameters(const SampleOptions& options, const RunSizes& sizes, std::uint32_t level) {
+    const float roughness =
+        sizes.outputLevels == 1 ? 0.0f : static_cast<float>(level) / static_cast<float>(sizes.outputLevels - 1);
+    return {roughness, options.sample_count, level, sizes.side, options.lod_bias, options.distribution};
+}
+
+ResultCode sample(const SampleOptions& options) {
+    vkHelper vulkan;
+    std::optional<std::string> cachePath;
+    if (options.pipeline_cache_enabled && options.pipeline_cache_path != nullptr) {
+        cachePath = options.pipeline_cache_path;
+    }
+    if (vulkan.initialize(0, 1, options.debug_output, cachePath) != VK_SUCCESS) {
+        return ResultCode::VulkanInitializationFailed;
+    }
+
+    VkImage panorama = VK_NULL_HANDLE;
+    if (const ResultCode uploaded = uploadImage(vulkan, options.input_path, panorama);
+        uploaded != ResultCode::Success) {
+        return uploaded;
+    }
+    const std::uint32_t panoramaHeight = vulkan.getCreateInfo(panorama)->extent.height;
+
+    VkShaderModule vertexShader = VK_NULL_HANDLE;
+    VkShaderModule filterShader = VK_NULL_HANDLE;
+    if (const ResultCode compiled =
+            compileShader(vulkan, fullscreenVertexSource, "main", vertexShader, ShaderCompiler::Stage::Vertex);
+        compiled != ResultCode::Success) {
+        return compiled;
+    }
+    if (const ResultCode compiled =
+            compileShader(vulkan, filterSource, "filterCubeMap", filterShader, ShaderCompiler::Stage::Fragment);
+        compiled != ResultCode::Success) {
+        return compiled;
+    }
+
+    const std::optional<RunSizes> sizes = deriveRunSizes(options, panoramaHeight);
+    if (!sizes) {
+        std::puts("Error: CubemapResolution incompatible with MipmapCount");
+        return ResultCode::InvalidArgument;
+    }
+
+    FilterTargets targets;
+    if (createImages(vulkan, *sizes, targets) != VK_SUCCESS ||
+        createFilterPipeline(vulkan, *sizes, vertexShader, filterShader, targets) != VK_SUCCESS) {
+        return ResultCode::VulkanError;
+    }
+
+    VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
+    if (vulkan.createCommandBuffer(commandBuffer) != VK_SUCCESS ||
+        vulkan.beginCommandBuffer(commandBuffer, VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT) != VK_SUCCESS) {
+        return ResultCode::VulkanError;
+    }
+
+    std::puts("Transform panorama image to cube map");
+    if (const ResultCode transformed =
+            panoramaToCubemap(vulkan, commandBuffer, vertexShader, panorama, targets.inputCubeMap);
+        transformed != ResultCode::Success) {
+        std::puts("Failed to transform panorama image to cube map");
+        return transformed;
+    }
+
+    std::puts("Generating mipmap levels");
+    generateMipmapLevels(vulkan, commandBuffer, targets.inputCubeMap, sizes->unfilteredLevels, sizes->side,
+                         VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+
+    std::puts(filteringMessage(options.distribution));
+    if (recordFilterPasses(vulkan, commandBuffer, options, *sizes, targets) != VK_SUCCESS) {
+        return ResultCode::VulkanError;
+    }
+
+    VkImage result = targets.outputCubeMap;
+    VkImageLayout resultLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    if (options.target_format != VK_FORMAT_R32G32B32A32_SFLOAT) {
+        VkImage converted = VK_NULL_HANDLE;
+        if (const ResultCode conversion =
+                convertVkFormat(vulkan, commandBuffer, targets.outputCubeMap, converted,
+                                static_cast<VkFormat>(options.target_format), VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+            conversion != ResultCode::Success) {
+            std::puts("Failed to convert Image ");
+            return conversion;
+        }
+        result = converted;
+        resultLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    }
+
+    if (vulkan.endCommandBuffer(commandBuffer) != VK_SUCCESS ||
+        vulkan.executeCommandBuffer(commandBuffer) != VK_SUCCESS) {
+        return ResultCode::VulkanError;
+    }
+
+    bool downloaded = downloadCubemap(vulkan, result, options.output_cubemap_path, resultLayout) == ResultCode::Success;
+    if (downloaded && options.output_lut_path != nullptr) {
+        downloaded = download2DImage(vulkan, targets.lookupTable, options.output_lut_path,
+                                     VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL) == ResultCode::Success;
+    }
+    if (!downloaded) {
+        std::puts("Failed to download Image ");
+        return ResultCode::VulkanError;
+    }
+    return ResultCode::Success;
+}
+
+}  // namespace IBLLib

@@ -1,0 +1,110 @@
+import math
+import os
+import struct
+import sys
+import threading
+import time
+
+import pytest
+
+import rararerud
+
+
+def write_hdr(path, width, height, radiance):
+    """A Radiance HDR panorama of flat scanlines; radiance(x, y) per pixel, row 0 on top."""
+    pixels = bytearray()
+    for y in range(height):
+        for x in range(width):
+            r, g, b = radiance(x, y)
+            top = max(r, g, b)
+            if top < 1e-32:
+                pixels += bytes(4)
+                continue
+            mantissa, exponent = math.frexp(top)
+            scale = mantissa * 256.0 / top
+            pixels += bytes([int(r * scale), int(g * scale), int(b * scale), exponent + 128])
+    header = f"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y {height} +X {width}\n".encode()
+    with open(path, "wb") as out:
+        out.write(header + bytes(pixels))
+
+
+def read_ktx2_header(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:12] == b"\xabKTX 20\xbb\r\n\x1a\n"
+    fmt, type_size, width, height, depth, layers, faces, levels, scheme = struct.unpack_from("<9I", data, 12)
+    return {"format": fmt, "width": width, "faces": faces, "levels": levels, "size": len(data)}
+
+
+@pytest.fixture
+def panorama(tmp_path):
+    path = tmp_path / "sky.hdr"
+    write_hdr(path, 64, 32, lambda x, y: (1.0, 0.5, 0.0) if y < 16 else (0.0, 0.25, 1.0))
+    return path
+
+
+def test_bake_writes_both_cube_maps_into_a_new_directory(panorama, tmp_path):
+    out = tmp_path / "a" / "b" / "c"
+    diffuse, specular = rararerud._bake_ibl_map(str(panorama), out, 16)
+    assert (diffuse, specular) == (str(out / "diffuse.ktx2"), str(out / "specular.ktx2"))
+    for name in ("specular_brdf_lut.png", "diffuse_brdf_lut.png"):
+        assert (out / name).stat().st_size > 0
+    spec = read_ktx2_header(specular)
+    diff = read_ktx2_header(diffuse)
+    assert (spec["format"], spec["width"], spec["faces"], spec["levels"]) == (97, 16, 6, 4)
+    assert (diff["format"], diff["width"], diff["faces"], diff["levels"]) == (97, 16, 6, 1)
+
+
+def test_default_sample_count_and_path_objects(panorama, tmp_path):
+    diffuse, specular = rararerud._bake_ibl_map(panorama, os.fsencode(tmp_path / "out"))
+    assert isinstance(diffuse, str) and diffuse.endswith("diffuse.ktx2")
+    assert os.path.getsize(specular) > 0
+
+
+def test_paths_reach_the_baker_as_their_bytes(panorama, tmp_path):
+    out = os.fsencode(tmp_path) + b"/out\xff"
+    diffuse, specular = rararerud._bake_ibl_map(panorama, out, 4)
+    assert os.fsencode(specular) == out + b"/specular.ktx2"
+    assert os.path.getsize(out + b"/diffuse.ktx2") > 0
+    assert not os.path.exists(os.fsencode(tmp_path) + "/out\ufffd".encode())
+
+
+@pytest.mark.parametrize("input_name, output_name, message", [
+    ("missing.hdr", "out", r"^failed to bake .*/out/specular\.ktx2 with glTF IBL Sampler: "
+                           r"InputPanoramaFileNotFound: InputPanoramaFileNotFound$"),
+    ("sky.hdr", "ou\0t", r"^failed to create IBL output directory .*/ou\\0t: Invalid argument \(os error 22\)$"),
+    ("sk\0y.hdr", "out", r"with glTF IBL Sampler: path contains an interior NUL byte: .*/sk\\0y\.hdr$"),
+])
+def test_bake_failures_are_runtime_errors_with_the_bakers_text(panorama, tmp_path, input_name, output_name, message):
+    with pytest.raises(RuntimeError, match=message):
+        rararerud._bake_ibl_map(str(tmp_path / input_name), str(tmp_path / output_name), 4)
+    assert not (tmp_path / "out" / "diffuse.ktx2").exists()
+
+
+def test_other_python_threads_run_during_a_bake(panorama, tmp_path):
+    ticks = []
+    stop = threading.Event()
+
+    def count():
+        while not stop.is_set():
+            ticks.append(1)
+            time.sleep(0.001)
+
+    # With a long switch interval the interpreter never takes the lock from
+    # the baking thread: the counter moves during the bake only when the
+    # bake gives the lock up.
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(100.0)
+    worker = threading.Thread(target=count)
+    try:
+        worker.start()
+        while not ticks:
+            stop.wait(0.001)
+        before = len(ticks)
+        rararerud._bake_ibl_map(str(panorama), str(tmp_path / "out"), 64)
+        during = len(ticks) - before
+    finally:
+        stop.set()
+        sys.setswitchinterval(interval)
+        worker.join()
+    assert during > 0
