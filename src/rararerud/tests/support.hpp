@@ -98,7 +98,8 @@ inline std::vector<std::uint8_t> hfield_bytes(std::int32_t rows, std::int32_t co
     std::vector<std::uint8_t> out(8 + 4 * samples.size());
     std::memcpy(out.data(), &rows, 4);
     std::memcpy(out.data() + 4, &cols, 4);
-    std::memcpy(out.data() + 8, samples.data(), 4 * samples.size());
+    // An empty vector's data() may be null, which memcpy may not be given.
+    if (!samples.empty()) std::memcpy(out.data() + 8, samples.data(), 4 * samples.size());
     return out;
 }
 

@@ -11,11 +11,10 @@ std::string with_inertial(std::string_view inertial) {
 }
 
 TEST(UrdfInertia, AnOffAxisTensorIsSplitIntoPrincipalMomentsAndAxes) {
-    const tsd::physics::Inertia inertial = link(load(with_inertial(R"(
+    const tsd::World world = load(with_inertial(R"(
         <origin xyz="0.1 0.2 0.3" rpy="0.3 -0.2 0.5"/><mass value="2"/>
-        <inertia ixx="0.5" ixy="0.1" ixz="-0.05" iyy="0.4" iyz="0.08" izz="0.3"/>)")),
-                                                    "a")
-                                                   .inertial;
+        <inertia ixx="0.5" ixy="0.1" ixz="-0.05" iyy="0.4" iyz="0.08" izz="0.3"/>)"));
+    const tsd::physics::Inertia& inertial = link(world, "a").inertial;
     ASSERT_TRUE(inertial.mass && inertial.pos && inertial.orientation && inertial.diag_inertia);
     EXPECT_EQ(*inertial.mass, 2.0f);
     EXPECT_EQ(*inertial.pos, Eigen::Vector3f(0.1f, 0.2f, 0.3f));
@@ -34,13 +33,14 @@ TEST(UrdfInertia, AnOffAxisTensorIsSplitIntoPrincipalMomentsAndAxes) {
 }
 
 TEST(UrdfInertia, ADiagonalTensorKeepsItsMomentsAndZeroMassAuthorsNothing) {
-    const tsd::physics::Inertia diagonal =
-        link(load(with_inertial(R"(<mass value="1"/><inertia ixx="0.1" iyy="0.2" izz="0.3"/>)")), "a").inertial;
+    const tsd::World diagonal_world = load(with_inertial(R"(<mass value="1"/><inertia ixx="0.1" iyy="0.2" izz="0.3"/>)"));
+    const tsd::physics::Inertia& diagonal = link(diagonal_world, "a").inertial;
     EXPECT_EQ(*diagonal.diag_inertia, Eigen::Vector3f(0.1f, 0.2f, 0.3f));
     EXPECT_EQ(diagonal.orientation->coeffs(), Eigen::Quaternionf::Identity().coeffs());
 
     for (const auto& text : {with_inertial(R"(<mass value="0"/><inertia ixx="1" iyy="1" izz="1"/>)"), robot(R"(<link name="a"/>)")}) {
-        const tsd::physics::Inertia none = link(load(text), "a").inertial;
+        const tsd::World world = load(text);
+        const tsd::physics::Inertia& none = link(world, "a").inertial;
         EXPECT_FALSE(none.mass || none.pos || none.orientation || none.diag_inertia);
     }
 }

@@ -73,7 +73,8 @@ TEST(UrdfRobot, EachJointTypeBecomesItsJointOnTheChildLinkAtTheJointOrigin) {
 
 TEST(UrdfRobot, EqualLimitsZeroEffortAndNoLimitAreUnbounded) {
     for (const std::string& limit : {std::string(R"(<limit lower="0.5" upper="0.5" effort="0" velocity="0"/>)"), std::string()}) {
-        const mb::Joint& joint = link(load(two_links("revolute", limit)), "arm").joints.at(0);
+        const tsd::World world = load(two_links("revolute", limit));
+        const mb::Joint& joint = link(world, "arm").joints.at(0);
         EXPECT_EQ(joint.pos_limit, (tsd::physics::Range{-kInf, kInf}));
         EXPECT_EQ(joint.actuator_force_limit, (tsd::physics::Range{-kInf, kInf}));
     }

@@ -45,5 +45,7 @@ inline const mb::Link& link(const tsd::World& world, std::string_view name) {
     if (!found) throw std::out_of_range("no link " + std::string(name));
     return *found;
 }
+// A link of a world that dies at the end of the statement would dangle.
+const mb::Link& link(tsd::World&& world, std::string_view name) = delete;
 
 }  // namespace urdf2tsd::testing

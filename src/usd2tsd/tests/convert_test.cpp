@@ -22,6 +22,8 @@ using usd2tsd::testing::error_of;
 const tsd::multibody::Joint& joint_of(const tsd::World& world, std::string_view link) {
     return world.hierarchy.find_link(link)->joints.at(0);
 }
+// A joint of a world that dies at the end of the statement would dangle.
+const tsd::multibody::Joint& joint_of(tsd::World&& world, std::string_view link) = delete;
 
 TEST(UsdConvert, BodiesSortByPathEachWithAnUnnamedFreeJoint) {
     MemoryUsdScene scene;
@@ -137,7 +139,8 @@ TEST(UsdConvert, MassInertiaAndPrincipalAxes) {
     for (const auto& c : cases) {
         MemoryUsdScene scene;
         scene.body("/a").mass = c.mass;
-        const auto& inertia = run(scene).world.hierarchy.bodies.at(0).link.inertial;
+        const auto compiled = run(scene);
+        const auto& inertia = compiled.world.hierarchy.bodies.at(0).link.inertial;
         EXPECT_EQ(inertia.mass, c.expected_mass);
         EXPECT_EQ(inertia.pos.has_value(), c.has_pos);
         EXPECT_EQ(inertia.diag_inertia, c.diag);
@@ -195,7 +198,8 @@ TEST(UsdConvert, LimitsFromAbove1e29CountAsUnauthored) {
     auto& joint = scene.joint("/j", kind::Prismatic{}, std::nullopt, "/s");
     joint.lower_limit = -2.0;
     joint.upper_limit = 1e30;
-    const auto& tree = joint_of(run(scene).world, "/s");
+    const auto compiled = run(scene);
+    const auto& tree = joint_of(compiled.world, "/s");
     EXPECT_EQ(tree.type_, tsd::multibody::JointType::Slide);
     EXPECT_FLOAT_EQ(tree.pos_limit.lower, -2.0f);
     EXPECT_EQ(tree.pos_limit.upper, kInf);

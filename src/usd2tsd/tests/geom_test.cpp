@@ -27,6 +27,8 @@ using usd2tsd::testing::error_of;
 const std::vector<Geometry>& geoms_of(const tsd::World& world, std::string_view link) {
     return world.hierarchy.find_link(link)->geoms;
 }
+// The geometries of a world that dies at the end of the statement would dangle.
+const std::vector<Geometry>& geoms_of(tsd::World&& world, std::string_view link) = delete;
 
 /// `PhysicsCollisionAPI` with collision enabled.
 tus::UsdPhysicsCollision colliding(std::optional<Approximation> approximation = std::nullopt) {
@@ -100,7 +102,8 @@ TEST(UsdGeoms, ARotatedCapsuleTurnsItsAxisAfterThePrimRotation) {
     scene.geometry("/capsule", gk::Capsule{0.5, 1.0, tus::UsdGeomAxis::Y});
     const Eigen::Quaterniond turn(Eigen::AngleAxisd(0.5, Eigen::Vector3d::UnitZ()));
     scene.place("/capsule", {0, 0, 0}, {1, 1, 1}, turn);
-    const auto& geom = run(scene).world.hierarchy.geoms.at(0);
+    const auto compiled = run(scene);
+    const auto& geom = compiled.world.hierarchy.geoms.at(0);
     // Q takes +Z onto +Y, then the prim turns +Y about Z.
     EXPECT_TRUE((geom.orientation * Eigen::Vector3f::UnitZ())
                     .isApprox(turn.cast<float>() * Eigen::Vector3f::UnitY(), 1e-6f));
@@ -188,7 +191,8 @@ TEST(UsdGeoms, AMeshInheritsOnlyFromABodyWithBothCollisionApisAndCollisionOn) {
         body.collision->collision_enabled = c.collision_enabled;
         body.collision->approximation = c.approximation;
         scene.geometry("/b/m", four_faces());
-        const auto& geoms = geoms_of(run(scene).world, "/b");
+        const auto compiled = run(scene);
+        const auto& geoms = geoms_of(compiled.world, "/b");
         ASSERT_EQ(geoms.size(), 1u);
         EXPECT_EQ(geoms[0].collision_mask.collide_group, c.collides ? 0xFFFFFFFFu : 0u);
         EXPECT_EQ(geoms[0].physics_material.density, c.collides ? 1000.0f : 0.0f);
@@ -295,7 +299,8 @@ TEST(UsdGeoms, PhysicsMaterialBindings) {
         auto& geometry = scene.geometry("/s", gk::Sphere{});
         geometry.collision = colliding();
         geometry.material_binding = tus::UsdMaterialBinding::from_paths(std::nullopt, "/mat");
-        const auto& got = run(scene).world.hierarchy.geoms.at(0).physics_material;
+        const auto compiled = run(scene);
+        const auto& got = compiled.world.hierarchy.geoms.at(0).physics_material;
         EXPECT_EQ(got.friction[0], cases[i].expected.friction[0]) << "case " << i;
         EXPECT_FLOAT_EQ(got.friction[1], cases[i].expected.friction[1]) << "case " << i;
         EXPECT_FLOAT_EQ(got.friction[2], cases[i].expected.friction[2]) << "case " << i;
