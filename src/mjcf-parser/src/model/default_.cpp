@@ -7,8 +7,11 @@
 
 #include <fmt/format.h>
 
+#include <optional>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace mjcf {
 namespace {
@@ -26,8 +29,15 @@ void refuse_name(const std::optional<E>& value, std::string_view kind, const std
             fmt::format("name should not be set when use {} under default element {}", kind, info));
 }
 
-void validate_class(const DefaultClass& value, std::size_t depth) {
-    check_walk_depth(depth);
+// A node of the class tree and its level, the top class at 1. The walks keep
+// their own stacks: frames grow with the build (sanitizers) and threads may
+// have small stacks, and a document may nest classes a thousand deep.
+struct Level {
+    const DefaultClass* value;
+    std::size_t depth;
+};
+
+void refuse_named_defaults(const DefaultClass& value) {
     const std::string& info = value.info;
     refuse_name(value.material, "material", info);
     refuse_name(value.joint, "joint", info);
@@ -40,39 +50,56 @@ void validate_class(const DefaultClass& value, std::size_t depth) {
     refuse_name(value.velocity, "velocity", info);
     refuse_name(value.camera, "camera", info);
     refuse_name(value.site, "site", info);
-    for (const DefaultClass& child : value.children) validate_class(child, depth + 1);
 }
 
+// Classes still to compile: siblings in document order under one parent, the
+// parent either the top class (no index) or a compiled class in `out`.
+struct PendingSiblings {
+    std::vector<DefaultClass> classes;
+    std::size_t next;
+    std::optional<std::size_t> parent;
+    std::size_t depth;
+};
+
 // The nested classes in pre-order, each completed from its ancestors.
-void compile_child_defaults(std::vector<DefaultClass> children, const DefaultClass& parent,
-                            std::vector<DefaultClass>& out, std::size_t depth) {
-    check_walk_depth(depth);
-    for (DefaultClass& child : children) {
+std::vector<DefaultClass> compiled_children(DefaultClass& top) {
+    std::vector<DefaultClass> out;
+    std::vector<PendingSiblings> pending;
+    pending.push_back({std::exchange(top.children, {}), 0, std::nullopt, 2});
+    while (!pending.empty()) {
+        PendingSiblings& siblings = pending.back();
+        if (siblings.next == siblings.classes.size()) {
+            pending.pop_back();
+            continue;
+        }
+        check_walk_depth(siblings.depth);
+        DefaultClass child = std::move(siblings.classes[siblings.next++]);
         if (!child.class_)
             throw ParseError::invalid_model(
                 fmt::format("class must be specified on non-top default element {}", child.info));
-        merge_to(child, parent);
-        std::vector<DefaultClass> grandchildren = std::move(child.children);
-        child.children.clear();
-        const std::size_t at = out.size();
+        merge_to(child, siblings.parent ? out[*siblings.parent] : top);
+        std::vector<DefaultClass> grandchildren = std::exchange(child.children, {});
+        const std::size_t depth = siblings.depth + 1;
         out.push_back(std::move(child));
-        // `out` may grow below; the parent is read from a copy.
-        const DefaultClass compiled_parent = out[at];
-        compile_child_defaults(std::move(grandchildren), compiled_parent, out, depth + 1);
+        if (!grandchildren.empty()) pending.push_back({std::move(grandchildren), 0, out.size() - 1, depth});
     }
-}
-
-std::vector<DefaultClass> compiled_children(DefaultClass& parent) {
-    std::vector<DefaultClass> nested = std::move(parent.children);
-    parent.children.clear();
-    std::vector<DefaultClass> out;
-    compile_child_defaults(std::move(nested), parent, out, 2);
     return out;
 }
 
 }  // namespace
 
-void DefaultClass::validate() const { validate_class(*this, 1); }
+void DefaultClass::validate() const {
+    std::vector<Level> pending{{this, 1}};
+    while (!pending.empty()) {
+        const Level level = pending.back();
+        pending.pop_back();
+        check_walk_depth(level.depth);
+        refuse_named_defaults(*level.value);
+        const std::vector<DefaultClass>& children = level.value->children;
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.push_back({&*child, level.depth + 1});
+    }
+}
 
 void merge_to(DefaultClass& target, DefaultClass source) {
     if (!target.class_) target.class_ = std::move(source.class_);
