@@ -56,7 +56,11 @@ ThreadPool::ThreadPool(std::optional<CpuList> pin_list, std::size_t num_threads)
     observer_ = std::make_unique<WorkerObserver>(arena_, pin_list_);
 }
 
-ThreadPool::~ThreadPool() { release_workers(num_threads_); }
+ThreadPool::~ThreadPool() {
+    release_workers(num_threads_);
+    // A pool dropped by one of its own workers cannot wait for itself.
+    if (!is_worker()) observer_->wait_until_workers_left(std::chrono::seconds(1));
+}
 
 bool ThreadPool::is_worker() const noexcept { return worker_pool_id() == observer_->id(); }
 

@@ -6,7 +6,9 @@
 #include <sched.h>
 
 #include <atomic>
+#include <chrono>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace vorrik_utils::thread_pool::native {
@@ -46,6 +48,7 @@ WorkerObserver::~WorkerObserver() { observe(false); }
 
 void WorkerObserver::on_scheduler_entry(bool is_worker) {
     if (!is_worker) return;
+    workers_inside_.fetch_add(1, std::memory_order_acq_rel);
     WorkerRecord& record = worker_record;
     // Still pinned only when a pool was dropped while this worker was in it,
     // so no exit came: give back the mask saved then before anything else.
@@ -84,6 +87,13 @@ void WorkerObserver::on_scheduler_exit(bool is_worker) {
     WorkerRecord& record = worker_record;
     record.pool_id = 0;
     unpin(record);
+    workers_inside_.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+void WorkerObserver::wait_until_workers_left(std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (workers_inside_.load(std::memory_order_acquire) != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
 }
 
 }  // namespace vorrik_utils::thread_pool::native

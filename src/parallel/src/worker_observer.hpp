@@ -5,6 +5,9 @@
 #include <oneapi/tbb/task_arena.h>
 #include <oneapi/tbb/task_scheduler_observer.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -27,9 +30,16 @@ public:
     /// Unique in the process and never reused, unlike the arena's address.
     std::uint64_t id() const noexcept { return id_; }
 
+    /// Waits until no worker is in the arena, at most `limit`. Idle workers
+    /// leave within moments; one still running a job of a dropped pool is not
+    /// waited for. A worker inside holds the runtime's record of the observer,
+    /// which is lost when the process ends before the worker has left.
+    void wait_until_workers_left(std::chrono::milliseconds limit) const;
+
 private:
     std::uint64_t id_;
     std::optional<CpuList> pin_list_;
+    std::atomic<std::size_t> workers_inside_{0};
 };
 
 /// The `id` of the observer of the arena the calling thread is a worker of
