@@ -29,11 +29,13 @@ const Model& resting_robot() {
     return model;
 }
 
-/// Worlds that differ: each robot's hips start at their own angles.
-Worlds distinct_worlds(std::size_t count) {
+/// Worlds that differ: each robot's hips start at their own angles, those of
+/// the worlds from `first` on in a batch.
+Worlds distinct_worlds(std::size_t count, std::size_t first = 0) {
     Worlds worlds(count, rararerud_hl::data::make_data(resting_robot()));
-    for (std::size_t w = 0; w < count; ++w) {
-        auto& pos = worlds[w].components.get_mut<DofKinematics>().pos;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t w = first + i;
+        auto& pos = worlds[i].components.get_mut<DofKinematics>().pos;
         for (std::size_t hip = 0; hip < 4; ++hip) pos[7 + hip] = 0.05f * static_cast<float>((w + 3 * hip) % 7) - 0.15f;
     }
     return worlds;
@@ -55,23 +57,33 @@ std::uint32_t frame_count(const InstanceState& world) {
     return frame ? frame->frame_count : 0;
 }
 
-TEST(StepKernels, BatchStepsDoNotDependOnSplitThreadsStepGroupingOrSelectionOrder) {
-    constexpr std::size_t kWorlds = 4096;
-    constexpr int kSteps = 1000;
-    Worlds serial = distinct_worlds(kWorlds);
-    for (int s = 0; s < kSteps; ++s) {
-        parallel::run_with_budget(StepKernel{resting_robot()}, 1, WorldView<InstanceState>::run(serial, 0, kWorlds));
+// A batch of 4,096 worlds stepped 1,000 times, one slice of worlds per case
+// so that the serial reference of each slice runs beside the others.
+constexpr std::size_t kBatchWorlds = 4096;
+constexpr std::size_t kSliceWorlds = 128;
+constexpr int kBatchSteps = 1000;
+
+class BatchSlice : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(BatchSlice, StepsDoNotDependOnSplitThreadsStepGroupingOrSelectionOrder) {
+    const std::size_t first = GetParam() * kSliceWorlds;
+    const Worlds start = distinct_worlds(kSliceWorlds, first);
+    Worlds serial = start;
+    for (int s = 0; s < kBatchSteps; ++s) {
+        parallel::run_with_budget(StepKernel{resting_robot()}, 1, WorldView<InstanceState>::run(serial, 0, kSliceWorlds));
     }
-    Worlds grouped = distinct_worlds(kWorlds);
-    std::vector<std::uint64_t> reversed(kWorlds);
+    Worlds grouped = start;
+    std::vector<std::uint64_t> reversed(kSliceWorlds);
     std::iota(reversed.rbegin(), reversed.rend(), 0);
-    for (int s = 0; s < kSteps / 10; ++s) {
+    for (int s = 0; s < kBatchSteps / 10; ++s) {
         parallel::run_with_budget(StepNKernel{resting_robot(), 10}, 16, WorldView<InstanceState>::list(grouped, reversed));
     }
     EXPECT_TRUE(bits_of(serial) == bits_of(grouped));
-    EXPECT_EQ(frame_count(grouped[17]), static_cast<std::uint32_t>(kSteps));
-    EXPECT_NE(bits_of(serial), bits_of(distinct_worlds(kWorlds))) << "the robots moved";
+    EXPECT_EQ(frame_count(grouped[17]), static_cast<std::uint32_t>(kBatchSteps));
+    EXPECT_NE(bits_of(serial), bits_of(start)) << "the robots moved";
 }
+
+INSTANTIATE_TEST_SUITE_P(StepKernels, BatchSlice, ::testing::Range<std::size_t>(0, kBatchWorlds / kSliceWorlds));
 
 TEST(StepKernels, ZeroStepsTouchNothing) {
     Worlds worlds = distinct_worlds(3);
