@@ -19,6 +19,7 @@ function(rararerud_component target)
   if(RARARERUD_BUILD_TESTS AND tests)
     add_executable(${target}-tests ${tests})
     target_link_libraries(${target}-tests PRIVATE ${target} GTest::gtest GTest::gtest_main GTest::gmock)
+    rararerud_tests_at_o1(${target})
     gtest_discover_tests(${target}-tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endif()
 endfunction()
@@ -29,7 +30,8 @@ include(GoogleTest)
 #
 # Tests time nothing (speed is measured in bench/): the test executable's own
 # code compiles at -O1 in optimised builds, much quicker to compile, while the
-# libraries it checks keep the build's optimisation.
+# libraries it checks keep the build's optimisation. Every component's tests
+# get it from rararerud_component.
 function(rararerud_tests_at_o1 target)
   if(TARGET ${target}-tests)
     target_compile_options(${target}-tests PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
