@@ -3,6 +3,7 @@
 // The path-tracked read of a whole expanded document into its root record.
 
 #include "mjcf/de_wrap/reader.hpp"
+#include "mjcf/de_wrap/record_reads.hpp"
 #include "mjcf/model/mujoco.hpp"
 
 #include <pugixml.hpp>
