@@ -5,12 +5,16 @@
 // nodes by depth (the number of nodes on the longest path from a node without
 // dependencies), and `run` calls the enabled stages in that order. All
 // ordering work happens in `compile`, once per model; `run` is a plain loop.
+// While the profiler is on, `run` records each stage's duration under the
+// stage's name.
 
 #include "rararerud_core/graph/stage.hpp"
 
 #include "vorrik_utils/error.hpp"
 #include "vorrik_utils/slab.hpp"
 #include "vorrik_utils/type_key.hpp"
+
+#include <tarquen_profiler/custom_metrics.hpp>
 
 #include <algorithm>
 #include <array>
@@ -138,14 +142,17 @@ public:
         need_recompile_ = false;
     }
 
-    /// Runs every enabled node in compiled order; "graph need recompile" when
-    /// the graph changed since its last compilation.
+    /// Runs every enabled node in compiled order, each measured under its
+    /// `name` while the profiler is on; "graph need recompile" when the graph
+    /// changed since its last compilation.
     void run(R ctx) const {
         if (need_recompile_) vorrik_utils::panic("graph need recompile");
         for (const auto& [id, depth] : order_) {
             const Node<R>* node = nodes_.get(id);
             if (node == nullptr) vorrik_utils::panic("index not found");
-            if (node->enabled) node->stage->run(ctx);
+            if (!node->enabled) continue;
+            const tarquen_profiler::custom_metrics::enable::ScopeCost cost(node->name);
+            node->stage->run(ctx);
         }
     }
 
