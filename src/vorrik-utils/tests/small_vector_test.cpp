@@ -48,6 +48,19 @@ TEST(SmallVector, RemovalsAndRetain) {
     EXPECT_EQ(items(list), (std::vector<int>{2, 4}));
 }
 
+TEST(SmallVector, SpillsToHeapKeepingOrderAndErasesInOrder) {
+    SmallVector<int, 2> values;
+    for (int i = 0; i < 5; ++i) values.push_back(i);
+    ASSERT_EQ(values.size(), 5u);
+    values.remove(1);
+    EXPECT_EQ(std::vector<int>(values.begin(), values.end()), (std::vector<int>{0, 2, 3, 4}));
+    EXPECT_TRUE(values.contains(4));
+    values.clear();
+    EXPECT_TRUE(values.empty());
+    values.push_back(9);
+    EXPECT_EQ(values[0], 9);
+}
+
 TEST(SmallVector, IndexOutOfRangeIsAPanic) {
     SmallVector<int, 4> list;
     list.push_back(1);

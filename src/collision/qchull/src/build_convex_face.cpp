@@ -43,7 +43,7 @@ void link_twins(ConvexFinalFaces& hull, HalfEdgeKey a, HalfEdgeKey b) {
     hull.half_edge(b).twin = a;
 }
 
-bool merge_pass(ConvexFinalFaces& hull, const SmallVec<FaceKey, 16>& new_faces, FaceMark mark, MergeMode mode,
+bool merge_pass(ConvexFinalFaces& hull, const vorrik_utils::SmallVector<FaceKey, 16>& new_faces, FaceMark mark, MergeMode mode,
                 double tolerance, std::span<const Eigen::Vector3d> points) {
     for (const FaceKey key : new_faces) {
         if (hull.face(key).mark != mark) continue;
@@ -66,9 +66,9 @@ FaceBuildOutcome build_convex_face(std::span<const Eigen::Vector3d> points, cons
     const detail::Tolerances tolerances = seeded.tolerances;
 
     HorizonList horizon;
-    SmallVec<ConeFaceKeys, 16> cones;
-    SmallVec<FaceKey, 16> new_faces;
-    SmallVec<std::uint64_t, 64> orphans;
+    vorrik_utils::SmallVector<ConeFaceKeys, 16> cones;
+    vorrik_utils::SmallVector<FaceKey, 16> new_faces;
+    vorrik_utils::SmallVector<std::uint64_t, 64> orphans;
     detail::OutsideAssignment assignment;
     // The slots of the faces with outside points: the eye comes from the lowest.
     detail::SlotSet pending;

@@ -18,11 +18,4 @@ struct Inertia {
     Eigen::Vector3f principal_moments = Eigen::Vector3f::Ones();
 };
 
-/// Shapes that know their own inertia.
-class ComputeInertia {
-public:
-    virtual ~ComputeInertia() = default;
-    virtual Inertia compute_inertia() const = 0;
-};
-
 }  // namespace phys_inertia

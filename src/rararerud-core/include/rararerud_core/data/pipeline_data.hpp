@@ -29,6 +29,8 @@ public:
 template <class T>
 concept PreparesForModel = requires(T& entry, const model::Model& model) { entry.prepare_for_model(model); };
 
+/// One thread's scratch of a step: the stages' entries by type, prepared for
+/// the model they last served.
 class PipelineData {
 public:
     /// This thread's scratch, with its entries prepared for `model` when it

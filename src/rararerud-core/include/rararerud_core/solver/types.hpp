@@ -21,6 +21,9 @@ enum class SolverType : std::uint8_t { PGS = 0, PVSOR = 1, PSOR = 2, Newton = 3 
 /// "PGS", "PVSOR", "PSOR" or "Newton".
 std::string_view debug_name(SolverType type);
 
+/// How an island's impulses are iterated: the method, at most
+/// `max_iterations` iterations, the relaxation factor of the over-relaxed
+/// methods and the convergence tolerance.
 struct SolverOptions {
     std::uint64_t max_iterations = 0;
     float relaxation = 1.0f;
@@ -93,6 +96,9 @@ struct DampingView {
     void validate(std::size_t num_mass_groups) const;
 };
 
+/// One island as a back end solves it: its mass matrix, forces and constraint
+/// rows in, its velocities, accelerations and impulses out, each span the
+/// island's cut of its world's arrays.
 struct ImpulseDynamicSystem {
     std::optional<std::span<const float>> joint_damping;
     SolverOptions options;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qchull/keys.hpp"
-#include "qchull/small_vec.hpp"
+#include "vorrik_utils/small_vector.hpp"
 
 #include <vorrik_utils/slab.hpp>
 
@@ -45,7 +45,7 @@ struct Face {
     /// Norm of the summed fan cross products (twice the area); 0 when degenerate.
     double double_area = 0.0;
     /// Points assigned to this face that lie above it.
-    SmallVec<std::uint64_t, 16> outside_points;
+    vorrik_utils::SmallVector<std::uint64_t, 16> outside_points;
     /// Farthest input point above the face; filled only by the face-limit rebuild.
     double max_outside_distance = 0.0;
     std::uint32_t vertex_count = 0;

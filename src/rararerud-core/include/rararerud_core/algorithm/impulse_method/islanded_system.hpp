@@ -86,6 +86,8 @@ struct IslandSolveParams {
     SolverBackend backend = SolverBackend::Automatic;
 };
 
+/// Every island of one world in one store: per-DOF and per-row arrays with
+/// the islands in order, each island's share of them in `partitions`.
 struct IslandedDynamicSystem {
     // Total DOF arrays, islands in order.
     std::vector<float> v;

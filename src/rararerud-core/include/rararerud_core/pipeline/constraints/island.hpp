@@ -32,6 +32,9 @@ using algorithm::hierarchical_union_find::HierarchicalKey;
 /// Marks "no entry" in the hierarchy's index lists.
 inline constexpr std::uint64_t NONE = std::numeric_limits<std::uint64_t>::max();
 
+/// Articulations coupled by constraints, solved apart from all others: their
+/// DOFs, their block of the mass matrix, their runs in the articulation and
+/// mass-group lists, and whether implicit damping acts in the island.
 struct ConstraintIsland {
     std::uint64_t num_dof = 0;
     std::uint64_t mass_matrix_offset = 0;
@@ -43,6 +46,9 @@ struct ConstraintIsland {
     bool has_acc_damping = false;
 };
 
+/// Articulations of one island whose mass-matrix blocks form one dense block
+/// because implicit damping couples them: their run in the island's
+/// articulations and their DOFs.
 struct MassGroup {
     std::uint64_t articulation_start = 0;
     std::uint64_t num_articulation = 0;

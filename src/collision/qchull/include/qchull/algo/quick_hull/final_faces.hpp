@@ -2,7 +2,7 @@
 
 #include "qchull/algo/face.hpp"
 #include "qchull/keys.hpp"
-#include "qchull/small_vec.hpp"
+#include "vorrik_utils/small_vector.hpp"
 
 #include <Eigen/Dense>
 
@@ -48,17 +48,17 @@ struct ConnectResult {
     bool moved = false;
 };
 
-using HorizonList = SmallVec<keys::HalfEdgeKey, 32>;
+using HorizonList = vorrik_utils::SmallVector<keys::HalfEdgeKey, 32>;
 
 /// The working hull of one build: faces and half-edges in generational slabs,
 /// and the keys to delete at the end of the current iteration.
 struct ConvexFinalFaces {
     face::FaceSlab faces = face::FaceSlab::with_capacity(4);
     face::HalfEdgeSlab half_edges = face::HalfEdgeSlab::with_capacity(64);
-    SmallVec<keys::HalfEdgeKey, 32> removed_edges;
+    vorrik_utils::SmallVector<keys::HalfEdgeKey, 32> removed_edges;
     /// Faces seen from the eye, added by the horizon repair, or absorbed or
     /// discarded by merging.
-    SmallVec<keys::FaceKey, 16> visible_faces;
+    vorrik_utils::SmallVector<keys::FaceKey, 16> visible_faces;
 
     /// Lookups that abort with "index not found" when the key does not resolve;
     /// inline, as the build spends much of its time in them.
