@@ -91,6 +91,17 @@ UnilateralForceParams softened_against(UnilateralForceParams params, float inver
     return params;
 }
 
+/// A `Hard` row's push-out asks its contact points to part at the correction
+/// rate whatever their lever: a point near a joint's axis, which the links
+/// barely move, would need joint speeds without bound. The push-out is cut to
+/// the impulse that would part the links' centres of mass at that rate, by
+/// the ratio of the row's own inverse mass to `inverse_mass` when smaller.
+UnilateralForceParams hard_push_out_limited(UnilateralForceParams params, float own_inverse_mass, float inverse_mass) {
+    if (!(inverse_mass > 0.0f) || !std::isfinite(inverse_mass)) return params;
+    params.velocity_bias *= std::clamp(own_inverse_mass / inverse_mass, 0.0f, 1.0f);
+    return params;
+}
+
 cons::jacobi::Vector6f weights(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {
     cons::jacobi::Vector6f w;
     w << angular, linear;
@@ -164,9 +175,17 @@ struct RowBuilder {
         UnilateralForceParams normal_params = cons::force::ranged_force(
             entry.model, {0.0f, kInfinity}, damping_clamp, normal_error(c, entry), entry.normal_velocity, dt);
         if (reference) {
-            normal_params = softened_against(
-                normal_params,
-                reference->inverse_mass(row_at(n, reference->center_of_mass(c.link_a), reference->center_of_mass(c.link_b))));
+            const float at_centres =
+                reference->inverse_mass(row_at(n, reference->center_of_mass(c.link_a), reference->center_of_mass(c.link_b)));
+            if (std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value)) {
+                // Only a push-out is cut; the row's own inverse mass costs a solve.
+                if (normal_params.velocity_bias < 0.0f) {
+                    normal_params =
+                        hard_push_out_limited(normal_params, reference->inverse_mass(linear_row(n)), at_centres);
+                }
+            } else {
+                normal_params = softened_against(normal_params, at_centres);
+            }
         }
         const auto normal = buffer.push(linear_row(n), normal_params, warm_start(key));
         if (!normal.pushed) return;

@@ -7,6 +7,7 @@
 #include "contact_fixture.hpp"
 
 #include "rararerud_core/data/kinematics.hpp"
+#include "rararerud_core/model/collider.hpp"
 #include "rararerud_core/model/joint.hpp"
 #include "rararerud_core/model/scene.hpp"
 
@@ -82,8 +83,9 @@ struct ModelCase {
     float (*bound)(float overlap);
 };
 
-/// The scene files' default impedance and the same spring without it: their
-/// push-out is sized to the links' masses, whatever the lever of a point.
+/// The scene files' default impedance, the same spring without it and `Hard`
+/// contacts: their push-out is sized to the links' masses, whatever the lever
+/// of a point.
 float scene_model_bound(float) { return 20.0f; }
 
 /// A force spring of 2·10⁴ N/m can give the leg no more than the energy it
@@ -101,6 +103,10 @@ std::vector<ModelCase> models() {
              scene_model_bound},
             {"acceleration_spring",
              with_model(ConstraintForceModel{ConstraintForceModel::AccelerationSpring{{2500.0f, 100.0f}}}),
+             scene_model_bound},
+            {"hard",
+             with_model(ConstraintForceModel{
+                 ConstraintForceModel::Hard{0.0f, rararerud_core::model::collider::kDefaultContactErp}}),
              scene_model_bound},
             {"force_spring", with_model(ConstraintForceModel{ConstraintForceModel::ForceSpring{{2e4f, 400.0f}}}),
              force_spring_bound}};
