@@ -25,6 +25,11 @@ Eigen::Vector3f point(const std::optional<std::array<float, 3>>& values) {
     return {(*values)[0], (*values)[1], (*values)[2]};
 }
 
+std::optional<Eigen::Vector3f> optional_point(const std::optional<std::array<float, 3>>& values) {
+    if (!values) return std::nullopt;
+    return point(values);
+}
+
 eq::EqualityConnect compile_connect(const mjcf::EqualityConnect& connect) {
     eq::EqualityConnect out{connect.name, connect.active.value_or(true), spring(connect), {}};
     if (connect.body1 && connect.anchor && !connect.site1 && !connect.site2) {
@@ -57,7 +62,7 @@ eq::EqualityWeld compile_weld(const mjcf::EqualityWeld& weld) {
         out.weld_type.value = eq::WeldConstraintType::SitePair{*weld.site1, *weld.site2, torque_scale};
     } else if (weld.body1 && !weld.site1 && !weld.site2) {
         out.weld_type.value =
-            eq::WeldConstraintType::LinkAnchor{*weld.body1, weld.body2, point(weld.anchor), relative_pose, torque_scale};
+            eq::WeldConstraintType::LinkAnchor{*weld.body1, weld.body2, optional_point(weld.anchor), relative_pose, torque_scale};
     } else {
         throw LoadError::compile(fmt::format("invalid configuration for equality weld: {}", weld.info));
     }

@@ -40,10 +40,10 @@ TEST(MjcfEquality, ConnectsJointsAndWeldsFieldByField) {
     EXPECT_EQ(set.joints[1].polycoeff, (std::array{1.0F, 2.0F, 3.0F, 4.0F, 5.0F}));
     ASSERT_EQ(set.welds.size(), 4u);
     using Anchor = eq::WeldConstraintType::LinkAnchor;
-    EXPECT_EQ(set.welds[0].weld_type, (eq::WeldConstraintType{Anchor{"a", std::nullopt, {0, 0, 0}, std::nullopt, 1.0F}}));
-    EXPECT_EQ(set.welds[1].weld_type, (eq::WeldConstraintType{Anchor{"a", std::nullopt, {0, 0, 0}, std::nullopt, 1.0F}}));
+    EXPECT_EQ(set.welds[0].weld_type, (eq::WeldConstraintType{Anchor{"a", std::nullopt, std::nullopt, std::nullopt, 1.0F}}));
+    EXPECT_EQ(set.welds[1].weld_type, (eq::WeldConstraintType{Anchor{"a", std::nullopt, std::nullopt, std::nullopt, 1.0F}}));
     EXPECT_EQ(set.welds[2].weld_type,
-              (eq::WeldConstraintType{Anchor{"a", "b", {1, 0, 0}, std::array{0.0F, 0.0F, 1.0F, 1.0F, 0.0F, 0.0F, 0.0F}, 1.0F}}));
+              (eq::WeldConstraintType{Anchor{"a", "b", Eigen::Vector3f(1, 0, 0), std::array{0.0F, 0.0F, 1.0F, 1.0F, 0.0F, 0.0F, 0.0F}, 1.0F}}));
     EXPECT_EQ(set.welds[2].spring.spring, (tsd::force::StiffnessDamping{500.0F, 20.0F}));
     EXPECT_EQ(set.welds[3].weld_type, (eq::WeldConstraintType{eq::WeldConstraintType::SitePair{"s1", "s2", 2.0F}}));
 }

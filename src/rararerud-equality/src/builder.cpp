@@ -142,18 +142,27 @@ low::model::LowEqualityWeld build_weld(const tsd::constraint::EqualityWeld& weld
         const Frame a = r.link(la->link_a);
         Eigen::Vector3f point_a;
         Eigen::Matrix3f relative;
+        // Without an anchor the error is measured at a point of the bodies:
+        // b's origin, or a's where it starts when b is the world, so the
+        // lever arm does not grow with the distance from the world origin.
+        Eigen::Vector3f anchor = Eigen::Vector3f::Zero();
+        if (la->anchor) {
+            anchor = *la->anchor;
+        } else if (!la->link_b && !la->relative_pose) {
+            anchor = a.world.translation;
+        }
         if (la->relative_pose) {
             const auto& pose = *la->relative_pose;
             point_a = Eigen::Vector3f(pose[0], pose[1], pose[2]);
             relative = Eigen::Quaternionf(pose[3], pose[4], pose[5], pose[6]).normalized().toRotationMatrix();
         } else {
-            point_a = a.world.rotation.conjugate() * (b.world.rotation * la->anchor + b.world.translation - a.world.translation);
+            point_a = a.world.rotation.conjugate() * (b.world.rotation * anchor + b.world.translation - a.world.translation);
             relative = (a.world.rotation.conjugate() * b.world.rotation).toRotationMatrix();
         }
         out.entity_a = a.entity;
         out.entity_b = b.entity;
         out.anchor_a = a.to_low(point_a);
-        out.anchor_b = b.to_low(la->anchor);
+        out.anchor_b = b.to_low(anchor);
         out.relative_rotation = Frame::relative_in_low(a, relative, b);
         out.torque_scale = la->torque_scale;
     } else {

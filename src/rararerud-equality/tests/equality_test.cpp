@@ -229,6 +229,35 @@ TEST(Connect, RowsEqualThePointConstraintWalkedRowByRow) {
     }
 }
 
+// Without an anchor a weld pins a point of the bodies: link_b's origin, or
+// link_a's starting origin when welded to the world; a given anchor stays.
+TEST(EqualityConstraintsBuilder, AWeldWithoutAnchorPinsAPointOfTheBodies) {
+    const Eigen::Vector3f box_at(2.0f, -0.5f, 1.0f), post_at(1.5f, 0.4f, 0.8f);
+    const Eigen::Quaternionf turned(Eigen::AngleAxisf(0.7f, Eigen::Vector3f(0.3f, 1, 0).normalized()));
+    auto box = at(massive(with_sphere(link("box"), std::nullopt), 1.3f), box_at, turned);
+    auto post = at(massive(with_sphere(link("post"), std::nullopt), 0.4f), post_at);
+    auto world = gravity_world({free_body(box), free_body(post)});
+    using Anchor = eq::WeldConstraintType::LinkAnchor;
+    const auto weld = [](Anchor anchor) {
+        eq::EqualityWeld out;
+        out.weld_type.value = std::move(anchor);
+        return out;
+    };
+    world.equality_constraint_set.welds = {weld(Anchor{"box", std::nullopt, std::nullopt, std::nullopt, 1.0f}),
+                                           weld(Anchor{"box", "post", std::nullopt, std::nullopt, 1.0f}),
+                                           weld(Anchor{"box", std::nullopt, Eigen::Vector3f::Zero(), std::nullopt, 1.0f})};
+    CompiledWorld w(compile_world(world, equality_plugins()));
+    const auto& welds = w.model.components().get<rararerud_equality::low::model::EqualityModel>().welds;
+    ASSERT_EQ(welds.size(), 3u);
+    EXPECT_TRUE(welds[0].entity_b == rararerud_equality::low::model::Entity::world());
+    EXPECT_LT((welds[0].anchor_b - box_at).norm(), 1e-5f);
+    EXPECT_LT(welds[0].anchor_a.norm(), 1e-5f);
+    EXPECT_LT(welds[1].anchor_b.norm(), 1e-5f);
+    EXPECT_LT((welds[1].anchor_a - turned.conjugate() * (post_at - box_at)).norm(), 1e-5f);
+    EXPECT_LT(welds[2].anchor_b.norm(), 1e-6f);
+    EXPECT_LT((welds[2].anchor_a - turned.conjugate() * -box_at).norm(), 1e-5f);
+}
+
 TEST(EqualityConstraintsBuilder, RefusesWhatWouldFailEveryStep) {
     auto box = at(massive(with_sphere(link("box"), std::nullopt)), Eigen::Vector3f(0, 0, 1));
     auto weak = weld_to_world("box");

@@ -35,7 +35,7 @@ TEST(ActuationDefaults, EqualityConstraintsAndTendons) {
     EXPECT_TRUE(weld.active);
     EXPECT_EQ(weld.spring, (force::ImpedanceSpring{{2500, 100}, {0.9f, 0.95f, 0.001f, 0.5f, 2}}));
     EXPECT_EQ(weld.weld_type, (constraint::WeldConstraintType{
-                                  constraint::WeldConstraintType::LinkAnchor{"", std::nullopt, Eigen::Vector3f::Zero(), std::nullopt, 1}}));
+                                  constraint::WeldConstraintType::LinkAnchor{"", std::nullopt, std::nullopt, std::nullopt, 1}}));
     EXPECT_EQ(constraint::EqualityConnect{}.connect_type,
               (constraint::ConnectConstraintType{constraint::ConnectConstraintType::LinkAnchor{"", std::nullopt, Eigen::Vector3f::Zero()}}));
     EXPECT_EQ(constraint::EqualityJoint{}.polycoeff, (std::array<float, 5>{}));

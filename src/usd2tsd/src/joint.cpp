@@ -103,7 +103,7 @@ tsd::constraint::EqualityWeld make_weld(std::string_view path, const UsdPhysicsJ
     tsd::constraint::WeldConstraintType::LinkAnchor anchor;
     anchor.link_a = swapped ? *joint.body1 : *joint.body0;
     anchor.link_b = swapped ? std::nullopt : joint.body1;
-    anchor.anchor = Eigen::Vector3d(pos_b[0], pos_b[1], pos_b[2]).cast<float>();
+    anchor.anchor = Eigen::Vector3f(Eigen::Vector3d(pos_b[0], pos_b[1], pos_b[2]).cast<float>());
     anchor.relative_pose = std::array<float, 7>{
         static_cast<float>(pos_a[0]),     static_cast<float>(pos_a[1]),     static_cast<float>(pos_a[2]),
         static_cast<float>(relative.w()), static_cast<float>(relative.x()), static_cast<float>(relative.y()),

@@ -2,11 +2,14 @@
 
 #include <rararerud_core/data/kinematics.hpp>
 #include <rararerud_core/model/scene.hpp>
+#include <rararerud_core/model/link.hpp>
 #include <rararerud_core/pipeline/constraints/buffer.hpp>
 #include <rararerud_core/pipeline/constraints/jacobi.hpp>
 #include <rararerud_core/pipeline/forward.hpp>
+#include <rararerud_core/pipeline/world_or_model.hpp>
 #include <vorrik_utils/check.hpp>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <ranges>
@@ -32,9 +35,16 @@ struct Body {
     Eigen::Vector3f angular = Eigen::Vector3f::Zero();
     /// The velocity of the body-fixed point at the world origin.
     Eigen::Vector3f linear = Eigen::Vector3f::Zero();
+    /// The spatial acceleration (world origin) with zero joint accelerations.
+    Eigen::Vector3f angular_acc = Eigen::Vector3f::Zero();
+    Eigen::Vector3f linear_acc = Eigen::Vector3f::Zero();
 
     Eigen::Vector3f point(const Eigen::Vector3f& local) const { return rotation * local + translation; }
     Eigen::Vector3f velocity_at(const Eigen::Vector3f& p) const { return linear + angular.cross(p); }
+    /// The acceleration of the body point at `p` with zero joint accelerations.
+    Eigen::Vector3f acceleration_at(const Eigen::Vector3f& p) const {
+        return linear_acc + angular_acc.cross(p) + angular.cross(velocity_at(p));
+    }
 };
 
 struct WorldView {
@@ -42,6 +52,8 @@ struct WorldView {
     const rararerud_core::data::kinematics::LinkKinematics& links;
     const rararerud_core::data::kinematics::GlobalTransforms& transforms;
     const rararerud_core::pipeline::forward::DofWorldAxes& axes;
+    std::span<const MocapMotion> mocaps;
+    const rararerud_core::model::link::LinkInertias& inertias;
 
     Body body(const Entity& e) const {
         Body out;
@@ -55,10 +67,91 @@ struct WorldView {
             const auto v = links.get_link_velocity_base(e.index, transforms);
             out.angular = v.angular;
             out.linear = v.linear;
+        } else {
+            const MocapMotion& m = check::at(mocaps, e.index);
+            out.angular = m.angular;
+            out.linear = m.linear;
         }
         return out;
     }
+
+    /// 1 over the mass of a link end's motion link; 0 for the world, a
+    /// mocap body and a massless link.
+    float inverse_mass(const Entity& e) const {
+        if (!e.is_moving_link()) return 0.0f;
+        const float m = check::at(inertias.inertias, e.index).mass;
+        return m > 0.0f ? 1.0f / m : 0.0f;
+    }
+
+    /// Sets `body`'s acceleration with zero joint accelerations: the sum
+    /// over its path of v × S·q̇, each term in world axes at the world origin.
+    void add_bias_acceleration(const LinkTraversalPath& path, Body& body) const {
+        for (const std::uint64_t link : path.links) {
+            const auto& x = check::at(transforms.transforms, link);
+            const auto v = x.inverse_apply_motion(check::at(links.velocities, link));
+            const auto joint = x.inverse_apply_motion(check::at(links.joint_velocities, link));
+            body.angular_acc += v.angular.cross(joint.angular);
+            body.linear_acc += v.angular.cross(joint.linear) + v.linear.cross(joint.angular);
+        }
+    }
 };
+
+/// A mocap body moves only by being placed: its velocity is its pose
+/// change over the last step (none in the step it is first seen).
+void update_mocap_motions(const LowPhyScene& scene, const rararerud_core::data::kinematics::GlobalTransforms& transforms,
+                          float h, std::span<MocapMotion> mocaps) {
+    for (std::size_t i = 0; i < mocaps.size(); ++i) {
+        MocapMotion& m = mocaps[i];
+        const auto& x = check::at(transforms.transforms, scene.links.size() + i);
+        const Eigen::Matrix3f rotation = x.rotation.transpose();
+        m.angular.setZero();
+        Eigen::Vector3f origin_velocity = Eigen::Vector3f::Zero();
+        if (m.seen && h > 0.0f) {
+            const Eigen::AngleAxisf turn(rotation * m.rotation.transpose());
+            m.angular = turn.axis() * (turn.angle() / h);
+            origin_velocity = (x.translation - m.translation) / h;
+        }
+        // The velocity of the body point at the world origin.
+        m.linear = origin_velocity - m.angular.cross(x.translation);
+        m.rotation = rotation;
+        m.translation = x.translation;
+        m.seen = true;
+    }
+}
+
+/// The part of b's motion less a's that no DOF carries: that of mocap ends.
+Eigen::Vector3f placed_motion(const Entity& a, const Entity& b, const Eigen::Vector3f& of_a, const Eigen::Vector3f& of_b) {
+    const Eigen::Vector3f zero = Eigen::Vector3f::Zero();
+    return (b.kind == Entity::Kind::Mocap ? of_b : zero) - (a.kind == Entity::Kind::Mocap ? of_a : zero);
+}
+
+/// The row parameters of a row whose error x, besides moving at J·q̇ = v,
+/// drifts by `drift` = ½·h²·J̇·q̇ over the step. The rate the error actually
+/// had over the last step is v − drift/h (J was taken a step earlier), and
+/// the coming step moves it by h·J·q̇' + drift: without both the rows take
+/// every centripetal motion for a growing error and let the bodies sag.
+/// `placed` is the part of v that mocap ends move (not a DOF's), which the
+/// solved DOF velocities must make up for.
+model::ForceParams drifting_row_params(const model::ConstraintForceModel& force, float x, float v, float drift, float placed,
+                                       float h) {
+    model::ForceParams out = model::get_force_params(force, x, v - drift / h, h);
+    out.position_error += drift / h + placed;
+    return out;
+}
+
+/// The force model's softness (scale − 1)·A_ii moved onto the same inverse
+/// mass `weight` for each of a point's three rows. A_ii of a row along a
+/// world axis depends on how the body is turned: a light lever seen
+/// obliquely gives every axis its large inverse mass, which made the rows
+/// along the lever, the ones that carry the load, the softest of all.
+/// Nothing changes for a weight of 0 (no end with mass).
+model::ForceParams with_isotropic_softness(model::ForceParams params, float weight) {
+    if (weight > 0.0f) {
+        params.inv_eff_mass_add += (params.inv_eff_mass_scale - 1.0f) * weight;
+        params.inv_eff_mass_scale = 1.0f;
+    }
+    return params;
+}
 
 rararerud_core::pipeline::constraints::jacobi::Vector6f weights(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {
     rararerud_core::pipeline::constraints::jacobi::Vector6f out;
@@ -174,6 +267,13 @@ EqualityConstraintData EqualityConstraintData::make(const model::EqualityModel& 
     out.connect_rows.resize(3 * model.connects.size());
     out.weld_rows.resize(6 * model.welds.size());
     out.joint_rows.resize(model.joints.size());
+    std::size_t mocaps = 0;
+    const auto count = [&mocaps](const Entity& e) {
+        if (e.kind == Entity::Kind::Mocap) mocaps = std::max<std::size_t>(mocaps, e.index + 1);
+    };
+    for (const auto& c : model.connects) count(c.entity_a), count(c.entity_b);
+    for (const auto& weld : model.welds) count(weld.entity_a), count(weld.entity_b);
+    out.mocaps.resize(mocaps);
     return out;
 }
 
@@ -201,16 +301,23 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
     auto& data = ctx.data.components.get_mut<EqualityConstraintData>();
     const auto& dofs = ctx.data.components.get<kin::DofKinematics>();
     const WorldView w{scene, ctx.data.components.get<kin::LinkKinematics>(), ctx.data.components.get<kin::GlobalTransforms>(),
-                      ctx.data.components.get<rararerud_core::pipeline::forward::DofWorldAxes>()};
+                      ctx.data.components.get<rararerud_core::pipeline::forward::DofWorldAxes>(), data.mocaps,
+                      rararerud_core::pipeline::world_or_model<rararerud_core::model::link::LinkInertias>(ctx.data, ctx.model)};
+    update_mocap_motions(scene, w.transforms, ctx.dt, data.mocaps);
     auto path_a = ctx.mems.take<LinkTraversalPath>();
     auto path_b = ctx.mems.take<LinkTraversalPath>();
     const float h = ctx.dt;
 
     const auto prepare = [&](const Entity& ea, const Entity& eb) {
-        const Body a = w.body(ea), b = w.body(eb);
+        Body a = w.body(ea), b = w.body(eb);
         path_a->rebuild_from(scene, a.motion_link, false);
         path_b->rebuild_from(scene, b.motion_link, false);
+        w.add_bias_acceleration(*path_a, a);
+        w.add_bias_acceleration(*path_b, b);
         return std::pair{a, b};
+    };
+    const auto point_drift = [h](const Body& a, const Body& b, const Eigen::Vector3f& p_a, const Eigen::Vector3f& p_b) {
+        return Eigen::Vector3f(0.5f * h * h * (b.acceleration_at(p_b) - a.acceleration_at(p_a)));
     };
 
     auto gathered = ctx.mems.take<RowScratch>();
@@ -223,8 +330,12 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
         point_weights(p_a, p_b, rows.w_a.data(), rows.w_b.data());
         gather_rows(w, *path_a, *path_b, rows, *gathered);
         const auto [error, rate] = point_error(a, b, p_a, p_b);
+        const Eigen::Vector3f drift = point_drift(a, b, p_a, p_b);
+        const Eigen::Vector3f placed = placed_motion(c.entity_a, c.entity_b, a.velocity_at(p_a), b.velocity_at(p_b));
+        const float weight = w.inverse_mass(c.entity_a) + w.inverse_mass(c.entity_b);
         for (int k = 0; k < 3; ++k) {
-            push_row(ctx.equality, gathered_row<3>(*gathered, k), model::get_force_params(c.force_model, error[k], rate[k], h),
+            push_row(ctx.equality, gathered_row<3>(*gathered, k),
+                     with_isotropic_softness(drifting_row_params(c.force_model, error[k], rate[k], drift[k], placed[k], h), weight),
                      data.connect_rows[3 * i + k]);
         }
     }
@@ -246,6 +357,7 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
             rate.col(k) = vec_of(q2 * Eigen::Quaternionf(0.0f, e.x(), e.y(), e.z()) * q1);
         }
         const Eigen::Vector3f velocity = weld.torque_scale * 0.5f * rate * (a.angular - b.angular);
+        const Eigen::Vector3f turn_drift = weld.torque_scale * 0.25f * h * h * rate * (a.angular_acc - b.angular_acc);
         // Three point rows, then three rotation rows over the angular axes only.
         PathRows<6> rows;
         point_weights(p_a, p_b, rows.w_a.data(), rows.w_b.data());
@@ -256,13 +368,21 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
         }
         gather_rows(w, *path_a, *path_b, rows, *gathered);
         const auto [point, point_rate] = point_error(a, b, p_a, p_b);
+        const Eigen::Vector3f drift = point_drift(a, b, p_a, p_b);
+        const Eigen::Vector3f placed = placed_motion(weld.entity_a, weld.entity_b, a.velocity_at(p_a), b.velocity_at(p_b));
+        const Eigen::Vector3f placed_turn =
+            weld.torque_scale * 0.5f * rate * placed_motion(weld.entity_b, weld.entity_a, b.angular, a.angular);
+        const float weight = w.inverse_mass(weld.entity_a) + w.inverse_mass(weld.entity_b);
         for (int k = 0; k < 3; ++k) {
             push_row(ctx.equality, gathered_row<6>(*gathered, k),
-                     model::get_force_params(weld.force_model, point[k], point_rate[k], h), states[k]);
+                     with_isotropic_softness(
+                         drifting_row_params(weld.force_model, point[k], point_rate[k], drift[k], placed[k], h), weight),
+                     states[k]);
         }
         for (int k = 0; k < 3; ++k) {
             push_row(ctx.equality, gathered_row<6>(*gathered, 3 + k),
-                     model::get_force_params(weld.force_model, error[k], velocity[k], h), states[3 + k]);
+                     drifting_row_params(weld.force_model, error[k], velocity[k], turn_drift[k], placed_turn[k], h),
+                     states[3 + k]);
         }
     }
 
@@ -279,19 +399,23 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
         const auto& c = j.polycoeff;
         std::array<std::pair<std::uint64_t, float>, 2> entries{{{ja.dof_vel_index, 1.0f}, {0, 0.0f}}};
         std::size_t count = 1;
-        float x = qa - c[0], v = ua;
+        float x = qa - c[0], v = ua, drift = 0.0f;
         if (j.joint_b) {
             const auto& jb = scene.joint_at(*j.joint_b);
             const float s = check::at(dofs.pos, jb.dof_pos_index) - jb.ref_;
             x = qa - (c[0] + s * (c[1] + s * (c[2] + s * (c[3] + s * c[4]))));
             const float g = c[1] + s * (2.0f * c[2] + s * (3.0f * c[3] + s * 4.0f * c[4]));
-            v = ua - g * check::at(dofs.vel, jb.dof_vel_index);
+            const float ub = check::at(dofs.vel, jb.dof_vel_index);
+            v = ua - g * ub;
+            // The polynomial's curvature: x'' = −g'·u_b² at zero accelerations.
+            const float curvature = 2.0f * c[2] + s * (6.0f * c[3] + s * 12.0f * c[4]);
+            drift = -0.5f * h * h * curvature * ub * ub;
             entries[1] = {jb.dof_vel_index, -g};
             if (entries[1].first < entries[0].first) std::swap(entries[0], entries[1]);
             count = 2;
         }
         const std::span<const std::pair<std::uint64_t, float>> row(entries.data(), count);
-        push_row(ctx.equality, row, model::get_force_params(j.constraint_force, x, v, h), state);
+        push_row(ctx.equality, row, drifting_row_params(j.constraint_force, x, v, drift, 0.0f, h), state);
     }
 }
 

@@ -21,7 +21,9 @@ struct WeldConstraintType {
     struct LinkAnchor {
         std::string link_a;
         std::optional<std::string> link_b;
-        Eigen::Vector3f anchor = Eigen::Vector3f::Zero();
+        /// In link_b's frame (the world's without link_b). Absent: link_b's
+        /// origin, or link_a's initial origin for a weld to the world.
+        std::optional<Eigen::Vector3f> anchor;
         std::optional<std::array<float, 7>> relative_pose;
         float torque_scale = 1.0f;
         friend bool operator==(const LinkAnchor&, const LinkAnchor&) = default;

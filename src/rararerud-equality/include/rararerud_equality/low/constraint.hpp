@@ -10,6 +10,8 @@
 #include <rararerud_core/pipeline/constraints/plugin.hpp>
 #include <rararerud_core/pipeline/plugin_set.hpp>
 
+#include <Eigen/Core>
+
 #include <string_view>
 #include <vector>
 
@@ -21,6 +23,18 @@ struct EqualityRowState {
     bool active = false;
 };
 
+/// A mocap body at an end of a connect or weld: its pose in the last step
+/// and the velocity its pose change since then gives (world axes, world
+/// origin as reference point).
+struct MocapMotion {
+    Eigen::Matrix3f rotation = Eigen::Matrix3f::Identity();
+    Eigen::Vector3f translation = Eigen::Vector3f::Zero();
+    Eigen::Vector3f angular = Eigen::Vector3f::Zero();
+    Eigen::Vector3f linear = Eigen::Vector3f::Zero();
+    /// Whether `rotation` and `translation` hold a pose yet.
+    bool seen = false;
+};
+
 /// Per world.
 struct EqualityConstraintData {
     std::vector<bool> connect_active;
@@ -30,6 +44,8 @@ struct EqualityConstraintData {
     /// Six per weld (translation x, y, z, rotation x, y, z).
     std::vector<EqualityRowState> weld_rows;
     std::vector<EqualityRowState> joint_rows;
+    /// One per mocap body up to the highest one a connect or weld ends at.
+    std::vector<MocapMotion> mocaps;
 
     static EqualityConstraintData make(const model::EqualityModel& model);
 };

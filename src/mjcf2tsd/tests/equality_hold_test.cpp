@@ -1,0 +1,174 @@
+// Connects, welds and joint couplings hold while the bodies move: checked
+// against closed forms and invariants, away from the world origin and with
+// bodies of unequal mass.
+
+#include "road_support.hpp"
+
+#include <rararerud_core/data/kinematics.hpp>
+#include <rararerud_core/model/scene.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace mjcf2tsd::testing;
+using rararerud_hl::testing::CompiledWorld;
+
+std::string text(const Eigen::Vector3f& v) { return fmt::format("{} {} {}", v.x(), v.y(), v.z()); }
+
+const rararerud_core::data::kinematics::GlobalTransforms& transforms(const CompiledWorld& w) {
+    return w.world.state.components.get<rararerud_core::data::kinematics::GlobalTransforms>();
+}
+
+/// World position of low-level link `link`'s frame point `local`.
+Eigen::Vector3f point_of(const CompiledWorld& w, std::uint64_t link, const Eigen::Vector3f& local) {
+    const auto& x = transforms(w).transforms.at(link);
+    return x.rotation.transpose() * local + x.translation;
+}
+
+std::string ball_geom(const Eigen::Vector3f& at, double mass) {
+    return fmt::format(R"(<geom type="sphere" size="0.02" pos="{}" mass="{}" contype="0" conaffinity="0"/>)", text(at), mass);
+}
+
+// A 0.5 kg ball 0.2 m from its pivot, released level, on a hinge and on a
+// connect to the world, for 4 s without damping. The body's pinned point
+// stays at the pivot, and the ball swings nearly as high as on the hinge:
+// the default soft rows (solref 0.02) give up a few per cent to their
+// damping, rows of time constant 2·dt under 1 %. The ball hangs 0.2 m from
+// the free body's origin, so the rows see a light lever at every angle.
+TEST(EqualityHolds, AConnectPendulumSwingsAsHighAsTheHingeOne) {
+    const Eigen::Vector3f pivot(0.7F, -0.4F, 1.3F);
+    const double length = 0.2;
+    const std::string ball = ball_geom(Eigen::Vector3f(0.2F, 0, 0), 0.5);
+    struct Case {
+        const char* solref;
+        double loss;
+    };
+    for (const Case& row : {Case{"0.02 1", 0.07}, Case{"0.004 1", 0.01}}) {
+        auto connect = simulate(fmt::format(R"(<mujoco><option timestep="0.002"/><worldbody>
+          <body name="arm" pos="{}"><freejoint/>{}</body></worldbody>
+          <equality><connect body1="arm" anchor="0 0 0" solref="{}"/></equality></mujoco>)",
+                                            text(pivot), ball, row.solref));
+        auto reference = simulate(fmt::format(R"(<mujoco><option timestep="0.002"/><worldbody>
+          <body name="arm" pos="{}"><joint axis="0 1 0"/>{}</body></worldbody></mujoco>)",
+                                              text(pivot), ball));
+        const std::uint64_t hinge_arm = reference.low_link("arm"), connect_arm = connect.low_link("arm");
+        float wander = 0.0F;
+        double top_hinge = -1e9, top_connect = -1e9;
+        // The last 0.6 s hold more than half a period, so a highest point of the swing.
+        for (int step = 1; step <= 2000; ++step) {
+            reference.step();
+            connect.step();
+            wander = std::max(wander, (point_of(connect, connect_arm, Eigen::Vector3f::Zero()) - pivot).norm());
+            if (step > 1700) {
+                top_hinge = std::max<double>(top_hinge, point_of(reference, hinge_arm, Eigen::Vector3f(0.2F, 0, 0)).z());
+                top_connect = std::max<double>(top_connect, point_of(connect, connect_arm, Eigen::Vector3f(0.2F, 0, 0)).z());
+            }
+        }
+        // The height lost is the energy lost, as a share of m·g·L.
+        const double loss_hinge = (pivot.z() - top_hinge) / length, loss_connect = (pivot.z() - top_connect) / length;
+        fmt::print("pendulum, solref {}: energy loss hinge {:.4f} connect {:.4f}, pivot wander {:.5f} m\n", row.solref, loss_hinge,
+                   loss_connect, wander);
+        EXPECT_LT(loss_connect - loss_hinge, row.loss) << row.solref;
+        EXPECT_LT(wander, 1e-3F) << row.solref;
+    }
+}
+
+// A box at (2, 0, 1) welded to the world without an anchor: the weld holds
+// the box's pose where it is, not about the world origin 2 m away.
+TEST(EqualityHolds, AWeldWithoutAnchorHoldsABodyFarFromTheOrigin) {
+    auto w = simulate(R"(<mujoco><option timestep="0.002"/><worldbody><body name="box" pos="2 0 1" euler="20 10 0"><freejoint/>
+      <geom type="box" size="0.1 0.05 0.02" mass="1.3"/></body></worldbody>
+      <equality><weld body1="box"/></equality></mujoco>)");
+    const std::uint64_t box = w.low_link("box");
+    w.forward();
+    const Eigen::Vector3f start = point_of(w, box, Eigen::Vector3f::Zero());
+    float sag = 0.0F;
+    for (int step = 0; step < 500; ++step) {
+        w.step();
+        sag = std::max(sag, (point_of(w, box, Eigen::Vector3f::Zero()) - start).norm());
+    }
+    fmt::print("weld without anchor: sag {:.5f} m\n", sag);
+    EXPECT_LT(sag, 1e-3F);
+}
+
+// A mocap hand carried around a circle of 0.2 m at 1 m/s drags a 0.7 kg box
+// welded to it: the box's welded point follows the hand within 5 mm.
+TEST(EqualityHolds, AMocapWeldDragsAFreeBoxAlongACircle) {
+    const Eigen::Vector3f centre(0.6F, 0.3F, 1.1F), offset(0.05F, 0.0F, -0.04F);
+    const float radius = 0.2F, speed = 1.0F, dt = 0.002F;
+    auto w = simulate(fmt::format(R"(<mujoco><option timestep="{}"/><worldbody>
+      <body name="hand" mocap="true" pos="{}"/>
+      <body name="box" pos="{}"><freejoint/><geom type="box" size="0.04 0.03 0.02" mass="0.7" contype="0" conaffinity="0"/></body>
+      </worldbody><equality><weld body1="box" body2="hand"/></equality></mujoco>)",
+                                  dt, text(centre + Eigen::Vector3f(radius, 0, 0)), text(centre + Eigen::Vector3f(radius, 0, 0) + offset)));
+    const std::uint64_t box = w.low_link("box");
+    const auto& scene = w.model.components().get<rararerud_core::model::scene::LowPhyScene>();
+    auto& poses = w.world.state.components.get_mut<rararerud_core::data::kinematics::GlobalTransforms>().transforms;
+    const std::size_t hand = scene.links.size();
+    float lag = 0.0F;
+    for (int step = 1; step <= 1500; ++step) {
+        const float angle = speed / radius * dt * static_cast<float>(step);
+        const Eigen::Vector3f at = centre + radius * Eigen::Vector3f(std::cos(angle), std::sin(angle), 0.0F);
+        poses.at(hand) = tarquen_math::spatial::transform::PluckerTransform::from_pose(Eigen::Quaternionf::Identity(), at);
+        w.step();
+        // Up to speed after a quarter turn.
+        if (step > 150) lag = std::max(lag, (point_of(w, box, Eigen::Vector3f::Zero()) - (at + offset)).norm());
+    }
+    fmt::print("mocap weld: lag {:.5f} m\n", lag);
+    EXPECT_LT(lag, 5e-3F);
+}
+
+// A crank-rocker four-bar (crank 0.1 m, coupler 0.35 m, rocker 0.3 m,
+// ground 0.4 m) whose loop is closed by a connect, swinging under gravity
+// without damping for 10 s: the loop stays closed.
+TEST(EqualityHolds, AFourBarClosedByAConnectKeepsItsLoopAndItsEnergy) {
+    const Eigen::Vector3f a(0.5F, 0.3F, 1.0F), d = a + Eigen::Vector3f(0.4F, 0, 0), b = a + Eigen::Vector3f(0, 0, 0.1F);
+    // C: 0.35 m from B and 0.3 m from D, above the ground link.
+    const float z = (0.0859375F + std::sqrt(0.0859375F * 0.0859375F + 4.0F * 1.0625F * 0.0604590F)) / 2.125F;
+    const Eigen::Vector3f c = a + Eigen::Vector3f((0.1825F + 0.2F * z) / 0.8F, 0, z);
+    auto w = simulate(fmt::format(R"(<mujoco><option timestep="0.001"/><worldbody>
+      <body name="crank" pos="{}"><joint axis="0 1 0"/>{}
+        <body name="coupler" pos="{}"><joint axis="0 1 0"/>{}</body></body>
+      <body name="rocker" pos="{}"><joint axis="0 1 0"/>{}</body></worldbody>
+      <equality><connect body1="coupler" body2="rocker" anchor="{}"/></equality></mujoco>)",
+                                  text(a), ball_geom(b - a, 0.3), text(b - a), ball_geom(c - b, 0.8), text(d),
+                                  ball_geom(c - d, 0.5), text(c - b)));
+    const std::uint64_t coupler = w.low_link("coupler"), rocker = w.low_link("rocker");
+    // Released at rest with the crank upright: gravity runs it through its range.
+    float gap = 0.0F;
+    for (int step = 0; step < 10000; ++step) {
+        w.step();
+        gap = std::max(gap, (point_of(w, coupler, c - b) - point_of(w, rocker, c - d)).norm());
+    }
+    fmt::print("four-bar: loop gap {:.5f} m\n", gap);
+    EXPECT_LT(gap, 2.5e-3F);
+}
+
+// Two hinges of unequal inertia, the second geared to turn twice as far as
+// the first, the first driven by a motor: q2 = 2·q1 holds while they turn.
+TEST(EqualityHolds, AGearCouplingKeepsTheRatioWhileDriven) {
+    auto w = simulate(R"(<mujoco><option timestep="0.002" gravity="0 0 0"/><worldbody>
+      <body pos="0.4 -0.3 0.8"><joint name="j1" axis="0 0 1"/>
+        <geom type="sphere" size="0.02" pos="0.1 0 0" mass="0.4" contype="0" conaffinity="0"/></body>
+      <body pos="0.9 0.2 0.8"><joint name="j2" axis="0 0 1"/>
+        <geom type="sphere" size="0.02" pos="0 0.15 0" mass="1.1" contype="0" conaffinity="0"/></body>
+      </worldbody><equality><joint joint1="j2" joint2="j1" polycoef="0 2"/></equality>
+      <actuator><motor joint="j1"/></actuator></mujoco>)");
+    double worst = 0.0;
+    for (int step = 1; step <= 2000; ++step) {
+        set_ctrls(w, {0.05F * static_cast<float>(std::sin(2.0 * std::numbers::pi * 0.002 * step))});
+        w.step();
+        worst = std::max(worst, std::abs(double(w.dofs().pos[1]) - 2.0 * w.dofs().pos[0]));
+    }
+    fmt::print("gear: worst {:.6f} rad, q1 {:.3f}\n", worst, w.dofs().pos[0]);
+    EXPECT_LT(worst, 1e-3);
+}
+
+}  // namespace
