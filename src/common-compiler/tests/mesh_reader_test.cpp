@@ -2,6 +2,8 @@
 
 #include <common_compiler/mesh/reader.hpp>
 
+#include <vorrik_log/testing/log_capture.hpp>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -163,8 +165,9 @@ TEST(MeshReader, GltfIndicesAndAccessorsAreBoundsChecked) {
               "invalid accessor 0: elements run past the end of the buffer view at file bad.glb");
 }
 
-// External buffers are read only from inside the glTF file's directory.
-TEST(MeshReader, GltfBufferUrisStayInsideTheMeshDirectory) {
+// External buffers are relative paths from the glTF file's directory, the
+// sibling directories of a robot package included; other schemes are refused.
+TEST(MeshReader, GltfBufferUrisResolveFromTheMeshDirectory) {
     const auto root = std::filesystem::path(testing::TempDir()) / "gltf_uri_test";
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "meshes/sub");
@@ -177,16 +180,18 @@ TEST(MeshReader, GltfBufferUrisStayInsideTheMeshDirectory) {
         gltf.document["buffers"][0]["uri"] = uri;
         return load_error_text(bytes_of(gltf.document.dump()), root / "meshes/sub/scene.gltf");
     };
-    EXPECT_EQ(read_with_uri("../cube%20data.bin"),
-              "Invalid path `../cube data.bin`: the reference leaves the directory of the mesh file");
+    EXPECT_EQ(read_with_uri("../cube%20data.bin"), "loaded");
+    EXPECT_EQ(read_with_uri("../../x.bin"), "loaded");
+    EXPECT_NE(read_with_uri("cube%20data.bin").find("can't import buffer: <"), std::string::npos) << "not in sub/";
     std::filesystem::copy_file(root / "meshes/cube data.bin", root / "meshes/sub/cube data.bin");
     EXPECT_EQ(read_with_uri("cube%20data.bin"), "loaded");
     EXPECT_EQ(read_with_uri("./more/../cube%20data.bin"), "loaded");
     EXPECT_EQ(read_with_uri("/etc/passwd"), "Invalid path `/etc/passwd`: absolute paths are not allowed in mesh file references");
-    EXPECT_EQ(read_with_uri("../../x.bin"), "Invalid path `../../x.bin`: the reference leaves the directory of the mesh file");
     EXPECT_EQ(read_with_uri("file:///etc/passwd"),
               "Invalid path `file:///etc/passwd`: only relative paths and data: URIs are allowed in mesh file references");
-    EXPECT_NE(read_with_uri("missing.bin").find("can't import buffer: <"), std::string::npos);
+    EXPECT_EQ(read_with_uri("https://example.org/x.bin"),
+              "Invalid path `https://example.org/x.bin`: only relative paths and data: URIs are allowed in mesh file references");
+    EXPECT_NE(read_with_uri("missing.bin").find("can't import buffer: <"), std::string::npos) << "geometry is never optional";
 }
 
 TEST(MeshReader, AGltfBufferOfTheWrongSizeCannotBeImported) {
@@ -210,27 +215,62 @@ TEST(MeshReader, DaeMeshCarriesItsMaterial) {
     EXPECT_NE(load_error_text(bytes_of("<COLLADA>"), "bad.dae").find("\"bad.dae\": "), std::string::npos);
 }
 
-TEST(MeshReader, DaeTexturePathsStayInsideTheMeshDirectory) {
-    const auto read = [](const std::string& texture) {
-        return VorrikMeshLoader().read_buf(bytes_of(test::dae_text(test::unit_cube(), texture)), "assets/robot/arm.dae");
+TEST(MeshReader, DaeTexturePathsResolveFromTheMeshDirectory) {
+    const auto root = std::filesystem::path(testing::TempDir()) / "dae_texture_test";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "robot/meshes");
+    std::filesystem::create_directories(root / "robot/textures");
+    std::ofstream(root / "robot/textures/wood.png") << "png";
+    const auto read = [&](const std::string& texture) {
+        return VorrikMeshLoader().read_buf(bytes_of(test::dae_text(test::unit_cube(), texture)), root / "robot/meshes/arm.dae");
     };
-    const InFileMeshSet set = read("textures/../textures/wood.png");
-    const auto bundles = InFileMeshSet(set).into_render_meshes();
-    ASSERT_TRUE(bundles[0].second.material.has_value());
-    EXPECT_EQ(bundles[0].second.material->name, "wood");
-    EXPECT_FLOAT_EQ(bundles[0].second.material->reflectance, 0.25f);
-    ASSERT_TRUE(bundles[0].second.texture.has_value());
-    const visual::Texture& texture = *bundles[0].second.texture;
-    EXPECT_EQ(std::get<visual::TextureSource::File>(texture.source.value).value, "assets/robot/textures/wood.png");
-    EXPECT_EQ(texture.name, "textures/../textures/wood.png");
-    EXPECT_TRUE(texture.gen_mipmaps);
-    EXPECT_FALSE(texture.compress);
+    for (const std::string reference : {"../textures/wood.png", "../textures/../textures/wood.png"}) {
+        const auto bundles = read(reference).into_render_meshes();
+        ASSERT_TRUE(bundles[0].second.material.has_value());
+        EXPECT_EQ(bundles[0].second.material->name, "wood");
+        EXPECT_FLOAT_EQ(bundles[0].second.material->reflectance, 0.25f);
+        ASSERT_TRUE(bundles[0].second.texture.has_value()) << reference;
+        const visual::Texture& texture = *bundles[0].second.texture;
+        EXPECT_EQ(std::get<visual::TextureSource::File>(texture.source.value).value, root / "robot/textures/wood.png");
+        EXPECT_EQ(texture.name, reference);
+        EXPECT_TRUE(texture.gen_mipmaps);
+        EXPECT_FALSE(texture.compress);
+    }
+}
 
-    const auto error_text = [&](const std::string& texture) {
-        return load_error_text(bytes_of(test::dae_text(test::unit_cube(), texture)), "assets/robot/arm.dae");
+// A texture that is refused, missing or unreadable is dropped with one
+// warning naming it; the mesh and its material colour still load.
+TEST(MeshReader, ALostDaeTextureCostsOnlyTheTexture) {
+    const auto root = std::filesystem::path(testing::TempDir()) / "dae_lost_texture_test";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "robot/meshes");
+    std::filesystem::create_directories(root / "robot/textures");
+    const struct {
+        std::string reference, named;
+    } cases[] = {
+        {"../textures/missing.png", "textures/missing.png"},
+        {"../textures", "robot/textures"},
+        {"/etc/passwd", "/etc/passwd"},
+        {"http://example.org/wood.png", "http://example.org/wood.png"},
     };
-    EXPECT_EQ(error_text("/etc/passwd"), "Invalid path `/etc/passwd`: absolute paths are not allowed in mesh file references");
-    EXPECT_EQ(error_text("../../x.png"), "Invalid path `../../x.png`: the reference leaves the directory of the mesh file");
+    for (const auto& c : cases) {
+        const vorrik_log::testing::LogCapture log("common_compiler::mesh");
+        const auto bundles = VorrikMeshLoader()
+                                 .read_buf(bytes_of(test::dae_text(test::unit_cube(), c.reference)), root / "robot/meshes/arm.dae")
+                                 .into_render_meshes();
+        ASSERT_EQ(bundles.size(), 1u) << c.reference;
+        ASSERT_TRUE(bundles[0].second.material.has_value());
+        EXPECT_EQ(bundles[0].second.material->name, "wood");
+        EXPECT_FALSE(bundles[0].second.material->texture_name.has_value()) << c.reference;
+        EXPECT_FALSE(bundles[0].second.texture.has_value()) << c.reference;
+        ASSERT_TRUE(bundles[0].second.mesh.triangles.has_value());
+        EXPECT_EQ(bundles[0].second.mesh.triangles->size(), test::unit_cube().triangles.size());
+        if (!log.installed()) continue;
+        const auto messages = log.messages();
+        ASSERT_EQ(messages.size(), 1u) << c.reference;
+        EXPECT_NE(messages[0].find(c.named), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find("arm.dae"), std::string::npos) << messages[0];
+    }
 }
 
 TEST(MeshReader, RenderConversionNamesAMissingMaterial) {

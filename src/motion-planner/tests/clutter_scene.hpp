@@ -29,7 +29,8 @@ inline const std::array<ClutterJoint, 7> kClutterJoints{{
     {{0.0f, 0.0f, 0.0f}, Eigen::Vector3f::UnitZ(), -2.9f, 2.9f},
 }};
 
-inline tsd::World clutter_world(float margin) {
+/// The arm on its pedestal, a fixed body at the origin.
+inline tsd::multibody::Body seven_joint_arm(float margin) {
     // Each link's box spans most of the way to the next joint.
     const std::array<float, 7> lengths{0.0f, 0.2f, 0.0f, 0.17f, 0.0f, 0.12f, 0.08f};
     auto tip = tsd::multibody::Link{};
@@ -50,7 +51,11 @@ inline tsd::World clutter_world(float margin) {
         tip = l;
         have_tip = true;
     }
-    std::vector<tsd::multibody::Body> bodies{body(link("pedestal", {tip}))};
+    return body(link("pedestal", {tip}));
+}
+
+inline tsd::World clutter_world(float margin) {
+    std::vector<tsd::multibody::Body> bodies{seven_joint_arm(margin)};
     bodies.push_back(fixed_box("table", {0.6f, 0.0f, 0.05f}, {0.25f, 0.5f, 0.05f}));
     bodies.push_back(fixed_box("shelf", {0.6f, 0.0f, 0.85f}, {0.2f, 0.4f, 0.02f}));
     for (int i = 0; i < 12; ++i) {
@@ -64,8 +69,9 @@ inline tsd::World clutter_world(float margin) {
 
 /// The arm compiled on one world with the chain to its last link.
 struct ClutterScene {
-    explicit ClutterScene(float margin)
-        : world(compile_world(clutter_world(margin), collision_plugins())),
+    explicit ClutterScene(float margin) : ClutterScene(clutter_world(margin)) {}
+    explicit ClutterScene(tsd::World scene)
+        : world(compile_world(std::move(scene), collision_plugins())),
           chain(rararerud_hl::model::chain::LinkChainBuilder{"cl7", std::nullopt, std::nullopt, world.model}.build()),
           snapshot(PlanningSceneSnapshot::from_data(world.model, world.world.state)),
           context(world.model, chain, snapshot),

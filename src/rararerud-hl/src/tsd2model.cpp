@@ -4,6 +4,7 @@
 
 #include <rararerud_core/model/asset/convex.hpp>
 #include <rararerud_core/model/asset/sdf.hpp>
+#include <vorrik_log/progress.hpp>
 #include <vorrik_utils/error.hpp>
 
 #include <algorithm>
@@ -37,7 +38,8 @@ std::size_t storage_order(std::string_view type_name, std::size_t registered) {
 
 class PluginBuild {
 public:
-    PluginBuild(PluginRegistry& registry, BuildContext& context) : registry_(registry), context_(context) {}
+    PluginBuild(PluginRegistry& registry, BuildContext& context)
+        : registry_(registry), context_(context), log_("rararerud_hl::compile", "compiling model parts", registry.size()) {}
 
     void build(const PluginDep& request) {
         const std::unique_ptr<Tsd2ModelPlugin> plugin = registry_.take(request.type_name);
@@ -48,12 +50,14 @@ public:
         for (const PluginDep& dep : plugin->deps()) build(dep);
         plugin->build(context_);
         built_.emplace(plugin->type_name());
+        log_.advance(plugin->type_name());
     }
 
 private:
     PluginRegistry& registry_;
     BuildContext& context_;
     std::unordered_set<std::string> built_;
+    vorrik_log::ProgressLog log_;
 };
 
 }  // namespace

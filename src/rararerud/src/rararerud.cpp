@@ -36,20 +36,15 @@ std::vector<float> block(const std::vector<float>& values, std::size_t k, std::u
 
 }  // namespace
 
-void SceneInstance::tick(const rararerud_core::model::Model& model, Duration dt, Duration delta) {
+void SceneInstance::tick(const rararerud_core::model::Model& model, Duration dt, Duration delta, Now now) {
     if (paused) return;
     accumulator += delta;
-    const Clock::time_point start = Clock::now();
-    std::uint32_t steps = 0;
+    const Clock::time_point start = now();
     while (accumulator >= dt && dt > Duration::zero()) {
         accumulator -= dt;
         sim_time += dt;
         simulator::step(model, state);
-        if (++steps == kMaxStepsPerTick) {
-            accumulator %= dt;
-            return;
-        }
-        if (Clock::now() - start > step_budget) return;
+        if (now() - start > step_budget) return;
     }
 }
 
@@ -96,10 +91,10 @@ Duration RarareRud::timestep() const {
     return seconds(model_->components().get<rararerud_core::model::options::Options>().timestep);
 }
 
-void RarareRud::tick(Duration delta) {
+void RarareRud::tick(Duration delta, Now now) {
     if (!model_) return;
     const Duration dt = timestep();
-    instances.for_each_mut([&](std::size_t, SceneInstance& instance) { instance.tick(*model_, dt, delta); });
+    instances.for_each_mut([&](std::size_t, SceneInstance& instance) { instance.tick(*model_, dt, delta, now); });
 }
 
 void RarareRud::step() {

@@ -126,22 +126,67 @@ TEST(StepDriver, WorldsSteppedOnSixteenThreadsMatchOneThreadBitForBit) {
     EXPECT_NE(expected.pos[0], 0.4f) << "the pendulum moved";
 }
 
-TEST(RarareRud, AccumulatorStepsWholeTimestepsAndCapsCatchUp) {
+// Each reading of the clock moves it by one step's cost, so stepping costs
+// exactly `fake_step_cost` per step whatever the machine's load.
+std::chrono::steady_clock::time_point fake_instant;
+rararerud::Duration fake_step_cost{0};
+
+std::chrono::steady_clock::time_point fake_now() {
+    fake_instant += fake_step_cost;
+    return fake_instant;
+}
+
+std::uint32_t frames(const rararerud::SceneInstance& instance) {
+    return instance.state.components.find<FrameData>()->frame_count;
+}
+
+TEST(RarareRud, AccumulatorStepsWholeTimesteps) {
     rararerud::RarareRud sim;
     sim.set_model(pendulum(0.01f));
     ASSERT_EQ(sim.alloc_instance(), 0u);
     using std::chrono::milliseconds;
     sim.tick(milliseconds(25));
     const auto& instance = sim.instances.items[0];
-    EXPECT_EQ(instance.state.components.find<FrameData>()->frame_count, 2u);
+    EXPECT_EQ(frames(instance), 2u);
     EXPECT_EQ(instance.accumulator, milliseconds(5));
     sim.tick(milliseconds(5));
-    EXPECT_EQ(instance.state.components.find<FrameData>()->frame_count, 3u);
+    EXPECT_EQ(frames(instance), 3u);
     EXPECT_EQ(instance.sim_time, milliseconds(30));
-    sim.tick(std::chrono::seconds(100));
-    EXPECT_EQ(instance.state.components.find<FrameData>()->frame_count, 3u + rararerud::SceneInstance::kMaxStepsPerTick)
-        << "a stall of 100 s steps at most the cap";
-    EXPECT_LT(instance.accumulator, milliseconds(10));
+}
+
+TEST(RarareRud, FastSteppingKeepsUpWithRealTimeAtSmallTimesteps) {
+    using namespace std::chrono;
+    fake_step_cost = microseconds(5);
+    const nanoseconds frame = microseconds(16700);
+    for (const float timestep : {0.001f, 0.0005f}) {
+        rararerud::RarareRud sim;
+        sim.set_model(pendulum(timestep));
+        sim.alloc_instance();
+        for (int i = 0; i < 60; ++i) sim.tick(frame, &fake_now);
+        const auto& instance = sim.instances.items[0];
+        const nanoseconds dt(static_cast<std::int64_t>(std::llround(timestep * 1e9)));
+        EXPECT_EQ(instance.sim_time + instance.accumulator, 60 * frame) << timestep;
+        EXPECT_LT(instance.accumulator, dt) << "all of one real second is simulated at " << timestep;
+        EXPECT_GE(instance.sim_time, seconds(1)) << timestep;
+        EXPECT_EQ(frames(instance), instance.sim_time / dt) << timestep;
+    }
+}
+
+TEST(RarareRud, AStallStepsOneBudgetPerTickAndKeepsTheRest) {
+    using namespace std::chrono;
+    fake_step_cost = milliseconds(1);
+    rararerud::RarareRud sim;
+    sim.set_model(pendulum(0.001f));
+    sim.alloc_instance();
+    const auto& instance = sim.instances.items[0];
+    const std::uint32_t per_budget = static_cast<std::uint32_t>(instance.step_budget / fake_step_cost);
+    sim.tick(seconds(100), &fake_now);
+    EXPECT_GE(frames(instance), per_budget);
+    EXPECT_LE(frames(instance), per_budget + 1) << "the step that crosses the budget is the last";
+    EXPECT_EQ(instance.sim_time + instance.accumulator, seconds(100)) << "nothing is dropped";
+    const std::uint32_t first = frames(instance);
+    sim.tick(nanoseconds(0), &fake_now);
+    EXPECT_EQ(frames(instance), 2 * first) << "the next tick goes on catching up";
 }
 
 TEST(RarareRud, KeyframesGoToEveryWorldOrToEachItsOwnBlock) {

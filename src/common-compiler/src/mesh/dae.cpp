@@ -2,6 +2,7 @@
 
 #include "common_compiler/mesh/reference_path.hpp"
 
+#include <vorrik_log/log.hpp>
 #include <vorrik_utils/format.hpp>
 #include <vorrik_utils/path.hpp>
 
@@ -12,9 +13,33 @@
 #include <assimp/scene.h>
 #include <fmt/format.h>
 
+#include <fstream>
+#include <optional>
+
 namespace common_compiler::mesh {
 
 namespace {
+
+/// The file a texture reference names, or none, with one warning, when it is
+/// refused or cannot be read: a texture is for the eye, and losing it must
+/// not cost the mesh.
+std::optional<std::filesystem::path> texture_file(const std::string& reference, const std::filesystem::path& base_dir,
+                                                  const std::string& file) {
+    std::filesystem::path resolved;
+    try {
+        resolved = resolve_reference(reference, base_dir);
+    } catch (const LoadError& e) {
+        vorrik_log::warn("common_compiler::mesh", "texture `{}` of {} is not used: {}", reference, file, e.what());
+        return std::nullopt;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(resolved, error) || !std::ifstream(resolved, std::ios::binary).is_open()) {
+        vorrik_log::warn("common_compiler::mesh", "texture file {} of {} cannot be read; the material keeps its colour",
+                         vorrik_utils::path::display(resolved), file);
+        return std::nullopt;
+    }
+    return resolved;
+}
 
 visual::Material render_material(const aiMaterial& source, const std::string& name) {
     visual::Material material;
@@ -83,6 +108,7 @@ InFileMeshSet read_dae(std::span<const std::uint8_t> bytes, const std::filesyste
     InFileMeshSet set;
     set.file = file;
     std::set<std::string> used;
+    std::set<std::string> lost_textures;
     for (std::size_t i = 0; i < meshes.size(); ++i) {
         const aiMesh& source = *meshes[i];
         if (source.mNumVertices == 0) continue;
@@ -97,13 +123,19 @@ InFileMeshSet read_dae(std::span<const std::uint8_t> bytes, const std::filesyste
         const aiMaterial& source_material = *scene->mMaterials[source.mMaterialIndex];
         const std::string material_name = source_material.GetName().C_Str();
         visual::Material material = render_material(source_material, material_name);
-        if (material.texture_name) {
+        if (material.texture_name && lost_textures.contains(*material.texture_name)) material.texture_name.reset();
+        if (material.texture_name && !set.textures.contains(*material.texture_name)) {
             const std::string& texture_name = *material.texture_name;
-            visual::Texture texture;
-            texture.name = texture_name;
-            texture.source.value = visual::TextureSource::File{resolve_reference(texture_name, base_dir)};
-            texture.gen_mipmaps = true;
-            set.textures.insert_or_assign(texture_name, std::move(texture));
+            if (const auto source = texture_file(texture_name, base_dir, file)) {
+                visual::Texture texture;
+                texture.name = texture_name;
+                texture.source.value = visual::TextureSource::File{*source};
+                texture.gen_mipmaps = true;
+                set.textures.insert_or_assign(texture_name, std::move(texture));
+            } else {
+                lost_textures.insert(texture_name);
+                material.texture_name.reset();
+            }
         }
         set.materials.insert_or_assign(material_name, std::move(material));
         set.meshes.emplace_back(std::move(name), InFileMesh{std::move(mesh), material_name});

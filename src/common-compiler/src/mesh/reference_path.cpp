@@ -56,11 +56,7 @@ std::filesystem::path resolve_reference(std::string_view reference, const std::f
     if (has_scheme(reference)) {
         throw LoadError::invalid_path(path, "only relative paths and data: URIs are allowed in mesh file references");
     }
-    const std::filesystem::path normalized = vorrik_utils::path::normalize_path(path);
-    if (!normalized.empty() && *normalized.begin() == "..") {
-        throw LoadError::invalid_path(path, "the reference leaves the directory of the mesh file");
-    }
-    return vorrik_utils::path::normalize_path(base_dir / normalized);
+    return vorrik_utils::path::normalize_path(base_dir / path);
 }
 
 }  // namespace common_compiler

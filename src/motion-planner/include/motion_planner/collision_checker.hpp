@@ -34,6 +34,8 @@ struct CollisionState {
     rararerud_broadphase::impls::data::BroadPhaseWorkspace workspace;
     std::vector<rararerud_core::utils::OrderedPair> candidates;
     rararerud_collision::query::NarrowPhaseQuery narrow;
+    /// The chain's lever arms for the motion check (`CollisionQueryPlan::lever_arms`).
+    std::vector<float> lever_arms;
     /// Model id, link, collider and DOF counts, snapshot id.
     std::array<std::uint64_t, 5> signature{};
 
@@ -87,6 +89,11 @@ public:
     /// chain's end-effector offset.
     rararerud_hl::model::link::Pose end_effector_pose(const PlanContext& ctx, CollisionState& state,
                                                       std::span<const float> q) const;
+    /// Per chain position coordinate, the most any point of a moving collider
+    /// (the held body's included) moves per unit change of it, in any
+    /// configuration: for a hinge, the reach from its axis over every
+    /// collider that hangs on it; 1 per metre for a slide.
+    void lever_arms(const PlanContext& ctx, std::vector<float>& out) const;
     /// World transform of the frame the chain hangs from, in the snapshot.
     PluckerTransform chain_base_transform(const PlanContext& ctx, const CollisionState& state) const;
 
@@ -107,10 +114,13 @@ private:
 class ChainCollisionChecker final : public ConfigurationChecker {
 public:
     ChainCollisionChecker(const CollisionQueryPlan& plan, const PlanContext& ctx, CollisionState& state)
-        : plan_(&plan), ctx_(&ctx), state_(&state) {}
+        : plan_(&plan), ctx_(&ctx), state_(&state) {
+        plan.lever_arms(ctx, state.lever_arms);
+    }
 
     std::size_t dof_count() const override { return ctx_->chain().dof_pos_indices.size(); }
     CollisionCheck check(std::span<const float> q) override { return plan_->check_collision(*ctx_, *state_, q); }
+    std::span<const float> lever_arms() const override { return state_->lever_arms; }
 
 private:
     const CollisionQueryPlan* plan_;

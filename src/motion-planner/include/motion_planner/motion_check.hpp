@@ -31,6 +31,11 @@ struct MotionCheck {
     bool free = true;
 };
 
+/// The farthest a point of a moving collider travels between two samples of
+/// a motion check, in metres: no obstacle thicker than this is stepped over,
+/// and a graze missed between two samples is under a millimetre deep.
+inline constexpr float kMotionPointStep = 0.002f;
+
 /// One chain configuration at a time; errors are `CollisionCheckerError`.
 class ConfigurationChecker {
 public:
@@ -38,11 +43,16 @@ public:
     /// The chain's position coordinate count.
     virtual std::size_t dof_count() const = 0;
     virtual CollisionCheck check(std::span<const float> q) = 0;
+    /// Per position coordinate, the most a point of a moving collider moves
+    /// per unit change of it; empty when unknown.
+    virtual std::span<const float> lever_arms() const { return {}; }
 };
 
 /// Checks the straight motion from `from` to `to` at N + 1 evenly spaced
-/// samples, both ends included, N = max(⌈distance / resolution⌉, 1); stops at
-/// the first colliding sample. `scratch` holds the sample.
+/// samples, both ends included, N = max(⌈distance / resolution⌉, ⌈travel /
+/// kMotionPointStep⌉, 1), where travel = Σ lever armᵢ·|Δqᵢ| bounds the path of
+/// every point of a moving collider; stops at the first colliding sample.
+/// `scratch` holds the sample.
 MotionCheck check_motion(ConfigurationChecker& checker, std::span<const float> from, std::span<const float> to,
                          float resolution, const JointSpace& space, std::vector<float>& scratch);
 

@@ -4,6 +4,7 @@
 #include "rararerud_coacd/bake/persister.hpp"
 
 #include <common_compiler/mesh/reader.hpp>
+#include <vorrik_log/progress.hpp>
 #include <vorrik_utils/path.hpp>
 #include <vorrik_utils/utf8.hpp>
 
@@ -172,6 +173,7 @@ DecomposeReport decompose_path(const std::filesystem::path& input, const Decompo
     }
     const CoACDConfig config = bake_config(options.threshold, options.max_convex_hull);
     DecomposeReport report;
+    vorrik_log::ProgressLog log("rararerud_coacd::bake", "decomposing mesh files", files.size());
     for (const std::filesystem::path& file : files) {
         std::filesystem::path relative = file.filename();
         if (target.kind == OutputTarget::Kind::Directory && input_is_directory) {
@@ -180,6 +182,7 @@ DecomposeReport decompose_path(const std::filesystem::path& input, const Decompo
             relative.clear();
         }
         report.files.push_back(process_file(file, relative, target, config, options.dry_run));
+        log.advance(vorrik_utils::path::display(file));
     }
     return report;
 }

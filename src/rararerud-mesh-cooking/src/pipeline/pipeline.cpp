@@ -4,6 +4,7 @@
 #include "rararerud_mesh_cooking/toolkit/coacd.hpp"
 #include "rararerud_mesh_cooking/toolkit/single_convex.hpp"
 
+#include <vorrik_log/progress.hpp>
 #include <vorrik_utils/check.hpp>
 
 #include <algorithm>
@@ -153,11 +154,13 @@ std::pair<source::CanonicalMeshSet, artifact::PreparedCollisionArtifacts> MeshCo
     std::vector<std::size_t> instance_of_request;
     instance_of_request.reserve(requests.size());
     std::size_t decompositions_done = 0;
+    vorrik_log::ProgressLog log("rararerud_mesh_cooking", "cooking collision meshes", requests.size());
     for (const request::MeshCookRequest& request : requests) {
         const toolkit::CanonicalMesh& mesh = vorrik_utils::check::at(set.meshes, request.canonical_id);
         CookedMesh cooked = cook_mesh_request(request, mesh, options.coacd_strategy,
                                               static_cast<std::size_t>(options.runtime_max_convex_hulls_per_mesh));
         instance_of_request.push_back(insert_cooked(artifacts, request.canonical_id, std::move(cooked)));
+        log.advance(request.name);
         if (request.policy == assets::MeshCollisionCookPolicy::ConvexDecomposition) {
             ++decompositions_done;
             if (progress) {

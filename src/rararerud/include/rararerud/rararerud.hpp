@@ -17,6 +17,8 @@
 namespace rararerud::rararerud {
 
 using Duration = std::chrono::nanoseconds;
+/// The instant source of the step budget; tests hand in their own.
+using Now = std::chrono::steady_clock::time_point (*)();
 
 /// Called with the model and a world's fresh state when worlds are reset.
 class OnSceneReset {
@@ -26,10 +28,6 @@ public:
 };
 
 struct SceneInstance {
-    /// Catch-up steps one tick may take: a long stall drops the rest of
-    /// its real time instead of stepping thousands of times.
-    static constexpr std::uint32_t kMaxStepsPerTick = 10;
-
     std::vector<std::unique_ptr<OnSceneReset>> reset_hooks;
     /// Real time received and not yet simulated.
     Duration accumulator{0};
@@ -38,9 +36,10 @@ struct SceneInstance {
     bool paused = false;
     rararerud_core::data::InstanceState state;
 
-    /// Adds `delta` and steps while a whole `dt` is left, within the step
-    /// budget and the step cap.
-    void tick(const rararerud_core::model::Model& model, Duration dt, Duration delta);
+    /// Adds `delta` and steps while a whole `dt` is left and stepping has
+    /// not used up `step_budget` of wall time; the rest waits for later ticks.
+    void tick(const rararerud_core::model::Model& model, Duration dt, Duration delta,
+              Now now = &std::chrono::steady_clock::now);
 };
 
 /// Worlds in order; an instance is known by its position.
@@ -68,7 +67,7 @@ public:
     /// A new world of the model ("Model not set" without one); its index.
     std::size_t alloc_instance();
     void reset_data();
-    void tick(Duration delta);
+    void tick(Duration delta, Now now = &std::chrono::steady_clock::now);
     void step();
     void forward_kinematics();
     /// One world's values (`broadcast`) or every world's one after another.
