@@ -48,6 +48,8 @@ void extract_views(app::World& world, std::vector<ExtractedView>& views) {
         const Eigen::Matrix4f world_from_view = transform.to_matrix();
         view.view_from_world = world_from_view.inverse();
         view.world_position = transform.translation();
+        view.world_back = (transform.matrix3() * Eigen::Vector3f::UnitZ()).normalized();
+        view.orthographic = std::holds_alternative<OrthographicProjection>(fitted.kind);
         view.clear_color = camera.clear_color;
         view.exposure = exposure != nullptr ? exposure->exposure() : Exposure{}.exposure();
         views.push_back(std::move(view));

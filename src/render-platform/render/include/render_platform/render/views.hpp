@@ -29,6 +29,9 @@ struct ExtractedView {
     Eigen::Matrix4f view_from_world = Eigen::Matrix4f::Identity();
     Eigen::Matrix4f clip_from_view = Eigen::Matrix4f::Identity();
     Eigen::Vector3f world_position = Eigen::Vector3f::Zero();
+    /// The camera's +Z in the world: the direction towards an orthographic camera.
+    Eigen::Vector3f world_back = Eigen::Vector3f::UnitZ();
+    bool orthographic = false;
     ClearColorConfig clear_color = ClearColorDefault{};
     float exposure = 1.0f;
 };
