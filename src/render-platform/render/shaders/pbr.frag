@@ -36,12 +36,14 @@ void main() {
 
     vec4 base = draw.base_color;
     if ((textures & 1u) != 0u) base *= texture(base_color_texture, uv);
-    if (draw.flags.z == 1u) {
-        if (base.a < draw.params.w) discard;
-        base.a = 1.0;
-    } else if (draw.flags.z == 0u) {
-        base.a = 1.0;
-    }
+    // Only the masked variant may discard: a shader that can discard keeps
+    // the rasteriser from testing depth before shading.
+#ifdef ALPHA_MASK
+    if (base.a < draw.params.w) discard;
+    base.a = 1.0;
+#elif !defined(ALPHA_BLEND)
+    base.a = 1.0;
+#endif
 
     float metallic = draw.params.x;
     float perceptual_roughness = draw.params.y;

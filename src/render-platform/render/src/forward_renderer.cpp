@@ -100,8 +100,6 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
     } else {
         if (key.tangents) defines.push_back({"VERTEX_TANGENTS"});
         desc.label = "pbr_forward";
-        desc.vertex = {"render/pbr.vert", gpu::ShaderStage::vertex, defines};
-        desc.fragment = gpu::ShaderSource{"render/pbr.frag", gpu::ShaderStage::fragment, defines};
         gpu::VertexBufferLayout layout{key.tangents ? 48u : 32u, false,
                                        {{0, gpu::VertexFormat::float32x3, 0},
                                         {1, gpu::VertexFormat::float32x3, 12},
@@ -109,11 +107,15 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
         if (key.tangents) layout.attributes.push_back({3, gpu::VertexFormat::float32x4, 32});
         desc.vertex_buffers = {layout};
         desc.cull = key.double_sided ? VK_CULL_MODE_NONE : VK_CULL_MODE_BACK_BIT;
+        if (key.kind == PipelineKind::mask) defines.push_back({"ALPHA_MASK"});
         if (key.kind == PipelineKind::blend) {
+            defines.push_back({"ALPHA_BLEND"});
             color.blend = gpu::BlendMode::alpha;
             depth.write = false;
         }
         desc.layout.sets = {view_layout_, draw_layout_, material_layout_};
+        desc.vertex = {"render/pbr.vert", gpu::ShaderStage::vertex, defines};
+        desc.fragment = gpu::ShaderSource{"render/pbr.frag", gpu::ShaderStage::fragment, defines};
     }
     desc.color_targets = {color};
     desc.depth = depth;
@@ -211,9 +213,12 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, cons
             draw.flags[2] = alpha_mode_code(material->alpha_mode);
 
             const bool blend = std::holds_alternative<AlphaBlend>(material->alpha_mode);
+            const PipelineKind kind = blend ? PipelineKind::blend
+                                      : std::holds_alternative<AlphaMask>(material->alpha_mode) ? PipelineKind::mask
+                                                                                                 : PipelineKind::opaque;
             DrawItem item;
             item.mesh = mesh;
-            item.pipeline = pipeline({format, blend ? PipelineKind::blend : PipelineKind::opaque, material->double_sided, mesh->has_tangents});
+            item.pipeline = pipeline({format, kind, material->double_sided, mesh->has_tangents});
             item.material = material_set(assets, images, *material);
             item.draw_offset = draw_records_.push(bytes_of(draw));
             item.distance = (transform.translation() - view.world_position).norm();
@@ -222,10 +227,11 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, cons
         }
     }
     prepared.item_count = items_.size() - prepared.first_item;
-    // Opaque first in entity order, then blended far to near.
+    // Opaque near to far, so that depth testing spares hidden fragments the
+    // shading; then blended far to near.
     std::stable_sort(items_.begin() + static_cast<std::ptrdiff_t>(prepared.first_item), items_.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.blend != b.blend) return !a.blend;
-        return a.blend && a.distance > b.distance;
+        return a.blend ? a.distance > b.distance : a.distance < b.distance;
     });
     if (line_count_ > 0) prepared.lines = pipeline({format, PipelineKind::line, true, false});
     if (point_count_ > 0) prepared.points = pipeline({format, PipelineKind::point, true, false});
@@ -282,15 +288,32 @@ void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const Prepared
                           static_cast<float>(view.size.y()), view.min_depth, view.max_depth);
     commands.set_scissor(static_cast<std::int32_t>(view.position.x()), static_cast<std::int32_t>(view.position.y()), view.size.x(), view.size.y());
     const std::uint32_t view_offset[] = {prepared.view_offset};
+    // Binds only what changed from the previous draw: the rasteriser revalidates
+    // its state on every bind.
+    std::optional<gpu::PipelineId> bound_pipeline;
+    bool pipeline_ready = false;
+    VkDescriptorSet bound_material = VK_NULL_HANDLE;
+    const GpuMesh* bound_mesh = nullptr;
     for (std::size_t i = prepared.first_item; i < prepared.first_item + prepared.item_count; ++i) {
         const DrawItem& item = items_[i];
-        if (!commands.bind_pipeline(item.pipeline)) continue;
+        if (bound_pipeline != item.pipeline) {
+            bound_pipeline = item.pipeline;
+            pipeline_ready = commands.bind_pipeline(item.pipeline);
+            if (pipeline_ready) commands.bind_group(0, view_set, view_offset);
+            bound_material = VK_NULL_HANDLE;
+        }
+        if (!pipeline_ready) continue;
         const std::uint32_t draw_offset[] = {item.draw_offset};
-        commands.bind_group(0, view_set, view_offset);
         commands.bind_group(1, draw_set, draw_offset);
-        commands.bind_group(2, item.material);
-        commands.bind_vertex_buffer(0, item.mesh->vertices);
-        commands.bind_index_buffer(item.mesh->indices);
+        if (bound_material != item.material) {
+            commands.bind_group(2, item.material);
+            bound_material = item.material;
+        }
+        if (bound_mesh != item.mesh) {
+            commands.bind_vertex_buffer(0, item.mesh->vertices);
+            commands.bind_index_buffer(item.mesh->indices);
+            bound_mesh = item.mesh;
+        }
         commands.draw_indexed(item.mesh->index_count);
     }
     const auto gizmo = [&](gpu::PipelineId id, const gpu::Buffer& buffer, std::uint32_t count) {

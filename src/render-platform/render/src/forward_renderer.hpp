@@ -33,7 +33,7 @@ public:
     void render(app::World& world, RenderAssets& assets);
 
 private:
-    enum class PipelineKind : std::uint8_t { opaque, blend, line, point };
+    enum class PipelineKind : std::uint8_t { opaque, mask, blend, line, point };
     struct PipelineKey {
         gpu::Format format;
         PipelineKind kind;
