@@ -30,16 +30,8 @@ struct NormalPrepass {};
 struct MotionVectorPrepass {};
 struct DeferredPrepass {};
 
-enum class Tonemapping : std::uint8_t {
-    none,
-    reinhard,
-    reinhard_luminance,
-    aces_fitted,
-    agx,
-    somewhat_boring_display_transform,
-    tony_mc_mapface,
-    blender_filmic,
-};
+/// The view's tone-mapping curve.
+enum class Tonemapping : std::uint8_t { none, reinhard, reinhard_luminance, aces_fitted, agx };
 
 /// Image-based lighting from a diffuse and a specular cube map.
 struct EnvironmentMapLight {
