@@ -138,5 +138,51 @@ TEST_F(RenderTest, BackFacesAreCulledUnlessTheMaterialIsDoubleSided) {
     }
 }
 
+TEST_F(RenderTest, PointAndSpotLightsFallOffAsTheirClosedForms) {
+    // A wide plane facing +Y under a light 2 m above its centre, seen from
+    // straight above by an orthographic camera (v = +Y everywhere).
+    world().resource_mut<AmbientLight>()->brightness = 0.0f;
+    constexpr float height = 2.0f, intensity = 40000.0f, range = 10.0f;
+    const Surface surface{Eigen::Vector3f::Constant(0.8f), 0.5f, 0.5f};
+    spawn_mesh(Mesh::plane(8.0f), material({0.8f, 0.8f, 0.8f, 1.0f}), app::Transform());
+    const app::Handle<Image> image = target(64, 64);
+    OrthographicProjection ortho;
+    ortho.scaling_mode = ScalingFixedVertical{8.0f};
+    Camera camera;
+    camera.clear_color = ClearColorCustom{{0, 0, 1, 1}};
+    const app::Entity eye = spawn_camera(image, looking({0, 5, 0}, {0, -1, 0}), app::RenderLayers(), camera);
+    world().insert(eye, Projection{ortho});
+
+    struct Case {
+        bool spot;
+        float outer;
+    };
+    for (const Case c : {Case{false, 0.0f}, Case{true, 0.6f}}) {
+        const app::Transform at = looking({0, height, 0}, {0, -1, 0});
+        const app::Entity light = c.spot ? world().spawn(SpotLight{Eigen::Vector3f::Ones(), intensity, range, 0, false, 0.3f, c.outer}, at)
+                                         : world().spawn(PointLight{Eigen::Vector3f::Ones(), intensity, range}, at);
+        const Image shot = capture(image);
+        // Pixel centres along the row through the plane's centre, x in metres.
+        for (std::uint32_t px = 32; px < 64; px += 4) {
+            const float x = ((static_cast<float>(px) + 0.5f) / 64.0f * 2.0f - 1.0f) * 4.0f;
+            const Eigen::Vector3f p(x, 0.0f, 0.125f * 0.5f);  // row 32's centre is half a pixel below z = 0
+            const Eigen::Vector3f to_light = Eigen::Vector3f(0, height, 0) - p;
+            const float d2 = to_light.squaredNorm();
+            const float window = std::clamp(1.0f - d2 * d2 / std::pow(range, 4.0f), 0.0f, 1.0f);
+            float e = intensity / (4.0f * kPi) * window * window / d2;
+            if (c.spot) {
+                const float cos_angle = to_light.normalized().y();
+                const float scale = 1.0f / (std::cos(0.3f) - std::cos(c.outer));
+                const float s = std::clamp(cos_angle * scale - std::cos(c.outer) * scale, 0.0f, 1.0f);
+                e *= s * s;
+            }
+            const Eigen::Vector3f expected =
+                shade(surface, Eigen::Vector3f::UnitY(), Eigen::Vector3f::UnitY(), to_light.normalized(), e, 0.0f) * Exposure{}.exposure();
+            EXPECT_NEAR(pixel(shot, px, 32)[0], srgb_byte(expected.x()), 2) << (c.spot ? "spot" : "point") << " at x = " << x;
+        }
+        world().despawn(light);
+    }
+}
+
 }  // namespace
 }  // namespace render_platform::render
