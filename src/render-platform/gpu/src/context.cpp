@@ -677,7 +677,20 @@ std::uint64_t GpuContext::submit_commands(VkCommandBuffer frame_commands) {
     submit.pSignalSemaphoreInfos = &signal;
     const VkCommandBuffer used[2] = {transfer_, frame_commands};
     transfer_ = VK_NULL_HANDLE;
-    vk_call(core_->calls, "vkQueueSubmit2", [&] { return vkQueueSubmit2(queue_, 1, &submit, VK_NULL_HANDLE); });
+    try {
+        vk_call(core_->calls, "vkQueueSubmit2", [&] { return vkQueueSubmit2(queue_, 1, &submit, VK_NULL_HANDLE); });
+    } catch (const GpuError& error) {
+        // Read-backs of the frame will never run: their waiters learn it now.
+        for (auto& readback : readbacks_) {
+            if (readback->value != 0) continue;
+            if (readback->is_image) readback->image_done(GpuError(error.what()));
+            else readback->buffer_done(GpuError(error.what()));
+            readback.reset();
+        }
+        std::erase(readbacks_, nullptr);
+        update_retire_tag();
+        throw;
+    }
     submitted_ = value;
     for (CommandSlot& slot : command_slots_)
         if (slot.commands == used[0] || slot.commands == used[1]) slot.value = value;

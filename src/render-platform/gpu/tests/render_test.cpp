@@ -9,6 +9,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace render_platform::gpu {
 namespace {
@@ -273,6 +276,76 @@ void main() {
     ASSERT_TRUE(read.ok()) << read.error().what();
     const std::vector<std::uint32_t> values = values_of<std::uint32_t>(read.value());
     for (std::uint32_t i = 0; i < count; ++i) ASSERT_EQ(values[i], i * i + 7) << i;
+}
+
+TEST_F(GpuTest, ReadBacksInsideAFrameAndCompletionCallbacksRunInOrderAfterTheWork) {
+    const Image target = colour_target(*context);
+    std::vector<std::string> events;
+    std::optional<Outcome<ImageData>> inside;
+    {
+        Frame frame = context->begin_frame();
+        frame.add_pass("clear", [&](CommandRecorder& r) {
+            const ColorAttachment colours[] = {{target.view(), VkClearColorValue{{0, 1, 0, 1}}}};
+            r.begin_rendering({colours});
+            r.end_rendering();
+        });
+        frame.read_image(target, 0, [&](Outcome<ImageData> data) {
+            events.emplace_back("read");
+            inside.emplace(std::move(data));
+        });
+        EXPECT_EQ(frame.pass_count(), 1u);
+        context->on_submitted_work_done([&] { events.emplace_back("work done before the frame"); });
+        context->submit(frame);
+    }
+    context->on_submitted_work_done([&] { events.emplace_back("work done"); });
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(context->poll(true));
+    EXPECT_EQ(events, (std::vector<std::string>{"read", "work done before the frame", "work done"}));
+    ASSERT_TRUE(inside && inside->ok());
+    const Outcome<ImageData> after = context->read_image(target);
+    ASSERT_TRUE(after.ok());
+    EXPECT_EQ(inside->value().bytes, after.value().bytes);
+    EXPECT_EQ(after.value().bytes[1], std::byte{255});
+}
+
+TEST_F(GpuTest, BackFacesAreCulledInYUpClipSpace) {
+    // Counter-clockwise as seen with y up is the front face.
+    const std::vector<float> front{-0.5f, -0.5f, 0.5f, 1, 0.5f, -0.5f, 0.5f, 1, 0.0f, 0.5f, 0.5f, 1};
+    std::vector<float> back = front;
+    std::swap_ranges(back.begin(), back.begin() + 4, back.begin() + 4);
+    for (const auto& [clip, drawn] : {std::pair{front, true}, std::pair{back, false}}) {
+        context->shaders().library().add("test/pass_through.vert", pass_through_vert);
+        context->shaders().library().add("test/constant.frag", constant_frag);
+        GraphicsPipelineDesc desc;
+        desc.label = "culled";
+        desc.vertex = {"test/pass_through.vert", ShaderStage::vertex};
+        desc.fragment = ShaderSource{"test/constant.frag", ShaderStage::fragment};
+        desc.vertex_buffers = {{16, false, {{0, VertexFormat::float32x4, 0}}}};
+        desc.cull = VK_CULL_MODE_BACK_BIT;
+        desc.color_targets = {{Format::rgba8_unorm}};
+        const PipelineId pipeline = context->pipelines().queue(std::move(desc));
+        context->pipelines().process();
+        const Image target = colour_target(*context);
+        const Buffer vertices = context->create_buffer({"vertices", 48, BufferUsage::vertex});
+        context->write_buffer(vertices, 0, bytes_of(clip));
+        Frame frame = context->begin_frame();
+        frame.add_pass("draw", [&](CommandRecorder& r) {
+            r.use(vertices, Access::vertex);
+            const ColorAttachment colours[] = {{target.view(), VkClearColorValue{{0, 0, 0, 0}}}};
+            r.begin_rendering({colours});
+            ASSERT_TRUE(r.bind_pipeline(pipeline));
+            r.bind_vertex_buffer(0, vertices);
+            r.draw(3);
+            r.end_rendering();
+        });
+        context->submit(frame);
+        const Outcome<ImageData> read = context->read_image(target);
+        ASSERT_TRUE(read.ok());
+        const std::vector<bool> mask = covered(read.value());
+        // The apex (y up) lands in the upper half of the image rows.
+        EXPECT_EQ(mask[20 * size + 32], drawn);
+        EXPECT_FALSE(mask[60 * size + 32]);
+    }
 }
 
 }  // namespace
