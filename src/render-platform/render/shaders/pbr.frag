@@ -1,6 +1,9 @@
 #version 450
 #include "view.glsl"
 
+// Variants by defines: the rasteriser runs both sides of a branch, so each
+// texture and feature a material does not use is compiled out.
+
 layout(set = 2, binding = 0) uniform sampler2D base_color_texture;
 layout(set = 2, binding = 1) uniform sampler2D normal_map_texture;
 layout(set = 2, binding = 2) uniform sampler2D metallic_roughness_texture;
@@ -32,10 +35,11 @@ vec3 specular(vec3 f0, float a2, float n_dot_v, float n_dot_l, float n_dot_h, fl
 void main() {
     vec3 uv3 = vec3(mesh_uv, 1.0);
     vec2 uv = vec2(dot(draw.uv_row0.xyz, uv3), dot(draw.uv_row1.xyz, uv3));
-    uint textures = draw.flags.x;
 
     vec4 base = draw.base_color;
-    if ((textures & 1u) != 0u) base *= texture(base_color_texture, uv);
+#ifdef BASE_COLOR_TEXTURE
+    base *= texture(base_color_texture, uv);
+#endif
     // Only the masked variant may discard: a shader that can discard keeps
     // the rasteriser from testing depth before shading.
 #ifdef ALPHA_MASK
@@ -47,24 +51,24 @@ void main() {
 
     float metallic = draw.params.x;
     float perceptual_roughness = draw.params.y;
-    if ((textures & 4u) != 0u) {
-        vec4 mr = texture(metallic_roughness_texture, uv);
-        perceptual_roughness *= mr.g;
-        metallic *= mr.b;
-    }
+#ifdef METALLIC_ROUGHNESS_TEXTURE
+    vec4 mr = texture(metallic_roughness_texture, uv);
+    perceptual_roughness *= mr.g;
+    metallic *= mr.b;
+#endif
     perceptual_roughness = clamp(perceptual_roughness, 0.089, 1.0);
     float a = perceptual_roughness * perceptual_roughness;
     float a2 = a * a;
 
     vec3 n = normalize(world_normal);
-    if (draw.flags.y != 0u && !gl_FrontFacing) n = -n;
-#ifdef VERTEX_TANGENTS
-    if ((textures & 2u) != 0u) {
-        vec3 t = normalize(world_tangent.xyz - n * dot(n, world_tangent.xyz));
-        vec3 b = cross(n, t) * world_tangent.w;
-        vec3 m = texture(normal_map_texture, uv).rgb * 2.0 - 1.0;
-        n = normalize(t * m.x + b * m.y + n * m.z);
-    }
+#ifdef DOUBLE_SIDED
+    if (!gl_FrontFacing) n = -n;
+#endif
+#ifdef NORMAL_MAP
+    vec3 t = normalize(world_tangent.xyz - n * dot(n, world_tangent.xyz));
+    vec3 b = cross(n, t) * world_tangent.w;
+    vec3 m = texture(normal_map_texture, uv).rgb * 2.0 - 1.0;
+    n = normalize(t * m.x + b * m.y + n * m.z);
 #endif
 
     vec3 v = view.view_back.w > 0.0 ? view.view_back.xyz : normalize(view.camera_position_exposure.xyz - world_position);

@@ -31,5 +31,4 @@ layout(set = 1, binding = 0) uniform DrawUniform {
     vec4 params;  // metallic, perceptual roughness, reflectance, alpha cutoff
     vec4 uv_row0;
     vec4 uv_row1;
-    uvec4 flags;  // x: textures (1 base colour, 2 normal map, 4 metallic-roughness), y: double-sided, z: alpha mode
 } draw;

@@ -42,7 +42,7 @@ float srgb_encode(float c) {
 // The shader encodes colour itself where the target stores plain unorm bytes.
 bool encodes_in_shader(gpu::Format format) { return format == gpu::Format::rgba8_unorm; }
 
-std::uint32_t alpha_mode_code(const AlphaMode& mode) { return static_cast<std::uint32_t>(mode.index()); }
+constexpr std::uint8_t texture_base_color = 1, texture_normal_map = 2, texture_metallic_roughness = 4;
 
 }  // namespace
 
@@ -99,6 +99,10 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
         desc.layout.sets = {view_layout_};
     } else {
         if (key.tangents) defines.push_back({"VERTEX_TANGENTS"});
+        if (key.double_sided) defines.push_back({"DOUBLE_SIDED"});
+        if ((key.textures & texture_base_color) != 0) defines.push_back({"BASE_COLOR_TEXTURE"});
+        if ((key.textures & texture_normal_map) != 0) defines.push_back({"NORMAL_MAP"});
+        if ((key.textures & texture_metallic_roughness) != 0) defines.push_back({"METALLIC_ROUGHNESS_TEXTURE"});
         desc.label = "pbr_forward";
         gpu::VertexBufferLayout layout{key.tangents ? 48u : 32u, false,
                                        {{0, gpu::VertexFormat::float32x3, 0},
@@ -207,10 +211,10 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, cons
             put(draw.params, Eigen::Vector4f(material->metallic, material->perceptual_roughness, material->reflectance, cutoff));
             put(draw.uv_row0, Eigen::Vector4f(material->uv_transform(0, 0), material->uv_transform(0, 1), material->uv_transform(0, 2), 0.0f));
             put(draw.uv_row1, Eigen::Vector4f(material->uv_transform(1, 0), material->uv_transform(1, 1), material->uv_transform(1, 2), 0.0f));
-            draw.flags[0] = (material->base_color_texture ? 1u : 0u) | (material->normal_map_texture && mesh->has_tangents ? 2u : 0u) |
-                            (material->metallic_roughness_texture ? 4u : 0u);
-            draw.flags[1] = material->double_sided ? 1u : 0u;
-            draw.flags[2] = alpha_mode_code(material->alpha_mode);
+            // A normal map needs the mesh's tangents; without them it is not used.
+            const std::uint8_t textures = (material->base_color_texture ? texture_base_color : 0) |
+                                          (material->normal_map_texture && mesh->has_tangents ? texture_normal_map : 0) |
+                                          (material->metallic_roughness_texture ? texture_metallic_roughness : 0);
 
             const bool blend = std::holds_alternative<AlphaBlend>(material->alpha_mode);
             const PipelineKind kind = blend ? PipelineKind::blend
@@ -218,7 +222,7 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, cons
                                                                                                  : PipelineKind::opaque;
             DrawItem item;
             item.mesh = mesh;
-            item.pipeline = pipeline({format, kind, material->double_sided, mesh->has_tangents});
+            item.pipeline = pipeline({format, kind, material->double_sided, mesh->has_tangents, textures});
             item.material = material_set(assets, images, *material);
             item.draw_offset = draw_records_.push(bytes_of(draw));
             item.distance = (transform.translation() - view.world_position).norm();
@@ -233,8 +237,8 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, cons
         if (a.blend != b.blend) return !a.blend;
         return a.blend ? a.distance > b.distance : a.distance < b.distance;
     });
-    if (line_count_ > 0) prepared.lines = pipeline({format, PipelineKind::line, true, false});
-    if (point_count_ > 0) prepared.points = pipeline({format, PipelineKind::point, true, false});
+    if (line_count_ > 0) prepared.lines = pipeline({format, PipelineKind::line, true, false, 0});
+    if (point_count_ > 0) prepared.points = pipeline({format, PipelineKind::point, true, false, 0});
     prepared_.push_back(std::move(prepared));
 }
 

@@ -39,6 +39,8 @@ private:
         PipelineKind kind;
         bool double_sided;
         bool tangents;
+        /// `texture_*` bits of the material's textures in use.
+        std::uint8_t textures;
         auto operator<=>(const PipelineKey&) const = default;
     };
     struct DrawItem {

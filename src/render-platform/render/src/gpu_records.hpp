@@ -44,9 +44,8 @@ struct GpuDraw {
     float params[4];
     float uv_row0[4];
     float uv_row1[4];
-    std::uint32_t flags[4];
 };
-static_assert(sizeof(GpuDraw) == 224);
+static_assert(sizeof(GpuDraw) == 208);
 
 /// The lights of a view: up to 4 directional lights in entity order and the
 /// 64 point and spot lights nearest to `camera_position`, visible ones only,
