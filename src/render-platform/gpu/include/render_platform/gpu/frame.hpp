@@ -1,0 +1,142 @@
+#pragma once
+
+// One frame's recording. Passes are recorded in the order they are added,
+// each between debug labels; `CommandRecorder::use` is the barrier helper:
+// it turns the change from a resource's previous use into a barrier.
+
+#include "render_platform/gpu/context.hpp"
+#include "render_platform/gpu/pipeline.hpp"
+#include "render_platform/gpu/resources.hpp"
+
+#include <vulkan/vulkan.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace render_platform::gpu {
+
+class BindGroup;
+
+struct ColorAttachment {
+    ImageView view;
+    std::optional<VkClearColorValue> clear;  // none: load
+    bool store = true;
+};
+
+struct DepthAttachment {
+    ImageView view;
+    std::optional<float> clear;  // none: load
+    bool store = true;
+};
+
+struct RenderingDesc {
+    std::span<const ColorAttachment> colors;
+    const DepthAttachment* depth = nullptr;
+};
+
+class CommandRecorder {
+public:
+    CommandRecorder(GpuContext& context, VkCommandBuffer commands) : context_(&context), commands_(commands) {}
+
+    VkCommandBuffer handle() const noexcept { return commands_; }
+
+    /// Barrier helper: makes the next commands' `access` wait for the resource's previous use.
+    void use(const Buffer& buffer, Access access);
+    void use(const Image& image, Access access);
+
+    /// Begins dynamic rendering into the attachments (moved to attachment layouts) and sets
+    /// the viewport and scissor to the whole target. Clip space has y up and depth 0..1.
+    void begin_rendering(const RenderingDesc& desc);
+    void end_rendering();
+    /// A viewport in target pixels (origin top left).
+    void set_viewport(float x, float y, float width, float height, float min_depth = 0.0f, float max_depth = 1.0f);
+    void set_scissor(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height);
+
+    /// Binds a ready pipeline; false (nothing bound) while it is pending or failed.
+    bool bind_pipeline(PipelineId pipeline);
+    void bind_vertex_buffer(std::uint32_t slot, const Buffer& buffer, std::uint64_t offset = 0);
+    void bind_index_buffer(const Buffer& buffer, std::uint64_t offset = 0);
+    void bind_group(std::uint32_t set, VkDescriptorSet group, std::span<const std::uint32_t> dynamic_offsets = {});
+    void push_constants(VkShaderStageFlags stages, std::uint32_t offset, std::span<const std::byte> bytes);
+    void draw(std::uint32_t vertices, std::uint32_t instances = 1, std::uint32_t first_vertex = 0,
+              std::uint32_t first_instance = 0);
+    void draw_indexed(std::uint32_t indices, std::uint32_t instances = 1, std::uint32_t first_index = 0,
+                      std::int32_t vertex_offset = 0, std::uint32_t first_instance = 0);
+    void draw_indexed_indirect(const Buffer& buffer, std::uint64_t offset, std::uint32_t count, std::uint32_t stride);
+    void dispatch(std::uint32_t x, std::uint32_t y = 1, std::uint32_t z = 1);
+    void dispatch_indirect(const Buffer& buffer, std::uint64_t offset);
+
+    void copy_buffer(const Buffer& source, std::uint64_t source_offset, const Buffer& target,
+                     std::uint64_t target_offset, std::uint64_t size);
+    void fill_buffer(const Buffer& buffer, std::uint64_t offset, std::uint64_t size, std::uint32_t value);
+    /// Copies mip 0 of one layer into tightly packed rows at `offset`.
+    void copy_image_to_buffer(const Image& image, std::uint32_t layer, const Buffer& buffer, std::uint64_t offset);
+    void copy_buffer_to_image(const Buffer& buffer, std::uint64_t offset, const Image& image, std::uint32_t layer);
+
+    bool rendering() const noexcept { return rendering_; }
+
+private:
+    GpuContext* context_;
+    VkCommandBuffer commands_;
+    VkPipelineLayout layout_ = VK_NULL_HANDLE;
+    VkPipelineBindPoint bind_point_ = VK_PIPELINE_BIND_POINT_GRAPHICS;
+    bool rendering_ = false;
+};
+
+/// Called after the frame's work finished, with the bytes or the failure.
+using ImageReadCallback = std::function<void(Outcome<ImageData>)>;
+using BufferReadCallback = std::function<void(Outcome<std::vector<std::byte>>)>;
+
+class Frame {
+public:
+    Frame(GpuContext& context, VkCommandBuffer commands);
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+    ~Frame();
+
+    /// Records one pass now, after the passes added before it.
+    template <class F>
+    void add_pass(std::string_view name, F&& record) {
+        context_->begin_label(recorder_.handle(), name);
+        record(recorder_);
+        context_->end_label(recorder_.handle());
+        ++passes_;
+    }
+
+    CommandRecorder& commands() noexcept { return recorder_; }
+    std::uint32_t pass_count() const noexcept { return passes_; }
+    /// The frame's number among the context's frames.
+    std::uint64_t index() const noexcept { return index_; }
+
+    /// Copies one layer of `image` when the frame's commands reach this point; `done` runs in
+    /// `poll` once the frame finished.
+    void read_image(const Image& image, std::uint32_t layer, ImageReadCallback done);
+    void read_buffer(const Buffer& buffer, std::uint64_t offset, std::uint64_t size, BufferReadCallback done);
+
+private:
+    friend class GpuContext;
+    GpuContext* context_;
+    CommandRecorder recorder_;
+    std::uint64_t index_ = 0;
+    std::uint32_t passes_ = 0;
+    bool open_ = true;
+};
+
+namespace detail {
+
+struct PendingReadback {
+    std::uint64_t value = 0;  // filled at submission
+    Buffer staging;
+    ImageData image;  // width, height and format of an image read; bytes filled on completion
+    bool is_image = false;
+    ImageReadCallback image_done;
+    BufferReadCallback buffer_done;
+};
+
+}  // namespace detail
+
+}  // namespace render_platform::gpu

@@ -1,0 +1,223 @@
+#pragma once
+
+// Buffers, images, views and samplers. Each is a reference-counted handle;
+// when the last reference goes, the Vulkan objects are handed to the context,
+// which destroys them once every frame recorded before that moment finished.
+
+#include "render_platform/gpu/flags.hpp"
+#include "render_platform/gpu/format.hpp"
+#include "render_platform/gpu/memory.hpp"
+
+#include <vulkan/vulkan.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace render_platform::gpu {
+
+
+enum class BufferUsage : std::uint32_t {
+    none = 0,
+    vertex = 1u << 0,
+    index = 1u << 1,
+    uniform = 1u << 2,
+    storage = 1u << 3,
+    indirect = 1u << 4,
+    copy_src = 1u << 5,
+    copy_dst = 1u << 6,
+};
+template <>
+struct is_flag_enum<BufferUsage> : std::true_type {};
+
+struct BufferDesc {
+    std::string label;
+    std::uint64_t size = 0;
+    BufferUsage usage = BufferUsage::none;
+    MemoryLocation location = MemoryLocation::device;
+    /// Memory of its own, exportable as an opaque POSIX file descriptor.
+    bool exportable = false;
+};
+
+enum class ImageUsage : std::uint32_t {
+    none = 0,
+    sampled = 1u << 0,
+    storage = 1u << 1,
+    color_attachment = 1u << 2,
+    depth_attachment = 1u << 3,
+    copy_src = 1u << 4,
+    copy_dst = 1u << 5,
+};
+template <>
+struct is_flag_enum<ImageUsage> : std::true_type {};
+
+enum class ImageKind : std::uint8_t { d2, d2_array, cube };
+
+struct ImageDesc {
+    std::string label;
+    std::uint32_t width = 1;
+    std::uint32_t height = 1;
+    std::uint32_t layers = 1;  // a cube has 6
+    std::uint32_t mip_levels = 1;
+    Format format = Format::rgba8_unorm;
+    ImageKind kind = ImageKind::d2;
+    ImageUsage usage = ImageUsage::none;
+};
+
+/// How a recorded command is about to use a resource; the barrier helper turns
+/// the change from the previous use into a pipeline barrier.
+enum class Access : std::uint8_t {
+    none,
+    vertex,
+    index,
+    indirect,
+    uniform,
+    sampled,
+    storage_read,
+    storage_write,
+    color_attachment,
+    depth_attachment,
+    copy_src,
+    copy_dst,
+    host_read,
+};
+
+namespace detail {
+
+struct DeviceCore;
+
+struct UseState {
+    Access last = Access::none;
+    VkImageLayout layout = VK_IMAGE_LAYOUT_UNDEFINED;
+};
+
+struct BufferState {
+    std::shared_ptr<DeviceCore> core;
+    VkBuffer buffer = VK_NULL_HANDLE;
+    Allocation allocation;
+    VkDeviceMemory adopted_memory = VK_NULL_HANDLE;
+    BufferDesc desc;
+    std::uint64_t id = 0;
+    UseState use;
+    ~BufferState();
+};
+
+struct ImageState {
+    std::shared_ptr<DeviceCore> core;
+    VkImage image = VK_NULL_HANDLE;
+    VkImageView view = VK_NULL_HANDLE;  // the whole image, of the image's kind
+    Allocation allocation;
+    ImageDesc desc;
+    std::uint64_t id = 0;
+    UseState use;
+    ~ImageState();
+};
+
+struct ViewState {
+    std::shared_ptr<ImageState> image;
+    VkImageView view = VK_NULL_HANDLE;
+    std::uint64_t id = 0;
+    ~ViewState();
+};
+
+struct SamplerState {
+    std::shared_ptr<DeviceCore> core;
+    VkSampler sampler = VK_NULL_HANDLE;
+    std::uint64_t id = 0;
+    ~SamplerState();
+};
+
+}  // namespace detail
+
+class Buffer {
+public:
+    Buffer() = default;
+    explicit Buffer(std::shared_ptr<detail::BufferState> state) : state_(std::move(state)) {}
+
+    explicit operator bool() const noexcept { return state_ != nullptr; }
+    VkBuffer handle() const noexcept { return state_->buffer; }
+    std::uint64_t size() const noexcept { return state_->desc.size; }
+    const BufferDesc& desc() const noexcept { return state_->desc; }
+    /// A number no other resource of the process carries.
+    std::uint64_t id() const noexcept { return state_->id; }
+    /// The mapped bytes of a host-visible buffer; empty otherwise.
+    std::span<std::byte> mapped() const noexcept;
+    VkDeviceMemory memory() const noexcept;
+    detail::BufferState& state() const noexcept { return *state_; }
+
+private:
+    std::shared_ptr<detail::BufferState> state_;
+};
+
+class ImageView;
+
+class Image {
+public:
+    Image() = default;
+    explicit Image(std::shared_ptr<detail::ImageState> state) : state_(std::move(state)) {}
+
+    explicit operator bool() const noexcept { return state_ != nullptr; }
+    VkImage handle() const noexcept { return state_->image; }
+    const ImageDesc& desc() const noexcept { return state_->desc; }
+    std::uint32_t width() const noexcept { return state_->desc.width; }
+    std::uint32_t height() const noexcept { return state_->desc.height; }
+    Format format() const noexcept { return state_->desc.format; }
+    std::uint64_t id() const noexcept { return state_->id; }
+    /// The view of the whole image.
+    ImageView view() const;
+    /// A view of `count` layers from `base` seen as `kind` (one layer as d2).
+    ImageView view(ImageKind kind, std::uint32_t base, std::uint32_t count) const;
+    detail::ImageState& state() const noexcept { return *state_; }
+    const std::shared_ptr<detail::ImageState>& shared_state() const noexcept { return state_; }
+
+private:
+    std::shared_ptr<detail::ImageState> state_;
+};
+
+class ImageView {
+public:
+    ImageView() = default;
+    ImageView(std::shared_ptr<detail::ImageState> image, std::shared_ptr<detail::ViewState> owned, VkImageView view)
+        : image_(std::move(image)), owned_(std::move(owned)), view_(view) {}
+
+    explicit operator bool() const noexcept { return image_ != nullptr; }
+    VkImageView handle() const noexcept { return view_; }
+    Image image() const { return Image(image_); }
+    /// Differs between any two views that exist at the same time.
+    std::uint64_t id() const noexcept { return owned_ ? owned_->id : image_->id; }
+
+private:
+    std::shared_ptr<detail::ImageState> image_;
+    std::shared_ptr<detail::ViewState> owned_;
+    VkImageView view_ = VK_NULL_HANDLE;
+};
+
+enum class Filter : std::uint8_t { nearest, linear };
+enum class AddressMode : std::uint8_t { clamp_to_edge, repeat, mirrored_repeat };
+
+struct SamplerDesc {
+    Filter mag = Filter::linear;
+    Filter min = Filter::linear;
+    Filter mipmap = Filter::linear;
+    AddressMode address = AddressMode::clamp_to_edge;
+    /// Depth comparison for shadow lookups.
+    bool compare = false;
+    VkCompareOp compare_op = VK_COMPARE_OP_GREATER_OR_EQUAL;
+    float max_lod = VK_LOD_CLAMP_NONE;
+};
+
+class Sampler {
+public:
+    Sampler() = default;
+    explicit Sampler(std::shared_ptr<detail::SamplerState> state) : state_(std::move(state)) {}
+    explicit operator bool() const noexcept { return state_ != nullptr; }
+    VkSampler handle() const noexcept { return state_->sampler; }
+    std::uint64_t id() const noexcept { return state_->id; }
+
+private:
+    std::shared_ptr<detail::SamplerState> state_;
+};
+
+}  // namespace render_platform::gpu

@@ -1,0 +1,10 @@
+# Writes every file of DIR into OUT as a C++ string, for the shader library.
+file(GLOB files RELATIVE ${DIR} ${DIR}/*)
+list(SORT files)
+set(body "")
+foreach(name ${files})
+  file(READ ${DIR}/${name} text)
+  string(APPEND body "    {\"render/${name}\", R\"glsl(${text})glsl\"},\n")
+endforeach()
+file(WRITE ${OUT}.tmp "#include \"embedded_shaders.hpp\"\n\nnamespace render_platform::render::detail {\n\nconst std::vector<EmbeddedShader>& embedded_shaders() {\n  static const std::vector<EmbeddedShader> files{\n${body}  };\n  return files;\n}\n\n}  // namespace render_platform::render::detail\n")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

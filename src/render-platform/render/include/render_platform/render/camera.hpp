@@ -1,0 +1,103 @@
+#pragma once
+
+// Cameras. A `Camera` draws the entities whose render layers meet its own
+// into its target, in increasing `order`; its `Projection` and
+// `GlobalTransform` place the view. Cameras look down their local -Z with +Y
+// up. Depth is reversed (1 at the near plane, 0 far away).
+
+#include <render_platform/render/image.hpp>
+#include <render_platform/render/projection.hpp>
+
+#include <render_platform/app/handle.hpp>
+#include <render_platform/app/transform.hpp>
+#include <render_platform/app/visibility.hpp>
+
+#include <Eigen/Core>
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+namespace render_platform::render {
+
+/// A linear RGBA colour.
+using Color = Eigen::Vector4f;
+
+/// The window a camera draws into; drawn by the window shell, never by the
+/// offscreen renderer.
+struct WindowTarget {
+    friend bool operator==(const WindowTarget&, const WindowTarget&) = default;
+};
+/// An image of `Assets<Image>` used as a colour target.
+struct ImageTarget {
+    app::Handle<Image> image;
+    friend bool operator==(const ImageTarget& a, const ImageTarget& b) { return a.image == b.image; }
+};
+/// No target: the camera draws nothing.
+struct NoTarget {
+    friend bool operator==(const NoTarget&, const NoTarget&) = default;
+};
+using RenderTarget = std::variant<WindowTarget, ImageTarget, NoTarget>;
+
+/// A sub-rectangle of the target in pixels, with its depth range.
+struct Viewport {
+    Eigen::Matrix<std::uint32_t, 2, 1> physical_position{0, 0};
+    Eigen::Matrix<std::uint32_t, 2, 1> physical_size{0, 0};
+    float min_depth = 0.0f;
+    float max_depth = 1.0f;
+};
+
+/// What the camera clears its target to before drawing.
+struct ClearColorDefault {};
+struct ClearColorCustom {
+    Color color;
+};
+struct ClearColorNone {};
+using ClearColorConfig = std::variant<ClearColorDefault, ClearColorCustom, ClearColorNone>;
+
+/// The clear colour of cameras whose config is `ClearColorDefault` (a resource).
+struct ClearColor {
+    Color color{0.168f, 0.168f, 0.168f, 1.0f};
+};
+
+/// Physical exposure of a view: the colour written is the scene's luminance
+/// times 1 / (1.2 * 2^ev100), the photometric camera's exposure.
+struct Exposure {
+    float ev100 = 9.7f;
+    float exposure() const noexcept;
+};
+
+struct Camera {
+    using Required = app::Requires<Projection, app::Transform, app::Visibility, Exposure>;
+
+    bool is_active = true;
+    /// Cameras draw in increasing order; ties keep entity order.
+    std::int32_t order = 0;
+    RenderTarget target = WindowTarget{};
+    std::optional<Viewport> viewport;
+    ClearColorConfig clear_color = ClearColorDefault{};
+};
+
+/// Usages of a 3D camera's depth texture.
+enum class TextureUsages : std::uint32_t {
+    none = 0,
+    copy_src = 1,
+    copy_dst = 2,
+    texture_binding = 4,
+    storage_binding = 8,
+    render_attachment = 16,
+};
+constexpr TextureUsages operator|(TextureUsages a, TextureUsages b) noexcept {
+    return static_cast<TextureUsages>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
+}
+constexpr bool has(TextureUsages set, TextureUsages flag) noexcept {
+    return (static_cast<std::uint32_t>(set) & static_cast<std::uint32_t>(flag)) != 0;
+}
+
+/// A camera drawing 3D meshes with a depth buffer.
+struct Camera3d {
+    using Required = app::Requires<Camera>;
+    TextureUsages depth_texture_usages = TextureUsages::render_attachment;
+};
+
+}  // namespace render_platform::render

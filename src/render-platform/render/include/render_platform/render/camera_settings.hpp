@@ -1,0 +1,74 @@
+#pragma once
+
+// Camera settings that later render steps read and draw; the forward
+// renderer only carries them. Each is a plain component on a camera.
+
+#include <render_platform/render/image.hpp>
+
+#include <render_platform/app/handle.hpp>
+
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+
+#include <cstdint>
+#include <variant>
+
+namespace render_platform::render {
+
+/// The view renders into a high-dynamic-range intermediate target.
+struct Hdr {};
+
+/// Samples per pixel of a camera's targets: 1 (off), 2, 4 or 8.
+struct Msaa {
+    std::uint32_t samples = 4;
+    static Msaa off() { return Msaa{1}; }
+};
+
+/// Prepass markers: the view writes these products before its main pass.
+struct DepthPrepass {};
+struct NormalPrepass {};
+struct MotionVectorPrepass {};
+struct DeferredPrepass {};
+
+/// The view's tone-mapping curve.
+enum class Tonemapping : std::uint8_t { none, reinhard, reinhard_luminance, aces_fitted, agx };
+
+/// Image-based lighting from a diffuse and a specular cube map.
+struct EnvironmentMapLight {
+    app::Handle<Image> diffuse_map;
+    app::Handle<Image> specular_map;
+    float intensity = 1.0f;
+    Eigen::Quaternionf rotation = Eigen::Quaternionf::Identity();
+};
+
+/// A region of space lit by its own environment map (the entity's transform
+/// places a unit cube).
+struct LightProbe {};
+
+struct Skybox {
+    app::Handle<Image> image;
+    float brightness = 0.0f;
+    Eigen::Quaternionf rotation = Eigen::Quaternionf::Identity();
+};
+
+struct FogLinear {
+    float start = 0.0f;
+    float end = 100.0f;
+};
+struct FogExponential {
+    float density = 0.1f;
+};
+struct DistanceFog {
+    Eigen::Vector4f color{1.0f, 1.0f, 1.0f, 1.0f};
+    Eigen::Vector4f directional_light_color{0.0f, 0.0f, 0.0f, 0.0f};
+    float directional_light_exponent = 8.0f;
+    std::variant<FogLinear, FogExponential> falloff = FogLinear{};
+};
+
+/// Order-independent transparency of the view's blended meshes.
+struct OrderIndependentTransparencySettings {
+    std::int32_t layer_count = 8;
+    float alpha_threshold = 0.0f;
+};
+
+}  // namespace render_platform::render

@@ -1,0 +1,57 @@
+#pragma once
+
+// Triangle meshes, kept in `Assets<Mesh>` and drawn by entities holding a
+// `Mesh3d`. Every vertex has a position, a normal and a UV; tangents
+// (xyz and the bitangent sign in w) are optional and made by
+// `generate_tangents` when a normal map needs them. Triangles are
+// counter-clockwise seen from their front.
+
+#include <render_platform/app/handle.hpp>
+#include <render_platform/app/transform.hpp>
+#include <render_platform/app/visibility.hpp>
+
+#include <Eigen/Core>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace render_platform::render {
+
+struct Mesh {
+    std::vector<Eigen::Vector3f> positions;
+    std::vector<Eigen::Vector3f> normals;
+    std::vector<Eigen::Vector2f> uvs;
+    std::optional<std::vector<Eigen::Vector4f>> tangents;
+    std::vector<std::uint32_t> indices;
+
+    /// A `vorrik_utils::Error` naming the attribute whose length differs
+    /// from the positions', or the first index out of range.
+    void validate() const;
+
+    /// A box centred at the origin, four vertices per face.
+    static Mesh cuboid(float x_length, float y_length, float z_length);
+    /// A sphere centred at the origin; u runs with longitude (east from +X
+    /// towards -Z), v from the north pole (+Y) to the south pole.
+    static Mesh uv_sphere(float radius, std::uint32_t sectors, std::uint32_t stacks);
+    /// A square in the XZ plane facing +Y; u along +X, v along +Z.
+    static Mesh plane(float size);
+};
+
+/// Fills `mesh.tangents`. Per triangle, the tangent and bitangent solve
+/// dP = T du + B dv over its two edges; each vertex sums the tangents and
+/// bitangents of its triangles weighted by the triangle's angle at that
+/// vertex, so splitting a face into more triangles changes nothing. The sum
+/// is made orthogonal to the vertex normal (Gram-Schmidt) and w is the sign
+/// of (N x T) . B, -1 where the UVs are mirrored. A vertex whose triangles
+/// have no usable UV gradient gets any unit vector perpendicular to its
+/// normal. A `vorrik_utils::Error` when the mesh is invalid.
+void generate_tangents(Mesh& mesh);
+
+/// The mesh an entity draws.
+struct Mesh3d {
+    using Required = app::Requires<app::Transform, app::Visibility>;
+    app::Handle<Mesh> mesh;
+};
+
+}  // namespace render_platform::render

@@ -1,0 +1,25 @@
+#version 450
+#include "view.glsl"
+
+layout(location = 0) in vec3 in_position;
+layout(location = 1) in vec3 in_normal;
+layout(location = 2) in vec2 in_uv;
+#ifdef VERTEX_TANGENTS
+layout(location = 3) in vec4 in_tangent;
+layout(location = 3) out vec4 out_tangent;
+#endif
+
+layout(location = 0) out vec3 out_world_position;
+layout(location = 1) out vec3 out_world_normal;
+layout(location = 2) out vec2 out_uv;
+
+void main() {
+    vec4 world = draw.world_from_local * vec4(in_position, 1.0);
+    out_world_position = world.xyz;
+    out_world_normal = mat3(draw.normal_from_local) * in_normal;
+    out_uv = in_uv;
+#ifdef VERTEX_TANGENTS
+    out_tangent = vec4(mat3(draw.world_from_local) * in_tangent.xyz, in_tangent.w);
+#endif
+    gl_Position = view.clip_from_world * world;
+}

@@ -1,0 +1,34 @@
+// The per-view and per-draw records of the forward pass (std140).
+
+struct DirectionalLight {
+    vec4 direction_to_light;  // xyz
+    vec4 illuminance;         // rgb: colour times lux
+};
+
+struct PointLight {
+    vec4 position_range;     // xyz, w: range
+    vec4 intensity;          // rgb: colour times candela
+    vec4 spot_direction;     // xyz: where a spot light shines; w: 1 for a spot light
+    vec4 spot_scale_offset;  // x, y: cone falloff, clamp(cos * x + y)
+};
+
+layout(set = 0, binding = 0) uniform ViewUniform {
+    mat4 clip_from_world;
+    vec4 camera_position_exposure;  // xyz, w: exposure
+    vec4 ambient;                   // rgb: colour times brightness
+    vec4 viewport_size;             // xy: pixels
+    vec4 view_back;                 // xyz: towards an orthographic camera; w: 1 when orthographic
+    uvec4 light_counts;             // x: directional, y: point and spot
+    DirectionalLight directional[4];
+    PointLight points[64];
+} view;
+
+layout(set = 1, binding = 0) uniform DrawUniform {
+    mat4 world_from_local;
+    mat4 normal_from_local;  // inverse transpose of the upper 3 x 3
+    vec4 base_color;
+    vec4 emissive;
+    vec4 params;  // metallic, perceptual roughness, reflectance, alpha cutoff
+    vec4 uv_row0;
+    vec4 uv_row1;
+} draw;

@@ -1,0 +1,478 @@
+#include "forward_renderer.hpp"
+
+#include "embedded_shaders.hpp"
+
+#include <render_platform/render/camera.hpp>
+#include <render_platform/render/gizmos.hpp>
+#include <render_platform/render/render_device.hpp>
+#include <render_platform/render/screenshot.hpp>
+#include <render_platform/render/storage_buffer.hpp>
+
+#include <render_platform/app/query.hpp>
+#include <render_platform/app/render_layers.hpp>
+#include <render_platform/app/transform.hpp>
+#include <render_platform/app/visibility.hpp>
+
+#include <render_platform/gpu/shader.hpp>
+
+#include <vorrik_log/log.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace render_platform::render::detail {
+namespace {
+
+constexpr std::string_view kLogTarget = "render_platform::render";
+constexpr VkShaderStageFlags kVertexFragment = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
+
+template <class T>
+std::span<const std::byte> bytes_of(const T& value) {
+    return std::as_bytes(std::span<const T>(&value, 1));
+}
+
+void put(float* out, const Eigen::Vector4f& v) { std::memcpy(out, v.data(), 4 * sizeof(float)); }
+
+float srgb_encode(float c) {
+    c = std::clamp(c, 0.0f, 1.0f);
+    return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+}
+
+// The shader encodes colour itself where the target stores plain unorm bytes.
+bool encodes_in_shader(gpu::Format format) { return format == gpu::Format::rgba8_unorm; }
+
+constexpr std::uint8_t texture_base_color = 1, texture_normal_map = 2, texture_metallic_roughness = 4;
+
+}  // namespace
+
+ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
+    : context_(std::move(context)),
+      view_records_(sizeof(GpuView), context_->limits().min_uniform_offset_alignment),
+      draw_records_(sizeof(GpuDraw), context_->limits().min_uniform_offset_alignment) {
+    gpu::ShaderLibrary& library = context_->shaders().library();
+    for (const EmbeddedShader& file : embedded_shaders()) {
+        if (library.find(file.path) == nullptr) library.add(std::string(file.path), std::string(file.source));
+    }
+    const gpu::BindingLayoutEntry view_entry{0, gpu::BindingType::dynamic_uniform_buffer, kVertexFragment, 1};
+    view_layout_ = context_->bindings().layout(std::span(&view_entry, 1));
+    draw_layout_ = context_->bindings().layout(std::span(&view_entry, 1));
+    const gpu::BindingLayoutEntry material_entries[] = {
+        {0, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+        {1, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+        {2, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+    };
+    material_layout_ = context_->bindings().layout(material_entries);
+    gpu::SamplerDesc sampler;
+    sampler.address = gpu::AddressMode::repeat;
+    sampler_ = context_->create_sampler(sampler);
+    gpu::ImageDesc white;
+    white.label = "white";
+    white.format = gpu::Format::rgba8_unorm;
+    white.usage = gpu::ImageUsage::sampled | gpu::ImageUsage::copy_dst;
+    white_ = context_->create_image(white);
+    const std::uint8_t texel[4] = {255, 255, 255, 255};
+    context_->write_image(white_, 0, std::as_bytes(std::span(texel)));
+}
+
+gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
+    if (const auto found = pipelines_.find(key); found != pipelines_.end()) return found->second;
+    gpu::GraphicsPipelineDesc desc;
+    std::vector<gpu::ShaderDefine> defines;
+    if (encodes_in_shader(key.format)) defines.push_back({"SRGB_ENCODE"});
+    gpu::ColorTarget color;
+    color.format = key.format;
+    gpu::DepthState depth;
+    if (key.kind == PipelineKind::line || key.kind == PipelineKind::point) {
+        if (key.kind == PipelineKind::line) defines.push_back({"LINES"});
+        desc.label = key.kind == PipelineKind::line ? "gizmo_lines" : "gizmo_points";
+        desc.vertex = {"render/gizmo.vert", gpu::ShaderStage::vertex, defines};
+        desc.fragment = gpu::ShaderSource{"render/gizmo.frag", gpu::ShaderStage::fragment, defines};
+        desc.vertex_buffers = {{44, true,
+                                {{0, gpu::VertexFormat::float32x3, 0},
+                                 {1, gpu::VertexFormat::float32x3, 12},
+                                 {2, gpu::VertexFormat::float32x4, 24},
+                                 {3, gpu::VertexFormat::float32, 40}}}};
+        desc.cull = VK_CULL_MODE_NONE;
+        color.blend = gpu::BlendMode::alpha;
+        depth.write = false;
+        desc.layout.sets = {view_layout_};
+    } else {
+        if (key.tangents) defines.push_back({"VERTEX_TANGENTS"});
+        if (key.double_sided) defines.push_back({"DOUBLE_SIDED"});
+        if ((key.textures & texture_base_color) != 0) defines.push_back({"BASE_COLOR_TEXTURE"});
+        if ((key.textures & texture_normal_map) != 0) defines.push_back({"NORMAL_MAP"});
+        if ((key.textures & texture_metallic_roughness) != 0) defines.push_back({"METALLIC_ROUGHNESS_TEXTURE"});
+        desc.label = "pbr_forward";
+        gpu::VertexBufferLayout layout{key.tangents ? 48u : 32u, false,
+                                       {{0, gpu::VertexFormat::float32x3, 0},
+                                        {1, gpu::VertexFormat::float32x3, 12},
+                                        {2, gpu::VertexFormat::float32x2, 24}}};
+        if (key.tangents) layout.attributes.push_back({3, gpu::VertexFormat::float32x4, 32});
+        desc.vertex_buffers = {layout};
+        desc.cull = key.double_sided ? VK_CULL_MODE_NONE : VK_CULL_MODE_BACK_BIT;
+        if (key.kind == PipelineKind::mask) defines.push_back({"ALPHA_MASK"});
+        if (key.kind == PipelineKind::blend) {
+            defines.push_back({"ALPHA_BLEND"});
+            color.blend = gpu::BlendMode::alpha;
+            depth.write = false;
+        }
+        desc.layout.sets = {view_layout_, draw_layout_, material_layout_};
+        desc.vertex = {"render/pbr.vert", gpu::ShaderStage::vertex, defines};
+        desc.fragment = gpu::ShaderSource{"render/pbr.frag", gpu::ShaderStage::fragment, defines};
+    }
+    desc.color_targets = {color};
+    desc.depth = depth;
+    const gpu::PipelineId id = context_->pipelines().queue(std::move(desc));
+    pipelines_.emplace(key, id);
+    return id;
+}
+
+const gpu::Image& ForwardRenderer::depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height) {
+    gpu::ImageUsage usage = gpu::ImageUsage::depth_attachment;
+    if (const Camera3d* camera3d = world.get<Camera3d>(camera)) {
+        if (has(camera3d->depth_texture_usages, TextureUsages::texture_binding)) usage = usage | gpu::ImageUsage::sampled;
+        if (has(camera3d->depth_texture_usages, TextureUsages::copy_src)) usage = usage | gpu::ImageUsage::copy_src;
+    }
+    DepthTarget& target = depths_[camera.to_bits()];
+    target.used = true;
+    if (!target.image || target.image.width() != width || target.image.height() != height || target.image.desc().usage != usage) {
+        gpu::ImageDesc desc;
+        desc.label = "camera_depth";
+        desc.width = width;
+        desc.height = height;
+        desc.format = gpu::Format::d32_float;
+        desc.usage = usage;
+        target.image = context_->create_image(desc);
+    }
+    return target.image;
+}
+
+VkDescriptorSet ForwardRenderer::material_set(RenderAssets& assets, const app::Assets<Image>& images, const StandardMaterial& material) {
+    const auto view_of = [&](const std::optional<app::Handle<Image>>& texture) {
+        const gpu::Image* image = texture ? assets.image(images, texture->id()) : nullptr;
+        if (image == nullptr) image = &white_;
+        if (std::none_of(sampled_.begin(), sampled_.end(), [&](const gpu::Image& seen) { return seen.id() == image->id(); })) {
+            sampled_.push_back(*image);
+        }
+        return image->view();
+    };
+    const gpu::BindingResource resources[] = {
+        {0, gpu::ImageSampler{view_of(material.base_color_texture), sampler_}},
+        {1, gpu::ImageSampler{view_of(material.normal_map_texture), sampler_}},
+        {2, gpu::ImageSampler{view_of(material.metallic_roughness_texture), sampler_}},
+    };
+    return context_->bindings().group(material_layout_, resources);
+}
+
+void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, const ExtractedView& view) {
+    const auto& images = world.resource<app::Assets<Image>>();
+    const gpu::Image* target = assets.image(images, view.target.id());
+    if (target == nullptr) return;
+    PreparedView prepared;
+    prepared.view = view;
+    prepared.target = *target;
+    prepared.depth = depth_for(world, view.entity, target->width(), target->height());
+    const gpu::Format format = target->format();
+
+    GpuView record{};
+    const Eigen::Matrix4f clip_from_world = view.clip_from_view * view.view_from_world;
+    std::memcpy(record.clip_from_world, clip_from_world.data(), sizeof(record.clip_from_world));
+    put(record.camera_position_exposure, Eigen::Vector4f(view.world_position.x(), view.world_position.y(), view.world_position.z(), view.exposure));
+    put(record.viewport_size, Eigen::Vector4f(static_cast<float>(view.size.x()), static_cast<float>(view.size.y()), 0.0f, 0.0f));
+    put(record.view_back, Eigen::Vector4f(view.world_back.x(), view.world_back.y(), view.world_back.z(), view.orthographic ? 1.0f : 0.0f));
+    gather_lights(world, view.world_position, record);
+    prepared.view_offset = view_records_.push(bytes_of(record));
+
+    const auto* meshes = world.get_resource<app::Assets<Mesh>>();
+    const auto* materials = world.get_resource<app::Assets<StandardMaterial>>();
+    const app::RenderLayers& camera_layers = app::layers_or_default(world.get<app::RenderLayers>(view.entity));
+    prepared.first_item = items_.size();
+    if (meshes != nullptr && materials != nullptr) {
+        for (auto [mesh3d, material3d, transform, inherited, layers] :
+             world.query<const Mesh3d, const MeshMaterial3d<StandardMaterial>, const app::GlobalTransform,
+                         app::Opt<const app::InheritedVisibility>, app::Opt<const app::RenderLayers>>()) {
+            if (inherited != nullptr && !inherited->visible) continue;
+            if (!sees(camera_layers, app::layers_or_default(layers))) continue;
+            const StandardMaterial* material = materials->get(material3d.material);
+            if (material == nullptr) continue;
+            const GpuMesh* mesh = assets.mesh(*meshes, mesh3d.mesh.id());
+            if (mesh == nullptr) continue;
+
+            GpuDraw draw{};
+            const Eigen::Matrix4f world_from_local = transform.to_matrix();
+            std::memcpy(draw.world_from_local, world_from_local.data(), sizeof(draw.world_from_local));
+            Eigen::Matrix4f normal_from_local = Eigen::Matrix4f::Identity();
+            normal_from_local.topLeftCorner<3, 3>() = transform.matrix3().inverse().transpose();
+            std::memcpy(draw.normal_from_local, normal_from_local.data(), sizeof(draw.normal_from_local));
+            put(draw.base_color, material->base_color);
+            put(draw.emissive, Eigen::Vector4f(material->emissive.x(), material->emissive.y(), material->emissive.z(), 0.0f));
+            const float cutoff = std::holds_alternative<AlphaMask>(material->alpha_mode) ? std::get<AlphaMask>(material->alpha_mode).cutoff : 0.0f;
+            put(draw.params, Eigen::Vector4f(material->metallic, material->perceptual_roughness, material->reflectance, cutoff));
+            put(draw.uv_row0, Eigen::Vector4f(material->uv_transform(0, 0), material->uv_transform(0, 1), material->uv_transform(0, 2), 0.0f));
+            put(draw.uv_row1, Eigen::Vector4f(material->uv_transform(1, 0), material->uv_transform(1, 1), material->uv_transform(1, 2), 0.0f));
+            // A normal map needs the mesh's tangents; without them it is not used.
+            const std::uint8_t textures = (material->base_color_texture ? texture_base_color : 0) |
+                                          (material->normal_map_texture && mesh->has_tangents ? texture_normal_map : 0) |
+                                          (material->metallic_roughness_texture ? texture_metallic_roughness : 0);
+
+            const bool blend = std::holds_alternative<AlphaBlend>(material->alpha_mode);
+            const PipelineKind kind = blend ? PipelineKind::blend
+                                      : std::holds_alternative<AlphaMask>(material->alpha_mode) ? PipelineKind::mask
+                                                                                                 : PipelineKind::opaque;
+            DrawItem item;
+            item.mesh = mesh;
+            item.pipeline = pipeline({format, kind, material->double_sided, mesh->has_tangents, textures});
+            item.material = material_set(assets, images, *material);
+            item.draw_offset = draw_records_.push(bytes_of(draw));
+            item.distance = (transform.translation() - view.world_position).norm();
+            item.blend = blend;
+            items_.push_back(item);
+        }
+    }
+    prepared.item_count = items_.size() - prepared.first_item;
+    // Opaque near to far, so that depth testing spares hidden fragments the
+    // shading; then blended far to near.
+    std::stable_sort(items_.begin() + static_cast<std::ptrdiff_t>(prepared.first_item), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.blend != b.blend) return !a.blend;
+        return a.blend ? a.distance > b.distance : a.distance < b.distance;
+    });
+    if (line_count_ > 0) prepared.lines = pipeline({format, PipelineKind::line, true, false, 0});
+    if (point_count_ > 0) prepared.points = pipeline({format, PipelineKind::point, true, false, 0});
+    prepared_.push_back(std::move(prepared));
+}
+
+void ForwardRenderer::upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label) {
+    if (bytes.empty()) return;
+    if (!buffer || buffer.size() < bytes.size()) {
+        std::uint64_t size = 4096;
+        while (size < bytes.size()) size *= 2;
+        buffer = context_->create_buffer({label, size, usage, gpu::MemoryLocation::upload});
+    }
+    std::memcpy(buffer.mapped().data(), bytes.data(), bytes.size());
+}
+
+void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set) {
+    const ExtractedView& view = prepared.view;
+    commands.use(prepared.target, gpu::Access::color_attachment);
+    commands.use(prepared.depth, gpu::Access::depth_attachment);
+    gpu::ColorAttachment color;
+    color.view = prepared.target.view();
+    const auto clear_value = [&](const Eigen::Vector4f& linear) {
+        VkClearColorValue value{};
+        const bool encode = encodes_in_shader(prepared.target.format());
+        for (int i = 0; i < 3; ++i) value.float32[i] = encode ? srgb_encode(linear[i]) : linear[i];
+        value.float32[3] = linear[3];
+        return value;
+    };
+    std::optional<VkClearColorValue> clear;
+    if (const auto* custom = std::get_if<ClearColorCustom>(&view.clear_color)) {
+        clear = clear_value(custom->color);
+    } else if (std::holds_alternative<ClearColorDefault>(view.clear_color)) {
+        clear = clear_value(clear_color_);
+    }
+    // A camera drawing into part of its target clears only that part.
+    const bool whole = view.position.isZero() && view.size.x() == prepared.target.width() && view.size.y() == prepared.target.height();
+    if (whole) color.clear = clear;
+    gpu::DepthAttachment depth;
+    depth.view = prepared.depth.view();
+    depth.clear = 0.0f;
+    commands.begin_rendering({std::span(&color, 1), &depth});
+    if (!whole && clear) {
+        VkClearAttachment attachment{};
+        attachment.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
+        attachment.colorAttachment = 0;
+        attachment.clearValue.color = *clear;
+        VkClearRect rect{};
+        rect.rect = {{static_cast<std::int32_t>(view.position.x()), static_cast<std::int32_t>(view.position.y())}, {view.size.x(), view.size.y()}};
+        rect.layerCount = 1;
+        vkCmdClearAttachments(commands.handle(), 1, &attachment, 1, &rect);
+    }
+    commands.set_viewport(static_cast<float>(view.position.x()), static_cast<float>(view.position.y()), static_cast<float>(view.size.x()),
+                          static_cast<float>(view.size.y()), view.min_depth, view.max_depth);
+    commands.set_scissor(static_cast<std::int32_t>(view.position.x()), static_cast<std::int32_t>(view.position.y()), view.size.x(), view.size.y());
+    const std::uint32_t view_offset[] = {prepared.view_offset};
+    // Binds only what changed from the previous draw: the rasteriser revalidates
+    // its state on every bind.
+    std::optional<gpu::PipelineId> bound_pipeline;
+    bool pipeline_ready = false;
+    VkDescriptorSet bound_material = VK_NULL_HANDLE;
+    const GpuMesh* bound_mesh = nullptr;
+    for (std::size_t i = prepared.first_item; i < prepared.first_item + prepared.item_count; ++i) {
+        const DrawItem& item = items_[i];
+        if (bound_pipeline != item.pipeline) {
+            bound_pipeline = item.pipeline;
+            pipeline_ready = commands.bind_pipeline(item.pipeline);
+            if (pipeline_ready) commands.bind_group(0, view_set, view_offset);
+            bound_material = VK_NULL_HANDLE;
+        }
+        if (!pipeline_ready) continue;
+        const std::uint32_t draw_offset[] = {item.draw_offset};
+        commands.bind_group(1, draw_set, draw_offset);
+        if (bound_material != item.material) {
+            commands.bind_group(2, item.material);
+            bound_material = item.material;
+        }
+        if (bound_mesh != item.mesh) {
+            commands.bind_vertex_buffer(0, item.mesh->vertices);
+            commands.bind_index_buffer(item.mesh->indices);
+            bound_mesh = item.mesh;
+        }
+        commands.draw_indexed(item.mesh->index_count);
+    }
+    const auto gizmo = [&](gpu::PipelineId id, const gpu::Buffer& buffer, std::uint32_t count) {
+        if (count == 0 || !commands.bind_pipeline(id)) return;
+        commands.bind_group(0, view_set, view_offset);
+        commands.bind_vertex_buffer(0, buffer);
+        commands.draw(6, count);
+    };
+    gizmo(prepared.lines, line_buffer_, line_count_);
+    gizmo(prepared.points, point_buffer_, point_count_);
+    commands.end_rendering();
+}
+
+void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
+    assets.apply_events(world);
+    prepared_.clear();
+    items_.clear();
+    sampled_.clear();
+    view_records_.clear();
+    draw_records_.clear();
+    for (auto& [key, depth] : depths_) depth.used = false;
+    clear_color_ = world.get_resource<ClearColor>() ? world.get_resource<ClearColor>()->color : ClearColor{}.color;
+
+    // Gizmo instances: start, end, colour, size as 11 packed floats.
+    line_count_ = point_count_ = 0;
+    if (auto* gizmos = world.get_resource<Gizmos>()) {
+        const auto pack = [&](const std::vector<GizmoPrimitive>& primitives, gpu::Buffer& buffer, const char* label) {
+            gizmo_scratch_.clear();
+            for (const GizmoPrimitive& p : primitives) {
+                gizmo_scratch_.insert(gizmo_scratch_.end(), p.start.data(), p.start.data() + 3);
+                gizmo_scratch_.insert(gizmo_scratch_.end(), p.end.data(), p.end.data() + 3);
+                gizmo_scratch_.insert(gizmo_scratch_.end(), p.color.data(), p.color.data() + 4);
+                gizmo_scratch_.push_back(p.size);
+            }
+            upload(buffer, std::as_bytes(std::span<const float>(gizmo_scratch_)), gpu::BufferUsage::vertex, label);
+            return static_cast<std::uint32_t>(primitives.size());
+        };
+        line_count_ = pack(gizmos->lines(), line_buffer_, "gizmo_lines");
+        point_count_ = pack(gizmos->points(), point_buffer_, "gizmo_points");
+    }
+
+    extract_views(world, views_);
+    if (world.contains_resource<app::Assets<Image>>()) {
+        for (const ExtractedView& view : views_) prepare_view(world, assets, view);
+    }
+    context_->pipelines().process();
+
+    upload(view_buffer_, view_records_.bytes(), gpu::BufferUsage::uniform, "view_uniforms");
+    upload(draw_buffer_, draw_records_.bytes(), gpu::BufferUsage::uniform, "draw_uniforms");
+    VkDescriptorSet view_set = VK_NULL_HANDLE, draw_set = VK_NULL_HANDLE;
+    if (!prepared_.empty()) {
+        const gpu::BindingResource view_binding{0, gpu::BufferBinding{view_buffer_, 0, sizeof(GpuView)}};
+        view_set = context_->bindings().group(view_layout_, std::span(&view_binding, 1));
+    }
+    if (!items_.empty()) {
+        const gpu::BindingResource draw_binding{0, gpu::BufferBinding{draw_buffer_, 0, sizeof(GpuDraw)}};
+        draw_set = context_->bindings().group(draw_layout_, std::span(&draw_binding, 1));
+    }
+
+    gpu::Frame frame = context_->begin_frame();
+    if (!sampled_.empty()) {
+        frame.add_pass("material_textures", [&](gpu::CommandRecorder& commands) {
+            for (const gpu::Image& image : sampled_) commands.use(image, gpu::Access::sampled);
+        });
+    }
+    for (const PreparedView& prepared : prepared_) {
+        frame.add_pass("camera", [&](gpu::CommandRecorder& commands) { record_view(commands, prepared, view_set, draw_set); });
+    }
+    record_readbacks(world, assets, frame);
+    context_->submit(frame);
+    context_->poll(true);
+
+    std::erase_if(depths_, [](const auto& entry) { return !entry.second.used; });
+    if (auto gizmos = world.get_resource_mut<Gizmos>()) gizmos.bypass_change_detection().clear();
+    deliver(world);
+}
+
+void ForwardRenderer::record_readbacks(app::World& world, RenderAssets& assets, gpu::Frame& frame) {
+    captured_.clear();
+    const auto* images = world.get_resource<app::Assets<Image>>();
+    const auto* buffers = world.get_resource<app::Assets<ShaderStorageBuffer>>();
+    using Kind = Captured::Kind;
+    const auto read_image = [&](app::Entity entity, Kind kind, const app::Handle<Image>& handle) {
+        auto captured = captured_.emplace_back(std::make_shared<Captured>(Captured{entity, kind}));
+        const gpu::Image* image = images != nullptr ? assets.image(*images, handle.id()) : nullptr;
+        if (image == nullptr) {
+            captured->image = gpu::GpuError("the image is not in the store");
+            return;
+        }
+        frame.read_image(*image, 0, [captured](gpu::Outcome<gpu::ImageData> data) { captured->image = std::move(data); });
+    };
+    for (auto [entity, screenshot] : world.query<app::Entity, const Screenshot>()) {
+        if (const auto* target = std::get_if<ImageTarget>(&screenshot.target)) {
+            read_image(entity, Kind::screenshot, target->image);
+        } else {
+            captured_.emplace_back(std::make_shared<Captured>(Captured{entity, Kind::screenshot, gpu::GpuError("a screenshot needs an image target")}));
+        }
+    }
+    for (auto [entity, readback] : world.query<app::Entity, const Readback>()) {
+        if (const auto* image = std::get_if<app::Handle<Image>>(&readback.source)) {
+            read_image(entity, Kind::image, *image);
+            continue;
+        }
+        auto captured = captured_.emplace_back(std::make_shared<Captured>(Captured{entity, Kind::buffer}));
+        const auto& handle = std::get<app::Handle<ShaderStorageBuffer>>(readback.source);
+        const gpu::Buffer* buffer = buffers != nullptr ? assets.storage_buffer(*buffers, handle.id()) : nullptr;
+        if (buffer == nullptr) {
+            captured->bytes = gpu::GpuError("the storage buffer is not in the store");
+            continue;
+        }
+        frame.read_buffer(*buffer, 0, buffer->size(), [captured](gpu::Outcome<std::vector<std::byte>> data) { captured->bytes = std::move(data); });
+    }
+}
+
+void ForwardRenderer::deliver(app::World& world) {
+    const auto to_bytes = [](std::span<const std::byte> bytes) {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        return std::vector<std::uint8_t>(data, data + bytes.size());
+    };
+    // Observers may spawn screenshots of their own; those wait for the next frame.
+    std::vector<std::shared_ptr<Captured>> captured = std::move(captured_);
+    captured_.clear();
+    for (const std::shared_ptr<Captured>& c : captured) {
+        const std::span<const app::Entity> target(&c->entity, 1);
+        switch (c->kind) {
+            case Captured::Kind::screenshot:
+                if (c->image) {
+                    const gpu::ImageData& data = c->image.value();
+                    Image image;
+                    image.width = data.width;
+                    image.height = data.height;
+                    image.format = format_from_gpu(data.format);
+                    image.data = to_bytes(data.bytes);
+                    world.trigger_targets(ScreenshotCaptured{std::move(image)}, target);
+                } else {
+                    vorrik_log::warn(kLogTarget, "screenshot {} failed: {}", app::debug_string(c->entity), c->image.error().what());
+                }
+                if (world.is_alive(c->entity)) world.despawn(c->entity);
+                break;
+            case Captured::Kind::image:
+                if (c->image) {
+                    world.trigger_targets(ReadbackComplete{to_bytes(c->image.value().bytes)}, target);
+                } else {
+                    vorrik_log::warn(kLogTarget, "read-back {} failed: {}", app::debug_string(c->entity), c->image.error().what());
+                }
+                break;
+            case Captured::Kind::buffer:
+                if (c->bytes) {
+                    world.trigger_targets(ReadbackComplete{to_bytes(c->bytes.value())}, target);
+                } else {
+                    vorrik_log::warn(kLogTarget, "read-back {} failed: {}", app::debug_string(c->entity), c->bytes.error().what());
+                }
+                break;
+        }
+    }
+}
+
+}  // namespace render_platform::render::detail

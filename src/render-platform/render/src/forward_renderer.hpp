@@ -1,0 +1,114 @@
+#pragma once
+
+// The forward renderer behind the render step: per frame it draws every
+// view's visible meshes with the standard material and the gizmos into the
+// view's target, then copies the screenshot and read-back sources, submits
+// and waits for the GPU, and delivers what was read.
+
+#include "gpu_records.hpp"
+
+#include <render_platform/render/material.hpp>
+#include <render_platform/render/render_assets.hpp>
+#include <render_platform/render/views.hpp>
+
+#include <render_platform/app/world.hpp>
+
+#include <render_platform/gpu/binding.hpp>
+#include <render_platform/gpu/context.hpp>
+#include <render_platform/gpu/frame.hpp>
+#include <render_platform/gpu/pipeline.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace render_platform::render::detail {
+
+class ForwardRenderer {
+public:
+    explicit ForwardRenderer(std::shared_ptr<gpu::GpuContext> context);
+
+    void render(app::World& world, RenderAssets& assets);
+
+private:
+    enum class PipelineKind : std::uint8_t { opaque, mask, blend, line, point };
+    struct PipelineKey {
+        gpu::Format format;
+        PipelineKind kind;
+        bool double_sided;
+        bool tangents;
+        /// `texture_*` bits of the material's textures in use.
+        std::uint8_t textures;
+        auto operator<=>(const PipelineKey&) const = default;
+    };
+    struct DrawItem {
+        const GpuMesh* mesh;
+        gpu::PipelineId pipeline;
+        VkDescriptorSet material;
+        std::uint32_t draw_offset;
+        float distance;
+        bool blend;
+    };
+    struct PreparedView {
+        ExtractedView view;
+        gpu::Image target;
+        gpu::Image depth;
+        std::uint32_t view_offset = 0;
+        std::size_t first_item = 0;
+        std::size_t item_count = 0;
+        gpu::PipelineId lines = 0;
+        gpu::PipelineId points = 0;
+    };
+    struct DepthTarget {
+        gpu::Image image;
+        bool used = false;
+    };
+
+    gpu::PipelineId pipeline(const PipelineKey& key);
+    const gpu::Image& depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height);
+    void prepare_view(app::World& world, RenderAssets& assets, const ExtractedView& view);
+    VkDescriptorSet material_set(RenderAssets& assets, const app::Assets<Image>& images, const StandardMaterial& material);
+    void upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label);
+    void record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set);
+    void record_readbacks(app::World& world, RenderAssets& assets, gpu::Frame& frame);
+    void deliver(app::World& world);
+
+    std::shared_ptr<gpu::GpuContext> context_;
+    gpu::BindGroupLayout view_layout_;
+    gpu::BindGroupLayout draw_layout_;
+    gpu::BindGroupLayout material_layout_;
+    gpu::Sampler sampler_;
+    gpu::Image white_;
+    std::map<PipelineKey, gpu::PipelineId> pipelines_;
+    std::unordered_map<std::uint64_t, DepthTarget> depths_;
+
+    std::vector<ExtractedView> views_;
+    std::vector<PreparedView> prepared_;
+    std::vector<DrawItem> items_;
+    gpu::DynamicUniformWriter view_records_;
+    gpu::DynamicUniformWriter draw_records_;
+    gpu::Buffer view_buffer_;
+    gpu::Buffer draw_buffer_;
+    gpu::Buffer line_buffer_;
+    gpu::Buffer point_buffer_;
+    std::uint32_t line_count_ = 0;
+    std::uint32_t point_count_ = 0;
+    std::vector<float> gizmo_scratch_;
+    // The textures this frame's materials sample, made readable before the passes.
+    std::vector<gpu::Image> sampled_;
+
+    struct Captured {
+        enum class Kind : std::uint8_t { screenshot, image, buffer };
+        app::Entity entity;
+        Kind kind;
+        gpu::Outcome<gpu::ImageData> image{gpu::GpuError("not read")};
+        gpu::Outcome<std::vector<std::byte>> bytes{gpu::GpuError("not read")};
+    };
+    // Shared with the read-back callbacks, which run inside `poll`.
+    std::vector<std::shared_ptr<Captured>> captured_;
+    Eigen::Vector4f clear_color_ = Eigen::Vector4f::Zero();
+};
+
+}  // namespace render_platform::render::detail

@@ -1,0 +1,55 @@
+#pragma once
+
+// The std140 records of shaders/view.glsl, byte for byte.
+
+#include <render_platform/render/light.hpp>
+
+#include <render_platform/app/world.hpp>
+
+#include <Eigen/Core>
+
+#include <cstdint>
+
+namespace render_platform::render::detail {
+
+struct GpuDirectionalLight {
+    float direction_to_light[4];
+    float illuminance[4];
+};
+
+struct GpuPointLight {
+    float position_range[4];
+    float intensity[4];
+    float spot_direction[4];
+    float spot_scale_offset[4];
+};
+
+struct GpuView {
+    float clip_from_world[16];
+    float camera_position_exposure[4];
+    float ambient[4];
+    float viewport_size[4];
+    float view_back[4];
+    std::uint32_t light_counts[4];
+    GpuDirectionalLight directional[MAX_DIRECTIONAL_LIGHTS];
+    GpuPointLight points[MAX_POINT_LIGHTS];
+};
+static_assert(sizeof(GpuView) == 144 + 32 * MAX_DIRECTIONAL_LIGHTS + 64 * MAX_POINT_LIGHTS);
+
+struct GpuDraw {
+    float world_from_local[16];
+    float normal_from_local[16];
+    float base_color[4];
+    float emissive[4];
+    float params[4];
+    float uv_row0[4];
+    float uv_row1[4];
+};
+static_assert(sizeof(GpuDraw) == 208);
+
+/// The lights of a view: up to 4 directional lights in entity order and the
+/// 64 point and spot lights nearest to `camera_position`, visible ones only,
+/// and the ambient light.
+void gather_lights(app::World& world, const Eigen::Vector3f& camera_position, GpuView& view);
+
+}  // namespace render_platform::render::detail

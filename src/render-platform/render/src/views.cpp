@@ -1,0 +1,60 @@
+#include <render_platform/render/views.hpp>
+
+#include <render_platform/app/query.hpp>
+#include <render_platform/app/render_layers.hpp>
+#include <render_platform/app/assets.hpp>
+
+#include <algorithm>
+
+namespace render_platform::render {
+
+bool sees(const app::RenderLayers& camera_layers, const app::RenderLayers& entity_layers) noexcept {
+    return camera_layers.intersects(entity_layers);
+}
+
+void extract_views(app::World& world, std::vector<ExtractedView>& views) {
+    views.clear();
+    const auto* images = world.get_resource<app::Assets<Image>>();
+    if (images == nullptr) return;
+    for (auto [entity, camera, projection, transform, exposure] :
+         world.query<app::Entity, const Camera, Projection, const app::GlobalTransform, app::Opt<const Exposure>>()) {
+        if (!camera.is_active) continue;
+        const auto* target = std::get_if<ImageTarget>(&camera.target);
+        if (target == nullptr) continue;
+        const Image* image = images->get(target->image);
+        if (image == nullptr) continue;
+        ExtractedView view;
+        view.entity = entity;
+        view.order = camera.order;
+        view.target = target->image;
+        view.size = {image->width, image->height};
+        if (camera.viewport) {
+            const Viewport& vp = *camera.viewport;
+            // A viewport reaching past the target is cut to it.
+            const auto fit = [](std::uint32_t pos, std::uint32_t len, std::uint32_t limit) {
+                return pos >= limit ? 0u : std::min(len, limit - pos);
+            };
+            view.position = vp.physical_position;
+            view.size = {fit(vp.physical_position.x(), vp.physical_size.x(), image->width),
+                         fit(vp.physical_position.y(), vp.physical_size.y(), image->height)};
+            view.min_depth = vp.min_depth;
+            view.max_depth = vp.max_depth;
+        }
+        if (view.size.x() == 0 || view.size.y() == 0) continue;
+        Projection fitted = projection.read();
+        fitted.update(static_cast<float>(view.size.x()), static_cast<float>(view.size.y()));
+        if (fitted.matrix() != projection.read().matrix()) projection.write() = fitted;
+        view.clip_from_view = fitted.matrix();
+        const Eigen::Matrix4f world_from_view = transform.to_matrix();
+        view.view_from_world = world_from_view.inverse();
+        view.world_position = transform.translation();
+        view.world_back = (transform.matrix3() * Eigen::Vector3f::UnitZ()).normalized();
+        view.orthographic = std::holds_alternative<OrthographicProjection>(fitted.kind);
+        view.clear_color = camera.clear_color;
+        view.exposure = exposure != nullptr ? exposure->exposure() : Exposure{}.exposure();
+        views.push_back(std::move(view));
+    }
+    std::stable_sort(views.begin(), views.end(), [](const ExtractedView& a, const ExtractedView& b) { return a.order < b.order; });
+}
+
+}  // namespace render_platform::render

@@ -1,0 +1,162 @@
+#include "render_fixture.hpp"
+
+#include <render_platform/render/gizmos.hpp>
+#include <render_platform/render/render_assets.hpp>
+#include <render_platform/render/storage_buffer.hpp>
+
+#include <cstring>
+
+namespace render_platform::render {
+namespace {
+
+using testing::pixel;
+using testing::RenderTest;
+using testing::Rgba;
+
+struct Census {
+    std::size_t red = 0, green = 0;
+};
+
+Census count_colours(const Image& image) {
+    Census census;
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const Rgba p = pixel(image, x, y);
+            if (p[0] > 100 && p[1] < 30) ++census.red;
+            if (p[1] > 100 && p[0] < 30) ++census.green;
+        }
+    }
+    return census;
+}
+
+class RenderStepTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        world().resource_mut<AmbientLight>()->brightness = 20000.0f;  // flat, bright colours
+        red = material({1.0f, 0.0f, 0.0f, 1.0f});
+        green = material({0.0f, 1.0f, 0.0f, 1.0f});
+    }
+    app::Handle<StandardMaterial> red, green;
+};
+
+TEST_F(RenderStepTest, CamerasWithDisjointRenderLayersEachSeeOnlyTheirOwnBox) {
+    spawn_mesh(Mesh::cuboid(1, 1, 1), red, app::Transform::from_xyz(-1.0f, 0, 0), app::RenderLayers::layer(1));
+    spawn_mesh(Mesh::cuboid(1, 1, 1), green, app::Transform::from_xyz(1.0f, 0, 0), app::RenderLayers::layer(2));
+    const app::Handle<Image> first = target(64, 64), second = target(64, 64), both = target(64, 64);
+    spawn_camera(first, app::Transform::from_xyz(0, 0, 5), app::RenderLayers::layer(1));
+    spawn_camera(second, app::Transform::from_xyz(0, 0, 5), app::RenderLayers::layer(2));
+    spawn_camera(both, app::Transform::from_xyz(0, 0, 5), app::RenderLayers::layer(1).with(2));
+    app.update();
+
+    const Census one = count_colours(capture(first));
+    EXPECT_GT(one.red, 100u);
+    EXPECT_EQ(one.green, 0u);
+    const Census two = count_colours(capture(second));
+    EXPECT_EQ(two.red, 0u);
+    EXPECT_GT(two.green, 100u);
+    const Census all = count_colours(capture(both));
+    EXPECT_EQ(all.red, one.red);
+    EXPECT_EQ(all.green, two.green);
+}
+
+TEST_F(RenderStepTest, InactiveCamerasAndHiddenMeshesDrawNothing) {
+    const app::Entity box = spawn_mesh(Mesh::cuboid(1, 1, 1), red, app::Transform());
+    const app::Handle<Image> image = target(64, 64);
+    Camera inactive;
+    inactive.is_active = false;
+    const app::Entity camera = spawn_camera(image, app::Transform::from_xyz(0, 0, 5), app::RenderLayers(), inactive);
+    const Image untouched = capture(image);
+    EXPECT_EQ(untouched.data, std::vector<std::uint8_t>(64 * 64 * 4, 0));
+
+    world().get_mut<Camera>(camera)->is_active = true;
+    EXPECT_GT(count_colours(capture(image)).red, 100u);
+
+    world().insert(box, app::Visibility::Hidden);
+    EXPECT_EQ(count_colours(capture(image)).red, 0u);
+}
+
+TEST_F(RenderStepTest, CamerasSharingATargetDrawInCameraOrder) {
+    spawn_mesh(Mesh::cuboid(1, 1, 1), red, app::Transform());
+    const app::Handle<Image> image = target(64, 64);
+    // Spawned first, drawn last: it clears the whole target to green.
+    Camera last;
+    last.order = 1;
+    last.clear_color = ClearColorCustom{{0.0f, 1.0f, 0.0f, 1.0f}};
+    last.viewport = Viewport{{0, 0}, {32, 64}};
+    spawn_camera(image, app::Transform::from_xyz(0, 0, 5), app::RenderLayers::layer(9), last);
+    Camera first;
+    first.order = -1;
+    spawn_camera(image, app::Transform::from_xyz(0, 0, 5), app::RenderLayers(), first);
+    const Image shot = capture(image);
+    // The left half is the later camera's green; the right half keeps the box.
+    EXPECT_EQ(pixel(shot, 31, 32), (Rgba{0, 255, 0, 255}));
+    EXPECT_GT(pixel(shot, 33, 32)[0], 100);
+    EXPECT_EQ(pixel(shot, 63, 0)[1], pixel(shot, 63, 0)[0]);  // the first camera's grey clear colour
+}
+
+TEST_F(RenderStepTest, ScreenshotObserverGetsTheBytesOfReadImage) {
+    spawn_mesh(Mesh::uv_sphere(1.0f, 16, 8), red, app::Transform());
+    for (const TextureFormat format : {TextureFormat::rgba8_unorm_srgb, TextureFormat::rgba8_unorm}) {
+        const app::Handle<Image> image = target(80, 48, format);
+        const app::Entity camera = spawn_camera(image, app::Transform::from_xyz(0, 0, 4));
+        const Image shot = capture(image);
+        const gpu::Image* gpu_image = world().resource_mut<RenderAssets>().bypass_change_detection().image(assets<Image>(), image.id());
+        ASSERT_NE(gpu_image, nullptr);
+        const gpu::Outcome<gpu::ImageData> read = context->read_image(*gpu_image);
+        ASSERT_TRUE(read.ok()) << read.error().what();
+        ASSERT_EQ(read.value().bytes.size(), shot.data.size());
+        EXPECT_EQ(std::memcmp(read.value().bytes.data(), shot.data.data(), shot.data.size()), 0);
+        EXPECT_EQ(shot.width, 80u);
+        EXPECT_EQ(shot.height, 48u);
+        EXPECT_EQ(shot.format, format);
+        // Both formats hold sRGB-encoded colour: the clear colour's byte is the same.
+        EXPECT_NEAR(pixel(shot, 0, 0)[0], testing::srgb_byte(ClearColor{}.color.x()), 1);
+        world().despawn(camera);
+    }
+}
+
+TEST_F(RenderStepTest, ModifiedImagesAndStorageBuffersAreUploadedAgain) {
+    const app::Handle<ShaderStorageBuffer> buffer = assets<ShaderStorageBuffer>().add(ShaderStorageBuffer{{1, 2, 3, 4, 5, 6, 7, 8}});
+    std::vector<std::vector<std::uint8_t>> read;
+    const app::Entity reader = world().spawn(Readback::buffer(buffer));
+    world().add_observer(app::observer("test::readback", [&read](app::Trigger<ReadbackComplete> done) { read.push_back(done.event().data); }),
+                         {reader});
+    app.update();
+    assets<ShaderStorageBuffer>().get_mut(buffer)->data = {9, 9, 9, 9};
+    app.update();
+    EXPECT_EQ(read, (std::vector<std::vector<std::uint8_t>>{{1, 2, 3, 4, 5, 6, 7, 8}, {9, 9, 9, 9}}));
+    world().remove<Readback>(reader);
+    app.update();
+    EXPECT_EQ(read.size(), 2u);
+
+    const app::Handle<Image> image = assets<Image>().add(Image::from_pixels(1, 1, TextureFormat::rgba8_unorm, {10, 20, 30, 40}));
+    EXPECT_EQ(capture(image).data, (std::vector<std::uint8_t>{10, 20, 30, 40}));
+    assets<Image>().get_mut(image)->data = {50, 60, 70, 80};
+    EXPECT_EQ(capture(image).data, (std::vector<std::uint8_t>{50, 60, 70, 80}));
+}
+
+TEST_F(RenderStepTest, GizmoLinesAndPointsAreDrawnForOneFrame) {
+    const app::Handle<Image> image = target(64, 64);
+    Camera camera;
+    camera.clear_color = ClearColorCustom{{0, 0, 0, 1}};
+    spawn_camera(image, app::Transform::from_xyz(0, 0, 5), app::RenderLayers(), camera);
+    auto& gizmos = world().resource_mut<Gizmos>().bypass_change_detection();
+    // A horizontal red segment 5 pixels wide through the centre, a green disc above it.
+    gizmos.line({-1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {1, 0, 0, 1}, 5.0f);
+    gizmos.point({0.0f, 1.0f, 0.0f}, {0, 1, 0, 1}, 9.0f);
+    const Image shot = capture(image);
+    // Half height of the view at distance 5: 5 tan(pi/8); one unit is 32 / that pixels.
+    const float pixels_per_unit = 32.0f / (5.0f * std::tan(0.3926991f));
+    const auto disc_y = static_cast<std::uint32_t>(std::lround(32.0f - pixels_per_unit));
+    EXPECT_EQ(pixel(shot, 32, 32), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(shot, 32, 33), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(shot, 32, 36), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(shot, 32, disc_y), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(pixel(shot, 32 + 3, disc_y + 3), (Rgba{0, 0, 0, 255}));  // outside the disc, inside its square
+    EXPECT_TRUE(world().resource<Gizmos>().lines().empty());
+    EXPECT_EQ(count_colours(capture(image)).red, 0u);
+}
+
+}  // namespace
+}  // namespace render_platform::render
