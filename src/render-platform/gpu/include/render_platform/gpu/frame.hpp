@@ -103,7 +103,13 @@ public:
     template <class F>
     void add_pass(std::string_view name, F&& record) {
         context_->begin_label(recorder_.handle(), name);
-        record(recorder_);
+        try {
+            record(recorder_);
+        } catch (...) {
+            if (recorder_.rendering()) recorder_.end_rendering();
+            context_->end_label(recorder_.handle());
+            throw;
+        }
         context_->end_label(recorder_.handle());
         ++passes_;
     }
