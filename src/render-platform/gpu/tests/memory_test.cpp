@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 namespace render_platform::gpu {
 namespace {
 
@@ -70,6 +72,28 @@ TEST_F(GpuTest, CreateReleaseCyclesKeepMemoryFlat) {
     EXPECT_EQ(end.device_bytes, after_warm_up.device_bytes);
     EXPECT_EQ(end.blocks, after_warm_up.blocks);
     EXPECT_LE(end.used_bytes, after_warm_up.used_bytes);
+}
+
+TEST_F(GpuTest, ResourcesReleasedOnAnotherThreadWaitForTheFrame) {
+    const MemoryStats before = context->memory_stats();
+    std::vector<Image> images;
+    for (int i = 0; i < 20; ++i) images.push_back(clear_target(*context));
+    std::thread([moved = std::move(images)]() mutable { moved.clear(); }).join();
+    context->poll(true);
+    EXPECT_EQ(context->memory_stats().used_bytes, before.used_bytes);
+}
+
+TEST(ResourceLifetime, AResourceMayOutliveItsContext) {
+    Buffer survivor;
+    Image image;
+    {
+        auto context = testing::validated_context();
+        survivor = context->create_buffer({"survivor", 256, BufferUsage::storage});
+        image = clear_target(*context);
+    }
+    EXPECT_EQ(survivor.size(), 256u);
+    survivor = Buffer();
+    image = Image();
 }
 
 TEST_F(GpuTest, LargeAndExportableBuffersGetMemoryOfTheirOwn) {
