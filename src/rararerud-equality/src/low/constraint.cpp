@@ -84,14 +84,18 @@ struct WorldView {
     }
 
     /// Sets `body`'s acceleration with zero joint accelerations: the sum
-    /// over its path of v × S·q̇, each term in world axes at the world origin.
+    /// over its path of v × S·q̇, each term taken in its link's frame and
+    /// moved to world axes at the world origin (the cross product commutes
+    /// with the move, so one move per link).
     void add_bias_acceleration(const LinkTraversalPath& path, Body& body) const {
         for (const std::uint64_t link : path.links) {
-            const auto& x = check::at(transforms.transforms, link);
-            const auto v = x.inverse_apply_motion(check::at(links.velocities, link));
-            const auto joint = x.inverse_apply_motion(check::at(links.joint_velocities, link));
-            body.angular_acc += v.angular.cross(joint.angular);
-            body.linear_acc += v.angular.cross(joint.linear) + v.linear.cross(joint.angular);
+            const auto& v = check::at(links.velocities, link);
+            const auto& joint = check::at(links.joint_velocities, link);
+            const tarquen_math::spatial::spatial_vec::MotionVector local{
+                v.angular.cross(joint.angular), v.angular.cross(joint.linear) + v.linear.cross(joint.angular)};
+            const auto world = check::at(transforms.transforms, link).inverse_apply_motion(local);
+            body.angular_acc += world.angular;
+            body.linear_acc += world.linear;
         }
     }
 };
