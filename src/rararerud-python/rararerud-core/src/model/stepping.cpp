@@ -1,8 +1,9 @@
 #include "model/stepping.hpp"
 
 #include "args.hpp"
-#include "kernels/step_kernels.hpp"
 #include "parallel/fork_join.hpp"
+
+#include <rararerud_py_kernels/step_kernels.hpp>
 
 #include <limits>
 
