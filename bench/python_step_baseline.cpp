@@ -6,7 +6,6 @@
 
 #include "allocation_counter.hpp"
 
-#include "kernels/step_kernels.hpp"
 #include "parallel/fork_join.hpp"
 #include "parallel/world_view.hpp"
 
@@ -15,6 +14,7 @@
 #include <rararerud_core/step/step_batch.hpp>
 #include <rararerud_hl/data.hpp>
 #include <rararerud_hl/pipeline.hpp>
+#include <rararerud_py_kernels/step_kernels.hpp>
 #include <vorrik_utils/mem/object.hpp>
 #include <vorrik_utils/thread_pool.hpp>
 

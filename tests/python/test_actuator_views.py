@@ -174,8 +174,8 @@ def test_gain_and_bias_refuse_only_non_finite_values(setter):
     "call, error, text",
     [
         (lambda a, d: a.set_ctrl(d[0], [0.5]), ValueError, "Invalid array shape: [1]. Expected shape: []."),
-        (lambda a, d: a.set_ctrl(d, [1, 2, 3]), BaseException, "ParallelZip: inconsistent length"),
-        (lambda a, d: a.set_ctrl(d, [0.5]), BaseException, "ParallelZip: inconsistent length"),
+        (lambda a, d: a.set_ctrl(d, [1, 2, 3]), ValueError, "Invalid array shape: [3]. Expected shape: [4, []] or []."),
+        (lambda a, d: a.set_ctrl(d, [0.5]), ValueError, "Invalid array shape: [1]. Expected shape: [4, []] or []."),
         (lambda a, d: a.set_kp_override(d, [[1.0]]), ValueError, "Expected shape: [N, []]."),
         (lambda a, d: a.get_ctrl("data"), TypeError, "data"),
     ],

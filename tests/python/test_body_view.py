@@ -99,7 +99,7 @@ def test_one_bad_world_among_64_writes_none():
     rows = np.tile(np.array([0, 0, 1, 0, 0, 0, 1, 0.5, 0, 0, 0, 1], np.float32), (64, 1))
     rows[37, 3:7] = [0, 0, 0, 1.001]
     before = data.dof_pos.copy()
-    with pytest.raises(BaseException) as raised:
+    with pytest.raises(ValueError) as raised:
         torso.set_dof_pos(data, rows)
     assert "invalid dof pos format for body The floating base quaternion is invalid. [0.0, 0.0, 0.0, 1.001]" in str(
         raised.value)
@@ -109,11 +109,11 @@ def test_one_bad_world_among_64_writes_none():
 @pytest.mark.parametrize(
     "call, error, text",
     [
-        (lambda b, d: b.set_dof_pos(d, [0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0]), BaseException,
+        (lambda b, d: b.set_dof_pos(d, [0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0]), ValueError,
          "The quaternion of joint 'ball' is invalid. [0.0, 0.0, 0.0, 0.0]"),
         (lambda b, d: b.set_dof_pos(d, [0] * 5, include_floatingbase=1), TypeError, "include_floatingbase"),
-        (lambda b, d: b.set_dof_pos(d, [0] * 11), BaseException, " data length 11 is not divisible by chunk size 12"),
-        (lambda b, d: b.set_dof_vel(d, [0] * 20), BaseException, "ParallelZip: inconsistent length"),
+        (lambda b, d: b.set_dof_pos(d, [0] * 11), ValueError, "Invalid array shape: [11]. Expected shape: [12]."),
+        (lambda b, d: b.set_dof_vel(d, [0] * 20), ValueError, "Invalid array shape: [20]. Expected shape: ["),
         (lambda b, d: b.get_link(-1), RuntimeError, "Invalid argument type: <class 'int'>"),
         (lambda b, d: b.get_joint(1.0), RuntimeError, "Invalid argument type: <class 'float'>"),
         (lambda b, d: b.get_joint_dof_pos(d, out=np.empty((2, 4), np.float32)), ValueError, ""),
@@ -146,8 +146,8 @@ def test_mocap_poses_are_normalised_and_drag_a_welded_box():
     [
         ([0, 0, 1, 0, 0, 0, 0] * 2, ValueError, "world 0"),
         ([0, 0, 1, 0, 0, 0, 1, 0, 0, 1, np.nan, 0, 0, 1], ValueError, "world 1"),
-        ([0, 0, 1, 0, 0, 0, 1], BaseException, "ParallelZip: inconsistent length"),
-        ([0] * 10, BaseException, " data length 10 is not divisible by chunk size 7"),
+        ([0, 0, 1, 0, 0, 0, 1], ValueError, "Invalid array shape: [7]. Expected shape: [2, [7]]."),
+        ([0] * 10, ValueError, "Invalid array shape: [10]. Expected shape: [2, [7]]."),
     ],
 )
 def test_mocap_refusals_write_nothing(pose, error, text):

@@ -117,3 +117,37 @@ def test_a_switch_waits_for_no_call_to_hold_the_model():
     with pytest.raises(BaseException, match="Already borrowed"):
         model.get_joint(Key())
     assert model.reports.contacting_geoms is False
+
+
+def four_on_a_floor():
+    """Four boxes on a floor, declared in an order unlike that of their places; a fixed ball far above touches
+    nothing."""
+    boxes = "".join(f"""
+    <body name="box{i}" pos="{x} {y} 0.1">
+      <freejoint/>
+      <geom name="box{i}" type="box" size="0.1 0.1 0.1" mass="1"/>
+    </body>""" for i, (x, y) in enumerate([(2, -1), (-2, 1), (0.5, 0.5), (-1, -2)]))
+    return load(f"""
+<mujoco>
+  <option timestep="0.002"/>
+  <worldbody>
+    <geom name="floor" type="plane" size="5 5 0.1"/>{boxes}
+    <body name="post" pos="3 3 1">
+      <geom name="post" type="sphere" size="0.1"/>
+    </body>
+  </worldbody>
+</mujoco>
+""")
+
+
+def test_contacting_geoms_of_four_touching_geometries_are_sorted():
+    model = four_on_a_floor()
+    model.reports.contacting_geoms = True
+    data = rararerud.SceneData(model, (2,))
+    model.step_n(data, 50)
+    for world in (data[0], data[1]):
+        query = model.get_contact_query(world)
+        assert query.contacting_geoms("floor").tolist() == [1, 2, 3, 4]
+        for box in ("box0", "box1", "box2", "box3"):
+            assert query.contacting_geoms(box).tolist() == [0]
+        assert query.contacting_geoms("post").tolist() == []

@@ -97,9 +97,9 @@ def test_rotation_is_stored_normalised_and_read_raw():
         (lambda b, d: b.set_rotation(d, [0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1]), ValueError, "world 1"),
         (lambda b, d: b.set_rotation(d, [0, 0, 0, 1, 0, 0, 0, 1, np.nan, 0, 0, 1]), ValueError, "world 2"),
         (lambda b, d: b.set_rotation(d, [0, 0, 0, 1, 0, 0, 0, 1, np.inf, 0, 0, 1]), ValueError, "world 2"),
-        (lambda b, d: b.set_translation(d, [1, 2, 3]), BaseException, "ParallelZip: inconsistent length"),
-        (lambda b, d: b.set_translation(d, [0] * 8), BaseException, " data length 8 is not divisible by chunk size 3"),
-        (lambda b, d: b.set_global_angular_velocity(d, [0] * 6), BaseException, "ParallelZip: inconsistent length"),
+        (lambda b, d: b.set_translation(d, [1, 2, 3]), ValueError, "Invalid array shape: [3]. Expected shape: ["),
+        (lambda b, d: b.set_translation(d, [0] * 8), ValueError, "Invalid array shape: [8]. Expected shape: ["),
+        (lambda b, d: b.set_global_angular_velocity(d, [0] * 6), ValueError, "Invalid array shape: [6]. Expected shape: ["),
     ],
 )
 def test_refusals_write_nothing(call, error, text):

@@ -153,7 +153,11 @@ def test_size_override_acceptance(model, name, value, accepted):
     geom = model.get_geom(name)
     data = fresh(model)
     before = geom.get_size_override(data).tolist()
-    assert geom.set_size_override(data, np.array(value, np.float32)) is None
+    if accepted:
+        assert geom.set_size_override(data, np.array(value, np.float32)) is None
+    else:
+        with pytest.raises(rararerud.ActuatorOverrideInvalidValueError, match="^Invalid size override .* in world 0: "):
+            geom.set_size_override(data, np.array(value, np.float32))
     after = geom.get_size_override(data)
     assert after.tolist() == (pytest.approx(np.array(value, np.float32).tolist()) if accepted else before)
 
@@ -161,12 +165,17 @@ def test_size_override_acceptance(model, name, value, accepted):
 def test_size_overrides_per_world_drive_the_boxes_and_leave_the_model_alone(model):
     ball = model.get_geom("ball")
     data = fresh(model, 4)
-    ball.set_size_override(data, np.array([[1.0], [0.0], [2.0], [np.nan]], np.float32))
+    # A size that is not positive and finite refuses the call before any world changes.
+    for bad in (0.0, np.nan):
+        with pytest.raises(rararerud.ActuatorOverrideInvalidValueError, match="in world 1"):
+            ball.set_size_override(data, np.array([[1.0], [bad], [2.0], [3.0]], np.float32))
+        assert ball.get_size_override(data).ravel().tolist() == [0.5] * 4
+    ball.set_size_override(data[rararerud.DisjointIndices([0, 2])], np.array([[1.0], [2.0]], np.float32))
     assert ball.get_size_override(data).ravel().tolist() == [1.0, 0.5, 2.0, 0.5]
     assert ball.get_local_aabb(data)[:, 1, 0].tolist() == [1.0, 0.5, 2.0, 0.5]
     assert ball.get_world_aabb(data)[2].ravel().tolist() == pytest.approx([-2, -2, -1, 2, 2, 3])
     assert ball.radius == 0.5
-    with pytest.raises(rararerud.PanicException, match="ParallelZip: inconsistent length"):
+    with pytest.raises(ValueError, match=r"^Invalid array shape: \[3, 1\]. Expected shape: \[4, \[1\]\] or \[1\].$"):
         ball.set_size_override(data, np.ones((3, 1), np.float32))
     with pytest.raises(ValueError, match=r"Invalid array shape: \[1, 1\]. Expected shape: \[1\]."):
         ball.set_size_override(fresh(model), np.ones((1, 1), np.float32))
@@ -180,7 +189,11 @@ def test_friction_override_acceptance(model, friction, accepted):
     ball = model.get_geom("ball")
     data = fresh(model, 2)
     assert ball.get_friction_override(data) == pytest.approx(np.array([[0.7, 0.01, 0.001]] * 2))
-    ball.set_friction_override(data[1], friction)
+    if accepted:
+        ball.set_friction_override(data[1], friction)
+    else:
+        with pytest.raises(rararerud.ActuatorOverrideInvalidValueError, match="^Invalid friction override "):
+            ball.set_friction_override(data[1], friction)
     want = np.array(friction, np.float32).tolist() if accepted else pytest.approx([0.7, 0.01, 0.001])
     assert ball.get_friction_override(data)[1].tolist() == want
     assert ball.get_friction_override(data)[0].tolist() == pytest.approx([0.7, 0.01, 0.001])

@@ -59,12 +59,12 @@ def test_wrong_element_types(call, text):
      "Invalid array shape: [3, 7]. Expected shape: [4, [7]] or [7]."),
     (free_box, lambda m, d: m.get_link_poses(d, indices=[0, 0], out=np.zeros((2, 7), np.float32)), ValueError,
      "output array shape [2, 7] does not match expected shape [4, 2, 7]"),
-    (strider, set_ctrls(np.zeros(12, np.float32)), rararerud.PanicException,
-     "ParallelZip: inconsistent length (left: 4, right: 1)"),
-    (strider, lambda m, d: m.set_gravity_override(d, np.zeros((3, 3), np.float32)), rararerud.PanicException,
-     "ParallelZip: inconsistent length (left: 4, right: 3)"),
-    (strider, set_ctrls(np.zeros(7, np.float32)), rararerud.PanicException,
-     " data length 7 is not divisible by chunk size 12"),
+    (strider, set_ctrls(np.zeros(12, np.float32)), ValueError,
+     "Invalid array shape: [12]. Expected shape: [4, [12]]."),
+    (strider, lambda m, d: m.set_gravity_override(d, np.zeros((3, 3), np.float32)), ValueError,
+     "Invalid array shape: [3, 3]. Expected shape: [4, [3]] or [3]."),
+    (strider, set_ctrls(np.zeros(7, np.float32)), ValueError,
+     "Invalid array shape: [7]. Expected shape: [4, [12]]."),
 ], ids=["unbatched", "0-d", "extra-dim", "batch-size", "reset-batch-size", "out-shape", "ctrl-rows",
         "gravity-rows", "ctrl-chunk"])
 def test_wrong_shapes(make, call, error, text):
@@ -72,18 +72,31 @@ def test_wrong_shapes(make, call, error, text):
 
 
 @pytest.mark.parametrize("call, error, text", [
-    (lambda m, d: d.set_dof_vel(np.zeros((4, 36), np.float32)[:, ::2]), TypeError, "The given array is not contiguous"),
-    (lambda m, d: d.set_dof_vel(np.zeros((4, 36), np.float64)[:, ::2]), TypeError, "The given array is not contiguous"),
-    (set_ctrls(np.zeros(96, np.float32)[::2]), TypeError, "The given array is not contiguous"),
     (lambda m, d: m.get_link_poses(d, out=np.zeros((8, 13, 7), np.float32)[::2]), TypeError,
      "The given array is not contiguous"),
     (lambda m, d: m.get_link_poses(d, out=np.zeros((4, 13, 7), np.float32, order="F")), TypeError,
      "The given array is not contiguous"),
     (lambda m, d: m.get_link_states(d, out=read_only((4, 13, 13))), rararerud.PanicException,
      "called `Result::unwrap()` on an `Err` value: NotWriteable"),
-], ids=["strided-input", "strided-float64", "strided-ctrls", "strided-out", "fortran-out", "read-only-out"])
+], ids=["strided-out", "fortran-out", "read-only-out"])
 def test_non_contiguous_and_read_only_arrays(call, error, text):
     refused(strider, call, error, text)
+
+
+@pytest.mark.parametrize("dtype", [np.float32, np.float64])
+def test_strided_and_transposed_inputs_are_read_by_logical_index(dtype):
+    model = strider()
+    data = rararerud.SceneData(model, (4,))
+    rows = np.arange(4 * 18, dtype=dtype).reshape(4, 18)
+    for given in (np.repeat(rows, 2, axis=1)[:, ::2], np.asfortranarray(rows), rows.T.copy().T):
+        data.set_dof_vel(np.zeros((4, 18), np.float32))
+        data.set_dof_vel(given)
+        np.testing.assert_array_equal(data.dof_vel, rows)
+    ctrls = np.arange(48, dtype=dtype)
+    data.actuator_ctrls = np.repeat(ctrls, 2)[::2]
+    np.testing.assert_array_equal(data.actuator_ctrls, ctrls.reshape(4, 12))
+    data.actuator_ctrls = np.asfortranarray(ctrls.reshape(4, 12))
+    np.testing.assert_array_equal(data.actuator_ctrls, ctrls.reshape(4, 12))
 
 
 @pytest.mark.parametrize("call, error, text", [

@@ -37,8 +37,15 @@ def test_an_armature_override_sets_each_worlds_own_period():
     joint = model.get_joint("hinge")
     data = rararerud.SceneData(model, (5,))
     data.set_dof_pos(np.full((5, 1), 0.1, np.float32), model)
-    # World 1 adds 0.75 to I = m l²; the invalid values of worlds 2..4 change nothing.
-    joint.set_armature_override(data, np.array([0.0, 0.75, np.nan, -1e-45, np.inf], np.float32))
+    # An invalid value in any world refuses the call before any world changes.
+    for world, bad in ((2, np.nan), (3, -1e-45), (4, np.inf)):
+        values = np.array([0.0, 0.75, 0.0, 0.0, 0.0], np.float32)
+        values[world] = bad
+        with pytest.raises(rararerud.ActuatorOverrideInvalidValueError, match=f"for joint 'hinge' in world {world}: "):
+            joint.set_armature_override(data, values)
+        assert joint.get_armature_override(data).tolist() == [0.0] * 5
+    # World 1 adds 0.75 to I = m l².
+    joint.set_armature_override(data, np.array([0.0, 0.75, 0.0, 0.0, 0.0], np.float32))
     assert joint.get_armature_override(data).tolist() == [0.0, 0.75, 0.0, 0.0, 0.0]
     assert joint.armature == 0.0  # the compiled record, not the per-world table
     inertia = SERVO_MASS * SERVO_ARM**2
@@ -96,13 +103,14 @@ def test_range_and_axis():
          "The quaternion of joint 'ball' is invalid. [0.0, 0.0, 0.0, 0.0] (world 1)"),
         (lambda m, d: m.get_joint("ball").set_dof_pos(d, [0, 0, 0, 2, 0, 0, 0, 1]), ValueError,
          "The quaternion of joint 'ball' is invalid"),
-        (lambda m, d: m.get_joint("ball").set_dof_vel(d, [0, 0, 0, 0]), BaseException,
-         " data length 4 is not divisible by chunk size 3"),
-        (lambda m, d: m.get_joint("rev").set_dof_pos(d, [0.1]), BaseException, "ParallelZip: inconsistent length"),
+        (lambda m, d: m.get_joint("ball").set_dof_vel(d, [0, 0, 0, 0]), ValueError,
+         "Invalid array shape: [4]. Expected shape: [2, [3]]."),
+        (lambda m, d: m.get_joint("rev").set_dof_pos(d, [0.1]), ValueError,
+         "Invalid array shape: [1]. Expected shape: [2, [1]]."),
         (lambda m, d: m.get_joint("rev").set_frictionloss_override(d, [[0.1]]), ValueError,
          "Invalid array shape: [1, 1]. Expected shape: [N, []]."),
-        (lambda m, d: m.get_joint("rev").set_armature_override(d, [0.1, 0.2, 0.3]), BaseException,
-         "ParallelZip: inconsistent length"),
+        (lambda m, d: m.get_joint("rev").set_armature_override(d, [0.1, 0.2, 0.3]), ValueError,
+         "Invalid array shape: [3]. Expected shape: [2, []] or []."),
         (lambda m, d: m.get_joint("rev").set_frictionloss_override(d[0], [0.1, 0.2]), ValueError,
          "Invalid array shape: [2]. Expected shape: []."),
         (lambda m, d: m.get_joint("rev").get_dof_pos(None), TypeError, "data"),

@@ -145,8 +145,6 @@ class Write:
     accepts: dict = field(default_factory=dict)
     raises: Optional[type] = None
     rtol: float = 0.0
-    # Per-world values are also read in place from a strided view.
-    strided: bool = False
 
 
 NON_NEGATIVE = {-0.0: True, -1e-45: False, math.nan: False, math.inf: False}
@@ -192,25 +190,26 @@ WRITES = [
           accepts=NON_NEGATIVE, raises=ActuatorOverrideInvalidValueError),
     Write("GeneralActuator.set_stiffness_override", lambda s, x: V.actuator("spring").set_stiffness_override(s, x),
           lambda d: V.actuator("spring").get_stiffness_override(d), lambda k: one(5 + k), probe_item=one,
-          accepts=NON_NEGATIVE, raises=ActuatorOverrideInvalidValueError, strided=True),
+          accepts=NON_NEGATIVE, raises=ActuatorOverrideInvalidValueError),
     Write("Geom.set_friction_override", lambda s, x: V.geom("can").set_friction_override(s, x),
           lambda d: V.geom("can").get_friction_override(d), lambda k: f32(0.5 + k, 0.01, 0.002),
-          probe_item=lambda p: f32(p, p, p), accepts=NON_NEGATIVE),
+          probe_item=lambda p: f32(p, p, p), accepts=NON_NEGATIVE, raises=ActuatorOverrideInvalidValueError),
     Write("Joint.set_armature_override", lambda s, x: V.joint("elbow").set_armature_override(s, x),
           lambda d: V.joint("elbow").get_armature_override(d), lambda k: one(0.1 + 0.1 * k), probe_item=one,
-          accepts=NON_NEGATIVE),
+          accepts=NON_NEGATIVE, raises=ActuatorOverrideInvalidValueError),
     Write("Link.set_mass_override", lambda s, x: V.link("leg").set_mass_override(s, x),
           lambda d: V.link("leg").get_mass_override(d), lambda k: one(1.5 + k), probe_item=one,
-          accepts=POSITIVE),
+          accepts=POSITIVE, raises=ActuatorOverrideInvalidValueError),
     Write("Link.set_center_of_mass_override", lambda s, x: V.link("leg").set_center_of_mass_override(s, x),
           lambda d: V.link("leg").get_center_of_mass_override(d), lambda k: f32(0.01, -0.02 + 0.01 * k, 0.03),
-          probe_item=lambda p: f32(p, p, p), accepts=FINITE),
+          probe_item=lambda p: f32(p, p, p), accepts=FINITE, raises=ActuatorOverrideInvalidValueError),
     # Moments and a quaternion (0, 0, 0, 2), stored normalised: the tensor is diag(moments). Per world, both
     # inputs are strided column slices of one array.
     Write("Link.set_principal_inertia_override",
           lambda s, x: V.link("leg").set_principal_inertia_override(s, x[..., :3], x[..., 3:]),
           lambda d: V.link("leg").get_inertia_override(d), principal, expect=lambda x, w: np.r_[x[:3], f32(0, 0, 0)],
-          probe_item=lambda p: f32(p, 0.012, 0.015, 0, 0, 0, 1), accepts=POSITIVE, rtol=1e-6),
+          probe_item=lambda p: f32(p, 0.012, 0.015, 0, 0, 0, 1), accepts=POSITIVE,
+          raises=ActuatorOverrideInvalidValueError, rtol=1e-6),
     Write("Body.set_actuator_ctrls", lambda s, x: V.body("upper").set_actuator_ctrls(s, x),
           lambda d: d.actuator_ctrls, lambda k: f32(1 + k, -2 - k, 3 + k), forms=("per_world",),
           probe_item=lambda p: f32(p, p, p), accepts=NONE),
@@ -256,12 +255,13 @@ def test_every_write_kernel_writes_the_selected_worlds_only(row):
         items = [row.value(0), row.value(1)]
         assert row.write(data[DisjointIndices(CHOSEN)], np.stack(items)) is None
         check_worlds(row, data, untouched, items)
-    if row.strided:
+        # Per-world values in any memory layout: a strided view gives each world its own item.
         data = prepared()
         spaced = np.repeat(np.stack(items), 2, axis=0)[::2]
         assert not spaced.flags.c_contiguous
         row.write(data[DisjointIndices(CHOSEN)], spaced)
         check_worlds(row, data, untouched, items)
+    if "per_world" in row.forms and row.raises and not row.accepts.get(math.nan, True):
         data = prepared()
         spaced = np.repeat(np.stack([items[0], row.probe_item(math.nan)]), 2, axis=0)[::2]
         with pytest.raises(row.raises):

@@ -35,7 +35,9 @@ def test_mass_and_centre_overrides_give_each_world_its_own_pendulum_period():
     bob = model.get_link("bob")
     data = rararerud.SceneData(model, (4,))
     data.set_dof_pos(np.full((4, 1), 0.05, np.float32), model)
-    bob.set_mass_override(data, [1.0, 3.0, 0.0, 1.0])
+    with pytest.raises(rararerud.ActuatorOverrideInvalidValueError, match="^Invalid mass override 0.0 for link 'bob' in world 2: "):
+        bob.set_mass_override(data, [1.0, 3.0, 0.0, 1.0])
+    bob.set_mass_override(data, [1.0, 3.0, 1.0, 1.0])
     bob.set_center_of_mass_override(data[3], [0.0, 0.0, -0.2])
     assert bob.get_mass_override(data).tolist() == [1.0, 3.0, 1.0, 1.0]
     measured = ring_frequency(model, data, model.get_joint("hinge"), seconds=6.0)
@@ -83,7 +85,12 @@ def test_inertia_acceptance(tensor, accepted):
     box = model.get_link("box")
     data = fresh(model)
     before = box.get_inertia_override(data).tolist()
-    box.set_inertia_override(data, np.array(tensor, np.float32))
+    if np.isfinite(tensor).all():
+        # A finite tensor that is no inertia leaves the world unchanged without an error.
+        box.set_inertia_override(data, np.array(tensor, np.float32))
+    else:
+        with pytest.raises(rararerud.ActuatorOverrideInvalidValueError, match="^Invalid inertia override "):
+            box.set_inertia_override(data, np.array(tensor, np.float32))
     after = box.get_inertia_override(data)
     if accepted:
         assert after == pytest.approx(np.array(tensor, np.float32), abs=1e-5)
@@ -91,23 +98,29 @@ def test_inertia_acceptance(tensor, accepted):
         assert after.tolist() == before
 
 
-@pytest.mark.parametrize("setter, value", [
-    ("set_mass_override", 0.0), ("set_mass_override", -1.0), ("set_mass_override", np.inf),
-    ("set_mass_override", np.nan), ("set_center_of_mass_override", [0.0, np.nan, 0.0]),
-    ("set_center_of_mass_override", [np.inf, 0.0, 0.0]),
-    ("set_principal_inertia_override", ([1.0, 1.0, 3.0], [0, 0, 0, 1])),
-    ("set_principal_inertia_override", ([1.0, 1.0, 1.0], [0, 0, 0, 0])),
-    ("set_principal_inertia_override", ([1.0, 1.0, 1.0], [0, 0, np.nan, 1])),
-    ("set_principal_inertia_override", ([1.0, 0.0, 1.0], [0, 0, 0, 1])),
+# Values outside a rule of their own raise; the physical checks past them (the triangle rule, axes without a
+# direction) leave the world unchanged without an error.
+@pytest.mark.parametrize("setter, value, raises", [
+    ("set_mass_override", 0.0, True), ("set_mass_override", -1.0, True), ("set_mass_override", np.inf, True),
+    ("set_mass_override", np.nan, True), ("set_center_of_mass_override", [0.0, np.nan, 0.0], True),
+    ("set_center_of_mass_override", [np.inf, 0.0, 0.0], True),
+    ("set_principal_inertia_override", ([1.0, 1.0, 3.0], [0, 0, 0, 1]), False),
+    ("set_principal_inertia_override", ([1.0, 1.0, 1.0], [0, 0, 0, 0]), False),
+    ("set_principal_inertia_override", ([1.0, 1.0, 1.0], [0, 0, np.nan, 1]), True),
+    ("set_principal_inertia_override", ([1.0, 0.0, 1.0], [0, 0, 0, 1]), True),
 ])
-def test_refused_values_change_nothing(setter, value):
+def test_refused_values_change_nothing(setter, value, raises):
     model = load(FREE)
     box = model.get_link("box")
     data = fresh(model, 2)
     reads = ("get_mass_override", "get_center_of_mass_override", "get_inertia_override")
     before = [getattr(box, r)(data).tolist() for r in reads]
     args = value if isinstance(value, tuple) else (value,)
-    assert getattr(box, setter)(data, *args) is None
+    if raises:
+        with pytest.raises(rararerud.ActuatorOverrideInvalidValueError, match="for link 'box' in world 0: "):
+            getattr(box, setter)(data, *args)
+    else:
+        assert getattr(box, setter)(data, *args) is None
     assert [getattr(box, r)(data).tolist() for r in reads] == before
 
 
@@ -154,13 +167,14 @@ def test_array_forms_of_the_setters():
     model = load(FREE)
     box = model.get_link("box")
     data = fresh(model, 3)
-    with pytest.raises(TypeError, match="not contiguous"):
-        box.set_mass_override(data, np.ones(6, np.float32)[::2])
+    box.set_mass_override(data, np.arange(1, 7, dtype=np.float32)[::2])
+    assert box.get_mass_override(data).tolist() == [1.0, 3.0, 5.0]
+    box.set_mass_override(data, 2.0)
     strided = np.zeros((3, 12), np.float32)[:, ::2]
     strided[:] = [1, 1, 1, 0, 0, 0]
     box.set_inertia_override(data, strided)
     assert box.get_inertia_override(data).tolist() == [[1, 1, 1, 0, 0, 0]] * 3
-    with pytest.raises(rararerud.PanicException, match="ParallelZip: inconsistent length"):
+    with pytest.raises(ValueError, match=r"^Invalid array shape: \[2\]. Expected shape: \[3, \[\]\] or \[\].$"):
         box.set_mass_override(data, [1.0, 2.0])
     assert box.get_mass_override(data).tolist() == [2.0] * 3
     with pytest.raises(ValueError, match=r"Invalid array shape: \[3, 2\]"):

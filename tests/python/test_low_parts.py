@@ -85,6 +85,7 @@ def test_joint_subtree_touch_and_contact_sensors(model):
     assert (subtree.ref_to.ref_type, subtree.ref_to.ref_id) == ("World", 0)
     [touch] = lm.low_touch_sensors
     assert touch.shape == rararerud.SiteShape.Sphere and touch.size[0] == pytest.approx(0.05)
+    assert touch.shape.shape_type == "sphere"
     assert touch.colliders == lm.get_collider_indices("fore_geom")
     assert lm.get_sensor_frames()[touch.loc.location_id].link_index == carrier(model, "fore")
     [contact] = lm.low_contact_sensors

@@ -100,4 +100,5 @@ def test_site_shapes_are_a_closed_enumeration():
     shapes = rararerud.SiteShape.types()
     assert [repr(s) for s in shapes] == ["SiteShape.Sphere", "SiteShape.Capsule", "SiteShape.Cylinder",
                                          "SiteShape.Box"]
-    assert rararerud.SiteShape.Box.shape_type == "Box" and int(rararerud.SiteShape.Box) == 3
+    assert rararerud.SiteShape.Box.shape_type == "box" and int(rararerud.SiteShape.Box) == 3
+    assert [s.shape_type for s in shapes] == ["sphere", "capsule", "cylinder", "box"]

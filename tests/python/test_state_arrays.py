@@ -64,25 +64,32 @@ def test_controls_take_one_row_per_world_in_any_shape(value):
     np.testing.assert_array_equal(model.get_actuator_ctrls(data), data.actuator_ctrls)
 
 
-def test_float64_inputs_round_to_nearest_float32_and_overflow_to_infinity():
+def test_float64_inputs_round_to_nearest_float32_and_an_overflow_is_refused():
     model = free_box()
     data = rararerud.SceneData(model)
-    values = np.array([1e39, -1e39, 0.1, 1 + 2**-24, 1 + 3 * 2**-24, -0.0], np.float64)
+    values = np.array([3.4028234e38, -3.4028234e38, 0.1, 1 + 2**-24, 1 + 3 * 2**-24, -0.0], np.float64)
     data.set_dof_vel(values)
-    assert list(data.dof_vel) == [np.inf, -np.inf, np.float32(0.1), 1.0, np.float32(1 + 2**-22), -0.0]
+    top = np.finfo(np.float32).max
+    assert list(data.dof_vel) == [top, -top, np.float32(0.1), 1.0, np.float32(1 + 2**-22), -0.0]
+    # 1e39 rounds to infinity, which no velocity may hold.
+    with pytest.raises(ValueError, match="^dof_vel of world row 0 is not finite$"):
+        data.set_dof_vel(np.array([0, 0, 0, 0, 1e39, 0], np.float64))
+    assert data.dof_vel[0] == top
 
 
-def test_fortran_ordered_inputs_are_read_in_storage_order():
+def test_fortran_ordered_inputs_are_read_by_logical_index():
     model = free_box()
     data = rararerud.SceneData(model, (3,))
     rows = np.arange(18, dtype=np.float32).reshape(3, 6)
-    # Column by column: world 0 receives the first six values in memory.
-    in_memory = rows.ravel(order="F").reshape(3, 6)
+    # Row i is world i whatever the memory order.
     data.set_dof_vel(np.asfortranarray(rows))
-    np.testing.assert_array_equal(data.dof_vel, in_memory)
+    np.testing.assert_array_equal(data.dof_vel, rows)
     data.set_dof_vel(np.ones((3, 6), np.float32))
     data.set_dof_vel(np.asfortranarray(rows.astype(np.float64)))
-    np.testing.assert_array_equal(data.dof_vel, in_memory)
+    np.testing.assert_array_equal(data.dof_vel, rows)
+    data.set_dof_vel(np.ones((3, 6), np.float32))
+    data.set_dof_vel(np.arange(18, dtype=np.float32).reshape(6, 3).T)
+    assert data.dof_vel[0].tolist() == [0, 3, 6, 9, 12, 15]
 
 
 def test_one_bad_world_among_64_leaves_all_64_unwritten():
@@ -100,14 +107,14 @@ def test_one_bad_world_among_64_leaves_all_64_unwritten():
     np.testing.assert_array_equal(data.dof_pos[:, 0], np.arange(64))
 
 
-def test_a_strided_float32_input_is_refused_before_anything_is_written():
+def test_a_strided_float32_input_is_read_by_logical_index():
     model = free_box()
     data = rararerud.SceneData(model, (64,))
-    before = data.dof_pos
-    wide = np.tile(before[0], (64, 2))
-    with pytest.raises(TypeError, match="^The given array is not contiguous$"):
-        data.set_dof_pos(wide[:, ::2], model)
-    np.testing.assert_array_equal(data.dof_pos, before)
+    rows = np.tile(data.dof_pos[0], (64, 1))
+    rows[:, 0] = np.arange(64)
+    wide = np.repeat(rows, 2, axis=1)
+    data.set_dof_pos(wide[:, ::2], model)
+    np.testing.assert_array_equal(data.dof_pos, rows)
 
 
 def test_reset_without_rows_runs_forward_kinematics_when_asked():

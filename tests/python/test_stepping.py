@@ -177,3 +177,27 @@ def test_a_world_whose_step_fails_is_reported_and_left_as_it_was(robot, poisoned
     np.testing.assert_array_equal(data.dof_vel[2], vel[2])
     for w in (0, 1, 3):
         assert not np.array_equal(data.dof_pos[w], pos[w])
+
+
+@pytest.mark.parametrize("n", [np.int64(3), np.uint8(3), np.int32(3)], ids=["int64", "uint8", "int32"])
+def test_step_n_takes_any_integer_with_index(robot, n):
+    by_int, by_index = SceneData(robot, (2,)), SceneData(robot, (2,))
+    for data in (by_int, by_index):
+        data.set_dof_vel(np.full(robot.num_dof_vel, 0.1, np.float32))
+    start = by_int.dof_pos.copy()
+    robot.step_n(by_int, 3)
+    robot.step_n(by_index, n)
+    np.testing.assert_array_equal(by_index.dof_pos, by_int.dof_pos)
+    assert (by_int.dof_pos != start).any()
+    one_more = SceneData(robot, (2,))
+    one_more.set_dof_vel(np.full(robot.num_dof_vel, 0.1, np.float32))
+    robot.step_n(one_more, 4)
+    assert (one_more.dof_pos != by_index.dof_pos).any()
+
+
+@pytest.mark.parametrize("n", [np.float64(3), 3.0, "3"], ids=["float64", "float", "str"])
+def test_step_n_refuses_a_count_that_is_not_an_integer(robot, n):
+    data = SceneData(robot, (2,))
+    with pytest.raises(TypeError, match="^argument 'n': expected an int, got "):
+        robot.step_n(data, n)
+    np.testing.assert_array_equal(data.dof_pos, SceneData(robot, (2,)).dof_pos)

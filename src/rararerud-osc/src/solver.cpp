@@ -52,8 +52,10 @@ void OscSolver::solve(const rararerud_hl::model::viewer::SceneTreeViewer& viewer
     }
     const auto& scene = viewer.scene();
     const auto& dofs = state.components.get<rararerud_core::data::kinematics::DofKinematics>();
-    const auto& axes = state.components.get<rararerud_core::pipeline::forward::DofWorldAxes>().axes;
+    // The mass matrix first: a world that was never stepped lacks it and its
+    // joint axes alike, and is told to step.
     const auto& inertia = utils::world_inertia(state);
+    const auto& axes = state.components.get<rararerud_core::pipeline::forward::DofWorldAxes>().axes;
     auto scratch = pools.take<OscScratch>();
     OscScratch& s = *scratch;
 

@@ -23,8 +23,8 @@ pybind11::object instance_arg(pybind11::handle value, const char* name, const ch
     return pybind11::reinterpret_borrow<pybind11::object>(value);
 }
 
-/// A Python int as an unsigned 64-bit count: `TypeError` naming the
-/// argument for another type, the interpreter's `OverflowError` for a
+/// A Python int, or any object with `__index__`, as an unsigned 64-bit
+/// count: `TypeError` naming the argument for another type, the interpreter's `OverflowError` for a
 /// negative or too large value.
 std::uint64_t unsigned_arg(pybind11::handle value, const char* name);
 

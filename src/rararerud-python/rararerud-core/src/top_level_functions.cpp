@@ -50,6 +50,12 @@ process, and the first step call creates it lazily with the default policy
 raises RuntimeError. It is meant for benchmarking and experiments; normal use
 leaves the pool alone.
 
+The default pool pins one worker per CPU. On a machine shared with other busy
+processes a batched call then waits for the busiest pinned CPU (every call on
+4,096 worlds floors near 4 ms at load 40, against 0.2 ms unpinned): there, an
+unpinned pool, init_thread_pool(num_threads=n) with n > 0 and no core_ids,
+avoids waiting for a pinned CPU.
+
 Parameters
 ----------
 num_threads : int, optional

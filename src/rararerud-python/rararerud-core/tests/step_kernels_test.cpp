@@ -1,4 +1,3 @@
-#include "kernels/step_kernels.hpp"
 #include "parallel/fork_join.hpp"
 #include "parallel/world_view.hpp"
 
@@ -9,6 +8,7 @@
 #include <rararerud_core/model/options.hpp>
 #include <rararerud_hl/data.hpp>
 #include <rararerud_hl/model/viewer.hpp>
+#include <rararerud_py_kernels/step_kernels.hpp>
 
 #include <gtest/gtest.h>
 

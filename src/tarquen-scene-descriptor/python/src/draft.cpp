@@ -80,7 +80,11 @@ py::object set_at_path(py::object (*from_set)(py::handle value, const std::strin
     try {
         return from_set(value, path);
     } catch (py::error_already_set& error) {
-        if (error.matches(PyExc_TypeError) && std::string(py::str(error.value())).starts_with("$")) throw;
+        // Errors that already carry their path reach Python as they are.
+        if ((error.matches(PyExc_TypeError) || error.matches(PyExc_ValueError)) &&
+            std::string(py::str(error.value())).starts_with("$")) {
+            throw;
+        }
         throw py_path_type_error(path, error);
     } catch (const py::builtin_exception& error) {
         error.set_error();
@@ -138,19 +142,45 @@ py::list items_of(py::handle value) {
     return out;
 }
 
+namespace {
+
+bool holds_numbers(const py::array& array) {
+    const char kind = array.dtype().kind();
+    return kind == 'f' || kind == 'i' || kind == 'u';
+}
+
+}  // namespace
+
 py::array checked_array(py::handle value, py::dtype dtype, std::size_t columns) {
-    if (!py::isinstance<py::array>(value)) throw_downcast(value, "PyArray");
-    auto array = py::reinterpret_borrow<py::array>(value);
-    if (!(array.flags() & (py::array::c_style | py::array::f_style))) {
-        throw py::type_error("The given array is not contiguous");
-    }
     const std::size_t ndim = columns == 0 ? 1 : 2;
+    const char* wanted = columns == 0 ? "PyArray1" : "PyArray2";
+    py::array array;
+    if (py::isinstance<py::array>(value)) {
+        array = py::reinterpret_borrow<py::array>(value);
+        if (!holds_numbers(array)) throw_downcast(value, wanted);
+        // A strided list of numbers is refused; a strided (M, N) table is copied row by row.
+        if (ndim == 1 && !(array.flags() & (py::array::c_style | py::array::f_style))) {
+            throw py::type_error("The given array is not contiguous");
+        }
+    } else {
+        if (PyUnicode_Check(value.ptr())) throw_downcast(value, wanted);
+        // A generator is read once into a list: NumPy would make it one object.
+        const py::object items = PySequence_Check(value.ptr()) || !PyIter_Check(value.ptr())
+                                     ? py::reinterpret_borrow<py::object>(value)
+                                     : py::object(py::list(py::reinterpret_borrow<py::object>(value)));
+        const py::object converted = py::module_::import("numpy").attr("asarray")(items, py::arg("dtype") = dtype);
+        if (!py::isinstance<py::array>(converted) ||
+            static_cast<std::size_t>(py::reinterpret_borrow<py::array>(converted).ndim()) != ndim) {
+            throw_downcast(converted, wanted);
+        }
+        array = py::reinterpret_borrow<py::array>(converted);
+    }
     if (static_cast<std::size_t>(array.ndim()) != ndim || (columns != 0 && static_cast<std::size_t>(array.shape(1)) != columns)) {
         if (columns != 0) {
             throw py::value_error("Expected (M, " + std::to_string(columns) + ") array, got shape " +
                                   std::string(py::str(py::list(array.attr("shape")))));
         }
-        throw_downcast(value, "PyArray1");
+        throw_downcast(value, wanted);
     }
     return py::array::ensure(array.attr("astype")(dtype), py::array::c_style);
 }
@@ -184,11 +214,9 @@ Eigen::Quaternionf HasPyDraft<Eigen::Quaternionf>::from_storage(py::handle s) {
     return q;
 }
 py::object HasPyDraft<Eigen::Quaternionf>::from_set(py::handle v, const std::string&) {
-    if (py::isinstance<py::array>(v) && py::reinterpret_borrow<py::array>(v).size() != 4) {
-        throw py::value_error("UnitQuat requires exactly 4 elements, got " +
-                              std::to_string(py::reinterpret_borrow<py::array>(v).size()));
-    }
-    return vector_copy(v, 4);
+    const py::array array = vector_copy(v, 0);
+    if (array.size() != 4) throw py::value_error("UnitQuat requires exactly 4 elements, got " + std::to_string(array.size()));
+    return array;
 }
 
 std::vector<float> HasPyDraft<std::vector<float>>::from_storage(py::handle s) { return floats_of(s, 0); }

@@ -3,6 +3,7 @@
 #include "tarquen_scene_descriptor/assets/mesh_data.hpp"
 #include "tarquen_scene_descriptor/camera.hpp"
 #include "tarquen_scene_descriptor/multibody/geom.hpp"
+#include "tarquen_scene_descriptor/multibody/site.hpp"
 #include "tarquen_scene_descriptor/physics.hpp"
 #include "tarquen_scene_descriptor/python/classes.hpp"
 #include "tarquen_scene_descriptor/sensor/lidar.hpp"
@@ -111,6 +112,23 @@ std::vector<float> elevations_of(py::handle value) {
                                                     std::string(py::str(py::list(checked.attr("shape")))));
     }
     return HasPyDraft<std::vector<float>>::from_storage(HasPyDraft<std::vector<float>>::from_set(checked, ""));
+}
+
+/// A colour field held as four plain floats still takes only colours: the
+/// setter converts the value as a `Color` (four numbers, each in [0, 1])
+/// before the field's own setter stores it; None passes for an optional one.
+void check_colour_field(py::handle cls, const char* name) {
+    const py::object old = cls.attr("__dict__")[name];
+    const std::string path = std::string("$.") + name;
+    py::cpp_function setter([fset = py::object(old.attr("fset")), path](py::handle draft, py::handle value) {
+        if (value.is_none()) {
+            fset(draft, value);
+            return;
+        }
+        fset(draft, set_at_path(&HasPyDraft<visual::Color>::from_set, value, path));
+    });
+    py::setattr(cls, name,
+                py::module_::import("builtins").attr("property")(old.attr("fget"), setter, old.attr("fdel"), old.attr("__doc__")));
 }
 
 py::object pattern_object(sensor::LidarPattern pattern) {
@@ -240,6 +258,8 @@ void add_draft_members() {
         },
         "Number of triangles in the mesh.");
 
+    check_colour_field(class_of<multibody::site::Site>(), "rgba");
+    check_colour_field(class_of<multibody::geom::GeomVisualAttrs>(), "color");
     add_camera_constructor();
     add_lidar_members();
 }

@@ -4,11 +4,17 @@
 #include "tarquen_scene_descriptor/tools/error.hpp"
 #include "tarquen_scene_descriptor/tools/instance.hpp"
 
+#include <cstring>
+#include <new>
+
 namespace tarquen_scene_descriptor::pybindings {
 
 namespace {
 
-constexpr const char* kAttachDoc = R"(Attach another world into this world.
+constexpr const char* kAttachDoc = R"(attach($self, other, self_link_name=None, other_link_name=None, other_translation=None, other_rotation=None, other_prefix=None, other_suffix=None)
+--
+
+Attach another world into this world.
 
 The base directory for resolving relative asset paths is derived from each
 world's `source_path` (set by `from_file`).
@@ -27,7 +33,10 @@ Args:
 Returns:
     World: This world (for chaining).)";
 
-constexpr const char* kGroundDoc = R"(Add a ground plane to the scene.
+constexpr const char* kGroundDoc = R"(add_ground_plane($self, height)
+--
+
+Add a ground plane to the scene.
 
 Creates an InfinitePlane geometry at the specified height for collision.
 
@@ -87,8 +96,28 @@ World world_from_python(py::handle object, const char* argument) {
     return at_boundary([&] { return object.cast<const Draft&>().to_native(); });
 }
 
+/// The class's text signature "()" with an empty docstring: the interpreter
+/// reads a class's text signature from its type's own docstring slot, which
+/// the binding layer fills only at creation.
+void set_class_text_signature(py::handle cls) {
+    static constexpr char kDoc[] = "World()\n--\n\n";
+    auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
+    auto* doc = static_cast<char*>(PyObject_Malloc(sizeof kDoc));
+    if (!doc) throw std::bad_alloc();
+    std::memcpy(doc, kDoc, sizeof kDoc);
+    PyObject_Free(const_cast<char*>(type->tp_doc));
+    type->tp_doc = doc;
+    PyType_Modified(type);
+}
+
 void add_world_methods(py::object world_class) {
     auto cls = py::reinterpret_borrow<py::class_<Draft>>(world_class);
+    // Each method's docstring begins with its own text signature.
+    py::options options;
+    options.disable_function_signatures();
+    set_class_text_signature(cls);
+    py::delattr(cls, "__init__");
+    cls.def(py::init([] { return Draft::from_native(World{}); }), "__init__(self)\n--\n\nCreate a new instance with default values.");
     cls.def(
         "attach",
         [](py::object self, py::handle other, py::handle self_link_name, py::handle other_link_name,
@@ -131,7 +160,7 @@ void add_world_methods(py::object world_class) {
         py::arg("other_prefix") = py::none(), py::arg("other_suffix") = py::none(), kAttachDoc);
     cls.def(
         "deepcopy", [](const Draft& draft) { return Draft::from_native(at_boundary([&] { return draft.to_native(); })); },
-        "Deep copy this world.");
+        "deepcopy($self)\n--\n\nDeep copy this world.");
     cls.def(
         "add_ground_plane",
         [](Draft& draft, py::handle height) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace {
@@ -70,6 +71,31 @@ TEST(HFieldSampling, BilinearHeightsClampedToTheEdges) {
             << "at (" << c.x << ", " << c.y << ")";
     }
     EXPECT_TRUE(std::isnan(k::sample_hfield_local_z(nine, grid(3, 3, 1, 1), std::nanf(""), 0.0f)));
+}
+
+// The heights of one field often sit inside a larger buffer (every field of a
+// model in one table): a read one past the last height meets the next
+// field's data, not a guard page. A NaN just past the field shows any such
+// read, even one weighted by zero.
+TEST(HFieldSampling, TheFarCornerOfATwoByTwoFieldReadsNoHeightPastTheField) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> guarded{0, 1, 2, 3, nan, nan, nan};
+    const std::span<const float> square(guarded.data(), 4);
+    const HFieldSampleGrid g = grid(2, 2, 1, 1);
+    const Pose origin{Eigen::Quaternionf::Identity(), Eigen::Vector3f::Zero()};
+    for (const auto [x, y, expected] : {std::array{0.5f, 0.5f, 3.0f}, {0.5f, -0.5f, 1.0f}, {-0.5f, 0.5f, 2.0f},
+                                        {10.0f, 10.0f, 3.0f}, {0.5f, 0.25f, 2.5f}, {0.25f, 0.5f, 2.75f}}) {
+        EXPECT_FLOAT_EQ(k::sample_hfield_local_z(square, g, x, y), expected) << "at (" << x << ", " << y << ")";
+        EXPECT_FLOAT_EQ(k::hfield_world_height(square, g, origin, x, y), expected) << "at (" << x << ", " << y << ")";
+    }
+    const std::array<float, 4> xy{0.5f, 0.5f, 9.0f, 9.0f};
+    std::array<float, 2> row{};
+    k::sample_heights(square, g, origin, xy, row);
+    EXPECT_EQ(row, (std::array<float, 2>{3.0f, 3.0f}));
+    const std::array<std::array<float, 2>, 1> corner{{{0.5f, 0.5f}}};
+    std::array<float, 1> scanned{};
+    k::scan_terrain(square, g, origin, origin, corner, false, scanned);
+    EXPECT_FLOAT_EQ(scanned[0], 3.0f);
 }
 
 TEST(HFieldSampling, WorldHeightsFollowTheFieldPose) {

@@ -64,33 +64,4 @@ struct ArrayInput {
 };
 ArrayInput array_input(const pybind11::handle& value, const char* name);
 
-/// A float input of one row for every selected world or one row per world,
-/// after the shape check and the contiguity check, before any world is held.
-struct RowsInput {
-    CowVec values;
-    ArrayLayout layout;
-    std::span<const float> floats;
-};
-
-/// An array is taken as it is (float32 borrowed, float64 and integers
-/// converted), anything else made a float32 array by NumPy; then its shape is
-/// checked against `item` for `data`'s selection, and its values taken
-/// (`TypeError` for a non-contiguous array). A str or an unconvertible value
-/// is a `TypeError` naming the argument `name`. Without `check_batch_size`
-/// any leading extent passes the shape check (the parallel loop then
-/// compares the row count with the worlds).
-RowsInput rows_input(const pybind11::handle& value, const char* name, const data::SceneData& data,
-                     std::span<const std::size_t> item, bool check_batch_size = true);
-
-/// Writes `input` (one row for all, or one per world) with `write(world, row)`.
-template <class Write>
-void write_rows(const data::Writer& writer, const RowsInput& input, std::size_t width, const Write& write) {
-    if (input.layout == ArrayLayout::Broadcast) {
-        const std::span<const float> row = input.floats;
-        parallel::parallel_for([&](data::InstanceState& world) { write(world, row); }, writer.view);
-    } else {
-        parallel::parallel_for(write, writer.view, parallel::chunked_slice(input.floats, width));
-    }
-}
-
 }  // namespace rararerud_py::arrays

@@ -1,6 +1,7 @@
 #include "data/state_access.hpp"
 
 #include "arrays/batched.hpp"
+#include "binding/view_call.hpp"
 #include "model/scene_model.hpp"
 #include "model/settable_property.hpp"
 #include "model/stepping.hpp"
@@ -17,7 +18,6 @@ namespace rararerud_py::data {
 namespace {
 
 namespace k = kernels;
-using arrays::ArrayLayout;
 
 constexpr const char* dof_pos_doc = R"(NDArray[float]: The DOF positions of every selected world, shape (*shape, num_dof_pos).
 
@@ -44,13 +44,15 @@ world's row is checked before any world is written. Link poses follow on the nex
 
 Raises:
     ValueError: a wrong shape, or a quaternion that is not normalized.
-    TypeError: an array that is not contiguous.
 )";
 
 constexpr const char* set_dof_vel_doc = R"(set_dof_vel($self, dof_vel)
 --
 
 Set the DOF velocities of the selected worlds: one row for every world, or one row per world.
+
+Raises:
+    ValueError: a wrong shape, or a NaN or infinite velocity; every row is checked before any world is written.
 )";
 
 constexpr const char* reset_doc = R"(reset($self, model, dof_pos=None, dof_vel=None, forward_kinematic=False)
@@ -76,77 +78,52 @@ void check_positions(const rararerud_core::model::Model& model, std::span<const 
 }
 
 void set_dof_pos(SceneData& data, const py::object& dof_pos, const py::object& model_obj) {
-    const auto object_borrow = data.object_borrow().exclusive();
-    model::SceneModel& scene_model = model::scene_model_arg(model_obj, "model");
-    model::check_same_model(scene_model, data);
-    const auto model_borrow = scene_model.object_borrow().shared();
-    const std::size_t width = data.core().num_dof_pos;
-    const std::array<std::size_t, 1> item{width};
-    const arrays::RowsInput input = arrays::rows_input(dof_pos, "dof_pos", data, item);
-    check_positions(scene_model.model(), input.floats, width);
-    const Writer writer = data.write();
-    arrays::write_rows(writer, input, width, [](InstanceState& world, std::span<const float> row) { k::write_dof_pos(world, row); });
+    const binding::WriteCall call(model::scene_model_arg(model_obj, "model"), data);
+    const std::array<std::size_t, 1> item{data.core().num_dof_pos};
+    const binding::PerWorldRows rows = call.rows(dof_pos, "dof_pos", item);
+    check_positions(call.model.model(), rows.values(), item[0]);
+    call.run([](InstanceState& world, std::span<const float> row) { k::write_dof_pos(world, row); }, rows.part());
 }
 
 void set_dof_vel(SceneData& data, const py::object& dof_vel) {
     const auto object_borrow = data.object_borrow().exclusive();
-    const std::size_t width = data.core().num_dof_vel;
-    const std::array<std::size_t, 1> item{width};
-    const arrays::RowsInput input = arrays::rows_input(dof_vel, "dof_vel", data, item);
+    const std::array<std::size_t, 1> item{data.core().num_dof_vel};
+    const binding::PerWorldRows rows = binding::rows_arg(dof_vel, "dof_vel", data.batch_size(), item);
+    // A non-finite velocity would only fail the next step, far from its cause.
+    rows.check_finite("dof_vel");
     const Writer writer = data.write();
-    arrays::write_rows(writer, input, width, [](InstanceState& world, std::span<const float> row) { k::write_dof_vel(world, row); });
+    parallel::parallel_for([](InstanceState& world, std::span<const float> row) { k::write_dof_vel(world, row); },
+                           writer.view, rows.part());
 }
 
+/// Controls in any shape holding exactly one row per selected world.
 void set_ctrls(SceneData& data, const py::object& value) {
     const auto object_borrow = data.object_borrow().exclusive();
-    const arrays::CowVec ctrls = arrays::to_floats(value);
-    const std::span<const float> floats = ctrls.floats();
-    const auto rows = parallel::chunked_slice(floats, data.core().num_ctrls);
+    const binding::PerWorldRows rows = binding::rows_in_any_shape(value, data.batch_size(), data.core().num_ctrls);
     const Writer writer = data.write();
     parallel::parallel_for([](InstanceState& world, std::span<const float> row) { k::write_ctrls(world, row); },
-                           writer.view, rows);
+                           writer.view, rows.part());
 }
 
 void reset(SceneData& data, const py::object& model_obj, const py::object& dof_pos, const py::object& dof_vel,
            bool forward_kinematic) {
-    const auto object_borrow = data.object_borrow().exclusive();
-    model::SceneModel& scene_model = model::scene_model_arg(model_obj, "model");
-    model::check_same_model(scene_model, data);
+    const binding::WriteCall call(model::scene_model_arg(model_obj, "model"), data);
     if (dof_pos.is_none() != dof_vel.is_none()) throw py::value_error("dof_pos and dof_vel must be provided together");
-    const auto model_borrow = scene_model.object_borrow().shared();
-    const rararerud_core::model::Model& model = scene_model.model();
+    const rararerud_core::model::Model& model = call.model.model();
     const InstanceState initial = rararerud_hl::data::make_data(model);
     if (dof_pos.is_none()) {
-        const Writer writer = data.write();
-        parallel::parallel_for(
-            [&](InstanceState& world) { k::reset_world(world, model, initial, forward_kinematic); }, writer.view);
-        data.core().storage->reset_flag = true;
-        return;
-    }
-    const std::size_t pos_width = data.core().num_dof_pos;
-    const std::size_t vel_width = data.core().num_dof_vel;
-    const std::array<std::size_t, 1> pos_item{pos_width};
-    const std::array<std::size_t, 1> vel_item{vel_width};
-    const arrays::RowsInput pos = arrays::rows_input(dof_pos, "dof_pos", data, pos_item);
-    const arrays::RowsInput vel = arrays::rows_input(dof_vel, "dof_vel", data, vel_item);
-    check_positions(model, pos.floats, pos_width);
-    const Writer writer = data.write();
-    const auto reset_to = [&](InstanceState& world, std::span<const float> pos_row, std::span<const float> vel_row) {
-        k::reset_world(world, model, initial, pos_row, vel_row, forward_kinematic);
-    };
-    const bool pos_each = pos.layout == ArrayLayout::PerWorld;
-    const bool vel_each = vel.layout == ArrayLayout::PerWorld;
-    if (pos_each && vel_each) {
-        parallel::parallel_for(reset_to, writer.view, parallel::chunked_slice(pos.floats, pos_width),
-                               parallel::chunked_slice(vel.floats, vel_width));
-    } else if (pos_each) {
-        parallel::parallel_for([&](InstanceState& world, std::span<const float> row) { reset_to(world, row, vel.floats); },
-                               writer.view, parallel::chunked_slice(pos.floats, pos_width));
-    } else if (vel_each) {
-        parallel::parallel_for([&](InstanceState& world, std::span<const float> row) { reset_to(world, pos.floats, row); },
-                               writer.view, parallel::chunked_slice(vel.floats, vel_width));
+        call.run([&](InstanceState& world) { k::reset_world(world, model, initial, forward_kinematic); });
     } else {
-        parallel::parallel_for([&](InstanceState& world) { reset_to(world, pos.floats, vel.floats); }, writer.view);
+        const std::array<std::size_t, 1> pos_item{data.core().num_dof_pos};
+        const std::array<std::size_t, 1> vel_item{data.core().num_dof_vel};
+        const binding::PerWorldRows pos = call.rows(dof_pos, "dof_pos", pos_item);
+        const binding::PerWorldRows vel = call.rows(dof_vel, "dof_vel", vel_item);
+        check_positions(model, pos.values(), pos_item[0]);
+        call.run(
+            [&](InstanceState& world, std::span<const float> pos_row, std::span<const float> vel_row) {
+                k::reset_world(world, model, initial, pos_row, vel_row, forward_kinematic);
+            },
+            pos.part(), vel.part());
     }
     data.core().storage->reset_flag = true;
 }

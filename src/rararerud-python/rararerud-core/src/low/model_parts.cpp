@@ -298,6 +298,9 @@ void add_sensor_accessors(py::class_<PyLowSceneModel>& cls) {
 }  // namespace
 
 void add_model_part_accessors(py::class_<PyLowSceneModel>& cls) {
+    // Each method's docstring begins with its own text signature.
+    py::options options;
+    options.disable_function_signatures();
     def_reader(cls, "actuators", &actuators, "List[ActuatorDesc]: The actuators of the model.");
     add_tendon_accessors(cls);
     add_equality_accessors(cls);

@@ -1,5 +1,7 @@
 #include "model/actuator.hpp"
 
+#include "binding/override_values.hpp"
+#include "binding/view_call.hpp"
 #include "model/element_view.hpp"
 #include "model/stepping.hpp"
 
@@ -13,7 +15,6 @@
 #include <pybind11/numpy.h>
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <optional>
 #include <variant>
@@ -71,17 +72,13 @@ py::array_t<float> get_ctrl(const PyActuator& view, const py::object& data_obj) 
 }
 
 void set_ctrl(const PyActuator& view, const py::object& data_obj, const py::object& ctrl) {
-    data::SceneData& data = data::scene_data_arg(data_obj, "data");
-    const auto object_borrow = data.object_borrow().exclusive();
-    with_record(view, [&](SceneModel& m, const ApparentActuator&) {
-        check_same_model(m, data);
-        const arrays::RowsInput input = scalar_input(ctrl, "ctrl", data);
-        const std::size_t actuator = view.index;
-        // Stored as given: the force stages clamp to the control range, and a
-        // non-finite control is reported by the next step's check.
-        write_scalar(data, input, [actuator](data::InstanceState& world, float v) { kernels::write_ctrl(world, actuator, v); });
-        return 0;
-    });
+    const binding::WriteCall call(view.scene_model(), data_obj);
+    const binding::PerWorldRows rows = call.rows(ctrl, "ctrl", {});
+    const std::size_t actuator = view.index;
+    // Stored as given: the force stages clamp to the control range, and a
+    // non-finite control is reported by the next step's check.
+    call.run([actuator](data::InstanceState& world, std::span<const float> v) { kernels::write_ctrl(world, actuator, v[0]); },
+             rows.part());
 }
 
 py::object get_param(const PyActuator& view, const py::object& data_obj, ActuatorParam param) {
@@ -97,64 +94,18 @@ py::object get_param(const PyActuator& view, const py::object& data_obj, Actuato
     });
 }
 
-/// Finite; with `not_negative` also not below zero (−0.0 passes).
-bool accepted(float v, bool not_negative) {
-    const auto bits = std::bit_cast<std::uint32_t>(v);
-    if ((bits & 0x7f800000u) == 0x7f800000u) return false;
-    return !not_negative || (bits & 0x80000000u) == 0 || (bits & 0x7fffffffu) == 0;
-}
-
-[[noreturn]] void invalid_override(const char* name, const ApparentActuator& a, std::size_t world, float value,
-                                   bool not_negative) {
-    const py::object type = py::module_::import("rararerud").attr("ActuatorOverrideInvalidValueError");
-    const std::string message =
-        fmt::format("Invalid {} override {} for actuator '{}' in world {}: it must be finite{}", name,
-                    vorrik_utils::format::debug_f32(value), a.actuator.name.value_or(""), world,
-                    not_negative ? " and not below zero" : "");
-    PyErr_SetString(type.ptr(), message.c_str());
-    throw py::error_already_set();
-}
-
-/// Per-world values of a one-dimensional float32 array that is not
-/// contiguous, read in place at their stride; none for any other input.
-std::optional<parallel::StridedSlice<float>> strided_values(const py::handle& value, const data::SceneData& data) {
-    if (!py::isinstance<py::array_t<float>>(value)) return std::nullopt;
-    const auto array = py::reinterpret_borrow<py::array>(value);
-    if (array.ndim() != 1 || (array.flags() & py::array::c_style) != 0 || array.strides(0) % sizeof(float) != 0) {
-        return std::nullopt;
-    }
-    const std::array<std::size_t, 1> shape{static_cast<std::size_t>(array.shape(0))};
-    arrays::check_array_shape(shape, data.batch_size().has_value(), {}, std::nullopt);
-    return parallel::StridedSlice<float>(static_cast<const float*>(array.data()), shape[0],
-                                         array.strides(0) / static_cast<py::ssize_t>(sizeof(float)));
-}
-
 /// Every value is checked before any world changes: a refused value raises
-/// `ActuatorOverrideInvalidValueError` naming the world and the value. With
-/// `strided`, per-world values may also come as a strided view.
+/// `ActuatorOverrideInvalidValueError` naming the world and the value.
 void set_param(const PyActuator& view, const py::object& data_obj, const py::object& value, const char* name,
-               std::uint8_t fields, bool not_negative, bool strided) {
-    data::SceneData& data = data::scene_data_arg(data_obj, "data");
-    const auto object_borrow = data.object_borrow().exclusive();
-    with_record(view, [&](SceneModel& m, const ApparentActuator& a) {
-        check_same_model(m, data);
-        const rararerud_core::model::Model& model = m.model();
-        const auto write = [&](data::InstanceState& world, float v) { kernels::write_actuator_params(model, a, fields, v, world); };
-        if (const auto values = strided ? strided_values(value, data) : std::nullopt) {
-            for (std::size_t k = 0; k < values->len(); ++k) {
-                if (!accepted(values->item(k), not_negative)) invalid_override(name, a, k, values->item(k), not_negative);
-            }
-            const data::Writer writer = data.write();
-            parallel::parallel_for(write, writer.view, *values);
-            return 0;
-        }
-        const arrays::RowsInput input = scalar_input(value, name, data);
-        for (std::size_t k = 0; k < input.floats.size(); ++k) {
-            if (!accepted(input.floats[k], not_negative)) invalid_override(name, a, k, input.floats[k], not_negative);
-        }
-        write_scalar(data, input, write);
-        return 0;
-    });
+               std::uint8_t fields, bool not_negative) {
+    const binding::WriteCall call(view.scene_model(), data_obj);
+    const ApparentActuator& a = record(call.model, view.index);
+    const binding::PerWorldRows rows = call.rows(value, name, {});
+    binding::check_override_rows(rows, name, fmt::format("actuator '{}'", a.actuator.name.value_or("")),
+                                 not_negative ? binding::ValueRule::FiniteNotNegative : binding::ValueRule::Finite);
+    const rararerud_core::model::Model& model = call.model.model();
+    call.run([&](data::InstanceState& world, std::span<const float> v) { kernels::write_actuator_params(model, a, fields, v[0], world); },
+             rows.part());
 }
 
 py::object new_view(const py::object& self, const ApparentActuator& a, std::size_t index) {
@@ -178,7 +129,7 @@ void make_actuators(const py::object& self, SceneModel& m) {
 
 constexpr const char* value_note =
     "\n\nArgs:\n    data: the SceneData.\n    {0}: shape () for one value applied to all batches, or shape "
-    "(*data.shape,) for per-batch values.\n\nRaises:\n    ActuatorOverrideInvalidValueError: a value {1}; checked in "
+    "(*data.shape,) for per-batch values, in any memory layout (a strided view too).\n\nRaises:\n    ActuatorOverrideInvalidValueError: a value {1}; checked in "
     "every world before any changes.";
 
 // The receiver is taken as the class's own type, so a view of another kind is a TypeError.
@@ -191,13 +142,12 @@ void def_getter(Cls& cls, const char* name, ActuatorParam param, const char* doc
 }
 
 template <class Cls>
-void def_setter(Cls& cls, const char* name, const char* arg, std::uint8_t fields, bool not_negative, const char* doc,
-                bool strided = false) {
+void def_setter(Cls& cls, const char* name, const char* arg, std::uint8_t fields, bool not_negative, const char* doc) {
     using View = typename Cls::type;
     cls.def(
         name,
-        [arg, fields, not_negative, strided](const View& v, const py::object& d, const py::object& value) {
-            set_param(v, d, value, arg, fields, not_negative, strided);
+        [arg, fields, not_negative](const View& v, const py::object& d, const py::object& value) {
+            set_param(v, d, value, arg, fields, not_negative);
         },
         py::arg("data"), py::arg(arg),
         (fmt::format("{}($self, data, {})\n--\n\n{}", name, arg, doc) +
@@ -300,7 +250,7 @@ void register_actuator(py::module_& module) {
     def_setter(general, "set_bias_override", "bias", kernels::kBias, false, "Overrides the bias per world.");
     def_getter(general, "get_stiffness_override", ActuatorParam::Stiffness, "The stiffness per world.");
     def_setter(general, "set_stiffness_override", "stiffness", kernels::kStiffness, true,
-               "Overrides the stiffness per world; per-world values may be a strided view, read in place.", true);
+               "Overrides the stiffness per world.");
     def_getter(general, "get_damping_override", ActuatorParam::Damping, "The damping per world.");
     def_setter(general, "set_damping_override", "damping", kernels::kDamping, true, "Overrides the damping per world.");
 

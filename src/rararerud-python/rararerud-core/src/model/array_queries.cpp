@@ -1,6 +1,7 @@
 #include "model/array_queries.hpp"
 
 #include "arrays/batched.hpp"
+#include "binding/view_call.hpp"
 #include "data/state_access.hpp"
 #include "model/stepping.hpp"
 
@@ -183,16 +184,14 @@ py::array_t<float> gravity_override(SceneModel& model, const py::object& data_ob
 }
 
 void set_gravity_override(SceneModel& model, const py::object& data_obj, const py::object& gravity) {
-    SceneData& data = data::scene_data_arg(data_obj, "data");
-    check_same_model(model, data);
-    const auto object_borrow = data.object_borrow().exclusive();
+    const binding::WriteCall call(model, data_obj);
     const std::array<std::size_t, 1> item{3};
-    const arrays::RowsInput input = arrays::rows_input(gravity, "gravity", data, item, false);
-    const data::Writer writer = data.write();
-    const auto store = [](InstanceState& world, std::span<const float> g) {
-        rararerud_core::model::options::set_gravity_override(world.components, Eigen::Vector3f(g[0], g[1], g[2]));
-    };
-    arrays::write_rows(writer, input, 3, store);
+    const binding::PerWorldRows rows = call.rows(gravity, "gravity", item);
+    call.run(
+        [](InstanceState& world, std::span<const float> g) {
+            rararerud_core::model::options::set_gravity_override(world.components, Eigen::Vector3f(g[0], g[1], g[2]));
+        },
+        rows.part());
 }
 
 py::array_t<float> camera_poses(SceneModel& model, const py::object& data_obj) {
@@ -249,7 +248,8 @@ void add_array_queries(py::class_<SceneModel>& scene_model) {
             [record](SceneModel& m, const py::object& data, const Indices& indices, const py::object& out) {
                 return link_records(m, data, record, indices, out);
             },
-            py::arg("data"), py::arg("indices") = py::none(), py::arg("out") = py::none(), method.doc);
+            py::arg("data"), py::arg("indices") = py::none(), py::arg("out") = py::none(),
+            last_step_doc(method.doc).c_str());
     }
     scene_model
         .def("get_link_net_contact_forces", &net_contact_forces, py::arg("data"), py::arg("indices") = py::none(),
@@ -259,19 +259,19 @@ void add_array_queries(py::class_<SceneModel>& scene_model) {
 
 World poses of the model's cameras, shape (*data.shape, C, 7): [x, y, z, qx, qy, qz, qw] per camera.
 )")
-        .def("get_sensor_value", &sensor_value, py::arg("id"), py::arg("data"), R"(get_sensor_value($self, id, data)
+        .def("get_sensor_value", &sensor_value, py::arg("id"), py::arg("data"), last_step_doc(R"(get_sensor_value($self, id, data)
 --
 
-The current values of the sensor named id, shape (*data.shape, S).
-)")
-        .def("get_sensor_values", &sensor_values, py::arg("names"), py::arg("data"), R"(get_sensor_values($self, names, data)
+The values of the sensor named id, shape (*data.shape, S).
+)").c_str())
+        .def("get_sensor_values", &sensor_values, py::arg("names"), py::arg("data"), last_step_doc(R"(get_sensor_values($self, names, data)
 --
 
 The values of the named sensors one after another, shape (*data.shape, T); a name given twice is read twice.
 
 Raises:
     RuntimeError: a name no sensor has.
-)")
+)").c_str())
         .def(
             "get_actuator_ctrls",
             [](SceneModel& m, const py::object& d) {

@@ -1,5 +1,6 @@
 #include "model/body.hpp"
 
+#include "binding/per_world_rows.hpp"
 #include "model/element_view.hpp"
 #include "model/mocap.hpp"
 #include "model/stepping.hpp"
@@ -133,16 +134,16 @@ void set_dofs(const PyBody& view, const py::object& data_obj, const py::object& 
     const auto object_borrow = data.object_borrow().exclusive();
     with_body(view, [&](SceneModel& m, const ApparentBody&) {
         check_same_model(m, data);
-        const arrays::CowVec values = arrays::to_floats(values_obj);
         const IndexSpan span = dof_span(m, view.index, velocities, include_floating_base);
-        const auto rows = parallel::chunked_slice(values.floats(), span.second);
+        const binding::PerWorldRows rows = binding::rows_in_any_shape(values_obj, data.batch_size(), span.second);
+        const std::span<const float> values = rows.values();
         const SceneTreeViewer viewer(m.model());
         const BodyView body(viewer, view.index);
         if (!velocities) {
             // Every world is checked before any is written.
-            for (std::size_t start = 0; start < values.floats().size(); start += span.second) {
-                if (auto error = body.check_dof_pos(values.floats().subspan(start, span.second), include_floating_base)) {
-                    vorrik_utils::panic("invalid dof pos format for body {}", *error);
+            for (std::size_t start = 0; start < values.size(); start += span.second) {
+                if (auto error = body.check_dof_pos(values.subspan(start, span.second), include_floating_base)) {
+                    throw py::value_error(fmt::format("invalid dof pos format for body {}", *error));
                 }
             }
         }
@@ -157,7 +158,7 @@ void set_dofs(const PyBody& view, const py::object& data_obj, const py::object& 
                 vorrik_utils::check::range_end(span.first + row.size(), vel.size());
                 std::copy(row.begin(), row.end(), vel.begin() + static_cast<std::ptrdiff_t>(span.first));
             },
-            writer.view, rows);
+            writer.view, rows.part());
         return 0;
     });
 }
@@ -167,16 +168,15 @@ void set_actuator_ctrls(const PyBody& view, const py::object& data_obj, const py
     const auto object_borrow = data.object_borrow().exclusive();
     with_body(view, [&](SceneModel& m, const ApparentBody&) {
         check_same_model(m, data);
-        const arrays::CowVec ctrls = arrays::to_floats(ctrls_obj);
         const std::span<const std::uint64_t> actuators = actuator_indices(m, view.index);
-        const auto rows = parallel::chunked_slice(ctrls.floats(), actuators.size());
+        const binding::PerWorldRows rows = binding::rows_in_any_shape(ctrls_obj, data.batch_size(), actuators.size());
         const data::Writer writer = data.write();
         parallel::parallel_for(
             [&](data::InstanceState& world, std::span<const float> row) {
                 auto& to = world.components.get_mut<rararerud_actuator::low::data::ActuatorData>().ctrls;
                 for (std::size_t k = 0; k < actuators.size(); ++k) vorrik_utils::check::at(to, actuators[k]) = row[k];
             },
-            writer.view, rows);
+            writer.view, rows.part());
         return 0;
     });
 }
@@ -289,14 +289,14 @@ void register_body(py::module_& module) {
     static constexpr std::array<std::size_t, 1> seven{7}, three{3}, four{4};
     static constexpr std::array<std::size_t, 2> matrix{3, 3};
     cls.def("get_pose", [](const PyBody& v, const py::object& d) { return base_link_record(v, d, LinkRecord::Pose, 0, seven); },
-            py::arg("data"), "get_pose($self, data)\n--\n\nWorld pose of the base link [x, y, z, qx, qy, qz, qw], shape (*data.shape, 7).");
+            py::arg("data"), last_step_doc("get_pose($self, data)\n--\n\nWorld pose of the base link [x, y, z, qx, qy, qz, qw], shape (*data.shape, 7).").c_str());
     cls.def("get_position", [](const PyBody& v, const py::object& d) { return base_link_record(v, d, LinkRecord::Pose, 0, three); },
-            py::arg("data"), "get_position($self, data)\n--\n\nWorld position of the base link, shape (*data.shape, 3).");
+            py::arg("data"), last_step_doc("get_position($self, data)\n--\n\nWorld position of the base link, shape (*data.shape, 3).").c_str());
     cls.def("get_rotation", [](const PyBody& v, const py::object& d) { return base_link_record(v, d, LinkRecord::Pose, 3, four); },
-            py::arg("data"), "get_rotation($self, data)\n--\n\nWorld rotation of the base link [qx, qy, qz, qw], shape (*data.shape, 4).");
+            py::arg("data"), last_step_doc("get_rotation($self, data)\n--\n\nWorld rotation of the base link [qx, qy, qz, qw], shape (*data.shape, 4).").c_str());
     cls.def("get_rotation_mat",
             [](const PyBody& v, const py::object& d) { return base_link_record(v, d, LinkRecord::RotationMat, 0, matrix); },
-            py::arg("data"), "get_rotation_mat($self, data)\n--\n\nWorld rotation matrix of the base link, shape (*data.shape, 3, 3).");
+            py::arg("data"), last_step_doc("get_rotation_mat($self, data)\n--\n\nWorld rotation matrix of the base link, shape (*data.shape, 3, 3).").c_str());
     cls.def("get_joint_dof_pos",
             [](const PyBody& v, const py::object& d, const py::object& out) { return joint_dofs(v, d, out, false); },
             py::arg("data"), py::arg("out") = py::none(),

@@ -88,24 +88,4 @@ pybind11::array_t<float> read_scalar(data::SceneData& data, const Read& read) {
                                  [&](const data::InstanceState& world, std::span<float> item) { item[0] = read(world); });
 }
 
-/// A value of shape () for every world, or one per selected world (the
-/// parallel loop refuses another count before any world is written).
-inline arrays::RowsInput scalar_input(const pybind11::handle& value, const char* name, const data::SceneData& data) {
-    // A Python number needs no NumPy round trip: the common per-call case.
-    if (PyFloat_Check(value.ptr()) || PyLong_Check(value.ptr())) {
-        arrays::CowVec one(std::vector<float>{value.cast<float>()});
-        const std::span<const float> floats = one.floats();
-        return {std::move(one), arrays::ArrayLayout::Broadcast, floats};
-    }
-    return arrays::rows_input(value, name, data, std::span<const std::size_t>{}, false);
-}
-
-/// `write(world, value)` for every selected world, under the exclusive borrows.
-template <class Write>
-void write_scalar(data::SceneData& data, const arrays::RowsInput& input, const Write& write) {
-    const data::Writer writer = data.write();
-    arrays::write_rows(writer, input, 1,
-                       [&](data::InstanceState& world, std::span<const float> row) { write(world, row[0]); });
-}
-
 }  // namespace rararerud_py::model

@@ -1,5 +1,6 @@
 #include "model/floating_base.hpp"
 
+#include "binding/view_call.hpp"
 #include "model/element_view.hpp"
 #include "model/stepping.hpp"
 
@@ -48,25 +49,18 @@ py::array_t<float> get(const PyFloatingBase& view, const py::object& data_obj, F
 }
 
 void set(const PyFloatingBase& view, const py::object& data_obj, const py::object& value, FloatingBaseWrite write) {
-    data::SceneData& data = data::scene_data_arg(data_obj, "data");
-    check_same_model(view.scene_model(), data);
-    const auto object_borrow = data.object_borrow().exclusive();
-    const arrays::CowVec values = arrays::to_floats(value);
-    const auto rows = parallel::chunked_slice(values.floats(), kernels::row_width(write));
+    const FloatingBaseDofs dofs = dofs_of(view);
+    const binding::WriteCall call(view.scene_model(), data_obj);
+    const binding::PerWorldRows rows = binding::rows_in_any_shape(value, call.data.batch_size(), kernels::row_width(write));
     if (write == FloatingBaseWrite::Rotation) {
-        if (const auto bad = kernels::first_degenerate_quaternion(values.floats())) {
+        if (const auto bad = kernels::first_degenerate_quaternion(rows.values())) {
             throw py::value_error(fmt::format("The rotation of world {} has no direction: its quaternion's length is "
                                               "zero or not finite",
                                               *bad));
         }
     }
-    const FloatingBaseDofs dofs = dofs_of(view);
-    const data::Writer writer = data.write();
-    parallel::parallel_for(
-        [&](data::InstanceState& world, std::span<const float> row) {
-            kernels::write_floating_base(write, dofs, world, row);
-        },
-        writer.view, rows);
+    call.run([&](data::InstanceState& world, std::span<const float> row) { kernels::write_floating_base(write, dofs, world, row); },
+             rows.part());
 }
 
 void make_floating_bases(const py::object& self, SceneModel& m) {

@@ -1,5 +1,7 @@
 #include "model/geom.hpp"
 
+#include "binding/override_values.hpp"
+#include "binding/view_call.hpp"
 #include "model/element_view.hpp"
 #include "model/link.hpp"
 #include "model/shape_kinds.hpp"
@@ -10,6 +12,7 @@
 #include <rararerud_py_kernels/geom_records.hpp>
 #include <vorrik_utils/check.hpp>
 
+#include <fmt/format.h>
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
@@ -72,22 +75,18 @@ py::object aabb(const PyGeom& g, const py::object& data, const py::object& out, 
 }
 
 /// Writes `apply(view, world, row)` for every selected world, one row for
-/// all or one per world.
+/// all or one per world, once every row passed `rule`.
 template <class Apply>
 void set_rows(const PyGeom& g, const py::object& data_obj, const py::object& value, const char* name, std::size_t width,
-              const Apply& apply) {
-    data::SceneData& data = data::scene_data_arg(data_obj, "data");
-    SceneModel& model = g.scene_model();
-    check_same_model(model, data);
-    const auto object_borrow = data.object_borrow().exclusive();
+              binding::ValueRule rule, const Apply& apply) {
+    const binding::WriteCall call(g.scene_model(), data_obj);
     const std::array<std::size_t, 1> item{width};
-    const arrays::RowsInput input = arrays::rows_input(value, name, data, item, false);
-    const data::Writer writer = data.write();
-    const auto model_borrow = model.object_borrow().shared();
-    const SceneTreeViewer viewer(model.model());
+    const binding::PerWorldRows rows = call.rows(value, name, item);
+    const auto& record = vorrik_utils::check::at(apparent(g).geometries, g.index);
+    binding::check_override_rows(rows, name, fmt::format("geometry '{}'", record.name.value_or("")), rule);
+    const SceneTreeViewer viewer(call.model.model());
     const GeometryView view(viewer, g.index);
-    arrays::write_rows(writer, input, width,
-                       [&](InstanceState& world, std::span<const float> row) { apply(view, world, row); });
+    call.run([&](InstanceState& world, std::span<const float> row) { apply(view, world, row); }, rows.part());
 }
 
 template <class Sub>
@@ -137,7 +136,7 @@ void def_size_override(py::class_<Sub, PyGeom>& cls, std::size_t n) {
     cls.def(
         "set_size_override",
         [n](const PyGeom& g, const py::object& data, const py::object& size) {
-            set_rows(g, data, size, "size", n, [n](const GeometryView& view, InstanceState& world, std::span<const float> row) {
+            set_rows(g, data, size, "size", n, binding::ValueRule::FinitePositive, [n](const GeometryView& view, InstanceState& world, std::span<const float> row) {
                 rararerud_hl::model::collider::SizeTriple triple{};
                 std::copy_n(row.begin(), n, triple.begin());
                 view.set_size_override(world, triple);
@@ -145,8 +144,8 @@ void def_size_override(py::class_<Sub, PyGeom>& cls, std::size_t n) {
         },
         py::arg("data"), py::arg("size"),
         "set_size_override($self, data, size)\n--\n\nGive the geometry its own size in the selected worlds: shape "
-        "(n,) for all or (*data.shape, n). A world whose size has a value that is not positive and finite keeps "
-        "its size.");
+        "(n,) for all or (*data.shape, n). A size with a value that is not positive and finite raises "
+        "ActuatorOverrideInvalidValueError naming the world before any world changes.");
 }
 
 template <class Sub>
@@ -186,7 +185,8 @@ constexpr const char* kFrictionDoc = R"(set_friction_override($self, data, frict
 Set the friction [slide, spin, roll] in the selected worlds: shape (3,) for all or (*data.shape, 3).
 
 The friction belongs to the geometry's material: every geometry sharing that material sees the new value in that
-world. A world whose friction has a negative or non-finite value keeps its friction.
+world. A friction with a negative or non-finite value raises ActuatorOverrideInvalidValueError naming the world before
+any world changes.
 )";
 
 }  // namespace
@@ -293,7 +293,7 @@ void register_geom(py::module_& module) {
         .def(
             "set_friction_override",
             [](const PyGeom& g, const py::object& d, const py::object& friction) {
-                set_rows(g, d, friction, "friction", 3,
+                set_rows(g, d, friction, "friction", 3, binding::ValueRule::FiniteNotNegative,
                          [](const GeometryView& view, InstanceState& world, std::span<const float> row) {
                              view.set_friction_override(world, {row[0], row[1], row[2]});
                          });

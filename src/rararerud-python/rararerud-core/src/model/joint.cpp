@@ -1,5 +1,7 @@
 #include "model/joint.hpp"
 
+#include "binding/override_values.hpp"
+#include "binding/view_call.hpp"
 #include "model/element_view.hpp"
 #include "model/stepping.hpp"
 
@@ -91,10 +93,9 @@ void set_dofs(const PyJoint& view, const py::object& data_obj, const py::object&
     const auto object_borrow = data.object_borrow().exclusive();
     with_model(view, [&](SceneModel& m, const JointFacts& j) {
         check_same_model(m, data);
-        const arrays::CowVec values = arrays::to_floats(values_obj);
         const std::size_t width = velocities ? j.num_vel : j.num_pos;
-        const auto rows = parallel::chunked_slice(values.floats(), width);
-        if (!velocities && j.joint->type_ == JointType::Ball) check_quaternions(*j.joint, values.floats());
+        const binding::PerWorldRows rows = binding::rows_in_any_shape(values_obj, data.batch_size(), width);
+        if (!velocities && j.joint->type_ == JointType::Ball) check_quaternions(*j.joint, rows.values());
         const std::size_t start = velocities ? j.dof_vel : j.dof_pos;
         const data::Writer writer = data.write();
         parallel::parallel_for(
@@ -104,7 +105,7 @@ void set_dofs(const PyJoint& view, const py::object& data_obj, const py::object&
                 vorrik_utils::check::range_end(start + row.size(), to.size());
                 std::copy(row.begin(), row.end(), to.begin() + static_cast<std::ptrdiff_t>(start));
             },
-            writer.view, rows);
+            writer.view, rows.part());
         return 0;
     });
 }
@@ -126,16 +127,14 @@ py::array_t<float> get_override(const PyJoint& view, const py::object& data_obj,
 
 template <auto Set>
 void set_override(const PyJoint& view, const py::object& data_obj, const py::object& value, const char* name) {
-    data::SceneData& data = data::scene_data_arg(data_obj, "data");
-    const auto object_borrow = data.object_borrow().exclusive();
-    with_model(view, [&](SceneModel& m, const JointFacts& j) {
-        check_same_model(m, data);
-        const arrays::RowsInput input = scalar_input(value, name, data);
-        const rararerud_hl::model::viewer::SceneTreeViewer viewer(m.model());
-        const rararerud_hl::model::views::JointView joint(viewer, *j.joint);
-        write_scalar(data, input, [&](data::InstanceState& world, float v) { (joint.*Set)(world, v); });
-        return 0;
-    });
+    const binding::WriteCall call(view.scene_model(), data_obj);
+    const JointFacts j = facts(call.model, view.index);
+    const binding::PerWorldRows rows = call.rows(value, name, {});
+    binding::check_override_rows(rows, name, fmt::format("joint '{}'", j.joint->name.value_or("")),
+                                 binding::ValueRule::FiniteNotNegative);
+    const rararerud_hl::model::viewer::SceneTreeViewer viewer(call.model.model());
+    const rararerud_hl::model::views::JointView joint(viewer, *j.joint);
+    call.run([&](data::InstanceState& world, std::span<const float> v) { (joint.*Set)(world, v[0]); }, rows.part());
 }
 
 void make_joints(const py::object& self, SceneModel& m) {
@@ -145,8 +144,8 @@ void make_joints(const py::object& self, SceneModel& m) {
 
 constexpr const char* override_note =
     "One value of shape () for every selected world, or shape (*data.shape,) with one value per world. A value that "
-    "is NaN, infinite or negative leaves that world unchanged; -0.0 is accepted. The first accepted value gives the "
-    "world its own copy of the model's table.";
+    "is NaN, infinite or negative raises ActuatorOverrideInvalidValueError naming the world before any world changes; "
+    "-0.0 is accepted. The first value gives the world its own copy of the model's table.";
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "model/link.hpp"
 
+#include "binding/override_values.hpp"
+#include "binding/view_call.hpp"
 #include "model/element_view.hpp"
 #include "model/stepping.hpp"
 
@@ -92,142 +94,108 @@ py::array_t<float> mass_record(const PyLink& link, const py::object& data_obj, k
 
 /// Wrench rows: one per selected world (batched data takes no single row
 /// for all worlds), every value finite, all checked before any world changes.
-arrays::RowsInput wrench_rows(const py::handle& value, const char* name, const SceneData& data) {
+binding::PerWorldRows wrench_rows(const binding::WriteCall& call, const py::handle& value, const char* name) {
     const std::array<std::size_t, 1> item{3};
-    arrays::RowsInput rows = arrays::rows_input(value, name, data, item, false);
-    if (rows.layout == arrays::ArrayLayout::Broadcast && arrays::batch_of(data)) {
-        const std::array<std::size_t, 1> got{3};
-        throw py::value_error(fmt::format("Invalid array shape: {}. Expected shape: [N, {}].", arrays::shape_text(got),
-                                          arrays::shape_text(item)));
-    }
-    for (std::size_t i = 0; i < rows.floats.size(); ++i) {
-        if (!std::isfinite(rows.floats[i])) {
-            throw py::value_error(fmt::format("{} of world row {} is not finite", name, i / 3));
-        }
-    }
+    binding::PerWorldRows rows = call.rows(value, name, item, binding::RowsForm::PerWorldOnly);
+    rows.check_finite(name);
     return rows;
 }
 
 void add_external_force(const PyLink& link, const py::object& data_obj, const py::object& force,
                         const py::object& point, bool local) {
-    Call call(link, data_obj);
-    const auto object_borrow = call.data.object_borrow().exclusive();
-    const arrays::RowsInput forces = wrench_rows(force, "force", call.data);
-    std::optional<arrays::RowsInput> points;
-    if (!point.is_none()) points.emplace(wrench_rows(point, "point", call.data));
-    const data::Writer writer = call.data.write();
-    const auto model_borrow = call.model.object_borrow().shared();
+    const binding::WriteCall call(link.scene_model(), data_obj);
+    const binding::PerWorldRows forces = wrench_rows(call, force, "force");
+    std::optional<binding::PerWorldRows> points;
+    if (!point.is_none()) points.emplace(wrench_rows(call, point, "point"));
     const SceneTreeViewer viewer(call.model.model());
     const LinkView view = viewer.link(link.index);
-    const auto force_rows = parallel::chunked_slice(forces.floats, 3);
     if (points) {
-        parallel::parallel_for(
+        call.run(
             [&](InstanceState& world, std::span<const float> f, std::span<const float> p) {
                 k::add_link_force(viewer, view, world, f, p, local);
             },
-            writer.view, force_rows, parallel::chunked_slice(points->floats, 3));
+            forces.part(), points->part());
     } else {
-        parallel::parallel_for(
+        call.run(
             [&](InstanceState& world, std::span<const float> f) {
                 k::add_link_force(viewer, view, world, f, std::nullopt, local);
             },
-            writer.view, force_rows);
+            forces.part());
     }
 }
 
 void add_external_torque(const PyLink& link, const py::object& data_obj, const py::object& torque, bool local) {
-    Call call(link, data_obj);
-    const auto object_borrow = call.data.object_borrow().exclusive();
-    const arrays::RowsInput torques = wrench_rows(torque, "torque", call.data);
-    const data::Writer writer = call.data.write();
-    const auto model_borrow = call.model.object_borrow().shared();
+    const binding::WriteCall call(link.scene_model(), data_obj);
+    const binding::PerWorldRows torques = wrench_rows(call, torque, "torque");
     const SceneTreeViewer viewer(call.model.model());
     const LinkView view = viewer.link(link.index);
-    parallel::parallel_for(
-        [&](InstanceState& world, std::span<const float> t) { k::add_link_torque(view, world, t, local); },
-        writer.view, parallel::chunked_slice(torques.floats, 3));
+    call.run([&](InstanceState& world, std::span<const float> t) { k::add_link_torque(view, world, t, local); },
+             torques.part());
 }
 
-/// The rows of a setter input as one row per selected world: a single row
-/// is read by every world (stride 0).
-template <std::size_t N>
-parallel::StridedRows<float, N> rows_for_worlds(const arrays::RowsInput& input, std::size_t worlds) {
-    const bool broadcast = input.layout == arrays::ArrayLayout::Broadcast;
-    return {input.floats.data(), broadcast ? worlds : input.floats.size() / N, N,
-            broadcast ? 0 : static_cast<std::ptrdiff_t>(N), 1};
-}
+std::string element_text(const PyLink& link) { return fmt::format("link '{}'", record_of(link).name.value_or("")); }
 
-/// Inertia inputs are read through a copy when not contiguous.
-py::object contiguous(const py::object& value) {
-    if (py::isinstance<py::array>(value) && !arrays::is_contiguous(py::reinterpret_borrow<py::array>(value))) {
-        return py::module_::import("numpy").attr("ascontiguousarray")(value);
-    }
-    return value;
-}
-
-/// Writes one override per selected world with `apply(view, world, row)`.
-template <std::size_t N, class Apply>
+/// Writes one override per selected world with `apply(view, world, row)`,
+/// once every row passed `rule`.
+template <class Apply>
 void set_override(const PyLink& link, const py::object& data_obj, const py::object& value, const char* name,
-                  std::span<const std::size_t> item, const Apply& apply) {
-    Call call(link, data_obj);
-    const auto object_borrow = call.data.object_borrow().exclusive();
-    const arrays::RowsInput input = arrays::rows_input(value, name, call.data, item, false);
-    const data::Writer writer = call.data.write();
-    const auto model_borrow = call.model.object_borrow().shared();
+                  std::span<const std::size_t> item, binding::ValueRule rule, const Apply& apply) {
+    const binding::WriteCall call(link.scene_model(), data_obj);
+    const binding::PerWorldRows rows = call.rows(value, name, item);
+    binding::check_override_rows(rows, name, element_text(link), rule);
     const SceneTreeViewer viewer(call.model.model());
     const LinkView view = viewer.link(link.index);
-    parallel::parallel_for([&](InstanceState& world, const std::array<float, N>& row) { apply(view, world, row); },
-                           writer.view, rows_for_worlds<N>(input, writer.view.len()));
+    call.run([&](InstanceState& world, std::span<const float> row) { apply(view, world, row); }, rows.part());
 }
 
 void set_mass(const PyLink& link, const py::object& data, const py::object& mass) {
-    set_override<1>(link, data, mass, "mass", {},
-                    [](const LinkView& v, InstanceState& w, const std::array<float, 1>& m) { v.override_mass(w, m[0]); });
+    set_override(link, data, mass, "mass", {}, binding::ValueRule::FinitePositive,
+                 [](const LinkView& v, InstanceState& w, std::span<const float> m) { v.override_mass(w, m[0]); });
 }
 
 void set_center_of_mass(const PyLink& link, const py::object& data, const py::object& center) {
     const std::array<std::size_t, 1> item{3};
-    set_override<3>(link, data, center, "center_of_mass", item,
-                    [](const LinkView& v, InstanceState& w, const std::array<float, 3>& c) {
-                        v.override_center_of_mass(w, Eigen::Vector3f(c[0], c[1], c[2]));
-                    });
+    set_override(link, data, center, "center_of_mass", item, binding::ValueRule::Finite,
+                 [](const LinkView& v, InstanceState& w, std::span<const float> c) {
+                     v.override_center_of_mass(w, Eigen::Vector3f(c[0], c[1], c[2]));
+                 });
 }
 
 void set_inertia(const PyLink& link, const py::object& data, const py::object& inertia) {
     const std::array<std::size_t, 1> item{6};
-    set_override<6>(link, data, contiguous(inertia), "inertia", item,
-                    [](const LinkView& v, InstanceState& w, const std::array<float, 6>& t) { v.override_inertia(w, t); });
+    set_override(link, data, inertia, "inertia", item, binding::ValueRule::Finite,
+                 [](const LinkView& v, InstanceState& w, std::span<const float> t) {
+                     std::array<float, 6> tensor{};
+                     std::copy_n(t.begin(), 6, tensor.begin());
+                     v.override_inertia(w, tensor);
+                 });
 }
 
 void set_principal_inertia(const PyLink& link, const py::object& data_obj, const py::object& moments_obj,
                            const py::object& axes_obj) {
-    Call call(link, data_obj);
-    const auto object_borrow = call.data.object_borrow().exclusive();
+    const binding::WriteCall call(link.scene_model(), data_obj);
     const std::array<std::size_t, 1> moments_item{3}, axes_item{4};
-    const arrays::RowsInput moments =
-        arrays::rows_input(contiguous(moments_obj), "principal_moments", call.data, moments_item, false);
-    const arrays::RowsInput axes = arrays::rows_input(contiguous(axes_obj), "principal_axes", call.data, axes_item, false);
+    const binding::PerWorldRows moments = call.rows(moments_obj, "principal_moments", moments_item);
+    const binding::PerWorldRows axes = call.rows(axes_obj, "principal_axes", axes_item);
+    binding::check_override_rows(moments, "principal_moments", element_text(link), binding::ValueRule::FinitePositive);
+    binding::check_override_rows(axes, "principal_axes", element_text(link), binding::ValueRule::Finite);
     // One set of axes for all worlds is checked once; bad axes write nothing.
     std::array<float, 4> shared_axes{};
-    if (axes.layout == arrays::ArrayLayout::Broadcast) {
-        const auto q = k::principal_rotation(axes.floats.first<4>());
+    if (axes.broadcast()) {
+        const auto q = k::principal_rotation(axes.values().first<4>());
         if (!q) return;
         shared_axes = {q->x(), q->y(), q->z(), q->w()};
     }
-    const data::Writer writer = call.data.write();
-    const auto model_borrow = call.model.object_borrow().shared();
+    const binding::RowsPart axis_rows =
+        axes.broadcast() ? binding::RowsPart(shared_axes.data(), axes.part().len(), 4, 0) : axes.part();
     const SceneTreeViewer viewer(call.model.model());
     const LinkView view = viewer.link(link.index);
-    const std::size_t worlds = writer.view.len();
-    const parallel::StridedRows<float, 4> axis_rows =
-        axes.layout == arrays::ArrayLayout::Broadcast ? parallel::StridedRows<float, 4>(shared_axes.data(), worlds, 4, 0, 1)
-                                                      : rows_for_worlds<4>(axes, worlds);
-    parallel::parallel_for(
-        [&](InstanceState& world, const std::array<float, 3>& m, const std::array<float, 4>& a) {
-            const auto q = k::principal_rotation(a);
+    call.run(
+        [&](InstanceState& world, std::span<const float> m, std::span<const float> a) {
+            const auto q = k::principal_rotation(a.first<4>());
             if (q) view.override_principal_inertia(world, Eigen::Vector3f(m[0], m[1], m[2]), *q);
         },
-        writer.view, rows_for_worlds<3>(moments, worlds), axis_rows);
+        moments.part(), axis_rows);
 }
 
 void make_links(const py::object& self, SceneModel& model) {
@@ -349,7 +317,7 @@ It gives access to the link's name, index, joint indices, number of joints and j
         const k::LinkRecord record = getter.record;
         cls.def(
             getter.name, [record](const PyLink& l, const py::object& data) { return link_record(l, data, record); },
-            py::arg("data"), getter.doc);
+            py::arg("data"), last_step_doc(getter.doc).c_str());
     }
     cls.def("add_external_force", &add_external_force, py::arg("data"), py::arg("force"),
             py::arg("point") = py::none(), py::arg("local") = true,

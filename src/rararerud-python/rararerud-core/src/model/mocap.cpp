@@ -1,5 +1,6 @@
 #include "model/mocap.hpp"
 
+#include "binding/view_call.hpp"
 #include "model/element_view.hpp"
 #include "model/stepping.hpp"
 
@@ -33,32 +34,26 @@ struct MocapMembers {
 /// normalised, and one without a direction refuses the call before any world
 /// is written.
 void set_pose(const PyMocap& mocap, const py::object& data_obj, const py::object& pose) {
-    data::SceneData& data = data::scene_data_arg(data_obj, "data");
-    SceneModel& m = mocap.model.cast<SceneModel&>();
-    check_same_model(m, data);
-    const auto object_borrow = data.object_borrow().exclusive();
-    const auto model_borrow = m.object_borrow().shared();
-    const rararerud_hl::model::viewer::SceneTreeViewer viewer(m.model());
+    const binding::WriteCall call(mocap.model.cast<SceneModel&>(), data_obj);
+    const rararerud_hl::model::viewer::SceneTreeViewer viewer(call.model.model());
     const auto& body = vorrik_utils::check::at(viewer.apparent().bodies, mocap.body_index);
     const rararerud_hl::model::viewer::LinkView link = viewer.link(body.base_link);
-    const arrays::CowVec values = arrays::to_floats(pose);
-    const std::span<const float> floats = values.floats();
-    const auto rows = parallel::chunked_slice(floats, 7);
+    const binding::PerWorldRows rows = binding::rows_in_any_shape(pose, call.data.batch_size(), 7);
+    const std::span<const float> floats = rows.values();
     for (std::size_t start = 0; start < floats.size(); start += 7) {
         if (kernels::first_degenerate_quaternion(floats.subspan(start + 3, 4))) {
             throw py::value_error(fmt::format(
                 "The pose of world {} has no direction: its quaternion's length is zero or not finite", start / 7));
         }
     }
-    const data::Writer writer = data.write();
-    parallel::parallel_for(
+    call.run(
         [&](data::InstanceState& world, std::span<const float> row) {
             rararerud_hl::model::link::Pose to;
             to.translation = Eigen::Vector3f(row[0], row[1], row[2]);
             to.rotation = Eigen::Quaternionf(row[6], row[3], row[4], row[5]).normalized();
             link.set_pose_unchecked(world, to);
         },
-        writer.view, rows);
+        rows.part());
 }
 
 }  // namespace

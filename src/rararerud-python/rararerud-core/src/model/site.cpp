@@ -136,8 +136,8 @@ to its origin's linear velocity, world axes; column c belongs to dof_vel_indices
 
     auto shape = register_plain_enum<SiteShapeTag>(module, "SiteShape", "Site shape type in the simulation.", kSiteShapes);
     shape.def_property_readonly(
-        "shape_type", [](const PlainEnum<SiteShapeTag>& s) { return kSiteShapes[s.value].name; },
-        "str: the marker kind's name.");
+        "shape_type", [](const PlainEnum<SiteShapeTag>& s) { return kSiteShapes[s.value].type_name; },
+        "str: the shape's kind: \"sphere\", \"capsule\", \"cylinder\" or \"box\".");
 }
 
 }  // namespace rararerud_py::model

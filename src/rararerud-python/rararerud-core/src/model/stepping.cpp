@@ -1,8 +1,9 @@
 #include "model/stepping.hpp"
 
 #include "args.hpp"
-#include "kernels/step_kernels.hpp"
 #include "parallel/fork_join.hpp"
+
+#include <rararerud_py_kernels/step_kernels.hpp>
 
 #include <limits>
 
@@ -49,6 +50,18 @@ void check_same_model(const SceneModel& model, const data::SceneData& data) {
     if (model.shared_model() != data.core().model) {
         throw py::value_error("the SceneData was made from another SceneModel than the one given");
     }
+}
+
+std::string last_step_doc(std::string_view doc) {
+    constexpr std::string_view note =
+        "The values describe the state the last step started from, one step behind dof_pos; forward_kinematic "
+        "brings them to the current positions.";
+    std::string text(doc);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    const std::size_t raises = text.find("\n\nRaises:");
+    const std::string placed = "\n\n" + std::string(note);
+    if (raises == std::string::npos) return text + placed + "\n";
+    return text.insert(raises, placed) + "\n";
 }
 
 void step(SceneModel& model, data::SceneData& data) {

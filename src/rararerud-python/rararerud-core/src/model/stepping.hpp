@@ -9,6 +9,8 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace rararerud_py::model {
 
@@ -19,6 +21,11 @@ void forward_kinematic(SceneModel& model, data::SceneData& data);
 
 /// ValueError when `data` was made from another model.
 void check_same_model(const SceneModel& model, const data::SceneData& data);
+
+/// `doc` of a getter of link poses, link velocities or sensor values with
+/// the note that they describe the state the last step started from,
+/// placed before a "Raises:" section.
+std::string last_step_doc(std::string_view doc);
 
 /// Adds `step`, `step_n`, `forward_kinematic` to `SceneModel`.
 void add_stepping(pybind11::class_<SceneModel>& scene_model);

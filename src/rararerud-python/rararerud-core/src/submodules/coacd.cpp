@@ -14,6 +14,7 @@ namespace {
 namespace bake = rararerud_coacd::bake;
 
 constexpr const char* kDecomposeDoc =
+    "decompose(path, *, threshold=0.1, max_convex_hull=64, output=\"convex_parts\", dry_run=False)\n--\n\n"
     "Decompose mesh assets (.obj/.stl) into source-file-level convex-part output files.\n\nArgs:\n    path (str): "
     "Mesh file (.obj/.stl), or a directory searched recursively.\n    threshold (float): CoACD threshold.\n    "
     "max_convex_hull (int): CoACD max convex hull count.\n    output (str): Output directory, or a single `.obj` / "
@@ -37,6 +38,9 @@ bake::DecomposeReport decompose(const std::string& path, double threshold, std::
 }  // namespace
 
 void register_coacd(py::module_& coacd) {
+    // The docstring begins with its own text signature.
+    py::options options;
+    options.disable_function_signatures();
     coacd.def("decompose", &decompose, py::arg("path"), py::kw_only(), py::arg("threshold") = 0.1,
               py::arg("max_convex_hull") = 64, py::arg("output") = std::string(bake::kDefaultOutput),
               py::arg("dry_run") = false, kDecomposeDoc);

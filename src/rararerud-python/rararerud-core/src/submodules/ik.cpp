@@ -1,6 +1,7 @@
 #include "submodules/ik.hpp"
 
 #include "arrays/batched.hpp"
+#include "binding/per_world_rows.hpp"
 #include "data/scene_data.hpp"
 #include "model/scene_model.hpp"
 #include "model/stepping.hpp"
@@ -99,9 +100,10 @@ py::array_t<float> generic_solve(const Solver& settings, const Solve& solve, con
     model::SceneModel& scene_model = checked_model(chain, data);
     const auto model_borrow = scene_model.object_borrow().shared();
     const std::array<std::size_t, 1> pose_item{7};
-    const arrays::RowsInput input = arrays::rows_input(target_pose, "target_pose", data, pose_item);
+    const binding::PerWorldRows targets = binding::rows_arg(target_pose, "target_pose", data.batch_size(), pose_item);
     // Every target is checked before any world is solved.
-    for (std::size_t r = 0; r + 7 <= input.floats.size(); r += 7) target_of(input.floats.subspan(r, 7));
+    const std::span<const float> poses = targets.values();
+    for (std::size_t r = 0; r + 7 <= poses.size(); r += 7) target_of(poses.subspan(r, 7));
     const SceneTreeViewer viewer(scene_model.model());
     const std::size_t n = chain.chain.dof_pos_indices.size();
     const std::array<std::size_t, 1> item{n + 2};
@@ -121,13 +123,7 @@ py::array_t<float> generic_solve(const Solver& settings, const Solve& solve, con
     const auto object_borrow = data.object_borrow().shared();
     const data::Reader reader = data.read();
     return allocator.alloc([&](std::span<float> flat, std::size_t chunk) {
-        const auto rows = parallel::chunked_slice_mut(flat, chunk);
-        if (input.layout == arrays::ArrayLayout::Broadcast) {
-            parallel::parallel_for([&](const InstanceState& world, std::span<float> row) { kernel(world, row, input.floats); },
-                                   reader.view, rows);
-        } else {
-            parallel::parallel_for(kernel, reader.view, rows, parallel::chunked_slice(input.floats, 7));
-        }
+        parallel::parallel_for(kernel, reader.view, parallel::chunked_slice_mut(flat, chunk), targets.part());
     });
 }
 
@@ -161,7 +157,11 @@ PyIkChain& ik_chain_arg(py::handle chain, const char* name) {
 }
 
 void register_ik(py::module_& ik) {
+    // Each docstring begins with its own text signature.
+    py::options options;
+    options.disable_function_signatures();
     py::class_<PyIkChain>(ik, "IkChain",
+                          "IkChain(model, end_link, start_link=None, end_effector_offset=None)\n--\n\n"
                           "Represents a kinematic chain for inverse kinematics (IK) solving.\n\n"
                           "end_effector_offset: None or a pose (x, y, z, i, j, k, w) in the end link's local "
                           "space. A missing start_link means the root link. Only hinge and slider joints are "
@@ -176,7 +176,9 @@ void register_ik(py::module_& ik) {
                      model};
              }),
              py::arg("model"), py::arg("end_link"), py::arg("start_link") = py::none(),
-             py::arg("end_effector_offset") = py::none())
+             py::arg("end_effector_offset") = py::none(),
+             "__init__(self, model, end_link, start_link=None, end_effector_offset=None)\n--\n\n"
+             "Build the chain from start_link (the root link by default) to end_link.")
         .def_property_readonly("num_links", [](const PyIkChain& c) { return c.chain.links.size(); },
                                "Get the number of links in the IK chain.")
         .def_property_readonly("num_dof_pos", [](const PyIkChain& c) { return c.chain.dof_pos_indices.size(); },
@@ -192,7 +194,7 @@ void register_ik(py::module_& ik) {
                 }
                 return c.model.attr("get_link")(c.chain.links[index]);
             },
-            py::arg("index"), "Get the link at the specified index in the IK chain.")
+            py::arg("index"), "get_link($self, index)\n--\n\nGet the link at the specified index in the IK chain.")
         .def(
             "get_dof_pos",
             [](PyIkChain& c, const py::object& data) {
@@ -200,7 +202,7 @@ void register_ik(py::module_& ik) {
                     return world.components.get<rararerud_core::data::kinematics::DofKinematics>().pos;
                 });
             },
-            py::arg("data"), "Get the DoF positions of the IK chain from the simulation data.")
+            py::arg("data"), "get_dof_pos($self, data)\n--\n\nGet the DoF positions of the IK chain from the simulation data.")
         .def(
             "get_dof_vel",
             [](PyIkChain& c, const py::object& data) {
@@ -208,7 +210,7 @@ void register_ik(py::module_& ik) {
                     return world.components.get<rararerud_core::data::kinematics::DofKinematics>().vel;
                 });
             },
-            py::arg("data"), "Get the DoF velocities of the IK chain from the simulation data.")
+            py::arg("data"), "get_dof_vel($self, data)\n--\n\nGet the DoF velocities of the IK chain from the simulation data.")
         .def(
             "get_end_effector_pose",
             [](PyIkChain& c, const py::object& data) {
@@ -216,7 +218,7 @@ void register_ik(py::module_& ik) {
                     write_pose(ref.get_end_effector_pose(world), row);
                 });
             },
-            py::arg("data"), "Get the end effector pose in world coordinates.")
+            py::arg("data"), "get_end_effector_pose($self, data)\n--\n\nGet the end effector pose in world coordinates.")
         .def(
             "get_end_effector_vel",
             [](PyIkChain& c, const py::object& data) {
@@ -226,7 +228,7 @@ void register_ik(py::module_& ik) {
                     std::copy_n(v.data(), 3, row.begin() + 3);
                 });
             },
-            py::arg("data"), "Get the end effector velocity in world coordinates.")
+            py::arg("data"), "get_end_effector_vel($self, data)\n--\n\nGet the end effector velocity in world coordinates.")
         .def(
             "get_end_effector_jac",
             [](PyIkChain& c, const py::object& data) {
@@ -235,7 +237,7 @@ void register_ik(py::module_& ik) {
                                      write_jacobian(ref.get_end_effector_jac(world), row);
                                  });
             },
-            py::arg("data"), "Get the Jacobian matrix of the end effector.")
+            py::arg("data"), "get_end_effector_jac($self, data)\n--\n\nGet the Jacobian matrix of the end effector.")
         .def(
             "get_end_point_jac",
             [](PyIkChain& c, const py::object& data, const py::object& end_point) {
@@ -248,7 +250,8 @@ void register_ik(py::module_& ik) {
                                      write_jacobian(ref.get_end_point_jac(world, point), row);
                                  });
             },
-            py::arg("data"), py::arg("end_point"), "Get the Jacobian matrix of a specific point fixed to the end link.")
+            py::arg("data"), py::arg("end_point"),
+            "get_end_point_jac($self, data, end_point)\n--\n\nGet the Jacobian matrix of a specific point fixed to the end link.")
         .def(
             "get_inertia_matrix",
             [](PyIkChain& c, const py::object& data) {
@@ -259,7 +262,7 @@ void register_ik(py::module_& ik) {
                     Eigen::Map<Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(row.data(), mass.rows(), mass.cols()) = mass;
                 });
             },
-            py::arg("data"), "Get the joint space inertia matrix of the chain.")
+            py::arg("data"), "get_inertia_matrix($self, data)\n--\n\nGet the joint space inertia matrix of the chain.")
         .def(
             "get_bias_force",
             [](PyIkChain& c, const py::object& data) {
@@ -267,26 +270,28 @@ void register_ik(py::module_& ik) {
                     return inertia_of(world).bias_force;
                 });
             },
-            py::arg("data"), "Get the joint space bias force of the chain.")
+            py::arg("data"), "get_bias_force($self, data)\n--\n\nGet the joint space bias force of the chain.")
         .def("__repr__", [](const PyIkChain& c) {
             return fmt::format("IkChain(num_links={}, num_dof_pos={})", c.chain.links.size(), c.chain.dof_pos_indices.size());
         });
 
     using rararerud_ik::gauss_newton::GaussNewtonIkSolver;
     py::class_<GaussNewtonIkSolver>(ik, "GaussNewtonSolver",
+                                    "GaussNewtonSolver(max_iter=100, step_size=0.5, tolerance=1e-3)\n--\n\n"
                                     "Use gauss newton iterative method to solve inverse kinematics problem.")
         .def(py::init([](std::size_t max_iter, float step_size, float tolerance) {
                  check_step_and_tolerance(step_size, tolerance);
                  return GaussNewtonIkSolver{max_iter, step_size, tolerance};
              }),
-             py::arg("max_iter") = 100, py::arg("step_size") = 0.5f, py::arg("tolerance") = 1e-3f)
+             py::arg("max_iter") = 100, py::arg("step_size") = 0.5f, py::arg("tolerance") = 1e-3f,
+             "__init__(self, max_iter=100, step_size=0.5, tolerance=1e-3)\n--\n\nMake a solver with these settings.")
         .def(
             "solve",
             [](const GaussNewtonIkSolver& s, const py::object& chain, const py::object& data, const py::object& target) {
                 return generic_solve(s, rararerud_ik::gauss_newton::gauss_newton_ik, chain, data, target);
             },
             py::arg("ik_model"), py::arg("data"), py::arg("target_pose"),
-            "Solve the IK problem for the given chain and target pose.\n\n"
+            "solve($self, ik_model, data, target_pose)\n--\n\nSolve the IK problem for the given chain and target pose.\n\n"
             "Returns (*data.shape, num_dof_pos + 2): the iteration count, the final residual, then the solved DoF "
             "positions.")
         .def("__repr__", [](const GaussNewtonIkSolver& s) {
@@ -295,6 +300,8 @@ void register_ik(py::module_& ik) {
 
     using rararerud_ik::damped_least_squares::DlsIkSolver;
     py::class_<DlsIkSolver>(ik, "DlsSolver",
+                            "DlsSolver(max_iter=100, step_size=0.5, tolerance=1e-3, damping=1e-3, adaptive_damping=True)"
+                            "\n--\n\n"
                             "Use Damped Least Squares (DLS) method to solve inverse kinematics problem.\n\n"
                             "step_size applies when adaptive_damping is False; adaptive_damping adapts the damping "
                             "with Levenberg-Marquardt trust-region logic.\n"
@@ -307,14 +314,16 @@ void register_ik(py::module_& ik) {
                  return DlsIkSolver{max_iter, tolerance, step_size, damping, 1.0f, 1.0f, adaptive_damping};
              }),
              py::arg("max_iter") = 100, py::arg("step_size") = 0.5f, py::arg("tolerance") = 1e-3f,
-             py::arg("damping") = 1e-3f, py::arg("adaptive_damping") = true)
+             py::arg("damping") = 1e-3f, py::arg("adaptive_damping") = true,
+             "__init__(self, max_iter=100, step_size=0.5, tolerance=1e-3, damping=1e-3, adaptive_damping=True)\n--\n\n"
+             "Make a solver with these settings.")
         .def(
             "solve",
             [](const DlsIkSolver& s, const py::object& chain, const py::object& data, const py::object& target) {
                 return generic_solve(s, rararerud_ik::damped_least_squares::damped_least_squares_ik, chain, data, target);
             },
             py::arg("ik_model"), py::arg("data"), py::arg("target_pose"),
-            "Solve the IK problem for the given chain and target pose.\n\n"
+            "solve($self, ik_model, data, target_pose)\n--\n\nSolve the IK problem for the given chain and target pose.\n\n"
             "Returns (*data.shape, num_dof_pos + 2): the iteration count, the final residual, then the solved DoF "
             "positions.")
         .def("__repr__", [](const DlsIkSolver& s) {

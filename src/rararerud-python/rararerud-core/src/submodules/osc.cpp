@@ -1,6 +1,7 @@
 #include "submodules/osc.hpp"
 
 #include "arrays/batched.hpp"
+#include "binding/per_world_rows.hpp"
 #include "data/scene_data.hpp"
 #include "model/scene_model.hpp"
 #include "model/stepping.hpp"
@@ -38,14 +39,6 @@ std::array<float, 6> gains_arg(const py::object& kp) {
     return out;
 }
 
-/// `values` cut into one chunk of `chunk` per world, as the worlds' count asks.
-void check_chunks(std::span<const float> values, std::size_t chunk, std::size_t worlds) {
-    if (values.size() % chunk != 0) {
-        throw py::value_error(fmt::format("data length {} is not divisible by chunk size {}", values.size(), chunk));
-    }
-    if (values.size() / chunk != worlds) throw py::value_error("ParallelZip: inconsistent length");
-}
-
 py::array_t<float> solve(const OscSolver& solver, const py::object& chain_obj, const py::object& target_pos,
                          const py::object& target_ori, const py::object& rest, const py::object& data_obj) {
     ik::PyIkChain& chain = ik::ik_chain_arg(chain_obj, "chain");
@@ -54,32 +47,30 @@ py::array_t<float> solve(const OscSolver& solver, const py::object& chain_obj, c
     model::check_same_model(scene_model, data);
     const auto model_borrow = scene_model.object_borrow().shared();
     const rararerud_hl::model::viewer::SceneTreeViewer viewer(scene_model.model());
-    const arrays::CowVec pos = arrays::to_floats(target_pos);
-    const arrays::CowVec ori = arrays::to_floats(target_ori);
-    const arrays::CowVec nullspace = arrays::to_floats(rest);
     const std::size_t n = chain.chain.dof_vel_indices.size();
     if (n == 0) throw py::value_error("chain has no degrees of freedom");
-    const std::vector<std::size_t> shape = data.shape();
-    std::size_t worlds = 1;
-    for (const std::size_t extent : shape) worlds *= extent;
-    check_chunks(pos.floats(), 3, worlds);
-    check_chunks(ori.floats(), 3, worlds);
-    check_chunks(nullspace.floats(), n, worlds);
+    const std::optional<std::size_t> batch = data.batch_size();
+    const binding::PerWorldRows pos = binding::rows_in_any_shape(target_pos, batch, 3);
+    const binding::PerWorldRows ori = binding::rows_in_any_shape(target_ori, batch, 3);
+    const binding::PerWorldRows nullspace = binding::rows_in_any_shape(rest, batch, n);
     const auto kernel = [&](const InstanceState& world, std::span<float> torques, std::span<const float> p,
                             std::span<const float> r, std::span<const float> q) {
         solver.solve_axisangle(viewer, chain.chain, Eigen::Vector3f(p[0], p[1], p[2]), Eigen::Vector3f(r[0], r[1], r[2]), q,
                                world, torques, vorrik_utils::mem::mem_pool());
     };
     const std::array<std::size_t, 1> item{n};
-    return arrays::build_typed_ndarray<float>(data, item, kernel, parallel::chunked_slice(pos.floats(), 3),
-                                              parallel::chunked_slice(ori.floats(), 3),
-                                              parallel::chunked_slice(nullspace.floats(), n));
+    return arrays::build_typed_ndarray<float>(data, item, kernel, pos.part(), ori.part(), nullspace.part());
 }
 
 }  // namespace
 
 void register_osc(py::module_& osc) {
+    // Each docstring begins with its own text signature.
+    py::options options;
+    options.disable_function_signatures();
     py::class_<OscSolver>(osc, "OscSolver",
+                          "OscSolver(control_ori=True, uncouple_pos_ori=True, kp=None, damping_ratio=1.0, "
+                          "nullspace_kp=10.0)\n--\n\n"
                           "Operational Space Controller Solver.\n\n"
                           "Pure functional interface - no internal state.\n"
                           "Users manage IkChain and targets themselves.\n\n"
@@ -93,9 +84,12 @@ void register_osc(py::module_& osc) {
                  return OscSolver(OscConfig{gains_arg(kp), damping_ratio, nullspace_kp, control_ori, uncouple_pos_ori});
              }),
              py::arg("control_ori") = true, py::arg("uncouple_pos_ori") = true, py::arg("kp") = py::none(),
-             py::arg("damping_ratio") = 1.0f, py::arg("nullspace_kp") = 10.0f)
+             py::arg("damping_ratio") = 1.0f, py::arg("nullspace_kp") = 10.0f,
+             "__init__(self, control_ori=True, uncouple_pos_ori=True, kp=None, damping_ratio=1.0, nullspace_kp=10.0)"
+             "\n--\n\nMake a solver with these gains.")
         .def("solve", &solve, py::arg("chain"), py::arg("ee_target_pos"), py::arg("ee_target_ori"),
              py::arg("nullspace_joint_pos"), py::arg("data"),
+             "solve($self, chain, ee_target_pos, ee_target_ori, nullspace_joint_pos, data)\n--\n\n"
              "Compute joint torques to track end-effector target.\n\n"
              "ee_target_pos, ee_target_ori (axis-angle): (*data.shape, 3); nullspace_joint_pos and the returned "
              "torques: (*data.shape, num_dof).")

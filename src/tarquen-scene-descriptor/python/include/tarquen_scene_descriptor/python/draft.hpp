@@ -268,7 +268,10 @@ struct HasPyDraft<std::optional<T>> {
 
 std::string stored_debug(py::handle s);
 
-/// NumPy float32 or uint32 arrays: the set form is a contiguous array.
+/// A float32 or uint32 array of one dimension (`columns` zero) or of
+/// (M, columns) from any array of numbers, list, tuple or generator; a new
+/// C-ordered array. A strided one-dimensional array is refused ("The given
+/// array is not contiguous").
 py::array checked_array(py::handle value, py::dtype dtype, std::size_t columns);
 
 /// A fresh float32 copy of a contiguous one-dimensional array of exactly
@@ -459,11 +462,21 @@ struct HasPyDraft<std::array<T, N>> {
         }
         return out;
     }
+    /// Any iterable of exactly N items; another count is the bare
+    /// `ValueError` "{path}: Expected array of length N, got {count}".
     static py::object from_set(py::handle v, const std::string& path) {
-        if (!py::isinstance<py::list>(v)) throw_downcast(v, "PyList");
+        const py::list items = items_of(v);
+        if (items.size() != N) {
+            // Raised as a Python error: one that carries its path passes the setter unchanged.
+            const std::string message =
+                path + ": Expected array of length " + std::to_string(N) + ", got " + std::to_string(items.size());
+            PyErr_SetString(PyExc_ValueError, message.c_str());
+            throw py::error_already_set();
+        }
         py::list out;
-        for (py::handle item : v) out.append(HasPyDraft<T>::from_set(item, path));
-        from_storage(out);
+        for (std::size_t i = 0; i < N; ++i) {
+            out.append(from_py_set<T>(items[i], path + "[" + std::to_string(i) + "]"));
+        }
         return out;
     }
     static py::object get(py::handle s) { return py::reinterpret_borrow<py::object>(s); }

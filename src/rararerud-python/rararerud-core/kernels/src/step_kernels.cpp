@@ -1,4 +1,4 @@
-#include "kernels/step_kernels.hpp"
+#include "rararerud_py_kernels/step_kernels.hpp"
 
 #include <rararerud/simulator.hpp>
 #include <vorrik_utils/check.hpp>
