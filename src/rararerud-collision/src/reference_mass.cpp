@@ -3,6 +3,7 @@
 #include "vorrik_utils/check.hpp"
 
 #include <algorithm>
+#include <variant>
 
 namespace rararerud_collision::plugin {
 
@@ -16,7 +17,7 @@ ReferenceMass::ReferenceMass(const rararerud_core::model::scene::LowPhyScene& sc
     scratch_.state.assign(articulations.size(), 0);
     std::uint64_t widest = 0;
     for (const auto& art : articulations) widest = std::max(widest, art.num_dof);
-    if (scratch_.row.size() < Eigen::Index(widest)) scratch_.row.resize(Eigen::Index(widest));
+    if (scratch_.row.size() < widest) scratch_.row.resize(widest);
 }
 
 Eigen::Vector3f ReferenceMass::center_of_mass(std::uint64_t link) const {
@@ -26,20 +27,36 @@ Eigen::Vector3f ReferenceMass::center_of_mass(std::uint64_t link) const {
            transform.translation;
 }
 
-const Eigen::LLT<Eigen::MatrixXf>* ReferenceMass::factor(std::uint64_t articulation) {
+const algebra_sparse::LtlFactorization* ReferenceMass::factor(std::uint64_t articulation) {
     std::uint8_t& state = scratch_.state[articulation];
-    Eigen::LLT<Eigen::MatrixXf>& llt = scratch_.factors[articulation];
+    ArticulationFactor& entry = scratch_.factors[articulation];
     if (state == 0) {
         const auto& art = scene_.articulations.articulations[articulation];
-        const auto n = Eigen::Index(art.num_dof);
-        vorrik_utils::check::that(art.mass_matrix_offset + art.num_dof * art.num_dof <= mass_matrix_.size(),
+        const std::size_t n = art.num_dof;
+        vorrik_utils::check::that(art.mass_matrix_offset + n * n <= mass_matrix_.size(),
                                   "mass matrix holds the articulation's block");
-        const Eigen::Map<const Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>> block(
-            mass_matrix_.data() + art.mass_matrix_offset, n, n);
-        llt.compute(block);
-        state = llt.info() == Eigen::Success ? 1 : 2;
+        vorrik_utils::check::eq(art.dof_parents.size(), n);
+        auto& parents = scratch_.parents;
+        parents.resize(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::int64_t parent = art.dof_parents[k];
+            parents[k] = parent < 0 ? algebra_sparse::kNoParent : static_cast<std::size_t>(parent);
+        }
+        // Unchanged parents leave the paths as they are.
+        entry.tree.rebuild(parents);
+        entry.storage.resize(n * n);
+        std::copy_n(mass_matrix_.data() + art.mass_matrix_offset, n * n, entry.storage.data());
+        const auto size = static_cast<Eigen::Index>(n);
+        auto result = algebra_sparse::ltl_keeping_transpose(
+            algebra_sparse::DenseMatrixMut(entry.storage.data(), size, size, Eigen::OuterStride<>(size)), entry.tree);
+        if (auto* factored = std::get_if<algebra_sparse::LtlFactorization>(&result)) {
+            entry.factor.emplace(*factored);
+            state = 1;
+        } else {
+            state = 2;
+        }
     }
-    return state == 1 ? &llt : nullptr;
+    return state == 1 ? &*entry.factor : nullptr;
 }
 
 float ReferenceMass::inverse_mass(const rararerud_core::pipeline::constraints::buffer::PairDofRow& row) {
@@ -55,13 +72,14 @@ float ReferenceMass::inverse_mass(const rararerud_core::pipeline::constraints::b
         const auto& art = scene_.articulations.articulations.at(articulation);
         std::size_t last = first;
         while (last < entries.size() && entries[last].first < art.dof_start + art.num_dof) ++last;
-        const Eigen::LLT<Eigen::MatrixXf>* llt = factor(articulation);
-        if (llt == nullptr) return 0.0f;
-        Eigen::Ref<Eigen::VectorXf> x = scratch_.row.head(Eigen::Index(art.num_dof));
-        x.setZero();
-        for (std::size_t k = first; k < last; ++k) x[Eigen::Index(entries[k].first - art.dof_start)] += entries[k].second;
-        llt->matrixL().solveInPlace(x);
-        sum += x.squaredNorm();
+        const algebra_sparse::LtlFactorization* ltl = factor(articulation);
+        if (ltl == nullptr) return 0.0f;
+        const std::span<float> x(scratch_.row.data(), art.num_dof);
+        std::fill(x.begin(), x.end(), 0.0f);
+        for (std::size_t k = first; k < last; ++k) x[entries[k].first - art.dof_start] += entries[k].second;
+        // r M⁻¹ rᵀ = |L⁻ᵀ rᵀ|² for M = Lᵀ L.
+        ltl->solve_transposed_in_place(x);
+        for (const float value : x) sum += value * value;
         first = last;
     }
     return sum;

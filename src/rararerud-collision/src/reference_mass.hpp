@@ -11,22 +11,33 @@
 #include "rararerud_core/model/scene.hpp"
 #include "rararerud_core/pipeline/constraints/buffer.hpp"
 
-#include <Eigen/Cholesky>
+#include <algebra_sparse/ltl.hpp>
+
 #include <Eigen/Core>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 namespace rararerud_collision::plugin {
 
-/// Per-thread scratch: each articulation's mass-matrix factor, made at most
-/// once per build, and the dense row of one articulation.
+/// One articulation's mass-matrix factor M = Lᵀ L along its DOF tree, so a
+/// row's solve walks only its DOFs' paths to the base.
+struct ArticulationFactor {
+    algebra_sparse::TreePaths tree;
+    std::vector<float> storage;
+    std::optional<algebra_sparse::LtlFactorization> factor;
+};
+
+/// Per-thread scratch: each articulation's factor, made at most once per
+/// build, and the dense row of one articulation.
 struct ReferenceMassScratch {
-    std::vector<Eigen::LLT<Eigen::MatrixXf>> factors;
+    std::vector<ArticulationFactor> factors;
     /// Per articulation: 0 not factored in this build, 1 factored, 2 not positive definite.
     std::vector<std::uint8_t> state;
-    Eigen::VectorXf row;
+    std::vector<std::size_t> parents;
+    std::vector<float> row;
     std::vector<std::pair<std::uint64_t, float>> entries;
 };
 
@@ -45,7 +56,7 @@ public:
     float inverse_mass(const rararerud_core::pipeline::constraints::buffer::PairDofRow& row);
 
 private:
-    const Eigen::LLT<Eigen::MatrixXf>* factor(std::uint64_t articulation);
+    const algebra_sparse::LtlFactorization* factor(std::uint64_t articulation);
 
     const rararerud_core::model::scene::LowPhyScene& scene_;
     const rararerud_core::model::link::LinkInertias& inertias_;

@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <utility>
 
 namespace rararerud::loader {
 namespace {
@@ -54,14 +56,16 @@ TEST(HeavyLink, ATwoHundredKilogramHullWithATinyInertiaRestsOnTheGround) {
         <collision><geometry><mesh filename="box.stl"/></geometry></collision></link></robot>)");
     const auto scene = dir.write("scene.json", R"({"includes": [{"path": "hull/battery.urdf", "name": "b", "position": [0, 0, 0.15]}],
         "tsd": {"name": "drop", "hierarchy": {"geoms": [{"name": "ground", "shape": "InfinitePlane"}]}}})");
-    for (const float dt : {0.01f, 0.002f}) {
-        SCOPED_TRACE(dt);
+    using tarquen_scene_descriptor::physics::SolverType;
+    // The default projected Gauss-Seidel rests it at 2 ms steps; at 10 ms its
+    // sweeps leave the body rocking on its tiny inertia, 1.4 mm deep.
+    const std::pair<SolverType, float> cases[] = {
+        {SolverType::Newton, 0.01f}, {SolverType::Newton, 0.002f}, {SolverType::PGS, 0.002f}};
+    for (const auto& [solver, dt] : cases) {
+        SCOPED_TRACE(fmt::format("solver {} dt {}", int(solver), dt));
         auto world = TsdLoaderFromFile{scene}.try_load();
         world.simulate_option.timestep = dt;
-        // Projected Gauss-Seidel converges here at the ratio of the body's
-        // translational to its rotational inverse mass per sweep (1/700), so
-        // the contact's own stiffness is seen through the Newton solver.
-        world.simulate_option.solver_type = tarquen_scene_descriptor::physics::SolverType::Newton;
+        world.simulate_option.solver_type = solver;
         const auto model = SceneLoaderFromTsd{std::move(world)}.try_load();
         auto state = rararerud_hl::data::make_data(model);
         const int steps = int(std::lround(3.0f / dt));
@@ -76,6 +80,8 @@ TEST(HeavyLink, ATwoHundredKilogramHullWithATinyInertiaRestsOnTheGround) {
         EXPECT_LT(dofs.pos[2], 0.101f);
         EXPECT_GT(lowest, 0.09f) << "it never sinks a centimetre";
         for (int k = 0; k < 6; ++k) EXPECT_LT(std::abs(dofs.vel[k]), 1e-2f) << "DOF " << k;
+        std::printf("solver %d dt %g: deepest penetration %.3g mm, at rest %.3g mm\n", int(solver), double(dt),
+                    double((0.1f - lowest) * 1e3f), double((0.1f - dofs.pos[2]) * 1e3f));
     }
 }
 

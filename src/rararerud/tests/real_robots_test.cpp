@@ -39,16 +39,17 @@ struct Robot {
     /// its lowest collider by a few centimetres; an arm is stepped as it is
     /// (its file fixes it to nothing, so it falls freely).
     std::optional<float> drop_height;
-    /// Whether a dropped robot comes to rest. solo's joints turn ±10 rad
-    /// without friction or damping, so a leg left in the air keeps turning;
-    /// two of go2's collision meshes stay 7.6 mm inside each other however
+    /// Whether a dropped robot comes to rest. Two of go2's collision hulls
+    /// (the base and each front thigh) stay 7.5 mm inside each other however
     /// it lies, and keep pushing.
     bool rests = true;
 };
 
 const Robot kRobotFiles[] = {
     {"solo12", "solo_description/robots/solo12.urdf", 0.42f},
-    {"solo", "solo_description/robots/solo.urdf", 0.42f, false},
+    // Rocked for ever at 1.1 rad/s while hull vertices pressing into the
+    // ground dropped out of its contacts and came back a millimetre deep.
+    {"solo", "solo_description/robots/solo.urdf", 0.42f},
     {"go2", "go2_description/urdf/go2.urdf", 0.48f, false},
     {"quadruped", "quadruped_description/urdf/quadruped.urdf", 0.62f},
     {"panda", "panda_description/urdf/panda.urdf", std::nullopt},
@@ -114,7 +115,9 @@ TEST(RealRobots, EachLoadsStepsAtItsOwnTimeStepAndAFloatingOneComesToRest) {
         // An overlap at the authored pose is pushed out, not kicked out.
         EXPECT_LT(early, kJointSpeedBound);
         EXPECT_LT(at_rest, kJointSpeedBound);
-        if (robot.drop_height && robot.rests) EXPECT_LT(at_rest, 0.05f);
+        if (robot.drop_height && robot.rests) {
+            EXPECT_LT(at_rest, 0.05f);
+        }
     }
 }
 

@@ -29,6 +29,11 @@ float score_of(const CandidateScalar& c, float scale) {
 
 void CandidateScalarsReducer::reduce(const Eigen::Vector3f& normal, const Eigen::Vector3f& reference,
                                      const FaceFrame& frame, float scale, float threshold) {
+    for (CandidateScalar& c : candidates) c.depth = normal.dot(frame.point(c.u, c.v) - reference);
+    reduce_given_depths(frame, scale, threshold);
+}
+
+void CandidateScalarsReducer::reduce_given_depths(const FaceFrame& frame, float scale, float threshold) {
     vorrik_utils::check::that(!candidates.empty(), "!self.candidates.is_empty()");
     const auto write = [&](const CandidateScalar& c, std::size_t slot) {
         manifold.write_slot_with_candidate_scalar(c, lane, slot, frame, pose);
@@ -37,7 +42,6 @@ void CandidateScalarsReducer::reduce(const Eigen::Vector3f& normal, const Eigen:
     // A NaN depth fails `depth > threshold`, a NaN face coordinate makes the
     // score NaN: both are dropped rather than left for the ordering below.
     candidates.retain([&](CandidateScalar& c) {
-        c.depth = normal.dot(frame.point(c.u, c.v) - reference);
         return c.depth > threshold && !std::isnan(score_of(c, scale));
     });
     if (candidates.size() <= 4) {

@@ -32,25 +32,24 @@ void ShapeWideTester<ConvexHullWide, InfinitePlaneWide>::test(const ConvexHullWi
 
         const Eigen::Vector3f toward_plane = qa.conjugate() * (qb * Eigen::Vector3f(0.0f, -1.0f, 0.0f));
         const Eigen::Vector3f deepest = hull.support_point_local_narrow(toward_plane).point;
-        const Eigen::Vector3f deepest_in_plane = hull_in_plane * deepest + p;
-        if (!(deepest_in_plane.y() <= margin)) continue;
-        const float size = hull.size();
-        const auto face = hull.pick_representative_face(toward_plane, deepest, 0.001f * size);
-        const Eigen::Vector3f face_normal = hull_in_plane * face.normal;
-        const float c = face_normal.y();
-        if (std::fabs(c) <= 0.1f) continue;
+        if (!((hull_in_plane * deepest + p).y() <= margin)) continue;
 
+        // Every vertex within the margin is a candidate, not only those of the
+        // face most turned to the plane: a tilting hull whose chosen face
+        // flipped dropped vertices still pressing into the plane and took
+        // them back a millimetre deep, which kept a resting robot rocking.
+        // A vertex's own height is its depth, its index its feature.
         candidates.clear();
-        const auto run = hull.face_run(face.face);
-        for (const auto& entry : run) {
-            const Eigen::Vector3f w = hull_in_plane * hull.vertex(entry) + p;
-            if (w.y() <= margin) {
-                candidates.push_back({w.x(), w.z(), static_cast<std::uint32_t>(candidates.size()), 0.0f});
-            }
+        for (std::size_t i = 0; i < 4 * hull.points.size(); ++i) {
+            const Eigen::Vector3f v = hull.vertex(i);
+            // The last bundle repeats the last vertex in its spare lanes.
+            if (i % 4 != 0 && v == hull.vertex(i - 1)) continue;
+            const Eigen::Vector3f w = hull_in_plane * v + p;
+            if (w.y() <= margin) candidates.push_back({w.x(), w.z(), static_cast<std::uint32_t>(i), -w.y()});
         }
         if (candidates.empty()) continue;
-        CandidateScalarsReducer{candidates, out, static_cast<std::size_t>(k), {qb, d}}.reduce(
-            face_normal / c, deepest_in_plane, FaceFrame{}, size, -margin);
+        CandidateScalarsReducer{candidates, out, static_cast<std::size_t>(k), {qb, d}}.reduce_given_depths(
+            FaceFrame{}, hull.size(), -margin);
     }
 
     const lanes::Vec3x4 normal = pair.rotation_b.axis_y();

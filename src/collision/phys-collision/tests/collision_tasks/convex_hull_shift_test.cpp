@@ -28,8 +28,8 @@ struct ShiftedHull : ::testing::Test {
 TEST_F(ShiftedHull, RestingOnAPlaneTouchesAtTheHullsVertices) {
     // The local cube spans y in [-0.5, 0.5]; lowered 0.05 into the plane.
     const ConvexContactManifold got = run_one(pair(hull(), plane(), {0.0f, -0.45f, 0.0f}), 0.01f, store.container);
-    ASSERT_EQ(got.count, 3u);
-    for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(got.count, 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(got.contacts[i].depth, 0.05f, tolerance);
         EXPECT_NEAR(got.contacts[i].offset.y(), -0.5f, tolerance);
     }

@@ -35,6 +35,8 @@ struct CandidateScalarsReducer {
     /// kept candidates minus the chosen first two.
     void reduce(const Eigen::Vector3f& normal, const Eigen::Vector3f& reference, const FaceFrame& frame, float scale,
                 float threshold);
+    /// As `reduce` for candidates whose depths are already written.
+    void reduce_given_depths(const FaceFrame& frame, float scale, float threshold);
 };
 
 }  // namespace phys_collision::collision_tasks
