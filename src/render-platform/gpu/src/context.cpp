@@ -617,17 +617,22 @@ void GpuContext::write_buffer(const Buffer& buffer, std::uint64_t offset, std::s
     recorder.copy_buffer(staging, at, buffer, offset, bytes.size());
 }
 
-void GpuContext::write_image(const Image& image, std::uint32_t layer, std::span<const std::byte> bytes) {
-    const std::uint64_t expected = layer_bytes(image.format(), image.width(), image.height());
-    if (layer >= image.desc().layers || bytes.size() != expected)
-        throw GpuError(fmt::format("image \"{}\": write of {} bytes to layer {}; a layer holds {} bytes of {} layers",
-                                   image.desc().label, bytes.size(), layer, expected, image.desc().layers));
+void GpuContext::write_image(const Image& image, std::uint32_t layer, std::span<const std::byte> bytes,
+                             std::uint32_t mip) {
+    const std::uint64_t expected = mip < image.desc().mip_levels ? layer_bytes(image.format(), mip_extent(image.width(), mip),
+                                                                              mip_extent(image.height(), mip))
+                                                                  : 0;
+    if (layer >= image.desc().layers || mip >= image.desc().mip_levels || bytes.size() != expected)
+        throw GpuError(fmt::format("image \"{}\": write of {} bytes to layer {} mip {}; it has {} layers and {} mips, "
+                                   "that mip holds {} bytes",
+                                   image.desc().label, bytes.size(), layer, mip, image.desc().layers,
+                                   image.desc().mip_levels, expected));
     if (open_recorder_ != nullptr && open_recorder_->rendering())
         vorrik_utils::panic("write_image inside a render pass of image \"{}\"", image.desc().label);
     auto [staging, at] = stage(bytes.size());
     std::memcpy(staging.mapped().data() + at, bytes.data(), bytes.size());
     CommandRecorder recorder(*this, transfer_commands());
-    recorder.copy_buffer_to_image(staging, at, image, layer);
+    recorder.copy_buffer_to_image(staging, at, image, layer, mip);
 }
 
 Frame GpuContext::begin_frame() {
@@ -728,11 +733,14 @@ bool GpuContext::poll(bool wait) {
     const std::uint64_t completed = completed_value();
     while (!staging_spans_.empty() && staging_spans_.front().value <= completed) staging_spans_.pop_front();
 
-    std::vector<std::unique_ptr<detail::PendingReadback>> finished;
+    // Callbacks may record or submit again: take them out before running them.
+    std::vector<std::unique_ptr<detail::PendingReadback>> finished = std::move(finished_readbacks_);
+    std::vector<std::function<void()>> ready = std::move(ready_callbacks_);
+    finished.clear();
+    ready.clear();
     for (auto& readback : readbacks_)
         if (readback->value != 0 && readback->value <= completed) finished.push_back(std::move(readback));
     std::erase(readbacks_, nullptr);
-    std::vector<std::function<void()>> ready;
     for (auto& callback : callbacks_)
         if (callback.value <= completed) ready.push_back(std::move(callback.run));
     std::erase_if(callbacks_, [&](const Callback& c) { return c.value <= completed; });
@@ -748,6 +756,10 @@ bool GpuContext::poll(bool wait) {
         }
     }
     for (auto& run : ready) run();
+    finished.clear();
+    ready.clear();
+    finished_readbacks_ = std::move(finished);
+    ready_callbacks_ = std::move(ready);
     core_->collect(completed);
     return completed >= submitted_;
 }

@@ -66,11 +66,11 @@ VkImageAspectFlags aspect_of(Format format) {
     return format_info(format).depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT;
 }
 
-VkBufferImageCopy layer_copy(const Image& image, std::uint32_t layer, std::uint64_t offset) {
+VkBufferImageCopy layer_copy(const Image& image, std::uint32_t layer, std::uint64_t offset, std::uint32_t mip = 0) {
     VkBufferImageCopy copy{};
     copy.bufferOffset = offset;
-    copy.imageSubresource = {aspect_of(image.format()), 0, layer, 1};
-    copy.imageExtent = {image.width(), image.height(), 1};
+    copy.imageSubresource = {aspect_of(image.format()), mip, layer, 1};
+    copy.imageExtent = {mip_extent(image.width(), mip), mip_extent(image.height(), mip), 1};
     return copy;
 }
 
@@ -267,14 +267,15 @@ void CommandRecorder::copy_image_to_buffer(const Image& image, std::uint32_t lay
 }
 
 void CommandRecorder::copy_buffer_to_image(const Buffer& buffer, std::uint64_t offset, const Image& image,
-                                           std::uint32_t layer) {
-    if (layer >= image.desc().layers ||
-        offset + layer_bytes(image.format(), image.width(), image.height()) > buffer.size())
+                                           std::uint32_t layer, std::uint32_t mip) {
+    if (layer >= image.desc().layers || mip >= image.desc().mip_levels ||
+        offset + layer_bytes(image.format(), mip_extent(image.width(), mip), mip_extent(image.height(), mip)) >
+            buffer.size())
         throw GpuError(fmt::format("copy of buffer \"{}\" into image \"{}\" layer {} does not fit",
                                    buffer.desc().label, image.desc().label, layer));
     use(buffer, Access::copy_src);
     use(image, Access::copy_dst);
-    const VkBufferImageCopy copy = layer_copy(image, layer, offset);
+    const VkBufferImageCopy copy = layer_copy(image, layer, offset, mip);
     vkCmdCopyBufferToImage(commands_, buffer.handle(), image.handle(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
 }
 

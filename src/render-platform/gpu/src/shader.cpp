@@ -66,6 +66,8 @@ void release_include(void*, shaderc_include_result* result) { delete static_cast
 }  // namespace
 
 void ShaderLibrary::add(std::string path, std::string source) {
+    const auto it = files_.find(path);
+    if (it != files_.end() && it->second == source) return;
     files_.insert_or_assign(std::move(path), std::move(source));
     ++revision_;
 }

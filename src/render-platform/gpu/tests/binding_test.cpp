@@ -62,5 +62,62 @@ TEST_F(GpuTest, SetsAreRebuiltOnlyWhenTheirResourcesChange) {
     EXPECT_EQ(cache.sets_built(), 2u);
 }
 
+TEST_F(GpuTest, ShadersReadSampledTexelsAndDynamicUniformsAtTheirOffsets) {
+    context->shaders().library().add("test/fetch.comp", R"(#version 450
+layout(local_size_x = 4, local_size_y = 4) in;
+layout(set = 0, binding = 0) uniform sampler2D tex;
+layout(set = 0, binding = 1) buffer Out { vec4 texels[]; };
+layout(set = 0, binding = 2) uniform Scale { vec4 scale; };
+void main() {
+    ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+    texels[p.y * 4 + p.x] = texelFetch(tex, p, 0) * scale;
+}
+)");
+    const BindingLayoutEntry entries[] = {{0, BindingType::combined_image_sampler, VK_SHADER_STAGE_COMPUTE_BIT},
+                                          {1, BindingType::storage_buffer, VK_SHADER_STAGE_COMPUTE_BIT},
+                                          {2, BindingType::dynamic_uniform_buffer, VK_SHADER_STAGE_COMPUTE_BIT}};
+    const BindGroupLayout layout = context->bindings().layout(entries);
+    ComputePipelineDesc desc;
+    desc.label = "fetch";
+    desc.compute = {"test/fetch.comp", ShaderStage::compute};
+    desc.layout.sets = {layout};
+    const PipelineId pipeline = context->pipelines().queue(std::move(desc));
+    context->pipelines().process();
+    ASSERT_EQ(context->pipelines().state(pipeline), PipelineState::ready) << context->pipelines().failure(pipeline);
+
+    std::vector<std::uint8_t> texels(4 * 4 * 4);
+    for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<std::uint8_t>(i * 4 + 1);
+    const Image texture = context->create_image({"texture", 4, 4, 1, 1, Format::rgba8_unorm, ImageKind::d2,
+                                                 ImageUsage::sampled | ImageUsage::copy_dst});
+    context->write_image(texture, 0, testing::bytes_of(texels));
+    DynamicUniformWriter scales(16, context->limits().min_uniform_offset_alignment);
+    const std::vector<float> ignored{0, 0, 0, 0};
+    const std::vector<float> wanted{1, 2, 4, 0.5f};
+    scales.push(testing::bytes_of(ignored));
+    const std::uint32_t offset = scales.push(testing::bytes_of(wanted));
+    const Buffer uniforms = context->create_buffer({"scales", scales.bytes().size(), BufferUsage::uniform});
+    context->write_buffer(uniforms, 0, scales.bytes());
+    const Buffer out = context->create_buffer({"texels", 16 * 16, BufferUsage::storage});
+
+    Frame frame = context->begin_frame();
+    frame.add_pass("fetch", [&](CommandRecorder& r) {
+        r.use(texture, Access::sampled);
+        r.use(uniforms, Access::uniform);
+        r.use(out, Access::storage_write);
+        ASSERT_TRUE(r.bind_pipeline(pipeline));
+        const BindingResource resources[] = {{0, ImageSampler{texture.view(), context->create_sampler({})}},
+                                             {1, BufferBinding{out}},
+                                             {2, BufferBinding{uniforms, 0, 16}}};
+        r.bind_group(0, context->bindings().group(layout, resources), std::span(&offset, 1));
+        r.dispatch(1);
+    });
+    context->submit(frame);
+    const auto read = context->read_buffer(out, 0, out.size());
+    ASSERT_TRUE(read.ok()) << read.error().what();
+    const std::vector<float> values = testing::values_of<float>(read.value());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_FLOAT_EQ(values[i], static_cast<float>(texels[i]) / 255.0f * wanted[i % 4]) << i;
+}
+
 }  // namespace
 }  // namespace render_platform::gpu

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 namespace render_platform::gpu {
 namespace {
 
@@ -72,6 +74,28 @@ TEST_F(GpuTest, CreateReleaseCyclesKeepMemoryFlat) {
     EXPECT_LE(end.used_bytes, after_warm_up.used_bytes);
 }
 
+TEST_F(GpuTest, ResourcesReleasedOnAnotherThreadWaitForTheFrame) {
+    const MemoryStats before = context->memory_stats();
+    std::vector<Image> images;
+    for (int i = 0; i < 20; ++i) images.push_back(clear_target(*context));
+    std::thread([moved = std::move(images)]() mutable { moved.clear(); }).join();
+    context->poll(true);
+    EXPECT_EQ(context->memory_stats().used_bytes, before.used_bytes);
+}
+
+TEST(ResourceLifetime, AResourceMayOutliveItsContext) {
+    Buffer survivor;
+    Image image;
+    {
+        auto context = testing::validated_context();
+        survivor = context->create_buffer({"survivor", 256, BufferUsage::storage});
+        image = clear_target(*context);
+    }
+    EXPECT_EQ(survivor.size(), 256u);
+    survivor = Buffer();
+    image = Image();
+}
+
 TEST_F(GpuTest, LargeAndExportableBuffersGetMemoryOfTheirOwn) {
     const MemoryStats before = context->memory_stats();
     const Buffer small = context->create_buffer({"small", 4096, BufferUsage::uniform});
@@ -120,6 +144,25 @@ TEST_F(GpuTest, UploadsReachBuffersAndImagesInOrder) {
     ASSERT_TRUE(data.ok()) << data.error().what();
     EXPECT_EQ(data.value().bytes, std::vector<std::byte>(reinterpret_cast<std::byte*>(blocks.data()),
                                                          reinterpret_cast<std::byte*>(blocks.data()) + blocks.size()));
+}
+
+TEST_F(GpuTest, TheStagingRingWrapsAndLargeUploadsGetTheirOwnStaging) {
+    // Three 7 MiB uploads wrap the 16 MiB ring; a 20 MiB one does not fit it at all.
+    for (const std::size_t words : {std::size_t{7} << 18, std::size_t{7} << 18, std::size_t{7} << 18, std::size_t{5} << 20}) {
+        std::vector<std::uint32_t> values(words);
+        for (std::size_t i = 0; i < words; ++i) values[i] = static_cast<std::uint32_t>(i * 31 + words);
+        const Buffer buffer = context->create_buffer({"upload", words * 4, BufferUsage::storage});
+        context->write_buffer(buffer, 0, bytes_of(values));
+        const auto read = context->read_buffer(buffer, 0, words * 4);
+        ASSERT_TRUE(read.ok()) << read.error().what();
+        EXPECT_TRUE(testing::values_of<std::uint32_t>(read.value()) == values) << words;
+    }
+    // A mip level other than the first takes its own extent.
+    const Image mipped = context->create_image({"mipped", 8, 8, 1, 2, Format::rgba8_unorm, ImageKind::d2,
+                                                ImageUsage::sampled});
+    context->write_image(mipped, 0, bytes_of(std::vector<std::uint32_t>(16, 5u)), 1);
+    EXPECT_THROW(context->write_image(mipped, 0, bytes_of(std::vector<std::uint32_t>(64, 5u)), 1), GpuError);
+    EXPECT_THROW(context->write_image(mipped, 0, bytes_of(std::vector<std::uint32_t>(1, 5u)), 2), GpuError);
 }
 
 TEST_F(GpuTest, BadResourceRequestsAreRefusedWithTheirName) {

@@ -45,6 +45,12 @@ void main() { value = LOCAL_VALUE * SCALE; }
     EXPECT_EQ(compiler.compilations(), 1u);
     EXPECT_NE(compiler.compile({"effect/main.comp", ShaderStage::compute, {{"SCALE", "3.0"}}}), spirv);
     EXPECT_EQ(compiler.compilations(), 2u);
+    // Adding a file again with the same text keeps the results; a changed include rebuilds.
+    compiler.library().add("common/values.glsl", "const float ROOT_VALUE = 1.0;\n");
+    EXPECT_EQ(compiler.compile(scaled), spirv);
+    compiler.library().add("common/values.glsl", "const float ROOT_VALUE = 4.0;\n");
+    EXPECT_NE(compiler.compile(scaled), spirv);
+    EXPECT_EQ(compiler.compilations(), 3u);
     try {
         compiler.compile({"effect/main.comp", ShaderStage::compute});
         ADD_FAILURE() << "SCALE undefined";

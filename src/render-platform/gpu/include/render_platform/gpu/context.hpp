@@ -119,8 +119,8 @@ public:
 
     /// Queues a copy into `buffer`, ordered before the commands recorded after it.
     void write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<const std::byte> bytes);
-    /// Queues a copy of tightly packed texels into mip 0 of one layer.
-    void write_image(const Image& image, std::uint32_t layer, std::span<const std::byte> bytes);
+    /// Queues a copy of tightly packed texels into one mip level of one layer.
+    void write_image(const Image& image, std::uint32_t layer, std::span<const std::byte> bytes, std::uint32_t mip = 0);
 
     /// Starts recording a frame; one frame records at a time.
     Frame begin_frame();
@@ -210,6 +210,8 @@ private:
 
     std::vector<Callback> callbacks_;
     std::vector<std::unique_ptr<detail::PendingReadback>> readbacks_;
+    std::vector<std::unique_ptr<detail::PendingReadback>> finished_readbacks_;
+    std::vector<std::function<void()>> ready_callbacks_;
 
     std::unique_ptr<ShaderCompiler> shaders_;
     std::unique_ptr<PipelineCache> pipelines_;

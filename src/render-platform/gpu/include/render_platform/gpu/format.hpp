@@ -22,6 +22,11 @@ struct FormatInfo {
 
 const FormatInfo& format_info(Format format);
 
+/// The extent of mip level `mip` of an extent.
+constexpr std::uint32_t mip_extent(std::uint32_t extent, std::uint32_t mip) {
+    return extent >> mip > 0 ? extent >> mip : 1;
+}
+
 /// Bytes of a `width` x `height` layer, tightly packed.
 std::uint64_t layer_bytes(Format format, std::uint32_t width, std::uint32_t height);
 

@@ -75,7 +75,8 @@ public:
     void fill_buffer(const Buffer& buffer, std::uint64_t offset, std::uint64_t size, std::uint32_t value);
     /// Copies mip 0 of one layer into tightly packed rows at `offset`.
     void copy_image_to_buffer(const Image& image, std::uint32_t layer, const Buffer& buffer, std::uint64_t offset);
-    void copy_buffer_to_image(const Buffer& buffer, std::uint64_t offset, const Image& image, std::uint32_t layer);
+    void copy_buffer_to_image(const Buffer& buffer, std::uint64_t offset, const Image& image, std::uint32_t layer,
+                              std::uint32_t mip = 0);
 
     bool rendering() const noexcept { return rendering_; }
 
@@ -102,7 +103,13 @@ public:
     template <class F>
     void add_pass(std::string_view name, F&& record) {
         context_->begin_label(recorder_.handle(), name);
-        record(recorder_);
+        try {
+            record(recorder_);
+        } catch (...) {
+            if (recorder_.rendering()) recorder_.end_rendering();
+            context_->end_label(recorder_.handle());
+            throw;
+        }
         context_->end_label(recorder_.handle());
         ++passes_;
     }

@@ -26,7 +26,7 @@ class ShaderLibrary {
 public:
     void add(std::string path, std::string source);
     const std::string* find(std::string_view path) const;
-    /// Changes whenever a file is added or replaced.
+    /// Changes whenever a file is added or its text replaced.
     std::uint64_t revision() const noexcept { return revision_; }
 
 private:
