@@ -15,6 +15,8 @@ layout(location = 2) in vec2 mesh_uv;
 layout(location = 3) in vec4 world_tangent;
 #endif
 
+layout(location = 4) flat in uint record;
+
 layout(location = 0) out vec4 out_color;
 
 const float PI = 3.14159265358979;
@@ -33,6 +35,7 @@ vec3 specular(vec3 f0, float a2, float n_dot_v, float n_dot_l, float n_dot_h, fl
 }
 
 void main() {
+    DrawRecord draw = draws.records[record];
     vec3 uv3 = vec3(mesh_uv, 1.0);
     vec2 uv = vec2(dot(draw.uv_row0.xyz, uv3), dot(draw.uv_row1.xyz, uv3));
 

@@ -12,8 +12,11 @@ layout(location = 3) out vec4 out_tangent;
 layout(location = 0) out vec3 out_world_position;
 layout(location = 1) out vec3 out_world_normal;
 layout(location = 2) out vec2 out_uv;
+layout(location = 4) flat out uint out_record;
 
 void main() {
+    DrawRecord draw = draws.records[gl_InstanceIndex];
+    out_record = gl_InstanceIndex;
     vec4 world = draw.world_from_local * vec4(in_position, 1.0);
     out_world_position = world.xyz;
     out_world_normal = mat3(draw.normal_from_local) * in_normal;

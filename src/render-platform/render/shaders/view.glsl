@@ -1,4 +1,4 @@
-// The per-view and per-draw records of the forward pass (std140).
+// The per-view (std140) and per-draw (std430) records of the forward pass.
 
 struct DirectionalLight {
     vec4 direction_to_light;  // xyz
@@ -23,7 +23,9 @@ layout(set = 0, binding = 0) uniform ViewUniform {
     PointLight points[64];
 } view;
 
-layout(set = 1, binding = 0) uniform DrawUniform {
+// One record per drawn mesh, indexed by the instance: meshes sharing a
+// pipeline, a mesh and a material set are drawn as one instanced draw.
+struct DrawRecord {
     mat4 world_from_local;
     mat4 normal_from_local;  // inverse transpose of the upper 3 x 3
     vec4 base_color;
@@ -31,4 +33,8 @@ layout(set = 1, binding = 0) uniform DrawUniform {
     vec4 params;  // metallic, perceptual roughness, reflectance, alpha cutoff
     vec4 uv_row0;
     vec4 uv_row1;
-} draw;
+};
+
+layout(std430, set = 1, binding = 0) readonly buffer DrawRecords {
+    DrawRecord records[];
+} draws;

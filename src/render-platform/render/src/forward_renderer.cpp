@@ -48,15 +48,15 @@ constexpr std::uint8_t texture_base_color = 1, texture_normal_map = 2, texture_m
 
 ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
     : context_(std::move(context)),
-      view_records_(sizeof(GpuView), context_->limits().min_uniform_offset_alignment),
-      draw_records_(sizeof(GpuDraw), context_->limits().min_uniform_offset_alignment) {
+      view_records_(sizeof(GpuView), context_->limits().min_uniform_offset_alignment) {
     gpu::ShaderLibrary& library = context_->shaders().library();
     for (const EmbeddedShader& file : embedded_shaders()) {
         if (library.find(file.path) == nullptr) library.add(std::string(file.path), std::string(file.source));
     }
     const gpu::BindingLayoutEntry view_entry{0, gpu::BindingType::dynamic_uniform_buffer, kVertexFragment, 1};
     view_layout_ = context_->bindings().layout(std::span(&view_entry, 1));
-    draw_layout_ = context_->bindings().layout(std::span(&view_entry, 1));
+    const gpu::BindingLayoutEntry draw_entry{0, gpu::BindingType::storage_buffer, kVertexFragment, 1};
+    draw_layout_ = context_->bindings().layout(std::span(&draw_entry, 1));
     const gpu::BindingLayoutEntry material_entries[] = {
         {0, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
         {1, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
@@ -224,7 +224,7 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, cons
             item.mesh = mesh;
             item.pipeline = pipeline({format, kind, material->double_sided, mesh->has_tangents, textures});
             item.material = material_set(assets, images, *material);
-            item.draw_offset = draw_records_.push(bytes_of(draw));
+            item.record = draw;
             item.distance = (transform.translation() - view.world_position).norm();
             item.blend = blend;
             items_.push_back(item);
@@ -237,6 +237,7 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, cons
         if (a.blend != b.blend) return !a.blend;
         return a.blend ? a.distance > b.distance : a.distance < b.distance;
     });
+    for (std::size_t i = prepared.first_item; i < items_.size(); ++i) draw_records_.push_back(items_[i].record);
     if (line_count_ > 0) prepared.lines = pipeline({format, PipelineKind::line, true, false, 0});
     if (point_count_ > 0) prepared.points = pipeline({format, PipelineKind::point, true, false, 0});
     prepared_.push_back(std::move(prepared));
@@ -292,23 +293,32 @@ void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const Prepared
                           static_cast<float>(view.size.y()), view.min_depth, view.max_depth);
     commands.set_scissor(static_cast<std::int32_t>(view.position.x()), static_cast<std::int32_t>(view.position.y()), view.size.x(), view.size.y());
     const std::uint32_t view_offset[] = {prepared.view_offset};
-    // Binds only what changed from the previous draw: the rasteriser revalidates
-    // its state on every bind.
+    // Binds only what changed from the previous draw (the rasteriser
+    // revalidates its state on every bind) and draws each run of items with
+    // the same pipeline, mesh and material as one instanced draw: the items'
+    // records are consecutive, in item order.
     std::optional<gpu::PipelineId> bound_pipeline;
     bool pipeline_ready = false;
     VkDescriptorSet bound_material = VK_NULL_HANDLE;
     const GpuMesh* bound_mesh = nullptr;
-    for (std::size_t i = prepared.first_item; i < prepared.first_item + prepared.item_count; ++i) {
+    const std::size_t end = prepared.first_item + prepared.item_count;
+    for (std::size_t i = prepared.first_item; i < end;) {
         const DrawItem& item = items_[i];
+        std::size_t run = i + 1;
+        while (run < end && items_[run].pipeline == item.pipeline && items_[run].mesh == item.mesh && items_[run].material == item.material) ++run;
+        const auto first_record = static_cast<std::uint32_t>(i);
+        const auto instances = static_cast<std::uint32_t>(run - i);
+        i = run;
         if (bound_pipeline != item.pipeline) {
             bound_pipeline = item.pipeline;
             pipeline_ready = commands.bind_pipeline(item.pipeline);
-            if (pipeline_ready) commands.bind_group(0, view_set, view_offset);
+            if (pipeline_ready) {
+                commands.bind_group(0, view_set, view_offset);
+                commands.bind_group(1, draw_set);
+            }
             bound_material = VK_NULL_HANDLE;
         }
         if (!pipeline_ready) continue;
-        const std::uint32_t draw_offset[] = {item.draw_offset};
-        commands.bind_group(1, draw_set, draw_offset);
         if (bound_material != item.material) {
             commands.bind_group(2, item.material);
             bound_material = item.material;
@@ -318,7 +328,7 @@ void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const Prepared
             commands.bind_index_buffer(item.mesh->indices);
             bound_mesh = item.mesh;
         }
-        commands.draw_indexed(item.mesh->index_count);
+        commands.draw_indexed(item.mesh->index_count, instances, 0, 0, first_record);
     }
     const auto gizmo = [&](gpu::PipelineId id, const gpu::Buffer& buffer, std::uint32_t count) {
         if (count == 0 || !commands.bind_pipeline(id)) return;
@@ -366,14 +376,14 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
     context_->pipelines().process();
 
     upload(view_buffer_, view_records_.bytes(), gpu::BufferUsage::uniform, "view_uniforms");
-    upload(draw_buffer_, draw_records_.bytes(), gpu::BufferUsage::uniform, "draw_uniforms");
+    upload(draw_buffer_, std::as_bytes(std::span<const GpuDraw>(draw_records_)), gpu::BufferUsage::storage, "draw_records");
     VkDescriptorSet view_set = VK_NULL_HANDLE, draw_set = VK_NULL_HANDLE;
     if (!prepared_.empty()) {
         const gpu::BindingResource view_binding{0, gpu::BufferBinding{view_buffer_, 0, sizeof(GpuView)}};
         view_set = context_->bindings().group(view_layout_, std::span(&view_binding, 1));
     }
     if (!items_.empty()) {
-        const gpu::BindingResource draw_binding{0, gpu::BufferBinding{draw_buffer_, 0, sizeof(GpuDraw)}};
+        const gpu::BindingResource draw_binding{0, gpu::BufferBinding{draw_buffer_, 0, draw_records_.size() * sizeof(GpuDraw)}};
         draw_set = context_->bindings().group(draw_layout_, std::span(&draw_binding, 1));
     }
 

@@ -47,9 +47,9 @@ private:
         const GpuMesh* mesh;
         gpu::PipelineId pipeline;
         VkDescriptorSet material;
-        std::uint32_t draw_offset;
         float distance;
         bool blend;
+        GpuDraw record;
     };
     struct PreparedView {
         ExtractedView view;
@@ -88,7 +88,9 @@ private:
     std::vector<PreparedView> prepared_;
     std::vector<DrawItem> items_;
     gpu::DynamicUniformWriter view_records_;
-    gpu::DynamicUniformWriter draw_records_;
+    // Written in draw order, so that a run of draws sharing their state is one
+    // instanced draw of consecutive records.
+    std::vector<GpuDraw> draw_records_;
     gpu::Buffer view_buffer_;
     gpu::Buffer draw_buffer_;
     gpu::Buffer line_buffer_;

@@ -45,7 +45,7 @@ struct GpuDraw {
     float uv_row0[4];
     float uv_row1[4];
 };
-static_assert(sizeof(GpuDraw) == 208);
+static_assert(sizeof(GpuDraw) == 208, "std430 array stride of DrawRecord");
 
 /// The lights of a view: up to 4 directional lights in entity order and the
 /// 64 point and spot lights nearest to `camera_position`, visible ones only,

@@ -16,7 +16,7 @@ TEST_F(RenderTest, DriverFailuresSkipTheDrawAndLaterFramesGoOn) {
     Camera camera;
     camera.clear_color = ClearColorCustom{{0, 0, 1, 1}};
     spawn_camera(image, app::Transform::from_xyz(0, 0, 4), app::RenderLayers(), camera);
-    const Rgba blue{0, 0, 255, 255}, red{255, 0, 0, 255};
+    const Rgba red{255, 0, 0, 255};
 
     // Memory for the mesh's first upload is refused: no frame is drawn, the
     // screenshot waits, and the next frame draws everything.

@@ -158,5 +158,27 @@ TEST_F(RenderStepTest, GizmoLinesAndPointsAreDrawnForOneFrame) {
     EXPECT_EQ(count_colours(capture(image)).red, 0u);
 }
 
+TEST_F(RenderStepTest, HalfFloatTargetsHoldLinearColour) {
+    const auto half_to_float = [](std::uint16_t h) {
+        const int exponent = (h >> 10) & 0x1f, mantissa = h & 0x3ff;
+        const float value = exponent == 0 ? std::ldexp(static_cast<float>(mantissa), -24)
+                                          : std::ldexp(static_cast<float>(mantissa | 0x400), exponent - 25);
+        return (h & 0x8000) != 0 ? -value : value;
+    };
+    const app::Handle<Image> image = target(16, 16, TextureFormat::rgba16_float);
+    Camera camera;
+    camera.clear_color = ClearColorCustom{{0.25f, 0.5f, 2.0f, 1.0f}};
+    spawn_camera(image, app::Transform::from_xyz(0, 0, 5), app::RenderLayers(), camera);
+    const Image shot = capture(image);
+    ASSERT_EQ(shot.format, TextureFormat::rgba16_float);
+    ASSERT_EQ(shot.data.size(), 16u * 16u * 8u);
+    std::uint16_t texel[4];
+    std::memcpy(texel, shot.data.data(), sizeof(texel));
+    EXPECT_EQ(half_to_float(texel[0]), 0.25f);
+    EXPECT_EQ(half_to_float(texel[1]), 0.5f);
+    EXPECT_EQ(half_to_float(texel[2]), 2.0f);  // not clamped, not encoded
+    EXPECT_EQ(half_to_float(texel[3]), 1.0f);
+}
+
 }  // namespace
 }  // namespace render_platform::render
