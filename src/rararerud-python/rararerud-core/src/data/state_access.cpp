@@ -34,7 +34,7 @@ Shape (*shape, num_ctrls); a model made from MJCF keeps the order of the actuato
 one row of controls per selected world, in any shape.
 )";
 
-constexpr const char* set_dof_pos_doc = R"(set_dof_pos($self, dof_pos, model)
+constexpr const char* set_dof_pos_doc = R"(set_dof_pos(self, dof_pos, model)
 --
 
 Set the DOF positions of the selected worlds: one row for every world, or one row per world.
@@ -47,13 +47,13 @@ Raises:
     TypeError: an array that is not contiguous.
 )";
 
-constexpr const char* set_dof_vel_doc = R"(set_dof_vel($self, dof_vel)
+constexpr const char* set_dof_vel_doc = R"(set_dof_vel(self, dof_vel)
 --
 
 Set the DOF velocities of the selected worlds: one row for every world, or one row per world.
 )";
 
-constexpr const char* reset_doc = R"(reset($self, model, dof_pos=None, dof_vel=None, forward_kinematic=False)
+constexpr const char* reset_doc = R"(reset(self, model, dof_pos=None, dof_vel=None, forward_kinematic=False)
 --
 
 Reset the selected worlds to the model's initial state, then optionally to the given DOF positions and velocities.
