@@ -160,7 +160,7 @@ def test_arguments_of_the_wrong_type_are_named(call, name):
     (low.Ray, "(origin, direction)"),
     (low.RaycastInfo, "(ray, max_distance=3.4028235e38, enable_inside_hit=False)"),
     (low.raycast_closest, "(model, data, raycast_info, world_index=0)"),
-    (low.RaycastInfo.raycast_closest, "($self, model, data, world_index=0)"),
+    (low.RaycastInfo.raycast_closest, "(self, model, data, world_index=0)"),
     (low.enable_immediate_raycast, "(model)"),
     (low.is_immediate_raycast_enabled, "(model)"),
 ])

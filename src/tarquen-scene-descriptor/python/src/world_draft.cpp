@@ -11,7 +11,7 @@ namespace tarquen_scene_descriptor::pybindings {
 
 namespace {
 
-constexpr const char* kAttachDoc = R"(attach($self, other, self_link_name=None, other_link_name=None, other_translation=None, other_rotation=None, other_prefix=None, other_suffix=None)
+constexpr const char* kAttachDoc = R"(attach(self, other, self_link_name=None, other_link_name=None, other_translation=None, other_rotation=None, other_prefix=None, other_suffix=None)
 --
 
 Attach another world into this world.
@@ -33,7 +33,7 @@ Args:
 Returns:
     World: This world (for chaining).)";
 
-constexpr const char* kGroundDoc = R"(add_ground_plane($self, height)
+constexpr const char* kGroundDoc = R"(add_ground_plane(self, height)
 --
 
 Add a ground plane to the scene.
@@ -160,7 +160,7 @@ void add_world_methods(py::object world_class) {
         py::arg("other_prefix") = py::none(), py::arg("other_suffix") = py::none(), kAttachDoc);
     cls.def(
         "deepcopy", [](const Draft& draft) { return Draft::from_native(at_boundary([&] { return draft.to_native(); })); },
-        "deepcopy($self)\n--\n\nDeep copy this world.");
+        "deepcopy(self)\n--\n\nDeep copy this world.");
     cls.def(
         "add_ground_plane",
         [](Draft& draft, py::handle height) {

@@ -42,7 +42,7 @@ Per world one value per velocity DOF in velocity-index order. Setting takes `vel
 whose element count is num_dof_vel times the number of worlds, copied row by row in memory order.
 )";
 
-constexpr const char* set_positions_doc = R"(set_dof_positions_unchecked($self, pos)
+constexpr const char* set_positions_doc = R"(set_dof_positions_unchecked(self, pos)
 --
 
 Copy raw DOF positions into every world, unchecked: `pos` may have any shape whose element count is num_dof_pos
@@ -128,10 +128,10 @@ void register_low_data(py::module_& low) {
            [](LowData& l, const py::object& pos) { write_rows<k::write_dof_pos>(l, pos, l.data().core().num_dof_pos); },
            py::arg("pos"), set_positions_doc)
         .def("get_contacts", &get_contacts,
-             "get_contacts($self)\n--\n\nList[LowContact]: the contacts of the last step, in stored order. Only for "
+             "get_contacts(self)\n--\n\nList[LowContact]: the contacts of the last step, in stored order. Only for "
              "the LowData of an unbatched SceneData (IndexError otherwise).")
         .def("get_debug_constraints", &get_debug_constraints,
-             "get_debug_constraints($self)\n--\n\nConstraintDebugData: the constraint rows of the latest solve (0 "
+             "get_debug_constraints(self)\n--\n\nConstraintDebugData: the constraint rows of the latest solve (0 "
              "unless LowSceneModel.constraints_report was on) and the active contacts. Only for the LowData of an "
              "unbatched SceneData (IndexError otherwise).");
 }

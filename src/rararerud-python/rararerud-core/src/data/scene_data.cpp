@@ -25,7 +25,7 @@ constexpr const char* scene_data_doc =
     "Dynamic state such as joint positions and velocities can be queried or modified, reset to the initial\n"
     "state, and reached through a low-level data object for advanced use.";
 
-constexpr const char* get_doc = R"(get($self, index)
+constexpr const char* get_doc = R"(get(self, index)
 --
 
 Alias of subscription: get sub-data by index.
@@ -178,7 +178,7 @@ void register_scene_data(py::module_& module) {
     py::class_<SceneData>(module, "SceneData", scene_data_doc)
         .def(py::init([](const py::object& model, const py::object& batch) { return make_scene_data(model, batch); }),
              py::arg("model").none(true), py::arg("batch") = py::none(),
-             "__init__($self, model, batch=None)\n--\n\nMake the worlds of a model: one world, or a batch when "
+             "__init__(self, model, batch=None)\n--\n\nMake the worlds of a model: one world, or a batch when "
              "`batch` (Optional[Tuple[int]]) holds its size, for simulating many independent instances in parallel.")
         .def_property_readonly(
             "shape", [](const SceneData& d) { return py::tuple(py::cast(d.shape())); },

@@ -97,7 +97,7 @@ void register_disjoint_indices(py::module_& module) {
                  throw py::type_error("Invalid input type for DisjointIndices");
              }),
              py::arg("indices").none(true),
-             "__init__($self, indices)\n--\n\nMake the set from a sequence of non-negative world indices (first "
+             "__init__(self, indices)\n--\n\nMake the set from a sequence of non-negative world indices (first "
              "occurrence kept) or a NumPy bool mask (the true positions, ascending).")
         .def_property_readonly(
             "size", [](const DisjointIndices& s) { return s.size(); }, "int: the number of indices; alias of len(set).")

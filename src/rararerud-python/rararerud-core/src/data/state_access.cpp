@@ -34,7 +34,7 @@ Shape (*shape, num_ctrls); a model made from MJCF keeps the order of the actuato
 one row of controls per selected world, in any shape.
 )";
 
-constexpr const char* set_dof_pos_doc = R"(set_dof_pos($self, dof_pos, model)
+constexpr const char* set_dof_pos_doc = R"(set_dof_pos(self, dof_pos, model)
 --
 
 Set the DOF positions of the selected worlds: one row for every world, or one row per world.
@@ -46,7 +46,7 @@ Raises:
     ValueError: a wrong shape, or a quaternion that is not normalized.
 )";
 
-constexpr const char* set_dof_vel_doc = R"(set_dof_vel($self, dof_vel)
+constexpr const char* set_dof_vel_doc = R"(set_dof_vel(self, dof_vel)
 --
 
 Set the DOF velocities of the selected worlds: one row for every world, or one row per world.
@@ -55,7 +55,7 @@ Raises:
     ValueError: a wrong shape, or a NaN or infinite velocity; every row is checked before any world is written.
 )";
 
-constexpr const char* reset_doc = R"(reset($self, model, dof_pos=None, dof_vel=None, forward_kinematic=False)
+constexpr const char* reset_doc = R"(reset(self, model, dof_pos=None, dof_vel=None, forward_kinematic=False)
 --
 
 Reset the selected worlds to the model's initial state, then optionally to the given DOF positions and velocities.

@@ -281,6 +281,9 @@ void add_sensor_accessors(py::class_<PyLowSceneModel>& cls) {
                    return out;
                },
                "List[TouchLowSensor]: The touch sensors of the model.");
+    // The docstring begins with its own text signature.
+    py::options options;
+    options.disable_function_signatures();
     cls.def(
         "get_sensor_frames",
         [](const PyLowSceneModel& self) {
@@ -292,7 +295,7 @@ void add_sensor_accessors(py::class_<PyLowSceneModel>& cls) {
                 });
             });
         },
-        "get_sensor_frames($self)\n--\n\nThe sensor frames of the model.");
+        "get_sensor_frames(self)\n--\n\nThe sensor frames of the model.");
 }
 
 }  // namespace

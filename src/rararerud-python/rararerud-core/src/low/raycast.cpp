@@ -102,7 +102,7 @@ Return the closest ray-cast hit in one world, or ``None`` on a miss.
 Needs `enable_immediate_raycast(model)` before the world was last stepped.
 )";
 
-constexpr const char* raycast_closest_method_doc = R"(raycast_closest($self, model, data, world_index=0)
+constexpr const char* raycast_closest_method_doc = R"(raycast_closest(self, model, data, world_index=0)
 --
 
 Return the closest ray-cast hit in one world, or ``None`` on a miss.
@@ -132,7 +132,9 @@ void register_raycast(py::module_& low) {
                  return PyRaycastInfo{ray, max_distance, enable_inside_hit};
              }),
              py::arg("ray"), py::arg("max_distance") = std::numeric_limits<float>::max(),
-             py::arg("enable_inside_hit") = false);
+             py::arg("enable_inside_hit") = false,
+             "__init__(self, ray, max_distance=3.4028235e38, enable_inside_hit=False)\n--\n\n"
+             "Cast `ray` up to `max_distance`; `enable_inside_hit` also reports hits from inside a shape.");
     model::def_settable(
         info, "ray", [](const PyRaycastInfo& i) { return i.ray; },
         [](PyRaycastInfo& i, const PyRay& ray) { i.ray = ray; }, "Ray: The world-space ray.");

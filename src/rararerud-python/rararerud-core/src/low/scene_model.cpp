@@ -325,7 +325,7 @@ void add_collider_accessors(py::class_<PyLowSceneModel>& cls) {
                "indexes this list).");
     def_reader(cls, "mocaps", &mocaps, "List[Mocap]: the mocap bodies in mocap order.");
     cls.def("get_collider_indices", &collider_indices, py::arg("key"),
-            "get_collider_indices($self, key)\n--\n\nOptional[List[int]]: the colliders of one user-facing geometry, "
+            "get_collider_indices(self, key)\n--\n\nOptional[List[int]]: the colliders of one user-facing geometry, "
             "named by its name (str) or index (non-negative int); None for an unknown geometry or one without "
             "colliders.");
     def_reader(cls, "pairs_to_ignore",

@@ -138,7 +138,7 @@ void def_getter(Cls& cls, const char* name, ActuatorParam param, const char* doc
     using View = typename Cls::type;
     cls.def(
         name, [param](const View& v, const py::object& d) { return get_param(v, d, param); }, py::arg("data"),
-        fmt::format("{}($self, data)\n--\n\n{} Shape (*data.shape,).", name, doc).c_str());
+        fmt::format("{}(self, data)\n--\n\n{} Shape (*data.shape,).", name, doc).c_str());
 }
 
 template <class Cls>
@@ -150,7 +150,7 @@ void def_setter(Cls& cls, const char* name, const char* arg, std::uint8_t fields
             set_param(v, d, value, arg, fields, not_negative);
         },
         py::arg("data"), py::arg(arg),
-        (fmt::format("{}($self, data, {})\n--\n\n{}", name, arg, doc) +
+        (fmt::format("{}(self, data, {})\n--\n\n{}", name, arg, doc) +
          fmt::format(fmt::runtime(value_note), arg, not_negative ? "that is not finite or is below zero" : "that is not finite"))
             .c_str());
 }
@@ -202,9 +202,9 @@ void register_actuator(py::module_& module) {
         },
         "DampingType: how the actuator's damping value is read: `Kv` an absolute damping coefficient, `Dampratio` a "
         "damping ratio relative to critical damping.");
-    base.def("get_ctrl", &get_ctrl, py::arg("data"), "get_ctrl($self, data)\n--\n\nThe control per world, shape (*data.shape,).");
+    base.def("get_ctrl", &get_ctrl, py::arg("data"), "get_ctrl(self, data)\n--\n\nThe control per world, shape (*data.shape,).");
     base.def("set_ctrl", &set_ctrl, py::arg("data"), py::arg("ctrl"),
-             "set_ctrl($self, data, ctrl)\n--\n\nSets the control: shape () for every selected world, or (*data.shape,) "
+             "set_ctrl(self, data, ctrl)\n--\n\nSets the control: shape () for every selected world, or (*data.shape,) "
              "per world. Any value is stored as given.");
 
     auto position = subclass<PyPositionActuator>(

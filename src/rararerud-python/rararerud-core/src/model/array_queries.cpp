@@ -43,7 +43,7 @@ struct LinkMethod {
 };
 
 constexpr LinkMethod kLinkMethods[] = {
-    {"get_link_poses", k::LinkRecord::Pose, R"(get_link_poses($self, data, indices=None, out=None)
+    {"get_link_poses", k::LinkRecord::Pose, R"(get_link_poses(self, data, indices=None, out=None)
 --
 
 World poses of links, shape (*data.shape, N, 7): [x, y, z, qx, qy, qz, qw] per link.
@@ -51,34 +51,34 @@ World poses of links, shape (*data.shape, N, 7): [x, y, z, qx, qy, qz, qw] per l
 indices lists the links (all of them by default, repeats allowed); out, a float32 array of exactly that shape, is
 filled and returned instead of a new array.
 )"},
-    {"get_link_rotation_mats", k::LinkRecord::RotationMat, R"(get_link_rotation_mats($self, data, indices=None, out=None)
+    {"get_link_rotation_mats", k::LinkRecord::RotationMat, R"(get_link_rotation_mats(self, data, indices=None, out=None)
 --
 
 World rotation matrices of links, shape (*data.shape, N, 3, 3): R maps link axes to world axes.
 )"},
-    {"get_link_linear_velocities", k::LinkRecord::LinearVel, R"(get_link_linear_velocities($self, data, indices=None, out=None)
+    {"get_link_linear_velocities", k::LinkRecord::LinearVel, R"(get_link_linear_velocities(self, data, indices=None, out=None)
 --
 
 World linear velocities of links, shape (*data.shape, N, 3).
 )"},
-    {"get_link_angular_velocities", k::LinkRecord::AngularVel, R"(get_link_angular_velocities($self, data, indices=None, out=None)
+    {"get_link_angular_velocities", k::LinkRecord::AngularVel, R"(get_link_angular_velocities(self, data, indices=None, out=None)
 --
 
 World angular velocities of links, shape (*data.shape, N, 3).
 )"},
-    {"get_link_velocities", k::LinkRecord::Velocity, R"(get_link_velocities($self, data, indices=None, out=None)
+    {"get_link_velocities", k::LinkRecord::Velocity, R"(get_link_velocities(self, data, indices=None, out=None)
 --
 
 World velocities of links, shape (*data.shape, N, 6): linear, then angular.
 )"},
-    {"get_link_states", k::LinkRecord::State, R"(get_link_states($self, data, indices=None, out=None)
+    {"get_link_states", k::LinkRecord::State, R"(get_link_states(self, data, indices=None, out=None)
 --
 
 Link states, shape (*data.shape, N, 13): the pose, then the linear and angular velocity.
 )"},
 };
 
-constexpr const char* net_contact_doc = R"(get_link_net_contact_forces($self, data, indices=None, out=None)
+constexpr const char* net_contact_doc = R"(get_link_net_contact_forces(self, data, indices=None, out=None)
 --
 
 Net contact wrench on links, shape (*data.shape, N, 6): force, then the moment about the link's centre of mass.
@@ -254,17 +254,17 @@ void add_array_queries(py::class_<SceneModel>& scene_model) {
     scene_model
         .def("get_link_net_contact_forces", &net_contact_forces, py::arg("data"), py::arg("indices") = py::none(),
              py::arg("out") = py::none(), net_contact_doc)
-        .def("get_camera_poses", &camera_poses, py::arg("data"), R"(get_camera_poses($self, data)
+        .def("get_camera_poses", &camera_poses, py::arg("data"), R"(get_camera_poses(self, data)
 --
 
 World poses of the model's cameras, shape (*data.shape, C, 7): [x, y, z, qx, qy, qz, qw] per camera.
 )")
-        .def("get_sensor_value", &sensor_value, py::arg("id"), py::arg("data"), last_step_doc(R"(get_sensor_value($self, id, data)
+        .def("get_sensor_value", &sensor_value, py::arg("id"), py::arg("data"), last_step_doc(R"(get_sensor_value(self, id, data)
 --
 
 The values of the sensor named id, shape (*data.shape, S).
 )").c_str())
-        .def("get_sensor_values", &sensor_values, py::arg("names"), py::arg("data"), last_step_doc(R"(get_sensor_values($self, names, data)
+        .def("get_sensor_values", &sensor_values, py::arg("names"), py::arg("data"), last_step_doc(R"(get_sensor_values(self, names, data)
 --
 
 The values of the named sensors one after another, shape (*data.shape, T); a name given twice is read twice.
@@ -279,18 +279,18 @@ Raises:
                 check_same_model(m, data);
                 return data::actuator_ctrls(data);
             },
-            py::arg("data"), R"(get_actuator_ctrls($self, data)
+            py::arg("data"), R"(get_actuator_ctrls(self, data)
 --
 
 The same array as data.actuator_ctrls.
 )")
-        .def("get_gravity_override", &gravity_override, py::arg("data"), R"(get_gravity_override($self, data)
+        .def("get_gravity_override", &gravity_override, py::arg("data"), R"(get_gravity_override(self, data)
 --
 
 The gravity each selected world uses, shape (*data.shape, 3): (0, 0, 0) while gravity is disabled.
 )")
         .def("set_gravity_override", &set_gravity_override, py::arg("data"), py::arg("gravity"),
-             R"(set_gravity_override($self, data, gravity)
+             R"(set_gravity_override(self, data, gravity)
 --
 
 Give the selected worlds their own gravity: one vector for every world, or one per world. A vector with a NaN or

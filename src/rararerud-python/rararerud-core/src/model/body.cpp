@@ -272,56 +272,56 @@ void register_body(py::module_& module) {
             [](const PyBody& v, const py::object& arg) {
                 return local_lookup(v, arg, &SceneModel::links, link_first, link_count, &ApparentModel::link_names);
             },
-            py::arg("arg").none(true), "get_link($self, arg)\n--\n\nThe body's link of a name or body-local index, or None.");
+            py::arg("arg").none(true), "get_link(self, arg)\n--\n\nThe body's link of a name or body-local index, or None.");
     cls.def("get_joint",
             [](const PyBody& v, const py::object& arg) {
                 return local_lookup(v, arg, &SceneModel::joints, joint_first, joint_count, &ApparentModel::joint_names);
             },
-            py::arg("arg").none(true), "get_joint($self, arg)\n--\n\nThe body's joint of a name or body-local index, or None.");
+            py::arg("arg").none(true), "get_joint(self, arg)\n--\n\nThe body's joint of a name or body-local index, or None.");
     cls.def("get_geom",
             [](const PyBody& v, const py::object& arg) {
                 return local_lookup(v, arg, &SceneModel::geoms, geom_first, geom_count, &ApparentModel::geometry_names);
             },
             py::arg("arg").none(true),
-            "get_geom($self, arg)\n--\n\nThe body's geometry of a name or body-local index, or None.");
+            "get_geom(self, arg)\n--\n\nThe body's geometry of a name or body-local index, or None.");
 
     using kernels::LinkRecord;
     static constexpr std::array<std::size_t, 1> seven{7}, three{3}, four{4};
     static constexpr std::array<std::size_t, 2> matrix{3, 3};
     cls.def("get_pose", [](const PyBody& v, const py::object& d) { return base_link_record(v, d, LinkRecord::Pose, 0, seven); },
-            py::arg("data"), last_step_doc("get_pose($self, data)\n--\n\nWorld pose of the base link [x, y, z, qx, qy, qz, qw], shape (*data.shape, 7).").c_str());
+            py::arg("data"), last_step_doc("get_pose(self, data)\n--\n\nWorld pose of the base link [x, y, z, qx, qy, qz, qw], shape (*data.shape, 7).").c_str());
     cls.def("get_position", [](const PyBody& v, const py::object& d) { return base_link_record(v, d, LinkRecord::Pose, 0, three); },
-            py::arg("data"), last_step_doc("get_position($self, data)\n--\n\nWorld position of the base link, shape (*data.shape, 3).").c_str());
+            py::arg("data"), last_step_doc("get_position(self, data)\n--\n\nWorld position of the base link, shape (*data.shape, 3).").c_str());
     cls.def("get_rotation", [](const PyBody& v, const py::object& d) { return base_link_record(v, d, LinkRecord::Pose, 3, four); },
-            py::arg("data"), last_step_doc("get_rotation($self, data)\n--\n\nWorld rotation of the base link [qx, qy, qz, qw], shape (*data.shape, 4).").c_str());
+            py::arg("data"), last_step_doc("get_rotation(self, data)\n--\n\nWorld rotation of the base link [qx, qy, qz, qw], shape (*data.shape, 4).").c_str());
     cls.def("get_rotation_mat",
             [](const PyBody& v, const py::object& d) { return base_link_record(v, d, LinkRecord::RotationMat, 0, matrix); },
-            py::arg("data"), last_step_doc("get_rotation_mat($self, data)\n--\n\nWorld rotation matrix of the base link, shape (*data.shape, 3, 3).").c_str());
+            py::arg("data"), last_step_doc("get_rotation_mat(self, data)\n--\n\nWorld rotation matrix of the base link, shape (*data.shape, 3, 3).").c_str());
     cls.def("get_joint_dof_pos",
             [](const PyBody& v, const py::object& d, const py::object& out) { return joint_dofs(v, d, out, false); },
             py::arg("data"), py::arg("out") = py::none(),
-            "get_joint_dof_pos($self, data, out=None)\n--\n\nThe body's joint DOF positions, shape (*data.shape, num_joint_dof_pos); "
+            "get_joint_dof_pos(self, data, out=None)\n--\n\nThe body's joint DOF positions, shape (*data.shape, num_joint_dof_pos); "
             "written into out and out returned when given.");
     cls.def("get_joint_dof_vel",
             [](const PyBody& v, const py::object& d, const py::object& out) { return joint_dofs(v, d, out, true); },
             py::arg("data"), py::arg("out") = py::none(),
-            "get_joint_dof_vel($self, data, out=None)\n--\n\nThe body's joint DOF velocities, shape (*data.shape, num_joint_dof_vel); "
+            "get_joint_dof_vel(self, data, out=None)\n--\n\nThe body's joint DOF velocities, shape (*data.shape, num_joint_dof_vel); "
             "written into out and out returned when given.");
     cls.def("set_dof_pos",
             [](const PyBody& v, const py::object& d, const py::object& p, bool fb) { set_dofs(v, d, p, fb, false); },
             py::arg("data"), py::arg("dof_pos"), py::arg("include_floatingbase").noconvert() = true,
-            fmt::format("set_dof_pos($self, data, dof_pos, include_floatingbase=True)\n--\n\nWrites one row of the body's DOF "
+            fmt::format("set_dof_pos(self, data, dof_pos, include_floatingbase=True)\n--\n\nWrites one row of the body's DOF "
                         "positions per selected world. Every quaternion (the floating base's, each ball joint's) must "
                         "have a norm within 1e-6 of 1 in every world, else nothing is written. {}",
                         include_doc).c_str());
     cls.def("set_dof_vel",
             [](const PyBody& v, const py::object& d, const py::object& p, bool fb) { set_dofs(v, d, p, fb, true); },
             py::arg("data"), py::arg("dof_vel"), py::arg("include_floatingbase").noconvert() = true,
-            fmt::format("set_dof_vel($self, data, dof_vel, include_floatingbase=True)\n--\n\nWrites one row of the body's DOF "
+            fmt::format("set_dof_vel(self, data, dof_vel, include_floatingbase=True)\n--\n\nWrites one row of the body's DOF "
                         "velocities per selected world. {}",
                         include_doc).c_str());
     cls.def("set_actuator_ctrls", &set_actuator_ctrls, py::arg("data"), py::arg("ctrls"),
-            "set_actuator_ctrls($self, data, ctrls)\n--\n\nWrites the controls of the body's actuators, one row per selected "
+            "set_actuator_ctrls(self, data, ctrls)\n--\n\nWrites the controls of the body's actuators, one row per selected "
             "world in actuator order.");
     const struct {
         const char* name;
@@ -335,7 +335,7 @@ void register_body(py::module_& module) {
                 return with_body(v, [&](SceneModel& m, const ApparentBody&) { return index_array(dof_span(m, v.index, velocities, fb)); });
             },
             py::arg("include_floatingbase").noconvert() = true,
-            fmt::format("{}($self, include_floatingbase=True)\n--\n\nThe body's DOF {} indices as uint32.", q.name,
+            fmt::format("{}(self, include_floatingbase=True)\n--\n\nThe body's DOF {} indices as uint32.", q.name,
                         velocities ? "velocity" : "position")
                 .c_str());
     }
@@ -351,7 +351,7 @@ void register_body(py::module_& module) {
                 return with_body(v, [&](SceneModel& m, const ApparentBody&) { return index_slice(dof_span(m, v.index, velocities, fb)); });
             },
             py::arg("include_floatingbase").noconvert() = true,
-            fmt::format("{}($self, include_floatingbase=True)\n--\n\nThe body's DOF {} indices as a slice; slice(0, 0) when empty.",
+            fmt::format("{}(self, include_floatingbase=True)\n--\n\nThe body's DOF {} indices as a slice; slice(0, 0) when empty.",
                         q.name, velocities ? "velocity" : "position")
                 .c_str());
     }

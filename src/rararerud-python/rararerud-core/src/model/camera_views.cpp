@@ -163,9 +163,9 @@ void register_camera_views(py::module_& module) {
             "cameras", [](const PyCameraMgr& m) { return m.cameras; }, "list[Camera]: every camera in index order.")
         .def("__len__", [](const PyCameraMgr& m) { return py::len(m.cameras); })
         .def("tolist", [](const PyCameraMgr& m) { return py::list(m.cameras); },
-             "tolist($self)\n--\n\nA new list of all cameras.")
+             "tolist(self)\n--\n\nA new list of all cameras.")
         .def("get_index", &index_of, py::arg("name"),
-             "get_index($self, name)\n--\n\nThe index of the camera of that name, or None.")
+             "get_index(self, name)\n--\n\nThe index of the camera of that name, or None.")
         .def("__getitem__", &item, py::arg("index"))
         .def_property_readonly(
             "system_render_target",
@@ -186,7 +186,7 @@ void register_camera_views(py::module_& module) {
                 table->system_camera.render_target = chosen;
             },
             py::arg("target"), py::arg("w") = 400, py::arg("h") = 300,
-            "set_system_render_target($self, target, w=400, h=300)\n--\n\nSet the system camera's render target.");
+            "set_system_render_target(self, target, w=400, h=300)\n--\n\nSet the system camera's render target.");
 
     py::class_<PyCamera> cam(module, "Camera", "One camera of a model.");
     cam.def_property_readonly("model", [](const PyCamera& c) { return c.model; }, "SceneModel: the model.")
@@ -212,7 +212,7 @@ void register_camera_views(py::module_& module) {
                 });
             },
             py::arg("near"), py::arg("far"),
-            "set_near_far($self, near, far)\n--\n\nSet the clipping planes; 0 < near < far.")
+            "set_near_far(self, near, far)\n--\n\nSet the clipping planes; 0 < near < far.")
         .def(
             "set_render_target",
             [](const PyCamera& c, const std::string& target, std::uint32_t w, std::uint32_t h) {
@@ -220,9 +220,9 @@ void register_camera_views(py::module_& module) {
                 change(c, [&](Camera& camera) { camera.render_target = chosen; });
             },
             py::arg("target"), py::arg("w") = 400, py::arg("h") = 300,
-            "set_render_target($self, target, w=400, h=300)\n--\n\nRender to the window or to an image of w × h.")
+            "set_render_target(self, target, w=400, h=300)\n--\n\nRender to the window or to an image of w × h.")
         .def("get_pose", &pose, py::arg("data"),
-             "get_pose($self, data)\n--\n\nThe camera's world pose [x, y, z, qx, qy, qz, qw] in every selected world.");
+             "get_pose(self, data)\n--\n\nThe camera's world pose [x, y, z, qx, qy, qz, qw] in every selected world.");
     def_settable(
         cam, "depth_only", [](const PyCamera& c) { return read(c).depth_only; },
         [](const PyCamera& c, bool value) { change(c, [&](Camera& camera) { camera.depth_only = value; }); },

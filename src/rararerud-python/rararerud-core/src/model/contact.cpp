@@ -198,10 +198,10 @@ void register_contact_query(py::module_& module) {
                                    "Contacts of the worlds of one SceneData after their last step.");
     def_no_constructor(cls, "ContactQuery");
     cls.def("is_colliding", &is_colliding, py::arg("geom_pairs").none(true),
-            "is_colliding($self, geom_pairs)\n--\n\nWhether each pair of geometries (uint32 of shape (N, 2)) is in "
+            "is_colliding(self, geom_pairs)\n--\n\nWhether each pair of geometries (uint32 of shape (N, 2)) is in "
             "contact, shape (*data.shape, N); a geometry paired with itself is not.");
     cls.def("contacting_geoms", &contacting_geoms, py::arg("geom").none(true),
-            "contacting_geoms($self, geom)\n--\n\nThe geometries touching geom (a Geom, index or name), ascending "
+            "contacting_geoms(self, geom)\n--\n\nThe geometries touching geom (a Geom, index or name), ascending "
             "uint32, on a single world; empty while the contacting-geoms report is off.");
     cls.def_property_readonly("num_contacts", &num_contacts,
                               "NDArray[uint32]: the number of contacts of each world, shape data.shape.");
@@ -214,7 +214,7 @@ void register_contact_query(py::module_& module) {
             check_same_model(m, data::scene_data_arg(data, "data"));
             return PyContactQuery{self, data};
         },
-        py::arg("data"), "get_contact_query($self, data)\n--\n\nA new ContactQuery of this model and data.");
+        py::arg("data"), "get_contact_query(self, data)\n--\n\nA new ContactQuery of this model and data.");
 }
 
 }  // namespace rararerud_py::model

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 namespace rararerud_py::model {
 
@@ -35,9 +36,15 @@ struct ElementViewMembers {
 /// Calling the class from Python raises `TypeError` "No constructor defined for {name}".
 template <class View, class... Options>
 void def_no_constructor(pybind11::class_<View, Options...>& cls, const char* name) {
+    pybind11::options options;
+    options.disable_function_signatures();
+    const std::string doc = std::string("__init__(self, *args, **kwargs)\n--\n\n") + name +
+                            " objects are not made directly but handed out by the model, its lookups or a call's "
+                            "result; calling the class raises TypeError.";
     cls.def(pybind11::init([name](const pybind11::args&, const pybind11::kwargs&) -> View* {
-        throw pybind11::type_error(std::string("No constructor defined for ") + name);
-    }));
+                throw pybind11::type_error(std::string("No constructor defined for ") + name);
+            }),
+            doc.c_str());
 }
 
 /// A record class of `scope` without a Python constructor.

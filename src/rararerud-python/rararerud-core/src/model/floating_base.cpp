@@ -125,7 +125,7 @@ void register_floating_base(py::module_& module) {
         const FloatingBaseRead read = g.read;
         cls.def(
             g.name, [read](const PyFloatingBase& v, const py::object& d) { return get(v, d, read); }, py::arg("data"),
-            fmt::format("{}($self, data)\n--\n\n{}", g.name, g.doc).c_str());
+            fmt::format("{}(self, data)\n--\n\n{}", g.name, g.doc).c_str());
     }
 
     const struct {
@@ -152,7 +152,7 @@ void register_floating_base(py::module_& module) {
             s.name,
             [write](const PyFloatingBase& v, const py::object& d, const py::object& value) { set(v, d, value, write); },
             py::arg("data"), py::arg(s.arg),
-            fmt::format("{}($self, data, {})\n--\n\n{} One row per selected world, no broadcast.{}", s.name, s.arg,
+            fmt::format("{}(self, data, {})\n--\n\n{} One row per selected world, no broadcast.{}", s.name, s.arg,
                         s.doc, stale_note)
                 .c_str());
     }

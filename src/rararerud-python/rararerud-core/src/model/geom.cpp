@@ -132,7 +132,7 @@ void def_size_override(py::class_<Sub, PyGeom>& cls, std::size_t n) {
             return geom_record(g, data, k::GeomRecord::Size, item);
         },
         py::arg("data"),
-        "get_size_override($self, data)\n--\n\nThe size in effect in each selected world, shape (*data.shape, n).");
+        "get_size_override(self, data)\n--\n\nThe size in effect in each selected world, shape (*data.shape, n).");
     cls.def(
         "set_size_override",
         [n](const PyGeom& g, const py::object& data, const py::object& size) {
@@ -143,7 +143,7 @@ void def_size_override(py::class_<Sub, PyGeom>& cls, std::size_t n) {
             });
         },
         py::arg("data"), py::arg("size"),
-        "set_size_override($self, data, size)\n--\n\nGive the geometry its own size in the selected worlds: shape "
+        "set_size_override(self, data, size)\n--\n\nGive the geometry its own size in the selected worlds: shape "
         "(n,) for all or (*data.shape, n). A size with a value that is not positive and finite raises "
         "ActuatorOverrideInvalidValueError naming the world before any world changes.");
 }
@@ -179,7 +179,7 @@ void def_mesh(py::class_<Sub, PyGeom>& cls) {
             "Optional[NDArray[float]]: the mesh scale [sx, sy, sz], None when not set.");
 }
 
-constexpr const char* kFrictionDoc = R"(set_friction_override($self, data, friction)
+constexpr const char* kFrictionDoc = R"(set_friction_override(self, data, friction)
 --
 
 Set the friction [slide, spin, roll] in the selected worlds: shape (3,) for all or (*data.shape, 3).
@@ -249,7 +249,7 @@ void register_geom(py::module_& module) {
                 const std::array<std::size_t, 1> item{7};
                 return geom_record(g, d, k::GeomRecord::Pose, item);
             },
-            py::arg("data"), "get_pose($self, data)\n--\n\nWorld pose [x, y, z, qx, qy, qz, qw], shape (*data.shape, 7).")
+            py::arg("data"), "get_pose(self, data)\n--\n\nWorld pose [x, y, z, qx, qy, qz, qw], shape (*data.shape, 7).")
         .def(
             "get_linear_velocity",
             [](const PyGeom& g, const py::object& d) {
@@ -257,21 +257,21 @@ void register_geom(py::module_& module) {
                 return geom_record(g, d, k::GeomRecord::LinearVel, item);
             },
             py::arg("data"),
-            "get_linear_velocity($self, data)\n--\n\nWorld velocity of the geometry's origin, shape (*data.shape, 3).")
+            "get_linear_velocity(self, data)\n--\n\nWorld velocity of the geometry's origin, shape (*data.shape, 3).")
         .def(
             "get_angular_velocity",
             [](const PyGeom& g, const py::object& d) {
                 const std::array<std::size_t, 1> item{3};
                 return geom_record(g, d, k::GeomRecord::AngularVel, item);
             },
-            py::arg("data"), "get_angular_velocity($self, data)\n--\n\nWorld angular velocity, shape (*data.shape, 3).")
+            py::arg("data"), "get_angular_velocity(self, data)\n--\n\nWorld angular velocity, shape (*data.shape, 3).")
         .def(
             "get_local_aabb",
             [](const PyGeom& g, const py::object& d, const py::object& out) {
                 return aabb(g, d, out, k::GeomRecord::LocalAabb);
             },
             py::arg("data"), py::arg("out") = py::none(),
-            "get_local_aabb($self, data, out=None)\n--\n\nThe box [min, max] in the geometry's frame with the size in "
+            "get_local_aabb(self, data, out=None)\n--\n\nThe box [min, max] in the geometry's frame with the size in "
             "effect, shape (*data.shape, 2, 3); None for an infinite plane.")
         .def(
             "get_world_aabb",
@@ -279,7 +279,7 @@ void register_geom(py::module_& module) {
                 return aabb(g, d, out, k::GeomRecord::WorldAabb);
             },
             py::arg("data"), py::arg("out") = py::none(),
-            "get_world_aabb($self, data, out=None)\n--\n\nThe world axis-aligned box around the turned local box, "
+            "get_world_aabb(self, data, out=None)\n--\n\nThe world axis-aligned box around the turned local box, "
             "shape (*data.shape, 2, 3); None for an infinite plane.")
         .def(
             "get_friction_override",
@@ -288,7 +288,7 @@ void register_geom(py::module_& module) {
                 return geom_record(g, d, k::GeomRecord::Friction, item);
             },
             py::arg("data"),
-            "get_friction_override($self, data)\n--\n\nThe friction [slide, spin, roll] in effect, shape "
+            "get_friction_override(self, data)\n--\n\nThe friction [slide, spin, roll] in effect, shape "
             "(*data.shape, 3).")
         .def(
             "set_friction_override",

@@ -69,7 +69,7 @@ py::array_t<float> sample_height(const py::object& self, const py::object& data_
     return arrays::build_ndarray(data, item, kernel, std::move(out));
 }
 
-constexpr const char* sample_height_doc = R"(sample_height($self, data, xy, out=None)
+constexpr const char* sample_height_doc = R"(sample_height(self, data, xy, out=None)
 --
 
 World-space terrain heights under XY points, for every selected world.

@@ -102,7 +102,7 @@ void register_hfield(py::module_& module) {
                     return f.heights[row * f.ncol + col];
                 });
             },
-            py::arg("row"), py::arg("col"), "get($self, row, col)\n--\n\nThe height at one grid sample.");
+            py::arg("row"), py::arg("col"), "get(self, row, col)\n--\n\nThe height at one grid sample.");
 
     // `Geom.hfield` asks for a height-field shape too; `GeomHField.hfield`
     // goes by the asset name alone.
@@ -144,7 +144,7 @@ void register_hfield(py::module_& module) {
             return py::cast(PyHField{{std::move(self), *index}});
         },
         py::arg("arg").none(true),
-        "get_hfield($self, arg)\n--\n\nA new view of the height field of an index or name, or None.");
+        "get_hfield(self, arg)\n--\n\nA new view of the height field of an index or name, or None.");
 }
 
 }  // namespace rararerud_py::model

@@ -203,43 +203,43 @@ void register_joint(py::module_& module) {
          "float: the model's friction loss of the joint.");
 
     cls.def("get_dof_pos", [](const PyJoint& v, const py::object& d) { return get_dofs(v, d, false); }, py::arg("data"),
-            "get_dof_pos($self, data)\n--\n\nThe joint's DOF positions, shape (*data.shape, num_dof_pos).");
+            "get_dof_pos(self, data)\n--\n\nThe joint's DOF positions, shape (*data.shape, num_dof_pos).");
     cls.def("get_dof_vel", [](const PyJoint& v, const py::object& d) { return get_dofs(v, d, true); }, py::arg("data"),
-            "get_dof_vel($self, data)\n--\n\nThe joint's DOF velocities, shape (*data.shape, num_dof_vel).");
+            "get_dof_vel(self, data)\n--\n\nThe joint's DOF velocities, shape (*data.shape, num_dof_vel).");
     cls.def("set_dof_pos",
             [](const PyJoint& v, const py::object& d, const py::object& p) { set_dofs(v, d, p, false); },
             py::arg("data"), py::arg("position"),
-            "set_dof_pos($self, data, position)\n--\n\nWrites num_dof_pos values per selected world. A ball joint's "
+            "set_dof_pos(self, data, position)\n--\n\nWrites num_dof_pos values per selected world. A ball joint's "
             "quaternion must have a norm within 1e-6 of 1 in every world (ValueError, nothing written).");
     cls.def("set_dof_vel",
             [](const PyJoint& v, const py::object& d, const py::object& p) { set_dofs(v, d, p, true); },
             py::arg("data"), py::arg("velocity"),
-            "set_dof_vel($self, data, velocity)\n--\n\nWrites num_dof_vel values per selected world.");
+            "set_dof_vel(self, data, velocity)\n--\n\nWrites num_dof_vel values per selected world.");
     cls.def("get_armature_override",
             [](const PyJoint& v, const py::object& d) {
                 return get_override<JointArmatures>(v, d, &JointArmatures::armatures);
             },
             py::arg("data"),
-            "get_armature_override($self, data)\n--\n\nThe armature in effect per world, shape data.shape.");
+            "get_armature_override(self, data)\n--\n\nThe armature in effect per world, shape data.shape.");
     cls.def("set_armature_override",
             [](const PyJoint& v, const py::object& d, const py::object& a) {
                 set_override<&rararerud_hl::model::views::JointView::set_armature_override>(v, d, a, "armature");
             },
             py::arg("data"), py::arg("armature"),
-            (std::string("set_armature_override($self, data, armature)\n--\n\n") + override_note).c_str());
+            (std::string("set_armature_override(self, data, armature)\n--\n\n") + override_note).c_str());
     cls.def("get_frictionloss_override",
             [](const PyJoint& v, const py::object& d) {
                 return get_override<JointFrictionLosses>(v, d, &JointFrictionLosses::friction_losses);
             },
             py::arg("data"),
-            "get_frictionloss_override($self, data)\n--\n\nThe friction loss in effect per world, shape data.shape.");
+            "get_frictionloss_override(self, data)\n--\n\nThe friction loss in effect per world, shape data.shape.");
     cls.def("set_frictionloss_override",
             [](const PyJoint& v, const py::object& d, const py::object& f) {
                 set_override<&rararerud_hl::model::views::JointView::set_frictionloss_override>(v, d, f,
                                                                                                "frictionloss");
             },
             py::arg("data"), py::arg("frictionloss"),
-            (std::string("set_frictionloss_override($self, data, frictionloss)\n--\n\n") + override_note).c_str());
+            (std::string("set_frictionloss_override(self, data, frictionloss)\n--\n\n") + override_note).c_str());
     add_view_maker(&make_joints);
     add_view_list(module, "joints", &SceneModel::joints, "list[Joint]: the joint views, in joint order.");
 }

@@ -116,7 +116,7 @@ It gives access to the keyframe's name, simulation time, joint positions, veloci
             "ctrl", [](const PyKeyframe& k) { return copy_of(record_of(k).ctrl); },
             "NDArray[float]: The actuator control values of the keyframe.\n\nShape (num_actuators,), the controls of "
             "all actuators of the scene.")
-        .def("apply", &apply, py::arg("data"), R"(apply($self, data)
+        .def("apply", &apply, py::arg("data"), R"(apply(self, data)
 --
 
 Apply the keyframe to scene data.

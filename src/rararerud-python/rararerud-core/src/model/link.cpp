@@ -211,19 +211,19 @@ struct Getter {
 
 constexpr Getter kGetters[] = {
     {"get_pose", k::LinkRecord::Pose,
-     "get_pose($self, data)\n--\n\nWorld pose [x, y, z, qx, qy, qz, qw] of the link, shape (*data.shape, 7)."},
+     "get_pose(self, data)\n--\n\nWorld pose [x, y, z, qx, qy, qz, qw] of the link, shape (*data.shape, 7)."},
     {"get_position", k::LinkRecord::Position,
-     "get_position($self, data)\n--\n\nWorld position [x, y, z] of the link origin, shape (*data.shape, 3)."},
+     "get_position(self, data)\n--\n\nWorld position [x, y, z] of the link origin, shape (*data.shape, 3)."},
     {"get_rotation", k::LinkRecord::Rotation,
-     "get_rotation($self, data)\n--\n\nWorld rotation quaternion [qx, qy, qz, qw], shape (*data.shape, 4)."},
+     "get_rotation(self, data)\n--\n\nWorld rotation quaternion [qx, qy, qz, qw], shape (*data.shape, 4)."},
     {"get_rotation_mat", k::LinkRecord::RotationMat,
-     "get_rotation_mat($self, data)\n--\n\nWorld rotation matrix R (link axes to world axes), shape "
+     "get_rotation_mat(self, data)\n--\n\nWorld rotation matrix R (link axes to world axes), shape "
      "(*data.shape, 3, 3)."},
     {"get_linear_velocity", k::LinkRecord::LinearVel,
-     "get_linear_velocity($self, data)\n--\n\nWorld linear velocity of the link origin, shape (*data.shape, 3); zero "
+     "get_linear_velocity(self, data)\n--\n\nWorld linear velocity of the link origin, shape (*data.shape, 3); zero "
      "for a mocap link."},
     {"get_angular_velocity", k::LinkRecord::AngularVel,
-     "get_angular_velocity($self, data)\n--\n\nWorld angular velocity, shape (*data.shape, 3); zero for a mocap "
+     "get_angular_velocity(self, data)\n--\n\nWorld angular velocity, shape (*data.shape, 3); zero for a mocap "
      "link."},
 };
 
@@ -267,7 +267,7 @@ It gives access to the link's name, index, joint indices, number of joints and j
                 return item_of(l.scene_model().joints, joints[index]);
             },
             py::arg("index"),
-            "get_joint($self, index)\n--\n\nGet the joint at the specified index if the link has multiple joints.")
+            "get_joint(self, index)\n--\n\nGet the joint at the specified index if the link has multiple joints.")
         .def_property_readonly(
             "geoms", [](const PyLink& l) { return items_of(l.scene_model().geoms, record_of(l).geoms); },
             "List[Geom]: the geometries attached to the link.")
@@ -321,7 +321,7 @@ It gives access to the link's name, index, joint indices, number of joints and j
     }
     cls.def("add_external_force", &add_external_force, py::arg("data"), py::arg("force"),
             py::arg("point") = py::none(), py::arg("local") = true,
-            R"(add_external_force($self, data, force, point=None, local=True)
+            R"(add_external_force(self, data, force, point=None, local=True)
 --
 
 Add a force for the next step in every selected world.
@@ -345,12 +345,12 @@ Raises:
         const char* doc;
     } mass_getters[] = {
         {"get_mass_override", k::MassRecord::Mass,
-         "get_mass_override($self, data)\n--\n\nThe mass in effect in each selected world, shape data.shape."},
+         "get_mass_override(self, data)\n--\n\nThe mass in effect in each selected world, shape data.shape."},
         {"get_center_of_mass_override", k::MassRecord::CenterOfMass,
-         "get_center_of_mass_override($self, data)\n--\n\nThe centre of mass in effect, link frame, shape "
+         "get_center_of_mass_override(self, data)\n--\n\nThe centre of mass in effect, link frame, shape "
          "(*data.shape, 3)."},
         {"get_inertia_override", k::MassRecord::Inertia,
-         "get_inertia_override($self, data)\n--\n\nThe inertia tensor in effect about the centre of mass, link axes, "
+         "get_inertia_override(self, data)\n--\n\nThe inertia tensor in effect about the centre of mass, link axes, "
          "[Ixx, Iyy, Izz, Ixy, Ixz, Iyz], shape (*data.shape, 6)."},
     };
     for (const auto& getter : mass_getters) {
@@ -359,7 +359,7 @@ Raises:
             getter.name, [record](const PyLink& l, const py::object& data) { return mass_record(l, data, record); },
             py::arg("data"), getter.doc);
     }
-    cls.def("set_mass_override", &set_mass, py::arg("data"), py::arg("mass"), R"(set_mass_override($self, data, mass)
+    cls.def("set_mass_override", &set_mass, py::arg("data"), py::arg("mass"), R"(set_mass_override(self, data, mass)
 --
 
 Give the link its own mass in the selected worlds: one value for all, or one per world.
@@ -368,7 +368,7 @@ A mass that is not positive and finite is ignored in its world, as is any overri
 to the world.
 )");
     cls.def("set_center_of_mass_override", &set_center_of_mass, py::arg("data"), py::arg("center_of_mass"),
-            R"(set_center_of_mass_override($self, data, center_of_mass)
+            R"(set_center_of_mass_override(self, data, center_of_mass)
 --
 
 Move the link's centre of mass (link frame) in the selected worlds: shape (3,) for all, or (*data.shape, 3).
@@ -377,7 +377,7 @@ A centre with a non-finite component is ignored in its world, as is any override
 to the world. The inertia about the centre of mass is kept.
 )");
     cls.def("set_inertia_override", &set_inertia, py::arg("data"), py::arg("inertia"),
-            R"(set_inertia_override($self, data, inertia)
+            R"(set_inertia_override(self, data, inertia)
 --
 
 Give the link its own inertia tensor about its centre of mass, link axes, [Ixx, Iyy, Izz, Ixy, Ixz, Iyz]: shape (6,)
@@ -387,7 +387,7 @@ A tensor is ignored in its world when a value is not finite, a principal moment 
 moment exceeds the sum of the other two by more than 2^-16 times the largest component.
 )");
     cls.def("set_principal_inertia_override", &set_principal_inertia, py::arg("data"), py::arg("principal_moments"),
-            py::arg("principal_axes"), R"(set_principal_inertia_override($self, data, principal_moments, principal_axes)
+            py::arg("principal_axes"), R"(set_principal_inertia_override(self, data, principal_moments, principal_axes)
 --
 
 Write the inertia as R · diag(principal_moments) · Rᵀ, R the rotation of the quaternion principal_axes [x, y, z, w]
@@ -397,7 +397,7 @@ A world gets neither when its moments are not positive and finite or break the t
 a non-finite value or have a squared norm below 1e-12.
 )");
     cls.def("add_external_torque", &add_external_torque, py::arg("data"), py::arg("torque"), py::arg("local") = true,
-            R"(add_external_torque($self, data, torque, local=True)
+            R"(add_external_torque(self, data, torque, local=True)
 --
 
 Add a torque for the next step in every selected world.

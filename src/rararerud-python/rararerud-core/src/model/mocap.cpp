@@ -72,7 +72,7 @@ void register_mocap(py::module_& module) {
     cls.def_property_readonly("model", [](const PyMocap& m) { return m.model; }, "SceneModel: the owning model.");
     cls.def_property_readonly("body", [](const PyMocap& m) { return m.body; }, "Body: the mocap body.");
     cls.def("set_pose", &set_pose, py::arg("data"), py::arg("pose"),
-            "set_pose($self, data, pose)\n--\n\nTeleports the body: 7 values [x, y, z, qx, qy, qz, qw] per selected "
+            "set_pose(self, data, pose)\n--\n\nTeleports the body: 7 values [x, y, z, qx, qy, qz, qw] per selected "
             "world, no broadcast. The quaternion is stored normalised; one of zero or non-finite length is a "
             "ValueError naming the world, and nothing is written.");
 }

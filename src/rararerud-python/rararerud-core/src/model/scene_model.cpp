@@ -173,8 +173,10 @@ py::class_<SceneModel> register_scene_model(py::module_& module) {
     py::class_<SceneModel> cls(module, "SceneModel", collectable<SceneModel, StoredViews>(),
                                "The handle of one compiled model: its elements, lookups and stepping.");
     cls.def(py::init([](const py::args&, const py::kwargs&) -> SceneModel* {
-        throw py::type_error("No constructor defined for SceneModel");
-    }));
+                throw py::type_error("No constructor defined for SceneModel");
+            }),
+            "__init__(self, *args, **kwargs)\n--\n\nA SceneModel is made by a loader (`load_mjcf_str`, "
+            "`_load_model_from_mjcf_urdf_file`, `tsd.build`); calling the class raises TypeError.");
 
     def_count(cls, "num_dof_vel", [](const SceneModel& m) { return low_scene(m).num_dof_vel; },
               "int: number of DOF velocities; a ball joint has 3 velocity DOFs but 4 position DOFs.");
@@ -246,17 +248,17 @@ py::class_<SceneModel> register_scene_model(py::module_& module) {
     };
     for (const auto& kind : kinds) {
         def_lookup(cls, kind.lookup, kind.arg, kind.views, kind.by_name,
-                   fmt::format("{}($self, {})\n--\n\nThe {} of an index or name, or None.", kind.lookup, kind.arg,
+                   fmt::format("{}(self, {})\n--\n\nThe {} of an index or name, or None.", kind.lookup, kind.arg,
                                kind.noun));
         const std::string index_method = std::string(kind.lookup) + "_index";
         def_index(cls, index_method.c_str(), kind.by_name,
-                  fmt::format("{}($self, name)\n--\n\nThe index of a {} name, or None.", index_method, kind.noun));
+                  fmt::format("{}(self, name)\n--\n\nThe index of a {} name, or None.", index_method, kind.noun));
     }
     def_index(cls, "get_hfield_index", hfield_name,
-              "get_hfield_index($self, name)\n--\n\nThe index of a height-field asset name, or None.");
+              "get_hfield_index(self, name)\n--\n\nThe index of a height-field asset name, or None.");
 
     cls.def("compute_init_dof_pos", &compute_init_dof_pos,
-            "compute_init_dof_pos($self)\n--\n\nThe initial DOF positions: defaults, joints at their reference "
+            "compute_init_dof_pos(self)\n--\n\nThe initial DOF positions: defaults, joints at their reference "
             "positions, floating bases at their initial poses.\n\nReturns:\n    ndarray: float32 of shape "
             "(num_dof_pos,).");
     return cls;

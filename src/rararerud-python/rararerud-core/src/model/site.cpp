@@ -114,18 +114,18 @@ void register_site(py::module_& module) {
             "property fixed by the tree, independent of the simulation state; it may be cached.")
         .def(
             "get_pose", [](const PySite& s, const py::object& d) { return site_record(s, d, k::SiteRecord::Pose); },
-            py::arg("data"), "get_pose($self, data)\n--\n\nWorld pose [x, y, z, qx, qy, qz, qw], shape (*data.shape, 7).")
+            py::arg("data"), "get_pose(self, data)\n--\n\nWorld pose [x, y, z, qx, qy, qz, qw], shape (*data.shape, 7).")
         .def(
             "get_position",
             [](const PySite& s, const py::object& d) { return site_record(s, d, k::SiteRecord::Position); },
-            py::arg("data"), "get_position($self, data)\n--\n\nWorld position, shape (*data.shape, 3).")
+            py::arg("data"), "get_position(self, data)\n--\n\nWorld position, shape (*data.shape, 3).")
         .def(
             "get_rotation_mat",
             [](const PySite& s, const py::object& d) { return site_record(s, d, k::SiteRecord::RotationMat); },
             py::arg("data"),
-            "get_rotation_mat($self, data)\n--\n\nWorld rotation matrix (site axes to world axes), shape "
+            "get_rotation_mat(self, data)\n--\n\nWorld rotation matrix (site axes to world axes), shape "
             "(*data.shape, 3, 3).")
-        .def("get_jacobian", &jacobian, py::arg("data"), R"(get_jacobian($self, data)
+        .def("get_jacobian", &jacobian, py::arg("data"), R"(get_jacobian(self, data)
 --
 
 The site Jacobian, shape (*data.shape, 6, k): rows 0-2 map DOF velocities to the site's angular velocity, rows 3-5

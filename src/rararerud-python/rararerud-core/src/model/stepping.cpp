@@ -13,13 +13,13 @@ namespace rararerud_py::model {
 
 namespace {
 
-constexpr const char* step_doc = R"(step($self, data)
+constexpr const char* step_doc = R"(step(self, data)
 --
 
 Advance the simulation by one step using the current model and data; the worlds of a batched SceneData run in parallel.
 )";
 
-constexpr const char* step_n_doc = R"(step_n($self, data, n)
+constexpr const char* step_n_doc = R"(step_n(self, data, n)
 --
 
 Advance the simulation by n steps; saves the interpreter's per-call overhead when stepping many times.
@@ -28,7 +28,7 @@ Raises:
     ValueError: n is above 4294967295.
 )";
 
-constexpr const char* forward_kinematic_doc = R"(forward_kinematic($self, data)
+constexpr const char* forward_kinematic_doc = R"(forward_kinematic(self, data)
 --
 
 Only update the world poses of all links and bodies from the current joint positions.

@@ -121,7 +121,8 @@ void register_goals(py::module_& planner) {
     py::class_<PyPointPositionGoal, PyPositionGoal>(planner, "PointPositionGoal",
                                                     "PointPositionGoal(target, tolerance)\n--\n\n"
                                                     "Point position constraint for Cartesian goal planning.")
-        .def(py::init(&make_point_goal), py::arg("target"), py::arg("tolerance"))
+        .def(py::init(&make_point_goal), py::arg("target"), py::arg("tolerance"),
+             "__init__(self, target, tolerance)\n--\n\nA goal within `tolerance` of the world point `target` (x, y, z).")
         .def_property_readonly("target", [](const PyPointPositionGoal& g) { return floats(g.target); },
                                "Target position x, y, z in the world frame.")
         .def_property_readonly("tolerance", [](const PyPointPositionGoal& g) { return g.tolerance; },
@@ -134,13 +135,14 @@ void register_goals(py::module_& planner) {
     py::class_<PyFreeOrientationGoal, PyOrientationGoal>(
         planner, "FreeOrientationGoal",
         "FreeOrientationGoal()\n--\n\nFree orientation constraint for position-only Cartesian goal planning.")
-        .def(py::init<>());
+        .def(py::init<>(), "__init__(self)\n--\n\nAny orientation of the end effector is accepted.");
 
     py::class_<PyQuaternionOrientationGoal, PyOrientationGoal>(
         planner, "QuaternionOrientationGoal",
         "QuaternionOrientationGoal(target, tolerance)\n--\n\nQuaternion orientation constraint for Cartesian goal "
         "planning.")
-        .def(py::init(&make_quaternion_goal), py::arg("target"), py::arg("tolerance"))
+        .def(py::init(&make_quaternion_goal), py::arg("target"), py::arg("tolerance"),
+             "__init__(self, target, tolerance)\n--\n\nAn orientation within `tolerance` rad of the quaternion `target` (x, y, z, w).")
         .def_property_readonly("target", [](const PyQuaternionOrientationGoal& g) { return floats(g.target); },
                                "Target orientation i, j, k, w as given.")
         .def_property_readonly("tolerance", [](const PyQuaternionOrientationGoal& g) { return g.tolerance; },
@@ -148,7 +150,8 @@ void register_goals(py::module_& planner) {
 
     py::class_<PyJointGoal, PyPlanGoal>(planner, "JointGoal",
                                         "JointGoal(dof_pos)\n--\n\nJoint-space goal for motion planning.")
-        .def(py::init(&make_joint_goal), py::arg("dof_pos"))
+        .def(py::init(&make_joint_goal), py::arg("dof_pos"),
+             "__init__(self, dof_pos)\n--\n\nThe chain's DOF positions to reach, one per chain coordinate.")
         .def_property_readonly("dof_pos", [](const PyJointGoal& g) { return floats(g.dof_pos); },
                                "Target DOF positions of the chain.");
 
@@ -157,7 +160,9 @@ void register_goals(py::module_& planner) {
         "CartesianGoal(position, orientation=None, position_weight=1.0, orientation_weight=None)\n--\n\n"
         "Cartesian goal for motion planning.")
         .def(py::init(&make_cartesian_goal), py::arg("position"), py::arg("orientation") = py::none(),
-             py::arg("position_weight") = 1.0f, py::arg("orientation_weight") = py::none())
+             py::arg("position_weight") = 1.0f, py::arg("orientation_weight") = py::none(),
+             "__init__(self, position, orientation=None, position_weight=1.0, orientation_weight=None)\n--\n\n"
+             "An end-effector pose goal: a position goal and an optional orientation goal, weighted in goal IK.")
         .def_property_readonly("position", [](const PyCartesianGoal& g) { return g.position; },
                                "The end effector's position goal.")
         .def_property_readonly("orientation", [](const PyCartesianGoal& g) { return g.orientation; },
@@ -171,7 +176,9 @@ void register_goals(py::module_& planner) {
     py::class_<PyMotionPlanRequest> request(planner, "MotionPlanRequest", kRequestDoc);
     request
         .def(py::init(&make_request), py::arg("goal"), py::arg("num_ik_seeds") = 64, py::arg("ik_max_iter") = 100,
-             py::arg("ik_damping") = 1e-3f)
+             py::arg("ik_damping") = 1e-3f,
+             "__init__(self, goal, num_ik_seeds=64, ik_max_iter=100, ik_damping=0.001)\n--\n\n"
+             "A request to plan for `goal`, with the IK settings used for Cartesian goals.")
         .def_property(
             "goal", [](const PyMotionPlanRequest& r) { return r.goal; },
             [](PyMotionPlanRequest& r, const py::object& goal) { r.goal = instance_arg<PyPlanGoal>(goal, "goal", "PlanGoal"); },

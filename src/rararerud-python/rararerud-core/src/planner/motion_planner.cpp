@@ -252,7 +252,14 @@ Args:
         trajectory point. Default False.
 )";
 
-constexpr const char* kPlanDoc = R"(plan($self, data, request)
+constexpr const char* kPlannerInitDoc =
+    R"(__init__(self, chain, max_velocity=2.0, max_acceleration=10.0, max_iterations=5000, step_size=0.1, goal_bias=0.05, seed=42, max_goal_attempts=12, return_end_effector_waypoints=False, max_end_effector_waypoints=512, return_trajectory_end_effector_waypoints=False)
+--
+
+A planner for the chain `chain`, with the limits and search settings the class describes.
+)";
+
+constexpr const char* kPlanDoc = R"(plan(self, data, request)
 --
 
 Plan from the current state using a structured motion planning request.
@@ -264,7 +271,7 @@ timings; a plan that does not reach its goal is a result, not an exception.
 )";
 
 constexpr const char* kAttachDoc =
-    R"(attach_body($self, model, body_name, mount_link_name, ignored_gripper_link_names, grasp_offset)
+    R"(attach_body(self, model, body_name, mount_link_name, ignored_gripper_link_names, grasp_offset)
 --
 
 Attach a body to the gripper for collision-aware planning while holding an object.
@@ -275,7 +282,7 @@ already attached is detached first. `grasp_offset` is the pose of the body relat
 [x, y, z, qx, qy, qz, qw], shape (7,).
 )";
 
-constexpr const char* kExcludeDoc = R"(set_excluded_bodies($self, model, body_names)
+constexpr const char* kExcludeDoc = R"(set_excluded_bodies(self, model, body_names)
 --
 
 Set excluded bodies by name.
@@ -284,7 +291,7 @@ Collisions between the planning chain and the named bodies are ignored during pl
 `clear_excluded_bodies` is called.
 )";
 
-constexpr const char* kCollisionFreeDoc = R"(is_collision_free($self, data, dof_pos)
+constexpr const char* kCollisionFreeDoc = R"(is_collision_free(self, data, dof_pos)
 --
 
 Check if a joint configuration is collision-free.
@@ -303,7 +310,7 @@ void register_motion_planner(py::module_& planner) {
              py::arg("max_acceleration") = 10.0f, py::arg("max_iterations") = 5000, py::arg("step_size") = 0.1f,
              py::arg("goal_bias") = 0.05f, py::arg("seed") = 42, py::arg("max_goal_attempts") = 12,
              py::arg("return_end_effector_waypoints") = false, py::arg("max_end_effector_waypoints") = 512,
-             py::arg("return_trajectory_end_effector_waypoints") = false)
+             py::arg("return_trajectory_end_effector_waypoints") = false, kPlannerInitDoc)
         .def("plan", &plan, py::arg("data"), py::arg("request"), kPlanDoc)
         .def("attach_body", &attach_body, py::arg("model"), py::arg("body_name"), py::arg("mount_link_name"),
              py::arg("ignored_gripper_link_names"), py::arg("grasp_offset"), kAttachDoc)
@@ -315,7 +322,7 @@ void register_motion_planner(py::module_& planner) {
                 self.planner.detach_body(m.model());
             },
             py::arg("model"),
-            "detach_body($self, model)\n--\n\nDetach the currently attached body, restoring original collision "
+            "detach_body(self, model)\n--\n\nDetach the currently attached body, restoring original collision "
             "behavior.")
         .def(
             "set_excluded_bodies",
@@ -332,7 +339,7 @@ void register_motion_planner(py::module_& planner) {
                 const auto borrow = m.object_borrow().shared();
                 self.planner.clear_excluded_bodies(m.model());
             },
-            py::arg("model"), "clear_excluded_bodies($self, model)\n--\n\nClear excluded bodies.")
+            py::arg("model"), "clear_excluded_bodies(self, model)\n--\n\nClear excluded bodies.")
         .def("is_collision_free", &is_collision_free, py::arg("data"), py::arg("dof_pos"), kCollisionFreeDoc)
         .def_property_readonly("num_dof", [](const PyMotionPlanner& self) { return self.planner.dim(); },
                                "Number of position DOFs in the planning chain.")

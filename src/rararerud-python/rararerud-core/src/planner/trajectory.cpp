@@ -45,7 +45,7 @@ std::vector<float> evaluated(const PyJointTrajectory& t, float time,
     return out;
 }
 
-constexpr const char* kSampleDoc = R"(sample_positions($self, sample_dt, max_points=4096)
+constexpr const char* kSampleDoc = R"(sample_positions(self, sample_dt, max_points=4096)
 --
 
 Sample joint positions at approximately `sample_dt` intervals.
@@ -54,7 +54,7 @@ The first and last positions are always included. If the requested interval woul
 are uniformly downsampled to stay within the cap.
 )";
 
-constexpr const char* kSampleBothDoc = R"(sample_positions_and_velocities($self, sample_dt, max_points=4096)
+constexpr const char* kSampleBothDoc = R"(sample_positions_and_velocities(self, sample_dt, max_points=4096)
 --
 
 Sample joint positions and velocities at approximately `sample_dt` intervals.
@@ -93,14 +93,14 @@ void register_trajectory(py::module_& planner) {
                 return evaluated(t, time, &motion_planner::JointTrajectory::position_at);
             },
             py::arg("t"),
-            "position_at($self, t)\n--\n\nEvaluate joint positions at time `t`, clamped to the trajectory's ends.")
+            "position_at(self, t)\n--\n\nEvaluate joint positions at time `t`, clamped to the trajectory's ends.")
         .def(
             "velocity_at",
             [](const PyJointTrajectory& t, float time) {
                 return evaluated(t, time, &motion_planner::JointTrajectory::velocity_at);
             },
             py::arg("t"),
-            "velocity_at($self, t)\n--\n\nEvaluate joint velocities at time `t`: the slope of the segment holding it.")
+            "velocity_at(self, t)\n--\n\nEvaluate joint velocities at time `t`: the slope of the segment holding it.")
         .def(
             "sample_positions",
             [](const PyJointTrajectory& t, float sample_dt, const py::object& max_points) {

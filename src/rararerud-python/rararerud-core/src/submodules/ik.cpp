@@ -194,7 +194,7 @@ void register_ik(py::module_& ik) {
                 }
                 return c.model.attr("get_link")(c.chain.links[index]);
             },
-            py::arg("index"), "get_link($self, index)\n--\n\nGet the link at the specified index in the IK chain.")
+            py::arg("index"), "get_link(self, index)\n--\n\nGet the link at the specified index in the IK chain.")
         .def(
             "get_dof_pos",
             [](PyIkChain& c, const py::object& data) {
@@ -202,7 +202,7 @@ void register_ik(py::module_& ik) {
                     return world.components.get<rararerud_core::data::kinematics::DofKinematics>().pos;
                 });
             },
-            py::arg("data"), "get_dof_pos($self, data)\n--\n\nGet the DoF positions of the IK chain from the simulation data.")
+            py::arg("data"), "get_dof_pos(self, data)\n--\n\nGet the DoF positions of the IK chain from the simulation data.")
         .def(
             "get_dof_vel",
             [](PyIkChain& c, const py::object& data) {
@@ -210,7 +210,7 @@ void register_ik(py::module_& ik) {
                     return world.components.get<rararerud_core::data::kinematics::DofKinematics>().vel;
                 });
             },
-            py::arg("data"), "get_dof_vel($self, data)\n--\n\nGet the DoF velocities of the IK chain from the simulation data.")
+            py::arg("data"), "get_dof_vel(self, data)\n--\n\nGet the DoF velocities of the IK chain from the simulation data.")
         .def(
             "get_end_effector_pose",
             [](PyIkChain& c, const py::object& data) {
@@ -218,7 +218,7 @@ void register_ik(py::module_& ik) {
                     write_pose(ref.get_end_effector_pose(world), row);
                 });
             },
-            py::arg("data"), "get_end_effector_pose($self, data)\n--\n\nGet the end effector pose in world coordinates.")
+            py::arg("data"), "get_end_effector_pose(self, data)\n--\n\nGet the end effector pose in world coordinates.")
         .def(
             "get_end_effector_vel",
             [](PyIkChain& c, const py::object& data) {
@@ -228,7 +228,7 @@ void register_ik(py::module_& ik) {
                     std::copy_n(v.data(), 3, row.begin() + 3);
                 });
             },
-            py::arg("data"), "get_end_effector_vel($self, data)\n--\n\nGet the end effector velocity in world coordinates.")
+            py::arg("data"), "get_end_effector_vel(self, data)\n--\n\nGet the end effector velocity in world coordinates.")
         .def(
             "get_end_effector_jac",
             [](PyIkChain& c, const py::object& data) {
@@ -237,7 +237,7 @@ void register_ik(py::module_& ik) {
                                      write_jacobian(ref.get_end_effector_jac(world), row);
                                  });
             },
-            py::arg("data"), "get_end_effector_jac($self, data)\n--\n\nGet the Jacobian matrix of the end effector.")
+            py::arg("data"), "get_end_effector_jac(self, data)\n--\n\nGet the Jacobian matrix of the end effector.")
         .def(
             "get_end_point_jac",
             [](PyIkChain& c, const py::object& data, const py::object& end_point) {
@@ -251,7 +251,7 @@ void register_ik(py::module_& ik) {
                                  });
             },
             py::arg("data"), py::arg("end_point"),
-            "get_end_point_jac($self, data, end_point)\n--\n\nGet the Jacobian matrix of a specific point fixed to the end link.")
+            "get_end_point_jac(self, data, end_point)\n--\n\nGet the Jacobian matrix of a specific point fixed to the end link.")
         .def(
             "get_inertia_matrix",
             [](PyIkChain& c, const py::object& data) {
@@ -262,7 +262,7 @@ void register_ik(py::module_& ik) {
                     Eigen::Map<Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(row.data(), mass.rows(), mass.cols()) = mass;
                 });
             },
-            py::arg("data"), "get_inertia_matrix($self, data)\n--\n\nGet the joint space inertia matrix of the chain.")
+            py::arg("data"), "get_inertia_matrix(self, data)\n--\n\nGet the joint space inertia matrix of the chain.")
         .def(
             "get_bias_force",
             [](PyIkChain& c, const py::object& data) {
@@ -270,7 +270,7 @@ void register_ik(py::module_& ik) {
                     return inertia_of(world).bias_force;
                 });
             },
-            py::arg("data"), "get_bias_force($self, data)\n--\n\nGet the joint space bias force of the chain.")
+            py::arg("data"), "get_bias_force(self, data)\n--\n\nGet the joint space bias force of the chain.")
         .def("__repr__", [](const PyIkChain& c) {
             return fmt::format("IkChain(num_links={}, num_dof_pos={})", c.chain.links.size(), c.chain.dof_pos_indices.size());
         });
@@ -291,7 +291,7 @@ void register_ik(py::module_& ik) {
                 return generic_solve(s, rararerud_ik::gauss_newton::gauss_newton_ik, chain, data, target);
             },
             py::arg("ik_model"), py::arg("data"), py::arg("target_pose"),
-            "solve($self, ik_model, data, target_pose)\n--\n\nSolve the IK problem for the given chain and target pose.\n\n"
+            "solve(self, ik_model, data, target_pose)\n--\n\nSolve the IK problem for the given chain and target pose.\n\n"
             "Returns (*data.shape, num_dof_pos + 2): the iteration count, the final residual, then the solved DoF "
             "positions.")
         .def("__repr__", [](const GaussNewtonIkSolver& s) {
@@ -323,7 +323,7 @@ void register_ik(py::module_& ik) {
                 return generic_solve(s, rararerud_ik::damped_least_squares::damped_least_squares_ik, chain, data, target);
             },
             py::arg("ik_model"), py::arg("data"), py::arg("target_pose"),
-            "solve($self, ik_model, data, target_pose)\n--\n\nSolve the IK problem for the given chain and target pose.\n\n"
+            "solve(self, ik_model, data, target_pose)\n--\n\nSolve the IK problem for the given chain and target pose.\n\n"
             "Returns (*data.shape, num_dof_pos + 2): the iteration count, the final residual, then the solved DoF "
             "positions.")
         .def("__repr__", [](const DlsIkSolver& s) {

@@ -89,7 +89,7 @@ void register_osc(py::module_& osc) {
              "\n--\n\nMake a solver with these gains.")
         .def("solve", &solve, py::arg("chain"), py::arg("ee_target_pos"), py::arg("ee_target_ori"),
              py::arg("nullspace_joint_pos"), py::arg("data"),
-             "solve($self, chain, ee_target_pos, ee_target_ori, nullspace_joint_pos, data)\n--\n\n"
+             "solve(self, chain, ee_target_pos, ee_target_ori, nullspace_joint_pos, data)\n--\n\n"
              "Compute joint torques to track end-effector target.\n\n"
              "ee_target_pos, ee_target_ori (axis-angle): (*data.shape, 3); nullspace_joint_pos and the returned "
              "torques: (*data.shape, num_dof).")

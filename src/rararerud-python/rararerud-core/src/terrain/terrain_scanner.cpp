@@ -99,7 +99,7 @@ py::array_t<float> scan(const PyTerrainScanner& scanner, const py::object& data_
     return arrays::build_ndarray(data, item, kernel, std::move(out));
 }
 
-constexpr const char* scan_doc = R"(scan($self, data, out=None)
+constexpr const char* scan_doc = R"(scan(self, data, out=None)
 --
 
 Perform a batched terrain height scan.
@@ -120,7 +120,9 @@ void register_terrain_scanner(py::module_& module) {
                                  "TerrainScanner(terrain, frame, offsets, alignment=\"yaw\", output=\"height\")\n--\n\n"
                                  "A scanner object for batched frame-relative terrain height sampling.")
         .def(py::init(&make_scanner), py::arg("terrain"), py::arg("frame"), py::arg("offsets"),
-             py::arg("alignment") = "yaw", py::arg("output") = "height")
+             py::arg("alignment") = "yaw", py::arg("output") = "height",
+             "__init__(self, terrain, frame, offsets, alignment=\"yaw\", output=\"height\")\n--\n\n"
+             "A scanner of the height field geometry `terrain` at `offsets` around the link `frame`.")
         .def("scan", &scan, py::arg("data"), py::arg("out") = py::none(), scan_doc);
 }
 

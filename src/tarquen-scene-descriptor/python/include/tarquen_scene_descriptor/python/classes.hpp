@@ -161,11 +161,21 @@ std::string py_type_name() {
     }
 }
 
+/// "A, B, C": the names a class docstring lists.
+template <class Names>
+std::string joined_names(const Names& names) {
+    std::string out;
+    for (const auto& name : names) out += (out.empty() ? "" : ", ") + std::string(name);
+    return out;
+}
+
 template <class R>
 void make_record_class(py::module_& scope) {
     using Draft = PyDraft<R>;
     constexpr std::string_view name = record_form<R>().name;
-    py::class_<Draft> cls(scope, std::string(name).c_str());
+    const std::string doc = "Editable draft of the scene record " + std::string(name) +
+                            ": one read/write property per field; `tsd.build` compiles the World that holds it.";
+    py::class_<Draft> cls(scope, std::string(name).c_str(), doc.c_str());
     cls.def(py::init([] { return Draft::from_native(R{}); }), "Create a new instance with default values.");
     cls.def("__repr__", [](const Draft& draft) { return slots_repr(name, record_properties<R>(), draft.slots.data()); });
     // One getter and one setter function per record, told apart by the slot
@@ -186,7 +196,9 @@ template <class E>
 void make_enum_class(py::module_& scope) {
     using Box = EnumBox<E>;
     constexpr auto form = enum_form<E>();
-    py::class_<Box> cls(scope, std::string(form.name).c_str());
+    const std::string doc = "Scene enumeration " + std::string(form.name) + "; its members are the class attributes " +
+                            joined_names(PyVariants<E>::names) + ".";
+    py::class_<Box> cls(scope, std::string(form.name).c_str(), doc.c_str());
     cls.def("__repr__", [](const Box& box) {
         return std::string(enum_form<E>().name) + "." +
                std::string(PyVariants<E>::names[static_cast<std::size_t>(box.value)]);
@@ -423,7 +435,9 @@ template <class E>
 void make_data_enum_class(py::module_& scope) {
     using Box = DataEnumBox<E>;
     constexpr auto form = enum_form<E>();
-    py::class_<Box> cls(scope, std::string(form.name).c_str());
+    const std::string doc = "Scene enumeration " + std::string(form.name) +
+                            " whose variants carry values: `variant` names the one held, `value` gives its value.";
+    py::class_<Box> cls(scope, std::string(form.name).c_str(), doc.c_str());
     cls.def("__repr__", [](const Box& box) { return HasPyDraft<E>::debug(py::cast(box)); });
     cls.def_property_readonly("variant", [](const Box& box) {
         return snake_case(enum_form<E>().variants[box.value.value.index()]);
