@@ -12,12 +12,13 @@ namespace {
 namespace assets = tarquen_scene_descriptor::assets;
 using rararerud_hl::asset::InFileMeshMaterial;
 
-std::vector<InFileMeshMaterial> decode_file(const assets::MeshSource::Path& source,
-                                            const std::filesystem::path& resolved, BufMap& bufs) {
+std::vector<InFileMeshMaterial> decode_file(const std::filesystem::path& resolved, BufMap& bufs) {
     auto found = bufs.find(resolved);
     if (found == bufs.end()) throw common_compiler::LoadError::invalid_path(resolved, "failed to load file");
     const common_compiler::Bytes bytes = std::move(bufs.extract(found).mapped());
-    auto set = common_compiler::VorrikMeshLoader{}.read_buf(bytes, source.path);
+    // The path the bytes came from: the files a mesh file names (glTF buffers,
+    // COLLADA textures) are found from its directory.
+    auto set = common_compiler::VorrikMeshLoader{}.read_buf(bytes, resolved);
     std::vector<InFileMeshMaterial> out;
     for (auto& [name, bundle] : std::move(set).into_render_meshes()) {
         out.push_back({name, std::move(bundle.mesh), std::move(bundle.material), std::move(bundle.texture)});
@@ -48,7 +49,7 @@ LoadedMeshes TsdMeshesLoader::load_from_buf(BufMap& bufs) && {
         if (auto* file = std::get_if<assets::MeshSource::Path>(&mesh.source.value)) {
             const std::filesystem::path resolved = resolve(base_dir, file->path);
             key.location = resolved;
-            if (!known(key)) out.in_file_meshes.emplace_back(key, decode_file(*file, resolved, bufs));
+            if (!known(key)) out.in_file_meshes.emplace_back(key, decode_file(resolved, bufs));
             using_meshes = std::move(file->using_meshes);
         } else {
             key.location = assets::AssetPath::Memory{name};
