@@ -30,10 +30,10 @@ public:
     /// Unique in the process and never reused, unlike the arena's address.
     std::uint64_t id() const noexcept { return id_; }
 
-    /// Waits until no worker is in the arena, at most `limit`. Idle workers
-    /// leave within moments; one still running a job of a dropped pool is not
-    /// waited for. A worker inside holds the runtime's record of the observer,
-    /// which is lost when the process ends before the worker has left.
+    /// Waits until no worker is in the arena, for at most `limit`: idle
+    /// workers leave within moments, one still running a job of a dropped pool
+    /// may stay longer. A worker inside holds the runtime's record of the
+    /// observer, which is lost when the process ends before the worker left.
     void wait_until_workers_left(std::chrono::milliseconds limit) const;
 
 private:
