@@ -1,7 +1,9 @@
 // One step of n equal boxes in one spot, every pair overlapping fully, so
 // that contacts grow as n²: reports contacts, constraint rows, the heap bytes
 // the step held at its peak beyond those held before it (its working set),
-// bytes per row, the process's peak resident memory and the step's time.
+// bytes per contact and per row, the process's peak resident memory and the
+// step's time. A pile past the step's working-set budget reports the step
+// error instead.
 //
 // usage: box_pile [n=100] [auto|sparse|dense] [pgs|newton]
 // Run it under `ulimit -v`: a large n asks for gigabytes.
@@ -85,9 +87,10 @@ int main(int argc, char** argv) {
     const auto& system = scratch->entries.get<rc::pipeline::constraints::ConstraintData>().system;
     const std::size_t rows = system.lambda.size() + system.eq_lambda.size();
     std::printf(
-        "boxes %d: contacts %zu, rows %zu, step working set %.1f MiB (%.0f bytes/row), held after %.1f MiB, "
-        "peak resident %.1f MiB (%.1f before the step), step %.3f s\n",
+        "boxes %d: contacts %zu, rows %zu, step working set %.1f MiB (%.0f bytes/contact, %.0f bytes/row), held "
+        "after %.1f MiB, peak resident %.1f MiB (%.1f before the step), step %.3f s\n",
         n, contacts.size(), rows, static_cast<double>(working) / 1048576.0,
+        contacts.empty() ? 0.0 : static_cast<double>(working) / static_cast<double>(contacts.size()),
         rows > 0 ? static_cast<double>(working) / static_cast<double>(rows) : 0.0,
         static_cast<double>(held) / 1048576.0, bench::peak_resident_mib(), resident_before, seconds);
     return 0;

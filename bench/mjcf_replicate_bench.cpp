@@ -1,6 +1,8 @@
 // MJCF replicate expansion: a three-body finger (hinge, capsule and motor
 // per body) copied `count` times by one replicate, and by three nested
-// replicates of 10; parse and compile into a world, motors multiplied.
+// replicates of 10; parse and compile into a world, motors multiplied. For
+// comparison, `count` world spheres written out one by one: the time per
+// element should stay flat as the count grows.
 
 #include <mjcf2tsd/compile.hpp>
 
@@ -31,6 +33,12 @@ std::string nested() {
                        kFinger, kMotors);
 }
 
+std::string written_out(long count) {
+    std::string spheres;
+    for (long i = 0; i < count; ++i) spheres += fmt::format(R"(<geom type="sphere" size="0.01" pos="{} 0 0"/>)", 0.03 * i);
+    return fmt::format("<mujoco><worldbody>{}</worldbody></mujoco>", spheres);
+}
+
 void compile_copies(benchmark::State& state, const std::string& xml, long copies) {
     common_compiler::MemoryFiles files;
     for (auto _ : state) benchmark::DoNotOptimize(mjcf2tsd::compile_from_buf(xml, std::nullopt, files));
@@ -41,10 +49,15 @@ void compile_copies(benchmark::State& state, const std::string& xml, long copies
 
 void BM_MjcfReplicateFinger(benchmark::State& state) { compile_copies(state, flat(state.range(0)), state.range(0)); }
 void BM_MjcfReplicateNested10x10x10(benchmark::State& state) { compile_copies(state, nested(), 1000); }
+// `us_per_copy` is the time per sphere here.
+void BM_MjcfWrittenOutSpheres(benchmark::State& state) {
+    compile_copies(state, written_out(state.range(0)), state.range(0));
+}
 
 }  // namespace
 
 BENCHMARK(BM_MjcfReplicateFinger)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MjcfReplicateNested10x10x10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MjcfWrittenOutSpheres)->RangeMultiplier(2)->Range(1024, 16384)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -148,23 +148,27 @@ def non_finite_control(robot):
     return robot, data
 
 
-def far_centre_of_mass(robot):
-    # A centre of mass 1e20 m away is finite, but the arm's inertia about its
-    # hinge overflows, so that world's mass matrix cannot be factorised: a
-    # step failure of that world, never a panic.
+def vanishing_inertia(robot):
+    # A finite mass and inertia of 1e-38 about the hinge leave nothing to
+    # factorise in that world's mass matrix: a step failure of that world,
+    # never a panic. (A centre of mass far enough out to overflow the inertia
+    # is ignored when set.)
     from scene_files import PENDULUM, load
     model = load(PENDULUM)
     data = SceneData(model, (4,))
     positions = np.zeros_like(data.dof_pos)
     positions[:, 0] = [0.1, 0.2, 0.3, 0.4]
     data.set_dof_pos(positions, model)
-    model.get_link("arm").set_center_of_mass_override(data[2], [0.0, 0.0, -1e20])
+    arm = model.get_link("arm")
+    arm.set_mass_override(data[2], 1e-38)
+    arm.set_center_of_mass_override(data[2], [0.0, 0.0, 0.0])
+    arm.set_inertia_override(data[2], [1e-38, 1e-38, 1e-38, 0.0, 0.0, 0.0])
     return model, data
 
 
 @pytest.mark.parametrize("poisoned, text", [
     (non_finite_control, r"^non-finite dof_\w+\[\d+\] after step$"),
-    (far_centre_of_mass, r"^constraint factorisation failed: NotPositiveDefinite \{ row: 0, col: 0 \}$"),
+    (vanishing_inertia, r"^constraint factorisation failed: NotPositiveDefinite \{ row: 0, col: 0 \}$"),
 ])
 @pytest.mark.parametrize("call", [lambda m, d: m.step(d), lambda m, d: m.step_n(d, 3)])
 def test_a_world_whose_step_fails_is_reported_and_left_as_it_was(robot, poisoned, text, call):

@@ -1,6 +1,10 @@
 #include "common_compiler/include_guard.hpp"
 
+#include "common_compiler/interrupt.hpp"
+
 #include <vorrik_utils/path.hpp>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 
@@ -25,6 +29,17 @@ IncludeGuard CycleIncludeChecker::enter(const std::filesystem::path& path) {
         message += vorrik_utils::path::display(normalized);
         throw CycleIncludeErr(std::move(message));
     }
+    // The top file is on the stack too.
+    if (stack_.size() > kMaxNestedIncludes) {
+        throw LoadError::parse(fmt::format("includes nested deeper than {} files at `{}`", kMaxNestedIncludes,
+                                           vorrik_utils::path::display(normalized)));
+    }
+    if (entered_ >= kMaxEnteredFiles) {
+        throw LoadError::parse(fmt::format("one load reads more than {} included files; stopped at `{}`",
+                                           kMaxEnteredFiles, vorrik_utils::path::display(normalized)));
+    }
+    check_interrupt();
+    ++entered_;
     stack_.push_back(normalized);
     return IncludeGuard(*this);
 }

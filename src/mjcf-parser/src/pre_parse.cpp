@@ -29,6 +29,7 @@ struct Expansion {
     common_compiler::CycleIncludeChecker& guard;
     std::size_t element_depth = 0;
     std::size_t include_depth = 0;
+    std::size_t elements = 0;
 };
 
 void append_escaped(std::string& out, std::string_view text) {
@@ -106,6 +107,9 @@ private:
         if (++expansion_.element_depth > kMaxElementDepth)
             throw ParseError::xml(
                 fmt::format("elements nested deeper than {} levels at line: {}{}", kMaxElementDepth, line, suffix_));
+        if (++expansion_.elements > kMaxExpandedElements)
+            throw ParseError::xml(fmt::format("more than {} elements with the includes written out at line: {}{}",
+                                              kMaxExpandedElements, line, suffix_));
     }
 
     void walk_children(pugi::xml_node element) {
@@ -226,6 +230,8 @@ private:
             entered.emplace(expansion_.guard.enter(path));
         } catch (const common_compiler::CycleIncludeErr& error) {
             throw ParseError(ParseError::CycleInclude{error});
+        } catch (const common_compiler::LoadError& limit) {
+            throw ParseError::xml(fmt::format("{} at line: {}{}", limit.what(), line, suffix_));
         }
         common_compiler::Bytes loaded;
         try {
@@ -262,6 +268,8 @@ std::string extend_include_and_info(std::string_view bytes, const std::optional<
             entered.emplace(checker.enter(*source_path));
         } catch (const common_compiler::CycleIncludeErr& error) {
             throw ParseError(ParseError::CycleInclude{error});
+        } catch (const common_compiler::LoadError& limit) {
+            throw ParseError::xml(limit.what());
         }
     }
     std::string out;

@@ -127,6 +127,15 @@ TEST(PrePass, BoundsNesting) {
         files.add("/m/f" + std::to_string(i) + ".xml", "<mujoco><include file='f" + std::to_string(i + 1) + ".xml'/></mujoco>");
     EXPECT_EQ(failure("<mujoco><include file='f0.xml'/></mujoco>", files),
               "includes nested deeper than 64 files at line: 1 in: /m/f63.xml");
+
+    // Each file includes the next twice: a million files unless the load's file budget stops it.
+    MemoryFiles fan;
+    for (int i = 0; i < 20; ++i) {
+        const std::string next = i + 1 < 20 ? "<include file='g" + std::to_string(i + 1) + ".xml'/>" : "";
+        fan.add("/m/g" + std::to_string(i) + ".xml", "<mujoco>" + next + next + "</mujoco>");
+    }
+    EXPECT_EQ(failure("<mujoco><include file='g0.xml'/></mujoco>", fan),
+              "one load reads more than 4096 included files; stopped at `/m/g19.xml` at line: 1 in: /m/g18.xml");
 }
 
 TEST(PrePass, FilePathOfALocation) {

@@ -75,7 +75,8 @@ tsd::World compile_body(const mjcf::Body& body, BodyTreeContext& context, bool i
         link.joints.push_back(at_element(joint->info, [&] { return compile_joint(*joint, context.options); }));
     }
 
-    tsd::World accumulator;
+    std::vector<tsd::World> parts;
+    parts.reserve(body.child_nodes.size() + 1);
     for (const mjcf::TreeNode& node : body.child_nodes) {
         tsd::World child = compile_node(node, context, true);
         for (mb::Body& nested : child.hierarchy.bodies) link.children.push_back(std::move(nested.link));
@@ -86,8 +87,9 @@ tsd::World compile_body(const mjcf::Body& body, BodyTreeContext& context, bool i
         std::move(h.sites.begin(), h.sites.end(), std::back_inserter(link.sites));
         std::move(h.gaussian_splats.begin(), h.gaussian_splats.end(), std::back_inserter(link.gaussian_splats));
         h = mb::Hierarchy{};
-        merge_world(accumulator, std::move(child));
+        parts.push_back(std::move(child));
     }
+    tsd::World accumulator = merge_in_order(std::move(parts));
     exclude_from_inertia(link.geoms, context.options);
     mb::Body out;
     out.link = std::move(link);
@@ -100,20 +102,23 @@ tsd::World compile_body(const mjcf::Body& body, BodyTreeContext& context, bool i
 tsd::World compile_frame(const mjcf::Frame& frame, BodyTreeContext& context, bool in_body) {
     const Eigen::Quaternionf rotation = OrientationCompiler::compile(
         {frame.quat, frame.euler, frame.axis_angle, frame.xy_axes, frame.z_axis}, context.options, "frame");
-    tsd::World accumulator;
+    std::vector<tsd::World> parts;
+    parts.reserve(frame.nodes.size());
     for (const mjcf::TreeNode& node : frame.nodes) {
         tsd::World child = compile_node(node, context, in_body);
         child.hierarchy.apply_transform(rotation, position_of(frame.pos));
-        merge_world(accumulator, std::move(child));
+        parts.push_back(std::move(child));
     }
-    return accumulator;
+    return merge_in_order(std::move(parts));
 }
 
 /// The children are compiled once; the copies are clones of them.
 tsd::World compile_replicate(const mjcf::Replicate& replicate, BodyTreeContext& context, bool in_body) {
     context.recorder.open();
-    tsd::World children;
-    for (const mjcf::TreeNode& node : replicate.child_nodes) merge_world(children, compile_node(node, context, in_body));
+    std::vector<tsd::World> parts;
+    parts.reserve(replicate.child_nodes.size());
+    for (const mjcf::TreeNode& node : replicate.child_nodes) parts.push_back(compile_node(node, context, in_body));
+    const tsd::World children = merge_in_order(std::move(parts));
     tsd::World copies = replicate_copies(children, replicate, context.options, context.recorder);
     context.recorder.close();
     return copies;
@@ -175,11 +180,11 @@ tsd::World compile_node(const mjcf::TreeNode& node, BodyTreeContext& context, bo
 }  // namespace
 
 tsd::World compile_world_bodies(const std::vector<mjcf::WorldBody>& world_bodies, BodyTreeContext& context) {
-    tsd::World accumulator;
+    std::vector<tsd::World> parts;
     for (const mjcf::WorldBody& world : world_bodies) {
-        for (const mjcf::TreeNode& node : world.child_nodes) merge_world(accumulator, compile_node(node, context, false));
+        for (const mjcf::TreeNode& node : world.child_nodes) parts.push_back(compile_node(node, context, false));
     }
-    return accumulator;
+    return merge_in_order(std::move(parts));
 }
 
 }  // namespace mjcf2tsd

@@ -30,8 +30,16 @@ std::uint64_t hierarchy_items(const mb::Hierarchy& hierarchy) {
     return items;
 }
 
-/// Merges neighbours pairwise, so each copy is checked a logarithmic number
-/// of times rather than once per later copy.
+}  // namespace
+
+void merge_world(tsd::World& into, tsd::World other) {
+    try {
+        into.merge(std::move(other));
+    } catch (const tsd::tools::WorldToolError& failure) {
+        throw LoadError::compile(failure.what());
+    }
+}
+
 tsd::World merge_in_order(std::vector<tsd::World> parts) {
     if (parts.empty()) return {};
     while (parts.size() > 1) {
@@ -44,16 +52,6 @@ tsd::World merge_in_order(std::vector<tsd::World> parts) {
         parts = std::move(next);
     }
     return std::move(parts.front());
-}
-
-}  // namespace
-
-void merge_world(tsd::World& into, tsd::World other) {
-    try {
-        into.merge(std::move(other));
-    } catch (const tsd::tools::WorldToolError& failure) {
-        throw LoadError::compile(failure.what());
-    }
 }
 
 void SuffixMap::insert(const std::string& name, const std::string& suffix, std::uint32_t copier,

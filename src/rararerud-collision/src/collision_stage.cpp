@@ -6,6 +6,7 @@
 #include "rararerud_broadphase/impls/data.hpp"
 #include "rararerud_hl/model/geom_sizes.hpp"
 #include "rararerud_broadphase/impls/model.hpp"
+#include "rararerud_broadphase/step_budget.hpp"
 #include "rararerud_core/model/options.hpp"
 #include "rararerud_core/model/scene.hpp"
 #include "rararerud_core/pipeline/world_or_model.hpp"
@@ -44,10 +45,12 @@ void CollisionStage::run_with_mems(rc::graph::StepContext ctx, vorrik_utils::mem
     ctx.pipeline.ensure<ContactPipelineData>();
     auto& pipeline = entries.get_mut<ContactPipelineData>();
     const auto& pairs = entries.get<rararerud_broadphase::impls::data::BroadPhasePairs>().pairs;
+    rararerud_broadphase::check_step_budget(pairs.size(), rararerud_broadphase::kMaxStepPairs, "collision pairs");
 
     auto detector = mems.take<low::detect::CollisionDetector>();
     detector->execute(pairs, {scene, transforms.transforms, complex, collision, broad.collider_geometries, sizes},
                       contacts);
+    rararerud_broadphase::check_step_budget(contacts.contacts.size(), rararerud_broadphase::kMaxStepContacts, "contacts");
     low::active::compute_active_contacts(contacts, pipeline,
                                          {scene, kinematics, transforms, contact_model, options, materials,
                                           collision.override_contact_margin},

@@ -6,6 +6,7 @@
 #include <rararerud_actuator/low/data.hpp>
 #include <rararerud_core/data/kinematics.hpp>
 #include <rararerud_core/data/pipeline_data.hpp>
+#include <rararerud_core/data/set_dof_pos.hpp>
 #include <rararerud_core/index_error.hpp>
 #include <rararerud_core/model/options.hpp>
 #include <rararerud_core/step/step_world.hpp>
@@ -66,6 +67,14 @@ void forward_kinematic(const Model& model, InstanceState& state) {
     model.components().get<rararerud_hl::pipeline::Pipelines>().forward_kinematic.run(context);
 }
 
+void check_keyframe(const tarquen_scene_descriptor::keyframe::Keyframe& keyframe) {
+    for (std::size_t i = 0; i < keyframe.dof_pos.size(); ++i) {
+        if (!std::isfinite(keyframe.dof_pos[i])) {
+            throw rararerud_core::data::InvalidDofPos(fmt::format("keyframe dof_pos[{}] is not finite", i));
+        }
+    }
+}
+
 void set_keyframe(const Model& model, InstanceState& state, const tarquen_scene_descriptor::keyframe::Keyframe& keyframe) {
     auto& dofs = state.components.get_mut<rararerud_core::data::kinematics::DofKinematics>();
     // Everything is checked first, so a refused keyframe changes nothing.
@@ -73,6 +82,7 @@ void set_keyframe(const Model& model, InstanceState& state, const tarquen_scene_
     check_fits("dof_vel", keyframe.dof_vel.size(), dofs.vel.size());
     const auto* actuators = state.components.find<rararerud_actuator::low::data::ActuatorData>();
     check_fits("ctrl", keyframe.ctrl.size(), actuators ? actuators->ctrls.size() : 0);
+    check_keyframe(keyframe);
     const float timestep = keyframe.time ? model.components().get<rararerud_core::model::options::Options>().timestep : 0.0f;
     if (!keyframe.dof_pos.empty()) dofs.set_pos(0, keyframe.dof_pos);
     std::ranges::copy(keyframe.dof_vel, dofs.vel.begin());

@@ -5,8 +5,10 @@
 #include <common_compiler/error.hpp>
 #include <vorrik_utils/path.hpp>
 
-#include <gtest/gtest.h>
+#include <fmt/format.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace rararerud::asset {
 namespace {
@@ -118,6 +120,35 @@ TEST(HFieldSetLoader, BadGridsAreRefusedAtLoad) {
     EXPECT_EQ(load_error({dir.path(), {{"h", file_source("bad.png")}}}),
               vorrik_utils::path::display(dir.path() / "bad.png") + ": creating dynamic image failed");
     EXPECT_THAT(load_error({dir.path(), {{"h", file_source("missing.png")}}}), ::testing::StartsWith("read_to_buf failed"));
+}
+
+// A real 2 × 2 image whose header claims another size, its checksum mended,
+// so the decoder sees nothing but the claim.
+std::vector<std::uint8_t> png_claiming(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> bytes = testing::png_bytes(2, {0, 0, 0, 0});
+    const auto put = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    };
+    put(16, width);
+    put(20, height);
+    put(29, static_cast<std::uint32_t>(crc32(0, bytes.data() + 12, 17)));
+    return bytes;
+}
+
+TEST(HFieldSetLoader, PngHeadersClaimingTooManyPixelsAreRefusedBeforeAllocating) {
+    ScratchDirectory dir;
+    const std::string name = vorrik_utils::path::display(dir.path() / "huge.png");
+    const struct {
+        std::uint32_t width, height;
+    } claims[] = {{100000, 100000}, {65536, 65536}, {8193, 8192}};
+    for (const auto& claim : claims) {
+        dir.write("huge.png", png_claiming(claim.width, claim.height));
+        EXPECT_EQ(load_error({dir.path(), {{"h", file_source("huge.png")}}}),
+                  fmt::format("{}: PNG height field of {} × {} pixels has more than 67108864 samples", name,
+                              claim.width, claim.height));
+    }
+    dir.write("small.png", png_claiming(2, 2));
+    EXPECT_EQ(load_error({dir.path(), {{"h", file_source("small.png")}}}), "loaded");
 }
 
 }  // namespace

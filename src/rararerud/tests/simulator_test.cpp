@@ -8,6 +8,7 @@
 #include <rararerud_actuator/low/data.hpp>
 #include <rararerud_core/data/kinematics.hpp>
 #include <rararerud_core/index_error.hpp>
+#include <rararerud_core/data/set_dof_pos.hpp>
 #include <rararerud_hl/data.hpp>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,23 @@ TEST(StepDriver, KeyframeLongerThanTheWorldIsRefusedBeforeWriting) {
                  rararerud_core::IndexError);
     EXPECT_EQ(state.components.get_mut<DofKinematics>().pos, (std::vector<float>{0.5f, 0.0f}));
     EXPECT_EQ(state.components.get_mut<FrameData>().frame_count, 499u);
+}
+
+TEST(StepDriver, KeyframeWithAPositionThatIsNotFiniteIsRefusedBeforeWriting) {
+    const auto model = pendulum();
+    auto state = rararerud_hl::data::make_data(model);
+    set_keyframe(model, state, Keyframe{.dof_pos = {0.5f}});
+    const std::vector<float> velocities = state.components.get_mut<DofKinematics>().vel;
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
+        try {
+            set_keyframe(model, state, Keyframe{.dof_pos = {0.1f, bad}, .dof_vel = {1.0f}});
+            ADD_FAILURE() << "written";
+        } catch (const rararerud_core::data::InvalidDofPos& invalid) {
+            EXPECT_STREQ(invalid.what(), "keyframe dof_pos[1] is not finite");
+        }
+        EXPECT_EQ(state.components.get_mut<DofKinematics>().pos, (std::vector<float>{0.5f, 0.0f}));
+        EXPECT_EQ(state.components.get_mut<DofKinematics>().vel, velocities);
+    }
 }
 
 // One hinge driven by two motors.

@@ -28,10 +28,19 @@ private:
     CycleIncludeChecker* checker_;
 };
 
+/// Files nested below the top file of one load.
+inline constexpr std::size_t kMaxNestedIncludes = 64;
+/// Entries of one load's checker, nested or not: includes that fan out
+/// would otherwise read exponentially many files.
+inline constexpr std::size_t kMaxEnteredFiles = 4096;
+
 class CycleIncludeChecker {
 public:
     /// Pushes the normalised path, or throws `CycleIncludeErr` naming the
-    /// chain from the earliest occurrence of the path (stack unchanged).
+    /// chain from the earliest occurrence of the path, `LoadError` (`Parse`)
+    /// naming the path past `kMaxNestedIncludes` or `kMaxEnteredFiles`, or
+    /// `Interrupted` when the thread's load was asked to stop (stack
+    /// unchanged).
     IncludeGuard enter(const std::filesystem::path& path);
 
     /// The normalised paths on the stack, outermost first.
@@ -43,6 +52,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<std::filesystem::path> stack_;
+    std::size_t entered_ = 0;
 };
 
 }  // namespace common_compiler

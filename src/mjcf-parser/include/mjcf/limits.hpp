@@ -9,6 +9,9 @@ namespace mjcf {
 
 inline constexpr std::size_t kMaxElementDepth = 1000;
 inline constexpr std::size_t kMaxIncludeDepth = 64;
+/// Elements of one document with its includes written out: a few small
+/// files including each other many times would otherwise expand without end.
+inline constexpr std::size_t kMaxExpandedElements = std::size_t{1} << 20;
 
 /// Fails with `ParseError::InvalidModel` "elements nested deeper than {}
 /// levels" when a walk over records (built by the reader or by hand) enters

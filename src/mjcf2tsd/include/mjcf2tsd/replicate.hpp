@@ -78,6 +78,11 @@ private:
 /// `common_compiler::LoadError` (`Compile`).
 void merge_world(tarquen_scene_descriptor::World& into, tarquen_scene_descriptor::World other);
 
+/// The parts merged in order, neighbours pairwise, so that each part is
+/// checked a logarithmic number of times rather than once per later part:
+/// many siblings merge in n log n, not n² (`merge_world`'s errors).
+tarquen_scene_descriptor::World merge_in_order(std::vector<tarquen_scene_descriptor::World> parts);
+
 /// `sep` + `index` zero-padded to the digit count of `count`.
 std::string replicate_suffix(std::string_view sep, std::uint64_t index, std::uint64_t count);
 

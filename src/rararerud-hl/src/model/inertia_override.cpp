@@ -45,6 +45,10 @@ bool triangle_rule(const Eigen::Vector3f& moments, float tolerance) {
     return true;
 }
 
+bool finite(const RigidBodyInertia& inertia) {
+    return std::isfinite(inertia.mass) && inertia.first_moment.allFinite() && inertia.rotational.to_matrix().allFinite();
+}
+
 }  // namespace
 
 bool LinkView::override_mass(InstanceState& state, float mass) const {
@@ -106,10 +110,14 @@ bool LinkView::override_mass_properties(InstanceState& state, std::optional<floa
         const PluckerTransform into_low = map_->offset->inverse();
         change = difference(into_low.transform_inertia(updated), into_low.transform_inertia(old));
     }
-    entry = updated;
     RigidBodyInertia& carrier = vorrik_utils::check::at(low, chain->first + chain->count - 1);
-    carrier = {SymmetricMatrix3::from_matrix(carrier.rotational.to_matrix() + change.rotational.to_matrix()),
-               carrier.mass + change.mass, carrier.first_moment + change.first_moment};
+    const RigidBodyInertia carried{
+        SymmetricMatrix3::from_matrix(carrier.rotational.to_matrix() + change.rotational.to_matrix()),
+        carrier.mass + change.mass, carrier.first_moment + change.first_moment};
+    // A finite centre far enough out overflows the parallel-axis term.
+    if (!finite(updated) || !finite(carried)) return false;
+    entry = updated;
+    carrier = carried;
     return true;
 }
 

@@ -42,6 +42,10 @@ py::handle panic_exception_type() {
     return type;
 }
 
+void check_signals() {
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
 void register_error_translation() {
     panic_exception_type();
     py::register_exception_translator([](std::exception_ptr error) {

@@ -10,6 +10,10 @@ namespace rararerud_py {
 /// error, with the failed worlds' batch indices in `failed_worlds`.
 void register_error_translation();
 
+/// Runs the handlers of pending signals and throws the exception one raised
+/// (Ctrl+C's `KeyboardInterrupt`); needs the GIL.
+void check_signals();
+
 /// `rararerud.PanicException`, made once per process.
 pybind11::handle panic_exception_type();
 

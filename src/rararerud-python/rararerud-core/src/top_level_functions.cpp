@@ -1,11 +1,13 @@
 #include "top_level_functions.hpp"
 
 #include "data/scene_data.hpp"
+#include "errors.hpp"
 #include "model/scene_model.hpp"
 #include "model/stepping.hpp"
 
 #include <common_compiler/error.hpp>
 #include <pybind11/stl.h>
+#include <rararerud/interruptible.hpp>
 #include <rararerud/loader.hpp>
 #include <vorrik_ibl_baker/bake.hpp>
 #include <vorrik_utils/thread_pool.hpp>
@@ -106,11 +108,13 @@ Does what model.forward_kinematic(data) does.
 
 template <class Loader>
 py::object load_scene(Loader loader) {
+    std::optional<rararerud_core::model::Model> loaded;
     try {
-        return model::new_py_object(std::move(loader).try_load());
+        rararerud::interruptible::run_load([&] { loaded.emplace(std::move(loader).try_load()); }, check_signals);
     } catch (const common_compiler::LoadError& error) {
         throw std::runtime_error(std::string("failed to load scene, ") + error.what());
     }
+    return model::new_py_object(std::move(*loaded));
 }
 
 std::string str_arg(const py::handle value, const char* name) {

@@ -30,7 +30,13 @@ void forward_kinematic(const rararerud_core::model::Model& model, rararerud_core
 /// Writes the keyframe's non-empty lists into the leading DOF positions,
 /// velocities and controls and, with a time, sets the step count to
 /// `frame_count_at`. A list longer than the world's vector is refused
-/// (`IndexError`) before anything is written.
+/// (`IndexError`), and positions as `check_keyframe` refuses them, before
+/// anything is written.
+/// `set_dof_pos`'s finite check for the keyframe's positions (which may
+/// cover only the leading coordinates): `InvalidDofPos` "keyframe
+/// dof_pos[{i}] is not finite".
+void check_keyframe(const tarquen_scene_descriptor::keyframe::Keyframe& keyframe);
+
 void set_keyframe(const rararerud_core::model::Model& model, rararerud_core::data::InstanceState& state,
                   const tarquen_scene_descriptor::keyframe::Keyframe& keyframe);
 

@@ -126,8 +126,16 @@ HFieldSamples decode_png_hfield(std::span<const std::uint8_t> bytes) {
         return LoadError::compile("creating dynamic image failed");
     };
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) throw failed();
+    // The header alone claims the size, and a few bytes of compressed data
+    // can claim billions of pixels: checked in 64 bits before allocating.
+    const std::uint64_t samples = std::uint64_t{image.width} * image.height;
+    if (samples > kMaxHFieldSamples) {
+        png_image_free(&image);
+        throw LoadError::parse(fmt::format("PNG height field of {} × {} pixels has more than {} samples", image.width,
+                                           image.height, kMaxHFieldSamples));
+    }
     image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    std::vector<std::uint8_t> pixels(samples * 3);
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) throw failed();
     HFieldSamples out{image.height, image.width, {}};
     out.samples.resize(out.nrow * out.ncol);

@@ -4,6 +4,7 @@
 
 #include "rararerud_broadphase/broad_phase/bvh.hpp"
 #include "rararerud_broadphase/broad_phase/plane.hpp"
+#include "rararerud_broadphase/step_budget.hpp"
 
 #include "tarquen_profiler/custom_metrics.hpp"
 #include "tarquen_profiler/runtime_state.hpp"
@@ -240,7 +241,12 @@ private:
     /// index first, onto `node_vs_node` when the traversal filter accepts them.
     void push_candidates(spatial_acc::bvh::TestStack& stack, std::span<const std::uint64_t> s,
                          const std::span<const std::uint64_t>* t, bool use_grid) {
-        const auto push = [&](const OrderedPair& pair) { queue_subtree_vs_subtree(stack, pair.first, pair.second); };
+        // Every candidate waits on the stack until the walk drains it: bodies
+        // piled in one spot would queue the square of their count.
+        const auto push = [&](const OrderedPair& pair) {
+            if (stack.node_vs_node.size() >= kMaxStepPairs) over_step_budget(kMaxStepPairs, "candidate pairs");
+            queue_subtree_vs_subtree(stack, pair.first, pair.second);
+        };
         const bool gridded = use_grid && s.size() > kEnumeratedSetLimit &&
                              (t == nullptr || t->size() > kEnumeratedSetLimit);
         if (gridded) {
@@ -343,8 +349,11 @@ private:
         if (root_box != nullptr && overlaps(*root_box, box)) offer(r, c);
     }
 
+    // Stops at the budget: a pile in one spot would list pairs for minutes.
     void offer(std::uint64_t i, std::uint64_t j) {
-        if (pairs_.accept_pair(table_, i, j)) ctx_.output.push_back(OrderedPair::from({i, j}));
+        if (!pairs_.accept_pair(table_, i, j)) return;
+        if (ctx_.output.size() >= kMaxStepPairs) over_step_budget(kMaxStepPairs, "collision pairs");
+        ctx_.output.push_back(OrderedPair::from({i, j}));
     }
 
     const decltype(F::traversal_filter)& traversal_;

@@ -86,6 +86,23 @@ void write_floating_base(FloatingBaseWrite write, FloatingBaseDofs dofs, rararer
     }
 }
 
+std::optional<std::size_t> first_non_finite_row(std::span<const float> values, std::size_t width) {
+    for (std::size_t start = 0; start < values.size(); start += width) {
+        const auto row = values.subspan(start, std::min(width, values.size() - start));
+        if (!std::ranges::all_of(row, [](float v) { return std::isfinite(v); })) return start / width;
+    }
+    return std::nullopt;
+}
+
+const char* value_name(FloatingBaseWrite write) {
+    switch (write) {
+        case FloatingBaseWrite::Translation: return "translation";
+        case FloatingBaseWrite::Rotation: return "rotation";
+        case FloatingBaseWrite::GlobalLinearVel: return "linear velocity";
+        default: return "angular velocity";
+    }
+}
+
 std::optional<std::size_t> first_degenerate_quaternion(std::span<const float> quaternions) {
     for (std::size_t start = 0; start + 4 <= quaternions.size(); start += 4) {
         const float n = length(quaternions.subspan(start, 4));

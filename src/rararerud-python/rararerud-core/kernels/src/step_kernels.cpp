@@ -15,7 +15,10 @@ StepNKernel::Scope StepNKernel::leaf(std::size_t, std::size_t count) const {
 }
 
 void StepNKernel::operator()(Scope& scope, InstanceState& world) const {
-    for (std::uint32_t i = 0; i < n; ++i) rararerud::simulator::step_with(model, world, **scope.scratch);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
+        rararerud::simulator::step_with(model, world, **scope.scratch);
+    }
 }
 
 void ForwardKinematicKernel::operator()(InstanceState& world) const {

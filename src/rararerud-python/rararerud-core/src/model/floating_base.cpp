@@ -58,6 +58,9 @@ void set(const PyFloatingBase& view, const py::object& data_obj, const py::objec
                                               "zero or not finite",
                                               *bad));
         }
+    } else if (const auto bad = kernels::first_non_finite_row(values.floats(), kernels::row_width(write))) {
+        throw py::value_error(
+            fmt::format("The {} of world {} has a value that is not finite", kernels::value_name(write), *bad));
     }
     call.run([&](data::InstanceState& world, std::span<const float> row) { kernels::write_floating_base(write, dofs, world, row); },
              rows.part());
@@ -134,17 +137,21 @@ void register_floating_base(py::module_& module) {
         FloatingBaseWrite write;
         const char* doc;
     } setters[] = {
-        {"set_translation", "translation", FloatingBaseWrite::Translation, "Sets the world position: 3 values per world."},
+        {"set_translation", "translation", FloatingBaseWrite::Translation, "Sets the world position: 3 values per world. A value that is not finite is a ValueError naming the "
+         "world, and nothing is written."},
         {"set_rotation", "quat", FloatingBaseWrite::Rotation,
          "Sets the world rotation: 4 values [qx, qy, qz, qw] per world, stored normalised. A quaternion of zero or "
          "non-finite length is a ValueError naming the world, and nothing is written."},
         {"set_global_linear_velocity", "vel", FloatingBaseWrite::GlobalLinearVel,
-         "Sets the linear velocity in world axes: 3 values per world."},
+         "Sets the linear velocity in world axes: 3 values per world. A value that is not finite is a ValueError "
+         "naming the world, and nothing is written."},
         {"set_local_angular_velocity", "vel", FloatingBaseWrite::LocalAngularVel,
-         "Sets the angular velocity in the base's axes: 3 values per world."},
+         "Sets the angular velocity in the base's axes: 3 values per world. A value that is not finite is a "
+         "ValueError naming the world, and nothing is written."},
         {"set_global_angular_velocity", "vel", FloatingBaseWrite::GlobalAngularVel,
          "Sets the angular velocity in world axes: 3 values per world, turned into the base's axes by its rotation "
-         "stored now (set the rotation first)."},
+         "stored now (set the rotation first). A value that is not finite is a ValueError naming the world, and "
+         "nothing is written."},
     };
     for (const auto& s : setters) {
         const FloatingBaseWrite write = s.write;

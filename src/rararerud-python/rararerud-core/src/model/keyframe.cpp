@@ -6,6 +6,7 @@
 #include "parallel/fork_join.hpp"
 
 #include <rararerud/simulator.hpp>
+#include <rararerud_core/data/set_dof_pos.hpp>
 #include <rararerud_hl/model/keyframe.hpp>
 #include <vorrik_utils/check.hpp>
 
@@ -42,9 +43,15 @@ void apply(const PyKeyframe& view, const py::object& data_obj) {
     SceneModel& scene_model = view.model.cast<SceneModel&>();
     check_same_model(scene_model, data);
     const auto object_borrow = data.object_borrow().exclusive();
-    const data::Writer writer = data.write();
     const auto model_borrow = scene_model.object_borrow().shared();
     const rararerud_core::model::Model& model = scene_model.model();
+    // One keyframe for every world: checked once, before any world is held.
+    try {
+        rararerud::simulator::check_keyframe(keyframe);
+    } catch (const rararerud_core::data::InvalidDofPos& invalid) {
+        throw py::value_error(invalid.what());
+    }
+    const data::Writer writer = data.write();
     parallel::parallel_for(
         [&](rararerud_core::data::InstanceState& world) { rararerud::simulator::set_keyframe(model, world, keyframe); },
         writer.view);
@@ -123,6 +130,9 @@ Apply the keyframe to scene data.
 
 Args:
     data: The scene data to apply the keyframe to.
+
+Raises:
+    ValueError: a position that is not finite; no world changes.
 
 Note:
     This does NOT automatically call `forward_kinematic`. Call `model.forward_kinematic(data)` afterwards when

@@ -41,6 +41,10 @@ void set_pose(const PyMocap& mocap, const py::object& data_obj, const py::object
     const binding::PerWorldRows rows = binding::rows_in_any_shape(pose, call.data.batch_size(), 7);
     const std::span<const float> floats = rows.values();
     for (std::size_t start = 0; start < floats.size(); start += 7) {
+        if (kernels::first_non_finite_row(floats.subspan(start, std::min<std::size_t>(3, floats.size() - start)), 3)) {
+            throw py::value_error(
+                fmt::format("The position of world {} has a value that is not finite", start / 7));
+        }
         if (kernels::first_degenerate_quaternion(floats.subspan(start + 3, 4))) {
             throw py::value_error(fmt::format(
                 "The pose of world {} has no direction: its quaternion's length is zero or not finite", start / 7));
@@ -73,8 +77,8 @@ void register_mocap(py::module_& module) {
     cls.def_property_readonly("body", [](const PyMocap& m) { return m.body; }, "Body: the mocap body.");
     cls.def("set_pose", &set_pose, py::arg("data"), py::arg("pose"),
             "set_pose(self, data, pose)\n--\n\nTeleports the body: 7 values [x, y, z, qx, qy, qz, qw] per selected "
-            "world, no broadcast. The quaternion is stored normalised; one of zero or non-finite length is a "
-            "ValueError naming the world, and nothing is written.");
+            "world, no broadcast. A position that is not finite is a ValueError naming the world, as is a quaternion of "
+            "zero or non-finite length (stored normalised otherwise); nothing is written then.");
 }
 
 }  // namespace rararerud_py::model

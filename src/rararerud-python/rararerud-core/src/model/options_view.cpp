@@ -29,12 +29,21 @@ const Options& read(const PyOptions& view) {
     return scene_model.model().components().get<Options>();
 }
 
-/// Writes one field under an exclusive borrow of the model, between calls.
+/// Writes one field under an exclusive borrow of the model, between calls;
+/// options the model could not be stepped with are refused unchanged.
 template <class Change>
 void change(const PyOptions& view, const Change& apply) {
     SceneModel& scene_model = view.model.cast<SceneModel&>();
     const auto borrow = scene_model.object_borrow().exclusive();
-    apply(scene_model.shared_model()->components_mut().get_mut<Options>());
+    Options& options = scene_model.shared_model()->components_mut().get_mut<Options>();
+    Options changed = options;
+    apply(changed);
+    try {
+        rararerud_core::model::options::check_module(changed);
+    } catch (const rararerud_core::model::options::InvalidOptions& invalid) {
+        throw py::value_error(invalid.what());
+    }
+    options = changed;
 }
 
 /// A positive, finite number: NaN and infinities are refused with the
@@ -132,7 +141,8 @@ It configures the simulation options of a model and is reached through `model.op
             change(o, [&](Options& options) { options.gravity = g; });
         },
         "NDArray[float]: The gravity vector applied to the simulation.\n\nA numpy array of shape (3,) or a list of "
-        "three floats.");
+        "three floats.\n\nRaises:\n    ValueError: a component that is not finite (as a float32); the gravity is "
+        "kept.");
     def_settable(
         cls, "max_iterations", [](const PyOptions& o) { return read(o).max_iterations; },
         [](const PyOptions& o, std::uint64_t value) {

@@ -1,10 +1,13 @@
 #include "model/stepping.hpp"
 
 #include "args.hpp"
+#include "errors.hpp"
 #include "parallel/fork_join.hpp"
 
+#include <rararerud/interruptible.hpp>
 #include <rararerud_py_kernels/step_kernels.hpp>
 
+#include <atomic>
 #include <limits>
 
 namespace py = pybind11;
@@ -23,6 +26,8 @@ constexpr const char* step_n_doc = R"(step_n(self, data, n)
 --
 
 Advance the simulation by n steps; saves the interpreter's per-call overhead when stepping many times.
+
+Ctrl+C (a pending ``KeyboardInterrupt``) stops every world after its current whole step and is raised.
 
 Raises:
     ValueError: n is above 4294967295.
@@ -70,7 +75,21 @@ void step(SceneModel& model, data::SceneData& data) {
 
 void step_n(SceneModel& model, data::SceneData& data, std::uint64_t n) {
     if (n > std::numeric_limits<std::uint32_t>::max()) throw py::value_error("step count exceeds u32::MAX");
-    run_on_worlds(model, data, kernels::StepNKernel{model.model(), static_cast<std::uint32_t>(n)});
+    const auto steps = static_cast<std::uint32_t>(n);
+    if (steps <= 1) {
+        run_on_worlds(model, data, kernels::StepNKernel{model.model(), steps});
+        return;
+    }
+    check_same_model(model, data);
+    const auto model_borrow = model.object_borrow().shared();
+    const auto object_borrow = data.object_borrow().exclusive();
+    const data::Writer writer = data.write();
+    // Ctrl+C stops every world after its current whole step.
+    rararerud::interruptible::run(
+        [&](const std::atomic<bool>& stop) {
+            parallel::parallel_for(kernels::StepNKernel{model.model(), steps, &stop}, writer.view);
+        },
+        check_signals);
 }
 
 void forward_kinematic(SceneModel& model, data::SceneData& data) {

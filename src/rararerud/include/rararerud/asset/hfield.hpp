@@ -38,7 +38,11 @@ struct HFieldSamples {
     std::vector<float> samples;
 };
 HFieldSamples decode_binary_hfield(std::span<const std::uint8_t> bytes, const std::filesystem::path& path);
-/// The red channel in [0, 1], bottom image row first.
+/// Samples of one PNG height field: 8192 × 8192.
+inline constexpr std::uint64_t kMaxHFieldSamples = std::uint64_t{1} << 26;
+/// The red channel in [0, 1], bottom image row first. An image of more than
+/// `kMaxHFieldSamples` pixels is refused (`LoadError`, `Parse`) from its
+/// header, before anything is allocated.
 HFieldSamples decode_png_hfield(std::span<const std::uint8_t> bytes);
 
 }  // namespace rararerud::asset

@@ -6,7 +6,8 @@
 
 namespace rararerud_hl::compile::linktree {
 
-/// The key frames copied unchanged with their name index.
+/// The key frames copied unchanged with their name index; a keyframe whose
+/// dof_pos holds a value that is not finite is a `CompileError` naming it.
 model::keyframe::KeyFrames compile_key_frames(const std::vector<tarquen_scene_descriptor::keyframe::Keyframe>& keyframes);
 
 /// Adds `KeyFrames`; no dependencies.

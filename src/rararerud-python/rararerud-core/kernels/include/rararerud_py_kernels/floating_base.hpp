@@ -38,6 +38,12 @@ void read_floating_base(FloatingBaseRead read, FloatingBaseDofs dofs, const rara
 void write_floating_base(FloatingBaseWrite write, FloatingBaseDofs dofs, rararerud_core::data::InstanceState& world,
                          std::span<const float> row);
 
+/// The first row of `width` values holding one that is not finite.
+std::optional<std::size_t> first_non_finite_row(std::span<const float> values, std::size_t width);
+
+/// What a write sets, as error messages name it.
+const char* value_name(FloatingBaseWrite write);
+
 /// The first run of four values whose length is zero or not finite; such a
 /// quaternion has no direction to store.
 std::optional<std::size_t> first_degenerate_quaternion(std::span<const float> quaternions);

@@ -10,6 +10,7 @@
 #include <tarquen_scene_descriptor/keyframe.hpp>
 #include <vorrik_utils/mem/object.hpp>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,10 +28,11 @@ struct StepKernel {
 };
 
 /// `n` steps per world, all of one world before the next, with one scratch
-/// for the whole leaf.
+/// for the whole leaf; a world steps no further once `stop` is set.
 struct StepNKernel {
     const Model& model;
     std::uint32_t n;
+    const std::atomic<bool>* stop = nullptr;
 
     struct Scope {
         std::optional<vorrik_utils::mem::Guard<rararerud_core::data::PipelineData>> scratch;

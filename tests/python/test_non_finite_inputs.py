@@ -1,0 +1,142 @@
+"""Values that are not finite are refused where they enter, and nothing in any world changes."""
+
+import math
+
+import numpy as np
+import pytest
+
+import rararerud
+from view_scenes import MOCAP, SPINNER, load
+
+NAN, INF = math.nan, math.inf
+
+# A free ball above a floor with two keyframes.
+KEYED = """
+<mujoco>
+  <worldbody>
+    <geom type="plane" size="5 5 0.1"/>
+    <body name="ball" pos="0 0 1">
+      <freejoint name="base"/>
+      <geom type="sphere" size="0.1" mass="1"/>
+    </body>
+  </worldbody>
+  <keyframe>
+    <key name="raised" qpos="0 0 2 0 0 0 1"/>
+    <key name="lowered" qpos="0 0 0.5 0 0 0 1"/>
+  </keyframe>
+</mujoco>
+"""
+
+
+def snapshot(model, data):
+    model.forward_kinematic(data)
+    return [data.dof_pos.copy(), data.dof_vel.copy(), model.get_link_poses(data).copy(), model.options.gravity.copy()]
+
+
+def assert_refused(model, data, call, error, text):
+    before = snapshot(model, data)
+    with pytest.raises(error) as caught:
+        call()
+    assert str(caught.value) == text
+    for was, now in zip(before, snapshot(model, data)):
+        np.testing.assert_array_equal(now, was)
+    model.step(data)
+    assert np.isfinite(data.dof_pos).all()
+
+
+def moving(scene, worlds=3):
+    model = load(scene)
+    data = rararerud.SceneData(model, (worlds,))
+    data.set_dof_vel(np.arange(worlds * model.num_dof_vel, dtype=np.float32).reshape(worlds, -1) * 0.01)
+    return model, data
+
+
+@pytest.mark.parametrize("gravity, text", [
+    ([0.0, 0.0, NAN], "gravity must be finite, got [0.0, 0.0, NaN]"),
+    (np.array([0.0, -INF, 0.0], np.float32), "gravity must be finite, got [0.0, -inf, 0.0]"),
+    ([1e39, 0.0, 0.0], "gravity must be finite, got [inf, 0.0, 0.0]"),
+], ids=["nan", "minus-inf", "float-overflow"])
+def test_gravity_that_is_not_finite_is_refused(gravity, text):
+    model, data = moving(KEYED)
+    assert_refused(model, data, lambda: setattr(model.options, "gravity", gravity), ValueError, text)
+
+
+@pytest.mark.parametrize("setter, rows, text", [
+    ("set_translation", [[0, 0, 1], [0, NAN, 1], [0, 0, 1]], "The translation of world 1 has a value that is not finite"),
+    ("set_global_linear_velocity", [[0, 0, 0], [0, 0, 0], [INF, 0, 0]],
+     "The linear velocity of world 2 has a value that is not finite"),
+    ("set_local_angular_velocity", [[-INF, 0, 0], [0, 0, 0], [0, 0, 0]],
+     "The angular velocity of world 0 has a value that is not finite"),
+    ("set_global_angular_velocity", [[0, 0, 0], [0, 0, NAN], [0, 0, 0]],
+     "The angular velocity of world 1 has a value that is not finite"),
+])
+def test_floating_base_setters_refuse_values_that_are_not_finite(setter, rows, text):
+    model, data = moving(SPINNER)
+    base = model.floating_bases[0]
+    call = lambda: getattr(base, setter)(data, np.array(rows, np.float32))
+    assert_refused(model, data, call, ValueError, text)
+
+
+@pytest.mark.parametrize("pose, text", [
+    ([0, 0, 1, 0, 0, 0, 1, NAN, 0, 1, 0, 0, 0, 1], "The position of world 1 has a value that is not finite"),
+    ([0, 0, INF, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1], "The position of world 0 has a value that is not finite"),
+], ids=["nan", "inf"])
+def test_a_mocap_pose_with_a_position_that_is_not_finite_is_refused(pose, text):
+    model, data = moving(MOCAP, worlds=2)
+    mocap = model.get_body("hand").mocap
+    assert_refused(model, data, lambda: mocap.set_pose(data, np.array(pose, np.float32)), ValueError, text)
+
+
+def test_a_keyframe_with_a_position_that_is_not_finite_is_refused_at_load_naming_it():
+    for bad in ("nan", "inf", "-inf"):
+        scene = KEYED.replace('qpos="0 0 0.5 0 0 0 1"', f'qpos="0 0 0.5 {bad} 0 0 1"')
+        with pytest.raises(RuntimeError, match=r'keyframe 1 \("lowered"\) has a dof_pos value that is not finite'):
+            load(scene)
+
+
+@pytest.mark.parametrize("centre", [[1e30, 0.0, 0.0], [0.0, -1e20, 0.0], [3e19, 3e19, 3e19]])
+def test_a_centre_of_mass_whose_inertia_overflows_is_ignored_in_its_world(centre):
+    model, data = moving(SPINNER)
+    ball = model.get_link("ball")
+    ball.set_center_of_mass_override(data[1], [0.0, 0.0, 0.5])
+    before = ball.get_center_of_mass_override(data).copy()
+    ball.set_center_of_mass_override(data, centre)
+    np.testing.assert_array_equal(ball.get_center_of_mass_override(data), before)
+    for _ in range(3):
+        model.step(data)
+    assert np.isfinite(data.dof_pos).all() and np.isfinite(data.dof_vel).all()
+
+
+def huge_position(model, data):
+    positions = data.dof_pos.copy()
+    positions[1, 0] = 1e30
+    data.set_dof_pos(positions, model)
+
+
+def huge_force(model, data):
+    forces = np.zeros((3, 3), np.float32)
+    forces[1] = [0.0, 3e38, 0.0]
+    model.get_link("ball").add_external_force(data, forces)
+
+
+def huge_size(model, data):
+    sizes = np.full((3, 1), 0.1, np.float32)
+    sizes[1] = 1e30
+    model.get_geom(1).set_size_override(data, sizes)
+
+
+@pytest.mark.parametrize("poison, every_step", [(huge_position, False), (huge_force, True), (huge_size, False)],
+                         ids=["position", "force", "size"])
+def test_finite_values_that_overflow_end_as_a_step_error_of_their_world_never_a_panic(poison, every_step):
+    model, data = moving(KEYED)
+    poison(model, data)
+    failed = []
+    for _ in range(30):
+        if every_step:
+            poison(model, data)
+        try:
+            model.step(data)
+        except RuntimeError as error:  # a PanicException is no RuntimeError and fails the test
+            failed.append(error.failed_worlds)
+    assert all(worlds == [1] for worlds in failed)
+    assert np.isfinite(data.dof_pos).all() and np.isfinite(data.dof_vel).all()

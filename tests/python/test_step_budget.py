@@ -1,0 +1,36 @@
+"""A pile whose step would outgrow the working-set budget fails at once as a step error; the world stays as it was."""
+
+import time
+
+import numpy as np
+import pytest
+
+import rararerud
+
+
+def pile(count):
+    boxes = "".join(f'<body pos="0 0 1"><freejoint/><geom type="box" size="0.1 0.1 0.1" mass="1"/></body>'
+                    for _ in range(count))
+    return rararerud.load_mjcf_str(f'<mujoco><worldbody><geom type="plane" size="5 5 0.1"/>{boxes}</worldbody></mujoco>')
+
+
+def test_ten_thousand_boxes_in_one_spot_fail_fast_naming_counts_and_budget():
+    model = pile(10_000)
+    data = rararerud.SceneData(model, (1,))
+    pos, vel = data.dof_pos.copy(), data.dof_vel.copy()
+    start = time.monotonic()
+    with pytest.raises(RuntimeError, match=r"^a step of more than 2097152 (candidate|collision) pairs exceeds the "
+                                           r"working-set budget of 2097152 (candidate|collision) pairs$") as caught:
+        model.step(data)
+    assert time.monotonic() - start < 60
+    assert caught.value.failed_worlds == [0]
+    assert not isinstance(caught.value, rararerud.PanicException)
+    np.testing.assert_array_equal(data.dof_pos, pos)
+    np.testing.assert_array_equal(data.dof_vel, vel)
+
+
+def test_a_pile_within_the_budget_steps():
+    model = pile(50)
+    data = rararerud.SceneData(model, (2,))
+    model.step_n(data, 2)
+    assert np.isfinite(data.dof_pos).all()
