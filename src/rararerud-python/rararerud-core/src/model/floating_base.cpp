@@ -58,7 +58,7 @@ void set(const PyFloatingBase& view, const py::object& data_obj, const py::objec
                                               "zero or not finite",
                                               *bad));
         }
-    } else if (const auto bad = kernels::first_non_finite_row(values.floats(), kernels::row_width(write))) {
+    } else if (const auto bad = kernels::first_non_finite_row(rows.values(), kernels::row_width(write))) {
         throw py::value_error(
             fmt::format("The {} of world {} has a value that is not finite", kernels::value_name(write), *bad));
     }
