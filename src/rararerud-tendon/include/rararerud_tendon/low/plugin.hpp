@@ -22,6 +22,8 @@ struct UpdateTendonKinematics {
     void run(rararerud_core::graph::StepContext ctx) const;
 };
 
+/// Adds the tendon springs, and the limit springs outside their range
+/// unless limits are disabled, to the explicit forces.
 class BuildTendonSpringForce final
     : public core_pipeline::plugin_set::Plugin<BuildTendonSpringForce, core_pipeline::explicit_force::ExplicitForcePlugin> {
 public:
@@ -30,6 +32,8 @@ public:
     void build_explicit_forces(core_pipeline::explicit_force::ExplicitForceContext& ctx) const override;
 };
 
+/// Adds the tendon dampers to the implicit damping and joins each damper's
+/// DOFs into one mass group; off when damping is disabled.
 class BuildTendonDamper final
     : public core_pipeline::plugin_set::Plugin<BuildTendonDamper,
                                                core_pipeline::implicit_damping_force::ImplicitDampingForcePlugin> {
@@ -39,6 +43,8 @@ public:
     void build_effective_mass_group(core_pipeline::constraints::island::UnionContext& ctx) const override;
 };
 
+/// Pushes a row for each tendon limit its length has left and for each
+/// friction loss, and keeps their impulses to warm-start the next step.
 class BuildTendonConstraints final
     : public core_pipeline::plugin_set::Plugin<BuildTendonConstraints, core_pipeline::constraints::plugin::ConstraintPlugin> {
 public:
