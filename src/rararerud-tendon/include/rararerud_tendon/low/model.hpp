@@ -39,11 +39,12 @@ struct TendonLimitConstraint {
 /// A row that resists tendon motion with at most `frictionloss` force.
 struct TendonFrictionlossConstraint {
     std::uint64_t tendon_index = 0;
-/// The largest friction force; the row's impulse stays within ±frictionloss·dt.
+    /// The largest friction force; the row's impulse stays within ±frictionloss·dt.
     float frictionloss = 0.0f;
-/// With `impedance`, softens the row when above 0; 0 keeps it hard.
+    /// Above 0 (with `impedance` not negative) softens the row; 0 keeps it hard.
     float damping = 0.0f;
-/// Share of the tendon velocity the row removes per step, from 0 to 1.
+    /// With `damping`, biases the row against the tendon velocity v by
+    /// −impedance·v / (damping·dt + impedance).
     float impedance = 0.0f;
 };
 
@@ -71,7 +72,7 @@ struct TendonLimitSpring {
 /// A model component; each `add_*` stops with "Tendon index out of
 /// bounds." for a tendon not yet added.
 struct TendonModel {
-/// In scene order; the other lists point into it by `tendon_index`.
+    /// In scene order; the other lists point into it by `tendon_index`.
     std::vector<DofTendon> dof_tendons;
     std::vector<TendonLimitConstraint> tendon_limits;
     std::vector<TendonFrictionlossConstraint> tendon_frictionloss_constraints;
@@ -79,7 +80,7 @@ struct TendonModel {
     std::vector<TendonDamper> tendon_dampers;
     std::vector<TendonLimitSpring> tendon_limit_springs;
 
-/// Each appends one record to its list.
+    /// Each appends one record to its list.
     void add_limit(TendonLimitConstraint value);
     void add_frictionloss(TendonFrictionlossConstraint value);
     void add_spring(TendonSpring value);
