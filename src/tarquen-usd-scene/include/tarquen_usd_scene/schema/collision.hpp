@@ -44,8 +44,7 @@ enum class UsdCollisionApproximation : std::uint8_t {
 };
 
 /// Reads the approximation of `PhysicsMeshCollisionAPI`: `None` when not
-/// authored; an unknown token is an
-/// invalid-data error naming the prim.
+/// authored; an unknown token is an invalid-data error naming the prim.
 class UsdPhysicsMeshCollisionApi final : public UsdSingleApplyApiReader<UsdCollisionApproximation> {
 public:
     UsdCollisionApproximation read_api_schema_view(const UsdStage& stage, const UsdSchemaView& view,
