@@ -13,10 +13,13 @@
 
 namespace tarquen_usd_scene {
 
+/// One primvar of a prim, read at the default time.
 struct UsdPrimvar {
     std::string name;  // without the "primvars:" prefix
+    /// The `interpolation` metadata, "constant" when not authored.
     std::string interpolation;
     std::optional<std::vector<std::int32_t>> indices;
+    /// The value before the indices are applied.
     UsdValue authored_value;
     UsdValue value;  // flattened through the indices when there are any
     std::uint64_t element_size = 1;
