@@ -84,6 +84,7 @@ struct UsdGeomSubsetClassifier {
     std::string element_type;
     std::string family_name;
 
+    /// Reads `elementType` and `familyName` of a "GeomSubset" prim.
     static UsdGeomSubsetClassifier classify(const UsdStage& stage, const PrimRef& prim);
     /// The subset's face indices; a negative one fails.
     std::vector<std::uint64_t> read_data(const UsdStage& stage) const;

@@ -53,7 +53,9 @@ public:
 
 /// The material paths bound to a prim: for all purposes and for "physics".
 struct UsdMaterialBinding {
+    /// The material bound for all purposes.
     std::optional<std::string> material_path;
+    /// The material bound for "physics".
     std::optional<std::string> physics_material_path;
     bool operator==(const UsdMaterialBinding&) const = default;
 

@@ -96,18 +96,23 @@ public:
 
 /// The stage-level facts, read in one pass over the prims.
 struct UsdSceneData {
+    /// The default prim as an absolute path.
     std::optional<std::string> default_prim;
     /// Paths of the root prims, in stage order.
     std::vector<std::string> root_prims;
+    /// "Y" when not authored.
     std::string up_axis;
     std::optional<double> meters_per_unit;
     /// The first physics scene in traversal order.
     std::optional<UsdPhysicsScene> physics_scene;
+    /// The path of `physics_scene`.
     std::optional<std::string> physics_scene_path;
     /// Articulation roots on prims that are neither a body nor a joint.
     std::vector<UsdPhysicsArticulation> articulations;
     bool operator==(const UsdSceneData&) const = default;
 
+    /// Records the unsupported attributes of the physics scene and of the
+    /// articulation roots it meets.
     static UsdSceneData read(const UsdStage& stage, UsdSchemaReadContext& context);
 };
 
