@@ -45,7 +45,7 @@ public:
     UsdStage(const UsdStage&) = delete;
     UsdStage& operator=(const UsdStage&) = delete;
 
-    /// The canonical path of the stage's root file.
+    /// The path of the stage's root file; canonical when made by `open`.
     const std::filesystem::path& path() const { return path_; }
     /// Every prim in traversal order.
     const std::vector<PrimRef>& prims() const { return prims_; }

@@ -28,7 +28,6 @@ struct DecomposedTransform {
 
 /// A 4 × 4 transform in USD's row-vector convention.
 struct UsdTransform {
-    /// Row vectors: translation in the last row.
     usd_reader::Matrix4d matrix;
 
     /// Its translation, rotation and scale; fails for a non-finite,

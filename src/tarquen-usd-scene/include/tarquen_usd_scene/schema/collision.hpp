@@ -58,8 +58,8 @@ private:
 /// A collider prim: its collision switch, mesh approximation, legacy contact
 /// offset, mass and filtered pairs.
 struct UsdPhysicsCollision {
-    /// True when `PhysicsCollisionAPI` is applied and the switch not authored;
-    /// absent without the API.
+    /// `physics:collisionEnabled`, true when not authored; absent without
+    /// `PhysicsCollisionAPI`.
     std::optional<bool> collision_enabled;
     std::optional<UsdCollisionApproximation> approximation;
     /// From the legacy "physxCollider:contactOffset".

@@ -13,8 +13,7 @@
 
 namespace tarquen_usd_scene {
 
-/// A shader prim: the surface colour and texture the renderer takes, and its
-/// MDL source when it has one.
+/// A shader prim: its diffuse colour and texture, its id and its MDL source.
 struct UsdShader {
     std::string path;
     /// `inputs:diffuse_color_constant`, else `inputs:diffuseColor`.

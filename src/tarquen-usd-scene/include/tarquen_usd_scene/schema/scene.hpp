@@ -111,8 +111,7 @@ struct UsdSceneData {
     std::vector<UsdPhysicsArticulation> articulations;
     bool operator==(const UsdSceneData&) const = default;
 
-    /// Records the unsupported attributes of the physics scene and of the
-    /// articulation roots it meets.
+    /// Records the unsupported `PhysxSceneAPI` attributes of the first physics scene.
     static UsdSceneData read(const UsdStage& stage, UsdSchemaReadContext& context);
 };
 
