@@ -78,6 +78,7 @@ struct TendonModel {
     std::vector<TendonFrictionlossConstraint> tendon_frictionloss_constraints;
     std::vector<TendonSpring> tendon_springs;
     std::vector<TendonDamper> tendon_dampers;
+    /// Limits without damping, applied as explicit springs instead of rows.
     std::vector<TendonLimitSpring> tendon_limit_springs;
 
     /// Each appends one record to its list.

@@ -49,7 +49,9 @@ class BuildTendonConstraints final
     : public core_pipeline::plugin_set::Plugin<BuildTendonConstraints, core_pipeline::constraints::plugin::ConstraintPlugin> {
 public:
     std::string_view name() const override { return "tendon"; }
+    /// Off only when both limits and friction loss are disabled.
     bool is_active(const rararerud_core::model::Model& model) const override;
+    /// Joins the DOFs of each row's tendon into one island.
     void build_constraint_island(core_pipeline::constraints::island::UnionContext& ctx) const override;
     void build_constraints(core_pipeline::constraints::ConstraintBuildContext& ctx) const override;
     void post_constraint_solved(core_pipeline::constraints::ConstraintSolvedContext& ctx) const override;
