@@ -16,6 +16,7 @@ class TendonModelBuilder final : public rararerud_hl::tsd2model::Plugin<TendonMo
 public:
     static constexpr std::string_view kTypeName = rararerud_hl::type_names::kTendonModelBuilder;
 
+    /// Runs after the link tree, whose joints the tendons name.
     std::vector<rararerud_hl::tsd2model::PluginDep> deps() const override;
     void build(rararerud_hl::tsd2model::BuildContext& context) const override;
 };

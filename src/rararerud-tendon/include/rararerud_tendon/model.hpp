@@ -10,11 +10,13 @@
 
 namespace rararerud_tendon::model {
 
+/// A tendon as the scene named it, with its index in `TendonModel`.
 struct ApparentTendon {
     std::optional<std::string> name;
     std::uint64_t index = 0;
 };
 
+/// A model component: every tendon in scene order, and the named ones by name.
 struct ApparentTendonModel {
     std::vector<ApparentTendon> tendons;
     /// A repeated name maps to the later tendon.

@@ -17,12 +17,14 @@ enum class ErrorKind { Other, InvalidInput, InvalidData };
 class UsdError : public vorrik_utils::Error {
 public:
     UsdError(ErrorKind kind, std::string message) : vorrik_utils::Error(std::move(message)), kind_(kind) {}
+    /// The category it was raised with; the message does not show it.
     ErrorKind kind() const noexcept { return kind_; }
 
 private:
     ErrorKind kind_;
 };
 
+/// Throws a `UsdError` of `kind` with the formatted message.
 template <class... Args>
 [[noreturn]] void fail(ErrorKind kind, fmt::format_string<Args...> format, Args&&... args) {
     throw UsdError(kind, fmt::format(format, std::forward<Args>(args)...));

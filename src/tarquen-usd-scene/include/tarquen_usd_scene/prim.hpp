@@ -11,6 +11,7 @@ class PrimRef {
 public:
     explicit PrimRef(std::string_view path);
 
+    /// The prim part of the path it was made from.
     const std::string& path() const noexcept { return path_; }
     bool operator==(const PrimRef&) const = default;
 

@@ -13,12 +13,17 @@
 
 namespace tarquen_usd_scene {
 
+/// One primvar of a prim, read at the default time.
 struct UsdPrimvar {
     std::string name;  // without the "primvars:" prefix
+    /// The `interpolation` metadata, "constant" when not authored.
     std::string interpolation;
+    /// "primvars:{name}:indices" when authored; 64-bit entries beyond i32 fail.
     std::optional<std::vector<std::int32_t>> indices;
+    /// The value before the indices are applied.
     UsdValue authored_value;
     UsdValue value;  // flattened through the indices when there are any
+    /// The `elementSize` metadata, 1 when not authored.
     std::uint64_t element_size = 1;
 };
 

@@ -15,6 +15,7 @@
 
 namespace tarquen_usd_scene {
 
+/// One alternative per value kind the schema readers tell apart.
 namespace usd_value {
 struct Bool { bool value; };
 struct Int { std::int64_t value; };
@@ -38,6 +39,7 @@ struct Vec3fVec { std::vector<std::array<float, 3>> values; };
 struct Other { std::string debug; };
 }  // namespace usd_value
 
+/// A reader value widened to one of the `usd_value` kinds.
 using UsdValue = std::variant<usd_value::Bool, usd_value::Int, usd_value::UInt, usd_value::IntVec, usd_value::UIntVec,
                               usd_value::Float, usd_value::FloatVec, usd_value::Double, usd_value::DoubleVec,
                               usd_value::String, usd_value::Token, usd_value::AssetPath, usd_value::StringVec,

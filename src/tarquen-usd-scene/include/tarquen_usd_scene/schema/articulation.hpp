@@ -17,6 +17,7 @@ struct UsdPhysicsFilteredPairs {
     bool operator==(const UsdPhysicsFilteredPairs&) const = default;
 };
 
+/// Reads `PhysicsFilteredPairsAPI`.
 class UsdPhysicsFilteredPairsReader final : public UsdSingleApplyApiReader<UsdPhysicsFilteredPairs> {
 public:
     UsdPhysicsFilteredPairs read_api_schema_view(const UsdStage& stage, const UsdSchemaView& view,
@@ -27,6 +28,7 @@ private:
     UsdApiViewConstructor constructor_{"PhysicsFilteredPairsAPI"};
 };
 
+/// The `physxArticulation:` settings, each absent unless authored.
 struct PhysxArticulationApi {
     std::optional<bool> articulation_enabled;
     std::optional<std::int64_t> solver_position_iteration_count;
@@ -37,6 +39,7 @@ struct PhysxArticulationApi {
     bool operator==(const PhysxArticulationApi&) const = default;
 };
 
+/// Reads `PhysxArticulationAPI`.
 class PhysxArticulationApiReader final : public UsdSingleApplyApiReader<PhysxArticulationApi> {
 public:
     PhysxArticulationApi read_api_schema_view(const UsdStage& stage, const UsdSchemaView& view,
@@ -47,6 +50,8 @@ private:
     UsdApiViewConstructor constructor_{"PhysxArticulationAPI"};  // the PhysxArticulationApiView
 };
 
+/// An articulation root: its prim path, PhysX settings (all absent without
+/// `PhysxArticulationAPI`) and filtered pairs.
 struct UsdPhysicsArticulation {
     std::string path;
     PhysxArticulationApi physx;

@@ -15,9 +15,11 @@ namespace tarquen_usd_scene {
 /// A prim with `PhysxRigidBodyAPI` applied: one handle per attribute of the schema.
 class PhysxRigidBodyApiView {
 public:
+    /// Nothing unless `PhysxRigidBodyAPI` is applied.
     static std::optional<PhysxRigidBodyApiView> get(const UsdStage& stage, std::string_view prim);
 
     const PrimRef& prim() const { return prim_; }
+    /// Each handle names "physxRigidBody:{attribute}"; it may be unauthored.
     usd_reader::Property cfm_scale_attr() const { return attr("cfmScale"); }
     usd_reader::Property enable_ccd_attr() const { return attr("enableCCD"); }
     usd_reader::Property solve_contact_attr() const { return attr("solveContact"); }
@@ -46,9 +48,12 @@ private:
     PrimRef prim_;
 };
 
+/// A rigid body; records its unsupported authored attributes (velocities,
+/// `startsAsleep` and every PhysX one but `disableGravity`) as it reads.
 struct UsdPhysicsBody {
     std::optional<bool> kinematic_enabled;
     std::optional<UsdPhysicsMass> mass;
+    /// From "physxRigidBody:disableGravity", the one PhysX attribute used.
     std::optional<bool> disable_gravity;
     std::optional<UsdPhysicsCollision> collision;
     std::optional<UsdPhysicsArticulation> articulation;

@@ -27,6 +27,7 @@ struct UsdPhysicsMass {
     bool operator==(const UsdPhysicsMass&) const = default;
 };
 
+/// Reads `PhysicsMassAPI`, dropping the values `UsdPhysicsMass` reads as absent.
 class UsdPhysicsMassReader final : public UsdSingleApplyApiReader<UsdPhysicsMass> {
 public:
     UsdPhysicsMass read_api_schema_view(const UsdStage& stage, const UsdSchemaView& view,
@@ -37,10 +38,13 @@ private:
     UsdApiViewConstructor constructor_{"PhysicsMassAPI"};
 };
 
+/// The `physics:approximation` tokens of `PhysicsMeshCollisionAPI`.
 enum class UsdCollisionApproximation : std::uint8_t {
     None, ConvexHull, ConvexDecomposition, BoundingSphere, BoundingCube, MeshSimplification, Sdf,
 };
 
+/// Reads the approximation of `PhysicsMeshCollisionAPI`: `None` when not
+/// authored; an unknown token is an invalid-data error naming the prim.
 class UsdPhysicsMeshCollisionApi final : public UsdSingleApplyApiReader<UsdCollisionApproximation> {
 public:
     UsdCollisionApproximation read_api_schema_view(const UsdStage& stage, const UsdSchemaView& view,
@@ -51,9 +55,14 @@ private:
     UsdApiViewConstructor constructor_{"PhysicsMeshCollisionAPI"};
 };
 
+/// A collider prim: its collision switch, mesh approximation, legacy contact
+/// offset, mass and filtered pairs.
 struct UsdPhysicsCollision {
+    /// `physics:collisionEnabled`, true when not authored; absent without
+    /// `PhysicsCollisionAPI`.
     std::optional<bool> collision_enabled;
     std::optional<UsdCollisionApproximation> approximation;
+    /// From the legacy "physxCollider:contactOffset".
     std::optional<double> contact_offset;
     std::optional<UsdPhysicsMass> mass;
     std::optional<UsdPhysicsFilteredPairs> filtered_pairs;
@@ -67,6 +76,7 @@ struct UsdPhysicsCollision {
 /// Records "physxCollider:restOffset" when authored and reads the contact offset.
 std::optional<double> legacy_collider_attrs(const UsdStage& stage, std::string_view prim, UsdSchemaReadContext& context);
 
+/// The friction, restitution and density of `PhysicsMaterialAPI`, as authored.
 struct UsdPhysicsMaterialApi {
     std::optional<double> dynamic_friction;
     std::optional<double> static_friction;
@@ -75,6 +85,7 @@ struct UsdPhysicsMaterialApi {
     bool operator==(const UsdPhysicsMaterialApi&) const = default;
 };
 
+/// Reads `PhysicsMaterialAPI`.
 class UsdPhysicsMaterialApiReader final : public UsdSingleApplyApiReader<UsdPhysicsMaterialApi> {
 public:
     UsdPhysicsMaterialApi read_api_schema_view(const UsdStage& stage, const UsdSchemaView& view,
@@ -85,6 +96,7 @@ private:
     UsdApiViewConstructor constructor_{"PhysicsMaterialAPI"};
 };
 
+/// The supported compliant-contact settings of `PhysxMaterialAPI`.
 struct PhysxMaterialApi {
     std::optional<double> compliant_contact_stiffness;
     std::optional<double> compliant_contact_damping;
@@ -103,6 +115,7 @@ private:
     UsdApiViewConstructor constructor_{"PhysxMaterialAPI"};  // the PhysxMaterialApiView
 };
 
+/// A material prim: the physics and PhysX material settings together.
 struct UsdPhysicsMaterial {
     UsdPhysicsMaterialApi physics;
     PhysxMaterialApi physx;

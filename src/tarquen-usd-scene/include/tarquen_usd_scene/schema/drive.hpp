@@ -11,8 +11,11 @@
 
 namespace tarquen_usd_scene {
 
+/// One `PhysicsDriveAPI:{name}` instance; each value absent unless authored.
 struct UsdPhysicsDriveApi {
+    /// The instance name: the driven axis ("angular", "linear", "rotX", ...).
     std::string name;
+    /// "force" or "acceleration", as authored.
     std::optional<std::string> drive_type;
     std::optional<double> max_force;
     std::optional<double> target_position;
@@ -22,6 +25,7 @@ struct UsdPhysicsDriveApi {
     bool operator==(const UsdPhysicsDriveApi&) const = default;
 };
 
+/// One `PhysicsLimitAPI:{name}` instance: the limited axis and its range.
 struct UsdPhysicsLimitApi {
     std::string name;
     std::optional<double> low;
@@ -29,11 +33,13 @@ struct UsdPhysicsLimitApi {
     bool operator==(const UsdPhysicsLimitApi&) const = default;
 };
 
+/// Reads "drive:{name}:physics:{property}"; records nothing.
 class UsdPhysicsDriveApiReader final : public UsdMultipleApplyApiReader<UsdPhysicsDriveApi> {
 public:
     UsdPhysicsDriveApi read_api_schema_instance_view(UsdSchemaReadContext& context, const UsdInstanceView& view) const override;
 };
 
+/// Reads "limit:{name}:physics:low" and "...:high"; records nothing.
 class UsdPhysicsLimitApiReader final : public UsdMultipleApplyApiReader<UsdPhysicsLimitApi> {
 public:
     UsdPhysicsLimitApi read_api_schema_instance_view(UsdSchemaReadContext& context, const UsdInstanceView& view) const override;
@@ -42,6 +48,7 @@ public:
 /// Every instance in the prim's applied-schema order; an empty instance name
 /// fails the whole list.
 std::vector<UsdPhysicsDriveApi> read_drive_apis(const UsdStage& stage, std::string_view prim);
+/// The same for the limit instances.
 std::vector<UsdPhysicsLimitApi> read_limit_apis(const UsdStage& stage, std::string_view prim);
 
 }  // namespace tarquen_usd_scene

@@ -25,8 +25,10 @@ struct UsdSchemaView {
 
 /// One instance of a multiple-apply API schema on a prim of a stage.
 struct UsdInstanceView {
+    /// Kept so that the instance's attributes can be read without the `UsdStage`.
     std::shared_ptr<const usd_reader::Stage> stage;
     PrimRef prim;
+    /// The text after "{schema}:"; may be empty.
     std::string instance;
 };
 
@@ -38,6 +40,7 @@ concept UsdSchemaData = requires(const UsdStage& stage, std::string_view prim, U
 };
 
 template <class Record>
+/// Reads the record of a typed schema from a prim already known to carry it.
 class UsdTypedSchemaReader {
 public:
     virtual ~UsdTypedSchemaReader() = default;
@@ -45,12 +48,15 @@ public:
                                           UsdSchemaReadContext& context) const = 0;
 };
 
+/// Decides whether a prim carries one typed or single-apply API schema.
 class UsdSchemaViewConstructor {
 public:
     virtual ~UsdSchemaViewConstructor() = default;
+    /// The view, or nothing when the prim does not carry the schema.
     virtual std::optional<UsdSchemaView> get(const UsdStage& stage, std::string_view prim) const = 0;
 };
 
+/// Finds the instances of one multiple-apply API schema on a prim.
 class UsdMultipleApplySchemaViewConstructor {
 public:
     virtual ~UsdMultipleApplySchemaViewConstructor() = default;
@@ -90,11 +96,14 @@ private:
 };
 
 template <class Record>
+/// Reads the record of a single-apply API schema; `view_constructor` says
+/// which schema.
 class UsdSingleApplyApiReader {
 public:
     virtual ~UsdSingleApplyApiReader() = default;
     virtual Record read_api_schema_view(const UsdStage& stage, const UsdSchemaView& view,
                                         UsdSchemaReadContext& context) const = 0;
+    /// The schema test `read_api_schema` applies first.
     virtual const UsdSchemaViewConstructor& view_constructor() const = 0;
 
     /// Absent when the schema is not applied; the record otherwise.
@@ -106,6 +115,7 @@ public:
 };
 
 template <class Record>
+/// Reads the record of one instance of a multiple-apply API schema.
 class UsdMultipleApplyApiReader {
 public:
     virtual ~UsdMultipleApplyApiReader() = default;

@@ -16,6 +16,8 @@
 
 namespace tarquen_usd_scene {
 
+/// The `axis` of a cylinder, capsule or plane: the one its height or normal
+/// runs along.
 enum class UsdGeomAxis : std::uint8_t { X, Y, Z };
 
 namespace usd_geom {
@@ -23,19 +25,24 @@ namespace usd_geom {
 UsdGeomAxis axis_attribute(const usd_reader::Property& attribute);
 }  // namespace usd_geom
 
+/// A "materialBind" face subset of a mesh with the material bound to it.
 struct UsdGeomSubset {
     std::string path;
+    /// Face indices into the mesh.
     std::vector<std::uint64_t> indices;
     std::optional<UsdMaterialBinding> material_binding;
     bool operator==(const UsdGeomSubset&) const = default;
 };
 
+/// The shapes, each with its attributes or the USD fallback values.
 namespace geometry_kind {
+/// A mesh's arrays, each absent unless authored, and its material subsets.
 struct Mesh {
     std::vector<UsdGeomSubset> subsets;
     std::optional<std::vector<std::array<float, 3>>> points;
     std::optional<std::vector<std::int64_t>> face_vertex_counts;
     std::optional<std::vector<std::int64_t>> face_vertex_indices;
+    /// The "st" primvar, flattened through its indices.
     std::optional<std::vector<std::array<float, 2>>> st;
     bool operator==(const Mesh&) const = default;
 };
@@ -67,6 +74,7 @@ struct Plane {
 };
 }  // namespace geometry_kind
 
+/// The shape of a geometric prim.
 using UsdGeometryKind = std::variant<geometry_kind::Mesh, geometry_kind::Cube, geometry_kind::Cylinder,
                                      geometry_kind::Capsule, geometry_kind::Sphere, geometry_kind::Plane>;
 
@@ -76,13 +84,16 @@ struct UsdGeomSubsetClassifier {
     std::string element_type;
     std::string family_name;
 
+    /// Reads `elementType` and `familyName` of a "GeomSubset" prim.
     static UsdGeomSubsetClassifier classify(const UsdStage& stage, const PrimRef& prim);
     /// The subset's face indices; a negative one fails.
     std::vector<std::uint64_t> read_data(const UsdStage& stage) const;
 };
 
+/// What `read_geometry_kind` finds.
 struct UsdGeometryRead {
     UsdGeometryKind kind;
+    /// False when the prim is invisible or of purpose "guide".
     bool visible = true;
 };
 
@@ -91,14 +102,17 @@ struct UsdGeometryRead {
 std::optional<UsdGeometryRead> read_geometry_kind(const UsdStage& stage, std::string_view prim, UsdSchemaReadContext& context,
                                                   std::string_view type_name);
 
+/// A geometric prim of one of the six type names.
 struct UsdGeometry {
     std::string path;
     UsdGeometryKind kind;
+    /// False when the prim is invisible or of purpose "guide".
     bool visible = true;
     std::optional<UsdMaterialBinding> material_binding;
     std::optional<UsdPhysicsCollision> collision;
     bool operator==(const UsdGeometry&) const = default;
 
+    /// Nothing unless the prim's type name is one of the six.
     static std::optional<UsdGeometry> read(const UsdStage& stage, std::string_view prim, UsdSchemaReadContext& context);
 };
 

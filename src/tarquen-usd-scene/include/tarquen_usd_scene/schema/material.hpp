@@ -13,9 +13,12 @@
 
 namespace tarquen_usd_scene {
 
+/// A shader prim: its diffuse colour and texture, its id and its MDL source.
 struct UsdShader {
     std::string path;
+    /// `inputs:diffuse_color_constant`, else `inputs:diffuseColor`.
     std::optional<std::array<double, 3>> diffuse_color;
+    /// `info:id`, such as "UsdPreviewSurface".
     std::optional<std::string> id;
     std::optional<UsdAssetPath> diffuse_texture;
     std::optional<UsdAssetPath> mdl_source_asset;
@@ -26,9 +29,13 @@ struct UsdShader {
     static std::optional<UsdShader> read(const UsdStage& stage, std::string_view prim);
 };
 
+/// A material prim: its surface shader and its physics material.
 struct UsdMaterial {
     std::string path;
+    /// The first shader connected to `outputs:surface` or `outputs:mdl:surface`,
+    /// else the first child shader.
     std::optional<UsdShader> surface_shader;
+    /// Set when the material prim carries a physics material API.
     std::optional<UsdPhysicsMaterial> physics_material;
     bool operator==(const UsdMaterial&) const = default;
 
@@ -36,14 +43,18 @@ struct UsdMaterial {
     static std::optional<UsdMaterial> read(const UsdStage& stage, std::string_view prim, UsdSchemaReadContext& context);
 };
 
+/// The typed reader of "Material" prims.
 class UsdMaterialReader final : public UsdTypedSchemaReader<UsdMaterial> {
 public:
     UsdMaterial read_typed_schema_view(const UsdStage& stage, const UsdSchemaView& view,
                                        UsdSchemaReadContext& context) const override;
 };
 
+/// The material paths bound to a prim: for all purposes and for "physics".
 struct UsdMaterialBinding {
+    /// The material bound for all purposes.
     std::optional<std::string> material_path;
+    /// The material bound for "physics".
     std::optional<std::string> physics_material_path;
     bool operator==(const UsdMaterialBinding&) const = default;
 

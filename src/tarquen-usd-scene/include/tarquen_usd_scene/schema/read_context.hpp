@@ -14,18 +14,24 @@
 
 namespace tarquen_usd_scene {
 
+/// One authored attribute that the conversion ignores, for a warning.
 struct UsdUnsupportedAuthoredAttr {
     std::string prim_path;
+    /// The schema the attribute belongs to, as the warning names it.
     std::string schema;
+    /// The attribute's name, namespace included ("physics:velocity").
     std::string attribute;
     bool operator==(const UsdUnsupportedAuthoredAttr&) const = default;
 };
 
+/// Collects the unsupported authored attributes met during one read.
 class UsdSchemaReadContext {
 public:
+    /// Appends one entry; no duplicate check, order kept.
     void record_unsupported_authored_attr(const PrimRef& prim, std::string_view schema, std::string_view attribute);
     void record_unsupported_authored_attr(const PrimRef& prim, std::string_view schema, std::string&& attribute);
 
+    /// In the order the readers recorded them.
     const std::vector<UsdUnsupportedAuthoredAttr>& entries() const { return entries_; }
     bool operator==(const UsdSchemaReadContext&) const = default;
 

@@ -17,9 +17,11 @@ namespace tarquen_usd_scene {
 /// A prim with `PhysxSceneAPI` applied: one handle per attribute of the schema.
 class PhysxSceneApiView {
 public:
+    /// Nothing unless `PhysxSceneAPI` is applied.
     static std::optional<PhysxSceneApiView> get(const UsdStage& stage, std::string_view prim);
 
     const PrimRef& prim() const { return prim_; }
+    /// Each handle names its "physxScene:" attribute; it may be unauthored.
     usd_reader::Property bounce_threshold_attr() const { return attr("physxScene:bounceThreshold"); }
     usd_reader::Property friction_offset_threshold_attr() const { return attr("physxScene:frictionOffsetThreshold"); }
     usd_reader::Property friction_correlation_distance_attr() const { return attr("physxScene:frictionCorrelationDistance"); }
@@ -73,9 +75,11 @@ struct PhysxSceneApi {
 /// nothing when `PhysxSceneAPI` is not applied.
 std::optional<PhysxSceneApi> scene_api(const UsdStage& stage, std::string_view prim, UsdSchemaReadContext& context);
 
+/// A "PhysicsScene" prim: gravity as authored and the PhysX step rate.
 struct UsdPhysicsScene {
     std::optional<std::array<double, 3>> gravity_direction;
     std::optional<double> gravity_magnitude;
+    /// From `PhysxSceneAPI`, absent without it.
     std::optional<double> time_steps_per_second;
     bool operator==(const UsdPhysicsScene&) const = default;
 
@@ -83,22 +87,31 @@ struct UsdPhysicsScene {
     static std::optional<UsdPhysicsScene> read(const UsdStage& stage, std::string_view prim, UsdSchemaReadContext& context);
 };
 
+/// The typed reader of "PhysicsScene" prims.
 class UsdPhysicsSceneReader final : public UsdTypedSchemaReader<UsdPhysicsScene> {
 public:
     UsdPhysicsScene read_typed_schema_view(const UsdStage& stage, const UsdSchemaView& view,
                                            UsdSchemaReadContext& context) const override;
 };
 
+/// The stage-level facts, read in one pass over the prims.
 struct UsdSceneData {
+    /// The default prim as an absolute path.
     std::optional<std::string> default_prim;
+    /// Paths of the root prims, in stage order.
     std::vector<std::string> root_prims;
+    /// "Y" when not authored.
     std::string up_axis;
     std::optional<double> meters_per_unit;
+    /// The first physics scene in traversal order.
     std::optional<UsdPhysicsScene> physics_scene;
+    /// The path of `physics_scene`.
     std::optional<std::string> physics_scene_path;
+    /// Articulation roots on prims that are neither a body nor a joint.
     std::vector<UsdPhysicsArticulation> articulations;
     bool operator==(const UsdSceneData&) const = default;
 
+    /// Records the unsupported `PhysxSceneAPI` attributes of the first physics scene.
     static UsdSceneData read(const UsdStage& stage, UsdSchemaReadContext& context);
 };
 
