@@ -4,6 +4,7 @@
 #include "mjcf/limits.hpp"
 #include "mjcf/xml_text.hpp"
 
+#include <common_compiler/xml_document.hpp>
 #include <vorrik_utils/path.hpp>
 #include <vorrik_utils/utf8.hpp>
 
@@ -17,10 +18,9 @@ namespace mjcf::pre_parse {
 namespace {
 
 // Attribute values stay as written: no reference expansion, no white-space
-// conversion, no end-of-line normalisation. The document type is kept only
-// to be refused.
+// conversion, no end-of-line normalisation.
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_comments | pugi::parse_pi |
-                                   pugi::parse_declaration | pugi::parse_doctype | pugi::parse_ws_pcdata;
+                                   pugi::parse_declaration | pugi::parse_ws_pcdata;
 
 // State shared by the walkers of one expansion.
 struct Expansion {
@@ -56,9 +56,12 @@ public:
 
     void run() {
         pugi::xml_document document;
-        const pugi::xml_parse_result result =
-            document.load_buffer(bytes_.data(), bytes_.size(), kParseOptions, pugi::encoding_utf8);
-        if (!result) fail_at(result.description(), static_cast<std::size_t>(result.offset));
+        if (auto failure = common_compiler::load_xml_document(document, bytes_, kParseOptions)) {
+            if (failure->kind == common_compiler::XmlLoadFailure::Kind::DocumentType)
+                fail_at("a document type declaration is not supported: entities are never declared or read",
+                        static_cast<std::size_t>(failure->offset));
+            fail_at(failure->description, static_cast<std::size_t>(failure->offset));
+        }
         for (pugi::xml_node node : document.children()) walk(node);
     }
 
@@ -158,9 +161,6 @@ private:
                 }
                 out += "?>";
                 break;
-            case pugi::node_doctype:
-                fail_at("a document type declaration is not supported: entities are never declared or read",
-                        static_cast<std::size_t>(node.offset_debug()));
             default: break;
         }
     }

@@ -1,6 +1,7 @@
 #include "mjcf2tsd/body.hpp"
 
 #include <common_compiler/error.hpp>
+#include <tarquen_math/angles.hpp>
 #include <vorrik_log/log.hpp>
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace {
 
 namespace vis = tsd::visual;
 constexpr std::string_view kTarget = "mjcf2tsd::compile::body::light";
-constexpr float kPi = 3.1415927F;
+using tarquen_math::kPi;
 
 vis::TrackMode get_track_mode(const mjcf::Light& light) {
     switch (light.mode.value_or(mjcf::TrackMode::Fixed)) {

@@ -1,5 +1,7 @@
 #include "rararerud_core/math.hpp"
 
+#include <tarquen_math/angles.hpp>
+
 #include <cmath>
 
 namespace rararerud_core::math {
@@ -26,7 +28,7 @@ void generate_plannar_symmetric_unit_vectors(const Eigen::Vector3f& n, std::uint
     if (k == 0) return;
     const Eigen::Vector3f v0 = first_tangent(n);
     out.assign(k, v0);
-    const float delta = 3.14159274f / static_cast<float>(k);
+    const float delta = tarquen_math::kPi / static_cast<float>(k);
     const Eigen::Vector3f n_cross_v0 = n.cross(v0);
     const float n_dot_v0 = n.dot(v0);
     for (std::uint64_t i = 1; i < k; ++i) {

@@ -4,6 +4,7 @@
 
 #include <common_compiler/error.hpp>
 #include <tarquen_math/ext/unit_quat.hpp>
+#include <tarquen_scene_descriptor/visual/file_texture.hpp>
 #include <vorrik_log/log.hpp>
 #include <vorrik_utils/format.hpp>
 #include <vorrik_utils/overloaded.hpp>
@@ -27,17 +28,6 @@ tsd::force::ConstraintForceModel contact_model() {
         {{2500.0f, 100.0f}, tsd::force::Impedance::from({0.9f, 0.95f, 0.001f, 0.5f, 2.0f})}}};
 }
 
-tsd::visual::Texture texture(const std::string& file) {
-    tsd::visual::Texture out;
-    out.name = file;
-    out.source = tsd::visual::TextureSource{tsd::visual::TextureSource::File{file}};
-    out.type_ = tsd::visual::TextureType::D2;
-    out.color_space = tsd::visual::ColorSpace::Srgb;
-    out.gen_mipmaps = true;
-    out.compress = false;
-    return out;
-}
-
 std::array<float, 4> checked_color(const std::array<double, 4>& rgba, std::string_view material) {
     std::array<float, 4> out{};
     for (std::size_t i = 0; i < 4; ++i) out[i] = narrow_f32(rgba[i]);
@@ -58,7 +48,7 @@ void insert_material(const urdf::Material& source, const std::string& name, tsd:
     material.name = name;
     material.color.rgba = source.color ? checked_color(*source.color, name) : std::array<float, 4>{0.5f, 0.5f, 0.5f, 1.0f};
     if (source.texture) {
-        assets.textures.insert_or_assign(*source.texture, texture(*source.texture));
+        assets.textures.insert_or_assign(*source.texture, tsd::visual::file_texture(*source.texture, *source.texture, true));
         material.texture_name = *source.texture;
     }
     assets.materials.insert_or_assign(name, std::move(material));

@@ -2,6 +2,7 @@
 #include "usd2tsd/joint.hpp"
 #include "joint_frame.hpp"
 
+#include "tarquen_math/angles.hpp"
 #include "vorrik_utils/overloaded.hpp"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ namespace kind = tarquen_usd_scene::joint_kind;
 
 namespace {
 
-constexpr float kDegree = 0.017453292f;
+using tarquen_math::kDegree;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 std::string kind_type_name(const tarquen_usd_scene::UsdPhysicsJointKind& joint_kind) {

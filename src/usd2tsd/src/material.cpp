@@ -5,6 +5,7 @@
 #include "usd2tsd/remote.hpp"
 #include "vorrik_utils/path.hpp"
 
+#include <tarquen_scene_descriptor/visual/file_texture.hpp>
 #include <vorrik_log/log.hpp>
 
 #include <algorithm>
@@ -69,14 +70,7 @@ std::optional<TextureFile> texture_file(const tus::UsdShader& shader, const std:
 }  // namespace
 
 std::pair<std::string, tsd::visual::Texture> build_file_texture(const std::string& name, const fs::path& path) {
-    tsd::visual::Texture texture;
-    texture.name = name;
-    texture.source.value = tsd::visual::TextureSource::File{path};
-    texture.type_ = tsd::visual::TextureType::D2;
-    texture.color_space = tsd::visual::ColorSpace::Srgb;
-    texture.gen_mipmaps = false;
-    texture.compress = false;
-    return {name, std::move(texture)};
+    return {name, tsd::visual::file_texture(name, path, false)};
 }
 
 void build_materials(std::vector<tus::UsdMaterial> materials, graph::SceneGraph& graph) {

@@ -2,6 +2,7 @@
 
 #include "common_compiler/mesh/reference_path.hpp"
 
+#include <tarquen_scene_descriptor/visual/file_texture.hpp>
 #include <vorrik_log/log.hpp>
 #include <vorrik_utils/format.hpp>
 #include <vorrik_utils/path.hpp>
@@ -127,11 +128,7 @@ InFileMeshSet read_dae(std::span<const std::uint8_t> bytes, const std::filesyste
         if (material.texture_name && !set.textures.contains(*material.texture_name)) {
             const std::string& texture_name = *material.texture_name;
             if (const auto source = texture_file(texture_name, base_dir, file)) {
-                visual::Texture texture;
-                texture.name = texture_name;
-                texture.source.value = visual::TextureSource::File{*source};
-                texture.gen_mipmaps = true;
-                set.textures.insert_or_assign(texture_name, std::move(texture));
+                set.textures.insert_or_assign(texture_name, visual::file_texture(texture_name, *source, true));
             } else {
                 lost_textures.insert(texture_name);
                 material.texture_name.reset();

@@ -1,23 +1,24 @@
 #include "mjcf/de_wrap/de.hpp"
 
+#include <common_compiler/xml_document.hpp>
+
 #include <fmt/format.h>
 
 namespace mjcf::de_wrap {
 namespace {
 
 // References stay unexpanded: numbers parse the raw text, other values are
-// expanded by the reader. The document type is kept only to be refused.
-constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_doctype;
+// expanded by the reader.
+constexpr unsigned kParseOptions = pugi::parse_cdata;
 
 }  // namespace
 
 std::variant<pugi::xml_node, Error> parse_document(pugi::xml_document& parsed, std::string_view document) {
-    const pugi::xml_parse_result result =
-        parsed.load_buffer(document.data(), document.size(), kParseOptions, pugi::encoding_utf8);
-    if (!result) return Error{{}, std::nullopt, fmt::format("{} at position {}", result.description(), result.offset)};
-    for (pugi::xml_node node : parsed.children())
-        if (node.type() == pugi::node_doctype)
+    if (auto failure = common_compiler::load_xml_document(parsed, document, kParseOptions)) {
+        if (failure->kind == common_compiler::XmlLoadFailure::Kind::DocumentType)
             return Error{{}, std::nullopt, "a document type declaration is not supported"};
+        return Error{{}, std::nullopt, fmt::format("{} at position {}", failure->description, failure->offset)};
+    }
     return parsed.document_element();
 }
 

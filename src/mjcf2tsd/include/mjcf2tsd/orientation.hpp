@@ -4,6 +4,7 @@
 // quaternion.
 
 #include <mjcf/model/compiler.hpp>
+#include <tarquen_math/angles.hpp>
 
 #include <Eigen/Geometry>
 
@@ -15,8 +16,7 @@ namespace mjcf2tsd {
 
 using CompileOptions = mjcf::CompileOptions;
 
-/// π/180 as the 32-bit float the degree conversion multiplies by.
-inline constexpr float kDegree = 0.017453292F;
+using tarquen_math::kDegree;
 
 struct OrientationAttrs {
     const std::optional<std::array<float, 4>>& quat;

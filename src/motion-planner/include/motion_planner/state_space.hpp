@@ -8,6 +8,7 @@
 
 #include <rararerud_core/model/scene.hpp>
 #include <rararerud_hl/model/chain.hpp>
+#include <tarquen_math/angles.hpp>
 #include <vorrik_utils/error.hpp>
 
 #include <functional>
@@ -17,8 +18,8 @@
 
 namespace motion_planner {
 
-inline constexpr float kPi = 3.1415927f;
-inline constexpr float kTwoPi = 6.2831855f;
+using tarquen_math::kPi;
+using tarquen_math::kTwoPi;
 
 /// A chain joint whose position limits cannot be sampled.
 class JointSpaceError : public vorrik_utils::Error {

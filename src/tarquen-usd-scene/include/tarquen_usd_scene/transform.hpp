@@ -8,6 +8,8 @@
 #include "usd_reader/matrix.hpp"
 #include "usd_reader/stage.hpp"
 
+#include <tarquen_math/angles.hpp>
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -17,7 +19,7 @@
 namespace tarquen_usd_scene {
 
 /// Degrees to radians, as rotate ops convert their angles.
-inline constexpr double degrees_to_radians = 0.017453292519943295;
+inline constexpr double degrees_to_radians = tarquen_math::kDegreeDouble;
 
 /// A matrix split into translation, rotation and scale.
 struct DecomposedTransform {

@@ -3,11 +3,11 @@
 #include "detail.hpp"
 
 #include <phys_inertia/mesh.hpp>
+#include <tarquen_math/angles.hpp>
 #include <vorrik_utils/check.hpp>
 
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <vector>
 
 namespace rararerud_hl::model::inertial {
@@ -18,7 +18,7 @@ using detail::invalid;
 using tarquen_scene_descriptor::multibody::geom::ShapeType;
 using Source = rararerud_mesh_cooking::pipeline::source::MeshSourceInfo;
 
-constexpr float kPi = std::numbers::pi_v<float>;
+using tarquen_math::kPi;
 // (4/3)·π as the volumes of spheres and ellipsoids use it.
 constexpr float kUnitSphereVolume = 4.1887903f;
 // Moments per unit mass of a mesh without a usable inertia of its own.

@@ -1,5 +1,7 @@
 #include "rararerud_sensors/low/lidar/pattern.hpp"
 
+#include <tarquen_math/angles.hpp>
+
 #include <cmath>
 
 namespace rararerud_sensors::low::lidar {
@@ -12,8 +14,8 @@ float pattern_angle(std::array<float, 2> range, std::uint64_t n, std::uint64_t k
 }
 
 Eigen::Vector3f beam_direction(float az, float el) {
-    const float a = az * 0.017453292f;
-    const float e = el * 0.017453292f;
+    const float a = az * tarquen_math::kDegree;
+    const float e = el * tarquen_math::kDegree;
     return Eigen::Vector3f(std::cos(e) * std::sin(a), std::sin(e), std::cos(e) * std::cos(a)).normalized();
 }
 
