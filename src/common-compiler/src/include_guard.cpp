@@ -44,6 +44,15 @@ IncludeGuard CycleIncludeChecker::enter(const std::filesystem::path& path) {
     return IncludeGuard(*this);
 }
 
+void CycleIncludeChecker::add_records(std::uint64_t records, const std::filesystem::path& file) {
+    const std::lock_guard lock(mutex_);
+    records_ += records;
+    if (records_ > kMaxLoadedRecords) {
+        throw LoadError::parse(fmt::format("one load holds more than {} scene records; stopped at `{}`",
+                                           kMaxLoadedRecords, vorrik_utils::path::display(file)));
+    }
+}
+
 std::vector<std::filesystem::path> CycleIncludeChecker::stack() const {
     const std::lock_guard lock(mutex_);
     return stack_;

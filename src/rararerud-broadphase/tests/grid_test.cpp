@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -160,6 +161,30 @@ TEST(Grid, NonFiniteBoundsAreAnError) {
     for (const Aabb3& bad : {Aabb3{{0, 0, 0}, {inf, 1, 1}}, Aabb3{{nan, 0, 0}, {1, 1, 1}}}) {
         EXPECT_THROW(solve(grid, {cube(0, 0), bad}), rararerud_broadphase::BroadPhaseError);
     }
+}
+
+TEST(Grid, BoxesPiledOnASpotSmallerThanThemStayLinearInMemoryAndKeepEveryPair) {
+    // 3000 boxes of one size over a spot a tenth of their size: the layout
+    // for 3000 ids (300 cells) would put every box in every cell.
+    std::vector<Aabb3> boxes;
+    for (int i = 0; i < 3000; ++i) {
+        const float d = 0.01f * static_cast<float>(i % 11) / 10.0f;
+        boxes.push_back(cube(d, 0.005f - d / 2, 0.05f));
+    }
+    GridInfo grid;
+    Pairs pairs = solve(grid, boxes);
+    std::size_t members = 0;
+    for (const auto& cell : grid.occupied_cells()) members += cell.count_a;
+    EXPECT_LE(members, GridInfo::kMaxStagedPerId * boxes.size() + GridInfo::kStagedSlack);
+    ASSERT_EQ(pairs.size(), boxes.size() * (boxes.size() - 1) / 2) << "every pair once";
+    std::sort(pairs.begin(), pairs.end());
+    EXPECT_EQ(std::adjacent_find(pairs.begin(), pairs.end()), pairs.end());
+
+    // A spread scene keeps the layout its id count gives.
+    std::vector<Aabb3> spread;
+    for (int i = 0; i < 3000; ++i) spread.push_back(cube(static_cast<float>(i % 60), static_cast<float>(i / 60)));
+    solve(grid, spread);
+    EXPECT_EQ(grid.cells_u() * grid.cells_v(), 300u);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ void merge_tsd(tsd::World included, tsd::World& top, const include::Include& inc
     share_assets(world.assets, top.assets, include.path, origins);
     origins.record(world.assets, include.path);
     try {
-        top.merge(std::move(world));
+        top.merge_or_discard(std::move(world));
     } catch (const tsd::tools::WorldToolError& failure) {
         throw LoadError::parse(fmt::format("Failed to merge tsd: {}", failure.what()));
     }

@@ -5,6 +5,7 @@
 #include <mjcf2tsd/compile.hpp>
 #include <tarquen_scene_descriptor/io/read.hpp>
 #include <tarquen_scene_descriptor/tools/asset_paths.hpp>
+#include <tarquen_scene_descriptor/tools/record_count.hpp>
 #include <urdf2tsd/load.hpp>
 #include <usd2tsd/convert.hpp>
 #include <vorrik_log/log.hpp>
@@ -163,6 +164,7 @@ void load_recursive_async(const include::Include& parent, std::vector<include::I
         std::optional<common_compiler::IncludeGuard> guard;
         if (item.path.extension() != ".xml") guard.emplace(enter(checker, item.path));
         TsdX read = load_into_tsdx_async(item.path, source, checker);
+        checker.add_records(tarquen_scene_descriptor::tools::record_count(read.tsd), item.path);
         const std::string fallback = read.tsd.name;
         const include::Include child = include::append(parent, std::move(item), fallback);
         add_absolute_base_to_tsdx(read, child.path.parent_path());
@@ -178,6 +180,7 @@ World from_raw_async(TsdX tsdx, const fs::path& path, const common_compiler::Asy
     if (!top.has_relative_path()) throw LoadError::invalid_path(path, "path has no parent directory");
     common_compiler::CycleIncludeChecker checker;
     const auto guard = enter(checker, top);
+    checker.add_records(tarquen_scene_descriptor::tools::record_count(tsdx.tsd), top);
     add_absolute_base_to_tsdx(tsdx, top.parent_path());
     merge::AssetOrigins origins;
     origins.record(tsdx.tsd.assets, path);

@@ -1,7 +1,12 @@
 #include "support.hpp"
 
+#include <common_compiler/include_guard.hpp>
+#include <tarquen_scene_descriptor/tools/record_count.hpp>
 #include <tarquen_scene_descriptor/tools/same.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
 
 namespace {
 
@@ -164,6 +169,30 @@ TEST(TsdLoad, FailuresOfEachStepAreLoadErrors) {
     // Splat references are checked once every include is in.
     files.add("/s/splat.json", R"({"hierarchy": {"gaussian_splats": [{"name": "g", "asset": "cloud"}]}})");
     EXPECT_EQ(load_error(files, "/s/splat.json"), "Scene validation failed: Gaussian splat 'g' references unknown asset 'cloud'.");
+}
+
+// Each copy is within the file budget; the copies together are not.
+TEST(TsdLoad, AFileIncludedManyTimesStopsAtTheRecordBudgetNamingTheFileWhereItIsReached) {
+    common_compiler::MemoryFiles files;
+    std::string geoms;
+    for (int i = 0; i < 20000; ++i) geoms += "<geom size=\"0.1\"/>";
+    files.add("/s/many.xml", "<mujoco><worldbody>" + geoms + "</worldbody></mujoco>");
+    const auto copies = [&](int count) {
+        std::string includes;
+        for (int i = 0; i < count; ++i) {
+            includes += fmt::format(R"({}{{"path": "many.xml", "name": "c{}"}})", i == 0 ? "" : ", ", i);
+        }
+        files.add("/s/top.json", R"({"includes": [)" + includes + R"(], "tsd": {}})");
+    };
+    copies(3);
+    const tsd::World world = load_scene(files, "/s/top.json");
+    const std::uint64_t per_copy = tsd::tools::record_count(world) / 3;
+    ASSERT_EQ(world.hierarchy.geoms.size(), 60000u);
+    ASSERT_GT(per_copy, 20000u) << "every geometry is at least one record";
+
+    copies(static_cast<int>(common_compiler::kMaxLoadedRecords / per_copy) + 2);
+    EXPECT_THAT(load_error(files, "/s/top.json"),
+                ::testing::MatchesRegex("one load holds more than 2097152 scene records; stopped at `/s/many.xml`"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "common_compiler/error.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -33,6 +34,9 @@ inline constexpr std::size_t kMaxNestedIncludes = 64;
 /// Entries of one load's checker, nested or not: includes that fan out
 /// would otherwise read exponentially many files.
 inline constexpr std::size_t kMaxEnteredFiles = 4096;
+/// Scene records one load may gather across all its files: a file included
+/// many times, each copy within the file budget, would otherwise fill memory.
+inline constexpr std::uint64_t kMaxLoadedRecords = std::uint64_t{1} << 21;
 
 class CycleIncludeChecker {
 public:
@@ -42,6 +46,11 @@ public:
     /// `Interrupted` when the thread's load was asked to stop (stack
     /// unchanged).
     IncludeGuard enter(const std::filesystem::path& path);
+
+    /// Adds the records read from `file` to the load's count, or throws
+    /// `LoadError` (`Parse`) naming `file` once the count passes
+    /// `kMaxLoadedRecords`.
+    void add_records(std::uint64_t records, const std::filesystem::path& file);
 
     /// The normalised paths on the stack, outermost first.
     std::vector<std::filesystem::path> stack() const;
@@ -53,6 +62,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::filesystem::path> stack_;
     std::size_t entered_ = 0;
+    std::uint64_t records_ = 0;
 };
 
 }  // namespace common_compiler

@@ -76,24 +76,38 @@ void GridInfo::layout(const Aabb3& bounds, std::uint64_t id_count) {
     origin_ = {std::min(bounds.min[ku], bounds.max[ku]), std::min(bounds.min[kv], bounds.max[kv])};
     upper_ = {std::max(bounds.min[ku], bounds.max[ku]), std::max(bounds.min[kv], bounds.max[kv])};
     const Eigen::Vector2f extent = (upper_ - origin_).cwiseMax(kMinExtent);
-
     const std::uint64_t target = std::max<std::uint64_t>(1, (id_count + kIdsPerCell - 1) / kIdsPerCell);
     const std::uint64_t t = saturating_u64(
         std::ceil(std::sqrt(static_cast<double>(target) * static_cast<double>(extent.x()) / extent.y())));
-    cells_u_ = std::max<std::uint64_t>(2, t);
-    cells_v_ = std::max<std::uint64_t>(2, t == 0 ? target : (target + t - 1) / t);
+    set_cells(std::max<std::uint64_t>(2, t), std::max<std::uint64_t>(2, t == 0 ? target : (target + t - 1) / t), id_count);
+}
+
+void GridInfo::set_cells(std::uint64_t cells_u, std::uint64_t cells_v, std::uint64_t id_count) {
+    cells_u_ = cells_u;
+    cells_v_ = cells_v;
+    staged_budget_ = kMaxStagedPerId * id_count + kStagedSlack;
+    const Eigen::Vector2f extent = (upper_ - origin_).cwiseMax(kMinExtent);
     cell_size_ = {extent.x() / static_cast<float>(cells_u_), extent.y() / static_cast<float>(cells_v_)};
     set_lanes();
 
     // Cells are found as ids are staged. A grid not much larger than the id
     // count is indexed directly, and that table never collides; otherwise
     // the open-addressing table grows as cells are added.
+    entries_.clear();
+    staged_.clear();
     cells_.clear();
     const std::uint64_t dense_cells = cells_u_ <= std::numeric_limits<std::uint64_t>::max() / cells_v_
                                           ? cells_u_ * cells_v_
                                           : std::numeric_limits<std::uint64_t>::max();
     dense_ = dense_cells <= 4 * id_count + 1024;
     table_.assign(dense_ ? dense_cells : std::bit_ceil(std::max<std::uint64_t>(16, 2 * id_count)), kEmptySlot);
+}
+
+bool GridInfo::coarsen_if_crowded(std::uint64_t id_count) {
+    if (staged_.size() <= staged_budget_) return false;
+    if (cells_u_ <= 2 && cells_v_ <= 2) return false;
+    set_cells(std::max<std::uint64_t>(2, (cells_u_ + 1) / 2), std::max<std::uint64_t>(2, (cells_v_ + 1) / 2), id_count);
+    return true;
 }
 
 void GridInfo::set_lanes() {
@@ -133,6 +147,8 @@ void GridInfo::stage(std::uint64_t id, const Aabb3& box, bool second) {
             ++(second ? cells_[cell].count_b : cells_[cell].count_a);
             const auto starts = static_cast<std::uint8_t>((u == range.first_u ? 1u : 0u) | (v == range.first_v ? 2u : 0u));
             staged_.push_back({entry, cell, second, starts});
+            // Past the budget the layout is redone anyway.
+            if (staged_.size() > staged_budget_) return;
         }
     }
 }

@@ -67,6 +67,10 @@ struct World {
     /// `tools::WorldToolError` with the first failed check of the merged
     /// world, and then leaves this world as it was.
     void merge(World other);
+    /// `merge` without the copy that keeps this world as it was on failure:
+    /// for a world its caller drops when the merge throws (a loader
+    /// gathering its includes), where that copy made n merges cost n².
+    void merge_or_discard(World other);
 
     /// Where checks run. A reader refuses, through `tsd_read_check`, a
     /// single record whose values no scene may hold (sizes that would

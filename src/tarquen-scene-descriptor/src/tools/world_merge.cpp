@@ -21,4 +21,6 @@ void World::merge(World other) {
     *this = std::move(merged);
 }
 
+void World::merge_or_discard(World other) { tools::merge_checked(*this, std::move(other)); }
+
 }  // namespace tarquen_scene_descriptor

@@ -68,17 +68,29 @@ public:
     /// Stages every id that `boxes(id)` (an optional box or a box pointer,
     /// null for none) gives a box into the
     /// cells of its range, list B when `second_set`; `build_cells` groups them.
+    /// Stops early once the staging budget is passed.
     template <class Ids, class Boxes>
     void insert_set(const Ids& ids, bool second_set, const Boxes& boxes) {
         if (second_set) has_second_set_ = true;
         for (const std::uint64_t id : ids) {
             const auto box = boxes(id);
             if (box) stage(id, *box, second_set);
+            if (staged_.size() > staged_budget_) return;
         }
     }
 
     /// Groups the staged ids by cell, keeping insertion order in each list.
     void build_cells();
+
+    /// When the staged ids fill more than `kMaxStagedPerId` cells each on
+    /// average (boxes piled on a spot far smaller than they are), halves the
+    /// cells along both axes and drops what was staged, so that the ids are
+    /// inserted again; false when the layout stands. Memory then stays
+    /// linear in the ids; ordinary scenes never reach the bound and keep
+    /// their layout.
+    bool coarsen_if_crowded(std::uint64_t id_count);
+    static constexpr std::uint64_t kMaxStagedPerId = 16;
+    static constexpr std::uint64_t kStagedSlack = 4096;
 
     /// The inclusive cell range of `box`; empty on a grid without cells.
     /// Per kept axis: floor of the lower side's cell coordinate raised to 0
@@ -284,6 +296,9 @@ private:
 
     /// Caches the kept axes, origin and cell size in the forms the cell ranges read.
     void set_lanes();
+    /// Sets the cell counts and size over the laid-out extent and empties
+    /// the cells and the staging lists.
+    void set_cells(std::uint64_t cells_u, std::uint64_t cells_v, std::uint64_t id_count);
     void stage(std::uint64_t id, const Aabb3& box, bool second);
     std::uint32_t find_or_add_cell(std::uint64_t u, std::uint64_t v);
     /// `find_or_add_cell` through the open-addressing table.
@@ -309,6 +324,8 @@ private:
 
     std::vector<GridMember> entries_;
     std::vector<Staged> staged_;
+    /// Staged entries past which `coarsen_if_crowded` redoes the layout.
+    std::uint64_t staged_budget_ = 0;
     /// Cell (u, v) → occupied-cell index: a dense table of u · cells_v + v
     /// when the grid is small next to the ids, else open addressing
     /// (power-of-two size, linear probing, at most half full) in `table_`.
@@ -372,8 +389,10 @@ bool grid_build(GridInfo& grid, const First& first, const Second* second, const 
         if (second != nullptr) require_each(*second);
     }
     grid.layout(bounds, count);
-    grid.insert_set(first, false, boxes);
-    if (second != nullptr) grid.insert_set(*second, true, boxes);
+    do {
+        grid.insert_set(first, false, boxes);
+        if (second != nullptr) grid.insert_set(*second, true, boxes);
+    } while (grid.coarsen_if_crowded(count));
     grid.build_cells();
     return true;
 }
