@@ -14,6 +14,7 @@
 #include "tarquen_scene_descriptor/physics.hpp"
 #include "tarquen_scene_descriptor/record_form.hpp"
 #include "vorrik_utils/fields.hpp"
+#include "vorrik_utils/type_traits.hpp"
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
@@ -38,15 +39,8 @@ void read_value(Source& source, T& out);
 
 namespace detail {
 
-template <class T>
-struct is_optional : std::false_type {};
-template <class T>
-struct is_optional<std::optional<T>> : std::true_type {};
-
-template <class T>
-struct is_vector : std::false_type {};
-template <class T>
-struct is_vector<std::vector<T>> : std::true_type {};
+using vorrik_utils::is_optional;
+using vorrik_utils::is_vector;
 
 template <class T>
 struct is_text_set : std::false_type {};
@@ -54,9 +48,7 @@ template <>
 struct is_text_set<std::set<std::string>> : std::true_type {};
 
 template <class T>
-struct is_array : std::false_type {};
-template <class T, std::size_t N>
-struct is_array<std::array<T, N>> : std::true_type {};
+using is_array = vorrik_utils::is_std_array<T>;
 
 template <class T>
 struct is_text_map : std::false_type {};

@@ -2,10 +2,9 @@
 
 #include "tarquen_scene_descriptor/world.hpp"
 #include "vorrik_utils/fields.hpp"
+#include "vorrik_utils/type_traits.hpp"
 
 #include <filesystem>
-#include <map>
-#include <optional>
 #include <ranges>
 #include <string_view>
 #include <type_traits>
@@ -13,21 +12,6 @@
 
 namespace tarquen_scene_descriptor::tools {
 namespace {
-
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-
-template <class T>
-struct IsVariant : std::false_type {};
-template <class... T>
-struct IsVariant<std::variant<T...>> : std::true_type {};
-
-template <class T>
-struct IsMap : std::false_type {};
-template <class K, class V, class C, class A>
-struct IsMap<std::map<K, V, C, A>> : std::true_type {};
 
 // A sequence whose items may hold records: not text, not a path (whose
 // items are paths again), not numbers.
@@ -44,11 +28,11 @@ std::uint64_t records_in(const T& value) {
         return count;
     } else if constexpr (requires { value.value.index(); }) {
         return records_in(value.value);
-    } else if constexpr (IsOptional<T>::value) {
+    } else if constexpr (vorrik_utils::is_optional<T>::value) {
         return value ? records_in(*value) : 0;
-    } else if constexpr (IsVariant<T>::value) {
+    } else if constexpr (vorrik_utils::is_variant<T>::value) {
         return std::visit([](const auto& held) { return records_in(held); }, value);
-    } else if constexpr (IsMap<T>::value) {
+    } else if constexpr (vorrik_utils::is_map<T>::value) {
         std::uint64_t count = 0;
         for (const auto& [key, item] : value) count += records_in(item);
         return count;

@@ -11,6 +11,7 @@
 #include "tarquen_scene_descriptor/visual/color.hpp"
 #include "vorrik_utils/fields.hpp"
 #include "vorrik_utils/format.hpp"
+#include "vorrik_utils/type_traits.hpp"
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
@@ -125,10 +126,7 @@ struct PyVariants<sensor::LidarExclude> {
     static constexpr std::array<std::string_view, 3> names{"None_", "ParentBody", "ParentSubtree"};
 };
 
-template <class T>
-struct is_optional : std::false_type {};
-template <class T>
-struct is_optional<std::optional<T>> : std::true_type {};
+using vorrik_utils::is_optional;
 
 template <class T>
 constexpr bool is_data_enum = HasEnumForm<T> && requires(T t) { t.value.index(); };
