@@ -80,22 +80,26 @@ TEST(EqualityHolds, AConnectPendulumSwingsAsHighAsTheHingeOne) {
     }
 }
 
-// A box at (2, 0, 1) welded to the world without an anchor: the weld holds
-// the box's pose where it is, not about the world origin 2 m away.
-TEST(EqualityHolds, AWeldWithoutAnchorHoldsABodyFarFromTheOrigin) {
-    auto w = simulate(R"(<mujoco><option timestep="0.002"/><worldbody><body name="box" pos="2 0 1" euler="20 10 0"><freejoint/>
-      <geom type="box" size="0.1 0.05 0.02" mass="1.3"/></body></worldbody>
-      <equality><weld body1="box"/></equality></mujoco>)");
-    const std::uint64_t box = w.low_link("box");
-    w.forward();
-    const Eigen::Vector3f start = point_of(w, box, Eigen::Vector3f::Zero());
-    float sag = 0.0F;
-    for (int step = 0; step < 500; ++step) {
-        w.step();
-        sag = std::max(sag, (point_of(w, box, Eigen::Vector3f::Zero()) - start).norm());
+// A box at (2, 0, 1) welded to the world, without an anchor and with
+// anchors metres away: the weld holds the box's pose where it is, not about
+// the anchor, so no lever arm of the anchor's distance softens it.
+TEST(EqualityHolds, AWeldHoldsABodyFarFromItsAnchor) {
+    for (const char* anchor : {"", R"(anchor="0 0 0")", R"(anchor="-3 1 4")"}) {
+        auto w = simulate(fmt::format(R"(<mujoco><option timestep="0.002"/><worldbody><body name="box" pos="2 0 1" euler="20 10 0"><freejoint/>
+          <geom type="box" size="0.1 0.05 0.02" mass="1.3"/></body></worldbody>
+          <equality><weld body1="box" {}/></equality></mujoco>)",
+                                      anchor));
+        const std::uint64_t box = w.low_link("box");
+        w.forward();
+        const Eigen::Vector3f start = point_of(w, box, Eigen::Vector3f::Zero());
+        float sag = 0.0F;
+        for (int step = 0; step < 500; ++step) {
+            w.step();
+            sag = std::max(sag, (point_of(w, box, Eigen::Vector3f::Zero()) - start).norm());
+        }
+        fmt::print("weld, anchor [{}]: sag {:.5f} m\n", anchor, sag);
+        EXPECT_LT(sag, 1e-3F) << anchor;
     }
-    fmt::print("weld without anchor: sag {:.5f} m\n", sag);
-    EXPECT_LT(sag, 1e-3F);
 }
 
 // A mocap hand carried around a circle of 0.2 m at 1 m/s drags a 0.7 kg box

@@ -83,6 +83,25 @@ struct WorldView {
         return m > 0.0f ? 1.0f / m : 0.0f;
     }
 
+    /// The weld's anchors moved to the point it pins: the second end's centre
+    /// of mass, or the first's when the second is the world or a mocap body.
+    /// The weld holds the whole relative pose, so any two points that
+    /// coincide in it give the same constraint; at a centre of mass the load
+    /// stays on the position rows, where a far anchor would hang it on the
+    /// rotation rows by a lever of the anchor's distance.
+    std::pair<Eigen::Vector3f, Eigen::Vector3f> pinned_anchors(const model::LowEqualityWeld& weld) const {
+        const auto centre = [&](const Entity& e) { return check::at(inertias.inertias, e.index).center_of_mass(); };
+        if (weld.entity_b.is_moving_link()) {
+            const Eigen::Vector3f c = centre(weld.entity_b);
+            return {weld.anchor_a + weld.relative_rotation * (c - weld.anchor_b), c};
+        }
+        if (weld.entity_a.is_moving_link()) {
+            const Eigen::Vector3f c = centre(weld.entity_a);
+            return {c, weld.anchor_b + weld.relative_rotation.conjugate() * (c - weld.anchor_a)};
+        }
+        return {weld.anchor_a, weld.anchor_b};
+    }
+
     /// Sets `body`'s acceleration with zero joint accelerations: the sum
     /// over its path of v × S·q̇, each term taken in its link's frame and
     /// moved to world axes at the world origin (the cross product commutes
@@ -262,6 +281,7 @@ std::pair<Eigen::Vector3f, Eigen::Vector3f> point_error(const Body& a, const Bod
 
 Eigen::Vector3f vec_of(const Eigen::Quaternionf& q) { return q.vec(); }
 
+
 }  // namespace
 
 EqualityConstraintData EqualityConstraintData::make(const model::EqualityModel& model) {
@@ -349,7 +369,8 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
         const auto& weld = eq.welds[i];
         const auto [a, b] = prepare(weld.entity_a, weld.entity_b);
         EqualityRowState* states = &data.weld_rows[6 * i];
-        const Eigen::Vector3f p_a = a.point(weld.anchor_a), p_b = b.point(weld.anchor_b);
+        const auto [anchor_a, anchor_b] = w.pinned_anchors(weld);
+        const Eigen::Vector3f p_a = a.point(anchor_a), p_b = b.point(anchor_b);
         const Eigen::Quaternionf q_a(a.rotation), q_b(b.rotation);
         const Eigen::Quaternionf q1 = q_a * weld.relative_rotation;
         const Eigen::Quaternionf q2 = q_b.conjugate();
