@@ -50,7 +50,7 @@ TEST(EqualityHolds, AConnectPendulumSwingsAsHighAsTheHingeOne) {
         const char* solref;
         double loss;
     };
-    for (const Case& row : {Case{"0.02 1", 0.07}, Case{"0.004 1", 0.01}}) {
+    for (const Case& row : {Case{"0.02 1", 0.04}, Case{"0.004 1", 0.01}}) {
         auto connect = simulate(fmt::format(R"(<mujoco><option timestep="0.002"/><worldbody>
           <body name="arm" pos="{}"><freejoint/>{}</body></worldbody>
           <equality><connect body1="arm" anchor="0 0 0" solref="{}"/></equality></mujoco>)",
@@ -129,6 +129,35 @@ TEST(EqualityHolds, AMocapWeldDragsAFreeBoxAlongACircle) {
     EXPECT_LT(lag, 5e-3F);
 }
 
+// A light body (0.3 kg) hung by a connect from the tip of a heavy swinging
+// arm (1.5 kg) moves as the same body on a ball joint: the connect is that
+// joint, whatever the bodies' masses. Its mass sits off the arm's plane, so
+// it swings out of it too.
+TEST(EqualityHolds, ALightBodyOnAConnectMovesAsOnABallJoint) {
+    const Eigen::Vector3f pivot(-0.3F, 0.5F, 1.2F), elbow(0.25F, 0, 0), hang(0.15F, 0.1F, 0);
+    const std::string arm = ball_geom(elbow, 1.5), bob = ball_geom(hang, 0.3);
+    auto joint = simulate(fmt::format(R"(<mujoco><option timestep="0.002"/><worldbody>
+      <body name="arm" pos="{}"><joint axis="0 1 0"/>{}<body name="bob" pos="{}"><joint type="ball"/>{}</body></body>
+      </worldbody></mujoco>)",
+                                      text(pivot), arm, text(elbow), bob));
+    auto connect = simulate(fmt::format(R"(<mujoco><option timestep="0.002"/><worldbody>
+      <body name="arm" pos="{}"><joint axis="0 1 0"/>{}</body><body name="bob" pos="{}"><freejoint/>{}</body></worldbody>
+      <equality><connect body1="bob" body2="arm" anchor="0 0 0"/></equality></mujoco>)",
+                                        text(pivot), arm, text(pivot + elbow), bob));
+    const std::uint64_t joint_bob = joint.low_link("bob"), connect_bob = connect.low_link("bob"),
+                        connect_arm = connect.low_link("arm");
+    float apart = 0.0F, gap = 0.0F;
+    for (int step = 0; step < 500; ++step) {
+        joint.step();
+        connect.step();
+        apart = std::max(apart, (point_of(connect, connect_bob, hang) - point_of(joint, joint_bob, hang)).norm());
+        gap = std::max(gap, (point_of(connect, connect_bob, Eigen::Vector3f::Zero()) - point_of(connect, connect_arm, elbow)).norm());
+    }
+    fmt::print("connect of unequal masses: {:.5f} m from the ball joint's path, gap {:.5f} m\n", apart, gap);
+    EXPECT_LT(apart, 5e-3F);
+    EXPECT_LT(gap, 1e-3F);
+}
+
 // A crank-rocker four-bar (crank 0.1 m, coupler 0.35 m, rocker 0.3 m,
 // ground 0.4 m) whose loop is closed by a connect, swinging under gravity
 // without damping for 10 s: the loop stays closed.
@@ -152,7 +181,7 @@ TEST(EqualityHolds, AFourBarClosedByAConnectKeepsItsLoopAndItsEnergy) {
         gap = std::max(gap, (point_of(w, coupler, c - b) - point_of(w, rocker, c - d)).norm());
     }
     fmt::print("four-bar: loop gap {:.5f} m\n", gap);
-    EXPECT_LT(gap, 2.5e-3F);
+    EXPECT_LT(gap, 1e-3F);
 }
 
 // Two hinges of unequal inertia, the second geared to turn twice as far as

@@ -1,13 +1,18 @@
 #include "rararerud_equality/low/constraint.hpp"
 
+#include "point_mass.hpp"
+
 #include <rararerud_core/data/kinematics.hpp>
 #include <rararerud_core/model/scene.hpp>
 #include <rararerud_core/model/link.hpp>
 #include <rararerud_core/pipeline/constraints/buffer.hpp>
 #include <rararerud_core/pipeline/constraints/jacobi.hpp>
 #include <rararerud_core/pipeline/forward.hpp>
+#include <rararerud_core/pipeline/inertia_force.hpp>
 #include <rararerud_core/pipeline/world_or_model.hpp>
 #include <vorrik_utils/check.hpp>
+
+#include <Eigen/Eigenvalues>
 
 #include <algorithm>
 #include <array>
@@ -176,6 +181,32 @@ model::ForceParams with_isotropic_softness(model::ForceParams params, float weig
     return params;
 }
 
+/// How a point's three rows soften, from their J·M⁻¹·Jᵀ block.
+struct PointSoftness {
+    /// The one inverse mass the rows soften against: the smallest over the
+    /// directions the bodies can move the point in. The load runs along the
+    /// point's heaviest direction, so no direction turns softer than the
+    /// force model says; directions the bodies cannot move it in (the axis
+    /// of a planar loop) carry nothing and are left out.
+    float inverse_mass = 0.0f;
+    /// The block's inverse over those directions.
+    Eigen::Matrix3f pseudo_inverse = Eigen::Matrix3f::Zero();
+};
+
+PointSoftness point_softness(const Eigen::Matrix3f& block) {
+    const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3f> solver(block);
+    const Eigen::Vector3f values = solver.eigenvalues();
+    const float floor = 1e-4f * values.maxCoeff();
+    PointSoftness out;
+    for (int k = 2; k >= 0; --k) {
+        if (!(values[k] > floor)) continue;
+        const Eigen::Vector3f v = solver.eigenvectors().col(k);
+        out.pseudo_inverse += v * v.transpose() / values[k];
+        out.inverse_mass = values[k];
+    }
+    return out;
+}
+
 rararerud_core::pipeline::constraints::jacobi::Vector6f weights(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {
     rararerud_core::pipeline::constraints::jacobi::Vector6f out;
     out << angular, linear;
@@ -183,8 +214,6 @@ rararerud_core::pipeline::constraints::jacobi::Vector6f weights(const Eigen::Vec
 }
 
 using Vector6f = rararerud_core::pipeline::constraints::jacobi::Vector6f;
-/// Per DOF on either path, N coefficients (row r's at N·i + r).
-using RowScratch = std::vector<std::pair<std::uint64_t, float>>;
 
 /// N rows between the same two paths, walked once: row r's coefficient of a
 /// DOF is axis · w_a[r] over path A plus axis · w_b[r] over path B, summed
@@ -345,6 +374,39 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
     };
 
     auto gathered = ctx.mems.take<RowScratch>();
+    auto point_mass_scratch = ctx.mems.take<PointMassScratch>();
+    auto velocity_product_scratch = ctx.mems.take<VelocityProductScratch>();
+    std::optional<PointMass> point_mass;
+    const auto* inertia = ctx.data.components.find<rararerud_core::pipeline::inertia_force::InertiaMatrixBiasForce>();
+    if (inertia != nullptr && (!eq.connects.empty() || !eq.welds.empty())) {
+        point_mass.emplace(scene, inertia->mass_matrix,
+                           velocity_product_forces(scene, w.inertias, w.links, *velocity_product_scratch),
+                           *point_mass_scratch);
+    }
+    // A point's rows give way to loads by their softness but follow the
+    // bodies' own motion: the error's acceleration from that motion (J̇·q̇
+    // and the joints' velocity-product forces) is held as a hard row would,
+    // or the rows sag by it and lose energy to their damping as the motion
+    // changes. `motion` is that part of the rows' right-hand side.
+    const auto point_params = [&](const Entity& ea, const Entity& eb, std::size_t rows_per_dof,
+                                  std::array<model::ForceParams, 3> params, const Eigen::Vector3f& drift) {
+        std::optional<PointBlock> block;
+        if (point_mass) block = point_mass->block(*gathered, rows_per_dof);
+        // Without a mass matrix (a graph that builds none) each end counts its own mass.
+        if (!block) {
+            const float weight = w.inverse_mass(ea) + w.inverse_mass(eb);
+            for (auto& p : params) p = with_isotropic_softness(p, weight);
+            return params;
+        }
+        const PointSoftness softness = point_softness(block->inverse_mass);
+        const Eigen::Vector3f motion = drift / h - h * block->bias_acceleration;
+        const Eigen::Vector3f held = softness.pseudo_inverse * motion;
+        for (int k = 0; k < 3; ++k) {
+            params[k] = with_isotropic_softness(params[k], softness.inverse_mass);
+            params[k].position_error += params[k].inv_eff_mass_add * held[k];
+        }
+        return params;
+    };
     for (std::size_t i = 0; i < eq.connects.size() && i < data.connect_active.size() && 3 * i + 2 < data.connect_rows.size(); ++i) {
         if (!data.connect_active[i]) continue;
         const auto& c = eq.connects[i];
@@ -356,12 +418,10 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
         const auto [error, rate] = point_error(a, b, p_a, p_b);
         const Eigen::Vector3f drift = point_drift(a, b, p_a, p_b);
         const Eigen::Vector3f placed = placed_motion(c.entity_a, c.entity_b, a.velocity_at(p_a), b.velocity_at(p_b));
-        const float weight = w.inverse_mass(c.entity_a) + w.inverse_mass(c.entity_b);
-        for (int k = 0; k < 3; ++k) {
-            push_row(ctx.equality, gathered_row<3>(*gathered, k),
-                     with_isotropic_softness(drifting_row_params(c.force_model, error[k], rate[k], drift[k], placed[k], h), weight),
-                     data.connect_rows[3 * i + k]);
-        }
+        std::array<model::ForceParams, 3> params;
+        for (int k = 0; k < 3; ++k) params[k] = drifting_row_params(c.force_model, error[k], rate[k], drift[k], placed[k], h);
+        params = point_params(c.entity_a, c.entity_b, 3, params, drift);
+        for (int k = 0; k < 3; ++k) push_row(ctx.equality, gathered_row<3>(*gathered, k), params[k], data.connect_rows[3 * i + k]);
     }
 
     for (std::size_t i = 0; i < eq.welds.size() && i < data.weld_active.size() && 6 * i + 5 < data.weld_rows.size(); ++i) {
@@ -397,13 +457,12 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
         const Eigen::Vector3f placed = placed_motion(weld.entity_a, weld.entity_b, a.velocity_at(p_a), b.velocity_at(p_b));
         const Eigen::Vector3f placed_turn =
             weld.torque_scale * 0.5f * rate * placed_motion(weld.entity_b, weld.entity_a, b.angular, a.angular);
-        const float weight = w.inverse_mass(weld.entity_a) + w.inverse_mass(weld.entity_b);
+        std::array<model::ForceParams, 3> params;
         for (int k = 0; k < 3; ++k) {
-            push_row(ctx.equality, gathered_row<6>(*gathered, k),
-                     with_isotropic_softness(
-                         drifting_row_params(weld.force_model, point[k], point_rate[k], drift[k], placed[k], h), weight),
-                     states[k]);
+            params[k] = drifting_row_params(weld.force_model, point[k], point_rate[k], drift[k], placed[k], h);
         }
+        params = point_params(weld.entity_a, weld.entity_b, 6, params, drift);
+        for (int k = 0; k < 3; ++k) push_row(ctx.equality, gathered_row<6>(*gathered, k), params[k], states[k]);
         for (int k = 0; k < 3; ++k) {
             push_row(ctx.equality, gathered_row<6>(*gathered, 3 + k),
                      drifting_row_params(weld.force_model, error[k], velocity[k], turn_drift[k], placed_turn[k], h),
