@@ -194,7 +194,8 @@ struct PointSoftness {
 };
 
 PointSoftness point_softness(const Eigen::Matrix3f& block) {
-    const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3f> solver(block);
+    Eigen::SelfAdjointEigenSolver<Eigen::Matrix3f> solver;
+    solver.computeDirect(block);
     const Eigen::Vector3f values = solver.eigenvalues();
     const float floor = 1e-4f * values.maxCoeff();
     PointSoftness out;
