@@ -379,7 +379,7 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
     auto velocity_product_scratch = ctx.mems.take<VelocityProductScratch>();
     std::optional<PointMass> point_mass;
     const auto* inertia = ctx.data.components.find<rararerud_core::pipeline::inertia_force::InertiaMatrixBiasForce>();
-    if (inertia != nullptr && (!eq.connects.empty() || !eq.welds.empty())) {
+    if (inertia != nullptr && !eq.connects.empty()) {
         point_mass.emplace(scene, inertia->mass_matrix,
                            velocity_product_forces(scene, w.inertias, w.links, *velocity_product_scratch),
                            *point_mass_scratch);
@@ -389,14 +389,18 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
     // and the joints' velocity-product forces) is held as a hard row would,
     // or the rows sag by it and lose energy to their damping as the motion
     // changes. `motion` is that part of the rows' right-hand side.
-    const auto point_params = [&](const Entity& ea, const Entity& eb, std::size_t rows_per_dof,
-                                  std::array<model::ForceParams, 3> params, const Eigen::Vector3f& drift) {
+    // The rows of a connect's point. A weld's point rows keep 1/m of each end
+    // and no hold: its rotation rows pin the DOFs its point rows pin, so six
+    // rows barely regularised would slow the solver's sweeps several times
+    // over, and the block's factored mass matrix doubled the welds' share of
+    // a humanoid's step while leaving the welds' sag and lag as they were.
+    const auto connect_params = [&](const Entity& ea, const Entity& eb, std::array<model::ForceParams, 3> params,
+                                    const Eigen::Vector3f& drift) {
         std::optional<PointBlock> block;
-        if (point_mass) block = point_mass->block(*gathered, rows_per_dof);
+        if (point_mass) block = point_mass->block(*gathered);
         // Without a mass matrix (a graph that builds none) each end counts its own mass.
         if (!block) {
-            const float weight = w.inverse_mass(ea) + w.inverse_mass(eb);
-            for (auto& p : params) p = with_isotropic_softness(p, weight);
+            for (auto& p : params) p = with_isotropic_softness(p, w.inverse_mass(ea) + w.inverse_mass(eb));
             return params;
         }
         const PointSoftness softness = point_softness(block->inverse_mass);
@@ -421,7 +425,7 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
         const Eigen::Vector3f placed = placed_motion(c.entity_a, c.entity_b, a.velocity_at(p_a), b.velocity_at(p_b));
         std::array<model::ForceParams, 3> params;
         for (int k = 0; k < 3; ++k) params[k] = drifting_row_params(c.force_model, error[k], rate[k], drift[k], placed[k], h);
-        params = point_params(c.entity_a, c.entity_b, 3, params, drift);
+        params = connect_params(c.entity_a, c.entity_b, params, drift);
         for (int k = 0; k < 3; ++k) push_row(ctx.equality, gathered_row<3>(*gathered, k), params[k], data.connect_rows[3 * i + k]);
     }
 
@@ -458,12 +462,13 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
         const Eigen::Vector3f placed = placed_motion(weld.entity_a, weld.entity_b, a.velocity_at(p_a), b.velocity_at(p_b));
         const Eigen::Vector3f placed_turn =
             weld.torque_scale * 0.5f * rate * placed_motion(weld.entity_b, weld.entity_a, b.angular, a.angular);
-        std::array<model::ForceParams, 3> params;
+        const float weight = w.inverse_mass(weld.entity_a) + w.inverse_mass(weld.entity_b);
         for (int k = 0; k < 3; ++k) {
-            params[k] = drifting_row_params(weld.force_model, point[k], point_rate[k], drift[k], placed[k], h);
+            push_row(ctx.equality, gathered_row<6>(*gathered, k),
+                     with_isotropic_softness(
+                         drifting_row_params(weld.force_model, point[k], point_rate[k], drift[k], placed[k], h), weight),
+                     states[k]);
         }
-        params = point_params(weld.entity_a, weld.entity_b, 6, params, drift);
-        for (int k = 0; k < 3; ++k) push_row(ctx.equality, gathered_row<6>(*gathered, k), params[k], states[k]);
         for (int k = 0; k < 3; ++k) {
             push_row(ctx.equality, gathered_row<6>(*gathered, 3 + k),
                      drifting_row_params(weld.force_model, error[k], velocity[k], turn_drift[k], placed_turn[k], h),

@@ -33,7 +33,8 @@ PointMass::PointMass(const rararerud_core::model::scene::LowPhyScene& scene, std
     scratch_.state.assign(articulations.size(), 0);
     std::uint64_t widest = 0;
     for (const auto& art : articulations) widest = std::max(widest, art.num_dof);
-    if (scratch_.rows.size() < 3 * widest) scratch_.rows.resize(3 * widest);
+    // Zero outside a block's use.
+    if (scratch_.rows.size() < 3 * widest) scratch_.rows.assign(3 * widest, 0.0f);
     if (scratch_.half_bias.size() < bias.size()) scratch_.half_bias.resize(bias.size());
 }
 
@@ -55,7 +56,7 @@ const algebra_sparse::LtlFactorization* PointMass::factor(std::uint64_t articula
         entry.storage.resize(n * n);
         std::copy_n(mass_matrix_.data() + art.mass_matrix_offset, n * n, entry.storage.data());
         const auto size = static_cast<Eigen::Index>(n);
-        auto result = algebra_sparse::ltl_keeping_transpose(
+        auto result = algebra_sparse::ltl(
             algebra_sparse::DenseMatrixMut(entry.storage.data(), size, size, Eigen::OuterStride<>(size)), entry.tree);
         if (auto* factored = std::get_if<algebra_sparse::LtlFactorization>(&result)) {
             entry.factor.emplace(*factored);
@@ -71,7 +72,8 @@ const algebra_sparse::LtlFactorization* PointMass::factor(std::uint64_t articula
     return state == 1 ? &*entry.factor : nullptr;
 }
 
-std::optional<PointBlock> PointMass::block(const RowScratch& gathered, std::size_t rows_per_dof) {
+std::optional<PointBlock> PointMass::block(const RowScratch& gathered) {
+    constexpr std::size_t rows_per_dof = 3;
     PointBlock out{Eigen::Matrix3f::Zero(), Eigen::Vector3f::Zero()};
     const std::size_t dofs = gathered.size() / rows_per_dof;
     const auto& table = scene_.articulations.link_to_articulation;
@@ -86,31 +88,25 @@ std::optional<PointBlock> PointMass::block(const RowScratch& gathered, std::size
         std::array<std::span<float>, 3> y{};
         for (std::size_t r = 0; r < 3; ++r) {
             y[r] = std::span<float>(scratch_.rows.data() + r * n, n);
-            std::fill(y[r].begin(), y[r].end(), 0.0f);
             for (std::size_t k = first; k < last; ++k) {
                 const auto& [dof, value] = gathered[rows_per_dof * k + r];
                 y[r][dof - art.dof_start] = value;
             }
-            // J M⁻¹ Jᵀ = Y Yᵀ with Y = J L⁻¹, a row of Y being L⁻ᵀ of a row of J.
+            // J M⁻¹ Jᵀ = Y Yᵀ with Y = J L⁻¹, a row of Y being L⁻ᵀ of a row of J;
+            // it stays on the rows' DOFs, whose paths hold all their ancestors.
             ltl->solve_transposed_in_place(y[r]);
         }
         // J M⁻¹ c = Y (L⁻ᵀ c).
         const float* half = scratch_.half_bias.data() + art.dof_start;
-        for (std::size_t r = 0; r < 3; ++r) {
-            const auto i = static_cast<Eigen::Index>(r);
-            for (std::size_t s = r; s < 3; ++s) {
-                float sum = 0.0f;
-                for (std::size_t k = 0; k < n; ++k) sum += y[r][k] * y[s][k];
-                out.inverse_mass(i, static_cast<Eigen::Index>(s)) += sum;
-            }
-            float sum = 0.0f;
-            for (std::size_t k = 0; k < n; ++k) sum += y[r][k] * half[k];
-            out.bias_acceleration[i] += sum;
+        for (std::size_t k = first; k < last; ++k) {
+            const std::size_t at = gathered[rows_per_dof * k].first - art.dof_start;
+            const Eigen::Vector3f column(y[0][at], y[1][at], y[2][at]);
+            out.inverse_mass.noalias() += column * column.transpose();
+            out.bias_acceleration += column * half[at];
+            // Zero again for the next block.
+            for (std::size_t r = 0; r < 3; ++r) y[r][at] = 0.0f;
         }
         first = last;
-    }
-    for (int r = 0; r < 3; ++r) {
-        for (int s = 0; s < r; ++s) out.inverse_mass(r, s) = out.inverse_mass(s, r);
     }
     return out;
 }

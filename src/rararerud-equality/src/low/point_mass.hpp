@@ -73,10 +73,9 @@ public:
     PointMass(const rararerud_core::model::scene::LowPhyScene& scene, std::span<const float> mass_matrix,
               std::span<const float> bias, PointMassScratch& scratch);
 
-    /// The block of the first three of the `rows_per_dof` rows in
-    /// `gathered`; none when an articulation they reach has no
-    /// positive-definite mass matrix.
-    std::optional<PointBlock> block(const RowScratch& gathered, std::size_t rows_per_dof);
+    /// The block of the three rows in `gathered`; none when an articulation
+    /// they reach has no positive-definite mass matrix.
+    std::optional<PointBlock> block(const RowScratch& gathered);
 
 private:
     const algebra_sparse::LtlFactorization* factor(std::uint64_t articulation);
