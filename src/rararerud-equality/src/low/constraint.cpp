@@ -311,7 +311,6 @@ std::pair<Eigen::Vector3f, Eigen::Vector3f> point_error(const Body& a, const Bod
 
 Eigen::Vector3f vec_of(const Eigen::Quaternionf& q) { return q.vec(); }
 
-
 }  // namespace
 
 EqualityConstraintData EqualityConstraintData::make(const model::EqualityModel& model) {
@@ -384,16 +383,16 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
                            velocity_product_forces(scene, w.inertias, w.links, *velocity_product_scratch),
                            *point_mass_scratch);
     }
-    // A point's rows give way to loads by their softness but follow the
+    // A connect's rows give way to loads by their softness but follow the
     // bodies' own motion: the error's acceleration from that motion (J̇·q̇
     // and the joints' velocity-product forces) is held as a hard row would,
     // or the rows sag by it and lose energy to their damping as the motion
-    // changes. `motion` is that part of the rows' right-hand side.
-    // The rows of a connect's point. A weld's point rows keep 1/m of each end
-    // and no hold: its rotation rows pin the DOFs its point rows pin, so six
-    // rows barely regularised would slow the solver's sweeps several times
-    // over, and the block's factored mass matrix doubled the welds' share of
-    // a humanoid's step while leaving the welds' sag and lag as they were.
+    // changes. `motion` is that part of the rows' right-hand side. A weld's
+    // point rows keep 1/m of each end and no hold: its rotation rows pin the
+    // DOFs its point rows pin, so six rows barely regularised would slow the
+    // solver's sweeps several times over, and the factored mass matrix
+    // doubled the welds' share of a humanoid's step while leaving the welds'
+    // sag and lag as they were.
     const auto connect_params = [&](const Entity& ea, const Entity& eb, std::array<model::ForceParams, 3> params,
                                     const Eigen::Vector3f& drift) {
         std::optional<PointBlock> block;
