@@ -1,7 +1,8 @@
 // The equality rows of a chain of N hinges whose first 10 links are welded
-// to the world, N = 25, 50, 100: rows are built over the DOFs on the welded
-// links' paths to the root only, so the cost per row must not grow with N. Also reports allocations of a
-// warmed-up call.
+// (or connected) to the world, N = 25, 50, 100: rows are built over the DOFs
+// on those links' paths to the root only, so the cost per row of welds must
+// not grow with N; connects also factor the chain's mass matrix, whose cost
+// grows with the chain's depth. Also reports allocations of a warmed-up call.
 
 #include "allocation_counter.hpp"
 
@@ -25,9 +26,9 @@ namespace {
 namespace tsd = tarquen_scene_descriptor;
 namespace buffer = rararerud_core::pipeline::constraints::buffer;
 
-/// A body of `n` hinged links in a line; the first 10 links each welded to
-/// the world where they start.
-tsd::World welded_chain(int n) {
+/// A body of `n` hinged links in a line; the first 10 links each welded (or
+/// connected at their tips) to the world where they start.
+tsd::World welded_chain(int n, bool connects) {
     tsd::multibody::Link tip;
     for (int k = n - 1; k >= 0; --k) {
         tsd::multibody::Link link;
@@ -44,7 +45,13 @@ tsd::World welded_chain(int n) {
     }
     tsd::World world;
     world.hierarchy.bodies.push_back(tsd::multibody::Body{std::move(tip), false, std::nullopt});
-    for (int k = 0; k < 10; ++k) {
+    for (int k = 0; k < 10 && connects; ++k) {
+        tsd::constraint::EqualityConnect connect;
+        connect.connect_type.value = tsd::constraint::ConnectConstraintType::LinkAnchor{
+            "l" + std::to_string(k), std::nullopt, Eigen::Vector3f(0.1f, 0, 0)};
+        world.equality_constraint_set.connects.push_back(connect);
+    }
+    for (int k = 0; k < 10 && !connects; ++k) {
         tsd::constraint::EqualityWeld weld;
         weld.weld_type.value = tsd::constraint::WeldConstraintType::LinkAnchor{
             "l" + std::to_string(k), std::nullopt, Eigen::Vector3f(0.1f * (k + 1), 0, 0), std::nullopt, 1.0f};
@@ -54,12 +61,12 @@ tsd::World welded_chain(int n) {
     return world;
 }
 
-void BM_EqualityRows(benchmark::State& state) {
+void equality_rows(benchmark::State& state, bool connects) {
     const int n = static_cast<int>(state.range(0));
     rararerud_hl::tsd2model::PluginRegistry plugins;
     plugins.add(rararerud_sites::builder::CompileSites{});
     plugins.add(rararerud_equality::builder::EqualityConstraintsBuilder{});
-    auto world_desc = welded_chain(n);
+    auto world_desc = welded_chain(n, connects);
     auto model = rararerud_hl::tsd2model::compile_loaded(world_desc, {}, std::move(plugins), {});
     auto data = rararerud_hl::data::make_data(model);
     auto scratch = rararerud_core::data::PipelineData::take(vorrik_utils::mem::mem_pool(), model);
@@ -83,7 +90,11 @@ void BM_EqualityRows(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * rows, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+void BM_EqualityRows(benchmark::State& state) { equality_rows(state, false); }
+void BM_ConnectRows(benchmark::State& state) { equality_rows(state, true); }
+
 BENCHMARK(BM_EqualityRows)->Arg(25)->Arg(50)->Arg(100);
+BENCHMARK(BM_ConnectRows)->Arg(25)->Arg(50)->Arg(100);
 
 }  // namespace
 

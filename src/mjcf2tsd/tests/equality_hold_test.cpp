@@ -32,6 +32,27 @@ Eigen::Vector3f point_of(const CompiledWorld& w, std::uint64_t link, const Eigen
     return x.rotation.transpose() * local + x.translation;
 }
 
+/// A ball of the test scenes: on `link`, centred at `local`.
+struct Ball {
+    std::uint64_t link;
+    Eigen::Vector3f local;
+    double mass;
+};
+
+/// Kinetic plus potential energy of balls of radius 0.02 under `g` along −z.
+double energy(const CompiledWorld& w, const std::vector<Ball>& balls, double g = 9.81) {
+    const auto& kinematics = w.world.state.components.get<rararerud_core::data::kinematics::LinkKinematics>();
+    double sum = 0.0;
+    for (const Ball& ball : balls) {
+        const auto v = kinematics.get_link_velocity_base(ball.link, transforms(w));
+        const Eigen::Vector3f p = point_of(w, ball.link, ball.local);
+        const double inertia = 0.4 * ball.mass * 0.02 * 0.02;
+        sum += 0.5 * ball.mass * (v.linear + v.angular.cross(p)).squaredNorm() + 0.5 * inertia * v.angular.squaredNorm() +
+               ball.mass * g * p.z();
+    }
+    return sum;
+}
+
 std::string ball_geom(const Eigen::Vector3f& at, double mass) {
     return fmt::format(R"(<geom type="sphere" size="0.02" pos="{}" mass="{}" contype="0" conaffinity="0"/>)", text(at), mass);
 }
@@ -39,9 +60,11 @@ std::string ball_geom(const Eigen::Vector3f& at, double mass) {
 // A 0.5 kg ball 0.2 m from its pivot, released level, on a hinge and on a
 // connect to the world, for 4 s without damping. The body's pinned point
 // stays at the pivot, and the ball swings nearly as high as on the hinge:
-// the default soft rows (solref 0.02) give up a few per cent to their
-// damping, rows of time constant 2·dt under 1 %. The ball hangs 0.2 m from
-// the free body's origin, so the rows see a light lever at every angle.
+// the rows sag by gravity's share of the load only, as much as they do at
+// rest, and the default soft rows (solref 0.02) give up about 3 % to their
+// damping as that sag comes and goes; rows of time constant 2·dt under 1 %.
+// The ball hangs 0.2 m from the free body's origin, so the rows see a light
+// lever at every angle.
 TEST(EqualityHolds, AConnectPendulumSwingsAsHighAsTheHingeOne) {
     const Eigen::Vector3f pivot(0.7F, -0.4F, 1.3F);
     const double length = 0.2;
@@ -50,7 +73,7 @@ TEST(EqualityHolds, AConnectPendulumSwingsAsHighAsTheHingeOne) {
         const char* solref;
         double loss;
     };
-    for (const Case& row : {Case{"0.02 1", 0.07}, Case{"0.004 1", 0.01}}) {
+    for (const Case& row : {Case{"0.02 1", 0.04}, Case{"0.004 1", 0.01}}) {
         auto connect = simulate(fmt::format(R"(<mujoco><option timestep="0.002"/><worldbody>
           <body name="arm" pos="{}"><freejoint/>{}</body></worldbody>
           <equality><connect body1="arm" anchor="0 0 0" solref="{}"/></equality></mujoco>)",
@@ -80,22 +103,53 @@ TEST(EqualityHolds, AConnectPendulumSwingsAsHighAsTheHingeOne) {
     }
 }
 
-// A box at (2, 0, 1) welded to the world without an anchor: the weld holds
-// the box's pose where it is, not about the world origin 2 m away.
-TEST(EqualityHolds, AWeldWithoutAnchorHoldsABodyFarFromTheOrigin) {
-    auto w = simulate(R"(<mujoco><option timestep="0.002"/><worldbody><body name="box" pos="2 0 1" euler="20 10 0"><freejoint/>
-      <geom type="box" size="0.1 0.05 0.02" mass="1.3"/></body></worldbody>
-      <equality><weld body1="box"/></equality></mujoco>)");
-    const std::uint64_t box = w.low_link("box");
+// Without gravity, the same ball spinning about its pivot at 10 rad/s needs
+// only the centripetal pull, which comes from the motion alone: the pivot
+// holds as on a hinge, and the spin keeps its energy but for what the
+// steps' turning of the velocity takes (under 1 % in 4 s).
+TEST(EqualityHolds, AConnectHoldsABodySpinningAboutItsPivot) {
+    const Eigen::Vector3f pivot(0.7F, -0.4F, 1.3F), lever(0.2F, 0, 0);
+    auto w = simulate(fmt::format(R"(<mujoco><option timestep="0.002" gravity="0 0 0"/><worldbody>
+      <body name="arm" pos="{}"><freejoint/>{}</body></worldbody>
+      <equality><connect body1="arm" anchor="0 0 0"/></equality></mujoco>)",
+                                  text(pivot), ball_geom(lever, 0.5)));
+    const std::uint64_t arm = w.low_link("arm");
+    // The free joint's rotation DOFs follow its translation DOFs.
+    w.dofs().vel[4] = 10.0F;
     w.forward();
-    const Eigen::Vector3f start = point_of(w, box, Eigen::Vector3f::Zero());
-    float sag = 0.0F;
-    for (int step = 0; step < 500; ++step) {
+    const std::vector<Ball> ball{{arm, lever, 0.5}};
+    const double start = energy(w, ball, 0.0);
+    float wander = 0.0F;
+    for (int step = 0; step < 2000; ++step) {
         w.step();
-        sag = std::max(sag, (point_of(w, box, Eigen::Vector3f::Zero()) - start).norm());
+        wander = std::max(wander, (point_of(w, arm, Eigen::Vector3f::Zero()) - pivot).norm());
     }
-    fmt::print("weld without anchor: sag {:.5f} m\n", sag);
-    EXPECT_LT(sag, 1e-3F);
+    const double change = energy(w, ball, 0.0) / start - 1.0;
+    fmt::print("spin about a connect: pivot wander {:.6f} m, energy change {:.5f}\n", wander, change);
+    EXPECT_LT(wander, 1e-4F);
+    EXPECT_LT(std::abs(change), 0.015);
+}
+
+// A box at (2, 0, 1) welded to the world, without an anchor and with
+// anchors metres away: the weld holds the box's pose where it is, not about
+// the anchor, so no lever arm of the anchor's distance softens it.
+TEST(EqualityHolds, AWeldHoldsABodyFarFromItsAnchor) {
+    for (const char* anchor : {"", R"(anchor="0 0 0")", R"(anchor="-3 1 4")"}) {
+        auto w = simulate(fmt::format(R"(<mujoco><option timestep="0.002"/><worldbody><body name="box" pos="2 0 1" euler="20 10 0"><freejoint/>
+          <geom type="box" size="0.1 0.05 0.02" mass="1.3"/></body></worldbody>
+          <equality><weld body1="box" {}/></equality></mujoco>)",
+                                      anchor));
+        const std::uint64_t box = w.low_link("box");
+        w.forward();
+        const Eigen::Vector3f start = point_of(w, box, Eigen::Vector3f::Zero());
+        float sag = 0.0F;
+        for (int step = 0; step < 500; ++step) {
+            w.step();
+            sag = std::max(sag, (point_of(w, box, Eigen::Vector3f::Zero()) - start).norm());
+        }
+        fmt::print("weld, anchor [{}]: sag {:.5f} m\n", anchor, sag);
+        EXPECT_LT(sag, 1e-3F) << anchor;
+    }
 }
 
 // A mocap hand carried around a circle of 0.2 m at 1 m/s drags a 0.7 kg box
@@ -125,30 +179,89 @@ TEST(EqualityHolds, AMocapWeldDragsAFreeBoxAlongACircle) {
     EXPECT_LT(lag, 5e-3F);
 }
 
+// A light body (0.3 kg) hung by a connect from the tip of a heavy swinging
+// arm (1.5 kg) moves as the same body on a ball joint: the connect is that
+// joint, whatever the bodies' masses. Its mass sits off the arm's plane, so
+// it swings out of it too.
+TEST(EqualityHolds, ALightBodyOnAConnectMovesAsOnABallJoint) {
+    const Eigen::Vector3f pivot(-0.3F, 0.5F, 1.2F), elbow(0.25F, 0, 0), hang(0.15F, 0.1F, 0);
+    const std::string arm = ball_geom(elbow, 1.5), bob = ball_geom(hang, 0.3);
+    auto joint = simulate(fmt::format(R"(<mujoco><option timestep="0.002"/><worldbody>
+      <body name="arm" pos="{}"><joint axis="0 1 0"/>{}<body name="bob" pos="{}"><joint type="ball"/>{}</body></body>
+      </worldbody></mujoco>)",
+                                      text(pivot), arm, text(elbow), bob));
+    auto connect = simulate(fmt::format(R"(<mujoco><option timestep="0.002"/><worldbody>
+      <body name="arm" pos="{}"><joint axis="0 1 0"/>{}</body><body name="bob" pos="{}"><freejoint/>{}</body></worldbody>
+      <equality><connect body1="bob" body2="arm" anchor="0 0 0"/></equality></mujoco>)",
+                                        text(pivot), arm, text(pivot + elbow), bob));
+    const std::uint64_t joint_bob = joint.low_link("bob"), connect_bob = connect.low_link("bob"),
+                        connect_arm = connect.low_link("arm");
+    float apart = 0.0F, gap = 0.0F;
+    for (int step = 0; step < 500; ++step) {
+        joint.step();
+        connect.step();
+        apart = std::max(apart, (point_of(connect, connect_bob, hang) - point_of(joint, joint_bob, hang)).norm());
+        gap = std::max(gap, (point_of(connect, connect_bob, Eigen::Vector3f::Zero()) - point_of(connect, connect_arm, elbow)).norm());
+    }
+    fmt::print("connect of unequal masses: {:.5f} m from the ball joint's path, gap {:.5f} m\n", apart, gap);
+    EXPECT_LT(apart, 5e-3F);
+    EXPECT_LT(gap, 1e-3F);
+}
+
+struct FourBarRun {
+    float gap = 0.0F;
+    /// Largest change of the energy, as a share of the potential energy the
+    /// linkage gives up from its start to its lowest pose.
+    double drift = 0.0;
+};
+
 // A crank-rocker four-bar (crank 0.1 m, coupler 0.35 m, rocker 0.3 m,
-// ground 0.4 m) whose loop is closed by a connect, swinging under gravity
-// without damping for 10 s: the loop stays closed.
-TEST(EqualityHolds, AFourBarClosedByAConnectKeepsItsLoopAndItsEnergy) {
+// ground 0.4 m, balls of 0.3, 0.8 and 0.5 kg) whose loop is closed by a
+// connect, released at rest with the crank upright so that gravity runs it
+// through its range, without damping for 10 s.
+FourBarRun run_four_bar(float dt, const std::string& solref) {
     const Eigen::Vector3f a(0.5F, 0.3F, 1.0F), d = a + Eigen::Vector3f(0.4F, 0, 0), b = a + Eigen::Vector3f(0, 0, 0.1F);
     // C: 0.35 m from B and 0.3 m from D, above the ground link.
     const float z = (0.0859375F + std::sqrt(0.0859375F * 0.0859375F + 4.0F * 1.0625F * 0.0604590F)) / 2.125F;
     const Eigen::Vector3f c = a + Eigen::Vector3f((0.1825F + 0.2F * z) / 0.8F, 0, z);
-    auto w = simulate(fmt::format(R"(<mujoco><option timestep="0.001"/><worldbody>
+    auto w = simulate(fmt::format(R"(<mujoco><option timestep="{}"/><worldbody>
       <body name="crank" pos="{}"><joint axis="0 1 0"/>{}
         <body name="coupler" pos="{}"><joint axis="0 1 0"/>{}</body></body>
       <body name="rocker" pos="{}"><joint axis="0 1 0"/>{}</body></worldbody>
-      <equality><connect body1="coupler" body2="rocker" anchor="{}"/></equality></mujoco>)",
-                                  text(a), ball_geom(b - a, 0.3), text(b - a), ball_geom(c - b, 0.8), text(d),
-                                  ball_geom(c - d, 0.5), text(c - b)));
+      <equality><connect body1="coupler" body2="rocker" anchor="{}" solref="{}"/></equality></mujoco>)",
+                                  dt, text(a), ball_geom(b - a, 0.3), text(b - a), ball_geom(c - b, 0.8), text(d),
+                                  ball_geom(c - d, 0.5), text(c - b), solref));
     const std::uint64_t coupler = w.low_link("coupler"), rocker = w.low_link("rocker");
-    // Released at rest with the crank upright: gravity runs it through its range.
-    float gap = 0.0F;
-    for (int step = 0; step < 10000; ++step) {
+    const std::vector<Ball> balls{{w.low_link("crank"), b - a, 0.3}, {coupler, c - b, 0.8}, {rocker, c - d, 0.5}};
+    const auto potential = [&] {
+        double sum = 0.0;
+        for (const Ball& ball : balls) sum += ball.mass * 9.81 * point_of(w, ball.link, ball.local).z();
+        return sum;
+    };
+    w.forward();
+    const double start = energy(w, balls), high = potential();
+    double low = high, drift = 0.0;
+    FourBarRun out;
+    for (int step = 0; step < static_cast<int>(std::lround(10.0F / dt)); ++step) {
         w.step();
-        gap = std::max(gap, (point_of(w, coupler, c - b) - point_of(w, rocker, c - d)).norm());
+        out.gap = std::max(out.gap, (point_of(w, coupler, c - b) - point_of(w, rocker, c - d)).norm());
+        drift = std::max(drift, std::abs(energy(w, balls) - start));
+        low = std::min(low, potential());
     }
-    fmt::print("four-bar: loop gap {:.5f} m\n", gap);
-    EXPECT_LT(gap, 2.5e-3F);
+    out.drift = drift / (high - low);
+    fmt::print("four-bar, dt {} solref {}: loop gap {:.5f} m, energy drift {:.4f}\n", dt, solref, out.gap, out.drift);
+    return out;
+}
+
+// The loop stays closed at the default stiffness. With rows of time
+// constant 2 ms the rows take no energy of their own: what drifts is the
+// semi-implicit Euler step's first-order error, which halves with the step.
+TEST(EqualityHolds, AFourBarClosedByAConnectKeepsItsLoopAndItsEnergy) {
+    EXPECT_LT(run_four_bar(0.001F, "0.02 1").gap, 1e-3F);
+    const FourBarRun coarse = run_four_bar(0.0005F, "0.002 1"), fine = run_four_bar(0.00025F, "0.002 1");
+    EXPECT_LT(fine.gap, 1e-4F);
+    EXPECT_LT(fine.drift, 0.6 * coarse.drift);
+    EXPECT_LT(fine.drift, 0.07);
 }
 
 // Two hinges of unequal inertia, the second geared to turn twice as far as

@@ -1,13 +1,18 @@
 #include "rararerud_equality/low/constraint.hpp"
 
+#include "point_mass.hpp"
+
 #include <rararerud_core/data/kinematics.hpp>
 #include <rararerud_core/model/scene.hpp>
 #include <rararerud_core/model/link.hpp>
 #include <rararerud_core/pipeline/constraints/buffer.hpp>
 #include <rararerud_core/pipeline/constraints/jacobi.hpp>
 #include <rararerud_core/pipeline/forward.hpp>
+#include <rararerud_core/pipeline/inertia_force.hpp>
 #include <rararerud_core/pipeline/world_or_model.hpp>
 #include <vorrik_utils/check.hpp>
+
+#include <Eigen/Eigenvalues>
 
 #include <algorithm>
 #include <array>
@@ -81,6 +86,25 @@ struct WorldView {
         if (!e.is_moving_link()) return 0.0f;
         const float m = check::at(inertias.inertias, e.index).mass;
         return m > 0.0f ? 1.0f / m : 0.0f;
+    }
+
+    /// The weld's anchors moved to the point it pins: the second end's centre
+    /// of mass, or the first's when the second is the world or a mocap body.
+    /// The weld holds the whole relative pose, so any two points that
+    /// coincide in it give the same constraint; at a centre of mass the load
+    /// stays on the position rows, where a far anchor would hang it on the
+    /// rotation rows by a lever of the anchor's distance.
+    std::pair<Eigen::Vector3f, Eigen::Vector3f> pinned_anchors(const model::LowEqualityWeld& weld) const {
+        const auto centre = [&](const Entity& e) { return check::at(inertias.inertias, e.index).center_of_mass(); };
+        if (weld.entity_b.is_moving_link()) {
+            const Eigen::Vector3f c = centre(weld.entity_b);
+            return {weld.anchor_a + weld.relative_rotation * (c - weld.anchor_b), c};
+        }
+        if (weld.entity_a.is_moving_link()) {
+            const Eigen::Vector3f c = centre(weld.entity_a);
+            return {c, weld.anchor_b + weld.relative_rotation.conjugate() * (c - weld.anchor_a)};
+        }
+        return {weld.anchor_a, weld.anchor_b};
     }
 
     /// Sets `body`'s acceleration with zero joint accelerations: the sum
@@ -157,6 +181,33 @@ model::ForceParams with_isotropic_softness(model::ForceParams params, float weig
     return params;
 }
 
+/// How a point's three rows soften, from their J·M⁻¹·Jᵀ block.
+struct PointSoftness {
+    /// The one inverse mass the rows soften against: the smallest over the
+    /// directions the bodies can move the point in. The load runs along the
+    /// point's heaviest direction, so no direction turns softer than the
+    /// force model says; directions the bodies cannot move it in (the axis
+    /// of a planar loop) carry nothing and are left out.
+    float inverse_mass = 0.0f;
+    /// The block's inverse over those directions.
+    Eigen::Matrix3f pseudo_inverse = Eigen::Matrix3f::Zero();
+};
+
+PointSoftness point_softness(const Eigen::Matrix3f& block) {
+    Eigen::SelfAdjointEigenSolver<Eigen::Matrix3f> solver;
+    solver.computeDirect(block);
+    const Eigen::Vector3f values = solver.eigenvalues();
+    const float floor = 1e-4f * values.maxCoeff();
+    PointSoftness out;
+    for (int k = 2; k >= 0; --k) {
+        if (!(values[k] > floor)) continue;
+        const Eigen::Vector3f v = solver.eigenvectors().col(k);
+        out.pseudo_inverse += v * v.transpose() / values[k];
+        out.inverse_mass = values[k];
+    }
+    return out;
+}
+
 rararerud_core::pipeline::constraints::jacobi::Vector6f weights(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {
     rararerud_core::pipeline::constraints::jacobi::Vector6f out;
     out << angular, linear;
@@ -164,8 +215,6 @@ rararerud_core::pipeline::constraints::jacobi::Vector6f weights(const Eigen::Vec
 }
 
 using Vector6f = rararerud_core::pipeline::constraints::jacobi::Vector6f;
-/// Per DOF on either path, N coefficients (row r's at N·i + r).
-using RowScratch = std::vector<std::pair<std::uint64_t, float>>;
 
 /// N rows between the same two paths, walked once: row r's coefficient of a
 /// DOF is axis · w_a[r] over path A plus axis · w_b[r] over path B, summed
@@ -325,6 +374,43 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
     };
 
     auto gathered = ctx.mems.take<RowScratch>();
+    auto point_mass_scratch = ctx.mems.take<PointMassScratch>();
+    auto velocity_product_scratch = ctx.mems.take<VelocityProductScratch>();
+    std::optional<PointMass> point_mass;
+    const auto* inertia = ctx.data.components.find<rararerud_core::pipeline::inertia_force::InertiaMatrixBiasForce>();
+    if (inertia != nullptr && !eq.connects.empty()) {
+        point_mass.emplace(scene, inertia->mass_matrix,
+                           velocity_product_forces(scene, w.inertias, w.links, *velocity_product_scratch),
+                           *point_mass_scratch);
+    }
+    // A connect's rows give way to loads by their softness but follow the
+    // bodies' own motion: the error's acceleration from that motion (J̇·q̇
+    // and the joints' velocity-product forces) is held as a hard row would,
+    // or the rows sag by it and lose energy to their damping as the motion
+    // changes. `motion` is that part of the rows' right-hand side. A weld's
+    // point rows keep 1/m of each end and no hold: its rotation rows pin the
+    // DOFs its point rows pin, so six rows barely regularised would slow the
+    // solver's sweeps several times over, and the factored mass matrix
+    // doubled the welds' share of a humanoid's step while leaving the welds'
+    // sag and lag as they were.
+    const auto connect_params = [&](const Entity& ea, const Entity& eb, std::array<model::ForceParams, 3> params,
+                                    const Eigen::Vector3f& drift) {
+        std::optional<PointBlock> block;
+        if (point_mass) block = point_mass->block(*gathered);
+        // Without a mass matrix (a graph that builds none) each end counts its own mass.
+        if (!block) {
+            for (auto& p : params) p = with_isotropic_softness(p, w.inverse_mass(ea) + w.inverse_mass(eb));
+            return params;
+        }
+        const PointSoftness softness = point_softness(block->inverse_mass);
+        const Eigen::Vector3f motion = drift / h - h * block->bias_acceleration;
+        const Eigen::Vector3f held = softness.pseudo_inverse * motion;
+        for (int k = 0; k < 3; ++k) {
+            params[k] = with_isotropic_softness(params[k], softness.inverse_mass);
+            params[k].position_error += params[k].inv_eff_mass_add * held[k];
+        }
+        return params;
+    };
     for (std::size_t i = 0; i < eq.connects.size() && i < data.connect_active.size() && 3 * i + 2 < data.connect_rows.size(); ++i) {
         if (!data.connect_active[i]) continue;
         const auto& c = eq.connects[i];
@@ -336,12 +422,10 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
         const auto [error, rate] = point_error(a, b, p_a, p_b);
         const Eigen::Vector3f drift = point_drift(a, b, p_a, p_b);
         const Eigen::Vector3f placed = placed_motion(c.entity_a, c.entity_b, a.velocity_at(p_a), b.velocity_at(p_b));
-        const float weight = w.inverse_mass(c.entity_a) + w.inverse_mass(c.entity_b);
-        for (int k = 0; k < 3; ++k) {
-            push_row(ctx.equality, gathered_row<3>(*gathered, k),
-                     with_isotropic_softness(drifting_row_params(c.force_model, error[k], rate[k], drift[k], placed[k], h), weight),
-                     data.connect_rows[3 * i + k]);
-        }
+        std::array<model::ForceParams, 3> params;
+        for (int k = 0; k < 3; ++k) params[k] = drifting_row_params(c.force_model, error[k], rate[k], drift[k], placed[k], h);
+        params = connect_params(c.entity_a, c.entity_b, params, drift);
+        for (int k = 0; k < 3; ++k) push_row(ctx.equality, gathered_row<3>(*gathered, k), params[k], data.connect_rows[3 * i + k]);
     }
 
     for (std::size_t i = 0; i < eq.welds.size() && i < data.weld_active.size() && 6 * i + 5 < data.weld_rows.size(); ++i) {
@@ -349,7 +433,8 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
         const auto& weld = eq.welds[i];
         const auto [a, b] = prepare(weld.entity_a, weld.entity_b);
         EqualityRowState* states = &data.weld_rows[6 * i];
-        const Eigen::Vector3f p_a = a.point(weld.anchor_a), p_b = b.point(weld.anchor_b);
+        const auto [anchor_a, anchor_b] = w.pinned_anchors(weld);
+        const Eigen::Vector3f p_a = a.point(anchor_a), p_b = b.point(anchor_b);
         const Eigen::Quaternionf q_a(a.rotation), q_b(b.rotation);
         const Eigen::Quaternionf q1 = q_a * weld.relative_rotation;
         const Eigen::Quaternionf q2 = q_b.conjugate();

@@ -1,0 +1,114 @@
+#include "point_mass.hpp"
+
+#include <rararerud_core/algorithm/rne.hpp>
+#include <vorrik_utils/check.hpp>
+
+#include <algorithm>
+#include <array>
+#include <variant>
+
+namespace rararerud_equality::low::constraint {
+
+namespace check = vorrik_utils::check;
+
+std::span<const float> velocity_product_forces(const rararerud_core::model::scene::LowPhyScene& scene,
+                                               const rararerud_core::model::link::LinkInertias& inertias,
+                                               const rararerud_core::data::kinematics::LinkKinematics& kinematics,
+                                               VelocityProductScratch& scratch) {
+    namespace rne = rararerud_core::algorithm::rne;
+    scratch.zero_accelerations.assign(scene.num_dof_vel, 0.0f);
+    scratch.zero_forces.assign(scene.links.size(), rne::ForceVector::zero());
+    const rne::InverseDynamicsInput input{scratch.zero_accelerations, kinematics, scratch.zero_forces,
+                                          rne::MotionVector::zero()};
+    rne::InverseDynamicsOutput output{scratch.joint_forces, scratch.link_accelerations, scratch.link_forces};
+    rne::inverse_dynamics(scene, inertias, input, output);
+    return scratch.joint_forces;
+}
+
+PointMass::PointMass(const rararerud_core::model::scene::LowPhyScene& scene, std::span<const float> mass_matrix,
+                     std::span<const float> bias, PointMassScratch& scratch)
+    : scene_(scene), mass_matrix_(mass_matrix), bias_(bias), scratch_(scratch) {
+    const auto& articulations = scene.articulations.articulations;
+    if (scratch_.factors.size() < articulations.size()) scratch_.factors.resize(articulations.size());
+    scratch_.state.assign(articulations.size(), 0);
+    std::uint64_t widest = 0;
+    for (const auto& art : articulations) widest = std::max(widest, art.num_dof);
+    // Zero outside a block's use.
+    if (scratch_.rows.size() < 3 * widest) scratch_.rows.assign(3 * widest, 0.0f);
+    if (scratch_.half_bias.size() < bias.size()) scratch_.half_bias.resize(bias.size());
+}
+
+const algebra_sparse::LtlFactorization* PointMass::factor(std::uint64_t articulation) {
+    std::uint8_t& state = scratch_.state[articulation];
+    ArticulationFactor& entry = scratch_.factors[articulation];
+    if (state == 0) {
+        const auto& art = scene_.articulations.articulations[articulation];
+        const std::size_t n = art.num_dof;
+        check::that(art.mass_matrix_offset + n * n <= mass_matrix_.size(), "mass matrix holds the articulation's block");
+        check::eq(art.dof_parents.size(), n);
+        auto& parents = scratch_.parents;
+        parents.resize(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::int64_t parent = art.dof_parents[k];
+            parents[k] = parent < 0 ? algebra_sparse::kNoParent : static_cast<std::size_t>(parent);
+        }
+        entry.tree.rebuild(parents);
+        entry.storage.resize(n * n);
+        std::copy_n(mass_matrix_.data() + art.mass_matrix_offset, n * n, entry.storage.data());
+        const auto size = static_cast<Eigen::Index>(n);
+        auto result = algebra_sparse::ltl(
+            algebra_sparse::DenseMatrixMut(entry.storage.data(), size, size, Eigen::OuterStride<>(size)), entry.tree);
+        if (auto* factored = std::get_if<algebra_sparse::LtlFactorization>(&result)) {
+            entry.factor.emplace(*factored);
+            state = 1;
+            check::that(art.dof_start + n <= bias_.size(), "one bias force per DOF");
+            const std::span<float> half(scratch_.half_bias.data() + art.dof_start, n);
+            std::copy_n(bias_.data() + art.dof_start, n, half.data());
+            entry.factor->solve_transposed_in_place(half);
+        } else {
+            state = 2;
+        }
+    }
+    return state == 1 ? &*entry.factor : nullptr;
+}
+
+std::optional<PointBlock> PointMass::block(const RowScratch& gathered) {
+    constexpr std::size_t rows_per_dof = 3;
+    PointBlock out{Eigen::Matrix3f::Zero(), Eigen::Vector3f::Zero()};
+    const std::size_t dofs = gathered.size() / rows_per_dof;
+    const auto& table = scene_.articulations.link_to_articulation;
+    for (std::size_t first = 0; first < dofs;) {
+        const std::uint64_t articulation = check::at(table, check::at(scene_.dof_to_link, gathered[rows_per_dof * first].first));
+        const auto& art = scene_.articulations.articulations.at(articulation);
+        std::size_t last = first;
+        while (last < dofs && gathered[rows_per_dof * last].first < art.dof_start + art.num_dof) ++last;
+        const algebra_sparse::LtlFactorization* ltl = factor(articulation);
+        if (ltl == nullptr) return std::nullopt;
+        const std::size_t n = art.num_dof;
+        std::array<std::span<float>, 3> y{};
+        for (std::size_t r = 0; r < 3; ++r) {
+            y[r] = std::span<float>(scratch_.rows.data() + r * n, n);
+            for (std::size_t k = first; k < last; ++k) {
+                const auto& [dof, value] = gathered[rows_per_dof * k + r];
+                y[r][dof - art.dof_start] = value;
+            }
+            // J M⁻¹ Jᵀ = Y Yᵀ with Y = J L⁻¹, a row of Y being L⁻ᵀ of a row of J;
+            // it stays on the rows' DOFs, whose paths hold all their ancestors.
+            ltl->solve_transposed_in_place(y[r]);
+        }
+        // J M⁻¹ c = Y (L⁻ᵀ c).
+        const float* half = scratch_.half_bias.data() + art.dof_start;
+        for (std::size_t k = first; k < last; ++k) {
+            const std::size_t at = gathered[rows_per_dof * k].first - art.dof_start;
+            const Eigen::Vector3f column(y[0][at], y[1][at], y[2][at]);
+            out.inverse_mass.noalias() += column * column.transpose();
+            out.bias_acceleration += column * half[at];
+            // Zero again for the next block.
+            for (std::size_t r = 0; r < 3; ++r) y[r][at] = 0.0f;
+        }
+        first = last;
+    }
+    return out;
+}
+
+}  // namespace rararerud_equality::low::constraint

@@ -1,0 +1,89 @@
+#pragma once
+
+// The inverse mass J·M⁻¹·Jᵀ that a pinned point's three rows see together,
+// through each articulation's mass matrix factored along its DOF tree, so a
+// row's solve walks only its own DOFs' paths to the base.
+
+#include <rararerud_core/data/kinematics.hpp>
+#include <rararerud_core/model/link.hpp>
+#include <rararerud_core/model/scene.hpp>
+
+#include <tarquen_math/spatial/spatial_vec.hpp>
+
+#include <algebra_sparse/ltl.hpp>
+
+#include <Eigen/Core>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace rararerud_equality::low::constraint {
+
+/// Per DOF on either path, N row coefficients (row r's at N·i + r), DOFs ascending.
+using RowScratch = std::vector<std::pair<std::uint64_t, float>>;
+
+struct ArticulationFactor {
+    algebra_sparse::TreePaths tree;
+    std::vector<float> storage;
+    std::optional<algebra_sparse::LtlFactorization> factor;
+};
+
+/// Per-thread scratch, kept from step to step.
+struct PointMassScratch {
+    std::vector<ArticulationFactor> factors;
+    /// Per articulation: 0 not factored in this build, 1 factored, 2 not positive definite.
+    std::vector<std::uint8_t> state;
+    std::vector<std::size_t> parents;
+    /// Three dense rows of one articulation.
+    std::vector<float> rows;
+    /// Per DOF, L⁻ᵀ of the velocity-product forces, for each factored articulation.
+    std::vector<float> half_bias;
+};
+
+/// Per-thread scratch of the velocity-product forces.
+struct VelocityProductScratch {
+    std::vector<float> zero_accelerations;
+    std::vector<tarquen_math::spatial::spatial_vec::ForceVector> zero_forces;
+    std::vector<float> joint_forces;
+    std::vector<tarquen_math::spatial::spatial_vec::MotionVector> link_accelerations;
+    std::vector<tarquen_math::spatial::spatial_vec::ForceVector> link_forces;
+};
+
+/// The joint forces that the bodies' motion alone asks for (no gravity, no
+/// applied force, no joint acceleration), one per DOF, held in `scratch`.
+std::span<const float> velocity_product_forces(const rararerud_core::model::scene::LowPhyScene& scene,
+                                               const rararerud_core::model::link::LinkInertias& inertias,
+                                               const rararerud_core::data::kinematics::LinkKinematics& kinematics,
+                                               VelocityProductScratch& scratch);
+
+/// J·M⁻¹·Jᵀ of a point's three rows, and J·M⁻¹·c of the forces c that the
+/// bodies' own motion (centripetal and Coriolis) asks of the joints.
+struct PointBlock {
+    Eigen::Matrix3f inverse_mass;
+    Eigen::Vector3f bias_acceleration;
+};
+
+class PointMass {
+public:
+    /// `mass_matrix` holds each articulation's dense block at its offset;
+    /// `bias` one velocity-product force per DOF.
+    PointMass(const rararerud_core::model::scene::LowPhyScene& scene, std::span<const float> mass_matrix,
+              std::span<const float> bias, PointMassScratch& scratch);
+
+    /// The block of the three rows in `gathered`; none when an articulation
+    /// they reach has no positive-definite mass matrix.
+    std::optional<PointBlock> block(const RowScratch& gathered);
+
+private:
+    const algebra_sparse::LtlFactorization* factor(std::uint64_t articulation);
+
+    const rararerud_core::model::scene::LowPhyScene& scene_;
+    std::span<const float> mass_matrix_;
+    std::span<const float> bias_;
+    PointMassScratch& scratch_;
+};
+
+}  // namespace rararerud_equality::low::constraint
