@@ -91,15 +91,26 @@ UnilateralForceParams softened_against(UnilateralForceParams params, float inver
     return params;
 }
 
-/// A `Hard` row's push-out asks its contact points to part at the correction
-/// rate whatever their lever: a point near a joint's axis, which the links
-/// barely move, would need joint speeds without bound. The push-out is cut to
-/// the impulse that would part the links' centres of mass at that rate, by
-/// the ratio of the row's own inverse mass to `inverse_mass` when smaller.
-UnilateralForceParams hard_push_out_limited(UnilateralForceParams params, float own_inverse_mass, float inverse_mass) {
-    if (!(inverse_mass > 0.0f) || !std::isfinite(inverse_mass)) return params;
-    params.velocity_bias *= std::clamp(own_inverse_mass / inverse_mass, 0.0f, 1.0f);
-    return params;
+/// Whether `model` pushes out relative to the row's effective mass (`Hard`,
+/// the acceleration spring and the impedance) rather than with a spring of
+/// its own stiffness (the force spring).
+bool pushes_relative_to_mass(const low::data::ConstraintForceModel& model) {
+    return !std::holds_alternative<low::data::ConstraintForceModel::ForceSpring>(model.value);
+}
+
+/// A push-out sized to the row's effective mass asks its contact points to
+/// part at the correction rate whatever their lever. A point near a joint's
+/// axis, which the links barely move, would need joint speeds without bound;
+/// where the links cannot part there at all (robot meshes that overlap at a
+/// joint in every pose) a soft row, held back only by its softening, pushed
+/// with 3 kN at each such point of a 150 N robot and drove its joints for
+/// ever. The error pushed against is cut by the ratio of the row's own
+/// inverse mass to `inverse_mass`, the same row's at the links' centres of
+/// mass, when smaller: a `Hard` row's impulse is then the one that would part
+/// the centres at the correction rate, a soft row's smaller still.
+float push_out_error(float error, float own_inverse_mass, float inverse_mass) {
+    if (!(inverse_mass > 0.0f) || !std::isfinite(inverse_mass)) return error;
+    return error * std::clamp(own_inverse_mass / inverse_mass, 0.0f, 1.0f);
 }
 
 cons::jacobi::Vector6f weights(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {
@@ -172,20 +183,20 @@ struct RowBuilder {
             return PairDofRow{pair_dofs.dofs, weights(d.cross(at_a), -d), weights(at_b.cross(d), d)};
         };
         const auto linear_row = [&](const Eigen::Vector3f& d) { return row_at(d, p, q); };
-        UnilateralForceParams normal_params = cons::force::ranged_force(
-            entry.model, {0.0f, kInfinity}, damping_clamp, normal_error(c, entry), entry.normal_velocity, dt);
+        float error = normal_error(c, entry);
+        std::optional<float> at_centres;
         if (reference) {
-            const float at_centres =
+            at_centres =
                 reference->inverse_mass(row_at(n, reference->center_of_mass(c.link_a), reference->center_of_mass(c.link_b)));
-            if (std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value)) {
-                // Only a push-out is cut; the row's own inverse mass costs a solve.
-                if (normal_params.velocity_bias < 0.0f) {
-                    normal_params =
-                        hard_push_out_limited(normal_params, reference->inverse_mass(linear_row(n)), at_centres);
-                }
-            } else {
-                normal_params = softened_against(normal_params, at_centres);
+            // Only a push-out is cut; the row's own inverse mass costs a solve.
+            if (error < 0.0f && pushes_relative_to_mass(entry.model)) {
+                error = push_out_error(error, reference->inverse_mass(linear_row(n)), *at_centres);
             }
+        }
+        UnilateralForceParams normal_params = cons::force::ranged_force(entry.model, {0.0f, kInfinity}, damping_clamp,
+                                                                         error, entry.normal_velocity, dt);
+        if (at_centres && !std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value)) {
+            normal_params = softened_against(normal_params, *at_centres);
         }
         const auto normal = buffer.push(linear_row(n), normal_params, warm_start(key));
         if (!normal.pushed) return;
