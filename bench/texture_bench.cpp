@@ -51,7 +51,9 @@ void BM_Bc3WithMips2048(benchmark::State& state) {
     state.counters["threads"] = double(vorrik_utils::thread_pool::native::thread_pool().num_threads());
     state.counters["levels"] = 12;
 }
-BENCHMARK(BM_Bc3WithMips2048)->Unit(benchmark::kMillisecond)->Iterations(3);
+// CPU time of the whole process: on a loaded machine CPU time / threads is
+// the wall time an idle one would take.
+BENCHMARK(BM_Bc3WithMips2048)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 
