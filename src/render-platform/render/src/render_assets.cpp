@@ -46,6 +46,8 @@ TextureFormat format_from_gpu(gpu::Format format) noexcept {
         case gpu::Format::r32_float: return TextureFormat::r32_float;
         case gpu::Format::r32_uint: return TextureFormat::r32_uint;
         case gpu::Format::d32_float: return TextureFormat::depth32_float;
+        case gpu::Format::bc3_unorm: return TextureFormat::bc3_rgba_unorm;
+        case gpu::Format::bc3_srgb: return TextureFormat::bc3_rgba_unorm_srgb;
         default: return TextureFormat::rgba8_unorm;
     }
 }

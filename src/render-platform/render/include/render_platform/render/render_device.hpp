@@ -19,7 +19,7 @@ struct RenderDevice {
 
 /// None for a store format the GPU layer has no format for.
 std::optional<gpu::Format> to_gpu_format(TextureFormat format) noexcept;
-/// The store's format of a GPU format; compressed formats have none and read as rgba8unorm.
+/// The store's format of a GPU format.
 TextureFormat format_from_gpu(gpu::Format format) noexcept;
 
 }  // namespace render_platform::render
