@@ -70,9 +70,12 @@ struct Loader {
         switch (texture.type_) {
             case TextureType::D2:
                 out.images.insert_or_assign(name, std::pair{load_with(path,
-                                                                      [&texture, srgb](WrappedImageLoaderSettings& s) {
-                                                                          s.gen_mipmaps = texture.gen_mipmaps;
-                                                                          s.enable_compression = texture.compress;
+                                                                      // Runs on a loading thread after the
+                                                                      // call returns: everything by value.
+                                                                      [mips = texture.gen_mipmaps, compress = texture.compress,
+                                                                       srgb](WrappedImageLoaderSettings& s) {
+                                                                          s.gen_mipmaps = mips;
+                                                                          s.enable_compression = compress;
                                                                           s.image_settings.is_srgb = srgb;
                                                                           s.image_settings.sampler = file_texture_sampler();
                                                                       }),

@@ -44,6 +44,7 @@ public:
         write(relative, std::vector<std::uint8_t>(text.begin(), text.end()));
     }
 
+    const std::filesystem::path& root() const { return root_; }
     const render_platform::app::AssetServer& server() { return app.world().resource<render_platform::app::AssetServer>(); }
 
     /// Frames until the load has left Loading (for at most two minutes).

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <limits>
+#include <memory>
 
 namespace render_toolkit::io::texture {
 namespace {
@@ -212,6 +214,41 @@ TEST(LoadTextures, FileTexturesAndSkyboxes) {
     EXPECT_EQ(image->format, render::TextureFormat::bc3_rgba_unorm);
     EXPECT_EQ(image->mip_level_count, 9u);
     EXPECT_EQ(image->sampler, render::ImageSampler(file_texture_sampler()));
+}
+
+/// Files below `root`, opened only once `open` is released.
+class GatedReader final : public app::AssetReader {
+public:
+    GatedReader(std::filesystem::path root, std::shared_future<void> open) : files_(std::move(root)), open_(std::move(open)) {}
+    std::unique_ptr<app::Reader> read(const std::filesystem::path& path) const override {
+        open_.wait();
+        return files_.read(path);
+    }
+
+private:
+    app::FileAssetReader files_;
+    std::shared_future<void> open_;
+};
+
+// The settings of a file texture are applied on a loading thread, after the
+// catalog they came from may be gone.
+TEST(LoadTextures, FileSettingsDoNotDependOnTheCatalogAfterTheCall) {
+    AssetRig rig;
+    rig.write("scenes/a/wood.png", encode_png(photo_like(32, 32), 32, 32));
+    std::promise<void> open;
+    rig.server().add_source("gate", std::make_shared<GatedReader>(rig.root(), open.get_future().share()));
+    auto catalog = std::make_unique<std::map<std::string, visual::Texture>>();
+    visual::Texture wood = file("wood.png");
+    wood.compress = true;
+    catalog->emplace("wood", wood);
+    const LoadedTextures loaded =
+        load_textures(*catalog, rig.server(), app::AssetPath(std::filesystem::path("scenes/a")).with_source(app::AssetSourceId("gate")), 1);
+    catalog->at("wood").compress = false;
+    catalog.reset();
+    open.set_value();
+    const render::Image* image = rig.image(loaded.images.at("wood").first);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->format, render::TextureFormat::bc3_rgba_unorm_srgb);
 }
 
 }  // namespace
