@@ -79,6 +79,9 @@ TEST(MipTextureLoader, FormatIsGuessedByDefaultAndTakenFromTheExtensionWhenAsked
     strict.write("noext", encode_png(photo_like(8, 8), 8, 8));
     const std::string no_extension = strict.error(load(strict, "noext", [](auto& s) { s.image_settings.format = FromExtension{}; }));
     EXPECT_TRUE(contains(no_extension, "no extension")) << no_extension;
+    strict.write("binary.\xff", encode_png(photo_like(8, 8), 8, 8));
+    const std::string not_text = strict.error(load(strict, "binary.\xff", [](auto& s) { s.image_settings.format = FromExtension{}; }));
+    EXPECT_TRUE(contains(not_text, "not valid text")) << not_text;
     const std::string ktx2 = strict.error(load(strict, "noext", [](auto& s) { s.image_settings.format = ImageFormat::Ktx2; }));
     EXPECT_TRUE(contains(ktx2, "Failed to load image noext: Unsupported texture format: Ktx2")) << ktx2;
 }
