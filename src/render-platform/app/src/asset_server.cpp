@@ -163,6 +163,20 @@ std::shared_ptr<const StrongHandle> AssetServer::load_erased(vorrik_utils::TypeK
     return strong;
 }
 
+std::shared_ptr<const StrongHandle> AssetServer::add_erased(vorrik_utils::TypeKey type,
+                                                            std::unique_ptr<asset_detail::LoadedAsset> asset) const {
+    const std::lock_guard lock(inner_->mutex);
+    const auto record = inner_->types.find(type.index);
+    if (record == inner_->types.end()) {
+        vorrik_utils::panic("asset type {} has no store: call init_asset for it", type.name);
+    }
+    std::shared_ptr<const StrongHandle> strong = record->second.provider->strong(record->second.provider->reserve());
+    const UntypedAssetId id = strong->id();
+    inner_->infos.insert_or_assign(id, Inner::Info{Loading{}, AssetPath{}, {}});
+    inner_->completed.push_back(Inner::Completed{id, std::move(asset), nullptr, {}});
+    return strong;
+}
+
 std::optional<LoadState> AssetServer::get_load_state(const UntypedAssetId& id) const {
     const std::lock_guard lock(inner_->mutex);
     const auto found = inner_->infos.find(id);

@@ -218,6 +218,23 @@ TEST(Assets, StoreEventsAndHandleLifetime) {
     EXPECT_THROW(assets.insert(id, Joined{"stale"}), vorrik_utils::Panic);
 }
 
+TEST(Assets, AddedValueEntersItsStoreAtTheNextFirstAsLoaded) {
+    Files files;
+    AssetRig rig(files.root());
+    const Handle<Joined> handle = rig.server().add(Joined{"given"});
+    EXPECT_TRUE(handle.is_strong());
+    EXPECT_FALSE(rig.app.world().resource<Assets<Joined>>().contains(handle.id()));
+    rig.app.update();
+    const Joined* stored = rig.app.world().resource<Assets<Joined>>().get(handle);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->text, "given");
+    const std::optional<LoadState> state = rig.server().get_load_state(handle);
+    ASSERT_TRUE(state.has_value());
+    EXPECT_TRUE(std::holds_alternative<Loaded>(*state));
+    // Two values are two assets.
+    EXPECT_NE(rig.server().add(Joined{"given"}).id(), handle.id());
+}
+
 struct Twice {
     std::string by;
 };

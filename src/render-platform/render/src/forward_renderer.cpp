@@ -216,7 +216,8 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, cons
                                           (material->normal_map_texture && mesh->has_tangents ? texture_normal_map : 0) |
                                           (material->metallic_roughness_texture ? texture_metallic_roughness : 0);
 
-            const bool blend = std::holds_alternative<AlphaBlend>(material->alpha_mode);
+            const bool blend = std::holds_alternative<AlphaBlend>(material->alpha_mode) ||
+                               std::holds_alternative<AlphaMultiply>(material->alpha_mode);
             const PipelineKind kind = blend ? PipelineKind::blend
                                       : std::holds_alternative<AlphaMask>(material->alpha_mode) ? PipelineKind::mask
                                                                                                  : PipelineKind::opaque;

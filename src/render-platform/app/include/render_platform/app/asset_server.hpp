@@ -177,6 +177,14 @@ public:
         return load<T>(AssetPath::parse(text));
     }
 
+    /// Hands `value` over as a new asset, already loaded: the handle is valid
+    /// at once and the value enters `Assets<T>` in the next `First`.
+    template <class T>
+    Handle<T> add(T value) const {
+        return Handle<T>::strong(
+            add_erased(vorrik_utils::type_key<T>(), std::make_unique<asset_detail::TypedLoadedAsset<T>>(std::move(value))));
+    }
+
     /// The state of a load, or nothing when the server has no record of it.
     std::optional<LoadState> get_load_state(const UntypedAssetId& id) const;
     template <class T>
@@ -212,6 +220,7 @@ public:
 private:
     explicit AssetServer(std::shared_ptr<Inner> inner) : inner_(std::move(inner)) {}
     std::shared_ptr<const StrongHandle> load_erased(vorrik_utils::TypeKey type, const AssetPath& path) const;
+    std::shared_ptr<const StrongHandle> add_erased(vorrik_utils::TypeKey type, std::unique_ptr<asset_detail::LoadedAsset> asset) const;
     void add_loader(std::shared_ptr<const asset_detail::ErasedLoader> loader) const;
     void add_type(vorrik_utils::TypeKey type, std::shared_ptr<HandleProvider> provider, asset_detail::SendFailed send_failed) const;
 

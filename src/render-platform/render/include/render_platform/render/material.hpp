@@ -30,7 +30,11 @@ struct AlphaMask {
 struct AlphaBlend {
     friend bool operator==(const AlphaBlend&, const AlphaBlend&) = default;
 };
-using AlphaMode = std::variant<AlphaOpaque, AlphaMask, AlphaBlend>;
+/// Multiplies what is behind; the forward renderer draws it as `AlphaBlend`.
+struct AlphaMultiply {
+    friend bool operator==(const AlphaMultiply&, const AlphaMultiply&) = default;
+};
+using AlphaMode = std::variant<AlphaOpaque, AlphaMask, AlphaBlend, AlphaMultiply>;
 
 struct StandardMaterial {
     /// Linear RGBA; multiplies the texture.
@@ -42,18 +46,32 @@ struct StandardMaterial {
     /// Specular reflectance at normal incidence of a dielectric is
     /// 0.16 * reflectance^2 (0.04 at the default 0.5).
     float reflectance = 0.5f;
-    /// Linear RGB luminance in candela per square metre.
-    Eigen::Vector3f emissive = Eigen::Vector3f::Zero();
+    /// Linear RGB luminance in candela per square metre; alpha is carried.
+    Eigen::Vector4f emissive = Eigen::Vector4f::Zero();
+    /// An sRGB-encoded texture multiplying `emissive`; carried, not drawn yet.
+    std::optional<app::Handle<Image>> emissive_texture;
+    /// Linear RGBA tint of the specular reflection; carried, not drawn yet.
+    Eigen::Vector4f specular_tint = Eigen::Vector4f::Ones();
     /// A tangent-space normal map (linear; xyz = 2 * rgb - 1); needs tangents.
     std::optional<app::Handle<Image>> normal_map_texture;
     /// Linear; roughness in green and metallic in blue multiply the factors.
     std::optional<app::Handle<Image>> metallic_roughness_texture;
+    /// Flips the green channel of `normal_map_texture`; carried, not drawn yet.
+    bool flip_normal_map_y = false;
+    /// Transmission values for the effect steps; the forward renderer reads
+    /// none of them.
+    float ior = 1.5f;
+    float diffuse_transmission = 0.0f;
+    float specular_transmission = 0.0f;
+    float thickness = 0.0f;
     AlphaMode alpha_mode = AlphaOpaque{};
     /// Drawn from both sides, normals turned towards the viewer; otherwise
     /// back faces are culled.
     bool double_sided = false;
     /// uv' = uv_transform * (u, v, 1).
     Eigen::Matrix<float, 2, 3> uv_transform = (Eigen::Matrix<float, 2, 3>() << 1, 0, 0, 0, 1, 0).finished();
+    /// Depth offset against z-fighting; carried, not drawn yet.
+    float depth_bias = 0.0f;
 
     Eigen::Vector4f& color_mut() { return base_color; }
     AlphaMode& alpha_mode_mut() { return alpha_mode; }

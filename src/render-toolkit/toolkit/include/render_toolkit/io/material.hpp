@@ -1,0 +1,32 @@
+#pragma once
+
+// Turns the descriptor materials of a loaded scene into renderer materials:
+// the standard material, or the extended one when a detail normal map is
+// usable, boxed either way.
+
+#include <render_toolkit/io/texture/loaded_textures.hpp>
+#include <render_toolkit/shader/boxed_material.hpp>
+
+#include <tarquen_scene_descriptor/visual/material.hpp>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace render_toolkit::io::material {
+
+/// Texture name to its image and the type of the texture that made it (the
+/// `images` of `LoadedTextures`).
+using TextureTable = std::map<std::string, std::pair<texture::ImageHandle, texture::TextureType>>;
+
+/// Never fails: a texture name that is missing or not 2-D is logged and
+/// leaves its slot empty.
+std::unique_ptr<shader::CommonMaterial> create_material(const tarquen_scene_descriptor::visual::Material& material,
+                                                        const TextureTable& textures);
+
+/// One material per entry, keyed by the same names.
+std::map<std::string, std::unique_ptr<shader::CommonMaterial>> create_materials(
+    const std::map<std::string, tarquen_scene_descriptor::visual::Material>& materials, const TextureTable& textures);
+
+}  // namespace render_toolkit::io::material
