@@ -3,6 +3,7 @@
 #include "embedded_shaders.hpp"
 
 #include <render_platform/render/camera.hpp>
+#include <render_platform/render/extended_material.hpp>
 #include <render_platform/render/gizmos.hpp>
 #include <render_platform/render/render_device.hpp>
 #include <render_platform/render/screenshot.hpp>
@@ -188,48 +189,58 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, cons
     const auto* materials = world.get_resource<app::Assets<StandardMaterial>>();
     const app::RenderLayers& camera_layers = app::layers_or_default(world.get<app::RenderLayers>(view.entity));
     prepared.first_item = items_.size();
+    auto add_draw = [&](const StandardDraw& source) {
+        if (source.inherited != nullptr && !source.inherited->visible) return;
+        if (!sees(camera_layers, app::layers_or_default(source.layers))) return;
+        const StandardMaterial* material = source.material;
+        const app::GlobalTransform& transform = *source.transform;
+        const GpuMesh* mesh = assets.mesh(*meshes, source.mesh->mesh.id());
+        if (mesh == nullptr) return;
+
+        GpuDraw draw{};
+        const Eigen::Matrix4f world_from_local = transform.to_matrix();
+        std::memcpy(draw.world_from_local, world_from_local.data(), sizeof(draw.world_from_local));
+        Eigen::Matrix4f normal_from_local = Eigen::Matrix4f::Identity();
+        normal_from_local.topLeftCorner<3, 3>() = transform.matrix3().inverse().transpose();
+        std::memcpy(draw.normal_from_local, normal_from_local.data(), sizeof(draw.normal_from_local));
+        put(draw.base_color, material->base_color);
+        put(draw.emissive, Eigen::Vector4f(material->emissive.x(), material->emissive.y(), material->emissive.z(), 0.0f));
+        const float cutoff = std::holds_alternative<AlphaMask>(material->alpha_mode) ? std::get<AlphaMask>(material->alpha_mode).cutoff : 0.0f;
+        put(draw.params, Eigen::Vector4f(material->metallic, material->perceptual_roughness, material->reflectance, cutoff));
+        put(draw.uv_row0, Eigen::Vector4f(material->uv_transform(0, 0), material->uv_transform(0, 1), material->uv_transform(0, 2), 0.0f));
+        put(draw.uv_row1, Eigen::Vector4f(material->uv_transform(1, 0), material->uv_transform(1, 1), material->uv_transform(1, 2), 0.0f));
+        // A normal map needs the mesh's tangents; without them it is not used.
+        const std::uint8_t textures = (material->base_color_texture ? texture_base_color : 0) |
+                                      (material->normal_map_texture && mesh->has_tangents ? texture_normal_map : 0) |
+                                      (material->metallic_roughness_texture ? texture_metallic_roughness : 0);
+
+        const bool blend = std::holds_alternative<AlphaBlend>(material->alpha_mode) ||
+                           std::holds_alternative<AlphaMultiply>(material->alpha_mode);
+        const PipelineKind kind = blend ? PipelineKind::blend
+                                  : std::holds_alternative<AlphaMask>(material->alpha_mode) ? PipelineKind::mask
+                                                                                             : PipelineKind::opaque;
+        DrawItem item;
+        item.mesh = mesh;
+        item.pipeline = pipeline({format, kind, material->double_sided, mesh->has_tangents, textures});
+        item.material = material_set(assets, images, *material);
+        item.record = draw;
+        item.distance = (transform.translation() - view.world_position).norm();
+        item.blend = blend;
+        items_.push_back(item);
+    };
     if (meshes != nullptr && materials != nullptr) {
         for (auto [mesh3d, material3d, transform, inherited, layers] :
              world.query<const Mesh3d, const MeshMaterial3d<StandardMaterial>, const app::GlobalTransform,
                          app::Opt<const app::InheritedVisibility>, app::Opt<const app::RenderLayers>>()) {
-            if (inherited != nullptr && !inherited->visible) continue;
-            if (!sees(camera_layers, app::layers_or_default(layers))) continue;
             const StandardMaterial* material = materials->get(material3d.material);
-            if (material == nullptr) continue;
-            const GpuMesh* mesh = assets.mesh(*meshes, mesh3d.mesh.id());
-            if (mesh == nullptr) continue;
-
-            GpuDraw draw{};
-            const Eigen::Matrix4f world_from_local = transform.to_matrix();
-            std::memcpy(draw.world_from_local, world_from_local.data(), sizeof(draw.world_from_local));
-            Eigen::Matrix4f normal_from_local = Eigen::Matrix4f::Identity();
-            normal_from_local.topLeftCorner<3, 3>() = transform.matrix3().inverse().transpose();
-            std::memcpy(draw.normal_from_local, normal_from_local.data(), sizeof(draw.normal_from_local));
-            put(draw.base_color, material->base_color);
-            put(draw.emissive, Eigen::Vector4f(material->emissive.x(), material->emissive.y(), material->emissive.z(), 0.0f));
-            const float cutoff = std::holds_alternative<AlphaMask>(material->alpha_mode) ? std::get<AlphaMask>(material->alpha_mode).cutoff : 0.0f;
-            put(draw.params, Eigen::Vector4f(material->metallic, material->perceptual_roughness, material->reflectance, cutoff));
-            put(draw.uv_row0, Eigen::Vector4f(material->uv_transform(0, 0), material->uv_transform(0, 1), material->uv_transform(0, 2), 0.0f));
-            put(draw.uv_row1, Eigen::Vector4f(material->uv_transform(1, 0), material->uv_transform(1, 1), material->uv_transform(1, 2), 0.0f));
-            // A normal map needs the mesh's tangents; without them it is not used.
-            const std::uint8_t textures = (material->base_color_texture ? texture_base_color : 0) |
-                                          (material->normal_map_texture && mesh->has_tangents ? texture_normal_map : 0) |
-                                          (material->metallic_roughness_texture ? texture_metallic_roughness : 0);
-
-            const bool blend = std::holds_alternative<AlphaBlend>(material->alpha_mode) ||
-                               std::holds_alternative<AlphaMultiply>(material->alpha_mode);
-            const PipelineKind kind = blend ? PipelineKind::blend
-                                      : std::holds_alternative<AlphaMask>(material->alpha_mode) ? PipelineKind::mask
-                                                                                                 : PipelineKind::opaque;
-            DrawItem item;
-            item.mesh = mesh;
-            item.pipeline = pipeline({format, kind, material->double_sided, mesh->has_tangents, textures});
-            item.material = material_set(assets, images, *material);
-            item.record = draw;
-            item.distance = (transform.translation() - view.world_position).norm();
-            item.blend = blend;
-            items_.push_back(item);
+            if (material != nullptr) add_draw(StandardDraw{&mesh3d, material, &transform, inherited, layers});
         }
+    }
+    if (const auto* further = world.get_resource<BaseMaterialDraws>(); further != nullptr && meshes != nullptr) {
+        const BaseMaterialDraws::Emit emit = [](void* context, const StandardDraw& draw) {
+            (*static_cast<decltype(add_draw)*>(context))(draw);
+        };
+        for (const BaseMaterialDraws::Gather gather : further->gatherers) gather(world, &add_draw, emit);
     }
     prepared.item_count = items_.size() - prepared.first_item;
     // Opaque near to far, so that depth testing spares hidden fragments the

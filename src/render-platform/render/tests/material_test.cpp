@@ -1,5 +1,7 @@
 #include "render_fixture.hpp"
 
+#include <render_platform/render/extended_material.hpp>
+
 #include <cmath>
 
 namespace render_platform::render {
@@ -88,6 +90,47 @@ TEST_F(MaterialTest, BaseColourTextureUvTransformAndAlphaModes) {
     EXPECT_NEAR(pixel(blend, 15, 15)[0], half_red, 1);
     EXPECT_NEAR(pixel(blend, 15, 15)[1], half_dark, 1);
     EXPECT_EQ(pixel(blend, 47, 47), black) << "alpha 0 adds nothing";
+}
+
+struct Extra {
+    float unused = 0.0f;
+};
+using Extended = ExtendedMaterial<StandardMaterial, Extra>;
+
+TEST_F(MaterialTest, ExtendedMaterialDrawsAsItsBaseOnceRegistered) {
+    const Rgba red{200, 40, 40, 255}, black{0, 0, 0, 255};
+    app::init_asset<Extended>(app);
+    const auto draw_extended = [&] {
+        Extended extended;
+        extended.base.base_color_texture = texture;
+        extended.base.metallic = 0.0f;
+        const app::Handle<Extended> handle = assets<Extended>().add(std::move(extended));
+        const app::Entity plane = world().spawn(Mesh3d{assets<Mesh>().add(Mesh::plane(2.0f))}, MeshMaterial3d<Extended>{handle}, app::Transform());
+        const app::Handle<Image> image = target(64, 64);
+        Camera camera;
+        camera.clear_color = ClearColorCustom{{0, 0, 0, 1}};
+        OrthographicProjection ortho;
+        ortho.scaling_mode = ScalingFixedVertical{2.0f};
+        const app::Entity eye = spawn_camera(image, testing::looking({0, 5, 0}, {0, -1, 0}), app::RenderLayers(), camera);
+        world().insert(eye, Projection{ortho});
+        Image shot = capture(image);
+        world().despawn(plane);
+        world().despawn(eye);
+        return shot;
+    };
+    EXPECT_EQ(pixel(draw_extended(), 15, 15), black) << "not registered: not drawn";
+    draw_extended_as_base<Extra>(app);
+    draw_extended_as_base<Extra>(app);
+    EXPECT_EQ(world().resource<BaseMaterialDraws>().gatherers.size(), 1u);
+    expect_near(pixel(draw_extended(), 15, 15), red, "drawn as the base");
+}
+
+TEST_F(MaterialTest, MultiplyIsDrawnBlended) {
+    StandardMaterial multiplied;
+    multiplied.alpha_mode = AlphaMultiply{};
+    multiplied.base_color = {1, 1, 1, 0.5f};
+    const Image shot = draw(multiplied);
+    EXPECT_NEAR(pixel(shot, 15, 15)[0], testing::srgb_byte(0.5f * srgb_decode(200)), 1);
 }
 
 TEST_F(RenderTest, NormalMapAndMetallicRoughnessTextureShadeAsTheirClosedForms) {

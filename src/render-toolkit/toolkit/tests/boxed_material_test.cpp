@@ -60,6 +60,9 @@ TEST(BoxedMaterial, BothKindsLandInTheirOwnStores) {
     ASSERT_NE(rig.stored<StandardMaterial>(*handles[1]), nullptr);
     EXPECT_EQ(rig.app.world().resource<Assets<PbrMaterial>>().len(), 1u);
     EXPECT_EQ(rig.app.world().resource<Assets<StandardMaterial>>().len(), 1u);
+    // Until the extension is drawn, the renderer draws the extended material's base.
+    ASSERT_NE(rig.app.world().get_resource<render_platform::render::BaseMaterialDraws>(), nullptr);
+    EXPECT_EQ(rig.app.world().resource<render_platform::render::BaseMaterialDraws>().gatherers.size(), 1u);
 }
 
 TEST(BoxedMaterial, CommonFieldsOfTheExtendedMaterialAreItsBase) {

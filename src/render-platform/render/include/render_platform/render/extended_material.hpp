@@ -1,7 +1,22 @@
 #pragma once
 
 // A material made of a base material and an extension record that adds to
-// it; stored in its own `Assets<ExtendedMaterial<B, E>>`.
+// it; stored in its own `Assets<ExtendedMaterial<B, E>>`. Until a renderer
+// step draws an extension, `draw_extended_as_base` lets the forward renderer
+// draw the standard base of its entities.
+
+#include <render_platform/render/material.hpp>
+#include <render_platform/render/mesh.hpp>
+
+#include <render_platform/app/app.hpp>
+#include <render_platform/app/assets.hpp>
+#include <render_platform/app/query.hpp>
+#include <render_platform/app/render_layers.hpp>
+#include <render_platform/app/transform.hpp>
+#include <render_platform/app/visibility.hpp>
+
+#include <algorithm>
+#include <vector>
 
 namespace render_platform::render {
 
@@ -10,5 +25,47 @@ struct ExtendedMaterial {
     B base;
     E extension;
 };
+
+/// One entity to draw with a standard material.
+struct StandardDraw {
+    const Mesh3d* mesh;
+    const StandardMaterial* material;
+    const app::GlobalTransform* transform;
+    const app::InheritedVisibility* inherited;
+    const app::RenderLayers* layers;
+};
+
+/// A resource: the further material types drawn by their standard base.
+struct BaseMaterialDraws {
+    using Emit = void (*)(void* context, const StandardDraw& draw);
+    using Gather = void (*)(app::World& world, void* context, Emit emit);
+    std::vector<Gather> gatherers;
+};
+
+namespace extended_detail {
+
+template <class E>
+void gather(app::World& world, void* context, BaseMaterialDraws::Emit emit) {
+    using M = ExtendedMaterial<StandardMaterial, E>;
+    const auto* materials = world.get_resource<app::Assets<M>>();
+    if (materials == nullptr) return;
+    for (auto [mesh3d, material3d, transform, inherited, layers] :
+         world.query<const Mesh3d, const MeshMaterial3d<M>, const app::GlobalTransform, app::Opt<const app::InheritedVisibility>,
+                     app::Opt<const app::RenderLayers>>()) {
+        const M* material = materials->get(material3d.material);
+        if (material != nullptr) emit(context, StandardDraw{&mesh3d, &material->base, &transform, inherited, layers});
+    }
+}
+
+}  // namespace extended_detail
+
+/// Entities with a `MeshMaterial3d<ExtendedMaterial<StandardMaterial, E>>`
+/// are drawn with the base material; registering twice draws them once.
+template <class E>
+void draw_extended_as_base(app::App& app) {
+    auto& gatherers = app.world().init_resource<BaseMaterialDraws>().gatherers;
+    const BaseMaterialDraws::Gather gather = &extended_detail::gather<E>;
+    if (std::find(gatherers.begin(), gatherers.end(), gather) == gatherers.end()) gatherers.push_back(gather);
+}
 
 }  // namespace render_platform::render

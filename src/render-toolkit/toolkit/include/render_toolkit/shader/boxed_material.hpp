@@ -93,8 +93,6 @@ public:
     }
     render_platform::app::UntypedAssetId id() const override { return handle_.id().untyped(); }
 
-    const render_platform::app::Handle<M>& handle() const noexcept { return handle_; }
-
 private:
     render_platform::app::Handle<M> handle_;
 };
@@ -110,55 +108,37 @@ struct CommonFields<render_platform::render::StandardMaterial> {
     }
 };
 
-/// The box of material type M: any asset type with copies is a
-/// `BoxedMaterial`; with `CommonFields<M>` it is a `CommonMaterial`.
-template <class M, class Interface>
-class MaterialBoxBase : public Interface {
+/// The box of material type M; `CommonFields<M>` says where its common
+/// properties live.
+template <class M>
+class CommonMaterialBox final : public CommonMaterial {
 public:
-    explicit MaterialBoxBase(M value) : value_(std::move(value)) {}
+    explicit CommonMaterialBox(M value) : value_(std::move(value)) {}
 
     std::string debug_string() const override { return std::string(vorrik_utils::type_name<M>()); }
     vorrik_utils::TypeKey type() const noexcept override { return vorrik_utils::type_key<M>(); }
+    std::unique_ptr<BoxedMaterial> clone_box() const override { return std::make_unique<CommonMaterialBox>(value_); }
     std::unique_ptr<BoxedMaterialHandle> add_to(const render_platform::app::AssetServer& server) && override {
         return std::make_unique<TypedMaterialHandle<M>>(server.add(std::move(value_)));
     }
 
-    M& value() noexcept { return value_; }
-    const M& value() const noexcept { return value_; }
-
-protected:
-    void* value_address() noexcept override { return &value_; }
-    M value_;
-};
-
-template <class M>
-class MaterialBox final : public MaterialBoxBase<M, BoxedMaterial> {
-public:
-    using MaterialBoxBase<M, BoxedMaterial>::MaterialBoxBase;
-    std::unique_ptr<BoxedMaterial> clone_box() const override { return std::make_unique<MaterialBox>(this->value_); }
-};
-
-template <class M>
-class CommonMaterialBox final : public MaterialBoxBase<M, CommonMaterial> {
-public:
-    using MaterialBoxBase<M, CommonMaterial>::MaterialBoxBase;
-    std::unique_ptr<BoxedMaterial> clone_box() const override { return std::make_unique<CommonMaterialBox>(this->value_); }
     Eigen::Vector4f& color_mut() override { return standard().base_color; }
     render_platform::render::AlphaMode& alpha_mode_mut() override { return standard().alpha_mode; }
     float& roughness_mut() override { return standard().perceptual_roughness; }
     Eigen::Matrix<float, 2, 3>& uv_transform_mut() override { return standard().uv_transform; }
 
+protected:
+    void* value_address() noexcept override { return &value_; }
+
 private:
-    render_platform::render::StandardMaterial& standard() { return CommonFields<M>::standard(this->value_); }
+    render_platform::render::StandardMaterial& standard() { return CommonFields<M>::standard(value_); }
+
+    M value_;
 };
 
 template <class M>
 std::unique_ptr<CommonMaterial> box_common_material(M value) {
     return std::make_unique<CommonMaterialBox<M>>(std::move(value));
-}
-template <class M>
-std::unique_ptr<BoxedMaterial> box_material(M value) {
-    return std::make_unique<MaterialBox<M>>(std::move(value));
 }
 
 /// Adds the material to the server's store of its concrete type.

@@ -30,7 +30,8 @@ struct CommonFields<PbrMaterial> {
     static render_platform::render::StandardMaterial& standard(PbrMaterial& material) { return material.base; }
 };
 
-/// Registers the store of the extended material.
+/// Registers the store of the extended material and has the forward
+/// renderer draw it as its base material.
 class PbrShaderPlugin final : public render_platform::app::Plugin {
 public:
     void build(render_platform::app::App& app) override;
