@@ -45,9 +45,10 @@ struct AssetRig {
         return *mesh;
     }
     const rp::render::StandardMaterial& material(const render_toolkit::shader::BoxedMaterialHandle& handle) {
-        const auto* typed = dynamic_cast<const render_toolkit::shader::TypedMaterialHandle<rp::render::StandardMaterial>*>(&handle);
-        if (typed == nullptr) throw std::runtime_error("not a standard material");
-        const auto* material = app.world().resource<rp::app::Assets<rp::render::StandardMaterial>>().get(typed->handle());
+        const auto id = handle.id();
+        if (!(id.type == vorrik_utils::type_key<rp::render::StandardMaterial>())) throw std::runtime_error("not a standard material");
+        const auto typed = std::visit([](const auto& raw) { return rp::app::AssetId<rp::render::StandardMaterial>(raw); }, id.value);
+        const auto* material = app.world().resource<rp::app::Assets<rp::render::StandardMaterial>>().get(typed);
         if (material == nullptr) throw std::runtime_error("material not stored");
         return *material;
     }

@@ -1,5 +1,6 @@
 #include <render_platform/app/asset_server.hpp>
 
+#include <vorrik_log/log.hpp>
 #include <vorrik_utils/path.hpp>
 #include <vorrik_utils/thread_pool.hpp>
 
@@ -89,7 +90,43 @@ void AssetServer::add_type(vorrik_utils::TypeKey type, std::shared_ptr<HandlePro
     inner_->types.insert_or_assign(type.index, Inner::TypeRecord{std::move(provider), send_failed});
 }
 
-std::shared_ptr<const StrongHandle> AssetServer::load_erased(vorrik_utils::TypeKey type, const AssetPath& path) const {
+namespace asset_detail {
+
+std::optional<std::string> read_meta_text(const LoadContext& context) {
+    std::filesystem::path meta = context.path().path();
+    meta += ".meta";
+    try {
+        const Bytes bytes = context.asset_server().get_source(context.path().source())->read(meta)->read_to_end();
+        return std::string(bytes.begin(), bytes.end());
+    } catch (const AssetReaderError& e) {
+        if (e.is_not_found()) return std::nullopt;
+        throw;
+    }
+}
+
+void warn_settings_mismatch(const AssetPath& path, std::string_view wanted, std::string_view given) {
+    vorrik_log::warn("render_platform::app", "Asset settings for {} are of type {}, but the loader expected {}; the settings are ignored",
+                     path.to_string(), given, wanted);
+}
+
+}  // namespace asset_detail
+
+std::shared_ptr<const StrongHandle> AssetServer::add_erased(vorrik_utils::TypeKey type, std::unique_ptr<asset_detail::LoadedAsset> asset) const {
+    const std::lock_guard lock(inner_->mutex);
+    const auto record = inner_->types.find(type.index);
+    if (record == inner_->types.end()) {
+        vorrik_utils::panic("asset type {} has no store: call init_asset for it", type.name);
+    }
+    const AssetIndex index = record->second.provider->reserve();
+    std::shared_ptr<const StrongHandle> strong = record->second.provider->strong(index);
+    const UntypedAssetId id = strong->id();
+    inner_->infos.insert_or_assign(id, Inner::Info{Loading{}, AssetPath{}, {}});
+    inner_->completed.push_back(Inner::Completed{id, std::move(asset), nullptr, {}});
+    return strong;
+}
+
+std::shared_ptr<const StrongHandle> AssetServer::load_erased(vorrik_utils::TypeKey type, const AssetPath& path,
+                                                             std::shared_ptr<const asset_detail::SettingsEdit> edit) const {
     std::unique_lock lock(inner_->mutex);
     const auto record = inner_->types.find(type.index);
     if (record == inner_->types.end()) {
@@ -146,13 +183,13 @@ std::shared_ptr<const StrongHandle> AssetServer::load_erased(vorrik_utils::TypeK
     lock.unlock();
 
     vorrik_utils::thread_pool::native::thread_pool().spawn(
-        [inner = inner_, id, path, loader = std::move(loader), source = std::move(source)]() noexcept {
+        [inner = inner_, id, path, loader = std::move(loader), source = std::move(source), edit = std::move(edit)]() noexcept {
             Inner::Completed done{id, nullptr, nullptr, {}};
             try {
                 const AssetServer server(inner);
                 LoadContext context(server, path);
                 const std::unique_ptr<Reader> reader = source->read(path.path());
-                done.asset = loader->load(*reader, context);
+                done.asset = loader->load(*reader, context, edit.get());
                 done.dependencies = context.dependencies();
             } catch (...) {
                 done.error = std::make_shared<AssetLoadError>(path, current_exception_text(), std::current_exception());
@@ -160,20 +197,6 @@ std::shared_ptr<const StrongHandle> AssetServer::load_erased(vorrik_utils::TypeK
             const std::lock_guard finished(inner->mutex);
             inner->completed.push_back(std::move(done));
         });
-    return strong;
-}
-
-std::shared_ptr<const StrongHandle> AssetServer::add_erased(vorrik_utils::TypeKey type,
-                                                            std::unique_ptr<asset_detail::LoadedAsset> asset) const {
-    const std::lock_guard lock(inner_->mutex);
-    const auto record = inner_->types.find(type.index);
-    if (record == inner_->types.end()) {
-        vorrik_utils::panic("asset type {} has no store: call init_asset for it", type.name);
-    }
-    std::shared_ptr<const StrongHandle> strong = record->second.provider->strong(record->second.provider->reserve());
-    const UntypedAssetId id = strong->id();
-    inner_->infos.insert_or_assign(id, Inner::Info{Loading{}, AssetPath{}, {}});
-    inner_->completed.push_back(Inner::Completed{id, std::move(asset), nullptr, {}});
     return strong;
 }
 

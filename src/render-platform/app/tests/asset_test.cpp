@@ -316,6 +316,86 @@ TEST(Assets, AnythingALoaderThrowsOnAWorkerFailsOnlyThatLoad) {
     EXPECT_STREQ(std::get<Failed>(state).error->what(), "unknown exception");
 }
 
+/// Text with a suffix that the settings name.
+struct Suffixed {
+    std::string text;
+};
+struct SuffixSettings {
+    std::string suffix = "default";
+    int repeat = 1;
+};
+
+class SuffixLoader final : public AssetLoaderWithSettings<Suffixed, SuffixSettings> {
+public:
+    std::vector<std::string> extensions() const override { return {"txt"}; }
+    SuffixSettings read_meta(std::string_view text) const override {
+        if (text.empty()) throw std::runtime_error("empty meta file");
+        return SuffixSettings{std::string(text), 2};
+    }
+    Suffixed load(Reader& reader, const SuffixSettings& settings, LoadContext&) const override {
+        std::string out = text_of(reader.read_to_end());
+        for (int i = 0; i < settings.repeat; ++i) out += "+" + settings.suffix;
+        return Suffixed{out};
+    }
+};
+
+TEST(Assets, SettingsComeFromTheMetaFileOrTheDefaults) {
+    Files files;
+    files.write("plain.txt", "a");
+    files.write("meta.txt", "b");
+    files.write("meta.txt.meta", "fromMeta");
+    files.write("bad.txt", "c");
+    files.write("bad.txt.meta", "");
+    AssetRig rig(files.root());
+    init_asset<Suffixed>(rig.app);
+    register_asset_loader(rig.app, SuffixLoader());
+    const AssetServer& server = rig.server();
+    struct Case {
+        Handle<Suffixed> handle;
+        const char* text;  // null: the load fails
+    };
+    const Case cases[] = {
+        {server.load<Suffixed>("plain.txt"), "a+default"},
+        {server.load<Suffixed>("meta.txt"), "b+fromMeta+fromMeta"},
+        {server.load<Suffixed>("bad.txt"), nullptr},
+    };
+    for (const Case& c : cases) {
+        const LoadState state = rig.settle(c.handle);
+        if (c.text == nullptr) {
+            EXPECT_TRUE(std::holds_alternative<Failed>(state));
+        } else {
+            ASSERT_TRUE(std::holds_alternative<Loaded>(state)) << c.text;
+            EXPECT_EQ(rig.app.world().resource<Assets<Suffixed>>().get(c.handle.id())->text, c.text);
+        }
+    }
+}
+
+TEST(Assets, CodeEditsSettingsAnotherTypeIsIgnoredAndAddedAssetsNeedNoPath) {
+    Files files;
+    files.write("meta.txt", "b");
+    files.write("meta.txt.meta", "m");
+    files.write("joined.txt", "meta.txt");
+    AssetRig rig(files.root());
+    init_asset<Suffixed>(rig.app);
+    register_asset_loader(rig.app, SuffixLoader());
+    const AssetServer& server = rig.server();
+    // The edit keeps the field it does not touch (repeat 2) from the meta file.
+    const Handle<Suffixed> edited =
+        server.load_with_settings<Suffixed, SuffixSettings>(AssetPath("meta.txt"), [](SuffixSettings& s) { s.suffix = "code"; });
+    const Handle<Joined> mismatched = server.load_with_settings<Joined, SuffixSettings>(AssetPath("joined.txt"), [](SuffixSettings&) {});
+    const Handle<Suffixed> added = server.add(Suffixed{"made"});
+    EXPECT_TRUE(added.is_strong());
+    ASSERT_NE(added.path(), nullptr);
+    EXPECT_FALSE(added.path()->has_value());
+    ASSERT_TRUE(std::holds_alternative<Loaded>(rig.settle(edited)));
+    ASSERT_TRUE(std::holds_alternative<Loaded>(rig.settle(mismatched)));
+    ASSERT_TRUE(std::holds_alternative<Loaded>(rig.settle(added)));
+    const auto& suffixed = rig.app.world().resource<Assets<Suffixed>>();
+    EXPECT_EQ(suffixed.get(edited.id())->text, "b+code+code");
+    EXPECT_EQ(suffixed.get(added.id())->text, "made");
+    EXPECT_EQ(rig.app.world().resource<Assets<Joined>>().get(mismatched.id())->text, "meta.txt+b");
+}
+
 TEST(AssetPath, ParsesSourceAndLabel) {
     struct Case {
         const char* text;

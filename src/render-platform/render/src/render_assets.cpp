@@ -4,6 +4,7 @@
 #include <vorrik_log/log.hpp>
 #include <vorrik_utils/error.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 
@@ -18,7 +19,7 @@ std::span<const std::byte> as_bytes(const std::vector<std::uint8_t>& data) {
 
 }  // namespace
 
-gpu::Format to_gpu_format(TextureFormat format) noexcept {
+std::optional<gpu::Format> to_gpu_format(TextureFormat format) noexcept {
     switch (format) {
         case TextureFormat::rgba8_unorm: return gpu::Format::rgba8_unorm;
         case TextureFormat::rgba8_unorm_srgb: return gpu::Format::rgba8_srgb;
@@ -26,8 +27,16 @@ gpu::Format to_gpu_format(TextureFormat format) noexcept {
         case TextureFormat::r32_float: return gpu::Format::r32_float;
         case TextureFormat::r32_uint: return gpu::Format::r32_uint;
         case TextureFormat::depth32_float: return gpu::Format::d32_float;
+        case TextureFormat::bc3_rgba_unorm: return gpu::Format::bc3_unorm;
+        case TextureFormat::bc3_rgba_unorm_srgb: return gpu::Format::bc3_srgb;
+        case TextureFormat::r8_unorm:
+        case TextureFormat::rg8_unorm:
+        case TextureFormat::r16_unorm:
+        case TextureFormat::rg16_unorm:
+        case TextureFormat::rgba16_unorm:
+        case TextureFormat::rgba32_float: return std::nullopt;
     }
-    return gpu::Format::rgba8_unorm;
+    return std::nullopt;
 }
 
 TextureFormat format_from_gpu(gpu::Format format) noexcept {
@@ -95,16 +104,36 @@ const gpu::Image* RenderAssets::image(const app::Assets<Image>& images, app::Ass
     if (const auto found = images_.find(id); found != images_.end()) return &found->second;
     const Image* image = images.get(id);
     if (image == nullptr) return nullptr;
+    // An image in a format the GPU layer lacks is shown as missing.
+    const std::optional<gpu::Format> format = to_gpu_format(image->format);
+    if (!format) return nullptr;
     gpu::ImageDesc desc;
     desc.label = "image";
     desc.width = image->width;
     desc.height = image->height;
-    desc.format = to_gpu_format(image->format);
+    desc.layers = image->array_layers;
+    desc.mip_levels = image->mip_level_count;
+    desc.format = *format;
+    desc.kind = image->view == TextureViewDimension::cube       ? gpu::ImageKind::cube
+                : image->view == TextureViewDimension::d2_array ? gpu::ImageKind::d2_array
+                                                                : gpu::ImageKind::d2;
     const bool depth = image->format == TextureFormat::depth32_float;
-    desc.usage = gpu::ImageUsage::sampled | gpu::ImageUsage::copy_src | gpu::ImageUsage::copy_dst |
-                 (depth ? gpu::ImageUsage::depth_attachment : gpu::ImageUsage::color_attachment);
+    const bool compressed = is_block_compressed(image->format);
+    desc.usage = gpu::ImageUsage::sampled | gpu::ImageUsage::copy_src | gpu::ImageUsage::copy_dst;
+    if (!compressed) desc.usage = desc.usage | (depth ? gpu::ImageUsage::depth_attachment : gpu::ImageUsage::color_attachment);
     gpu::Image gpu_image = context_->create_image(desc);
-    if (image->data.size() == image->byte_size()) context_->write_image(gpu_image, 0, as_bytes(image->data));
+    if (image->data.size() == image->byte_size()) {
+        const auto bytes = as_bytes(image->data);
+        std::size_t offset = 0;
+        for (std::uint32_t layer = 0; layer < image->array_layers; ++layer) {
+            for (std::uint32_t level = 0; level < image->mip_level_count; ++level) {
+                const std::size_t size =
+                    level_byte_size(image->format, std::max(image->width >> level, 1u), std::max(image->height >> level, 1u));
+                context_->write_image(gpu_image, layer, bytes.subspan(offset, size), level);
+                offset += size;
+            }
+        }
+    }
     return &images_.emplace(id, std::move(gpu_image)).first->second;
 }
 

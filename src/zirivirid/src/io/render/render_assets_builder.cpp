@@ -91,7 +91,7 @@ RenderAssetsBuilder::RenderAssetsBuilder(
     }
     StandardMaterial grey;
     grey.base_color = linear_color({0.5f, 0.5f, 0.5f, 1.0f});
-    default_material_ = std::make_unique<render_toolkit::shader::TypedMaterialHandle<StandardMaterial>>(server_.add(grey));
+    default_material_ = add_material(render_toolkit::shader::box_common_material(grey));
     unit_cube_ = server_.add(std::move(cube));
     unit_sphere_ = server_.add(std::move(sphere));
 }

@@ -12,6 +12,11 @@
 // loaders, by the path's last extension. A loader reads further files
 // through its `LoadContext`, from the same or another source; each is
 // recorded as a dependency of the asset being loaded.
+//
+// A loader with settings (`AssetLoaderWithSettings`) gets them from the
+// asset's meta file, the file's name with ".meta" appended, when there is
+// one, else its defaults; `load_with_settings` edits those before the load.
+// `add` registers an asset made in code, without a path.
 
 #include <render_platform/app/asset_id.hpp>
 #include <render_platform/app/asset_io.hpp>
@@ -25,6 +30,7 @@
 #include <vorrik_utils/type_key.hpp>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,7 +112,33 @@ public:
     virtual T load(Reader& reader, LoadContext& context) const = 0;
 };
 
+/// A loader of assets of type T whose loads take settings of type S.
+template <class T, class S>
+class AssetLoaderWithSettings {
+public:
+    using Asset = T;
+    using Settings = S;
+    virtual ~AssetLoaderWithSettings() = default;
+    virtual std::vector<std::string> extensions() const { return {}; }
+    virtual S default_settings() const { return S{}; }
+    /// The settings a meta file holds; throws on one it cannot read.
+    virtual S read_meta(std::string_view text) const = 0;
+    virtual T load(Reader& reader, const S& settings, LoadContext& context) const = 0;
+};
+
 namespace asset_detail {
+
+/// An edit of a load's settings, of the settings type `type`.
+struct SettingsEdit {
+    vorrik_utils::TypeKey type;
+    std::function<void(void*)> apply;
+};
+
+/// The text of the asset's meta file, or none when it has none. Throws
+/// `AssetReaderError` for a failure other than a missing file.
+std::optional<std::string> read_meta_text(const LoadContext& context);
+/// Logs that an edit of another settings type was ignored.
+void warn_settings_mismatch(const AssetPath& path, std::string_view wanted, std::string_view given);
 
 class LoadedAsset {
 public:
@@ -132,7 +164,7 @@ public:
     virtual ~ErasedLoader() = default;
     virtual vorrik_utils::TypeKey asset_type() const noexcept = 0;
     virtual const std::vector<std::string>& extensions() const noexcept = 0;
-    virtual std::unique_ptr<LoadedAsset> load(Reader& reader, LoadContext& context) const = 0;
+    virtual std::unique_ptr<LoadedAsset> load(Reader& reader, LoadContext& context, const SettingsEdit* edit) const = 0;
 };
 
 template <class L>
@@ -142,8 +174,35 @@ public:
     explicit LoaderAdapter(L loader) : loader_(std::move(loader)), extensions_(loader_.extensions()) {}
     vorrik_utils::TypeKey asset_type() const noexcept override { return vorrik_utils::type_key<T>(); }
     const std::vector<std::string>& extensions() const noexcept override { return extensions_; }
-    std::unique_ptr<LoadedAsset> load(Reader& reader, LoadContext& context) const override {
+    std::unique_ptr<LoadedAsset> load(Reader& reader, LoadContext& context, const SettingsEdit* edit) const override {
+        if (edit != nullptr) warn_settings_mismatch(context.path(), "none", edit->type.name);
         return std::make_unique<TypedLoadedAsset<T>>(loader_.load(reader, context));
+    }
+
+private:
+    L loader_;
+    std::vector<std::string> extensions_;
+};
+
+template <class L>
+class SettingsLoaderAdapter final : public ErasedLoader {
+public:
+    using T = typename L::Asset;
+    using S = typename L::Settings;
+    explicit SettingsLoaderAdapter(L loader) : loader_(std::move(loader)), extensions_(loader_.extensions()) {}
+    vorrik_utils::TypeKey asset_type() const noexcept override { return vorrik_utils::type_key<T>(); }
+    const std::vector<std::string>& extensions() const noexcept override { return extensions_; }
+    std::unique_ptr<LoadedAsset> load(Reader& reader, LoadContext& context, const SettingsEdit* edit) const override {
+        const std::optional<std::string> meta = read_meta_text(context);
+        S settings = meta ? loader_.read_meta(*meta) : loader_.default_settings();
+        if (edit != nullptr) {
+            if (edit->type == vorrik_utils::type_key<S>()) {
+                edit->apply(&settings);
+            } else {
+                warn_settings_mismatch(context.path(), vorrik_utils::type_key<S>().name, edit->type.name);
+            }
+        }
+        return std::make_unique<TypedLoadedAsset<T>>(loader_.load(reader, settings, context));
     }
 
 private:
@@ -176,13 +235,20 @@ public:
     Handle<T> load(std::string_view text) const {
         return load<T>(AssetPath::parse(text));
     }
+    /// Like `load`, with `edit` applied to the settings the loader would use;
+    /// a loader of another settings type ignores it with a warning.
+    template <class T, class S>
+    Handle<T> load_with_settings(const AssetPath& path, std::function<void(S&)> edit) const {
+        auto erased = std::make_shared<const asset_detail::SettingsEdit>(
+            asset_detail::SettingsEdit{vorrik_utils::type_key<S>(), [edit = std::move(edit)](void* settings) { edit(*static_cast<S*>(settings)); }});
+        return Handle<T>::strong(load_erased(vorrik_utils::type_key<T>(), path, std::move(erased)));
+    }
 
-    /// Hands `value` over as a new asset, already loaded: the handle is valid
-    /// at once and the value enters `Assets<T>` in the next `First`.
+    /// An asset made in code, without a path: its handle is valid at once and
+    /// the asset enters `Assets<T>` in the next `First`, like a finished load.
     template <class T>
     Handle<T> add(T value) const {
-        return Handle<T>::strong(
-            add_erased(vorrik_utils::type_key<T>(), std::make_unique<asset_detail::TypedLoadedAsset<T>>(std::move(value))));
+        return Handle<T>::strong(add_erased(vorrik_utils::type_key<T>(), std::make_unique<asset_detail::TypedLoadedAsset<T>>(std::move(value))));
     }
 
     /// The state of a load, or nothing when the server has no record of it.
@@ -201,7 +267,11 @@ public:
 
     template <class L>
     void register_loader(L loader) const {
-        add_loader(std::make_shared<asset_detail::LoaderAdapter<L>>(std::move(loader)));
+        if constexpr (requires { typename L::Settings; }) {
+            add_loader(std::make_shared<asset_detail::SettingsLoaderAdapter<L>>(std::move(loader)));
+        } else {
+            add_loader(std::make_shared<asset_detail::LoaderAdapter<L>>(std::move(loader)));
+        }
     }
 
     /// Lets the server make handles of T from the store's provider.
@@ -219,7 +289,8 @@ public:
 
 private:
     explicit AssetServer(std::shared_ptr<Inner> inner) : inner_(std::move(inner)) {}
-    std::shared_ptr<const StrongHandle> load_erased(vorrik_utils::TypeKey type, const AssetPath& path) const;
+    std::shared_ptr<const StrongHandle> load_erased(vorrik_utils::TypeKey type, const AssetPath& path,
+                                                    std::shared_ptr<const asset_detail::SettingsEdit> edit = nullptr) const;
     std::shared_ptr<const StrongHandle> add_erased(vorrik_utils::TypeKey type, std::unique_ptr<asset_detail::LoadedAsset> asset) const;
     void add_loader(std::shared_ptr<const asset_detail::ErasedLoader> loader) const;
     void add_type(vorrik_utils::TypeKey type, std::shared_ptr<HandleProvider> provider, asset_detail::SendFailed send_failed) const;

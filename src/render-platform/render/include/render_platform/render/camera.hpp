@@ -78,22 +78,6 @@ struct Camera {
     ClearColorConfig clear_color = ClearColorDefault{};
 };
 
-/// Usages of a 3D camera's depth texture.
-enum class TextureUsages : std::uint32_t {
-    none = 0,
-    copy_src = 1,
-    copy_dst = 2,
-    texture_binding = 4,
-    storage_binding = 8,
-    render_attachment = 16,
-};
-constexpr TextureUsages operator|(TextureUsages a, TextureUsages b) noexcept {
-    return static_cast<TextureUsages>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
-}
-constexpr bool has(TextureUsages set, TextureUsages flag) noexcept {
-    return (static_cast<std::uint32_t>(set) & static_cast<std::uint32_t>(flag)) != 0;
-}
-
 /// A camera drawing 3D meshes with a depth buffer.
 struct Camera3d {
     using Required = app::Requires<Camera>;

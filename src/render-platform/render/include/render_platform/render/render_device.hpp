@@ -9,6 +9,7 @@
 #include <render_platform/gpu/format.hpp>
 
 #include <memory>
+#include <optional>
 
 namespace render_platform::render {
 
@@ -16,7 +17,8 @@ struct RenderDevice {
     std::shared_ptr<gpu::GpuContext> context;
 };
 
-gpu::Format to_gpu_format(TextureFormat format) noexcept;
+/// None for a store format the GPU layer has no format for.
+std::optional<gpu::Format> to_gpu_format(TextureFormat format) noexcept;
 /// The store's format of a GPU format; compressed formats have none and read as rgba8unorm.
 TextureFormat format_from_gpu(gpu::Format format) noexcept;
 

@@ -15,8 +15,16 @@
 namespace render_toolkit::io::texture {
 
 /// File textures are requested from `asset_server` (paths resolved against
-/// `scene_asset_dir`); the others are built at once. Every returned handle is
-/// valid immediately.
+/// `scene_asset_dir`, "." and ".." folded); procedural, dynamic and
+/// placeholder images are built at once and added to it. Textures are walked
+/// in name order. Every returned handle is valid immediately. A texture that
+/// cannot be built is skipped with a warning naming it.
+/// The largest side of a dynamic texture's atlas.
+inline constexpr std::uint32_t kMaxAtlasSide = 16384;
+
+/// Linear filtering, repeat in u and v, clamp in w, anisotropy 8.
+render_platform::render::SamplerDescriptor file_texture_sampler();
+
 LoadedTextures load_textures(const std::map<std::string, tarquen_scene_descriptor::visual::Texture>& textures,
                              const render_platform::app::AssetServer& asset_server,
                              const render_platform::app::AssetPath& scene_asset_dir, std::uint32_t instance_count);

@@ -1,0 +1,167 @@
+#include <render_toolkit/io/texture/build.hpp>
+#include <render_toolkit/io/texture/decode.hpp>
+#include <render_toolkit/io/texture/mip_texture_loader.hpp>
+
+#include "asset_rig.hpp"
+#include "image_fixtures.hpp"
+
+#include <gtest/gtest.h>
+
+namespace render_toolkit::io::texture {
+namespace {
+
+namespace app = render_platform::app;
+namespace render = render_platform::render;
+using testing::AssetRig;
+using testing::encode_png;
+using testing::photo_like;
+
+app::Handle<render::Image> load(AssetRig& rig, const std::string& path, std::function<void(WrappedImageLoaderSettings&)> edit = {}) {
+    if (!edit) return rig.server().load<render::Image>(app::AssetPath(path));
+    return rig.server().load_with_settings<render::Image, WrappedImageLoaderSettings>(app::AssetPath(path), std::move(edit));
+}
+
+WrappedImageLoaderSettings from_extension() {
+    WrappedImageLoaderSettings s;
+    s.image_settings.format = FromExtension{};
+    return s;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(Decoding, GuessesPngJpegAndHdrFromContent) {
+    const auto rgba = photo_like(8, 4);
+    const DynamicImage png = dyn_image_from_buffer(encode_png(rgba, 8, 4), std::nullopt);
+    EXPECT_EQ(png.layout, PixelLayout::RGBA8);
+    EXPECT_EQ(png.bytes, rgba);
+    const DynamicImage jpeg = dyn_image_from_buffer(testing::encode_jpeg(rgba, 8, 4), Extension{"JPG"});
+    EXPECT_EQ(jpeg.layout, PixelLayout::RGB8);
+    EXPECT_EQ(jpeg.width, 8u);
+    const DynamicImage hdr = dyn_image_from_buffer(testing::encode_hdr(std::vector<float>(2 * 2 * 3, 4.0f), 2, 2), std::nullopt);
+    EXPECT_EQ(hdr.layout, PixelLayout::RGB32F);
+    EXPECT_EQ(render::Image(image_from_dynamic(hdr, true, render::RenderAssetUsages::both)).format, render::TextureFormat::rgba32_float);
+
+    struct Case {
+        std::optional<ImageType> type;
+        const char* error;
+    };
+    const Case refused[] = {
+        {ImageFormat::Ktx2, "Unsupported texture format: Ktx2"},
+        {ImageFormat::Jpeg, "not a Jpeg image"},
+        {Extension{"gif"}, "Invalid image file extension: gif"},
+        {MimeType{"text/plain"}, "Invalid image mime type"},
+    };
+    for (const Case& c : refused) {
+        try {
+            dyn_image_from_buffer(encode_png(rgba, 8, 4), c.type);
+            ADD_FAILURE() << c.error;
+        } catch (const TextureError& e) {
+            EXPECT_TRUE(contains(e.what(), c.error)) << e.what();
+        }
+    }
+    EXPECT_THROW(dyn_image_from_buffer(std::vector<std::uint8_t>{1, 2, 3}, std::nullopt), TextureError);
+}
+
+TEST(MipTextureLoader, FormatIsGuessedByDefaultAndTakenFromTheExtensionWhenAsked) {
+    AssetRig rig;
+    rig.write("photo.jpg", encode_png(photo_like(8, 8), 8, 8));
+    rig.write("noext", encode_png(photo_like(8, 8), 8, 8));
+    const render::Image* guessed = rig.image(load(rig, "photo.jpg"));
+    ASSERT_NE(guessed, nullptr);
+    EXPECT_EQ(guessed->format, render::TextureFormat::rgba8_unorm_srgb);
+    EXPECT_EQ(guessed->asset_usage, render::RenderAssetUsages::both);
+    EXPECT_EQ(guessed->mip_level_count, 1u);
+
+    AssetRig strict;
+    strict.write("photo.jpg", encode_png(photo_like(8, 8), 8, 8));
+    strict.write("photo.jpg.meta", write_meta(from_extension()));
+    EXPECT_TRUE(contains(strict.error(load(strict, "photo.jpg")), "Failed to load image photo.jpg: ")) << strict.error(load(strict, "photo.jpg"));
+    strict.write("noext", encode_png(photo_like(8, 8), 8, 8));
+    const std::string no_extension = strict.error(load(strict, "noext", [](auto& s) { s.image_settings.format = FromExtension{}; }));
+    EXPECT_TRUE(contains(no_extension, "no extension")) << no_extension;
+    const std::string ktx2 = strict.error(load(strict, "noext", [](auto& s) { s.image_settings.format = ImageFormat::Ktx2; }));
+    EXPECT_TRUE(contains(ktx2, "Failed to load image noext: Unsupported texture format: Ktx2")) << ktx2;
+}
+
+TEST(MipTextureLoader, PathsBySettings) {
+    render::SamplerDescriptor descriptor;
+    descriptor.address_mode_u = render::AddressMode::MirrorRepeat;
+    descriptor.anisotropy_clamp = 4;
+    struct Case {
+        const char* name;
+        std::uint32_t w, h;
+        bool compress, mips, srgb;
+        render::TextureFormat format;
+        std::uint32_t levels;
+    };
+    const Case cases[] = {
+        {"small stays uncompressed", 15, 200, true, false, true, render::TextureFormat::rgba8_unorm_srgb, 1},
+        {"small with mips", 15, 200, true, true, true, render::TextureFormat::rgba8_unorm_srgb, 3},
+        {"bc3 srgb", 256, 256, true, false, true, render::TextureFormat::bc3_rgba_unorm_srgb, 9},
+        {"bc3 linear", 256, 256, true, true, false, render::TextureFormat::bc3_rgba_unorm, 9},
+        {"rgba8 with mips", 64, 8, false, true, false, render::TextureFormat::rgba8_unorm, 3},
+    };
+    AssetRig rig;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string(c.name) + ".png";
+        rig.write(path, encode_png(photo_like(c.w, c.h), c.w, c.h));
+        const auto handle = load(rig, path, [&](WrappedImageLoaderSettings& s) {
+            s.enable_compression = c.compress;
+            s.gen_mipmaps = c.mips;
+            s.image_settings.is_srgb = c.srgb;
+            s.image_settings.sampler = descriptor;
+        });
+        const render::Image* image = rig.image(handle);
+        ASSERT_NE(image, nullptr) << rig.error(handle);
+        EXPECT_EQ(image->format, c.format);
+        EXPECT_EQ(image->mip_level_count, c.levels);
+        EXPECT_EQ(image->data.size(), image->byte_size());
+        EXPECT_EQ(image->sampler, render::ImageSampler(descriptor));
+    }
+}
+
+TEST(MipTextureLoader, CrossSkyboxFromItsMetaFileIgnoresMipsAndCompression) {
+    AssetRig rig;
+    using L = SkyboxLayout;
+    // Cell (r, c) of the 4 x 3 cross is filled with 10 * r + c + 1.
+    std::vector<std::uint8_t> cross(1024 * 768 * 4);
+    for (std::uint32_t y = 0; y < 768; ++y) {
+        for (std::uint32_t x = 0; x < 1024; ++x) {
+            std::uint8_t* px = &cross[(std::size_t(y) * 1024 + x) * 4];
+            px[0] = px[1] = px[2] = static_cast<std::uint8_t>(10 * (y / 256) + x / 256 + 1);
+            px[3] = 255;
+        }
+    }
+    rig.write("sky.png", encode_png(cross, 1024, 768));
+    WrappedImageLoaderSettings settings;
+    settings.gen_mipmaps = true;
+    settings.enable_compression = true;
+    settings.image_settings.sampler = procedural_sampler();
+    settings.extract_skybox =
+        SkyboxGrid{3, 4, {L::Ignore, L::Up, L::Ignore, L::Ignore, L::Left, L::Front, L::Right, L::Back, L::Ignore, L::Down, L::Ignore, L::Ignore}};
+    rig.write("sky.png.meta", write_meta(settings));
+    const render::Image* sky = rig.image(load(rig, "sky.png"));
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->width, 256u);
+    EXPECT_EQ(sky->height, 256u);
+    EXPECT_EQ(sky->array_layers, 6u);
+    EXPECT_EQ(sky->mip_level_count, 1u);
+    EXPECT_EQ(sky->view, render::TextureViewDimension::cube);
+    EXPECT_EQ(sky->format, render::TextureFormat::rgba8_unorm_srgb);
+    EXPECT_EQ(sky->sampler, render::ImageSampler(procedural_sampler()));
+    std::vector<int> faces;
+    for (std::size_t layer = 0; layer < 6; ++layer) faces.push_back(sky->data[layer * 256 * 256 * 4]);
+    EXPECT_EQ(faces, (std::vector<int>{13, 11, 2, 22, 12, 14}));
+
+    // A grid the image cannot fill fails that load only.
+    rig.write("bad.png", encode_png(photo_like(8, 8), 8, 8));
+    const std::string error = rig.error(load(rig, "bad.png", [](auto& s) { s.extract_skybox = SkyboxGrid{0, 4, {}}; }));
+    EXPECT_TRUE(contains(error, "at least one row")) << error;
+    rig.write("broken.png.meta", "(meta_format_version: \"1.0\", asset: Load(loader: \"x\", settings: ()))");
+    rig.write("broken.png", encode_png(photo_like(8, 8), 8, 8));
+    EXPECT_TRUE(contains(rig.error(load(rig, "broken.png")), "names the loader")) << rig.error(load(rig, "broken.png"));
+}
+
+}  // namespace
+}  // namespace render_toolkit::io::texture
