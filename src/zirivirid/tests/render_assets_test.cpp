@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Eigen/Geometry>
+
 #include <cmath>
 
 namespace zirivirid::io::render {
@@ -91,7 +93,9 @@ TEST(RenderAssets, EveryGeometryKindGetsAMeshOfItsSize) {
         const Eigen::AlignedBox3f box = scaled_box(mesh, assets.bundles[g].transform.scale);
         EXPECT_TRUE(box.min().isApprox(c.low, 1e-5f)) << box.min().transpose();
         EXPECT_TRUE(box.max().isApprox(c.high, 1e-5f)) << box.max().transpose();
-        if (c.vertices != 0) EXPECT_EQ(mesh.positions.size(), c.vertices);
+        if (c.vertices != 0) {
+            EXPECT_EQ(mesh.positions.size(), c.vertices);
+        }
         EXPECT_EQ(mesh.tangents.has_value(), c.tangents);
         for (const Eigen::Vector3f& n : mesh.normals) ASSERT_NEAR(n.norm(), 1.0f, 1e-5f);
     }
@@ -237,6 +241,53 @@ TEST(RenderAssets, BrokenInvariantsStopWithTheirMessage) {
             EXPECT_STREQ(error.what(), c.text);
         }
     }
+}
+
+TEST(RenderAssets, TheFirstGeometryOfACanonicalMeshDecidesItsTangents) {
+    struct Case {
+        bool mapped_first;
+        bool tangents;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.mapped_first);
+        tsd::World world;
+        tsd::visual::Material bumpy = material("bumpy", {1, 1, 1, 1});
+        bumpy.layers.push_back({"bumps.png", tsd::visual::MaterialRole::Normal});
+        world.assets.materials.emplace("bumpy", bumpy);
+        add_mesh_asset(world, "crate", box_mesh({1, 1, 1}));
+        for (bool mapped : {c.mapped_first, !c.mapped_first}) {
+            world.hierarchy.geoms.push_back(geom(ShapeType::Mesh, {1, 1, 1}, mapped ? std::optional<std::string>("bumpy") : std::nullopt));
+            world.hierarchy.geoms.back().mesh = "crate";
+        }
+        const auto model = compile(std::move(world));
+        AssetRig rig;
+        const SceneRenderAssets assets = rig.create(model);
+        EXPECT_EQ(assets.bundles[0].bundles[0].mesh.id(), assets.bundles[1].bundles[0].mesh.id());
+        EXPECT_EQ(rig.mesh(assets.bundles[1].bundles[0].mesh).tangents.has_value(), c.tangents);
+    }
+}
+
+TEST(RenderAssets, MeshBundlesSitInTheFrameTheSourceTransformNames) {
+    tsd::World world;
+    tsd::assets::MeshAsset crate;
+    tsd::assets::MeshData data = box_mesh({1, 1, 1});
+    data.name = "crate";
+    crate.source.value = tsd::assets::MeshSource::Buffer{data};
+    const Eigen::Quaternionf turn(Eigen::AngleAxisf(0.5f * 3.14159265f, Eigen::Vector3f::UnitZ()));
+    crate.transform = {Eigen::Vector3f(1, 0, 0), turn, Eigen::Vector3f(2, 2, 2)};
+    world.assets.add_mesh("crate", crate);
+    world.hierarchy.geoms.push_back(geom(ShapeType::Mesh, {1, 1, 1}));
+    world.hierarchy.geoms.back().mesh = "crate";
+    world.hierarchy.geoms.back().mesh_scale = Eigen::Vector3f(1, 2, 3);
+    const auto model = compile(std::move(world));
+    AssetRig rig;
+    const SceneRenderAssets assets = rig.create(model);
+    const auto& transform = assets.bundles[0].transform;
+    // As the colliders and the geometry's bounds place the mesh: the turned
+    // `position` moved back to the geometry's origin.
+    EXPECT_TRUE(transform.translation.isApprox(Eigen::Vector3f(0, 1, 0), 1e-6f)) << transform.translation.transpose();
+    EXPECT_TRUE(transform.rotation.isApprox(turn.conjugate()));
+    EXPECT_TRUE(transform.scale.isApprox(Eigen::Vector3f(2, 4, 6)));
 }
 
 TEST(RenderAssets, SimplifiedMeshesKeepAtMostAFifthOfTheirIndicesAsTriangles) {
