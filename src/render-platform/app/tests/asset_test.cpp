@@ -233,6 +233,8 @@ TEST(Assets, AddedValueEntersItsStoreAtTheNextFirstAsLoaded) {
     EXPECT_TRUE(std::holds_alternative<Loaded>(*state));
     // Two values are two assets.
     EXPECT_NE(rig.server().add(Joined{"given"}).id(), handle.id());
+    struct Unregistered {};
+    EXPECT_THROW(rig.server().add(Unregistered{}), vorrik_utils::Panic);
 }
 
 struct Twice {
