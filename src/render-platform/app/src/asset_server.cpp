@@ -111,20 +111,6 @@ void warn_settings_mismatch(const AssetPath& path, std::string_view wanted, std:
 
 }  // namespace asset_detail
 
-std::shared_ptr<const StrongHandle> AssetServer::add_erased(vorrik_utils::TypeKey type, std::unique_ptr<asset_detail::LoadedAsset> asset) const {
-    const std::lock_guard lock(inner_->mutex);
-    const auto record = inner_->types.find(type.index);
-    if (record == inner_->types.end()) {
-        vorrik_utils::panic("asset type {} has no store: call init_asset for it", type.name);
-    }
-    const AssetIndex index = record->second.provider->reserve();
-    std::shared_ptr<const StrongHandle> strong = record->second.provider->strong(index);
-    const UntypedAssetId id = strong->id();
-    inner_->infos.insert_or_assign(id, Inner::Info{Loading{}, AssetPath{}, {}});
-    inner_->completed.push_back(Inner::Completed{id, std::move(asset), nullptr, {}});
-    return strong;
-}
-
 std::shared_ptr<const StrongHandle> AssetServer::load_erased(vorrik_utils::TypeKey type, const AssetPath& path,
                                                              std::shared_ptr<const asset_detail::SettingsEdit> edit) const {
     std::unique_lock lock(inner_->mutex);
@@ -197,6 +183,20 @@ std::shared_ptr<const StrongHandle> AssetServer::load_erased(vorrik_utils::TypeK
             const std::lock_guard finished(inner->mutex);
             inner->completed.push_back(std::move(done));
         });
+    return strong;
+}
+
+std::shared_ptr<const StrongHandle> AssetServer::add_erased(vorrik_utils::TypeKey type,
+                                                            std::unique_ptr<asset_detail::LoadedAsset> asset) const {
+    const std::lock_guard lock(inner_->mutex);
+    const auto record = inner_->types.find(type.index);
+    if (record == inner_->types.end()) {
+        vorrik_utils::panic("asset type {} has no store: call init_asset for it", type.name);
+    }
+    std::shared_ptr<const StrongHandle> strong = record->second.provider->strong(record->second.provider->reserve());
+    const UntypedAssetId id = strong->id();
+    inner_->infos.insert_or_assign(id, Inner::Info{Loading{}, AssetPath{}, {}});
+    inner_->completed.push_back(Inner::Completed{id, std::move(asset), nullptr, {}});
     return strong;
 }
 

@@ -16,7 +16,6 @@
 // A loader with settings (`AssetLoaderWithSettings`) gets them from the
 // asset's meta file, the file's name with ".meta" appended, when there is
 // one, else its defaults; `load_with_settings` edits those before the load.
-// `add` registers an asset made in code, without a path.
 
 #include <render_platform/app/asset_id.hpp>
 #include <render_platform/app/asset_io.hpp>
@@ -244,11 +243,12 @@ public:
         return Handle<T>::strong(load_erased(vorrik_utils::type_key<T>(), path, std::move(erased)));
     }
 
-    /// An asset made in code, without a path: its handle is valid at once and
-    /// the asset enters `Assets<T>` in the next `First`, like a finished load.
+    /// Hands `value` over as a new asset, already loaded: the handle is valid
+    /// at once and the value enters `Assets<T>` in the next `First`.
     template <class T>
     Handle<T> add(T value) const {
-        return Handle<T>::strong(add_erased(vorrik_utils::type_key<T>(), std::make_unique<asset_detail::TypedLoadedAsset<T>>(std::move(value))));
+        return Handle<T>::strong(
+            add_erased(vorrik_utils::type_key<T>(), std::make_unique<asset_detail::TypedLoadedAsset<T>>(std::move(value))));
     }
 
     /// The state of a load, or nothing when the server has no record of it.
