@@ -19,7 +19,6 @@ using render_toolkit::scene::MaterialBinding;
 // A box showing "screen", whose texture "feed" is a per-instance atlas.
 struct PerWorldScene {
     explicit PerWorldScene(std::uint32_t columns, std::uint32_t rows) {
-        rp::app::init_asset<rp::render::Image>(rig.app);
         tsd::visual::Material screen = material("screen", {1, 1, 1, 1});
         screen.texture_name = "feed";
         meshes.materials.emplace("screen", screen);
@@ -64,6 +63,35 @@ TEST(PerWorldMaterial, EveryWorldSamplesItsOwnAtlasTile) {
     // The plain material and the five tiles all show the dynamic image.
     const auto& image = assets.dynamic_textures.map.at("feed").image;
     EXPECT_EQ(assets.dynamic_texture_material_index.materials.at(image.id()).size(), 6u);
+}
+
+TEST(PerWorldMaterial, APerInstanceSceneTextureSplitsItsMaterialPerWorld) {
+    tsd::World world;
+    tsd::visual::Texture feed;
+    feed.source.value = tsd::visual::TextureSource::Dynamic{{.width = 4, .height = 4, .channels = 4, .per_instance = true}};
+    world.assets.textures.emplace("feed", feed);
+    tsd::visual::Material screen = material("screen", {1, 1, 1, 1});
+    screen.texture_name = "feed";
+    world.assets.materials.emplace("screen", screen);
+    world.hierarchy.geoms.push_back(geom(ShapeType::Box, {1, 1, 1}, "screen"));
+    const auto model = compile(std::move(world));
+    AssetRig rig;
+    const SceneRenderAssets assets = rig.create(model, false, 5);
+    const auto& entry = assets.dynamic_textures.map.at("feed");
+    ASSERT_TRUE(entry.uses_atlas);
+    const auto& handles =
+        std::get<MaterialBinding::PerWorld>(assets.bundles.at(0).bundles.at(0).material.value()).handles;
+    ASSERT_EQ(handles.size(), 5u);
+    const float columns = static_cast<float>(entry.atlas_columns), rows = static_cast<float>(entry.atlas_rows);
+    for (std::uint32_t w = 0; w < 5; ++w) {
+        const Eigen::Vector2f low(static_cast<float>(w % entry.atlas_columns) / columns,
+                                  static_cast<float>(w / entry.atlas_columns) / rows);
+        EXPECT_TRUE((rig.material(*handles[w]).uv_transform * Eigen::Vector2f(0, 0).homogeneous()).isApprox(low)) << w;
+    }
+    EXPECT_EQ(assets.dynamic_texture_material_index.materials.at(entry.image.id()).size(), 6u);
+    // One world shares the plain material.
+    const SceneRenderAssets single = rig.create(model, false, 1);
+    EXPECT_TRUE(std::holds_alternative<MaterialBinding::Shared>(single.bundles.at(0).bundles.at(0).material.value()));
 }
 
 TEST(PerWorldMaterial, OneWorldOrAGridWithoutColumnsStaysShared) {

@@ -31,6 +31,7 @@ struct AssetRig {
         app.add_plugins(rp::app::AssetPlugin(), render_toolkit::shader::PbrShaderPlugin());
         rp::app::init_asset<rp::render::Mesh>(app);
         rp::app::init_asset<rp::render::StandardMaterial>(app);
+        rp::app::init_asset<rp::render::Image>(app);
     }
     const rp::app::AssetServer& server() { return app.world().resource<rp::app::AssetServer>(); }
 
