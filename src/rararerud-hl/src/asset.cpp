@@ -43,4 +43,18 @@ std::vector<std::pair<const CanonicalMesh*, const visual::Material*>> MeshSource
     return meshes;
 }
 
+std::vector<std::size_t> MeshSourceRef::iter_material_mesh_indices(const std::optional<std::string>& material) const {
+    if (!material) return source_->canonical_ids;
+    if (!set_->materials.contains(*material)) {
+        throw vorrik_utils::Error(
+            fmt::format("material {} is referenced but not defined", vorrik_utils::format::quoted(*material)));
+    }
+    std::vector<std::size_t> indices;
+    for (std::size_t id : source_->canonical_ids) {
+        const auto bound = set_->mesh_materials.find(id);
+        if (bound != set_->mesh_materials.end() && bound->second == material) indices.push_back(id);
+    }
+    return indices;
+}
+
 }  // namespace rararerud_hl::asset

@@ -53,9 +53,9 @@ public:
 
 private:
     void register_mesh(const LoadedMeshSource& source, const InFileMeshMaterial& mesh) {
+        std::size_t id = 0;
         try {
-            const std::size_t id =
-                builder_.canonicalize(cooking::canonical_path(source.path, mesh.name), source.asset_name, mesh.name,
+            id = builder_.canonicalize(cooking::canonical_path(source.path, mesh.name), source.asset_name, mesh.name,
                                       mesh.mesh);
             builder_.register_source_mesh(source.asset_name, id, source.transform, source.collision_cooking);
         } catch (const cooking::error::MeshCookingError& failure) {
@@ -65,10 +65,11 @@ private:
         }
         const std::string path = source.path.with_in_file_path(mesh.name).display();
         // A mesh that several assets share is bound to its material once.
-        if (bound_.insert(path).second) bind_material(source, mesh, path);
+        if (bound_.insert(path).second) bind_material(source, mesh, path, id);
     }
 
-    void bind_material(const LoadedMeshSource& source, const InFileMeshMaterial& mesh, const std::string& path) {
+    void bind_material(const LoadedMeshSource& source, const InFileMeshMaterial& mesh, const std::string& path,
+                       std::size_t canonical_id) {
         std::optional<std::string> material_key;
         if (mesh.material) {
             material_key = source.path.with_in_file_path(mesh.material->name).display();
@@ -84,6 +85,7 @@ private:
                                   *mesh.texture->name, vf::quoted(source.asset_name));
             }
         }
+        set_.mesh_materials.insert_or_assign(canonical_id, material_key);
         metadata_.materials.insert_or_assign(path, std::move(material_key));
     }
 

@@ -109,6 +109,36 @@ TEST(CookMeshAssets, BindsInFileMaterialsOnceAndRefusesTexturesWithoutOne) {
     EXPECT_EQ(material_meshes[2].second->name, "steel");
 }
 
+TEST(CookMeshAssets, EveryCanonicalMeshKeepsTheMaterialItsFileBindsIt) {
+    AssetLoadOutput loaded = loaded_parts();
+    auto& meshes = loaded.in_file_meshes[0].second;
+    for (auto [index, name] : {std::pair{0, "steel"}, std::pair{2, "rubber"}}) {
+        meshes[index].material = tsd::visual::Material{};
+        meshes[index].material->name = name;
+    }
+    const CookedMeshAssets cooked = cook_mesh_assets(std::move(loaded), {}, {});
+    const auto& ids = cooked.meshes.find_source("arm")->canonical_ids;
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(cooked.meshes.mesh_materials,
+              (std::map<std::size_t, std::optional<std::string>>{
+                  {ids[0], "parts.obj#steel"}, {ids[1], std::nullopt}, {ids[2], "parts.obj#rubber"}}));
+    const auto source = rararerud_hl::asset::mesh_source(cooked.meshes, "arm");
+    const std::vector<std::pair<std::optional<std::string>, std::vector<std::size_t>>> cases{
+        {std::nullopt, {ids[0], ids[1], ids[2]}},
+        {"parts.obj#steel", {ids[0]}},
+        {"parts.obj#rubber", {ids[2]}},
+    };
+    for (const auto& [material, expected] : cases) {
+        EXPECT_EQ(source.iter_material_mesh_indices(material), expected) << material.value_or("(none)");
+    }
+    try {
+        source.iter_material_mesh_indices("chrome");
+        FAIL() << "no error";
+    } catch (const vorrik_utils::Error& error) {
+        EXPECT_STREQ(error.what(), "material \"chrome\" is referenced but not defined");
+    }
+}
+
 TEST(CookMeshAssets, ConvexDecompositionProgressReachesTheReporter) {
     AssetLoadOutput loaded = loaded_parts({"a"});
     loaded.mesh_sources[0].collision_cooking = tsd::assets::MeshCollisionCookPolicy::ConvexDecomposition;

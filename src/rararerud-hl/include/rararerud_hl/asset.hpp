@@ -70,6 +70,9 @@ struct MeshModelSet {
     rararerud_mesh_cooking::pipeline::source::CanonicalMeshSet meshes;
     std::unordered_map<std::string, visual::Material> materials;
     std::unordered_map<std::string, visual::Texture> textures;
+    /// Per canonical mesh index, the key in `materials` of the material its
+    /// file declares, or none.
+    std::map<std::size_t, std::optional<std::string>> mesh_materials;
 
     /// The entry of a mesh asset, or null when the set has none of that name.
     const rararerud_mesh_cooking::pipeline::source::MeshSourceInfo* find_source(std::string_view name) const;
@@ -88,6 +91,12 @@ public:
     /// invariant ("material {} is referenced but not defined").
     std::vector<std::pair<const CanonicalMesh*, const visual::Material*>> iter_material_meshes(
         const std::optional<std::string>& material) const;
+
+    /// The canonical indices of the source's meshes bound to `material` in
+    /// `MeshModelSet::mesh_materials`, in order; all of them when no name is
+    /// given. A `vorrik_utils::Error` ("material {} is referenced but not
+    /// defined") when the set does not define the name.
+    std::vector<std::size_t> iter_material_mesh_indices(const std::optional<std::string>& material) const;
 
 private:
     const MeshModelSet* set_;

@@ -78,10 +78,12 @@ Mesh Mesh::uv_sphere(float radius, std::uint32_t sectors, std::uint32_t stacks) 
     return mesh;
 }
 
-Mesh Mesh::plane(float size) {
-    const float h = 0.5f * size;
+Mesh Mesh::plane(float size) { return plane(size, size); }
+
+Mesh Mesh::plane(float x_size, float z_size) {
+    const float hx = 0.5f * x_size, hz = 0.5f * z_size;
     Mesh mesh;
-    mesh.positions = {{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}};
+    mesh.positions = {{-hx, 0, -hz}, {hx, 0, -hz}, {hx, 0, hz}, {-hx, 0, hz}};
     mesh.normals.assign(4, Eigen::Vector3f::UnitY());
     mesh.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     mesh.indices = {0, 2, 1, 0, 3, 2};

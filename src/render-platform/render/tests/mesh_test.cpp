@@ -48,6 +48,57 @@ TEST(Mesh, ShapesAreValidAndWoundCounterClockwiseFromOutside) {
     }
 }
 
+Eigen::AlignedBox3f box_of(const Mesh& mesh) {
+    Eigen::AlignedBox3f box;
+    for (const Eigen::Vector3f& p : mesh.positions) box.extend(p);
+    return box;
+}
+
+TEST(Mesh, RoundShapesFitTheirSizeAlongY) {
+    struct Case {
+        const char* name;
+        Mesh mesh;
+        std::size_t vertices;
+        std::size_t triangles;
+        Eigen::Vector3f half_extent;
+    };
+    const Case cases[] = {
+        // 20 · 4^5 faces on 10 · 4^5 + 2 points.
+        {"icosphere", Mesh::icosphere(1.5f, 5), 10242, 20480, {1.5f, 1.5f, 1.5f}},
+        {"capsule", Mesh::capsule(0.5f, 2.0f, 32, 16), 18 * 33, 2 * 32 * 17 - 2 * 32, {0.5f, 2.5f, 0.5f}},
+        {"cylinder", Mesh::cylinder(0.5f, 2.0f, 32), 2 * 33 + 2 * 33, 2 * 32 + 2 * 32, {0.5f, 2.0f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.mesh.validate();
+        EXPECT_EQ(c.mesh.positions.size(), c.vertices);
+        EXPECT_EQ(c.mesh.indices.size(), 3 * c.triangles);
+        const Eigen::AlignedBox3f box = box_of(c.mesh);
+        EXPECT_TRUE(box.max().isApprox(c.half_extent, 1e-5f)) << box.max().transpose();
+        EXPECT_TRUE(box.min().isApprox(-c.half_extent, 1e-5f)) << box.min().transpose();
+        for (const Eigen::Vector3f& n : c.mesh.normals) ASSERT_NEAR(n.norm(), 1.0f, 1e-5f);
+        expect_outward_winding(c.mesh);
+    }
+    for (const Eigen::Vector3f& p : Mesh::icosphere(1.5f, 2).positions) EXPECT_NEAR(p.norm(), 1.5f, 1e-5f);
+}
+
+TEST(Mesh, CapsuleTextureRunsWithTheArcLength) {
+    const float r = 0.5f, half = 2.0f;
+    const Mesh capsule = Mesh::capsule(r, half, 4, 2);
+    // Rings: top pole, top equator, bottom equator, bottom pole.
+    const float length = std::numbers::pi_v<float> * r + 2 * half;
+    const float expected[] = {0.0f, 0.5f * std::numbers::pi_v<float> * r / length,
+                              (0.5f * std::numbers::pi_v<float> * r + 2 * half) / length, 1.0f};
+    for (std::size_t ring = 0; ring < 4; ++ring) EXPECT_NEAR(capsule.uvs[ring * 5].y(), expected[ring], 1e-6f) << ring;
+}
+
+TEST(Mesh, RectanglePlaneKeepsItsTwoSides) {
+    const Mesh plane = Mesh::plane(4.0f, 1.0f);
+    plane.validate();
+    EXPECT_TRUE(box_of(plane).max().isApprox(Eigen::Vector3f(2.0f, 0.0f, 0.5f)));
+    EXPECT_TRUE(box_of(plane).min().isApprox(Eigen::Vector3f(-2.0f, 0.0f, -0.5f)));
+}
+
 TEST(Mesh, ValidateNamesTheBadAttribute) {
     struct Case {
         void (*spoil)(Mesh&);
@@ -71,6 +122,8 @@ TEST(Mesh, ValidateNamesTheBadAttribute) {
         }
     }
     EXPECT_THROW(Mesh::uv_sphere(1, 2, 2), vorrik_utils::Error);
+    EXPECT_THROW(Mesh::capsule(1, 1, 32, 15), vorrik_utils::Error);
+    EXPECT_THROW(Mesh::cylinder(1, 1, 2), vorrik_utils::Error);
 }
 
 TEST(Tangents, PlaneFollowsTheUvGradientAndMirroredUvFlipsTheSign) {

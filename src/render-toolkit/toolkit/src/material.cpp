@@ -117,4 +117,6 @@ std::map<std::string, std::unique_ptr<shader::CommonMaterial>> create_materials(
     return out;
 }
 
+Eigen::Vector4f linear_rgba_from_srgb(const visual::Color& color) { return linear_from_srgb(color); }
+
 }  // namespace render_toolkit::io::material

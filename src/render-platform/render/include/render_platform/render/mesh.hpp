@@ -36,6 +36,18 @@ struct Mesh {
     static Mesh uv_sphere(float radius, std::uint32_t sectors, std::uint32_t stacks);
     /// A square in the XZ plane facing +Y; u along +X, v along +Z.
     static Mesh plane(float size);
+    /// A rectangle of `x_size` by `z_size`, otherwise as the square.
+    static Mesh plane(float x_size, float z_size);
+    /// The icosahedron with every triangle split in four `subdivisions`
+    /// times, pushed onto the sphere; UVs as `uv_sphere`'s.
+    static Mesh icosphere(float radius, std::uint32_t subdivisions);
+    /// Axis along +Y: a cylinder of half length `half_length` capped by two
+    /// hemispheres, `longitudes` segments round, `latitudes` rings from pole
+    /// to pole (half in each hemisphere); v runs from the top pole to the
+    /// bottom one in proportion to the arc length.
+    static Mesh capsule(float radius, float half_length, std::uint32_t longitudes, std::uint32_t latitudes);
+    /// Axis along +Y, centred, one height segment, with both caps.
+    static Mesh cylinder(float radius, float half_height, std::uint32_t resolution);
 };
 
 /// Fills `mesh.tangents`. Per triangle, the tangent and bitangent solve

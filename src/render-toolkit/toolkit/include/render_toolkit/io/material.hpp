@@ -25,6 +25,10 @@ using TextureTable = std::map<std::string, std::pair<texture::ImageHandle, textu
 std::unique_ptr<shader::CommonMaterial> create_material(const tarquen_scene_descriptor::visual::Material& material,
                                                         const TextureTable& textures);
 
+/// An sRGB-encoded colour as linear RGBA, the form material colours take;
+/// alpha is not encoded.
+Eigen::Vector4f linear_rgba_from_srgb(const tarquen_scene_descriptor::visual::Color& color);
+
 /// One material per entry, keyed by the same names.
 std::map<std::string, std::unique_ptr<shader::CommonMaterial>> create_materials(
     const std::map<std::string, tarquen_scene_descriptor::visual::Material>& materials, const TextureTable& textures);
