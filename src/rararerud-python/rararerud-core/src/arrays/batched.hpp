@@ -4,7 +4,6 @@
 // the allocator and the parallel loop, in the one order every call uses.
 
 #include "arrays/ndarray.hpp"
-#include "arrays/npyconv.hpp"
 #include "arrays/shape.hpp"
 #include "data/scene_data.hpp"
 #include "parallel/fork_join.hpp"

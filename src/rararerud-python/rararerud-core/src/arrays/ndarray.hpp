@@ -5,7 +5,7 @@
 // writes every element (nothing is cleared beforehand).
 
 #include "arrays/borrow.hpp"
-#include "arrays/npyconv.hpp"
+#include "arrays/contiguity.hpp"
 #include "arrays/shape.hpp"
 
 #include <pybind11/numpy.h>

@@ -1,6 +1,7 @@
 #include "data/low_data.hpp"
 
 #include "arrays/batched.hpp"
+#include "binding/float_values.hpp"
 #include "data/state_access.hpp"
 #include "low/records.hpp"
 #include "model/settable_property.hpp"
@@ -39,21 +40,21 @@ qy, qz, qw], a ball joint 4 values [qx, qy, qz, qw], a hinge or slide joint 1 va
 constexpr const char* dof_velocities_doc = R"(NDArray[float]: The raw DOF velocities, shape (*shape, num_dof_vel).
 
 Per world one value per velocity DOF in velocity-index order. Setting takes `vels` (ndarray[float]) of any shape
-whose element count is num_dof_vel times the number of worlds, copied row by row in memory order.
+whose element count is num_dof_vel times the number of worlds, copied row by row in logical (C) order.
 )";
 
 constexpr const char* set_positions_doc = R"(set_dof_positions_unchecked(self, pos)
 --
 
 Copy raw DOF positions into every world, unchecked: `pos` may have any shape whose element count is num_dof_pos
-times the number of worlds; rows are taken in memory order and stored as they are (a quaternion is not normalised).
+times the number of worlds; rows are taken in logical (C) order and stored as they are (a quaternion is not normalised).
 Nothing else in the worlds is updated.
 )";
 
 /// The rows of a writer input: `width` values per world, one row per world.
-arrays::CowVec rows_of(SceneData& data, const py::handle value, std::size_t width) {
-    arrays::CowVec values = arrays::to_floats(value);
-    const std::size_t length = values.floats().size();
+binding::FloatValues rows_of(SceneData& data, const py::handle value, std::size_t width) {
+    binding::FloatValues values(value);
+    const std::size_t length = values.values().size();
     if (width == 0 || length % width != 0) {
         throw py::value_error(fmt::format("data length {} is not divisible by chunk size {}", length, width));
     }
@@ -66,10 +67,10 @@ template <auto Write>
 void write_rows(LowData& low, const py::handle value, std::size_t width) {
     SceneData& data = low.data();
     const auto object_borrow = data.object_borrow().exclusive();
-    const arrays::CowVec values = rows_of(data, value, width);
+    const binding::FloatValues values = rows_of(data, value, width);
     const Writer writer = data.write();
     parallel::parallel_for([](InstanceState& world, std::span<const float> row) { Write(world, row); }, writer.view,
-                           parallel::chunked_slice(values.floats(), width));
+                           parallel::chunked_slice(values.values(), width));
 }
 
 /// `read(world)` of the one unbatched world under a shared borrow.

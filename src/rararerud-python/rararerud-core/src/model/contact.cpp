@@ -1,5 +1,6 @@
 #include "model/contact.hpp"
 
+#include "arrays/contiguity.hpp"
 #include "model/element_view.hpp"
 #include "model/settable_property.hpp"
 #include "model/stepping.hpp"

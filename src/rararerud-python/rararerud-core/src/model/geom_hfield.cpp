@@ -1,6 +1,7 @@
 #include "model/geom_hfield.hpp"
 
 #include "arrays/batched.hpp"
+#include "binding/float_values.hpp"
 #include "model/scene_model.hpp"
 #include "model/stepping.hpp"
 
@@ -47,8 +48,8 @@ py::array_t<float> sample_height(const py::object& self, const py::object& data_
 
     const arrays::ArrayInput xy = arrays::array_input(xy_arg, "xy");
     if (xy.shape.empty() || xy.shape.back() != 2) throw py::value_error("xy must have shape (..., 2)");
-    const arrays::CowVec values = arrays::to_floats(xy.array);
-    const std::span<const float> points = values.floats();
+    const binding::FloatValues values(xy.array);
+    const std::span<const float> points = values.values();
     const std::optional<std::size_t> batch = data.batch_size();
     const std::size_t lead = batch ? 1 : 0;
     const std::size_t* dims = xy.shape.data();

@@ -1,6 +1,6 @@
 #include "model/options_view.hpp"
 
-#include "arrays/npyconv.hpp"
+#include "binding/float_values.hpp"
 #include "model/scene_model.hpp"
 #include "model/settable_property.hpp"
 
@@ -69,8 +69,8 @@ constexpr const char* gravity_error = "Gravity must be a numpy array of shape (3
 
 Eigen::Vector3f gravity_of(const py::object& value) {
     if (py::isinstance<py::array_t<float>>(value)) {
-        const arrays::CowVec values = arrays::to_floats(value);
-        const std::span<const float> floats = values.floats();
+        const binding::FloatValues values(value);
+        const std::span<const float> floats = values.values();
         if (floats.size() < 3) throw py::type_error(gravity_error);
         return {floats[0], floats[1], floats[2]};
     }

@@ -2,6 +2,7 @@
 
 #include "args.hpp"
 #include "arrays/batched.hpp"
+#include "binding/float_values.hpp"
 #include "model/element_view.hpp"
 
 #include <pybind11/stl.h>
@@ -37,8 +38,8 @@ PyPointPositionGoal make_point_goal(const py::object& target, float tolerance) {
     if (!finite_and_positive(tolerance)) throw py::value_error("position tolerance must be finite and positive");
     const std::array<std::size_t, 1> item{3};
     arrays::check_array_shape(input.shape, false, item, std::nullopt);
-    const arrays::CowVec values = arrays::to_floats(input.array);
-    const auto v = values.floats();
+    const binding::FloatValues values(input.array);
+    const auto v = values.values();
     return PyPointPositionGoal{{}, {v[0], v[1], v[2]}, tolerance};
 }
 

@@ -2,6 +2,7 @@
 
 #include "args.hpp"
 #include "arrays/batched.hpp"
+#include "binding/float_values.hpp"
 #include "data/scene_data.hpp"
 #include "model/scene_model.hpp"
 #include "model/stepping.hpp"
@@ -163,8 +164,8 @@ PyMotionPlanResult plan(const PyMotionPlanner& self, const py::object& data_obj,
 
 bool is_collision_free(const PyMotionPlanner& self, const py::object& data_obj, const py::object& dof_pos) {
     data::SceneData& data = data::scene_data_arg(data_obj, "data");
-    const arrays::CowVec values = arrays::to_floats(arrays::array_input(dof_pos, "dof_pos").array);
-    const std::span<const float> q = values.floats();
+    const binding::FloatValues values(arrays::array_input(dof_pos, "dof_pos").array);
+    const std::span<const float> q = values.values();
     WorldQuery query(self, data);
     return self.planner.is_collision_free(query.context(), query.state(), q);
 }
@@ -176,8 +177,8 @@ void attach_body(PyMotionPlanner& self, const py::object& model_obj, const std::
     const arrays::ArrayInput input = arrays::array_input(grasp_offset, "grasp_offset");
     const std::array<std::size_t, 1> item{7};
     arrays::check_array_shape(input.shape, false, item, std::nullopt);
-    const arrays::CowVec values = arrays::to_floats(input.array);
-    const auto v = values.floats();
+    const binding::FloatValues values(input.array);
+    const auto v = values.values();
     const std::array<float, 4> q{v[3], v[4], v[5], v[6]};
     // Checked here: a zero quaternion gives no rotation to normalise.
     check_quaternion(q);

@@ -1,6 +1,7 @@
 #include "submodules/ik.hpp"
 
 #include "arrays/batched.hpp"
+#include "binding/float_values.hpp"
 #include "binding/per_world_rows.hpp"
 #include "data/scene_data.hpp"
 #include "model/scene_model.hpp"
@@ -241,8 +242,8 @@ void register_ik(py::module_& ik) {
         .def(
             "get_end_point_jac",
             [](PyIkChain& c, const py::object& data, const py::object& end_point) {
-                const arrays::CowVec values = arrays::to_floats(end_point);
-                const auto p = values.floats();
+                const binding::FloatValues values(end_point);
+                const auto p = values.values();
                 if (p.size() != 3) throw py::value_error("end_point must be a 3-element array");
                 const Eigen::Vector3f point(p[0], p[1], p[2]);
                 return per_world(c, data, {6, c.chain.dof_vel_indices.size()},

@@ -1,6 +1,7 @@
 #include "submodules/osc.hpp"
 
 #include "arrays/batched.hpp"
+#include "binding/float_values.hpp"
 #include "binding/per_world_rows.hpp"
 #include "data/scene_data.hpp"
 #include "model/scene_model.hpp"
@@ -27,8 +28,8 @@ using rararerud_osc::solver::OscSolver;
 std::array<float, 6> gains_arg(const py::object& kp) {
     std::array<float, 6> out{150.0f, 150.0f, 150.0f, 150.0f, 150.0f, 150.0f};
     if (kp.is_none()) return out;
-    const arrays::CowVec values = arrays::to_floats(kp);
-    const auto floats = values.floats();
+    const binding::FloatValues values(kp);
+    const auto floats = values.values();
     if (floats.size() == 1) {
         out.fill(floats[0]);
     } else if (floats.size() == 6) {

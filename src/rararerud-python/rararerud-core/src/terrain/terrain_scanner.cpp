@@ -1,7 +1,7 @@
 #include "terrain/terrain_scanner.hpp"
 
 #include "arrays/batched.hpp"
-#include "arrays/npyconv.hpp"
+#include "binding/float_values.hpp"
 #include "arrays/shape.hpp"
 #include "data/scene_data.hpp"
 #include "model/geom_hfield.hpp"
@@ -64,8 +64,8 @@ PyTerrainScanner make_scanner(const py::object& terrain, const py::object& frame
         throw py::value_error("offsets must have shape (N, 2), got " + arrays::shape_text(offsets.shape));
     }
     PyTerrainScanner scanner;
-    const arrays::CowVec values = arrays::to_floats(offsets.array);
-    const std::span<const float> flat = values.floats();
+    const binding::FloatValues values(offsets.array);
+    const std::span<const float> flat = values.values();
     for (std::size_t i = 0; i < offsets.shape[0]; ++i) scanner.offsets.push_back({flat[2 * i], flat[2 * i + 1]});
     if (!terrain_model.is(frame_model)) throw py::value_error("terrain and frame must belong to the same SceneModel");
     model::SceneModel& scene_model = terrain_model.cast<model::SceneModel&>();
