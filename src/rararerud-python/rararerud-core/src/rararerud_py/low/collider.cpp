@@ -113,62 +113,66 @@ void register_collision_mask(py::module_& low) {
                                              "Collision mask for filtering collisions between groups.\n\n"
                                              "Two colliders collide when (a.group & b.collide_with) != 0 or "
                                              "(a.collide_with & b.group) != 0.");
-    def_field(cls, "group", &PyCollisionMask::group, "int: The collision group.");
-    def_field(cls, "collide_with", &PyCollisionMask::collide_with,
-              "int: The collision mask for which groups to collide with.");
+    def_fields(cls, {
+        {"group", "int: The collision group."},
+        {"collide_with", "int: The collision mask for which groups to collide with."},
+    });
 }
 
 void register_collider(py::module_& low) {
     auto cls = record_class<PyCollider>(low, "Collider", "Collider object representing a collision shape in the scene.");
-    def_field(cls, "parent", &PyCollider::parent, "Entity: the link or mocap body that carries the collider.");
-    def_field(cls, "shape", &PyCollider::shape, "int: the runtime shape id, a ColliderShape value.");
-    def_field(cls, "size", &PyCollider::size,
-              "List[float]: sphere [radius, 0, 0]; cylinder and capsule [half_height, radius, 0] (a capsule's half "
-              "height is half the distance between its sphere centres); cuboid half extents; ellipsoid semi-axes; "
-              "other shapes [0, 0, 0].");
-    def_field(cls, "translation", &PyCollider::translation, "List[float]: position relative to the parent.");
-    def_field(cls, "rotation", &PyCollider::rotation,
-              "List[float]: orientation relative to the parent, quaternion [x, y, z, w].");
-    def_field(cls, "priority", &PyCollider::priority, "int: collision priority.");
-    def_field(cls, "contact_force", &PyCollider::contact_force, "ForceDesc: the material's contact force model.");
-    def_field(cls, "friction", &PyCollider::friction, "List[float]: the material's friction [slide, spin, roll].");
-    def_field(cls, "mask", &PyCollider::mask, "CollisionMask: the collider's group and collide-with mask.");
-    def_field(cls, "asset_index", &PyCollider::asset_index,
-              "int: the height-field, convex-hull (an index of LowSceneModel.convex_hulls) or SDF id of the shape; "
-              "0 for primitive shapes.");
-    def_field(cls, "mesh_scale", &PyCollider::mesh_scale, "List[float]: always [1.0, 1.0, 1.0].");
-    def_field(cls, "margin", &PyCollider::margin, "float: distance threshold for detecting contacts.");
-    def_field(cls, "gap", &PyCollider::gap,
-              "float: distance band that decides which contacts produce solver constraints.");
-    def_field(cls, "condim", &PyCollider::condim, "int: contact dimensionality of the material.");
-    def_field(cls, "force_mix", &PyCollider::force_mix, "float: the material's contact-force mixing factor.");
+    def_fields(cls, {
+        {"parent", "Entity: the link or mocap body that carries the collider."},
+        {"shape", "int: the runtime shape id, a ColliderShape value."},
+        {"size",
+         "List[float]: sphere [radius, 0, 0]; cylinder and capsule [half_height, radius, 0] (a capsule's half "
+         "height is half the distance between its sphere centres); cuboid half extents; ellipsoid semi-axes; "
+         "other shapes [0, 0, 0]."},
+        {"translation", "List[float]: position relative to the parent."},
+        {"rotation", "List[float]: orientation relative to the parent, quaternion [x, y, z, w]."},
+        {"priority", "int: collision priority."},
+        {"contact_force", "ForceDesc: the material's contact force model."},
+        {"friction", "List[float]: the material's friction [slide, spin, roll]."},
+        {"mask", "CollisionMask: the collider's group and collide-with mask."},
+        {"asset_index",
+         "int: the height-field, convex-hull (an index of LowSceneModel.convex_hulls) or SDF id of the shape; "
+         "0 for primitive shapes."},
+        {"mesh_scale", "List[float]: always [1.0, 1.0, 1.0]."},
+        {"margin", "float: distance threshold for detecting contacts."},
+        {"gap", "float: distance band that decides which contacts produce solver constraints."},
+        {"condim", "int: contact dimensionality of the material."},
+        {"force_mix", "float: the material's contact-force mixing factor."},
+    });
 }
 
 void register_collider_bound(py::module_& low) {
     auto cls = record_class<PyColliderBound>(low, "ColliderBound", "A collider's bounding box in its own frame.");
-    def_field(cls, "min", &PyColliderBound::min, "List[float]: the lower corner.");
-    def_field(cls, "max", &PyColliderBound::max, "List[float]: the upper corner.");
-    def_field(cls, "collider_index", &PyColliderBound::collider_index, "int: the collider.");
-    def_field(cls, "is_plane", &PyColliderBound::is_plane,
-              "bool: an infinite plane, which has no box (min and max are zero).");
+    def_fields(cls, {
+        {"min", "List[float]: the lower corner."},
+        {"max", "List[float]: the upper corner."},
+        {"collider_index", "int: the collider."},
+        {"is_plane", "bool: an infinite plane, which has no box (min and max are zero)."},
+    });
 }
 
 void register_convex_hull(py::module_& low) {
     auto cls = record_class<PyConvexHull>(low, "ConvexHull", "A runtime convex hull of the model.");
-    def_field(cls, "points", &PyConvexHull::points, "List[List[float]]: the vertices [x, y, z] its faces use.");
-    def_field(cls, "bounding_planes", &PyConvexHull::bounding_planes, "List[HullPlane]: one plane per face.");
-    def_field(cls, "face_vertex_indices", &PyConvexHull::face_vertex_indices,
-              "List[int]: the vertex indices of every face, face after face.");
-    def_field(cls, "face_indices_start", &PyConvexHull::face_indices_start,
-              "List[int]: where each face starts in face_vertex_indices.");
-    def_field(cls, "center", &PyConvexHull::center, "List[float]: the centre the hull stores.");
-    def_field(cls, "volume", &PyConvexHull::volume, "float: the volume.");
+    def_fields(cls, {
+        {"points", "List[List[float]]: the vertices [x, y, z] its faces use."},
+        {"bounding_planes", "List[HullPlane]: one plane per face."},
+        {"face_vertex_indices", "List[int]: the vertex indices of every face, face after face."},
+        {"face_indices_start", "List[int]: where each face starts in face_vertex_indices."},
+        {"center", "List[float]: the centre the hull stores."},
+        {"volume", "float: the volume."},
+    });
 }
 
 void register_hull_plane(py::module_& low) {
     auto cls = record_class<PyHullPlane>(low, "HullPlane", "A face plane of a convex hull.");
-    def_field(cls, "normal", &PyHullPlane::normal, "List[float]: the outward normal.");
-    def_field(cls, "offset", &PyHullPlane::offset, "float: normal · point + offset = 0 on the plane.");
+    def_fields(cls, {
+        {"normal", "List[float]: the outward normal."},
+        {"offset", "float: normal · point + offset = 0 on the plane."},
+    });
 }
 
 }  // namespace rararerud_py::low

@@ -8,6 +8,7 @@
 
 #include <rararerud_core/model/collider.hpp>
 #include <rararerud_core/model/model.hpp>
+#include <vorrik_utils/fields.hpp>
 
 #include <pybind11/pybind11.h>
 
@@ -21,6 +22,7 @@ struct PyCollisionMask {
     std::uint32_t group = 0;
     std::uint32_t collide_with = 0;
 };
+VORRIK_FIELDS(PyCollisionMask, group, collide_with)
 
 struct PyCollider {
     PyEntity parent;
@@ -42,6 +44,8 @@ struct PyCollider {
     static PyCollider from_collider_and_material(const rararerud_core::model::collider::Collider& collider,
                                                  const rararerud_core::model::collider::PhysMaterial& material);
 };
+VORRIK_FIELDS(PyCollider, parent, shape, size, translation, rotation, priority, contact_force, friction, mask,
+              asset_index, mesh_scale, margin, gap, condim, force_mix)
 
 struct PyColliderBound {
     std::array<float, 3> min{};
@@ -49,12 +53,14 @@ struct PyColliderBound {
     std::uint64_t collider_index = 0;
     bool is_plane = false;
 };
+VORRIK_FIELDS(PyColliderBound, min, max, collider_index, is_plane)
 
 /// A face plane: normal · point + offset = 0, the normal pointing outward.
 struct PyHullPlane {
     std::array<float, 3> normal{};
     float offset = 0.0f;
 };
+VORRIK_FIELDS(PyHullPlane, normal, offset)
 
 struct PyConvexHull {
     std::vector<std::array<float, 3>> points;
@@ -64,6 +70,7 @@ struct PyConvexHull {
     std::array<float, 3> center{};
     float volume = 0.0f;
 };
+VORRIK_FIELDS(PyConvexHull, points, bounding_planes, face_vertex_indices, face_indices_start, center, volume)
 
 /// Collider `index`'s bound in its own frame; an infinite plane gives a
 /// zero box marked as a plane.

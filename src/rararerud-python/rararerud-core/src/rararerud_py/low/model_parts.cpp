@@ -47,10 +47,15 @@ PyEntity entity_of(const rararerud_equality::low::model::Entity& e) {
     return {e.kind == rararerud_equality::low::model::Entity::Kind::Mocap ? "mocap" : "link", e.index};
 }
 
-template <class Connect>
-void fill_connect(PyEqualityConnect& out, const Connect& c) {
-    out = {c.active, entity_of(c.entity_a), entity_of(c.entity_b), PyForceDesc::of(c.force_model), vec3(c.anchor_a),
-           vec3(c.anchor_b)};
+/// The connect fields of a connect or a weld record.
+template <class Out, class Connect>
+void fill_connect(Out& out, const Connect& c) {
+    out.active = c.active;
+    out.entity_a = entity_of(c.entity_a);
+    out.entity_b = entity_of(c.entity_b);
+    out.force_model = PyForceDesc::of(c.force_model);
+    out.anchor_a = vec3(c.anchor_a);
+    out.anchor_b = vec3(c.anchor_b);
 }
 
 PySiteLocation location_of(const sensors::SensorLocation& l) {

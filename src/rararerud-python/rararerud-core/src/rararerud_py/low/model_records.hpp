@@ -4,6 +4,8 @@
 
 #include "rararerud_py/low/records.hpp"
 
+#include <vorrik_utils/fields.hpp>
+
 #include <pybind11/pybind11.h>
 
 #include <array>
@@ -19,6 +21,7 @@ struct PyDofLimit {
     float upper = 0.0f;
     PyForceDesc force;
 };
+VORRIK_FIELDS(PyDofLimit, dof_pos_index, dof_vel_index, lower, upper, force)
 
 struct PySphericalLimit {
     std::uint64_t dof_pos_index = 0;
@@ -26,6 +29,7 @@ struct PySphericalLimit {
     float limit = 0.0f;
     PyForceDesc force;
 };
+VORRIK_FIELDS(PySphericalLimit, dof_pos_index, dof_vel_index, limit, force)
 
 struct PyDofSpring {
     std::uint64_t dof_pos_index = 0;
@@ -34,6 +38,7 @@ struct PyDofSpring {
     float stiffness = 0.0f;
     bool acceleration_mode = false;
 };
+VORRIK_FIELDS(PyDofSpring, dof_pos_index, dof_vel_index, target_pos, stiffness, acceleration_mode)
 
 struct PyFrictionLoss {
     std::uint64_t dof_vel_index = 0;
@@ -41,6 +46,7 @@ struct PyFrictionLoss {
     float damping = 0.0f;
     float impedance = 0.0f;
 };
+VORRIK_FIELDS(PyFrictionLoss, dof_vel_index, friction_loss, damping, impedance)
 
 struct PyLinkLower {
     std::string ty;
@@ -48,10 +54,12 @@ struct PyLinkLower {
     std::uint64_t num = 0;
     std::array<float, 7> l2h_transform{0, 0, 0, 0, 0, 0, 1};
 };
+VORRIK_FIELDS(PyLinkLower, ty, index, num, l2h_transform)
 
 struct PyMocap {
     std::array<float, 7> pose{0, 0, 0, 0, 0, 0, 1};
 };
+VORRIK_FIELDS(PyMocap, pose)
 
 /// `DofSpring`, `DofLimit`, `SphericalLimit`, in this order.
 void register_dof_records(pybind11::module_& low);

@@ -45,10 +45,12 @@ std::string low_contact_repr(const PyLowContact& c) {
 
 void register_low_contact(py::module_& low) {
     auto cls = record_class<PyLowContact>(low, "LowContact", "One contact of one world: its collider pair, normal and depth.");
-    def_field(cls, "collider_index_a", &PyLowContact::collider_index_a, "int: the first collider of the pair.");
-    def_field(cls, "collider_index_b", &PyLowContact::collider_index_b, "int: the second collider of the pair.");
-    def_field(cls, "normal", &PyLowContact::normal, "List[float]: the contact normal [x, y, z] as the contact record stores it.");
-    def_field(cls, "depth", &PyLowContact::depth, "float: the penetration depth at the contact point.");
+    def_fields(cls, {
+        {"collider_index_a", "int: the first collider of the pair."},
+        {"collider_index_b", "int: the second collider of the pair."},
+        {"normal", "List[float]: the contact normal [x, y, z] as the contact record stores it."},
+        {"depth", "float: the penetration depth at the contact point."},
+    });
     cls.def("__repr__", &low_contact_repr);
 }
 
@@ -60,26 +62,30 @@ void register_force_kinds(py::module_& low) {
 
 void register_force_desc(py::module_& low) {
     auto cls = record_class<PyForceDesc>(low, "ForceDesc", "A constraint force model in flat form.");
-    def_field(cls, "force_type", &PyForceDesc::force_type, "ForceType: which force model.");
-    def_field(cls, "coeff", &PyForceDesc::coeff,
-                               "List[float]: seven coefficients: [a, b, 0, 0, 0, 0, 0] for Hard (bounciness, erp), "
-                               "ForceSpring and AccelerationSpring (stiffness, damping); [k, d, d0, dmax, width, "
-                               "middle, power] for ImpedanceSpring.");
+    def_fields(cls, {
+        {"force_type", "ForceType: which force model."},
+        {"coeff",
+         "List[float]: seven coefficients: [a, b, 0, 0, 0, 0, 0] for Hard (bounciness, erp), "
+         "ForceSpring and AccelerationSpring (stiffness, damping); [k, d, d0, dmax, width, "
+         "middle, power] for ImpedanceSpring."},
+    });
 }
 
 void register_entity(py::module_& low) {
     auto cls = record_class<PyEntity>(low, "Entity", "A body of the low-level scene: a link or a mocap body.");
-    def_field(cls, "ty", &PyEntity::ty, "str: \"link\" or \"mocap\".");
-    def_field(cls, "index", &PyEntity::index, "int: the index of the low-level link or of the mocap body.");
+    def_fields(cls, {
+        {"ty", "str: \"link\" or \"mocap\"."},
+        {"index", "int: the index of the low-level link or of the mocap body."},
+    });
 }
 
 void register_constraint_debug_data(py::module_& low) {
     auto cls = record_class<ConstraintDebugData>(low, "ConstraintDebugData", "Constraint statistics of one world.");
-    def_field(cls, "num_equations", &ConstraintDebugData::num_equations,
-              "int: equality constraint rows of the latest constraint solve.");
-    def_field(cls, "num_unilaterals", &ConstraintDebugData::num_unilaterals,
-              "int: unilateral constraint rows of the latest constraint solve.");
-    def_field(cls, "num_active_contacts", &ConstraintDebugData::num_active_contacts, "int: number of active contacts.");
+    def_fields(cls, {
+        {"num_equations", "int: equality constraint rows of the latest constraint solve."},
+        {"num_unilaterals", "int: unilateral constraint rows of the latest constraint solve."},
+        {"num_active_contacts", "int: number of active contacts."},
+    });
 }
 
 }  // namespace rararerud_py::low

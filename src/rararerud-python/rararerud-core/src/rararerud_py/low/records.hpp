@@ -6,8 +6,10 @@
 
 #include "rararerud_py/binding/element_view.hpp"
 #include "rararerud_py/binding/plain_enum.hpp"
+#include "rararerud_py/binding/record_fields.hpp"
 
 #include <tarquen_scene_descriptor/force.hpp>
+#include <vorrik_utils/fields.hpp>
 
 #include <Eigen/Core>
 #include <pybind11/pybind11.h>
@@ -31,12 +33,14 @@ struct PyForceDesc {
 
     static PyForceDesc of(const tarquen_scene_descriptor::force::ConstraintForceModel& model);
 };
+VORRIK_FIELDS(PyForceDesc, force_type, coeff)
 
 /// A low-level link ("link") or a mocap body ("mocap") by index.
 struct PyEntity {
     std::string ty;
     std::uint64_t index = 0;
 };
+VORRIK_FIELDS(PyEntity, ty, index)
 
 struct PyLowContact {
     std::uint64_t collider_index_a = 0;
@@ -44,12 +48,14 @@ struct PyLowContact {
     std::array<float, 3> normal{};
     float depth = 0.0f;
 };
+VORRIK_FIELDS(PyLowContact, collider_index_a, collider_index_b, normal, depth)
 
 struct ConstraintDebugData {
     std::uint64_t num_equations = 0;
     std::uint64_t num_unilaterals = 0;
     std::uint64_t num_active_contacts = 0;
 };
+VORRIK_FIELDS(ConstraintDebugData, num_equations, num_unilaterals, num_active_contacts)
 
 /// `convert(record)` of every record, in order.
 template <class Out, class In, class F>
@@ -70,7 +76,7 @@ std::array<float, 4> xyzw(const Quaternion& q) {
     return {c.x(), c.y(), c.z(), c.w()};
 }
 
-using model::def_field;
+using model::def_fields;
 using model::record_class;
 
 /// "LowContact(collider_index_a=1, collider_index_b=2, normal=[0.0, 0.0, 1.0], depth=0)".
