@@ -6,8 +6,8 @@
 
 #include "allocation_counter.hpp"
 
-#include "parallel/fork_join.hpp"
-#include "parallel/world_view.hpp"
+#include "rararerud_py/parallel/fork_join.hpp"
+#include "rararerud_py/parallel/world_view.hpp"
 
 #include <rararerud/loader.hpp>
 #include <rararerud/simulator.hpp>

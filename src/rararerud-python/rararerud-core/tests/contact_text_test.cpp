@@ -1,6 +1,6 @@
 // The text form of a low-level contact record.
 
-#include "low/contact_text.hpp"
+#include "rararerud_py/low/contact_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "data/borrow.hpp"
-#include "parallel/fork_join.hpp"
-#include "parallel/world_view.hpp"
+#include "rararerud_py/binding/object_borrow.hpp"
+#include "rararerud_py/parallel/fork_join.hpp"
+#include "rararerud_py/parallel/world_view.hpp"
 #include "support/panic.hpp"
 
 #include <oneapi/tbb/task_arena.h>

@@ -1,6 +1,6 @@
 // 32-bit index lists refuse values they cannot hold instead of keeping the low bits.
 
-#include "low/narrow.hpp"
+#include "rararerud_py/low/narrow.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "parallel/fork_join.hpp"
-#include "parallel/world_view.hpp"
+#include "rararerud_py/parallel/fork_join.hpp"
+#include "rararerud_py/parallel/world_view.hpp"
 
 #include <rararerud/loader.hpp>
 #include <rararerud/plugins/frame.hpp>

@@ -1,0 +1,22 @@
+#include "rararerud_py/binding/args.hpp"
+
+namespace py = pybind11;
+
+namespace rararerud_py {
+
+std::string type_text(py::handle value) { return py::str(py::type::handle_of(value)).cast<std::string>(); }
+
+std::uint64_t unsigned_arg(py::handle value, const char* name) {
+    // `__index__` is the interpreter's mark of an exact integer (NumPy's
+    // integer scalars have it, its float scalars do not).
+    if (!PyIndex_Check(value.ptr())) {
+        throw py::type_error(std::string("argument '") + name + "': expected an int, got " + type_text(value));
+    }
+    const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+    if (!index) throw py::error_already_set();
+    const unsigned long long count = PyLong_AsUnsignedLongLong(index.ptr());
+    if (PyErr_Occurred()) throw py::error_already_set();
+    return count;
+}
+
+}  // namespace rararerud_py

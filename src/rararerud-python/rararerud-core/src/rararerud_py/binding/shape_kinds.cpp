@@ -1,0 +1,58 @@
+#include "rararerud_py/binding/shape_kinds.hpp"
+
+#include <cstdint>
+
+namespace py = pybind11;
+
+namespace rararerud_py::model {
+namespace {
+
+constexpr EnumMember kShapes[] = {
+    {"Sphere", "sphere"},
+    {"Cylinder", "cylinder"},
+    {"Capsule", "capsule"},
+    {"Cuboid", "cuboid"},
+    {"Ellipsoid", "ellipsoid"},
+    {"InfinitePlane", "infiniteplane"},
+    {"HField", "hfield"},
+    {"Mesh", "mesh"},
+    {"Sdf", "sdf"},
+    {"Plane", "plane"},
+};
+
+constexpr EnumMember kColliderShapes[] = {
+    {"Sphere", "sphere"},
+    {"Cylinder", "cylinder"},
+    {"Capsule", "capsule"},
+    {"Cuboid", "cuboid"},
+    {"Ellipsoid", "ellipsoid"},
+    {"InfinitePlane", "infiniteplane"},
+    {"HField", "hfield"},
+    {"ConvexHull", "convexhull"},
+    {"Sdf", "sdf"},
+};
+
+}  // namespace
+
+PyShape shape_of(tarquen_scene_descriptor::multibody::geom::ShapeType kind) {
+    // Descriptor order: Plane, Sphere, Capsule, Cylinder, Box, Ellipsoid,
+    // Mesh, HField, InfinitePlane, Sdf.
+    constexpr std::uint8_t kValues[] = {9, 0, 2, 1, 3, 4, 7, 6, 5, 8};
+    return PyShape{kValues[static_cast<std::uint8_t>(kind)]};
+}
+
+void register_shape(py::module_& module) {
+    register_plain_enum<ShapeTag>(module, "Shape",
+                                  "The source shape type of a high-level geometry; it may lower to one or more "
+                                  "low-level runtime collider shapes.",
+                                  kShapes);
+}
+
+void register_collider_shape(py::module_& low) {
+    register_plain_enum<ColliderShapeTag>(low, "ColliderShape",
+                                          "The runtime shape type of a low-level collider: compile-baked convex hulls "
+                                          "are explicit, source mesh shapes are not runtime collider shapes.",
+                                          kColliderShapes);
+}
+
+}  // namespace rararerud_py::model
