@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <variant>
 
 namespace render_platform::render {
@@ -93,6 +95,17 @@ constexpr TextureUsages operator|(TextureUsages a, TextureUsages b) noexcept {
 constexpr bool has(TextureUsages set, TextureUsages flag) noexcept {
     return (static_cast<std::uint32_t>(set) & static_cast<std::uint32_t>(flag)) != 0;
 }
+
+/// The graph of the ordinary 3D cameras, which the render step draws.
+inline constexpr std::string_view CORE_3D_GRAPH = "Core3d";
+
+/// The schedule that draws a camera: cameras naming another one than
+/// `CORE_3D_GRAPH` are left to the step that runs it. A camera without this
+/// component is an ordinary 3D camera.
+struct CameraRenderGraph {
+    std::string label{CORE_3D_GRAPH};
+    friend bool operator==(const CameraRenderGraph&, const CameraRenderGraph&) = default;
+};
 
 /// A camera drawing 3D meshes with a depth buffer.
 struct Camera3d {
