@@ -1,7 +1,5 @@
 #include "forward_renderer.hpp"
 
-#include "embedded_shaders.hpp"
-
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/gizmos.hpp>
 #include <render_platform/render/render_device.hpp>
@@ -49,10 +47,7 @@ constexpr std::uint8_t texture_base_color = 1, texture_normal_map = 2, texture_m
 ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
     : context_(std::move(context)),
       view_records_(sizeof(GpuView), context_->limits().min_uniform_offset_alignment) {
-    gpu::ShaderLibrary& library = context_->shaders().library();
-    for (const EmbeddedShader& file : embedded_shaders()) {
-        if (library.find(file.path) == nullptr) library.add(std::string(file.path), std::string(file.source));
-    }
+    add_render_shaders(context_->shaders().library());
     const gpu::BindingLayoutEntry view_entry{0, gpu::BindingType::dynamic_uniform_buffer, kVertexFragment, 1};
     view_layout_ = context_->bindings().layout(std::span(&view_entry, 1));
     const gpu::BindingLayoutEntry draw_entry{0, gpu::BindingType::storage_buffer, kVertexFragment, 1};

@@ -1,0 +1,58 @@
+#pragma once
+
+// The override pass of a frame (a resource of the plug-in): gathers the
+// overridden views from the world, has the shards draw them, and puts the
+// bands of the batched views together in the store's images.
+
+#include "frame_work.hpp"
+#include "shard_renderer.hpp"
+#include "shard_workers.hpp"
+
+#include <render_platform/render/render_assets.hpp>
+
+#include <render_platform/app/world.hpp>
+
+#include <render_platform/gpu/context.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace basic_render::detail {
+
+class BatchRenderer {
+public:
+    /// `shards` devices of `options` share the batched views when there is
+    /// more than one; otherwise `main` draws them.
+    BatchRenderer(std::shared_ptr<render_platform::gpu::GpuContext> main, std::uint32_t shards,
+                  const render_platform::gpu::ContextOptions& options);
+
+    void render(render_platform::app::World& world, render_platform::render::RenderAssets& store);
+
+    /// The override depth texture of a view the main device drew this frame.
+    const render_platform::gpu::Image* override_depth(render_platform::app::Entity camera) const { return main_.override_depth(camera); }
+    std::vector<std::shared_ptr<render_platform::gpu::GpuContext>> shard_contexts() const;
+
+private:
+    void gather(render_platform::app::World& world);
+    void compose(render_platform::app::World& world, render_platform::render::RenderAssets& store);
+    /// Logs once per camera and reason that it is not drawn.
+    void refuse(render_platform::app::Entity camera, const std::string& reason);
+
+    std::shared_ptr<render_platform::gpu::GpuContext> main_context_;
+    FrameWork work_;
+    ShardRenderer main_;
+    std::vector<std::unique_ptr<ShardRenderer>> shards_;
+    std::unique_ptr<ShardWorkers> workers_;
+    std::unordered_map<std::uint64_t, render_platform::gpu::Buffer> composites_;
+    std::unordered_set<std::string> refused_;
+
+    // Scratch of `gather`, kept for its capacity.
+    std::vector<std::uint32_t> tags_;
+    std::unordered_map<std::uint64_t, std::uint32_t> tag_offsets_;
+    std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> batched_records_;
+};
+
+}  // namespace basic_render::detail
