@@ -1,8 +1,9 @@
 #version 450
+#extension GL_EXT_samplerless_texture_functions : require
 
 // Turns a render product into the camera's view target: segmentation ids as
 // colours (COLOR: one pseudo-random colour per id) or scaled into red, the
-// stored depth into red, or the batch colour image as it is. Texels are read
+// stored depth into red, or the batch colour image copied. Texels are read
 // without filtering.
 
 layout(location = 0) in vec2 uv;
@@ -38,6 +39,12 @@ float halton(uint index, uint base) {
 void main() {
 #ifdef RGBA
     out_color = texture(sampler2D(default_rgba, default_sampler), uv);
+#ifdef SRGB_DECODE
+    // The batch colour image holds sRGB-encoded bytes; a target that encodes
+    // (or keeps linear values) gets them decoded, so the copy keeps the colour.
+    vec3 c = out_color.rgb;
+    out_color.rgb = mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+#endif
 #endif
 #ifdef SEGMENTAION
     ivec2 dims = textureSize(seg_mask, 0);

@@ -46,6 +46,8 @@ PostResolvePassPipeline::PostResolvePassPipeline(gpu::GpuContext& context) : con
 void PostResolvePassPipeline::prepare(gpu::Format target_format) {
     if (ids_.contains(target_format)) return;
     const char* range = target_format == gpu::Format::rgba16_float ? "HDR" : "LDR";
+    std::vector<gpu::ShaderDefine> rgba_defines{{"RGBA"}};
+    if (target_format != gpu::Format::rgba8_unorm) rgba_defines.push_back({"SRGB_DECODE"});
     struct Variant {
         const char* label;
         std::vector<gpu::ShaderDefine> defines;
@@ -55,7 +57,7 @@ void PostResolvePassPipeline::prepare(gpu::Format target_format) {
         {"Post Resolve Pass Segmentation Colorful {}", {{"SEGMENTAION"}, {"COLOR"}}, &segmentation_layout_},
         {"Post Resolve Pass Segmentation {}", {{"SEGMENTAION"}}, &segmentation_layout_},
         {"Post Resolve Pass Depth {}", {{"DEPTH"}}, &depth_layout_},
-        {"Post Resolve Pass RGBA {}", {{"RGBA"}}, &rgba_layout_},
+        {"Post Resolve Pass RGBA {}", rgba_defines, &rgba_layout_},
     };
     std::array<gpu::PipelineId, 4> ids{};
     for (std::size_t i = 0; i < 4; ++i) {
