@@ -66,8 +66,10 @@ inline Eigen::Matrix4f view_from_world(const app::Transform& camera) {
     return world_from_view.inverse();
 }
 
-class BatchTest : public ::testing::Test {
-protected:
+/// The application and the helpers of the tests; `BatchTest` runs one per
+/// test, tests comparing shard counts make several.
+class BatchHarness {
+public:
     void start(std::uint32_t shards = 1) {
         context = std::shared_ptr<gpu::GpuContext>(gpu::GpuContext::create(validated("batch-test")));
         app.add_plugins(app::TransformPlugin(), app::VisibilityPlugin());
@@ -79,8 +81,7 @@ protected:
         core.shard_options = validated("batch-shard");
         app.add_plugins(std::move(core));
     }
-    void SetUp() override { start(); }
-    void TearDown() override {
+    void expect_validation_clean() {
         context->poll(true);
         EXPECT_EQ(context->validation_messages(), std::vector<std::string>{});
         for (const auto& shard : world().resource<detail::BatchRenderer>().shard_contexts()) {
@@ -169,6 +170,12 @@ protected:
 
     std::shared_ptr<gpu::GpuContext> context;
     app::App app;
+};
+
+class BatchTest : public ::testing::Test, public BatchHarness {
+protected:
+    void SetUp() override { start(); }
+    void TearDown() override { expect_validation_clean(); }
 };
 
 /// The perspective camera's ray through the centre of pixel (x, y) of a
