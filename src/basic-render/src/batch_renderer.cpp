@@ -22,6 +22,7 @@
 
 #include <Eigen/LU>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -95,21 +96,34 @@ overrides::OverrideMaterialPipelineKey key_of(const rr::Mesh& mesh, const rr::St
 }  // namespace
 
 BatchRenderer::BatchRenderer(std::shared_ptr<gpu::GpuContext> main, std::uint32_t shards, const gpu::ContextOptions& options)
-    : main_context_(main), work_(main->limits().min_uniform_offset_alignment), main_(main, true, 0, std::max(shards, 1u)) {
-    if (shards <= 1) return;
-    gpu::ContextOptions shard_options = options;
-    shard_options.expected_contexts = shards;
-    for (std::uint32_t i = 0; i < shards; ++i) {
-        shard_options.label = fmt::format("batch-shard-{}", i);
-        std::shared_ptr<gpu::GpuContext> context = gpu::GpuContext::create(shard_options);
-        // The records' offsets are laid out once for every device.
-        if (context->limits().min_uniform_offset_alignment != work_.alignment) {
-            throw gpu::GpuError(fmt::format("batch shard {} aligns uniforms to {} bytes, the main device to {}", i,
-                                            context->limits().min_uniform_offset_alignment, work_.alignment));
+    : main_context_(main),
+      shard_count_(std::max(shards, 1u)),
+      shard_options_(options),
+      work_(main->limits().min_uniform_offset_alignment),
+      main_(main, true, 0, 1) {}
+
+void BatchRenderer::open_shards() {
+    gpu::ContextOptions options = shard_options_;
+    options.expected_contexts = shard_count_;
+    try {
+        for (std::uint32_t i = 0; i < shard_count_; ++i) {
+            options.label = fmt::format("batch-shard-{}", i);
+            std::shared_ptr<gpu::GpuContext> context = gpu::GpuContext::create(options);
+            // The records' offsets are laid out once for every device.
+            if (context->limits().min_uniform_offset_alignment != work_.alignment) {
+                throw gpu::GpuError(fmt::format("batch shard {} aligns uniforms to {} bytes, the main device to {}", i,
+                                                context->limits().min_uniform_offset_alignment, work_.alignment));
+            }
+            shards_.push_back(std::make_unique<ShardRenderer>(std::move(context), false, i, shard_count_));
         }
-        shards_.push_back(std::make_unique<ShardRenderer>(std::move(context), false, i, shards));
+        workers_ = std::make_unique<ShardWorkers>(shard_count_ - 1);
+    } catch (const gpu::GpuError& error) {
+        vorrik_log::error(kLogTarget, "batched views are drawn on the render step's device alone: {} shard devices could not be opened: {}",
+                          shard_count_, error.what());
+        shards_.clear();
+        shard_count_ = 1;
     }
-    workers_ = std::make_unique<ShardWorkers>(shards - 1);
+    main_ = ShardRenderer(main_context_, true, 0, shard_count_);
 }
 
 std::vector<std::shared_ptr<gpu::GpuContext>> BatchRenderer::shard_contexts() const {
@@ -282,6 +296,11 @@ void BatchRenderer::gather(app::World& world) {
 void BatchRenderer::render(app::World& world, rr::RenderAssets& store) {
     gather(world);
     if (work_.views.empty()) return;
+    // The shard devices open with the first batched view.
+    if (shard_count_ > 1 && shards_.empty() &&
+        std::any_of(work_.views.begin(), work_.views.end(), [](const ViewWork& view) { return view.batched; })) {
+        open_shards();
+    }
     main_.prepare(world, work_, store);
     main_.draw(work_);
     if (shards_.empty()) return;

@@ -25,7 +25,8 @@ namespace basic_render::detail {
 class BatchRenderer {
 public:
     /// `shards` devices of `options` share the batched views when there is
-    /// more than one; otherwise `main` draws them.
+    /// more than one (opened with the first batched view; when they cannot
+    /// be opened, `main` draws alone); otherwise `main` draws them.
     BatchRenderer(std::shared_ptr<render_platform::gpu::GpuContext> main, std::uint32_t shards,
                   const render_platform::gpu::ContextOptions& options);
 
@@ -36,12 +37,15 @@ public:
     std::vector<std::shared_ptr<render_platform::gpu::GpuContext>> shard_contexts() const;
 
 private:
+    void open_shards();
     void gather(render_platform::app::World& world);
     void compose(render_platform::app::World& world, render_platform::render::RenderAssets& store);
     /// Logs once per camera and reason that it is not drawn.
     void refuse(render_platform::app::Entity camera, const std::string& reason);
 
     std::shared_ptr<render_platform::gpu::GpuContext> main_context_;
+    std::uint32_t shard_count_;
+    render_platform::gpu::ContextOptions shard_options_;
     FrameWork work_;
     ShardRenderer main_;
     std::vector<std::unique_ptr<ShardRenderer>> shards_;

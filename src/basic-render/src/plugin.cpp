@@ -15,6 +15,9 @@
 
 #include <vorrik_log/log.hpp>
 
+#include <algorithm>
+#include <thread>
+
 namespace basic_render {
 namespace app = render_platform::app;
 namespace rr = render_platform::render;
@@ -37,7 +40,8 @@ void OverrideCorePlugin::build(app::App& app) {
         vorrik_log::error("basic_render", "the override pass draws nothing: the render step has no device");
         return;
     }
-    world.insert_resource(detail::BatchRenderer(device->context, shard_count, shard_options));
+    const std::uint32_t shards = shard_count != 0 ? shard_count : std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    world.insert_resource(detail::BatchRenderer(device->context, shards, shard_options));
     world.insert_resource(resolve::PostResolvePassPipeline(*device->context));
 }
 

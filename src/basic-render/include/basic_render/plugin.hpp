@@ -29,8 +29,9 @@ inline constexpr std::string_view BATCH_3D_GRAPH = "Batch3d";
 class OverrideCorePlugin final : public render_platform::app::Plugin {
 public:
     /// Devices that share the batched views; 1 draws them on the render
-    /// step's own device.
-    std::uint32_t shard_count = 1;
+    /// step's own device, 0 picks one per hardware thread, at most 16 (the
+    /// benchmark's choice on the 16-thread development machine).
+    std::uint32_t shard_count = 0;
     /// How the shards' devices are opened (`expected_contexts` is set to
     /// `shard_count`, which sizes lavapipe's threads per device).
     render_platform::gpu::ContextOptions shard_options;
