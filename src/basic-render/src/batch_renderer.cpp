@@ -93,6 +93,12 @@ overrides::OverrideMaterialPipelineKey key_of(const rr::Mesh& mesh, const rr::St
     return key;
 }
 
+template <class V>
+auto find(const std::vector<std::pair<std::uint64_t, V>>& sorted, std::uint64_t key) {
+    const auto at = std::lower_bound(sorted.begin(), sorted.end(), key, [](const auto& entry, std::uint64_t k) { return entry.first < k; });
+    return at != sorted.end() && at->first == key ? at : sorted.end();
+}
+
 }  // namespace
 
 BatchRenderer::BatchRenderer(std::shared_ptr<gpu::GpuContext> main, std::uint32_t shards, const gpu::ContextOptions& options)
@@ -151,7 +157,8 @@ void BatchRenderer::gather(app::World& world) {
     for (auto [entity, tag] : world.query<app::Entity, const SegmentationTag>()) tags_.push_back(tag.id);
     work_.segmentation.write(tags_, work_.alignment);
     std::size_t slot = 0;
-    for (auto [entity, tag] : world.query<app::Entity, const SegmentationTag>()) tag_offsets_[entity.to_bits()] = work_.segmentation.offsets[slot++];
+    for (auto [entity, tag] : world.query<app::Entity, const SegmentationTag>()) tag_offsets_.emplace_back(entity.to_bits(), work_.segmentation.offsets[slot++]);
+    std::sort(tag_offsets_.begin(), tag_offsets_.end());
 
     // One record per batched mesh and world, shared by every batch camera;
     // transforms beyond the tile count are not written.
@@ -167,8 +174,9 @@ void BatchRenderer::gather(app::World& world) {
             m.topRows<3>() = batched.transforms[i].compute_affine();
             work_.mesh_offsets.push_back(work_.batch_meshes.push(bytes_of(mesh_record(m))));
         }
-        batched_records_[entity.to_bits()] = {first, static_cast<std::uint32_t>(n)};
+        batched_records_.emplace_back(entity.to_bits(), std::make_pair(first, static_cast<std::uint32_t>(n)));
     }
+    std::sort(batched_records_.begin(), batched_records_.end());
 
     for (auto [camera_entity, camera, pass, mode_component, extracted, batched_camera, transform, projection, exposure, layers] :
          world.query<app::Entity, const rr::Camera, const OverridePass, app::Opt<const CameraRenderMode>, app::Opt<const ExtractedBatchCamera>,
@@ -180,7 +188,7 @@ void BatchRenderer::gather(app::World& world) {
         if (pass.size[0] == 0 || pass.size[1] == 0) continue;
         // A batch camera refused at extraction draws nothing this frame.
         if (batched && extracted == nullptr) continue;
-        ViewWork view;
+        ViewWork& view = work_.add_view();
         view.camera = camera_entity;
         view.mode = mode;
         view.batched = batched;
@@ -194,10 +202,12 @@ void BatchRenderer::gather(app::World& world) {
                                           : unfit(image, "target", pass, {rr::TextureFormat::rgba8_unorm, rr::TextureFormat::rgba8_unorm_srgb, rr::TextureFormat::rgba16_float});
             if (!pass.target) {
                 refuse(camera_entity, "its override pass has no target");
+                work_.drop_view();
                 continue;
             }
             if (why) {
                 refuse(camera_entity, *why);
+                work_.drop_view();
                 continue;
             }
             view.target = pass.target->id();
@@ -206,6 +216,7 @@ void BatchRenderer::gather(app::World& world) {
         if (view.converts_depth() && pass.depth_target) {
             if (const auto why = unfit(images->get(*pass.depth_target), "depth target", pass, {rr::TextureFormat::r32_float})) {
                 refuse(camera_entity, *why);
+                work_.drop_view();
                 continue;
             }
             view.depth_target = pass.depth_target->id();
@@ -257,7 +268,7 @@ void BatchRenderer::gather(app::World& world) {
             ItemWork item;
             if (mode == CameraRenderMode::Segmentation) {
                 // Untagged meshes are not drawn: they write nothing and hide nothing.
-                const auto tag = tag_offsets_.find(entity.to_bits());
+                const auto tag = find(tag_offsets_, entity.to_bits());
                 if (tag == tag_offsets_.end()) continue;
                 item.segmentation_offset = tag->second;
             }
@@ -279,7 +290,7 @@ void BatchRenderer::gather(app::World& world) {
             item.draw_record = static_cast<std::uint32_t>(work_.draw_records.size());
             work_.draw_records.push_back(rr::material_draw_record(*material, mesh_transform.to_matrix()));
             if (batched) {
-                const auto [first, count] = batched_records_.at(entity.to_bits());
+                const auto [first, count] = find(batched_records_, entity.to_bits())->second;
                 item.first_mesh_record = first;
                 item.mesh_record_count = count;
             } else {
@@ -289,7 +300,6 @@ void BatchRenderer::gather(app::World& world) {
             }
             view.items.push_back(item);
         }
-        work_.views.push_back(std::move(view));
     }
 }
 
@@ -312,11 +322,8 @@ void BatchRenderer::render(app::World& world, rr::RenderAssets& store) {
 
 void BatchRenderer::compose(app::World& world, rr::RenderAssets& store) {
     const auto& images = world.resource<app::Assets<rr::Image>>();
-    struct Copy {
-        gpu::Buffer buffer;
-        const gpu::Image* image;
-    };
-    std::vector<Copy> copies;
+    std::vector<CompositeCopy>& copies = copies_;
+    copies.clear();
     for (std::size_t v = 0; v < work_.views.size(); ++v) {
         const ViewWork& view = work_.views[v];
         if (!view.batched) continue;
@@ -343,7 +350,7 @@ void BatchRenderer::compose(app::World& world, rr::RenderAssets& store) {
     if (copies.empty()) return;
     gpu::Frame frame = main_context_->begin_frame();
     frame.add_pass("batch_band_composite", [&](gpu::CommandRecorder& commands) {
-        for (const Copy& copy : copies) commands.copy_buffer_to_image(copy.buffer, 0, *copy.image, 0);
+        for (const CompositeCopy& copy : copies) commands.copy_buffer_to_image(copy.buffer, 0, *copy.image, 0);
     });
     main_context_->submit(frame);
     main_context_->poll(true);

@@ -51,12 +51,18 @@ private:
     std::vector<std::unique_ptr<ShardRenderer>> shards_;
     std::unique_ptr<ShardWorkers> workers_;
     std::unordered_map<std::uint64_t, render_platform::gpu::Buffer> composites_;
+    struct CompositeCopy {
+        render_platform::gpu::Buffer buffer;
+        const render_platform::gpu::Image* image;
+    };
+    std::vector<CompositeCopy> copies_;
     std::unordered_set<std::string> refused_;
 
     // Scratch of `gather`, kept for its capacity.
     std::vector<std::uint32_t> tags_;
-    std::unordered_map<std::uint64_t, std::uint32_t> tag_offsets_;
-    std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> batched_records_;
+    // Sorted by entity, searched by halves: no node is allocated per frame.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> tag_offsets_;
+    std::vector<std::pair<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>>> batched_records_;
 };
 
 }  // namespace basic_render::detail

@@ -32,42 +32,55 @@ void configure_batch_camera_render_graph(app::World& world) {
     for (const app::Entity entity : missing) world.insert(entity, rr::CameraRenderGraph{std::string(BATCH_3D_GRAPH)});
 }
 
+namespace {
+
+void fill(ExtractedBatchCamera& camera, const BatchedCamera& batched, const rr::Projection& projection) {
+    if (batched.projection_override) {
+        camera.clip_from_view = *batched.projection_override;
+    } else {
+        rr::Projection fitted = projection;
+        if (batched.physical_size.first > 0 && batched.physical_size.second > 0) {
+            fitted.update(static_cast<float>(batched.physical_size.first), static_cast<float>(batched.physical_size.second));
+        }
+        camera.clip_from_view = fitted.matrix();
+    }
+    camera.physical_positions = batched.physical_positions;
+    camera.physical_size = batched.physical_size;
+    camera.grid = batched.grid;
+    camera.clip_from_worlds.clear();
+    camera.world_positions.clear();
+    for (const Eigen::Matrix4f& view_from_world : batched.view_from_worlds) {
+        camera.clip_from_worlds.push_back(camera.clip_from_view * view_from_world);
+        camera.world_positions.push_back(view_from_world.inverse().topRightCorner<3, 1>());
+    }
+    camera.count = camera.clip_from_worlds.size();
+}
+
+}  // namespace
+
 void extract_cameras(app::World& world) {
-    std::vector<std::pair<app::Entity, ExtractedBatchCamera>> extracted;
-    std::vector<app::Entity> refused;
     std::size_t scene_count = world.resource<types::BatchSceneCount>().value;
-    for (auto [entity, batched, projection, transform] :
-         world.query<app::Entity, const BatchedCamera, const rr::Projection, const app::GlobalTransform>()) {
+    // Written in place, so a steady frame reuses the lists' capacity.
+    std::vector<app::Entity> fresh, refused, stale;
+    for (auto [entity, batched, projection, transform, extracted] :
+         world.query<app::Entity, const BatchedCamera, const rr::Projection, const app::GlobalTransform, app::Opt<ExtractedBatchCamera>>()) {
         scene_count = batched.physical_positions.size();
         if (batched.view_from_worlds.size() > batched.physical_positions.size()) {
             vorrik_log::error("basic_render", "batch camera {} has {} views for {} tiles and is not drawn this frame", app::debug_string(entity),
                               batched.view_from_worlds.size(), batched.physical_positions.size());
             refused.push_back(entity);
-            continue;
-        }
-        ExtractedBatchCamera camera;
-        if (batched.projection_override) {
-            camera.clip_from_view = *batched.projection_override;
+        } else if (extracted) {
+            fill(extracted.write(), batched, projection);
         } else {
-            rr::Projection fitted = projection;
-            if (batched.physical_size.first > 0 && batched.physical_size.second > 0) {
-                fitted.update(static_cast<float>(batched.physical_size.first), static_cast<float>(batched.physical_size.second));
-            }
-            camera.clip_from_view = fitted.matrix();
+            fresh.push_back(entity);
         }
-        camera.physical_positions = batched.physical_positions;
-        camera.physical_size = batched.physical_size;
-        camera.grid = batched.grid;
-        for (const Eigen::Matrix4f& view_from_world : batched.view_from_worlds) {
-            camera.clip_from_worlds.push_back(camera.clip_from_view * view_from_world);
-            camera.world_positions.push_back(view_from_world.inverse().topRightCorner<3, 1>());
-        }
-        camera.count = camera.clip_from_worlds.size();
-        extracted.emplace_back(entity, std::move(camera));
     }
-    for (auto& [entity, camera] : extracted) world.insert(entity, std::move(camera));
+    for (const app::Entity entity : fresh) {
+        ExtractedBatchCamera camera;
+        fill(camera, *world.get<BatchedCamera>(entity), *world.get<rr::Projection>(entity));
+        world.insert(entity, std::move(camera));
+    }
     for (const app::Entity entity : refused) world.remove<ExtractedBatchCamera>(entity);
-    std::vector<app::Entity> stale;
     for (auto [entity, camera] : world.query<app::Entity, const ExtractedBatchCamera>()) {
         if (!world.has<BatchedCamera>(entity)) stale.push_back(entity);
     }

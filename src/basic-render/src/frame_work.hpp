@@ -7,6 +7,7 @@
 
 #include <basic_render/multi_view/camera.hpp>
 #include <basic_render/overrides/mode.hpp>
+#include <basic_render/overrides/phase.hpp>
 #include <basic_render/overrides/specialization.hpp>
 #include <basic_render/render/segmentation.hpp>
 
@@ -28,16 +29,7 @@
 
 namespace basic_render::detail {
 
-/// One mesh of a view: drawn in view i with mesh record `first_mesh_record + i`
-/// while i < `mesh_record_count`.
-struct ItemWork {
-    render_platform::app::AssetId<render_platform::render::Mesh> mesh;
-    overrides::OverrideMaterialPipelineKey key;
-    std::uint32_t draw_record = 0;
-    std::uint32_t first_mesh_record = 0;
-    std::uint32_t mesh_record_count = 0;
-    std::uint32_t segmentation_offset = 0;
-};
+using ItemWork = overrides::phase::Opaque3dOverridePass;
 
 struct ViewWork {
     render_platform::app::Entity camera;
@@ -83,6 +75,9 @@ struct FrameWork {
           alignment(alignment) {}
 
     void clear() {
+        // The views go to the spares with their lists' capacity, so a steady
+        // frame allocates nothing.
+        for (ViewWork& view : views) spare_views.push_back(std::move(view));
         views.clear();
         gpu_views.clear();
         batch_views.clear();
@@ -94,7 +89,26 @@ struct FrameWork {
         segmentation.offsets.clear();
     }
 
+    /// A new view at the end of `views`, its lists empty.
+    ViewWork& add_view() {
+        if (spare_views.empty()) return views.emplace_back();
+        views.push_back(std::move(spare_views.back()));
+        spare_views.pop_back();
+        ViewWork& view = views.back();
+        view.tiles.clear();
+        view.items.clear();
+        view.target.reset();
+        view.depth_target.reset();
+        return view;
+    }
+    /// Gives the last view back.
+    void drop_view() {
+        spare_views.push_back(std::move(views.back()));
+        views.pop_back();
+    }
+
     std::vector<ViewWork> views;
+    std::vector<ViewWork> spare_views;
     render_platform::gpu::DynamicUniformWriter gpu_views;
     render_platform::gpu::DynamicUniformWriter batch_views;
     render_platform::gpu::DynamicUniformWriter batch_meshes;

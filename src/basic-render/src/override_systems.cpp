@@ -9,7 +9,6 @@
 
 #include <render_platform/app/query.hpp>
 
-#include <unordered_set>
 
 namespace basic_render::overrides {
 namespace app = render_platform::app;
@@ -18,7 +17,6 @@ namespace rr = render_platform::render;
 void check_views_need_specialization(app::World& world) {
     auto& modes = world.resource_mut<ViewOverrideCache>().bypass_change_detection().modes;
     auto& specialized = world.resource_mut<SpecializedOverridePipelineCache>().bypass_change_detection();
-    std::unordered_set<std::uint64_t> seen;
     for (auto [entity, pass, mode, batched] :
          world.query<app::Entity, const types::OverridePass, app::Opt<const CameraRenderMode>, app::Opt<const multi_view::camera::BatchedCamera>>()) {
         const std::uint64_t view = entity.to_bits();
@@ -27,14 +25,18 @@ void check_views_need_specialization(app::World& world) {
             modes.erase(view);
             continue;
         }
-        seen.insert(view);
         const auto found = modes.find(view);
         if (found == modes.end() || found->second != current) {
             modes[view] = current;
             specialized.views.erase(view);
         }
     }
-    std::erase_if(specialized.views, [&](const auto& entry) { return !seen.contains(entry.first); });
+    // Views whose camera is gone or lost its pass are forgotten too.
+    std::erase_if(modes, [&](const auto& entry) {
+        const app::Entity camera = app::Entity::from_bits(entry.first);
+        return !world.is_alive(camera) || !world.has<types::OverridePass>(camera);
+    });
+    std::erase_if(specialized.views, [&](const auto& entry) { return !modes.contains(entry.first); });
 }
 
 void override_pass(app::World& world) {

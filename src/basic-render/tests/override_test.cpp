@@ -71,3 +71,44 @@ TEST(BatchCameraGraph, BatchCamerasAreDrawnByBatch3dAndAChangedGraphIsPutBack) {
 
 }  // namespace
 }  // namespace basic_render
+
+namespace basic_render {
+namespace {
+
+// A cut-out material whose every texel is below its cut-off: the colour view
+// discards it all, the segmentation and depth views write its full
+// coverage. A mesh without indices is skipped and the others still draw.
+TEST_F(BatchTest, MaskedMaterialsWriteTheirFullCoverageInSegmentationAndDepthAndNonIndexedMeshesAreSkipped) {
+    constexpr std::uint32_t size = 32;
+    rr::StandardMaterial cut_out;
+    cut_out.base_color = Eigen::Vector4f(1.0f, 1.0f, 1.0f, 0.1f);
+    cut_out.alpha_mode = rr::AlphaMask{0.5f};
+    const auto masked = assets<rr::StandardMaterial>().add(std::move(cut_out));
+    app::Transform wall;
+    wall.rotation = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitY(), Eigen::Vector3f::UnitZ());
+    spawn_mesh(mesh(rr::Mesh::plane(50.0f)), wall, 4, masked);
+    spawn_batched_mesh(mesh(rr::Mesh::plane(50.0f)), {wall}, std::nullopt, masked);
+    rr::Mesh loose = rr::Mesh::cuboid(1.0f, 1.0f, 1.0f);
+    loose.indices.clear();
+    loose.positions.resize(3);
+    loose.normals.resize(3);
+    loose.uvs.resize(3);
+    spawn_mesh(mesh(std::move(loose)), app::Transform::from_xyz(0.0f, 0.0f, 1.0f), 8);
+    const app::Transform eye = app::Transform::from_xyz(0.0f, 0.0f, 2.0f);
+    Products ids, depth, color;
+    spawn_camera(CameraRenderMode::Segmentation, size, size, eye, ids);
+    spawn_camera(CameraRenderMode::Depth, size, size, eye, depth);
+    spawn_batch_camera(CameraRenderMode::RgbDepth, size, size, 1, 1, {testing::view_from_world(eye)}, color);
+    app.update();
+    const std::vector<std::uint32_t> id = read<std::uint32_t>(ids.target);
+    EXPECT_TRUE(std::all_of(id.begin(), id.end(), [](std::uint32_t v) { return v == 5; }));
+    const std::vector<float> d = read<float>(depth.depth_target);
+    EXPECT_TRUE(std::all_of(d.begin(), d.end(), [](float v) { return std::abs(v - 2.0f) < 1e-5f; }));
+    const std::vector<std::uint8_t> rgb = read<std::uint8_t>(color.target);
+    EXPECT_TRUE(std::all_of(rgb.begin(), rgb.end(), [](std::uint8_t v) { return v == 0; }));
+    const std::vector<float> batch_depth = read<float>(color.depth_target);
+    EXPECT_TRUE(std::all_of(batch_depth.begin(), batch_depth.end(), [](float v) { return std::isinf(v); }));
+}
+
+}  // namespace
+}  // namespace basic_render
