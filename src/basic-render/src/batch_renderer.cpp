@@ -320,6 +320,12 @@ void BatchRenderer::render(app::World& world, rr::RenderAssets& store) {
     compose(world, store);
 }
 
+const gpu::Image* BatchRenderer::override_depth(app::Entity camera) const {
+    if (const gpu::Image* depth = main_.override_depth(camera)) return depth;
+    const auto found = composed_depths_.find(camera.to_bits());
+    return found == composed_depths_.end() ? nullptr : &found->second;
+}
+
 void BatchRenderer::compose(app::World& world, rr::RenderAssets& store) {
     const auto& images = world.resource<app::Assets<rr::Image>>();
     std::vector<CompositeCopy>& copies = copies_;
@@ -327,26 +333,46 @@ void BatchRenderer::compose(app::World& world, rr::RenderAssets& store) {
     for (std::size_t v = 0; v < work_.views.size(); ++v) {
         const ViewWork& view = work_.views[v];
         if (!view.batched) continue;
-        const auto put_together = [&](const std::optional<app::AssetId<rr::Image>>& id, bool depth) {
-            if (!id) return;
-            const gpu::Image* image = store.image(images, *id);
+        enum class Output : std::uint8_t { color, linear_depth, device_depth };
+        const auto put_together = [&](const gpu::Image* image, Output output) {
             if (image == nullptr) return;
             const std::uint64_t row_bytes = std::uint64_t{image->width()} * (image->format() == gpu::Format::rgba16_float ? 8 : 4);
-            gpu::Buffer& buffer = composites_[view.camera.to_bits() * 2 + (depth ? 1 : 0)];
+            gpu::Buffer& buffer = composites_[view.camera.to_bits() * 3 + static_cast<std::uint64_t>(output)];
             if (!buffer || buffer.size() < row_bytes * image->height()) {
                 buffer = main_context_->create_buffer({"batch_band_composite", row_bytes * image->height(), gpu::BufferUsage::copy_src, gpu::MemoryLocation::upload});
             }
             for (const auto& shard : shards_) {
                 const ShardRenderer::BandBytes band = shard->band_bytes(v);
-                const std::span<const std::byte> bytes = depth ? band.linear_depth : band.color;
+                const std::span<const std::byte> bytes = output == Output::color ? band.color
+                                                         : output == Output::linear_depth ? band.linear_depth
+                                                                                          : band.device_depth;
                 if (bytes.empty()) continue;
                 std::memcpy(buffer.mapped().data() + band.band.first_pixel_row * row_bytes, bytes.data(), bytes.size());
             }
             copies.push_back({buffer, image});
         };
-        if (view.draws_color()) put_together(view.target, false);
-        if (view.converts_depth()) put_together(view.depth_target, true);
+        const auto stored = [&](const std::optional<app::AssetId<rr::Image>>& id) { return id ? store.image(images, *id) : nullptr; };
+        if (view.draws_color()) put_together(stored(view.target), Output::color);
+        if (view.converts_depth()) put_together(stored(view.depth_target), Output::linear_depth);
+        if (view.mode == CameraRenderMode::Depth) {
+            gpu::Image& depth = composed_depths_[view.camera.to_bits()];
+            if (!depth || depth.width() != view.width || depth.height() != view.height) {
+                gpu::ImageDesc desc;
+                desc.label = "override_view_depth_texture";
+                desc.width = view.width;
+                desc.height = view.height;
+                desc.format = gpu::Format::d32_float;
+                desc.usage = gpu::ImageUsage::depth_attachment | gpu::ImageUsage::sampled | gpu::ImageUsage::copy_dst;
+                depth = main_context_->create_image(desc);
+            }
+            put_together(&depth, Output::device_depth);
+        }
     }
+    std::erase_if(composed_depths_, [&](const auto& entry) {
+        return std::none_of(work_.views.begin(), work_.views.end(), [&](const ViewWork& view) {
+            return view.batched && view.mode == CameraRenderMode::Depth && view.camera.to_bits() == entry.first;
+        });
+    });
     if (copies.empty()) return;
     gpu::Frame frame = main_context_->begin_frame();
     frame.add_pass("batch_band_composite", [&](gpu::CommandRecorder& commands) {

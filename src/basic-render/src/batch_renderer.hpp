@@ -33,7 +33,9 @@ public:
     void render(render_platform::app::World& world, render_platform::render::RenderAssets& store);
 
     /// The override depth texture of a view the main device drew this frame.
-    const render_platform::gpu::Image* override_depth(render_platform::app::Entity camera) const { return main_.override_depth(camera); }
+    /// The override depth texture of a view drawn this frame (for a sharded
+    /// view in depth mode, its bands put together on the main device).
+    const render_platform::gpu::Image* override_depth(render_platform::app::Entity camera) const;
     std::vector<std::shared_ptr<render_platform::gpu::GpuContext>> shard_contexts() const;
 
 private:
@@ -56,6 +58,7 @@ private:
         const render_platform::gpu::Image* image;
     };
     std::vector<CompositeCopy> copies_;
+    std::unordered_map<std::uint64_t, render_platform::gpu::Image> composed_depths_;
     std::unordered_set<std::string> refused_;
 
     // Scratch of `gather`, kept for its capacity.

@@ -149,7 +149,7 @@ void ShardRenderer::prepare(app::World& world, const FrameWork& work, rr::Render
         state.used = true;
         plan.state = &state;
         image(state.depth, "override_view_depth_texture", view.width, view.height, gpu::Format::d32_float,
-              gpu::ImageUsage::depth_attachment | gpu::ImageUsage::sampled);
+              gpu::ImageUsage::depth_attachment | gpu::ImageUsage::sampled | gpu::ImageUsage::copy_src);
         const std::uint32_t band_rows = plan.band.end_pixel_row - plan.band.first_pixel_row;
         const auto readback = [&](gpu::Buffer& buffer, gpu::Format format, const char* label) {
             const std::uint64_t size = std::uint64_t{view.width} * band_rows * texel_bytes(format);
@@ -167,6 +167,11 @@ void ShardRenderer::prepare(app::World& world, const FrameWork& work, rr::Render
             if (view.converts_depth() && view.depth_target) {
                 plan.linear_depth = &image(state.linear_depth, "override_depth_target", view.width, view.height, gpu::Format::r32_float, usage);
                 readback(state.depth_readback, gpu::Format::r32_float, "override_depth_target_band");
+            }
+            // The post-resolve of a depth view reads the device depth, on the main device.
+            if (view.mode == CameraRenderMode::Depth) {
+                plan.reads_device_depth = true;
+                readback(state.device_depth_readback, gpu::Format::d32_float, "override_view_depth_band");
             }
         }
         const gpu::Format format = view.mode == CameraRenderMode::Segmentation ? gpu::Format::r32_uint : view.target_format;
@@ -317,6 +322,10 @@ void ShardRenderer::record_view(gpu::CommandRecorder& commands, const FrameWork&
         if (plan.linear_depth != nullptr) {
             commands.copy_image_rows_to_buffer(*plan.linear_depth, band.first_pixel_row, band_rows, plan.state->depth_readback, 0);
         }
+        if (plan.reads_device_depth) {
+            commands.copy_image_rows_to_buffer(depth, band.first_pixel_row, band_rows, plan.state->device_depth_readback, 0);
+            commands.use(plan.state->device_depth_readback, gpu::Access::host_read);
+        }
         if (has_color) commands.use(plan.state->color_readback, gpu::Access::host_read);
         if (plan.linear_depth != nullptr) commands.use(plan.state->depth_readback, gpu::Access::host_read);
     }
@@ -334,6 +343,7 @@ ShardRenderer::BandBytes ShardRenderer::band_bytes(std::size_t index) const {
     };
     bytes.color = span_of(plan.state->color_readback, plan.color);
     bytes.linear_depth = span_of(plan.state->depth_readback, plan.linear_depth);
+    if (plan.reads_device_depth) bytes.device_depth = span_of(plan.state->device_depth_readback, &plan.state->depth);
     return bytes;
 }
 

@@ -43,12 +43,14 @@ public:
     /// Records, submits and waits for the frame; on the shard's own thread.
     void draw(const FrameWork& work);
 
-    /// The band this shard drew of view `index`, its colour and linear-depth
-    /// rows as read back (empty when not drawn here).
+    /// The band this shard drew of view `index`, its colour, linear-depth
+    /// and (in depth mode, for the post-resolve) device-depth rows as read
+    /// back (empty when not drawn here).
     struct BandBytes {
         Band band;
         std::span<const std::byte> color;
         std::span<const std::byte> linear_depth;
+        std::span<const std::byte> device_depth;
     };
     BandBytes band_bytes(std::size_t index) const;
     /// The override depth texture of a view drawn here this frame.
@@ -63,6 +65,7 @@ private:
         render_platform::gpu::Image linear_depth;
         render_platform::gpu::Buffer color_readback;
         render_platform::gpu::Buffer depth_readback;
+        render_platform::gpu::Buffer device_depth_readback;
         bool used = false;
     };
     struct ViewPlan {
@@ -71,6 +74,7 @@ private:
         ViewState* state = nullptr;
         const render_platform::gpu::Image* color = nullptr;
         const render_platform::gpu::Image* linear_depth = nullptr;
+        bool reads_device_depth = false;
         std::size_t first_mesh = 0;
     };
     struct PipelineKey {
