@@ -73,5 +73,45 @@ TEST_F(BatchTest, DepthOfATiltedViewOfAPlaneIsTheRayHitProjectedOnTheViewAxis) {
     EXPECT_GT(hits, std::size_t{width} * height / 2);
 }
 
+// A projection override replaces the camera's own projection in every view:
+// with an orthographic one each world's tilted plane reads its distance
+// along the view axis at every pixel, by the same conversion.
+TEST_F(BatchTest, AProjectionOverrideServesEveryViewAndOrthographicDepthConverts) {
+    constexpr std::uint32_t size = 64;
+    rr::OrthographicProjection ortho;
+    ortho.near = 0.5f;
+    ortho.far = 20.0f;
+    ortho.half_width = ortho.half_height = 1.0f;
+    const float distances[] = {3.0f, 7.5f};
+    std::vector<app::Transform> walls;
+    std::vector<Eigen::Matrix4f> views;
+    for (const float d : distances) {
+        app::Transform wall = app::Transform::from_xyz(0.0f, 0.0f, -d);
+        wall.rotation = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitY(), Eigen::Vector3f(0.0f, 0.5f, 1.0f).normalized());
+        walls.push_back(wall);
+        views.push_back(Eigen::Matrix4f::Identity());
+    }
+    spawn_batched_mesh(mesh(rr::Mesh::plane(50.0f)), walls);
+    Products products;
+    const app::Entity camera = spawn_batch_camera(CameraRenderMode::Depth, 2 * size, size, 2, 1, views, products);
+    world().get_mut<multi_view::camera::BatchedCamera>(camera)->projection_override = ortho.matrix();
+    app.update();
+    const auto* extracted = world().get<multi_view::camera::ExtractedBatchCamera>(camera);
+    ASSERT_NE(extracted, nullptr);
+    for (const Eigen::Matrix4f& clip : extracted->clip_from_worlds) EXPECT_TRUE(clip.isApprox(ortho.matrix()));
+    const std::vector<float> depth = read<float>(products.depth_target);
+    // The plane's normal (0, 0.5, 1) puts it at z = -d - y / 2: along the
+    // view axis it lies at d + y / 2.
+    const float slope = 0.5f;
+    for (std::uint32_t w = 0; w < 2; ++w) {
+        for (std::uint32_t y = 0; y < size; ++y) {
+            const float view_y = 1.0f - (static_cast<float>(y) + 0.5f) / size * 2.0f;
+            for (std::uint32_t x = 0; x < size; ++x) {
+                ASSERT_NEAR(depth[y * 2 * size + w * size + x], distances[w] + slope * view_y, 1e-4f) << w << ": " << x << "," << y;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace basic_render
