@@ -126,7 +126,8 @@ TEST_F(BatchTest, DepthAndBatchedColourResolveIntoTheViewTarget) {
     // The ordinary camera's wall is drawn by the render step over its clear colour.
     const std::vector<std::uint8_t> ordinary_target = read<std::uint8_t>(plain.view_target);
     EXPECT_GT(ordinary_target[0], 100);
-    EXPECT_TRUE(std::all_of(read<std::uint8_t>(*plain.target).begin(), read<std::uint8_t>(*plain.target).end(), [](std::uint8_t b) { return b == 0; }));
+    const std::vector<std::uint8_t> untouched = read<std::uint8_t>(*plain.target);
+    EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 }  // namespace
