@@ -279,6 +279,29 @@ void CommandRecorder::copy_buffer_to_image(const Buffer& buffer, std::uint64_t o
     vkCmdCopyBufferToImage(commands_, buffer.handle(), image.handle(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
 }
 
+namespace {
+
+VkBufferImageCopy rows_copy(const Image& image, std::uint32_t first_row, std::uint32_t row_count, std::uint64_t offset) {
+    VkBufferImageCopy copy = layer_copy(image, 0, offset);
+    copy.imageOffset = {0, static_cast<std::int32_t>(first_row), 0};
+    copy.imageExtent.height = row_count;
+    return copy;
+}
+
+}  // namespace
+
+void CommandRecorder::copy_image_rows_to_buffer(const Image& image, std::uint32_t first_row, std::uint32_t row_count,
+                                                const Buffer& buffer, std::uint64_t offset) {
+    if (row_count == 0 || first_row + row_count > image.height() ||
+        offset + layer_bytes(image.format(), image.width(), row_count) > buffer.size())
+        throw GpuError(fmt::format("copy of rows {}..{} of image \"{}\" into buffer \"{}\" does not fit", first_row,
+                                   first_row + row_count, image.desc().label, buffer.desc().label));
+    use(image, Access::copy_src);
+    use(buffer, Access::copy_dst);
+    const VkBufferImageCopy copy = rows_copy(image, first_row, row_count, offset);
+    vkCmdCopyImageToBuffer(commands_, image.handle(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer.handle(), 1, &copy);
+}
+
 Frame::Frame(GpuContext& context, VkCommandBuffer commands)
     : context_(&context), recorder_(context, commands), index_(context.frames_++) {
     context.open_recorder_ = &recorder_;

@@ -1,7 +1,5 @@
 #include "forward_renderer.hpp"
 
-#include "embedded_shaders.hpp"
-
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/extended_material.hpp>
 #include <render_platform/render/gizmos.hpp>
@@ -50,10 +48,7 @@ constexpr std::uint8_t texture_base_color = 1, texture_normal_map = 2, texture_m
 ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
     : context_(std::move(context)),
       view_records_(sizeof(GpuView), context_->limits().min_uniform_offset_alignment) {
-    gpu::ShaderLibrary& library = context_->shaders().library();
-    for (const EmbeddedShader& file : embedded_shaders()) {
-        if (library.find(file.path) == nullptr) library.add(std::string(file.path), std::string(file.source));
-    }
+    add_render_shaders(context_->shaders().library());
     const gpu::BindingLayoutEntry view_entry{0, gpu::BindingType::dynamic_uniform_buffer, kVertexFragment, 1};
     view_layout_ = context_->bindings().layout(std::span(&view_entry, 1));
     const gpu::BindingLayoutEntry draw_entry{0, gpu::BindingType::storage_buffer, kVertexFragment, 1};
@@ -197,18 +192,7 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, cons
         const GpuMesh* mesh = assets.mesh(*meshes, source.mesh->mesh.id());
         if (mesh == nullptr) return;
 
-        GpuDraw draw{};
-        const Eigen::Matrix4f world_from_local = transform.to_matrix();
-        std::memcpy(draw.world_from_local, world_from_local.data(), sizeof(draw.world_from_local));
-        Eigen::Matrix4f normal_from_local = Eigen::Matrix4f::Identity();
-        normal_from_local.topLeftCorner<3, 3>() = transform.matrix3().inverse().transpose();
-        std::memcpy(draw.normal_from_local, normal_from_local.data(), sizeof(draw.normal_from_local));
-        put(draw.base_color, material->base_color);
-        put(draw.emissive, Eigen::Vector4f(material->emissive.x(), material->emissive.y(), material->emissive.z(), 0.0f));
-        const float cutoff = std::holds_alternative<AlphaMask>(material->alpha_mode) ? std::get<AlphaMask>(material->alpha_mode).cutoff : 0.0f;
-        put(draw.params, Eigen::Vector4f(material->metallic, material->perceptual_roughness, material->reflectance, cutoff));
-        put(draw.uv_row0, Eigen::Vector4f(material->uv_transform(0, 0), material->uv_transform(0, 1), material->uv_transform(0, 2), 0.0f));
-        put(draw.uv_row1, Eigen::Vector4f(material->uv_transform(1, 0), material->uv_transform(1, 1), material->uv_transform(1, 2), 0.0f));
+        const GpuDraw draw = material_draw_record(*material, transform.to_matrix());
         // A normal map needs the mesh's tangents; without them it is not used.
         const std::uint8_t textures = (material->base_color_texture ? texture_base_color : 0) |
                                       (material->normal_map_texture && mesh->has_tangents ? texture_normal_map : 0) |

@@ -5,9 +5,8 @@
 // view's target, then copies the screenshot and read-back sources, submits
 // and waits for the GPU, and delivers what was read.
 
-#include "gpu_records.hpp"
-
 #include <render_platform/render/material.hpp>
+#include <render_platform/render/pbr_records.hpp>
 #include <render_platform/render/render_assets.hpp>
 #include <render_platform/render/views.hpp>
 

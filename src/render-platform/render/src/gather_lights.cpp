@@ -1,4 +1,4 @@
-#include "gpu_records.hpp"
+#include <render_platform/render/pbr_records.hpp>
 
 #include <render_platform/app/query.hpp>
 #include <render_platform/app/transform.hpp>
@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-namespace render_platform::render::detail {
+namespace render_platform::render {
 namespace {
 
 bool visible(const app::InheritedVisibility* inherited) { return inherited == nullptr || inherited->visible; }
@@ -78,4 +78,4 @@ void gather_lights(app::World& world, const Eigen::Vector3f& camera_position, Gp
     view.light_counts[3] = 0;
 }
 
-}  // namespace render_platform::render::detail
+}  // namespace render_platform::render

@@ -16,9 +16,11 @@ void extract_views(app::World& world, std::vector<ExtractedView>& views) {
     views.clear();
     const auto* images = world.get_resource<app::Assets<Image>>();
     if (images == nullptr) return;
-    for (auto [entity, camera, projection, transform, exposure] :
-         world.query<app::Entity, const Camera, Projection, const app::GlobalTransform, app::Opt<const Exposure>>()) {
+    for (auto [entity, camera, projection, transform, exposure, graph] :
+         world.query<app::Entity, const Camera, Projection, const app::GlobalTransform, app::Opt<const Exposure>,
+                     app::Opt<const CameraRenderGraph>>()) {
         if (!camera.is_active) continue;
+        if (graph != nullptr && graph->label != CORE_3D_GRAPH) continue;
         const auto* target = std::get_if<ImageTarget>(&camera.target);
         if (target == nullptr) continue;
         const Image* image = images->get(target->image);

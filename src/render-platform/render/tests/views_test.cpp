@@ -29,13 +29,17 @@ TEST(Views, ActiveImageCamerasInOrderWithViewportsCutToTheTarget) {
     camera(-3, NoTarget{});
     camera(-4, ImageTarget{image}, Viewport{{100, 0}, {10, 10}});  // starts past the target: nothing to draw
     camera(-5, ImageTarget{app::Handle<Image>()});                  // not in the store
+    world.insert(camera(-6, ImageTarget{image}), CameraRenderGraph{"Batch3d"});  // drawn by another step
+    const app::Entity core = camera(3, ImageTarget{image});
+    world.insert(core, CameraRenderGraph{});
 
     std::vector<ExtractedView> views;
     extract_views(world, views);
-    ASSERT_EQ(views.size(), 3u);
+    ASSERT_EQ(views.size(), 4u);
     EXPECT_EQ(views[0].entity, tied_first);
     EXPECT_EQ(views[1].entity, tied_second);
     EXPECT_EQ(views[2].entity, late);
+    EXPECT_EQ(views[3].entity, core);
     EXPECT_EQ(views[0].position, (Eigen::Matrix<std::uint32_t, 2, 1>(80, 40)));
     EXPECT_EQ(views[0].size, (Eigen::Matrix<std::uint32_t, 2, 1>(20, 10)));
     EXPECT_EQ(views[1].size, (Eigen::Matrix<std::uint32_t, 2, 1>(100, 50)));

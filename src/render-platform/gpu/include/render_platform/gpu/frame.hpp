@@ -77,6 +77,9 @@ public:
     void copy_image_to_buffer(const Image& image, std::uint32_t layer, const Buffer& buffer, std::uint64_t offset);
     void copy_buffer_to_image(const Buffer& buffer, std::uint64_t offset, const Image& image, std::uint32_t layer,
                               std::uint32_t mip = 0);
+    /// Rows `first_row` .. `first_row + row_count` of layer 0, tightly packed.
+    void copy_image_rows_to_buffer(const Image& image, std::uint32_t first_row, std::uint32_t row_count, const Buffer& buffer,
+                                   std::uint64_t offset);
 
     bool rendering() const noexcept { return rendering_; }
 

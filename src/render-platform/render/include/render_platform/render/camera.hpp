@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <variant>
 
 namespace render_platform::render {
@@ -76,6 +78,17 @@ struct Camera {
     RenderTarget target = WindowTarget{};
     std::optional<Viewport> viewport;
     ClearColorConfig clear_color = ClearColorDefault{};
+};
+
+/// The graph of the ordinary 3D cameras, which the render step draws.
+inline constexpr std::string_view CORE_3D_GRAPH = "Core3d";
+
+/// The schedule that draws a camera: cameras naming another one than
+/// `CORE_3D_GRAPH` are left to the step that runs it. A camera without this
+/// component is an ordinary 3D camera.
+struct CameraRenderGraph {
+    std::string label{CORE_3D_GRAPH};
+    friend bool operator==(const CameraRenderGraph&, const CameraRenderGraph&) = default;
 };
 
 /// A camera drawing 3D meshes with a depth buffer.

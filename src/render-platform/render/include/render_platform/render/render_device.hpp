@@ -7,6 +7,7 @@
 
 #include <render_platform/gpu/context.hpp>
 #include <render_platform/gpu/format.hpp>
+#include <render_platform/gpu/shader.hpp>
 
 #include <memory>
 #include <optional>
@@ -16,6 +17,11 @@ namespace render_platform::render {
 struct RenderDevice {
     std::shared_ptr<gpu::GpuContext> context;
 };
+
+/// Puts the render step's GLSL files ("render/view.glsl",
+/// "render/pbr_shading.glsl", ...) into a device's shader library, for later
+/// passes that include them; files already there are kept.
+void add_render_shaders(gpu::ShaderLibrary& library);
 
 /// None for a store format the GPU layer has no format for.
 std::optional<gpu::Format> to_gpu_format(TextureFormat format) noexcept;

@@ -38,8 +38,8 @@ struct ExtractedView {
 
 /// The active cameras whose target is an image of the store, in increasing
 /// order (ties in entity order). Fits each projection to its viewport or
-/// target size first. Cameras drawing into a window or into nothing are left
-/// out.
+/// target size first. Cameras drawing into a window or into nothing, and
+/// cameras of another render graph than the core 3D one, are left out.
 void extract_views(app::World& world, std::vector<ExtractedView>& views);
 
 /// Whether a camera on `camera_layers` draws an entity on `entity_layers`.

@@ -1,16 +1,20 @@
 #pragma once
 
-// The std140 records of shaders/view.glsl, byte for byte.
+// The records of shaders/view.glsl, byte for byte: the per-view uniform
+// (std140) and the per-draw record (std430) of the standard material, for
+// the forward pass and for later passes that shade with the same material.
 
 #include <render_platform/render/light.hpp>
+#include <render_platform/render/material.hpp>
 
 #include <render_platform/app/world.hpp>
 
 #include <Eigen/Core>
+#include <Eigen/Geometry>
 
 #include <cstdint>
 
-namespace render_platform::render::detail {
+namespace render_platform::render {
 
 struct GpuDirectionalLight {
     float direction_to_light[4];
@@ -52,4 +56,8 @@ static_assert(sizeof(GpuDraw) == 208, "std430 array stride of DrawRecord");
 /// and the ambient light.
 void gather_lights(app::World& world, const Eigen::Vector3f& camera_position, GpuView& view);
 
-}  // namespace render_platform::render::detail
+/// The draw record of a mesh placed by `world_from_local` with `material`:
+/// its normals use the inverse transpose, so non-uniform scale shades right.
+GpuDraw material_draw_record(const StandardMaterial& material, const Eigen::Matrix4f& world_from_local);
+
+}  // namespace render_platform::render

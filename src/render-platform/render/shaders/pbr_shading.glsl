@@ -1,0 +1,108 @@
+// The standard material's shading, shared by every pass that shades with
+// it. Needs view.glsl; variants by the same defines as pbr.frag.
+
+#ifdef BASE_COLOR_TEXTURE
+layout(set = 2, binding = 0) uniform sampler2D base_color_texture;
+#endif
+#ifdef NORMAL_MAP
+layout(set = 2, binding = 1) uniform sampler2D normal_map_texture;
+#endif
+#ifdef METALLIC_ROUGHNESS_TEXTURE
+layout(set = 2, binding = 2) uniform sampler2D metallic_roughness_texture;
+#endif
+
+const float PI = 3.14159265358979;
+
+vec3 srgb_encode(vec3 c) {
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+
+// GGX distribution, height-correlated Smith visibility, Schlick Fresnel.
+vec3 specular(vec3 f0, float a2, float n_dot_v, float n_dot_l, float n_dot_h, float l_dot_h) {
+    float d_denom = n_dot_h * n_dot_h * (a2 - 1.0) + 1.0;
+    float d = a2 / (PI * d_denom * d_denom);
+    float vis = 0.5 / (n_dot_l * sqrt(n_dot_v * n_dot_v * (1.0 - a2) + a2) + n_dot_v * sqrt(n_dot_l * n_dot_l * (1.0 - a2) + a2));
+    vec3 f = f0 + (1.0 - f0) * pow(1.0 - l_dot_h, 5.0);
+    return d * vis * f;
+}
+
+// The colour of a fragment of `draw` seen from direction `v` (towards the
+// viewer), in the target's encoding; alpha as the material leaves it.
+vec4 shade_standard(DrawRecord draw, vec3 world_position, vec3 world_normal, vec2 mesh_uv, vec4 world_tangent, vec3 v) {
+    vec3 uv3 = vec3(mesh_uv, 1.0);
+    vec2 uv = vec2(dot(draw.uv_row0.xyz, uv3), dot(draw.uv_row1.xyz, uv3));
+
+    vec4 base = draw.base_color;
+#ifdef BASE_COLOR_TEXTURE
+    base *= texture(base_color_texture, uv);
+#endif
+    // Only the masked variant may discard: a shader that can discard keeps
+    // the rasteriser from testing depth before shading.
+#ifdef ALPHA_MASK
+    if (base.a < draw.params.w) discard;
+    base.a = 1.0;
+#elif !defined(ALPHA_BLEND)
+    base.a = 1.0;
+#endif
+
+    float metallic = draw.params.x;
+    float perceptual_roughness = draw.params.y;
+#ifdef METALLIC_ROUGHNESS_TEXTURE
+    vec4 mr = texture(metallic_roughness_texture, uv);
+    perceptual_roughness *= mr.g;
+    metallic *= mr.b;
+#endif
+    perceptual_roughness = clamp(perceptual_roughness, 0.089, 1.0);
+    float a = perceptual_roughness * perceptual_roughness;
+    float a2 = a * a;
+
+    vec3 n = normalize(world_normal);
+#ifdef DOUBLE_SIDED
+    if (!gl_FrontFacing) n = -n;
+#endif
+#ifdef NORMAL_MAP
+    vec3 t = normalize(world_tangent.xyz - n * dot(n, world_tangent.xyz));
+    vec3 b = cross(n, t) * world_tangent.w;
+    vec3 m = texture(normal_map_texture, uv).rgb * 2.0 - 1.0;
+    n = normalize(t * m.x + b * m.y + n * m.z);
+#endif
+
+    float n_dot_v = max(dot(n, v), 1e-4);
+    float reflectance = draw.params.z;
+    vec3 f0 = mix(vec3(0.16 * reflectance * reflectance), base.rgb, metallic);
+    vec3 diffuse_color = base.rgb * (1.0 - metallic);
+
+    vec3 color = vec3(0.0);
+    for (uint i = 0u; i < view.light_counts.x; ++i) {
+        vec3 l = view.directional[i].direction_to_light.xyz;
+        float n_dot_l = clamp(dot(n, l), 0.0, 1.0);
+        if (n_dot_l <= 0.0) continue;
+        vec3 h = normalize(l + v);
+        vec3 brdf = diffuse_color / PI + specular(f0, a2, n_dot_v, n_dot_l, clamp(dot(n, h), 0.0, 1.0), clamp(dot(l, h), 0.0, 1.0));
+        color += brdf * view.directional[i].illuminance.rgb * n_dot_l;
+    }
+    for (uint i = 0u; i < view.light_counts.y; ++i) {
+        PointLight light = view.points[i];
+        vec3 to_light = light.position_range.xyz - world_position;
+        float d2 = dot(to_light, to_light);
+        vec3 l = to_light * inversesqrt(max(d2, 1e-8));
+        float n_dot_l = clamp(dot(n, l), 0.0, 1.0);
+        if (n_dot_l <= 0.0) continue;
+        float range = light.position_range.w;
+        float window = clamp(1.0 - (d2 * d2) / (range * range * range * range), 0.0, 1.0);
+        float attenuation = window * window / max(d2, 1e-4);
+        if (light.spot_direction.w > 0.0) {
+            float s = clamp(dot(light.spot_direction.xyz, -l) * light.spot_scale_offset.x + light.spot_scale_offset.y, 0.0, 1.0);
+            attenuation *= s * s;
+        }
+        vec3 h = normalize(l + v);
+        vec3 brdf = diffuse_color / PI + specular(f0, a2, n_dot_v, n_dot_l, clamp(dot(n, h), 0.0, 1.0), clamp(dot(l, h), 0.0, 1.0));
+        color += brdf * light.intensity.rgb * attenuation * n_dot_l;
+    }
+    color += view.ambient.rgb * diffuse_color;
+    color = (color + draw.emissive.rgb) * view.camera_position_exposure.w;
+#ifdef SRGB_ENCODE
+    color = srgb_encode(clamp(color, 0.0, 1.0));
+#endif
+    return vec4(color, base.a);
+}

@@ -1,0 +1,30 @@
+#include <render_platform/render/pbr_records.hpp>
+
+#include <Eigen/LU>
+
+#include <cstring>
+#include <variant>
+
+namespace render_platform::render {
+namespace {
+
+void put(float* out, const Eigen::Vector4f& v) { std::memcpy(out, v.data(), 4 * sizeof(float)); }
+
+}  // namespace
+
+GpuDraw material_draw_record(const StandardMaterial& material, const Eigen::Matrix4f& world_from_local) {
+    GpuDraw draw{};
+    std::memcpy(draw.world_from_local, world_from_local.data(), sizeof(draw.world_from_local));
+    Eigen::Matrix4f normal_from_local = Eigen::Matrix4f::Identity();
+    normal_from_local.topLeftCorner<3, 3>() = world_from_local.topLeftCorner<3, 3>().inverse().transpose();
+    std::memcpy(draw.normal_from_local, normal_from_local.data(), sizeof(draw.normal_from_local));
+    put(draw.base_color, material.base_color);
+    put(draw.emissive, Eigen::Vector4f(material.emissive.x(), material.emissive.y(), material.emissive.z(), 0.0f));
+    const float cutoff = std::holds_alternative<AlphaMask>(material.alpha_mode) ? std::get<AlphaMask>(material.alpha_mode).cutoff : 0.0f;
+    put(draw.params, Eigen::Vector4f(material.metallic, material.perceptual_roughness, material.reflectance, cutoff));
+    put(draw.uv_row0, Eigen::Vector4f(material.uv_transform(0, 0), material.uv_transform(0, 1), material.uv_transform(0, 2), 0.0f));
+    put(draw.uv_row1, Eigen::Vector4f(material.uv_transform(1, 0), material.uv_transform(1, 1), material.uv_transform(1, 2), 0.0f));
+    return draw;
+}
+
+}  // namespace render_platform::render
