@@ -31,7 +31,6 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include <array>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -193,11 +192,8 @@ rc::model::Model load(ModelId id) {
     return rararerud::loader::load_mjcf_str(humanoid_pile());
 }
 
-void set_report(const rc::model::Model& model, bool on) {
-    const_cast<rc::model::Model&>(model)
-        .components_mut()
-        .get_mut<rc::pipeline::constraints::ConstraintsReportModel>()
-        .flag = on ? 1 : 0;
+void set_report(rc::model::Model& model, bool on) {
+    model.components_mut().get_mut<rc::pipeline::constraints::ConstraintsReportModel>().flag = on ? 1 : 0;
 }
 
 /// A model on one solver, with or without contacts, and its settled world.
