@@ -224,20 +224,19 @@ void LtlFactorization::solve_factor_in_place(std::span<float> b) const {
 void LtlFactorization::solve_transposed_rows_in_place(DenseMatrixMut rows) const {
     const std::size_t n = dim();
     if (static_cast<std::size_t>(rows.cols()) != n) vorrik_utils::panic("RHS must have {} columns", n);
-    // Row by row, as the single solve: a row's zero entries pass nothing up
-    // their paths, so a Jacobian row touches only its own DOFs' paths, not
-    // every path that some other row reaches.
-    for (Eigen::Index r = 0; r < rows.rows(); ++r) {
-        for (std::size_t i = n; i-- > 0;) {
-            const auto ii = static_cast<Eigen::Index>(i);
-            float& entry = rows(r, ii);
-            if (entry == 0.0f) continue;
-            const float x = entry * (1.0f / factor_(ii, ii));
-            entry = x;
-            for (const std::uint32_t j : tree_->ancestors(i)) {
-                const float l = transpose_above_ ? factor_(Eigen::Index(j), ii) : factor_(ii, j);
-                rows(r, Eigen::Index(j)) -= l * x;
-            }
+    // Column by column, every row at once: each row sees the single solve's
+    // operations in the single solve's order, but down contiguous columns. A
+    // row's zero entries pass only zeros up their paths, so they leave its
+    // other entries as they are; a column that is zero in every row is
+    // skipped whole.
+    for (std::size_t i = n; i-- > 0;) {
+        const auto ii = static_cast<Eigen::Index>(i);
+        auto column = rows.col(ii);
+        if (column.isZero(0.0f)) continue;
+        column *= 1.0f / factor_(ii, ii);
+        for (const std::uint32_t j : tree_->ancestors(i)) {
+            const float l = transpose_above_ ? factor_(Eigen::Index(j), ii) : factor_(ii, j);
+            rows.col(Eigen::Index(j)) -= l * column;
         }
     }
 }

@@ -22,10 +22,7 @@ using rc::model::collider::Collider;
 using rc::model::collider::ColliderParent;
 using rc::model::collider::Shape;
 
-struct WorldPose {
-    Eigen::Quaternionf rotation;
-    Eigen::Vector3f position;
-};
+using WorldPose = CollisionDetector::ColliderPose;
 
 WorldPose pose_of(const Collider& c, const DetectorInputs& in, const Eigen::Quaternionf& axis_rotation) {
     const std::uint64_t t = c.parent.kind == ColliderParent::Kind::Mocap ? in.scene.links.size() + c.parent.index
@@ -56,9 +53,29 @@ bool trusts_feature_ids(const phys_collision::Shape& a, const phys_collision::Sh
 
 std::uint64_t owner_link(const Collider& c) { return c.parent.kind == ColliderParent::Kind::Mocap ? 0 : c.parent.index; }
 
+// Starts a run of the pose cache: entries of earlier runs become stale.
+void start_pose_run(CollisionDetector& detector, std::size_t colliders) {
+    if (detector.pose_runs.size() != colliders || ++detector.run == 0) {
+        detector.pose_runs.assign(colliders, 0);
+        detector.run = 1;
+    }
+    detector.poses.resize(colliders);
+}
+
+const WorldPose& cached_pose(CollisionDetector& detector, std::uint64_t index, const Collider& c,
+                             const DetectorInputs& in, const Eigen::Quaternionf& axis_rotation) {
+    WorldPose& pose = detector.poses[index];
+    if (detector.pose_runs[index] != detector.run) {
+        pose = pose_of(c, in, axis_rotation);
+        detector.pose_runs[index] = detector.run;
+    }
+    return pose;
+}
+
 void push_pairs(CollisionDetector& detector, std::span<const rc::utils::OrderedPair> candidates,
                 const DetectorInputs& in) {
     const Eigen::Quaternionf axis_rotation = phys_geom::shape_axis_rotation(in.scene.primitive_axis);
+    start_pose_run(detector, in.scene.colliders.size());
     for (const rc::utils::OrderedPair& pair : candidates) {
         const Collider& ca = vorrik_utils::check::at(in.scene.colliders, pair.first);
         const Collider& cb = vorrik_utils::check::at(in.scene.colliders, pair.second);
@@ -70,8 +87,8 @@ void push_pairs(CollisionDetector& detector, std::span<const rc::utils::OrderedP
         if (std::holds_alternative<shape::InfinitePlane>(*sa) && std::holds_alternative<shape::InfinitePlane>(*sb)) {
             continue;
         }
-        const WorldPose pa = pose_of(ca, in, axis_rotation);
-        const WorldPose pb = pose_of(cb, in, axis_rotation);
+        const WorldPose& pa = cached_pose(detector, pair.first, ca, in, axis_rotation);
+        const WorldPose& pb = cached_pose(detector, pair.second, cb, in, axis_rotation);
         const float margin = material::pair_margin(in.collision.override_contact_margin, ca.margin, cb.margin);
         const std::uint64_t id = detector.pairs.size();
         detector.batches.push(id, {*sa, *sb, pb.position - pa.position, pa.rotation, pb.rotation},

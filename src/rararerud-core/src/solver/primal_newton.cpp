@@ -46,13 +46,31 @@ void advance_residuals(float alpha, PrimalConstraintEvaluationPlan& plan) {
     }
 }
 
-// The Newton iterations on the dense workspace, starting at v_f.
-NewtonOutcome dense_newton_loop(std::span<const float> v_free, const PrimalRows& rows, const SolverOptions& options,
-                                CachedPrimalWorkspace& ws) {
+// The start of the iterations: `start` holds the previous step's solution
+// carried over (v + dt a with the previous step's accelerations, so its
+// constraint forces and active set), kept when its cost is below that of
+// v_f, else v_f: a model at rest then starts at its minimum, and a stale
+// warm start (the first step, velocities set from outside) is never worse
+// than none. `scratch` is n floats.
+void choose_start(const as::DiagonalBlockMatrixViewMut& damped, const ConstraintsView& rows,
+                  const ConstraintModel& model, std::span<const float> v_free, std::span<float> scratch,
+                  std::span<float> start) {
+    for (std::size_t j = 0; j < v_free.size(); ++j) start[j] -= v_free[j];
+    as::mul_bd_vec(damped.as_const(), start, scratch);
+    const auto kinetic = static_cast<float>(0.5 * wide_dot(start, scratch));
+    for (std::size_t j = 0; j < v_free.size(); ++j) start[j] += v_free[j];
+    const float warm = kinetic + evaluate_constraint_cost(start, rows.equality, rows.unilateral, model);
+    const float cold = evaluate_constraint_cost(v_free, rows.equality, rows.unilateral, model);
+    if (!(warm < cold)) std::copy(v_free.begin(), v_free.end(), start.begin());
+}
+
+// The Newton iterations on the dense workspace from `start`.
+NewtonOutcome dense_newton_loop(std::span<const float> v_free, std::span<const float> start, const PrimalRows& rows,
+                                const SolverOptions& options, CachedPrimalWorkspace& ws) {
     const bool cached = ws.num_dofs() >= kFactorCacheMinDofs;
     ws.factor_valid = false;
     ws.evaluation.residuals_ready = false;
-    ws.velocity = Eigen::Map<const Eigen::VectorXf>(v_free.data(), Eigen::Index(v_free.size()));
+    ws.velocity = Eigen::Map<const Eigen::VectorXf>(start.data(), Eigen::Index(start.size()));
     NewtonOutcome out;
     PrimalEvaluation eval;
     bool full_due = true;
@@ -153,6 +171,11 @@ IslandSolverOutput solve_primal_newton(ImpulseDynamicSystem& system, std::uint8_
     auto momentum = pools.take_sized<float>(n);
     auto v_free = pools.take_sized<float>(n);
     auto factored = pools.take<FactoredInertia>();
+    // The free velocity's set-up overwrites the previous step's accelerations.
+    auto warm = pools.take_sized<float>(n);
+    if (has_rows) {
+        for (std::size_t j = 0; j < n; ++j) (*warm)[j] = system.v[j] + system.dt * system.acceleration[j];
+    }
     compute_free_velocity_factored(system, *factored, *momentum, *v_free);
     CachedPrimalWorkspace* ws = nullptr;
     if (dense_pool) {
@@ -183,17 +206,19 @@ IslandSolverOutput solve_primal_newton(ImpulseDynamicSystem& system, std::uint8_
         const ConstraintsView& constraints = *system.constraints;
         auto model = pools.take<ConstraintModel>();
         build_constraint_model(*model, constraints, system.mass_matrix, *factored, system.v);
+        // The momentum is no longer needed: it serves as scratch, then holds
+        // the sparse back end's iterate.
+        choose_start(system.mass_matrix, constraints, *model, *v_free, *momentum, *warm);
         NewtonOutcome outcome;
         if (sparse) {
-            // The momentum is no longer needed: it holds the iterate.
             const SparsePrimalResult result = solve_primal_system_sparse(
-                *v_free, constraints.equality, constraints.unilateral, *model, system.options.max_iterations,
+                *v_free, *warm, constraints.equality, constraints.unilateral, *model, system.options.max_iterations,
                 system.options.tolerance, **sparse_pool, *momentum, system.eq_lambda, system.lambda);
             outcome = {result.iterations, result.last_step_norm, result.converged};
             write_velocity_state(system.v, system.acceleration, *momentum, system.dt);
         } else {
             const PrimalRows rows{constraints.equality, constraints.unilateral, *model};
-            outcome = dense_newton_loop(*v_free, rows, system.options, *ws);
+            outcome = dense_newton_loop(*v_free, *warm, rows, system.options, *ws);
             std::copy(ws->equality_forces.begin(), ws->equality_forces.end(), system.eq_lambda.begin());
             std::copy(ws->unilateral_forces.begin(), ws->unilateral_forces.end(), system.lambda.begin());
             write_velocity_state(system.v, system.acceleration, std::span<const float>(ws->velocity.data(), n),

@@ -217,7 +217,8 @@ float evaluate_sparse_full(const as::DiagonalBlockMatrixView& mass, std::span<co
     return cost;
 }
 
-SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, const EqualityConstraintsView& equality,
+SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, std::span<const float> start,
+                                              const EqualityConstraintsView& equality,
                                               const UnilateralConstraintsView& unilateral, const ConstraintModel& model,
                                               std::uint64_t max_iterations, float tolerance, SparseWorkspacePool& pool,
                                               std::span<float> velocity, std::span<float> equality_forces,
@@ -228,7 +229,8 @@ SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, con
     const as::DiagonalBlockMatrixView mass = ws.effective_mass.view();
     record_couplings(mass, equality, unilateral, model, ws);
 
-    std::copy(v_free.begin(), v_free.end(), velocity.begin());
+    if (start.size() != n) vorrik_utils::panic("Unable to copy from a matrix with a different shape.");
+    std::copy(start.begin(), start.end(), velocity.begin());
     SparsePrimalResult result;
     result.last_step_norm = std::numeric_limits<float>::infinity();
     const auto evaluate = [&](std::span<const float> at) {

@@ -201,7 +201,7 @@ TEST(SparsePrimalEvaluation, KeepsTheRowResidualsItFormedForTheLineSearch) {
         pool.prepare_effective_mass(n, ne, nu, e.system.mass_matrix.as_const());
         std::vector<float> velocity(n), equality_forces(ne), unilateral_forces(nu);
         const sv::SparsePrimalResult result =
-            sv::solve_primal_system_sparse(e.v_free, rows.equality, rows.unilateral, e.model, 100, 1e-6f, pool,
+            sv::solve_primal_system_sparse(e.v_free, e.v_free, rows.equality, rows.unilateral, e.model, 100, 1e-6f, pool,
                                            velocity, equality_forces, unilateral_forces);
         ASSERT_GT(result.iterations, 0u);
         const sv::PrimalConstraintEvaluationPlan kept = pool.workspace(n, ne, nu).evaluation;

@@ -369,6 +369,48 @@ TEST(PrimalNewton, WarmStartIsNotRead) {
     EXPECT_EQ(solve_newton(a).data.lambda, solve_newton(b).data.lambda);
 }
 
+// The accelerations an island brings are the previous step's: started from
+// v + dt a, an island whose previous solution still holds (a model at rest)
+// needs no Newton step, and lands where the cold solve does.
+TEST(PrimalNewton, StartsFromThePreviousSolution) {
+    for (std::uint8_t backend : kBackends) {
+        SCOPED_TRACE(testing::Message() << "back end " << int(backend));
+        st::IslandData island = contact_bodies(4, 0.3f, 4);
+        island.options.tolerance = 1e-4f;
+        const Solved cold = solve_newton(island, backend);
+        ASSERT_GT(cold.output.unilateral_iter_result.num_iter, 0u);
+        ASSERT_FALSE(cold.output.unilateral_iter_result.discoverage);
+        st::IslandData again = island;
+        again.acceleration = cold.data.acceleration;
+        const Solved warm = solve_newton(again, backend);
+        EXPECT_EQ(warm.output.unilateral_iter_result.num_iter, 0u);
+        EXPECT_FALSE(warm.output.unilateral_iter_result.discoverage);
+        EXPECT_LT(max_abs_diff(warm.data.v, cold.data.v), 1e-4f);
+        EXPECT_LT(max_abs_diff(warm.data.lambda, cold.data.lambda), 1e-3f);
+    }
+}
+
+// Accelerations that cost more than the free velocity (the first step, or
+// velocities set from outside) are not used: any two such solves are the
+// same cold solve, bit for bit.
+TEST(PrimalNewton, StaleAccelerationsGiveTheColdSolve) {
+    for (std::uint8_t backend : kBackends) {
+        SCOPED_TRACE(testing::Message() << "back end " << int(backend));
+        const st::IslandData island = contact_bodies(4, 0.3f, 4);
+        const auto stale = [&](float even, float odd) {
+            st::IslandData d = island;
+            for (std::size_t j = 0; j < d.acceleration.size(); ++j) d.acceleration[j] = j % 2 ? odd : even;
+            return solve_newton(d, backend);
+        };
+        const Solved a = stale(-700.0f, 900.0f);
+        const Solved b = stale(500.0f, -300.0f);
+        EXPECT_EQ(a.data.v, b.data.v);
+        EXPECT_EQ(a.data.lambda, b.data.lambda);
+        EXPECT_EQ(a.output.unilateral_iter_result.num_iter, b.output.unilateral_iter_result.num_iter);
+        EXPECT_LT(max_abs_diff(a.data.v, solve_newton(island, backend).data.v), 1e-4f);
+    }
+}
+
 TEST(PrimalNewton, JointDampingEntersTheMassLikeInPgs) {
     // The Newton cost uses the damped mass matrix: with joint damping both
     // solvers still agree.

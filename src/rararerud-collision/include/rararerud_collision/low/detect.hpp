@@ -62,8 +62,20 @@ struct DetectorInputs {
 
 /// Kept between runs (in the per-thread pools for the stage), so its lists keep their storage.
 struct CollisionDetector {
+    /// A collider's world pose, its shape's primitive axis applied.
+    struct ColliderPose {
+        Eigen::Quaternionf rotation = Eigen::Quaternionf::Identity();
+        Eigen::Vector3f position = Eigen::Vector3f::Zero();
+    };
+
     phys_collision::collision_tasks::Batches batches;
     std::vector<PairInfo> pairs;
+    /// Per collider its pose, taken when a pair of this run first needs it:
+    /// a collider in many pairs is placed once per run.
+    std::vector<ColliderPose> poses;
+    /// Per collider the run whose pose `poses` holds; 0 is no run.
+    std::vector<std::uint32_t> pose_runs;
+    std::uint32_t run = 0;
 
     /// Batches that know the height-field plug-in, so height-field colliders collide.
     CollisionDetector();

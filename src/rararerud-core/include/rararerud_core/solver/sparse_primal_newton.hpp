@@ -34,9 +34,10 @@ float evaluate_sparse_full(const algebra_sparse::DiagonalBlockMatrixView& mass, 
                            SparseWorkspace& workspace);
 
 /// Expects `prepare_effective_mass` with the same key just before. The
-/// final iterate goes to `velocity` (n entries), the row impulses to the two
-/// force slices.
-SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, const EqualityConstraintsView& equality,
+/// iterations start at `start` (n entries); the final iterate goes to
+/// `velocity` (n entries), the row impulses to the two force slices.
+SparsePrimalResult solve_primal_system_sparse(std::span<const float> v_free, std::span<const float> start,
+                                              const EqualityConstraintsView& equality,
                                               const UnilateralConstraintsView& unilateral, const ConstraintModel& model,
                                               std::uint64_t max_iterations, float tolerance, SparseWorkspacePool& pool,
                                               std::span<float> velocity, std::span<float> equality_forces,

@@ -1,0 +1,302 @@
+// Whole steps of MJCF models through the step driver: the humanoid fixture
+// resting on the floor after starting from its "stand" key frame, a
+// walker-like planar biped and a cheetah-like planar runner resting, and 22
+// humanoids fallen into a pile; each on projected Gauss-Seidel (solver:0)
+// and on the primal Newton solver (solver:3), the single models also with
+// contacts disabled (contacts:0). A model is settled on the solver it is
+// measured on.
+// One world on one thread reports µs per step, the sweeps or Newton
+// iterations per step (mean of the largest island's, solve report on), the
+// contacts per step and the allocations of a warmed-up step. The batch cases
+// step 1,024 copies of the settled world on the shared pool (µs per world
+// step over all cores), and 4,096 copies on one thread (µs per world step,
+// each world's state arriving cold).
+
+#include "support/allocation_counter.hpp"
+
+#include <rararerud/loader.hpp>
+#include <rararerud/simulator.hpp>
+#include <rararerud_collision/low/data.hpp>
+#include <rararerud_core/algorithm/impulse_method/report.hpp>
+#include <rararerud_core/data/pipeline_data.hpp>
+#include <rararerud_core/model/options.hpp>
+#include <rararerud_core/pipeline/constraints/constraints.hpp>
+#include <rararerud_core/step/step_batch.hpp>
+#include <rararerud_hl/data.hpp>
+#include <rararerud_hl/model/keyframe.hpp>
+#include <rararerud_hl/pipeline.hpp>
+#include <vorrik_utils/mem/object.hpp>
+#include <vorrik_utils/thread_pool.hpp>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+namespace rc = rararerud_core;
+
+constexpr std::int64_t kPgs = 0;
+constexpr std::int64_t kNewton = 3;
+constexpr int kSettleSteps = 2500;
+constexpr int kCountSteps = 200;
+
+enum ModelId : std::int64_t { kHumanoid = 0, kWalkerModel = 1, kCheetahModel = 2, kPile = 3 };
+
+std::string read_fixture(const char* name) {
+    std::ifstream in(std::string(MJCF_FIXTURES) + "/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string between(const std::string& text, const std::string& open, const std::string& close) {
+    const std::size_t first = text.find(open) + open.size();
+    return text.substr(first, text.find(close, first) - first);
+}
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+/// The fixture's humanoid 22 times, in four layers of up to six, each copy's
+/// names prefixed so its contact exclusions stay its own.
+std::string humanoid_pile() {
+    const std::string fixture = read_fixture("humanoid.xml");
+    const std::string worldbody = between(fixture, "<worldbody>", "</worldbody>");
+    const std::string body = worldbody.substr(worldbody.find("<body"));
+    const std::string excludes = between(fixture, "<contact>", "</contact>");
+    std::string bodies;
+    std::string contact;
+    for (int i = 0; i < 22; ++i) {
+        const std::string prefix = fmt::format("h{}_", i);
+        const std::string pos = fmt::format("pos=\"{} {} {}\"", 0.35 * (i % 3), 0.45 * ((i / 3) % 2), 1.3 + 1.6 * (i / 6));
+        std::string copy = replace_all(body, "name=\"", "name=\"" + prefix);
+        copy.replace(copy.find("pos=\"0 0 1.3\""), std::string("pos=\"0 0 1.3\"").size(), pos);
+        bodies += copy;
+        contact += replace_all(replace_all(excludes, "body1=\"", "body1=\"" + prefix), "body2=\"", "body2=\"" + prefix);
+    }
+    return fixture.substr(0, fixture.find("<worldbody>")) + "<worldbody><geom name=\"floor\" type=\"plane\" size=\"0 0 0.1\"/>" +
+           bodies + "</worldbody><contact>" + contact + "</contact></mujoco>";
+}
+
+/// A planar biped: torso on two slides and a hinge, two legs of thigh, leg
+/// and foot.
+constexpr const char* kWalker = R"(<mujoco model="walker">
+  <option timestep="0.0025"/>
+  <default>
+    <joint damping="0.1" armature="0.01" limited="true"/>
+    <geom type="capsule" density="1000" friction="0.7 0.1 0.1"/>
+  </default>
+  <worldbody>
+    <geom name="floor" type="plane" size="0 0 0.1"/>
+    <body name="torso" pos="0 0 1.3">
+      <joint name="rootz" type="slide" axis="0 0 1" limited="false" damping="0"/>
+      <joint name="rootx" type="slide" axis="1 0 0" limited="false" damping="0"/>
+      <joint name="rooty" type="hinge" axis="0 1 0" limited="false" damping="0"/>
+      <geom name="torso" fromto="0 0 -0.3 0 0 0.3" size="0.07"/>
+      <body name="right_thigh" pos="0 -0.05 -0.3">
+        <joint name="right_hip" axis="0 -1 0" range="-20 100"/>
+        <geom name="right_thigh" fromto="0 0 0 0 0 -0.45" size="0.05"/>
+        <body name="right_leg" pos="0 0 -0.45">
+          <joint name="right_knee" axis="0 -1 0" range="-150 0"/>
+          <geom name="right_leg" fromto="0 0 0 0 0 -0.5" size="0.04"/>
+          <body name="right_foot" pos="0 0 -0.5">
+            <joint name="right_ankle" axis="0 -1 0" range="-45 45"/>
+            <geom name="right_foot" fromto="-0.05 0 0 0.15 0 0" size="0.06"/>
+          </body>
+        </body>
+      </body>
+      <body name="left_thigh" pos="0 0.05 -0.3">
+        <joint name="left_hip" axis="0 -1 0" range="-20 100"/>
+        <geom name="left_thigh" fromto="0 0 0 0 0 -0.45" size="0.05"/>
+        <body name="left_leg" pos="0 0 -0.45">
+          <joint name="left_knee" axis="0 -1 0" range="-150 0"/>
+          <geom name="left_leg" fromto="0 0 0 0 0 -0.5" size="0.04"/>
+          <body name="left_foot" pos="0 0 -0.5">
+            <joint name="left_ankle" axis="0 -1 0" range="-45 45"/>
+            <geom name="left_foot" fromto="-0.05 0 0 0.15 0 0" size="0.06"/>
+          </body>
+        </body>
+      </body>
+    </body>
+  </worldbody>
+</mujoco>)";
+
+/// A planar runner: a long torso with a head on two slides and a hinge, a
+/// back and a front leg of thigh, shin and foot.
+constexpr const char* kCheetah = R"(<mujoco model="cheetah">
+  <option timestep="0.01"/>
+  <default>
+    <joint damping="1" armature="0.1" limited="true"/>
+    <geom type="capsule" density="1000" friction="0.4 0.1 0.1"/>
+  </default>
+  <worldbody>
+    <geom name="floor" type="plane" size="0 0 0.1"/>
+    <body name="torso" pos="0 0 0.7">
+      <joint name="rootx" type="slide" axis="1 0 0" limited="false" damping="0" armature="0"/>
+      <joint name="rootz" type="slide" axis="0 0 1" limited="false" damping="0" armature="0"/>
+      <joint name="rooty" type="hinge" axis="0 1 0" limited="false" damping="0" armature="0"/>
+      <geom name="torso" fromto="-0.5 0 0 0.5 0 0" size="0.046"/>
+      <geom name="head" pos="0.6 0 0.1" euler="0 50 0" fromto="0 0 -0.15 0 0 0.15" size="0.046"/>
+      <body name="bthigh" pos="-0.5 0 0">
+        <joint name="bthigh" axis="0 1 0" range="-30 60"/>
+        <geom name="bthigh" fromto="0 0 0 0.1 0 -0.29" size="0.046"/>
+        <body name="bshin" pos="0.1 0 -0.29">
+          <joint name="bshin" axis="0 1 0" range="-45 45"/>
+          <geom name="bshin" fromto="0 0 0 -0.14 0 -0.28" size="0.046"/>
+          <body name="bfoot" pos="-0.14 0 -0.28">
+            <joint name="bfoot" axis="0 1 0" range="-45 45"/>
+            <geom name="bfoot" fromto="0 0 0 0.03 0 -0.19" size="0.046"/>
+          </body>
+        </body>
+      </body>
+      <body name="fthigh" pos="0.5 0 0">
+        <joint name="fthigh" axis="0 1 0" range="-60 40"/>
+        <geom name="fthigh" fromto="0 0 0 -0.07 0 -0.26" size="0.046"/>
+        <body name="fshin" pos="-0.07 0 -0.26">
+          <joint name="fshin" axis="0 1 0" range="-70 50"/>
+          <geom name="fshin" fromto="0 0 0 0.07 0 -0.21" size="0.046"/>
+          <body name="ffoot" pos="0.07 0 -0.21">
+            <joint name="ffoot" axis="0 1 0" range="-30 30"/>
+            <geom name="ffoot" fromto="0 0 0 0 0 -0.14" size="0.046"/>
+          </body>
+        </body>
+      </body>
+    </body>
+  </worldbody>
+</mujoco>)";
+
+rc::model::Model load(ModelId id) {
+    switch (id) {
+        case kHumanoid:
+            return rararerud::loader::load_mjcf_str(read_fixture("humanoid.xml"));
+        case kWalkerModel:
+            return rararerud::loader::load_mjcf_str(kWalker);
+        case kCheetahModel:
+            return rararerud::loader::load_mjcf_str(kCheetah);
+        case kPile:
+            break;
+    }
+    return rararerud::loader::load_mjcf_str(humanoid_pile());
+}
+
+void set_report(rc::model::Model& model, bool on) {
+    model.components_mut().get_mut<rc::pipeline::constraints::ConstraintsReportModel>().flag = on ? 1 : 0;
+}
+
+/// A model on one solver, with or without contacts, and its settled world.
+/// The world refers to the model, so a case never moves.
+struct ModelCase {
+    ModelCase(ModelId id, std::int64_t solver, bool contacts) : model(load(id)) {
+        auto& options = model.components_mut().get_mut<rc::model::options::Options>();
+        options.solver_type = static_cast<std::uint8_t>(solver);
+        options.disable_contacts = !contacts;
+        settled = rararerud_hl::data::make_data(model);
+        if (id == kHumanoid) {
+            const auto& frames = model.components().get<rararerud_hl::model::keyframe::KeyFrames>();
+            rararerud::simulator::set_keyframe(model, settled, frames.keyframes.at(frames.names.at("stand")));
+        }
+        for (int n = 0; n < kSettleSteps; ++n) rararerud::simulator::step(model, settled);
+    }
+
+    rc::model::Model model;
+    rc::data::InstanceState settled;
+};
+
+ModelCase& model_case(benchmark::State& state) {
+    static std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t>, std::unique_ptr<ModelCase>> cases;
+    const auto key = std::make_tuple(state.range(0), state.range(1), state.range(2));
+    std::unique_ptr<ModelCase>& slot = cases[key];
+    if (!slot) slot = std::make_unique<ModelCase>(static_cast<ModelId>(std::get<0>(key)), state.range(1), state.range(2) != 0);
+    return *slot;
+}
+
+void BM_OneWorld(benchmark::State& state) {
+    ModelCase& c = model_case(state);
+    rc::data::InstanceState world = c.settled;
+    auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), c.model);
+    const auto step = [&] { rararerud::simulator::step_with(c.model, world, *scratch); };
+    set_report(c.model, true);
+    double iterations = 0.0, contacts = 0.0;
+    for (int n = 0; n < kCountSteps; ++n) {
+        step();
+        iterations += static_cast<double>(
+            world.components.get<rc::algorithm::impulse_method::SolveConstraintsReport>().max_unilateral_iter);
+        if (const auto* data = world.components.find<rararerud_collision::low::data::ContactData>()) {
+            contacts += static_cast<double>(data->set.contacts.size());
+        }
+    }
+    set_report(c.model, false);
+    state.counters["iterations"] = iterations / kCountSteps;
+    state.counters["contacts"] = contacts / kCountSteps;
+    bench::report_allocations(state, step);
+    for (auto _ : state) step();
+}
+
+std::size_t grain(std::size_t count) {
+    const std::size_t threads = vorrik_utils::thread_pool::native::thread_pool().num_threads();
+    return (count + threads - 1) / threads;
+}
+
+/// 1,024 copies of the settled world stepped once each on the shared pool.
+void BM_Batch(benchmark::State& state) {
+    constexpr std::size_t kWorlds = 1024;
+    ModelCase& c = model_case(state);
+    std::vector<rc::data::InstanceState> worlds(kWorlds, c.settled);
+    const auto& graph = c.model.components().get<rararerud_hl::pipeline::Pipelines>().step;
+    for (auto _ : state) rc::step::step_batch(graph, c.model, worlds, grain(kWorlds));
+    state.counters["us_per_world_step"] = benchmark::Counter(
+        1e-6 * static_cast<double>(state.iterations() * kWorlds), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+/// 4,096 copies of the settled world stepped once each on this thread with
+/// one scratch: each world's state arrives cold.
+void BM_OneThreadManyWorlds(benchmark::State& state) {
+    constexpr std::size_t kWorlds = 4096;
+    ModelCase& c = model_case(state);
+    std::vector<rc::data::InstanceState> worlds(kWorlds, c.settled);
+    auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), c.model);
+    for (auto _ : state) {
+        for (auto& world : worlds) rararerud::simulator::step_with(c.model, world, *scratch);
+    }
+    state.counters["us_per_world_step"] = benchmark::Counter(
+        1e-6 * static_cast<double>(state.iterations() * kWorlds), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void single_models(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"model", "solver", "contacts"});
+    for (const std::int64_t model : {kHumanoid, kWalkerModel, kCheetahModel}) {
+        for (const std::int64_t solver : {kPgs, kNewton}) {
+            for (const std::int64_t contacts : {1, 0}) b->Args({model, solver, contacts});
+        }
+    }
+    for (const std::int64_t solver : {kPgs, kNewton}) b->Args({kPile, solver, 1});
+}
+
+void batch_models(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"model", "solver", "contacts"});
+    for (const std::int64_t model : {kHumanoid, kWalkerModel, kCheetahModel}) {
+        for (const std::int64_t solver : {kPgs, kNewton}) b->Args({model, solver, 1});
+    }
+    b->Args({kHumanoid, kPgs, 0});
+}
+
+}  // namespace
+
+BENCHMARK(BM_OneWorld)->Apply(single_models)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Batch)->Apply(batch_models)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneThreadManyWorlds)->Args({kHumanoid, kPgs, 1})->Args({kHumanoid, kNewton, 1})->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
