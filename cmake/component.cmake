@@ -20,7 +20,7 @@ function(rararerud_component target)
     add_executable(${target}-tests ${tests})
     target_link_libraries(${target}-tests PRIVATE ${target} GTest::gtest GTest::gtest_main GTest::gmock)
     rararerud_tests_at_o1(${target})
-    gtest_discover_tests(${target}-tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${target}-tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${RARARERUD_TEST_TIMEOUT})
   endif()
 endfunction()
 

@@ -12,7 +12,7 @@ bash scripts/setup.sh
 sanitizers="-fsanitize=address,undefined"
 flags="$sanitizers -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython3_EXECUTABLE=/usr/bin/python3 \
-  -DRARARERUD_BUILD_BENCH=OFF \
+  -DRARARERUD_BUILD_BENCH=OFF -DRARARERUD_TEST_TIMEOUT=1800 \
   "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
   "-DCMAKE_EXE_LINKER_FLAGS=$sanitizers" "-DCMAKE_SHARED_LINKER_FLAGS=$sanitizers" \
   "-DCMAKE_MODULE_LINKER_FLAGS=$sanitizers" >/dev/null
