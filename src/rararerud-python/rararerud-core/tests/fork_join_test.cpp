@@ -1,7 +1,7 @@
 #include "data/borrow.hpp"
 #include "parallel/fork_join.hpp"
 #include "parallel/world_view.hpp"
-#include "support/panic.hpp"
+#include "test_support/panic.hpp"
 
 #include <oneapi/tbb/task_arena.h>
 
