@@ -4,7 +4,7 @@
 // computed once; each call runs the broad-phase stage alone.
 
 #include "support/allocation_counter.hpp"
-#include "support/world_scene.hpp"
+#include "test_support/world_scene.hpp"
 
 #include "rararerud_broadphase/broad_phase/brute_force.hpp"
 #include "rararerud_broadphase/broad_phase/grid.hpp"

@@ -2,7 +2,7 @@
 // count, the concavity reached and the parts' volume over the
 // solid's, for the table of test shapes and a 20,000-triangle ring.
 
-#include "meshes.hpp"
+#include "test_support/solid_meshes.hpp"
 
 #include <rararerud_coacd/bake/decomposer.hpp>
 #include <rararerud_coacd/concavity.hpp>

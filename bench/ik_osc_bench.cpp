@@ -10,7 +10,7 @@
 // default one pinned worker per CPU.
 
 #include "allocation_counter.hpp"
-#include "arm.hpp"
+#include "test_support/ik_arm.hpp"
 #include "cpu_time.hpp"
 
 #include <rararerud_ik/damped_least_squares.hpp>

@@ -5,7 +5,7 @@
 
 #include "allocation_counter.hpp"
 
-#include "sensor_scene.hpp"
+#include "test_support/sensor_scene.hpp"
 #include "support/scattered_world.hpp"
 
 #include "rararerud_sensors/low/batch/raycast.hpp"

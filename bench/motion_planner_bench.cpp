@@ -4,7 +4,7 @@
 // last link. Reports median and 90th-percentile plan times on the calling
 // thread and the time of one collision check.
 
-#include "clutter_scene.hpp"
+#include "test_support/clutter_scene.hpp"
 
 #include <motion_planner/goals/cartesian_point.hpp>
 #include <motion_planner/goals/joint.hpp>

@@ -1,7 +1,7 @@
 // SDF octree cooking of a 10,000-triangle sphere at depth 6: one mesh on one
 // thread, and one mesh per worker of the shared pool at once.
 
-#include <support/meshes.hpp>
+#include "test_support/distance_meshes.hpp"
 
 #include <rararerud_sdf_cooking/builder.hpp>
 #include <vorrik_utils/thread_pool.hpp>

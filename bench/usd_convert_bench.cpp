@@ -4,9 +4,9 @@
 // The per-link counter stays flat when growth is linear. Then the 30-link
 // robot with visual meshes, split into open, schema reads and conversion.
 
-#include "memory_usd_scene.hpp"
-#include "mesh_robot.hpp"
-#include "support/crate_writer.hpp"
+#include "test_support/usd/memory_usd_scene.hpp"
+#include "test_support/usd/mesh_robot.hpp"
+#include "test_support/usd/crate_writer.hpp"
 #include "usd_robot.hpp"
 #include "usd2tsd/convert.hpp"
 

@@ -7,8 +7,8 @@
 // crate file: the time and the heap it takes.
 
 #include "allocation_counter.hpp"
-#include "conversion_reads.hpp"
-#include "fixtures/prim_chain.hpp"
+#include "test_support/usd/conversion_reads.hpp"
+#include "test_support/usd/prim_chain.hpp"
 #include "tarquen_usd_scene/stage.hpp"
 #include "usd_reader/error.hpp"
 #include "usd_reader/stage.hpp"

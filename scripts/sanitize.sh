@@ -12,7 +12,7 @@ bash scripts/setup.sh
 sanitizers="-fsanitize=address,undefined"
 flags="$sanitizers -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython3_EXECUTABLE=/usr/bin/python3 \
-  -DRARARERUD_BUILD_BENCH=OFF \
+  -DRARARERUD_BUILD_BENCH=OFF -DRARARERUD_TEST_TIMEOUT=1800 \
   "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
   "-DCMAKE_EXE_LINKER_FLAGS=$sanitizers" "-DCMAKE_SHARED_LINKER_FLAGS=$sanitizers" \
   "-DCMAKE_MODULE_LINKER_FLAGS=$sanitizers" >/dev/null
@@ -20,10 +20,14 @@ export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 cmake --build build-asan
 
 export UBSAN_OPTIONS=print_stacktrace=1
-ctest --test-dir build-asan --output-on-failure --parallel "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+# pytest runs even when ctest fails, so that one run reports both.
+ctest_status=0
+ctest --test-dir build-asan --output-on-failure --parallel "${CTEST_PARALLEL_LEVEL:-$(nproc)}" || ctest_status=$?
 
-status=0
+pytest_status=0
 LD_PRELOAD="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libstdc++.so)" ASAN_OPTIONS=detect_leaks=0 \
-  PYTHONPATH="$PWD/build-asan/python" /usr/bin/python3 -m pytest -q tests/python || status=$?
+  PYTHONPATH="$PWD/build-asan/python" /usr/bin/python3 -m pytest -q tests/python || pytest_status=$?
 # pytest's 5 means no tests were collected; that is not a failure.
-if [ "$status" -ne 0 ] && [ "$status" -ne 5 ]; then exit "$status"; fi
+if [ "$pytest_status" -eq 5 ]; then pytest_status=0; fi
+if [ "$ctest_status" -ne 0 ]; then exit "$ctest_status"; fi
+exit "$pytest_status"

@@ -3,7 +3,7 @@
 // The ray-cast benches' scene as a scene description: a floor plane and
 // free bodies of one primitive each, scattered at random above it.
 
-#include "support/world_scene.hpp"
+#include "test_support/world_scene.hpp"
 
 #include <random>
 #include <string>

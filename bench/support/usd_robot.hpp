@@ -4,8 +4,8 @@
 // and size as one flat USDA layer, the same as a USDC crate, and the
 // composed set (root "robot.usda"); and the per-link time counter.
 
-#include "fixtures/robot_usda.hpp"
-#include "support/crate_writer.hpp"
+#include "test_support/usd/robot_usda.hpp"
+#include "test_support/usd/crate_writer.hpp"
 
 #include <benchmark/benchmark.h>
 

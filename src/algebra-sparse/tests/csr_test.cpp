@@ -3,6 +3,8 @@
 
 #include <vorrik_utils/error.hpp>
 
+#include "test_support/panic.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -14,15 +16,7 @@ using testing::HasSubstr;
 
 namespace {
 
-template <class F>
-std::string panic_message(F&& f) {
-    try {
-        f();
-    } catch (const vorrik_utils::Panic& p) {
-        return p.what();
-    }
-    return "<no panic>";
-}
+using test_support::panic_message;
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "support/mesh_files.hpp"
+#include "test_support/mesh_files.hpp"
 
 #include <common_compiler/mesh/gltf_meshopt.hpp>
 #include <common_compiler/mesh/reader.hpp>

@@ -3,8 +3,8 @@
 #include "gltf_ibl_sampler_sys/error_message.hpp"
 #include "gltf_ibl_sampler_sys/result_code.hpp"
 #include "gltf_ibl_sampler_sys/vulkan_dispatch.hpp"
-#include "scratch_directory.hpp"
-#include "support/ibl_fixtures.hpp"
+#include "test_support/scratch_directory.hpp"
+#include "test_support/ibl_fixtures.hpp"
 
 #include <gtest/gtest.h>
 

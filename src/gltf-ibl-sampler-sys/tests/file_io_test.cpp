@@ -1,7 +1,7 @@
 #include "gltf_ibl_sampler_sys/file_io.hpp"
 
-#include "scratch_directory.hpp"
-#include "support/ibl_fixtures.hpp"
+#include "test_support/scratch_directory.hpp"
+#include "test_support/ibl_fixtures.hpp"
 #include "support/short_disk.hpp"
 
 #include <gtest/gtest.h>

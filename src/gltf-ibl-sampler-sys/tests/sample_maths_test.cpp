@@ -3,8 +3,8 @@
 // sends them, and the lookup table matches a CPU evaluation of the split-sum
 // integrals with the same sample points.
 
-#include "scratch_directory.hpp"
-#include "support/ibl_fixtures.hpp"
+#include "test_support/scratch_directory.hpp"
+#include "test_support/ibl_fixtures.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "gltf_ibl_sampler_sys/sampler.hpp"
 #include "gltf_ibl_sampler_sys/stb_image.hpp"
 #include "gltf_ibl_sampler_sys/vulkan_dispatch.hpp"
-#include "scratch_directory.hpp"
-#include "support/ibl_fixtures.hpp"
+#include "test_support/scratch_directory.hpp"
+#include "test_support/ibl_fixtures.hpp"
 #include "support/short_disk.hpp"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "gltf_ibl_sampler_sys/shader_sources.hpp"
 #include "gltf_ibl_sampler_sys/vk_builders.hpp"
 #include "gltf_ibl_sampler_sys/vulkan_dispatch.hpp"
-#include "scratch_directory.hpp"
+#include "test_support/scratch_directory.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // The compiled model with its contact pipeline, for MJCF scenes that touch
 // the floor.
 
-#include "support/world_scene.hpp"
+#include "test_support/world_scene.hpp"
 
 #include <Eigen/Core>
 

@@ -1,5 +1,5 @@
 #include "road_support.hpp"
-#include "swing.hpp"
+#include "test_support/swing_period.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -37,7 +37,9 @@ TEST(MjcfEquality, AConnectChainSwingsAsTheEquivalentPendulum) {
     const float spin = 0.1F;
     w.dofs().vel.at(0) = spin;
     w.set_velocity(w.low_link("ball"), Eigen::Vector3f(-spin, 0.0F, 0.0F));
-    EXPECT_NEAR(swing_period(w, 0.0005, 20000, 5) / period, 1.0, 0.01);
+    const double swing = test_support::swing_period(
+        20000, 0.0005, [&] { w.step(); }, [&] { return w.dofs().pos[0]; }, test_support::Crossing::Upward, 5);
+    EXPECT_NEAR(swing / period, 1.0, 0.01);
 }
 
 }  // namespace

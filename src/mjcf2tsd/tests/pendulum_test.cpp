@@ -1,5 +1,6 @@
 #include "support.hpp"
-#include "swing.hpp"
+#include "test_support/swing_period.hpp"
+#include "test_support/world_scene.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -39,7 +40,9 @@ double compound_period() {
 TEST(MjcfPendulum, SwingsWithTheCompoundPendulumPeriod) {
     rararerud_hl::testing::CompiledWorld world(rararerud_hl::testing::compile_world(compile(kPendulum)));
     world.dofs().pos.at(0) = 0.05F;
-    EXPECT_NEAR(swing_period(world, 0.0005, 40000, 6) / compound_period(), 1.0, 0.01);
+    const double swing = test_support::swing_period(
+        40000, 0.0005, [&] { world.step(); }, [&] { return world.dofs().pos[0]; }, test_support::Crossing::Upward, 6);
+    EXPECT_NEAR(swing / compound_period(), 1.0, 0.01);
 }
 
 }  // namespace

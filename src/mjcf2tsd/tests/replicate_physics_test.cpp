@@ -1,5 +1,5 @@
 #include "road_support.hpp"
-#include "sensor_scene.hpp"
+#include "test_support/sensor_scene.hpp"
 
 #include <cmath>
 #include <numbers>

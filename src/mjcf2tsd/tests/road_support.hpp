@@ -5,7 +5,7 @@
 // folder) to a model that steps.
 
 #include "support.hpp"
-#include "support/world_scene.hpp"
+#include "test_support/world_scene.hpp"
 
 #include <filesystem>
 #include <string_view>

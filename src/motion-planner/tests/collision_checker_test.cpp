@@ -1,4 +1,4 @@
-#include "arm_scene.hpp"
+#include "test_support/arm_scene.hpp"
 
 #include <motion_planner/error.hpp>
 #include <motion_planner/planner.hpp>

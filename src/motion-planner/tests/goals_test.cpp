@@ -1,4 +1,4 @@
-#include "arm_scene.hpp"
+#include "test_support/arm_scene.hpp"
 
 #include <motion_planner/goals/cartesian_point.hpp>
 #include <motion_planner/goals/joint.hpp>

@@ -2,7 +2,7 @@
 #include <motion_planner/random.hpp>
 #include <motion_planner/state_space.hpp>
 
-#include "support/world_scene.hpp"
+#include "test_support/world_scene.hpp"
 
 #include <rararerud_hl/model/apparent.hpp>
 #include <vorrik_utils/error.hpp>

@@ -1,4 +1,4 @@
-#include "clutter_scene.hpp"
+#include "test_support/clutter_scene.hpp"
 
 #include <motion_planner/goals/joint.hpp>
 

@@ -3,7 +3,7 @@
 // contacts, must beat m·g for the box to stay; the control and force ranges
 // clamp it first.
 
-#include "contact_fixture.hpp"
+#include "test_support/contact_fixture.hpp"
 #include "fixture.hpp"
 
 #include <rararerud_actuator/ext.hpp>

@@ -2,7 +2,7 @@
 
 // Hinged links driven by actuators, compiled with the actuator builder.
 
-#include "support/world_scene.hpp"
+#include "test_support/world_scene.hpp"
 
 #include "rararerud_actuator/builder.hpp"
 #include "rararerud_actuator/builtin/targets/tendon.hpp"

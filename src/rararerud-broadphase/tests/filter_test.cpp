@@ -1,6 +1,6 @@
 #include "fixture.hpp"
 
-#include "support/world_scene.hpp"
+#include "test_support/world_scene.hpp"
 
 #include "rararerud_broadphase/impls/compile.hpp"
 

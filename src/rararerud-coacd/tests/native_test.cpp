@@ -1,4 +1,4 @@
-#include "meshes.hpp"
+#include "test_support/solid_meshes.hpp"
 
 #include <rararerud_coacd/inner.hpp>
 #include <rararerud_coacd/native.hpp>

@@ -1,6 +1,6 @@
 // Which contacts become active: the gap band, and contacts that separate.
 
-#include "contact_fixture.hpp"
+#include "test_support/contact_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "contact_fixture.hpp"
+#include "test_support/contact_fixture.hpp"
 
 #include "rararerud_collision/compile.hpp"
 #include "rararerud_collision/low/data.hpp"

@@ -3,7 +3,7 @@
 // settles without chatter; with and without a contact margin. The hard cases
 // use the default-constructed material (friction aside).
 
-#include "contact_fixture.hpp"
+#include "test_support/contact_fixture.hpp"
 
 #include <gtest/gtest.h>
 

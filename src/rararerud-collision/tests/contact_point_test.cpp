@@ -2,7 +2,7 @@
 // its energy and slide-to-roll ends at 5/7 of the start speed; a standing
 // cylinder rests on its rim; the options' force override reaches every contact.
 
-#include "contact_fixture.hpp"
+#include "test_support/contact_fixture.hpp"
 
 #include <gtest/gtest.h>
 

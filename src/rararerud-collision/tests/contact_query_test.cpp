@@ -2,7 +2,7 @@
 // world: who touches whom, and the net contact wrench of each requested
 // link against the box's weight.
 
-#include "contact_fixture.hpp"
+#include "test_support/contact_fixture.hpp"
 
 #include "rararerud_collision/compile.hpp"
 #include "rararerud_collision/ext.hpp"

@@ -2,7 +2,7 @@
 // the two), the record point half the margin below collider a's surface, the
 // contact point's velocity with its spin, the friction rows' parameters.
 
-#include "contact_fixture.hpp"
+#include "test_support/contact_fixture.hpp"
 
 #include "rararerud_collision/plugin.hpp"
 

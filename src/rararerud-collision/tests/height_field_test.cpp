@@ -2,7 +2,7 @@
 // carrying its weight, and a sphere that cannot turn sticks on a slope below
 // the friction angle and slides with g(sin θ − μ cos θ) above it.
 
-#include "contact_fixture.hpp"
+#include "test_support/contact_fixture.hpp"
 
 #include "rararerud_hl/asset.hpp"
 

@@ -2,7 +2,7 @@
 // while tan θ < μ and slides with g(sin θ − μ cos θ) above it, for every
 // friction model that has friction.
 
-#include "contact_fixture.hpp"
+#include "test_support/contact_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Two free bodies colliding without gravity keep their total momentum.
 
-#include "contact_fixture.hpp"
+#include "test_support/contact_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // same pairs at the same poses give the same contacts, and each call
 // forgets the last.
 
-#include "contact_fixture.hpp"
+#include "test_support/contact_fixture.hpp"
 
 #include "rararerud_collision/query.hpp"
 

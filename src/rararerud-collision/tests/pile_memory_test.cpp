@@ -3,12 +3,12 @@
 // matrix, a list per row over every row) shows as a jump in bytes per row.
 // Every allocation of this test program is counted.
 
-#include "contact_fixture.hpp"
+#include "test_support/contact_fixture.hpp"
 
 #include "rararerud_core/pipeline/constraints/build.hpp"
 #include "rararerud_core/pipeline/constraints/constraint_data.hpp"
 
-#include "heap_counter.hpp"
+#include "test_support/heap_counter.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The collision stage's pair skips, forces from each row's own impulse, and
 // step scratch shared by worlds of different models.
 
-#include "contact_fixture.hpp"
+#include "test_support/contact_fixture.hpp"
 
 #include "rararerud_collision/low/force.hpp"
 #include "rararerud_collision/plugin.hpp"

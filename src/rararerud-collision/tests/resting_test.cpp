@@ -1,6 +1,6 @@
 // A box resting on a plane carries its weight and stays put.
 
-#include "contact_fixture.hpp"
+#include "test_support/contact_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A sphere rolling on a plane: rolling friction (condim 6) stops it, without
 // it the sphere keeps rolling.
 
-#include "contact_fixture.hpp"
+#include "test_support/contact_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Which rows a contact gets: condim against the friction model's direction count.
 
-#include "contact_fixture.hpp"
+#include "test_support/contact_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // millimetres from the hinge's axis (where a row's own effective mass J M⁻¹ Jᵀ
 // almost vanishes), as robot files have them at their zero pose.
 
-#include "contact_fixture.hpp"
+#include "test_support/contact_fixture.hpp"
 
 #include "rararerud_core/data/kinematics.hpp"
 #include "rararerud_core/model/collider.hpp"

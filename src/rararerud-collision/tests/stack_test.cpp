@@ -1,6 +1,6 @@
 // A stack of ten boxes stands for ten seconds.
 
-#include "contact_fixture.hpp"
+#include "test_support/contact_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // A box resting on a fixed belt body whose surface is driven by a hinge
 // ("drive") of large inertia, through the compiler's conveyor plug-in.
 
-#include "contact_fixture.hpp"
+#include "test_support/contact_fixture.hpp"
 
 #include "rararerud_conveyor/builder.hpp"
 

@@ -3,7 +3,7 @@
 #include "rararerud_core/plugin.hpp"
 #include "rararerud_core/query.hpp"
 
-#include "support/panic.hpp"
+#include "test_support/panic.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "rararerud_core/graph/compute_graph.hpp"
 
-#include "support/panic.hpp"
+#include "test_support/panic.hpp"
 
 #include "vorrik_utils/mem/object.hpp"
 

@@ -2,7 +2,7 @@
 #include "rararerud_core/model/model.hpp"
 #include "rararerud_core/model/options.hpp"
 
-#include "support/panic.hpp"
+#include "test_support/panic.hpp"
 
 #include <gtest/gtest.h>
 

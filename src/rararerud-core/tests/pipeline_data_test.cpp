@@ -3,7 +3,7 @@
 #include "rararerud_core/graph/step_context.hpp"
 #include "rararerud_core/model/model.hpp"
 
-#include "support/panic.hpp"
+#include "test_support/panic.hpp"
 
 #include <gtest/gtest.h>
 

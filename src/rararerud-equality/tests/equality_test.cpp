@@ -1,4 +1,4 @@
-#include "support/world_scene.hpp"
+#include "test_support/world_scene.hpp"
 
 #include "rararerud_equality/builder.hpp"
 #include "rararerud_equality/low/constraint.hpp"

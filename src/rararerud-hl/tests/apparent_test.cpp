@@ -1,5 +1,5 @@
-#include "build_fixture.hpp"
-#include "support/world_scene.hpp"
+#include "test_support/build_fixture.hpp"
+#include "test_support/world_scene.hpp"
 
 #include <rararerud_hl/asset.hpp>
 #include <rararerud_hl/compile/linktree/apparent.hpp>

@@ -1,4 +1,4 @@
-#include "support/world_scene.hpp"
+#include "test_support/world_scene.hpp"
 
 #include <rararerud_hl/model/chain.hpp>
 #include <rararerud_hl/model/viewer.hpp>

@@ -1,4 +1,4 @@
-#include "log_capture.hpp"
+#include "test_support/log_capture.hpp"
 
 #include <rararerud_hl/compile/progress.hpp>
 

@@ -1,4 +1,4 @@
-#include "build_fixture.hpp"
+#include "test_support/build_fixture.hpp"
 
 #include <rararerud_hl/type_names.hpp>
 

@@ -1,4 +1,4 @@
-#include "meshes.hpp"
+#include "test_support/solid_meshes.hpp"
 
 #include <rararerud_mesh_cooking/toolkit/coacd.hpp>
 

@@ -2,8 +2,8 @@
 // container is cooked as convex parts, at every depth, and on its lid when
 // cooked as one hull.
 
-#include "contact_fixture.hpp"
-#include "meshes.hpp"
+#include "test_support/contact_fixture.hpp"
+#include "test_support/solid_meshes.hpp"
 
 #include <rararerud_mesh_cooking/pipeline.hpp>
 #include <rararerud_mesh_cooking/pipeline/runtime_shapes.hpp>

@@ -1,4 +1,4 @@
-#include "arm.hpp"
+#include "test_support/ik_arm.hpp"
 
 #include <rararerud_core/data/dynamics.hpp>
 #include <rararerud_osc/solver.hpp>

@@ -6,7 +6,7 @@
 
 #include "rararerud_raycast/raycast_low/context.hpp"
 
-#include "support/world_scene.hpp"
+#include "test_support/world_scene.hpp"
 
 #include "rararerud_broadphase/impls/compile.hpp"
 #include "rararerud_collision/compile.hpp"

@@ -1,4 +1,4 @@
-#include "support/meshes.hpp"
+#include "test_support/distance_meshes.hpp"
 
 #include <rararerud_sdf_cooking/builder.hpp>
 

@@ -1,4 +1,4 @@
-#include "sensor_scene.hpp"
+#include "test_support/sensor_scene.hpp"
 
 #include "rararerud_sensors/low/batch/contact.hpp"
 #include "rararerud_sensors/low/batch/subtree.hpp"

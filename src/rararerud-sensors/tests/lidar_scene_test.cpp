@@ -1,7 +1,7 @@
 // Lidars in a box room: hit points against the room's geometry, beams that
 // hit nothing, scans spread over several steps, and the step's guards.
 
-#include "sensor_scene.hpp"
+#include "test_support/sensor_scene.hpp"
 
 #include "rararerud_sensors/low/data.hpp"
 #include "rararerud_sensors/low/lidar/scan_state.hpp"

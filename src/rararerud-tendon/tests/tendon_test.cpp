@@ -1,4 +1,4 @@
-#include "support/world_scene.hpp"
+#include "test_support/world_scene.hpp"
 
 #include "rararerud_tendon/builder.hpp"
 #include "rararerud_tendon/low/data.hpp"

@@ -1,10 +1,10 @@
 // The 30-link robot in every layer form gives the same records.
 
-#include "fixtures/robot_usda.hpp"
-#include "fixtures/zip_writer.hpp"
+#include "test_support/usd/robot_usda.hpp"
+#include "test_support/usd/zip_writer.hpp"
 #include "memory_usd_stage.hpp"
-#include "support/crate_writer.hpp"
-#include "conversion_reads.hpp"
+#include "test_support/usd/crate_writer.hpp"
+#include "test_support/usd/conversion_reads.hpp"
 
 #include <gtest/gtest.h>
 

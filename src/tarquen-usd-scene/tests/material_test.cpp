@@ -1,5 +1,5 @@
 #include "memory_usd_stage.hpp"
-#include "support/crate_writer.hpp"
+#include "test_support/usd/crate_writer.hpp"
 #include "tarquen_usd_scene/schema/material.hpp"
 #include "usd_reader/usda.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "memory_stage.hpp"
+#include "test_support/usd/memory_stage.hpp"
 #include "tarquen_usd_scene/stage.hpp"
 
 namespace tarquen_usd_scene::testing {

@@ -1,4 +1,4 @@
-#include "fixtures/small_stack.hpp"
+#include "test_support/usd/small_stack.hpp"
 #include "memory_usd_stage.hpp"
 #include "tarquen_usd_scene/error.hpp"
 #include "tarquen_usd_scene/transform.hpp"

@@ -23,11 +23,6 @@ using tsd::multibody::geom::ShapeType;
 
 constexpr std::string_view kGeomTarget = "urdf2tsd::convert::geom";
 
-tsd::force::ConstraintForceModel contact_model() {
-    return {tsd::force::ConstraintForceModel::Impedance{
-        {{2500.0f, 100.0f}, tsd::force::Impedance::from({0.9f, 0.95f, 0.001f, 0.5f, 2.0f})}}};
-}
-
 std::array<float, 4> checked_color(const std::array<double, 4>& rgba, std::string_view material) {
     std::array<float, 4> out{};
     for (std::size_t i = 0; i < 4; ++i) out[i] = narrow_f32(rgba[i]);
@@ -94,11 +89,6 @@ Geometry base_geometry(const std::optional<std::string>& name, const urdf::Pose&
     out.position = narrow(origin.xyz);
     out.orientation = rotation_from_rpy(origin.rpy);
     set_shape(shape, out, assets);
-    out.physics_material.contact_model = contact_model();
-    out.physics_material.force_mix = 1.0f;
-    out.physics_material.density = 1000.0f;
-    out.physics_material.friction = {1.0f, 0.005f, 0.0001f};
-    out.physics_material.condim = 3;
     return out;
 }
 

@@ -2,7 +2,7 @@
 
 #include "xml.hpp"
 
-#include <mjcf/utils.hpp>
+#include <common_compiler/number_grammar.hpp>
 #include <vorrik_log/log.hpp>
 #include <vorrik_utils/utf8.hpp>
 
@@ -21,7 +21,7 @@ constexpr std::string_view kGeomTarget = "urdf2tsd::convert::geom";
 [[noreturn]] void fail(std::string message) { throw UrdfParseError(std::move(message)); }
 
 double number(std::string_view text, const pugi::xml_node& node, std::string_view attribute) {
-    const auto value = mjcf::utils::parse_f64(mjcf::utils::trim_xml_whitespace(text));
+    const auto value = common_compiler::parse_f64(common_compiler::trim_xml_whitespace(text));
     if (!value) fail(fmt::format("<{}> attribute `{}` is not a number: `{}`", node.name(), attribute, text));
     return *value;
 }
@@ -38,10 +38,10 @@ std::array<double, N> numbers(const pugi::xml_node& node, const char* attribute)
     std::size_t count = 0;
     std::size_t at = 0;
     while (at < text.size()) {
-        while (at < text.size() && mjcf::utils::is_xml_whitespace(text[at])) ++at;
+        while (at < text.size() && common_compiler::is_xml_whitespace(text[at])) ++at;
         if (at == text.size()) break;
         std::size_t end = at;
-        while (end < text.size() && !mjcf::utils::is_xml_whitespace(text[end])) ++end;
+        while (end < text.size() && !common_compiler::is_xml_whitespace(text[end])) ++end;
         if (count == N) break;
         out[count++] = number(text.substr(at, end - at), node, attribute);
         at = end;

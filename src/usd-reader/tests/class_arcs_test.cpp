@@ -2,8 +2,8 @@
 // references and payloads, with classes in referenced layers and the
 // overrides a referencing layer gives them.
 
-#include "memory_stage.hpp"
-#include "support/crate_writer.hpp"
+#include "test_support/usd/memory_stage.hpp"
+#include "test_support/usd/crate_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "fixtures/robot_usda.hpp"
-#include "fixtures/small_stack.hpp"
-#include "memory_stage.hpp"
+#include "test_support/usd/robot_usda.hpp"
+#include "test_support/usd/small_stack.hpp"
+#include "test_support/usd/memory_stage.hpp"
 #include "usd_reader/error.hpp"
 #include "usd_reader/path.hpp"
 

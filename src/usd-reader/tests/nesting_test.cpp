@@ -1,9 +1,9 @@
 // Prims nested past the bound are refused in text and crate layers and in
 // the composed stage, naming the file and the prim, however deep the input.
 
-#include "fixtures/prim_chain.hpp"
-#include "memory_stage.hpp"
-#include "support/crate_writer.hpp"
+#include "test_support/usd/prim_chain.hpp"
+#include "test_support/usd/memory_stage.hpp"
+#include "test_support/usd/crate_writer.hpp"
 #include "usd_reader/error.hpp"
 #include "usd_reader/usda.hpp"
 #include "usd_reader/usdc.hpp"

@@ -1,8 +1,8 @@
 // The stage's imaging and shading queries, asked of one fixture in USDA and
 // in USDC form.
 
-#include "memory_stage.hpp"
-#include "support/crate_writer.hpp"
+#include "test_support/usd/memory_stage.hpp"
+#include "test_support/usd/crate_writer.hpp"
 #include "usd_reader/error.hpp"
 #include "usd_reader/imaging.hpp"
 #include "usd_reader/shading.hpp"

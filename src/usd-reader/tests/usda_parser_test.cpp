@@ -1,4 +1,4 @@
-#include "fixtures/small_stack.hpp"
+#include "test_support/usd/small_stack.hpp"
 #include "usd_reader/error.hpp"
 #include "usd_reader/usda.hpp"
 

@@ -1,5 +1,5 @@
-#include "fixtures/zip_writer.hpp"
-#include "memory_stage.hpp"
+#include "test_support/usd/zip_writer.hpp"
+#include "test_support/usd/memory_stage.hpp"
 #include "usd_reader/error.hpp"
 #include "usd_reader/zip.hpp"
 

@@ -36,7 +36,6 @@ tsd::multibody::Joint tree_joint(const graph::JointEdge& edge, const Eigen::Vect
         upper = kInfinity;
     }
     joint.pos_limit = tsd::physics::Range{lower, upper};
-    joint.limit_force = tsd::force::ConstraintForceModel{tsd::force::ConstraintForceModel::AccelerationSpring{{2500.0f, 100.0f}}};
     joint.friction_damping = tsd::force::ImpedanceDamping{100.0f, 32.0f};
     joint.pos = anchor;
     return joint;

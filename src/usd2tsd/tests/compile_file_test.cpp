@@ -1,7 +1,7 @@
-#include "fixtures/robot_usda.hpp"
-#include "mesh_robot.hpp"
-#include "support/crate_writer.hpp"
-#include "support/world_scene.hpp"
+#include "test_support/usd/robot_usda.hpp"
+#include "test_support/usd/mesh_robot.hpp"
+#include "test_support/usd/crate_writer.hpp"
+#include "test_support/world_scene.hpp"
 #include "usd2tsd/convert.hpp"
 
 #include <gtest/gtest.h>

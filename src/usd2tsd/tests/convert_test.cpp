@@ -1,4 +1,4 @@
-#include "memory_usd_scene.hpp"
+#include "test_support/usd/memory_usd_scene.hpp"
 #include "usd2tsd/convert.hpp"
 #include "usd2tsd/error.hpp"
 

@@ -1,7 +1,7 @@
 // Shapes and meshes of in-memory scenes converted into geometries, checked
 // field by field.
 
-#include "memory_usd_scene.hpp"
+#include "test_support/usd/memory_usd_scene.hpp"
 #include "usd2tsd/convert.hpp"
 #include "usd2tsd/error.hpp"
 

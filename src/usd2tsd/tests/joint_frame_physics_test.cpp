@@ -4,7 +4,8 @@
 // pivot, and both like the closed form; the stage's up axis and units give
 // gravity when the scene leaves it unauthored.
 
-#include "support/world_scene.hpp"
+#include "test_support/swing_period.hpp"
+#include "test_support/world_scene.hpp"
 #include "usd2tsd/convert.hpp"
 
 #include <gtest/gtest.h>
@@ -183,17 +184,8 @@ protected:
     }
     /// The mean period of `signal` over three swings, from its downward zero crossings.
     static double swing_period(CompiledWorld& world, const std::function<double(CompiledWorld&)>& signal) {
-        constexpr double dt = 0.001;
-        std::vector<double> crossings;
-        double previous = signal(world);
-        for (int i = 1; i <= 10000 && crossings.size() < 4; ++i) {
-            world.step();
-            const double now = signal(world);
-            if (previous > 0.0 && now <= 0.0) crossings.push_back(dt * (i - 1 + previous / (previous - now)));
-            previous = now;
-        }
-        EXPECT_EQ(crossings.size(), 4u);
-        return crossings.size() < 4 ? 0.0 : (crossings[3] - crossings[0]) / 3.0;
+        return test_support::swing_period(
+            10000, 0.001, [&] { world.step(); }, [&] { return signal(world); }, test_support::Crossing::Downward, 4);
     }
     fs::path file_ = fs::temp_directory_path() /
                      fmt::format("usd2tsd-joint-frames-{}-{}.usda", ::getpid(),

@@ -1,7 +1,7 @@
 // UsdShade materials and hand-written MDL modules converted into render
 // materials and textures.
 
-#include "memory_usd_scene.hpp"
+#include "test_support/usd/memory_usd_scene.hpp"
 #include "usd2tsd/convert.hpp"
 #include "usd2tsd/error.hpp"
 #include "usd2tsd/mdl.hpp"

@@ -1,7 +1,8 @@
 // USDA stages converted, compiled into models and stepped: the converted
 // masses, joints, drives, welds and gravity move as physics says they should.
 
-#include "support/world_scene.hpp"
+#include "test_support/swing_period.hpp"
+#include "test_support/world_scene.hpp"
 #include "usd2tsd/convert.hpp"
 
 #include <rararerud/loader.hpp>
@@ -89,16 +90,9 @@ protected:
     }
     /// The period of the first DOF from its downward zero crossings.
     static double period(CompiledWorld& world, double dt, int max_steps) {
-        std::vector<double> crossings;
-        float previous = world.dofs().pos[0];
-        for (int i = 1; i <= max_steps && crossings.size() < 4; ++i) {
-            world.step();
-            const float now = world.dofs().pos[0];
-            if (previous > 0.0f && now <= 0.0f) crossings.push_back(dt * (i - 1 + previous / (previous - now)));
-            previous = now;
-        }
-        EXPECT_EQ(crossings.size(), 4u);
-        return crossings.size() < 4 ? 0.0 : (crossings[3] - crossings[0]) / 3.0;
+        return test_support::swing_period(
+            max_steps, dt, [&] { world.step(); }, [&] { return world.dofs().pos[0]; }, test_support::Crossing::Downward,
+            4);
     }
     fs::path file_ = fs::temp_directory_path() /
                      fmt::format("usd2tsd-physics-{}-{}.usda", ::getpid(),

@@ -3,7 +3,7 @@
 
 #include "loopback_http.hpp"
 #include "loopback_tls.hpp"
-#include "memory_usd_scene.hpp"
+#include "test_support/usd/memory_usd_scene.hpp"
 #include "usd2tsd/remote.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "vorrik_ibl_baker/bake.hpp"
 
-#include "scratch_directory.hpp"
-#include "support/ibl_fixtures.hpp"
+#include "test_support/scratch_directory.hpp"
+#include "test_support/ibl_fixtures.hpp"
 
 #include <gtest/gtest.h>
 

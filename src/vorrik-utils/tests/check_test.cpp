@@ -1,5 +1,7 @@
 #include "vorrik_utils/check.hpp"
 
+#include "test_support/panic.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,14 +13,7 @@ namespace {
 
 namespace check = vorrik_utils::check;
 
-std::string panic_text(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const vorrik_utils::Panic& e) {
-        return e.what();
-    }
-    return "<no panic>";
-}
+using test_support::panic_message;
 
 TEST(Check, FailureTexts) {
     std::vector<int> v{1, 2, 3};
@@ -39,7 +34,7 @@ TEST(Check, FailureTexts) {
         {[] { check::unreachable(); }, "internal error: entered unreachable code"},
         {[] { check::unreachable("no backend"); }, "internal error: entered unreachable code: no backend"},
     };
-    for (const auto& [f, text] : cases) EXPECT_EQ(panic_text(f), text);
+    for (const auto& [f, text] : cases) EXPECT_EQ(panic_message(f), text);
 }
 
 TEST(Check, PassingChecksGiveAccess) {

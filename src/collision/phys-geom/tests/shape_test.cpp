@@ -2,6 +2,8 @@
 
 #include <vorrik_utils/error.hpp>
 
+#include "test_support/panic.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,12 +16,7 @@ using V = Eigen::Vector3f;
 namespace {
 
 std::string failure_of(const std::function<void()>& construct) {
-    try {
-        construct();
-    } catch (const vorrik_utils::Panic& panic) {
-        return panic.what();
-    }
-    return "";
+    return test_support::caught_message<vorrik_utils::Panic>(construct, "");
 }
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

@@ -1,7 +1,9 @@
 #pragma once
 
-// The grammar of MJCF values, in one place: unsigned integers, floats,
-// booleans, keyword lists and the number lists of inline data.
+// The grammar of MJCF values: the loaders' numbers and booleans, keyword
+// lists and the number lists of inline data.
+
+#include <common_compiler/number_grammar.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,34 +15,15 @@
 
 namespace mjcf::utils {
 
-/// Space, tab, carriage return and line feed: what XML calls white space.
-constexpr bool is_xml_whitespace(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view trim_xml_whitespace(std::string_view text) noexcept;
-
-/// Whether the text holds nothing but XML white space.
-bool is_blank(std::string_view text) noexcept;
-
-/// An optional "+" and decimal digits, leading zeros allowed; no "-", point,
-/// exponent, hexadecimal or inner space. None when the text is not that or
-/// the value does not fit.
-template <class T>
-std::optional<T> parse_unsigned(std::string_view text) noexcept;
-
-/// An optional "+" or "-" and decimal digits, leading zeros allowed. None
-/// when the text is not that or the value does not fit.
-template <class T>
-std::optional<T> parse_signed(std::string_view text) noexcept;
-
-/// A decimal float: optional sign, digits with an optional point or a point
-/// and digits, optional exponent; or "inf", "infinity", "nan" in any letter
-/// case with an optional sign. Rounds to nearest; a magnitude beyond the
-/// range gives an infinity and one below it zero.
-std::optional<float> parse_f32(std::string_view text) noexcept;
-std::optional<double> parse_f64(std::string_view text) noexcept;
-
-/// Exactly "true" or "1", "false" or "0".
-std::optional<bool> parse_bool(std::string_view text) noexcept;
+// The number grammar is the loaders' own, shared with the URDF reader.
+using common_compiler::is_blank;
+using common_compiler::is_xml_whitespace;
+using common_compiler::parse_bool;
+using common_compiler::parse_f32;
+using common_compiler::parse_f64;
+using common_compiler::parse_signed;
+using common_compiler::parse_unsigned;
+using common_compiler::trim_xml_whitespace;
 
 /// "unknown variant `{word}`, expected `a`", "... `a` or `b`" or
 /// "... one of `a`, `b`, `c`".

@@ -8,7 +8,7 @@
 #include "rararerud_core/pipeline/explicit_force.hpp"
 #include "rararerud_core/pipeline/implicit_damping_force.hpp"
 
-#include "../support/panic.hpp"
+#include "test_support/panic.hpp"
 
 #include <gtest/gtest.h>
 

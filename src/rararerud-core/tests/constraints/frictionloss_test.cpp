@@ -1,7 +1,7 @@
 #include "rararerud_core/model/constraint.hpp"
 #include "rararerud_core/pipeline/constraints/joint/frictionloss.hpp"
 
-#include "../support/panic.hpp"
+#include "test_support/panic.hpp"
 #include "fixture.hpp"
 
 #include <gtest/gtest.h>

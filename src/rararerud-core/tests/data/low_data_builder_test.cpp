@@ -8,7 +8,7 @@
 #include "rararerud_core/pipeline/constraints/joint/limit_data.hpp"
 
 #include "../model/scene_fixtures.hpp"
-#include "../support/panic.hpp"
+#include "test_support/panic.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "../support/model_fixture.hpp"
-#include "../support/panic.hpp"
+#include "test_support/panic.hpp"
 
 #include "rararerud_core/pipeline/constraints/constraint_data.hpp"
 #include "rararerud_core/pipeline/default_pipeline.hpp"

@@ -5,7 +5,7 @@
 #include "rararerud_core/model/model.hpp"
 #include "rararerud_core/model/scene.hpp"
 
-#include "../support/panic.hpp"
+#include "test_support/panic.hpp"
 
 #include "vorrik_utils/asset.hpp"
 

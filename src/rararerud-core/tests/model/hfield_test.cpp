@@ -2,7 +2,7 @@
 #include "rararerud_core/index_error.hpp"
 #include "rararerud_core/utils/ordered_pair.hpp"
 
-#include "../support/panic.hpp"
+#include "test_support/panic.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "rararerud_core/model/scene_builder.hpp"
 #include "rararerud_core/model/subtree.hpp"
 
-#include "../support/panic.hpp"
+#include "test_support/panic.hpp"
 #include "scene_fixtures.hpp"
 
 #include <gtest/gtest.h>

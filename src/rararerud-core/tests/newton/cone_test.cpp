@@ -1,6 +1,6 @@
 #include "rararerud_core/solver/cone.hpp"
 
-#include "../support/panic.hpp"
+#include "test_support/panic.hpp"
 
 #include <algebra_sparse/csr.hpp>
 

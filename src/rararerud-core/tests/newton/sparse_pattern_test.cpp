@@ -1,7 +1,7 @@
 #include "rararerud_core/solver/sparse_pattern.hpp"
 #include "rararerud_core/solver/sparse_workspace.hpp"
 
-#include "../support/panic.hpp"
+#include "test_support/panic.hpp"
 
 #include <gtest/gtest.h>
 

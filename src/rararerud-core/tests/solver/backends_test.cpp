@@ -4,7 +4,7 @@
 #include "rararerud_core/solver/primal_newton.hpp"
 #include "rararerud_core/solver/sparse.hpp"
 
-#include "../support/panic.hpp"
+#include "test_support/panic.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "rararerud_core/solver/common.hpp"
 
-#include "../support/panic.hpp"
+#include "test_support/panic.hpp"
 
 #include <algebra_sparse/ltl.hpp>
 

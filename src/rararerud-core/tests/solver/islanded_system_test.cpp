@@ -3,7 +3,7 @@
 #include "rararerud_core/algorithm/impulse_method/parallel_task.hpp"
 #include "rararerud_core/solver/common.hpp"
 
-#include "../support/panic.hpp"
+#include "test_support/panic.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "step_fixture.hpp"
 
-#include "../support/panic.hpp"
+#include "test_support/panic.hpp"
 
 #include "rararerud_core/pipeline/constraints/build.hpp"
 #include "rararerud_core/pipeline/explicit_force.hpp"

@@ -1,6 +1,6 @@
 #include "rararerud_core/algorithm/integrator.hpp"
 
-#include "../support/panic.hpp"
+#include "test_support/panic.hpp"
 
 #include <gtest/gtest.h>
 

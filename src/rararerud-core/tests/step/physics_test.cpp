@@ -2,6 +2,8 @@
 
 #include "step_fixture.hpp"
 
+#include "test_support/swing_period.hpp"
+
 #include "rararerud_core/pipeline/constraints/joint/frictionloss_data.hpp"
 #include "rararerud_core/pipeline/constraints/joint/limit_data.hpp"
 
@@ -18,23 +20,7 @@ namespace joint = rc::model::joint;
 
 constexpr float kG = 9.81f;
 
-/// Times at which `angle` crosses zero upwards, linearly interpolated.
-template <class Step, class Angle>
-std::vector<double> upward_crossings(int steps, float dt, Step&& step, Angle&& angle) {
-    std::vector<double> times;
-    double previous = angle();
-    for (int n = 1; n <= steps; ++n) {
-        step();
-        const double current = angle();
-        if (previous < 0.0 && current >= 0.0) times.push_back(dt * (n - 1 + previous / (previous - current)));
-        previous = current;
-    }
-    return times;
-}
-
-double mean_period(const std::vector<double>& crossings) {
-    return (crossings.back() - crossings.front()) / double(crossings.size() - 1);
-}
+using test_support::mean_period;
 
 TEST(StepPhysicsTest, PendulumSwingsWithTheSmallAnglePeriod) {
     const float dt = 1e-3f;
@@ -44,7 +30,7 @@ TEST(StepPhysicsTest, PendulumSwingsWithTheSmallAnglePeriod) {
     World world(make_model(std::move(builder), step_options(dt)));
     world.dofs().pos[0] = 0.02f;
 
-    const std::vector<double> crossings = upward_crossings(
+    const std::vector<double> crossings = test_support::zero_crossings(
         6000, dt, [&] { world.step(); }, [&] { return double(world.dofs().pos[0]); });
     ASSERT_GE(crossings.size(), 3u);
     const double expected = 2.0 * std::numbers::pi * std::sqrt(l / kG);
@@ -142,7 +128,7 @@ TEST(StepPhysicsTest, SpringOscillatesAtItsNaturalFrequency) {
     World world(make_model(std::move(builder), options));
     world.dofs().pos[0] = 0.3f;
 
-    const std::vector<double> crossings = upward_crossings(
+    const std::vector<double> crossings = test_support::zero_crossings(
         8000, dt, [&] { world.step(); }, [&] { return double(world.dofs().pos[0]); });
     ASSERT_GE(crossings.size(), 3u);
     // ω = √(k / I) with I = m·l².

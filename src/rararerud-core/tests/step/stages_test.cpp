@@ -3,7 +3,7 @@
 
 #include "step_fixture.hpp"
 
-#include "../support/panic.hpp"
+#include "test_support/panic.hpp"
 
 #include "rararerud_core/data/dynamics.hpp"
 #include "rararerud_core/pipeline/constraints/solve.hpp"

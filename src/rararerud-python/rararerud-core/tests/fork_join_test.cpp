@@ -1,7 +1,7 @@
 #include "rararerud_py/binding/object_borrow.hpp"
 #include "rararerud_py/parallel/fork_join.hpp"
 #include "rararerud_py/parallel/world_view.hpp"
-#include "support/panic.hpp"
+#include "test_support/panic.hpp"
 
 #include <oneapi/tbb/task_arena.h>
 

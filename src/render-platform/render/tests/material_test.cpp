@@ -1,4 +1,4 @@
-#include "render_fixture.hpp"
+#include "test_support/render_fixture.hpp"
 
 #include <render_platform/render/extended_material.hpp>
 

@@ -1,4 +1,4 @@
-#include "render_fixture.hpp"
+#include "test_support/render_fixture.hpp"
 
 #include <cmath>
 #include <numbers>

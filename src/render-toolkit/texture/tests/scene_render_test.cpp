@@ -5,7 +5,7 @@
 #include <render_toolkit/io/texture/mip_texture_loader.hpp>
 
 #include "image_fixtures.hpp"
-#include "render_fixture.hpp"
+#include "test_support/render_fixture.hpp"
 
 #include <render_platform/app/default_plugins.hpp>
 

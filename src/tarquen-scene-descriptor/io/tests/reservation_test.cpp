@@ -3,7 +3,7 @@
 // memory. Every allocation of this test program is counted, so the bound
 // holds whether or not the machine overcommits.
 
-#include "heap_counter.hpp"
+#include "test_support/heap_counter.hpp"
 #include "support.hpp"
 
 #include "tarquen_scene_descriptor/world.hpp"

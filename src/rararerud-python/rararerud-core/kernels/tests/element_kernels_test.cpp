@@ -1,7 +1,7 @@
 // The link and geometry kernels on the bundled demo robot: after one warm-up
 // round they allocate nothing.
 
-#include "heap_counter.hpp"
+#include "test_support/heap_counter.hpp"
 #include "rararerud_py_kernels/geom_records.hpp"
 #include "rararerud_py_kernels/link_inputs.hpp"
 #include "rararerud_py_kernels/link_states.hpp"

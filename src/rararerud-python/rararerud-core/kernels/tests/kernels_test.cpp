@@ -1,4 +1,4 @@
-#include "heap_counter.hpp"
+#include "test_support/heap_counter.hpp"
 #include "rararerud_py_kernels/actuator_params.hpp"
 #include "rararerud_py_kernels/floating_base.hpp"
 #include "rararerud_py_kernels/link_states.hpp"

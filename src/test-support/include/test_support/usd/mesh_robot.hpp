@@ -4,7 +4,7 @@
 // link: a grid of triangles split into two material subsets bound to two
 // preview-surface materials.
 
-#include "fixtures/robot_usda.hpp"
+#include "test_support/usd/robot_usda.hpp"
 
 #include <fmt/format.h>
 

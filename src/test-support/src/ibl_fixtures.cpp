@@ -1,4 +1,4 @@
-#include "support/ibl_fixtures.hpp"
+#include "test_support/ibl_fixtures.hpp"
 
 #include <immintrin.h>
 #include <stb_image.h>

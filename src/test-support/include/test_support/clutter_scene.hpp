@@ -4,7 +4,7 @@
 // dozen boxes, under a shelf. The arm's links are boxes with contact margin
 // `margin`.
 
-#include "arm_scene.hpp"
+#include "test_support/arm_scene.hpp"
 
 #include <fmt/format.h>
 

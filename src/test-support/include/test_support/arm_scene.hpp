@@ -7,7 +7,7 @@
 // sweeps through when it passes −y; a free "cup" to hold, far away, and a
 // mocap "marker".
 
-#include "support/world_scene.hpp"
+#include "test_support/world_scene.hpp"
 
 #include <motion_planner/collision_checker.hpp>
 

@@ -4,7 +4,7 @@
 // and a hand fixed at an angle to the last link, compiled and evaluated on
 // one world, plus the chain from the world to the hand.
 
-#include "support/world_scene.hpp"
+#include "test_support/world_scene.hpp"
 
 #include <rararerud_core/data/kinematics.hpp>
 #include <rararerud_hl/model/chain.hpp>

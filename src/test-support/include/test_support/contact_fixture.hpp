@@ -4,7 +4,7 @@
 // link) with colliders, a ground plane or height field on the world link,
 // stepped through the full step graph with contacts.
 
-#include "support/world_scene.hpp"
+#include "test_support/world_scene.hpp"
 
 #include "rararerud_collision/builder.hpp"
 #include "rararerud_collision/compile.hpp"

@@ -2,7 +2,7 @@
 
 // Compiled worlds with sensors and the readings of a named sensor.
 
-#include "support/world_scene.hpp"
+#include "test_support/world_scene.hpp"
 
 #include "rararerud_sensors/apparent.hpp"
 #include "rararerud_sensors/builder.hpp"

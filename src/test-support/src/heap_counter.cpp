@@ -1,4 +1,4 @@
-#include "heap_counter.hpp"
+#include "test_support/heap_counter.hpp"
 
 #include <malloc.h>
 

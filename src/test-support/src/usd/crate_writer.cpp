@@ -1,4 +1,4 @@
-#include "crate_writer.hpp"
+#include "test_support/usd/crate_writer.hpp"
 
 #include "usd_reader/usda.hpp"
 
