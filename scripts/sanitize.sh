@@ -24,9 +24,14 @@ export UBSAN_OPTIONS=print_stacktrace=1
 ctest_status=0
 ctest --test-dir build-asan --output-on-failure --parallel "${CTEST_PARALLEL_LEVEL:-$(nproc)}" || ctest_status=$?
 
+# The Python determinism test steps 4,096 worlds 1,000 times in three fresh
+# interpreters, hours under the sanitizers; its C++ twin (the StepKernels
+# batch slices) checks the same batch steps under them above.
 pytest_status=0
 LD_PRELOAD="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libstdc++.so)" ASAN_OPTIONS=detect_leaks=0 \
-  PYTHONPATH="$PWD/build-asan/python" /usr/bin/python3 -m pytest -q tests/python || pytest_status=$?
+  PYTHONPATH="$PWD/build-asan/python" /usr/bin/python3 -m pytest -q tests/python \
+  --deselect tests/python/test_determinism.py::test_batch_steps_do_not_depend_on_threads_step_grouping_or_selection_order \
+  || pytest_status=$?
 # pytest's 5 means no tests were collected; that is not a failure.
 if [ "$pytest_status" -eq 5 ]; then pytest_status=0; fi
 if [ "$ctest_status" -ne 0 ]; then exit "$ctest_status"; fi
