@@ -6,6 +6,7 @@
 // holds the bodies' resistance to being pushed apart, which the lever of a
 // point near a joint's axis does not take away.
 
+#include "rararerud_core/algorithm/articulation_factors.hpp"
 #include "rararerud_core/data/kinematics.hpp"
 #include "rararerud_core/model/link.hpp"
 #include "rararerud_core/model/scene.hpp"
@@ -22,21 +23,10 @@
 
 namespace rararerud_collision::plugin {
 
-/// One articulation's mass-matrix factor M = Lᵀ L along its DOF tree, so a
-/// row's solve walks only its DOFs' paths to the base.
-struct ArticulationFactor {
-    algebra_sparse::TreePaths tree;
-    std::vector<float> storage;
-    std::optional<algebra_sparse::LtlFactorization> factor;
-};
-
 /// Per-thread scratch: each articulation's factor, made at most once per
 /// build, and the dense row of one articulation.
 struct ReferenceMassScratch {
-    std::vector<ArticulationFactor> factors;
-    /// Per articulation: 0 not factored in this build, 1 factored, 2 not positive definite.
-    std::vector<std::uint8_t> state;
-    std::vector<std::size_t> parents;
+    rararerud_core::algorithm::ArticulationFactors factors;
     std::vector<float> row;
     std::vector<std::pair<std::uint64_t, float>> entries;
 };
@@ -56,12 +46,9 @@ public:
     float inverse_mass(const rararerud_core::pipeline::constraints::buffer::PairDofRow& row);
 
 private:
-    const algebra_sparse::LtlFactorization* factor(std::uint64_t articulation);
-
     const rararerud_core::model::scene::LowPhyScene& scene_;
     const rararerud_core::model::link::LinkInertias& inertias_;
     const rararerud_core::data::kinematics::GlobalTransforms& transforms_;
-    std::span<const float> mass_matrix_;
     ReferenceMassScratch& scratch_;
 };
 

@@ -27,10 +27,10 @@ std::span<const float> velocity_product_forces(const rararerud_core::model::scen
 
 PointMass::PointMass(const rararerud_core::model::scene::LowPhyScene& scene, std::span<const float> mass_matrix,
                      std::span<const float> bias, PointMassScratch& scratch)
-    : scene_(scene), mass_matrix_(mass_matrix), bias_(bias), scratch_(scratch) {
+    : scene_(scene), bias_(bias), scratch_(scratch) {
     const auto& articulations = scene.articulations.articulations;
-    if (scratch_.factors.size() < articulations.size()) scratch_.factors.resize(articulations.size());
-    scratch_.state.assign(articulations.size(), 0);
+    scratch_.factors.begin(scene, mass_matrix, false);
+    scratch_.biased.assign(articulations.size(), 0);
     std::uint64_t widest = 0;
     for (const auto& art : articulations) widest = std::max(widest, art.num_dof);
     // Zero outside a block's use.
@@ -39,37 +39,17 @@ PointMass::PointMass(const rararerud_core::model::scene::LowPhyScene& scene, std
 }
 
 const algebra_sparse::LtlFactorization* PointMass::factor(std::uint64_t articulation) {
-    std::uint8_t& state = scratch_.state[articulation];
-    ArticulationFactor& entry = scratch_.factors[articulation];
-    if (state == 0) {
+    const algebra_sparse::LtlFactorization* ltl = scratch_.factors.factor(articulation);
+    if (ltl != nullptr && scratch_.biased[articulation] == 0) {
+        scratch_.biased[articulation] = 1;
         const auto& art = scene_.articulations.articulations[articulation];
         const std::size_t n = art.num_dof;
-        check::that(art.mass_matrix_offset + n * n <= mass_matrix_.size(), "mass matrix holds the articulation's block");
-        check::eq(art.dof_parents.size(), n);
-        auto& parents = scratch_.parents;
-        parents.resize(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::int64_t parent = art.dof_parents[k];
-            parents[k] = parent < 0 ? algebra_sparse::kNoParent : static_cast<std::size_t>(parent);
-        }
-        entry.tree.rebuild(parents);
-        entry.storage.resize(n * n);
-        std::copy_n(mass_matrix_.data() + art.mass_matrix_offset, n * n, entry.storage.data());
-        const auto size = static_cast<Eigen::Index>(n);
-        auto result = algebra_sparse::ltl(
-            algebra_sparse::DenseMatrixMut(entry.storage.data(), size, size, Eigen::OuterStride<>(size)), entry.tree);
-        if (auto* factored = std::get_if<algebra_sparse::LtlFactorization>(&result)) {
-            entry.factor.emplace(*factored);
-            state = 1;
-            check::that(art.dof_start + n <= bias_.size(), "one bias force per DOF");
-            const std::span<float> half(scratch_.half_bias.data() + art.dof_start, n);
-            std::copy_n(bias_.data() + art.dof_start, n, half.data());
-            entry.factor->solve_transposed_in_place(half);
-        } else {
-            state = 2;
-        }
+        check::that(art.dof_start + n <= bias_.size(), "one bias force per DOF");
+        const std::span<float> half(scratch_.half_bias.data() + art.dof_start, n);
+        std::copy_n(bias_.data() + art.dof_start, n, half.data());
+        ltl->solve_transposed_in_place(half);
     }
-    return state == 1 ? &*entry.factor : nullptr;
+    return ltl;
 }
 
 std::optional<PointBlock> PointMass::block(const RowScratch& gathered) {

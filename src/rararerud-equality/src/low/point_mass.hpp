@@ -4,6 +4,7 @@
 // through each articulation's mass matrix factored along its DOF tree, so a
 // row's solve walks only its own DOFs' paths to the base.
 
+#include <rararerud_core/algorithm/articulation_factors.hpp>
 #include <rararerud_core/data/kinematics.hpp>
 #include <rararerud_core/model/link.hpp>
 #include <rararerud_core/model/scene.hpp>
@@ -25,18 +26,11 @@ namespace rararerud_equality::low::constraint {
 /// Per DOF on either path, N row coefficients (row r's at N·i + r), DOFs ascending.
 using RowScratch = std::vector<std::pair<std::uint64_t, float>>;
 
-struct ArticulationFactor {
-    algebra_sparse::TreePaths tree;
-    std::vector<float> storage;
-    std::optional<algebra_sparse::LtlFactorization> factor;
-};
-
 /// Per-thread scratch, kept from step to step.
 struct PointMassScratch {
-    std::vector<ArticulationFactor> factors;
-    /// Per articulation: 0 not factored in this build, 1 factored, 2 not positive definite.
-    std::vector<std::uint8_t> state;
-    std::vector<std::size_t> parents;
+    rararerud_core::algorithm::ArticulationFactors factors;
+    /// Per articulation: whether its part of `half_bias` is made in this build.
+    std::vector<std::uint8_t> biased;
     /// Three dense rows of one articulation.
     std::vector<float> rows;
     /// Per DOF, L⁻ᵀ of the velocity-product forces, for each factored articulation.
@@ -81,7 +75,6 @@ private:
     const algebra_sparse::LtlFactorization* factor(std::uint64_t articulation);
 
     const rararerud_core::model::scene::LowPhyScene& scene_;
-    std::span<const float> mass_matrix_;
     std::span<const float> bias_;
     PointMassScratch& scratch_;
 };
