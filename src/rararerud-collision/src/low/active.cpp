@@ -7,6 +7,8 @@
 #include "vorrik_utils/mem/room.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace rararerud_collision::low::active {
 
@@ -40,6 +42,12 @@ void friction_directions(const model::ContactModel& model, const Eigen::Vector3f
             break;
         }
     }
+}
+
+/// The run of `count` axes from `first`; present when it has any.
+AxisRun axis_run(std::uint64_t first, std::size_t count) {
+    vorrik_utils::check::that(count <= std::numeric_limits<std::uint32_t>::max(), "count <= std::numeric_limits<std::uint32_t>::max()");
+    return AxisRun{first, static_cast<std::uint32_t>(count), count > 0};
 }
 
 }  // namespace
@@ -96,18 +104,18 @@ void compute_active_contacts(data::ContactSet& set, data::ContactPipelineData& p
         if (sliding > 0.0f && mixed.condim > 2) {
             friction_directions(in.contact_model, n, *directions);
             vorrik_utils::mem::make_room(constraints.slide_axes, constraints.slide_axes.size() + directions->size());
-            active.slide_axes = AxisRun{!directions->empty(), constraints.slide_axes.size(), directions->size()};
+            active.slide_axes = axis_run(constraints.slide_axes.size(), directions->size());
             for (const Eigen::Vector3f& t : *directions) constraints.slide_axes.push_back({t, sliding, t.dot(v_rel)});
         }
         if (torsional > 0.0f && mixed.condim > 3) {
             vorrik_utils::mem::make_room(constraints.spin_axes, constraints.spin_axes.size() + 1);
-            active.spin_axis = AxisRun{true, constraints.spin_axes.size(), 1};
+            active.spin_axis = axis_run(constraints.spin_axes.size(), 1);
             constraints.spin_axes.push_back({n, torsional});
         }
         if (rolling > 0.0f && mixed.condim == 6) {
             friction_directions(in.contact_model, n, *directions);
             vorrik_utils::mem::make_room(constraints.roll_axes, constraints.roll_axes.size() + directions->size());
-            active.roll_axes = AxisRun{!directions->empty(), constraints.roll_axes.size(), directions->size()};
+            active.roll_axes = axis_run(constraints.roll_axes.size(), directions->size());
             for (const Eigen::Vector3f& t : *directions) constraints.roll_axes.push_back({t, rolling});
         }
         set.contact_to_active[i] = set.active_contacts.size();

@@ -51,11 +51,12 @@ struct PairContacts {
 
 struct ContactConstraints;
 
-/// A run of an axis list; `present` false means the contact has none.
+/// A run of an axis list; `present` false means the contact has none. 16
+/// bytes: a pile keeps three per contact, and a contact has a few axes.
 struct AxisRun {
-    bool present = false;
     std::uint64_t first = 0;
-    std::uint64_t count = 0;
+    std::uint32_t count = 0;
+    bool present = false;
 };
 
 /// A contact that takes part in the solve, with its runs of constraint axes.
