@@ -161,8 +161,11 @@ struct RowBuilder {
         return moving_row;
     }
 
-    void record(std::uint64_t row, std::uint64_t active, std::uint64_t sub_index, ContactRowKind kind) {
-        pipeline.rows.push_back({row, active, sub_index, kind, 0.0f});
+    void record(std::uint64_t row, std::uint64_t active, std::uint32_t sub_index, ContactRowKind kind) {
+        constexpr std::uint64_t kMost = std::numeric_limits<std::uint32_t>::max();
+        vorrik_utils::check::that(row <= kMost && active <= kMost, "row <= kMost && active <= kMost");
+        pipeline.rows.push_back(
+            {static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(active), sub_index, kind, 0.0f});
     }
 
     void build_contact(std::uint64_t i) {
@@ -306,7 +309,7 @@ void BuildContactConstraints::post_constraint_solved(cons::ConstraintSolvedConte
         const auto& active = vorrik_utils::check::at(set.active_contacts, row.active_contact);
         const auto& c = vorrik_utils::check::at(set.contacts, active.contact);
         const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
-        set.impulses.push({pair.first, pair.second, c.feature_id, static_cast<std::uint32_t>(row.sub_index)}, row.lambda);
+        set.impulses.push({pair.first, pair.second, c.feature_id, row.sub_index}, row.lambda);
     }
     set.impulses.finish();
 }

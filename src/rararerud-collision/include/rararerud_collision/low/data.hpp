@@ -155,12 +155,13 @@ struct ColliderToContactMap {
 /// What a contact row constrains.
 enum class ContactRowKind : std::uint8_t { Normal = 0, Slide = 1, Spin = 2, Roll = 3 };
 
-/// One row accepted into the unilateral buffer.
+/// One row accepted into the unilateral buffer. 20 bytes: a pile keeps one
+/// per contact row, and its rows and contacts stay far below 2^32.
 struct ContactRow {
     /// Build-order index in the unilateral buffer.
-    std::uint64_t row = 0;
-    std::uint64_t active_contact = 0;
-    std::uint64_t sub_index = 0;
+    std::uint32_t row = 0;
+    std::uint32_t active_contact = 0;
+    std::uint32_t sub_index = 0;
     ContactRowKind kind = ContactRowKind::Normal;
     /// This row's own solved impulse, written after the solve.
     float lambda = 0.0f;
