@@ -181,9 +181,19 @@ struct ContactLambdaKey {
 /// Impulses by key, kept sorted so lookups need no hashing and refills no allocation.
 class ImpulseMap {
 public:
-    /// 32 bytes: a pile keeps one per contact row.
+    /// A key with its collider indices in four bytes, ordered as the key.
+    struct StoredKey {
+        std::uint32_t lower = 0;
+        std::uint32_t higher = 0;
+        std::uint32_t feature_id = 0;
+        std::uint32_t sub_index = 0;
+
+        friend bool operator==(const StoredKey&, const StoredKey&) = default;
+        friend auto operator<=>(const StoredKey&, const StoredKey&) = default;
+    };
+    /// 24 bytes: a pile keeps one per contact row.
     struct Entry {
-        ContactLambdaKey key;
+        StoredKey key;
         float lambda = 0.0f;
         /// Push position, so that the later of equal keys wins.
         std::uint32_t order = 0;
@@ -193,7 +203,8 @@ public:
     /// Room for `n` entries in all, so a refill of known size does not grow by doubling.
     void reserve(std::size_t n);
     /// Appends; `finish` must run before the next lookup. Past 2^32 entries
-    /// the push order no longer fits its field and the push fails.
+    /// the push order no longer fits its field, and past collider 2^32 - 1
+    /// the key no longer fits its entry: the push fails.
     void push(const ContactLambdaKey& key, float lambda);
     /// Sorts by key; of equal keys the one pushed last stays.
     void finish();
