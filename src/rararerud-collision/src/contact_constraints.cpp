@@ -64,7 +64,8 @@ float normal_error(const low::data::ContactRecord& c, const low::data::ForceEntr
     return std::max(error, -kDeepestCorrectedError);
 }
 
-UnilateralForceParams friction_params(std::uint64_t normal_row, float friction) {
+/// `normal_row` was recorded, so it fits four bytes.
+UnilateralForceParams friction_params(std::uint32_t normal_row, float friction) {
     UnilateralForceParams p;
     p.tangent_friction = rc::algorithm::impulse_method::TangentFriction{normal_row, friction};
     p.bounciness = 0.0f;
@@ -203,8 +204,8 @@ struct RowBuilder {
         }
         const auto normal = buffer.push(linear_row(n), normal_params, warm_start(key));
         if (!normal.pushed) return;
-        const std::uint64_t normal_row = normal.constraint_index;
-        record(normal_row, i, 0, ContactRowKind::Normal);
+        record(normal.constraint_index, i, 0, ContactRowKind::Normal);
+        const auto normal_row = static_cast<std::uint32_t>(normal.constraint_index);
 
         std::uint32_t sub_index = 1;
         const auto push_friction = [&](const auto& jacobian, float friction, ContactRowKind kind) {

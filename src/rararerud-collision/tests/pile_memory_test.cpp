@@ -21,11 +21,11 @@ namespace {
 // A contact row holds its Jacobian in the plug-ins' buffer, lent to the
 // island's matrix rather than copied, and in the solver's response cache
 // (four-byte columns), with its parameters, impulse, kept impulse and remap
-// entries; the row lists are sized once from the row counts: about 547 bytes
+// entries; the row lists are sized once from the row counts: about 534 bytes
 // measured (585 with the contact lists grown by doubling and the row records,
-// axis runs and kept impulses in eight-byte indices, 667 with the island's
-// own copy of the entries as well).
-constexpr double kMaxBytesPerRow = 575.0;
+// axis runs, kept impulses and friction parameters in eight-byte indices, 667
+// with the island's own copy of the entries as well).
+constexpr double kMaxBytesPerRow = 560.0;
 // Sparse Newton adds its Hessian pattern, which a pile makes dense over the
 // boxes: about 797 bytes measured (825 with the wider contact records, 1,530
 // while every row and contact recorded its couplings again before they were
