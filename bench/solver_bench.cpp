@@ -117,7 +117,7 @@ void append_island(im::IslandedDynamicSystem& s, const IslandShape& shape, std::
             const std::size_t normal = part.unilateral_row_offset + w.num_rows();
             w.push(row(4), {std::nullopt, 0.1f, 1.0f, 0.02f, -0.3f * std::abs(u(rng)), 0.0f, 3.4028235e38f});
             for (int t = 0; t < 2; ++t) {
-                w.push(row(4), {im::TangentFriction{normal, 0.6f}, 0.0f, 1.0f, 0.02f, 0.1f * u(rng), 0.0f, 0.0f});
+                w.push(row(4), {im::TangentFriction{static_cast<std::uint32_t>(normal), 0.6f}, 0.0f, 1.0f, 0.02f, 0.1f * u(rng), 0.0f, 0.0f});
             }
         }
         for (std::size_t l = 0; l < shape.limits; ++l) w.push(row(2), {std::nullopt, 0.0f, 1.0f, 0.02f, 0.5f * u(rng), -0.5f, 0.5f});

@@ -11,6 +11,7 @@
 #include "rararerud_core/model/scene.hpp"
 #include "rararerud_core/pipeline/world_or_model.hpp"
 #include "rararerud_core/query.hpp"
+#include "vorrik_utils/mem/room.hpp"
 
 namespace rararerud_collision::plugin {
 
@@ -57,6 +58,7 @@ void CollisionStage::run_with_mems(rc::graph::StepContext ctx, vorrik_utils::mem
                                          mems);
     pipeline.collider_to_contact.clear(scene.colliders.size());
     if (contact_model.collider_to_contact) {
+        vorrik_utils::mem::make_room(pipeline.collider_to_contact.entries, 2 * contacts.contacts.size());
         for (std::uint64_t i = 0; i < contacts.contacts.size(); ++i) {
             pipeline.collider_to_contact.add(contacts.contacts[i].collider_a, i);
             pipeline.collider_to_contact.add(contacts.contacts[i].collider_b, i);

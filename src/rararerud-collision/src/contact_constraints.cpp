@@ -64,7 +64,8 @@ float normal_error(const low::data::ContactRecord& c, const low::data::ForceEntr
     return std::max(error, -kDeepestCorrectedError);
 }
 
-UnilateralForceParams friction_params(std::uint64_t normal_row, float friction) {
+/// `normal_row` was recorded, so it fits four bytes.
+UnilateralForceParams friction_params(std::uint32_t normal_row, float friction) {
     UnilateralForceParams p;
     p.tangent_friction = rc::algorithm::impulse_method::TangentFriction{normal_row, friction};
     p.bounciness = 0.0f;
@@ -161,8 +162,11 @@ struct RowBuilder {
         return moving_row;
     }
 
-    void record(std::uint64_t row, std::uint64_t active, std::uint64_t sub_index, ContactRowKind kind) {
-        pipeline.rows.push_back({row, active, sub_index, kind, 0.0f});
+    void record(std::uint64_t row, std::uint64_t active, std::uint32_t sub_index, ContactRowKind kind) {
+        constexpr std::uint64_t kMost = std::numeric_limits<std::uint32_t>::max();
+        vorrik_utils::check::that(row <= kMost && active <= kMost, "row <= kMost && active <= kMost");
+        pipeline.rows.push_back(
+            {static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(active), sub_index, kind, 0.0f});
     }
 
     void build_contact(std::uint64_t i) {
@@ -200,8 +204,8 @@ struct RowBuilder {
         }
         const auto normal = buffer.push(linear_row(n), normal_params, warm_start(key));
         if (!normal.pushed) return;
-        const std::uint64_t normal_row = normal.constraint_index;
-        record(normal_row, i, 0, ContactRowKind::Normal);
+        record(normal.constraint_index, i, 0, ContactRowKind::Normal);
+        const auto normal_row = static_cast<std::uint32_t>(normal.constraint_index);
 
         std::uint32_t sub_index = 1;
         const auto push_friction = [&](const auto& jacobian, float friction, ContactRowKind kind) {
@@ -306,7 +310,7 @@ void BuildContactConstraints::post_constraint_solved(cons::ConstraintSolvedConte
         const auto& active = vorrik_utils::check::at(set.active_contacts, row.active_contact);
         const auto& c = vorrik_utils::check::at(set.contacts, active.contact);
         const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
-        set.impulses.push({pair.first, pair.second, c.feature_id, static_cast<std::uint32_t>(row.sub_index)}, row.lambda);
+        set.impulses.push({pair.first, pair.second, c.feature_id, row.sub_index}, row.lambda);
     }
     set.impulses.finish();
 }

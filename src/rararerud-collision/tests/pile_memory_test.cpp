@@ -21,14 +21,16 @@ namespace {
 // A contact row holds its Jacobian in the plug-ins' buffer, lent to the
 // island's matrix rather than copied, and in the solver's response cache
 // (four-byte columns), with its parameters, impulse, kept impulse and remap
-// entries; the row lists are sized once from the row counts: about 585 bytes
-// measured (667 with the island's own copy of the entries, 719 with the kept
-// impulses grown by doubling as well).
-constexpr double kMaxBytesPerRow = 620.0;
+// entries; the row lists are sized once from the row counts: about 534 bytes
+// measured (585 with the contact lists grown by doubling and the row records,
+// axis runs, kept impulses and friction parameters in eight-byte indices, 667
+// with the island's own copy of the entries as well).
+constexpr double kMaxBytesPerRow = 560.0;
 // Sparse Newton adds its Hessian pattern, which a pile makes dense over the
-// boxes: about 825 bytes measured (1,530 while every row and contact
-// recorded its couplings again before they were sorted).
-constexpr double kMaxNewtonBytesPerRow = 900.0;
+// boxes: about 797 bytes measured (825 with the wider contact records, 1,530
+// while every row and contact recorded its couplings again before they were
+// sorted).
+constexpr double kMaxNewtonBytesPerRow = 815.0;
 
 /// `n` free boxes, all at one spot.
 struct BoxPile {

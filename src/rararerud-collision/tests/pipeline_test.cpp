@@ -113,6 +113,9 @@ TEST(ImpulseMap, KeepsTheLaterOfRepeatedKeys) {
     EXPECT_EQ(map.find({1, 2, 7, 0}), 2.0f);
     EXPECT_EQ(map.find({0, 2, 7, 0}), 5.0f);
     EXPECT_EQ(map.find({0, 2, 7, 1}), std::nullopt);
+    // Entries hold colliders in four bytes; a wider key is no stored one's alias.
+    EXPECT_EQ(map.find({(std::uint64_t{1} << 32) + 1, 2, 7, 0}), std::nullopt);
+    EXPECT_EQ(map.find({1, (std::uint64_t{1} << 32) + 2, 7, 0}), std::nullopt);
 }
 
 TEST(StepScratch, RowsLeftByAnotherWorldNeverReachTheNextOne) {

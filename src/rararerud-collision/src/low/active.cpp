@@ -4,8 +4,11 @@
 
 #include "rararerud_core/math.hpp"
 #include "vorrik_utils/check.hpp"
+#include "vorrik_utils/mem/room.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace rararerud_collision::low::active {
 
@@ -41,6 +44,12 @@ void friction_directions(const model::ContactModel& model, const Eigen::Vector3f
     }
 }
 
+/// The run of `count` axes from `first`; present when it has any.
+AxisRun axis_run(std::uint64_t first, std::size_t count) {
+    vorrik_utils::check::that(count <= std::numeric_limits<std::uint32_t>::max(), "count <= std::numeric_limits<std::uint32_t>::max()");
+    return AxisRun{first, static_cast<std::uint32_t>(count), count > 0};
+}
+
 }  // namespace
 
 void compute_active_contacts(data::ContactSet& set, data::ContactPipelineData& pipeline,
@@ -50,6 +59,10 @@ void compute_active_contacts(data::ContactSet& set, data::ContactPipelineData& p
     set.contact_to_active.assign(set.contacts.size(), data::kNone);
     auto directions = mems.take<std::vector<Eigen::Vector3f>>();
     auto& constraints = pipeline.constraints;
+    // Sized once for every contact, and the axis lists grown by an eighth, not
+    // twice their size: a pile keeps these per contact.
+    vorrik_utils::mem::make_room(set.active_contacts, set.contacts.size());
+    vorrik_utils::mem::make_room(constraints.force_entries, set.contacts.size());
 
     for (std::uint64_t i = 0; i < set.contacts.size(); ++i) {
         ContactRecord& contact = set.contacts[i];
@@ -90,16 +103,19 @@ void compute_active_contacts(data::ContactSet& set, data::ContactPipelineData& p
         const auto [sliding, torsional, rolling] = mixed.friction;
         if (sliding > 0.0f && mixed.condim > 2) {
             friction_directions(in.contact_model, n, *directions);
-            active.slide_axes = AxisRun{!directions->empty(), constraints.slide_axes.size(), directions->size()};
+            vorrik_utils::mem::make_room(constraints.slide_axes, constraints.slide_axes.size() + directions->size());
+            active.slide_axes = axis_run(constraints.slide_axes.size(), directions->size());
             for (const Eigen::Vector3f& t : *directions) constraints.slide_axes.push_back({t, sliding, t.dot(v_rel)});
         }
         if (torsional > 0.0f && mixed.condim > 3) {
-            active.spin_axis = AxisRun{true, constraints.spin_axes.size(), 1};
+            vorrik_utils::mem::make_room(constraints.spin_axes, constraints.spin_axes.size() + 1);
+            active.spin_axis = axis_run(constraints.spin_axes.size(), 1);
             constraints.spin_axes.push_back({n, torsional});
         }
         if (rolling > 0.0f && mixed.condim == 6) {
             friction_directions(in.contact_model, n, *directions);
-            active.roll_axes = AxisRun{!directions->empty(), constraints.roll_axes.size(), directions->size()};
+            vorrik_utils::mem::make_room(constraints.roll_axes, constraints.roll_axes.size() + directions->size());
+            active.roll_axes = axis_run(constraints.roll_axes.size(), directions->size());
             for (const Eigen::Vector3f& t : *directions) constraints.roll_axes.push_back({t, rolling});
         }
         set.contact_to_active[i] = set.active_contacts.size();

@@ -1,6 +1,7 @@
 #include "rararerud_collision/low/detect.hpp"
 
 #include "vorrik_utils/check.hpp"
+#include "vorrik_utils/mem/room.hpp"
 
 namespace rararerud_collision::low::detect {
 
@@ -32,6 +33,9 @@ void Callback::on_pair_complete(std::uint64_t user_value, const phys_collision::
             const auto& m = ref.get();
             const std::uint64_t n = contact_count(m);
             const auto key = data::OrderedPair::from({pair.collider_a, pair.collider_b});
+            // A pile's contact lists are its largest: they grow by an eighth, not twice their size.
+            vorrik_utils::mem::make_room(set_.pair_map, set_.pair_map.size() + 1);
+            vorrik_utils::mem::make_room(set_.contacts, set_.contacts.size() + n);
             set_.pair_map.push_back({key, {pair.collider_a, pair.collider_b, set_.contacts.size(), n}});
             for (std::uint64_t j = 0; j < n; ++j) {
                 const auto& c = slot(m, j);

@@ -60,11 +60,25 @@ void ColliderToContactMap::clear(std::uint64_t num_colliders) {
 
 void ImpulseMap::reserve(std::size_t n) { vorrik_utils::mem::make_room(entries_, n); }
 
+namespace {
+
+constexpr std::uint64_t kMostStored = std::numeric_limits<std::uint32_t>::max();
+
+ImpulseMap::StoredKey stored(const ContactLambdaKey& key) {
+    return {static_cast<std::uint32_t>(key.lower), static_cast<std::uint32_t>(key.higher), key.feature_id,
+            key.sub_index};
+}
+
+}  // namespace
+
 void ImpulseMap::push(const ContactLambdaKey& key, float lambda) {
-    if (entries_.size() > std::numeric_limits<std::uint32_t>::max()) {
+    if (entries_.size() > kMostStored) {
         vorrik_utils::panic("impulse map holds {} entries, more than its push order counts", entries_.size());
     }
-    entries_.push_back({key, lambda, static_cast<std::uint32_t>(entries_.size())});
+    if (key.lower > kMostStored || key.higher > kMostStored) {
+        vorrik_utils::panic("impulse map key of colliders {} and {} does not fit four bytes", key.lower, key.higher);
+    }
+    entries_.push_back({stored(key), lambda, static_cast<std::uint32_t>(entries_.size())});
 }
 
 void ImpulseMap::finish() {
@@ -82,9 +96,12 @@ void ImpulseMap::finish() {
 }
 
 std::optional<float> ImpulseMap::find(const ContactLambdaKey& key) const {
-    const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
-                                     [](const Entry& e, const ContactLambdaKey& k) { return e.key < k; });
-    if (it == entries_.end() || it->key != key) return std::nullopt;
+    // No key beyond four bytes was ever stored.
+    if (key.lower > kMostStored || key.higher > kMostStored) return std::nullopt;
+    const StoredKey k = stored(key);
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), k,
+                                     [](const Entry& e, const StoredKey& s) { return e.key < s; });
+    if (it == entries_.end() || it->key != k) return std::nullopt;
     return it->lambda;
 }
 

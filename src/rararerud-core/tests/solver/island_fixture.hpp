@@ -202,8 +202,9 @@ struct IslandData {
             for (std::size_t i = 0; i < uni_rows.size(); ++i) {
                 im::UnilateralForceParams p{std::nullopt, bounciness[i], scale[i], add[i], position_error[i], lower[i], upper[i]};
                 if (kinds[i].is_tangent()) {
-                    p.tangent_friction = im::TangentFriction{part.unilateral_row_offset + kinds[i].normal_jacobi_index,
-                                                             kinds[i].friction};
+                    p.tangent_friction = im::TangentFriction{
+                        static_cast<std::uint32_t>(part.unilateral_row_offset + kinds[i].normal_jacobi_index),
+                        kinds[i].friction};
                 }
                 im::ConstraintRow row = world_row(uni_rows[i]);
                 row.impulse = lambda[i];

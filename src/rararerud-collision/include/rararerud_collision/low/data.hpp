@@ -51,11 +51,12 @@ struct PairContacts {
 
 struct ContactConstraints;
 
-/// A run of an axis list; `present` false means the contact has none.
+/// A run of an axis list; `present` false means the contact has none. 16
+/// bytes: a pile keeps three per contact, and a contact has a few axes.
 struct AxisRun {
-    bool present = false;
     std::uint64_t first = 0;
-    std::uint64_t count = 0;
+    std::uint32_t count = 0;
+    bool present = false;
 };
 
 /// A contact that takes part in the solve, with its runs of constraint axes.
@@ -154,12 +155,13 @@ struct ColliderToContactMap {
 /// What a contact row constrains.
 enum class ContactRowKind : std::uint8_t { Normal = 0, Slide = 1, Spin = 2, Roll = 3 };
 
-/// One row accepted into the unilateral buffer.
+/// One row accepted into the unilateral buffer. 20 bytes: a pile keeps one
+/// per contact row, and its rows and contacts stay far below 2^32.
 struct ContactRow {
     /// Build-order index in the unilateral buffer.
-    std::uint64_t row = 0;
-    std::uint64_t active_contact = 0;
-    std::uint64_t sub_index = 0;
+    std::uint32_t row = 0;
+    std::uint32_t active_contact = 0;
+    std::uint32_t sub_index = 0;
     ContactRowKind kind = ContactRowKind::Normal;
     /// This row's own solved impulse, written after the solve.
     float lambda = 0.0f;
@@ -179,9 +181,19 @@ struct ContactLambdaKey {
 /// Impulses by key, kept sorted so lookups need no hashing and refills no allocation.
 class ImpulseMap {
 public:
-    /// 32 bytes: a pile keeps one per contact row.
+    /// A key with its collider indices in four bytes, ordered as the key.
+    struct StoredKey {
+        std::uint32_t lower = 0;
+        std::uint32_t higher = 0;
+        std::uint32_t feature_id = 0;
+        std::uint32_t sub_index = 0;
+
+        friend bool operator==(const StoredKey&, const StoredKey&) = default;
+        friend auto operator<=>(const StoredKey&, const StoredKey&) = default;
+    };
+    /// 24 bytes: a pile keeps one per contact row.
     struct Entry {
-        ContactLambdaKey key;
+        StoredKey key;
         float lambda = 0.0f;
         /// Push position, so that the later of equal keys wins.
         std::uint32_t order = 0;
@@ -191,7 +203,8 @@ public:
     /// Room for `n` entries in all, so a refill of known size does not grow by doubling.
     void reserve(std::size_t n);
     /// Appends; `finish` must run before the next lookup. Past 2^32 entries
-    /// the push order no longer fits its field and the push fails.
+    /// the push order no longer fits its field, and past collider 2^32 - 1
+    /// the key no longer fits its entry: the push fails.
     void push(const ContactLambdaKey& key, float lambda);
     /// Sorts by key; of equal keys the one pushed last stays.
     void finish();

@@ -19,9 +19,11 @@ struct ForceParams {
     float position_error = 0.0f;
 };
 
+/// Eight bytes, so that a row's parameters take 36: a pile keeps one record
+/// per contact row, and a step's rows stay far below 2^32.
 struct TangentFriction {
     /// Build-order index of the normal row.
-    std::uint64_t normal_jacobi_index = 0;
+    std::uint32_t normal_jacobi_index = 0;
     float friction = 0.0f;
 };
 
