@@ -3,6 +3,7 @@
 #include <render_toolkit/render_utils/plugin.hpp>
 
 #include <batch_render/linearization.hpp>
+#include <batch_render/plugin.hpp>
 
 #include <gpu_ext/extension/plugin.hpp>
 
@@ -41,7 +42,13 @@ void observe_batch_world_build(app::Trigger<batch_render::event::BatchWorldEvent
 }
 
 void RenderUtilsPlugin::build(app::App& app) {
-    app.add_plugins(core);
+    if (enable_batch_render) {
+        batch_render::BatchRenderPlugin batch;
+        batch.core = core;
+        app.add_plugins(std::move(batch));
+    } else {
+        app.add_plugins(core);
+    }
     app.world().init_resource<override_utils::CameraRenderModeStatus>();
     app.add_systems(app::Update{}, app::system("render_toolkit::render_utils::override_utils::configure_system_camera",
                                                override_utils::configure_system_camera));
