@@ -188,6 +188,32 @@ TEST_F(ReadbackTest, WithoutReadBackTheStorageBuffersHoldTheSameValues) {
     auto bytes = context->read_buffer(storage.buffers[0].buffer, 0, host_bytes.size());
     ASSERT_TRUE(bytes.ok());
     EXPECT_EQ(bytes.value(), host_bytes);
+    // The same generation keeps its buffers; a rebuild makes new ones.
+    const std::uint64_t id = storage.buffers[0].buffer.id();
+    frames(2);
+    EXPECT_EQ(world().resource<linearization::ComputeStorageBuffer>().buffers[0].buffer.id(), id);
+    world().trigger(event::RemoveOneWorldEvent{0});
+    frames(1);
+    EXPECT_NE(world().resource<linearization::ComputeStorageBuffer>().buffers[0].buffer.id(), id);
+}
+
+TEST_F(ReadbackTest, AReadBackBufferTooSmallForItsOutputIsNotWritten) {
+    spawn_slabs({0.25f}, 8, BatchRenderMode::LinearUnnormalizedDepth);
+    frames(2);
+    vorrik_log::testing::LogCapture log("batch_render");
+    rr::ShaderStorageBuffer small;
+    small.data.assign(8 * 8 * 4 - 4, std::uint8_t{7});
+    const auto handle = assets<rr::ShaderStorageBuffer>().add(std::move(small));
+    world().insert_resource(linearization::ComputeReadbackBuffers{{handle}});
+    frames(1);
+    EXPECT_THAT(log.messages(), ::testing::ElementsAre(::testing::HasSubstr(
+                                    "read-back buffer 0 is missing or smaller than batch output 0 (256 bytes); it is not written")));
+    auto& store = world().resource_mut<rr::RenderAssets>().bypass_change_detection();
+    const gpu::Buffer* buffer = store.storage_buffer(world().resource<app::Assets<rr::ShaderStorageBuffer>>(), handle.id());
+    ASSERT_NE(buffer, nullptr);
+    auto bytes = context->read_buffer(*buffer, 0, buffer->size());
+    ASSERT_TRUE(bytes.ok());
+    for (const std::byte b : bytes.value()) ASSERT_EQ(b, std::byte{7});
 }
 
 TEST_F(ReadbackTest, AfterAFailedBuildTheLastOutputsKeepBeingLinearisedFromLiveImages) {
