@@ -101,6 +101,19 @@ TEST_F(ReadbackTest, AWorldWithoutACopyStaysBackgroundAndLeavesTheOthersInPlace)
     expect_slab(output(), 2, 1.5f, "missing copy");
 }
 
+TEST_F(ReadbackTest, AWorldWithoutACameraCopyGetsAnEmptyView) {
+    const auto slab = mesh(rr::Mesh::cuboid(2, 2 * kSlabHalfHeight, 2));
+    const float heights[] = {0.5f, 1.0f, 1.5f};
+    for (std::size_t w = 0; w < 3; ++w) {
+        if (w != 1) spawn_camera_copy(w, 0, 8, 8, BatchRenderMode::LinearUnnormalizedDepth, looking_down({0, kCameraHeight, 0}));
+        spawn_mesh_copy(w, 0, slab, app::Transform::from_xyz(0, heights[w], 0));
+    }
+    frames(3);
+    expect_slab(output(), 0, 0.5f, "missing camera");
+    expect_background(output(), 1);
+    expect_slab(output(), 2, 1.5f, "missing camera");
+}
+
 TEST_F(ReadbackTest, RemovingAWorldRebuildsWithTheRemainingWorldsInOrder) {
     spawn_slabs({0.5f, 1.0f, 1.5f, 2.0f, 0.0f}, 8, BatchRenderMode::LinearUnnormalizedDepth);
     frames(3);
