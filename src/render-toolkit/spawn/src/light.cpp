@@ -2,15 +2,17 @@
 
 #include <render_toolkit/spawn/track.hpp>
 
-#include <render_platform/app/hierarchy.hpp>
 #include <render_platform/render/light.hpp>
 
 #include <vorrik_log/log.hpp>
 
 #include <Eigen/Geometry>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <string_view>
 #include <variant>
 
