@@ -26,6 +26,9 @@ struct DirectionalLight {
     Eigen::Vector3f color = Eigen::Vector3f::Ones();
     float illuminance = 10000.0f;
     bool shadows_enabled = false;
+    /// Shadow-map biases, carried for the shadow step.
+    float shadow_depth_bias = 0.02f;
+    float shadow_normal_bias = 1.8f;
 };
 
 struct PointLight {
@@ -35,6 +38,10 @@ struct PointLight {
     float range = 20.0f;
     float radius = 0.0f;
     bool shadows_enabled = false;
+    /// Shadow-map biases and near plane, carried for the shadow step.
+    float shadow_depth_bias = 0.08f;
+    float shadow_normal_bias = 0.6f;
+    float shadow_map_near_z = 0.1f;
 };
 
 struct SpotLight {
@@ -48,6 +55,10 @@ struct SpotLight {
     /// `outer_angle`, a smooth step between.
     float inner_angle = 0.0f;
     float outer_angle = 0.785398163f;
+    /// Shadow-map biases and near plane, carried for the shadow step.
+    float shadow_depth_bias = 0.02f;
+    float shadow_normal_bias = 1.8f;
+    float shadow_map_near_z = 0.1f;
 };
 
 /// Light from everywhere (a resource): adds color * brightness, in
@@ -57,15 +68,15 @@ struct AmbientLight {
     float brightness = 80.0f;
 };
 
-/// How a directional light's shadow cascades split the view (drawn by the
-/// shadow issue).
+/// How a directional light's shadow cascades split the view (the shadow
+/// passes draw them).
 struct CascadeShadowConfig {
     std::vector<float> bounds{5.0f, 17.78f, 63.25f, 225.0f};
     float overlap_proportion = 0.2f;
     float minimum_distance = 0.1f;
 };
 
-/// How a view's lights are binned (drawn by the clustered-lighting issue).
+/// How a view's lights are binned for clustered lighting.
 struct ClusterConfig {
     enum class Kind : std::uint8_t { none, single, fixed_z };
     Kind kind = Kind::fixed_z;
