@@ -154,18 +154,18 @@ TEST_F(ReadbackTest, SegmentationBlocksHoldTheirWorldsIdsAndTheSphereArea) {
 TEST_F(ReadbackTest, EveryBundleOfAGeometryAppearsWithTheObjectsId) {
     // Object 0 is one geometry of three meshes (three material bundles).
     constexpr std::uint32_t kTile = 32;
-    const auto piece = mesh(rr::Mesh::cuboid(0.6f, 0.2f, 0.6f));
+    const auto pad = mesh(rr::Mesh::cuboid(0.6f, 0.2f, 0.6f));
     const float xs[] = {-1.2f, 0.0f, 1.2f};
     for (std::size_t w = 0; w < 2; ++w) {
         spawn_camera_copy(w, 0, kTile, kTile, BatchRenderMode::Segmentation, looking_down({0, kCameraHeight, 0}));
-        for (const float x : xs) spawn_mesh_copy(w, 0, piece, app::Transform::from_xyz(x, 0, 0));
+        for (const float x : xs) spawn_mesh_copy(w, 0, pad, app::Transform::from_xyz(x, 0, 0));
     }
     frames(3);
     EXPECT_EQ(world().resource<types::BatchedWorld>().meshes.size(), 3u);
     for (std::size_t w = 0; w < 2; ++w) {
         for (const float x : xs) {
             const auto [px, py] = pixel_of(x, 0, 0.1f, kTile);
-            EXPECT_EQ(at<std::uint32_t>(output(), w, px, py), 1u) << "world " << w << ", piece at x " << x;
+            EXPECT_EQ(at<std::uint32_t>(output(), w, px, py), 1u) << "world " << w << ", pad at x " << x;
         }
         EXPECT_EQ(at<std::uint32_t>(output(), w, 0, 0), 0u);
     }
