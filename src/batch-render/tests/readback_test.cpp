@@ -190,6 +190,22 @@ TEST_F(ReadbackTest, RgbDepthHoldsTheColourWithoutGammaConversionThenTheDepth) {
     }
 }
 
+TEST_F(ReadbackTest, RgbAndRgbaHoldTheColourChannelsOfTheirMode) {
+    const Eigen::Vector3f color(0.3f, 0.7f, 0.15f);
+    const auto slab = mesh(rr::Mesh::cuboid(2, 2 * kSlabHalfHeight, 2));
+    spawn_camera_copy(0, 0, 8, 8, BatchRenderMode::Rgb, looking_down({0, kCameraHeight, 0}));
+    spawn_camera_copy(0, 1, 8, 8, BatchRenderMode::Rgba, looking_down({0, kCameraHeight, 0}));
+    spawn_mesh_copy(0, 0, slab, app::Transform(), 0, material(color));
+    frames(3);
+    ASSERT_EQ(host().outputs.size(), 2u);
+    EXPECT_EQ(output(0).shape, (std::array<std::size_t, 4>{1, 8, 8, 3}));
+    EXPECT_EQ(output(1).shape, (std::array<std::size_t, 4>{1, 8, 8, 4}));
+    for (std::size_t record = 0; record < 2; ++record) {
+        for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(at<float>(output(record), 0, 4, 4, c), srgb(color[c]), 1.5f / 255) << record << ", " << c;
+    }
+    EXPECT_FLOAT_EQ(at<float>(output(1), 0, 4, 4, 3), 1.0f);
+}
+
 TEST_F(ReadbackTest, WithoutReadBackTheStorageBuffersHoldTheSameValues) {
     spawn_slabs({0.25f, 0.75f}, 8, BatchRenderMode::LinearUnnormalizedDepth);
     frames(3);
