@@ -51,7 +51,7 @@ void provide_readback_buffers(app::World& world) {
         buffers.buffers.push_back(store.add(std::move(buffer)));
         HostOutput output;
         output.shape = {outputs.world_count, record.tile_size(), record.tile_size(), channels};
-        output.element_type = record.mode == types::BatchRenderMode::Segmentation ? ElementType::u32 : ElementType::f32;
+        output.element_type = types::element_type(record.mode);
         const std::size_t size = output.shape[0] * output.world_stride() * 4;
         gpu::Buffer memory = context.create_buffer({"batch read-back", size, gpu::BufferUsage::copy_dst, gpu::MemoryLocation::readback});
         output.bytes = memory.mapped().first(size);

@@ -33,6 +33,11 @@ bool has_depth(BatchRenderMode mode) noexcept {
     return mode == BatchRenderMode::RgbDepth || mode == BatchRenderMode::LinearUnnormalizedDepth;
 }
 
+render_platform::gpu::ElementType element_type(BatchRenderMode mode) noexcept {
+    return mode == BatchRenderMode::Segmentation ? render_platform::gpu::ElementType::u32
+                                                 : render_platform::gpu::ElementType::f32;
+}
+
 namespace {
 
 void place(std::vector<app::Entity>& row, std::size_t world_index, app::Entity entity) {

@@ -9,6 +9,7 @@
 
 #include <render_platform/app/plugin.hpp>
 
+#include <render_platform/gpu/element_type.hpp>
 #include <render_platform/gpu/resources.hpp>
 
 #include <array>
@@ -20,7 +21,7 @@
 
 namespace batch_render::readback {
 
-enum class ElementType : std::uint8_t { f32 = 0, u32 = 1 };
+using ElementType = render_platform::gpu::ElementType;
 
 struct HostOutput {
     /// Worlds, tile rows, tile columns, channels.

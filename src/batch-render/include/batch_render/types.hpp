@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <render_platform/gpu/element_type.hpp>
+
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,8 @@ std::uint32_t channel_count(BatchRenderMode mode) noexcept;
 bool has_color(BatchRenderMode mode) noexcept;
 /// Whether the mode's output has a linear depth image.
 bool has_depth(BatchRenderMode mode) noexcept;
+/// The linearised output's value type: u32 ids for segmentation, else f32.
+render_platform::gpu::ElementType element_type(BatchRenderMode mode) noexcept;
 
 /// Marks a mesh of one scene copy (a component).
 struct BatchableMesh {

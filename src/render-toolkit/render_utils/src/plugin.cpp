@@ -14,8 +14,6 @@
 
 namespace render_toolkit::render_utils {
 namespace app = render_platform::app;
-using batch_render::types::BatchRenderMode;
-using gpu_ext::extension::ElementType;
 using gpu_ext::extension::ExportBufferDesc;
 
 std::vector<ExportBufferDesc> export_requests(const batch_render::types::BatchRenderOutputs& outputs) {
@@ -29,7 +27,7 @@ std::vector<ExportBufferDesc> export_requests(const batch_render::types::BatchRe
         request.width = image.tile_size();
         request.height = image.tile_size();
         request.channels = channels;
-        request.element = image.mode == BatchRenderMode::Segmentation ? ElementType::u32 : ElementType::f32;
+        request.element = batch_render::types::element_type(image.mode);
         requests.push_back(request);
     }
     return requests;

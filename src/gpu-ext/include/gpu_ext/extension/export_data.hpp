@@ -6,6 +6,7 @@
 
 #include <gpu_ext/extension/vulkan_access.hpp>
 
+#include <render_platform/gpu/element_type.hpp>
 #include <render_platform/gpu/resources.hpp>
 
 #include <array>
@@ -16,8 +17,7 @@
 
 namespace gpu_ext::extension {
 
-/// The type of one value of a buffer: u32 for segmentation ids, f32 otherwise.
-enum class ElementType : std::uint8_t { f32 = 0, u32 = 1 };
+using ElementType = render_platform::gpu::ElementType;
 
 /// One requested buffer.
 struct ExportBufferDesc {
