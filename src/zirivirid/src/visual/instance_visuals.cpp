@@ -2,6 +2,7 @@
 
 #include "gizmo_tag_entities.hpp"
 #include "model_parts.hpp"
+#include "shared_setting.hpp"
 
 #include <rararerud_hl/asset.hpp>
 #include <rararerud_hl/model/apparent.hpp>
@@ -109,11 +110,8 @@ void spawn_instance_visuals(const rararerud_core::model::Model& model, const io:
     }
 
     if (camera_model != nullptr) {
-        const auto& model_visual = visual;
-        camera::ShareCameraSetting setting = camera::ShareCameraSetting::make(
-            model, get_skybox_tex(assets), get_envmap_tex(assets), switches.enable_ssao && model_visual.ssao,
-            switches.enable_ssgi && model_visual.ssgi.active, switches.enable_oit && model_visual.oit);
-        visualization.cameras = camera::spawn_cameras(commands, *camera_model, images, std::move(setting), root,
+        visualization.cameras = camera::spawn_cameras(commands, *camera_model, images,
+                                                      detail::shared_camera_setting(model, assets, switches), root,
                                                       {instance.world_index, instance.world_count});
     }
     if (instance.spawn_lights) queue_lights(params, model, assets, switches, instance, visualization.links, root, names);

@@ -1,6 +1,7 @@
 #include <zirivirid/visual/visual.hpp>
 
 #include "model_parts.hpp"
+#include "shared_setting.hpp"
 #include "spawned_once.hpp"
 
 #include <rararerud_hl/model/visual.hpp>
@@ -109,9 +110,7 @@ void spawn_model_visuals(VisualSystemParams& params, const rararerud_core::model
     const auto& visual = detail::require_part<rararerud_hl::model::visual::Visuals>(model).visual;
     const auto& lights = detail::require_part<rararerud_hl::model::visual::Lights>(model);
     const auto& camera_model = detail::require_cameras(model);
-    camera::ShareCameraSetting setting = camera::ShareCameraSetting::make(
-        model, get_skybox_tex(assets), get_envmap_tex(assets), switches.enable_ssao && visual.ssao,
-        switches.enable_ssgi && visual.ssgi.active, switches.enable_oit && visual.oit);
+    camera::ShareCameraSetting setting = detail::shared_camera_setting(model, assets, switches);
 
     // Lights and probes of an earlier spawn have no scene to go with.
     params.commands.queue(detail::DespawnSpawnedOnce{});
