@@ -302,7 +302,7 @@ TEST(ModelVisuals, SpawningAgainReplacesTheSharedLightsAndTheSystemCamera) {
     rig.spawn(model, assets, 2);
     rig.spawn(model, assets, 2);
     EXPECT_EQ(directional_lights(rig).size(), 1u);
-    EXPECT_EQ(rig.with<SystemCamera>().size(), 1u);
+    EXPECT_EQ(rig.with<SystemCamera>(), std::vector<app::Entity>{rig.system_camera});
     EXPECT_EQ(rig.with<CameraHeadLight>().size(), 1u);
 }
 

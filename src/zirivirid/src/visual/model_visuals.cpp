@@ -104,7 +104,7 @@ void spawn_probes(VisualSystemParams& params, const rararerud_core::model::Model
     }
 }
 
-void spawn_model_visuals(VisualSystemParams& params, const rararerud_core::model::Model& model,
+app::Entity spawn_model_visuals(VisualSystemParams& params, const rararerud_core::model::Model& model,
                          const io::render::SceneRenderAssets& assets, app::Assets<rr::Image>& images,
                          std::uint64_t world_count, const VisualSwitches& switches) {
     const auto& visual = detail::require_part<rararerud_hl::model::visual::Visuals>(model).visual;
@@ -120,6 +120,7 @@ void spawn_model_visuals(VisualSystemParams& params, const rararerud_core::model
         camera::spawn_system_camera(params.commands, images, camera_model, std::move(setting), layers);
     spawn_head_light(params.commands, camera, visual.head_light, layers);
     if (world_count > 1) spawn_shared_directional_lights(params.commands, lights, layers, switches.enable_shadow);
+    return camera;
 }
 
 }  // namespace zirivirid::visual
