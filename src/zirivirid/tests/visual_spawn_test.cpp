@@ -321,7 +321,7 @@ TEST(ModelVisuals, ASharedLightWithoutDirectionIsSkippedWithAnErrorNamingIt) {
     }
 }
 
-TEST(ModelVisuals, AModelWithoutItsVisualPartsIsRefusedAndQueuesNothing) {
+TEST(ModelVisuals, AModelWithoutItsVisualComponentsIsRefusedAndQueuesNothing) {
     const auto empty = rararerud_core::model::Model::make_default();
     VisualRig rig;
     const auto count = [&] {

@@ -1,6 +1,6 @@
 #include <zirivirid/visual/visual.hpp>
 
-#include "model_parts.hpp"
+#include "model_lookup.hpp"
 #include "shared_setting.hpp"
 #include "spawned_once.hpp"
 
@@ -90,7 +90,7 @@ void spawn_shared_directional_lights(app::Commands& commands, const rararerud_hl
 
 void spawn_probes(VisualSystemParams& params, const rararerud_core::model::Model& model,
                   const io::render::SceneRenderAssets& assets) {
-    const auto& visual = detail::require_part<rararerud_hl::model::visual::Visuals>(model).visual;
+    const auto& visual = detail::require_component<rararerud_hl::model::visual::Visuals>(model).visual;
     const auto diffuse = assets.textures.find("diff_env_map");
     if (diffuse == assets.textures.end()) return;
     for (const auto& probe : visual.probes) {
@@ -107,8 +107,8 @@ void spawn_probes(VisualSystemParams& params, const rararerud_core::model::Model
 app::Entity spawn_model_visuals(VisualSystemParams& params, const rararerud_core::model::Model& model,
                          const io::render::SceneRenderAssets& assets, app::Assets<rr::Image>& images,
                          std::uint64_t world_count, const VisualSwitches& switches) {
-    const auto& visual = detail::require_part<rararerud_hl::model::visual::Visuals>(model).visual;
-    const auto& lights = detail::require_part<rararerud_hl::model::visual::Lights>(model);
+    const auto& visual = detail::require_component<rararerud_hl::model::visual::Visuals>(model).visual;
+    const auto& lights = detail::require_component<rararerud_hl::model::visual::Lights>(model);
     const auto& camera_model = detail::require_cameras(model);
     camera::ShareCameraSetting setting = detail::shared_camera_setting(model, assets, switches);
 
