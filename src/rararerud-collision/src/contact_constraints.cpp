@@ -190,11 +190,16 @@ struct RowBuilder {
         float error = normal_error(c, entry);
         std::optional<float> at_centres;
         if (reference) {
-            at_centres =
-                reference->inverse_mass(row_at(n, reference->center_of_mass(c.link_a), reference->center_of_mass(c.link_b)));
+            const PairDofRow centres =
+                row_at(n, reference->center_of_mass(c.link_a), reference->center_of_mass(c.link_b));
             // Only a push-out is cut; the row's own inverse mass costs a solve.
             if (error < 0.0f && pushes_relative_to_mass(entry.model)) {
-                error = push_out_error(error, reference->inverse_mass(linear_row(n)), *at_centres);
+                const PairDofRow own = linear_row(n);
+                const auto [centre_mass, own_mass] = reference->inverse_masses(centres, &own);
+                at_centres = centre_mass;
+                error = push_out_error(error, own_mass, centre_mass);
+            } else {
+                at_centres = reference->inverse_masses(centres, nullptr).first;
             }
         }
         UnilateralForceParams normal_params = cons::force::ranged_force(entry.model, {0.0f, kInfinity}, damping_clamp,
