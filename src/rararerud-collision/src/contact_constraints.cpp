@@ -130,12 +130,15 @@ struct RowBuilder {
     cons::buffer::GenericConstraintBuffer<UnilateralForceParams>& buffer;
     LinkTraversalPath& path_a;
     LinkTraversalPath& path_b;
-    /// The DOFs of the contact's two paths, shared by its rows.
+    /// The DOFs of the contact's two paths, shared by its rows and kept for
+    /// the next contact when it joins the same two links.
     cons::jacobi::LinkPairDofs& pair_dofs;
     /// Holds a friction row that meets a moving surface.
     SparseRow& moving_row;
     bool damping_clamp;
     float dt;
+    /// The links `pair_dofs` lists the paths of; none before the first contact.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> paired_links = std::nullopt;
 
     float warm_start(const ContactLambdaKey& key) const { return set.impulses.find(key).value_or(0.0f); }
 
@@ -174,10 +177,14 @@ struct RowBuilder {
         if (active.contact >= set.contacts.size()) vorrik_utils::panic("invalid contact index");
         const low::data::ContactRecord& c = set.contacts[active.contact];
         const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
-        path_a.rebuild_from(scene, c.link_a, false);
-        path_b.rebuild_from(scene, c.link_b, false);
-        pair_dofs.rebuild(cons::jacobi::PathDofSequence(scene, path_a.links, dof_axes),
-                          cons::jacobi::PathDofSequence(scene, path_b.links, dof_axes));
+        // A body's contacts with one other come one after another.
+        if (paired_links != std::pair{c.link_a, c.link_b}) {
+            path_a.rebuild_from(scene, c.link_a, false);
+            path_b.rebuild_from(scene, c.link_b, false);
+            pair_dofs.rebuild(cons::jacobi::PathDofSequence(scene, path_a.links, dof_axes),
+                              cons::jacobi::PathDofSequence(scene, path_b.links, dof_axes));
+            paired_links = std::pair{c.link_a, c.link_b};
+        }
         ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
 
         const Eigen::Vector3f& n = c.normal;
