@@ -245,17 +245,17 @@ void BM_OneWorld(benchmark::State& state) {
     for (auto _ : state) step();
 }
 
-std::size_t grain(std::size_t count) {
-    const std::size_t threads = vorrik_utils::thread_pool::native::thread_pool().num_threads();
-    return (count + threads - 1) / threads;
-}
+/// Worlds per chunk of a batch: a worker whose share is held up (a machine
+/// other work shares) leaves chunks for the others to take; one chunk per
+/// worker made a batch wait for the slowest worker whole.
+constexpr std::size_t kBatchGrain = 16;
 
 /// Copies of the settled world stepped once each on the shared pool.
 void batch(benchmark::State& state, std::size_t count) {
     ModelCase& c = model_case(state);
     std::vector<rc::data::InstanceState> worlds(count, c.settled);
     const auto& graph = c.model.components().get<rararerud_hl::pipeline::Pipelines>().step;
-    for (auto _ : state) rc::step::step_batch(graph, c.model, worlds, grain(count));
+    for (auto _ : state) rc::step::step_batch(graph, c.model, worlds, kBatchGrain);
     state.counters["us_per_world_step"] = benchmark::Counter(
         1e-6 * static_cast<double>(state.iterations() * count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
