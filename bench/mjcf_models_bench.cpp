@@ -9,8 +9,8 @@
 // iterations per step (mean of the largest island's, solve report on), the
 // contacts per step and the allocations of a warmed-up step. The batch cases
 // step 1,024 copies of the settled world on the shared pool (µs per world
-// step over all cores), and 4,096 copies on one thread (µs per world step,
-// each world's state arriving cold).
+// step over all cores), 4,096 copies on the pool, and 4,096 copies on one
+// thread (µs per world step, each world's state arriving cold).
 
 #include "support/allocation_counter.hpp"
 
@@ -245,21 +245,27 @@ void BM_OneWorld(benchmark::State& state) {
     for (auto _ : state) step();
 }
 
-std::size_t grain(std::size_t count) {
-    const std::size_t threads = vorrik_utils::thread_pool::native::thread_pool().num_threads();
-    return (count + threads - 1) / threads;
+/// Worlds per chunk of a batch: a worker whose share is held up (a machine
+/// other work shares) leaves chunks for the others to take; one chunk per
+/// worker made a batch wait for the slowest worker whole.
+constexpr std::size_t kBatchGrain = 16;
+
+/// Copies of the settled world stepped once each on the shared pool.
+void batch(benchmark::State& state, std::size_t count) {
+    ModelCase& c = model_case(state);
+    std::vector<rc::data::InstanceState> worlds(count, c.settled);
+    const auto& graph = c.model.components().get<rararerud_hl::pipeline::Pipelines>().step;
+    for (auto _ : state) rc::step::step_batch(graph, c.model, worlds, kBatchGrain);
+    state.counters["us_per_world_step"] = benchmark::Counter(
+        1e-6 * static_cast<double>(state.iterations() * count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 /// 1,024 copies of the settled world stepped once each on the shared pool.
-void BM_Batch(benchmark::State& state) {
-    constexpr std::size_t kWorlds = 1024;
-    ModelCase& c = model_case(state);
-    std::vector<rc::data::InstanceState> worlds(kWorlds, c.settled);
-    const auto& graph = c.model.components().get<rararerud_hl::pipeline::Pipelines>().step;
-    for (auto _ : state) rc::step::step_batch(graph, c.model, worlds, grain(kWorlds));
-    state.counters["us_per_world_step"] = benchmark::Counter(
-        1e-6 * static_cast<double>(state.iterations() * kWorlds), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
+void BM_Batch(benchmark::State& state) { batch(state, 1024); }
+
+/// 4,096 copies on the shared pool: against as many single-world processes
+/// as the pool has threads (bench/mjcf_models_ceiling.sh).
+void BM_BigBatch(benchmark::State& state) { batch(state, 4096); }
 
 /// 4,096 copies of the settled world stepped once each on this thread with
 /// one scratch: each world's state arrives cold.
@@ -297,6 +303,12 @@ void batch_models(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_OneWorld)->Apply(single_models)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Batch)->Apply(batch_models)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigBatch)
+    ->ArgNames({"model", "solver", "contacts"})
+    ->Args({kHumanoid, kPgs, 1})
+    ->Args({kHumanoid, kNewton, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneThreadManyWorlds)->Args({kHumanoid, kPgs, 1})->Args({kHumanoid, kNewton, 1})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

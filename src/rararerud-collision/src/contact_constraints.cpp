@@ -130,12 +130,15 @@ struct RowBuilder {
     cons::buffer::GenericConstraintBuffer<UnilateralForceParams>& buffer;
     LinkTraversalPath& path_a;
     LinkTraversalPath& path_b;
-    /// The DOFs of the contact's two paths, shared by its rows.
+    /// The DOFs of the contact's two paths, shared by its rows and kept for
+    /// the next contact when it joins the same two links.
     cons::jacobi::LinkPairDofs& pair_dofs;
     /// Holds a friction row that meets a moving surface.
     SparseRow& moving_row;
     bool damping_clamp;
     float dt;
+    /// The links `pair_dofs` lists the paths of; none before the first contact.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> paired_links = std::nullopt;
 
     float warm_start(const ContactLambdaKey& key) const { return set.impulses.find(key).value_or(0.0f); }
 
@@ -174,10 +177,14 @@ struct RowBuilder {
         if (active.contact >= set.contacts.size()) vorrik_utils::panic("invalid contact index");
         const low::data::ContactRecord& c = set.contacts[active.contact];
         const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});
-        path_a.rebuild_from(scene, c.link_a, false);
-        path_b.rebuild_from(scene, c.link_b, false);
-        pair_dofs.rebuild(cons::jacobi::PathDofSequence(scene, path_a.links, dof_axes),
-                          cons::jacobi::PathDofSequence(scene, path_b.links, dof_axes));
+        // A body's contacts with one other come one after another.
+        if (paired_links != std::pair{c.link_a, c.link_b}) {
+            path_a.rebuild_from(scene, c.link_a, false);
+            path_b.rebuild_from(scene, c.link_b, false);
+            pair_dofs.rebuild(cons::jacobi::PathDofSequence(scene, path_a.links, dof_axes),
+                              cons::jacobi::PathDofSequence(scene, path_b.links, dof_axes));
+            paired_links = std::pair{c.link_a, c.link_b};
+        }
         ContactLambdaKey key{pair.first, pair.second, c.feature_id, 0};
 
         const Eigen::Vector3f& n = c.normal;
@@ -190,11 +197,16 @@ struct RowBuilder {
         float error = normal_error(c, entry);
         std::optional<float> at_centres;
         if (reference) {
-            at_centres =
-                reference->inverse_mass(row_at(n, reference->center_of_mass(c.link_a), reference->center_of_mass(c.link_b)));
+            const PairDofRow centres =
+                row_at(n, reference->center_of_mass(c.link_a), reference->center_of_mass(c.link_b));
             // Only a push-out is cut; the row's own inverse mass costs a solve.
             if (error < 0.0f && pushes_relative_to_mass(entry.model)) {
-                error = push_out_error(error, reference->inverse_mass(linear_row(n)), *at_centres);
+                const PairDofRow own = linear_row(n);
+                const auto [centre_mass, own_mass] = reference->inverse_masses(centres, &own);
+                at_centres = centre_mass;
+                error = push_out_error(error, own_mass, centre_mass);
+            } else {
+                at_centres = reference->inverse_masses(centres, nullptr).first;
             }
         }
         UnilateralForceParams normal_params = cons::force::ranged_force(entry.model, {0.0f, kInfinity}, damping_clamp,

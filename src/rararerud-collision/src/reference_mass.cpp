@@ -16,7 +16,7 @@ ReferenceMass::ReferenceMass(const rararerud_core::model::scene::LowPhyScene& sc
     const auto& articulations = scene.articulations.articulations;
     std::uint64_t widest = 0;
     for (const auto& art : articulations) widest = std::max(widest, art.num_dof);
-    if (scratch_.row.size() < widest) scratch_.row.resize(widest);
+    if (scratch_.rows.size() < 2 * widest) scratch_.rows.resize(2 * widest);
 }
 
 Eigen::Vector3f ReferenceMass::center_of_mass(std::uint64_t link) const {
@@ -26,30 +26,42 @@ Eigen::Vector3f ReferenceMass::center_of_mass(std::uint64_t link) const {
            transform.translation;
 }
 
-float ReferenceMass::inverse_mass(const rararerud_core::pipeline::constraints::buffer::PairDofRow& row) {
-    auto& entries = scratch_.entries;
-    entries.clear();
-    rararerud_core::pipeline::constraints::buffer::for_each_entry(
-        row, [&](std::uint64_t dof, float value) { entries.emplace_back(dof, value); });
-    std::sort(entries.begin(), entries.end());
+std::pair<float, float> ReferenceMass::inverse_masses(
+    const rararerud_core::pipeline::constraints::buffer::PairDofRow& first,
+    const rararerud_core::pipeline::constraints::buffer::PairDofRow* second) {
+    const std::span<const rararerud_core::pipeline::constraints::jacobi::PairDof> dofs = first.dofs;
+    vorrik_utils::check::that(second == nullptr || (second->dofs.data() == dofs.data() && second->dofs.size() == dofs.size()),
+                              "both rows list the same DOFs");
     const auto& table = scene_.articulations.link_to_articulation;
-    float sum = 0.0f;
-    for (std::size_t first = 0; first < entries.size();) {
-        const std::uint64_t articulation = table.at(scene_.dof_to_link.at(entries[first].first));
+    float sum_first = 0.0f;
+    float sum_second = 0.0f;
+    // The listed DOFs ascend, each once, so an articulation's are one stretch.
+    for (std::size_t begin = 0; begin < dofs.size();) {
+        const std::uint64_t articulation = table.at(scene_.dof_to_link.at(dofs[begin].dof));
         const auto& art = scene_.articulations.articulations.at(articulation);
-        std::size_t last = first;
-        while (last < entries.size() && entries[last].first < art.dof_start + art.num_dof) ++last;
+        const std::uint64_t end_dof = art.dof_start + art.num_dof;
         const algebra_sparse::LtlFactorization* ltl = scratch_.factors.factor(articulation);
-        if (ltl == nullptr) return 0.0f;
-        const std::span<float> x(scratch_.row.data(), art.num_dof);
+        if (ltl == nullptr) return {0.0f, 0.0f};
+        const std::span<float> x(scratch_.rows.data(), art.num_dof);
+        const std::span<float> y(scratch_.rows.data() + art.num_dof, second != nullptr ? art.num_dof : 0);
         std::fill(x.begin(), x.end(), 0.0f);
-        for (std::size_t k = first; k < last; ++k) x[entries[k].first - art.dof_start] += entries[k].second;
+        std::fill(y.begin(), y.end(), 0.0f);
+        std::size_t end = begin;
+        for (; end < dofs.size() && dofs[end].dof < end_dof; ++end) {
+            const auto& d = dofs[end];
+            x[d.dof - art.dof_start] = d.coefficient(first.weights_a, first.weights_b);
+            if (second != nullptr) y[d.dof - art.dof_start] = d.coefficient(second->weights_a, second->weights_b);
+        }
         // r M⁻¹ rᵀ = |L⁻ᵀ rᵀ|² for M = Lᵀ L.
         ltl->solve_transposed_in_place(x);
-        for (const float value : x) sum += value * value;
-        first = last;
+        for (const float value : x) sum_first += value * value;
+        if (second != nullptr) {
+            ltl->solve_transposed_in_place(y);
+            for (const float value : y) sum_second += value * value;
+        }
+        begin = end;
     }
-    return sum;
+    return {sum_first, sum_second};
 }
 
 }  // namespace rararerud_collision::plugin

@@ -19,16 +19,16 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace rararerud_collision::plugin {
 
 /// Per-thread scratch: each articulation's factor, made at most once per
-/// build, and the dense row of one articulation.
+/// build, and the dense rows of one articulation.
 struct ReferenceMassScratch {
     rararerud_core::algorithm::ArticulationFactors factors;
-    std::vector<float> row;
-    std::vector<std::pair<std::uint64_t, float>> entries;
+    std::vector<float> rows;
 };
 
 class ReferenceMass {
@@ -41,9 +41,12 @@ public:
     /// World position of link `link`'s centre of mass.
     Eigen::Vector3f center_of_mass(std::uint64_t link) const;
 
-    /// r M⁻¹ rᵀ of the row `row` over the DOFs of its paths; 0 when an
-    /// articulation it reaches has no positive-definite mass matrix.
-    float inverse_mass(const rararerud_core::pipeline::constraints::buffer::PairDofRow& row);
+    /// r M⁻¹ rᵀ of row `first` and, when given, of row `second` over the
+    /// same DOF list, which they then share the articulations' walk over;
+    /// 0 for each when an articulation they reach has no positive-definite
+    /// mass matrix.
+    std::pair<float, float> inverse_masses(const rararerud_core::pipeline::constraints::buffer::PairDofRow& first,
+                                           const rararerud_core::pipeline::constraints::buffer::PairDofRow* second);
 
 private:
     const rararerud_core::model::scene::LowPhyScene& scene_;

@@ -6,6 +6,7 @@
 #include <vorrik_utils/error.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace rararerud_core::solver {
@@ -106,6 +107,45 @@ float effective_mass_diagonal(const as::CsVecView& row, const as::DiagonalBlockM
     return factored_row_quadratic(damped_mass, factored, row, half_row);
 }
 
+namespace {
+
+// Rows taken through the first half of the solve at once.
+constexpr std::size_t kRowsAtOnce = 32;
+
+// `effective_mass_diagonal` of every row of `j` into `out`, the same value bit
+// for bit: the rows go through the factor's first half a group at a time
+// down contiguous columns, each with the single solve's operations in its
+// order, and each row's squares are summed in column order, which the zeros
+// of the blocks it does not reach leave as they are.
+void effective_mass_diagonals(const as::CsrMatrixView& j, const as::DiagonalBlockMatrixViewMut& damped_mass,
+                              FactoredInertia& factored, std::vector<float>& half_rows, std::span<float> out) {
+    const std::size_t n = damped_mass.dim();
+    const std::size_t rows = j.nrows();
+    check::eq(out.size(), rows);
+    for (std::size_t r0 = 0; r0 < rows; r0 += kRowsAtOnce) {
+        const std::size_t m = std::min(kRowsAtOnce, rows - r0);
+        half_rows.assign(m * n, 0.0f);
+        // Row r of the group at r + m · column.
+        for (std::size_t r = 0; r < m; ++r) {
+            const as::CsVecView row = j.row(r0 + r);
+            check_columns(row, n);
+            for (std::size_t p = 0; p < row.indices.size(); ++p) half_rows[r + m * row.indices[p]] += row.values[p];
+        }
+        solve_transposed_factored_inertia_matrix(
+            damped_mass, factored,
+            as::DenseMatrixMut(half_rows.data(), Eigen::Index(m), Eigen::Index(n), Eigen::OuterStride<>(Eigen::Index(m))));
+        // Each row's sum runs over its columns in order, the group's rows side by side.
+        std::array<float, kRowsAtOnce> totals{};
+        for (std::size_t c = 0; c < n; ++c) {
+            const float* const column = half_rows.data() + m * c;
+            for (std::size_t r = 0; r < m; ++r) totals[r] += column[r] * column[r];
+        }
+        std::copy_n(totals.begin(), m, out.begin() + std::ptrdiff_t(r0));
+    }
+}
+
+}  // namespace
+
 void build_constraint_model(ConstraintModel& model, const ConstraintsView& constraints,
                             const as::DiagonalBlockMatrixViewMut& damped_mass, FactoredInertia& factored,
                             std::span<const float> v_entry) {
@@ -120,14 +160,15 @@ void build_constraint_model(ConstraintModel& model, const ConstraintsView& const
     model.contacts.resize(nu);
     model.primary_rows.clear();
     model.primary_rows.reserve(nu);
+    // The effective masses first, in the weights' lists.
+    effective_mass_diagonals(eq.jacobian, damped_mass, factored, model.half_row, model.equality_weights);
+    effective_mass_diagonals(uni.jacobian, damped_mass, factored, model.half_row, model.unilateral_weights);
     for (std::size_t i = 0; i < ne; ++i) {
-        const float a = effective_mass_diagonal(eq.jacobian.row(i), damped_mass, factored, model.half_row);
-        model.equality_weights[i] = row_weight(a, eq.inv_eff_mass_scale[i], eq.inv_eff_mass_add[i]);
+        model.equality_weights[i] = row_weight(model.equality_weights[i], eq.inv_eff_mass_scale[i], eq.inv_eff_mass_add[i]);
     }
     for (std::size_t i = 0; i < nu; ++i) {
         const as::CsVecView row = uni.jacobian.row(i);
-        const float a = effective_mass_diagonal(row, damped_mass, factored, model.half_row);
-        model.unilateral_weights[i] = row_weight(a, uni.inv_eff_mass_scale[i], uni.inv_eff_mass_add[i]);
+        model.unilateral_weights[i] = row_weight(model.unilateral_weights[i], uni.inv_eff_mass_scale[i], uni.inv_eff_mass_add[i]);
         model.unilateral_bias[i] = uni.bounciness[i] * row_dot(row, v_entry) + uni.position_error[i];
     }
     group_contacts(model, uni.tangent_friction);

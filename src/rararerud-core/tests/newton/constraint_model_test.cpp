@@ -109,6 +109,44 @@ TEST(ConstraintModel, BuildGivesWeightsBiasesAndContacts) {
     EXPECT_EQ(model.contacts[2].tangent_rows[0], 1u);
 }
 
+TEST(ConstraintModel, EveryRowIsWeighedAsItsOwnSolveWeighsIt) {
+    // More rows than go through the half solve at once, on one block, the
+    // other or both, with unequal entries and regularisations.
+    Rows r;
+    constexpr std::size_t kRows = 70;
+    std::vector<std::size_t> columns;
+    std::vector<std::size_t> offsets{0};
+    std::vector<float> values;
+    for (std::size_t i = 0; i < kRows; ++i) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            if ((i + c) % 3 == 0 && i % 4 != 0) continue;
+            columns.push_back(c);
+            values.push_back(0.37f * float(i % 7) - 1.1f + 0.29f * float(c));
+        }
+        offsets.push_back(columns.size());
+    }
+    r.uni = {columns, offsets, values, 3};
+    r.kinds.assign(kRows, sv::UnilateralRowKind::normal());
+    for (auto* list : {&r.bounce, &r.pe, &r.lo, &r.hi}) list->assign(kRows, 0.0f);
+    r.scale.resize(kRows);
+    r.add.resize(kRows);
+    for (std::size_t i = 0; i < kRows; ++i) {
+        r.scale[i] = 1.0f + 0.01f * float(i % 5);
+        r.add[i] = 0.001f * float(i % 3);
+    }
+    sv::ConstraintModel model;
+    const std::vector<float> v{1.0f, 2.0f, 3.0f};
+    r.build(model, v);
+    std::vector<float> half;
+    ASSERT_EQ(model.unilateral_weights.size(), kRows);
+    for (std::size_t i = 0; i < kRows; ++i) {
+        const float a = sv::effective_mass_diagonal(r.uni.view().row(i), r.mass_view(), r.factored, half);
+        EXPECT_EQ(model.unilateral_weights[i], sv::row_weight(a, r.scale[i], r.add[i])) << i;
+    }
+    const float a = sv::effective_mass_diagonal(r.eq.view().row(0), r.mass_view(), r.factored, half);
+    EXPECT_EQ(model.equality_weights[0], sv::row_weight(a, r.eq_scale[0], r.eq_add[0]));
+}
+
 TEST(ConstraintModel, SixthTangentRowAndBadColumnsStopTheSolve) {
     Rows r;
     r.uni = {{0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7}, {1, 1, 1, 1, 1, 1, 1}, 3};

@@ -52,7 +52,7 @@ struct ConstraintModel {
     std::vector<ContactRows> contacts;
     /// Unilateral rows of kind `Normal`, ascending.
     std::vector<std::uint64_t> primary_rows;
-    /// One block's part of a row through the factor's first half.
+    /// Rows through the factor's first half, a group at a time.
     std::vector<float> half_row;
 };
 
