@@ -2,6 +2,8 @@
 // revolute joints) on one thread: from an in-memory `World`, end to end from
 // its URDF file, and the time each compile plug-in's build takes.
 
+#include "thirty_link_robot.hpp"
+
 #include <rararerud/asset/loader.hpp>
 #include <rararerud/compiler.hpp>
 #include <rararerud/loader.hpp>
@@ -23,24 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace tsd2model = rararerud_hl::tsd2model;
 
-constexpr int kLinks = 30;
-
-std::string thirty_link_urdf() {
-    std::string out = R"(<robot name="snake"><link name="l0"><inertial><mass value="1"/><inertia ixx="0.01" iyy="0.01" izz="0.01" ixy="0" ixz="0" iyz="0"/></inertial></link>)";
-    for (int i = 1; i <= kLinks; ++i) {
-        out += fmt::format(
-            R"(<link name="l{0}"><inertial><origin xyz="0 0 0.1"/><mass value="0.5"/><inertia ixx="0.01" iyy="0.01" izz="0.01" ixy="0" ixz="0" iyz="0"/></inertial>)"
-            R"(<collision><origin xyz="0 0 0.1"/><geometry><capsule radius="0.03" length="0.15"/></geometry></collision>)"
-            R"(<collision><origin xyz="0.04 0 0.1"/><geometry><box size="0.02 0.04 0.06"/></geometry></collision></link>)"
-            R"(<joint name="j{0}" type="revolute"><parent link="l{1}"/><child link="l{0}"/><origin xyz="0 0 0.2"/>)"
-            R"(<axis xyz="{2}"/><limit lower="-1" upper="1" effort="5" velocity="2"/></joint>)",
-            i, i - 1, i % 2 == 0 ? "0 1 0" : "1 0 0");
-    }
-    return out + "</robot>";
-}
-
 tarquen_scene_descriptor::World robot_world() {
-    const std::string text = thirty_link_urdf();
+    const std::string text = bench::thirty_link_urdf(false);
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     return rararerud::loader::TsdLoaderFromBuf{std::nullopt, bytes, rararerud::loader::SceneFormat::Urdf}.try_load();
 }
@@ -56,7 +42,7 @@ BENCHMARK(BM_CompileFromWorld)->Unit(benchmark::kMillisecond);
 
 void BM_CompileFromUrdfFile(benchmark::State& state) {
     const fs::path path = fs::temp_directory_path() / fmt::format("front-compile-bench-{}.urdf", ::getpid());
-    std::ofstream(path) << thirty_link_urdf();
+    std::ofstream(path) << bench::thirty_link_urdf(false);
     for (auto _ : state) {
         auto model = rararerud::loader::SceneLoaderFromFile{path}.try_load();
         benchmark::DoNotOptimize(model);

@@ -6,6 +6,8 @@
 // BM_TwentyMeshesSimplifiedOneWorker, which builds a one-worker pool and so
 // runs alone (filter it).
 
+#include "thirty_link_robot.hpp"
+
 #include <zirivirid/io/render/render_assets.hpp>
 
 #include <render_toolkit/shader/pbr.hpp>
@@ -28,29 +30,9 @@ namespace {
 namespace tsd = tarquen_scene_descriptor;
 namespace rp = render_platform;
 
-constexpr int kLinks = 30;
-
-// The robot of front_compile_bench, each link also drawn as a coloured
-// capsule and box.
-std::string thirty_link_urdf() {
-    std::string out = R"(<robot name="snake"><material name="blue"><color rgba="0.1 0.2 0.8 1"/></material><link name="l0"><inertial><mass value="1"/><inertia ixx="0.01" iyy="0.01" izz="0.01" ixy="0" ixz="0" iyz="0"/></inertial></link>)";
-    for (int i = 1; i <= kLinks; ++i) {
-        out += fmt::format(
-            R"(<link name="l{0}"><inertial><origin xyz="0 0 0.1"/><mass value="0.5"/><inertia ixx="0.01" iyy="0.01" izz="0.01" ixy="0" ixz="0" iyz="0"/></inertial>)"
-            R"(<visual><origin xyz="0 0 0.1"/><geometry><capsule radius="0.03" length="0.15"/></geometry><material name="blue"/></visual>)"
-            R"(<visual><origin xyz="0.04 0 0.1"/><geometry><box size="0.02 0.04 0.06"/></geometry></visual>)"
-            R"(<collision><origin xyz="0 0 0.1"/><geometry><capsule radius="0.03" length="0.15"/></geometry></collision>)"
-            R"(<collision><origin xyz="0.04 0 0.1"/><geometry><box size="0.02 0.04 0.06"/></geometry></collision></link>)"
-            R"(<joint name="j{0}" type="revolute"><parent link="l{1}"/><child link="l{0}"/><origin xyz="0 0 0.2"/>)"
-            R"(<axis xyz="{2}"/><limit lower="-1" upper="1" effort="5" velocity="2"/></joint>)",
-            i, i - 1, i % 2 == 0 ? "0 1 0" : "1 0 0");
-    }
-    return out + "</robot>";
-}
-
 const rararerud_core::model::Model& robot() {
     static const rararerud_core::model::Model model = [] {
-        const std::string text = thirty_link_urdf();
+        const std::string text = bench::thirty_link_urdf();
         const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
         return rararerud::compiler::compile_tsd(
             rararerud::loader::TsdLoaderFromBuf{std::nullopt, bytes, rararerud::loader::SceneFormat::Urdf}.try_load(),
