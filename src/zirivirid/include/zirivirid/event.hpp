@@ -1,6 +1,7 @@
 #pragma once
 
-// Events the application shell observes.
+// Events of the application: those the shell observes and the messages
+// that ask the frame schedules for work.
 
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/entity.hpp>
@@ -20,5 +21,8 @@ struct SceneSpawnedEvent {
     std::vector<std::size_t> instances;
     std::vector<render_platform::app::Entity> scenes;
 };
+
+/// Sent when joint values were edited; only its arrival matters.
+struct JointValuesChanged {};
 
 }  // namespace zirivirid::event
