@@ -9,6 +9,7 @@
 #include <rararerud/compiler.hpp>
 #include <rararerud/loader.hpp>
 #include <rararerud/rararerud.hpp>
+#include <rararerud/simulator.hpp>
 #include <rararerud_core/data/kinematics.hpp>
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/default_plugins.hpp>
