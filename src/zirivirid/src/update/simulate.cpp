@@ -1,7 +1,9 @@
 #include <zirivirid/update/schedules.hpp>
 #include <zirivirid/update/simulate.hpp>
+#include <zirivirid/update/sync_visuals.hpp>
 
 #include <render_platform/app/main_schedule.hpp>
+#include <render_toolkit/visual/visual_config.hpp>
 #include <vorrik_log/log.hpp>
 
 #include <exception>
@@ -65,8 +67,10 @@ void MultibodySimulatePlugin::build(rp::App& app) {
     app.init_schedule(MultibodyUpdate{}).init_schedule(PostMultibodyUpdate{});
     app.add_systems(MultibodyUpdate{}, rp::chain(rp::system("zirivirid::update::on_scene_update", on_scene_update),
                                                  rp::system("zirivirid::update::sys_handle_joint_changes",
-                                                            sys_handle_joint_changes)));
+                                                            sys_handle_joint_changes),
+                                                 rp::system("zirivirid::update::sys_sync_visuals", sys_sync_visuals)));
     app.add_event<event::JointValuesChanged>();
+    app.init_resource<render_toolkit::visual::VisualConfig>();
     app.add_observer(rp::observer("zirivirid::update::process_pause_state", process_pause_state));
     app.add_observer(rp::observer("zirivirid::update::single_step", single_step));
     app.add_observer(rp::observer("zirivirid::update::play_state_changed", play_state_changed));
