@@ -7,6 +7,7 @@
 
 #include <rararerud/simulator.hpp>
 #include <render_platform/app/main_schedule.hpp>
+#include <render_toolkit/visual/visual_config.hpp>
 #include <tarquen_editor/editor.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
@@ -49,7 +50,9 @@ TEST(MultibodyPlugins, GroupHoldsItsMembersInOrderAndTheSchedulesFollowUpdate) {
                                         "PostUpdate", "Last", "Render"}));
     EXPECT_EQ(test.app.world().schedules().entry(update::MultibodyUpdate{}).system_names(),
               (std::vector<std::string>{"zirivirid::update::on_scene_update",
-                                        "zirivirid::update::sys_handle_joint_changes"}));
+                                        "zirivirid::update::sys_handle_joint_changes",
+                                        "zirivirid::update::sys_sync_visuals"}));
+    EXPECT_TRUE(test.app.world().contains_resource<render_toolkit::visual::VisualConfig>());
 }
 
 TEST(MultibodyPlugins, SettingsCarryOverAndHeadlessHasNoGui) {
