@@ -3,21 +3,15 @@
 // Per-mesh drawing hints set at spawn: the distance band a mesh is drawn
 // in, and the opt-outs of frustum culling and shadow casting.
 
-#include <cstdint>
+#include <render_toolkit/visual/visual_config.hpp>
 
 namespace zirivirid::visual {
-
-struct DistanceRange {
-    float start = 0.0f;
-    float end = 0.0f;
-    friend bool operator==(const DistanceRange&, const DistanceRange&) = default;
-};
 
 /// The mesh fades in over `start_margin` and out over `end_margin` (camera
 /// distances).
 struct VisibilityRange {
-    DistanceRange start_margin;
-    DistanceRange end_margin;
+    render_toolkit::visual::MarginRange start_margin;
+    render_toolkit::visual::MarginRange end_margin;
     bool use_aabb = false;
     friend bool operator==(const VisibilityRange&, const VisibilityRange&) = default;
 };

@@ -21,20 +21,20 @@
 #include <render_platform/app/entity.hpp>
 #include <render_platform/render/image.hpp>
 #include <render_toolkit/scene/mesh_bundle.hpp>
+#include <render_toolkit/visual/visual_config.hpp>
 
 #include <Eigen/Core>
 
 #include <cstdint>
 #include <optional>
 
-namespace render_toolkit::visual {
-struct VisualConfig;
-}
-
 namespace zirivirid::visual {
 
 using camera::EnvironmentMapSource;
 using camera::ImageHandle;
+
+/// The directional light that rides on the system camera.
+struct CameraHeadLight {};
 
 /// What the spawning operations queue on and read.
 struct VisualSystemParams {

@@ -1,6 +1,9 @@
 #include "camera_parts.hpp"
 
 #include <render_platform/render/camera_settings.hpp>
+#include <render_toolkit/ssao/screen_space_ambient_occlusion.hpp>
+#include <render_toolkit/ssgi/screen_space_global_illumination.hpp>
+#include <render_toolkit/taa/temporal_anti_aliasing.hpp>
 
 #include <numbers>
 
@@ -24,7 +27,7 @@ rr::Projection projection_of(const CameraRecord& record, float near) {
 }
 
 void insert_view_passes(render_platform::app::EntityCommands& camera) {
-    camera.insert(rr::Hdr{}, rr::Msaa::off());
+    camera.insert(rr::Hdr{}, rr::Msaa::off(), render_toolkit::taa::TemporalAntiAliasing{true});
     camera.insert(rr::DepthPrepass{}, rr::NormalPrepass{}, rr::MotionVectorPrepass{}, rr::DeferredPrepass{});
 }
 
@@ -40,7 +43,15 @@ void insert_environment_light(render_platform::app::EntityCommands& camera, cons
 
 void insert_shared_effects(render_platform::app::EntityCommands& camera, const ShareCameraSetting& setting) {
     if (setting.tonemapping) camera.insert(rr::Tonemapping::aces_fitted);
+    if (setting.ssao) {
+        render_toolkit::ssao::ScreenSpaceAmbientOcclusion ssao;
+        ssao.quality_level.value = render_toolkit::ssao::ScreenSpaceAmbientOcclusionQualityLevel::Ultra{};
+        ssao.radius = 0.7285f;
+        ssao.constant_object_thickness = 0.25f;
+        camera.insert(std::move(ssao));
+    }
     if (setting.oit) camera.insert(rr::OrderIndependentTransparencySettings{});
+    if (setting.ssgi) camera.insert(render_toolkit::ssgi::ScreenSpaceGlobalIllumination{});
 }
 
 }  // namespace zirivirid::visual::camera::detail

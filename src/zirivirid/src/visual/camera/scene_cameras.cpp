@@ -4,7 +4,10 @@
 
 #include <render_platform/app/hierarchy.hpp>
 #include <render_platform/app/visibility.hpp>
+#include <render_platform/render/camera_settings.hpp>
 #include <render_platform/render/light.hpp>
+#include <render_toolkit/depth_utils/depth_render_settings.hpp>
+#include <batch_render/types.hpp>
 #include <render_toolkit/render_layers_utils.hpp>
 
 #include <fmt/format.h>
@@ -39,6 +42,20 @@ std::optional<tk_camera::Resolution> fixed_resolution(const detail::CameraRecord
                                  static_cast<std::uint32_t>(record.resolution_y)};
 }
 
+constexpr std::size_t kDefaultBatchImageSize = 64;
+
+batch_render::types::BatchableCamera batchable(const detail::CameraRecord& record, std::uint64_t world_index,
+                                               std::size_t camera_index) {
+    batch_render::types::BatchableCamera camera;
+    camera.world_index = world_index;
+    camera.object_index = camera_index;
+    camera.width = record.has_resolution ? record.resolution_x : kDefaultBatchImageSize;
+    camera.height = record.has_resolution ? record.resolution_y : kDefaultBatchImageSize;
+    camera.mode = record.depth_only ? batch_render::types::BatchRenderMode::LinearUnnormalizedDepth
+                                    : batch_render::types::BatchRenderMode::Rgb;
+    return camera;
+}
+
 }  // namespace
 
 std::vector<app::Entity> spawn_cameras(app::Commands& commands,
@@ -64,7 +81,11 @@ std::vector<app::Entity> spawn_cameras(app::Commands& commands,
             app::Name{record.name ? *record.name : fmt::format("Unnamed {}", i)}, tk_camera::WorldId{world_index},
             tk_camera::SceneCamera{});
         entity.set_parent(parent);
+        entity.insert(batchable(record, world_index, i));
         detail::insert_view_passes(entity);
+        if (record.depth_only) {
+            entity.insert(rr::Msaa::off(), rr::DepthPrepass{}, render_toolkit::depth_utils::DepthRenderSettings{1.0f});
+        }
         if (is_window) entity.insert(tk_camera::WindowCamera{std::nullopt, fixed_resolution(record)});
         detail::insert_environment_light(entity, setting);
         detail::insert_shared_effects(entity, setting);

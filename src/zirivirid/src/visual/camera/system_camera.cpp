@@ -8,6 +8,7 @@
 #include <render_platform/app/visibility.hpp>
 #include <render_platform/render/camera_settings.hpp>
 #include <render_platform/render/light.hpp>
+#include <render_toolkit/driver/orbit_camera.hpp>
 #include <render_toolkit/io/material.hpp>
 #include <tarquen_scene_descriptor/visual/color.hpp>
 #include <vorrik_log/log.hpp>
@@ -59,6 +60,20 @@ app::Transform orbit_pose(const OrbitStart& orbit, rr::Projection& projection) {
     return pose;
 }
 
+render_toolkit::driver::pan_orbit::OrbitCamera orbit_record(const OrbitStart& orbit) {
+    render_toolkit::driver::pan_orbit::OrbitCamera record;
+    record.focus = orbit.focus;
+    record.yaw = orbit.yaw;
+    record.pitch = orbit.pitch;
+    record.radius = orbit.radius;
+    record.target_focus = orbit.focus;
+    record.target_yaw = orbit.yaw;
+    record.target_pitch = orbit.pitch;
+    record.target_radius = orbit.radius;
+    record.axis = orbit.axes;
+    return record;
+}
+
 rr::ClusterConfig single_cluster() {
     rr::ClusterConfig config;
     config.kind = rr::ClusterConfig::Kind::single;
@@ -101,7 +116,7 @@ app::Entity spawn_system_camera(app::Commands& commands, app::Assets<rr::Image>&
     camera.target = std::move(target);
     app::EntityCommands entity =
         commands.spawn(pose, rr::Camera3d{}, single_cluster(), std::move(camera), std::move(projection), std::move(layers),
-                       app::InheritedVisibility{false}, app::Name{"Free"}, SystemCamera{}, CameraEnabled{true});
+                       orbit_record(orbit), app::InheritedVisibility{false}, app::Name{"Free"}, SystemCamera{}, CameraEnabled{true});
     if (is_window) entity.insert(tk_camera::WindowCamera{});
     detail::insert_view_passes(entity);
     if (setting.haze) {
