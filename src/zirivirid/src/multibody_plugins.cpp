@@ -1,5 +1,6 @@
 #include <zirivirid/multibody_plugins.hpp>
 
+#include <zirivirid/gizmos/settings.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
 #include <zirivirid/update/simulate.hpp>
 
@@ -30,6 +31,7 @@ render_platform::app::PluginGroupBuilder MultibodyPlugins::build() {
     render_platform::app::PluginGroupBuilder builder(name());
     builder.add(scene::MultibodyScenePlugin(disable_file_drop));
     builder.add(update::MultibodySimulatePlugin());
+    builder.add(gizmos::MultibodyGizmosPlugin());
     return builder;
 }
 

@@ -14,6 +14,9 @@
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/default_plugins.hpp>
 #include <render_platform/app/testing/fake_clock.hpp>
+#include <render_platform/render/mesh.hpp>
+#include <render_platform/render/material.hpp>
+#include <render_toolkit/shader/pbr.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -67,7 +70,11 @@ inline DofKinematics& dofs(rararerud::rararerud::SceneInstance& world) {
 struct TestApp {
     TestApp() {
         app.insert_resource(rp::FrameClock{clock});
-        app.add_plugins(rp::DefaultPlugins(), MultibodyPlugins());
+        app.add_plugins(rp::DefaultPlugins(), render_toolkit::shader::PbrShaderPlugin());
+        // The renderer's asset stores, which a headless test has no renderer for.
+        rp::init_asset<render_platform::render::Mesh>(app);
+        rp::init_asset<render_platform::render::StandardMaterial>(app);
+        app.add_plugins(MultibodyPlugins());
         app.finish();
         app.update();  // the first frame has no delta
     }

@@ -7,6 +7,8 @@
 #include <render_platform/app/entity.hpp>
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zirivirid::event {
@@ -20,6 +22,23 @@ using PanicEvent = render_platform::app::PanicEvent;
 struct SceneSpawnedEvent {
     std::vector<std::size_t> instances;
     std::vector<render_platform::app::Entity> scenes;
+};
+
+/// A step of a scene load or spawn, for the progress card.
+struct SceneLoadEvent {
+    enum class Step : std::uint8_t {
+        LoadingDescriptor,
+        DescriptorLoaded,
+        LoadingAssets,
+        AssetsLoaded,
+        CompilingModel,
+        ModelCompiled,
+        PreparingEntities,
+        Failed,
+    };
+    Step step = Step::LoadingDescriptor;
+    /// The failure's text (`Failed` only).
+    std::string message;
 };
 
 /// Sent when joint values were edited; only its arrival matters.

@@ -1,0 +1,219 @@
+#include "app_fixture.hpp"
+
+#include <zirivirid/command/scene_commands.hpp>
+#include <zirivirid/event.hpp>
+#include <zirivirid/gizmos/settings.hpp>
+#include <zirivirid/render/render_world.hpp>
+#include <zirivirid/scene/asset_ready_tsd.hpp>
+#include <zirivirid/scene/scene_plugin.hpp>
+#include <zirivirid/scene/spawn.hpp>
+#include <zirivirid/ui/scenes.hpp>
+#include <zirivirid/visual/scene_visualization.hpp>
+
+#include <rararerud_hl/model/visual.hpp>
+#include <render_toolkit/scene/scene_meta.hpp>
+#include <render_toolkit/simple_env/simple_env.hpp>
+#include <tarquen_editor/editor.hpp>
+#include <vorrik_log/testing/log_capture.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace zirivirid::testing {
+namespace {
+
+using command::SpawnSceneFromModel;
+using io::SceneInstanceSettings;
+using io::SceneLoadingSettings;
+using event::SceneLoadEvent;
+
+tsd::World pendulum_with(std::size_t cameras, std::vector<tsd::keyframe::Keyframe> keyframes = {}) {
+    tsd::World world = pendulum_world();
+    for (std::size_t i = 0; i < cameras; ++i) {
+        tsd::visual::Camera camera;
+        camera.name = "c" + std::to_string(i);
+        camera.position = {1.0f + float(i), 0, 1};
+        world.hierarchy.cameras.push_back(camera);
+    }
+    world.keyframes = std::move(keyframes);
+    return world;
+}
+
+rararerud_core::model::Model compiled(tsd::World world) {
+    return rararerud::compiler::compile_tsd(std::move(world), rararerud::asset::Loader{});
+}
+
+SceneLoadingSettings entries(std::vector<bool> simulate) {
+    SceneLoadingSettings out;
+    out.instances.clear();
+    for (std::size_t i = 0; i < simulate.size(); ++i) {
+        out.instances.push_back(SceneInstanceSettings{.offset = {float(i), 0, 0}, .simulate = simulate[i]});
+    }
+    return out;
+}
+
+/// What a spawn announced and which command errors it raised.
+struct Spawner {
+    Spawner() {
+        test.app.add_observer(rp::observer("test::spawned", [this](rp::Trigger<event::SceneSpawnedEvent> e) {
+            spawned.push_back(e.event());
+        }));
+        test.app.add_observer(rp::observer("test::steps", [this](rp::Trigger<SceneLoadEvent> e) {
+            steps.push_back(e.event());
+        }));
+        test.app.world().set_error_handler([this](std::string_view name, const std::exception& error) {
+            errors.push_back(std::string(name) + ": " + error.what());
+        });
+    }
+    void spawn(rararerud_core::model::Model model, std::optional<SceneLoadingSettings> settings) {
+        test.app.world().commands().queue(SpawnSceneFromModel{{}, std::move(settings), std::move(model)});
+        test.app.world().flush();
+    }
+    std::vector<rp::Entity> roots() { return test.app.world().resource<render::RenderWorld>().scenes; }
+
+    TestApp test;
+    std::vector<event::SceneSpawnedEvent> spawned;
+    std::vector<SceneLoadEvent> steps;
+    std::vector<std::string> errors;
+};
+
+TEST(SpawnFromModel, EntriesGetRootsAndOnlySimulatedOnesGetWorlds) {
+    const struct {
+        std::vector<bool> simulate;
+        std::vector<std::size_t> worlds;
+    } cases[] = {{{}, {}}, {{false, true, true}, {0, 1}}, {{true}, {0}}};
+    for (const auto& c : cases) {
+        vorrik_log::testing::LogCapture log(scene::kLogTarget);
+        Spawner spawner;
+        spawner.spawn(compiled(pendulum_with(1)), entries({true, true}));
+        const std::vector<rp::Entity> old = spawner.roots();
+        spawner.spawn(compiled(pendulum_with(1)), entries(c.simulate));
+        ASSERT_TRUE(spawner.errors.empty()) << spawner.errors.front() << spawner.errors.size();
+        rp::World& world = spawner.test.app.world();
+        for (rp::Entity gone : old) EXPECT_FALSE(world.is_alive(gone)) << "the old scene is cleared";
+
+        const std::vector<rp::Entity> roots = spawner.roots();
+        ASSERT_EQ(roots.size(), c.simulate.size());
+        ASSERT_EQ(spawner.spawned.size(), 2u);
+        EXPECT_EQ(spawner.spawned.back().instances, c.worlds);
+        EXPECT_EQ(spawner.spawned.back().scenes, roots);
+        EXPECT_EQ(spawner.test.sim().instances.items.size(), c.worlds.size());
+        EXPECT_TRUE(spawner.test.sim().model().has_value());
+        std::size_t next_world = 0;
+        for (std::size_t i = 0; i < roots.size(); ++i) {
+            EXPECT_TRUE(world.has<scene::SceneVisualization>(roots[i])) << i;
+            EXPECT_EQ(world.get<render_toolkit::scene::SceneMeta>(roots[i])->offset.x(), float(i));
+            const auto* marker = world.get<scene::SyncSceneVisualFromPhysics>(roots[i]);
+            EXPECT_EQ(marker != nullptr, bool(c.simulate[i])) << i;
+            EXPECT_EQ(world.has<gizmos::MultibodyGizmos>(roots[i]), bool(c.simulate[i])) << i;
+            if (marker != nullptr) EXPECT_EQ(marker->world, next_world++);
+        }
+        if (log.installed()) {
+            const auto messages = log.messages();
+            EXPECT_EQ(messages.back(), fmt::format("WorldModel and {} instances spawned", c.worlds.size()));
+        }
+    }
+}
+
+TEST(SpawnFromModel, WithoutSettingsOneWorldAtTheOriginAndThePausedEditorPausesIt) {
+    Spawner spawner;
+    spawner.test.app.insert_resource(tarquen_editor::Editor{.paused = true});
+    spawner.test.app.insert_resource(ui::scenes::KeyframeConfig{{"old"}, 3});
+    spawner.spawn(compiled(pendulum_with(0, {tsd::keyframe::Keyframe{.name = "rest"}, tsd::keyframe::Keyframe{}})),
+                  std::nullopt);
+    ASSERT_EQ(spawner.roots().size(), 1u);
+    EXPECT_EQ(spawner.test.app.world().get<render_toolkit::scene::SceneMeta>(spawner.roots()[0])->offset,
+              Eigen::Vector3f::Zero());
+    ASSERT_EQ(spawner.test.sim().instances.items.size(), 1u);
+    EXPECT_TRUE(spawner.test.world(0).paused);
+    const auto& keyframes = spawner.test.app.world().resource<ui::scenes::KeyframeConfig>();
+    EXPECT_EQ(keyframes.names, (std::vector<std::string>{"rest", "1"}));
+    EXPECT_EQ(keyframes.selected, 0u);
+    EXPECT_FALSE(spawner.test.app.world().resource<render::RenderWorld>().main_camera.has_value());
+}
+
+TEST(SpawnFromModel, ThirtyTwoCamerasSwitchTheVisibilityRangesOff) {
+    for (const std::size_t scenes : {3u, 4u}) {
+        vorrik_log::testing::LogCapture log(scene::kLogTarget);
+        Spawner spawner;
+        std::vector<bool> simulate(scenes, true);
+        spawner.spawn(compiled(pendulum_with(8)), entries(simulate));
+        ASSERT_TRUE(spawner.errors.empty()) << spawner.errors.front() << spawner.errors.size();
+        if (!log.installed()) continue;
+        const auto messages = log.messages();
+        const bool said = std::ranges::count(messages, "Scene camera count(32) exceeds the defined limit of 31. Disable "
+                                                       "[visilibity_range] component.") == 1;
+        EXPECT_EQ(said, scenes == 4) << scenes;
+    }
+}
+
+TEST(SpawnFromModel, WithoutEnvironmentMapsTheSimpleEnvironmentIsOn) {
+    Spawner spawner;
+    tsd::World world = pendulum_with(0);
+    world.visual.ambient_light = {.brightness = 321.0f, .color = {0.25f, 0.5f, 0.75f}};
+    spawner.spawn(compiled(std::move(world)), std::nullopt);
+    const auto& env = spawner.test.app.world().resource<render_toolkit::simple_env::SimpleEnvConfig>();
+    EXPECT_TRUE(env.enabled);
+    EXPECT_EQ(env.intensity, 321.0f);
+    EXPECT_EQ(env.color, Eigen::Vector4f(0.25f, 0.5f, 0.75f, 1.0f));
+}
+
+TEST(SpawnFromModel, AModelMissingAPartIsRefusedAndThePreviousSceneStays) {
+    Spawner spawner;
+    spawner.spawn(compiled(pendulum_with(1)), entries({true, true}));
+    const std::vector<rp::Entity> before = spawner.roots();
+
+    rararerud_core::model::Model broken = compiled(pendulum_with(1));
+    broken.components_mut().remove<rararerud_hl::model::visual::Visuals>();
+    spawner.spawn(std::move(broken), entries({true}));
+    ASSERT_EQ(spawner.errors.size(), 1u);
+    EXPECT_NE(spawner.errors[0].find("zirivirid::command::SpawnSceneFromModel"), std::string::npos);
+    EXPECT_NE(spawner.errors[0].find("Type not found: rararerud_hl::model::visual::Visuals"), std::string::npos)
+        << spawner.errors[0];
+    ASSERT_FALSE(spawner.steps.empty());
+    EXPECT_EQ(spawner.steps.back().step, SceneLoadEvent::Step::Failed);
+    EXPECT_EQ(spawner.roots(), before);
+    for (rp::Entity root : before) EXPECT_TRUE(spawner.test.app.world().is_alive(root));
+    EXPECT_EQ(spawner.test.sim().instances.items.size(), 2u);
+}
+
+TEST(SpawnSceneFromAssetReadyTsd, CompilesAndSpawnsOrReportsTheCompileFailure) {
+    Spawner spawner;
+    spawner.spawn(compiled(pendulum_with(0)), std::nullopt);
+    const std::vector<rp::Entity> before = spawner.roots();
+
+    tsd::World bad = pendulum_with(0);
+    tsd::multibody::geom::Geometry mesh;
+    mesh.shape = tsd::multibody::geom::ShapeType::Mesh;
+    mesh.mesh = "nowhere";
+    bad.hierarchy.bodies.at(0).link.children.at(0).geoms.push_back(mesh);
+    rp::World& world = spawner.test.app.world();
+    world.commands().queue(scene::SpawnSceneFromAssetReadyTsd{{}, std::move(bad), "scenes/robot.urdf", entries({true}), {}});
+    world.flush();
+    ASSERT_FALSE(spawner.steps.empty());
+    EXPECT_EQ(spawner.steps.back().step, SceneLoadEvent::Step::Failed);
+    EXPECT_EQ(spawner.steps.back().message.rfind("Failed to compile scene: ", 0), 0u) << spawner.steps.back().message;
+    EXPECT_EQ(spawner.roots(), before);
+
+    spawner.steps.clear();
+    world.commands().queue(scene::SpawnSceneFromAssetReadyTsd{{}, pendulum_with(0), "scenes/robot.urdf", entries({true, false}), {}});
+    world.flush();
+    std::vector<SceneLoadEvent::Step> steps;
+    for (const auto& step : spawner.steps) steps.push_back(step.step);
+    EXPECT_EQ(steps, (std::vector<SceneLoadEvent::Step>{SceneLoadEvent::Step::CompilingModel,
+                                                        SceneLoadEvent::Step::ModelCompiled,
+                                                        SceneLoadEvent::Step::PreparingEntities}));
+    EXPECT_EQ(spawner.roots().size(), 2u);
+    EXPECT_EQ(world.get<render_toolkit::scene::SceneMeta>(spawner.roots()[0])->path, "scenes/robot.urdf");
+
+    world.commands().queue(scene::SpawnSceneFromAssetReadyTsd{{}, pendulum_with(0), "/", entries({true}), {}});
+    world.flush();
+    EXPECT_EQ(spawner.steps.back().message, "Path has no parent: /");
+    EXPECT_EQ(spawner.roots().size(), 2u);
+}
+
+}  // namespace
+}  // namespace zirivirid::testing
