@@ -13,6 +13,8 @@
 #include <rararerud_hl/model/visual.hpp>
 #include <render_toolkit/scene/scene_meta.hpp>
 #include <render_toolkit/simple_env/simple_env.hpp>
+#include <render_toolkit/ssgi/screen_space_global_illumination.hpp>
+#include <render_toolkit/visual/visual_config.hpp>
 #include <tarquen_editor/editor.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
@@ -213,6 +215,82 @@ TEST(SpawnSceneFromAssetReadyTsd, CompilesAndSpawnsOrReportsTheCompileFailure) {
     world.flush();
     EXPECT_EQ(spawner.steps.back().message, "Path has no parent: /");
     EXPECT_EQ(spawner.roots().size(), 2u);
+}
+
+TEST(SceneCommands, SsgiOnCopiesTheConfiguredBlockOntoEveryCamera) {
+    Spawner spawner;
+    tsd::World world = pendulum_with(2);
+    world.visual.ssgi.active = true;
+    world.visual.ssgi.intensity = 3.0f;
+    spawner.spawn(compiled(std::move(world)), entries({true, true}));
+    rp::World& ecs = spawner.test.app.world();
+    const auto& config = ecs.resource<render_toolkit::visual::VisualConfig>();
+    ASSERT_TRUE(config.ssgi_enabled);
+    std::size_t cameras = 0;
+    for (const auto& ssgi : ecs.query<const render_toolkit::ssgi::ScreenSpaceGlobalIllumination>()) {
+        EXPECT_EQ(ssgi, config.ssgi);
+        ++cameras;
+    }
+    EXPECT_GE(cameras, 4u);
+}
+
+TEST(SceneCommands, ReloadAsksForTheSameFileSourceAndWorlds) {
+    for (const std::optional<std::string> source : {std::optional<std::string>("pkg"), std::optional<std::string>()}) {
+        Spawner spawner;
+        tsd::World world = pendulum_with(0);
+        world.source_path = "scenes/robot.urdf";
+        SceneLoadingSettings settings = entries({true, false, true, true});
+        settings.instances[1].spawn_lights = false;
+        settings.enable_ssao = false;
+        settings.share_lights_between_envs = false;
+        rp::World& ecs = spawner.test.app.world();
+        ecs.commands().queue(SpawnSceneFromModel{source ? rp::AssetSourceId(*source) : rp::AssetSourceId(), settings,
+                                                 compiled(std::move(world))});
+        ecs.flush();
+        const std::optional<command::ReloadRequest> request = command::reload_request(ecs);
+        ASSERT_TRUE(request.has_value());
+        EXPECT_EQ(request->path, source ? "pkg://scenes/robot.urdf" : "scenes/robot.urdf");
+        ASSERT_EQ(request->settings.instances.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(request->settings.instances[i].offset, settings.instances[i].offset) << i;
+            EXPECT_EQ(request->settings.instances[i].simulate, settings.instances[i].simulate) << i;
+            EXPECT_EQ(request->settings.instances[i].spawn_lights, settings.instances[i].spawn_lights) << i;
+        }
+        EXPECT_TRUE(request->settings.enable_ssao) << "the six switches take their defaults";
+        EXPECT_TRUE(request->settings.share_lights_between_envs);
+
+        ecs.commands().queue(command::ReloadModelFile{});
+        ecs.flush();
+        ASSERT_EQ(spawner.errors.size(), 1u);
+        EXPECT_NE(spawner.errors[0].find("zirivirid::command::ReloadModelFile"), std::string::npos);
+        EXPECT_NE(spawner.errors[0].find("scene-file loader"), std::string::npos);
+    }
+    Spawner in_memory;
+    in_memory.spawn(compiled(pendulum_with(0)), std::nullopt);
+    EXPECT_FALSE(command::reload_request(in_memory.test.app.world()).has_value());
+    in_memory.test.app.world().commands().queue(command::ReloadModelFile{});
+    in_memory.test.app.world().flush();
+    EXPECT_TRUE(in_memory.errors.empty());
+}
+
+TEST(SceneCommands, ResetRebuildsEveryWorldAndFileSpawnsNameTheMissingLoader) {
+    Spawner spawner;
+    spawner.spawn(compiled(pendulum_with(0)), entries({true, true}));
+    dofs(spawner.test.world(1)).pos = {0.5f, 0.5f};
+    spawner.test.frame(3 * kStep);
+    rp::World& ecs = spawner.test.app.world();
+    ecs.commands().queue(command::ResetAllScenes{});
+    ecs.flush();
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(dofs(spawner.test.world(i)).pos, (std::vector<float>{0, 0})) << i;
+        EXPECT_EQ(spawner.test.world(i).sim_time, std::chrono::nanoseconds(0)) << i;
+    }
+    const std::vector<rp::Entity> roots = spawner.roots();
+    ecs.commands().queue(command::SpawnSceneFromFile{"pkg://robot.urdf", {}});
+    ecs.flush();
+    ASSERT_EQ(spawner.errors.size(), 1u);
+    EXPECT_NE(spawner.errors[0].find("\"pkg://robot.urdf\""), std::string::npos) << spawner.errors[0];
+    EXPECT_EQ(spawner.roots(), roots);
 }
 
 }  // namespace
