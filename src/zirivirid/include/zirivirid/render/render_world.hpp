@@ -4,6 +4,7 @@
 // main camera, when it is a scene camera.
 
 #include <render_platform/app/entity.hpp>
+#include <render_platform/app/world.hpp>
 
 #include <cstddef>
 #include <optional>
@@ -16,6 +17,12 @@ namespace zirivirid::render {
 struct MainCameraIndex {
     std::size_t scene_index = 0;
     std::size_t camera_index = 0;
+
+    /// The camera entity; "invalid scene entity" (`vorrik_utils::Error`) for
+    /// an index beyond the scenes or their cameras, or a root without visuals.
+    render_platform::app::Entity get_entity(const std::vector<render_platform::app::Entity>& scenes,
+                                            const render_platform::app::World& world) const;
+
     friend bool operator==(const MainCameraIndex&, const MainCameraIndex&) = default;
 };
 
