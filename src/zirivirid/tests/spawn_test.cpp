@@ -11,6 +11,7 @@
 #include <zirivirid/visual/scene_visualization.hpp>
 
 #include <rararerud_hl/model/visual.hpp>
+#include <render_platform/render/light.hpp>
 #include <render_toolkit/scene/scene_meta.hpp>
 #include <render_toolkit/simple_env/simple_env.hpp>
 #include <render_toolkit/ssgi/screen_space_global_illumination.hpp>
@@ -149,6 +150,35 @@ TEST(SpawnFromModel, ThirtyTwoCamerasSwitchTheVisibilityRangesOff) {
         const bool said = std::ranges::count(messages, "Scene camera count(32) exceeds the defined limit of 31. Disable "
                                                        "[visilibity_range] component.") == 1;
         EXPECT_EQ(said, scenes == 4) << scenes;
+    }
+}
+
+TEST(SpawnFromModel, SharedLightsComeOnlyWithTheFirstScene) {
+    const struct {
+        bool share;
+        bool second_spawns_lights;
+        std::size_t lights;
+    } cases[] = {{true, true, 1}, {false, true, 2}, {false, false, 1}};
+    for (const auto& c : cases) {
+        Spawner spawner;
+        tsd::World world = pendulum_with(0);
+        tsd::visual::Light point;
+        point.name = "bulb";
+        point.type_.value = tsd::visual::PointLightDesc{};
+        point.position = {0, 0, 2};
+        world.hierarchy.lights = {point};
+        SceneLoadingSettings settings = entries({true, true});
+        settings.share_lights_between_envs = c.share;
+        settings.instances[1].spawn_lights = c.second_spawns_lights;
+        spawner.spawn(compiled(std::move(world)), settings);
+        ASSERT_TRUE(spawner.errors.empty()) << spawner.errors.front();
+        std::size_t lights = 0;
+        for (const rp::Entity light :
+             spawner.test.app.world().query<rp::Entity, rp::With<render_platform::render::PointLight>>()) {
+            static_cast<void>(light);
+            ++lights;
+        }
+        EXPECT_EQ(lights, c.lights) << "share " << c.share << ", second " << c.second_spawns_lights;
     }
 }
 
