@@ -94,9 +94,15 @@ struct BatchedWorld {
         /// Index into `BatchWorldInfo::meshes` of the row it was built from.
         std::size_t row = 0;
         std::size_t object_index = 0;
+        /// The copy drawn in each world, `Entity::PLACEHOLDER` where the
+        /// world has none (a hidden slot).
+        std::vector<render_platform::app::Entity> sources;
     };
     /// Batch camera entities in logical-camera order.
     std::vector<render_platform::app::Entity> cameras;
+    /// Per batch camera, the copy whose view each world gets, the
+    /// placeholder where the world has none (an empty view).
+    std::vector<std::vector<render_platform::app::Entity>> camera_sources;
     std::vector<Mesh> meshes;
 };
 

@@ -240,8 +240,16 @@ TEST(SpawnLights, DespawnedOwnerIsAnErrorNotAnAbort) {
         command.apply(instance.world);
         EXPECT_TRUE(instance.spawned().empty());
     }
+    // A tracking light whose owner hangs below an entity without a placement.
+    {
+        Instance instance;
+        const Entity bare = instance.world.spawn();
+        instance.world.set_parent(instance.root, bare);
+        instance.command({light_of(tsd::LightType{}, tsd::TrackMode{tsd::TrackMode::Track{}})}).apply(instance.world);
+        EXPECT_TRUE(instance.spawned().empty());
+    }
     if (capture.installed()) {
-        EXPECT_EQ(capture.messages().size(), 2u);
+        EXPECT_EQ(capture.messages().size(), 3u);
     }
 }
 
