@@ -12,6 +12,10 @@
 
 #include <rararerud_hl/model/visual.hpp>
 #include <render_platform/render/light.hpp>
+#include <zirivirid/render/environment.hpp>
+#include <zirivirid/ui/selection_info.hpp>
+#include <rararerud_core/pipeline/constraints/constraints.hpp>
+#include <rararerud_hl/compile/worldbound.hpp>
 #include <render_toolkit/scene/scene_meta.hpp>
 #include <render_toolkit/simple_env/simple_env.hpp>
 #include <render_toolkit/ssgi/screen_space_global_illumination.hpp>
@@ -150,6 +154,53 @@ TEST(SpawnFromModel, ThirtyTwoCamerasSwitchTheVisibilityRangesOff) {
         const bool said = std::ranges::count(messages, "Scene camera count(32) exceeds the defined limit of 31. Disable "
                                                        "[visilibity_range] component.") == 1;
         EXPECT_EQ(said, scenes == 4) << scenes;
+    }
+}
+
+TEST(SpawnFromModel, ResourcesAndEventsOfASpawn) {
+    for (const bool near_clip : {true, false}) {
+        Spawner spawner;
+        std::vector<std::string> events;
+        std::vector<render::ProbeInfo> probes;
+        rp::App& app = spawner.test.app;
+        app.add_observer(rp::observer("test::order_spawned", [&events](rp::Trigger<event::SceneSpawnedEvent>) {
+            events.push_back("spawned");
+        }));
+        app.add_observer(rp::observer("test::order_probes", [&](rp::Trigger<render::SaveProbeInfoEvent> e) {
+            events.push_back("probes");
+            probes = e.event().probes;
+        }));
+        app.add_observer(rp::observer("test::order_names", [&events](rp::Trigger<ui::selection_info::AssetsHandleKeyEvent>) {
+            events.push_back("names");
+        }));
+        tsd::World world = pendulum_with(0);
+        world.visual.disable_near_clip = !near_clip;
+        world.visual.z_far = 20.0f;
+        world.visual.dir_shadow_size = 512;
+        world.visual.point_shadow_size = 256;
+        world.visual.bv_color = {0.1f, 0.2f, 0.3f, 0.4f};
+        world.visual.probes = {tsd::visual::Probe{.position = {1, 2, 3}, .scale = {4, 5, 6}}};
+        spawner.spawn(compiled(std::move(world)), std::nullopt);
+        ASSERT_TRUE(spawner.errors.empty()) << spawner.errors.front();
+        EXPECT_EQ(events, (std::vector<std::string>{"spawned", "probes", "names"}));
+        ASSERT_EQ(probes.size(), 1u);
+        EXPECT_EQ(probes[0].position, Eigen::Vector3f(1, 2, 3));
+        EXPECT_EQ(probes[0].scale, Eigen::Vector3f(4, 5, 6));
+
+        rp::World& ecs = app.world();
+        const auto& model = *spawner.test.sim().model();
+        const auto& bound = model.components().get<rararerud_hl::model::WorldBound>();
+        const float r = 0.5f * (bound.max - bound.min).norm();
+        const auto& config = ecs.resource<render_toolkit::visual::VisualConfig>();
+        EXPECT_FLOAT_EQ(config.end_margin.start, 19.9f * r);
+        EXPECT_FLOAT_EQ(config.end_margin.end, 20.0f * r);
+        EXPECT_EQ(config.group_visibility_mask, 7u);
+        EXPECT_EQ(config.start_margin.has_value(), near_clip);
+        if (near_clip) EXPECT_FLOAT_EQ(config.start_margin->end, 0.02f * r);
+        EXPECT_EQ(ecs.resource<render_platform::render::DirectionalLightShadowMap>().size, 512u);
+        EXPECT_EQ(ecs.resource<render_platform::render::PointLightShadowMap>().size, 256u);
+        EXPECT_EQ(ecs.resource<gizmos::GizmosSettings>().bounding_volume_color, (std::array{0.1f, 0.2f, 0.3f, 0.4f}));
+        EXPECT_EQ(model.components().get<rararerud_core::pipeline::constraints::ConstraintsReportModel>().flag, 1);
     }
 }
 
