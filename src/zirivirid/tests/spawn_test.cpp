@@ -204,6 +204,44 @@ TEST(SpawnFromModel, ResourcesAndEventsOfASpawn) {
     }
 }
 
+TEST(SpawnFromModel, TheWindowSizeChoosesTheSsgiResolution) {
+    const struct {
+        std::optional<scene::WindowSize> window;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {std::nullopt, {"ssgi: scene load effective resolution_scale None for window None"}},
+        {scene::WindowSize{0, 0}, {"ssgi: scene load effective resolution_scale Some(2) for window Some((0, 0))"}},
+        {scene::WindowSize{4000, 3000},
+         {"ssgi: auto-downgrading resolution_scale 2 -> 4 at scene load for 12000000 render pixels",
+          "ssgi: scene load effective resolution_scale Some(4) for window Some((4000, 3000))"}},
+    };
+    for (const auto& c : cases) {
+        vorrik_log::testing::LogCapture log(scene::kLogTarget);
+        TestApp test;
+        rp::World& world = test.app.world();
+        rp::CommandQueue queue;
+        rp::Commands commands(queue, world);
+        scene::SpawnSceneParams params{world.resource_mut<RarareRud>().write(),
+                                       world.resource<rp::AssetServer>(),
+                                       world.resource_mut<rp::Assets<render_platform::render::Image>>().write(),
+                                       nullptr,
+                                       nullptr,
+                                       visual::VisualSystemParams{commands, world.resource_mut<render_toolkit::visual::VisualConfig>().write()},
+                                       world.resource_mut<render::RenderWorld>().write(),
+                                       world.resource_mut<gizmos::GizmosSettings>().write()};
+        SceneLoadingSettings settings;
+        scene::spawn_from_model(compiled(pendulum_with(0)), {}, params, settings, c.window);
+        EXPECT_TRUE(settings.instances.empty()) << "the entries are taken out";
+        world.apply_commands(queue);
+        if (!log.installed()) continue;
+        std::vector<std::string> ssgi;
+        for (const std::string& line : log.messages()) {
+            if (line.starts_with("ssgi: ")) ssgi.push_back(line);
+        }
+        EXPECT_EQ(ssgi, c.lines);
+    }
+}
+
 TEST(SpawnFromModel, SharedLightsComeOnlyWithTheFirstScene) {
     const struct {
         bool share;
