@@ -85,6 +85,9 @@ struct TestApp {
         sim->clear();
         sim->set_model(std::move(model));
         for (std::size_t i = 0; i < worlds; ++i) sim->alloc_instance();
+        // The wall-clock budget would cut a frame's steps short on a loaded
+        // machine; these tests count steps.
+        for (auto& world : sim->instances.items) world.step_budget = std::chrono::hours(1);
         sim->forward_kinematics();
     }
 

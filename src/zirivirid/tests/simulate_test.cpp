@@ -187,9 +187,6 @@ TEST(SceneUpdate, OverAThousandWorldsOnThePoolEqualSteppingOneByOne) {
         positions.push_back(-0.0005f * static_cast<float>(i));
     }
     test.sim().set_all_keyframe({.dof_pos = positions}, false);
-    // The wall-clock budget would cut a world's frame short on a loaded
-    // machine; this test is about the pool, not the budget.
-    for (auto& world : test.sim().instances.items) world.step_budget = std::chrono::hours(1);
     std::vector<rararerud_core::data::InstanceState> sequential;
     for (const auto& world : test.sim().instances.items) sequential.push_back(world.state);
 
