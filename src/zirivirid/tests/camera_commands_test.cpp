@@ -129,6 +129,23 @@ TEST(SwitchMainCamera, RefusalsLeaveEverythingAsItWas) {
         EXPECT_EQ(cameras.errors[1], "zirivirid::command::ChangeCameraStateCmd: " + c.words);
         EXPECT_EQ(cameras.main(), std::nullopt);
     }
+    // A camera list entry that is no camera, and a root without visuals.
+    cameras.errors.clear();
+    rp::World& ecs = cameras.ecs();
+    const rp::Entity root0 = ecs.resource<render::RenderWorld>().scenes[0];
+    const rp::Entity root1 = ecs.resource<render::RenderWorld>().scenes[1];
+    ecs.get_mut<scene::SceneVisualization>(root1)->cameras[0] = ecs.spawn(rp::Transform{});
+    ecs.remove<scene::SceneVisualization>(root0);
+    for (const MainCameraIndex index : {MainCameraIndex{1, 0}, MainCameraIndex{0, 0}}) {
+        cameras.run(SwitchMainCameraCmd{index});
+        cameras.run(ChangeCameraStateCmd{index, true});
+    }
+    EXPECT_EQ(cameras.errors, (std::vector<std::string>{"zirivirid::command::SwitchMainCameraCmd: invalid camera entity",
+                                                        "zirivirid::command::ChangeCameraStateCmd: invalid camera entity",
+                                                        "zirivirid::command::SwitchMainCameraCmd: invalid scene entity",
+                                                        "zirivirid::command::ChangeCameraStateCmd: invalid scene entity"}));
+    EXPECT_EQ(cameras.main(), std::nullopt);
+
     cameras.errors.clear();
     cameras.ecs().despawn(cameras.system());
     cameras.run(SwitchMainCameraCmd{MainCameraIndex{0, 0}});
