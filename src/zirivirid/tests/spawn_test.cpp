@@ -1,4 +1,5 @@
 #include "app_fixture.hpp"
+#include "render_assets_fixture.hpp"
 
 #include <zirivirid/command/scene_commands.hpp>
 #include <zirivirid/event.hpp>
@@ -271,6 +272,54 @@ TEST(SpawnFromModel, SharedLightsComeOnlyWithTheFirstScene) {
     }
 }
 
+TEST(SpawnFromModel, MoreThanAHundredScenesSimplifyTheRenderMeshes) {
+    // A 40 x 40 grid of quads: 3,200 triangles.
+    tsd::assets::MeshData sheet;
+    constexpr std::uint32_t kSide = 41;
+    for (std::uint32_t j = 0; j < kSide; ++j) {
+        for (std::uint32_t i = 0; i < kSide; ++i) {
+            const float x = 0.02f * float(i), y = 0.02f * float(j);
+            sheet.vertices.emplace_back(x, y, 0.05f * std::sin(6 * x) * std::cos(4 * y));
+        }
+    }
+    std::vector<tsd::assets::Triangle> triangles;
+    for (std::uint32_t j = 0; j + 1 < kSide; ++j) {
+        for (std::uint32_t i = 0; i + 1 < kSide; ++i) {
+            const std::uint32_t a = j * kSide + i;
+            triangles.push_back({a, a + 1, a + kSide});
+            triangles.push_back({a + 1, a + kSide + 1, a + kSide});
+        }
+    }
+    sheet.triangles = std::move(triangles);
+    for (const std::size_t scenes : {100u, 101u}) {
+        Spawner spawner;
+        tsd::World world;
+        io::render::testing::add_mesh_asset(world, "sheet", sheet);
+        world.hierarchy.geoms.push_back(io::render::testing::geom(tsd::multibody::geom::ShapeType::Mesh, {1, 1, 1}));
+        world.hierarchy.geoms.back().mesh = "sheet";
+        spawner.spawn(io::render::testing::compile(std::move(world)), entries(std::vector<bool>(scenes, false)));
+        ASSERT_TRUE(spawner.errors.empty()) << spawner.errors.front();
+        spawner.test.frame(kStep);  // the asset server stores the new meshes
+        rp::World& ecs = spawner.test.app.world();
+        const auto& meshes = ecs.resource<rp::Assets<render_platform::render::Mesh>>();
+        std::size_t indices = 0;
+        std::size_t shown = 0;
+        for (const auto& mesh : ecs.query<const render_platform::render::Mesh3d>()) {
+            const render_platform::render::Mesh* stored = meshes.get(mesh.mesh);
+            ASSERT_NE(stored, nullptr);
+            indices = stored->indices.size();
+            ++shown;
+        }
+        EXPECT_EQ(shown, scenes) << "one mesh per scene";
+        if (scenes == 100) {
+            EXPECT_EQ(indices, 3u * 3200u);
+        } else {
+            EXPECT_GT(indices, 0u);
+            EXPECT_LE(indices, 3u * 3200u * 15u / 100u);
+        }
+    }
+}
+
 TEST(SpawnFromModel, WithoutEnvironmentMapsTheSimpleEnvironmentIsOn) {
     Spawner spawner;
     tsd::World world = pendulum_with(0);
@@ -354,7 +403,7 @@ TEST(SceneCommands, SsgiOnCopiesTheConfiguredBlockOntoEveryCamera) {
 }
 
 TEST(SceneCommands, ReloadAsksForTheSameFileSourceAndWorlds) {
-    for (const std::optional<std::string> source : {std::optional<std::string>("pkg"), std::optional<std::string>()}) {
+    for (const std::optional<std::string>& source : {std::optional<std::string>("pkg"), std::optional<std::string>()}) {
         Spawner spawner;
         tsd::World world = pendulum_with(0);
         world.source_path = "scenes/robot.urdf";
