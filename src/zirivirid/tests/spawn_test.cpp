@@ -331,6 +331,25 @@ TEST(SpawnFromModel, WithoutEnvironmentMapsTheSimpleEnvironmentIsOn) {
     EXPECT_EQ(env.color, Eigen::Vector4f(0.25f, 0.5f, 0.75f, 1.0f));
 }
 
+TEST(SpawnFromModel, BothEnvironmentMapsBringNoSimpleEnvironment) {
+    for (const bool both : {true, false}) {
+        Spawner spawner;
+        tsd::World world = pendulum_with(0);
+        for (const char* name : {"diff_env_map", "spec_env_map"}) {
+            if (!both && std::string_view(name) == "spec_env_map") continue;
+            tsd::visual::Texture map;
+            map.source.value = tsd::visual::TextureSource::Dynamic{{.width = 4, .height = 4, .channels = 4}};
+            world.assets.textures.emplace(name, map);
+        }
+        spawner.spawn(compiled(std::move(world)), std::nullopt);
+        ASSERT_TRUE(spawner.errors.empty()) << spawner.errors.front();
+        // Clearing the old scene drops its simple environment; only a scene
+        // without both maps brings one of its own.
+        const auto* env = spawner.test.app.world().get_resource<render_toolkit::simple_env::SimpleEnvConfig>();
+        EXPECT_EQ(env != nullptr && env->enabled, !both);
+    }
+}
+
 TEST(SpawnFromModel, AModelMissingAPartIsRefusedAndThePreviousSceneStays) {
     Spawner spawner;
     spawner.spawn(compiled(pendulum_with(1)), entries({true, true}));
