@@ -110,6 +110,7 @@ CameraPlan plan_camera(const app::World& world, const std::vector<app::Entity>& 
     CameraPlan plan;
     plan.views.assign(world_count, Eigen::Matrix4f::Zero());
     plan.sources.assign(world_count, app::Entity::PLACEHOLDER);
+    bool first_found = false;
     for (std::size_t w = 0; w < row.size() && w < world_count; ++w) {
         const app::Entity entity = row[w];
         if (!is_camera_copy(world, entity)) continue;
@@ -122,7 +123,9 @@ CameraPlan plan_camera(const app::World& world, const std::vector<app::Entity>& 
         if (!plan.projection) {
             if (const auto* projection = world.get<rr::Projection>(entity)) plan.projection = *projection;
         }
-        if (!plan.presentation) plan.presentation = available_presentation_target(&world.get<rr::Camera>(entity)->target, world);
+        // The copy of the lowest world decides where the camera presents.
+        if (!first_found) plan.presentation = available_presentation_target(&world.get<rr::Camera>(entity)->target, world);
+        first_found = true;
     }
     return plan;
 }

@@ -13,7 +13,6 @@
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/assets.hpp>
 
-#include <vorrik_log/log.hpp>
 
 #include <optional>
 
@@ -39,6 +38,7 @@ void provide_readback_buffers(app::World& world) {
     auto& provided = world.resource_mut<ProvidedGeneration>().bypass_change_detection();
     if (outputs.world_count == 0 || provided.value == outputs.generation) return;
     provided.value = outputs.generation;
+    gpu::GpuContext& context = world.resource_mut<rr::RenderAssets>().bypass_change_detection().context();
     ComputeReadbackBuffers buffers;
     HostOutputs host;
     host.generation = outputs.generation;
@@ -52,8 +52,11 @@ void provide_readback_buffers(app::World& world) {
         HostOutput output;
         output.shape = {outputs.world_count, record.tile_size(), record.tile_size(), channels};
         output.element_type = record.mode == types::BatchRenderMode::Segmentation ? ElementType::u32 : ElementType::f32;
-        output.bytes.resize(output.shape[0] * output.world_stride() * 4);
-        host.outputs.push_back(std::move(output));
+        const std::size_t size = output.shape[0] * output.world_stride() * 4;
+        gpu::Buffer memory = context.create_buffer({"batch read-back", size, gpu::BufferUsage::copy_dst, gpu::MemoryLocation::readback});
+        output.bytes = memory.mapped().first(size);
+        host.memory.push_back(std::move(memory));
+        host.outputs.push_back(output);
     }
     world.insert_resource(std::move(buffers));
     world.insert_resource(std::move(host));
@@ -61,34 +64,28 @@ void provide_readback_buffers(app::World& world) {
 }
 
 /// After the linearisation: the first N world blocks of every buffer into
-/// the host arrays, once the GPU finished.
+/// the host arrays' memory, waiting for the GPU.
 void read_back_outputs(app::World& world) {
     const auto* buffers = world.get_resource<ComputeReadbackBuffers>();
-    const auto* provided = world.resource<ProvidedGeneration>().value ? &world.resource<ProvidedGeneration>() : nullptr;
-    if (buffers == nullptr || provided == nullptr) return;
+    const auto& provided = world.resource<ProvidedGeneration>();
+    if (buffers == nullptr || !provided.value) return;
     auto& host = world.resource_mut<HostOutputs>().bypass_change_detection();
-    if (host.generation != *provided->value || host.outputs.size() != buffers->buffers.size()) return;
+    if (host.generation != *provided.value || host.outputs.size() != buffers->buffers.size()) return;
     auto& store = world.resource_mut<rr::RenderAssets>().bypass_change_detection();
     const auto& assets = world.resource<app::Assets<rr::ShaderStorageBuffer>>();
     gpu::GpuContext& context = store.context();
     gpu::Frame frame = context.begin_frame();
-    bool failed = false;
-    for (std::size_t i = 0; i < buffers->buffers.size(); ++i) {
-        const gpu::Buffer* buffer = store.storage_buffer(assets, buffers->buffers[i].id());
-        if (buffer == nullptr) continue;
-        HostOutput& output = host.outputs[i];
-        frame.read_buffer(*buffer, 0, output.bytes.size(), [&output, &failed](gpu::Outcome<std::vector<std::byte>> bytes) {
-            if (!bytes.ok()) {
-                vorrik_log::error("batch_render", "read-back of the batch outputs failed: {}", bytes.error().what());
-                failed = true;
-                return;
-            }
-            std::memcpy(output.bytes.data(), bytes.value().data(), output.bytes.size());
-        });
-    }
+    frame.add_pass("batch read-back", [&](gpu::CommandRecorder& commands) {
+        for (std::size_t i = 0; i < buffers->buffers.size(); ++i) {
+            const gpu::Buffer* buffer = store.storage_buffer(assets, buffers->buffers[i].id());
+            if (buffer == nullptr) continue;
+            commands.copy_buffer(*buffer, 0, host.memory[i], 0, host.outputs[i].bytes.size());
+            commands.use(host.memory[i], gpu::Access::host_read);
+        }
+    });
     context.submit(frame);
     context.poll(true);
-    if (!failed) ++host.frame;
+    ++host.frame;
 }
 
 }  // namespace

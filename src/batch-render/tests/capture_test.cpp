@@ -91,6 +91,19 @@ TEST_F(CaptureTest, EveryOutputIsSavedInRecordOrderAndMatchesTheReadBackTiles) {
     }
 }
 
+TEST_F(CaptureTest, SegmentationIdsAreSavedAsGreyLevels) {
+    fs::create_directories(directory);
+    spawn_camera_copy(0, 0, 8, 8, BatchRenderMode::Segmentation, looking_down({0, 5, 0}));
+    spawn_mesh_copy(0, 6, mesh(rr::Mesh::cuboid(2, 0.2f, 2)), app::Transform());
+    frames(3);
+    world().trigger(event::CaptureImagesEvent{directory});
+    const Png ids = read_png(directory / "screen_shot_color_0.png", PNG_FORMAT_LINEAR_Y);
+    ASSERT_EQ(ids.width, 8u);
+    EXPECT_EQ(ids.values[4 * 8 + 4], 7u);
+    EXPECT_EQ(ids.values[0], 0u);
+    EXPECT_FALSE(fs::exists(directory / "screen_shot_depth_0.png"));
+}
+
 TEST_F(CaptureTest, NothingIsWrittenWithoutOutputs) {
     fs::create_directories(directory);
     world().trigger(event::CaptureImagesEvent{directory});

@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -101,6 +102,19 @@ TEST_F(ReadbackTest, AWorldWithoutACopyStaysBackgroundAndLeavesTheOthersInPlace)
     expect_slab(output(), 2, 1.5f, "missing copy");
 }
 
+TEST_F(ReadbackTest, AWorldWithoutACameraCopyGetsAnEmptyView) {
+    const auto slab = mesh(rr::Mesh::cuboid(2, 2 * kSlabHalfHeight, 2));
+    const float heights[] = {0.5f, 1.0f, 1.5f};
+    for (std::size_t w = 0; w < 3; ++w) {
+        if (w != 1) spawn_camera_copy(w, 0, 8, 8, BatchRenderMode::LinearUnnormalizedDepth, looking_down({0, kCameraHeight, 0}));
+        spawn_mesh_copy(w, 0, slab, app::Transform::from_xyz(0, heights[w], 0));
+    }
+    frames(3);
+    expect_slab(output(), 0, 0.5f, "missing camera");
+    expect_background(output(), 1);
+    expect_slab(output(), 2, 1.5f, "missing camera");
+}
+
 TEST_F(ReadbackTest, RemovingAWorldRebuildsWithTheRemainingWorldsInOrder) {
     spawn_slabs({0.5f, 1.0f, 1.5f, 2.0f, 0.0f}, 8, BatchRenderMode::LinearUnnormalizedDepth);
     frames(3);
@@ -179,7 +193,7 @@ TEST_F(ReadbackTest, RgbDepthHoldsTheColourWithoutGammaConversionThenTheDepth) {
 TEST_F(ReadbackTest, WithoutReadBackTheStorageBuffersHoldTheSameValues) {
     spawn_slabs({0.25f, 0.75f}, 8, BatchRenderMode::LinearUnnormalizedDepth);
     frames(3);
-    const std::vector<std::byte> host_bytes = output().bytes;
+    const std::vector<std::byte> host_bytes(output().bytes.begin(), output().bytes.end());
     world().insert_resource(linearization::CpuReadBack{false});
     frames(1);
     const auto& storage = world().resource<linearization::ComputeStorageBuffer>();
@@ -188,18 +202,44 @@ TEST_F(ReadbackTest, WithoutReadBackTheStorageBuffersHoldTheSameValues) {
     auto bytes = context->read_buffer(storage.buffers[0].buffer, 0, host_bytes.size());
     ASSERT_TRUE(bytes.ok());
     EXPECT_EQ(bytes.value(), host_bytes);
+    // The same generation keeps its buffers; a rebuild makes new ones.
+    const std::uint64_t id = storage.buffers[0].buffer.id();
+    frames(2);
+    EXPECT_EQ(world().resource<linearization::ComputeStorageBuffer>().buffers[0].buffer.id(), id);
+    world().trigger(event::RemoveOneWorldEvent{0});
+    frames(1);
+    EXPECT_NE(world().resource<linearization::ComputeStorageBuffer>().buffers[0].buffer.id(), id);
+}
+
+TEST_F(ReadbackTest, AReadBackBufferTooSmallForItsOutputIsNotWritten) {
+    spawn_slabs({0.25f}, 8, BatchRenderMode::LinearUnnormalizedDepth);
+    frames(2);
+    vorrik_log::testing::LogCapture log("batch_render");
+    rr::ShaderStorageBuffer small;
+    small.data.assign(8 * 8 * 4 - 4, std::uint8_t{7});
+    const auto handle = assets<rr::ShaderStorageBuffer>().add(std::move(small));
+    world().insert_resource(linearization::ComputeReadbackBuffers{{handle}});
+    frames(1);
+    EXPECT_THAT(log.messages(), ::testing::ElementsAre(::testing::HasSubstr(
+                                    "read-back buffer 0 is missing or smaller than batch output 0 (256 bytes); it is not written")));
+    auto& store = world().resource_mut<rr::RenderAssets>().bypass_change_detection();
+    const gpu::Buffer* buffer = store.storage_buffer(world().resource<app::Assets<rr::ShaderStorageBuffer>>(), handle.id());
+    ASSERT_NE(buffer, nullptr);
+    auto bytes = context->read_buffer(*buffer, 0, buffer->size());
+    ASSERT_TRUE(bytes.ok());
+    for (const std::byte b : bytes.value()) ASSERT_EQ(b, std::byte{7});
 }
 
 TEST_F(ReadbackTest, AfterAFailedBuildTheLastOutputsKeepBeingLinearisedFromLiveImages) {
     spawn_slabs({0.5f, 1.0f}, 8, BatchRenderMode::LinearUnnormalizedDepth);
     frames(3);
-    const std::vector<std::byte> before = output().bytes;
+    const std::vector<std::byte> before(output().bytes.begin(), output().bytes.end());
     const std::uint64_t frame = host().frame;
     spawn_camera_copy(0, 1, 0, 0, BatchRenderMode::Rgb, looking_down({0, kCameraHeight, 0}));
     frames(4);
     EXPECT_EQ(outputs().world_count, 0u);
     EXPECT_GT(host().frame, frame);
-    EXPECT_EQ(output().bytes, before);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), output().bytes.begin(), output().bytes.end()));
 }
 
 }  // namespace

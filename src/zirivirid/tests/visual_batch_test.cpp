@@ -73,10 +73,21 @@ std::vector<app::Transform> arm_pose(const ApparentModel& apparent, float angle)
     return poses;
 }
 
+/// A depth output copied out of the read-back memory.
+struct Depths {
+    std::array<std::size_t, 4> shape{0, 0, 0, 0};
+    std::vector<float> values;
+
+    std::span<const float> block(std::size_t w) const {
+        const std::size_t stride = shape[1] * shape[2] * shape[3];
+        return std::span<const float>(values).subspan(w * stride, stride);
+    }
+};
+
 /// Draws `angles.size()` worlds of `model` through the batch world and
 /// returns the depth output, (worlds, tile, tile, 1). The worlds share one
 /// place: the batch world keeps them apart.
-batch_render::readback::HostOutput draw(const rararerud_core::model::Model& model, const std::vector<float>& angles) {
+Depths draw(const rararerud_core::model::Model& model, const std::vector<float>& angles) {
     render_platform::gpu::ContextOptions options;
     options.label = "visual-batch-test";
     options.validation = true;
@@ -132,11 +143,9 @@ batch_render::readback::HostOutput draw(const rararerud_core::model::Model& mode
     EXPECT_EQ(context->validation_messages(), std::vector<std::string>{});
     const auto& host = world.resource<batch_render::readback::HostOutputs>();
     EXPECT_EQ(host.outputs.size(), 1u);
-    return host.outputs.empty() ? batch_render::readback::HostOutput{} : host.outputs[0];
-}
-
-std::span<const float> block(const batch_render::readback::HostOutput& out, std::size_t w) {
-    return out.values<float>().subspan(w * out.world_stride(), out.world_stride());
+    if (host.outputs.empty()) return {};
+    const auto values = host.outputs[0].values<float>();
+    return {host.outputs[0].shape, std::vector<float>(values.begin(), values.end())};
 }
 
 TEST(VisualBatch, EveryWorldOfAnArmDrawsItsOwnPoseAsAOneWorldRenderDoes) {
@@ -148,10 +157,10 @@ TEST(VisualBatch, EveryWorldOfAnArmDrawsItsOwnPoseAsAOneWorldRenderDoes) {
     ASSERT_EQ(batch.shape, (std::array<std::size_t, 4>{kWorlds, kTile, kTile, 1}));
 
     std::size_t covered = 0;
-    for (const float depth : block(batch, 0)) covered += std::isfinite(depth) ? 1 : 0;
+    for (const float depth : batch.block(0)) covered += std::isfinite(depth) ? 1 : 0;
     EXPECT_GT(covered, kTile * kTile / 10) << "the arm is in view";
     for (std::size_t w = 1; w < kWorlds; ++w) {
-        const auto a = block(batch, w - 1), b = block(batch, w);
+        const auto a = batch.block(w - 1), b = batch.block(w);
         EXPECT_FALSE(std::equal(a.begin(), a.end(), b.begin())) << "worlds " << w - 1 << " and " << w << " look the same";
     }
     // Every block has the one-world render's silhouette; tile 0 is drawn
@@ -161,7 +170,7 @@ TEST(VisualBatch, EveryWorldOfAnArmDrawsItsOwnPoseAsAOneWorldRenderDoes) {
         SCOPED_TRACE(w);
         const auto single = draw(model, {angles[w]});
         ASSERT_EQ(single.shape, (std::array<std::size_t, 4>{1, kTile, kTile, 1}));
-        const auto expected = block(single, 0), got = block(batch, w);
+        const auto expected = single.block(0), got = batch.block(w);
         std::size_t flipped = 0, moved = 0;
         float worst = 0.0f;
         for (std::size_t i = 0; i < expected.size(); ++i) {

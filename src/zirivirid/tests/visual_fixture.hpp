@@ -113,7 +113,7 @@ public:
                                    InstanceVisualParams instance = {}) {
         app::Commands commands = world().commands();
         VisualSystemParams params{commands, config()};
-        spawn_model_visuals(params, model, assets, images(), count, switches);
+        system_camera = spawn_model_visuals(params, model, assets, images(), count, switches);
         spawn_probes(params, model, assets);
         std::vector<app::Entity> scenes;
         for (std::size_t w = 0; w < count; ++w) {
@@ -143,6 +143,7 @@ public:
     }
 
     app::App application;
+    app::Entity system_camera = app::Entity::PLACEHOLDER;
 };
 
 }  // namespace zirivirid::visual::testing

@@ -262,6 +262,26 @@ TEST(ModelVisuals, DirectionalLightsAreSharedOnceAcrossSeveralWorldsAndOwnedByAS
     }
 }
 
+TEST(ModelVisuals, WorldLightsUseTheirWorldsLayersUnlessShared) {
+    const auto model = robot();
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared);
+        VisualRig rig;
+        VisualSwitches switches;
+        switches.share_lights_between_envs = shared;
+        const auto scenes = rig.spawn(model, rig.assets_with({1, 1, 1, 1}), 3, switches);
+        const app::Entity upper = rig.visualization(scenes[2]).links[1];
+        std::vector<app::Entity> bulbs;
+        for (app::Entity e : rig.with<rr::PointLight>()) {
+            if (rig.world().get<app::Parent>(e)->get() == upper) bulbs.push_back(e);
+        }
+        ASSERT_EQ(bulbs.size(), 1u);
+        const std::vector<std::size_t> own{16, 17, 18, 40, 41, 42};
+        const std::vector<std::size_t> system{0, 1, 2, 8, 9, 10, 16, 17, 18, 24, 25, 26};
+        EXPECT_EQ(rig.world().get<app::RenderLayers>(bulbs[0])->layers(), shared ? system : own);
+    }
+}
+
 TEST(ModelVisuals, SharedLightShadowsNeedBothSwitches) {
     const auto model = robot();
     for (const bool shadow : {false, true}) {
@@ -282,7 +302,7 @@ TEST(ModelVisuals, SpawningAgainReplacesTheSharedLightsAndTheSystemCamera) {
     rig.spawn(model, assets, 2);
     rig.spawn(model, assets, 2);
     EXPECT_EQ(directional_lights(rig).size(), 1u);
-    EXPECT_EQ(rig.with<SystemCamera>().size(), 1u);
+    EXPECT_EQ(rig.with<SystemCamera>(), std::vector<app::Entity>{rig.system_camera});
     EXPECT_EQ(rig.with<CameraHeadLight>().size(), 1u);
 }
 
@@ -301,7 +321,7 @@ TEST(ModelVisuals, ASharedLightWithoutDirectionIsSkippedWithAnErrorNamingIt) {
     }
 }
 
-TEST(ModelVisuals, AModelWithoutItsVisualPartsIsRefusedAndQueuesNothing) {
+TEST(ModelVisuals, AModelWithoutItsVisualComponentsIsRefusedAndQueuesNothing) {
     const auto empty = rararerud_core::model::Model::make_default();
     VisualRig rig;
     const auto count = [&] {

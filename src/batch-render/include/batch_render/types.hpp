@@ -143,7 +143,8 @@ struct BatchRenderSetting {
 /// from the single-precision square root.
 std::uint32_t tiles_per_side(std::size_t world_count) noexcept;
 
-/// At most this many cameras per world minus one are accepted.
+/// A build with this many cameras per world or more is refused (at most 3
+/// are accepted); the refusal prints it as the valid count.
 inline constexpr std::size_t MAX_CAMERAS_PER_WORLD = 4;
 
 }  // namespace batch_render::types

@@ -3,6 +3,7 @@
 #include <render_toolkit/spawn/track.hpp>
 
 #include <render_platform/app/commands.hpp>
+#include <render_platform/app/hierarchy.hpp>
 #include <render_platform/app/query.hpp>
 #include <render_platform/app/time.hpp>
 #include <render_platform/app/transform.hpp>
@@ -32,6 +33,13 @@ constexpr std::string_view kLogTarget = "render_toolkit::driver::light";
 
 const GlobalTransform* global_of(const World& world, Entity entity) {
     return world.is_alive(entity) ? world.get<GlobalTransform>(entity) : nullptr;
+}
+
+/// Where the entity's parent is: the identity without one.
+GlobalTransform parent_global(const World& world, Entity entity) {
+    const render_platform::app::Parent* parent = world.get<render_platform::app::Parent>(entity);
+    const GlobalTransform* global = parent == nullptr ? nullptr : global_of(world, parent->get());
+    return global == nullptr ? GlobalTransform() : *global;
 }
 
 /// The rotation whose -Z points along `direction`, +Y as the up hint; the
@@ -112,11 +120,15 @@ void track_lights(World& world, float dt) {
             world.commands().entity(entity).template remove<Track>();
             continue;
         }
+        // Goals are in world space; the light's transform is under its parent (the instance root).
+        const GlobalTransform parent = parent_global(world, entity);
+        Transform pose = parent.mul_transform(transform.read()).compute_transform();
         if (follow == nullptr) {
-            transform->translation = target->translation() + track.read().offset;
+            pose.translation = target->translation() + track.read().offset;
         } else {
-            follow_and_aim(transform.write(), track.read(), *follow, *target, dt);
+            follow_and_aim(pose, track.read(), *follow, *target, dt);
         }
+        transform.write() = spawn::camera::relative_to(parent, pose);
         if (track.read().snap) track->snap = false;
     }
 }

@@ -29,13 +29,13 @@ constexpr float kPi = std::numbers::pi_v<float>;
 
 Eigen::Quaternionf about_z(float angle) { return Eigen::Quaternionf(Eigen::AngleAxisf(angle, Eigen::Vector3f::UnitZ())); }
 
-/// A root at the origin, an owner link at (2, 0, 0) and a body at (0, 0, -4),
-/// with one spawned light of each tracking kind, in an application that
-/// tracks in `Update` and propagates in `PostUpdate`.
+/// A root at `root_at`, an owner link at (2, 0, 0) and a body at (0, 0, -4)
+/// from it, with one spawned light of each tracking kind, in an application
+/// that tracks in `Update` and propagates in `PostUpdate`.
 struct Scene {
-    explicit Scene(tsd::LightType type) {
+    explicit Scene(tsd::LightType type, const Eigen::Vector3f& root_at = Eigen::Vector3f::Zero()) {
         app.add_plugins(render_platform::app::TransformPlugin{}, LightTrackingPlugin{});
-        root = world.spawn(Transform{});
+        root = world.spawn(Transform::from_translation(root_at));
         owner = world.spawn(Transform::from_xyz(2, 0, 0));
         world.set_parent(owner, root);
         body = world.spawn(Transform::from_xyz(0, 0, -4));
@@ -62,7 +62,10 @@ struct Scene {
         app.update();
         app.update();
     }
-    const Transform& pose(std::size_t i) const { return *world.get<Transform>(lights[i]); }
+    /// Where the light is in the world.
+    Transform pose(std::size_t i) const {
+        return world.get<render_platform::app::GlobalTransform>(lights[i])->compute_transform();
+    }
 
     render_platform::app::App app;
     World& world = app.world();
@@ -71,33 +74,42 @@ struct Scene {
 };
 
 TEST(LightTracking, TrackLightMovesWithItsOwnerAndKeepsItsOrientation) {
-    Scene scene(tsd::LightType{tsd::SpotLightDesc{}});
-    ASSERT_EQ(scene.lights.size(), 2u);
-    const Eigen::Quaternionf spawned = scene.pose(0).rotation;
-    scene.move_owner(Transform::from_xyz(5, 1, 0).with_rotation(about_z(kPi / 2)));
-    EXPECT_TRUE(scene.pose(0).translation.isApprox(Eigen::Vector3f(5, 2, 0))) << scene.pose(0).translation.transpose();
-    EXPECT_TRUE(scene.pose(0).rotation.isApprox(spawned));
-    EXPECT_FALSE(scene.world.get<Track>(scene.lights[0])->snap);
+    for (const Eigen::Vector3f& root_at : {Eigen::Vector3f(0, 0, 0), Eigen::Vector3f(100, 0, -30)}) {
+        Scene scene(tsd::LightType{tsd::SpotLightDesc{}}, root_at);
+        ASSERT_EQ(scene.lights.size(), 2u);
+        scene.app.update();
+        const Eigen::Quaternionf spawned = scene.pose(0).rotation;
+        scene.move_owner(Transform::from_xyz(5, 1, 0).with_rotation(about_z(kPi / 2)));
+        EXPECT_TRUE(scene.pose(0).translation.isApprox(root_at + Eigen::Vector3f(5, 2, 0), 1e-5f))
+            << scene.pose(0).translation.transpose();
+        EXPECT_TRUE(scene.pose(0).rotation.isApprox(spawned, 1e-5f));
+        EXPECT_FALSE(scene.world.get<Track>(scene.lights[0])->snap);
+    }
 }
 
 TEST(LightTracking, TargetBodyLightTurnsWithItsOwnerAndAimsAtTheBody) {
-    for (const tsd::LightType& type : {tsd::LightType{tsd::SpotLightDesc{}}, tsd::LightType{tsd::DirectionalLightDesc{}}}) {
-        Scene scene(type);
-        scene.move_owner(Transform::from_xyz(3, 0, 0).with_rotation(about_z(kPi / 2)));
-        // The offset (0, 1, 0) turned a quarter about Z is (-1, 0, 0).
-        const Transform& light = scene.pose(1);
-        EXPECT_TRUE(light.translation.isApprox(Eigen::Vector3f(2, 0, 0), 1e-5f)) << light.translation.transpose();
-        const Eigen::Vector3f to_body = (Eigen::Vector3f(0, 0, -4) - light.translation).normalized();
-        EXPECT_TRUE((light.rotation * -Eigen::Vector3f::UnitZ()).isApprox(to_body, 1e-5f));
-        // +Y is the up hint: the light's right axis stays level.
-        EXPECT_NEAR((light.rotation * Eigen::Vector3f::UnitX()).y(), 0.0f, 1e-5f);
-        EXPECT_FALSE(scene.world.get<Track>(scene.lights[1])->snap);
+    for (const Eigen::Vector3f& root_at : {Eigen::Vector3f(0, 0, 0), Eigen::Vector3f(100, 0, -30)}) {
+        for (const tsd::LightType& type :
+             {tsd::LightType{tsd::SpotLightDesc{}}, tsd::LightType{tsd::DirectionalLightDesc{}}}) {
+            Scene scene(type, root_at);
+            scene.move_owner(Transform::from_xyz(3, 0, 0).with_rotation(about_z(kPi / 2)));
+            // The offset (0, 1, 0) turned a quarter about Z is (-1, 0, 0).
+            const Transform light = scene.pose(1);
+            EXPECT_TRUE(light.translation.isApprox(root_at + Eigen::Vector3f(2, 0, 0), 1e-5f))
+                << light.translation.transpose();
+            const Eigen::Vector3f to_body = (root_at + Eigen::Vector3f(0, 0, -4) - light.translation).normalized();
+            EXPECT_TRUE((light.rotation * -Eigen::Vector3f::UnitZ()).isApprox(to_body, 1e-5f));
+            // +Y is the up hint: the light's right axis stays level.
+            EXPECT_NEAR((light.rotation * Eigen::Vector3f::UnitX()).y(), 0.0f, 1e-5f);
+            EXPECT_FALSE(scene.world.get<Track>(scene.lights[1])->snap);
+        }
     }
 }
 
 TEST(LightTracking, PointLightsKeepTheirSpawnPose) {
     Scene scene(tsd::LightType{tsd::PointLightDesc{}});
     ASSERT_EQ(scene.lights.size(), 2u);
+    scene.app.update();
     const Transform before[] = {scene.pose(0), scene.pose(1)};
     scene.move_owner(Transform::from_xyz(7, 7, 7).with_rotation(about_z(1.0f)));
     EXPECT_EQ(scene.pose(0), before[0]);
@@ -109,7 +121,7 @@ TEST(LightTracking, LookingStraightDownStaysFinite) {
     Scene scene(tsd::LightType{tsd::SpotLightDesc{}});
     *scene.world.get_mut<Transform>(scene.body) = Transform::from_xyz(2, -5, 0);
     scene.move_owner(Transform::from_xyz(2, 0, 0));
-    const Transform& light = scene.pose(1);
+    const Transform light = scene.pose(1);
     EXPECT_TRUE(light.rotation.coeffs().allFinite());
     EXPECT_TRUE((light.rotation * -Eigen::Vector3f::UnitZ()).isApprox(-Eigen::Vector3f::UnitY(), 1e-5f));
 }
@@ -132,7 +144,7 @@ TEST(LightTracking, EasingMovesAroundThePivotAndTurnsPartWay) {
     // The goal moves from (0, 1, 0) to (3, 1, -4) around the pivot (0, 0, -4).
     scene.move_owner(Transform::from_xyz(3, 0, -4));
     const Eigen::Vector3f pivot(0, 0, -4);
-    const Transform& eased = scene.pose(1);
+    const Transform eased = scene.pose(1);
     const Eigen::Vector3f from = snapped.translation - pivot;
     const Eigen::Vector3f to = Eigen::Vector3f(3, 1, -4) - pivot;
     // At the goal's distance from the pivot, half-way round.
@@ -155,6 +167,7 @@ TEST(LightTracking, EasingMovesAroundThePivotAndTurnsPartWay) {
 TEST(LightTracking, TrackedEntityGoneIsAnErrorAndTheLightStaysPut) {
     vorrik_log::testing::LogCapture capture("render_toolkit::driver::light");
     Scene scene(tsd::LightType{tsd::SpotLightDesc{}});
+    scene.app.update();
     const Transform before[] = {scene.pose(0), scene.pose(1)};
     scene.world.despawn(scene.owner);
     scene.app.update();

@@ -23,7 +23,7 @@ TEST(TsdPlayerPlugins, CameraDrivingIsLeftOutOnlyWhenAsked) {
     }
 }
 
-TEST(TsdPlayerPlugins, AddsLightTrackingToTheUpdate) {
+TEST(TsdPlayerPlugins, AddsItsMembersToTheApplication) {
     render_platform::app::App app;
     TsdPlayerPlugins group;
     group.no_camera_driver = true;

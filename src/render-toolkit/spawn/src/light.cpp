@@ -2,15 +2,17 @@
 
 #include <render_toolkit/spawn/track.hpp>
 
-#include <render_platform/app/hierarchy.hpp>
 #include <render_platform/render/light.hpp>
 
 #include <vorrik_log/log.hpp>
 
 #include <Eigen/Geometry>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -19,6 +21,7 @@ namespace {
 
 namespace tsd = tarquen_scene_descriptor::visual;
 using render_platform::app::Entity;
+using render_platform::app::GlobalTransform;
 using render_platform::app::Transform;
 using render_platform::app::World;
 
@@ -134,11 +137,14 @@ std::optional<Placement> place(const SpawnLightsCommand& command, World& world, 
         return std::nullopt;
     }
     const std::optional<Transform> global = camera::get_global_transform(local, owner, world);
-    if (!global) {
-        vorrik_log::error(kLogTarget, "Light {} skipped: its owner {} has no placement", label, owner);
+    const std::optional<Transform> root = camera::get_global_transform(Transform{}, command.root, world);
+    if (!global || !root) {
+        vorrik_log::error(kLogTarget, "Light {} skipped: its owner {} or the root {} has no placement", label, owner,
+                          command.root);
         return std::nullopt;
     }
-    return Placement{*global, command.root, track};
+    // A child of the root: placed where the owner puts it, whatever the root's own offset.
+    return Placement{camera::relative_to(GlobalTransform::from(*root), *global), command.root, track};
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <vorrik_log/log.hpp>
 
+#include <Eigen/LU>
+
 #include <string_view>
 
 namespace render_toolkit::spawn::camera {
@@ -32,6 +34,12 @@ std::optional<render_platform::app::Transform> get_global_transform(const render
         current = parent == nullptr ? std::nullopt : std::optional(parent->get());
     }
     return result;
+}
+
+render_platform::app::Transform relative_to(const render_platform::app::GlobalTransform& parent_global,
+                                            const render_platform::app::Transform& global) {
+    const Eigen::Matrix4f local = parent_global.to_matrix().inverse() * render_platform::app::GlobalTransform::from(global).to_matrix();
+    return render_platform::app::GlobalTransform(local.topRows<3>()).compute_transform();
 }
 
 }  // namespace render_toolkit::spawn::camera

@@ -160,12 +160,14 @@ TEST(SpawnLights, ModesChooseParentTransformAndTrack) {
     EXPECT_TRUE(world.get<Transform>(lights[0])->translation.isApprox(Eigen::Vector3f(1, 0, 0)));
     EXPECT_FALSE(world.has<Track>(lights[0]));
 
-    // Tracking: under the root, placed by root * owner * local. The owner's
-    // quarter turn maps the offset +X onto +Y: (10, 0, 0) + (0, 2, 0) + (0, 1, 0).
+    // Tracking: under the root, where owner * local places it. The owner's
+    // quarter turn maps the offset +X onto +Y: (0, 2, 0) + (0, 1, 0) from the
+    // root, so (10, 3, 0) in the world, not shifted twice by the root's offset.
     for (const Entity e : {lights[1], lights[2]}) {
         EXPECT_EQ(world.get<Parent>(e)->get(), instance.root);
         const Transform& t = *world.get<Transform>(e);
-        EXPECT_TRUE(t.translation.isApprox(Eigen::Vector3f(10, 3, 0), 1e-5f)) << t.translation.transpose();
+        EXPECT_TRUE(t.translation.isApprox(Eigen::Vector3f(0, 3, 0), 1e-5f)) << t.translation.transpose();
+        EXPECT_TRUE(camera::get_global_transform(Transform{}, e, world)->translation.isApprox(Eigen::Vector3f(10, 3, 0), 1e-5f));
         EXPECT_TRUE(t.rotation.isApprox(Eigen::Quaternionf(Eigen::AngleAxisf(kPi / 2, Eigen::Vector3f::UnitZ())), 1e-5f));
     }
     const Track& follow_owner = *world.get<Track>(lights[1]);

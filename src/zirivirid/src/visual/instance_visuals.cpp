@@ -1,7 +1,8 @@
 #include <zirivirid/visual/visual.hpp>
 
 #include "gizmo_tag_entities.hpp"
-#include "model_parts.hpp"
+#include "model_lookup.hpp"
+#include "shared_setting.hpp"
 
 #include <rararerud_hl/asset.hpp>
 #include <rararerud_hl/model/apparent.hpp>
@@ -43,8 +44,8 @@ void queue_lights(VisualSystemParams& params, const rararerud_core::model::Model
                   const io::render::SceneRenderAssets& assets, const VisualSwitches& switches,
                   const InstanceVisualParams& instance, std::span<const app::Entity> links, app::Entity root,
                   std::unordered_map<std::string, app::Entity> names) {
-    const auto& visual = detail::require_part<rararerud_hl::model::visual::Visuals>(model).visual;
-    const auto& lights = detail::require_part<rararerud_hl::model::visual::Lights>(model);
+    const auto& visual = detail::require_component<rararerud_hl::model::visual::Visuals>(model).visual;
+    const auto& lights = detail::require_component<rararerud_hl::model::visual::Lights>(model);
     if (assets.textures.contains("diff_env_map") && assets.textures.contains("spec_env_map")) {
         render_toolkit::spawn::light::update_ambient_light(visual.ambient_light, params.commands);
     }
@@ -79,12 +80,12 @@ bool casts_no_shadow(const rararerud_hl::asset::MeshModelSet& meshes, const std:
 void spawn_instance_visuals(const rararerud_core::model::Model& model, const io::render::SceneRenderAssets& assets,
                             app::Assets<render_platform::render::Image>& images, VisualSystemParams& params,
                             const VisualSwitches& switches, const InstanceVisualParams& instance) {
-    const auto& apparent = detail::require_part<ApparentModel>(model);
-    const auto& scene = detail::require_part<rararerud_core::model::scene::LowPhyScene>(model);
-    const auto& sites = detail::require_part<rararerud_sites::model::SiteModel>(model);
-    const auto& meshes = detail::require_part<rararerud_hl::asset::MeshModelSet>(model);
-    const auto& visual = detail::require_part<rararerud_hl::model::visual::Visuals>(model).visual;
-    detail::require_part<rararerud_hl::model::visual::Lights>(model);
+    const auto& apparent = detail::require_component<ApparentModel>(model);
+    const auto& scene = detail::require_component<rararerud_core::model::scene::LowPhyScene>(model);
+    const auto& sites = detail::require_component<rararerud_sites::model::SiteModel>(model);
+    const auto& meshes = detail::require_component<rararerud_hl::asset::MeshModelSet>(model);
+    const auto& visual = detail::require_component<rararerud_hl::model::visual::Visuals>(model).visual;
+    detail::require_component<rararerud_hl::model::visual::Lights>(model);
     const rararerud::plugins::camera::CameraModel* camera_model =
         instance.spawn_cameras ? &detail::require_cameras(model) : nullptr;
 
@@ -109,11 +110,8 @@ void spawn_instance_visuals(const rararerud_core::model::Model& model, const io:
     }
 
     if (camera_model != nullptr) {
-        const auto& model_visual = visual;
-        camera::ShareCameraSetting setting = camera::ShareCameraSetting::make(
-            model, get_skybox_tex(assets), get_envmap_tex(assets), switches.enable_ssao && model_visual.ssao,
-            switches.enable_ssgi && model_visual.ssgi.active, switches.enable_oit && model_visual.oit);
-        visualization.cameras = camera::spawn_cameras(commands, *camera_model, images, std::move(setting), root,
+        visualization.cameras = camera::spawn_cameras(commands, *camera_model, images,
+                                                      detail::shared_camera_setting(model, assets, switches), root,
                                                       {instance.world_index, instance.world_count});
     }
     if (instance.spawn_lights) queue_lights(params, model, assets, switches, instance, visualization.links, root, names);

@@ -1,6 +1,7 @@
 #include <zirivirid/visual/visual.hpp>
 
-#include "model_parts.hpp"
+#include "model_lookup.hpp"
+#include "shared_setting.hpp"
 #include "spawned_once.hpp"
 
 #include <rararerud_hl/model/visual.hpp>
@@ -89,7 +90,7 @@ void spawn_shared_directional_lights(app::Commands& commands, const rararerud_hl
 
 void spawn_probes(VisualSystemParams& params, const rararerud_core::model::Model& model,
                   const io::render::SceneRenderAssets& assets) {
-    const auto& visual = detail::require_part<rararerud_hl::model::visual::Visuals>(model).visual;
+    const auto& visual = detail::require_component<rararerud_hl::model::visual::Visuals>(model).visual;
     const auto diffuse = assets.textures.find("diff_env_map");
     if (diffuse == assets.textures.end()) return;
     for (const auto& probe : visual.probes) {
@@ -103,15 +104,13 @@ void spawn_probes(VisualSystemParams& params, const rararerud_core::model::Model
     }
 }
 
-void spawn_model_visuals(VisualSystemParams& params, const rararerud_core::model::Model& model,
+app::Entity spawn_model_visuals(VisualSystemParams& params, const rararerud_core::model::Model& model,
                          const io::render::SceneRenderAssets& assets, app::Assets<rr::Image>& images,
                          std::uint64_t world_count, const VisualSwitches& switches) {
-    const auto& visual = detail::require_part<rararerud_hl::model::visual::Visuals>(model).visual;
-    const auto& lights = detail::require_part<rararerud_hl::model::visual::Lights>(model);
+    const auto& visual = detail::require_component<rararerud_hl::model::visual::Visuals>(model).visual;
+    const auto& lights = detail::require_component<rararerud_hl::model::visual::Lights>(model);
     const auto& camera_model = detail::require_cameras(model);
-    camera::ShareCameraSetting setting = camera::ShareCameraSetting::make(
-        model, get_skybox_tex(assets), get_envmap_tex(assets), switches.enable_ssao && visual.ssao,
-        switches.enable_ssgi && visual.ssgi.active, switches.enable_oit && visual.oit);
+    camera::ShareCameraSetting setting = detail::shared_camera_setting(model, assets, switches);
 
     // Lights and probes of an earlier spawn have no scene to go with.
     params.commands.queue(detail::DespawnSpawnedOnce{});
@@ -121,6 +120,7 @@ void spawn_model_visuals(VisualSystemParams& params, const rararerud_core::model
         camera::spawn_system_camera(params.commands, images, camera_model, std::move(setting), layers);
     spawn_head_light(params.commands, camera, visual.head_light, layers);
     if (world_count > 1) spawn_shared_directional_lights(params.commands, lights, layers, switches.enable_shadow);
+    return camera;
 }
 
 }  // namespace zirivirid::visual

@@ -78,9 +78,11 @@ void spawn_probes(VisualSystemParams& params, const rararerud_core::model::Model
 
 /// The system camera with its head light, and the model's directional
 /// lights shared by all worlds when there are several. Removes the shared
-/// lights and probes of an earlier spawn. A model without `Visuals`,
-/// `Lights` or `CameraModel` is a `VisualSpawnError` and queues nothing.
-void spawn_model_visuals(VisualSystemParams& params, const rararerud_core::model::Model& model,
+/// lights and probes of an earlier spawn. Returns the system camera, which
+/// the caller makes the user interface's target camera. A model without
+/// `Visuals`, `Lights` or `CameraModel` is a `VisualSpawnError` and queues
+/// nothing.
+render_platform::app::Entity spawn_model_visuals(VisualSystemParams& params, const rararerud_core::model::Model& model,
                          const io::render::SceneRenderAssets& assets,
                          render_platform::app::Assets<render_platform::render::Image>& images,
                          std::uint64_t world_count, const VisualSwitches& switches);

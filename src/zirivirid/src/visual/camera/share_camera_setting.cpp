@@ -1,6 +1,6 @@
 #include <zirivirid/visual/camera/camera.hpp>
 
-#include "../model_parts.hpp"
+#include "../model_lookup.hpp"
 
 #include <rararerud_core/model/scene.hpp>
 #include <rararerud_hl/compile/worldbound.hpp>
@@ -24,9 +24,9 @@ ShareCameraSetting ShareCameraSetting::make(const rararerud_core::model::Model& 
                                             std::optional<EnvironmentMapSource> env_map, bool ssao, bool ssgi,
                                             bool oit) {
     const auto& cameras = detail::require_cameras(model);
-    const auto& visual = detail::require_part<rararerud_hl::model::visual::Visuals>(model).visual;
-    const auto& bound = detail::require_part<rararerud_hl::model::WorldBound>(model);
-    const auto& scene = detail::require_part<rararerud_core::model::scene::LowPhyScene>(model);
+    const auto& visual = detail::require_component<rararerud_hl::model::visual::Visuals>(model).visual;
+    const auto& bound = detail::require_component<rararerud_hl::model::WorldBound>(model);
+    const auto& scene = detail::require_component<rararerud_core::model::scene::LowPhyScene>(model);
 
     ShareCameraSetting setting;
     setting.world_half_extent = (bound.max - bound.min) / 2.0f;

@@ -1,6 +1,6 @@
 #include <zirivirid/visual/camera/camera.hpp>
 
-#include "camera_parts.hpp"
+#include "camera_building.hpp"
 
 #include <render_platform/app/hierarchy.hpp>
 #include <render_platform/app/query.hpp>

@@ -51,14 +51,14 @@ struct SpotLight {
     float range = 20.0f;
     float radius = 0.0f;
     bool shadows_enabled = false;
-    /// Shadow-map biases and near plane, carried for the shadow step.
-    float shadow_depth_bias = 0.02f;
-    float shadow_normal_bias = 1.8f;
-    float shadow_map_near_z = 0.1f;
     /// Half-angles in radians: full light inside `inner_angle`, none outside
     /// `outer_angle`, a smooth step between.
     float inner_angle = 0.0f;
     float outer_angle = 0.785398163f;
+    /// Shadow-map biases and near plane, carried for the shadow step.
+    float shadow_depth_bias = 0.02f;
+    float shadow_normal_bias = 1.8f;
+    float shadow_map_near_z = 0.1f;
 };
 
 /// Light from everywhere (a resource): adds color * brightness, in

@@ -36,4 +36,9 @@ std::optional<render_platform::app::Transform> get_global_transform(const render
                                                                     render_platform::app::Entity entity,
                                                                     const render_platform::app::World& world);
 
+/// The world placement `global` as a local transform under a parent placed
+/// at `parent_global`.
+render_platform::app::Transform relative_to(const render_platform::app::GlobalTransform& parent_global,
+                                            const render_platform::app::Transform& global);
+
 }  // namespace render_toolkit::spawn::camera

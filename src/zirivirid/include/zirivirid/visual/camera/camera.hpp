@@ -64,7 +64,7 @@ struct ShareCameraSetting {
 
     /// Reads `CameraModel`, `Visuals`, `WorldBound` and `LowPhyScene`; the
     /// three switches are already combined with the model's settings. A
-    /// missing part is a `VisualSpawnError` "Data not found: {}".
+    /// missing one is a `VisualSpawnError` "Data not found: {}".
     static ShareCameraSetting make(const rararerud_core::model::Model& model, std::optional<ImageHandle> skybox,
                                    std::optional<EnvironmentMapSource> env_map, bool ssao, bool ssgi, bool oit);
 

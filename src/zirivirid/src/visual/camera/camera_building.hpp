@@ -1,6 +1,6 @@
 #pragma once
 
-// The pieces both camera kinds are built from.
+// What both camera kinds are built from.
 
 #include <zirivirid/visual/camera/camera.hpp>
 

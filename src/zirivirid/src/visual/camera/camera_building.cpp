@@ -1,4 +1,4 @@
-#include "camera_parts.hpp"
+#include "camera_building.hpp"
 
 #include <render_platform/render/camera_settings.hpp>
 #include <render_toolkit/ssao/screen_space_ambient_occlusion.hpp>
