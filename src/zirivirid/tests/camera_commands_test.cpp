@@ -224,6 +224,15 @@ TEST(SystemCameraView, OrbitAnglesRadiusAndPoseLookAtThePoint) {
     EXPECT_NE(kept, Eigen::Vector3f(1, 2, 3));
 }
 
+TEST(SwitchMainCamera, ASpawnStartsOnTheNewSystemCameraWithTheUiOnIt) {
+    Cameras cameras;
+    cameras.run(SwitchMainCameraCmd{MainCameraIndex{0, 0}});
+    ASSERT_EQ(cameras.main(), (MainCameraIndex{0, 0}));
+    cameras.run(command::SpawnSceneFromModel{{}, std::nullopt, rararerud::compiler::compile_tsd(pendulum_world(), rararerud::asset::Loader{})});
+    EXPECT_EQ(cameras.main(), std::nullopt);
+    EXPECT_EQ(cameras.ecs().get<widget::UiTargetCamera>(cameras.ui_node)->camera, cameras.system());
+}
+
 TEST(WorldHelpers, OutOfRangeIndicesAnswerNothing) {
     TestApp empty;
     EXPECT_EQ(AppWorldHelper(empty.app.world()).get_main_camera_entity(), std::nullopt) << "nothing spawned yet";

@@ -1,5 +1,6 @@
 #include <zirivirid/scene/spawn.hpp>
 
+#include <zirivirid/command/camera_commands.hpp>
 #include <zirivirid/event.hpp>
 #include <zirivirid/io/render/render_assets.hpp>
 #include <zirivirid/render/environment.hpp>
@@ -187,7 +188,9 @@ void spawn_from_model(rararerud_core::model::Model model, rp::AssetSourceId sour
     params.render_world.main_camera.reset();
     const visual::VisualSwitches switches{settings.enable_shadow, settings.enable_ssao, settings.enable_ssgi,
                                           settings.enable_oit, settings.share_lights_between_envs};
-    visual::spawn_model_visuals(params.visual_params, model, assets, params.image_assets, n, switches);
+    const rp::Entity system_camera =
+        visual::spawn_model_visuals(params.visual_params, model, assets, params.image_assets, n, switches);
+    commands.queue(command::ChangeUITargetCamera{system_camera});
     visual::spawn_probes(params.visual_params, model, assets);
     render::SaveProbeInfoEvent probes;
     for (const auto& probe : visual.probes) {
