@@ -1,6 +1,7 @@
 #include "app_fixture.hpp"
 
 #include <zirivirid/event.hpp>
+#include <zirivirid/gizmos/settings.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
 #include <zirivirid/update/schedules.hpp>
 #include <zirivirid/update/simulate.hpp>
@@ -35,7 +36,32 @@ bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
-TEST(MultibodyPlugins, GroupHoldsItsMembersInOrderAndTheSchedulesFollowUpdate) {
+/// Notes, when built, which members are already in the application.
+template <int N>
+struct OrderProbe final : rp::Plugin {
+    std::vector<bool>* seen;
+    explicit OrderProbe(std::vector<bool>* seen) : seen(seen) {}
+    void build(rp::App& app) override {
+        *seen = {app.is_plugin_added<scene::MultibodyScenePlugin>(), app.is_plugin_added<update::MultibodySimulatePlugin>(),
+                 app.is_plugin_added<gizmos::MultibodyGizmosPlugin>()};
+    }
+};
+
+TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
+    std::vector<bool> after_scene, after_simulate;
+    rp::PluginGroupBuilder builder = MultibodyPlugins().build();
+    EXPECT_EQ(builder.size(), 3u);
+    builder.add_after<scene::MultibodyScenePlugin>(OrderProbe<0>(&after_scene));
+    builder.add_after<update::MultibodySimulatePlugin>(OrderProbe<1>(&after_simulate));
+    rp::App app;
+    app.add_plugins(rp::DefaultPlugins());
+    builder.finish(app);
+    EXPECT_EQ(after_scene, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(after_simulate, (std::vector<bool>{true, true, false}));
+    EXPECT_TRUE(app.is_plugin_added<gizmos::MultibodyGizmosPlugin>());
+}
+
+TEST(MultibodyPlugins, GroupHoldsItsMembersAndTheSchedulesFollowUpdate) {
     MultibodyPlugins group;
     rp::App app;
     app.add_plugins(rp::DefaultPlugins());
