@@ -4,6 +4,7 @@
 #include <zirivirid/update/simulate.hpp>
 #include <zirivirid/visual/scene_visualization.hpp>
 
+#include <rararerud_core/data/kinematics.hpp>
 #include <rararerud_hl/model/viewer.hpp>
 #include <render_platform/app/transform.hpp>
 #include <vorrik_log/log.hpp>
@@ -32,12 +33,17 @@ bool scene_fits(rp::Entity scene, const scene::SceneVisualization& visualization
     return true;
 }
 
+// Each link's pose as `LinkView::get_pose` gives it, with the world's
+// transforms looked up once for all links.
 void sync_links(rp::World& world, const SceneTreeViewer& viewer, std::size_t links,
                 const scene::SceneVisualization& visualization, const rararerud_core::data::InstanceState& state) {
+    const auto& transforms = state.components.get<rararerud_core::data::kinematics::GlobalTransforms>().transforms;
+    const auto& maps = viewer.apparent().link_low_maps;
     for (std::size_t i = 0; i < links; ++i) {
         rp::Mut<rp::Transform> transform = world.get_mut<rp::Transform>(visualization.links[i]);
         if (!transform) throw vorrik_utils::Error(fmt::format("invalid entity {}", visualization.links[i]));
-        const rararerud_hl::model::link::Pose pose = viewer.link(i).get_pose(state);
+        const rararerud_hl::model::link::Pose pose = rararerud_hl::model::viewer::pose_of(
+            rararerud_hl::model::viewer::get_transform_from_low(viewer.scene(), maps[i], transforms));
         rp::Transform& written = transform.write();
         written.translation = pose.translation;
         written.rotation = pose.rotation;
