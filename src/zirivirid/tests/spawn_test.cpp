@@ -369,6 +369,17 @@ TEST(SpawnFromModel, AModelMissingAPartIsRefusedAndThePreviousSceneStays) {
     EXPECT_EQ(spawner.test.sim().instances.items.size(), 2u);
 }
 
+TEST(SpawnFromModel, AMissingSpawnResourceFailsTheCommandNamingTheField) {
+    Spawner spawner;
+    spawner.test.app.world().remove_resource<gizmos::GizmosSettings>();
+    spawner.spawn(compiled(pendulum_with(0)), std::nullopt);
+    EXPECT_EQ(spawner.errors, std::vector<std::string>{
+                                  "zirivirid::command::SpawnSceneFromModel: Resource does not exist: "
+                                  "zirivirid::command::SpawnSceneParams::gizmos_settings (zirivirid::gizmos::GizmosSettings)"});
+    EXPECT_FALSE(spawner.test.sim().model().has_value());
+    EXPECT_TRUE(spawner.roots().empty());
+}
+
 TEST(SpawnSceneFromAssetReadyTsd, CompilesAndSpawnsOrReportsTheCompileFailure) {
     Spawner spawner;
     spawner.spawn(compiled(pendulum_with(0)), std::nullopt);
