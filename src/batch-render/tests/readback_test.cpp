@@ -154,18 +154,18 @@ TEST_F(ReadbackTest, SegmentationBlocksHoldTheirWorldsIdsAndTheSphereArea) {
 TEST_F(ReadbackTest, EveryBundleOfAGeometryAppearsWithTheObjectsId) {
     // Object 0 is one geometry of three meshes (three material bundles).
     constexpr std::uint32_t kTile = 32;
-    const auto piece = mesh(rr::Mesh::cuboid(0.6f, 0.2f, 0.6f));
+    const auto pad = mesh(rr::Mesh::cuboid(0.6f, 0.2f, 0.6f));
     const float xs[] = {-1.2f, 0.0f, 1.2f};
     for (std::size_t w = 0; w < 2; ++w) {
         spawn_camera_copy(w, 0, kTile, kTile, BatchRenderMode::Segmentation, looking_down({0, kCameraHeight, 0}));
-        for (const float x : xs) spawn_mesh_copy(w, 0, piece, app::Transform::from_xyz(x, 0, 0));
+        for (const float x : xs) spawn_mesh_copy(w, 0, pad, app::Transform::from_xyz(x, 0, 0));
     }
     frames(3);
     EXPECT_EQ(world().resource<types::BatchedWorld>().meshes.size(), 3u);
     for (std::size_t w = 0; w < 2; ++w) {
         for (const float x : xs) {
             const auto [px, py] = pixel_of(x, 0, 0.1f, kTile);
-            EXPECT_EQ(at<std::uint32_t>(output(), w, px, py), 1u) << "world " << w << ", piece at x " << x;
+            EXPECT_EQ(at<std::uint32_t>(output(), w, px, py), 1u) << "world " << w << ", pad at x " << x;
         }
         EXPECT_EQ(at<std::uint32_t>(output(), w, 0, 0), 0u);
     }
@@ -188,6 +188,22 @@ TEST_F(ReadbackTest, RgbDepthHoldsTheColourWithoutGammaConversionThenTheDepth) {
         EXPECT_NEAR(at<float>(out, w, 4, 4, 3), kCameraHeight - heights[w] - kSlabHalfHeight, 1e-3f);
         EXPECT_TRUE(std::isinf(at<float>(out, w, 0, 0, 3)));
     }
+}
+
+TEST_F(ReadbackTest, RgbAndRgbaHoldTheColourChannelsOfTheirMode) {
+    const Eigen::Vector3f color(0.3f, 0.7f, 0.15f);
+    const auto slab = mesh(rr::Mesh::cuboid(2, 2 * kSlabHalfHeight, 2));
+    spawn_camera_copy(0, 0, 8, 8, BatchRenderMode::Rgb, looking_down({0, kCameraHeight, 0}));
+    spawn_camera_copy(0, 1, 8, 8, BatchRenderMode::Rgba, looking_down({0, kCameraHeight, 0}));
+    spawn_mesh_copy(0, 0, slab, app::Transform(), 0, material(color));
+    frames(3);
+    ASSERT_EQ(host().outputs.size(), 2u);
+    EXPECT_EQ(output(0).shape, (std::array<std::size_t, 4>{1, 8, 8, 3}));
+    EXPECT_EQ(output(1).shape, (std::array<std::size_t, 4>{1, 8, 8, 4}));
+    for (std::size_t record = 0; record < 2; ++record) {
+        for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(at<float>(output(record), 0, 4, 4, c), srgb(color[c]), 1.5f / 255) << record << ", " << c;
+    }
+    EXPECT_FLOAT_EQ(at<float>(output(1), 0, 4, 4, 3), 1.0f);
 }
 
 TEST_F(ReadbackTest, WithoutReadBackTheStorageBuffersHoldTheSameValues) {

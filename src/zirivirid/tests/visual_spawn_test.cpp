@@ -41,6 +41,14 @@ std::vector<MeshSeen> meshes_of(VisualRig& rig, app::Entity geometry) {
     return out;
 }
 
+std::vector<app::Entity> directional_lights(VisualRig& rig) {
+    std::vector<app::Entity> out;
+    for (app::Entity e : rig.world().query<app::Entity, app::With<rr::DirectionalLight>, app::Without<CameraHeadLight>>()) {
+        out.push_back(e);
+    }
+    return out;
+}
+
 TEST(InstanceVisuals, ThreeWorldsGetTheirOwnLayerBanksAndSegmentationIds) {
     const auto model = robot();
     VisualRig rig;
@@ -96,6 +104,45 @@ TEST(InstanceVisuals, SegmentationIdsCountTheMeshesOfEarlierGeometriesAndSkipAHi
             EXPECT_EQ(ids, c.ids[g]) << g;
         }
     }
+}
+
+TEST(InstanceVisuals, HeightFieldsMoveUpByTheWorldCountsBanksOnlyWithSeveralWorlds) {
+    tsd::World world = rararerud_hl::testing::world_of({});
+    tsd::assets::HFieldSource ground;
+    ground.nrow = 2;
+    ground.ncol = 2;
+    ground.size = {2.0f, 1.0f};
+    ground.source_type.value = tsd::assets::HFieldSourceType::Buffer{{0.0f, 1.0f, 0.0f, 0.0f}, "ground"};
+    world.assets.hfields.emplace("ground", ground);
+    world.hierarchy.geoms.push_back(shape(ShapeType::HField, {1, 0.5f, 1}));
+    world.hierarchy.geoms.back().hfield = "ground";
+    const auto model = io::render::testing::compile(std::move(world));
+    struct Case {
+        std::size_t worlds, world;
+        std::size_t layer;
+    };
+    for (const Case& c : {Case{1, 0, 0}, Case{3, 2, 40}, Case{2, 0, 16}}) {
+        SCOPED_TRACE(c.worlds);
+        VisualRig rig;
+        const auto scenes = rig.spawn(model, rig.assets_with({1}), c.worlds);
+        const auto meshes = meshes_of(rig, rig.visualization(scenes[c.world]).geometries[0]);
+        ASSERT_EQ(meshes.size(), 1u);
+        EXPECT_EQ(meshes[0].layers, std::vector<std::size_t>{c.layer});
+        EXPECT_EQ(meshes[0].batch.group, 0u);
+    }
+}
+
+TEST(InstanceVisuals, CamerasAndLightsAreSpawnedOnlyWhenAsked) {
+    const auto model = robot();
+    VisualRig rig;
+    InstanceVisualParams instance;
+    instance.spawn_cameras = false;
+    instance.spawn_lights = false;
+    const auto scenes = rig.spawn(model, rig.assets_with({1, 1, 1, 1}), 1, {}, instance);
+    EXPECT_TRUE(rig.visualization(scenes[0]).cameras.empty());
+    EXPECT_TRUE(rig.with<rr::PointLight>().empty());
+    EXPECT_TRUE(directional_lights(rig).empty());
+    EXPECT_EQ(rig.with<SystemCamera>().size(), 1u);
 }
 
 TEST(InstanceVisuals, FewerRenderAssetsThanGeometriesPairsOnlyTheFirst) {
@@ -228,14 +275,6 @@ TEST(InstanceVisuals, TagEntitiesSitOnTheirCollidersJointsAndSites) {
     const auto& site_pose = *rig.world().get<app::Transform>(sites[0]);
     EXPECT_EQ(site_pose.translation, Eigen::Vector3f(0, 0, 0.3f));
     EXPECT_TRUE(site_pose.rotation.isApprox(Eigen::Quaternionf(Eigen::AngleAxisf(static_cast<float>(M_PI / 2), Eigen::Vector3f::UnitX()))));
-}
-
-std::vector<app::Entity> directional_lights(VisualRig& rig) {
-    std::vector<app::Entity> out;
-    for (app::Entity e : rig.world().query<app::Entity, app::With<rr::DirectionalLight>, app::Without<CameraHeadLight>>()) {
-        out.push_back(e);
-    }
-    return out;
 }
 
 TEST(ModelVisuals, DirectionalLightsAreSharedOnceAcrossSeveralWorldsAndOwnedByASingleWorld) {
