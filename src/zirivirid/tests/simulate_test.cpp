@@ -6,6 +6,7 @@
 #include <zirivirid/update/schedules.hpp>
 #include <zirivirid/update/simulate.hpp>
 
+#include <rararerud/plugins/camera.hpp>
 #include <rararerud/simulator.hpp>
 #include <render_platform/app/main_schedule.hpp>
 #include <render_toolkit/visual/visual_config.hpp>
@@ -120,8 +121,20 @@ TEST(SceneUpdate, HeadlessPlaysAndEditorStopOrPauseHoldsTimeWithoutCatchingUp) {
 }
 
 TEST(SceneUpdate, JointEditsOfOneFrameAreHandledOnceAlsoWhileStopped) {
+    // A camera that moves a tenth of the way to its place per kinematics
+    // pass counts the passes.
+    tsd::World scene = pendulum_world();
+    tsd::visual::Camera counter;
+    counter.name = "counter";
+    counter.position = {0, 0, 1};
+    counter.position_track = tsd::visual::PositionTrack::FixedWorld;
+    counter.track_position_speed = 10.0f;
+    scene.hierarchy.cameras.push_back(counter);
     TestApp test;
-    test.install(pendulum(), 2);
+    test.install(rararerud::compiler::compile_tsd(std::move(scene), rararerud::asset::Loader{}), 2);
+    const Eigen::Vector3f start(2, 0, 0);
+    auto& camera = test.world(1).state.components.get_mut<rararerud::plugins::camera::CameraData>().poses.at(0);
+    camera.position = start;
     test.app.insert_resource(Editor{.stopped = true});
     const auto resting = test.world(1).state.components.get<GlobalTransforms>().transforms;
 
@@ -131,6 +144,8 @@ TEST(SceneUpdate, JointEditsOfOneFrameAreHandledOnceAlsoWhileStopped) {
     const auto edited = test.world(1).state.components.get<GlobalTransforms>().transforms;
     EXPECT_FALSE(edited.back().rotation.isApprox(resting.back().rotation)) << "the edit shows in the same frame";
     EXPECT_EQ(test.world(1).sim_time, std::chrono::nanoseconds(0));
+    EXPECT_TRUE(camera.position.isApprox(0.9f * start + 0.1f * Eigen::Vector3f(0, 0, 1), 1e-6f))
+        << "one pass: " << camera.position.transpose();
 
     // The three messages were all consumed: an edit without a message is not
     // propagated in the next frame.
