@@ -6,6 +6,7 @@
 #include <render_platform/app/transform.hpp>
 #include <render_platform/render/projection.hpp>
 #include <render_toolkit/driver/orbit_camera.hpp>
+#include <render_toolkit/driver/pan_orbit.hpp>
 #include <render_toolkit/spawn/camera.hpp>
 
 #include <algorithm>
@@ -21,23 +22,6 @@ using render_toolkit::driver::pan_orbit::OrbitCamera;
 using render_toolkit::spawn::camera::SystemCamera;
 
 constexpr float kMinRadius = 0.05f;
-
-/// The camera pose of an orbit: rotated by yaw about the second axis, then
-/// by pitch about the first, at the orbit's distance from `focus` (for an
-/// orthographic view the radius is its scale and the distance the middle of
-/// its depth range).
-void orbit_transform(const Eigen::Vector3f& focus, const std::array<Eigen::Vector3f, 3>& axis, rp::Transform& transform,
-                     render_platform::render::Projection& projection, float yaw, float pitch, float radius) {
-    const Eigen::Quaternionf rotation = Eigen::Quaternionf(Eigen::AngleAxisf(yaw, axis[1].normalized())) *
-                                        Eigen::Quaternionf(Eigen::AngleAxisf(pitch, axis[0].normalized()));
-    float distance = radius;
-    if (auto* ortho = std::get_if<render_platform::render::OrthographicProjection>(&projection.kind)) {
-        ortho->scale = radius;
-        distance = 0.5f * (ortho->near + ortho->far);
-    }
-    transform.rotation = rotation;
-    transform.translation = focus + rotation * Eigen::Vector3f(0.0f, 0.0f, distance);
-}
 
 }  // namespace
 
@@ -90,7 +74,8 @@ void AppWorldHelper::set_system_camera_view(const Eigen::Vector3f& look_at, floa
     controller.pitch = controller.target_pitch = pitch;
     controller.initialized = true;
     controller.force_update = false;
-    orbit_transform(look_at, controller.axis, transform.write(), projection.write(), yaw, pitch, radius);
+    render_toolkit::driver::pan_orbit::apply_orbit_transform(look_at, controller.axis, transform.write(), projection.write(),
+                                                             yaw, pitch, radius);
 }
 
 }  // namespace zirivirid::world_ext

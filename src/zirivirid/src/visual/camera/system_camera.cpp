@@ -9,6 +9,7 @@
 #include <render_platform/render/camera_settings.hpp>
 #include <render_platform/render/light.hpp>
 #include <render_toolkit/driver/orbit_camera.hpp>
+#include <render_toolkit/driver/pan_orbit.hpp>
 #include <render_toolkit/io/material.hpp>
 #include <tarquen_scene_descriptor/visual/color.hpp>
 #include <vorrik_log/log.hpp>
@@ -42,22 +43,6 @@ float start_pitch(float elevation_degrees, const Eigen::Vector3f& up) {
         pitch += std::acos(up.y());
     }
     return pitch;
-}
-
-/// Yaw about the second axis, then pitch about the first, at the radius
-/// (perspective) or the middle of the depth range (orthographic) from the
-/// focus.
-app::Transform orbit_pose(const OrbitStart& orbit, rr::Projection& projection) {
-    const Eigen::Quaternionf rotation = Eigen::Quaternionf(Eigen::AngleAxisf(orbit.yaw, orbit.axes[1])) *
-                                        Eigen::Quaternionf(Eigen::AngleAxisf(orbit.pitch, orbit.axes[0]));
-    float distance = orbit.radius;
-    if (auto* ortho = std::get_if<rr::OrthographicProjection>(&projection.kind)) {
-        ortho->scale = orbit.radius;
-        distance = (ortho->near + ortho->far) / 2.0f;
-    }
-    app::Transform pose = app::Transform::from_translation(orbit.focus + rotation * Eigen::Vector3f(0.0f, 0.0f, distance));
-    pose.rotation = rotation;
-    return pose;
 }
 
 render_toolkit::driver::pan_orbit::OrbitCamera orbit_record(const OrbitStart& orbit) {
@@ -109,7 +94,9 @@ app::Entity spawn_system_camera(app::Commands& commands, app::Assets<rr::Image>&
         start_pitch(setting.free_elevation, setting.up),
         setting.extent() / std::tan(record.fovy * kPi / 360.0f) + near,
     };
-    const app::Transform pose = orbit_pose(orbit, projection);
+    app::Transform pose;
+    render_toolkit::driver::pan_orbit::apply_orbit_transform(orbit.focus, orbit.axes, pose, projection, orbit.yaw,
+                                                             orbit.pitch, orbit.radius);
 
     rr::Camera camera;
     camera.is_active = true;
