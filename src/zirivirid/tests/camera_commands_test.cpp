@@ -13,6 +13,7 @@
 #include <render_platform/app/transform.hpp>
 #include <render_platform/render/camera.hpp>
 #include <render_toolkit/driver/orbit_camera.hpp>
+#include <render_toolkit/render_utils/override_utils.hpp>
 #include <render_toolkit/spawn/camera.hpp>
 #include <tarquen_editor/viewport.hpp>
 
@@ -33,6 +34,8 @@ using render_platform::render::Camera;
 using render_toolkit::driver::pan_orbit::OrbitCamera;
 using render_toolkit::spawn::camera::WindowCamera;
 using world_ext::AppWorldHelper;
+using DisplayStatus = render_toolkit::render_utils::override_utils::CameraRenderModeStatus;
+using DisplayMode = render_toolkit::render_utils::override_utils::CameraRenderMode;
 constexpr float kPi = std::numbers::pi_v<float>;
 
 /// Two worlds of the pendulum with a window camera "w" and an offscreen
@@ -81,8 +84,11 @@ TEST(SwitchMainCamera, SystemToASceneWindowCameraAndBack) {
     const rp::Entity window = cameras.scene_camera(1, 0);
     ASSERT_TRUE(cameras.ecs().has<WindowCamera>(window));
     ASSERT_TRUE(cameras.ecs().has<WindowCamera>(system));
+    const DisplayStatus segmentation{0, DisplayMode::Segmentation};
+    cameras.ecs().insert_resource(segmentation);
     cameras.run(SwitchMainCameraCmd{MainCameraIndex{1, 0}});
     ASSERT_TRUE(cameras.errors.empty()) << cameras.errors.front();
+    EXPECT_EQ(cameras.ecs().resource<DisplayStatus>(), (DisplayStatus{1, DisplayMode::Rgb})) << "the default display";
     EXPECT_EQ(cameras.main(), (MainCameraIndex{1, 0}));
     EXPECT_FALSE(cameras.active(system));
     EXPECT_TRUE(cameras.active(window));
@@ -98,7 +104,9 @@ TEST(SwitchMainCamera, SystemToASceneWindowCameraAndBack) {
     cameras.run(SwitchMainCameraCmd{MainCameraIndex{1, 0}});
     EXPECT_TRUE(cameras.active(window)) << "switching to the main camera only rewrites the index";
 
+    cameras.ecs().insert_resource(segmentation);
     cameras.run(SwitchMainCameraCmd{SwitchMainCameraCmd::System{}});
+    EXPECT_EQ(cameras.ecs().resource<DisplayStatus>(), segmentation) << "going back leaves the display mode";
     EXPECT_EQ(cameras.main(), std::nullopt);
     EXPECT_TRUE(cameras.active(system));
     EXPECT_FALSE(cameras.active(window));

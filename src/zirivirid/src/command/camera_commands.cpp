@@ -9,6 +9,7 @@
 #include <render_platform/app/commands.hpp>
 #include <render_platform/app/query.hpp>
 #include <render_platform/render/camera.hpp>
+#include <render_toolkit/render_utils/override_utils.hpp>
 #include <render_toolkit/spawn/camera.hpp>
 #include <tarquen_editor/viewport.hpp>
 #include <vorrik_log/log.hpp>
@@ -98,6 +99,11 @@ void SwitchMainCameraCmd::apply(rp::World& world) {
     const auto* enabled = world.get<CameraEnabled>(next);
     shown->is_active = enabled == nullptr || enabled->value;
     shown->viewport.reset();
+    // The scene camera shows plain colour; the system camera's display mode
+    // is only there when the render utilities are installed.
+    namespace modes = render_toolkit::render_utils::override_utils;
+    if (current == *system && world.get_resource<modes::CameraRenderModeStatus>() != nullptr)
+        modes::SwitchCameraRenderModeCmd{1, modes::CameraRenderMode::Rgb}.apply(world);
     set_ui_target(world, next);
     if (const std::optional<rp::Entity> head_light = world_ext::single_with<visual::CameraHeadLight>(world)) {
         world.set_parent(*head_light, next);
