@@ -139,9 +139,11 @@ TEST(AssembleTest, InterleavedRowsComeOutInIslandOrder) {
 
     cs::assemble_islanded_system(inputs, out, vorrik_utils::mem::mem_pool());
     const im::IslandedDynamicSystem& system = out.system;
-    EXPECT_EQ(out.unilateral_local_to_global, (std::vector<std::uint64_t>{1, 0, 2}));
-    EXPECT_EQ(out.unilateral_global_to_local, (std::vector<std::uint64_t>{1, 0, 2}));
-    EXPECT_EQ(out.equality_local_to_global, (std::vector<std::uint64_t>{0}));
+    EXPECT_EQ(out.unilateral_local_to_global, (std::vector<std::uint32_t>{1, 0, 2}));
+    EXPECT_EQ(out.unilateral_global_to_local, (std::vector<std::uint32_t>{1, 0, 2}));
+    // One equality row keeps its place: no map is held for it.
+    EXPECT_TRUE(out.equality_local_to_global.empty());
+    EXPECT_EQ(out.equality_order().at(0), 0u);
     EXPECT_EQ(system.lambda, (std::vector<float>{0.2f, 0.1f, 0.3f}));
     EXPECT_EQ(system.eq_lambda, (std::vector<float>{0.4f}));
     EXPECT_EQ(system.unilateral.lambda_lower_bound, (std::vector<float>{-1.0f, 0.0f, 0.0f}));

@@ -42,11 +42,11 @@ void push_equality_row_params(IslandedDynamicSystem& system, const ForceParams& 
 
 namespace {
 
-solver::UnilateralRowKind row_kind(std::span<const std::size_t> row_map, std::size_t first_row,
+solver::UnilateralRowKind row_kind(const RowOrder& row_map, std::size_t first_row,
                                    const UnilateralForceParams& params) {
     if (!params.tangent_friction) return solver::UnilateralRowKind::normal();
     const std::size_t build_row = params.tangent_friction->normal_jacobi_index;
-    const std::size_t system_row = check::at(row_map, build_row);
+    const std::size_t system_row = row_map.at(build_row);
     if (system_row < first_row) {
         vorrik_utils::panic("normal row {} of a friction row is not in the island starting at row {}", system_row,
                             first_row);
@@ -56,7 +56,7 @@ solver::UnilateralRowKind row_kind(std::span<const std::size_t> row_map, std::si
 
 }  // namespace
 
-void push_unilateral_row_params(IslandedDynamicSystem& system, std::span<const std::size_t> row_map,
+void push_unilateral_row_params(IslandedDynamicSystem& system, const RowOrder& row_map,
                                 std::size_t first_row, const UnilateralForceParams& params, float impulse) {
     const solver::UnilateralRowKind kind = row_kind(row_map, first_row, params);
     UnilateralConstraints& uni = system.unilateral;
@@ -70,7 +70,7 @@ void push_unilateral_row_params(IslandedDynamicSystem& system, std::span<const s
     system.lambda.push_back(impulse);
 }
 
-void append_unilateral_rows_params(IslandedDynamicSystem& system, std::span<const std::size_t> row_map,
+void append_unilateral_rows_params(IslandedDynamicSystem& system, const RowOrder& row_map,
                                    std::size_t first_row, std::span<const UnilateralForceParams> params,
                                    std::span<const float> impulses) {
     check::eq(params.size(), impulses.size());
@@ -119,7 +119,7 @@ void IslandEqualityConstraintsWriter::push(const ConstraintRow& row, const Force
 IslandUnilateralConstraintsWriter::IslandUnilateralConstraintsWriter(IslandedDynamicSystem& system,
                                                                      std::span<const std::size_t> island_dof_index,
                                                                      std::size_t num_dofs,
-                                                                     std::span<const std::size_t> row_map,
+                                                                     const RowOrder& row_map,
                                                                      std::size_t first_row)
     : system_(system),
       island_dof_index_(island_dof_index),

@@ -9,9 +9,12 @@
 
 #include <algebra_sparse/ltl.hpp>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -197,37 +200,59 @@ std::uint64_t write_group_dofs(const AssemblyInputs& in, const MassGroup& group,
     return cursor;
 }
 
+/// Refuses a step whose rows or islands the four-byte row maps cannot index.
+void refuse_unindexable_rows(std::uint64_t rows, std::uint64_t islands) {
+    constexpr std::uint64_t kMaxRows = std::numeric_limits<std::uint32_t>::max();
+    if (rows > kMaxRows || islands > kMaxRows) {
+        throw vorrik_utils::Error(fmt::format(
+            "a step of {} constraint rows in {} islands exceeds the {} rows and islands its row maps index", rows,
+            islands, kMaxRows));
+    }
+}
+
 /// Counts every row of one kind in its island's partition (the `count`
-/// field) and notes the row's island in `global_to_local`, which
-/// `place_rows` turns into the row's position: no list per row besides the
-/// two remap lists.
+/// field); returns whether the rows come island after island, and so keep
+/// build order in island order. Otherwise notes each row's island in
+/// `global_to_local`, which `place_rows` turns into the row's position: no
+/// list per row besides the two remap lists, and none for rows in order.
 template <class P>
-void count_rows(const AssemblyInputs& in, const Scratch& scratch, const buffer::GenericConstraintBuffer<P>& rows,
+bool count_rows(const AssemblyInputs& in, const Scratch& scratch, const buffer::GenericConstraintBuffer<P>& rows,
                 std::vector<im::IslandPartition>& partitions, std::size_t im::IslandPartition::*count,
-                std::vector<std::uint64_t>& global_to_local) {
+                std::vector<std::uint32_t>& global_to_local) {
+    refuse_unindexable_rows(rows.num_rows(), partitions.size());
+    const auto island_of_row = [&](std::uint64_t g) {
+        const buffer::RowEntries entries = rows.row(g);
+        return island_of(in, scratch, at(entries.columns, 0));
+    };
+    global_to_local.clear();
+    bool in_order = true;
+    std::uint64_t previous = 0;
+    for (std::uint64_t g = 0; g < rows.num_rows(); ++g) {
+        const std::uint64_t island = island_of_row(g);
+        ++(at(partitions, island).*count);
+        in_order = in_order && island >= previous;
+        previous = island;
+    }
+    if (in_order) return true;
     // Every element is written below.
     global_to_local.resize(rows.num_rows());
-    for (std::uint64_t g = 0; g < rows.num_rows(); ++g) {
-        const buffer::RowEntries entries = rows.row(g);
-        const std::uint64_t island = island_of(in, scratch, at(entries.columns, 0));
-        ++(at(partitions, island).*count);
-        global_to_local[g] = island;
-    }
+    for (std::uint64_t g = 0; g < rows.num_rows(); ++g) global_to_local[g] = static_cast<std::uint32_t>(island_of_row(g));
+    return false;
 }
 
 /// Gives every row its position: its island's first row (`offset`) plus the
 /// rows of that island before it, in build order.
 void place_rows(const std::vector<im::IslandPartition>& partitions, std::size_t im::IslandPartition::*offset,
-                std::vector<std::uint64_t>& cursor, std::vector<std::uint64_t>& global_to_local,
-                std::vector<std::uint64_t>& local_to_global) {
+                std::vector<std::uint64_t>& cursor, std::vector<std::uint32_t>& global_to_local,
+                std::vector<std::uint32_t>& local_to_global) {
     cursor.assign(partitions.size(), 0);
     // The positions are a permutation of the rows: every element is written.
     local_to_global.resize(global_to_local.size());
     for (std::uint64_t g = 0; g < global_to_local.size(); ++g) {
         const std::uint64_t island = global_to_local[g];
         const std::uint64_t p = partitions[island].*offset + cursor[island]++;
-        global_to_local[g] = p;
-        local_to_global[p] = g;
+        global_to_local[g] = static_cast<std::uint32_t>(p);
+        local_to_global[p] = static_cast<std::uint32_t>(g);
     }
 }
 
@@ -276,15 +301,6 @@ void refuse_oversized_dense_islands(const AssemblyInputs& in, const std::vector<
             im::refuse_oversized_dense_island(rows, in.backend.value_or(im::solver_backend_from_env()));
         }
     }
-}
-
-/// Whether every row keeps its build position in island order, so that the
-/// buffer's entries can serve as the islands' matrix as they lie.
-bool keeps_build_order(const std::vector<std::uint64_t>& local_to_global) {
-    for (std::uint64_t p = 0; p < local_to_global.size(); ++p) {
-        if (local_to_global[p] != p) return false;
-    }
-    return true;
 }
 
 /// Room in the system for every row of both buffers, sized before the copy
@@ -444,9 +460,12 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
 
     auto& unilateral = out.buffers.unilateral;
     auto& equality = out.buffers.equality;
-    count_rows(in, scratch, unilateral, system.partitions, &im::IslandPartition::num_unilateral_rows,
-               out.unilateral_global_to_local);
-    count_rows(in, scratch, equality, system.partitions, &im::IslandPartition::num_equality_rows, out.equality_global_to_local);
+    // Rows in build order keep their positions, so that the buffer's entries
+    // can serve as the islands' matrix as they lie.
+    const bool lend_unilateral = count_rows(in, scratch, unilateral, system.partitions,
+                                            &im::IslandPartition::num_unilateral_rows, out.unilateral_global_to_local);
+    const bool lend_equality = count_rows(in, scratch, equality, system.partitions,
+                                          &im::IslandPartition::num_equality_rows, out.equality_global_to_local);
     std::uint64_t unilateral_rows = 0;
     std::uint64_t equality_rows = 0;
     for (im::IslandPartition& partition : system.partitions) {
@@ -457,12 +476,16 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
     }
     refuse_oversized_dense_islands(in, system.partitions);
     auto island_cursor = mems.take<std::vector<std::uint64_t>>();
-    place_rows(system.partitions, &im::IslandPartition::unilateral_row_offset, *island_cursor, out.unilateral_global_to_local,
-               out.unilateral_local_to_global);
-    place_rows(system.partitions, &im::IslandPartition::equality_row_offset, *island_cursor, out.equality_global_to_local,
-               out.equality_local_to_global);
-    const bool lend_unilateral = keeps_build_order(out.unilateral_local_to_global);
-    const bool lend_equality = keeps_build_order(out.equality_local_to_global);
+    out.unilateral_local_to_global.clear();
+    out.equality_local_to_global.clear();
+    if (!lend_unilateral) {
+        place_rows(system.partitions, &im::IslandPartition::unilateral_row_offset, *island_cursor,
+                   out.unilateral_global_to_local, out.unilateral_local_to_global);
+    }
+    if (!lend_equality) {
+        place_rows(system.partitions, &im::IslandPartition::equality_row_offset, *island_cursor,
+                   out.equality_global_to_local, out.equality_local_to_global);
+    }
     reserve_rows(system, unilateral, equality, hierarchy.islands.size(), lend_unilateral, lend_equality);
 
     if (lend_unilateral) {
@@ -470,8 +493,7 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
                   &im::IslandPartition::unilateral_row_offset, &im::IslandPartition::num_unilateral_rows, scratch,
                   [&](std::uint64_t first_row, std::span<const im::UnilateralForceParams> params,
                       std::span<const float> impulses) {
-                      im::append_unilateral_rows_params(system, out.unilateral_global_to_local, first_row, params,
-                                                        impulses);
+                      im::append_unilateral_rows_params(system, out.unilateral_order(), first_row, params, impulses);
                   });
     }
     if (lend_equality) {
@@ -487,7 +509,7 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
     for (std::size_t i = 0; i < hierarchy.islands.size() && !lend_unilateral; ++i) {
         const im::IslandPartition& partition = system.partitions[i];
         im::IslandUnilateralConstraintsWriter writer(system, hierarchy.island_dof_index, partition.num_dofs,
-                                                     out.unilateral_global_to_local, partition.unilateral_row_offset);
+                                                     out.unilateral_order(), partition.unilateral_row_offset);
         for (std::uint64_t k = 0; k < partition.num_unilateral_rows; ++k) {
             const std::uint64_t g = out.unilateral_local_to_global[partition.unilateral_row_offset + k];
             writer.push(island_row(in, unilateral.row(g), g, i, unilateral.lambda_at(g), scratch),
