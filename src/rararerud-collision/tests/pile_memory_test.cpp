@@ -106,7 +106,7 @@ TEST(PileMemory, AStackHoldsItsRowsOnceStepAfterStep) {
         ASSERT_EQ(data.system.lambda.size(), 3u * 4u * boxes.size());
         // The first steps' rows came in several islands and were copied.
         rc::pipeline::constraints::take_back_lent_entries(data);
-        std::vector<std::size_t>().swap(data.system.unilateral.matrices.col_indices);
+        std::vector<algebra_sparse::SparseIndex>().swap(data.system.unilateral.matrices.col_indices);
         std::vector<float>().swap(data.system.unilateral.matrices.values);
 
         const std::size_t before = vorrik_utils::testing::heap::reset_peak();

@@ -84,7 +84,7 @@ struct ConstraintsView {
 /// DOFs of one mass group (columns counted from the group's first DOF) with
 /// coefficient c_k, and acts as -c_k j_k (j_k . v).
 struct DampingView {
-    std::span<const std::size_t> col_indices;  // shared pools, not cut to the island
+    std::span<const algebra_sparse::SparseIndex> col_indices;  // shared pools, not cut to the island
     std::span<const float> values;
     std::span<const std::size_t> dims;
     std::span<const algebra_sparse::CsVecRange> ranges;

@@ -342,7 +342,8 @@ void reserve_rows(im::IslandedDynamicSystem& system, const buffer::GenericConstr
 /// island entries by a change of column alone; any other row takes the
 /// general path, which sorts it or raises.
 bool in_island_order(const std::vector<std::uint64_t>& dof_island, std::span<const std::uint64_t> local,
-                     std::uint64_t island, std::span<const std::uint64_t> columns, std::span<const float> values) {
+                     std::uint64_t island, std::span<const algebra_sparse::SparseIndex> columns,
+                     std::span<const float> values) {
     std::uint64_t previous = 0;
     for (std::size_t k = 0; k < columns.size(); ++k) {
         const std::uint64_t dof = columns[k];
@@ -366,7 +367,7 @@ void lend_rows(const AssemblyInputs& in, buffer::GenericConstraintBuffer<P>& row
                const std::vector<im::IslandPartition>& partitions, std::size_t im::IslandPartition::*offset,
                std::size_t im::IslandPartition::*count, Scratch& scratch, PushParams&& push_params) {
     rows.swap_entries(set.col_indices, set.values);
-    const std::span<const std::uint64_t> offsets = rows.row_offsets();
+    const std::span<const algebra_sparse::SparseIndex> offsets = rows.row_offsets();
     const auto& local = in.hierarchy.island_dof_index;
     for (std::size_t i = 0; i < partitions.size(); ++i) {
         const std::uint64_t first = partitions[i].*offset;
@@ -378,16 +379,21 @@ void lend_rows(const AssemblyInputs& in, buffer::GenericConstraintBuffer<P>& row
         for (std::uint64_t g = first; g < end_row; ++g) {
             const std::size_t begin = offsets[g];
             const std::size_t size = offsets[g + 1] - begin;
-            const std::span<std::uint64_t> columns = std::span<std::uint64_t>(set.col_indices).subspan(begin, size);
+            const std::span<algebra_sparse::SparseIndex> columns =
+                std::span<algebra_sparse::SparseIndex>(set.col_indices).subspan(begin, size);
             const std::span<const float> values = std::span<const float>(set.values).subspan(begin, size);
             if (in_island_order(*scratch.dof_island, local, i, columns, values)) {
-                for (std::uint64_t& column : columns) column = local[column];
+                // Island columns are below the DOF count, which the buffer
+                // checked to fit.
+                for (algebra_sparse::SparseIndex& column : columns) {
+                    column = static_cast<algebra_sparse::SparseIndex>(local[column]);
+                }
             } else {
                 const im::ConstraintRow row =
                     island_row(in, buffer::RowEntries{columns, values}, g, i, rows.lambda_at(g), scratch);
                 im::check_island_row(local, row);
                 for (std::size_t k = 0; k < size; ++k) {
-                    set.col_indices[begin + k] = local[row.dofs[k]];
+                    set.col_indices[begin + k] = static_cast<algebra_sparse::SparseIndex>(local[row.dofs[k]]);
                     set.values[begin + k] = row.values[k];
                 }
             }
