@@ -36,7 +36,7 @@ void expect_invariants(const GenericConstraintBuffer<UnilateralForceParams>& buf
     EXPECT_EQ(offsets.front(), 0u);
     EXPECT_EQ(offsets.back(), buffer.values().size());
     EXPECT_EQ(buffer.col_indices().size(), buffer.values().size());
-    EXPECT_EQ(buffer.params().size(), buffer.num_rows());
+    EXPECT_EQ(buffer.param_lists().size(), buffer.num_rows());
     EXPECT_EQ(buffer.lambdas().size(), buffer.num_rows());
     for (std::size_t r = 0; r + 1 < offsets.size(); ++r) EXPECT_LT(offsets[r], offsets[r + 1]) << "row " << r;
     for (float v : buffer.values()) EXPECT_GT(std::fabs(v), kZeroThreshold);
@@ -51,7 +51,7 @@ TEST(ConstraintBuffer, ResetLeavesOneOffsetAndTheColumnCount) {
               std::vector<std::uint64_t>{0});
     EXPECT_EQ(buffer.n_cols(), 13u);
     EXPECT_TRUE(buffer.values().empty());
-    EXPECT_TRUE(buffer.params().empty());
+    EXPECT_EQ(buffer.param_lists().size(), 0u);
     EXPECT_TRUE(buffer.lambdas().empty());
 }
 
@@ -82,7 +82,7 @@ TEST(ConstraintBuffer, EntriesAtOrBelowTheThresholdAreDroppedAndEmptyRowsNotStor
         EXPECT_EQ(std::vector<std::uint64_t>(buffer.col_indices().begin(), buffer.col_indices().end()), c.kept_columns)
             << c.name;
         if (result.pushed) {
-            EXPECT_EQ(buffer.params().size(), 1u) << c.name;
+            EXPECT_EQ(buffer.param_lists().size(), 1u) << c.name;
             EXPECT_EQ(buffer.params_at(0).velocity_bias, 7.0f) << c.name;
             EXPECT_EQ(buffer.lambda_at(0), 0.25f) << c.name;
         }

@@ -325,12 +325,16 @@ void reserve_rows(im::IslandedDynamicSystem& system, const buffer::GenericConstr
         make_room(system.equality.matrices.values, eq.values().size());
     }
     make_room(system.equality.matrices.row_offsets, ne + islands);
-    auto& u = system.unilateral;
-    for (auto* list : {&u.bounciness, &u.position_error, &u.inv_eff_mass_scale, &u.inv_eff_mass_add,
-                       &u.lambda_lower_bound, &u.lambda_upper_bound, &system.lambda}) {
-        make_room(*list, nu);
+    make_room(system.lambda, nu);
+    // Lent parameter lists come with their rows.
+    if (!lend_unilateral) {
+        auto& u = system.unilateral;
+        for (auto* list : {&u.bounciness, &u.position_error, &u.inv_eff_mass_scale, &u.inv_eff_mass_add,
+                           &u.lambda_lower_bound, &u.lambda_upper_bound}) {
+            make_room(*list, nu);
+        }
+        make_room(u.tangent_friction, nu);
     }
-    make_room(u.tangent_friction, nu);
     auto& e = system.equality;
     for (auto* list : {&e.position_error, &e.inv_eff_mass_scale, &e.inv_eff_mass_add, &system.eq_lambda}) {
         make_room(*list, ne);
@@ -360,12 +364,11 @@ bool in_island_order(const std::vector<std::uint64_t>& dof_island, std::span<con
 /// The islands' matrices made from the buffer's own entries, for rows that
 /// keep build order: the set takes the buffer's entry lists, each row's
 /// columns become island columns in place (reordered as `island_row` orders
-/// them, checked as the writers check them) and `push_params` appends the
-/// parameters and impulses of an island's rows, given its first row.
-template <class P, class PushParams>
+/// them, checked as the writers check them).
+template <class P>
 void lend_rows(const AssemblyInputs& in, buffer::GenericConstraintBuffer<P>& rows, algebra_sparse::CsrMatrixSet& set,
                const std::vector<im::IslandPartition>& partitions, std::size_t im::IslandPartition::*offset,
-               std::size_t im::IslandPartition::*count, Scratch& scratch, PushParams&& push_params) {
+               std::size_t im::IslandPartition::*count, Scratch& scratch) {
     rows.swap_entries(set.col_indices, set.values);
     const std::span<const algebra_sparse::SparseIndex> offsets = rows.row_offsets();
     const auto& local = in.hierarchy.island_dof_index;
@@ -399,11 +402,38 @@ void lend_rows(const AssemblyInputs& in, buffer::GenericConstraintBuffer<P>& row
             }
             set.row_offsets.push_back(offsets[g + 1] - first_entry);
         }
-        push_params(first, rows.params().subspan(first, end_row - first), rows.lambdas().subspan(first, end_row - first));
         set.matrix_n_cols.push_back(partitions[i].num_dofs);
         set.matrix_ranges.push_back(
             {first_entry, offsets[end_row] - first_entry, first_row_offset, end_row - first + 1});
     }
+}
+
+/// Lends the unilateral rows' parameter lists to the system, as their
+/// entries are, each friction row's normal row made island-local, and copies
+/// their starting impulses.
+void lend_unilateral_params(buffer::GenericConstraintBuffer<im::UnilateralForceParams>& rows,
+                            im::IslandedDynamicSystem& system) {
+    rows.swap_params(system.unilateral);
+    system.lambda.assign(rows.lambdas().begin(), rows.lambdas().end());
+    auto& kinds = system.unilateral.tangent_friction;
+    for (const im::IslandPartition& partition : system.partitions) {
+        im::make_friction_rows_island_local(
+            check::slice(kinds, partition.unilateral_row_offset, partition.num_unilateral_rows),
+            partition.unilateral_row_offset);
+    }
+}
+
+/// Takes the lent parameter lists back, each friction row's normal row in
+/// build order again.
+void take_back_unilateral_params(ConstraintData& data) {
+    auto& kinds = data.system.unilateral.tangent_friction;
+    for (const im::IslandPartition& partition : data.system.partitions) {
+        for (solver::UnilateralRowKind& kind :
+             check::slice(kinds, partition.unilateral_row_offset, partition.num_unilateral_rows)) {
+            if (kind.is_tangent()) kind.normal_jacobi_index += partition.unilateral_row_offset;
+        }
+    }
+    data.buffers.unilateral.swap_params(data.system.unilateral);
 }
 
 }  // namespace
@@ -414,6 +444,7 @@ void take_back_lent_entries(ConstraintData& data) {
     if (unilateral.entries_lent()) {
         unilateral.swap_entries(data.system.unilateral.matrices.col_indices, data.system.unilateral.matrices.values);
     }
+    if (unilateral.params_lent()) take_back_unilateral_params(data);
     if (equality.entries_lent()) {
         equality.swap_entries(data.system.equality.matrices.col_indices, data.system.equality.matrices.values);
     }
@@ -496,20 +527,16 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
 
     if (lend_unilateral) {
         lend_rows(in, unilateral, system.unilateral.matrices, system.partitions,
-                  &im::IslandPartition::unilateral_row_offset, &im::IslandPartition::num_unilateral_rows, scratch,
-                  [&](std::uint64_t first_row, std::span<const im::UnilateralForceParams> params,
-                      std::span<const float> impulses) {
-                      im::append_unilateral_rows_params(system, out.unilateral_order(), first_row, params, impulses);
-                  });
+                  &im::IslandPartition::unilateral_row_offset, &im::IslandPartition::num_unilateral_rows, scratch);
+        lend_unilateral_params(unilateral, system);
     }
     if (lend_equality) {
         lend_rows(in, equality, system.equality.matrices, system.partitions,
-                  &im::IslandPartition::equality_row_offset, &im::IslandPartition::num_equality_rows, scratch,
-                  [&](std::uint64_t, std::span<const im::ForceParams> params, std::span<const float> impulses) {
-                      for (std::size_t k = 0; k < params.size(); ++k) {
-                          im::push_equality_row_params(system, params[k], impulses[k]);
-                      }
-                  });
+                  &im::IslandPartition::equality_row_offset, &im::IslandPartition::num_equality_rows, scratch);
+        // Rows in build order are in island order.
+        for (std::uint64_t g = 0; g < equality.num_rows(); ++g) {
+            im::push_equality_row_params(system, equality.params_at(g), equality.lambda_at(g));
+        }
     }
     // The writers append each row's starting impulse in island order.
     for (std::size_t i = 0; i < hierarchy.islands.size() && !lend_unilateral; ++i) {

@@ -63,11 +63,10 @@ void push_equality_row_params(IslandedDynamicSystem& system, const ForceParams& 
 void push_unilateral_row_params(IslandedDynamicSystem& system, const RowOrder& row_map,
                                 std::size_t first_row, const UnilateralForceParams& params, float impulse);
 
-/// `push_unilateral_row_params` for consecutive rows of one island, with
-/// their parameters and impulses in order.
-void append_unilateral_rows_params(IslandedDynamicSystem& system, const RowOrder& row_map,
-                                   std::size_t first_row, std::span<const UnilateralForceParams> params,
-                                   std::span<const float> impulses);
+/// Makes the normal rows that friction kinds name (system rows, which keep
+/// build order) local to the island starting at system row `first_row`, in
+/// which they must lie.
+void make_friction_rows_island_local(std::span<solver::UnilateralRowKind> kinds, std::size_t first_row);
 
 class IslandEqualityConstraintsWriter {
 public:

@@ -9,6 +9,7 @@
 
 #include "rararerud_core/algorithm/impulse_method/writers.hpp"
 #include "rararerud_core/pipeline/constraints/jacobi.hpp"
+#include "rararerud_core/pipeline/constraints/row_params.hpp"
 
 #include "vorrik_utils/check.hpp"
 #include "vorrik_utils/error.hpp"
@@ -155,6 +156,9 @@ struct RowEntries {
 template <class P>
 class GenericConstraintBuffer {
 public:
+    using ParamLists =
+        std::conditional_t<std::same_as<P, UnilateralForceParams>, UnilateralRowLists, EqualityRowLists>;
+
     GenericConstraintBuffer() = default;
 
     /// Empties every list, leaves `row_offsets` as [0] and sets the column
@@ -162,6 +166,7 @@ public:
     void reset(std::uint64_t n_cols) {
         if (n_cols > algebra_sparse::kMaxSparseIndex) refuse_wide_columns(n_cols);
         entries_lent_ = false;
+        params_lent_ = false;
         col_indices_.clear();
         row_offsets_.assign(1, 0);
         values_.clear();
@@ -188,7 +193,7 @@ public:
     /// so a caller that knows its row count spares the doubling.
     void reserve_rows(std::uint64_t rows) {
         vorrik_utils::mem::make_room(row_offsets_, row_offsets_.size() + rows);
-        vorrik_utils::mem::make_room(params_, params_.size() + rows);
+        params_.make_room(rows);
         vorrik_utils::mem::make_room(lambdas_, lambdas_.size() + rows);
     }
 
@@ -204,6 +209,18 @@ public:
     }
     bool entries_lent() const noexcept { return entries_lent_; }
 
+    /// Exchanges the parameter lists with the islanded system's own, lent as
+    /// the entries are; while they are lent, `params_at` refuses. A friction
+    /// row's kind names its normal row in build order; the borrower makes it
+    /// island-local. The starting impulses stay, as the solve overwrites the
+    /// system's.
+    void swap_params(algorithm::impulse_method::UnilateralConstraints& system) noexcept
+        requires std::same_as<P, UnilateralForceParams> {
+        params_.swap(system);
+        params_lent_ = !params_lent_;
+    }
+    bool params_lent() const noexcept { return params_lent_; }
+
     std::uint64_t num_rows() const noexcept { return row_offsets_.size() - 1; }
     std::uint64_t n_cols() const noexcept { return n_cols_; }
 
@@ -215,9 +232,10 @@ public:
         const std::uint64_t count = row_offsets_[r + 1] - begin;
         return {std::span(col_indices_).subspan(begin, count), std::span(values_).subspan(begin, count)};
     }
-    const P& params_at(std::uint64_t r) const {
+    P params_at(std::uint64_t r) const {
         check_row(r);
-        return params_[r];
+        if (params_lent_) entries_are_lent(r);
+        return params_.at(r);
     }
     float lambda_at(std::uint64_t r) const {
         check_row(r);
@@ -227,7 +245,7 @@ public:
     std::span<const algebra_sparse::SparseIndex> col_indices() const noexcept { return col_indices_; }
     std::span<const algebra_sparse::SparseIndex> row_offsets() const noexcept { return row_offsets_; }
     std::span<const float> values() const noexcept { return values_; }
-    std::span<const P> params() const noexcept { return params_; }
+    const ParamLists& param_lists() const noexcept { return params_; }
     std::span<const float> lambdas() const noexcept { return lambdas_; }
 
 private:
@@ -263,7 +281,7 @@ private:
         }
         // `make_entry_room` refused a count past a sparse offset.
         row_offsets_.push_back(static_cast<algebra_sparse::SparseIndex>(values_.size()));
-        params_.push_back(params);
+        params_.push(params);
         lambdas_.push_back(lambda);
         return {true, constraint_index};
     }
@@ -297,9 +315,10 @@ private:
     std::vector<algebra_sparse::SparseIndex> row_offsets_{0};
     std::vector<float> values_;
     std::uint64_t n_cols_ = 0;
-    std::vector<P> params_;
+    ParamLists params_;
     std::vector<float> lambdas_;
     bool entries_lent_ = false;
+    bool params_lent_ = false;
 };
 
 /// The step's two row buffers.
