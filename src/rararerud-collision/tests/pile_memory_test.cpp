@@ -20,14 +20,16 @@ namespace {
 
 // A contact row holds its Jacobian in the plug-ins' buffer (four-byte
 // columns and offsets), lent to the island's matrix rather than copied, and
-// in the solver's response cache, with its parameters (lent as well),
-// impulse and kept impulse; one island keeps build order, so no remap list;
-// the row lists are sized once from the row counts: about 443 bytes measured
-// (534 with eight-byte columns, offsets and remap lists and the parameters
-// held again by the system, 585 with the contact lists grown by doubling and
-// the row records, axis runs, kept impulses and friction parameters in
-// eight-byte indices, 667 with the island's own copy of the entries as well).
-constexpr double kMaxBytesPerRow = 465.0;
+// in the solver's response cache (four-byte offsets), with its parameters
+// (lent as well, the friction kind in twelve bytes), impulse and kept
+// impulse; one island keeps build order, so no remap list; the row lists are
+// sized once from the row counts: about 434 bytes measured (534 with
+// eight-byte columns, offsets, remap lists, cache offsets and normal-row
+// indices and the parameters held again by the system, 585 with the contact
+// lists grown by doubling and the row records, axis runs, kept impulses and
+// friction parameters in eight-byte indices, 667 with the island's own copy
+// of the entries as well).
+constexpr double kMaxBytesPerRow = 455.0;
 // Sparse Newton adds its Hessian pattern, which a pile makes dense over the
 // boxes, while its rows reuse the pooled scratch of the first case: about 797
 // bytes measured (825 with the wider contact records, 1,530 while every row

@@ -37,14 +37,15 @@ struct SolverOptions {
 /// so a row's kind takes 16 bytes.
 struct UnilateralRowKind {
     enum class Tag : std::uint8_t { Normal = 0, CoulombTangent = 1 };
-    /// Island-local index of the normal row (CoulombTangent only).
-    std::uint64_t normal_jacobi_index = 0;
+    /// Island-local index of the normal row (CoulombTangent only), in four
+    /// bytes: a pile keeps one kind per contact row.
+    std::uint32_t normal_jacobi_index = 0;
     float friction = 0.0f;
     Tag tag = Tag::Normal;
 
     static UnilateralRowKind normal() { return {}; }
     static UnilateralRowKind coulomb_tangent(std::uint64_t normal_row, float friction) {
-        return {normal_row, friction, Tag::CoulombTangent};
+        return {algebra_sparse::narrow_index(normal_row), friction, Tag::CoulombTangent};
     }
     bool is_tangent() const { return tag == Tag::CoulombTangent; }
 };

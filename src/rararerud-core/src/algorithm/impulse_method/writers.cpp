@@ -63,7 +63,10 @@ solver::UnilateralRowKind row_kind(const RowOrder& row_map, std::size_t first_ro
 
 void make_friction_rows_island_local(std::span<solver::UnilateralRowKind> kinds, std::size_t first_row) {
     for (solver::UnilateralRowKind& kind : kinds) {
-        if (kind.is_tangent()) kind.normal_jacobi_index = island_normal_row(kind.normal_jacobi_index, first_row);
+        // No larger than the index it replaces.
+        if (kind.is_tangent()) {
+            kind.normal_jacobi_index = static_cast<std::uint32_t>(island_normal_row(kind.normal_jacobi_index, first_row));
+        }
     }
 }
 

@@ -430,7 +430,11 @@ void take_back_unilateral_params(ConstraintData& data) {
     for (const im::IslandPartition& partition : data.system.partitions) {
         for (solver::UnilateralRowKind& kind :
              check::slice(kinds, partition.unilateral_row_offset, partition.num_unilateral_rows)) {
-            if (kind.is_tangent()) kind.normal_jacobi_index += partition.unilateral_row_offset;
+            // Back to the build-order index it was pushed with.
+            if (kind.is_tangent()) {
+                kind.normal_jacobi_index =
+                    static_cast<std::uint32_t>(kind.normal_jacobi_index + partition.unilateral_row_offset);
+            }
         }
     }
     data.buffers.unilateral.swap_params(data.system.unilateral);
