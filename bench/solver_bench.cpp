@@ -109,8 +109,7 @@ void append_island(im::IslandedDynamicSystem& s, const IslandShape& shape, std::
         return im::ConstraintRow{world, values, 0.0f};
     };
     const std::size_t rows_u = shape.contacts * 3 + shape.limits;
-    std::vector<std::size_t> row_map(part.unilateral_row_offset + rows_u);
-    for (std::size_t i = 0; i < row_map.size(); ++i) row_map[i] = i;
+    const im::RowOrder row_map({}, part.unilateral_row_offset + rows_u);
     {
         im::IslandUnilateralConstraintsWriter w(s, dof_map, n, row_map, part.unilateral_row_offset);
         for (std::size_t c = 0; c < shape.contacts; ++c) {

@@ -43,7 +43,7 @@ void CsVecSetBuilder::push(std::size_t index, float value) {
                             set_.indices.back());
     }
     if (index >= dim_) vorrik_utils::panic("Index {} out of bounds for vector with dim {}", index, dim_);
-    set_.indices.push_back(index);
+    set_.indices.push_back(narrow_index(index));
     set_.values.push_back(value);
 }
 

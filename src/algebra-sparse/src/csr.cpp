@@ -71,10 +71,15 @@ void reject_non_finite_entry(float value) {
 
 void reject_zero_entry() { vorrik_utils::panic("Cannot push zero value to Sparse Vec"); }
 
+void reject_wide_index(std::size_t value) {
+    vorrik_utils::panic("sparse index or entry count {} does not fit in 32 bits", value);
+}
+
 void reject_unordered_entry() { vorrik_utils::panic("sparse element indices must be in ascending order"); }
 
 CsVecBuilder::~CsVecBuilder() {
-    if (count_ > 0) row_offsets_.push_back(values_.size() - base_);
+    // `push` checked that the row's end fits.
+    if (count_ > 0) row_offsets_.push_back(static_cast<SparseIndex>(values_.size() - base_));
 }
 
 CsrMatrixBuilder::CsrMatrixBuilder(CsrMatrixSet& set, std::size_t n_cols)

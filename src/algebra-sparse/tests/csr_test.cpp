@@ -86,6 +86,8 @@ TEST(CsVecBuilder, RejectsBadEntriesWithTheirMessages) {
         {0, 1.0f, 1, -inf, "Cannot push non-finite value to Sparse Vec: -inf"},
         {3, 1.0f, 3, 1.0f, "sparse element indices must be in ascending order"},
         {3, 1.0f, 2, 1.0f, "sparse element indices must be in ascending order"},
+        // Stored truncated, it would read as column 0.
+        {0, 1.0f, std::size_t{1} << 32, 1.0f, "sparse index or entry count 4294967296 does not fit in 32 bits"},
     };
     for (const Case& c : cases) {
         as::CsrMatrixSet set;

@@ -3,10 +3,12 @@
 #include "mjcf2tsd/located.hpp"
 
 #include <common_compiler/error.hpp>
+#include <common_compiler/number_grammar.hpp>
 
 #include <fmt/format.h>
 
-#include <charconv>
+#include <cstdint>
+#include <optional>
 
 namespace mjcf2tsd {
 namespace {
@@ -15,16 +17,10 @@ using common_compiler::LoadError;
 using tarquen_scene_descriptor::physics::SolverType;
 
 std::uint64_t friction_model(const std::string& text) {
-    std::string_view digits = text;
-    if (digits.starts_with('+')) digits.remove_prefix(1);
-    std::uint64_t value = 0;
-    const bool digits_only = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (!digits_only || error != std::errc{} || end != digits.data() + digits.size()) {
-        throw LoadError::compile(fmt::format("Invalid friction model index: {}", text));
-    }
-    if (value > 5) throw LoadError::compile("Friction model does not allowed more than 5!");
-    return value;
+    const std::optional<std::uint64_t> value = common_compiler::parse_unsigned<std::uint64_t>(text);
+    if (!value) throw LoadError::compile(fmt::format("Invalid friction model index: {}", text));
+    if (*value > 5) throw LoadError::compile("Friction model does not allowed more than 5!");
+    return *value;
 }
 
 // One text entry; other names are no option of ours.

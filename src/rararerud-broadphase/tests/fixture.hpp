@@ -10,6 +10,8 @@
 #include "rararerud_broadphase/impls/data.hpp"
 #include "rararerud_broadphase/impls/plugin.hpp"
 
+#include "test_support/low_scene.hpp"
+
 #include "rararerud_core/data/instance_state.hpp"
 #include "rararerud_core/data/kinematics.hpp"
 #include "rararerud_core/data/low_data_builder.hpp"
@@ -53,15 +55,10 @@ struct ColliderDesc {
 };
 
 /// A scene under construction with its apparent link tree.
-struct SceneMaker {
-    rc::model::scene_builder::LowPhySceneBuilder builder;
-    rararerud_hl::model::apparent::ApparentModel links;
+struct SceneMaker : rararerud_hl::testing::LowScene {
     bp::impls::builder::BroadPhaseSceneOptions options;
 
-    explicit SceneMaker(std::uint64_t up_axis = 2) : builder(up_axis) {
-        builder.add_phys_material({});
-        links.links.emplace_back().name = "world";
-    }
+    explicit SceneMaker(std::uint64_t up_axis = 2) : LowScene(up_axis) { builder.add_phys_material({}); }
 
     /// A link on `parent` with a hinge (virtual without inertia), named `name`.
     std::uint64_t add_link(std::uint64_t parent, const std::string& name, bool is_virtual = false,
@@ -69,13 +66,8 @@ struct SceneMaker {
         rc::model::scene_builder::LowLinkDesc desc;
         desc.parent = parent;
         desc.kind = kind;
-        if (!is_virtual) desc.inertia = tarquen_math::spatial::spatial_inertia::RigidBodyInertia{
-            tarquen_math::spatial::symmetric::SymmetricMatrix3::from_matrix(Eigen::Matrix3f::Identity()), 1.0f,
-            Eigen::Vector3f::Zero()};
-        const std::uint64_t link = builder.add_link(desc);
-        links.links.emplace_back().parent = parent;
-        links.links.back().name = name;
-        return link;
+        if (!is_virtual) desc.inertia = unit_inertia();
+        return LowScene::add_link(desc, name);
     }
 
     /// A virtual translation link, then the body on a ball joint; returns the body link.
@@ -85,7 +77,7 @@ struct SceneMaker {
     }
 
     std::uint64_t add_mocap(const Eigen::Vector3f& position = Eigen::Vector3f::Zero()) {
-        return builder.add_mocap(PluckerTransform::from_pose(Eigen::Quaternionf::Identity(), position));
+        return LowScene::add_mocap(position);
     }
 
     /// Adds a collider and its geometry; returns the collider index.
@@ -97,15 +89,7 @@ struct SceneMaker {
         c.margin = d.margin;
         c.translation = d.translation;
         c.rotation = d.rotation;
-        builder.add_collider(c);
-        const std::uint64_t index = links.low_collider_owner.size();
-        const std::optional<std::uint64_t> link =
-            parent.kind == ColliderParent::Kind::Link ? std::optional(parent.index) : std::nullopt;
-        links.geometries.push_back({{}, link});
-        links.geom_low_maps.push_back({true, index, 1, 0});
-        if (link) links.links[*link].geoms.push_back(links.geometries.size() - 1);
-        links.low_collider_owner.push_back(links.geometries.size() - 1);
-        return index;
+        return LowScene::add_collider(c);
     }
     std::uint64_t add_collider(std::uint64_t link, const ColliderDesc& d = {}) {
         return add_collider(ColliderParent::link(link), d);

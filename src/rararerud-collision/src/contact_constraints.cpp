@@ -318,7 +318,7 @@ void BuildContactConstraints::post_constraint_solved(cons::ConstraintSolvedConte
     set.impulses.reserve(pipeline.rows.size());
     for (low::data::ContactRow& row : pipeline.rows) {
         row.lambda = vorrik_utils::check::at(ctx.unilateral_lambda,
-                                             vorrik_utils::check::at(ctx.unilateral_global_to_local, row.row));
+                                             ctx.unilateral_global_to_local.at(row.row));
         const auto& active = vorrik_utils::check::at(set.active_contacts, row.active_contact);
         const auto& c = vorrik_utils::check::at(set.contacts, active.contact);
         const auto pair = low::data::OrderedPair::from({c.collider_a, c.collider_b});

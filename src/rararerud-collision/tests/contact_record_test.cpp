@@ -86,13 +86,14 @@ TEST(FrictionRows, AddToTheInverseEffectiveMass) {
                              contact_plugins()),
         SolverBackend::Dense);
     world.step();
-    const auto& buffer = world.scratch->entries.get<rc::pipeline::constraints::ConstraintData>().buffers.unilateral;
+    // The step's rows lent their parameters to the islanded system.
+    const auto& data = world.scratch->entries.get<rc::pipeline::constraints::ConstraintData>();
     ASSERT_FALSE(pipeline(world).rows.empty());
     std::size_t friction_rows = 0;
     for (const auto& row : pipeline(world).rows) {
         if (row.kind == rcol::low::data::ContactRowKind::Normal) continue;
         ++friction_rows;
-        EXPECT_EQ(buffer.params_at(row.row).inv_eff_mass_add, 0.001f);
+        EXPECT_EQ(data.system.unilateral.inv_eff_mass_add.at(data.unilateral_order().at(row.row)), 0.001f);
     }
     EXPECT_EQ(friction_rows, 5u);
 }

@@ -18,18 +18,22 @@
 namespace contact_test {
 namespace {
 
-// A contact row holds its Jacobian in the plug-ins' buffer, lent to the
-// island's matrix rather than copied, and in the solver's response cache
-// (four-byte columns), with its parameters, impulse, kept impulse and remap
-// entries; the row lists are sized once from the row counts: about 534 bytes
-// measured (585 with the contact lists grown by doubling and the row records,
-// axis runs, kept impulses and friction parameters in eight-byte indices, 667
-// with the island's own copy of the entries as well).
-constexpr double kMaxBytesPerRow = 560.0;
+// A contact row holds its Jacobian in the plug-ins' buffer (four-byte
+// columns and offsets), lent to the island's matrix rather than copied, and
+// in the solver's response cache (four-byte offsets), with its parameters
+// (lent as well, the friction kind in twelve bytes), impulse and kept
+// impulse; one island keeps build order, so no remap list; the row lists are
+// sized once from the row counts: about 434 bytes measured (534 with
+// eight-byte columns, offsets, remap lists, cache offsets and normal-row
+// indices and the parameters held again by the system, 585 with the contact
+// lists grown by doubling and the row records, axis runs, kept impulses and
+// friction parameters in eight-byte indices, 667 with the island's own copy
+// of the entries as well).
+constexpr double kMaxBytesPerRow = 455.0;
 // Sparse Newton adds its Hessian pattern, which a pile makes dense over the
-// boxes: about 797 bytes measured (825 with the wider contact records, 1,530
-// while every row and contact recorded its couplings again before they were
-// sorted).
+// boxes, while its rows reuse the pooled scratch of the first case: about 797
+// bytes measured (825 with the wider contact records, 1,530 while every row
+// and contact recorded its couplings again before they were sorted).
 constexpr double kMaxNewtonBytesPerRow = 815.0;
 
 /// `n` free boxes, all at one spot.
@@ -69,8 +73,15 @@ TEST(PileMemory, OneStepOfBoxesInOneSpotHoldsBoundedBytesPerRow) {
         world.step();
         const std::size_t working = vorrik_utils::testing::heap::peak() - before;
 
-        const auto& system = world.scratch->entries.get<rc::pipeline::constraints::ConstraintData>().system;
+        const auto& data = world.scratch->entries.get<rc::pipeline::constraints::ConstraintData>();
+        const auto& system = data.system;
         const std::size_t rows = system.lambda.size() + system.eq_lambda.size();
+        // One island keeps build order: its rows lend their entries and
+        // parameters, and fill no remap list.
+        EXPECT_TRUE(data.buffers.unilateral.entries_lent());
+        EXPECT_TRUE(data.buffers.unilateral.params_lent());
+        EXPECT_TRUE(data.unilateral_global_to_local.empty());
+        EXPECT_TRUE(data.unilateral_local_to_global.empty());
         // Four contacts per pair of boxes, three rows per contact.
         ASSERT_EQ(world.contacts().active_contacts.size(), 4u * 30u * 29u / 2u);
         ASSERT_EQ(rows, 3u * world.contacts().active_contacts.size());
@@ -106,7 +117,7 @@ TEST(PileMemory, AStackHoldsItsRowsOnceStepAfterStep) {
         ASSERT_EQ(data.system.lambda.size(), 3u * 4u * boxes.size());
         // The first steps' rows came in several islands and were copied.
         rc::pipeline::constraints::take_back_lent_entries(data);
-        std::vector<std::size_t>().swap(data.system.unilateral.matrices.col_indices);
+        std::vector<algebra_sparse::SparseIndex>().swap(data.system.unilateral.matrices.col_indices);
         std::vector<float>().swap(data.system.unilateral.matrices.values);
 
         const std::size_t before = vorrik_utils::testing::heap::reset_peak();

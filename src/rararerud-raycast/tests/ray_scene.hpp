@@ -6,6 +6,7 @@
 
 #include "rararerud_raycast/raycast_low/context.hpp"
 
+#include "test_support/low_scene.hpp"
 #include "test_support/world_scene.hpp"
 
 #include "rararerud_broadphase/impls/compile.hpp"
@@ -53,18 +54,13 @@ inline const char* name(Algorithm a) {
 inline void PrintTo(Algorithm a, std::ostream* os) { *os << name(a); }
 
 /// A z-up scene under construction, one geometry per collider.
-struct SceneMaker {
-    rc::model::scene_builder::LowPhySceneBuilder builder{2};
-    rararerud_hl::model::apparent::ApparentModel links;
+struct SceneMaker : rararerud_hl::testing::LowScene {
     /// Local boxes of the runtime SDF shapes colliders name, in SDF index order.
     std::vector<phys_geom::aabb3::Aabb3> sdf_bounds;
     /// Local boxes of the runtime convex hulls colliders name, in hull index order.
     std::vector<phys_geom::aabb3::Aabb3> hull_bounds;
 
-    SceneMaker() {
-        builder.add_phys_material({});
-        links.links.emplace_back().name = "world";
-    }
+    SceneMaker() { builder.add_phys_material({}); }
 
     /// A link with a joint of `kind` on `parent`, with unit inertia.
     std::uint64_t add_link(std::uint64_t parent, std::uint8_t kind,
@@ -74,22 +70,13 @@ struct SceneMaker {
         desc.kind = kind;
         desc.joint_transform = tarquen_math::spatial::transform::PluckerTransform::from_pose(
             Eigen::Quaternionf::Identity(), offset);
-        desc.inertia = tarquen_math::spatial::spatial_inertia::RigidBodyInertia{
-            tarquen_math::spatial::symmetric::SymmetricMatrix3::from_matrix(Eigen::Matrix3f::Identity()), 1.0f,
-            Eigen::Vector3f::Zero()};
-        const std::uint64_t link = builder.add_link(desc);
-        links.links.emplace_back().parent = parent;
-        links.links.back().name = "link" + std::to_string(link);
-        return link;
+        desc.inertia = unit_inertia();
+        return LowScene::add_link(desc, "link" + std::to_string(links.links.size()));
     }
 
     /// A body on a translation joint and a ball joint; returns the body link.
     std::uint64_t add_free_body() {
         return add_link(add_link(0, rc::model::joint::kTranslation), rc::model::joint::kBall);
-    }
-
-    std::uint64_t add_mocap(const Eigen::Vector3f& position, const Eigen::Quaternionf& rotation) {
-        return builder.add_mocap(tarquen_math::spatial::transform::PluckerTransform::from_pose(rotation, position));
     }
 
     /// Returns the collider index.
@@ -103,14 +90,7 @@ struct SceneMaker {
         c.margin = 0.01f;
         c.translation = translation;
         c.rotation = rotation;
-        builder.add_collider(c);
-        const std::uint64_t index = links.low_collider_owner.size();
-        const bool on_link = parent.kind == ColliderParent::Kind::Link;
-        links.geometries.push_back({{}, on_link ? std::optional(parent.index) : std::nullopt});
-        links.geom_low_maps.push_back({true, index, 1, 0});
-        if (on_link) links.links[parent.index].geoms.push_back(links.geometries.size() - 1);
-        links.low_collider_owner.push_back(links.geometries.size() - 1);
-        return index;
+        return LowScene::add_collider(c);
     }
 
     /// The compiled model with its broad phase and contact handling; the

@@ -17,7 +17,7 @@ struct CsVecRange {
 };
 
 struct CsVecSet {
-    std::vector<std::size_t> indices;
+    std::vector<SparseIndex> indices;
     std::vector<float> values;
     std::vector<std::size_t> dims;
     std::vector<CsVecRange> ranges;

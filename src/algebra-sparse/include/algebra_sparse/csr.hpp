@@ -8,14 +8,31 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
 namespace algebra_sparse {
 
+/// Column indices and row offsets take four bytes: constraint rows are the
+/// largest lists of a crowded step, and their columns and entries stay far
+/// below 2^32. Wider values are refused where they are stored.
+using SparseIndex = std::uint32_t;
+inline constexpr std::size_t kMaxSparseIndex = std::numeric_limits<SparseIndex>::max();
+
+/// Panics: `value` (a column or an entry count) does not fit a `SparseIndex`.
+[[noreturn]] void reject_wide_index(std::size_t value);
+
+/// `value` as a `SparseIndex`, refused when it does not fit.
+inline SparseIndex narrow_index(std::size_t value) {
+    if (value > kMaxSparseIndex) [[unlikely]] reject_wide_index(value);
+    return static_cast<SparseIndex>(value);
+}
+
 /// One sparse row: column indices (ascending) and their values.
 struct CsVecView {
-    std::span<const std::size_t> indices;
+    std::span<const SparseIndex> indices;
     std::span<const float> values;
 
     /// Sum of values[p] * x[indices[p]] in entry order.
@@ -25,8 +42,8 @@ struct CsVecView {
 /// A read-only CSR matrix. Row i owns the entries row_offsets[i] ..
 /// row_offsets[i + 1], offsets counted from this matrix's first entry.
 struct CsrMatrixView {
-    std::span<const std::size_t> col_indices;
-    std::span<const std::size_t> row_offsets;
+    std::span<const SparseIndex> col_indices;
+    std::span<const SparseIndex> row_offsets;
     std::span<const float> values;
     std::size_t n_cols = 0;
 
@@ -38,8 +55,8 @@ struct CsrMatrixView {
 
 /// The owning form of a CSR matrix.
 struct CsrMatrix {
-    std::vector<std::size_t> col_indices;
-    std::vector<std::size_t> row_offsets;
+    std::vector<SparseIndex> col_indices;
+    std::vector<SparseIndex> row_offsets;
     std::vector<float> values;
     std::size_t n_cols = 0;
 
@@ -56,9 +73,9 @@ struct MatrixRange {
 
 /// Several CSR matrices packed into shared growable arrays.
 struct CsrMatrixSet {
-    std::vector<std::size_t> col_indices;
+    std::vector<SparseIndex> col_indices;
     std::vector<float> values;
-    std::vector<std::size_t> row_offsets;
+    std::vector<SparseIndex> row_offsets;
     std::vector<std::size_t> matrix_n_cols;
     std::vector<MatrixRange> matrix_ranges;
 
@@ -73,7 +90,7 @@ struct CsrMatrixSet {
 /// is destroyed (also while unwinding) if it received at least one entry.
 class CsVecBuilder {
 public:
-    CsVecBuilder(std::vector<std::size_t>& col_indices, std::vector<std::size_t>& row_offsets,
+    CsVecBuilder(std::vector<SparseIndex>& col_indices, std::vector<SparseIndex>& row_offsets,
                  std::vector<float>& values, std::size_t base, float zero_threshold)
         : col_indices_(col_indices),
           row_offsets_(row_offsets),
@@ -85,13 +102,14 @@ public:
     ~CsVecBuilder();
 
     /// Appends (index, value). A value that is not above the threshold in
-    /// magnitude, a non-finite value or a non-ascending index fails.
+    /// magnitude, a non-finite value, a non-ascending index or an index or
+    /// entry count wider than a `SparseIndex` fails.
     void push(std::size_t index, float value);
     std::size_t size() const { return count_; }
 
 private:
-    std::vector<std::size_t>& col_indices_;
-    std::vector<std::size_t>& row_offsets_;
+    std::vector<SparseIndex>& col_indices_;
+    std::vector<SparseIndex>& row_offsets_;
     std::vector<float>& values_;
     std::size_t base_;
     std::size_t count_ = 0;
@@ -115,8 +133,10 @@ inline void check_sparse_entry(float value, float zero_threshold, const std::siz
 }
 
 inline void CsVecBuilder::push(std::size_t index, float value) {
-    check_sparse_entry(value, zero_threshold_, count_ > 0 ? &col_indices_.back() : nullptr, index);
-    col_indices_.push_back(index);
+    const std::size_t previous = count_ > 0 ? col_indices_.back() : 0;
+    check_sparse_entry(value, zero_threshold_, count_ > 0 ? &previous : nullptr, index);
+    narrow_index(values_.size() + 1 - base_);
+    col_indices_.push_back(narrow_index(index));
     values_.push_back(value);
     ++count_;
 }
@@ -135,7 +155,7 @@ public:
         return {set_.col_indices, set_.row_offsets, set_.values, base_, zero_threshold};
     }
     /// Closes a row that holds no entries.
-    void push_empty_row() { set_.row_offsets.push_back(set_.values.size() - base_); }
+    void push_empty_row() { set_.row_offsets.push_back(narrow_index(set_.values.size() - base_)); }
     std::size_t num_rows() const { return set_.row_offsets.size() - row_offset_start_ - 1; }
     std::size_t num_entries() const { return set_.values.size() - base_; }
 

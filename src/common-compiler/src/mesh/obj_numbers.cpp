@@ -1,5 +1,7 @@
 #include "formats.hpp"
 
+#include "common_compiler/number_grammar.hpp"
+
 #include <fmt/format.h>
 
 #include <charconv>
@@ -17,9 +19,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' |
 bool is_real(std::string_view word) {
     if (!word.empty() && (word.front() == '+' || word.front() == '-')) word.remove_prefix(1);
     if (word.empty() || !(word.front() == '.' || (word.front() >= '0' && word.front() <= '9'))) return false;
-    float value = 0.0f;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    return end == word.data() + word.size() && (error == std::errc() || error == std::errc::result_out_of_range);
+    return parse_f32(word).has_value();
 }
 
 /// Each part of "v/vt/vn" empty or a whole number the OBJ reader holds

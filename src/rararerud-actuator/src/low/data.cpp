@@ -47,7 +47,7 @@ void store_row_impulses(const rararerud_core::pipeline::constraints::ConstraintS
     }
     for (std::uint64_t row = range.start; row < range.end; ++row) {
         impulses[row - range.start] =
-            vorrik_utils::check::at(ctx.unilateral_lambda, vorrik_utils::check::at(ctx.unilateral_global_to_local, row));
+            vorrik_utils::check::at(ctx.unilateral_lambda, ctx.unilateral_global_to_local.at(row));
     }
 }
 

@@ -82,6 +82,8 @@ vorrik_utils::mem::Guard<ImpulseResponseCache> build_impulse_response_cache(
             while (p < j.indices.size() && j.indices[p] < r1);
         }
     }
+    // The entries stay within the bound, so every offset fits.
+    as::narrow_index(bound);
     cache.row_offsets.reserve(rows + 1);
     cache.col_indices.reserve(bound);
     cache.values.reserve(bound);
@@ -101,7 +103,7 @@ vorrik_utils::mem::Guard<ImpulseResponseCache> build_impulse_response_cache(
             }
             p = part.end;
         }
-        cache.row_offsets.push_back(cache.values.size());
+        cache.row_offsets.push_back(static_cast<std::uint32_t>(cache.values.size()));
         diagonal[i] = a;
     }
     return guard;

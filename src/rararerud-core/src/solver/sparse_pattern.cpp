@@ -48,7 +48,10 @@ SparsePattern::SparsePattern(std::size_t n)
     neighbour_scratch.reserve(n);
 }
 
-void mark_clique(IndexLists& adjacency, std::size_t n, std::span<const std::size_t> dofs) {
+namespace {
+
+template <class Index>
+void mark_index_clique(IndexLists& adjacency, std::size_t n, std::span<const Index> dofs) {
     for (std::size_t d : dofs) check::matrix_index(d < n && d < adjacency.size());
     for (std::size_t i = 0; i < dofs.size(); ++i) {
         for (std::size_t j = i + 1; j < dofs.size(); ++j) {
@@ -59,7 +62,21 @@ void mark_clique(IndexLists& adjacency, std::size_t n, std::span<const std::size
     }
 }
 
+}  // namespace
+
+void mark_clique(IndexLists& adjacency, std::size_t n, std::span<const std::size_t> dofs) {
+    mark_index_clique(adjacency, n, dofs);
+}
+
+void mark_clique(IndexLists& adjacency, std::size_t n, std::span<const algebra_sparse::SparseIndex> dofs) {
+    mark_index_clique(adjacency, n, dofs);
+}
+
 void SparsePattern::mark_clique(std::span<const std::size_t> dofs) { solver::mark_clique(adjacency, dof_count, dofs); }
+
+void SparsePattern::mark_clique(std::span<const algebra_sparse::SparseIndex> dofs) {
+    solver::mark_clique(adjacency, dof_count, dofs);
+}
 
 void SparsePattern::clear_couplings() { truncate_all(adjacency); }
 

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -34,7 +36,7 @@ void expect_invariants(const GenericConstraintBuffer<UnilateralForceParams>& buf
     EXPECT_EQ(offsets.front(), 0u);
     EXPECT_EQ(offsets.back(), buffer.values().size());
     EXPECT_EQ(buffer.col_indices().size(), buffer.values().size());
-    EXPECT_EQ(buffer.params().size(), buffer.num_rows());
+    EXPECT_EQ(buffer.param_lists().size(), buffer.num_rows());
     EXPECT_EQ(buffer.lambdas().size(), buffer.num_rows());
     for (std::size_t r = 0; r + 1 < offsets.size(); ++r) EXPECT_LT(offsets[r], offsets[r + 1]) << "row " << r;
     for (float v : buffer.values()) EXPECT_GT(std::fabs(v), kZeroThreshold);
@@ -49,7 +51,7 @@ TEST(ConstraintBuffer, ResetLeavesOneOffsetAndTheColumnCount) {
               std::vector<std::uint64_t>{0});
     EXPECT_EQ(buffer.n_cols(), 13u);
     EXPECT_TRUE(buffer.values().empty());
-    EXPECT_TRUE(buffer.params().empty());
+    EXPECT_EQ(buffer.param_lists().size(), 0u);
     EXPECT_TRUE(buffer.lambdas().empty());
 }
 
@@ -80,7 +82,7 @@ TEST(ConstraintBuffer, EntriesAtOrBelowTheThresholdAreDroppedAndEmptyRowsNotStor
         EXPECT_EQ(std::vector<std::uint64_t>(buffer.col_indices().begin(), buffer.col_indices().end()), c.kept_columns)
             << c.name;
         if (result.pushed) {
-            EXPECT_EQ(buffer.params().size(), 1u) << c.name;
+            EXPECT_EQ(buffer.param_lists().size(), 1u) << c.name;
             EXPECT_EQ(buffer.params_at(0).velocity_bias, 7.0f) << c.name;
             EXPECT_EQ(buffer.lambda_at(0), 0.25f) << c.name;
         }
@@ -120,6 +122,31 @@ TEST(ConstraintBuffer, AFrictionRowMustNameAnEarlierRow) {
     // An empty friction row is refused before its link is looked at.
     friction.tangent_friction = TangentFriction{9, 0.8f};
     EXPECT_EQ(buffer.push(Entries{{1, 0.0f}}, friction, 0.0f), (PushResult{false, 2}));
+}
+
+// Columns are stored in four bytes: a wider one is refused, never truncated
+// onto another DOF, and a refused row leaves nothing behind.
+TEST(ConstraintBuffer, ColumnsWiderThanFourBytesAreRefusedAndLeaveTheBufferAsItWas) {
+    constexpr std::uint64_t kWide = std::uint64_t{1} << 32;
+    auto buffer = fresh();
+    ASSERT_TRUE(buffer.push(Entries{{0, 1.0f}}, {}, 0.0f).pushed);
+    for (const Entries& entries : {Entries{{1, 1.0f}, {kWide, 1.0f}}, Entries{{kWide + 3, 1.0f}}}) {
+        try {
+            buffer.push(entries, {}, 0.0f);
+            ADD_FAILURE() << "a column of " << entries.back().first << " was stored";
+        } catch (const vorrik_utils::Error& e) {
+            EXPECT_EQ(std::string(e.what()), "constraint rows over " + std::to_string(entries.back().first + 1) +
+                                                 " DOFs exceed the 4294967295 columns a row can index");
+        }
+        EXPECT_EQ(buffer.num_rows(), 1u);
+        EXPECT_EQ(std::vector<std::uint64_t>(buffer.col_indices().begin(), buffer.col_indices().end()),
+                  std::vector<std::uint64_t>{0});
+        expect_invariants(buffer);
+    }
+    EXPECT_THROW(buffer.reset(kWide), vorrik_utils::Error);
+    buffer.reset(kWide - 1);
+    EXPECT_EQ(buffer.push(Entries{{kWide - 2, 1.0f}}, {}, 0.0f), (PushResult{true, 0}));
+    EXPECT_EQ(buffer.row(0).columns[0], kWide - 2);
 }
 
 TEST(ConstraintBuffer, DenseRowsMapPositionsToColumnsFromTheirBase) {

@@ -124,7 +124,8 @@ TEST(FrictionLoss, SolvedImpulsesLandInTheActiveSlots) {
     World world = make_world(0.0f);
     build(world);
     const std::vector<float> island_lambda{0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
-    const std::vector<std::uint64_t> global_to_local{4, 3, 2, 1, 0};
+    const std::vector<std::uint32_t> positions{4, 3, 2, 1, 0};
+    const rararerud_core::algorithm::impulse_method::RowOrder global_to_local(positions, positions.size());
     store_friction_impulses(world.state, island_lambda, global_to_local, 1, 5);
     EXPECT_EQ(slots(world)[0].lambda, 0.0f);
     EXPECT_EQ(slots(world)[1].lambda, 0.4f);

@@ -198,7 +198,8 @@ TEST(JointLimits, SolvedImpulsesLandInTheActiveSlotsInOrder) {
     s.spherical_limits = {{3.0f, true}};
     // Rows 4 and 5 of the step are this plug-in's; island order swapped them.
     const std::vector<float> island_lambda{9.0f, 9.0f, 9.0f, 9.0f, 0.6f, 0.5f};
-    const std::vector<std::uint64_t> global_to_local{0, 1, 2, 3, 5, 4};
+    const std::vector<std::uint32_t> positions{0, 1, 2, 3, 5, 4};
+    const rararerud_core::algorithm::impulse_method::RowOrder global_to_local(positions, positions.size());
     store_limit_impulses(world.state, island_lambda, global_to_local, 4, 6);
     EXPECT_EQ(s.dof_limits[0].lambda, 0.5f);
     EXPECT_EQ(s.dof_limits[1].lambda, 2.0f);

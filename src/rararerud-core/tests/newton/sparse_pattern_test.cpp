@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace sv = rararerud_core::solver;
+namespace as = algebra_sparse;
 
 namespace {
 
@@ -199,7 +200,7 @@ TEST(SparseCholesky, SolvesRandomSparseSpdSystemsToRoundOff) {
         const std::size_t rows = rng() % (2 * n + 1);
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << n << " DOFs, " << rows << " rows");
         std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-        std::vector<std::vector<std::size_t>> cols(rows);
+        std::vector<std::vector<as::SparseIndex>> cols(rows);
         std::vector<std::vector<float>> values(rows);
         std::vector<float> weights(rows);
         sv::SparseWorkspace ws(n, 0, 0);
@@ -265,13 +266,13 @@ TEST(SparseCholesky, BadPivotFailsAndIsFactoredAgainNextTime) {
 TEST(SparseCholesky, RankOneAddsThroughTheSlotMap) {
     sv::SparsePattern p = pattern_of(3, {{0, 2}});
     std::vector<float> values(p.hessian_rows.size(), 0.0f);
-    const std::vector<std::size_t> cols{0, 2};
+    const std::vector<as::SparseIndex> cols{0, 2};
     const std::vector<float> row{2.0f, -1.0f};
     sv::add_sparse_rank_one(p, values, {cols, row}, 0.0f);
     EXPECT_EQ(values, (std::vector<float>{0, 0, 0, 0}));
     sv::add_sparse_rank_one(p, values, {cols, row}, 3.0f);
     EXPECT_EQ(values, (std::vector<float>{12, -6, 0, 3}));
-    const std::vector<std::size_t> one{1};
+    const std::vector<as::SparseIndex> one{1};
     const std::vector<float> three{3.0f};
     sv::add_sparse_rank_one(p, values, {one, three}, 0.5f);
     EXPECT_EQ(values[p.hessian_slot(1, 1)], 4.5f);

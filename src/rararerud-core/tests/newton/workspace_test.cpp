@@ -159,7 +159,7 @@ TEST(PrimalCholesky, FailedFactorisationZeroesTheHessian) {
 TEST(PrimalHessian, RankOneTouchesOnlyTheRowsLowerTriangle) {
     Eigen::MatrixXf hessian = Eigen::MatrixXf::Zero(4, 4);
     Eigen::VectorXf gradient = Eigen::VectorXf::Ones(4);
-    const std::vector<std::size_t> cols{1, 3};
+    const std::vector<algebra_sparse::SparseIndex> cols{1, 3};
     const std::vector<float> values{2.0f, -1.0f};
     sv::add_row_force_and_rank_one(gradient, hessian, {cols, values}, 0.5f, 3.0f);
     EXPECT_EQ(gradient, Eigen::Vector4f(1.0f, 0.0f, 1.0f, 1.5f));

@@ -36,14 +36,14 @@ struct TwoBlocks {
 };
 
 struct OneForce {
-    std::vector<std::size_t> cols;
+    std::vector<as::SparseIndex> cols;
     std::vector<float> vals;
     std::vector<std::size_t> dims{3};
     std::vector<as::CsVecRange> ranges;
     std::vector<std::size_t> groups;
     std::vector<float> coefficients;
 
-    OneForce(std::vector<std::size_t> c, std::vector<float> v, std::size_t group, float coefficient)
+    OneForce(std::vector<as::SparseIndex> c, std::vector<float> v, std::size_t group, float coefficient)
         : cols(std::move(c)), vals(std::move(v)), ranges{{0, 0, cols.size()}}, groups{group}, coefficients{coefficient} {}
     sv::DampingView view() const { return {cols, vals, dims, ranges, groups, coefficients}; }
 };
@@ -190,7 +190,7 @@ TEST(MassMatrix, SparseRowHalfSolvesGoBlockByBlock) {
     auto view = b.view();
     sv::factorize_diag_inertia_matrix(view, b.parents, factored);
     struct Case {
-        std::vector<std::size_t> cols;
+        std::vector<as::SparseIndex> cols;
         std::vector<float> vals;
         std::vector<std::size_t> part_ends;
     };
@@ -229,7 +229,7 @@ TEST(MassMatrix, SparseRowHalfSolvesGoBlockByBlock) {
     }
     // A column that falls back into an earlier block, or one past the
     // matrix, is refused.
-    const std::vector<std::size_t> descending{3, 0}, outside{5};
+    const std::vector<as::SparseIndex> descending{3, 0}, outside{5};
     const std::vector<float> two{1.0f, 1.0f}, one{1.0f};
     for (const as::CsVecView row : {as::CsVecView{descending, two}, as::CsVecView{outside, one}}) {
         EXPECT_EQ(test_support::panic_message([&] { sv::factored_row_quadratic(view, factored, row, x); }),

@@ -196,8 +196,7 @@ struct IslandData {
             return im::ConstraintRow{world, r.values};
         };
         {
-            std::vector<std::size_t> row_map(part.unilateral_row_offset + uni_rows.size());
-            for (std::size_t i = 0; i < row_map.size(); ++i) row_map[i] = i;
+            const im::RowOrder row_map({}, part.unilateral_row_offset + uni_rows.size());
             im::IslandUnilateralConstraintsWriter w(s, dof_map, n(), row_map, part.unilateral_row_offset);
             for (std::size_t i = 0; i < uni_rows.size(); ++i) {
                 im::UnilateralForceParams p{std::nullopt, bounciness[i], scale[i], add[i], position_error[i], lower[i], upper[i]};

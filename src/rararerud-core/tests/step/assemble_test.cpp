@@ -139,9 +139,11 @@ TEST(AssembleTest, InterleavedRowsComeOutInIslandOrder) {
 
     cs::assemble_islanded_system(inputs, out, vorrik_utils::mem::mem_pool());
     const im::IslandedDynamicSystem& system = out.system;
-    EXPECT_EQ(out.unilateral_local_to_global, (std::vector<std::uint64_t>{1, 0, 2}));
-    EXPECT_EQ(out.unilateral_global_to_local, (std::vector<std::uint64_t>{1, 0, 2}));
-    EXPECT_EQ(out.equality_local_to_global, (std::vector<std::uint64_t>{0}));
+    EXPECT_EQ(out.unilateral_local_to_global, (std::vector<std::uint32_t>{1, 0, 2}));
+    EXPECT_EQ(out.unilateral_global_to_local, (std::vector<std::uint32_t>{1, 0, 2}));
+    // One equality row keeps its place: no map is held for it.
+    EXPECT_TRUE(out.equality_local_to_global.empty());
+    EXPECT_EQ(out.equality_order().at(0), 0u);
     EXPECT_EQ(system.lambda, (std::vector<float>{0.2f, 0.1f, 0.3f}));
     EXPECT_EQ(system.eq_lambda, (std::vector<float>{0.4f}));
     EXPECT_EQ(system.unilateral.lambda_lower_bound, (std::vector<float>{-1.0f, 0.0f, 0.0f}));
@@ -195,10 +197,24 @@ TEST(AssembleTest, RowsInIslandOrderAreLentToTheIslandsAndTakenBack) {
         }
     }
 
+    // The parameters are lent too, and no row map is held.
+    ASSERT_TRUE(unilateral.params_lent());
+    EXPECT_EQ(test_support::panic_message([&] { (void)unilateral.params_at(2); }),
+              "row 2's entries are lent to the islanded system until the next build");
+    EXPECT_EQ(unilateral.lambda_at(2), 0.3f);
+    EXPECT_TRUE(out.unilateral_global_to_local.empty());
+    EXPECT_EQ(out.unilateral_order().at(2), 2u);
+
     cs::take_back_lent_entries(out);
     EXPECT_FALSE(unilateral.entries_lent());
+    EXPECT_FALSE(unilateral.params_lent());
     EXPECT_EQ(unilateral.row(2).values[0], -2.0f);
     EXPECT_TRUE(system.unilateral.matrices.values.empty());
+    EXPECT_TRUE(system.unilateral.tangent_friction.empty());
+    // Taken back as pushed: the friction row names its normal row in build order.
+    ASSERT_TRUE(unilateral.params_at(2).tangent_friction.has_value());
+    EXPECT_EQ(unilateral.params_at(2).tangent_friction->normal_jacobi_index, 1u);
+    EXPECT_EQ(unilateral.params_at(1).lambda_upper_bound, 10.0f);
 }
 
 // Three two-link chains. A damper listing articulation 2 before 0 makes 2 the

@@ -50,7 +50,7 @@ public:
         if (!ctx.data.components.contains<SolvedLog>()) ctx.data.components.insert(SolvedLog{});
         SolvedLog::Call call{label_, ctx.unilateral_row_range, ctx.equality_row_range, {}};
         for (std::uint64_t g = ctx.unilateral_row_range.start; g < ctx.unilateral_row_range.end; ++g) {
-            call.impulses.push_back(ctx.unilateral_lambda[ctx.unilateral_global_to_local[g]]);
+            call.impulses.push_back(ctx.unilateral_lambda[ctx.unilateral_global_to_local.at(g)]);
         }
         ctx.data.components.get_mut<SolvedLog>().calls.push_back(std::move(call));
     }

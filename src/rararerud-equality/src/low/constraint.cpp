@@ -515,7 +515,7 @@ void BuildEqualityConstraints::post_constraint_solved(rararerud_core::pipeline::
         for (auto& s : *list) {
             if (row >= ctx.equality_row_range.end) return;
             if (!s.active) continue;
-            s.impulse = check::at(ctx.equality_lambda, check::at(ctx.equality_global_to_local, row));
+            s.impulse = check::at(ctx.equality_lambda, ctx.equality_global_to_local.at(row));
             ++row;
         }
     }

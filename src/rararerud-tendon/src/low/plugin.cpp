@@ -170,7 +170,7 @@ void BuildTendonConstraints::post_constraint_solved(core_pipeline::constraints::
         for (auto& s : *list) {
             if (row >= ctx.unilateral_row_range.end) return;
             if (!s.active) continue;
-            s.impulse = check::at(ctx.unilateral_lambda, check::at(ctx.unilateral_global_to_local, row));
+            s.impulse = check::at(ctx.unilateral_lambda, ctx.unilateral_global_to_local.at(row));
             ++row;
         }
     }

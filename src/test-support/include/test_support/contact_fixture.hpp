@@ -4,6 +4,7 @@
 // link) with colliders, a ground plane or height field on the world link,
 // stepped through the full step graph with contacts.
 
+#include "test_support/low_scene.hpp"
 #include "test_support/world_scene.hpp"
 
 #include "rararerud_collision/builder.hpp"
@@ -170,14 +171,10 @@ inline Eigen::Vector3f total_force(const CompiledWorld& w) {
     return sum;
 }
 
-struct SceneMaker {
-    rc::model::scene_builder::LowPhySceneBuilder builder{2};
-    rararerud_hl::model::apparent::ApparentModel links;
+struct SceneMaker : scene::LowScene {
     std::uint64_t next_material = 0;
     /// Local boxes of the runtime convex hulls colliders name, in hull index order.
     std::vector<phys_geom::aabb3::Aabb3> hull_bounds;
-
-    SceneMaker() { links.links.emplace_back().name = "world"; }
 
     std::uint64_t add_material(const PhysMaterial& m) {
         builder.add_phys_material(m);
@@ -190,10 +187,7 @@ struct SceneMaker {
         desc.parent = parent;
         desc.kind = kind;
         desc.inertia = inertia;
-        const std::uint64_t link = builder.add_link(desc);
-        links.links.emplace_back().parent = parent;
-        links.links.back().name = "link" + std::to_string(link);
-        return link;
+        return LowScene::add_link(desc, "link" + std::to_string(links.links.size()));
     }
 
     /// A free body; returns its ball link (the translation link is the one before).
@@ -215,13 +209,7 @@ struct SceneMaker {
         c.margin = kMargin;
         c.translation = translation;
         c.rotation = rotation;
-        builder.add_collider(c);
-        const std::uint64_t index = links.low_collider_owner.size();
-        links.geometries.push_back({{}, link});
-        links.geom_low_maps.push_back({true, index, 1, 0});
-        links.links[link].geoms.push_back(links.geometries.size() - 1);
-        links.low_collider_owner.push_back(links.geometries.size() - 1);
-        return index;
+        return LowScene::add_collider(c);
     }
 
     rc::model::Model finish(const rc::model::options::Options& options, const rcol::builder::ContactSceneOptions& contact = {}) {

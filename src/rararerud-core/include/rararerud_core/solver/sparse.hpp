@@ -45,10 +45,11 @@ struct ResponseRow {
 };
 
 /// The half-solved rows Y_i = L^-T J_i^T, one per constraint row, columns
-/// ascending. Columns are island DOFs, held in four bytes: a pile of boxes
-/// keeps one such row per contact row, as many as its Jacobian.
+/// ascending. Columns are island DOFs and offsets count entries, both held in
+/// four bytes: a pile of boxes keeps one such row per contact row, as many as
+/// its Jacobian.
 struct ImpulseResponseCache {
-    std::vector<std::size_t> row_offsets;
+    std::vector<std::uint32_t> row_offsets;
     std::vector<std::uint32_t> col_indices;
     std::vector<float> values;
     std::vector<float> block_scratch;

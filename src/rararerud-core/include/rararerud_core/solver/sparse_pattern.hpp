@@ -5,6 +5,8 @@
 // Cholesky factor. Values live in flat arrays addressed through slot maps;
 // the ordering and structure are rebuilt only when the couplings change.
 
+#include <algebra_sparse/csr.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -85,6 +87,8 @@ struct SparsePattern {
 
     /// Couples every two distinct DOFs of `dofs` (recorded in `adjacency`).
     void mark_clique(std::span<const std::size_t> dofs);
+    /// The same for a sparse row's columns.
+    void mark_clique(std::span<const algebra_sparse::SparseIndex> dofs);
     void clear_couplings();
     /// Sorts the couplings and rebuilds ordering and structure when they
     /// changed. Returns whether they changed.
@@ -100,5 +104,6 @@ private:
 
 /// Couples every two distinct DOFs of `dofs` in `adjacency` (n lists).
 void mark_clique(IndexLists& adjacency, std::size_t n, std::span<const std::size_t> dofs);
+void mark_clique(IndexLists& adjacency, std::size_t n, std::span<const algebra_sparse::SparseIndex> dofs);
 
 }  // namespace rararerud_core::solver

@@ -37,14 +37,15 @@ struct SolverOptions {
 /// so a row's kind takes 16 bytes.
 struct UnilateralRowKind {
     enum class Tag : std::uint8_t { Normal = 0, CoulombTangent = 1 };
-    /// Island-local index of the normal row (CoulombTangent only).
-    std::uint64_t normal_jacobi_index = 0;
+    /// Island-local index of the normal row (CoulombTangent only), in four
+    /// bytes: a pile keeps one kind per contact row.
+    std::uint32_t normal_jacobi_index = 0;
     float friction = 0.0f;
     Tag tag = Tag::Normal;
 
     static UnilateralRowKind normal() { return {}; }
     static UnilateralRowKind coulomb_tangent(std::uint64_t normal_row, float friction) {
-        return {normal_row, friction, Tag::CoulombTangent};
+        return {algebra_sparse::narrow_index(normal_row), friction, Tag::CoulombTangent};
     }
     bool is_tangent() const { return tag == Tag::CoulombTangent; }
 };
@@ -84,7 +85,7 @@ struct ConstraintsView {
 /// DOFs of one mass group (columns counted from the group's first DOF) with
 /// coefficient c_k, and acts as -c_k j_k (j_k . v).
 struct DampingView {
-    std::span<const std::size_t> col_indices;  // shared pools, not cut to the island
+    std::span<const algebra_sparse::SparseIndex> col_indices;  // shared pools, not cut to the island
     std::span<const float> values;
     std::span<const std::size_t> dims;
     std::span<const algebra_sparse::CsVecRange> ranges;

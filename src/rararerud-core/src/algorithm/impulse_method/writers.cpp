@@ -42,21 +42,35 @@ void push_equality_row_params(IslandedDynamicSystem& system, const ForceParams& 
 
 namespace {
 
-solver::UnilateralRowKind row_kind(std::span<const std::size_t> row_map, std::size_t first_row,
-                                   const UnilateralForceParams& params) {
-    if (!params.tangent_friction) return solver::UnilateralRowKind::normal();
-    const std::size_t build_row = params.tangent_friction->normal_jacobi_index;
-    const std::size_t system_row = check::at(row_map, build_row);
+/// System row `system_row` counted from the island's first row `first_row`.
+std::size_t island_normal_row(std::size_t system_row, std::size_t first_row) {
     if (system_row < first_row) {
         vorrik_utils::panic("normal row {} of a friction row is not in the island starting at row {}", system_row,
                             first_row);
     }
-    return solver::UnilateralRowKind::coulomb_tangent(system_row - first_row, params.tangent_friction->friction);
+    return system_row - first_row;
+}
+
+solver::UnilateralRowKind row_kind(const RowOrder& row_map, std::size_t first_row,
+                                   const UnilateralForceParams& params) {
+    if (!params.tangent_friction) return solver::UnilateralRowKind::normal();
+    const std::size_t build_row = params.tangent_friction->normal_jacobi_index;
+    return solver::UnilateralRowKind::coulomb_tangent(island_normal_row(row_map.at(build_row), first_row),
+                                                      params.tangent_friction->friction);
 }
 
 }  // namespace
 
-void push_unilateral_row_params(IslandedDynamicSystem& system, std::span<const std::size_t> row_map,
+void make_friction_rows_island_local(std::span<solver::UnilateralRowKind> kinds, std::size_t first_row) {
+    for (solver::UnilateralRowKind& kind : kinds) {
+        // No larger than the index it replaces.
+        if (kind.is_tangent()) {
+            kind.normal_jacobi_index = static_cast<std::uint32_t>(island_normal_row(kind.normal_jacobi_index, first_row));
+        }
+    }
+}
+
+void push_unilateral_row_params(IslandedDynamicSystem& system, const RowOrder& row_map,
                                 std::size_t first_row, const UnilateralForceParams& params, float impulse) {
     const solver::UnilateralRowKind kind = row_kind(row_map, first_row, params);
     UnilateralConstraints& uni = system.unilateral;
@@ -68,41 +82,6 @@ void push_unilateral_row_params(IslandedDynamicSystem& system, std::span<const s
     uni.lambda_upper_bound.push_back(params.lambda_upper_bound);
     uni.tangent_friction.push_back(kind);
     system.lambda.push_back(impulse);
-}
-
-void append_unilateral_rows_params(IslandedDynamicSystem& system, std::span<const std::size_t> row_map,
-                                   std::size_t first_row, std::span<const UnilateralForceParams> params,
-                                   std::span<const float> impulses) {
-    check::eq(params.size(), impulses.size());
-    UnilateralConstraints& uni = system.unilateral;
-    const std::size_t at = system.lambda.size();
-    const std::size_t end = at + params.size();
-    // Every list is sized once and written by index: a push per field and
-    // row would check each list's room every time.
-    for (auto* list : {&uni.bounciness, &uni.inv_eff_mass_scale, &uni.inv_eff_mass_add, &uni.position_error,
-                       &uni.lambda_lower_bound, &uni.lambda_upper_bound, &system.lambda}) {
-        check::eq(list->size(), at);
-        list->resize(end);
-    }
-    check::eq(uni.tangent_friction.size(), at);
-    uni.tangent_friction.resize(end);
-    for (std::size_t k = 0; k < params.size(); ++k) {
-        const UnilateralForceParams& p = params[k];
-        uni.bounciness[at + k] = p.bounciness;
-        uni.inv_eff_mass_scale[at + k] = p.inv_eff_mass_scale;
-        uni.inv_eff_mass_add[at + k] = p.inv_eff_mass_add;
-        uni.position_error[at + k] = p.velocity_bias;
-        uni.lambda_lower_bound[at + k] = p.lambda_lower_bound;
-        uni.lambda_upper_bound[at + k] = p.lambda_upper_bound;
-        // Field by field: a whole-record copy would be read back from the
-        // stack right after its fields were written there, which stalls.
-        const solver::UnilateralRowKind kind = row_kind(row_map, first_row, p);
-        solver::UnilateralRowKind& slot = uni.tangent_friction[at + k];
-        slot.normal_jacobi_index = kind.normal_jacobi_index;
-        slot.friction = kind.friction;
-        slot.tag = kind.tag;
-        system.lambda[at + k] = impulses[k];
-    }
 }
 
 IslandEqualityConstraintsWriter::IslandEqualityConstraintsWriter(IslandedDynamicSystem& system,
@@ -119,7 +98,7 @@ void IslandEqualityConstraintsWriter::push(const ConstraintRow& row, const Force
 IslandUnilateralConstraintsWriter::IslandUnilateralConstraintsWriter(IslandedDynamicSystem& system,
                                                                      std::span<const std::size_t> island_dof_index,
                                                                      std::size_t num_dofs,
-                                                                     std::span<const std::size_t> row_map,
+                                                                     const RowOrder& row_map,
                                                                      std::size_t first_row)
     : system_(system),
       island_dof_index_(island_dof_index),

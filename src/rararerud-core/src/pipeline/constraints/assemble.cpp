@@ -9,9 +9,12 @@
 
 #include <algebra_sparse/ltl.hpp>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -197,37 +200,59 @@ std::uint64_t write_group_dofs(const AssemblyInputs& in, const MassGroup& group,
     return cursor;
 }
 
+/// Refuses a step whose rows or islands the four-byte row maps cannot index.
+void refuse_unindexable_rows(std::uint64_t rows, std::uint64_t islands) {
+    constexpr std::uint64_t kMaxRows = std::numeric_limits<std::uint32_t>::max();
+    if (rows > kMaxRows || islands > kMaxRows) {
+        throw vorrik_utils::Error(fmt::format(
+            "a step of {} constraint rows in {} islands exceeds the {} rows and islands its row maps index", rows,
+            islands, kMaxRows));
+    }
+}
+
 /// Counts every row of one kind in its island's partition (the `count`
-/// field) and notes the row's island in `global_to_local`, which
-/// `place_rows` turns into the row's position: no list per row besides the
-/// two remap lists.
+/// field); returns whether the rows come island after island, and so keep
+/// build order in island order. Otherwise notes each row's island in
+/// `global_to_local`, which `place_rows` turns into the row's position: no
+/// list per row besides the two remap lists, and none for rows in order.
 template <class P>
-void count_rows(const AssemblyInputs& in, const Scratch& scratch, const buffer::GenericConstraintBuffer<P>& rows,
+bool count_rows(const AssemblyInputs& in, const Scratch& scratch, const buffer::GenericConstraintBuffer<P>& rows,
                 std::vector<im::IslandPartition>& partitions, std::size_t im::IslandPartition::*count,
-                std::vector<std::uint64_t>& global_to_local) {
+                std::vector<std::uint32_t>& global_to_local) {
+    refuse_unindexable_rows(rows.num_rows(), partitions.size());
+    const auto island_of_row = [&](std::uint64_t g) {
+        const buffer::RowEntries entries = rows.row(g);
+        return island_of(in, scratch, at(entries.columns, 0));
+    };
+    global_to_local.clear();
+    bool in_order = true;
+    std::uint64_t previous = 0;
+    for (std::uint64_t g = 0; g < rows.num_rows(); ++g) {
+        const std::uint64_t island = island_of_row(g);
+        ++(at(partitions, island).*count);
+        in_order = in_order && island >= previous;
+        previous = island;
+    }
+    if (in_order) return true;
     // Every element is written below.
     global_to_local.resize(rows.num_rows());
-    for (std::uint64_t g = 0; g < rows.num_rows(); ++g) {
-        const buffer::RowEntries entries = rows.row(g);
-        const std::uint64_t island = island_of(in, scratch, at(entries.columns, 0));
-        ++(at(partitions, island).*count);
-        global_to_local[g] = island;
-    }
+    for (std::uint64_t g = 0; g < rows.num_rows(); ++g) global_to_local[g] = static_cast<std::uint32_t>(island_of_row(g));
+    return false;
 }
 
 /// Gives every row its position: its island's first row (`offset`) plus the
 /// rows of that island before it, in build order.
 void place_rows(const std::vector<im::IslandPartition>& partitions, std::size_t im::IslandPartition::*offset,
-                std::vector<std::uint64_t>& cursor, std::vector<std::uint64_t>& global_to_local,
-                std::vector<std::uint64_t>& local_to_global) {
+                std::vector<std::uint64_t>& cursor, std::vector<std::uint32_t>& global_to_local,
+                std::vector<std::uint32_t>& local_to_global) {
     cursor.assign(partitions.size(), 0);
     // The positions are a permutation of the rows: every element is written.
     local_to_global.resize(global_to_local.size());
     for (std::uint64_t g = 0; g < global_to_local.size(); ++g) {
         const std::uint64_t island = global_to_local[g];
         const std::uint64_t p = partitions[island].*offset + cursor[island]++;
-        global_to_local[g] = p;
-        local_to_global[p] = g;
+        global_to_local[g] = static_cast<std::uint32_t>(p);
+        local_to_global[p] = static_cast<std::uint32_t>(g);
     }
 }
 
@@ -278,15 +303,6 @@ void refuse_oversized_dense_islands(const AssemblyInputs& in, const std::vector<
     }
 }
 
-/// Whether every row keeps its build position in island order, so that the
-/// buffer's entries can serve as the islands' matrix as they lie.
-bool keeps_build_order(const std::vector<std::uint64_t>& local_to_global) {
-    for (std::uint64_t p = 0; p < local_to_global.size(); ++p) {
-        if (local_to_global[p] != p) return false;
-    }
-    return true;
-}
-
 /// Room in the system for every row of both buffers, sized before the copy
 /// so that a pile's first step does not hold doubled lists; entries of a
 /// kind whose buffer lends them need none.
@@ -309,12 +325,16 @@ void reserve_rows(im::IslandedDynamicSystem& system, const buffer::GenericConstr
         make_room(system.equality.matrices.values, eq.values().size());
     }
     make_room(system.equality.matrices.row_offsets, ne + islands);
-    auto& u = system.unilateral;
-    for (auto* list : {&u.bounciness, &u.position_error, &u.inv_eff_mass_scale, &u.inv_eff_mass_add,
-                       &u.lambda_lower_bound, &u.lambda_upper_bound, &system.lambda}) {
-        make_room(*list, nu);
+    make_room(system.lambda, nu);
+    // Lent parameter lists come with their rows.
+    if (!lend_unilateral) {
+        auto& u = system.unilateral;
+        for (auto* list : {&u.bounciness, &u.position_error, &u.inv_eff_mass_scale, &u.inv_eff_mass_add,
+                           &u.lambda_lower_bound, &u.lambda_upper_bound}) {
+            make_room(*list, nu);
+        }
+        make_room(u.tangent_friction, nu);
     }
-    make_room(u.tangent_friction, nu);
     auto& e = system.equality;
     for (auto* list : {&e.position_error, &e.inv_eff_mass_scale, &e.inv_eff_mass_add, &system.eq_lambda}) {
         make_room(*list, ne);
@@ -326,7 +346,8 @@ void reserve_rows(im::IslandedDynamicSystem& system, const buffer::GenericConstr
 /// island entries by a change of column alone; any other row takes the
 /// general path, which sorts it or raises.
 bool in_island_order(const std::vector<std::uint64_t>& dof_island, std::span<const std::uint64_t> local,
-                     std::uint64_t island, std::span<const std::uint64_t> columns, std::span<const float> values) {
+                     std::uint64_t island, std::span<const algebra_sparse::SparseIndex> columns,
+                     std::span<const float> values) {
     std::uint64_t previous = 0;
     for (std::size_t k = 0; k < columns.size(); ++k) {
         const std::uint64_t dof = columns[k];
@@ -343,14 +364,13 @@ bool in_island_order(const std::vector<std::uint64_t>& dof_island, std::span<con
 /// The islands' matrices made from the buffer's own entries, for rows that
 /// keep build order: the set takes the buffer's entry lists, each row's
 /// columns become island columns in place (reordered as `island_row` orders
-/// them, checked as the writers check them) and `push_params` appends the
-/// parameters and impulses of an island's rows, given its first row.
-template <class P, class PushParams>
+/// them, checked as the writers check them).
+template <class P>
 void lend_rows(const AssemblyInputs& in, buffer::GenericConstraintBuffer<P>& rows, algebra_sparse::CsrMatrixSet& set,
                const std::vector<im::IslandPartition>& partitions, std::size_t im::IslandPartition::*offset,
-               std::size_t im::IslandPartition::*count, Scratch& scratch, PushParams&& push_params) {
+               std::size_t im::IslandPartition::*count, Scratch& scratch) {
     rows.swap_entries(set.col_indices, set.values);
-    const std::span<const std::uint64_t> offsets = rows.row_offsets();
+    const std::span<const algebra_sparse::SparseIndex> offsets = rows.row_offsets();
     const auto& local = in.hierarchy.island_dof_index;
     for (std::size_t i = 0; i < partitions.size(); ++i) {
         const std::uint64_t first = partitions[i].*offset;
@@ -362,26 +382,62 @@ void lend_rows(const AssemblyInputs& in, buffer::GenericConstraintBuffer<P>& row
         for (std::uint64_t g = first; g < end_row; ++g) {
             const std::size_t begin = offsets[g];
             const std::size_t size = offsets[g + 1] - begin;
-            const std::span<std::uint64_t> columns = std::span<std::uint64_t>(set.col_indices).subspan(begin, size);
+            const std::span<algebra_sparse::SparseIndex> columns =
+                std::span<algebra_sparse::SparseIndex>(set.col_indices).subspan(begin, size);
             const std::span<const float> values = std::span<const float>(set.values).subspan(begin, size);
             if (in_island_order(*scratch.dof_island, local, i, columns, values)) {
-                for (std::uint64_t& column : columns) column = local[column];
+                // Island columns are below the DOF count, which the buffer
+                // checked to fit.
+                for (algebra_sparse::SparseIndex& column : columns) {
+                    column = static_cast<algebra_sparse::SparseIndex>(local[column]);
+                }
             } else {
                 const im::ConstraintRow row =
                     island_row(in, buffer::RowEntries{columns, values}, g, i, rows.lambda_at(g), scratch);
                 im::check_island_row(local, row);
                 for (std::size_t k = 0; k < size; ++k) {
-                    set.col_indices[begin + k] = local[row.dofs[k]];
+                    set.col_indices[begin + k] = static_cast<algebra_sparse::SparseIndex>(local[row.dofs[k]]);
                     set.values[begin + k] = row.values[k];
                 }
             }
             set.row_offsets.push_back(offsets[g + 1] - first_entry);
         }
-        push_params(first, rows.params().subspan(first, end_row - first), rows.lambdas().subspan(first, end_row - first));
         set.matrix_n_cols.push_back(partitions[i].num_dofs);
         set.matrix_ranges.push_back(
             {first_entry, offsets[end_row] - first_entry, first_row_offset, end_row - first + 1});
     }
+}
+
+/// Lends the unilateral rows' parameter lists to the system, as their
+/// entries are, each friction row's normal row made island-local, and copies
+/// their starting impulses.
+void lend_unilateral_params(buffer::GenericConstraintBuffer<im::UnilateralForceParams>& rows,
+                            im::IslandedDynamicSystem& system) {
+    rows.swap_params(system.unilateral);
+    system.lambda.assign(rows.lambdas().begin(), rows.lambdas().end());
+    auto& kinds = system.unilateral.tangent_friction;
+    for (const im::IslandPartition& partition : system.partitions) {
+        im::make_friction_rows_island_local(
+            check::slice(kinds, partition.unilateral_row_offset, partition.num_unilateral_rows),
+            partition.unilateral_row_offset);
+    }
+}
+
+/// Takes the lent parameter lists back, each friction row's normal row in
+/// build order again.
+void take_back_unilateral_params(ConstraintData& data) {
+    auto& kinds = data.system.unilateral.tangent_friction;
+    for (const im::IslandPartition& partition : data.system.partitions) {
+        for (solver::UnilateralRowKind& kind :
+             check::slice(kinds, partition.unilateral_row_offset, partition.num_unilateral_rows)) {
+            // Back to the build-order index it was pushed with.
+            if (kind.is_tangent()) {
+                kind.normal_jacobi_index =
+                    static_cast<std::uint32_t>(kind.normal_jacobi_index + partition.unilateral_row_offset);
+            }
+        }
+    }
+    data.buffers.unilateral.swap_params(data.system.unilateral);
 }
 
 }  // namespace
@@ -392,6 +448,7 @@ void take_back_lent_entries(ConstraintData& data) {
     if (unilateral.entries_lent()) {
         unilateral.swap_entries(data.system.unilateral.matrices.col_indices, data.system.unilateral.matrices.values);
     }
+    if (unilateral.params_lent()) take_back_unilateral_params(data);
     if (equality.entries_lent()) {
         equality.swap_entries(data.system.equality.matrices.col_indices, data.system.equality.matrices.values);
     }
@@ -444,9 +501,12 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
 
     auto& unilateral = out.buffers.unilateral;
     auto& equality = out.buffers.equality;
-    count_rows(in, scratch, unilateral, system.partitions, &im::IslandPartition::num_unilateral_rows,
-               out.unilateral_global_to_local);
-    count_rows(in, scratch, equality, system.partitions, &im::IslandPartition::num_equality_rows, out.equality_global_to_local);
+    // Rows in build order keep their positions, so that the buffer's entries
+    // can serve as the islands' matrix as they lie.
+    const bool lend_unilateral = count_rows(in, scratch, unilateral, system.partitions,
+                                            &im::IslandPartition::num_unilateral_rows, out.unilateral_global_to_local);
+    const bool lend_equality = count_rows(in, scratch, equality, system.partitions,
+                                          &im::IslandPartition::num_equality_rows, out.equality_global_to_local);
     std::uint64_t unilateral_rows = 0;
     std::uint64_t equality_rows = 0;
     for (im::IslandPartition& partition : system.partitions) {
@@ -457,37 +517,36 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
     }
     refuse_oversized_dense_islands(in, system.partitions);
     auto island_cursor = mems.take<std::vector<std::uint64_t>>();
-    place_rows(system.partitions, &im::IslandPartition::unilateral_row_offset, *island_cursor, out.unilateral_global_to_local,
-               out.unilateral_local_to_global);
-    place_rows(system.partitions, &im::IslandPartition::equality_row_offset, *island_cursor, out.equality_global_to_local,
-               out.equality_local_to_global);
-    const bool lend_unilateral = keeps_build_order(out.unilateral_local_to_global);
-    const bool lend_equality = keeps_build_order(out.equality_local_to_global);
+    out.unilateral_local_to_global.clear();
+    out.equality_local_to_global.clear();
+    if (!lend_unilateral) {
+        place_rows(system.partitions, &im::IslandPartition::unilateral_row_offset, *island_cursor,
+                   out.unilateral_global_to_local, out.unilateral_local_to_global);
+    }
+    if (!lend_equality) {
+        place_rows(system.partitions, &im::IslandPartition::equality_row_offset, *island_cursor,
+                   out.equality_global_to_local, out.equality_local_to_global);
+    }
     reserve_rows(system, unilateral, equality, hierarchy.islands.size(), lend_unilateral, lend_equality);
 
     if (lend_unilateral) {
         lend_rows(in, unilateral, system.unilateral.matrices, system.partitions,
-                  &im::IslandPartition::unilateral_row_offset, &im::IslandPartition::num_unilateral_rows, scratch,
-                  [&](std::uint64_t first_row, std::span<const im::UnilateralForceParams> params,
-                      std::span<const float> impulses) {
-                      im::append_unilateral_rows_params(system, out.unilateral_global_to_local, first_row, params,
-                                                        impulses);
-                  });
+                  &im::IslandPartition::unilateral_row_offset, &im::IslandPartition::num_unilateral_rows, scratch);
+        lend_unilateral_params(unilateral, system);
     }
     if (lend_equality) {
         lend_rows(in, equality, system.equality.matrices, system.partitions,
-                  &im::IslandPartition::equality_row_offset, &im::IslandPartition::num_equality_rows, scratch,
-                  [&](std::uint64_t, std::span<const im::ForceParams> params, std::span<const float> impulses) {
-                      for (std::size_t k = 0; k < params.size(); ++k) {
-                          im::push_equality_row_params(system, params[k], impulses[k]);
-                      }
-                  });
+                  &im::IslandPartition::equality_row_offset, &im::IslandPartition::num_equality_rows, scratch);
+        // Rows in build order are in island order.
+        for (std::uint64_t g = 0; g < equality.num_rows(); ++g) {
+            im::push_equality_row_params(system, equality.params_at(g), equality.lambda_at(g));
+        }
     }
     // The writers append each row's starting impulse in island order.
     for (std::size_t i = 0; i < hierarchy.islands.size() && !lend_unilateral; ++i) {
         const im::IslandPartition& partition = system.partitions[i];
         im::IslandUnilateralConstraintsWriter writer(system, hierarchy.island_dof_index, partition.num_dofs,
-                                                     out.unilateral_global_to_local, partition.unilateral_row_offset);
+                                                     out.unilateral_order(), partition.unilateral_row_offset);
         for (std::uint64_t k = 0; k < partition.num_unilateral_rows; ++k) {
             const std::uint64_t g = out.unilateral_local_to_global[partition.unilateral_row_offset + k];
             writer.push(island_row(in, unilateral.row(g), g, i, unilateral.lambda_at(g), scratch),

@@ -77,10 +77,10 @@ void hand_back_impulses(graph::StepContext ctx, const ConstraintData& system_dat
         ConstraintSolvedContext solved{
             .model = ctx.model,
             .unilateral_lambda = system_data.system.lambda,
-            .unilateral_global_to_local = system_data.unilateral_global_to_local,
+            .unilateral_global_to_local = system_data.unilateral_order(),
             .unilateral_row_range = {offsets.unilateral_offsets[i], offsets.unilateral_offsets[i + 1]},
             .equality_lambda = system_data.system.eq_lambda,
-            .equality_global_to_local = system_data.equality_global_to_local,
+            .equality_global_to_local = system_data.equality_order(),
             .equality_row_range = {offsets.equality_offsets[i], offsets.equality_offsets[i + 1]},
             .data = ctx.state,
             .pipeline = ctx.pipeline,

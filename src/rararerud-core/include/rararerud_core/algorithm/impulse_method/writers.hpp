@@ -5,6 +5,7 @@
 // destroyed.
 
 #include "rararerud_core/algorithm/impulse_method/islanded_system.hpp"
+#include "rararerud_core/algorithm/impulse_method/row_order.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -59,14 +60,13 @@ void push_equality_row_params(IslandedDynamicSystem& system, const ForceParams& 
 /// Appends a unilateral row's parameters and impulse, not its entries; a
 /// friction row's normal row is mapped through `row_map` and must lie in the
 /// island starting at system row `first_row`.
-void push_unilateral_row_params(IslandedDynamicSystem& system, std::span<const std::size_t> row_map,
+void push_unilateral_row_params(IslandedDynamicSystem& system, const RowOrder& row_map,
                                 std::size_t first_row, const UnilateralForceParams& params, float impulse);
 
-/// `push_unilateral_row_params` for consecutive rows of one island, with
-/// their parameters and impulses in order.
-void append_unilateral_rows_params(IslandedDynamicSystem& system, std::span<const std::size_t> row_map,
-                                   std::size_t first_row, std::span<const UnilateralForceParams> params,
-                                   std::span<const float> impulses);
+/// Makes the normal rows that friction kinds name (system rows, which keep
+/// build order) local to the island starting at system row `first_row`, in
+/// which they must lie.
+void make_friction_rows_island_local(std::span<solver::UnilateralRowKind> kinds, std::size_t first_row);
 
 class IslandEqualityConstraintsWriter {
 public:
@@ -90,7 +90,7 @@ public:
     /// `row_map` maps a build-order row to its system row; `first_row` is the
     /// island's first unilateral system row.
     IslandUnilateralConstraintsWriter(IslandedDynamicSystem& system, std::span<const std::size_t> island_dof_index,
-                                      std::size_t num_dofs, std::span<const std::size_t> row_map,
+                                      std::size_t num_dofs, const RowOrder& row_map,
                                       std::size_t first_row);
 
     void push(const ConstraintRow& row, const UnilateralForceParams& params);
@@ -99,7 +99,7 @@ public:
 private:
     IslandedDynamicSystem& system_;
     std::span<const std::size_t> island_dof_index_;
-    std::span<const std::size_t> row_map_;
+    RowOrder row_map_;
     std::size_t first_row_;
     algebra_sparse::CsrMatrixBuilder builder_;
 };

@@ -2,16 +2,20 @@
 
 // The row store that constraint plug-ins append to while a step's constraints
 // are built: sparse Jacobian rows over the model's DOFs in compressed-row
-// form, one parameter record and one starting impulse per row. Entries of
+// form (four-byte columns and offsets, as the islands' matrices hold them),
+// one parameter record and one starting impulse per row. Entries of
 // magnitude 1e-4 or less are dropped and a row left without entries is not
 // stored, so every stored row has at least one entry.
 
 #include "rararerud_core/algorithm/impulse_method/writers.hpp"
 #include "rararerud_core/pipeline/constraints/jacobi.hpp"
+#include "rararerud_core/pipeline/constraints/row_params.hpp"
 
 #include "vorrik_utils/check.hpp"
 #include "vorrik_utils/error.hpp"
 #include "vorrik_utils/mem/room.hpp"
+
+#include <algebra_sparse/csr.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -134,9 +138,15 @@ struct PushResult {
     friend bool operator==(const PushResult&, const PushResult&) = default;
 };
 
+/// Throws: a model of `n_cols` DOFs has columns wider than a sparse index.
+[[noreturn]] void refuse_wide_columns(std::uint64_t n_cols);
+
+/// Throws: a step's rows hold more entries than a sparse offset counts.
+[[noreturn]] void refuse_entry_count(std::uint64_t entries);
+
 /// One row as readers see it.
 struct RowEntries {
-    std::span<const std::uint64_t> columns;
+    std::span<const algebra_sparse::SparseIndex> columns;
     std::span<const float> values;
 };
 
@@ -146,11 +156,17 @@ struct RowEntries {
 template <class P>
 class GenericConstraintBuffer {
 public:
+    using ParamLists =
+        std::conditional_t<std::same_as<P, UnilateralForceParams>, UnilateralRowLists, EqualityRowLists>;
+
     GenericConstraintBuffer() = default;
 
-    /// Empties every list, leaves `row_offsets` as [0] and sets the column count.
+    /// Empties every list, leaves `row_offsets` as [0] and sets the column
+    /// count, which must fit a sparse index.
     void reset(std::uint64_t n_cols) {
+        if (n_cols > algebra_sparse::kMaxSparseIndex) refuse_wide_columns(n_cols);
         entries_lent_ = false;
+        params_lent_ = false;
         col_indices_.clear();
         row_offsets_.assign(1, 0);
         values_.clear();
@@ -177,7 +193,7 @@ public:
     /// so a caller that knows its row count spares the doubling.
     void reserve_rows(std::uint64_t rows) {
         vorrik_utils::mem::make_room(row_offsets_, row_offsets_.size() + rows);
-        vorrik_utils::mem::make_room(params_, params_.size() + rows);
+        params_.make_room(rows);
         vorrik_utils::mem::make_room(lambdas_, lambdas_.size() + rows);
     }
 
@@ -186,12 +202,24 @@ public:
     /// system when its rows keep build order, so that they are held once, and
     /// exchanges them back before the next step's rows; while they are lent,
     /// `row` refuses and `col_indices` and `values` read what was exchanged in.
-    void swap_entries(std::vector<std::uint64_t>& columns, std::vector<float>& values) noexcept {
+    void swap_entries(std::vector<algebra_sparse::SparseIndex>& columns, std::vector<float>& values) noexcept {
         col_indices_.swap(columns);
         values_.swap(values);
         entries_lent_ = !entries_lent_;
     }
     bool entries_lent() const noexcept { return entries_lent_; }
+
+    /// Exchanges the parameter lists with the islanded system's own, lent as
+    /// the entries are; while they are lent, `params_at` refuses. A friction
+    /// row's kind names its normal row in build order; the borrower makes it
+    /// island-local. The starting impulses stay, as the solve overwrites the
+    /// system's.
+    void swap_params(algorithm::impulse_method::UnilateralConstraints& system) noexcept
+        requires std::same_as<P, UnilateralForceParams> {
+        params_.swap(system);
+        params_lent_ = !params_lent_;
+    }
+    bool params_lent() const noexcept { return params_lent_; }
 
     std::uint64_t num_rows() const noexcept { return row_offsets_.size() - 1; }
     std::uint64_t n_cols() const noexcept { return n_cols_; }
@@ -204,19 +232,20 @@ public:
         const std::uint64_t count = row_offsets_[r + 1] - begin;
         return {std::span(col_indices_).subspan(begin, count), std::span(values_).subspan(begin, count)};
     }
-    const P& params_at(std::uint64_t r) const {
+    P params_at(std::uint64_t r) const {
         check_row(r);
-        return params_[r];
+        if (params_lent_) entries_are_lent(r);
+        return params_.at(r);
     }
     float lambda_at(std::uint64_t r) const {
         check_row(r);
         return lambdas_[r];
     }
 
-    std::span<const std::uint64_t> col_indices() const noexcept { return col_indices_; }
-    std::span<const std::uint64_t> row_offsets() const noexcept { return row_offsets_; }
+    std::span<const algebra_sparse::SparseIndex> col_indices() const noexcept { return col_indices_; }
+    std::span<const algebra_sparse::SparseIndex> row_offsets() const noexcept { return row_offsets_; }
     std::span<const float> values() const noexcept { return values_; }
-    std::span<const P> params() const noexcept { return params_; }
+    const ParamLists& param_lists() const noexcept { return params_; }
     std::span<const float> lambdas() const noexcept { return lambdas_; }
 
 private:
@@ -229,7 +258,7 @@ private:
             for_each_entry(jacobian, [&](std::uint64_t column, float value) {
                 // Written so that NaN fails the test.
                 if (std::fabs(value) > kZeroThreshold) {
-                    col_indices_.push_back(column);
+                    col_indices_.push_back(column_index(column, begin));
                     values_.push_back(value);
                 }
             });
@@ -237,7 +266,7 @@ private:
             for_each_entry(jacobian, [&](std::uint64_t column, float value) {
                 if (std::fabs(value) > kZeroThreshold) {
                     make_entry_room(1);
-                    col_indices_.push_back(column);
+                    col_indices_.push_back(column_index(column, begin));
                     values_.push_back(value);
                 }
             });
@@ -250,8 +279,9 @@ private:
                 vorrik_utils::check::assertion_failed("friction.normal_jacobi_index < constraint_index");
             }
         }
-        row_offsets_.push_back(values_.size());
-        params_.push_back(params);
+        // `make_entry_room` refused a count past a sparse offset.
+        row_offsets_.push_back(static_cast<algebra_sparse::SparseIndex>(values_.size()));
+        params_.push(params);
         lambdas_.push_back(lambda);
         return {true, constraint_index};
     }
@@ -261,21 +291,34 @@ private:
     void make_entry_room(std::size_t count) {
         constexpr std::size_t kFirstEntries = 64;
         const std::size_t n = values_.size() + count;
+        if (n > algebra_sparse::kMaxSparseIndex) refuse_entry_count(n);
         vorrik_utils::mem::make_room(values_, std::max(n, kFirstEntries));
         vorrik_utils::mem::make_room(col_indices_, std::max(n, kFirstEntries));
+    }
+
+    /// `column` as a sparse index; a column too wide drops the row's entries
+    /// (from `begin`) and raises, so that no column is stored truncated.
+    algebra_sparse::SparseIndex column_index(std::uint64_t column, std::size_t begin) {
+        if (column > algebra_sparse::kMaxSparseIndex) [[unlikely]] {
+            col_indices_.resize(begin);
+            values_.resize(begin);
+            refuse_wide_columns(column + 1);
+        }
+        return static_cast<algebra_sparse::SparseIndex>(column);
     }
 
     void check_row(std::uint64_t r) const {
         if (r >= num_rows()) row_out_of_range(r, num_rows());
     }
 
-    std::vector<std::uint64_t> col_indices_;
-    std::vector<std::uint64_t> row_offsets_{0};
+    std::vector<algebra_sparse::SparseIndex> col_indices_;
+    std::vector<algebra_sparse::SparseIndex> row_offsets_{0};
     std::vector<float> values_;
     std::uint64_t n_cols_ = 0;
-    std::vector<P> params_;
+    ParamLists params_;
     std::vector<float> lambdas_;
     bool entries_lent_ = false;
+    bool params_lent_ = false;
 };
 
 /// The step's two row buffers.

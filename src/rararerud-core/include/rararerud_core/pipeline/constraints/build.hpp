@@ -51,12 +51,14 @@ struct AssemblyInputs {
 /// refused before any of its rows is copied. When every row of a kind keeps
 /// its build position (one island holds them all, for example a pile), the
 /// islands' matrix takes that kind's buffer entries in place rather than a
-/// copy: the buffer lends them (`swap_entries`) until the next build.
+/// copy: the buffer lends them (`swap_entries`), and a unilateral buffer its
+/// parameter lists (`swap_params`), until the next build.
 void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
                               vorrik_utils::mem::ObjectPools& mems);
 
-/// Gives the buffers back the entry lists lent to the islanded system, so a
-/// step's rows reuse them; done before the buffers are reset.
+/// Gives the buffers back the entry and parameter lists lent to the islanded
+/// system, as they were pushed, so a step's rows reuse them; done before the
+/// buffers are reset.
 void take_back_lent_entries(ConstraintData& data);
 
 }  // namespace rararerud_core::pipeline::constraints

@@ -78,10 +78,10 @@ struct RowRange {
 struct ConstraintSolvedContext {
     const model::Model& model;
     std::span<const float> unilateral_lambda;
-    std::span<const std::uint64_t> unilateral_global_to_local;
+    algorithm::impulse_method::RowOrder unilateral_global_to_local;
     RowRange unilateral_row_range;
     std::span<const float> equality_lambda;
-    std::span<const std::uint64_t> equality_global_to_local;
+    algorithm::impulse_method::RowOrder equality_global_to_local;
     RowRange equality_row_range;
     data::InstanceState& data;
     data::PipelineData& pipeline;

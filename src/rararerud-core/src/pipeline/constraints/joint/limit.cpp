@@ -176,7 +176,7 @@ void build_limit_rows(const model::Model& model, data::InstanceState& data,
 }
 
 void store_limit_impulses(data::InstanceState& data, std::span<const float> unilateral_lambda,
-                          std::span<const std::uint64_t> global_to_local, std::uint64_t row_start,
+                          const algorithm::impulse_method::RowOrder& global_to_local, std::uint64_t row_start,
                           std::uint64_t row_end) {
     auto& slots = data.components.get_mut<JointLimitData>();
     store_into_active_slots(unilateral_lambda, global_to_local, row_start, row_end,

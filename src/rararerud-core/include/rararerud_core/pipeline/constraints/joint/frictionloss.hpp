@@ -29,7 +29,7 @@ void build_friction_rows(const model::Model& model, data::InstanceState& data,
 /// (build order; `global_to_local` gives each row's position in
 /// `unilateral_lambda`) into the active slots, in slot order.
 void store_friction_impulses(data::InstanceState& data, std::span<const float> unilateral_lambda,
-                             std::span<const std::uint64_t> global_to_local, std::uint64_t row_start,
+                             const algorithm::impulse_method::RowOrder& global_to_local, std::uint64_t row_start,
                              std::uint64_t row_end);
 
 class BuildJointFriction final : public plugin_set::Plugin<BuildJointFriction, plugin::ConstraintPlugin> {

@@ -58,7 +58,7 @@ void build_limit_rows(const model::Model& model, data::InstanceState& data,
 /// Stores the solved impulses of the plug-in's rows [row_start, row_end)
 /// into the active slots: all DOF-limit slots, then all cone-limit slots.
 void store_limit_impulses(data::InstanceState& data, std::span<const float> unilateral_lambda,
-                          std::span<const std::uint64_t> global_to_local, std::uint64_t row_start,
+                          const algorithm::impulse_method::RowOrder& global_to_local, std::uint64_t row_start,
                           std::uint64_t row_end);
 
 class BuildJointPosLimitConstraints final
