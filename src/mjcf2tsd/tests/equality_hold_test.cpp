@@ -254,12 +254,15 @@ FourBarRun run_four_bar(float dt, const std::string& solref) {
 // The loop stays closed at the default stiffness. With rows of time
 // constant 2 ms the rows take no energy of their own: what drifts is the
 // semi-implicit Euler step's first-order error, which halves with the step.
+// The default soft rows sag as the linkage's load changes and their damping
+// takes a share of their own, under a tenth of the energy given up.
 TEST(EqualityHolds, AFourBarClosedByAConnectKeepsItsLoopAndItsEnergy) {
     EXPECT_LT(run_four_bar(0.001F, "0.02 1").gap, 7e-4F);
     const FourBarRun coarse = run_four_bar(0.0005F, "0.002 1"), fine = run_four_bar(0.00025F, "0.002 1");
     EXPECT_LT(fine.gap, 1e-4F);
     EXPECT_LT(fine.drift, 0.6 * coarse.drift);
     EXPECT_LT(fine.drift, 0.07);
+    EXPECT_LT(run_four_bar(0.00025F, "0.02 1").drift - fine.drift, 0.1);
 }
 
 // Two hinges of unequal inertia, the second geared to turn twice as far as
