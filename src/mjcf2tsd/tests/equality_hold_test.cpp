@@ -62,8 +62,9 @@ std::string ball_geom(const Eigen::Vector3f& at, double mass) {
 // stays at the pivot, and the ball swings as high as on the hinge (within
 // 1 % of m·g·L): the pinned point sags by the same share of gravity however
 // the body is turned, so the rows' damping finds no sag that comes and
-// goes. The ball hangs 0.2 m from the free body's origin, so the rows see a
-// light lever at every angle.
+// goes: it stays straight below the pivot, as deep as within 10 %. The
+// ball hangs 0.2 m from the free body's origin, so the rows see a light
+// lever at every angle.
 TEST(EqualityHolds, AConnectPendulumSwingsAsHighAsTheHingeOne) {
     const Eigen::Vector3f pivot(0.7F, -0.4F, 1.3F);
     const double length = 0.2;
@@ -81,13 +82,20 @@ TEST(EqualityHolds, AConnectPendulumSwingsAsHighAsTheHingeOne) {
           <body name="arm" pos="{}"><joint axis="0 1 0"/>{}</body></worldbody></mujoco>)",
                                               text(pivot), ball));
         const std::uint64_t hinge_arm = reference.low_link("arm"), connect_arm = connect.low_link("arm");
-        float wander = 0.0F;
+        float wander = 0.0F, aside = 0.0F, shallowest = 1e9F, deepest = 0.0F;
         double top_hinge = -1e9, top_connect = -1e9;
         // The last 0.6 s hold more than half a period, so a highest point of the swing.
         for (int step = 1; step <= 2000; ++step) {
             reference.step();
             connect.step();
-            wander = std::max(wander, (point_of(connect, connect_arm, Eigen::Vector3f::Zero()) - pivot).norm());
+            const Eigen::Vector3f sag = point_of(connect, connect_arm, Eigen::Vector3f::Zero()) - pivot;
+            wander = std::max(wander, sag.norm());
+            // Past the first 0.2 s, in which the rows take up the load.
+            if (step > 100) {
+                aside = std::max(aside, sag.head<2>().norm());
+                shallowest = std::min(shallowest, -sag.z());
+                deepest = std::max(deepest, -sag.z());
+            }
             if (step > 1700) {
                 top_hinge = std::max<double>(top_hinge, point_of(reference, hinge_arm, Eigen::Vector3f(0.2F, 0, 0)).z());
                 top_connect = std::max<double>(top_connect, point_of(connect, connect_arm, Eigen::Vector3f(0.2F, 0, 0)).z());
@@ -95,10 +103,13 @@ TEST(EqualityHolds, AConnectPendulumSwingsAsHighAsTheHingeOne) {
         }
         // The height lost is the energy lost, as a share of m·g·L.
         const double loss_hinge = (pivot.z() - top_hinge) / length, loss_connect = (pivot.z() - top_connect) / length;
-        fmt::print("pendulum, solref {}: energy loss hinge {:.4f} connect {:.4f}, pivot wander {:.5f} m\n", row.solref, loss_hinge,
-                   loss_connect, wander);
+        fmt::print("pendulum, solref {}: energy loss hinge {:.4f} connect {:.4f}, pivot wander {:.5f} m, sag {:.6f} to {:.6f} m, "
+                   "{:.6f} m aside\n",
+                   row.solref, loss_hinge, loss_connect, wander, shallowest, deepest, aside);
         EXPECT_LT(std::abs(loss_connect - loss_hinge), row.loss) << row.solref;
         EXPECT_LT(wander, 1e-3F) << row.solref;
+        EXPECT_LT(aside, 0.1F * shallowest) << row.solref;
+        EXPECT_LT(deepest - shallowest, 0.1F * deepest) << row.solref;
     }
 }
 
