@@ -59,11 +59,11 @@ std::string ball_geom(const Eigen::Vector3f& at, double mass) {
 
 // A 0.5 kg ball 0.2 m from its pivot, released level, on a hinge and on a
 // connect to the world, for 4 s without damping. The body's pinned point
-// stays at the pivot, and the ball swings nearly as high as on the hinge:
-// the rows sag by gravity's share of the load only, as much as they do at
-// rest, and the default soft rows (solref 0.02) give up about 3 % to their
-// damping as that sag comes and goes; rows of time constant 2·dt under 1 %.
-// The ball hangs 0.2 m from the free body's origin, so the rows see a light
+// stays at the pivot, and the ball swings as high as on the hinge (within
+// 1 % of m·g·L): the pinned point sags by the same share of gravity however
+// the body is turned, so the rows' damping finds no sag that comes and
+// goes: it stays straight below the pivot, as deep as within 10 %. The
+// ball hangs 0.2 m from the free body's origin, so the rows see a light
 // lever at every angle.
 TEST(EqualityHolds, AConnectPendulumSwingsAsHighAsTheHingeOne) {
     const Eigen::Vector3f pivot(0.7F, -0.4F, 1.3F);
@@ -73,7 +73,7 @@ TEST(EqualityHolds, AConnectPendulumSwingsAsHighAsTheHingeOne) {
         const char* solref;
         double loss;
     };
-    for (const Case& row : {Case{"0.02 1", 0.04}, Case{"0.004 1", 0.01}}) {
+    for (const Case& row : {Case{"0.02 1", 0.01}, Case{"0.004 1", 0.01}}) {
         auto connect = simulate(fmt::format(R"(<mujoco><option timestep="0.002"/><worldbody>
           <body name="arm" pos="{}"><freejoint/>{}</body></worldbody>
           <equality><connect body1="arm" anchor="0 0 0" solref="{}"/></equality></mujoco>)",
@@ -82,13 +82,20 @@ TEST(EqualityHolds, AConnectPendulumSwingsAsHighAsTheHingeOne) {
           <body name="arm" pos="{}"><joint axis="0 1 0"/>{}</body></worldbody></mujoco>)",
                                               text(pivot), ball));
         const std::uint64_t hinge_arm = reference.low_link("arm"), connect_arm = connect.low_link("arm");
-        float wander = 0.0F;
+        float wander = 0.0F, aside = 0.0F, shallowest = 1e9F, deepest = 0.0F;
         double top_hinge = -1e9, top_connect = -1e9;
         // The last 0.6 s hold more than half a period, so a highest point of the swing.
         for (int step = 1; step <= 2000; ++step) {
             reference.step();
             connect.step();
-            wander = std::max(wander, (point_of(connect, connect_arm, Eigen::Vector3f::Zero()) - pivot).norm());
+            const Eigen::Vector3f sag = point_of(connect, connect_arm, Eigen::Vector3f::Zero()) - pivot;
+            wander = std::max(wander, sag.norm());
+            // Past the first 0.2 s, in which the rows take up the load.
+            if (step > 100) {
+                aside = std::max(aside, sag.head<2>().norm());
+                shallowest = std::min(shallowest, -sag.z());
+                deepest = std::max(deepest, -sag.z());
+            }
             if (step > 1700) {
                 top_hinge = std::max<double>(top_hinge, point_of(reference, hinge_arm, Eigen::Vector3f(0.2F, 0, 0)).z());
                 top_connect = std::max<double>(top_connect, point_of(connect, connect_arm, Eigen::Vector3f(0.2F, 0, 0)).z());
@@ -96,17 +103,19 @@ TEST(EqualityHolds, AConnectPendulumSwingsAsHighAsTheHingeOne) {
         }
         // The height lost is the energy lost, as a share of m·g·L.
         const double loss_hinge = (pivot.z() - top_hinge) / length, loss_connect = (pivot.z() - top_connect) / length;
-        fmt::print("pendulum, solref {}: energy loss hinge {:.4f} connect {:.4f}, pivot wander {:.5f} m\n", row.solref, loss_hinge,
-                   loss_connect, wander);
-        EXPECT_LT(loss_connect - loss_hinge, row.loss) << row.solref;
+        fmt::print("pendulum, solref {}: energy loss hinge {:.4f} connect {:.4f}, pivot wander {:.5f} m, sag {:.6f} to {:.6f} m, "
+                   "{:.6f} m aside\n",
+                   row.solref, loss_hinge, loss_connect, wander, shallowest, deepest, aside);
+        EXPECT_LT(std::abs(loss_connect - loss_hinge), row.loss) << row.solref;
         EXPECT_LT(wander, 1e-3F) << row.solref;
+        EXPECT_LT(aside, 0.1F * shallowest) << row.solref;
+        EXPECT_LT(deepest - shallowest, 0.1F * deepest) << row.solref;
     }
 }
 
 // Without gravity, the same ball spinning about its pivot at 10 rad/s needs
 // only the centripetal pull, which comes from the motion alone: the pivot
-// holds as on a hinge, and the spin keeps its energy but for what the
-// steps' turning of the velocity takes (under 1 % in 4 s).
+// holds as on a hinge, and the spin keeps its energy (within 0.1 % in 4 s).
 TEST(EqualityHolds, AConnectHoldsABodySpinningAboutItsPivot) {
     const Eigen::Vector3f pivot(0.7F, -0.4F, 1.3F), lever(0.2F, 0, 0);
     auto w = simulate(fmt::format(R"(<mujoco><option timestep="0.002" gravity="0 0 0"/><worldbody>
@@ -126,8 +135,8 @@ TEST(EqualityHolds, AConnectHoldsABodySpinningAboutItsPivot) {
     }
     const double change = energy(w, ball, 0.0) / start - 1.0;
     fmt::print("spin about a connect: pivot wander {:.6f} m, energy change {:.5f}\n", wander, change);
-    EXPECT_LT(wander, 1e-4F);
-    EXPECT_LT(std::abs(change), 0.015);
+    EXPECT_LT(wander, 1e-5F);
+    EXPECT_LT(std::abs(change), 1e-3);
 }
 
 // A box at (2, 0, 1) welded to the world, without an anchor and with
@@ -256,12 +265,15 @@ FourBarRun run_four_bar(float dt, const std::string& solref) {
 // The loop stays closed at the default stiffness. With rows of time
 // constant 2 ms the rows take no energy of their own: what drifts is the
 // semi-implicit Euler step's first-order error, which halves with the step.
+// The default soft rows sag as the linkage's load changes and their damping
+// takes a share of their own, under a tenth of the energy given up.
 TEST(EqualityHolds, AFourBarClosedByAConnectKeepsItsLoopAndItsEnergy) {
-    EXPECT_LT(run_four_bar(0.001F, "0.02 1").gap, 1e-3F);
+    EXPECT_LT(run_four_bar(0.001F, "0.02 1").gap, 7e-4F);
     const FourBarRun coarse = run_four_bar(0.0005F, "0.002 1"), fine = run_four_bar(0.00025F, "0.002 1");
     EXPECT_LT(fine.gap, 1e-4F);
     EXPECT_LT(fine.drift, 0.6 * coarse.drift);
     EXPECT_LT(fine.drift, 0.07);
+    EXPECT_LT(run_four_bar(0.00025F, "0.02 1").drift - fine.drift, 0.1);
 }
 
 // Two hinges of unequal inertia, the second geared to turn twice as far as

@@ -174,7 +174,8 @@ TEST(Connect, ClosesAFourBarLinkage) {
 
 // The rows of a connect between two links of one chain (their paths share
 // the root hinge) equal, entry for entry and bit for bit, the rows of a
-// single point constraint walked row by row.
+// single point constraint walked row by row along the three orthonormal
+// directions the connect's rows run along.
 TEST(Connect, RowsEqualThePointConstraintWalkedRowByRow) {
     namespace buffer = rararerud_core::pipeline::constraints::buffer;
     namespace kin = rararerud_core::data::kinematics;
@@ -211,16 +212,19 @@ TEST(Connect, RowsEqualThePointConstraintWalkedRowByRow) {
     buffer::GenericConstraintBuffer<buffer::UnilateralForceParams> unilateral;
     for (auto* b : {&expected, &built}) b->reset(scene.num_dof_vel);
     unilateral.reset(scene.num_dof_vel);
+    rararerud_core::pipeline::constraints::ConstraintBuildContext ctx{
+        model, w.world.state, *w.scratch, vorrik_utils::mem::mem_pool(), unilateral, built, 0.002f};
+    rararerud_equality::low::constraint::BuildEqualityConstraints{}.build_constraints(ctx);
+    const Eigen::Matrix3f directions =
+        w.world.state.components.get<rararerud_equality::low::constraint::EqualityConstraintData>().connect_axes.at(0);
+    EXPECT_TRUE((directions.transpose() * directions).isIdentity(1e-5f));
     for (int k = 0; k < 3; ++k) {
-        const Eigen::Vector3f d = Eigen::Vector3f::Unit(k);
+        const Eigen::Vector3f d = directions.col(k);
         rararerud_core::pipeline::constraints::jacobi::Vector6f w_a, w_b;
         w_a << d.cross(p_a), -d;
         w_b << p_b.cross(d), d;
         expected.push2(buffer::LinkPairRow{scene, path_a, path_b, axes, w_a, w_b}, {}, 0.0f);
     }
-    rararerud_core::pipeline::constraints::ConstraintBuildContext ctx{
-        model, w.world.state, *w.scratch, vorrik_utils::mem::mem_pool(), unilateral, built, 0.002f};
-    rararerud_equality::low::constraint::BuildEqualityConstraints{}.build_constraints(ctx);
     ASSERT_EQ(built.num_rows(), expected.num_rows());
     for (std::uint64_t r = 0; r < expected.num_rows(); ++r) {
         const auto want = expected.row(r), got = built.row(r);

@@ -181,30 +181,23 @@ model::ForceParams with_isotropic_softness(model::ForceParams params, float weig
     return params;
 }
 
-/// How a point's three rows soften, from their J·M⁻¹·Jᵀ block.
-struct PointSoftness {
-    /// The one inverse mass the rows soften against: the smallest over the
-    /// directions the bodies can move the point in. The load runs along the
-    /// point's heaviest direction, so no direction turns softer than the
-    /// force model says; directions the bodies cannot move it in (the axis
-    /// of a planar loop) carry nothing and are left out.
-    float inverse_mass = 0.0f;
-    /// The block's inverse over those directions.
-    Eigen::Matrix3f pseudo_inverse = Eigen::Matrix3f::Zero();
+/// The eigenvectors of a point's J·M⁻¹·Jᵀ block, as columns, and their
+/// eigenvalues; an eigenvalue below 1e-4 of the largest (a direction the
+/// bodies cannot move the point in, such as the axis of a planar loop) is
+/// given as 0.
+struct PointAxes {
+    Eigen::Matrix3f axes = Eigen::Matrix3f::Identity();
+    Eigen::Vector3f inverse_mass = Eigen::Vector3f::Zero();
 };
 
-PointSoftness point_softness(const Eigen::Matrix3f& block) {
+PointAxes point_axes(const Eigen::Matrix3f& block) {
     Eigen::SelfAdjointEigenSolver<Eigen::Matrix3f> solver;
     solver.computeDirect(block);
     const Eigen::Vector3f values = solver.eigenvalues();
     const float floor = 1e-4f * values.maxCoeff();
-    PointSoftness out;
-    for (int k = 2; k >= 0; --k) {
-        if (!(values[k] > floor)) continue;
-        const Eigen::Vector3f v = solver.eigenvectors().col(k);
-        out.pseudo_inverse += v * v.transpose() / values[k];
-        out.inverse_mass = values[k];
-    }
+    PointAxes out;
+    out.axes = solver.eigenvectors();
+    for (int k = 0; k < 3; ++k) out.inverse_mass[k] = values[k] > floor ? values[k] : 0.0f;
     return out;
 }
 
@@ -294,10 +287,11 @@ void push_row(buffer::GenericConstraintBuffer<model::ForceParams>& equality, con
     state.active = equality.push2(row, params, state.impulse);
 }
 
-/// The weights of rows x, y, z of the point constraint p_a = p_b.
-void point_weights(const Eigen::Vector3f& p_a, const Eigen::Vector3f& p_b, Vector6f* w_a, Vector6f* w_b) {
+/// The weights of the rows along the columns of `axes` of the point constraint p_a = p_b.
+void point_weights(const Eigen::Matrix3f& axes, const Eigen::Vector3f& p_a, const Eigen::Vector3f& p_b, Vector6f* w_a,
+                         Vector6f* w_b) {
     for (int k = 0; k < 3; ++k) {
-        const Eigen::Vector3f d = Eigen::Vector3f::Unit(k);
+        const Eigen::Vector3f d = axes.col(k);
         w_a[k] = weights(d.cross(p_a), -d);
         w_b[k] = weights(p_b.cross(d), d);
     }
@@ -316,6 +310,7 @@ Eigen::Vector3f vec_of(const Eigen::Quaternionf& q) { return q.vec(); }
 EqualityConstraintData EqualityConstraintData::make(const model::EqualityModel& model) {
     EqualityConstraintData out;
     for (const auto& c : model.connects) out.connect_active.push_back(c.active);
+    out.connect_axes.assign(model.connects.size(), Eigen::Matrix3f::Identity());
     for (const auto& weld : model.welds) out.weld_active.push_back(weld.active);
     out.connect_rows.resize(3 * model.connects.size());
     out.weld_rows.resize(6 * model.welds.size());
@@ -383,49 +378,68 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
                            velocity_product_forces(scene, w.inertias, w.links, *velocity_product_scratch),
                            *point_mass_scratch);
     }
-    // A connect's rows give way to loads by their softness but follow the
-    // bodies' own motion: the error's acceleration from that motion (J̇·q̇
-    // and the joints' velocity-product forces) is held as a hard row would,
-    // or the rows sag by it and lose energy to their damping as the motion
-    // changes. `motion` is that part of the rows' right-hand side. A weld's
-    // point rows keep 1/m of each end and no hold: its rotation rows pin the
-    // DOFs its point rows pin, so six rows barely regularised would slow the
-    // solver's sweeps several times over, and the factored mass matrix
-    // doubled the welds' share of a humanoid's step while leaving the welds'
-    // sag and lag as they were.
-    const auto connect_params = [&](const Entity& ea, const Entity& eb, std::array<model::ForceParams, 3> params,
-                                    const Eigen::Vector3f& drift) {
-        std::optional<PointBlock> block;
-        if (point_mass) block = point_mass->block(*gathered);
-        // Without a mass matrix (a graph that builds none) each end counts its own mass.
-        if (!block) {
-            for (auto& p : params) p = with_isotropic_softness(p, w.inverse_mass(ea) + w.inverse_mass(eb));
-            return params;
-        }
-        const PointSoftness softness = point_softness(block->inverse_mass);
-        const Eigen::Vector3f motion = drift / h - h * block->bias_acceleration;
-        const Eigen::Vector3f held = softness.pseudo_inverse * motion;
-        for (int k = 0; k < 3; ++k) {
-            params[k] = with_isotropic_softness(params[k], softness.inverse_mass);
-            params[k].position_error += params[k].inv_eff_mass_add * held[k];
-        }
-        return params;
-    };
-    for (std::size_t i = 0; i < eq.connects.size() && i < data.connect_active.size() && 3 * i + 2 < data.connect_rows.size(); ++i) {
+    // A connect's rows run along the eigenvectors of their J·M⁻¹·Jᵀ block, so
+    // that the force model's softness, a share of each row's diagonal, is
+    // that share of the whole block: every direction then mixes the load and
+    // the force model's reference acceleration in the force model's
+    // proportion, and the point sags by that share of the load's own
+    // acceleration. A body hung from a point sags the same way whichever way
+    // it is turned, and the rows' damping finds no sag that comes and goes.
+    // The error's acceleration from the bodies' own motion (J̇·q̇ and the
+    // joints' velocity-product forces) is no load: it is held as a hard row
+    // would hold it. A weld's point rows keep world axes, 1/m of each end and
+    // no hold: its rotation rows pin the DOFs its point rows pin, so six rows
+    // barely regularised would slow the solver's sweeps several times over,
+    // and the factored mass matrix doubled the welds' share of a humanoid's
+    // step while leaving the welds' sag and lag as they were.
+    for (std::size_t i = 0; i < eq.connects.size() && i < data.connect_active.size() && 3 * i + 2 < data.connect_rows.size() &&
+                            i < data.connect_axes.size();
+         ++i) {
         if (!data.connect_active[i]) continue;
         const auto& c = eq.connects[i];
         const auto [a, b] = prepare(c.entity_a, c.entity_b);
         const Eigen::Vector3f p_a = a.point(c.anchor_a), p_b = b.point(c.anchor_b);
         PathRows<3> rows;
-        point_weights(p_a, p_b, rows.w_a.data(), rows.w_b.data());
+        point_weights(Eigen::Matrix3f::Identity(), p_a, p_b, rows.w_a.data(), rows.w_b.data());
         gather_rows(w, *path_a, *path_b, rows, *gathered);
         const auto [error, rate] = point_error(a, b, p_a, p_b);
         const Eigen::Vector3f drift = point_drift(a, b, p_a, p_b);
         const Eigen::Vector3f placed = placed_motion(c.entity_a, c.entity_b, a.velocity_at(p_a), b.velocity_at(p_b));
-        std::array<model::ForceParams, 3> params;
-        for (int k = 0; k < 3; ++k) params[k] = drifting_row_params(c.force_model, error[k], rate[k], drift[k], placed[k], h);
-        params = connect_params(c.entity_a, c.entity_b, params, drift);
-        for (int k = 0; k < 3; ++k) push_row(ctx.equality, gathered_row<3>(*gathered, k), params[k], data.connect_rows[3 * i + k]);
+        std::optional<PointBlock> block;
+        if (point_mass) block = point_mass->block(*gathered);
+        EqualityRowState* states = &data.connect_rows[3 * i];
+        Eigen::Matrix3f& axes = data.connect_axes[i];
+        // The last step's impulses, turned onto this step's axes.
+        Eigen::Vector3f impulse = Eigen::Vector3f::Zero();
+        for (int k = 0; k < 3; ++k) {
+            if (states[k].active) impulse += states[k].impulse * axes.col(k);
+        }
+        Eigen::Vector3f inverse_mass = Eigen::Vector3f::Zero(), motion = Eigen::Vector3f::Zero();
+        if (block) {
+            const PointAxes eigen = point_axes(block->inverse_mass);
+            axes = eigen.axes;
+            inverse_mass = eigen.inverse_mass;
+            point_weights(axes, p_a, p_b, rows.w_a.data(), rows.w_b.data());
+            gather_rows(w, *path_a, *path_b, rows, *gathered);
+            // The rate the bodies' own motion gives the error over the step: h·(J̇·q̇ − J·M⁻¹·c).
+            motion = 2.0f * drift / h - h * block->bias_acceleration;
+        } else {
+            axes.setIdentity();
+        }
+        const float weight = w.inverse_mass(c.entity_a) + w.inverse_mass(c.entity_b);
+        for (int k = 0; k < 3; ++k) {
+            const Eigen::Vector3f n = axes.col(k);
+            model::ForceParams params =
+                drifting_row_params(c.force_model, n.dot(error), n.dot(rate), n.dot(drift), n.dot(placed), h);
+            if (!block) {
+                // Without a mass matrix (a graph that builds none) each end counts its own mass.
+                params = with_isotropic_softness(params, weight);
+            } else if (inverse_mass[k] > 0.0f) {
+                params.position_error += (params.inv_eff_mass_scale - 1.0f) * n.dot(motion);
+            }
+            states[k].impulse = n.dot(impulse);
+            push_row(ctx.equality, gathered_row<3>(*gathered, k), params, states[k]);
+        }
     }
 
     for (std::size_t i = 0; i < eq.welds.size() && i < data.weld_active.size() && 6 * i + 5 < data.weld_rows.size(); ++i) {
@@ -449,7 +463,7 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
         const Eigen::Vector3f turn_drift = weld.torque_scale * 0.25f * h * h * rate * (a.angular_acc - b.angular_acc);
         // Three point rows, then three rotation rows over the angular axes only.
         PathRows<6> rows;
-        point_weights(p_a, p_b, rows.w_a.data(), rows.w_b.data());
+        point_weights(Eigen::Matrix3f::Identity(), p_a, p_b, rows.w_a.data(), rows.w_b.data());
         for (int k = 0; k < 3; ++k) {
             const Eigen::Vector3f wk = weld.torque_scale * 0.5f * rate.row(k).transpose();
             rows.w_a[3 + k] = weights(wk, Eigen::Vector3f::Zero());

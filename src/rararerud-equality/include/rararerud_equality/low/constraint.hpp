@@ -39,8 +39,10 @@ struct MocapMotion {
 struct EqualityConstraintData {
     std::vector<bool> connect_active;
     std::vector<bool> weld_active;
-    /// Three per connect (x, y, z).
+    /// Three per connect, along the columns of its `connect_axes`.
     std::vector<EqualityRowState> connect_rows;
+    /// Per connect, the world directions of its rows in the last step.
+    std::vector<Eigen::Matrix3f> connect_axes;
     /// Six per weld (translation x, y, z, rotation x, y, z).
     std::vector<EqualityRowState> weld_rows;
     std::vector<EqualityRowState> joint_rows;
