@@ -114,16 +114,16 @@ TEST(ConstraintModel, EveryRowIsWeighedAsItsOwnSolveWeighsIt) {
     // other or both, with unequal entries and regularisations.
     Rows r;
     constexpr std::size_t kRows = 70;
-    std::vector<std::size_t> columns;
-    std::vector<std::size_t> offsets{0};
+    std::vector<algebra_sparse::SparseIndex> columns;
+    std::vector<algebra_sparse::SparseIndex> offsets{0};
     std::vector<float> values;
     for (std::size_t i = 0; i < kRows; ++i) {
         for (std::size_t c = 0; c < 3; ++c) {
             if ((i + c) % 3 == 0 && i % 4 != 0) continue;
-            columns.push_back(c);
+            columns.push_back(static_cast<algebra_sparse::SparseIndex>(c));
             values.push_back(0.37f * float(i % 7) - 1.1f + 0.29f * float(c));
         }
-        offsets.push_back(columns.size());
+        offsets.push_back(static_cast<algebra_sparse::SparseIndex>(columns.size()));
     }
     r.uni = {columns, offsets, values, 3};
     r.kinds.assign(kRows, sv::UnilateralRowKind::normal());
