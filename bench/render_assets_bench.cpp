@@ -31,13 +31,7 @@ namespace tsd = tarquen_scene_descriptor;
 namespace rp = render_platform;
 
 const rararerud_core::model::Model& robot() {
-    static const rararerud_core::model::Model model = [] {
-        const std::string text = bench::thirty_link_urdf();
-        const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-        return rararerud::compiler::compile_tsd(
-            rararerud::loader::TsdLoaderFromBuf{std::nullopt, bytes, rararerud::loader::SceneFormat::Urdf}.try_load(),
-            rararerud::asset::Loader{});
-    }();
+    static const rararerud_core::model::Model model = bench::thirty_link_model();
     return model;
 }
 

@@ -4,8 +4,14 @@
 // benchmarks: capsule and box colliders on every link, drawn as a coloured
 // capsule and box unless the compile benchmark asks for colliders alone.
 
+#include <rararerud/asset/loader.hpp>
+#include <rararerud/compiler.hpp>
+#include <rararerud/loader.hpp>
+
 #include <fmt/format.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace bench {
@@ -31,6 +37,15 @@ inline std::string thirty_link_urdf(bool with_visuals = true) {
             i, i - 1, i % 2 == 0 ? "0 1 0" : "1 0 0", with_visuals ? kVisuals : "");
     }
     return out + "</robot>";
+}
+
+/// The robot with its visuals, compiled.
+inline rararerud_core::model::Model thirty_link_model() {
+    const std::string text = thirty_link_urdf();
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    return rararerud::compiler::compile_tsd(
+        rararerud::loader::TsdLoaderFromBuf{std::nullopt, bytes, rararerud::loader::SceneFormat::Urdf}.try_load(),
+        rararerud::asset::Loader{});
 }
 
 }  // namespace bench
