@@ -37,7 +37,7 @@ using gpu_ext::extension::GpuData;
 class BatchExportTest : public testing::RenderUtilsTest {
 protected:
     void SetUp() override {
-        context_setup();
+        start(true, true);
         app.add_systems(app::Update{}, app::system("test::ask", [this](app::ResMut<SyncRequest> request) {
                             for (const auto& [entity, index] : asks) request->request(entity, index);
                             asks.clear();
@@ -46,21 +46,6 @@ protected:
         app.finish();
         cube = world().resource_mut<app::Assets<rr::Mesh>>().bypass_change_detection().add(rr::Mesh::cuboid(1, 1, 1));
         material = world().resource_mut<app::Assets<rr::StandardMaterial>>().bypass_change_detection().add(rr::StandardMaterial{});
-    }
-    void context_setup() {
-        gpu::ContextOptions options;
-        options.label = "batch-export-test";
-        options.validation = true;
-        context = std::shared_ptr<gpu::GpuContext>(gpu::GpuContext::create(options));
-        app.add_plugins(app::TransformPlugin(), app::VisibilityPlugin());
-        rr::RenderPlugin render;
-        render.context = context;
-        app.add_plugins(std::move(render));
-        RenderUtilsPlugin utils;
-        utils.enable_export = true;
-        utils.enable_batch_render = true;
-        utils.core.shard_count = 1;
-        app.add_plugins(std::move(utils));
     }
     void spawn_world(std::size_t w) {
         world().spawn(rr::Mesh3d{cube}, rr::MeshMaterial3d<rr::StandardMaterial>{material}, app::Transform::from_xyz(0, static_cast<float>(w), 0),
@@ -79,22 +64,6 @@ protected:
         app.update();
         EXPECT_EQ(arrived.size(), 1u);
         return arrived.empty() ? BufferIsReady{} : arrived[0];
-    }
-    /// Exported buffer 0 through its mapping; empty when its memory is not host-visible.
-    std::vector<float> exported() {
-        const gpu::Buffer& buffer = world().resource<GpuData>().buffers[0];
-        VkMemoryRequirements requirements{};
-        vkGetBufferMemoryRequirements(context->device(), buffer.handle(), &requirements);
-        VkPhysicalDeviceMemoryProperties memory{};
-        vkGetPhysicalDeviceMemoryProperties(context->raw().physical_device, &memory);
-        const auto type = gpu_ext::extension::handle::export_memory_type(memory, requirements.memoryTypeBits);
-        if (!type || (memory.memoryTypes[*type].propertyFlags & VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT) == 0) return {};
-        void* mapped = nullptr;
-        EXPECT_EQ(vkMapMemory(context->device(), buffer.memory(), 0, buffer.size(), 0, &mapped), VK_SUCCESS);
-        std::vector<float> values(buffer.size() / 4);
-        std::memcpy(values.data(), mapped, buffer.size());
-        vkUnmapMemory(context->device(), buffer.memory());
-        return values;
     }
 
     struct Request {};
@@ -116,7 +85,7 @@ TEST_F(BatchExportTest, TheExportHoldsEachWorldsDepthInItsOwnBlock) {
 
     const BufferIsReady ready = read_out();
     EXPECT_TRUE(ready.success) << ready.failure;
-    const std::vector<float> values = exported();
+    const std::vector<float> values = exported<float>(0);
     if (values.empty()) GTEST_SKIP() << "exported memory is not host-visible here";
     // The camera-to-top distance at the centre of block k: 5 - (k + 0.5).
     const std::size_t centre = (kTile / 2) * kTile + kTile / 2;

@@ -77,23 +77,6 @@ protected:
         ++frame;
         app.update();
     }
-    /// The bytes of exported buffer i, read through its mapping (lavapipe's
-    /// device-local memory is host-visible).
-    std::vector<std::uint32_t> exported(std::size_t i) {
-        const gpu::Buffer& buffer = world().resource<GpuData>().buffers[i];
-        VkMemoryRequirements requirements{};
-        vkGetBufferMemoryRequirements(context->device(), buffer.handle(), &requirements);
-        VkPhysicalDeviceMemoryProperties memory{};
-        vkGetPhysicalDeviceMemoryProperties(context->raw().physical_device, &memory);
-        const auto type = gpu_ext::extension::handle::export_memory_type(memory, requirements.memoryTypeBits);
-        if (!type || (memory.memoryTypes[*type].propertyFlags & VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT) == 0) return {};
-        void* mapped = nullptr;
-        EXPECT_EQ(vkMapMemory(context->device(), buffer.memory(), 0, buffer.size(), 0, &mapped), VK_SUCCESS);
-        std::vector<std::uint32_t> values(buffer.size() / 4);
-        std::memcpy(values.data(), mapped, buffer.size());
-        vkUnmapMemory(context->device(), buffer.memory());
-        return values;
-    }
     std::vector<std::uint32_t> expected(std::uint32_t output, std::size_t count) {
         std::vector<std::uint32_t> values(count);
         std::iota(values.begin(), values.end(), 1000u * output);
@@ -123,10 +106,10 @@ TEST_F(ExportSyncTest, TwoRequestsOfOneFrameArriveNextFrameInOrderAndAreDespawne
         EXPECT_TRUE(d.success) << d.failure;
         EXPECT_EQ(d.failure, "");
     }
-    const auto copied = exported(1);
+    const auto copied = exported<std::uint32_t>(1);
     if (copied.empty()) GTEST_SKIP() << "exported memory is not host-visible here";
     EXPECT_EQ(copied, expected(1, 32));
-    EXPECT_EQ(exported(0), expected(0, 16));
+    EXPECT_EQ(exported<std::uint32_t>(0), expected(0, 16));
     EXPECT_TRUE(world().is_alive(first));
     step();
     EXPECT_FALSE(world().is_alive(first));
@@ -158,7 +141,7 @@ TEST_F(ExportSyncTest, RequestsThatCannotBeCopiedAreAnsweredAsFailures) {
     EXPECT_FALSE(deliveries[2].success);
     EXPECT_EQ(deliveries[2].failure, "export buffer 0 no longer matches the batch outputs (64 bytes, expected 256)");
     EXPECT_EQ(log.messages(), std::vector<std::string>{deliveries[2].failure});
-    const auto kept = exported(0);
+    const auto kept = exported<std::uint32_t>(0);
     if (!kept.empty()) {
         EXPECT_EQ(kept, std::vector<std::uint32_t>(16, 0u));  // never written
     }

@@ -6,6 +6,9 @@
 
 #include <render_toolkit/render_utils/plugin.hpp>
 
+#include <gpu_ext/extension/handle.hpp>
+#include <gpu_ext/extension/plugin.hpp>
+
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/image.hpp>
 #include <render_platform/render/render_plugin.hpp>
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +36,7 @@ namespace rr = render_platform::render;
 class RenderUtilsTest : public ::testing::Test {
 protected:
     /// Builds the application; call at the start of each test.
-    void start(bool enable_export) {
+    void start(bool enable_export, bool enable_batch_render = false) {
         gpu::ContextOptions options;
         options.label = "render-utils-test";
         options.validation = true;
@@ -43,6 +47,7 @@ protected:
         app.add_plugins(std::move(render));
         RenderUtilsPlugin utils;
         utils.enable_export = enable_export;
+        utils.enable_batch_render = enable_batch_render;
         utils.core.shard_count = 1;
         app.add_plugins(std::move(utils));
     }
@@ -57,6 +62,24 @@ protected:
         return world().resource_mut<app::Assets<rr::Image>>().bypass_change_detection().add(rr::Image::target(width, height));
     }
     const rr::Image* image(const app::Handle<rr::Image>& handle) { return world().resource<app::Assets<rr::Image>>().get(handle); }
+    /// The values of exported buffer i, read through its mapping (lavapipe's
+    /// device-local memory is host-visible); empty when it is not.
+    template <class T>
+    std::vector<T> exported(std::size_t i) {
+        const gpu::Buffer& buffer = world().resource<gpu_ext::extension::GpuData>().buffers[i];
+        VkMemoryRequirements requirements{};
+        vkGetBufferMemoryRequirements(context->device(), buffer.handle(), &requirements);
+        VkPhysicalDeviceMemoryProperties memory{};
+        vkGetPhysicalDeviceMemoryProperties(context->raw().physical_device, &memory);
+        const auto type = gpu_ext::extension::handle::export_memory_type(memory, requirements.memoryTypeBits);
+        if (!type || (memory.memoryTypes[*type].propertyFlags & VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT) == 0) return {};
+        void* mapped = nullptr;
+        EXPECT_EQ(vkMapMemory(context->device(), buffer.memory(), 0, buffer.size(), 0, &mapped), VK_SUCCESS);
+        std::vector<T> values(buffer.size() / sizeof(T));
+        std::memcpy(values.data(), mapped, buffer.size());
+        vkUnmapMemory(context->device(), buffer.memory());
+        return values;
+    }
 
     std::shared_ptr<gpu::GpuContext> context;
     app::App app;
