@@ -1,5 +1,8 @@
 #include "rararerud_py/submodules/submodules.hpp"
 
+#include "rararerud_py/render/python_names.hpp"
+#include "rararerud_py/render/settings.hpp"
+
 namespace py = pybind11;
 
 namespace rararerud_py::submodules {
@@ -26,6 +29,12 @@ void register_render(py::module_& parent) {
     add_exception(render, "InvalidArgumentError", invalid_argument);
     add_exception(render, "InvalidFileError", invalid_file);
     add_exception(render, "OtherRenderError", other);
+    {
+        const render::DottedClassNames names(render, "rararerud.render");
+        // RenderOpt joins here, RenderUI after it.
+        render::register_color(render);
+        render::register_render_settings(render);
+    }
     make_submodule(render, "widgets", "rararerud.render");
     make_submodule(render, "_exper", "rararerud.render");
 }
