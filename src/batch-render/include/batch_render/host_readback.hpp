@@ -1,0 +1,52 @@
+#pragma once
+
+// Host read-back of the linearised outputs: one storage-buffer asset per
+// output, written by the linearisation instead of its GPU buffers
+// (`CpuReadBack`), copied to host memory after the frame's GPU work and
+// handed out per output as an (N, tile, tile, C) array of the first N
+// worlds. Add after `BatchRenderPlugin`.
+
+#include <render_platform/app/plugin.hpp>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace batch_render::readback {
+
+enum class ElementType : std::uint8_t { f32 = 0, u32 = 1 };
+
+struct HostOutput {
+    /// Worlds, tile rows, tile columns, channels.
+    std::array<std::size_t, 4> shape{0, 0, 0, 0};
+    /// u32 for a segmentation output, f32 otherwise.
+    ElementType element_type = ElementType::f32;
+    /// shape[0] x shape[1] x shape[2] x shape[3] elements of 4 bytes.
+    std::vector<std::byte> bytes;
+
+    template <class T>
+    std::span<const T> values() const noexcept {
+        static_assert(sizeof(T) == 4);
+        return {reinterpret_cast<const T*>(bytes.data()), bytes.size() / 4};
+    }
+    std::size_t world_stride() const noexcept { return shape[1] * shape[2] * shape[3]; }
+};
+
+/// The outputs read back (a resource), one per output record in record order.
+struct HostOutputs {
+    std::vector<HostOutput> outputs;
+    /// Counts the frames read back; the arrays hold the outputs of that frame.
+    std::uint64_t frame = 0;
+    /// `BatchRenderOutputs::generation` the arrays belong to.
+    std::uint32_t generation = 0;
+};
+
+class HostReadbackPlugin final : public render_platform::app::Plugin {
+public:
+    void build(render_platform::app::App& app) override;
+};
+
+}  // namespace batch_render::readback

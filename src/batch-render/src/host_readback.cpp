@@ -1,0 +1,111 @@
+#include <batch_render/host_readback.hpp>
+#include <batch_render/linearization.hpp>
+#include <batch_render/types.hpp>
+
+#include "linearization_pass.hpp"
+
+#include <basic_render/plugin.hpp>
+
+#include <render_platform/render/render_assets.hpp>
+#include <render_platform/render/render_device.hpp>
+#include <render_platform/render/storage_buffer.hpp>
+
+#include <render_platform/app/app.hpp>
+#include <render_platform/app/assets.hpp>
+
+
+#include <optional>
+
+namespace batch_render::readback {
+namespace app = render_platform::app;
+namespace gpu = render_platform::gpu;
+namespace rr = render_platform::render;
+using linearization::ComputeReadbackBuffers;
+using linearization::CpuReadBack;
+using types::BatchRenderOutputs;
+
+namespace {
+
+/// The generation whose read-back buffers were made, and per output a
+/// host-visible copy of its first N world blocks, kept mapped (a resource).
+struct ProvidedGeneration {
+    std::optional<std::uint32_t> value;
+    std::vector<gpu::Buffer> staging;
+};
+
+/// On a new ready generation: a storage-buffer asset per output, and the
+/// host arrays of its shape.
+void provide_readback_buffers(app::World& world) {
+    const auto& outputs = world.resource<BatchRenderOutputs>();
+    auto& provided = world.resource_mut<ProvidedGeneration>().bypass_change_detection();
+    if (outputs.world_count == 0 || provided.value == outputs.generation) return;
+    provided.value = outputs.generation;
+    provided.staging.clear();
+    gpu::GpuContext& context = world.resource_mut<rr::RenderAssets>().bypass_change_detection().context();
+    ComputeReadbackBuffers buffers;
+    HostOutputs host;
+    host.generation = outputs.generation;
+    host.frame = world.resource<HostOutputs>().frame;
+    auto& store = world.resource_mut<app::Assets<rr::ShaderStorageBuffer>>().bypass_change_detection();
+    for (const auto& record : outputs.images) {
+        const std::uint32_t channels = types::channel_count(record.mode);
+        rr::ShaderStorageBuffer buffer;
+        buffer.data.resize(static_cast<std::size_t>(record.width) * record.height * channels * 4);
+        buffers.buffers.push_back(store.add(std::move(buffer)));
+        HostOutput output;
+        output.shape = {outputs.world_count, record.tile_size(), record.tile_size(), channels};
+        output.element_type = record.mode == types::BatchRenderMode::Segmentation ? ElementType::u32 : ElementType::f32;
+        output.bytes.resize(output.shape[0] * output.world_stride() * 4);
+        provided.staging.push_back(
+            context.create_buffer({"batch read-back", output.bytes.size(), gpu::BufferUsage::copy_dst, gpu::MemoryLocation::readback}));
+        host.outputs.push_back(std::move(output));
+    }
+    world.insert_resource(std::move(buffers));
+    world.insert_resource(std::move(host));
+    world.insert_resource(CpuReadBack{true});
+}
+
+/// After the linearisation: the first N world blocks of every buffer into
+/// the host arrays, once the GPU finished.
+void read_back_outputs(app::World& world) {
+    const auto* buffers = world.get_resource<ComputeReadbackBuffers>();
+    const auto& provided = world.resource<ProvidedGeneration>();
+    if (buffers == nullptr || !provided.value) return;
+    auto& host = world.resource_mut<HostOutputs>().bypass_change_detection();
+    if (host.generation != *provided.value || host.outputs.size() != buffers->buffers.size()) return;
+    auto& store = world.resource_mut<rr::RenderAssets>().bypass_change_detection();
+    const auto& assets = world.resource<app::Assets<rr::ShaderStorageBuffer>>();
+    gpu::GpuContext& context = store.context();
+    gpu::Frame frame = context.begin_frame();
+    frame.add_pass("batch read-back", [&](gpu::CommandRecorder& commands) {
+        for (std::size_t i = 0; i < buffers->buffers.size(); ++i) {
+            const gpu::Buffer* buffer = store.storage_buffer(assets, buffers->buffers[i].id());
+            if (buffer == nullptr) continue;
+            commands.copy_buffer(*buffer, 0, provided.staging[i], 0, host.outputs[i].bytes.size());
+            commands.use(provided.staging[i], gpu::Access::host_read);
+        }
+    });
+    context.submit(frame);
+    context.poll(true);
+    for (std::size_t i = 0; i < host.outputs.size(); ++i) {
+        std::memcpy(host.outputs[i].bytes.data(), provided.staging[i].mapped().data(), host.outputs[i].bytes.size());
+    }
+    ++host.frame;
+}
+
+}  // namespace
+
+void HostReadbackPlugin::build(app::App& app) {
+    app::World& world = app.world();
+    world.init_resource<ProvidedGeneration>();
+    world.init_resource<HostOutputs>();
+    if (world.get_resource<rr::RenderDevice>() == nullptr) return;
+    app.add_systems(basic_render::Batch3d{},
+                    app::system("batch_render::readback::provide_readback_buffers", provide_readback_buffers)
+                        .after("basic_render::resolve::post_resolve_pass")
+                        .before("batch_render::linearization::prepare_read_back_io_bind_group"));
+    app.add_systems(basic_render::Batch3d{},
+                    app::system("batch_render::readback::read_back_outputs", read_back_outputs).after(linearization::LINEARIZATION_LABEL));
+}
+
+}  // namespace batch_render::readback

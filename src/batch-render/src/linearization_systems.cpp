@@ -1,0 +1,128 @@
+#include "linearization_pass.hpp"
+
+#include <render_platform/render/render_assets.hpp>
+#include <render_platform/render/render_device.hpp>
+
+#include <render_platform/app/assets.hpp>
+
+#include <vorrik_log/log.hpp>
+
+#include <cstring>
+
+namespace batch_render::detail {
+namespace app = render_platform::app;
+namespace gpu = render_platform::gpu;
+namespace rr = render_platform::render;
+using linearization::BatchRenderBuffer;
+using linearization::ComputeReadbackBuffers;
+using linearization::ComputeStorageBuffer;
+using linearization::CpuReadBack;
+using types::BatchRenderOutputs;
+
+namespace {
+
+std::uint64_t buffer_size(const types::BatchRenderImage& record) {
+    return static_cast<std::uint64_t>(types::channel_count(record.mode)) * record.width * record.height * 4;
+}
+
+bool ready(const BatchRenderOutputs& outputs) { return outputs.world_count != 0; }
+
+}  // namespace
+
+std::optional<LinearizationTarget> make_target(app::World& world, const types::BatchRenderImage& record, gpu::Buffer buffer) {
+    auto& store = world.resource_mut<rr::RenderAssets>().bypass_change_detection();
+    const auto& images = world.resource<app::Assets<rr::Image>>();
+    LinearizationTarget target;
+    if (record.color) {
+        const gpu::Image* image = store.image(images, record.color->id());
+        if (image == nullptr) return std::nullopt;
+        target.color = *image;
+    }
+    if (record.depth) {
+        const gpu::Image* image = store.image(images, record.depth->id());
+        if (image == nullptr) return std::nullopt;
+        target.depth = *image;
+    }
+    gpu::GpuContext& context = store.context();
+    target.parameters = context.create_buffer(
+        {"Compute Buffer Parameters", sizeof(linearization::LinearizationUniform), gpu::BufferUsage::uniform, gpu::MemoryLocation::upload});
+    const linearization::LinearizationUniform uniform{record.tiles_per_side, record.tile_size(), record.width};
+    std::memcpy(target.parameters.mapped().data(), &uniform, sizeof(uniform));
+    target.buffer = std::move(buffer);
+    target.width = record.width;
+    target.height = record.height;
+    target.mode = record.mode;
+    return target;
+}
+
+void prepare_io_bind_group(app::World& world) {
+    const auto& outputs = world.resource<BatchRenderOutputs>();
+    auto& state = world.resource_mut<LinearizationState>().bypass_change_detection();
+    if (!ready(outputs) || state.generation == outputs.generation) return;
+    gpu::GpuContext& context = *world.resource<rr::RenderDevice>().context;
+    std::vector<LinearizationTarget> targets;
+    ComputeStorageBuffer storage;
+    for (std::size_t i = 0; i < outputs.images.size(); ++i) {
+        const auto& record = outputs.images[i];
+        const std::uint64_t size = buffer_size(record);
+        gpu::Buffer buffer = context.create_buffer(
+            {"linearization buffer io", size, gpu::BufferUsage::storage | gpu::BufferUsage::copy_dst | gpu::BufferUsage::copy_src});
+        auto target = make_target(world, record, buffer);
+        if (!target) {
+            vorrik_log::error("batch_render", "batch output {} has no GPU image; its storage buffer stays unwritten", i);
+        } else {
+            targets.push_back(std::move(*target));
+        }
+        storage.buffers.push_back(BatchRenderBuffer{std::move(buffer), size});
+    }
+    state.targets = std::move(targets);
+    state.generation = outputs.generation;
+    world.insert_resource(std::move(storage));
+}
+
+void prepare_read_back_io_bind_group(app::World& world) {
+    const auto& outputs = world.resource<BatchRenderOutputs>();
+    const auto* readback = world.get_resource<ComputeReadbackBuffers>();
+    if (!ready(outputs) || readback == nullptr) return;
+    auto& state = world.resource_mut<LinearizationState>().bypass_change_detection();
+    // New host buffers for the same outputs are taken up too.
+    bool same = state.cpu_generation == outputs.generation && state.cpu_buffers.size() == readback->buffers.size();
+    for (std::size_t i = 0; same && i < readback->buffers.size(); ++i) same = state.cpu_buffers[i] == readback->buffers[i].id();
+    if (same) return;
+    auto& store = world.resource_mut<rr::RenderAssets>().bypass_change_detection();
+    const auto& buffers = world.resource<app::Assets<rr::ShaderStorageBuffer>>();
+    std::vector<LinearizationTarget> targets;
+    state.cpu_buffers.clear();
+    for (std::size_t i = 0; i < readback->buffers.size(); ++i) state.cpu_buffers.push_back(readback->buffers[i].id());
+    for (std::size_t i = 0; i < outputs.images.size() && i < readback->buffers.size(); ++i) {
+        const auto& record = outputs.images[i];
+        const gpu::Buffer* buffer = store.storage_buffer(buffers, readback->buffers[i].id());
+        if (buffer == nullptr || buffer->size() < buffer_size(record)) {
+            vorrik_log::error("batch_render", "read-back buffer {} is missing or smaller than batch output {} ({} bytes); it is not written", i, i,
+                              buffer_size(record));
+            continue;
+        }
+        if (auto target = make_target(world, record, *buffer)) targets.push_back(std::move(*target));
+    }
+    state.cpu_targets = std::move(targets);
+    state.cpu_generation = outputs.generation;
+}
+
+void linearization_compute(app::World& world) {
+    auto& state = world.resource_mut<LinearizationState>().bypass_change_detection();
+    const auto* cpu = world.get_resource<CpuReadBack>();
+    const bool to_host = cpu != nullptr && cpu->value && state.cpu_generation.has_value();
+    const auto& targets = to_host ? state.cpu_targets : state.targets;
+    if (targets.empty()) return;
+    auto& pipeline = world.resource_mut<LinearizationPipeline>().bypass_change_detection();
+    gpu::GpuContext& context = *world.resource<rr::RenderDevice>().context;
+    context.pipelines().process();
+    gpu::Frame frame = context.begin_frame();
+    frame.add_pass("linearization", [&](gpu::CommandRecorder& commands) {
+        for (const LinearizationTarget& target : targets) pipeline.record(commands, target);
+    });
+    context.submit(frame);
+    context.poll(true);
+}
+
+}  // namespace batch_render::detail
