@@ -18,6 +18,8 @@ def test_contents_in_order_and_classes_named_under_the_dotted_module():
         cls = getattr(render, name)
         assert cls.__module__ == "rararerud.render" and cls.__qualname__ == name
     assert not hasattr(render, "__module__")
+    assert [name for name in vars(render._exper) if not name.startswith("__")] == ["Tensor"]
+    assert not hasattr(render._exper, "__module__")
 
 
 @pytest.mark.parametrize("variant, text, exception, message", [
@@ -45,3 +47,5 @@ def test_signatures_and_docstrings():
     assert render.RenderSettings.__doc__ == "The global render settings for render app."
     assert render.Color.__doc__ == "A color in RGBA format, where each component is a float in the range [0.0, 1.0]."
     assert rararerud.render is render
+    for name in ("dim", "element_size", "numel", "stride", "to_dlpack"):
+        assert getattr(render._exper.Tensor, name).__text_signature__ == "($self)"

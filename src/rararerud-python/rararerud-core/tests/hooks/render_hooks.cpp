@@ -3,10 +3,12 @@
 // are shared with `rararerud` through the binding layer's type registry.
 
 #include "rararerud_py/binding/scene_data.hpp"
+#include "rararerud_py/render/dlpack/tensor.hpp"
 #include "rararerud_py/render/image.hpp"
 #include "rararerud_py/render/render_errors.hpp"
 
 #include <pybind11/pybind11.h>
+#include <dlpack/dlpack.h>
 #include <pybind11/stl.h>
 
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace py = pybind11;
 using rararerud_py::data::SceneData;
@@ -55,6 +58,58 @@ render::PyImage local_image(const std::string& layout, std::uint32_t width, std:
     return render::PyImage{render::LocalImage{std::move(record)}};
 }
 
+/// Stands in for a render app that owns exports: its CUDA context is made as
+/// a batch-render app makes it.
+struct ExportOwner {
+    render::dlpack::CudaOwner owner;
+};
+
+using gpu_ext::extension::DataShape;
+using gpu_ext::extension::ElementType;
+using gpu_ext::extension::ExportBuffer;
+using gpu_ext::extension::Platform;
+
+/// A tensor over an export record of `owner`. With `owned` the descriptor
+/// `fd` becomes the record's, closed with it unless an importer took it;
+/// without, `fd` is only a number.
+render::dlpack::PyTensor export_tensor(py::object owner, std::int64_t fd, std::uint64_t size, const std::string& layout,
+                                       const std::array<std::uint32_t, 4>& extents, int platform,
+                                       const std::string& element, bool owned) {
+    ExportBuffer buffer;
+    buffer.handle = std::make_shared<gpu_ext::extension::BufferHandle>(fd);
+    if (!owned) buffer.handle->mark_ownership_transferred();
+    buffer.size = size;
+    buffer.shape = DataShape{layout == "Nhwc" ? DataShape::Layout::Nhwc : DataShape::Layout::Nchw, extents};
+    buffer.platform = static_cast<Platform>(platform);
+    buffer.element = element == "u32" ? ElementType::u32 : ElementType::f32;
+    auto& export_owner = owner.cast<ExportOwner&>();
+    return render::dlpack::PyTensor{std::move(buffer), std::move(owner), &export_owner.owner};
+}
+
+/// The fields of an unconsumed "dltensor" capsule.
+py::dict capsule_fields(const py::capsule& capsule) {
+    auto* tensor = static_cast<DLManagedTensor*>(PyCapsule_GetPointer(capsule.ptr(), "dltensor"));
+    if (!tensor) throw py::error_already_set();
+    const DLTensor& t = tensor->dl_tensor;
+    py::dict out;
+    out["data"] = reinterpret_cast<std::uintptr_t>(t.data);
+    out["device"] = py::make_tuple(static_cast<int>(t.device.device_type), t.device.device_id);
+    out["dtype"] = py::make_tuple(static_cast<int>(t.dtype.code), static_cast<int>(t.dtype.bits),
+                                  static_cast<int>(t.dtype.lanes));
+    out["shape"] = std::vector<std::int64_t>(t.shape, t.shape + t.ndim);
+    out["strides"] = std::vector<std::int64_t>(t.strides, t.strides + t.ndim);
+    out["byte_offset"] = t.byte_offset;
+    return out;
+}
+
+/// Takes the tensor as a consumer does: renames the capsule, then releases it.
+void consume(const py::capsule& capsule) {
+    auto* tensor = static_cast<DLManagedTensor*>(PyCapsule_GetPointer(capsule.ptr(), "dltensor"));
+    if (!tensor) throw py::error_already_set();
+    PyCapsule_SetName(capsule.ptr(), "used_dltensor");
+    tensor->deleter(tensor);
+}
+
 void raise_render_error(const std::string& variant, const std::string& text) {
     if (variant == "RenderClosed") render::to_py_err(render::RenderClosed{});
     if (variant == "InvalidArgument") render::to_py_err(render::InvalidArgument{});
@@ -78,5 +133,24 @@ PYBIND11_MODULE(rararerud_render_hooks, module) {
             return render::PyImage{render::CameraTargetImage{std::move(app), index}};
         },
         py::arg("app"), py::arg("index"));
+    py::class_<ExportOwner>(module, "ExportOwner")
+        .def(py::init([](bool with_cuda, const std::optional<std::vector<std::string>>& runtime_names) {
+                 auto owner = std::make_unique<ExportOwner>();
+                 if (!with_cuda) return owner;
+                 if (!runtime_names) {
+                     owner->owner.cuda = render::dlpack::try_cuda_context();
+                     return owner;
+                 }
+                 std::vector<const char*> names;
+                 for (const std::string& name : *runtime_names) names.push_back(name.c_str());
+                 owner->owner.cuda = render::dlpack::try_cuda_context(names);
+                 return owner;
+             }),
+             py::arg("with_cuda"), py::arg("runtime_names") = py::none())
+        .def_property_readonly("has_cuda", [](const ExportOwner& o) { return o.owner.cuda != nullptr; });
+    module.def("export_tensor", &export_tensor, py::arg("owner"), py::arg("fd"), py::arg("size"), py::arg("layout"),
+               py::arg("extents"), py::arg("platform") = 2, py::arg("element") = "f32", py::arg("owned") = false);
+    module.def("capsule_fields", &capsule_fields, py::arg("capsule"));
+    module.def("consume", &consume, py::arg("capsule"));
     module.def("raise_render_error", &raise_render_error, py::arg("variant"), py::arg("text") = "");
 }

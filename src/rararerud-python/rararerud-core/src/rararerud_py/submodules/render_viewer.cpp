@@ -1,5 +1,6 @@
 #include "rararerud_py/submodules/submodules.hpp"
 
+#include "rararerud_py/render/dlpack/tensor.hpp"
 #include "rararerud_py/render/image.hpp"
 #include "rararerud_py/render/python_names.hpp"
 #include "rararerud_py/render/render_errors.hpp"
@@ -31,7 +32,9 @@ void register_render(py::module_& parent) {
         render::register_image(render);
     }
     make_submodule(render, "widgets", "rararerud.render");
-    make_submodule(render, "_exper", "rararerud.render");
+    py::module_ exper = make_submodule(render, "_exper", "rararerud.render");
+    const render::DottedClassNames names(exper, "rararerud.render._exper");
+    render::dlpack::register_tensor(exper);
 }
 
 void register_viewer(py::module_& parent) {
