@@ -7,14 +7,14 @@ import rararerud.render as render
 from render_hooks import hooks
 
 CONTENTS = [
-    "RenderError", "RenderClosedError", "InvalidArgumentError", "InvalidFileError", "OtherRenderError",
+    "Input", "RenderError", "RenderClosedError", "InvalidArgumentError", "InvalidFileError", "OtherRenderError",
     "Color", "RenderSettings", "Image", "widgets", "_exper",
 ]
 
 
 def test_contents_in_order_and_classes_named_under_the_dotted_module():
     assert [name for name in vars(render) if not name.startswith("__")] == CONTENTS
-    for name in ("Color", "RenderSettings", "Image"):
+    for name in ("Input", "Color", "RenderSettings", "Image"):
         cls = getattr(render, name)
         assert cls.__module__ == "rararerud.render" and cls.__qualname__ == name
     assert not hasattr(render, "__module__")

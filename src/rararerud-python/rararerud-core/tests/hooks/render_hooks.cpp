@@ -5,6 +5,7 @@
 #include "rararerud_py/binding/scene_data.hpp"
 #include "rararerud_py/render/dlpack/tensor.hpp"
 #include "rararerud_py/render/image.hpp"
+#include "rararerud_py/render/input.hpp"
 #include "rararerud_py/render/render_errors.hpp"
 
 #include <pybind11/pybind11.h>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace py = pybind11;
@@ -110,6 +112,24 @@ void consume(const py::capsule& capsule) {
     tensor->deleter(tensor);
 }
 
+/// An `Input` after syncs of synthetic events: each element of `syncs` is
+/// (just pressed keys, pressed keys, just pressed buttons, clicked ids, ray or None),
+/// keys and buttons as their enumeration numbers.
+render::PyInput input_after(const std::vector<std::tuple<std::vector<int>, std::vector<int>, std::vector<int>,
+                                                         std::vector<std::uint64_t>,
+                                                         std::optional<std::array<float, 6>>>>& syncs) {
+    render::PyInput input;
+    for (const auto& [just, pressed, mouse, ctrls, ray] : syncs) {
+        std::vector<render::KeyCode> just_keys, pressed_keys;
+        std::vector<render::MouseButton> buttons;
+        for (const int k : just) just_keys.push_back(static_cast<render::KeyCode>(k));
+        for (const int k : pressed) pressed_keys.push_back(static_cast<render::KeyCode>(k));
+        for (const int b : mouse) buttons.push_back(static_cast<render::MouseButton>(b));
+        input.refresh({just_keys, pressed_keys, buttons, ctrls, ray});
+    }
+    return input;
+}
+
 void raise_render_error(const std::string& variant, const std::string& text) {
     if (variant == "RenderClosed") render::to_py_err(render::RenderClosed{});
     if (variant == "InvalidArgument") render::to_py_err(render::InvalidArgument{});
@@ -152,5 +172,13 @@ PYBIND11_MODULE(rararerud_render_hooks, module) {
                py::arg("extents"), py::arg("platform") = 2, py::arg("element") = "f32", py::arg("owned") = false);
     module.def("capsule_fields", &capsule_fields, py::arg("capsule"));
     module.def("consume", &consume, py::arg("capsule"));
+    module.def("input_after", &input_after, py::arg("syncs"));
+    module.attr("KEY_A") = static_cast<int>(render::KeyCode::KeyA);
+    module.attr("KEY_F5") = static_cast<int>(render::KeyCode::F5);
+    module.attr("KEY_SHIFT") = static_cast<int>(render::KeyCode::ShiftLeft);
+    module.attr("KEY_TAB") = static_cast<int>(render::KeyCode::Tab);
+    module.attr("KEY_ESC") = static_cast<int>(render::KeyCode::Escape);
+    module.attr("MOUSE_LEFT") = static_cast<int>(render::MouseButton::Left);
+    module.attr("MOUSE_BACK") = static_cast<int>(render::MouseButton::Back);
     module.def("raise_render_error", &raise_render_error, py::arg("variant"), py::arg("text") = "");
 }

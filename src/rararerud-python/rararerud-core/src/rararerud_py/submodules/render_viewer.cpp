@@ -2,6 +2,7 @@
 
 #include "rararerud_py/render/dlpack/tensor.hpp"
 #include "rararerud_py/render/image.hpp"
+#include "rararerud_py/render/input.hpp"
 #include "rararerud_py/render/python_names.hpp"
 #include "rararerud_py/render/render_errors.hpp"
 #include "rararerud_py/render/settings.hpp"
@@ -18,6 +19,11 @@ void add_exception(py::module_& module, const char* name, py::handle type) { mod
 
 void register_render(py::module_& parent) {
     py::module_ render = make_submodule(parent, "render", "rararerud");
+    {
+        const render::DottedClassNames names(render, "rararerud.render");
+        // RenderApp joins before Input.
+        render::register_input(render);
+    }
     add_exception(render, "RenderError", render::render_error_type());
     add_exception(render, "RenderClosedError", render::render_closed_error_type());
     add_exception(render, "InvalidArgumentError", render::invalid_argument_error_type());
