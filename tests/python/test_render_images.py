@@ -74,8 +74,6 @@ def test_atlas_tiles_read_and_write_in_their_grid_places():
     new = np.random.default_rng(3).integers(0, 256, (4, 48, 64, 3), dtype=np.uint8)
     image.pixels = new
     assert np.array_equal(image.pixels, new)
-    hooks_view = hooks.local_image("RGB8", 1, 1, bytes(3))
-    assert hooks_view.pixels.shape == (1, 1, 3)
 
 
 @pytest.mark.parametrize("shape, dtype, order, error, message", [

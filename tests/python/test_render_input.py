@@ -52,6 +52,6 @@ def test_argument_types_are_checked():
         input_.is_key_pressed(key=1)
     with pytest.raises(TypeError):
         input_.is_ctrl_clicked(-1)
-    assert input_.is_key_pressed.__text_signature__ == "($self, key)"
+    assert input_.is_key_pressed.__text_signature__ == "(self, key)"
     assert input_.is_key_pressed.__doc__.startswith("Check if a key is pressed.")
-    assert input_.mouse_ray.__text_signature__ == "($self)"
+    assert input_.mouse_ray.__text_signature__ == "(self)"

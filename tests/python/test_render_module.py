@@ -38,7 +38,7 @@ def test_client_errors_raise_their_exception_with_one_message_argument(variant, 
 
 
 def test_signatures_and_docstrings():
-    assert render.Image.save_to_disk.__text_signature__ == "($self, path)"
+    assert render.Image.save_to_disk.__text_signature__ == "(self, path)"
     assert render.RenderSettings.quality.__text_signature__ == "()"
     assert render.RenderSettings.quality.__doc__ == "Get a render settings with high quality."
     assert render.RenderSettings.performance.__doc__ == "Get a render settings with high performance."
@@ -48,4 +48,4 @@ def test_signatures_and_docstrings():
     assert render.Color.__doc__ == "A color in RGBA format, where each component is a float in the range [0.0, 1.0]."
     assert rararerud.render is render
     for name in ("dim", "element_size", "numel", "stride", "to_dlpack"):
-        assert getattr(render._exper.Tensor, name).__text_signature__ == "($self)"
+        assert getattr(render._exper.Tensor, name).__text_signature__ == "(self)"

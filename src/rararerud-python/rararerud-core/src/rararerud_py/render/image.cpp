@@ -173,7 +173,7 @@ void register_image(py::module_& module) {
                                py::is_method(cls));
     cls.attr("pixels") = py::module_::import("builtins").attr("property")(get, set, del, kPixelsDoc);
     cls.def("save_to_disk", &save_to_disk, py::arg("path"),
-            "save_to_disk($self, path)\n--\n\nSave the image to the given path, in the format its extension names. "
+            "save_to_disk(self, path)\n--\n\nSave the image to the given path, in the format its extension names. "
             "Raises OSError when saving fails.");
 }
 

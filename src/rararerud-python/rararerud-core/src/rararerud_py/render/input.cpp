@@ -45,22 +45,22 @@ void register_input(py::module_& module) {
                             "The Input object represents the input events of the render app.\n\nIt gives access to "
                             "the input events of the render app and allows checking whether a key or mouse button "
                             "is pressed and getting the mouse ray.");
-    const std::string pressed = std::string("is_key_pressed($self, key)\n--\n\nCheck if a key is pressed.") + kKeyArgs;
+    const std::string pressed = std::string("is_key_pressed(self, key)\n--\n\nCheck if a key is pressed.") + kKeyArgs;
     const std::string just =
-        std::string("is_key_just_pressed($self, key)\n--\n\nCheck if a key is just pressed.") + kKeyArgs;
+        std::string("is_key_just_pressed(self, key)\n--\n\nCheck if a key is just pressed.") + kKeyArgs;
     cls.def("is_key_pressed", &PyInput::is_key_pressed, py::arg("key"), pressed.c_str());
     cls.def("is_key_just_pressed", &PyInput::is_key_just_pressed, py::arg("key"), just.c_str());
     cls.def("is_mouse_just_pressed", &PyInput::is_mouse_just_pressed, py::arg("mouse"),
-            "is_mouse_just_pressed($self, mouse)\n--\n\nCheck if a mouse button is just pressed.\n\nArgs:\n    mouse "
+            "is_mouse_just_pressed(self, mouse)\n--\n\nCheck if a mouse button is just pressed.\n\nArgs:\n    mouse "
             "(str): the button name, 'left', 'right' or 'middle'.\n\nReturns:\n    bool: True if the mouse button is "
             "pressed, False otherwise.");
     cls.def("is_ctrl_clicked", &PyInput::is_ctrl_clicked, py::arg("ctrl_id"),
-            "is_ctrl_clicked($self, ctrl_id)\n--\n\nCheck whether a control with the given ID is clicked.\n\nArgs:\n"
+            "is_ctrl_clicked(self, ctrl_id)\n--\n\nCheck whether a control with the given ID is clicked.\n\nArgs:\n"
             "    ctrl_id (int): the control's id.\n\nReturns:\n    bool: True if the control is clicked, False "
             "otherwise.");
     cls.def(
         "mouse_ray", [](const PyInput& input) { return input.mouse_ray(); },
-        "mouse_ray($self)\n--\n\nReturns a ray from camera to mouse click position.\n\nReturns:\n    list[float]: six "
+        "mouse_ray(self)\n--\n\nReturns a ray from camera to mouse click position.\n\nReturns:\n    list[float]: six "
         "values, the origin (array[0], array[1], array[2]) and the direction (array[3], array[4], array[5]); six "
         "zeros when the last sync had no left click.");
 }

@@ -21,20 +21,14 @@ void register_render(py::module_& parent) {
     py::module_ render = make_submodule(parent, "render", "rararerud");
     {
         const render::DottedClassNames names(render, "rararerud.render");
-        // RenderApp joins before Input.
         render::register_input(render);
-    }
-    add_exception(render, "RenderError", render::render_error_type());
-    add_exception(render, "RenderClosedError", render::render_closed_error_type());
-    add_exception(render, "InvalidArgumentError", render::invalid_argument_error_type());
-    add_exception(render, "InvalidFileError", render::invalid_file_error_type());
-    add_exception(render, "OtherRenderError", render::other_render_error_type());
-    {
-        const render::DottedClassNames names(render, "rararerud.render");
-        // RenderOpt joins here, RenderUI after it.
+        add_exception(render, "RenderError", render::render_error_type());
+        add_exception(render, "RenderClosedError", render::render_closed_error_type());
+        add_exception(render, "InvalidArgumentError", render::invalid_argument_error_type());
+        add_exception(render, "InvalidFileError", render::invalid_file_error_type());
+        add_exception(render, "OtherRenderError", render::other_render_error_type());
         render::register_color(render);
         render::register_render_settings(render);
-        // RenderGizmos joins here.
         render::register_image(render);
     }
     make_submodule(render, "widgets", "rararerud.render");

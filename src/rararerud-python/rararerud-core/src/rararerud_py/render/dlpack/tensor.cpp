@@ -135,22 +135,22 @@ void register_tensor(py::module_& module) {
     cls.def_property_readonly(
         "device", [](const PyTensor&) { return "cuda:0"; }, "str: \"cuda:0\".");
     cls.def(
-        "dim", [](const PyTensor&) { return 4; }, "dim($self)\n--\n\nThe number of dimensions, 4.");
+        "dim", [](const PyTensor&) { return 4; }, "dim(self)\n--\n\nThe number of dimensions, 4.");
     cls.def(
         "element_size", [](const PyTensor&) { return 4; },
-        "element_size($self)\n--\n\nThe bytes of one element, 4.");
+        "element_size(self)\n--\n\nThe bytes of one element, 4.");
     cls.def(
         "numel",
         [](const PyTensor& t) {
             const auto& d = t.buffer.shape.extents;
             return std::uint64_t{d[0]} * d[1] * d[2] * d[3];
         },
-        "numel($self)\n--\n\nThe number of elements, the product of the four dimensions.");
+        "numel(self)\n--\n\nThe number of elements, the product of the four dimensions.");
     cls.def(
         "stride", [](const PyTensor& t) { return channels_last_strides(nchw(t.buffer.shape)); },
-        "stride($self)\n--\n\nThe strides of [N, C, H, W] in elements; the memory is channels-last.");
+        "stride(self)\n--\n\nThe strides of [N, C, H, W] in elements; the memory is channels-last.");
     cls.def("to_dlpack", &to_dlpack,
-            "to_dlpack($self)\n--\n\nA DLPack capsule named \"dltensor\" over the buffer on CUDA device 0.");
+            "to_dlpack(self)\n--\n\nA DLPack capsule named \"dltensor\" over the buffer on CUDA device 0.");
 }
 
 }  // namespace rararerud_py::render::dlpack
