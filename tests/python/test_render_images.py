@@ -129,7 +129,7 @@ def test_an_image_without_cpu_pixels_refuses_read_write_and_save(tmp_path):
 
 
 def test_camera_targets_are_not_cpu_images(tmp_path):
-    image = hooks.camera_target_image(object(), 0)
+    image = hooks.ExportOwner(with_cuda=False).camera_image(0)
     message = "Camera target can not be accessed as CPU image"
     with pytest.raises(KeyError, match=message):
         image.pixels

@@ -18,7 +18,7 @@ def test_contents_in_order_and_classes_named_under_the_dotted_module():
         cls = getattr(render, name)
         assert cls.__module__ == "rararerud.render" and cls.__qualname__ == name
     assert not hasattr(render, "__module__")
-    assert [name for name in vars(render._exper) if not name.startswith("__")] == ["Tensor"]
+    assert [name for name in vars(render._exper) if not name.startswith("__")] == ["Tensor", "image_to_tensor"]
     assert not hasattr(render._exper, "__module__")
 
 

@@ -62,6 +62,21 @@ def test_to_dlpack_checks_in_order(owner, fd, size, extents, platform, message):
     assert type(caught.value) is Exception
 
 
+def test_image_to_tensor_takes_camera_targets_of_open_apps_only():
+    app = hooks.ExportOwner(with_cuda=False)
+    assert _exper.image_to_tensor(app.camera_image(0)) is None
+    app.add_export(5, 16 * 16 * 4 * 4 * 3, [3, 16, 16, 4])
+    tensor = _exper.image_to_tensor(app.camera_image(0))
+    assert tensor.shape == [3, 4, 16, 16] and tensor.numel() == 3 * 16 * 16 * 4
+    assert _exper.image_to_tensor(app.camera_image(1)) is None
+    assert _exper.image_to_tensor(hooks.local_image("RGB8", 1, 1, bytes(3))) is None
+    with pytest.raises(TypeError, match="py_image"):
+        _exper.image_to_tensor(tensor)
+    app.close()
+    assert _exper.image_to_tensor(app.camera_image(0)) is None
+    assert _exper.image_to_tensor.__text_signature__ == "(py_image)"
+
+
 IMPORT = """
 import json, os, sys
 sys.path.insert(0, sys.argv[1])

@@ -63,7 +63,7 @@ render::PyImage local_image(const std::string& layout, std::uint32_t width, std:
 /// Stands in for a render app that owns exports: its CUDA context is made as
 /// a batch-render app makes it.
 struct ExportOwner {
-    render::dlpack::CudaOwner owner;
+    render::ExportOwner owner;
 };
 
 using gpu_ext::extension::DataShape;
@@ -71,12 +71,11 @@ using gpu_ext::extension::ElementType;
 using gpu_ext::extension::ExportBuffer;
 using gpu_ext::extension::Platform;
 
-/// A tensor over an export record of `owner`. With `owned` the descriptor
-/// `fd` becomes the record's, closed with it unless an importer took it;
-/// without, `fd` is only a number.
-render::dlpack::PyTensor export_tensor(py::object owner, std::int64_t fd, std::uint64_t size, const std::string& layout,
-                                       const std::array<std::uint32_t, 4>& extents, int platform,
-                                       const std::string& element, bool owned) {
+/// An export record. With `owned` the descriptor `fd` becomes the record's,
+/// closed with it unless an importer took it; without, `fd` is only a number.
+ExportBuffer export_record(std::int64_t fd, std::uint64_t size, const std::string& layout,
+                           const std::array<std::uint32_t, 4>& extents, int platform, const std::string& element,
+                           bool owned) {
     ExportBuffer buffer;
     buffer.handle = std::make_shared<gpu_ext::extension::BufferHandle>(fd);
     if (!owned) buffer.handle->mark_ownership_transferred();
@@ -84,8 +83,16 @@ render::dlpack::PyTensor export_tensor(py::object owner, std::int64_t fd, std::u
     buffer.shape = DataShape{layout == "Nhwc" ? DataShape::Layout::Nhwc : DataShape::Layout::Nchw, extents};
     buffer.platform = static_cast<Platform>(platform);
     buffer.element = element == "u32" ? ElementType::u32 : ElementType::f32;
+    return buffer;
+}
+
+/// A tensor over a new export record of `owner`.
+render::dlpack::PyTensor export_tensor(py::object owner, std::int64_t fd, std::uint64_t size, const std::string& layout,
+                                       const std::array<std::uint32_t, 4>& extents, int platform,
+                                       const std::string& element, bool owned) {
     auto& export_owner = owner.cast<ExportOwner&>();
-    return render::dlpack::PyTensor{std::move(buffer), std::move(owner), &export_owner.owner};
+    return render::dlpack::PyTensor{export_record(fd, size, layout, extents, platform, element, owned),
+                                    std::move(owner), &export_owner.owner};
 }
 
 /// The fields of an unconsumed "dltensor" capsule.
@@ -147,12 +154,6 @@ PYBIND11_MODULE(rararerud_render_hooks, module) {
     module.def("clear_size_changed", [](const SceneData& data) { data.clear_size_changed(); }, py::arg("data"));
     module.def("local_image", &local_image, py::arg("layout"), py::arg("width"), py::arg("height"),
                py::arg("samples"), py::arg("atlas") = py::none());
-    module.def(
-        "camera_target_image",
-        [](py::object app, std::uint64_t index) {
-            return render::PyImage{render::CameraTargetImage{std::move(app), index}};
-        },
-        py::arg("app"), py::arg("index"));
     py::class_<ExportOwner>(module, "ExportOwner")
         .def(py::init([](bool with_cuda, const std::optional<std::vector<std::string>>& runtime_names) {
                  auto owner = std::make_unique<ExportOwner>();
@@ -167,7 +168,21 @@ PYBIND11_MODULE(rararerud_render_hooks, module) {
                  return owner;
              }),
              py::arg("with_cuda"), py::arg("runtime_names") = py::none())
-        .def_property_readonly("has_cuda", [](const ExportOwner& o) { return o.owner.cuda != nullptr; });
+        .def_property_readonly("has_cuda", [](const ExportOwner& o) { return o.owner.cuda != nullptr; })
+        .def("close", [](ExportOwner& o) { o.owner.closed = true; })
+        .def(
+            "add_export",
+            [](ExportOwner& o, std::int64_t fd, std::uint64_t size, const std::array<std::uint32_t, 4>& extents) {
+                o.owner.export_buffers.push_back(export_record(fd, size, "Nhwc", extents, 2, "f32", false));
+            },
+            py::arg("fd"), py::arg("size"), py::arg("extents"))
+        .def(
+            "camera_image",
+            [](py::object self, std::uint64_t index) {
+                auto* owner = &self.cast<ExportOwner&>().owner;
+                return render::PyImage{render::CameraTargetImage{std::move(self), owner, index}};
+            },
+            py::arg("index"));
     module.def("export_tensor", &export_tensor, py::arg("owner"), py::arg("fd"), py::arg("size"), py::arg("layout"),
                py::arg("extents"), py::arg("platform") = 2, py::arg("element") = "f32", py::arg("owned") = false);
     module.def("capsule_fields", &capsule_fields, py::arg("capsule"));

@@ -4,6 +4,7 @@
 // itself, or a camera picture that stays in GPU memory (a render app and the
 // index of one of its export buffers).
 
+#include "rararerud_py/render/export_owner.hpp"
 #include "rararerud_py/render/image_record.hpp"
 
 #include <pybind11/pybind11.h>
@@ -19,6 +20,8 @@ struct LocalImage {
 
 struct CameraTargetImage {
     pybind11::object app;
+    /// Lives inside `app`.
+    ExportOwner* owner = nullptr;
     std::uint64_t buffer_index = 0;
 };
 

@@ -1,7 +1,5 @@
 #include "rararerud_py/render/render_errors.hpp"
 
-#include "rararerud_py/submodules/submodules.hpp"
-
 namespace py = pybind11;
 
 namespace rararerud_py::render {
@@ -12,8 +10,9 @@ namespace {
 /// every extension of this process that raises it raises the same type.
 py::handle shared_exception_type(const char* qualified_name, const char* doc, py::handle base) {
     if (void* known = py::get_shared_data(qualified_name)) return static_cast<PyObject*>(known);
-    const py::handle type = submodules::exception_type(qualified_name, doc, base);
-    py::set_shared_data(qualified_name, type.ptr());
+    PyObject* type = PyErr_NewExceptionWithDoc(qualified_name, doc, base.ptr(), nullptr);
+    if (!type) throw py::error_already_set();
+    py::set_shared_data(qualified_name, type);
     return type;
 }
 

@@ -1,5 +1,7 @@
 #include "rararerud_py/render/dlpack/tensor.hpp"
 
+#include "rararerud_py/render/image.hpp"
+
 #include <dlpack/dlpack.h>
 #include <fmt/format.h>
 #include <pybind11/stl.h>
@@ -69,6 +71,21 @@ py::capsule to_dlpack(PyTensor& tensor) {
     const auto borrow = tensor.owner->borrow.exclusive();
     if (!tensor.owner->cuda) raise_exception("CUDA is not available, can not convert buffer to dlpack.");
     return make_dlpack_capsule(*tensor.owner->cuda, buffer);
+}
+
+/// The tensor of a camera-target image's export record; None for any other
+/// image, a closed app or a missing record.
+py::object image_to_tensor(const py::object& py_image) {
+    if (!py::isinstance<PyImage>(py_image))
+        throw py::type_error(fmt::format("argument 'py_image': '{}' object is not an instance of 'Image'",
+                                         py::str(py::type::handle_of(py_image).attr("__name__")).cast<std::string>()));
+    const auto* target = std::get_if<CameraTargetImage>(&py_image.cast<PyImage&>().inner);
+    if (!target) return py::none();
+    const auto borrow = target->owner->borrow.shared();
+    if (target->owner->closed) return py::none();
+    std::optional<ExportBuffer> buffer = target->owner->read_export_buffer(target->buffer_index);
+    if (!buffer) return py::none();
+    return py::cast(PyTensor{std::move(*buffer), target->app, target->owner});
 }
 
 }  // namespace
@@ -151,6 +168,9 @@ void register_tensor(py::module_& module) {
         "stride(self)\n--\n\nThe strides of [N, C, H, W] in elements; the memory is channels-last.");
     cls.def("to_dlpack", &to_dlpack,
             "to_dlpack(self)\n--\n\nA DLPack capsule named \"dltensor\" over the buffer on CUDA device 0.");
+    module.def("image_to_tensor", &image_to_tensor, py::arg("py_image"),
+               "image_to_tensor(py_image)\n--\n\nThe Tensor of a camera image that stays in GPU memory; None for any "
+               "other image, a closed render app or a buffer that is not exported.");
 }
 
 }  // namespace rararerud_py::render::dlpack

@@ -3,8 +3,8 @@
 // `Tensor` of `rararerud.render._exper`: the metadata of one exported GPU
 // buffer of a render app, packaged into a DLPack capsule on request.
 
-#include "rararerud_py/binding/object_borrow.hpp"
 #include "rararerud_py/render/dlpack/cuda_context.hpp"
+#include "rararerud_py/render/export_owner.hpp"
 
 #include <gpu_ext/extension/export_data.hpp>
 #include <pybind11/pybind11.h>
@@ -15,18 +15,11 @@
 
 namespace rararerud_py::render::dlpack {
 
-/// What a render app keeps for its exports: its borrow word and its CUDA
-/// context, none when the runtime could not be loaded.
-struct CudaOwner {
-    data::ObjectBorrow borrow;
-    std::unique_ptr<CudaContext> cuda;
-};
-
 struct PyTensor {
     gpu_ext::extension::ExportBuffer buffer;
     /// The app that owns the export; `owner` lives inside it.
     pybind11::object app;
-    CudaOwner* owner = nullptr;
+    ExportOwner* owner = nullptr;
 };
 
 /// [N, C, H, W] of a shape stored in either layout.
@@ -40,6 +33,7 @@ std::string shape_text(const gpu_ext::extension::DataShape& shape);
 /// `Exception` "Error when loading cuda dll: {}" when the import fails.
 pybind11::capsule make_dlpack_capsule(CudaContext& cuda, const gpu_ext::extension::ExportBuffer& buffer);
 
+/// `Tensor` and `image_to_tensor`.
 void register_tensor(pybind11::module_& module);
 
 }  // namespace rararerud_py::render::dlpack
