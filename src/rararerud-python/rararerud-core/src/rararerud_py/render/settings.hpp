@@ -7,7 +7,8 @@
 
 namespace rararerud_py::render {
 
-/// The six switches of a model launch, in the order the launch hands them on.
+/// The six switches of a model launch, in the order the launch hands them on;
+/// the member defaults are what a launch without settings uses.
 struct RenderSettings {
     bool simplify_render_mesh = false;
     bool enable_shadow = true;
@@ -18,8 +19,6 @@ struct RenderSettings {
 
     static RenderSettings quality() { return {false, true, true, true, true, false}; }
     static RenderSettings performance() { return {true, false, false, false, false, true}; }
-    /// What `launch` uses when it is given no settings.
-    static RenderSettings launch_default() { return {}; }
 };
 
 /// Linear RGBA; the [0, 1] range is the callers' convention and is not checked.

@@ -3,7 +3,7 @@
 #include "rararerud_py/render/dlpack/tensor.hpp"
 #include "rararerud_py/render/image.hpp"
 #include "rararerud_py/render/input.hpp"
-#include "rararerud_py/render/python_names.hpp"
+#include "rararerud_py/render/dotted_class_names.hpp"
 #include "rararerud_py/render/render_errors.hpp"
 #include "rararerud_py/render/settings.hpp"
 

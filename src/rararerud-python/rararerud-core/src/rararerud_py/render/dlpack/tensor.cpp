@@ -6,8 +6,6 @@
 #include <fmt/format.h>
 #include <pybind11/stl.h>
 
-#include <vector>
-
 namespace py = pybind11;
 
 namespace rararerud_py::render::dlpack {
