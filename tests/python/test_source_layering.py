@@ -17,7 +17,8 @@ BELOW = {
     "data": {"binding", "parallel"},
     "model": {"binding", "parallel"},
     "low": {"binding", "parallel"},
-    "submodules": {"binding", "parallel"},
+    "render": {"binding", "parallel"},
+    "submodules": {"binding", "parallel", "render"},
 }
 
 

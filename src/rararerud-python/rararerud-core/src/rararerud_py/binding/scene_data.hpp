@@ -59,6 +59,11 @@ public:
     std::optional<std::size_t> batch_size() const;
     std::size_t world_count() const noexcept { return core_.storage->worlds.size(); }
 
+    /// The size-changed flag shared by every selection of this batch.
+    bool size_changed() const noexcept { return core_.storage->size_changed; }
+    void mark_size_changed() const noexcept { core_.storage->size_changed = true; }
+    void clear_size_changed() const noexcept { core_.storage->size_changed = false; }
+
     /// The batch index of a world number a user gives.
     std::uint64_t underlying_world_index_for_public_api(std::uint64_t index) const;
 

@@ -19,8 +19,9 @@ struct WorldStorage {
     /// Never resized after the batch is made.
     std::vector<rararerud_core::data::InstanceState> worlds;
     StorageBorrow borrow;
-    /// Set by a reset, cleared by the renderer's sync.
-    std::atomic<bool> reset_flag{false};
+    /// Set by a reset and by a geometry size override, so that the next
+    /// render sync also sends the worlds' geometry sizes; that sync clears it.
+    std::atomic<bool> size_changed{false};
 };
 
 /// What every selection of one batch shares. The model is compared by

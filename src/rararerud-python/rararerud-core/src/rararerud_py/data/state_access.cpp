@@ -125,7 +125,7 @@ void reset(SceneData& data, const py::object& model_obj, const py::object& dof_p
             },
             pos.part(), vel.part());
     }
-    data.core().storage->reset_flag = true;
+    data.core().storage->size_changed = true;
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ py::object aabb(const PyGeom& g, const py::object& data, const py::object& out, 
 /// Writes `apply(view, world, row)` for every selected world, one row for
 /// all or one per world, once every row passed `rule`.
 template <class Apply>
-void set_rows(const PyGeom& g, const py::object& data_obj, const py::object& value, const char* name, std::size_t width,
+/// Whether at least one world took the rows.
+bool set_rows(const PyGeom& g, const py::object& data_obj, const py::object& value, const char* name, std::size_t width,
               binding::ValueRule rule, const Apply& apply) {
     const binding::WriteCall call(g.scene_model(), data_obj);
     const std::array<std::size_t, 1> item{width};
@@ -87,6 +88,7 @@ void set_rows(const PyGeom& g, const py::object& data_obj, const py::object& val
     const SceneTreeViewer viewer(call.model.model());
     const GeometryView view(viewer, g.index);
     call.run([&](InstanceState& world, std::span<const float> row) { apply(view, world, row); }, rows.part());
+    return call.data.batch_size().value_or(1) > 0;
 }
 
 template <class Sub>
@@ -136,11 +138,13 @@ void def_size_override(py::class_<Sub, PyGeom>& cls, std::size_t n) {
     cls.def(
         "set_size_override",
         [n](const PyGeom& g, const py::object& data, const py::object& size) {
-            set_rows(g, data, size, "size", n, binding::ValueRule::FinitePositive, [n](const GeometryView& view, InstanceState& world, std::span<const float> row) {
-                rararerud_hl::model::collider::SizeTriple triple{};
-                std::copy_n(row.begin(), n, triple.begin());
-                view.set_size_override(world, triple);
-            });
+            const bool accepted = set_rows(g, data, size, "size", n, binding::ValueRule::FinitePositive,
+                                           [n](const GeometryView& view, InstanceState& world, std::span<const float> row) {
+                                               rararerud_hl::model::collider::SizeTriple triple{};
+                                               std::copy_n(row.begin(), n, triple.begin());
+                                               view.set_size_override(world, triple);
+                                           });
+            if (accepted) rararerud_py::data::scene_data_arg(data, "data").mark_size_changed();
         },
         py::arg("data"), py::arg("size"),
         "set_size_override(self, data, size)\n--\n\nGive the geometry its own size in the selected worlds: shape "

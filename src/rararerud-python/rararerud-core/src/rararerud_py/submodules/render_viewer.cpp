@@ -1,5 +1,12 @@
 #include "rararerud_py/submodules/submodules.hpp"
 
+#include "rararerud_py/render/dlpack/tensor.hpp"
+#include "rararerud_py/render/image.hpp"
+#include "rararerud_py/render/input.hpp"
+#include "rararerud_py/render/dotted_class_names.hpp"
+#include "rararerud_py/render/render_errors.hpp"
+#include "rararerud_py/render/settings.hpp"
+
 namespace py = pybind11;
 
 namespace rararerud_py::submodules {
@@ -12,22 +19,22 @@ void add_exception(py::module_& module, const char* name, py::handle type) { mod
 
 void register_render(py::module_& parent) {
     py::module_ render = make_submodule(parent, "render", "rararerud");
-    static const py::handle render_error =
-        exception_type("rararerud.render.RenderError", "Base class for all render errors", PyExc_Exception);
-    static const py::handle closed =
-        exception_type("rararerud.render.RenderClosedError", "Raise when the render app is closed", render_error);
-    static const py::handle invalid_argument = exception_type(
-        "rararerud.render.InvalidArgumentError", " Raise when the given arguments are invalid", render_error);
-    static const py::handle invalid_file =
-        exception_type("rararerud.render.InvalidFileError", "Raise when a file to be loaded is invalid", render_error);
-    static const py::handle other = exception_type("rararerud.render.OtherRenderError", "Other render errors", render_error);
-    add_exception(render, "RenderError", render_error);
-    add_exception(render, "RenderClosedError", closed);
-    add_exception(render, "InvalidArgumentError", invalid_argument);
-    add_exception(render, "InvalidFileError", invalid_file);
-    add_exception(render, "OtherRenderError", other);
+    {
+        const render::DottedClassNames names(render, "rararerud.render");
+        render::register_input(render);
+        add_exception(render, "RenderError", render::render_error_type());
+        add_exception(render, "RenderClosedError", render::render_closed_error_type());
+        add_exception(render, "InvalidArgumentError", render::invalid_argument_error_type());
+        add_exception(render, "InvalidFileError", render::invalid_file_error_type());
+        add_exception(render, "OtherRenderError", render::other_render_error_type());
+        render::register_color(render);
+        render::register_render_settings(render);
+        render::register_image(render);
+    }
     make_submodule(render, "widgets", "rararerud.render");
-    make_submodule(render, "_exper", "rararerud.render");
+    py::module_ exper = make_submodule(render, "_exper", "rararerud.render");
+    const render::DottedClassNames names(exper, "rararerud.render._exper");
+    render::dlpack::register_tensor(exper);
 }
 
 void register_viewer(py::module_& parent) {

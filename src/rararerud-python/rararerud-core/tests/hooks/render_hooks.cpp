@@ -1,0 +1,199 @@
+// Test-only module: makes and reaches state of `rararerud` objects that only
+// the render road makes or reads, so that Python tests can drive them. Types
+// are shared with `rararerud` through the binding layer's type registry.
+
+#include "rararerud_py/binding/scene_data.hpp"
+#include "rararerud_py/render/dlpack/tensor.hpp"
+#include "rararerud_py/render/image.hpp"
+#include "rararerud_py/render/input.hpp"
+#include "rararerud_py/render/render_errors.hpp"
+
+#include <pybind11/pybind11.h>
+#include <dlpack/dlpack.h>
+#include <pybind11/stl.h>
+
+#include <cstring>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace py = pybind11;
+using rararerud_py::data::SceneData;
+namespace render = rararerud_py::render;
+
+namespace {
+
+render::PixelLayout layout_named(const std::string& name) {
+    static const std::map<std::string, render::PixelLayout> layouts{
+        {"L8", render::PixelLayout::L8},       {"LA8", render::PixelLayout::LA8},
+        {"RGB8", render::PixelLayout::RGB8},   {"RGBA8", render::PixelLayout::RGBA8},
+        {"L16", render::PixelLayout::L16},     {"LA16", render::PixelLayout::LA16},
+        {"RGB16", render::PixelLayout::RGB16}, {"RGBA16", render::PixelLayout::RGBA16},
+        {"RGB32F", render::PixelLayout::RGB32F}, {"RGBA32F", render::PixelLayout::RGBA32F},
+    };
+    return layouts.at(name);
+}
+
+/// A local image of `layout` with `samples` (raw native-order bytes), or
+/// without CPU pixels when `samples` is None; `atlas` is (tile width, tile
+/// height, columns, rows, instances).
+render::PyImage local_image(const std::string& layout, std::uint32_t width, std::uint32_t height,
+                            const std::optional<py::bytes>& samples,
+                            const std::optional<std::array<std::uint32_t, 5>>& atlas) {
+    render::ImageRecord record;
+    if (samples) {
+        render::DynamicImage image{layout_named(layout), width, height, {}};
+        const std::string bytes = *samples;
+        if (bytes.size() != std::size_t{width} * height * image.pixel_bytes())
+            throw std::invalid_argument("sample bytes do not match the size");
+        image.bytes.assign(bytes.begin(), bytes.end());
+        record.pixels = std::move(image);
+    }
+    if (atlas) {
+        record.atlas = render::AtlasLayout{(*atlas)[0], (*atlas)[1], (*atlas)[2], (*atlas)[3], (*atlas)[4]};
+        if (record.pixels && !render::atlas_fits(*record.atlas, *record.pixels))
+            throw std::invalid_argument("the atlas does not fit the image");
+    }
+    return render::PyImage{render::LocalImage{std::move(record)}};
+}
+
+/// Stands in for a render app that owns exports: its CUDA context is made as
+/// a batch-render app makes it.
+struct ExportOwner {
+    render::ExportOwner owner;
+};
+
+using gpu_ext::extension::DataShape;
+using gpu_ext::extension::ElementType;
+using gpu_ext::extension::ExportBuffer;
+using gpu_ext::extension::Platform;
+
+/// An export record. With `owned` the descriptor `fd` becomes the record's,
+/// closed with it unless an importer took it; without, `fd` is only a number.
+ExportBuffer export_record(std::int64_t fd, std::uint64_t size, const std::string& layout,
+                           const std::array<std::uint32_t, 4>& extents, int platform, const std::string& element,
+                           bool owned) {
+    ExportBuffer buffer;
+    buffer.handle = std::make_shared<gpu_ext::extension::BufferHandle>(fd);
+    if (!owned) buffer.handle->mark_ownership_transferred();
+    buffer.size = size;
+    buffer.shape = DataShape{layout == "Nhwc" ? DataShape::Layout::Nhwc : DataShape::Layout::Nchw, extents};
+    buffer.platform = static_cast<Platform>(platform);
+    buffer.element = element == "u32" ? ElementType::u32 : ElementType::f32;
+    return buffer;
+}
+
+/// A tensor over a new export record of `owner`.
+render::dlpack::PyTensor export_tensor(py::object owner, std::int64_t fd, std::uint64_t size, const std::string& layout,
+                                       const std::array<std::uint32_t, 4>& extents, int platform,
+                                       const std::string& element, bool owned) {
+    auto& export_owner = owner.cast<ExportOwner&>();
+    return render::dlpack::PyTensor{export_record(fd, size, layout, extents, platform, element, owned),
+                                    std::move(owner), &export_owner.owner};
+}
+
+/// The fields of an unconsumed "dltensor" capsule.
+py::dict capsule_fields(const py::capsule& capsule) {
+    auto* tensor = static_cast<DLManagedTensor*>(PyCapsule_GetPointer(capsule.ptr(), "dltensor"));
+    if (!tensor) throw py::error_already_set();
+    const DLTensor& t = tensor->dl_tensor;
+    py::dict out;
+    out["data"] = reinterpret_cast<std::uintptr_t>(t.data);
+    out["device"] = py::make_tuple(static_cast<int>(t.device.device_type), t.device.device_id);
+    out["dtype"] = py::make_tuple(static_cast<int>(t.dtype.code), static_cast<int>(t.dtype.bits),
+                                  static_cast<int>(t.dtype.lanes));
+    out["shape"] = std::vector<std::int64_t>(t.shape, t.shape + t.ndim);
+    out["strides"] = std::vector<std::int64_t>(t.strides, t.strides + t.ndim);
+    out["byte_offset"] = t.byte_offset;
+    return out;
+}
+
+/// Takes the tensor as a consumer does: renames the capsule, then releases it.
+void consume(const py::capsule& capsule) {
+    auto* tensor = static_cast<DLManagedTensor*>(PyCapsule_GetPointer(capsule.ptr(), "dltensor"));
+    if (!tensor) throw py::error_already_set();
+    PyCapsule_SetName(capsule.ptr(), "used_dltensor");
+    tensor->deleter(tensor);
+}
+
+/// An `Input` after syncs of synthetic events: each element of `syncs` is
+/// (just pressed keys, pressed keys, just pressed buttons, clicked ids, ray or None),
+/// keys and buttons as their enumeration numbers.
+render::PyInput input_after(const std::vector<std::tuple<std::vector<int>, std::vector<int>, std::vector<int>,
+                                                         std::vector<std::uint64_t>,
+                                                         std::optional<std::array<float, 6>>>>& syncs) {
+    render::PyInput input;
+    for (const auto& [just, pressed, mouse, ctrls, ray] : syncs) {
+        std::vector<render::KeyCode> just_keys, pressed_keys;
+        std::vector<render::MouseButton> buttons;
+        for (const int k : just) just_keys.push_back(static_cast<render::KeyCode>(k));
+        for (const int k : pressed) pressed_keys.push_back(static_cast<render::KeyCode>(k));
+        for (const int b : mouse) buttons.push_back(static_cast<render::MouseButton>(b));
+        input.refresh({just_keys, pressed_keys, buttons, ctrls, ray});
+    }
+    return input;
+}
+
+void raise_render_error(const std::string& variant, const std::string& text) {
+    if (variant == "RenderClosed") render::to_py_err(render::RenderClosed{});
+    if (variant == "InvalidArgument") render::to_py_err(render::InvalidArgument{});
+    if (variant == "InvalidFile") render::to_py_err(render::InvalidFile{});
+    if (variant == "Unknown") render::to_py_err(render::Unknown{text});
+    if (variant == "CaptureEmpty") render::to_py_err(render::Capture{render::ReceiveError::Empty});
+    if (variant == "CaptureClosed") render::to_py_err(render::Capture{render::ReceiveError::Closed});
+    throw std::invalid_argument("no such variant");
+}
+
+}  // namespace
+
+PYBIND11_MODULE(rararerud_render_hooks, module) {
+    module.def("size_changed", [](const SceneData& data) { return data.size_changed(); }, py::arg("data"));
+    module.def("clear_size_changed", [](const SceneData& data) { data.clear_size_changed(); }, py::arg("data"));
+    module.def("local_image", &local_image, py::arg("layout"), py::arg("width"), py::arg("height"),
+               py::arg("samples"), py::arg("atlas") = py::none());
+    py::class_<ExportOwner>(module, "ExportOwner")
+        .def(py::init([](bool with_cuda, const std::optional<std::vector<std::string>>& runtime_names) {
+                 auto owner = std::make_unique<ExportOwner>();
+                 if (!with_cuda) return owner;
+                 if (!runtime_names) {
+                     owner->owner.cuda = render::dlpack::try_cuda_context();
+                     return owner;
+                 }
+                 std::vector<const char*> names;
+                 for (const std::string& name : *runtime_names) names.push_back(name.c_str());
+                 owner->owner.cuda = render::dlpack::try_cuda_context(names);
+                 return owner;
+             }),
+             py::arg("with_cuda"), py::arg("runtime_names") = py::none())
+        .def_property_readonly("has_cuda", [](const ExportOwner& o) { return o.owner.cuda != nullptr; })
+        .def("close", [](ExportOwner& o) { o.owner.closed = true; })
+        .def(
+            "add_export",
+            [](ExportOwner& o, std::int64_t fd, std::uint64_t size, const std::array<std::uint32_t, 4>& extents) {
+                o.owner.export_buffers.push_back(export_record(fd, size, "Nhwc", extents, 2, "f32", false));
+            },
+            py::arg("fd"), py::arg("size"), py::arg("extents"))
+        .def(
+            "camera_image",
+            [](py::object self, std::uint64_t index) {
+                auto* owner = &self.cast<ExportOwner&>().owner;
+                return render::PyImage{render::CameraTargetImage{std::move(self), owner, index}};
+            },
+            py::arg("index"));
+    module.def("export_tensor", &export_tensor, py::arg("owner"), py::arg("fd"), py::arg("size"), py::arg("layout"),
+               py::arg("extents"), py::arg("platform") = 2, py::arg("element") = "f32", py::arg("owned") = false);
+    module.def("capsule_fields", &capsule_fields, py::arg("capsule"));
+    module.def("consume", &consume, py::arg("capsule"));
+    module.def("input_after", &input_after, py::arg("syncs"));
+    module.attr("KEY_A") = static_cast<int>(render::KeyCode::KeyA);
+    module.attr("KEY_F5") = static_cast<int>(render::KeyCode::F5);
+    module.attr("KEY_SHIFT") = static_cast<int>(render::KeyCode::ShiftLeft);
+    module.attr("KEY_TAB") = static_cast<int>(render::KeyCode::Tab);
+    module.attr("KEY_ESC") = static_cast<int>(render::KeyCode::Escape);
+    module.attr("MOUSE_LEFT") = static_cast<int>(render::MouseButton::Left);
+    module.attr("MOUSE_BACK") = static_cast<int>(render::MouseButton::Back);
+    module.def("raise_render_error", &raise_render_error, py::arg("variant"), py::arg("text") = "");
+}
