@@ -26,11 +26,9 @@ using types::BatchRenderOutputs;
 
 namespace {
 
-/// The generation whose read-back buffers were made, and per output a
-/// host-visible copy of its first N world blocks, kept mapped (a resource).
+/// The generation whose read-back buffers were made (a resource).
 struct ProvidedGeneration {
     std::optional<std::uint32_t> value;
-    std::vector<gpu::Buffer> staging;
 };
 
 /// On a new ready generation: a storage-buffer asset per output, and the
@@ -40,7 +38,6 @@ void provide_readback_buffers(app::World& world) {
     auto& provided = world.resource_mut<ProvidedGeneration>().bypass_change_detection();
     if (outputs.world_count == 0 || provided.value == outputs.generation) return;
     provided.value = outputs.generation;
-    provided.staging.clear();
     gpu::GpuContext& context = world.resource_mut<rr::RenderAssets>().bypass_change_detection().context();
     ComputeReadbackBuffers buffers;
     HostOutputs host;
@@ -55,10 +52,11 @@ void provide_readback_buffers(app::World& world) {
         HostOutput output;
         output.shape = {outputs.world_count, record.tile_size(), record.tile_size(), channels};
         output.element_type = record.mode == types::BatchRenderMode::Segmentation ? ElementType::u32 : ElementType::f32;
-        output.bytes.resize(output.shape[0] * output.world_stride() * 4);
-        provided.staging.push_back(
-            context.create_buffer({"batch read-back", output.bytes.size(), gpu::BufferUsage::copy_dst, gpu::MemoryLocation::readback}));
-        host.outputs.push_back(std::move(output));
+        const std::size_t size = output.shape[0] * output.world_stride() * 4;
+        gpu::Buffer memory = context.create_buffer({"batch read-back", size, gpu::BufferUsage::copy_dst, gpu::MemoryLocation::readback});
+        output.bytes = memory.mapped().first(size);
+        host.memory.push_back(std::move(memory));
+        host.outputs.push_back(output);
     }
     world.insert_resource(std::move(buffers));
     world.insert_resource(std::move(host));
@@ -66,7 +64,7 @@ void provide_readback_buffers(app::World& world) {
 }
 
 /// After the linearisation: the first N world blocks of every buffer into
-/// the host arrays, once the GPU finished.
+/// the host arrays' memory, waiting for the GPU.
 void read_back_outputs(app::World& world) {
     const auto* buffers = world.get_resource<ComputeReadbackBuffers>();
     const auto& provided = world.resource<ProvidedGeneration>();
@@ -81,15 +79,12 @@ void read_back_outputs(app::World& world) {
         for (std::size_t i = 0; i < buffers->buffers.size(); ++i) {
             const gpu::Buffer* buffer = store.storage_buffer(assets, buffers->buffers[i].id());
             if (buffer == nullptr) continue;
-            commands.copy_buffer(*buffer, 0, provided.staging[i], 0, host.outputs[i].bytes.size());
-            commands.use(provided.staging[i], gpu::Access::host_read);
+            commands.copy_buffer(*buffer, 0, host.memory[i], 0, host.outputs[i].bytes.size());
+            commands.use(host.memory[i], gpu::Access::host_read);
         }
     });
     context.submit(frame);
     context.poll(true);
-    for (std::size_t i = 0; i < host.outputs.size(); ++i) {
-        std::memcpy(host.outputs[i].bytes.data(), provided.staging[i].mapped().data(), host.outputs[i].bytes.size());
-    }
     ++host.frame;
 }
 

@@ -89,6 +89,20 @@ TEST_F(BuildTest, ModesGiveTheirImagesAndEveryBuildAnnouncesItself) {
     EXPECT_THAT(announced, ElementsAre(3u));
 }
 
+TEST_F(BuildTest, ALogicalCameraWithoutAUsableCopyGetsTheDefaults) {
+    spawn_worlds(1, 1, 16, 16, BatchRenderMode::LinearUnnormalizedDepth);
+    // Logical camera 1's only copy lacks a `Camera`.
+    world().spawn(looking_down({0, 5, 0}), BatchableCamera{0, 1, 16, 16, BatchRenderMode::Segmentation});
+    frames(1);
+    ASSERT_EQ(outputs().images.size(), 2u);
+    EXPECT_EQ(outputs().images[0].mode, BatchRenderMode::LinearUnnormalizedDepth);
+    EXPECT_EQ(outputs().images[1].mode, BatchRenderMode::Rgb);
+    EXPECT_EQ(outputs().images[1].width, 64u);
+    const auto& batched = *world().get<BatchedCamera>(world().resource<types::BatchedWorld>().cameras[1]);
+    EXPECT_EQ(batched.view_from_worlds, std::vector<Eigen::Matrix4f>{Eigen::Matrix4f::Zero()});
+    EXPECT_TRUE(batched.projection_override->isApprox(rr::Projection{}.matrix()));
+}
+
 TEST_F(BuildTest, TooManyCamerasPerWorldAreRefused) {
     const struct {
         std::size_t cameras_over_two_worlds;

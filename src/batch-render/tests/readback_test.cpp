@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -192,7 +193,7 @@ TEST_F(ReadbackTest, RgbDepthHoldsTheColourWithoutGammaConversionThenTheDepth) {
 TEST_F(ReadbackTest, WithoutReadBackTheStorageBuffersHoldTheSameValues) {
     spawn_slabs({0.25f, 0.75f}, 8, BatchRenderMode::LinearUnnormalizedDepth);
     frames(3);
-    const std::vector<std::byte> host_bytes = output().bytes;
+    const std::vector<std::byte> host_bytes(output().bytes.begin(), output().bytes.end());
     world().insert_resource(linearization::CpuReadBack{false});
     frames(1);
     const auto& storage = world().resource<linearization::ComputeStorageBuffer>();
@@ -232,13 +233,13 @@ TEST_F(ReadbackTest, AReadBackBufferTooSmallForItsOutputIsNotWritten) {
 TEST_F(ReadbackTest, AfterAFailedBuildTheLastOutputsKeepBeingLinearisedFromLiveImages) {
     spawn_slabs({0.5f, 1.0f}, 8, BatchRenderMode::LinearUnnormalizedDepth);
     frames(3);
-    const std::vector<std::byte> before = output().bytes;
+    const std::vector<std::byte> before(output().bytes.begin(), output().bytes.end());
     const std::uint64_t frame = host().frame;
     spawn_camera_copy(0, 1, 0, 0, BatchRenderMode::Rgb, looking_down({0, kCameraHeight, 0}));
     frames(4);
     EXPECT_EQ(outputs().world_count, 0u);
     EXPECT_GT(host().frame, frame);
-    EXPECT_EQ(output().bytes, before);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), output().bytes.begin(), output().bytes.end()));
 }
 
 }  // namespace

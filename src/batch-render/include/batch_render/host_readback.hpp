@@ -2,11 +2,14 @@
 
 // Host read-back of the linearised outputs: one storage-buffer asset per
 // output, written by the linearisation instead of its GPU buffers
-// (`CpuReadBack`), copied to host memory after the frame's GPU work and
-// handed out per output as an (N, tile, tile, C) array of the first N
-// worlds. Add after `BatchRenderPlugin`.
+// (`CpuReadBack`), copied into kept host-visible memory after the frame's
+// GPU work and handed out per output as an (N, tile, tile, C) array of the
+// first N worlds. The arrays are rewritten by each update and valid until
+// the outputs' next generation. Add after `BatchRenderPlugin`.
 
 #include <render_platform/app/plugin.hpp>
+
+#include <render_platform/gpu/resources.hpp>
 
 #include <array>
 #include <cstddef>
@@ -24,8 +27,9 @@ struct HostOutput {
     std::array<std::size_t, 4> shape{0, 0, 0, 0};
     /// u32 for a segmentation output, f32 otherwise.
     ElementType element_type = ElementType::f32;
-    /// shape[0] x shape[1] x shape[2] x shape[3] elements of 4 bytes.
-    std::vector<std::byte> bytes;
+    /// shape[0] x shape[1] x shape[2] x shape[3] elements of 4 bytes, in
+    /// host-visible memory that the read-back writes.
+    std::span<const std::byte> bytes;
 
     template <class T>
     std::span<const T> values() const noexcept {
@@ -38,6 +42,8 @@ struct HostOutput {
 /// The outputs read back (a resource), one per output record in record order.
 struct HostOutputs {
     std::vector<HostOutput> outputs;
+    /// The memory of `outputs`, one host-visible buffer each.
+    std::vector<render_platform::gpu::Buffer> memory;
     /// Counts the frames read back; the arrays hold the outputs of that frame.
     std::uint64_t frame = 0;
     /// `BatchRenderOutputs::generation` the arrays belong to.

@@ -1,11 +1,14 @@
 #pragma once
 
-// Events the application shell observes.
+// Events of the application: those the shell observes and the messages
+// that ask the frame schedules for work.
 
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/entity.hpp>
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zirivirid::event {
@@ -20,5 +23,25 @@ struct SceneSpawnedEvent {
     std::vector<std::size_t> instances;
     std::vector<render_platform::app::Entity> scenes;
 };
+
+/// A step of a scene load or spawn, for the progress card.
+struct SceneLoadEvent {
+    enum class Step : std::uint8_t {
+        LoadingDescriptor,
+        DescriptorLoaded,
+        LoadingAssets,
+        AssetsLoaded,
+        CompilingModel,
+        ModelCompiled,
+        PreparingEntities,
+        Failed,
+    };
+    Step step = Step::LoadingDescriptor;
+    /// The failure's text (`Failed` only).
+    std::string message;
+};
+
+/// Sent when joint values were edited; only its arrival matters.
+struct JointValuesChanged {};
 
 }  // namespace zirivirid::event

@@ -292,7 +292,10 @@ bool RenderAssetsBuilder::defines(const Name& name) const { return name && raw_m
 SceneRenderAssets RenderAssetsBuilder::finish() && {
     SceneRenderAssets out = std::move(names_);
     out.bundles = std::move(bundles_);
-    for (auto& [name, image] : textures_.images) out.textures.emplace(name, image.first);
+    for (auto& [name, image] : textures_.images) {
+        out.textures.emplace(name, image.first);
+        out.texture_types.emplace(name, image.second);
+    }
     for (const auto& [id, name] : out.material_names) {
         const auto& texture = meshes_.materials.at(name).texture_name;
         if (!texture) continue;

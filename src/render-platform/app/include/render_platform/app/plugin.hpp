@@ -138,6 +138,9 @@ public:
         return false;
     }
 
+    /// The number of members, enabled or not.
+    std::size_t size() const noexcept { return entries_.size(); }
+
     template <class P>
     bool enabled() const {
         return entries_[position<P>()].enabled;

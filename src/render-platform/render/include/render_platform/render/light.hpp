@@ -26,6 +26,9 @@ struct DirectionalLight {
     Eigen::Vector3f color = Eigen::Vector3f::Ones();
     float illuminance = 10000.0f;
     bool shadows_enabled = false;
+    /// Shadow-map biases, carried for the shadow step.
+    float shadow_depth_bias = 0.02f;
+    float shadow_normal_bias = 1.8f;
 };
 
 struct PointLight {
@@ -35,6 +38,10 @@ struct PointLight {
     float range = 20.0f;
     float radius = 0.0f;
     bool shadows_enabled = false;
+    /// Shadow-map biases and near plane, carried for the shadow step.
+    float shadow_depth_bias = 0.08f;
+    float shadow_normal_bias = 0.6f;
+    float shadow_map_near_z = 0.1f;
 };
 
 struct SpotLight {
@@ -48,6 +55,10 @@ struct SpotLight {
     /// `outer_angle`, a smooth step between.
     float inner_angle = 0.0f;
     float outer_angle = 0.785398163f;
+    /// Shadow-map biases and near plane, carried for the shadow step.
+    float shadow_depth_bias = 0.02f;
+    float shadow_normal_bias = 1.8f;
+    float shadow_map_near_z = 0.1f;
 };
 
 /// Light from everywhere (a resource): adds color * brightness, in

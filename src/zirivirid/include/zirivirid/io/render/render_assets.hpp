@@ -28,6 +28,8 @@ struct SceneRenderAssets {
     std::vector<render_toolkit::scene::MeshBundles> bundles;
     /// Texture name to image, as the texture loader made them.
     std::map<std::string, render_toolkit::io::texture::ImageHandle> textures;
+    /// What each of `textures` was loaded as ("skybox" counts only as a skybox).
+    std::map<std::string, render_toolkit::io::texture::TextureType> texture_types;
     render_toolkit::io::texture::DynamicTextureMap dynamic_textures;
     /// Every material asset made for a named material (plain, colour, scaled
     /// and per-world variants); the default and colour-only ones have none.

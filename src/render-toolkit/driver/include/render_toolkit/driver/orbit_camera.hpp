@@ -1,0 +1,34 @@
+#pragma once
+
+// The orbit camera controller's component on a camera: a focus point, a yaw,
+// a pitch and a radius, each as a current value and a target that the
+// controller eases towards.
+
+#include <Eigen/Core>
+
+#include <array>
+#include <optional>
+
+namespace render_toolkit::driver::pan_orbit {
+
+struct OrbitCamera {
+    Eigen::Vector3f focus = Eigen::Vector3f::Zero();
+    /// Radians. Current values are empty until the controller initialises them.
+    std::optional<float> yaw;
+    std::optional<float> pitch;
+    std::optional<float> radius;
+
+    Eigen::Vector3f target_focus = Eigen::Vector3f::Zero();
+    float target_yaw = 0.0f;
+    float target_pitch = 0.0f;
+    float target_radius = 1.0f;
+
+    /// The orbit basis: the pitch axis, the yaw axis, and the third axis.
+    std::array<Eigen::Vector3f, 3> axis{Eigen::Vector3f::UnitX(), Eigen::Vector3f::UnitY(), Eigen::Vector3f::UnitZ()};
+
+    bool initialized = false;
+    /// Recompute the camera's transform on the next update even without input.
+    bool force_update = false;
+};
+
+}  // namespace render_toolkit::driver::pan_orbit

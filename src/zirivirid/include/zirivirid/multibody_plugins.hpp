@@ -1,0 +1,42 @@
+#pragma once
+
+// What the application adds on top of the framework's default plug-ins,
+// assembled from the shell's settings.
+
+#include <zirivirid/app/settings.hpp>
+
+#include <render_platform/app/plugin.hpp>
+
+#include <optional>
+
+namespace zirivirid {
+
+/// The switches handed to the editor GUI group.
+struct GuiSettings {
+    bool continuous_update = false;
+    bool toolbar = true;
+    bool debug_options = false;
+    bool profiler = true;
+};
+
+class MultibodyPlugins final : public render_platform::app::PluginGroup {
+public:
+    /// Absent when headless.
+    std::optional<GuiSettings> gui;
+    bool disable_file_drop = false;
+    bool headless = false;
+    bool fps_counter = false;
+    bool phys_drag = false;
+    bool panic_analyzer = false;
+    bool selection = true;
+    bool perf_vis = false;
+    bool export_buffers = false;
+    bool batch_rendering = false;
+
+    static MultibodyPlugins from_settings(const app::AppSettings& settings);
+
+    render_platform::app::PluginGroupBuilder build() override;
+    std::string name() const override { return "zirivirid::MultibodyPlugins"; }
+};
+
+}  // namespace zirivirid

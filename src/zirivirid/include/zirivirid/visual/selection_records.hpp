@@ -1,0 +1,30 @@
+#pragma once
+
+// Markers and indices on the meshes of a spawned geometry that the
+// selection, highlight and picking systems read.
+
+#include <render_platform/app/entity.hpp>
+
+#include <cstdint>
+
+namespace render_toolkit::scene_selection {
+
+/// The scene entity and the geometry index a geometry entity, or one of its
+/// meshes, shows.
+struct VisualEntityIndex {
+    render_platform::app::Entity scene = render_platform::app::Entity::PLACEHOLDER;
+    std::uint64_t geometry = 0;
+    friend bool operator==(const VisualEntityIndex&, const VisualEntityIndex&) = default;
+};
+
+/// The mesh can be picked in the viewport.
+struct ScenePickSelection {};
+
+}  // namespace render_toolkit::scene_selection
+
+namespace render_toolkit::selection_highlight {
+
+/// The mesh can be highlighted when selected.
+struct Highlightable {};
+
+}  // namespace render_toolkit::selection_highlight

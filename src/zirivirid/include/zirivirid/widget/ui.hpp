@@ -1,0 +1,48 @@
+#pragma once
+
+// The UI records the camera commands and widgets write; the window shell
+// lays them out and draws them.
+
+#include <render_platform/app/entity.hpp>
+
+#include <Eigen/Core>
+
+namespace zirivirid::widget {
+
+/// A UI length.
+struct UiVal {
+    enum class Unit { Auto, Px, Percent, Vw, Vh, VMin, VMax };
+    Unit unit = Unit::Auto;
+    float value = 0.0f;
+    friend bool operator==(const UiVal&, const UiVal&) = default;
+};
+
+/// Left, right, top, bottom, width and height of a node.
+struct UiRect {
+    UiVal left, right, top, bottom, width, height;
+    friend bool operator==(const UiRect&, const UiRect&) = default;
+};
+
+/// A UI node placed absolutely by its lengths, with a border of `border`
+/// on every side.
+struct UiNode {
+    UiRect rect;
+    UiVal border;
+};
+
+/// Linear RGBA on all four sides.
+struct BorderColor {
+    Eigen::Vector4f color = Eigen::Vector4f::Zero();
+};
+
+/// A node that shows one camera's rendered image.
+struct CameraViewportNode {
+    render_platform::app::Entity camera;
+};
+
+/// The camera on whose view a UI node is drawn.
+struct UiTargetCamera {
+    render_platform::app::Entity camera;
+};
+
+}  // namespace zirivirid::widget

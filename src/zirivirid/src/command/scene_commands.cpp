@@ -1,0 +1,125 @@
+#include <zirivirid/command/scene_commands.hpp>
+
+#include <zirivirid/event.hpp>
+#include <zirivirid/gizmos/settings.hpp>
+#include <zirivirid/render/render_world.hpp>
+#include <zirivirid/scene/spawn.hpp>
+#include <zirivirid/ui/scenes.hpp>
+
+#include <rararerud/rararerud.hpp>
+#include <rararerud_hl/model/file_info.hpp>
+#include <render_platform/app/asset_server.hpp>
+#include <render_platform/app/commands.hpp>
+#include <render_platform/app/query.hpp>
+#include <render_platform/render/image.hpp>
+#include <render_toolkit/scene/scene_meta.hpp>
+#include <render_toolkit/ssgi/screen_space_global_illumination.hpp>
+#include <render_toolkit/visual/visual_config.hpp>
+#include <tarquen_editor/editor.hpp>
+#include <vorrik_log/log.hpp>
+#include <vorrik_utils/type_key.hpp>
+
+#include <exception>
+
+namespace zirivirid::command {
+
+namespace {
+
+namespace rp = render_platform::app;
+using rararerud::rararerud::RarareRud;
+
+/// Scene-file loading comes with its own component; until then every
+/// request for it is refused.
+[[noreturn]] void refuse_file_load(const std::string& path) {
+    throw vorrik_utils::Error(fmt::format("cannot load \"{}\": the scene-file loader (LoadTsdFromFileCmd) is not part of this application", path));
+}
+
+/// The resource behind a field of the spawn's parameter set.
+template <class T>
+rp::Mut<T> field(rp::World& world, std::string_view name) {
+    rp::Mut<T> value = world.get_resource_mut<T>();
+    if (!value) {
+        throw rp::MissingResource(fmt::format("zirivirid::command::SpawnSceneParams::{} ({})", name,
+                                              vorrik_utils::type_name<T>()));
+    }
+    return value;
+}
+
+}  // namespace
+
+void SpawnSceneFromFile::apply(rp::World&) { refuse_file_load(path); }
+
+void SpawnSceneFromModel::apply(rp::World& world) {
+    io::SceneLoadingSettings chosen = settings.value_or(io::SceneLoadingSettings{});
+    // Headless: there is no primary window to size the effects by.
+    const std::optional<scene::WindowSize> window;
+    vorrik_log::info(kLogTarget, "primary window size at scene load: None");
+
+    rp::Mut<RarareRud> sim = field<RarareRud>(world, "sim");
+    const rp::AssetServer& asset_server = field<rp::AssetServer>(world, "asset_server").read();
+    rp::Mut<rp::Assets<render_platform::render::Image>> images =
+        field<rp::Assets<render_platform::render::Image>>(world, "image_assets");
+    rp::Mut<render_toolkit::visual::VisualConfig> visual_config =
+        field<render_toolkit::visual::VisualConfig>(world, "visual_params");
+    rp::Mut<render::RenderWorld> render_world = field<render::RenderWorld>(world, "render_world");
+    rp::Mut<gizmos::GizmosSettings> gizmos = field<gizmos::GizmosSettings>(world, "gizmos_settings");
+    rp::Mut<ui::scenes::KeyframeConfig> keyframes = world.get_resource_mut<ui::scenes::KeyframeConfig>();
+
+    rp::CommandQueue queue;
+    rp::Commands commands(queue, world);
+    scene::SpawnSceneParams params{*sim,
+                                   asset_server,
+                                   *images,
+                                   world.get_resource<tarquen_editor::Editor>(),
+                                   keyframes ? &*keyframes : nullptr,
+                                   visual::VisualSystemParams{commands, *visual_config},
+                                   *render_world,
+                                   *gizmos};
+    try {
+        scene::spawn_from_model(std::move(model), source, params, chosen, window);
+    } catch (const std::exception& failure) {
+        world.trigger(event::SceneLoadEvent{event::SceneLoadEvent::Step::Failed, failure.what()});
+        throw;
+    }
+    world.apply_commands(queue);
+
+    const render_toolkit::visual::VisualConfig& config = world.resource<render_toolkit::visual::VisualConfig>();
+    if (!config.ssgi_enabled) return;
+    for (rp::Mut<render_toolkit::ssgi::ScreenSpaceGlobalIllumination> ssgi :
+         world.query<render_toolkit::ssgi::ScreenSpaceGlobalIllumination>()) {
+        *ssgi = config.ssgi;
+    }
+}
+
+std::optional<ReloadRequest> reload_request(rp::World& world) {
+    const RarareRud& sim = world.resource<RarareRud>();
+    if (!sim.model()) return std::nullopt;
+    const auto* file = sim.model()->components().find<rararerud_hl::model::FileInfo>();
+    if (file == nullptr) return std::nullopt;
+
+    ReloadRequest request;
+    request.settings.instances.clear();
+    std::optional<rp::AssetSourceId> source;
+    for (const render_toolkit::scene::SceneMeta& meta : world.query<const render_toolkit::scene::SceneMeta>()) {
+        if (!source) source = meta.source;
+        request.settings.instances.push_back(io::SceneInstanceSettings{
+            meta.offset, meta.simulate, meta.spawn_cameras, meta.spawn_lights, meta.show_infinite_plane});
+    }
+    request.path = source && source->name() ? fmt::format("{}://{}", *source->name(), file->source_path.string())
+                                            : file->source_path.string();
+    return request;
+}
+
+void ReloadModelFile::apply(rp::World& world) {
+    const std::optional<ReloadRequest> request = reload_request(world);
+    if (!request) return;
+    vorrik_log::info(kLogTarget, "Reloading model file: {}", request->path);
+    refuse_file_load(request->path);
+}
+
+void ResetAllScenes::apply(rp::World& world) {
+    vorrik_log::info(kLogTarget, "Resetting all scenes");
+    world.resource_mut<RarareRud>()->reset_data();
+}
+
+}  // namespace zirivirid::command

@@ -1,0 +1,38 @@
+#include <zirivirid/multibody_plugins.hpp>
+
+#include <zirivirid/gizmos/settings.hpp>
+#include <zirivirid/scene/scene_plugin.hpp>
+#include <zirivirid/update/simulate.hpp>
+
+namespace zirivirid {
+
+MultibodyPlugins MultibodyPlugins::from_settings(const app::AppSettings& settings) {
+    MultibodyPlugins out;
+    if (!settings.headless) {
+        out.gui = GuiSettings{.continuous_update = settings.continuous_update,
+                              .toolbar = settings.editor_toolbar,
+                              .debug_options = settings.editor_debug_options,
+                              .profiler = settings.ui_profiler};
+    }
+    out.disable_file_drop = settings.disable_file_drop;
+    out.headless = settings.headless;
+    out.fps_counter = settings.fps_counter;
+    out.phys_drag = settings.phys_drag;
+    out.panic_analyzer = settings.panic_analyzer;
+    out.selection = settings.selection;
+    out.perf_vis = settings.perf_vis;
+    out.export_buffers = settings.export_buffers;
+    out.batch_rendering = settings.batch_rendering;
+    return out;
+}
+
+// Members of the later slots join here, in their order, as they come.
+render_platform::app::PluginGroupBuilder MultibodyPlugins::build() {
+    render_platform::app::PluginGroupBuilder builder(name());
+    builder.add(scene::MultibodyScenePlugin(disable_file_drop));
+    builder.add(update::MultibodySimulatePlugin());
+    builder.add(gizmos::MultibodyGizmosPlugin());
+    return builder;
+}
+
+}  // namespace zirivirid

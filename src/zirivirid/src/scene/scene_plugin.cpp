@@ -1,0 +1,20 @@
+#include <zirivirid/scene/scene_plugin.hpp>
+
+#include <zirivirid/keyframe/load_keyframe.hpp>
+#include <zirivirid/render/render_world.hpp>
+
+#include <rararerud/rararerud.hpp>
+#include <render_toolkit/io/texture/mip_texture_loader.hpp>
+
+namespace zirivirid::scene {
+
+namespace rp = render_platform::app;
+
+void MultibodyScenePlugin::build(rp::App& app) {
+    app.init_resource<rararerud::rararerud::RarareRud>();
+    render_toolkit::io::texture::register_mip_texture_loader(app);
+    app.init_resource<render::RenderWorld>();
+    app.add_observer(rp::observer("zirivirid::keyframe::on_load_keyframe", keyframe::on_load_keyframe));
+}
+
+}  // namespace zirivirid::scene

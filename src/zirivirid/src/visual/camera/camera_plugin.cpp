@@ -1,0 +1,31 @@
+#include <zirivirid/visual/camera/camera.hpp>
+
+#include <render_platform/app/app.hpp>
+#include <render_platform/app/main_schedule.hpp>
+#include <render_platform/app/query.hpp>
+#include <render_platform/app/schedule.hpp>
+#include <render_platform/app/system.hpp>
+#include <render_platform/render/camera.hpp>
+
+#include <variant>
+
+namespace zirivirid::visual::camera {
+
+namespace app = render_platform::app;
+namespace rr = render_platform::render;
+
+void sync_non_window_camera_outputs(app::World& world) {
+    for (auto [camera, enabled] : world.query<rr::Camera, const CameraEnabled,
+                                              app::Without<render_toolkit::spawn::camera::WindowCamera>>()) {
+        const bool wanted = enabled.value && std::holds_alternative<rr::ImageTarget>(camera.read().target);
+        if (camera.read().is_active != wanted) camera->is_active = wanted;
+    }
+}
+
+void MultibodyCameraPlugin::build(app::App& app) {
+    app.add_systems(app::PostUpdate{},
+                    app::system("zirivirid::visual::camera::sync_non_window_camera_outputs", &sync_non_window_camera_outputs)
+                        .before("render_toolkit::driver::camera_input::CameraInputSystemSet"));
+}
+
+}  // namespace zirivirid::visual::camera

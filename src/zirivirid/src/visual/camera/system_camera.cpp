@@ -1,0 +1,138 @@
+#include <zirivirid/visual/camera/camera.hpp>
+
+#include "camera_building.hpp"
+
+#include <render_platform/app/hierarchy.hpp>
+#include <render_platform/app/query.hpp>
+#include <render_platform/app/transform.hpp>
+#include <render_platform/app/visibility.hpp>
+#include <render_platform/render/camera_settings.hpp>
+#include <render_platform/render/light.hpp>
+#include <render_toolkit/driver/orbit_camera.hpp>
+#include <render_toolkit/io/material.hpp>
+#include <tarquen_scene_descriptor/visual/color.hpp>
+#include <vorrik_log/log.hpp>
+
+#include <cmath>
+#include <numbers>
+
+namespace zirivirid::visual::camera {
+
+namespace app = render_platform::app;
+namespace rr = render_platform::render;
+namespace tk_camera = render_toolkit::spawn::camera;
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+struct OrbitStart {
+    Eigen::Vector3f focus;
+    std::array<Eigen::Vector3f, 3> axes;
+    float yaw;
+    float pitch;
+    float radius;
+};
+
+float start_pitch(float elevation_degrees, const Eigen::Vector3f& up) {
+    float pitch = -elevation_degrees * kPi / 180.0f;
+    if (std::abs(up.z()) > 0.99f) {
+        pitch -= kPi / 2.0f;
+    } else if (std::abs(up.y()) <= 0.99f) {
+        pitch += std::acos(up.y());
+    }
+    return pitch;
+}
+
+/// Yaw about the second axis, then pitch about the first, at the radius
+/// (perspective) or the middle of the depth range (orthographic) from the
+/// focus.
+app::Transform orbit_pose(const OrbitStart& orbit, rr::Projection& projection) {
+    const Eigen::Quaternionf rotation = Eigen::Quaternionf(Eigen::AngleAxisf(orbit.yaw, orbit.axes[1])) *
+                                        Eigen::Quaternionf(Eigen::AngleAxisf(orbit.pitch, orbit.axes[0]));
+    float distance = orbit.radius;
+    if (auto* ortho = std::get_if<rr::OrthographicProjection>(&projection.kind)) {
+        ortho->scale = orbit.radius;
+        distance = (ortho->near + ortho->far) / 2.0f;
+    }
+    app::Transform pose = app::Transform::from_translation(orbit.focus + rotation * Eigen::Vector3f(0.0f, 0.0f, distance));
+    pose.rotation = rotation;
+    return pose;
+}
+
+render_toolkit::driver::pan_orbit::OrbitCamera orbit_record(const OrbitStart& orbit) {
+    render_toolkit::driver::pan_orbit::OrbitCamera record;
+    record.focus = orbit.focus;
+    record.yaw = orbit.yaw;
+    record.pitch = orbit.pitch;
+    record.radius = orbit.radius;
+    record.target_focus = orbit.focus;
+    record.target_yaw = orbit.yaw;
+    record.target_pitch = orbit.pitch;
+    record.target_radius = orbit.radius;
+    record.axis = orbit.axes;
+    return record;
+}
+
+rr::ClusterConfig single_cluster() {
+    rr::ClusterConfig config;
+    config.kind = rr::ClusterConfig::Kind::single;
+    return config;
+}
+
+}  // namespace
+
+void DespawnSystemCamera::apply(app::World& world) {
+    std::vector<app::Entity> cameras;
+    for (app::Entity camera : world.query<app::Entity, app::With<SystemCamera>>()) cameras.push_back(camera);
+    for (app::Entity camera : cameras) {
+        vorrik_log::debug("zirivirid::visual::camera", "Default camera already exists, despawn it and spawn a new one");
+        world.despawn(camera);
+    }
+}
+
+app::Entity spawn_system_camera(app::Commands& commands, app::Assets<rr::Image>& images,
+                                const rararerud::plugins::camera::CameraModel& camera_model, ShareCameraSetting setting,
+                                app::RenderLayers layers) {
+    commands.queue(DespawnSystemCamera{});
+    const detail::CameraRecord& record = camera_model.system_camera;
+    const Eigen::Quaternionf up_rotation = setting.up_rotation();
+    const Eigen::Vector3f first_axis = up_rotation * Eigen::Vector3f::UnitX();
+
+    auto [target, is_window] = create_camera_render_target(record, images);
+    const float near = detail::near_plane(record, setting);
+    rr::Projection projection = detail::projection_of(record, near);
+    const OrbitStart orbit{
+        setting.world_center.value_or(Eigen::Vector3f::Zero()),
+        {first_axis, setting.up, setting.up.cross(first_axis)},
+        (setting.free_azimuth - 90.0f) * kPi / 180.0f,
+        start_pitch(setting.free_elevation, setting.up),
+        setting.extent() / std::tan(record.fovy * kPi / 360.0f) + near,
+    };
+    const app::Transform pose = orbit_pose(orbit, projection);
+
+    rr::Camera camera;
+    camera.is_active = true;
+    camera.target = std::move(target);
+    app::EntityCommands entity =
+        commands.spawn(pose, rr::Camera3d{}, single_cluster(), std::move(camera), std::move(projection), std::move(layers),
+                       orbit_record(orbit), app::InheritedVisibility{false}, app::Name{"Free"}, SystemCamera{}, CameraEnabled{true});
+    if (is_window) entity.insert(tk_camera::WindowCamera{});
+    detail::insert_view_passes(entity);
+    if (setting.haze) {
+        rr::DistanceFog fog;
+        const Eigen::Vector4f& haze = *setting.haze;
+        fog.color = render_toolkit::io::material::linear_rgba_from_srgb(
+            tarquen_scene_descriptor::visual::Color{{haze.x(), haze.y(), haze.z(), 1.0f}});
+        fog.directional_light_color = Eigen::Vector4f::Zero();
+        fog.directional_light_exponent = 8.0f;
+        fog.falloff = rr::FogLinear{100.0f, 300.0f};
+        entity.insert(std::move(fog));
+    }
+    detail::insert_environment_light(entity, setting);
+    if (setting.skybox) entity.insert(rr::Skybox{*setting.skybox, setting.env_intensity, up_rotation});
+    detail::insert_shared_effects(entity, setting);
+    return entity.id();
+}
+
+}  // namespace zirivirid::visual::camera

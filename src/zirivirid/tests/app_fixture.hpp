@@ -1,0 +1,107 @@
+#pragma once
+
+// A compiled pendulum and an application with the simulator's plug-ins whose
+// frame deltas the test sets.
+
+#include <zirivirid/multibody_plugins.hpp>
+
+#include <rararerud/asset/loader.hpp>
+#include <rararerud/compiler.hpp>
+#include <rararerud/loader.hpp>
+#include <rararerud/rararerud.hpp>
+#include <rararerud/simulator.hpp>
+#include <rararerud_core/data/kinematics.hpp>
+#include <render_platform/app/app.hpp>
+#include <render_platform/app/default_plugins.hpp>
+#include <render_platform/app/testing/fake_clock.hpp>
+#include <render_platform/render/mesh.hpp>
+#include <render_platform/render/material.hpp>
+#include <render_toolkit/shader/pbr.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace zirivirid::testing {
+
+namespace rp = render_platform::app;
+namespace tsd = tarquen_scene_descriptor;
+using rararerud::rararerud::RarareRud;
+using rararerud_core::data::kinematics::DofKinematics;
+using rararerud_core::data::kinematics::GlobalTransforms;
+
+/// Two hinges on a fixed base: a about y at the origin, b about x 1 m below.
+inline constexpr std::string_view kPendulum = R"(<robot name="p">
+  <link name="base"/>
+  <link name="a"><inertial><origin xyz="0 0 -0.5"/><mass value="1"/><inertia ixx="0.02" iyy="0.02" izz="0.02" ixy="0" ixz="0" iyz="0"/></inertial></link>
+  <link name="b"><inertial><origin xyz="0 0 -0.5"/><mass value="2"/><inertia ixx="0.03" iyy="0.01" izz="0.02" ixy="0" ixz="0" iyz="0"/></inertial></link>
+  <joint name="j1" type="revolute"><parent link="base"/><child link="a"/><axis xyz="0 1 0"/><limit lower="-3" upper="3" effort="1" velocity="1"/></joint>
+  <joint name="j2" type="revolute"><parent link="a"/><child link="b"/><origin xyz="0 0 -1"/><axis xyz="1 0 0"/><limit lower="-3" upper="3" effort="1" velocity="1"/></joint>
+</robot>)";
+
+inline constexpr float kTimestep = 0.01f;
+/// The model's step as the simulation counts it.
+inline const std::chrono::nanoseconds kStep(10'000'000);
+
+inline tsd::World pendulum_world() {
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(kPendulum.data()), kPendulum.size());
+    tsd::World world =
+        rararerud::loader::TsdLoaderFromBuf{std::nullopt, bytes, rararerud::loader::SceneFormat::Urdf}.try_load();
+    world.simulate_option.timestep = kTimestep;
+    world.hierarchy.bodies.at(0).free.reset();
+    return world;
+}
+
+inline rararerud_core::model::Model pendulum(std::vector<tsd::keyframe::Keyframe> keyframes = {}) {
+    tsd::World world = pendulum_world();
+    world.keyframes = std::move(keyframes);
+    return rararerud::compiler::compile_tsd(std::move(world), rararerud::asset::Loader{});
+}
+
+inline DofKinematics& dofs(rararerud::rararerud::SceneInstance& world) {
+    return world.state.components.get_mut<DofKinematics>();
+}
+
+/// The application with the framework's defaults and the simulator's group,
+/// on a clock that moves only by `frame`.
+struct TestApp {
+    TestApp() {
+        app.insert_resource(rp::FrameClock{clock});
+        app.add_plugins(rp::DefaultPlugins(), render_toolkit::shader::PbrShaderPlugin());
+        // The renderer's asset stores, which a headless test has no renderer for.
+        rp::init_asset<render_platform::render::Mesh>(app);
+        rp::init_asset<render_platform::render::StandardMaterial>(app);
+        app.add_plugins(MultibodyPlugins());
+        app.finish();
+        app.update();  // the first frame has no delta
+    }
+
+    /// Installs `model` with `worlds` worlds.
+    void install(rararerud_core::model::Model model, std::size_t worlds) {
+        rp::Mut<RarareRud> sim = app.world().resource_mut<RarareRud>();
+        sim->clear();
+        sim->set_model(std::move(model));
+        for (std::size_t i = 0; i < worlds; ++i) sim->alloc_instance();
+        // The wall-clock budget would cut a frame's steps short on a loaded
+        // machine; these tests count steps.
+        for (auto& world : sim->instances.items) world.step_budget = std::chrono::hours(1);
+        sim->forward_kinematics();
+    }
+
+    /// One frame `delta` after the previous one.
+    void frame(std::chrono::nanoseconds delta) {
+        clock->advance(delta);
+        app.update();
+    }
+
+    RarareRud& sim() { return app.world().resource_mut<RarareRud>().bypass_change_detection(); }
+    rararerud::rararerud::SceneInstance& world(std::size_t i) { return sim().instances.items.at(i); }
+
+    std::shared_ptr<rp::testing::FakeClock> clock = std::make_shared<rp::testing::FakeClock>();
+    rp::App app;
+};
+
+}  // namespace zirivirid::testing

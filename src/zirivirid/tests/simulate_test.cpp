@@ -1,0 +1,209 @@
+#include "app_fixture.hpp"
+
+#include <zirivirid/event.hpp>
+#include <zirivirid/scene/scene_plugin.hpp>
+#include <zirivirid/update/schedules.hpp>
+#include <zirivirid/update/simulate.hpp>
+
+#include <rararerud/simulator.hpp>
+#include <render_platform/app/main_schedule.hpp>
+#include <render_toolkit/visual/visual_config.hpp>
+#include <tarquen_editor/editor.hpp>
+#include <vorrik_log/testing/log_capture.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace zirivirid::testing {
+namespace {
+
+using tarquen_editor::Editor;
+namespace editor_event = tarquen_editor::event;
+
+std::vector<std::string> label_names(const std::vector<rp::ScheduleLabel>& labels) {
+    std::vector<std::string> out;
+    for (const rp::ScheduleLabel& label : labels) out.emplace_back(label.name());
+    return out;
+}
+
+bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+TEST(MultibodyPlugins, GroupHoldsItsMembersInOrderAndTheSchedulesFollowUpdate) {
+    MultibodyPlugins group;
+    rp::App app;
+    app.add_plugins(rp::DefaultPlugins());
+    group.build().finish(app);
+    EXPECT_TRUE(app.is_plugin_added<scene::MultibodyScenePlugin>());
+    EXPECT_TRUE(app.is_plugin_added<update::MultibodySimulatePlugin>());
+    EXPECT_EQ(group.name(), "zirivirid::MultibodyPlugins");
+
+    TestApp test;
+    EXPECT_EQ(label_names(test.app.world().resource<rp::MainScheduleOrder>().labels()),
+              (std::vector<std::string>{"First", "PreUpdate", "Update", "MultibodyUpdate", "PostMultibodyUpdate",
+                                        "PostUpdate", "Last", "Render"}));
+    EXPECT_EQ(test.app.world().schedules().entry(update::MultibodyUpdate{}).system_names(),
+              (std::vector<std::string>{"zirivirid::update::on_scene_update",
+                                        "zirivirid::update::sys_handle_joint_changes",
+                                        "zirivirid::update::sys_sync_visuals"}));
+    EXPECT_TRUE(test.app.world().contains_resource<render_toolkit::visual::VisualConfig>());
+}
+
+TEST(MultibodyPlugins, SettingsCarryOverAndHeadlessHasNoGui) {
+    app::AppSettings settings;
+    settings.headless = true;
+    settings.phys_drag = true;
+    settings.batch_rendering = true;
+    const MultibodyPlugins headless = MultibodyPlugins::from_settings(settings);
+    EXPECT_FALSE(headless.gui.has_value());
+    EXPECT_TRUE(headless.headless);
+    EXPECT_TRUE(headless.phys_drag);
+    EXPECT_TRUE(headless.batch_rendering);
+    EXPECT_FALSE(headless.export_buffers);
+
+    settings.headless = false;
+    settings.editor_toolbar = false;
+    const MultibodyPlugins windowed = MultibodyPlugins::from_settings(settings);
+    ASSERT_TRUE(windowed.gui.has_value());
+    EXPECT_FALSE(windowed.gui->toolbar);
+}
+
+TEST(SceneUpdate, HeadlessPlaysAndEditorStopOrPauseHoldsTimeWithoutCatchingUp) {
+    TestApp test;
+    test.install(pendulum(), 2);
+    test.frame(3 * kStep);
+    EXPECT_EQ(test.world(0).sim_time, 3 * kStep) << "no editor: the tick runs";
+    EXPECT_EQ(test.world(1).sim_time, 3 * kStep);
+
+    for (const Editor editor : {Editor{.stopped = true, .paused = false}, Editor{.stopped = false, .paused = true}}) {
+        test.app.insert_resource(editor);
+        const auto before = test.world(0).sim_time;
+        for (int i = 0; i < 5; ++i) test.frame(10 * kStep);
+        EXPECT_EQ(test.world(0).sim_time, before) << "stopped " << editor.stopped;
+        EXPECT_EQ(test.world(0).accumulator, std::chrono::nanoseconds(0)) << "held time does not accumulate";
+        test.app.insert_resource(Editor{});
+        test.frame(kStep);
+        EXPECT_EQ(test.world(0).sim_time, before + kStep) << "playing again takes only this frame's time";
+    }
+}
+
+TEST(SceneUpdate, JointEditsOfOneFrameAreHandledOnceAlsoWhileStopped) {
+    TestApp test;
+    test.install(pendulum(), 2);
+    test.app.insert_resource(Editor{.stopped = true});
+    const auto resting = test.world(1).state.components.get<GlobalTransforms>().transforms;
+
+    for (int i = 0; i < 3; ++i) test.app.world().resource_mut<rp::Events<event::JointValuesChanged>>()->send({});
+    dofs(test.world(1)).pos = {0.5f, -0.25f};
+    test.frame(kStep);
+    const auto edited = test.world(1).state.components.get<GlobalTransforms>().transforms;
+    EXPECT_FALSE(edited.back().rotation.isApprox(resting.back().rotation)) << "the edit shows in the same frame";
+    EXPECT_EQ(test.world(1).sim_time, std::chrono::nanoseconds(0));
+
+    // The three messages were all consumed: an edit without a message is not
+    // propagated in the next frame.
+    dofs(test.world(1)).pos = {0.0f, 0.0f};
+    test.frame(kStep);
+    EXPECT_TRUE(test.world(1).state.components.get<GlobalTransforms>().transforms.back().rotation.isApprox(
+        edited.back().rotation));
+}
+
+TEST(PlayControl, StepNextFrameWhilePausedAdvancesExactlyOneStep) {
+    TestApp test;
+    test.install(pendulum(), 3);
+    dofs(test.world(2)).pos = {0.3f, 0.0f};
+    test.app.insert_resource(Editor{.paused = true});
+    test.app.world().trigger(editor_event::PauseStateChanged{true});
+    for (const auto& world : test.sim().instances.items) EXPECT_TRUE(world.paused);
+
+    rararerud::rararerud::SceneInstance reference{.state = test.world(2).state};
+    rararerud::simulator::step(*test.sim().model(), reference.state);
+    rararerud::simulator::forward_kinematic(*test.sim().model(), reference.state);
+
+    test.app.world().trigger(editor_event::StepNextFrame{});
+    test.frame(10 * kStep);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(test.world(i).sim_time, kStep) << i;
+    EXPECT_TRUE(same_bits(dofs(test.world(2)).pos, dofs(reference).pos));
+
+    test.app.world().trigger(editor_event::PauseStateChanged{false});
+    for (const auto& world : test.sim().instances.items) EXPECT_FALSE(world.paused);
+}
+
+TEST(PlayControl, StoppingResetsEveryWorldAndPlayingChangesNothing) {
+    TestApp test;
+    test.install(pendulum(), 2);
+    dofs(test.world(0)).pos = {0.4f, 0.1f};
+    test.frame(5 * kStep);
+    const std::vector<float> moved = dofs(test.world(0)).pos;
+
+    test.app.world().trigger(editor_event::PlayStateChanged{false});
+    EXPECT_TRUE(same_bits(dofs(test.world(0)).pos, moved));
+    EXPECT_EQ(test.world(0).sim_time, 5 * kStep);
+
+    test.app.world().trigger(editor_event::PlayStateChanged{true});
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(test.world(i).sim_time, std::chrono::nanoseconds(0));
+        EXPECT_EQ(dofs(test.world(i)).pos, (std::vector<float>{0.0f, 0.0f}));
+    }
+}
+
+TEST(PlayControl, SimulationPanicsBecomePanicEventsAndTheFrameGoesOn) {
+    vorrik_log::testing::LogCapture log(update::kLogTarget);
+    TestApp test;
+    test.install(pendulum(), 1);
+    std::vector<std::string> panics;
+    test.app.add_observer(rp::observer("test::panics", [&panics](rp::Trigger<event::PanicEvent> panic) {
+        panics.push_back(panic.event().message);
+    }));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    dofs(test.world(0)).vel = {nan, 0.0f};
+    test.frame(kStep);
+    ASSERT_EQ(panics.size(), 1u);
+    test.app.world().trigger(editor_event::StepNextFrame{});
+    test.app.world().flush();
+    ASSERT_EQ(panics.size(), 2u);
+    if (log.installed()) {
+        const auto messages = log.messages();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0], "panic on scene update");
+        EXPECT_EQ(messages[1].rfind("panic on single step: \"", 0), 0u) << messages[1];
+    }
+}
+
+TEST(SceneUpdate, OverAThousandWorldsOnThePoolEqualSteppingOneByOne) {
+    constexpr std::size_t kWorlds = 1001;
+    TestApp test;
+    test.install(pendulum(), kWorlds);
+    std::vector<float> positions;
+    for (std::size_t i = 0; i < kWorlds; ++i) {
+        positions.push_back(0.001f * static_cast<float>(i));
+        positions.push_back(-0.0005f * static_cast<float>(i));
+    }
+    test.sim().set_all_keyframe({.dof_pos = positions}, false);
+    std::vector<rararerud_core::data::InstanceState> sequential;
+    for (const auto& world : test.sim().instances.items) sequential.push_back(world.state);
+
+    for (int i = 0; i < 3; ++i) test.frame(2 * kStep);
+    const rararerud_core::model::Model& model = *test.sim().model();
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < kWorlds; ++i) {
+        for (int s = 0; s < 6; ++s) rararerud::simulator::step(model, sequential[i]);
+        const DofKinematics& expected = sequential[i].components.get<DofKinematics>();
+        if (!same_bits(dofs(test.world(i)).pos, expected.pos) || !same_bits(dofs(test.world(i)).vel, expected.vel)) {
+            ++differing;
+        }
+        EXPECT_EQ(test.world(i).sim_time, 6 * kStep);
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_NE(dofs(test.world(1000)).pos, dofs(test.world(1)).pos) << "the worlds differ from one another";
+}
+
+}  // namespace
+}  // namespace zirivirid::testing
