@@ -1,6 +1,7 @@
 #include <vorrik_render/asset/id_asset_map.hpp>
 
 #include <render_platform/app/app.hpp>
+#include <render_platform/app/asset_plugin.hpp>
 #include <render_platform/app/assets.hpp>
 #include <render_platform/render/material.hpp>
 #include <render_toolkit/scene/dynamic_texture_material_index.hpp>
@@ -145,6 +146,8 @@ void AssetCommands::apply(rp::World& world) {
 }
 
 void RenderAssetPlugin::build(rp::App& app) {
+    // A service without the renderer's plug-ins still keeps mirrored images.
+    rp::init_asset<rr::Image>(app);
     if (!app.world().contains_resource<ImageIdMap>()) app.insert_resource(ImageIdMap{});
     if (!app.world().contains_resource<render_toolkit::scene::DynamicTextureMaterialIndex>()) {
         app.insert_resource(render_toolkit::scene::DynamicTextureMaterialIndex{});
