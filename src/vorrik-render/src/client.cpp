@@ -2,6 +2,7 @@
 
 #include <vorrik_render/asset/asset_set.hpp>
 #include <vorrik_render/client_slots.hpp>
+#include <vorrik_render/render/scene_state.hpp>
 #include <vorrik_render/service/render_delegate.hpp>
 
 #include <vorrik_log/log.hpp>
@@ -23,7 +24,7 @@ void register_states(framework::state::ClientStateRegistry& states, const option
     const auto add = [&](auto state) { failed = states.register_state(std::move(state)).has_value() || failed; };
     add(camera::CameraStateManager{});
     add(command::Tracked<options::AppOptions>(options));
-    add(load_model::DisplayGroupState{});
+    add(render::DisplayGroupState{});
     add(input::Input{});
     add(gui::CtrlIdState{});
     add(command::CommandQueue{});
@@ -31,7 +32,7 @@ void register_states(framework::state::ClientStateRegistry& states, const option
     add(transform::PendingSyncData{});
     add(capture::Captures{});
     add(asset::ImageAssetSet{});
-    add(load_model::TextureNameHandles{});
+    add(asset::TextureNameHandles{});
     add(load_model::ExportBuffers{});
     if (!options.headless) add(widget::Widgets{});
     if (failed) vorrik_utils::panic("failed to register builtin client states");

@@ -1,6 +1,7 @@
 #include "client_fixture.hpp"
 
 #include <vorrik_render/client_slots.hpp>
+#include <vorrik_render/render/scene_state.hpp>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST(ClientStart, RegistersTheBuiltInsAndWidgetsOnlyWithAWindow) {
         auto app = client::RenderApp::start_with(options, busy_service(0ms), quick_waits());
         EXPECT_EQ(app.states().state<widget::Widgets>() == nullptr, headless);
         EXPECT_EQ(app.systems().size(), 7U);
-        EXPECT_EQ(app.states().state<load_model::DisplayGroupState>()->mask, 7U);
+        EXPECT_EQ(app.states().state<render::DisplayGroupState>()->mask, 7U);
         EXPECT_FALSE(app.states().state<command::Tracked<options::AppOptions>>()->changed());
     }
 }

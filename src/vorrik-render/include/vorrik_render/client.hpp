@@ -5,6 +5,7 @@
 
 #include <vorrik_render/command.hpp>
 #include <vorrik_render/error.hpp>
+#include <vorrik_render/load_model.hpp>
 #include <vorrik_render/msg.hpp>
 #include <vorrik_render/options.hpp>
 #include <vorrik_render/platform/desktop.hpp>
@@ -50,6 +51,34 @@ public:
         states_.expect_mut<command::CommandQueue>().commands.push_back(std::make_unique<C>(std::move(cmd)));
     }
 
+    /// A launch whose request went out and whose reply is awaited.
+    struct PendingLaunch {
+        render_platform::app::channel::OneshotReceiver<load_model::LoadModelResponse> reply;
+    };
+
+    /// Sends a copy of a model to show as `repeat` scenes and waits for
+    /// the service to spawn them.
+    void launch(load_model::RenderLaunchSettings settings);
+    /// The sending half of `launch`: refuses a second launch while one is
+    /// awaited, a `repeat` of 0 and offsets of another count, all before
+    /// anything changes.
+    PendingLaunch launch_begin(load_model::RenderLaunchSettings settings);
+    /// The waiting half of `launch`.
+    void launch_finish(PendingLaunch pending);
+
+    /// With export on, waits for the service's exported buffers.
+    void load_export_buffers();
+    /// A copy of exported buffer `index`; the error text when there is none.
+    std::variant<gpu_ext::extension::ExportBuffer, std::string> read_export_buffers(std::size_t index) const;
+    /// The image of a launched model's dynamic texture.
+    asset::Handle<asset::image::Image> get_texture_handle(const std::string& name) const;
+
+    void set_all_scenes(bool visible);
+    void set_batch_scenes(std::vector<std::size_t> scenes, bool visible);
+    /// The mask after showing or hiding `group` (below 32); a command only
+    /// when it changed.
+    std::uint32_t set_group_visibility(std::uint32_t group, bool visible);
+
     framework::state::ClientStateRegistry& states() noexcept { return states_; }
     const framework::system::ClientSystemRegistry& systems() const noexcept { return systems_; }
 
@@ -72,6 +101,7 @@ private:
     framework::system::ClientSystemRegistry systems_;
     std::unique_ptr<platform::PlatformRunner> runner_;
     platform::ClientWaits waits_;
+    bool launch_in_flight_ = false;
 };
 
 }  // namespace vorrik_render::client

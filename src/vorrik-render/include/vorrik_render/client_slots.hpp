@@ -65,15 +65,4 @@ struct TransformSyncSystem final : framework::system::ClientSystem {
 };
 }  // namespace transform
 
-namespace load_model {
-/// Geometry groups shown in the scenes, one bit per group.
-struct DisplayGroupState {
-    std::uint32_t mask = 7;
-};
-/// The export buffers collected after a launch.
-struct ExportBuffers {};
-/// Image handles of a launched model's dynamic textures, by name.
-struct TextureNameHandles {};
-}  // namespace load_model
-
 }  // namespace vorrik_render

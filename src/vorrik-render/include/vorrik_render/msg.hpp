@@ -3,6 +3,7 @@
 // The messages between the client and the renderer thread.
 
 #include <vorrik_render/command.hpp>
+#include <vorrik_render/load_model.hpp>
 
 #include <gpu_ext/extension/export_data.hpp>
 #include <render_platform/app/channel.hpp>
@@ -17,7 +18,8 @@ namespace vorrik_render::msg {
 struct StopRequest {};
 
 /// What the client asks of the renderer thread, one per request slot.
-using ClientRequest = std::variant<std::unique_ptr<command::SyncFrame>, StopRequest>;
+using ClientRequest =
+    std::variant<std::unique_ptr<load_model::RenderLoadModelCmd>, std::unique_ptr<command::SyncFrame>, StopRequest>;
 
 /// The GPU buffers the service exports, sent once they exist.
 struct InitMessage {

@@ -5,7 +5,9 @@
 #include <zirivirid/app/zirivirid.hpp>
 
 #include <gpu_ext/extension/export_data.hpp>
+#include <render_toolkit/io/texture/loaded_textures.hpp>
 #include <render_platform/app/app.hpp>
+#include <render_platform/app/commands.hpp>
 
 #include <vorrik_log/log.hpp>
 
@@ -44,6 +46,7 @@ RenderDelegate::RenderDelegate(msg::ServiceChannels channels, const options::App
 
 void RenderDelegate::configure_app(rp::App& app) {
     app.add_plugins(asset::RenderAssetPlugin{});
+    if (!app.world().contains_resource<load_model::ModelsOnLoading>()) app.insert_resource(load_model::ModelsOnLoading{});
     // The fatal error's text goes to the client, which reports it at join.
     app.add_observer(rp::observer("vorrik_render::service::record_panic", [outcome = outcome_](rp::Trigger<rp::PanicEvent> panic) {
         const std::lock_guard lock(outcome->mutex);
@@ -53,13 +56,39 @@ void RenderDelegate::configure_app(rp::App& app) {
 
 void RenderDelegate::setup(rp::World&) {}
 
-void RenderDelegate::on_scene_spawned(zirivirid::app::SceneSpawnedContext&) {}
+void RenderDelegate::on_scene_spawned(zirivirid::app::SceneSpawnedContext& context) {
+    rp::World& world = context.world;
+    std::optional<load_model::PendingLoad> pending = std::exchange(world.resource_mut<load_model::ModelsOnLoading>()->pending, std::nullopt);
+    if (!pending) {
+        vorrik_log::error(kLogTarget, "No finished signal sender found in ModelsOnLoading");
+        return;
+    }
+    load_model::LoadModelResponse response;
+    std::optional<render_toolkit::io::texture::DynamicTextureMap> textures =
+        world.remove_resource<render_toolkit::io::texture::DynamicTextureMap>();
+    if (textures) {
+        auto& ids = world.resource_mut<asset::ImageIdMap>()->handles;
+        for (const auto& [name, entry] : textures->map) {
+            response.textures.emplace(name, load_model::TextureDescription{entry.tile_width, entry.tile_height, entry.atlas_columns,
+                                                                           entry.atlas_rows, entry.instance_count, entry.channel_count,
+                                                                           entry.srgb_encoded, entry.uses_atlas});
+            const auto id = pending->texture_ids.find(name);
+            if (id != pending->texture_ids.end()) ids.insert_or_assign(id->second, entry.image);
+        }
+    }
+    if (pending->reply.send(std::move(response))) {
+        vorrik_log::warn(kLogTarget, "LoadModelResponse receiver was dropped before scene spawned");
+    }
+}
 
 void RenderDelegate::on_update(rp::World& world) {
     auto request = channels_.request_rx.try_recv();
     if (auto* taken = std::get_if<msg::ClientRequest>(&request)) {
         if (auto* frame = std::get_if<std::unique_ptr<command::SyncFrame>>(taken)) {
             (*frame)->apply(world);
+        } else if (auto* load = std::get_if<std::unique_ptr<load_model::RenderLoadModelCmd>>(taken)) {
+            // Applied at the world's next command flush.
+            world.commands().queue(std::move(**load));
         } else {
             world.commands().queue_fn("vorrik_render::service::stop", [](rp::World& inner) {
                 inner.resource_mut<rp::Events<rp::AppExit>>()->send(rp::AppExit::error(kStopExitCode));

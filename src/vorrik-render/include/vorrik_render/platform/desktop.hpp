@@ -20,6 +20,10 @@ struct ClientWaits {
     std::chrono::milliseconds channel{std::chrono::seconds(kChannelWaitSeconds)};
     std::chrono::milliseconds start{1000};
     std::chrono::milliseconds stop_poll{100};
+    /// For the load reply after a launch.
+    std::chrono::milliseconds launch{15000};
+    /// For the exported buffers after a launch.
+    std::chrono::milliseconds export_buffers{2000};
 };
 
 /// What the renderer thread leaves behind when it ends: the text of the
