@@ -130,7 +130,19 @@ void RenderApp::try_recv() {
     }
 }
 
-void RenderApp::sync_inner(bool wait) {
+void RenderApp::sync_inner(SyncData data, bool wait) {
+    const bool lidar_points = states_.expect_mut<command::Tracked<options::AppOptions>>().get().lidar_point_vis;
+    transform::PoseUpdate update;
+    if (auto* raw = std::get_if<RawPoses>(&data)) {
+        update.link_poses = std::move(raw->poses);
+        update.lidar = transform::LidarClear{};
+    } else if (lidar_points) {
+        // The last clouds stay shown.
+        update.lidar = transform::LidarNoChange{};
+    } else {
+        update.lidar = transform::LidarClear{};
+    }
+    states_.expect_mut<transform::PendingSyncData>().set(std::move(update));
     auto frame = std::make_unique<command::SyncFrame>();
     systems_.flush(states_, frame->commands);
     send_request(std::move(frame));

@@ -18,7 +18,7 @@ constexpr std::string_view kDesktop = "vorrik_render::platform::desktop";
 
 RenderError::Kind sync_error(client::RenderApp& app) {
     try {
-        app.sync_inner(false);
+        app.sync_inner({}, false);
     } catch (const RenderError& error) {
         return error.kind();
     }

@@ -35,14 +35,14 @@ struct Probe final : command::SyncCommand {
 /// the probe saw.
 template <class T>
 T probe(client::RenderApp& app, std::function<T(rp::World&)> look) {
-    app.sync_inner(false);
+    app.sync_inner({}, false);
     auto seen = std::make_shared<std::optional<T>>();
     auto done = std::make_shared<std::atomic<bool>>(false);
     app.states().expect_mut<command::CommandQueue>().commands.push_back(std::make_unique<Probe>([=](rp::World& world) {
         *seen = look(world);
         done->store(true);
     }));
-    app.sync_inner(false);
+    app.sync_inner({}, false);
     for (int i = 0; i < 500 && !done->load(); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(done->load());
     return seen->value_or(T{});
@@ -98,7 +98,7 @@ TEST(RenderService, AnErrorInAHookEndsTheThreadAndReachesTheCaller) {
     bool closed = false;
     for (int i = 0; i < 500 && !closed; ++i) {
         try {
-            app.sync_inner(false);
+            app.sync_inner({}, false);
             std::this_thread::sleep_for(5ms);
         } catch (const RenderError& error) {
             EXPECT_EQ(error.kind(), RenderError::Kind::RenderClosed);
@@ -117,7 +117,7 @@ TEST(RenderService, AWindowedStartEndsTheThreadWithItsReason) {
     options::AppOptions options;
     auto app = client::RenderApp::start_with(options, service::run_render_service, quick_waits());
     std::this_thread::sleep_for(50ms);
-    EXPECT_THROW(app.sync_inner(false), RenderError);
+    EXPECT_THROW(app.sync_inner({}, false), RenderError);
     EXPECT_EQ(desktop.messages(),
               std::vector<std::string>{"Render thread ended by a fatal error: render window is not available in this build yet"});
 }

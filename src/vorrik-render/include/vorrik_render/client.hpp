@@ -9,6 +9,7 @@
 #include <vorrik_render/msg.hpp>
 #include <vorrik_render/options.hpp>
 #include <vorrik_render/platform/desktop.hpp>
+#include <vorrik_render/transform/pose_sync.hpp>
 
 #include <functional>
 #include <memory>
@@ -39,9 +40,17 @@ public:
     void close();
     bool is_finished() const { return runner_->is_finished(); }
 
-    /// One sync: flushes the client systems into one frame, sends it and
-    /// applies the service's events.
-    void sync_inner(bool wait);
+    /// No data: nothing moves.
+    struct NoData {};
+    /// Link poses given by the caller, world-major.
+    struct RawPoses {
+        std::vector<transform::Pose> poses;
+    };
+    using SyncData = std::variant<NoData, RawPoses>;
+
+    /// One sync: stores the data as the pending update, flushes the client
+    /// systems into one frame, sends it and applies the service's events.
+    void sync_inner(SyncData data, bool wait);
 
     /// Applies the command to the client, then queues it for the next sync.
     template <class C>

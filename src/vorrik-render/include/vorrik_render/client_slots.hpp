@@ -57,12 +57,4 @@ struct WidgetSyncSystem final : framework::system::ClientSystem {
 };
 }  // namespace widget
 
-namespace transform {
-/// One sync's pose update, from the sync to the transform system.
-struct PendingSyncData {};
-struct TransformSyncSystem final : framework::system::ClientSystem {
-    void flush(framework::state::ClientStateRegistry&, command::CommandList&) const override {}
-};
-}  // namespace transform
-
 }  // namespace vorrik_render

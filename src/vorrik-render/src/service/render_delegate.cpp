@@ -1,6 +1,7 @@
 #include <vorrik_render/service/render_delegate.hpp>
 
 #include <vorrik_render/asset/id_asset_map.hpp>
+#include <vorrik_render/transform/pose_sync.hpp>
 
 #include <zirivirid/app/zirivirid.hpp>
 
@@ -47,6 +48,7 @@ RenderDelegate::RenderDelegate(msg::ServiceChannels channels, const options::App
 void RenderDelegate::configure_app(rp::App& app) {
     app.add_plugins(asset::RenderAssetPlugin{});
     if (!app.world().contains_resource<load_model::ModelsOnLoading>()) app.insert_resource(load_model::ModelsOnLoading{});
+    if (!app.world().contains_resource<transform::RenderLidarPoints>()) app.insert_resource(transform::RenderLidarPoints{});
     // The fatal error's text goes to the client, which reports it at join.
     app.add_observer(rp::observer("vorrik_render::service::record_panic", [outcome = outcome_](rp::Trigger<rp::PanicEvent> panic) {
         const std::lock_guard lock(outcome->mutex);
