@@ -136,6 +136,16 @@ void RenderApp::sync_inner(SyncData data, bool wait) {
     if (auto* raw = std::get_if<RawPoses>(&data)) {
         update.link_poses = std::move(raw->poses);
         update.lidar = transform::LidarClear{};
+    } else if (auto* scene = std::get_if<SceneWorlds>(&data)) {
+        update.link_poses = transform::get_link_poses(*scene->model, scene->worlds);
+        update.camera_poses = transform::get_camera_poses(scene->worlds);
+        if (scene->visual_scales) update.geom_scales = transform::get_geom_sizes(scene->worlds);
+        // No lidar clouds are computed yet: shown points are emptied.
+        if (lidar_points && !scene->worlds.empty()) {
+            update.lidar = transform::LidarClouds{};
+        } else {
+            update.lidar = transform::LidarClear{};
+        }
     } else if (lidar_points) {
         // The last clouds stay shown.
         update.lidar = transform::LidarNoChange{};

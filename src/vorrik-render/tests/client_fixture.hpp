@@ -4,6 +4,15 @@
 // reaches them.
 
 #include <vorrik_render/client.hpp>
+#include <vorrik_render/service/render_delegate.hpp>
+
+#include <render_platform/app/world.hpp>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <optional>
 
 #include <chrono>
 #include <condition_variable>
@@ -67,6 +76,34 @@ inline client::ServiceMain busy_service(std::chrono::milliseconds busy) {
     return [busy](msg::ServiceChannels, const options::AppOptions&, const std::shared_ptr<platform::ThreadOutcome>&) {
         std::this_thread::sleep_for(busy);
     };
+}
+
+inline client::RenderApp real_headless() {
+    return client::RenderApp::start_with(headless_options(), service::run_render_service, quick_waits());
+}
+
+/// Runs `body` on the service's world when its frame is applied.
+struct Probe final : command::SyncCommand {
+    explicit Probe(std::function<void(render_platform::app::World&)> body) : body(std::move(body)) {}
+    void apply(render_platform::app::World& world) override { body(world); }
+    std::function<void(render_platform::app::World&)> body;
+};
+
+/// Sends the pending changes, then a probe in the next frame; gives what
+/// the probe saw.
+template <class T>
+T probe(client::RenderApp& app, std::function<T(render_platform::app::World&)> look) {
+    app.sync_inner({}, false);
+    auto seen = std::make_shared<std::optional<T>>();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    app.states().expect_mut<command::CommandQueue>().commands.push_back(std::make_unique<Probe>([=](render_platform::app::World& world) {
+        *seen = look(world);
+        done->store(true);
+    }));
+    app.sync_inner({}, false);
+    for (int i = 0; i < 500 && !done->load(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(done->load());
+    return seen->value_or(T{});
 }
 
 }  // namespace vorrik_render::testing

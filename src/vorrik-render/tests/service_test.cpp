@@ -24,31 +24,6 @@ namespace rp = render_platform::app;
 namespace rr = render_platform::render;
 using vorrik_log::testing::LogCapture;
 
-/// Runs `body` on the service's world when its frame is applied.
-struct Probe final : command::SyncCommand {
-    explicit Probe(std::function<void(rp::World&)> body) : body(std::move(body)) {}
-    void apply(rp::World& world) override { body(world); }
-    std::function<void(rp::World&)> body;
-};
-
-/// Sends the pending changes, then a probe in the next frame; gives what
-/// the probe saw.
-template <class T>
-T probe(client::RenderApp& app, std::function<T(rp::World&)> look) {
-    app.sync_inner({}, false);
-    auto seen = std::make_shared<std::optional<T>>();
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    app.states().expect_mut<command::CommandQueue>().commands.push_back(std::make_unique<Probe>([=](rp::World& world) {
-        *seen = look(world);
-        done->store(true);
-    }));
-    app.sync_inner({}, false);
-    for (int i = 0; i < 500 && !done->load(); ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(done->load());
-    return seen->value_or(T{});
-}
-
-client::RenderApp real_headless() { return client::RenderApp::start_with(headless_options(), service::run_render_service, quick_waits()); }
 
 TEST(RenderService, StopsOnRequestWithExitCode130) {
     auto [request_tx, request_rx] = render_platform::app::channel::bounded<msg::ClientRequest>(2);

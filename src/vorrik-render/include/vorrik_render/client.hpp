@@ -46,7 +46,15 @@ public:
     struct RawPoses {
         std::vector<transform::Pose> poses;
     };
-    using SyncData = std::variant<NoData, RawPoses>;
+    /// Selected simulated worlds of the launched model, in order; their
+    /// link and camera poses are sent, and with `visual_scales` their
+    /// geometry sizes.
+    struct SceneWorlds {
+        const rararerud_core::model::Model* model = nullptr;
+        std::vector<const rararerud_core::data::InstanceState*> worlds;
+        bool visual_scales = false;
+    };
+    using SyncData = std::variant<NoData, RawPoses, SceneWorlds>;
 
     /// One sync: stores the data as the pending update, flushes the client
     /// systems into one frame, sends it and applies the service's events.

@@ -1,7 +1,13 @@
 #include <vorrik_render/transform/pose_sync.hpp>
 
+#include <vorrik_render/camera/scene_camera_sync.hpp>
+
 #include <zirivirid/visual/scene_visualization.hpp>
 
+#include <rararerud/plugins/camera.hpp>
+#include <rararerud_hl/model/geom_sizes.hpp>
+#include <rararerud_py_kernels/camera_poses.hpp>
+#include <rararerud_py_kernels/link_states.hpp>
 #include <render_platform/app/transform.hpp>
 #include <render_platform/app/world.hpp>
 #include <tarquen_profiler/custom_metrics.hpp>
@@ -27,6 +33,44 @@ void warn_once(std::atomic<bool>& flag, std::string_view text) {
 }
 
 }  // namespace
+
+std::vector<Pose> get_link_poses(const rararerud_core::model::Model& model,
+                                 const std::vector<const rararerud_core::data::InstanceState*>& worlds) {
+    const rararerud_hl::model::viewer::SceneTreeViewer viewer(model);
+    const std::vector<std::uint64_t> links = rararerud_py::kernels::resolve_link_indices(viewer.apparent().links.size(), std::nullopt);
+    std::vector<Pose> out(links.size() * worlds.size());
+    for (std::size_t w = 0; w < worlds.size(); ++w) {
+        const std::span<float> row(out[w * links.size()].data(), links.size() * 7);
+        rararerud_py::kernels::write_link_records(rararerud_py::kernels::LinkRecord::Pose, viewer, links, *worlds[w], row);
+    }
+    return out;
+}
+
+std::vector<Pose> get_camera_poses(const std::vector<const rararerud_core::data::InstanceState*>& worlds) {
+    std::vector<Pose> out;
+    for (const rararerud_core::data::InstanceState* world : worlds) {
+        const auto* cameras = world->components.find<rararerud::plugins::camera::CameraData>();
+        if (cameras == nullptr) vorrik_utils::panic("Data not found: rararerud::plugins::camera::CameraData");
+        const std::size_t start = out.size();
+        out.resize(start + cameras->poses.size());
+        if (cameras->poses.empty()) continue;
+        rararerud_py::kernels::write_camera_poses(*world, std::span<float>(out[start].data(), cameras->poses.size() * 7));
+    }
+    return out;
+}
+
+GeomSizeList get_geom_sizes(const std::vector<const rararerud_core::data::InstanceState*>& worlds) {
+    GeomSizeList out;
+    for (const rararerud_core::data::InstanceState* world : worlds) {
+        const auto* sizes = world->components.find<rararerud_hl::model::collider::GeomSizes>();
+        if (sizes == nullptr) {
+            out.emplace_back(std::nullopt);
+        } else {
+            out.emplace_back(std::vector<std::array<float, 3>>(sizes->sizes().begin(), sizes->sizes().end()));
+        }
+    }
+    return out;
+}
 
 void RenderLidarPoints::set(std::uint64_t new_value, LidarOverrides new_overrides, std::vector<LidarCloud> new_clouds) {
     value = new_value;
@@ -82,8 +126,13 @@ void TransformSyncSystem::flush(framework::state::ClientStateRegistry& states, c
     if (!update) return;
     if (update->link_poses) {
         out.push_back(std::make_unique<UpdateLinkPoses>(std::move(*update->link_poses)));
-        if (!update->camera_poses) warn_once(raw_pose_warned, "Unable to sync camera poses while transforms are updated via raw poses.");
+        if (update->camera_poses) {
+            out.push_back(std::make_unique<camera::SyncSceneCameraPoseToVisual>(std::move(*update->camera_poses)));
+        } else {
+            warn_once(raw_pose_warned, "Unable to sync camera poses while transforms are updated via raw poses.");
+        }
     }
+    if (update->geom_scales) out.push_back(std::make_unique<UpdateGeomVisualScales>(std::move(*update->geom_scales)));
     if (!std::holds_alternative<LidarNoChange>(update->lidar)) out.push_back(std::make_unique<UpdateLidarPoints>(std::move(update->lidar)));
 }
 

@@ -4,6 +4,10 @@
 // system, and the commands that move the service's link visuals.
 
 #include <vorrik_render/command.hpp>
+#include <vorrik_render/transform/geom_scales.hpp>
+
+#include <rararerud_core/data/instance_state.hpp>
+#include <rararerud_core/model/model.hpp>
 
 #include <array>
 #include <cstdint>
@@ -51,6 +55,7 @@ using LidarUpdate = std::variant<LidarNoChange, LidarClear, LidarClouds>;
 struct PoseUpdate {
     std::optional<std::vector<Pose>> link_poses;
     std::optional<std::vector<Pose>> camera_poses;
+    std::optional<GeomSizeList> geom_scales;
     LidarUpdate lidar;
 };
 
@@ -59,6 +64,14 @@ struct PendingSyncData {
     /// Replaces the pending update; one never flushed is lost.
     void set(PoseUpdate update) { pending = std::move(update); }
 };
+
+/// Every link pose of the worlds, world-major, in the model's link order.
+std::vector<Pose> get_link_poses(const rararerud_core::model::Model& model,
+                                 const std::vector<const rararerud_core::data::InstanceState*>& worlds);
+/// Every model camera's pose of the worlds, world-major.
+std::vector<Pose> get_camera_poses(const std::vector<const rararerud_core::data::InstanceState*>& worlds);
+/// Per world its own geometry sizes, or nothing without overrides.
+GeomSizeList get_geom_sizes(const std::vector<const rararerud_core::data::InstanceState*>& worlds);
 
 /// Moves the link visuals of every scene, world 0 first.
 struct UpdateLinkPoses final : command::SyncCommand {
