@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +73,25 @@ TEST(Channel, ManyProducersOneConsumerKeepEachProducersOrder) {
     for (std::thread& producer : producers) producer.join();
     EXPECT_EQ(received, kProducers * kEach);
     EXPECT_EQ(out_of_order, 0);
+}
+
+TEST(Channel, SendTimeoutGivesUpOnAFullChannelAndSeesAGoneReceiver) {
+    auto [tx, rx] = bounded<int>(1);
+    EXPECT_FALSE(tx.send_timeout(1, milliseconds(1)).has_value());
+    const std::optional<TrySendError> full = tx.send_timeout(2, milliseconds(5));
+    ASSERT_TRUE(full.has_value());
+    EXPECT_EQ(full->kind(), TrySendError::Kind::Full);
+    std::thread taker([&rx] {
+        std::this_thread::sleep_for(milliseconds(20));
+        (void)rx.recv();
+    });
+    EXPECT_FALSE(tx.send_timeout(3, std::chrono::seconds(30)).has_value());
+    taker.join();
+    EXPECT_EQ(std::get<int>(rx.recv()), 3);
+    { const Receiver<int> gone = std::move(rx); }
+    const std::optional<TrySendError> closed = tx.send_timeout(4, milliseconds(5));
+    ASSERT_TRUE(closed.has_value());
+    EXPECT_EQ(closed->kind(), TrySendError::Kind::Closed);
 }
 
 TEST(Oneshot, CarriesOneValueAndReportsADroppedSender) {

@@ -106,6 +106,19 @@ public:
         return std::nullopt;
     }
 
+    /// Like `send`, but waits at most `timeout` for room; `Full` when it
+    /// ran out. The value is released on failure.
+    std::optional<TrySendError> send_timeout(T value, std::chrono::nanoseconds timeout) {
+        std::unique_lock lock(state_->mutex);
+        if (!state_->drained.wait_for(lock, timeout, [&] { return !state_->receiver || !full(); })) {
+            return TrySendError(TrySendError::Kind::Full);
+        }
+        if (!state_->receiver) return TrySendError(TrySendError::Kind::Closed);
+        state_->queue.push_back(std::move(value));
+        state_->filled.notify_one();
+        return std::nullopt;
+    }
+
     std::optional<TrySendError> try_send(T value) {
         const std::lock_guard lock(state_->mutex);
         if (!state_->receiver) return TrySendError(TrySendError::Kind::Closed);

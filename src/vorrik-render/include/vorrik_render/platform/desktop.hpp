@@ -1,0 +1,66 @@
+#pragma once
+
+// The owner of the renderer thread and its stop protocol.
+
+#include <vorrik_render/error.hpp>
+#include <vorrik_render/msg.hpp>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace vorrik_render::platform {
+
+/// The waits of a client. The defaults are the product's; shorter ones
+/// exist only for tests of this library.
+struct ClientWaits {
+    std::chrono::milliseconds channel{std::chrono::seconds(kChannelWaitSeconds)};
+    std::chrono::milliseconds start{1000};
+    std::chrono::milliseconds stop_poll{100};
+    /// For the load reply after a launch.
+    std::chrono::milliseconds launch{15000};
+    /// For the exported buffers after a launch.
+    std::chrono::milliseconds export_buffers{2000};
+};
+
+/// What the renderer thread leaves behind when it ends: the text of the
+/// fatal error that ended it, if any.
+struct ThreadOutcome {
+    std::mutex mutex;
+    bool finished = false;
+    std::optional<std::string> fatal;
+};
+
+class PlatformRunner {
+public:
+    virtual ~PlatformRunner() = default;
+    /// No thread any more, or the thread has ended.
+    virtual bool is_finished() const = 0;
+    /// After a failed request send: joins the ended thread and gives the
+    /// error to report.
+    virtual RenderError handle_request_disconnect() = 0;
+    virtual void stop(render_platform::app::channel::Sender<msg::ClientRequest>& request_tx) = 0;
+};
+
+class DesktopRunner final : public PlatformRunner {
+public:
+    DesktopRunner(std::thread thread, std::shared_ptr<ThreadOutcome> outcome, ClientWaits waits);
+    /// A thread still running here is detached with an error log.
+    ~DesktopRunner() override;
+
+    bool is_finished() const override;
+    RenderError handle_request_disconnect() override;
+    void stop(render_platform::app::channel::Sender<msg::ClientRequest>& request_tx) override;
+
+private:
+    void join_finished_thread();
+
+    std::optional<std::thread> thread_;
+    std::shared_ptr<ThreadOutcome> outcome_;
+    ClientWaits waits_;
+};
+
+}  // namespace vorrik_render::platform

@@ -1,0 +1,57 @@
+#pragma once
+
+// The renderer thread: the application run under a delegate that turns it
+// into the client's service.
+
+#include <vorrik_render/msg.hpp>
+#include <vorrik_render/options.hpp>
+#include <vorrik_render/platform/desktop.hpp>
+
+#include <zirivirid/app/delegate.hpp>
+#include <zirivirid/app/settings.hpp>
+
+#include <memory>
+
+namespace vorrik_render::service {
+
+/// Log target of the service.
+inline constexpr std::string_view kLogTarget = "vorrik_render::service";
+
+/// Exit code of an application stopped by its client.
+inline constexpr std::uint8_t kStopExitCode = 130;
+
+/// Why a windowed service ends at once: the window shell is not built yet.
+inline constexpr const char* kNoWindowText = "render window is not available in this build yet";
+
+/// A marker: the exported GPU buffers went to the client.
+struct ReadExportGpuBuffer {};
+
+/// The application settings of a render service.
+zirivirid::app::AppSettings render_settings(const options::AppOptions& options);
+
+class RenderDelegate : public zirivirid::app::AppDelegate {
+public:
+    RenderDelegate(msg::ServiceChannels channels, const options::AppOptions& options,
+                   std::shared_ptr<platform::ThreadOutcome> outcome);
+
+    void configure_app(render_platform::app::App& app) override;
+    void setup(render_platform::app::World& world) override;
+    void on_scene_spawned(zirivirid::app::SceneSpawnedContext& context) override;
+    /// Takes at most one request, then hands the export buffers over once.
+    void on_update(render_platform::app::World& world) override;
+    void on_panic(render_platform::app::World& world) override;
+
+private:
+    void send_export_buffers(render_platform::app::World& world);
+
+    msg::ServiceChannels channels_;
+    bool headless_;
+    bool render_diagnostics_;
+    std::shared_ptr<platform::ThreadOutcome> outcome_;
+};
+
+/// The renderer thread's main: runs the application until it ends.
+void run_render_service(msg::ServiceChannels channels, const options::AppOptions& options,
+                        const std::shared_ptr<platform::ThreadOutcome>& outcome);
+
+}  // namespace vorrik_render::service

@@ -1,0 +1,69 @@
+#include <vorrik_render/platform/desktop.hpp>
+
+#include <vorrik_log/log.hpp>
+
+#include <utility>
+
+namespace vorrik_render::platform {
+
+namespace {
+
+constexpr std::string_view kLogTarget = "vorrik_render::platform::desktop";
+constexpr int kStopPolls = 10;
+
+}  // namespace
+
+DesktopRunner::DesktopRunner(std::thread thread, std::shared_ptr<ThreadOutcome> outcome, ClientWaits waits)
+    : thread_(std::move(thread)), outcome_(std::move(outcome)), waits_(waits) {}
+
+DesktopRunner::~DesktopRunner() {
+    if (!thread_) return;
+    if (is_finished()) {
+        join_finished_thread();
+        return;
+    }
+    // Destroying a joinable thread would end the process.
+    vorrik_log::error(kLogTarget, "Render thread still running, detaching it");
+    thread_->detach();
+}
+
+bool DesktopRunner::is_finished() const {
+    if (!thread_) return true;
+    const std::lock_guard lock(outcome_->mutex);
+    return outcome_->finished;
+}
+
+void DesktopRunner::join_finished_thread() {
+    if (!thread_) return;
+    std::thread thread = std::move(*thread_);
+    thread_.reset();
+    thread.join();
+    const std::lock_guard lock(outcome_->mutex);
+    if (outcome_->fatal) vorrik_log::error(kLogTarget, "Render thread ended by a fatal error: {}", *outcome_->fatal);
+}
+
+RenderError DesktopRunner::handle_request_disconnect() {
+    join_finished_thread();
+    return RenderError::render_closed();
+}
+
+void DesktopRunner::stop(render_platform::app::channel::Sender<msg::ClientRequest>& request_tx) {
+    if (is_finished()) {
+        join_finished_thread();
+        return;
+    }
+    vorrik_log::info(kLogTarget, "Stopping render app...");
+    // A gone receiver or a stuck full channel does not stop the protocol.
+    (void)request_tx.send_timeout(msg::StopRequest{}, waits_.channel);
+    for (int poll = 0; poll < kStopPolls; ++poll) {
+        std::this_thread::sleep_for(waits_.stop_poll);
+        if (is_finished()) {
+            join_finished_thread();
+            vorrik_log::info(kLogTarget, "Render app stopped.");
+            return;
+        }
+    }
+    vorrik_log::error(kLogTarget, "Failed to stop render app");
+}
+
+}  // namespace vorrik_render::platform

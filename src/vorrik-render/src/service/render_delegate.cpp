@@ -1,0 +1,124 @@
+#include <vorrik_render/service/render_delegate.hpp>
+
+#include <vorrik_render/asset/id_asset_map.hpp>
+#include <vorrik_render/transform/pose_sync.hpp>
+
+#include <zirivirid/app/zirivirid.hpp>
+
+#include <gpu_ext/extension/export_data.hpp>
+#include <render_toolkit/io/texture/loaded_textures.hpp>
+#include <render_platform/app/app.hpp>
+#include <render_platform/app/commands.hpp>
+
+#include <vorrik_log/log.hpp>
+
+#include <utility>
+
+namespace vorrik_render::service {
+
+namespace rp = render_platform::app;
+
+zirivirid::app::AppSettings render_settings(const options::AppOptions& options) {
+    zirivirid::app::AppSettings settings;
+    settings.title = "VorrikRender";
+    settings.log_level = options.log_level;
+    settings.fps = options.fps;
+    settings.headless = options.headless;
+    settings.run_on_any_thread = true;
+    settings.disable_file_drop = true;
+    settings.ui_profiler = options.app_switches[1];
+    settings.editor_debug_options = false;
+    settings.play_on_start = false;
+    settings.continuous_update = true;
+    settings.editor_toolbar = false;
+    settings.selection = false;
+    settings.vsync = options.app_switches[0];
+    settings.export_buffers = options.export_buffers;
+    settings.batch_rendering = options.app_switches[2];
+    return settings;
+}
+
+RenderDelegate::RenderDelegate(msg::ServiceChannels channels, const options::AppOptions& options,
+                               std::shared_ptr<platform::ThreadOutcome> outcome)
+    : channels_(std::move(channels)),
+      headless_(options.headless),
+      render_diagnostics_(options.enable_render_diagnostics),
+      outcome_(std::move(outcome)) {}
+
+void RenderDelegate::configure_app(rp::App& app) {
+    app.add_plugins(asset::RenderAssetPlugin{});
+    if (!app.world().contains_resource<load_model::ModelsOnLoading>()) app.insert_resource(load_model::ModelsOnLoading{});
+    if (!app.world().contains_resource<transform::RenderLidarPoints>()) app.insert_resource(transform::RenderLidarPoints{});
+    // The fatal error's text goes to the client, which reports it at join.
+    app.add_observer(rp::observer("vorrik_render::service::record_panic", [outcome = outcome_](rp::Trigger<rp::PanicEvent> panic) {
+        const std::lock_guard lock(outcome->mutex);
+        if (!outcome->fatal) outcome->fatal = panic.event().message;
+    }));
+}
+
+void RenderDelegate::setup(rp::World&) {}
+
+void RenderDelegate::on_scene_spawned(zirivirid::app::SceneSpawnedContext& context) {
+    rp::World& world = context.world;
+    std::optional<load_model::PendingLoad> pending = std::exchange(world.resource_mut<load_model::ModelsOnLoading>()->pending, std::nullopt);
+    if (!pending) {
+        vorrik_log::error(kLogTarget, "No finished signal sender found in ModelsOnLoading");
+        return;
+    }
+    load_model::LoadModelResponse response;
+    std::optional<render_toolkit::io::texture::DynamicTextureMap> textures =
+        world.remove_resource<render_toolkit::io::texture::DynamicTextureMap>();
+    if (textures) {
+        auto& ids = world.resource_mut<asset::ImageIdMap>()->handles;
+        for (const auto& [name, entry] : textures->map) {
+            response.textures.emplace(name, load_model::TextureDescription{entry.tile_width, entry.tile_height, entry.atlas_columns,
+                                                                           entry.atlas_rows, entry.instance_count, entry.channel_count,
+                                                                           entry.srgb_encoded, entry.uses_atlas});
+            const auto id = pending->texture_ids.find(name);
+            if (id != pending->texture_ids.end()) ids.insert_or_assign(id->second, entry.image);
+        }
+    }
+    if (pending->reply.send(std::move(response))) {
+        vorrik_log::warn(kLogTarget, "LoadModelResponse receiver was dropped before scene spawned");
+    }
+}
+
+void RenderDelegate::on_update(rp::World& world) {
+    auto request = channels_.request_rx.try_recv();
+    if (auto* taken = std::get_if<msg::ClientRequest>(&request)) {
+        if (auto* frame = std::get_if<std::unique_ptr<command::SyncFrame>>(taken)) {
+            (*frame)->apply(world);
+        } else if (auto* load = std::get_if<std::unique_ptr<load_model::RenderLoadModelCmd>>(taken)) {
+            // Applied at the world's next command flush.
+            world.commands().queue(std::move(**load));
+        } else {
+            world.commands().queue_fn("vorrik_render::service::stop", [](rp::World& inner) {
+                inner.resource_mut<rp::Events<rp::AppExit>>()->send(rp::AppExit::error(kStopExitCode));
+            });
+        }
+    }
+    send_export_buffers(world);
+}
+
+void RenderDelegate::send_export_buffers(rp::World& world) {
+    const gpu_ext::extension::ExportData* exported = world.get_resource<gpu_ext::extension::ExportData>();
+    if (exported == nullptr || exported->buffers.empty() || world.contains_resource<ReadExportGpuBuffer>()) return;
+    (void)channels_.init_tx.send(msg::InitMessage{exported->get_all_buffers()});
+    world.insert_resource(ReadExportGpuBuffer{});
+}
+
+void RenderDelegate::on_panic(rp::World&) { vorrik_log::error(kLogTarget, "Render thread panicked"); }
+
+void run_render_service(msg::ServiceChannels channels, const options::AppOptions& options,
+                        const std::shared_ptr<platform::ThreadOutcome>& outcome) {
+    if (!options.headless) {
+        vorrik_log::error(kLogTarget, "{}", kNoWindowText);
+        const std::lock_guard lock(outcome->mutex);
+        outcome->fatal = kNoWindowText;
+        return;
+    }
+    zirivirid::app::ZiriviRid(render_settings(options), std::make_unique<RenderDelegate>(std::move(channels), options, outcome))
+        .run();
+}
+
+}  // namespace vorrik_render::service

@@ -1,0 +1,125 @@
+#include "client_fixture.hpp"
+
+#include <vorrik_render/asset/asset_set.hpp>
+#include <vorrik_render/asset/id_asset_map.hpp>
+#include <vorrik_render/service/render_delegate.hpp>
+
+#include <zirivirid/app/zirivirid.hpp>
+
+#include <render_platform/app/app.hpp>
+#include <render_platform/app/assets.hpp>
+#include <vorrik_log/testing/log_capture.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vorrik_render::testing {
+namespace {
+
+namespace rp = render_platform::app;
+namespace rr = render_platform::render;
+using vorrik_log::testing::LogCapture;
+
+
+TEST(RenderService, StopsOnRequestWithExitCode130) {
+    auto [request_tx, request_rx] = render_platform::app::channel::bounded<msg::ClientRequest>(2);
+    auto [event_tx, event_rx] = render_platform::app::channel::unbounded<msg::EventPtr>();
+    auto [init_tx, init_rx] = render_platform::app::channel::unbounded<msg::InitMessage>();
+    service::RenderDelegate delegate(msg::ServiceChannels{std::move(event_tx), std::move(init_tx), std::move(request_rx)},
+                                     headless_options(), std::make_shared<platform::ThreadOutcome>());
+    rp::App app;
+    ASSERT_FALSE(request_tx.send(msg::StopRequest{}).has_value());
+    delegate.on_update(app.world());
+    EXPECT_FALSE(app.should_exit().has_value());
+    app.world().flush();
+    EXPECT_EQ(app.should_exit(), rp::AppExit::error(service::kStopExitCode));
+}
+
+TEST(RenderService, AHeadlessServiceAppliesFramesAndStops) {
+    const LogCapture log("vorrik_render::platform::desktop");
+    auto app = real_headless();
+    EXPECT_TRUE(probe<bool>(app, [](rp::World& world) { return world.contains_resource<asset::ImageIdMap>(); }));
+    app.close();
+    EXPECT_TRUE(app.is_finished());
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{"Stopping render app...", "Render app stopped."}));
+}
+
+class FailingDelegate final : public service::RenderDelegate {
+public:
+    using RenderDelegate::RenderDelegate;
+    void on_update(rp::World& world) override {
+        RenderDelegate::on_update(world);
+        if (++frames_ == 3) throw std::runtime_error("hook broke");
+    }
+
+private:
+    int frames_ = 0;
+};
+
+TEST(RenderService, AnErrorInAHookEndsTheThreadAndReachesTheCaller) {
+    const LogCapture service(service::kLogTarget);
+    const LogCapture desktop("vorrik_render::platform::desktop");
+    auto app = client::RenderApp::start_with(
+        headless_options(),
+        [](msg::ServiceChannels channels, const options::AppOptions& options, const std::shared_ptr<platform::ThreadOutcome>& outcome) {
+            zirivirid::app::ZiriviRid(service::render_settings(options), std::make_unique<FailingDelegate>(std::move(channels), options, outcome))
+                .run();
+        },
+        quick_waits());
+    bool closed = false;
+    for (int i = 0; i < 500 && !closed; ++i) {
+        try {
+            app.sync_inner({}, false);
+            std::this_thread::sleep_for(5ms);
+        } catch (const RenderError& error) {
+            EXPECT_EQ(error.kind(), RenderError::Kind::RenderClosed);
+            closed = true;
+        }
+    }
+    EXPECT_TRUE(closed);
+    const std::vector<std::string> said = service.messages();
+    EXPECT_NE(std::find(said.begin(), said.end(), "Render thread panicked"), said.end());
+    ASSERT_FALSE(desktop.messages().empty());
+    EXPECT_NE(desktop.messages().back().find("hook broke"), std::string::npos) << desktop.messages().back();
+}
+
+TEST(RenderService, AWindowedStartEndsTheThreadWithItsReason) {
+    const LogCapture desktop("vorrik_render::platform::desktop");
+    options::AppOptions options;
+    auto app = client::RenderApp::start_with(options, service::run_render_service, quick_waits());
+    std::this_thread::sleep_for(50ms);
+    EXPECT_THROW(app.sync_inner({}, false), RenderError);
+    EXPECT_EQ(desktop.messages(),
+              std::vector<std::string>{"Render thread ended by a fatal error: render window is not available in this build yet"});
+}
+
+/// The first pixel of the service's image for client image `id`, or -1.
+int first_pixel(rp::World& world, std::uint64_t id) {
+    const auto& map = world.resource<asset::ImageIdMap>().handles;
+    const auto found = map.find(id);
+    if (found == map.end()) return -1;
+    const rr::Image* image = world.resource<rp::Assets<rr::Image>>().get(found->second);
+    return image == nullptr ? -2 : image->data.at(0);
+}
+
+TEST(RenderService, MirroredImagesAreCreatedUpdatedInPlaceAndRemoved) {
+    auto app = real_headless();
+    auto& set = app.states().expect_mut<asset::ImageAssetSet>();
+    auto made = asset::image::Image::from_pixels({10, 20, 30, 40, 50, 60}, 2, 1, 3, false, false);
+    asset::Handle<asset::image::Image> handle = set.add(std::get<asset::image::Image>(made));
+    const std::uint64_t id = handle->id();
+    EXPECT_EQ(probe<int>(app, [id](rp::World& world) { return first_pixel(world, id); }), 10);
+
+    set.get_mut(id)->pixels->bytes[0] = 99;
+    EXPECT_EQ(probe<int>(app, [id](rp::World& world) { return first_pixel(world, id); }), 99);
+
+    handle.reset();
+    EXPECT_EQ(probe<int>(app, [id](rp::World& world) { return first_pixel(world, id); }), -1);
+}
+
+}  // namespace
+}  // namespace vorrik_render::testing
