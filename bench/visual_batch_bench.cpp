@@ -2,18 +2,24 @@
 // scene visuals and drawn by the batch world: one depth-only camera of
 // 32 x 32 per world, read back as a (1024, 32, 32, 1) host array. Reports
 // the spawn and the first frames (build and draw) once, then the steady
-// frame time.
+// frame time. The played case spawns the worlds through the application
+// core and steps them every frame, the batch outputs following the visuals;
+// it counts the worlds whose block changed between two frames.
 
+#include <zirivirid/command/scene_commands.hpp>
+#include <zirivirid/multibody_plugins.hpp>
 #include <zirivirid/visual/visual.hpp>
 
 #include <batch_render/host_readback.hpp>
 #include <batch_render/plugin.hpp>
 #include <rararerud/loader.hpp>
+#include <test_support/world_scene.hpp>
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/asset_plugin.hpp>
 #include <render_platform/app/default_plugins.hpp>
 #include <render_platform/gpu/context.hpp>
 #include <render_platform/render/render_plugin.hpp>
+#include <render_toolkit/shader/pbr.hpp>
 #include <render_toolkit/visual/visual_config.hpp>
 
 #include <benchmark/benchmark.h>
@@ -22,6 +28,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -40,6 +47,29 @@ rararerud_core::model::Model arm() {
     camera.fovy = 70.0f;
     camera.resolution_x = kTile;
     camera.resolution_y = kTile;
+    world.hierarchy.cameras.push_back(camera);
+    return rararerud::loader::SceneLoaderFromTsd{std::move(world)}.try_load();
+}
+
+/// The arm dropped a little onto a ground plane, seen from the side by its
+/// depth camera, so that it moves and stays in view while it settles.
+rararerud_core::model::Model dropped_arm() {
+    const std::filesystem::path file =
+        std::filesystem::path(RARARERUD_ROBOTS_DATA_DIR) / "robots/bravo7_description/urdf/bravo7_no_ee.urdf";
+    tarquen_scene_descriptor::World world = rararerud::loader::TsdLoaderFromFile{file}.try_load();
+    world.hierarchy.geoms.push_back(rararerud_hl::testing::geom(tarquen_scene_descriptor::multibody::geom::ShapeType::InfinitePlane,
+                                                                {0, 0, 0}, Eigen::Vector3f(0, 0, -0.3f), "ground"));
+    tarquen_scene_descriptor::visual::Camera camera;
+    camera.depth_only = true;
+    camera.fovy = 70.0f;
+    camera.resolution_x = kTile;
+    camera.resolution_y = kTile;
+    camera.position = Eigen::Vector3f(1.8f, 0.0f, 0.2f);
+    Eigen::Matrix3f axes;
+    axes.col(2) = Eigen::Vector3f::UnitX();
+    axes.col(1) = Eigen::Vector3f::UnitZ();
+    axes.col(0) = axes.col(1).cross(axes.col(2));
+    camera.orientation = Eigen::Quaternionf(axes);
     world.hierarchy.cameras.push_back(camera);
     return rararerud::loader::SceneLoaderFromTsd{std::move(world)}.try_load();
 }
@@ -107,6 +137,59 @@ void BM_Arm1024WorldsDepthFrame(benchmark::State& state) {
     state.counters["covered_pixels"] = static_cast<double>(covered);
 }
 BENCHMARK(BM_Arm1024WorldsDepthFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_Arm1024WorldsPlayedFrame(benchmark::State& state) {
+    auto context = std::shared_ptr<render_platform::gpu::GpuContext>(render_platform::gpu::GpuContext::create({}));
+    app::App application;
+    application.add_plugins(app::DefaultPlugins());
+    rr::RenderPlugin render;
+    render.context = context;
+    application.add_plugins(std::move(render), render_toolkit::shader::PbrShaderPlugin());
+    application.add_plugins(zirivirid::MultibodyPlugins(), batch_render::BatchRenderPlugin(),
+                            batch_render::readback::HostReadbackPlugin());
+    application.finish();
+    application.update();
+    app::World& world = application.world();
+
+    zirivirid::io::SceneLoadingSettings settings;
+    settings.instances.assign(kWorlds, zirivirid::io::SceneInstanceSettings{});
+    const auto spawn_start = std::chrono::steady_clock::now();
+    world.commands().queue(zirivirid::command::SpawnSceneFromModel{{}, settings, dropped_arm()});
+    world.flush();
+    const double spawn_ms = ms_since(spawn_start);
+    const auto first_start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 4; ++frame) application.update();
+    const double first_ms = ms_since(first_start);
+    const auto& host = world.resource<batch_render::readback::HostOutputs>();
+    if (host.outputs.size() != 1 || host.outputs[0].shape != std::array<std::size_t, 4>{kWorlds, kTile, kTile, 1}) {
+        state.SkipWithError("the played worlds produced no (1024, 32, 32, 1) depth output");
+        return;
+    }
+    for (auto _ : state) application.update();
+    // The arm's root is free: it falls onto the ground and settles, and
+    // every world's block follows.
+    const auto before_values = host.outputs[0].values<float>();
+    const std::vector<float> before(before_values.begin(), before_values.end());
+    application.update();
+    const auto after = host.outputs[0].values<float>();
+    const std::size_t stride = host.outputs[0].world_stride();
+    std::size_t changed = 0;
+    for (std::size_t w = 0; w < kWorlds; ++w) {
+        for (std::size_t i = w * stride; i < (w + 1) * stride; ++i) {
+            if (before[i] != after[i] && !(std::isinf(before[i]) && std::isinf(after[i]))) {
+                ++changed;
+                break;
+            }
+        }
+    }
+    state.counters["spawn_ms"] = spawn_ms;
+    state.counters["first_4_frames_ms"] = first_ms;
+    std::size_t covered = 0;
+    for (const float depth : after) covered += std::isfinite(depth) ? 1 : 0;
+    state.counters["worlds_changed"] = static_cast<double>(changed);
+    state.counters["covered_pixels"] = static_cast<double>(covered);
+}
+BENCHMARK(BM_Arm1024WorldsPlayedFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 
