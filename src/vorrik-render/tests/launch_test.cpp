@@ -159,7 +159,7 @@ TEST(Launch, AReplyThatNeverComesOrIsDroppedEndsTheWait) {
 
     platform::ClientWaits waits = quick_waits();
     waits.launch = 300ms;
-    // The headless service has no scene plug-ins, so its scenes never spawn.
+    // A model the service cannot spawn (it has no parts) never gets its reply.
     auto real = client::RenderApp::start_with(headless_options(), service::run_render_service, waits);
     EXPECT_EQ(error_of([&] { real.launch(settings_for(1)); }), "Unknown error:Failed to load model, error: timed out waiting on channel");
     EXPECT_EQ(error_of([&] { real.launch(settings_for(1)); }), "Unknown error:Failed to load model, error: timed out waiting on channel");

@@ -103,6 +103,26 @@ TEST_F(TwoSimulatedWorlds, TheServiceLinkVisualsFollowTheirWorlds) {
     EXPECT_EQ(placed, (std::vector<float>{1, 0, 0, 0.5F, 0, 1, 2, 0, 0, 0.5F, 0, 1}));
 }
 
+TEST_F(TwoSimulatedWorlds, ALaunchOnTheServiceSpawnsItsScenesWhoseLinksFollowTheWorlds) {
+    auto app = real_headless();
+    load_model::RenderLaunchSettings settings{.model = sim.model()->clone()};
+    settings.repeat = 2;
+    app.launch(std::move(settings));
+    app.sync_inner(selected(false), false);
+    const auto placed = probe<std::vector<float>>(app, [](rp::World& world) {
+        std::vector<float> out;
+        for (const auto& visualization : world.query<const zirivirid::scene::SceneVisualization>()) {
+            for (const rp::Entity link : visualization.links) {
+                const Eigen::Vector3f& at = world.get<rp::Transform>(link)->translation;
+                out.push_back(at.x());
+                out.push_back(at.z());
+            }
+        }
+        return out;
+    });
+    EXPECT_EQ(placed, (std::vector<float>{1, 0, 0, 0.5F, 0, 1, 2, 0, 0, 0.5F, 0, 1}));
+}
+
 TEST(SceneCameras, EachSceneTakesTheNextPosesAndALeftoverIsIgnored) {
     rp::App app;
     std::vector<std::vector<rp::Entity>> cameras;

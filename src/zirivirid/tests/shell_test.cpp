@@ -1,5 +1,8 @@
+#include "app_fixture.hpp"
+
 #include <zirivirid/app/zirivirid.hpp>
 #include <zirivirid/event.hpp>
+#include <zirivirid/render/render_world.hpp>
 
 #include <render_platform/app/testing/fake_clock.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
@@ -175,6 +178,17 @@ TEST(Shell, SetupSceneIsConsumedInTheFirstFrame) {
     ASSERT_TRUE(app->world().contains_resource<SetupScene>());
     app->run();
     EXPECT_FALSE(app->world().contains_resource<SetupScene>());
+}
+
+TEST(Shell, ASetupModelIsSpawnedByTheSimulatorsGroupInTheFirstFrame) {
+    auto record = std::make_shared<Record>();
+    record->exit_at_frame = 1;
+    AppSettings settings = headless();
+    settings.setup_scene.scene = SceneModel{testing::pendulum()};
+    std::unique_ptr<rp::App> app = ZiriviRid(std::move(settings), std::make_unique<RecordingDelegate>(record)).build();
+    app->run();
+    EXPECT_EQ(app->world().resource<render::RenderWorld>().scenes.size(), 1u);
+    EXPECT_EQ(app->world().resource<rararerud::rararerud::RarareRud>().instances.items.size(), 1u);
 }
 
 TEST(Shell, WindowedRunIsRefusedUntilTheWindowShellExists) {

@@ -1,11 +1,16 @@
 #include <zirivirid/app/zirivirid.hpp>
 
+#include <zirivirid/command/scene_commands.hpp>
 #include <zirivirid/event.hpp>
+#include <zirivirid/multibody_plugins.hpp>
 
 #include "logging.hpp"
 
 #include <render_platform/app/asset_plugin.hpp>
 #include <render_platform/app/default_plugins.hpp>
+#include <render_platform/render/material.hpp>
+#include <render_platform/render/mesh.hpp>
+#include <render_toolkit/shader/pbr.hpp>
 
 #include <vorrik_log/log.hpp>
 
@@ -27,10 +32,10 @@ namespace {
 void post_setup(rp::World& world) {
     std::optional<SetupScene> setup = world.remove_resource<SetupScene>();
     if (!setup) vorrik_utils::panic("setup scene not found");
-    if (!std::holds_alternative<NoScene>(setup->scene)) {
-        // The scene commands come with the scene plug-ins of the full
-        // application; without them the request is not silently dropped.
-        throw vorrik_utils::Error("spawning a setup scene needs the scene plug-ins, which this application does not have");
+    if (auto* path = std::get_if<ScenePath>(&setup->scene)) {
+        world.commands().queue(command::SpawnSceneFromFile{std::move(path->path), io::SceneLoadingSettings{}});
+    } else if (auto* model = std::get_if<SceneModel>(&setup->scene)) {
+        world.commands().queue(command::SpawnSceneFromModel{{}, std::nullopt, std::move(model->model)});
     }
 }
 
@@ -50,6 +55,12 @@ std::unique_ptr<rp::App> ZiriviRid::build() && {
 
     auto app = std::make_unique<rp::App>();
     defaults.finish(*app);
+    app->add_plugins(render_toolkit::shader::PbrShaderPlugin());
+    // A headless run has no renderer: the scene visuals' mesh and material
+    // stores stand alone.
+    rp::init_asset<render_platform::render::Mesh>(*app);
+    rp::init_asset<render_platform::render::StandardMaterial>(*app);
+    app->add_plugins(MultibodyPlugins::from_settings(settings));
     app->insert_resource(std::move(settings.setup_scene));
     app->add_observer(rp::observer("zirivirid::app::obs_scene_spawned",
                                    [](rp::Trigger<event::SceneSpawnedEvent> spawned, rp::Commands commands) {
