@@ -3,6 +3,7 @@
 #include <render_toolkit/spawn/track.hpp>
 
 #include <render_platform/render/light.hpp>
+#include <tarquen_math/angles.hpp>
 
 #include <vorrik_log/log.hpp>
 
@@ -11,7 +12,6 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -28,24 +28,9 @@ using render_platform::app::World;
 constexpr std::string_view kLogTarget = "render_toolkit::spawn::light";
 constexpr float kMinDirectionLength = 1e-6f;
 
-float radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
+float radians(float degrees) { return degrees * tarquen_math::kDegree; }
 
 Eigen::Vector3f linear_rgb(const std::array<float, 3>& color) { return {color[0], color[1], color[2]}; }
-
-/// Cascade far bounds growing geometrically from the first bound to the maximum.
-render_platform::render::CascadeShadowConfig cascade_config() {
-    render_platform::render::CascadeShadowConfig config;
-    config.bounds.clear();
-    const float ratio = kCascadeMaximumDistance / kCascadeFirstFarBound;
-    for (int i = 0; i < kCascadeCount; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(kCascadeCount - 1);
-        config.bounds.push_back(kCascadeFirstFarBound * std::pow(ratio, t));
-    }
-    config.bounds.back() = kCascadeMaximumDistance;
-    config.minimum_distance = kCascadeMinimumDistance;
-    config.overlap_proportion = kCascadeOverlapProportion;
-    return config;
-}
 
 /// How a light is named in messages.
 std::string light_label(const tsd::Light& light, Entity owner, std::size_t index) {
@@ -94,7 +79,7 @@ void insert_renderer_light(World& world, Entity entity, const tsd::Light& light,
                     out.inner_angle = radians(kind.inner_angle);
                 } else {
                     // No area lights in the renderer: a wide spot of about the same power.
-                    out.intensity = kind.intensity * 5.0f * std::numbers::pi_v<float>;
+                    out.intensity = kind.intensity * 5.0f * tarquen_math::kPi;
                     out.outer_angle = radians(kRectOuterAngleDeg);
                     out.inner_angle = radians(kRectInnerAngleDeg);
                 }
@@ -148,6 +133,20 @@ std::optional<Placement> place(const SpawnLightsCommand& command, World& world, 
 }
 
 }  // namespace
+
+render_platform::render::CascadeShadowConfig cascade_config(float minimum_distance) {
+    render_platform::render::CascadeShadowConfig config;
+    config.bounds.clear();
+    const float ratio = kCascadeMaximumDistance / kCascadeFirstFarBound;
+    for (int i = 0; i < kCascadeCount; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(kCascadeCount - 1);
+        config.bounds.push_back(kCascadeFirstFarBound * std::pow(ratio, t));
+    }
+    config.bounds.back() = kCascadeMaximumDistance;
+    config.minimum_distance = minimum_distance;
+    config.overlap_proportion = kCascadeOverlapProportion;
+    return config;
+}
 
 std::optional<Transform> get_light_transform(const tsd::Light& light) {
     const float length = light.direction.norm();

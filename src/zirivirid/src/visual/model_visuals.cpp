@@ -12,7 +12,6 @@
 #include <render_toolkit/spawn/light.hpp>
 #include <vorrik_log/log.hpp>
 
-#include <cmath>
 
 namespace zirivirid::visual {
 
@@ -25,23 +24,8 @@ namespace {
 constexpr std::size_t kLayerStride = 8;
 constexpr std::string_view kLogTarget = "zirivirid::visual";
 
-// The shared lights' cascades: far bounds growing geometrically from the
-// first bound to the maximum.
-rr::CascadeShadowConfig shared_cascades() {
-    constexpr int kCount = 4;
-    constexpr float kFirst = 10.0f;
-    constexpr float kMaximum = 150.0f;
-    rr::CascadeShadowConfig config;
-    config.bounds.clear();
-    for (int i = 0; i < kCount; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(kCount - 1);
-        config.bounds.push_back(kFirst * std::pow(kMaximum / kFirst, t));
-    }
-    config.bounds.back() = kMaximum;
-    config.minimum_distance = 0.1f;
-    config.overlap_proportion = 0.2f;
-    return config;
-}
+// The shared lights' cascades start further out than a world's own lights'.
+constexpr float kSharedCascadeMinimumDistance = 0.1f;
 
 Eigen::Vector3f linear_rgb(const std::array<float, 3>& color) { return {color[0], color[1], color[2]}; }
 
@@ -78,7 +62,7 @@ void spawn_shared_directional_lights(app::Commands& commands, const rararerud_hl
         if (enable_shadow && light.cast_shadows) {
             vorrik_log::debug(kLogTarget, "DirectionalLight '{}' spawned with shadow configuration", name);
             out.shadows_enabled = true;
-            commands.spawn(out, shared_cascades(), *transform, layers, detail::SpawnedOnce{});
+            commands.spawn(out, render_toolkit::spawn::light::cascade_config(kSharedCascadeMinimumDistance), *transform, layers, detail::SpawnedOnce{});
         } else {
             out.shadows_enabled = false;
             commands.spawn(out, *transform, layers, detail::SpawnedOnce{});

@@ -8,10 +8,10 @@
 #include <render_toolkit/driver/orbit_camera.hpp>
 #include <render_toolkit/driver/pan_orbit.hpp>
 #include <render_toolkit/spawn/camera.hpp>
+#include <tarquen_math/angles.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace zirivirid::world_ext {
 
@@ -61,10 +61,9 @@ void AppWorldHelper::set_system_camera_view(const Eigen::Vector3f& look_at, floa
     rp::Mut<render_platform::render::Projection> projection = world_.get_mut<render_platform::render::Projection>(*camera);
     if (!transform || !orbit || !projection) return;
 
-    constexpr float kDegree = std::numbers::pi_v<float> / 180.0f;
     const bool z_up = std::abs(orbit->axis[1].normalized().z()) > 0.99f;
-    const float yaw = azimuth * kDegree - (z_up ? std::numbers::pi_v<float> / 2.0f : 0.0f);
-    const float pitch = -elevation * kDegree - (z_up ? std::numbers::pi_v<float> / 2.0f : 0.0f);
+    const float yaw = azimuth * tarquen_math::kDegree - (z_up ? tarquen_math::kPi / 2.0f : 0.0f);
+    const float pitch = -elevation * tarquen_math::kDegree - (z_up ? tarquen_math::kPi / 2.0f : 0.0f);
     const float radius = std::max(distance, kMinRadius);
 
     OrbitCamera& controller = orbit.write();

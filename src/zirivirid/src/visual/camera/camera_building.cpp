@@ -4,8 +4,7 @@
 #include <render_toolkit/ssao/screen_space_ambient_occlusion.hpp>
 #include <render_toolkit/ssgi/screen_space_global_illumination.hpp>
 #include <render_toolkit/taa/temporal_anti_aliasing.hpp>
-
-#include <numbers>
+#include <tarquen_math/angles.hpp>
 
 namespace zirivirid::visual::camera::detail {
 
@@ -20,7 +19,7 @@ float near_plane(const CameraRecord& record, const ShareCameraSetting& setting) 
 rr::Projection projection_of(const CameraRecord& record, float near) {
     if (record.orthographic) return rr::Projection{rr::OrthographicProjection{}};
     rr::PerspectiveProjection perspective;
-    perspective.fov = record.fovy * std::numbers::pi_v<float> / 180.0f;
+    perspective.fov = record.fovy * tarquen_math::kDegree;
     perspective.aspect_ratio = 1.0f;
     perspective.near = near;
     return rr::Projection{perspective};

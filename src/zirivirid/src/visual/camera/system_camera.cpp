@@ -11,11 +11,11 @@
 #include <render_toolkit/driver/orbit_camera.hpp>
 #include <render_toolkit/driver/pan_orbit.hpp>
 #include <render_toolkit/io/material.hpp>
+#include <tarquen_math/angles.hpp>
 #include <tarquen_scene_descriptor/visual/color.hpp>
 #include <vorrik_log/log.hpp>
 
 #include <cmath>
-#include <numbers>
 
 namespace zirivirid::visual::camera {
 
@@ -25,7 +25,7 @@ namespace tk_camera = render_toolkit::spawn::camera;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+using tarquen_math::kPi;
 
 struct OrbitStart {
     Eigen::Vector3f focus;
@@ -36,7 +36,7 @@ struct OrbitStart {
 };
 
 float start_pitch(float elevation_degrees, const Eigen::Vector3f& up) {
-    float pitch = -elevation_degrees * kPi / 180.0f;
+    float pitch = -elevation_degrees * tarquen_math::kDegree;
     if (std::abs(up.z()) > 0.99f) {
         pitch -= kPi / 2.0f;
     } else if (std::abs(up.y()) <= 0.99f) {
@@ -90,7 +90,7 @@ app::Entity spawn_system_camera(app::Commands& commands, app::Assets<rr::Image>&
     const OrbitStart orbit{
         setting.world_center.value_or(Eigen::Vector3f::Zero()),
         {first_axis, setting.up, setting.up.cross(first_axis)},
-        (setting.free_azimuth - 90.0f) * kPi / 180.0f,
+        (setting.free_azimuth - 90.0f) * tarquen_math::kDegree,
         start_pitch(setting.free_elevation, setting.up),
         setting.extent() / std::tan(record.fovy * kPi / 360.0f) + near,
     };

@@ -9,6 +9,7 @@
 #include <render_platform/app/render_layers.hpp>
 #include <render_platform/app/transform.hpp>
 #include <render_platform/app/world.hpp>
+#include <render_platform/render/light.hpp>
 
 #include <tarquen_scene_descriptor/visual/light.hpp>
 #include <tarquen_scene_descriptor/visual/settings.hpp>
@@ -50,6 +51,10 @@ inline constexpr float kCascadeMinimumDistance = 0.01f;
 inline constexpr float kCascadeMaximumDistance = 150.0f;
 inline constexpr float kCascadeFirstFarBound = 10.0f;
 inline constexpr float kCascadeOverlapProportion = 0.2f;
+
+/// Four cascades whose far bounds grow geometrically from the first bound to
+/// the maximum, starting at `minimum_distance`.
+render_platform::render::CascadeShadowConfig cascade_config(float minimum_distance = kCascadeMinimumDistance);
 
 /// Shadow biases of directional and spot lights, and of point lights.
 inline constexpr float kShadowDepthBias = 0.02f;
