@@ -3,13 +3,12 @@
 // potential energy, and its motion is that scheme's, so whatever energy the
 // chain gains or loses is the scheme's error, not a term of the dynamics.
 
+#include "lagrangian_chain.hpp"
 #include "road_support.hpp"
 
 #include <rararerud_core/data/kinematics.hpp>
 #include <rararerud_core/pipeline/inertia_force.hpp>
 
-#include <Eigen/Cholesky>
-#include <Eigen/Geometry>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -27,67 +26,15 @@ using Eigen::Vector3d;
 
 std::string text(const Vector3d& v) { return fmt::format("{} {} {}", v.x(), v.y(), v.z()); }
 
-/// Two balls of radius 0.02 on two hinges, in double precision: the first
-/// hinge at `base` about `axis1`, the second at `elbow` on the first link
-/// about `axis2` (in the first link's frame), gravity along −z.
-struct TwoHingeChain {
-    Vector3d base, axis1, axis2, elbow, ball1, ball2;
-    double mass1, mass2;
-
-    static constexpr double kRadius = 0.02, kGravity = 9.81;
-
-    Vector3d centre1(const Vector2d& q) const { return base + Eigen::AngleAxisd(q[0], axis1) * ball1; }
-    Vector3d centre2(const Vector2d& q) const {
-        return base + Eigen::AngleAxisd(q[0], axis1) * (elbow + Eigen::AngleAxisd(q[1], axis2) * ball2);
-    }
-
-    /// From the kinetic energy: Σ m·JᵀJ of the ball centres (central
-    /// differences) plus each ball's own spin, I·|ω|² with ω = a1·q̇1 + a2·q̇2.
-    Matrix2d mass_matrix(const Vector2d& q) const {
-        const double h = 1e-6;
-        Eigen::Matrix<double, 3, 2> j1, j2;
-        for (int k = 0; k < 2; ++k) {
-            const Vector2d e = h * Vector2d::Unit(k);
-            j1.col(k) = (centre1(q + e) - centre1(q - e)) / (2.0 * h);
-            j2.col(k) = (centre2(q + e) - centre2(q - e)) / (2.0 * h);
-        }
-        const double spin1 = 0.4 * mass1 * kRadius * kRadius, spin2 = 0.4 * mass2 * kRadius * kRadius;
-        const double cos_axes = axis1.dot(axis2);
-        Matrix2d out = mass1 * j1.transpose() * j1 + mass2 * j2.transpose() * j2;
-        out += spin1 * Matrix2d{{1.0, 0.0}, {0.0, 0.0}} + spin2 * Matrix2d{{1.0, cos_axes}, {cos_axes, 1.0}};
-        return out;
-    }
-    double potential(const Vector2d& q) const { return kGravity * (mass1 * centre1(q).z() + mass2 * centre2(q).z()); }
-    double energy(const Vector2d& q, const Vector2d& u) const { return 0.5 * u.dot(mass_matrix(q) * u) + potential(q); }
-
-    /// Christoffel terms from the mass matrix's derivatives, plus the
-    /// potential's gradient.
-    Vector2d bias(const Vector2d& q, const Vector2d& u) const {
-        const double h = 1e-5;
-        std::array<Matrix2d, 2> dm;
-        Vector2d out;
-        for (int k = 0; k < 2; ++k) {
-            const Vector2d e = h * Vector2d::Unit(k);
-            dm[k] = (mass_matrix(q + e) - mass_matrix(q - e)) / (2.0 * h);
-            out[k] = (potential(q + e) - potential(q - e)) / (2.0 * h);
-        }
-        for (int i = 0; i < 2; ++i) {
-            for (int j = 0; j < 2; ++j) {
-                for (int k = 0; k < 2; ++k) out[i] += 0.5 * (dm[k](i, j) + dm[j](i, k) - dm[i](j, k)) * u[j] * u[k];
-            }
-        }
-        return out;
-    }
-    Vector2d acceleration(const Vector2d& q, const Vector2d& u) const { return mass_matrix(q).ldlt().solve(-bias(q, u)); }
-
-    std::string mjcf(double dt) const {
-        return fmt::format(R"(<mujoco><option timestep="{}"/><worldbody>
-          <body pos="{}"><joint axis="{}"/><geom type="sphere" size="0.02" pos="{}" mass="{}" contype="0" conaffinity="0"/>
-            <body pos="{}"><joint axis="{}"/><geom type="sphere" size="0.02" pos="{}" mass="{}" contype="0" conaffinity="0"/></body>
-          </body></worldbody></mujoco>)",
-                           dt, text(base), text(axis1), text(ball1), mass1, text(elbow), text(axis2), text(ball2), mass2);
-    }
-};
+/// `chain` as MJCF, stepped at `dt`.
+std::string mjcf(const TwoHingeChain& chain, double dt) {
+    return fmt::format(R"(<mujoco><option timestep="{}"/><worldbody>
+      <body pos="{}"><joint axis="{}"/><geom type="sphere" size="0.02" pos="{}" mass="{}" contype="0" conaffinity="0"/>
+        <body pos="{}"><joint axis="{}"/><geom type="sphere" size="0.02" pos="{}" mass="{}" contype="0" conaffinity="0"/></body>
+      </body></worldbody></mujoco>)",
+                       dt, text(chain.base), text(chain.axis1), text(chain.ball1), chain.mass1, text(chain.elbow),
+                       text(chain.axis2), text(chain.ball2), chain.mass2);
+}
 
 // Unequal masses, away from the world origin; the second table entry turns
 // its second hinge about a tilted axis and hangs its balls off the links'
@@ -104,7 +51,7 @@ TEST(TwoHingeChain, MassMatrixAndBiasForceAreThoseOfItsLagrangian) {
         {{0.0, 0.0}, {0.0, 0.0}}, {{0.3, -0.7}, {1.5, -2.0}}, {{1.2, 0.4}, {-3.0, 0.5}}, {{-0.5, 2.0}, {0.0, 4.0}}};
     for (std::size_t c = 0; c < kChains.size(); ++c) {
         const TwoHingeChain& chain = kChains[c];
-        auto w = simulate(chain.mjcf(0.001));
+        auto w = simulate(mjcf(chain, 0.001));
         for (const auto& [q, u] : states) {
             for (int k = 0; k < 2; ++k) {
                 w.dofs().pos[k] = static_cast<float>(q[k]);
@@ -132,7 +79,7 @@ TEST(TwoHingeChain, StepsAsSemiImplicitEulerOfItsLagrangian) {
     const double dt = 0.001;
     for (std::size_t c = 0; c < kChains.size(); ++c) {
         const TwoHingeChain& chain = kChains[c];
-        auto w = simulate(chain.mjcf(dt));
+        auto w = simulate(mjcf(chain, dt));
         const Vector2d start(0.3, -0.7);
         for (int k = 0; k < 2; ++k) w.dofs().pos[k] = static_cast<float>(start[k]);
         const double e0 = chain.energy(start, Vector2d::Zero());
@@ -142,12 +89,7 @@ TEST(TwoHingeChain, StepsAsSemiImplicitEulerOfItsLagrangian) {
             w.step();
             u += dt * chain.acceleration(q, u);
             q += dt * u;
-            const auto f = [&](const Vector2d& p, const Vector2d& v) { return chain.acceleration(p, v); };
-            const Vector2d a1 = f(q4, u4), a2 = f(q4 + 0.5 * dt * u4, u4 + 0.5 * dt * a1);
-            const Vector2d a3 = f(q4 + 0.5 * dt * (u4 + 0.5 * dt * a1), u4 + 0.5 * dt * a2);
-            const Vector2d a4 = f(q4 + dt * (u4 + 0.5 * dt * a2), u4 + dt * a3);
-            q4 += dt * u4 + dt * dt / 6.0 * (a1 + a2 + a3);
-            u4 += dt / 6.0 * (a1 + 2.0 * a2 + 2.0 * a3 + a4);
+            runge_kutta_step([&](const Vector2d& p, const Vector2d& v) { return chain.acceleration(p, v); }, dt, q4, u4);
             const Vector2d qs(w.dofs().pos[0], w.dofs().pos[1]), us(w.dofs().vel[0], w.dofs().vel[1]);
             apart = std::max(apart, (qs - q).norm());
             speed = std::max(speed, us.norm());

@@ -2,6 +2,7 @@
 // against closed forms and invariants, away from the world origin and with
 // bodies of unequal mass.
 
+#include "lagrangian_chain.hpp"
 #include "road_support.hpp"
 
 #include <rararerud_core/data/kinematics.hpp>
@@ -224,15 +225,13 @@ struct FourBarRun {
     double drift = 0.0;
 };
 
-// A crank-rocker four-bar (crank 0.1 m, coupler 0.35 m, rocker 0.3 m,
-// ground 0.4 m, balls of 0.3, 0.8 and 0.5 kg) whose loop is closed by a
-// connect, released at rest with the crank upright so that gravity runs it
-// through its range, without damping for 10 s.
+// The crank-rocker four-bar of `HeldFourBar`, its loop closed by a connect,
+// released at rest with the crank upright so that gravity runs it through
+// its range, without damping for 10 s.
 FourBarRun run_four_bar(float dt, const std::string& solref) {
-    const Eigen::Vector3f a(0.5F, 0.3F, 1.0F), d = a + Eigen::Vector3f(0.4F, 0, 0), b = a + Eigen::Vector3f(0, 0, 0.1F);
-    // C: 0.35 m from B and 0.3 m from D, above the ground link.
-    const float z = (0.0859375F + std::sqrt(0.0859375F * 0.0859375F + 4.0F * 1.0625F * 0.0604590F)) / 2.125F;
-    const Eigen::Vector3f c = a + Eigen::Vector3f((0.1825F + 0.2F * z) / 0.8F, 0, z);
+    const HeldFourBar linkage;
+    const Eigen::Vector3f a = linkage.a.cast<float>(), b = linkage.b.cast<float>(), c = linkage.c.cast<float>(),
+                          d = linkage.d.cast<float>();
     auto w = simulate(fmt::format(R"(<mujoco><option timestep="{}"/><worldbody>
       <body name="crank" pos="{}"><joint axis="0 1 0"/>{}
         <body name="coupler" pos="{}"><joint axis="0 1 0"/>{}</body></body>
@@ -262,18 +261,47 @@ FourBarRun run_four_bar(float dt, const std::string& solref) {
     return out;
 }
 
-// The loop stays closed at the default stiffness. With rows of time
-// constant 2 ms the rows take no energy of their own: what drifts is the
-// semi-implicit Euler step's first-order error, which halves with the step.
-// The default soft rows sag as the linkage's load changes and their damping
-// takes a share of their own, under a tenth of the energy given up.
+/// The same linkage integrated offline over 10 s, its loop held exactly,
+/// by semi-implicit Euler at `dt` or by Runge–Kutta: its largest energy
+/// change as a share of the potential energy given up, as in `FourBarRun`.
+double held_four_bar_drift(double dt, bool runge_kutta) {
+    const HeldFourBar linkage;
+    Eigen::Vector3d q = Eigen::Vector3d::Zero(), u = Eigen::Vector3d::Zero();
+    const double start = linkage.energy(q, u), high = linkage.potential(q);
+    double low = high, drift = 0.0;
+    for (int step = 0; step < static_cast<int>(std::lround(10.0 / dt)); ++step) {
+        if (runge_kutta) {
+            runge_kutta_step([&](const Eigen::Vector3d& p, const Eigen::Vector3d& v) { return linkage.acceleration(p, v); }, dt, q, u);
+        } else {
+            linkage.semi_implicit_euler_step(dt, q, u);
+        }
+        drift = std::max(drift, std::abs(linkage.energy(q, u) - start));
+        low = std::min(low, linkage.potential(q));
+    }
+    fmt::print("four-bar offline, {} at dt {}: energy drift {:.4f}\n", runge_kutta ? "Runge-Kutta" : "semi-implicit Euler", dt,
+               drift / (high - low));
+    return drift / (high - low);
+}
+
+// The loop stays closed at the default stiffness. The energy drifts by the
+// step's semi-implicit Euler, first order in the step: the linkage's own
+// equations keep it (Runge–Kutta, within 0.1 %), and the same scheme taken
+// offline in double precision with the loop held exactly drifts as much as
+// rows of time constant 2 ms do here. The default soft rows sag as the
+// linkage's load changes and their damping takes a share of their own,
+// under a tenth of the energy given up.
 TEST(EqualityHolds, AFourBarClosedByAConnectKeepsItsLoopAndItsEnergy) {
-    EXPECT_LT(run_four_bar(0.001F, "0.02 1").gap, 7e-4F);
+    EXPECT_LT(run_four_bar(0.001F, "0.02 1").gap, 6e-4F);
+    EXPECT_LT(held_four_bar_drift(0.002, true), 1e-3);
+    for (const double dt : {0.002, 0.001}) {
+        const double scheme = held_four_bar_drift(dt, false);
+        EXPECT_NEAR(run_four_bar(static_cast<float>(dt), "0.002 1").drift, scheme, 0.05 * scheme) << dt;
+    }
     const FourBarRun coarse = run_four_bar(0.0005F, "0.002 1"), fine = run_four_bar(0.00025F, "0.002 1");
-    EXPECT_LT(fine.gap, 1e-4F);
+    EXPECT_LT(fine.gap, 5e-5F);
     EXPECT_LT(fine.drift, 0.6 * coarse.drift);
-    EXPECT_LT(fine.drift, 0.07);
-    EXPECT_LT(run_four_bar(0.00025F, "0.02 1").drift - fine.drift, 0.1);
+    EXPECT_LT(fine.drift, 0.06);
+    EXPECT_LT(run_four_bar(0.00025F, "0.02 1").drift - fine.drift, 0.08);
 }
 
 // Two hinges of unequal inertia, the second geared to turn twice as far as
