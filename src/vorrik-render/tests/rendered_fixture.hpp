@@ -52,7 +52,8 @@ inline Eigen::Vector3f pixel_ray(std::uint32_t x, std::uint32_t y) {
 
 /// Three mocap links with spheres of `radii`, and a world camera with an
 /// image target, launched `repeat` times.
-inline load_model::RenderLaunchSettings three_sphere_launch(std::array<float, 3> radii, std::size_t repeat) {
+inline load_model::RenderLaunchSettings three_sphere_launch(std::array<float, 3> radii, std::size_t repeat,
+                                                           bool depth_only = false) {
     namespace ht = rararerud_hl::testing;
     std::vector<tarquen_scene_descriptor::multibody::Body> bodies;
     for (int l = 0; l < 3; ++l) {
@@ -62,6 +63,9 @@ inline load_model::RenderLaunchSettings three_sphere_launch(std::array<float, 3>
     tarquen_scene_descriptor::World scene = ht::world_of(std::move(bodies));
     tarquen_scene_descriptor::visual::Camera camera;
     camera.name = "above";
+    camera.depth_only = depth_only;
+    camera.resolution_x = kDepthSize;
+    camera.resolution_y = kDepthSize;
     scene.hierarchy.cameras.push_back(camera);
     auto model = rararerud::compiler::compile_tsd(std::move(scene), rararerud::asset::Loader{{}});
     rararerud::plugins::camera::cameras_mut(model)->cameras.at(0).render_target =
