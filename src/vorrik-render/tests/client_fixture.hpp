@@ -78,9 +78,22 @@ inline client::ServiceMain busy_service(std::chrono::milliseconds busy) {
     };
 }
 
-inline client::RenderApp real_headless() {
-    return client::RenderApp::start_with(headless_options(), service::run_render_service, quick_waits());
+/// Waits for a real service, which opens a device before its first frame,
+/// closes it before its thread ends, and on a loaded machine takes its time
+/// for both.
+inline platform::ClientWaits service_waits() {
+    platform::ClientWaits waits = quick_waits();
+    waits.channel = 10s;
+    waits.export_buffers = 10s;
+    waits.stop_poll = 300ms;
+    return waits;
 }
+
+inline client::RenderApp real_service(const options::AppOptions& options) {
+    return client::RenderApp::start_with(options, service::run_render_service, service_waits());
+}
+
+inline client::RenderApp real_headless() { return real_service(headless_options()); }
 
 /// Runs `body` on the service's world when its frame is applied.
 struct Probe final : command::SyncCommand {
@@ -101,7 +114,7 @@ T probe(client::RenderApp& app, std::function<T(render_platform::app::World&)> l
         done->store(true);
     }));
     app.sync_inner({}, false);
-    for (int i = 0; i < 500 && !done->load(); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 2000 && !done->load(); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(done->load());
     return seen->value_or(T{});
 }
