@@ -11,6 +11,7 @@
 
 #include "support/allocation_counter.hpp"
 #include "support/cpu_time.hpp"
+#include "support/unpinned_pool.hpp"
 
 #include "example_scenes/ground_contact.hpp"
 #include "example_scenes/start_pose.hpp"
@@ -161,16 +162,7 @@ void BM_RestingHumanoidBatch(benchmark::State& state) { measure_batch(state); }
 /// worker whose CPU another process holds. It builds the process's pool, so
 /// it runs alone (filter it), before anything else uses the pool.
 void BM_RestingHumanoidBatchUnpinned(benchmark::State& state) {
-    static const bool built = [] {
-        try {
-            const auto cpus = vorrik_utils::thread_pool::native::available_cpus();
-            vorrik_utils::thread_pool::init({.num_threads = cpus ? cpus->size() : 0, .core_ids = std::nullopt});
-            return true;
-        } catch (const vorrik_utils::thread_pool::ThreadPoolInitError&) {
-            return false;
-        }
-    }();
-    if (!built) {
+    if (!bench::unpinned_pool()) {
         state.SkipWithError("the shared pool was built before: run this benchmark alone");
         return;
     }

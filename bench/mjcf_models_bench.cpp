@@ -9,10 +9,15 @@
 // iterations per step (mean of the largest island's, solve report on), the
 // contacts per step and the allocations of a warmed-up step. The batch cases
 // step 1,024 copies of the settled world on the shared pool (µs per world
-// step over all cores), 4,096 copies on the pool, and 4,096 copies on one
-// thread (µs per world step, each world's state arriving cold).
+// step over all cores), 4,096 copies on the pool, pinned (the default) and
+// unpinned, with where a call's time goes (CPU time per world step, the
+// share of their time the steps ran, the workers' waits at the start and
+// end of a call), and 4,096 copies on one thread (µs per world step, each
+// world's state arriving cold).
 
 #include "support/allocation_counter.hpp"
+#include "support/cpu_time.hpp"
+#include "support/unpinned_pool.hpp"
 
 #include <rararerud/loader.hpp>
 #include <rararerud/simulator.hpp>
@@ -29,8 +34,11 @@
 #include <vorrik_utils/thread_pool.hpp>
 
 #include <benchmark/benchmark.h>
+#include <oneapi/tbb/task_arena.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -250,7 +258,76 @@ void BM_OneWorld(benchmark::State& state) {
 /// worker made a batch wait for the slowest worker whole.
 constexpr std::size_t kBatchGrain = 16;
 
-/// Copies of the settled world stepped once each on the shared pool.
+/// Where the calls of a batch spend their time, from each world's step timed
+/// by the worker that steps it (each world's slot written by that worker
+/// only).
+struct BatchTimes {
+    double cpu_us_per_world_step = 0.0;  // CPU time of the steps alone
+    double running = 0.0;                // the steps' CPU time over their wall time: the share a CPU ran them
+    double join_ms = 0.0;                // from a call's start to a worker's first world, mean over workers
+    double tail_ms = 0.0;                // from a worker's last world to the call's last, mean over workers
+};
+
+BatchTimes time_batch(const ModelCase& c, std::vector<rc::data::InstanceState>& worlds, int calls) {
+    using Clock = std::chrono::steady_clock;
+    struct Timed {
+        Clock::time_point start;
+        Clock::time_point end;
+        std::int64_t cpu_ns = 0;
+        int worker = 0;
+    };
+    const auto& graph = c.model.components().get<rararerud_hl::pipeline::Pipelines>().step;
+    const std::size_t workers = vorrik_utils::thread_pool::native::thread_pool().num_threads();
+    std::vector<Timed> timed(worlds.size());
+    std::vector<Clock::time_point> first(workers);
+    std::vector<Clock::time_point> last(workers);
+    std::vector<bool> joined(workers);
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    BatchTimes times;
+    double wall_ms = 0.0;
+    double cpu_ns = 0.0;
+    std::size_t worker_calls = 0;
+    for (int call = 0; call < calls; ++call) {
+        const Clock::time_point start = Clock::now();
+        rc::step::for_each_world(c.model, worlds.size(), kBatchGrain,
+                                 [&](std::size_t w, rc::data::PipelineData& scratch,
+                                     rc::algorithm::impulse_method::SolverBackend backend) {
+                                     Timed& t = timed[w];
+                                     t.worker = std::max(tbb::this_task_arena::current_thread_index(), 0);
+                                     t.start = Clock::now();
+                                     const std::int64_t cpu_start = bench::thread_cpu_ns();
+                                     rc::step::step_world(graph, c.model, worlds[w], scratch, w, backend);
+                                     t.cpu_ns = bench::thread_cpu_ns() - cpu_start;
+                                     t.end = Clock::now();
+                                 });
+        std::fill(joined.begin(), joined.end(), false);
+        Clock::time_point end = start;
+        for (const Timed& t : timed) {
+            const auto k = static_cast<std::size_t>(t.worker) % workers;
+            if (!joined[k] || t.start < first[k]) first[k] = t.start;
+            if (!joined[k] || t.end > last[k]) last[k] = t.end;
+            joined[k] = true;
+            end = std::max(end, t.end);
+            wall_ms += ms(t.end - t.start);
+            cpu_ns += static_cast<double>(t.cpu_ns);
+        }
+        for (std::size_t k = 0; k < workers; ++k) {
+            if (!joined[k]) continue;
+            ++worker_calls;
+            times.join_ms += ms(first[k] - start);
+            times.tail_ms += ms(end - last[k]);
+        }
+    }
+    const double world_steps = static_cast<double>(calls) * static_cast<double>(worlds.size());
+    times.cpu_us_per_world_step = 1e-3 * cpu_ns / world_steps;
+    times.running = 1e-6 * cpu_ns / wall_ms;
+    times.join_ms /= static_cast<double>(worker_calls);
+    times.tail_ms /= static_cast<double>(worker_calls);
+    return times;
+}
+
+/// Copies of the settled world stepped once each on the shared pool; then
+/// where a call's time goes (`BatchTimes`) and the workers that took part.
 void batch(benchmark::State& state, std::size_t count) {
     ModelCase& c = model_case(state);
     std::vector<rc::data::InstanceState> worlds(count, c.settled);
@@ -258,6 +335,13 @@ void batch(benchmark::State& state, std::size_t count) {
     for (auto _ : state) rc::step::step_batch(graph, c.model, worlds, kBatchGrain);
     state.counters["us_per_world_step"] = benchmark::Counter(
         1e-6 * static_cast<double>(state.iterations() * count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    constexpr int kTimedCalls = 20;
+    const BatchTimes times = time_batch(c, worlds, kTimedCalls);
+    state.counters["cpu_us_per_world_step"] = times.cpu_us_per_world_step;
+    state.counters["running"] = times.running;
+    state.counters["join_ms"] = times.join_ms;
+    state.counters["tail_ms"] = times.tail_ms;
+    state.counters["threads"] = static_cast<double>(vorrik_utils::thread_pool::native::thread_pool().num_threads());
 }
 
 /// 1,024 copies of the settled world stepped once each on the shared pool.
@@ -266,6 +350,16 @@ void BM_Batch(benchmark::State& state) { batch(state, 1024); }
 /// 4,096 copies on the shared pool: against as many single-world processes
 /// as the pool has threads (bench/mjcf_models_ceiling.sh).
 void BM_BigBatch(benchmark::State& state) { batch(state, 4096); }
+
+/// The same on a pool of as many workers, none pinned. It builds the
+/// process's pool, so it runs alone (filter it).
+void BM_BigBatchUnpinned(benchmark::State& state) {
+    if (!bench::unpinned_pool()) {
+        state.SkipWithError("the shared pool was built before: run this benchmark alone");
+        return;
+    }
+    batch(state, 4096);
+}
 
 /// 4,096 copies of the settled world stepped once each on this thread with
 /// one scratch: each world's state arrives cold.
@@ -304,6 +398,12 @@ void batch_models(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_OneWorld)->Apply(single_models)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Batch)->Apply(batch_models)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigBatch)
+    ->ArgNames({"model", "solver", "contacts"})
+    ->Args({kHumanoid, kPgs, 1})
+    ->Args({kHumanoid, kNewton, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigBatchUnpinned)
     ->ArgNames({"model", "solver", "contacts"})
     ->Args({kHumanoid, kPgs, 1})
     ->Args({kHumanoid, kNewton, 1})
