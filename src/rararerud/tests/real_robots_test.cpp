@@ -153,10 +153,10 @@ void PrintTo(const Case& c, std::ostream* os) {
 std::vector<Case> cases() {
     std::vector<Case> out;
     for (const Robot& robot : kRobotFiles) out.push_back({&robot, SolverType::PGS});
-    // Under Newton solo and solo12 still rock on the ground: their soft
-    // ground rows drop in and out of the contact band at its edge.
+    // Under Newton solo12 rests in only a sixth of its drops: its leg hulls
+    // press into its base hull with three or four points by turns.
     for (const Robot& robot : kRobotFiles) {
-        if (robot.drop_height && std::string(robot.name) != "solo" && std::string(robot.name) != "solo12") {
+        if (robot.drop_height && std::string(robot.name) != "solo12") {
             out.push_back({&robot, SolverType::Newton});
         }
     }
