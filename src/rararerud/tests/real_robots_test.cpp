@@ -153,8 +153,9 @@ void PrintTo(const Case& c, std::ostream* os) {
 std::vector<Case> cases() {
     std::vector<Case> out;
     for (const Robot& robot : kRobotFiles) out.push_back({&robot, SolverType::PGS});
-    // Under Newton solo12 rests in only a sixth of its drops: its leg hulls
-    // press into its base hull with three or four points by turns.
+    // Under Newton solo12 rests in only a sixth of its drops: where its base
+    // and leg hulls overlap on a flat side of the base, the contacts follow
+    // whichever of the side's triangles is picked, and jump with it.
     for (const Robot& robot : kRobotFiles) {
         if (robot.drop_height && std::string(robot.name) != "solo12") {
             out.push_back({&robot, SolverType::Newton});
