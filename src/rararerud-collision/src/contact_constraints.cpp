@@ -49,6 +49,10 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 /// twice this: it keeps a contact without margin detected while it rests.
 constexpr float kHardContactSlop = 1e-4f;
 
+/// The most overlap a soft contact (the acceleration spring, the impedance)
+/// holds when its band is thinner than twice this.
+constexpr float kSoftContactSlop = 3e-4f;
+
 /// The deepest error a normal row pushes against. Meshes that interpenetrate
 /// at their authored pose (robot links overlapping by centimetres) would
 /// otherwise be pushed apart at a rate growing with their overlap; beyond this
@@ -62,6 +66,22 @@ float normal_error(const low::data::ContactRecord& c, const low::data::ForceEntr
     const bool hard = std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value);
     const float error = hard ? c.depth + std::max(entry.band / 2.0f, kHardContactSlop) : c.depth;
     return std::max(error, -kDeepestCorrectedError);
+}
+
+/// The overlap a soft row against the fixed world adds to its error. Its
+/// zero-force point is the band's edge, where the narrow phase stops seeing
+/// the surfaces: lightly loaded feet of a robot standing on the ground
+/// dropped out of their contacts and came back a step later, and rocked it
+/// for ever. It holds the surfaces inside the band as a `Hard` row does, in
+/// proportion to the ratio of `inverse_mass`, the row's at its links' centres
+/// of mass, to `own_inverse_mass` (at most 1): a point the links' mass stands
+/// behind holds it all, a point that turns a body of tiny inertia about its
+/// centre (a 200 kg hull of 0.0115 kg·m²) next to nothing, where a hold only
+/// fed the body's rocking. Between two moving bodies each contact's hold fed
+/// the other's: a stack of five boxes rocked at 0.06 m/s.
+float soft_hold(float band, float own_inverse_mass, float inverse_mass) {
+    if (!(own_inverse_mass > 0.0f) || !std::isfinite(inverse_mass)) return 0.0f;
+    return std::max(band / 2.0f, kSoftContactSlop) * std::clamp(inverse_mass / own_inverse_mass, 0.0f, 1.0f);
 }
 
 /// `normal_row` was recorded, so it fits four bytes.
@@ -199,12 +219,17 @@ struct RowBuilder {
         if (reference) {
             const PairDofRow centres =
                 row_at(n, reference->center_of_mass(c.link_a), reference->center_of_mass(c.link_b));
-            // Only a push-out is cut; the row's own inverse mass costs a solve.
-            if (error < 0.0f && pushes_relative_to_mass(entry.model)) {
+            // Link 0 is the fixed world (or a mocap body).
+            const bool holds = !std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value) &&
+                               (c.link_a == 0 || c.link_b == 0);
+            // Only a soft row's hold and a push-out need the row's own
+            // inverse mass, which costs a solve.
+            if ((error < 0.0f || holds) && pushes_relative_to_mass(entry.model)) {
                 const PairDofRow own = linear_row(n);
                 const auto [centre_mass, own_mass] = reference->inverse_masses(centres, &own);
                 at_centres = centre_mass;
-                error = push_out_error(error, own_mass, centre_mass);
+                if (holds) error += soft_hold(entry.band, own_mass, centre_mass);
+                if (error < 0.0f) error = push_out_error(error, own_mass, centre_mass);
             } else {
                 at_centres = reference->inverse_masses(centres, nullptr).first;
             }

@@ -7,6 +7,7 @@
 
 #include "vorrik_utils/small_vector.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -16,6 +17,7 @@ using lanes::F32x4;
 using lanes::Vec3x4;
 using shapes::convex_hull::BundleLane;
 using shapes::convex_hull::ConvexHull;
+using shapes::convex_hull::FacePick;
 
 namespace {
 
@@ -48,21 +50,17 @@ FaceFrame incident_frame(const Eigen::Vector3f& n, const Eigen::Vector3f& origin
     return {origin, first, second};
 }
 
-/// Builds one lane's candidates and reduces them into the manifold.
-void contact_lane(const LaneFrame& lane, std::size_t index, const Pose& pose_b, CandidateList& candidates,
-                  vorrik_utils::SmallVector<SidePlane, 32>& sides, Convex4ContactManifoldWide& out) {
-    const float scale = std::min(lane.hull_a.size(), lane.hull_b.size());
-    const Eigen::Vector3f normal_a = lane.a_to_b.transpose() * lane.normal;
-    const Eigen::Vector3f witness_a =
-        lane.a_to_b.transpose() * (lane.witness - lane.normal * lane.depth - lane.origin_a);
-    const auto reference = lane.hull_a.pick_representative_face(-normal_a, witness_a, scale * 1e-5f);
-    const auto incident = lane.hull_b.pick_representative_face(lane.normal, lane.witness, scale * 1e-5f);
+/// Clips the incident face against the reference face's side planes and
+/// reduces the candidates into the lane's slots; whether a slot was written.
+bool clip_faces(const LaneFrame& lane, std::size_t index, const Pose& pose_b, const FacePick& reference,
+                const FacePick& incident, float scale, CandidateList& candidates,
+                vorrik_utils::SmallVector<SidePlane, 32>& sides, Convex4ContactManifoldWide& out) {
     const float incident_cos = incident.normal.dot(lane.normal);
-    if (std::fabs(reference.normal.dot(normal_a)) <= 0.1f || std::fabs(incident_cos) <= 0.1f) return;
     const auto reference_run = lane.hull_a.face_run(reference.face);
     const auto incident_run = lane.hull_b.face_run(incident.face);
     if (reference_run.empty() || incident_run.empty()) vorrik_utils::panic("empty face");
 
+    candidates.clear();
     sides.clear();
     Eigen::Vector3f prev = lane.a_to_b * lane.hull_a.vertex(reference_run.back()) + lane.origin_a;
     for (const BundleLane& entry : reference_run) {
@@ -113,12 +111,88 @@ void contact_lane(const LaneFrame& lane, std::size_t index, const Pose& pose_b, 
             hull_common::push_point(candidates, frame, sides[k].point - t * lane.normal, static_cast<std::uint32_t>(k));
         }
     }
-    if (candidates.empty()) return;
+    if (candidates.empty()) return false;
     const Eigen::Vector3f reference_normal = lane.a_to_b * reference.normal;
     const float along = lane.normal.dot(reference_normal);
-    if (std::fabs(along) <= EPSILON) return;
+    if (std::fabs(along) <= EPSILON) return false;
     CandidateScalarsReducer{candidates, out, index, pose_b}.reduce(reference_normal / along, sides[0].point, frame,
                                                                    scale, -lane.margin);
+    const lanes::Mask4 in_lane = lanes::Mask4::first_lanes(index + 1) & ~lanes::Mask4::first_lanes(index);
+    return (out.flags[0] & in_lane).any();
+}
+
+/// How far `point`, projected along the face normal, lies outside `face`'s
+/// edges (0 or less inside).
+float outside_face(const ConvexHull& hull, std::size_t face, const Eigen::Vector3f& normal,
+                   const Eigen::Vector3f& point) {
+    const auto run = hull.face_run(face);
+    float outside = std::numeric_limits<float>::lowest();
+    Eigen::Vector3f prev = hull.vertex(run.back());
+    for (const BundleLane& entry : run) {
+        const Eigen::Vector3f cur = hull.vertex(entry);
+        const Eigen::Vector3f side = (cur - prev).cross(normal);
+        const float length = side.norm();
+        if (length > 0.0f) outside = std::max(outside, side.dot(point - prev) / length);
+        prev = cur;
+    }
+    return outside;
+}
+
+/// The other faces a witness on `face`'s boundary may lie on: faces sharing
+/// a vertex with it whose plane passes within `reach` of `point` and that
+/// face `direction` no more steeply than a face the contact step accepts,
+/// the one the point lies in (or nearest to) first.
+vorrik_utils::SmallVector<FacePick, 16> neighbour_faces(const ConvexHull& hull, const FacePick& face,
+                                                         const Eigen::Vector3f& direction,
+                                                         const Eigen::Vector3f& point, float reach) {
+    vorrik_utils::SmallVector<FacePick, 16> found;
+    vorrik_utils::SmallVector<float, 16> outside;
+    const auto run = hull.face_run(face.face);
+    for (std::size_t j = 0; j < hull.face_count() && found.size() < found.capacity(); ++j) {
+        if (j == face.face) continue;
+        const Eigen::Vector4f plane = hull.plane(j);
+        const Eigen::Vector3f normal = plane.head<3>().normalized();
+        if (!(normal.dot(direction) > 0.1f) || !(std::fabs(plane.head<3>().dot(point) - plane.w()) <= reach)) continue;
+        const auto other = hull.face_run(j);
+        const bool shares = std::any_of(other.begin(), other.end(), [&](const BundleLane& v) {
+            return std::any_of(run.begin(), run.end(), [&](const BundleLane& w) { return w.index() == v.index(); });
+        });
+        if (!shares) continue;
+        // Insertion keeps the list ordered by how far outside the point lies.
+        const float away = outside_face(hull, j, normal, point);
+        std::size_t at = found.size();
+        found.push_back({j, normal});
+        outside.push_back(away);
+        for (; at > 0 && outside[at - 1] > away; --at) {
+            std::swap(found[at - 1], found[at]);
+            std::swap(outside[at - 1], outside[at]);
+        }
+    }
+    return found;
+}
+
+/// Builds one lane's candidates and reduces them into the manifold. A
+/// witness on an edge between two nearly coplanar faces may pick, on each
+/// hull, faces whose overlap along the normal is only that edge: the faces
+/// around the picked ones are then tried, so that overlapping hulls always
+/// report their contact.
+void contact_lane(const LaneFrame& lane, std::size_t index, const Pose& pose_b, CandidateList& candidates,
+                  vorrik_utils::SmallVector<SidePlane, 32>& sides, Convex4ContactManifoldWide& out) {
+    const float scale = std::min(lane.hull_a.size(), lane.hull_b.size());
+    const Eigen::Vector3f normal_a = lane.a_to_b.transpose() * lane.normal;
+    const Eigen::Vector3f witness_a =
+        lane.a_to_b.transpose() * (lane.witness - lane.normal * lane.depth - lane.origin_a);
+    const auto reference = lane.hull_a.pick_representative_face(-normal_a, witness_a, scale * 1e-5f);
+    const auto incident = lane.hull_b.pick_representative_face(lane.normal, lane.witness, scale * 1e-5f);
+    if (std::fabs(reference.normal.dot(normal_a)) <= 0.1f || std::fabs(incident.normal.dot(lane.normal)) <= 0.1f) return;
+    if (clip_faces(lane, index, pose_b, reference, incident, scale, candidates, sides, out)) return;
+    const float reach = 0.02f * scale;
+    for (const FacePick& other : neighbour_faces(lane.hull_b, incident, lane.normal, lane.witness, reach)) {
+        if (clip_faces(lane, index, pose_b, reference, other, scale, candidates, sides, out)) return;
+    }
+    for (const FacePick& other : neighbour_faces(lane.hull_a, reference, -normal_a, witness_a, reach)) {
+        if (clip_faces(lane, index, pose_b, other, incident, scale, candidates, sides, out)) return;
+    }
 }
 
 }  // namespace
