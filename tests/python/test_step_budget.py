@@ -14,13 +14,18 @@ def pile(count):
     return rararerud.load_mjcf_str(f'<mujoco><worldbody><geom type="plane" size="5 5 0.1"/>{boxes}</worldbody></mujoco>')
 
 
-def test_ten_thousand_boxes_in_one_spot_fail_fast_naming_counts_and_budget():
-    model = pile(10_000)
+@pytest.mark.parametrize("count, message", [
+    # Fits the pair budget; its 8 million contacts stop at the contact budget as they are made.
+    (2_000, r"^a step of more than 4194304 contacts exceeds the working-set budget of 4194304 contacts$"),
+    (10_000, r"^a step of more than 2097152 (candidate|collision) pairs exceeds the "
+             r"working-set budget of 2097152 (candidate|collision) pairs$"),
+])
+def test_boxes_in_one_spot_fail_fast_naming_counts_and_budget(count, message):
+    model = pile(count)
     data = rararerud.SceneData(model, (1,))
     pos, vel = data.dof_pos.copy(), data.dof_vel.copy()
     start = time.monotonic()
-    with pytest.raises(RuntimeError, match=r"^a step of more than 2097152 (candidate|collision) pairs exceeds the "
-                                           r"working-set budget of 2097152 (candidate|collision) pairs$") as caught:
+    with pytest.raises(RuntimeError, match=message) as caught:
         model.step(data)
     assert time.monotonic() - start < 60
     assert caught.value.failed_worlds == [0]
