@@ -39,3 +39,18 @@ def test_a_pile_within_the_budget_steps():
     data = rararerud.SceneData(model, (2,))
     model.step_n(data, 2)
     assert np.isfinite(data.dof_pos).all()
+
+
+def test_boxes_in_one_spot_that_collide_only_with_the_ground_step():
+    # Their 12.5 million overlapping pairs are all masked out: the walk skips them rather than queueing them.
+    boxes = "".join('<body pos="0 0 0.05"><freejoint/><geom type="box" size="0.1 0.1 0.1" mass="1" contype="2" '
+                    'conaffinity="1"/></body>' for _ in range(5_000))
+    model = rararerud.load_mjcf_str('<mujoco><worldbody><geom type="plane" size="5 5 0.1" contype="1" conaffinity="2"/>'
+                                    f'{boxes}</worldbody></mujoco>')
+    data = rararerud.SceneData(model)
+    model.step(data)
+    assert np.isfinite(data.dof_pos).all()
+    # Every box rests on the ground by its four corners, and touches no other box.
+    contacts = data.low.get_contacts()
+    assert len(contacts) == 4 * 5_000
+    assert all(0 in (c.collider_index_a, c.collider_index_b) for c in contacts)
