@@ -6,6 +6,7 @@
 
 #include "rararerud_broadphase/broad_phase/filter.hpp"
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -90,7 +91,6 @@ struct BvhCollisionMaskFilter {
     }
     std::string debug_text() const { return "BvhCollisionMaskFilter"; }
 
-private:
     /// Whether some collider of one set may pass `CollisionMaskPairFilter`
     /// with some collider of the other.
     static bool meet(const filter::CollisionMasks& a, const filter::CollisionMasks& b) {
@@ -120,6 +120,14 @@ struct TraversalFilters {
         std::apply([&](const Fs&... f) { ((text += f.debug_text(), text += ", "), ...); }, members);
         if (sizeof...(Fs) > 0) text.resize(text.size() - 2);
         return text + ")";
+    }
+    /// The mask member, when there is one.
+    const BvhCollisionMaskFilter* masks() const {
+        if constexpr ((std::same_as<Fs, BvhCollisionMaskFilter> || ...)) {
+            return &std::get<BvhCollisionMaskFilter>(members);
+        } else {
+            return nullptr;
+        }
     }
 };
 
