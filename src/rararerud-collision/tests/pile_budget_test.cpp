@@ -9,8 +9,11 @@
 #include "rararerud_core/pipeline/constraints/constraint_data.hpp"
 #include "rararerud_core/step/step_world.hpp"
 
+#include "test_support/heap_counter.hpp"
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -89,6 +92,45 @@ TEST(PileBudget, APilePastABudgetFailsAsItsCountPassesItAndChangesNothing) {
         }
         const auto* rows = world.scratch->entries.find<rc::pipeline::constraints::ConstraintData>();
         EXPECT_TRUE(rows == nullptr || rows->buffers.unilateral.num_rows() == 0);
+    }
+}
+
+// Boxes in one spot whose masks let them collide only with the ground: the
+// broad phase skips their overlapping pairs, each box rests on the ground
+// alone, and once warm a step allocates nothing.
+TEST(PileBudget, BoxesInOneSpotThatCollideOnlyWithTheGroundRestOnItAndAllocateNothingOnceWarm) {
+    SceneMaker scene;
+    const std::uint64_t m = scene.add_material(contact_material(0.5f));
+    const auto masked = [&](std::uint64_t link, const Shape& shape, std::array<std::uint32_t, 2> mask) {
+        Collider c;
+        c.parent = ColliderParent::link(link);
+        c.shape = shape;
+        c.material_index = m;
+        c.mask = mask;
+        c.margin = kMargin;
+        return scene.LowScene::add_collider(c);
+    };
+    const std::uint64_t ground = masked(0, plane(), {1, 2});
+    const Eigen::Vector3f half(0.1f, 0.1f, 0.1f);
+    constexpr int kBoxes = 300;
+    std::vector<std::uint64_t> boxes;
+    for (int i = 0; i < kBoxes; ++i) {
+        boxes.push_back(scene.add_free_body(box_inertia(1.0f, half)));
+        masked(boxes.back(), cuboid(half.x(), half.y(), half.z()), {2, 1});
+    }
+    const rc::model::Model model = scene.finish(step_options({0, SolverBackend::Automatic, "pile"}));
+    ContactWorld world(model, SolverBackend::Automatic);
+    for (const std::uint64_t box : boxes) world.place(box, {0.0f, 0.0f, half.z()});
+
+    world.step(3);
+    const std::size_t before = vorrik_utils::testing::heap::reset_peak();
+    world.step(3);
+    EXPECT_EQ(vorrik_utils::testing::heap::peak(), before);
+    const auto& contacts = world.contacts().active_contacts;
+    EXPECT_GE(contacts.size(), static_cast<std::size_t>(kBoxes));
+    for (const auto& active : contacts) {
+        const auto& c = world.contacts().contacts[active.contact];
+        EXPECT_TRUE(c.collider_a == ground || c.collider_b == ground) << c.collider_a << " " << c.collider_b;
     }
 }
 
