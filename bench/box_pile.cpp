@@ -3,7 +3,8 @@
 // the step held at its peak beyond those held before it (its working set),
 // bytes per contact and per row, the process's peak resident memory and the
 // step's time. A pile past the step's working-set budget reports the step
-// error instead.
+// error instead, with the time, working set and peak resident memory it took
+// to fail.
 //
 // usage: box_pile [n=100] [auto|sparse|dense] [pgs|newton]
 // Run it under `ulimit -v`: a large n asks for gigabytes.
@@ -76,8 +77,10 @@ int main(int argc, char** argv) {
     try {
         world.step(*scratch, 0, backend);
     } catch (const std::exception& e) {
-        std::printf("boxes %d: step failed after %.2f s: %s\n", n,
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), e.what());
+        std::printf("boxes %d: step failed after %.2f s, step working set %.1f MiB, peak resident %.1f MiB: %s\n", n,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                    static_cast<double>(bench::peak_heap_bytes() - before) / 1048576.0, bench::peak_resident_mib(),
+                    e.what());
         return 1;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

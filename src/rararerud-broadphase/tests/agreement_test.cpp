@@ -66,7 +66,11 @@ struct RandomScene {
         return scene::with_joint(scene::massive(scene::link(name), 1.0f, Eigen::Vector3f::Ones()), std::nullopt);
     }
 
-    RandomScene(unsigned seed, std::uint64_t count) : rng(seed), side(0.4f * std::cbrt(float(count))) {
+    /// `ghost_share` of the bodies collide only with the floor: their
+    /// colliders' masks (8, 0) meet no other body's, the floor's (1, 9) meets
+    /// theirs.
+    RandomScene(unsigned seed, std::uint64_t count, float ghost_share = 0.0f)
+        : rng(seed), side(0.4f * std::cbrt(float(count))) {
         auto& geoms = world.hierarchy.geoms;
         for (int k = 0; k < 3; ++k) {
             auto g = random_collider();
@@ -75,6 +79,7 @@ struct RandomScene {
         }
         auto floor = scene::geom(ShapeType::InfinitePlane, {0, 0, 0});
         floor.margin = 0.02f;
+        if (ghost_share > 0.0f) floor.collision_mask = {1, 9};
         geoms.push_back(floor);
         ++colliders;
         auto& bodies = world.hierarchy.bodies;
@@ -108,10 +113,16 @@ struct RandomScene {
                 link.children.push_back(std::move(arm));
                 if (chance(0.3f)) world.collision_ignores.link_pairs.push_back({name, name + "_hand"});
             }
+            if (ghost_share > 0.0f && chance(ghost_share)) make_ghost(link);
             bodies.push_back(scene::free_body(std::move(link)));
             ++made;
         }
         if (made > 3) world.collision_ignores.link_pairs.push_back({"body0", "body3"});
+    }
+
+    static void make_ghost(scene::tsd::multibody::Link& link) {
+        for (auto& g : link.geoms) g.collision_mask = {8, 0};
+        for (auto& child : link.children) make_ghost(child);
     }
 
     rc::model::Model compile() const {
@@ -207,10 +218,9 @@ void expect_grid_extras_share_a_cell(const World& world, const std::vector<Order
     }
 }
 
-class Agreement : public ::testing::TestWithParam<std::uint64_t> {};
-
-TEST_P(Agreement, AlgorithmsMatchTheAllPairsReferenceWhileMoving) {
-    RandomScene random(static_cast<unsigned>(GetParam()), GetParam());
+/// Steps `random` twelve times, moving it before each step, with each
+/// algorithm, and checks each step's pairs against the reference.
+void expect_agreement_while_moving(RandomScene& random) {
     rc::model::Model model = random.compile();
     auto& broad = broad_model(model);
     broad.report_flags = {true, true};
@@ -253,6 +263,20 @@ TEST_P(Agreement, AlgorithmsMatchTheAllPairsReferenceWhileMoving) {
         }
     }
     EXPECT_GT(reported, 0u);
+}
+
+class Agreement : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(Agreement, AlgorithmsMatchTheAllPairsReferenceWhileMoving) {
+    RandomScene random(static_cast<unsigned>(GetParam()), GetParam());
+    expect_agreement_while_moving(random);
+}
+
+// A body whose masks meet no sibling's is left out of its parent's candidate
+// set before the grid; its floor pairs and its own chain's pairs remain.
+TEST_P(Agreement, BodiesThatCollideOnlyWithTheFloorLoseNoPair) {
+    RandomScene random(static_cast<unsigned>(GetParam()), GetParam(), 0.5f);
+    expect_agreement_while_moving(random);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, Agreement, ::testing::Values(40, 300, 2000));

@@ -129,7 +129,7 @@ TEST(BroadPhaseModel, IgnoresCoverOnlyTheTwoLinksOwnColliders) {
     EXPECT_EQ(pairs, want);
     const auto& algorithm = *model.components().get<model_ns::BroadPhaseAlgorithm>().algorithm;
     EXPECT_EQ(algorithm.debug_text(),
-              "BvhBroadPhase { filter: BvhFilterSet { traversal_filter: AllPairs, pair_filter: "
+              "BvhBroadPhase { filter: BvhFilterSet { traversal_filter: (BvhCollisionMaskFilter), pair_filter: "
               "(CollisionMaskPairFilter, CollisionIgnorePairFilter) } }");
 }
 
@@ -187,15 +187,68 @@ TEST(BroadPhaseModel, TopmostSelfCollisionSwitchNamesTheGroup) {
     const auto& algorithm = *model.components().get<model_ns::BroadPhaseAlgorithm>().algorithm;
     EXPECT_EQ(algorithm.name(), "Bvh");
     EXPECT_EQ(algorithm.debug_text(),
-              "BvhBroadPhase { filter: BvhFilterSet { traversal_filter: (BvhDisableSelfCollisionFilter), "
-              "pair_filter: (DisableSelfCollisionPairFilter, CollisionMaskPairFilter) } }");
+              "BvhBroadPhase { filter: BvhFilterSet { traversal_filter: (BvhDisableSelfCollisionFilter, "
+              "BvhCollisionMaskFilter), pair_filter: (DisableSelfCollisionPairFilter, CollisionMaskPairFilter) } }");
 }
 
 TEST(BroadPhaseModel, PlainSceneGetsTheMaskFilterOnly) {
     rc::model::Model model = compiled(scene::world_of({scene::free_body(solid("ball", {ball_geom()}))}));
     EXPECT_EQ(model.components().get<model_ns::BroadPhaseAlgorithm>().algorithm->debug_text(),
-              "BvhBroadPhase { filter: BvhFilterSet { traversal_filter: AllPairs, pair_filter: "
+              "BvhBroadPhase { filter: BvhFilterSet { traversal_filter: (BvhCollisionMaskFilter), pair_filter: "
               "CollisionMaskPairFilter } }");
 }
 
 }  // namespace
+
+namespace {
+
+scene::tsd::multibody::geom::Geometry masked_ball(const std::string& name, std::uint32_t group, std::uint32_t with) {
+    auto g = ball_geom(0.0f, name);
+    g.collision_mask = {group, with};
+    return g;
+}
+
+}  // namespace
+
+// Each node's masks are its own colliders' or-ed together, and its subtree's
+// add its children's: an arm whose masks meet nothing of the other body's is
+// never walked against it, while its own parent's may be.
+TEST(BroadPhaseModel, NodeMasksAreTheOrOfTheirCollidersAndSubtrees) {
+    auto robot_link = solid("robot", {masked_ball("c_robot", 1, 2)});
+    auto arm_link = scene::with_joint(solid("arm", {masked_ball("c_arm1", 4, 8), masked_ball("c_arm2", 16, 0)}),
+                                      std::nullopt);
+    robot_link.children = {arm_link};
+    auto w = scene::world_of({scene::free_body(robot_link), scene::free_body(solid("other", {masked_ball("c_o", 2, 32)})),
+                              scene::body(solid("m", {masked_ball("c_m", 64, 64)}), true)});
+    rc::model::Model model = compiled(std::move(w));
+    const auto& scene = model.components().get<rc::model::scene::LowPhyScene>();
+    const rararerud_hl::model::viewer::SceneTreeViewer viewer(model);
+    const std::uint64_t robot = *viewer.get_link_by_name("robot").last_low_link();
+    const std::uint64_t arm = *viewer.get_link_by_name("arm").last_low_link();
+    const std::uint64_t other = *viewer.get_link_by_name("other").last_low_link();
+
+    const auto masks = model_ns::build_node_mask_filter(scene);
+    using Masks = rararerud_broadphase::broad_phase::filter::CollisionMasks;
+    EXPECT_EQ(masks.node_self_masks[arm], (Masks{20, 8}));
+    EXPECT_EQ(masks.node_self_masks[robot], (Masks{1, 2}));
+    EXPECT_EQ(masks.node_subtree_masks[robot], (Masks{21, 10}));
+    EXPECT_EQ(masks.node_self_masks[0], (Masks{0, 0}));
+    // The mocap body counts in node 0's subtree.
+    EXPECT_EQ(masks.node_subtree_masks[0], (Masks{87, 106}));
+
+    // The robot's own ball (1, 2) meets the other body's (2, 32) one way; the
+    // arm's (20, 8) meets it in neither, in either order.
+    EXPECT_TRUE(masks.accept_self_pair(robot, other));
+    EXPECT_TRUE(masks.accept_self_pair(other, robot));
+    EXPECT_FALSE(masks.accept_self_pair(arm, other));
+    EXPECT_FALSE(masks.accept_self_pair(other, arm));
+    EXPECT_FALSE(masks.accept_subtree_pair(arm, other));
+    EXPECT_TRUE(masks.accept_subtree_pair(robot, other));
+    EXPECT_TRUE(masks.accept_self_subtree(other, robot));
+    EXPECT_FALSE(masks.accept_self_subtree(other, arm));
+    // The robot's ball (1, 2) meets neither of its arm's balls, nor do the
+    // arm's two balls (4, 8) and (16, 0) meet each other.
+    EXPECT_FALSE(masks.accept_subtree(arm));
+    EXPECT_FALSE(masks.accept_self_subtree(robot, arm));
+    EXPECT_TRUE(masks.accept_subtree(0));
+}

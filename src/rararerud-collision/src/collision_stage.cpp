@@ -51,7 +51,6 @@ void CollisionStage::run_with_mems(rc::graph::StepContext ctx, vorrik_utils::mem
     auto detector = mems.take<low::detect::CollisionDetector>();
     detector->execute(pairs, {scene, transforms.transforms, complex, collision, broad.collider_geometries, sizes},
                       contacts);
-    rararerud_broadphase::check_step_budget(contacts.contacts.size(), rararerud_broadphase::kMaxStepContacts, "contacts");
     low::active::compute_active_contacts(contacts, pipeline,
                                          {scene, kinematics, transforms, contact_model, options, materials,
                                           collision.override_contact_margin},

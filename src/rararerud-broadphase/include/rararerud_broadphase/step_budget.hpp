@@ -16,6 +16,11 @@ namespace rararerud_broadphase {
 inline constexpr std::size_t kMaxStepPairs = std::size_t{1} << 21;
 /// Contacts of one step: a little more than 1,000 boxes in one spot make.
 inline constexpr std::size_t kMaxStepContacts = std::size_t{1} << 22;
+/// Contact rows of one step (a normal row and its friction rows per
+/// contact): about 1,200 boxes in one spot, whose rows hold near 3.5 GB. A
+/// contact with torsional and rolling friction holds up to ten rows, so the
+/// contact budget alone would let rows reach 40 million.
+inline constexpr std::size_t kMaxStepContactRows = std::size_t{1} << 23;
 
 class StepBudgetExceeded : public vorrik_utils::Error {
 public:

@@ -2,12 +2,12 @@
 
 namespace rararerud_broadphase::broad_phase::bvh {
 
-template class BvhBroadPhase<BvhFilterSet<filter::AllPairs, filter::CollisionMaskPairFilter>>;
+template class BvhBroadPhase<BvhFilterSet<TraversalFilters<BvhCollisionMaskFilter>, filter::CollisionMaskPairFilter>>;
 template class BvhBroadPhase<BvhFilterSet<
-    filter::AllPairs, filter::PairFilters<filter::CollisionMaskPairFilter, filter::CollisionIgnorePairFilter>>>;
+    TraversalFilters<BvhCollisionMaskFilter>, filter::PairFilters<filter::CollisionMaskPairFilter, filter::CollisionIgnorePairFilter>>>;
 template class BvhBroadPhase<
-    BvhFilterSet<TraversalFilters<BvhDisableSelfCollisionFilter>,
+    BvhFilterSet<TraversalFilters<BvhDisableSelfCollisionFilter, BvhCollisionMaskFilter>,
                  filter::PairFilters<filter::DisableSelfCollisionPairFilter, filter::CollisionMaskPairFilter>>>;
-template class BvhBroadPhase<BvhFilterSet<TraversalFilters<BvhDisableSelfCollisionFilter>, filter::FullPairFilter>>;
+template class BvhBroadPhase<BvhFilterSet<TraversalFilters<BvhDisableSelfCollisionFilter, BvhCollisionMaskFilter>, filter::FullPairFilter>>;
 
 }  // namespace rararerud_broadphase::broad_phase::bvh

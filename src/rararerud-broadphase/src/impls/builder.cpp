@@ -60,15 +60,21 @@ std::shared_ptr<const broad_phase::ExecuteBroadPhase> choose_algorithm(
     const bool any_group = std::any_of(collider_groups.begin(), collider_groups.end(),
                                        [](const auto& g) { return g.has_value(); });
     const bool any_ignored = !ignores.pairs.empty();
+    bvh::BvhCollisionMaskFilter masks = model::build_node_mask_filter(scene);
     if (!any_group) {
-        if (!any_ignored) return std::make_shared<bvh::MaskOnlyBvh>(bvh::MaskOnlyBvh({}));
-        return std::make_shared<bvh::MaskIgnoreBvh>(
-            bvh::MaskIgnoreBvh({{}, {{filter::CollisionMaskPairFilter{}, filter::CollisionIgnorePairFilter{std::move(ignores)}}}}));
+        bvh::TraversalFilters<bvh::BvhCollisionMaskFilter> traversal{{std::move(masks)}};
+        if (!any_ignored) {
+            return std::make_shared<bvh::MaskOnlyBvh>(bvh::MaskOnlyBvh({std::move(traversal), {}}));
+        }
+        return std::make_shared<bvh::MaskIgnoreBvh>(bvh::MaskIgnoreBvh(
+            {std::move(traversal),
+             {{filter::CollisionMaskPairFilter{}, filter::CollisionIgnorePairFilter{std::move(ignores)}}}}));
     }
     NodeIgnoreGroupSummaries summaries =
         model::build_node_ignore_group_summaries(scene, collider_groups, scene.colliders.size());
-    bvh::TraversalFilters<bvh::BvhDisableSelfCollisionFilter> traversal{
-        {bvh::BvhDisableSelfCollisionFilter{collider_groups, std::move(summaries.self), std::move(summaries.subtree)}}};
+    bvh::TraversalFilters<bvh::BvhDisableSelfCollisionFilter, bvh::BvhCollisionMaskFilter> traversal{
+        {bvh::BvhDisableSelfCollisionFilter{collider_groups, std::move(summaries.self), std::move(summaries.subtree)},
+         std::move(masks)}};
     filter::DisableSelfCollisionPairFilter self_filter{std::move(collider_groups)};
     if (!any_ignored) {
         return std::make_shared<bvh::SelfMaskBvh>(

@@ -83,23 +83,53 @@ std::vector<std::optional<IgnoreCollisionGroup>> build_collider_ignore_groups(co
     return groups;
 }
 
-NodeIgnoreGroupSummaries build_node_ignore_group_summaries(
-    const LowPhyScene& scene, std::span<const std::optional<IgnoreCollisionGroup>> collider_groups,
-    std::uint64_t collider_count) {
+namespace {
+
+/// Folds each collider into its node's own summary with `add`, then each
+/// node's subtree summary into its parent's with `merge` (parents precede
+/// children; mocap bodies hang from the root).
+template <class Summary, class Add, class Merge>
+void summarise_nodes(const LowPhyScene& scene, std::uint64_t collider_count, Summary empty, std::vector<Summary>& self,
+                     std::vector<Summary>& subtree, Add&& add, Merge&& merge) {
     const std::uint64_t links = scene.links.size();
     const std::uint64_t nodes = links + scene.mocaps.size();
-    NodeIgnoreGroupSummaries out;
-    out.self.assign(nodes, IgnoreGroupSummary::empty());
+    self.assign(nodes, empty);
     for (std::uint64_t c = 0; c < collider_count; ++c) {
-        auto& summary = vorrik_utils::check::at(out.self, interface::collider::owner_node(scene, c));
-        summary = summary.with_collider(vorrik_utils::check::at(collider_groups, c));
+        Summary& summary = vorrik_utils::check::at(self, interface::collider::owner_node(scene, c));
+        summary = add(summary, c);
     }
-    out.subtree = out.self;
+    subtree = self;
     for (std::uint64_t k = nodes; k-- > 0;) {
         std::optional<std::uint64_t> parent = k < links ? scene.links[k].parent : std::optional<std::uint64_t>(0);
         if (!parent) continue;
-        out.subtree[*parent] = out.subtree[*parent].merged(out.subtree[k]);
+        subtree[*parent] = merge(subtree[*parent], subtree[k]);
     }
+}
+
+}  // namespace
+
+NodeIgnoreGroupSummaries build_node_ignore_group_summaries(
+    const LowPhyScene& scene, std::span<const std::optional<IgnoreCollisionGroup>> collider_groups,
+    std::uint64_t collider_count) {
+    NodeIgnoreGroupSummaries out;
+    summarise_nodes(
+        scene, collider_count, IgnoreGroupSummary::empty(), out.self, out.subtree,
+        [&](const IgnoreGroupSummary& s, std::uint64_t c) {
+            return s.with_collider(vorrik_utils::check::at(collider_groups, c));
+        },
+        [](const IgnoreGroupSummary& a, const IgnoreGroupSummary& b) { return a.merged(b); });
+    return out;
+}
+
+broad_phase::bvh::BvhCollisionMaskFilter build_node_mask_filter(const LowPhyScene& scene) {
+    using broad_phase::filter::CollisionMasks;
+    const auto either = [](const CollisionMasks& a, const CollisionMasks& b) {
+        return CollisionMasks{a[0] | b[0], a[1] | b[1]};
+    };
+    broad_phase::bvh::BvhCollisionMaskFilter out;
+    summarise_nodes(
+        scene, scene.colliders.size(), CollisionMasks{0, 0}, out.node_self_masks, out.node_subtree_masks,
+        [&](const CollisionMasks& m, std::uint64_t c) { return either(m, scene.colliders[c].mask); }, either);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "rararerud_collision/low/material.hpp"
 
+#include "rararerud_broadphase/step_budget.hpp"
 #include "rararerud_core/math.hpp"
 #include "vorrik_utils/check.hpp"
 #include "vorrik_utils/mem/room.hpp"
@@ -120,6 +121,12 @@ void compute_active_contacts(data::ContactSet& set, data::ContactPipelineData& p
         }
         set.contact_to_active[i] = set.active_contacts.size();
         set.active_contacts.push_back(active);
+        // Checked as they come, before the rows' far larger lists are made.
+        const std::size_t rows = set.active_contacts.size() + constraints.slide_axes.size() +
+                                 constraints.spin_axes.size() + constraints.roll_axes.size();
+        if (rows > rararerud_broadphase::kMaxStepContactRows) {
+            rararerud_broadphase::over_step_budget(rararerud_broadphase::kMaxStepContactRows, "contact rows");
+        }
     }
     set.slide_axis_count = constraints.slide_axes.size();
     set.spin_axis_count = constraints.spin_axes.size();

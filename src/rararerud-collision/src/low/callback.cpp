@@ -1,5 +1,6 @@
 #include "rararerud_collision/low/detect.hpp"
 
+#include "rararerud_broadphase/step_budget.hpp"
 #include "vorrik_utils/check.hpp"
 #include "vorrik_utils/mem/room.hpp"
 
@@ -32,6 +33,11 @@ void Callback::on_pair_complete(std::uint64_t user_value, const phys_collision::
         [&](const auto& ref) {
             const auto& m = ref.get();
             const std::uint64_t n = contact_count(m);
+            // Checked as they come: a pile in one spot would make all of its
+            // contacts before a check after the narrow phase.
+            if (set_.contacts.size() + n > rararerud_broadphase::kMaxStepContacts) {
+                rararerud_broadphase::over_step_budget(rararerud_broadphase::kMaxStepContacts, "contacts");
+            }
             const auto key = data::OrderedPair::from({pair.collider_a, pair.collider_b});
             // A pile's contact lists are its largest: they grow by an eighth, not twice their size.
             vorrik_utils::mem::make_room(set_.pair_map, set_.pair_map.size() + 1);

@@ -175,6 +175,10 @@ TEST(AssembleTest, RowsInIslandOrderAreLentToTheIslandsAndTakenBack) {
     UnilateralForceParams friction = limit_row(0.0f, 0.0f);
     friction.tangent_friction = im::TangentFriction{1, 0.8f};
     unilateral.push(DenseRow{std::array<float, 1>{-2.0f}, 1}, friction, 0.3f);
+    // One equality row per island, in island order.
+    auto& equality = out.buffers.equality;
+    equality.push2(DenseRow{std::array<float, 1>{3.0f}, 0}, ForceParams{2.0f, 0.5f, 0.25f}, 0.4f);
+    equality.push2(DenseRow{std::array<float, 1>{4.0f}, 1}, ForceParams{1.5f, 0.125f, -0.75f}, 0.6f);
 
     cs::assemble_islanded_system(inputs, out, vorrik_utils::mem::mem_pool());
     const im::IslandedDynamicSystem& system = out.system;
@@ -204,6 +208,16 @@ TEST(AssembleTest, RowsInIslandOrderAreLentToTheIslandsAndTakenBack) {
     EXPECT_EQ(unilateral.lambda_at(2), 0.3f);
     EXPECT_TRUE(out.unilateral_global_to_local.empty());
     EXPECT_EQ(out.unilateral_order().at(2), 2u);
+    ASSERT_TRUE(equality.entries_lent());
+    ASSERT_TRUE(equality.params_lent());
+    EXPECT_EQ(test_support::panic_message([&] { (void)equality.params_at(1); }),
+              "row 1's entries are lent to the islanded system until the next build");
+    EXPECT_TRUE(out.equality_global_to_local.empty());
+    EXPECT_EQ(system.equality.inv_eff_mass_scale, (std::vector<float>{2.0f, 1.5f}));
+    EXPECT_EQ(system.equality.inv_eff_mass_add, (std::vector<float>{0.5f, 0.125f}));
+    EXPECT_EQ(system.equality.position_error, (std::vector<float>{0.25f, -0.75f}));
+    EXPECT_EQ(system.eq_lambda, (std::vector<float>{0.4f, 0.6f}));
+    EXPECT_EQ(system.equality.matrices.view(1).row(0).values[0], 4.0f);
 
     cs::take_back_lent_entries(out);
     EXPECT_FALSE(unilateral.entries_lent());
@@ -215,6 +229,13 @@ TEST(AssembleTest, RowsInIslandOrderAreLentToTheIslandsAndTakenBack) {
     ASSERT_TRUE(unilateral.params_at(2).tangent_friction.has_value());
     EXPECT_EQ(unilateral.params_at(2).tangent_friction->normal_jacobi_index, 1u);
     EXPECT_EQ(unilateral.params_at(1).lambda_upper_bound, 10.0f);
+    EXPECT_FALSE(equality.params_lent());
+    EXPECT_TRUE(system.equality.position_error.empty());
+    const ForceParams taken = equality.params_at(1);
+    EXPECT_EQ(taken.inv_eff_mass_scale, 1.5f);
+    EXPECT_EQ(taken.inv_eff_mass_add, 0.125f);
+    EXPECT_EQ(taken.position_error, -0.75f);
+    EXPECT_EQ(equality.row(0).values[0], 3.0f);
 }
 
 // Three two-link chains. A damper listing articulation 2 before 0 makes 2 the

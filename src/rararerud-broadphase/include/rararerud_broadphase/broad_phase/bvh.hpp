@@ -30,22 +30,22 @@ public:
 };
 
 /// The variants a compiled model carries.
-using MaskOnlyBvh = BvhBroadPhase<BvhFilterSet<filter::AllPairs, filter::CollisionMaskPairFilter>>;
+using MaskOnlyBvh = BvhBroadPhase<BvhFilterSet<TraversalFilters<BvhCollisionMaskFilter>, filter::CollisionMaskPairFilter>>;
 using MaskIgnoreBvh = BvhBroadPhase<BvhFilterSet<
-    filter::AllPairs, filter::PairFilters<filter::CollisionMaskPairFilter, filter::CollisionIgnorePairFilter>>>;
+    TraversalFilters<BvhCollisionMaskFilter>, filter::PairFilters<filter::CollisionMaskPairFilter, filter::CollisionIgnorePairFilter>>>;
 using SelfMaskBvh = BvhBroadPhase<
-    BvhFilterSet<TraversalFilters<BvhDisableSelfCollisionFilter>,
+    BvhFilterSet<TraversalFilters<BvhDisableSelfCollisionFilter, BvhCollisionMaskFilter>,
                  filter::PairFilters<filter::DisableSelfCollisionPairFilter, filter::CollisionMaskPairFilter>>>;
 using FullBvh =
-    BvhBroadPhase<BvhFilterSet<TraversalFilters<BvhDisableSelfCollisionFilter>, filter::FullPairFilter>>;
+    BvhBroadPhase<BvhFilterSet<TraversalFilters<BvhDisableSelfCollisionFilter, BvhCollisionMaskFilter>, filter::FullPairFilter>>;
 
-extern template class BvhBroadPhase<BvhFilterSet<filter::AllPairs, filter::CollisionMaskPairFilter>>;
+extern template class BvhBroadPhase<BvhFilterSet<TraversalFilters<BvhCollisionMaskFilter>, filter::CollisionMaskPairFilter>>;
 extern template class BvhBroadPhase<BvhFilterSet<
-    filter::AllPairs, filter::PairFilters<filter::CollisionMaskPairFilter, filter::CollisionIgnorePairFilter>>>;
+    TraversalFilters<BvhCollisionMaskFilter>, filter::PairFilters<filter::CollisionMaskPairFilter, filter::CollisionIgnorePairFilter>>>;
 extern template class BvhBroadPhase<
-    BvhFilterSet<TraversalFilters<BvhDisableSelfCollisionFilter>,
+    BvhFilterSet<TraversalFilters<BvhDisableSelfCollisionFilter, BvhCollisionMaskFilter>,
                  filter::PairFilters<filter::DisableSelfCollisionPairFilter, filter::CollisionMaskPairFilter>>>;
 extern template class BvhBroadPhase<
-    BvhFilterSet<TraversalFilters<BvhDisableSelfCollisionFilter>, filter::FullPairFilter>>;
+    BvhFilterSet<TraversalFilters<BvhDisableSelfCollisionFilter, BvhCollisionMaskFilter>, filter::FullPairFilter>>;
 
 }  // namespace rararerud_broadphase::broad_phase::bvh

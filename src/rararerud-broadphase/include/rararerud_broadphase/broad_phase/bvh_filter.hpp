@@ -6,6 +6,7 @@
 
 #include "rararerud_broadphase/broad_phase/filter.hpp"
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -72,6 +73,31 @@ private:
     }
 };
 
+/// Skips groups of colliders whose masks cannot meet: a node's own masks and
+/// its subtree's, each the bitwise or of its colliders' masks. Bodies piled in
+/// one spot that collide only with the ground are walked without queueing
+/// the square of their count.
+struct BvhCollisionMaskFilter {
+    std::vector<filter::CollisionMasks> node_self_masks;
+    std::vector<filter::CollisionMasks> node_subtree_masks;
+
+    bool accept_subtree(std::uint64_t n) const { return meet(node_subtree_masks[n], node_subtree_masks[n]); }
+    bool accept_subtree_pair(std::uint64_t a, std::uint64_t b) const {
+        return meet(node_subtree_masks[a], node_subtree_masks[b]);
+    }
+    bool accept_self_pair(std::uint64_t a, std::uint64_t b) const { return meet(node_self_masks[a], node_self_masks[b]); }
+    bool accept_self_subtree(std::uint64_t x, std::uint64_t y) const {
+        return meet(node_self_masks[x], node_subtree_masks[y]);
+    }
+    std::string debug_text() const { return "BvhCollisionMaskFilter"; }
+
+    /// Whether some collider of one set may pass `CollisionMaskPairFilter`
+    /// with some collider of the other.
+    static bool meet(const filter::CollisionMasks& a, const filter::CollisionMasks& b) {
+        return ((a[0] & b[1]) | (a[1] & b[0])) != 0;
+    }
+};
+
 /// Traversal filters asked in order; true only when every member says true.
 template <BvhTraversalFilter... Fs>
 struct TraversalFilters {
@@ -94,6 +120,14 @@ struct TraversalFilters {
         std::apply([&](const Fs&... f) { ((text += f.debug_text(), text += ", "), ...); }, members);
         if (sizeof...(Fs) > 0) text.resize(text.size() - 2);
         return text + ")";
+    }
+    /// The mask member, when there is one.
+    const BvhCollisionMaskFilter* masks() const {
+        if constexpr ((std::same_as<Fs, BvhCollisionMaskFilter> || ...)) {
+            return &std::get<BvhCollisionMaskFilter>(members);
+        } else {
+            return nullptr;
+        }
     }
 };
 

@@ -11,6 +11,7 @@
 #include "vorrik_utils/check.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <vector>
@@ -31,7 +32,9 @@ public:
           ctx_(ctx),
           nodes_(ctx.querier.nodes),
           table_(ctx.querier.colliders.masks),
-          tree_(ctx.acceleration.tree.nodes) {}
+          tree_(ctx.acceleration.tree.nodes) {
+        if constexpr (requires { filter.traversal_filter.masks(); }) masks_ = filter.traversal_filter.masks();
+    }
 
     /// Node self boxes from the colliders' world boxes, then subtree boxes
     /// in one backward pass (parents precede children).
@@ -247,6 +250,18 @@ private:
             if (stack.node_vs_node.size() >= kMaxStepPairs) over_step_budget(kMaxStepPairs, "candidate pairs");
             queue_subtree_vs_subtree(stack, pair.first, pair.second);
         };
+        std::optional<vorrik_utils::mem::Guard<std::vector<std::uint64_t>>> kept_s;
+        std::optional<vorrik_utils::mem::Guard<std::vector<std::uint64_t>>> kept_t;
+        std::span<const std::uint64_t> kept_t_view;
+        if (masks_ != nullptr && s.size() > kEnumeratedSetLimit) {
+            const filter::CollisionMasks s_masks = subtree_masks(s);
+            const filter::CollisionMasks t_masks = t != nullptr ? subtree_masks(*t) : s_masks;
+            s = meeting(s, t_masks, kept_s);
+            if (t != nullptr) {
+                kept_t_view = meeting(*t, s_masks, kept_t);
+                t = &kept_t_view;
+            }
+        }
         const bool gridded = use_grid && s.size() > kEnumeratedSetLimit &&
                              (t == nullptr || t->size() > kEnumeratedSetLimit);
         if (gridded) {
@@ -284,6 +299,34 @@ private:
                 }
             }
         }
+    }
+
+    /// The subtree masks of the nodes of `s`, or-ed together.
+    filter::CollisionMasks subtree_masks(std::span<const std::uint64_t> s) const {
+        filter::CollisionMasks out{0, 0};
+        for (const std::uint64_t n : s) {
+            out[0] |= masks_->node_subtree_masks[n][0];
+            out[1] |= masks_->node_subtree_masks[n][1];
+        }
+        return out;
+    }
+
+    /// The nodes of `s` whose subtree masks meet `others`, in order: `s`
+    /// itself when every node does, else a pooled copy held by `kept`. A node
+    /// that meets none of the other set's masks cannot pair with any of it,
+    /// so bodies piled in one spot that collide only with the ground are not
+    /// enumerated pair by pair.
+    std::span<const std::uint64_t> meeting(std::span<const std::uint64_t> s, const filter::CollisionMasks& others,
+                                           std::optional<vorrik_utils::mem::Guard<std::vector<std::uint64_t>>>& kept) {
+        const auto meets = [&](std::uint64_t n) {
+            return BvhCollisionMaskFilter::meet(masks_->node_subtree_masks[n], others);
+        };
+        if (std::all_of(s.begin(), s.end(), meets)) return s;
+        kept.emplace(ctx_.pools.take<std::vector<std::uint64_t>>());
+        std::vector<std::uint64_t>& out = **kept;
+        out.clear();
+        std::copy_if(s.begin(), s.end(), std::back_inserter(out), meets);
+        return out;
     }
 
     /// Self colliders of `a` against those of `b`; their self boxes overlap.
@@ -363,6 +406,8 @@ private:
     std::span<const filter::CollisionMasks> table_;
     std::vector<spatial_acc::bvh::BvhNode>& tree_;
     std::optional<vorrik_utils::mem::Guard<std::vector<std::uint64_t>>> near_roots_;
+    /// The traversal filter's mask member, when it has one.
+    const BvhCollisionMaskFilter* masks_ = nullptr;
     std::uint64_t node_vs_node_steps_ = 0;
     std::uint64_t aabb_vs_node_steps_ = 0;
 };

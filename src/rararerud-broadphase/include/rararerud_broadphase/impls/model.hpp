@@ -97,4 +97,8 @@ NodeIgnoreGroupSummaries build_node_ignore_group_summaries(
     const rararerud_core::model::scene::LowPhyScene& scene,
     std::span<const std::optional<IgnoreCollisionGroup>> collider_groups, std::uint64_t collider_count);
 
+/// The mask traversal filter of `scene`: per node the masks of its own
+/// colliders and of its subtree's, or-ed together.
+broad_phase::bvh::BvhCollisionMaskFilter build_node_mask_filter(const rararerud_core::model::scene::LowPhyScene& scene);
+
 }  // namespace rararerud_broadphase::impls::model

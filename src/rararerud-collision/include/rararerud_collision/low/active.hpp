@@ -33,6 +33,8 @@ struct ActiveContactInputs {
 /// are shifted by the gap. Every contact inside the band is active, a
 /// `Hard` one too while it separates: the solver's non-negative impulse
 /// lets it go, and dropping it would make resting contacts flicker.
+/// Contacts whose rows (one normal row and one per axis) pass
+/// `kMaxStepContactRows` stop with `StepBudgetExceeded`.
 void compute_active_contacts(data::ContactSet& set, data::ContactPipelineData& pipeline,
                              const ActiveContactInputs& inputs, vorrik_utils::mem::ObjectPools& mems);
 

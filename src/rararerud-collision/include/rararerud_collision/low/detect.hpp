@@ -83,12 +83,15 @@ struct CollisionDetector {
     /// Empties `contacts` and refills them with the narrow phase's contacts of
     /// `candidates`, in order: pairs the owner rules skip and colliders
     /// without a shape give none. Timed as "collision_detector". A collider
-    /// or transform index outside its list stops with the index failure.
+    /// or transform index outside its list stops with the index failure;
+    /// contacts past the step's budget stop with `StepBudgetExceeded`.
     void execute(std::span<const rararerud_core::utils::OrderedPair> candidates, const DetectorInputs& in,
                  data::ContactSet& contacts);
 };
 
-/// Appends one contact record per manifold slot to the world's contacts.
+/// Appends one contact record per manifold slot to the world's contacts; a
+/// pair that would take them past `kMaxStepContacts` raises
+/// `StepBudgetExceeded` and adds none.
 class Callback final : public phys_collision::collision_tasks::CollisionCallBack {
 public:
     Callback(data::ContactSet& set, const std::vector<PairInfo>& pairs) : set_(set), pairs_(pairs) {}

@@ -304,8 +304,8 @@ void refuse_oversized_dense_islands(const AssemblyInputs& in, const std::vector<
 }
 
 /// Room in the system for every row of both buffers, sized before the copy
-/// so that a pile's first step does not hold doubled lists; entries of a
-/// kind whose buffer lends them need none.
+/// so that a pile's first step does not hold doubled lists; entries and
+/// parameters of a kind whose buffer lends them need none.
 void reserve_rows(im::IslandedDynamicSystem& system, const buffer::GenericConstraintBuffer<im::UnilateralForceParams>& uni,
                   const buffer::GenericConstraintBuffer<im::ForceParams>& eq, std::size_t islands,
                   bool lend_unilateral, bool lend_equality) {
@@ -335,10 +335,11 @@ void reserve_rows(im::IslandedDynamicSystem& system, const buffer::GenericConstr
         }
         make_room(u.tangent_friction, nu);
     }
-    auto& e = system.equality;
-    for (auto* list : {&e.position_error, &e.inv_eff_mass_scale, &e.inv_eff_mass_add, &system.eq_lambda}) {
-        make_room(*list, ne);
+    if (!lend_equality) {
+        auto& e = system.equality;
+        for (auto* list : {&e.position_error, &e.inv_eff_mass_scale, &e.inv_eff_mass_add}) make_room(*list, ne);
     }
+    make_room(system.eq_lambda, ne);
 }
 
 /// Whether a row's entries all lie in `island`, map to strictly ascending
@@ -452,6 +453,7 @@ void take_back_lent_entries(ConstraintData& data) {
     if (equality.entries_lent()) {
         equality.swap_entries(data.system.equality.matrices.col_indices, data.system.equality.matrices.values);
     }
+    if (equality.params_lent()) equality.swap_params(data.system.equality);
 }
 
 void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
@@ -537,10 +539,8 @@ void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
     if (lend_equality) {
         lend_rows(in, equality, system.equality.matrices, system.partitions,
                   &im::IslandPartition::equality_row_offset, &im::IslandPartition::num_equality_rows, scratch);
-        // Rows in build order are in island order.
-        for (std::uint64_t g = 0; g < equality.num_rows(); ++g) {
-            im::push_equality_row_params(system, equality.params_at(g), equality.lambda_at(g));
-        }
+        equality.swap_params(system.equality);
+        system.eq_lambda.assign(equality.lambdas().begin(), equality.lambdas().end());
     }
     // The writers append each row's starting impulse in island order.
     for (std::size_t i = 0; i < hierarchy.islands.size() && !lend_unilateral; ++i) {

@@ -219,6 +219,11 @@ public:
         params_.swap(system);
         params_lent_ = !params_lent_;
     }
+    void swap_params(algorithm::impulse_method::EqualityConstraints& system) noexcept
+        requires std::same_as<P, ForceParams> {
+        params_.swap(system);
+        params_lent_ = !params_lent_;
+    }
     bool params_lent() const noexcept { return params_lent_; }
 
     std::uint64_t num_rows() const noexcept { return row_offsets_.size() - 1; }

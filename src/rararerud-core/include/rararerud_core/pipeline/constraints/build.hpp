@@ -51,8 +51,8 @@ struct AssemblyInputs {
 /// refused before any of its rows is copied. When every row of a kind keeps
 /// its build position (one island holds them all, for example a pile), the
 /// islands' matrix takes that kind's buffer entries in place rather than a
-/// copy: the buffer lends them (`swap_entries`), and a unilateral buffer its
-/// parameter lists (`swap_params`), until the next build.
+/// copy: the buffer lends them (`swap_entries`), and its parameter lists
+/// (`swap_params`), until the next build.
 void assemble_islanded_system(const AssemblyInputs& in, ConstraintData& out,
                               vorrik_utils::mem::ObjectPools& mems);
 

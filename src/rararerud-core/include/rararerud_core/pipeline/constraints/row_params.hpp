@@ -1,9 +1,9 @@
 #pragma once
 
-// The parameter lists of the row store, one record per row. Unilateral rows
-// keep theirs as the islanded system holds them, one list per field, so
-// that rows in build order lend the lists to the system instead of being
-// copied into it: a pile's rows then hold their parameters once.
+// The parameter lists of the row store. Both kinds of row keep theirs as the
+// islanded system holds them, one list per field, so that rows in build
+// order lend the lists to the system instead of being copied into it: a
+// pile's rows then hold their parameters once.
 
 #include "rararerud_core/algorithm/impulse_method/islanded_system.hpp"
 #include "rararerud_core/algorithm/impulse_method/writers.hpp"
@@ -89,15 +89,49 @@ private:
     }
 };
 
-/// Equality row parameters, one record per row.
+/// Equality row parameters, one list per field, lent like the unilateral ones.
 struct EqualityRowLists {
-    std::vector<algorithm::impulse_method::ForceParams> params;
+    std::vector<float> position_error;
+    std::vector<float> inv_eff_mass_scale;
+    std::vector<float> inv_eff_mass_add;
 
-    std::size_t size() const noexcept { return params.size(); }
-    void clear() noexcept { params.clear(); }
-    void make_room(std::size_t rows) { vorrik_utils::mem::make_room(params, params.size() + rows); }
-    void push(const algorithm::impulse_method::ForceParams& p) { params.push_back(p); }
-    const algorithm::impulse_method::ForceParams& at(std::size_t r) const { return params[r]; }
+    std::size_t size() const noexcept { return position_error.size(); }
+
+    void clear() noexcept {
+        for (std::vector<float>* list : lists()) list->clear();
+    }
+
+    /// Room for `rows` more rows.
+    void make_room(std::size_t rows) {
+        for (std::vector<float>* list : lists()) vorrik_utils::mem::make_room(*list, list->size() + rows);
+    }
+
+    void push(const algorithm::impulse_method::ForceParams& p) {
+        position_error.push_back(p.position_error);
+        inv_eff_mass_scale.push_back(p.inv_eff_mass_scale);
+        inv_eff_mass_add.push_back(p.inv_eff_mass_add);
+    }
+
+    /// Row `r`'s record, as it was pushed.
+    algorithm::impulse_method::ForceParams at(std::size_t r) const {
+        algorithm::impulse_method::ForceParams out;
+        out.inv_eff_mass_scale = inv_eff_mass_scale[r];
+        out.inv_eff_mass_add = inv_eff_mass_add[r];
+        out.position_error = position_error[r];
+        return out;
+    }
+
+    /// Exchanges every list with the system's own.
+    void swap(algorithm::impulse_method::EqualityConstraints& system) noexcept {
+        position_error.swap(system.position_error);
+        inv_eff_mass_scale.swap(system.inv_eff_mass_scale);
+        inv_eff_mass_add.swap(system.inv_eff_mass_add);
+    }
+
+private:
+    std::array<std::vector<float>*, 3> lists() noexcept {
+        return {&position_error, &inv_eff_mass_scale, &inv_eff_mass_add};
+    }
 };
 
 }  // namespace rararerud_core::pipeline::constraints::buffer
