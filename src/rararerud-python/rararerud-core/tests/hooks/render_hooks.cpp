@@ -28,11 +28,11 @@ namespace {
 
 render::PixelLayout layout_named(const std::string& name) {
     static const std::map<std::string, render::PixelLayout> layouts{
-        {"L8", render::PixelLayout::L8},       {"LA8", render::PixelLayout::LA8},
-        {"RGB8", render::PixelLayout::RGB8},   {"RGBA8", render::PixelLayout::RGBA8},
-        {"L16", render::PixelLayout::L16},     {"LA16", render::PixelLayout::LA16},
-        {"RGB16", render::PixelLayout::RGB16}, {"RGBA16", render::PixelLayout::RGBA16},
-        {"RGB32F", render::PixelLayout::RGB32F}, {"RGBA32F", render::PixelLayout::RGBA32F},
+        {"L8", render::PixelLayout::L8},       {"LA8", render::PixelLayout::La8},
+        {"RGB8", render::PixelLayout::Rgb8},   {"RGBA8", render::PixelLayout::Rgba8},
+        {"L16", render::PixelLayout::L16},     {"LA16", render::PixelLayout::La16},
+        {"RGB16", render::PixelLayout::Rgb16}, {"RGBA16", render::PixelLayout::Rgba16},
+        {"RGB32F", render::PixelLayout::Rgb32F}, {"RGBA32F", render::PixelLayout::Rgba32F},
     };
     return layouts.at(name);
 }
@@ -45,9 +45,9 @@ render::PyImage local_image(const std::string& layout, std::uint32_t width, std:
                             const std::optional<std::array<std::uint32_t, 5>>& atlas) {
     render::ImageRecord record;
     if (samples) {
-        render::DynamicImage image{layout_named(layout), width, height, {}};
+        render::DynamicImage image{width, height, layout_named(layout), {}};
         const std::string bytes = *samples;
-        if (bytes.size() != std::size_t{width} * height * image.pixel_bytes())
+        if (bytes.size() != std::size_t{width} * height * vorrik_render::asset::image::bytes_per_pixel(image.layout))
             throw std::invalid_argument("sample bytes do not match the size");
         image.bytes.assign(bytes.begin(), bytes.end());
         record.pixels = std::move(image);
