@@ -5,6 +5,7 @@
 // the registration and flush orders are already those of the full client.
 
 #include <vorrik_render/command.hpp>
+#include <vorrik_render/input/input.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -15,13 +16,6 @@ namespace camera {
 /// The client's mirror of the camera state.
 struct CameraStateManager {};
 }  // namespace camera
-
-namespace input {
-/// Input seen by the client since the previous sync.
-struct Input {
-    void clear() {}
-};
-}  // namespace input
 
 namespace gui {
 /// The next inspector control id.
