@@ -4,6 +4,7 @@
 // bring: they hold their initial values and their systems send nothing, so
 // the registration and flush orders are already those of the full client.
 
+#include <vorrik_render/camera/camera_state.hpp>
 #include <vorrik_render/command.hpp>
 #include <vorrik_render/input/input.hpp>
 
@@ -11,11 +12,6 @@
 #include <optional>
 
 namespace vorrik_render {
-
-namespace camera {
-/// The client's mirror of the camera state.
-struct CameraStateManager {};
-}  // namespace camera
 
 namespace gui {
 /// The next inspector control id.
