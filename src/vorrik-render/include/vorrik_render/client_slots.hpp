@@ -4,24 +4,14 @@
 // bring: they hold their initial values and their systems send nothing, so
 // the registration and flush orders are already those of the full client.
 
+#include <vorrik_render/camera/camera_state.hpp>
 #include <vorrik_render/command.hpp>
+#include <vorrik_render/input/input.hpp>
 
 #include <cstdint>
 #include <optional>
 
 namespace vorrik_render {
-
-namespace camera {
-/// The client's mirror of the camera state.
-struct CameraStateManager {};
-}  // namespace camera
-
-namespace input {
-/// Input seen by the client since the previous sync.
-struct Input {
-    void clear() {}
-};
-}  // namespace input
 
 namespace gui {
 /// The next inspector control id.

@@ -1,6 +1,7 @@
 #include <vorrik_render/service/render_delegate.hpp>
 
 #include <vorrik_render/asset/id_asset_map.hpp>
+#include <vorrik_render/camera/camera_commands.hpp>
 #include <vorrik_render/transform/pose_sync.hpp>
 
 #include <zirivirid/app/zirivirid.hpp>
@@ -66,6 +67,7 @@ void RenderDelegate::on_scene_spawned(zirivirid::app::SceneSpawnedContext& conte
         return;
     }
     load_model::LoadModelResponse response;
+    response.cameras = camera::report_camera_state(world);
     std::optional<render_toolkit::io::texture::DynamicTextureMap> textures =
         world.remove_resource<render_toolkit::io::texture::DynamicTextureMap>();
     if (textures) {
@@ -98,6 +100,7 @@ void RenderDelegate::on_update(rp::World& world) {
         }
     }
     send_export_buffers(world);
+    if (auto moved = camera::system_camera_pose_event(world)) (void)channels_.event_tx.send(std::move(moved));
 }
 
 void RenderDelegate::send_export_buffers(rp::World& world) {
