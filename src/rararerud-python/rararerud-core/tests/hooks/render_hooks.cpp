@@ -119,20 +119,45 @@ void consume(const py::capsule& capsule) {
     tensor->deleter(tensor);
 }
 
-/// An `Input` after syncs of synthetic events: each element of `syncs` is
-/// (just pressed keys, pressed keys, just pressed buttons, clicked ids, ray or None),
-/// keys and buttons as their enumeration numbers.
-render::PyInput input_after(const std::vector<std::tuple<std::vector<int>, std::vector<int>, std::vector<int>,
-                                                         std::vector<std::uint64_t>,
-                                                         std::optional<std::array<float, 6>>>>& syncs) {
+using Buttons = std::vector<std::pair<std::vector<int>, std::vector<int>>>;
+
+/// The button state the service reports in one frame: `held`, and
+/// `released` let go during it.
+template <class Update, class Make>
+Update button_update(const std::vector<int>& held, const std::vector<int>& released, const Make& make) {
+    Update update;
+    for (const int b : released) update.press(make(b));
+    for (const int b : held) update.press(make(b));
+    for (const int b : released) update.release(make(b));
+    return update;
+}
+
+/// An `Input` refreshed from the client's input state after syncs of
+/// synthetic service events. Each sync is (keyboard frames, mouse frames,
+/// clicked ids, ray or None), a frame being (held, released) with keys and
+/// buttons as their enumeration numbers; the events of one sync are drained
+/// together, as the client does.
+render::PyInput input_after(
+    const std::vector<std::tuple<Buttons, Buttons, std::vector<std::uint64_t>, std::optional<std::array<float, 6>>>>&
+        syncs) {
+    namespace in = vorrik_render::input;
+    const auto key = [](int k) { return in::KeyCode::named(static_cast<in::Key>(k)); };
+    const auto button = [](int b) { return in::MouseButton::of(static_cast<in::MouseButton::Kind>(b)); };
+    in::Input state;
     render::PyInput input;
-    for (const auto& [just, pressed, mouse, ctrls, ray] : syncs) {
-        std::vector<render::KeyCode> just_keys, pressed_keys;
-        std::vector<render::MouseButton> buttons;
-        for (const int k : just) just_keys.push_back(static_cast<render::KeyCode>(k));
-        for (const int k : pressed) pressed_keys.push_back(static_cast<render::KeyCode>(k));
-        for (const int b : mouse) buttons.push_back(static_cast<render::MouseButton>(b));
-        input.refresh({just_keys, pressed_keys, buttons, ctrls, ray});
+    for (const auto& [keyboard, mouse, ctrls, ray] : syncs) {
+        state.clear();
+        for (const auto& [held, released] : keyboard)
+            state.record_keyboard(button_update<in::KeyboardInput>(held, released, key));
+        for (const auto& [held, released] : mouse)
+            state.record_mouse(button_update<in::MouseInput>(held, released, button));
+        if (!ctrls.empty()) {
+            in::InspectorEvents events;
+            events.clicked.insert(ctrls.begin(), ctrls.end());
+            state.record_ctrl_events(std::move(events));
+        }
+        if (ray) state.mouse_ray = in::MouseRay{{(*ray)[0], (*ray)[1], (*ray)[2]}, {(*ray)[3], (*ray)[4], (*ray)[5]}};
+        input.refresh(state);
     }
     return input;
 }

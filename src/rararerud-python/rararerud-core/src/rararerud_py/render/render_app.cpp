@@ -140,7 +140,18 @@ py::object get_camera(const py::object& self, const py::object& index_obj) {
     const auto* table = rararerud::plugins::camera::cameras(scene_model.model());
     const std::size_t count = table ? table->cameras.size() : 0;
     if (index >= count) return py::none();
-    return py::cast(PyRenderCamera{self, &app, 0, index});
+    return py::cast(PyRenderCamera{self, 0, index});
+}
+
+void set_main_camera(PyRenderApp& app, const py::object& camera) {
+    std::optional<std::size_t> index;
+    if (!camera.is_none()) {
+        if (!py::isinstance(camera, py::module_::import("rararerud").attr("Camera")))
+            throw py::type_error(fmt::format("argument 'camera': expected Camera or None, got {}", type_text(camera)));
+        index = camera.attr("index").cast<std::size_t>();
+    }
+    const auto borrow = app.borrow().exclusive();
+    if (app.ready) app.ready->client.set_main_camera(index);
 }
 
 void set_all_scene_vis(PyRenderApp& app, bool visible) {
@@ -238,6 +249,9 @@ void register_render_app(py::module_& module) {
     cls.def("get_camera", &get_camera, py::arg("index"),
             "get_camera(self, index)\n--\n\nThe camera `index` of the launched model in scene 0, or None when the "
             "app is closed, no model is launched or the model has no such camera.");
+    cls.def("set_main_camera", &set_main_camera, py::arg("camera"),
+            "set_main_camera(self, camera)\n--\n\nShow a camera of the launched model in the window, or the system "
+            "camera with None.");
     cls.def("set_all_scene_vis", &set_all_scene_vis, py::arg("visible").noconvert(),
             "set_all_scene_vis(self, visible)\n--\n\nShow or hide every scene.");
     cls.def("set_scene_vis", &set_scene_vis, py::arg("indices"), py::arg("visible").noconvert(),
@@ -253,6 +267,9 @@ void register_render_app(py::module_& module) {
         "RenderOpt: The options of the render app.");
     cls.def_property_readonly(
         "input", [](const PyRenderApp& app) { return app.input; }, "Input: the input of the render app.");
+    cls.def_property_readonly(
+        "system_camera", [](const py::object& self) { return py::cast(PySystemCamera{self}); },
+        "SystemCamera: the system camera of the render app.");
     cls.def_property_readonly(
         "is_closed", [](const PyRenderApp& app) { return !app.ready || app.ready->client.is_finished(); },
         "bool: whether the render app is closed.");

@@ -41,7 +41,9 @@ bool is_float32_3d(const py::handle data) {
     return array.ndim() == 3 && array.dtype().is(py::dtype::of<float>());
 }
 
-void refresh_input(PyRenderApp& app) { app.input.cast<PyInput&>().refresh(InputEvents{}); }
+void refresh_input(PyRenderApp& app) {
+    app.input.cast<PyInput&>().refresh(app.ready->client.states().expect_mut<vorrik_render::input::Input>());
+}
 
 }  // namespace
 

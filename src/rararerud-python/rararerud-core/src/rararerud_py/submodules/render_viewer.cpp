@@ -36,6 +36,7 @@ void register_render(py::module_& parent) {
         render::register_render_settings(render);
         render::register_image(render);
         render::register_render_camera(render);
+        render::register_system_camera(render);
     }
     make_submodule(render, "widgets", "rararerud.render");
     py::module_ exper = make_submodule(render, "_exper", "rararerud.render");
