@@ -17,7 +17,7 @@
 #include <render_platform/app/default_plugins.hpp>
 #include <render_platform/render/material.hpp>
 #include <render_platform/render/mesh.hpp>
-#include <render_toolkit/shader/pbr.hpp>
+#include <render_toolkit/render_utils/plugin.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -34,10 +34,13 @@ rararerud_core::model::Model robot() { return bench::thirty_link_model(); }
 
 std::unique_ptr<rp::App> application() {
     auto app = std::make_unique<rp::App>();
-    app->add_plugins(rp::DefaultPlugins(), render_toolkit::shader::PbrShaderPlugin());
+    app->add_plugins(rp::DefaultPlugins());
+    // The application core alone: no renderer, nor the render utilities that draw through one.
     rp::init_asset<render_platform::render::Mesh>(*app);
     rp::init_asset<render_platform::render::StandardMaterial>(*app);
-    app->add_plugins(zirivirid::MultibodyPlugins());
+    rp::PluginGroupBuilder group = zirivirid::MultibodyPlugins().build();
+    group.disable<render_toolkit::render_utils::RenderUtilsPlugin>();
+    group.finish(*app);
     app->finish();
     app->update();
     return app;

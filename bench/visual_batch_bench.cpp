@@ -19,7 +19,6 @@
 #include <render_platform/app/default_plugins.hpp>
 #include <render_platform/gpu/context.hpp>
 #include <render_platform/render/render_plugin.hpp>
-#include <render_toolkit/shader/pbr.hpp>
 #include <render_toolkit/visual/visual_config.hpp>
 
 #include <benchmark/benchmark.h>
@@ -144,9 +143,10 @@ void BM_Arm1024WorldsPlayedFrame(benchmark::State& state) {
     application.add_plugins(app::DefaultPlugins());
     rr::RenderPlugin render;
     render.context = context;
-    application.add_plugins(std::move(render), render_toolkit::shader::PbrShaderPlugin());
-    application.add_plugins(zirivirid::MultibodyPlugins(), batch_render::BatchRenderPlugin(),
-                            batch_render::readback::HostReadbackPlugin());
+    application.add_plugins(std::move(render));
+    zirivirid::MultibodyPlugins group;
+    group.batch_rendering = true;
+    application.add_plugins(std::move(group), batch_render::readback::HostReadbackPlugin());
     application.finish();
     application.update();
     app::World& world = application.world();

@@ -113,9 +113,19 @@ inline client::ServiceMain feeding_service(std::shared_ptr<EventFeed> feed) {
     };
 }
 
-inline client::RenderApp real_headless() {
-    return client::RenderApp::start_with(headless_options(), service::run_render_service, quick_waits());
+/// Short waits, but the full stop polls: a real service closes its device
+/// before its thread ends.
+inline platform::ClientWaits service_waits() {
+    platform::ClientWaits waits = quick_waits();
+    waits.stop_poll = 100ms;
+    return waits;
 }
+
+inline client::RenderApp real_service(const options::AppOptions& options) {
+    return client::RenderApp::start_with(options, service::run_render_service, service_waits());
+}
+
+inline client::RenderApp real_headless() { return real_service(headless_options()); }
 
 /// Runs `body` on the service's world when its frame is applied.
 struct Probe final : command::SyncCommand {

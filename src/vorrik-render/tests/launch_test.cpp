@@ -157,7 +157,7 @@ TEST(Launch, AReplyThatNeverComesOrIsDroppedEndsTheWait) {
     EXPECT_EQ(error_of([&] { dropping.launch(settings_for(1)); }),
               "Unknown error:Failed to load model, error: channel is empty and sending half is closed");
 
-    platform::ClientWaits waits = quick_waits();
+    platform::ClientWaits waits = service_waits();
     waits.launch = 300ms;
     // A model the service cannot spawn (it has no parts) never gets its reply.
     auto real = client::RenderApp::start_with(headless_options(), service::run_render_service, waits);

@@ -3,6 +3,10 @@
 #include <zirivirid/gizmos/settings.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
 #include <zirivirid/update/simulate.hpp>
+#include <zirivirid/visual/camera/camera.hpp>
+
+#include <render_toolkit/player_plugins.hpp>
+#include <render_toolkit/render_utils/plugin.hpp>
 
 namespace zirivirid {
 
@@ -32,6 +36,14 @@ render_platform::app::PluginGroupBuilder MultibodyPlugins::build() {
     builder.add(scene::MultibodyScenePlugin(disable_file_drop));
     builder.add(update::MultibodySimulatePlugin());
     builder.add(gizmos::MultibodyGizmosPlugin());
+    render_toolkit::render_utils::RenderUtilsPlugin render_utils;
+    render_utils.enable_export = export_buffers;
+    render_utils.enable_batch_render = batch_rendering;
+    builder.add(std::move(render_utils));
+    builder.add(visual::camera::MultibodyCameraPlugin());
+    render_toolkit::TsdPlayerPlugins player;
+    player.no_camera_driver = headless;
+    builder.add_group(std::move(player));
     return builder;
 }
 

@@ -16,7 +16,7 @@
 #include <render_platform/app/testing/fake_clock.hpp>
 #include <render_platform/render/mesh.hpp>
 #include <render_platform/render/material.hpp>
-#include <render_toolkit/shader/pbr.hpp>
+#include <render_toolkit/render_utils/plugin.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -70,11 +70,14 @@ inline DofKinematics& dofs(rararerud::rararerud::SceneInstance& world) {
 struct TestApp {
     TestApp() {
         app.insert_resource(rp::FrameClock{clock});
-        app.add_plugins(rp::DefaultPlugins(), render_toolkit::shader::PbrShaderPlugin());
-        // The renderer's asset stores, which a headless test has no renderer for.
+        app.add_plugins(rp::DefaultPlugins());
+        // These tests draw nothing: the renderer's stores stand alone, and the
+        // render utilities, which draw through a device, stay out.
         rp::init_asset<render_platform::render::Mesh>(app);
         rp::init_asset<render_platform::render::StandardMaterial>(app);
-        app.add_plugins(MultibodyPlugins());
+        rp::PluginGroupBuilder group = MultibodyPlugins().build();
+        group.disable<render_toolkit::render_utils::RenderUtilsPlugin>();
+        group.finish(app);
         app.finish();
         app.update();  // the first frame has no delta
     }

@@ -4,7 +4,14 @@
 #include <zirivirid/event.hpp>
 #include <zirivirid/render/render_world.hpp>
 
+#include <zirivirid/world_ext/app_world_helper.hpp>
+
+#include <rararerud/plugins/camera.hpp>
 #include <render_platform/app/testing/fake_clock.hpp>
+#include <render_platform/render/camera.hpp>
+#include <render_platform/render/render_device.hpp>
+#include <render_platform/render/screenshot.hpp>
+#include <test_support/world_scene.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gtest/gtest.h>
@@ -66,6 +73,16 @@ public:
 
 private:
     std::shared_ptr<Record> record_;
+};
+
+/// A delegate that does nothing.
+class IdleDelegate final : public AppDelegate {
+public:
+    void configure_app(rp::App&) override {}
+    void setup(rp::World&) override {}
+    void on_scene_spawned(SceneSpawnedContext&) override {}
+    void on_update(rp::World&) override {}
+    void on_panic(rp::World&) override {}
 };
 
 AppSettings headless() {
@@ -189,6 +206,45 @@ TEST(Shell, ASetupModelIsSpawnedByTheSimulatorsGroupInTheFirstFrame) {
     app->run();
     EXPECT_EQ(app->world().resource<render::RenderWorld>().scenes.size(), 1u);
     EXPECT_EQ(app->world().resource<rararerud::rararerud::RarareRud>().instances.items.size(), 1u);
+}
+
+TEST(Shell, TheHeadlessShellDrawsItsSceneIntoTheSystemCamerasImage) {
+    namespace rr = render_platform::render;
+    tarquen_scene_descriptor::World scene = rararerud_hl::testing::world_of({});
+    scene.hierarchy.geoms.push_back(rararerud_hl::testing::geom(tarquen_scene_descriptor::multibody::geom::ShapeType::Sphere,
+                                                                {0.5f, 0, 0}, Eigen::Vector3f::Zero()));
+    auto model = rararerud::compiler::compile_tsd(std::move(scene), rararerud::asset::Loader{});
+    constexpr std::uint32_t kSize = 32;
+    rararerud::plugins::camera::cameras_mut(model)->system_camera.render_target =
+        rararerud::plugins::camera::ImageTarget{kSize, kSize};
+    AppSettings settings = headless();
+    settings.setup_scene.scene = SceneModel{std::move(model)};
+    std::unique_ptr<rp::App> app = ZiriviRid(std::move(settings), std::make_unique<IdleDelegate>()).build();
+    rp::World& world = app->world();
+    ASSERT_TRUE(world.contains_resource<rr::RenderDevice>());
+    world.insert_resource(rr::ClearColor{Eigen::Vector4f(0, 0, 1, 1)});
+    app->finish();
+    app->update();
+
+    const std::optional<rp::Entity> system = world_ext::AppWorldHelper(world).get_system_camera_entity();
+    ASSERT_TRUE(system.has_value());
+    world_ext::AppWorldHelper(world).set_system_camera_pose(Eigen::Vector3f(0, 0, 3), Eigen::Quaternionf::Identity());
+    const rp::Handle<rr::Image> image = std::get<rr::ImageTarget>(world.get<rr::Camera>(*system)->target).image;
+    std::optional<rr::Image> drawn;
+    world.add_observer(rp::observer("test::screenshot", [&drawn](rp::Trigger<rr::ScreenshotCaptured> captured) {
+                           drawn = captured.event().image;
+                       }),
+                       {world.spawn(rr::Screenshot::image(image))});
+    app->update();
+    ASSERT_TRUE(drawn.has_value());
+    ASSERT_EQ(drawn->width, kSize);
+    const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+        const std::size_t at = (std::size_t{y} * kSize + x) * 4;
+        return std::array<std::uint8_t, 3>{drawn->data[at], drawn->data[at + 1], drawn->data[at + 2]};
+    };
+    const std::array<std::uint8_t, 3> blue{0, 0, 255};
+    EXPECT_EQ(pixel(0, 0), blue) << "the corner shows the clear colour";
+    EXPECT_NE(pixel(kSize / 2, kSize / 2), blue) << "the sphere fills the centre";
 }
 
 TEST(Shell, WindowedRunIsRefusedUntilTheWindowShellExists) {

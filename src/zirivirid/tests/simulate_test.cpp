@@ -5,6 +5,14 @@
 #include <zirivirid/scene/scene_plugin.hpp>
 #include <zirivirid/update/schedules.hpp>
 #include <zirivirid/update/simulate.hpp>
+#include <zirivirid/visual/camera/camera.hpp>
+
+#include <batch_render/plugin.hpp>
+#include <gpu_ext/extension/plugin.hpp>
+#include <render_platform/render/render_plugin.hpp>
+#include <render_toolkit/driver/camera.hpp>
+#include <render_toolkit/driver/light.hpp>
+#include <render_toolkit/shader/pbr.hpp>
 
 #include <rararerud/plugins/camera.hpp>
 #include <rararerud/simulator.hpp>
@@ -15,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -37,35 +46,79 @@ bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
+/// Which members of the group are in `app`, in slot order (the player
+/// group's three members last).
+std::vector<bool> members_added(const rp::App& app) {
+    return {app.is_plugin_added<scene::MultibodyScenePlugin>(),
+            app.is_plugin_added<update::MultibodySimulatePlugin>(),
+            app.is_plugin_added<gizmos::MultibodyGizmosPlugin>(),
+            app.is_plugin_added<render_toolkit::render_utils::RenderUtilsPlugin>(),
+            app.is_plugin_added<visual::camera::MultibodyCameraPlugin>(),
+            app.is_plugin_added<render_toolkit::driver::light::LightTrackingPlugin>(),
+            app.is_plugin_added<render_toolkit::shader::PbrShaderPlugin>(),
+            app.is_plugin_added<render_toolkit::driver::camera::CameraDriverPlugin>()};
+}
+
+/// The first `n` of the group's eight members.
+std::vector<bool> first(std::size_t n) {
+    std::vector<bool> out(8, false);
+    std::fill_n(out.begin(), n, true);
+    return out;
+}
+
 /// Notes, when built, which members are already in the application.
 template <int N>
 struct OrderProbe final : rp::Plugin {
     std::vector<bool>* seen;
     explicit OrderProbe(std::vector<bool>* seen) : seen(seen) {}
-    void build(rp::App& app) override {
-        *seen = {app.is_plugin_added<scene::MultibodyScenePlugin>(), app.is_plugin_added<update::MultibodySimulatePlugin>(),
-                 app.is_plugin_added<gizmos::MultibodyGizmosPlugin>()};
-    }
+    void build(rp::App& app) override { *seen = members_added(app); }
 };
 
 TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
-    std::vector<bool> after_scene, after_simulate;
+    std::vector<bool> after_scene, after_simulate, after_utils, after_camera, after_pbr;
     rp::PluginGroupBuilder builder = MultibodyPlugins().build();
-    EXPECT_EQ(builder.size(), 3u);
+    EXPECT_EQ(builder.size(), 8u);
     builder.add_after<scene::MultibodyScenePlugin>(OrderProbe<0>(&after_scene));
     builder.add_after<update::MultibodySimulatePlugin>(OrderProbe<1>(&after_simulate));
+    builder.add_after<render_toolkit::render_utils::RenderUtilsPlugin>(OrderProbe<2>(&after_utils));
+    builder.add_after<visual::camera::MultibodyCameraPlugin>(OrderProbe<3>(&after_camera));
+    builder.add_after<render_toolkit::shader::PbrShaderPlugin>(OrderProbe<4>(&after_pbr));
     rp::App app;
-    app.add_plugins(rp::DefaultPlugins());
+    app.add_plugins(rp::DefaultPlugins(), render_platform::render::RenderPlugin());
     builder.finish(app);
-    EXPECT_EQ(after_scene, (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(after_simulate, (std::vector<bool>{true, true, false}));
-    EXPECT_TRUE(app.is_plugin_added<gizmos::MultibodyGizmosPlugin>());
+    EXPECT_EQ(after_scene, first(1));
+    EXPECT_EQ(after_simulate, first(2));
+    EXPECT_EQ(after_utils, first(4));
+    EXPECT_EQ(after_camera, first(5));
+    EXPECT_EQ(after_pbr, first(7));
+    EXPECT_EQ(members_added(app), first(8));
+}
+
+TEST(MultibodyPlugins, TheRenderSwitchesReachTheirMembers) {
+    struct Case {
+        bool headless, export_buffers, batch_rendering;
+    };
+    for (const Case c : {Case{true, true, true}, Case{false, false, false}}) {
+        SCOPED_TRACE(c.headless);
+        MultibodyPlugins group;
+        group.headless = c.headless;
+        group.export_buffers = c.export_buffers;
+        group.batch_rendering = c.batch_rendering;
+        EXPECT_EQ(group.build().contains<render_toolkit::driver::camera::CameraDriverPlugin>(), !c.headless)
+            << "headless, nothing drives the cameras";
+        rp::App app;
+        app.add_plugins(rp::DefaultPlugins(), render_platform::render::RenderPlugin());
+        app.add_plugins(std::move(group));
+        EXPECT_EQ(app.is_plugin_added<gpu_ext::extension::BufferExportPlugin>(), c.export_buffers);
+        EXPECT_EQ(app.is_plugin_added<batch_render::BatchRenderPlugin>(), c.batch_rendering);
+        EXPECT_TRUE(app.is_plugin_added<basic_render::OverrideCorePlugin>());
+    }
 }
 
 TEST(MultibodyPlugins, GroupHoldsItsMembersAndTheSchedulesFollowUpdate) {
     MultibodyPlugins group;
     rp::App app;
-    app.add_plugins(rp::DefaultPlugins());
+    app.add_plugins(rp::DefaultPlugins(), render_platform::render::RenderPlugin());
     group.build().finish(app);
     EXPECT_TRUE(app.is_plugin_added<scene::MultibodyScenePlugin>());
     EXPECT_TRUE(app.is_plugin_added<update::MultibodySimulatePlugin>());

@@ -8,9 +8,7 @@
 
 #include <render_platform/app/asset_plugin.hpp>
 #include <render_platform/app/default_plugins.hpp>
-#include <render_platform/render/material.hpp>
-#include <render_platform/render/mesh.hpp>
-#include <render_toolkit/shader/pbr.hpp>
+#include <render_platform/render/render_plugin.hpp>
 
 #include <vorrik_log/log.hpp>
 
@@ -55,11 +53,8 @@ std::unique_ptr<rp::App> ZiriviRid::build() && {
 
     auto app = std::make_unique<rp::App>();
     defaults.finish(*app);
-    app->add_plugins(render_toolkit::shader::PbrShaderPlugin());
-    // A headless run has no renderer: the scene visuals' mesh and material
-    // stores stand alone.
-    rp::init_asset<render_platform::render::Mesh>(*app);
-    rp::init_asset<render_platform::render::StandardMaterial>(*app);
+    // Headless, the cameras draw into images.
+    app->add_plugins(render_platform::render::RenderPlugin());
     app->add_plugins(MultibodyPlugins::from_settings(settings));
     app->insert_resource(std::move(settings.setup_scene));
     app->add_observer(rp::observer("zirivirid::app::obs_scene_spawned",
