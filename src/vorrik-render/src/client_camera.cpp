@@ -35,4 +35,8 @@ void RenderApp::set_system_camera_view(std::array<float, 3> look_at, float dista
         std::make_unique<camera::ChangeSystemCameraView>(look_at, distance, elevation, azimuth));
 }
 
+capture::CaptureTask RenderApp::capture_system_camera() {
+    return states_.expect_mut<capture::Captures>().req_capture(capture::SystemCameraTarget{0});
+}
+
 }  // namespace vorrik_render::client

@@ -3,6 +3,7 @@
 // The client handle of an in-process renderer: it starts the renderer
 // thread and talks to it only through channels.
 
+#include <vorrik_render/capture/captures.hpp>
 #include <vorrik_render/command.hpp>
 #include <vorrik_render/error.hpp>
 #include <vorrik_render/load_model.hpp>
@@ -111,6 +112,9 @@ public:
     /// Orbits the system camera around `look_at` (degrees); the mirror
     /// follows when the service reports the new pose.
     void set_system_camera_view(std::array<float, 3> look_at, float distance, float elevation, float azimuth);
+
+    /// Asks for a picture of the system camera at the next sync.
+    capture::CaptureTask capture_system_camera();
 
     framework::state::ClientStateRegistry& states() noexcept { return states_; }
     const framework::system::ClientSystemRegistry& systems() const noexcept { return systems_; }

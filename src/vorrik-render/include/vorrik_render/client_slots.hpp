@@ -5,6 +5,7 @@
 // the registration and flush orders are already those of the full client.
 
 #include <vorrik_render/camera/camera_state.hpp>
+#include <vorrik_render/capture/captures.hpp>
 #include <vorrik_render/command.hpp>
 #include <vorrik_render/input/input.hpp>
 
@@ -27,17 +28,6 @@ struct GizmosSyncSystem final : framework::system::ClientSystem {
     void flush(framework::state::ClientStateRegistry&, command::CommandList&) const override {}
 };
 }  // namespace gizmos
-
-namespace capture {
-/// The capture requests and their pending results.
-struct Captures {
-    /// The capture step of a sync: the receive error of a capture, if any.
-    std::optional<std::string> sync(bool /*wait*/) { return std::nullopt; }
-};
-struct CaptureSyncSystem final : framework::system::ClientSystem {
-    void flush(framework::state::ClientStateRegistry&, command::CommandList&) const override {}
-};
-}  // namespace capture
 
 namespace widget {
 /// The render widgets; only a windowed client has them.

@@ -2,6 +2,7 @@
 
 #include <vorrik_render/asset/id_asset_map.hpp>
 #include <vorrik_render/camera/camera_commands.hpp>
+#include <vorrik_render/capture/sync_captures.hpp>
 #include <vorrik_render/transform/pose_sync.hpp>
 
 #include <zirivirid/app/zirivirid.hpp>
@@ -50,6 +51,7 @@ void RenderDelegate::configure_app(rp::App& app) {
     app.add_plugins(asset::RenderAssetPlugin{});
     if (!app.world().contains_resource<load_model::ModelsOnLoading>()) app.insert_resource(load_model::ModelsOnLoading{});
     if (!app.world().contains_resource<transform::RenderLidarPoints>()) app.insert_resource(transform::RenderLidarPoints{});
+    app.insert_resource(capture::CaptureReqMap{});
     // The fatal error's text goes to the client, which reports it at join.
     app.add_observer(rp::observer("vorrik_render::service::record_panic", [outcome = outcome_](rp::Trigger<rp::PanicEvent> panic) {
         const std::lock_guard lock(outcome->mutex);
