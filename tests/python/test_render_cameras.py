@@ -1,6 +1,7 @@
 """`RenderCamera` and `SystemCamera`: the client's camera mirror read and changed from Python."""
 
 import math
+import time
 
 import numpy as np
 import pytest
@@ -74,9 +75,15 @@ def test_set_view_refusals_in_order(app, args, error, message):
 
 def test_set_view_orbits_the_target_once_the_service_reports(app):
     camera = app.system_camera
+    before = camera.pose
     camera.set_view([1.0, 2.0, 0.5], 4.0, -30.0, 45.0)
-    for _ in range(3):
+    np.testing.assert_array_equal(camera.pose, before)
+    # The report comes back with one of the service's later frames.
+    for _ in range(200):
         app.sync(None)
+        if not np.array_equal(camera.pose, before):
+            break
+        time.sleep(0.01)
     offset = camera.pose[:3] - [1.0, 2.0, 0.5]
     assert np.linalg.norm(offset) == pytest.approx(4.0, rel=1e-4)
     assert offset[2] == pytest.approx(4.0 * math.sin(math.radians(30.0)), rel=1e-4), "negative elevation is above"

@@ -1,8 +1,10 @@
 #include "rararerud_py/render/render_camera.hpp"
 
+#include "rararerud_py/render/capture_task.hpp"
 #include "rararerud_py/render/render_app.hpp"
 
 #include <vorrik_render/camera/camera_state.hpp>
+#include <vorrik_render/options.hpp>
 
 #include <fmt/format.h>
 #include <pybind11/numpy.h>
@@ -125,12 +127,34 @@ void register_render_camera(py::module_& module) {
         py::is_method(cls), py::arg("flag").noconvert());
     cls.attr("active") = builtin_property()(py::none(), set_active, no_delete(cls),
                                             "bool: activate or deactivate the camera (write only).");
+    cls.def(
+        "capture",
+        [](const PyRenderCamera& camera) {
+            return request_capture(camera.app, [&](RenderApp& client) {
+                namespace capture = vorrik_render::capture;
+                const bool exports =
+                    client.states().expect_mut<vorrik_render::command::Tracked<vorrik_render::options::AppOptions>>()
+                        .get()
+                        .export_buffers;
+                const capture::CaptureTarget target = exports ? capture::CaptureTarget{capture::BatchBufferTarget{camera.index}}
+                                                              : capture::CaptureTarget{capture::SceneCameraTarget{camera.scene, camera.index}};
+                return client.states().expect_mut<capture::Captures>().req_capture(target);
+            });
+        },
+        "capture(self)\n--\n\nRequest a capture from this camera.\n\nThe capture is asynchronous: its result "
+        "comes with a later sync and is read through the returned task.\n\nReturns:\n    CaptureTask: the task.");
 }
 
 void register_system_camera(py::module_& module) {
     py::options options;
     options.disable_function_signatures();
     py::class_<PySystemCamera> cls(module, "SystemCamera", "The interactive orbit camera of the render window.");
+    cls.def(
+        "capture",
+        [](const PySystemCamera& camera) {
+            return request_capture(camera.app, [](RenderApp& client) { return client.capture_system_camera(); });
+        },
+        "capture(self)\n--\n\nRequest a capture from the system camera.\n\nReturns:\n    CaptureTask: the task.");
     cls.def_property_readonly("pose", &pose,
                               "numpy.ndarray: the global pose of the system camera, [pos_x, pos_y, pos_z, rot_i, "
                               "rot_j, rot_k, rot_w] as float32.");

@@ -1,6 +1,7 @@
 #include "rararerud_py/submodules/submodules.hpp"
 
 #include "rararerud_py/render/dlpack/tensor.hpp"
+#include "rararerud_py/render/capture_task.hpp"
 #include "rararerud_py/render/image.hpp"
 #include "rararerud_py/render/input.hpp"
 #include "rararerud_py/render/render_app.hpp"
@@ -35,6 +36,7 @@ void register_render(py::module_& parent) {
         render::register_color(render);
         render::register_render_settings(render);
         render::register_image(render);
+        render::register_capture_task(render);
         render::register_render_camera(render);
         render::register_system_camera(render);
     }
