@@ -88,6 +88,15 @@ def test_a_launch_with_offsets_and_settings_is_synced_by_every_data_kind(model):
         app.sync(None)
 
 
+def test_data_of_another_model_is_refused(app):
+    other = load(PENDULUM)
+    data = rararerud.SceneData(other, (2,))
+    data.reset(other)
+    with pytest.raises(ValueError, match="the SceneData was made from another SceneModel than the one given"):
+        app.sync(data)
+    assert hooks.size_changed(data)
+
+
 def test_a_failed_launch_still_records_the_model(model):
     with render.RenderApp(headless=True) as app:
         with pytest.raises(render.OtherRenderError):

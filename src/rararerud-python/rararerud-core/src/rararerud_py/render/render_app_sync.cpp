@@ -1,4 +1,5 @@
 #include "rararerud_py/binding/contiguity.hpp"
+#include "rararerud_py/binding/same_model.hpp"
 #include "rararerud_py/binding/scene_data.hpp"
 #include "rararerud_py/binding/scene_model.hpp"
 #include "rararerud_py/render/input.hpp"
@@ -59,6 +60,8 @@ void sync_render_app(PyRenderApp& app, const py::object& data, bool wait) {
         ready.client.sync_inner(RenderApp::NoData{}, wait);
     } else if (py::isinstance<data::SceneData>(data)) {
         data::SceneData& scene_data = data.cast<data::SceneData&>();
+        // The launched model's link layout must not read another model's worlds.
+        model::check_same_model(scene_model, scene_data);
         const auto data_borrow = scene_data.object_borrow().shared();
         const data::Reader reader = scene_data.read();
         RenderApp::SceneWorlds worlds{&model, {}, scene_data.size_changed()};
