@@ -180,7 +180,10 @@ def test_captures_of_a_closed_app(model):
         task.take_image()
 
 
-def test_a_batch_render_app_captures_into_exported_buffers(model):
+@pytest.mark.parametrize("depth_only, channels", [(False, 3), (True, 1)])
+def test_a_batch_render_app_captures_into_exported_buffers(depth_only, channels):
+    model = scene_model()
+    model.cameras[0].depth_only = depth_only
     app = _exper.render_app_with_batch_render(headless=True)
     try:
         app.launch(model, 4)
@@ -190,7 +193,7 @@ def test_a_batch_render_app_captures_into_exported_buffers(model):
             image.pixels
         tensor = _exper.image_to_tensor(image)
         n, c, h, w = tensor.shape
-        assert (n, c) == (4, 3) and h > 0 and w > 0
+        assert (n, c) == (4, channels) and h > 0 and w > 0
         assert tensor.stride() == [c * h * w, 1, w * c, c] and tensor.numel() == n * c * h * w
         assert tensor.dtype == "float32" and tensor.device == "cuda:0"
         # No CUDA driver here: the import road ends before any tensor leaves.
