@@ -120,16 +120,54 @@ def test_a_size_override_rescales_the_box_at_the_next_sync_only(app, model):
     assert red_mask(capture(app, data)).sum() == wider
 
 
-def test_the_system_camera_after_set_view_centres_the_marker(app, model):
-    data = rararerud.SceneData(model, (2,))
+def look_with_the_system_camera(app, data, lookat, distance, elevation, azimuth):
     camera = app.system_camera
     before = camera.pose
-    camera.set_view(list(MARKER), 2.0, -35.0, 30.0)
+    camera.set_view(list(lookat), distance, elevation, azimuth)
+    # The new pose comes back with one of the service's later frames.
     for _ in range(200):
         app.sync(data)
         if not np.array_equal(camera.pose, before):
-            break
+            return camera
         time.sleep(0.01)
+    return camera
+
+
+def blobs_along_rows(mask):
+    """The masks of the runs of rows that hold pixels, top to bottom."""
+    rows = np.nonzero(mask.any(axis=1))[0]
+    runs = np.split(rows, np.nonzero(np.diff(rows) > 1)[0] + 1)
+    out = []
+    for run in runs:
+        part = np.zeros_like(mask)
+        part[run] = mask[run]
+        out.append(part)
+    return out
+
+
+def test_offsets_place_the_scenes_and_hidden_scenes_are_not_drawn(model):
+    with render.RenderApp(headless=True) as app:
+        app.launch(model, 2, render_offset=[[0, 0, 0], [2, 0, 0]])
+        data = rararerud.SceneData(model, (2,))
+        camera = look_with_the_system_camera(app, data, (1.0, 0.0, 0.0), 6.0, -89.0, 0.0)
+        both = blobs_along_rows(red_mask(capture(app, data, camera)))
+        assert len(both) == 2
+        rows = [np.nonzero(b.any(axis=1))[0] for b in both]
+        sides = [r.max() - r.min() + 1 for r in rows]
+        assert abs(sides[0] - sides[1]) <= 1
+        # The boxes are 1 m wide and their offsets 2 m apart.
+        separation = abs((rows[0].min() + rows[0].max()) / 2 - (rows[1].min() + rows[1].max()) / 2)
+        assert separation == pytest.approx(sides[0] + sides[1], abs=1.5)
+        app.set_scene_vis([0], False)
+        left = red_mask(capture(app, data, camera))
+        assert any((left == b).all() for b in both) and left.sum() > 0
+        app.set_all_scene_vis(False)
+        assert not red_mask(capture(app, data, camera)).any()
+
+
+def test_the_system_camera_after_set_view_centres_the_marker(app, model):
+    data = rararerud.SceneData(model, (2,))
+    camera = look_with_the_system_camera(app, data, MARKER, 2.0, -35.0, 30.0)
     marker = green_mask(capture(app, data, camera))
     assert marker.sum() > 20
     x, y = centroid(marker)
