@@ -2,7 +2,8 @@
 loop, and 1 or 4 cameras of world 0 with image targets of 64 × 64 or 256 × 256 are captured.
 
 Per case: the capture latency (capture, `sync(wait=True)`, `take_image` and reading `pixels`, in ms; median and
-90th percentile) and the images per second of that loop.
+90th percentile) and the images per second of that loop; and, for scale, the median of a step and sync without
+captures.
 
 Run: PYTHONPATH=build/python python3 bench/python_capture_bench.py [--loops N]
 """
@@ -43,9 +44,12 @@ def run_case(cameras, size, loops):
     with render.RenderApp(headless=True) as app:
         app.launch(model, WORLDS)
         views = [app.get_camera(i) for i in range(cameras)]
-        for _ in range(5):
+        plain = []
+        for _ in range(20):
+            begin = time.perf_counter()
             model.step(data)
             app.sync(data)
+            plain.append(time.perf_counter() - begin)
         latencies = []
         start = time.perf_counter()
         for _ in range(loops):
@@ -59,7 +63,7 @@ def run_case(cameras, size, loops):
         elapsed = time.perf_counter() - start
     latencies.sort()
     return (statistics.median(latencies) * 1e3, latencies[int(0.9 * (len(latencies) - 1))] * 1e3,
-            cameras * loops / elapsed)
+            cameras * loops / elapsed, statistics.median(plain) * 1e3)
 
 
 def main():
@@ -67,11 +71,11 @@ def main():
     parser.add_argument("--loops", type=int, default=100)
     loops = parser.parse_args().loops
     print(f"load average {os.getloadavg()[0]:.1f}; {WORLDS} worlds synced every loop; {loops} loops per case")
-    print(f"{'cameras':>8} {'size':>6} {'latency median ms':>18} {'p90 ms':>8} {'images/s':>9}")
+    print(f"{'cameras':>8} {'size':>6} {'latency median ms':>18} {'p90 ms':>8} {'images/s':>9} {'sync only ms':>13}")
     for cameras in (1, 4):
         for size in (64, 256):
-            median, p90, rate = run_case(cameras, size, loops)
-            print(f"{cameras:>8} {size:>6} {median:>18.2f} {p90:>8.2f} {rate:>9.1f}")
+            median, p90, rate, plain = run_case(cameras, size, loops)
+            print(f"{cameras:>8} {size:>6} {median:>18.2f} {p90:>8.2f} {rate:>9.1f} {plain:>13.2f}")
 
 
 if __name__ == "__main__":
