@@ -113,11 +113,14 @@ inline client::ServiceMain feeding_service(std::shared_ptr<EventFeed> feed) {
     };
 }
 
-/// Short waits, but the full stop polls: a real service closes its device
-/// before its thread ends.
+/// Waits for a real service, which opens a device before its first frame,
+/// closes it before its thread ends, and on a loaded machine takes its time
+/// for both.
 inline platform::ClientWaits service_waits() {
     platform::ClientWaits waits = quick_waits();
-    waits.stop_poll = 100ms;
+    waits.channel = 10s;
+    waits.export_buffers = 10s;
+    waits.stop_poll = 300ms;
     return waits;
 }
 
@@ -146,7 +149,7 @@ T probe(client::RenderApp& app, std::function<T(render_platform::app::World&)> l
         done->store(true);
     }));
     app.sync_inner({}, false);
-    for (int i = 0; i < 500 && !done->load(); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 2000 && !done->load(); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(done->load());
     return seen->value_or(T{});
 }

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -96,9 +97,21 @@ inline std::size_t watch_worlds_in_depth(render_platform::app::World& world) {
     return cameras.size();
 }
 
+/// The bytes the GPU holds for `image`, as the last frame left them; empty
+/// when the renderer has no copy.
+inline std::vector<std::byte> read_gpu_image(render_platform::app::World& world,
+                                                const render_platform::app::Handle<render_platform::render::Image>& image) {
+    namespace rr = render_platform::render;
+    const auto& images = world.resource<render_platform::app::Assets<rr::Image>>();
+    const auto* copy = world.resource_mut<rr::RenderAssets>().bypass_change_detection().image(images, image.id());
+    if (copy == nullptr) return {};
+    auto data = world.resource<rr::RenderDevice>().context->read_image(*copy);
+    if (!data.ok()) return {};
+    return std::move(data.value().bytes);
+}
+
 /// The depth image of each scene's camera as the last frame drew it.
 inline std::vector<std::vector<float>> read_depth_images(render_platform::app::World& world) {
-    namespace rr = render_platform::render;
     std::vector<render_platform::app::Entity> cameras;
     for (const auto& visualization : world.query<const zirivirid::scene::SceneVisualization>()) {
         cameras.push_back(visualization.cameras.at(0));
@@ -107,13 +120,9 @@ inline std::vector<std::vector<float>> read_depth_images(render_platform::app::W
     for (const render_platform::app::Entity camera : cameras) {
         const auto* pass = world.get<basic_render::overrides::types::OverridePass>(camera);
         if (pass == nullptr || !pass->depth_target) return {};
-        const auto& images = world.resource<render_platform::app::Assets<rr::Image>>();
-        const auto* image = world.resource_mut<rr::RenderAssets>().bypass_change_detection().image(images, pass->depth_target->id());
-        if (image == nullptr) return {};
-        auto data = world.resource<rr::RenderDevice>().context->read_image(*image);
-        if (!data.ok()) return {};
-        std::vector<float> values(data.value().bytes.size() / sizeof(float));
-        std::memcpy(values.data(), data.value().bytes.data(), values.size() * sizeof(float));
+        const std::vector<std::byte> bytes = read_gpu_image(world, *pass->depth_target);
+        std::vector<float> values(bytes.size() / sizeof(float));
+        std::memcpy(values.data(), bytes.data(), values.size() * sizeof(float));
         out.push_back(std::move(values));
     }
     return out;

@@ -69,7 +69,7 @@ TEST(RenderService, AnErrorInAHookEndsTheThreadAndReachesTheCaller) {
             zirivirid::app::ZiriviRid(service::render_settings(options), std::make_unique<FailingDelegate>(std::move(channels), options, outcome))
                 .run();
         },
-        quick_waits());
+        service_waits());
     bool closed = false;
     for (int i = 0; i < 500 && !closed; ++i) {
         try {

@@ -3,6 +3,7 @@
 // Client states and systems whose behaviour other parts of the client
 // bring: they hold their initial values and their systems send nothing, so
 // the registration and flush orders are already those of the full client.
+// The camera, input and capture states are included from their own headers.
 
 #include <vorrik_render/camera/camera_state.hpp>
 #include <vorrik_render/capture/captures.hpp>

@@ -102,7 +102,7 @@ void RenderDelegate::on_update(rp::World& world) {
         }
     }
     send_export_buffers(world);
-    if (auto moved = camera::system_camera_pose_event(world)) (void)channels_.event_tx.send(std::move(moved));
+    if (auto pose = camera::system_camera_pose_event(world)) (void)channels_.event_tx.send(std::move(pose));
 }
 
 void RenderDelegate::send_export_buffers(rp::World& world) {
