@@ -15,7 +15,6 @@
 #include <pybind11/stl.h>
 
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
