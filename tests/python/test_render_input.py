@@ -1,4 +1,5 @@
-"""`Input`: key and button names looked up lower-cased, a snapshot replaced whole at every sync."""
+"""`Input`: key and button names looked up lower-cased, a snapshot of the client's input state replaced whole at
+every sync."""
 
 import pytest
 
@@ -8,8 +9,11 @@ from render_hooks import hooks
 RAY = [1.0, 2.0, 3.0, 0.0, 0.0, -1.0]
 
 
-def sync(just=(), pressed=(), mouse=(), ctrls=(), ray=None):
-    return (list(just), list(pressed), list(mouse), list(ctrls), ray)
+def sync(tapped=(), held=(), mouse=(), ctrls=(), ray=None):
+    """The service events of one sync: `tapped` keys and `mouse` buttons go down in one frame and up in the next,
+    `held` keys go down and stay."""
+    keyboard = [(list(tapped) + list(held), []), (list(held), list(tapped))]
+    return (keyboard, [(list(mouse), []), ([], list(mouse))], list(ctrls), ray)
 
 
 def test_a_new_input_is_empty_and_has_no_constructor():
@@ -22,27 +26,30 @@ def test_a_new_input_is_empty_and_has_no_constructor():
 
 
 def test_queries_lower_case_their_name_and_nothing_else():
-    held = hooks.input_after([sync(pressed=[hooks.KEY_A, hooks.KEY_F5, hooks.KEY_ESC])])
+    keys = [hooks.KEY_A, hooks.KEY_F5, hooks.KEY_ESC]
+    first = hooks.input_after([sync(held=keys)])
+    assert first.is_key_just_pressed("A") and first.is_key_pressed("a")
+    held = hooks.input_after([sync(held=keys), sync(held=keys)])
     for name, expected in [("a", True), ("A", True), ("F5", True), ("ESC", True), ("Escape", False), (" a", False)]:
         assert held.is_key_pressed(name) is expected, name
-    assert not held.is_key_just_pressed("a")
+    assert not held.is_key_just_pressed("a"), "a key held since the previous sync is not just pressed"
 
 
 def test_keys_without_a_name_are_null_once():
-    held = hooks.input_after([sync(pressed=[hooks.KEY_SHIFT, hooks.KEY_TAB])])
+    held = hooks.input_after([sync(held=[hooks.KEY_SHIFT, hooks.KEY_TAB])])
     assert held.is_key_pressed("null") and not held.is_key_pressed("shift")
 
 
 def test_each_sync_replaces_the_snapshot():
     input_ = hooks.input_after([
-        sync(just=[hooks.KEY_A], mouse=[hooks.MOUSE_LEFT, hooks.MOUSE_BACK], ctrls=[7, 7], ray=RAY),
+        sync(tapped=[hooks.KEY_A], mouse=[hooks.MOUSE_LEFT, hooks.MOUSE_BACK], ctrls=[7, 7], ray=RAY),
     ])
     assert input_.is_key_just_pressed("a") and not input_.is_key_pressed("a")
     assert input_.is_mouse_just_pressed("LEFT") and input_.is_mouse_just_pressed("null")
     assert not input_.is_mouse_just_pressed("back")
     assert input_.is_ctrl_clicked(7) and not input_.is_ctrl_clicked(8)
     assert input_.mouse_ray() == RAY
-    later = hooks.input_after([sync(ctrls=[7], ray=RAY), sync(pressed=[hooks.KEY_A])])
+    later = hooks.input_after([sync(ctrls=[7], ray=RAY), sync(held=[hooks.KEY_A])])
     assert later.mouse_ray() == [0.0] * 6 and not later.is_ctrl_clicked(7) and later.is_key_pressed("a")
 
 

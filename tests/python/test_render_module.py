@@ -7,18 +7,21 @@ import rararerud.render as render
 from render_hooks import hooks
 
 CONTENTS = [
-    "Input", "RenderError", "RenderClosedError", "InvalidArgumentError", "InvalidFileError", "OtherRenderError",
-    "Color", "RenderSettings", "Image", "widgets", "_exper",
+    "RenderApp", "Input", "RenderError", "RenderClosedError", "InvalidArgumentError", "InvalidFileError",
+    "OtherRenderError", "RenderOpt", "Color", "RenderSettings", "Image", "CaptureTask", "RenderCamera",
+    "SystemCamera", "widgets", "_exper",
 ]
 
 
 def test_contents_in_order_and_classes_named_under_the_dotted_module():
     assert [name for name in vars(render) if not name.startswith("__")] == CONTENTS
-    for name in ("Input", "Color", "RenderSettings", "Image"):
+    for name in ("RenderApp", "Input", "RenderOpt", "Color", "RenderSettings", "Image", "CaptureTask", "RenderCamera",
+                 "SystemCamera"):
         cls = getattr(render, name)
         assert cls.__module__ == "rararerud.render" and cls.__qualname__ == name
     assert not hasattr(render, "__module__")
-    assert [name for name in vars(render._exper) if not name.startswith("__")] == ["Tensor", "image_to_tensor"]
+    assert [name for name in vars(render._exper) if not name.startswith("__")] == [
+        "Tensor", "image_to_tensor", "render_app_with_batch_render"]
     assert not hasattr(render._exper, "__module__")
 
 

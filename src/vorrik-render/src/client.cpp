@@ -157,7 +157,7 @@ void RenderApp::sync_inner(SyncData data, bool wait) {
     systems_.flush(states_, frame->commands);
     send_request(std::move(frame));
     try_recv();
-    if (std::optional<std::string> failed = states_.expect_mut<capture::Captures>().sync(wait)) {
+    if (std::optional<std::string> failed = states_.expect_mut<capture::Captures>().sync(wait, waits_.channel)) {
         throw RenderError::capture(*failed);
     }
 }

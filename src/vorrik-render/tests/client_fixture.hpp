@@ -78,6 +78,41 @@ inline client::ServiceMain busy_service(std::chrono::milliseconds busy) {
     };
 }
 
+/// The service's event sender, handed to the test by a stand-in renderer.
+struct EventFeed {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::optional<render_platform::app::channel::Sender<msg::EventPtr>> sender;
+
+    /// Queues `event` as if the service had sent it; the next sync drains it.
+    template <class E>
+    void send(E event) {
+        std::unique_lock lock(mutex);
+        ready.wait_for(lock, 5s, [&] { return sender.has_value(); });
+        ASSERT_TRUE(sender.has_value());
+        ASSERT_FALSE(sender->send(std::make_unique<E>(std::move(event))).has_value());
+    }
+};
+
+/// A renderer thread that hands its event sender out, reads and drops
+/// every frame, and ends on a stop request.
+inline client::ServiceMain feeding_service(std::shared_ptr<EventFeed> feed) {
+    return [feed](msg::ServiceChannels channels, const options::AppOptions&, const std::shared_ptr<platform::ThreadOutcome>&) {
+        {
+            const std::lock_guard lock(feed->mutex);
+            feed->sender.emplace(channels.event_tx);
+            feed->ready.notify_all();
+        }
+        for (;;) {
+            auto got = channels.request_rx.recv_timeout(5s);
+            auto* request = std::get_if<msg::ClientRequest>(&got);
+            if (request == nullptr || std::holds_alternative<msg::StopRequest>(*request)) break;
+        }
+        const std::lock_guard lock(feed->mutex);
+        feed->sender.reset();
+    };
+}
+
 /// Waits for a real service, which opens a device before its first frame,
 /// closes it before its thread ends, and on a loaded machine takes its time
 /// for both.

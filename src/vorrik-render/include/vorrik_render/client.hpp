@@ -3,6 +3,7 @@
 // The client handle of an in-process renderer: it starts the renderer
 // thread and talks to it only through channels.
 
+#include <vorrik_render/capture/captures.hpp>
 #include <vorrik_render/command.hpp>
 #include <vorrik_render/error.hpp>
 #include <vorrik_render/load_model.hpp>
@@ -11,7 +12,9 @@
 #include <vorrik_render/platform/desktop.hpp>
 #include <vorrik_render/transform/pose_sync.hpp>
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <memory>
 
 namespace vorrik_render::client {
@@ -95,6 +98,23 @@ public:
     /// The mask after showing or hiding `group` (below 32); a command only
     /// when it changed.
     std::uint32_t set_group_visibility(std::uint32_t group, bool visible);
+
+    /// Shows model camera `camera` of scene 0, or with none the system
+    /// camera, in the window.
+    void set_main_camera(std::optional<std::size_t> camera);
+    /// "invalid scene camera index" (`Unknown`) for a camera the launched
+    /// model does not have; nothing is queued then.
+    void set_camera_active(std::size_t scene, std::size_t camera, bool active);
+    void set_system_camera_active(bool active);
+    /// Mirrors the given parts at once; the service moves the camera at
+    /// the next sync.
+    void set_system_camera_pose(std::optional<std::array<float, 3>> position, std::optional<std::array<float, 4>> rotation);
+    /// Orbits the system camera around `look_at` (degrees); the mirror
+    /// follows when the service reports the new pose.
+    void set_system_camera_view(std::array<float, 3> look_at, float distance, float elevation, float azimuth);
+
+    /// Asks for a picture of the system camera at the next sync.
+    capture::CaptureTask capture_system_camera();
 
     framework::state::ClientStateRegistry& states() noexcept { return states_; }
     const framework::system::ClientSystemRegistry& systems() const noexcept { return systems_; }

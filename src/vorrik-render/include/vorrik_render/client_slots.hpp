@@ -3,25 +3,17 @@
 // Client states and systems whose behaviour other parts of the client
 // bring: they hold their initial values and their systems send nothing, so
 // the registration and flush orders are already those of the full client.
+// The camera, input and capture states are included from their own headers.
 
+#include <vorrik_render/camera/camera_state.hpp>
+#include <vorrik_render/capture/captures.hpp>
 #include <vorrik_render/command.hpp>
+#include <vorrik_render/input/input.hpp>
 
 #include <cstdint>
 #include <optional>
 
 namespace vorrik_render {
-
-namespace camera {
-/// The client's mirror of the camera state.
-struct CameraStateManager {};
-}  // namespace camera
-
-namespace input {
-/// Input seen by the client since the previous sync.
-struct Input {
-    void clear() {}
-};
-}  // namespace input
 
 namespace gui {
 /// The next inspector control id.
@@ -37,17 +29,6 @@ struct GizmosSyncSystem final : framework::system::ClientSystem {
     void flush(framework::state::ClientStateRegistry&, command::CommandList&) const override {}
 };
 }  // namespace gizmos
-
-namespace capture {
-/// The capture requests and their pending results.
-struct Captures {
-    /// The capture step of a sync: the receive error of a capture, if any.
-    std::optional<std::string> sync(bool /*wait*/) { return std::nullopt; }
-};
-struct CaptureSyncSystem final : framework::system::ClientSystem {
-    void flush(framework::state::ClientStateRegistry&, command::CommandList&) const override {}
-};
-}  // namespace capture
 
 namespace widget {
 /// The render widgets; only a windowed client has them.

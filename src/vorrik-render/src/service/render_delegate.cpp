@@ -1,6 +1,8 @@
 #include <vorrik_render/service/render_delegate.hpp>
 
 #include <vorrik_render/asset/id_asset_map.hpp>
+#include <vorrik_render/camera/camera_commands.hpp>
+#include <vorrik_render/capture/sync_captures.hpp>
 #include <vorrik_render/transform/pose_sync.hpp>
 
 #include <zirivirid/app/zirivirid.hpp>
@@ -49,6 +51,7 @@ void RenderDelegate::configure_app(rp::App& app) {
     app.add_plugins(asset::RenderAssetPlugin{});
     if (!app.world().contains_resource<load_model::ModelsOnLoading>()) app.insert_resource(load_model::ModelsOnLoading{});
     if (!app.world().contains_resource<transform::RenderLidarPoints>()) app.insert_resource(transform::RenderLidarPoints{});
+    app.insert_resource(capture::CaptureReqMap{});
     // The fatal error's text goes to the client, which reports it at join.
     app.add_observer(rp::observer("vorrik_render::service::record_panic", [outcome = outcome_](rp::Trigger<rp::PanicEvent> panic) {
         const std::lock_guard lock(outcome->mutex);
@@ -66,6 +69,7 @@ void RenderDelegate::on_scene_spawned(zirivirid::app::SceneSpawnedContext& conte
         return;
     }
     load_model::LoadModelResponse response;
+    response.cameras = camera::report_camera_state(world);
     std::optional<render_toolkit::io::texture::DynamicTextureMap> textures =
         world.remove_resource<render_toolkit::io::texture::DynamicTextureMap>();
     if (textures) {
@@ -98,6 +102,7 @@ void RenderDelegate::on_update(rp::World& world) {
         }
     }
     send_export_buffers(world);
+    if (auto pose = camera::system_camera_pose_event(world)) (void)channels_.event_tx.send(std::move(pose));
 }
 
 void RenderDelegate::send_export_buffers(rp::World& world) {

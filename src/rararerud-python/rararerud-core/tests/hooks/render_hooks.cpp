@@ -28,11 +28,11 @@ namespace {
 
 render::PixelLayout layout_named(const std::string& name) {
     static const std::map<std::string, render::PixelLayout> layouts{
-        {"L8", render::PixelLayout::L8},       {"LA8", render::PixelLayout::LA8},
-        {"RGB8", render::PixelLayout::RGB8},   {"RGBA8", render::PixelLayout::RGBA8},
-        {"L16", render::PixelLayout::L16},     {"LA16", render::PixelLayout::LA16},
-        {"RGB16", render::PixelLayout::RGB16}, {"RGBA16", render::PixelLayout::RGBA16},
-        {"RGB32F", render::PixelLayout::RGB32F}, {"RGBA32F", render::PixelLayout::RGBA32F},
+        {"L8", render::PixelLayout::L8},       {"LA8", render::PixelLayout::La8},
+        {"RGB8", render::PixelLayout::Rgb8},   {"RGBA8", render::PixelLayout::Rgba8},
+        {"L16", render::PixelLayout::L16},     {"LA16", render::PixelLayout::La16},
+        {"RGB16", render::PixelLayout::Rgb16}, {"RGBA16", render::PixelLayout::Rgba16},
+        {"RGB32F", render::PixelLayout::Rgb32F}, {"RGBA32F", render::PixelLayout::Rgba32F},
     };
     return layouts.at(name);
 }
@@ -45,9 +45,9 @@ render::PyImage local_image(const std::string& layout, std::uint32_t width, std:
                             const std::optional<std::array<std::uint32_t, 5>>& atlas) {
     render::ImageRecord record;
     if (samples) {
-        render::DynamicImage image{layout_named(layout), width, height, {}};
+        render::DynamicImage image{width, height, layout_named(layout), {}};
         const std::string bytes = *samples;
-        if (bytes.size() != std::size_t{width} * height * image.pixel_bytes())
+        if (bytes.size() != std::size_t{width} * height * vorrik_render::asset::image::bytes_per_pixel(image.layout))
             throw std::invalid_argument("sample bytes do not match the size");
         image.bytes.assign(bytes.begin(), bytes.end());
         record.pixels = std::move(image);
@@ -119,20 +119,45 @@ void consume(const py::capsule& capsule) {
     tensor->deleter(tensor);
 }
 
-/// An `Input` after syncs of synthetic events: each element of `syncs` is
-/// (just pressed keys, pressed keys, just pressed buttons, clicked ids, ray or None),
-/// keys and buttons as their enumeration numbers.
-render::PyInput input_after(const std::vector<std::tuple<std::vector<int>, std::vector<int>, std::vector<int>,
-                                                         std::vector<std::uint64_t>,
-                                                         std::optional<std::array<float, 6>>>>& syncs) {
+using Buttons = std::vector<std::pair<std::vector<int>, std::vector<int>>>;
+
+/// The button state the service reports in one frame: `held`, and
+/// `released` let go during it.
+template <class Update, class Make>
+Update button_update(const std::vector<int>& held, const std::vector<int>& released, const Make& make) {
+    Update update;
+    for (const int b : released) update.press(make(b));
+    for (const int b : held) update.press(make(b));
+    for (const int b : released) update.release(make(b));
+    return update;
+}
+
+/// An `Input` refreshed from the client's input state after syncs of
+/// synthetic service events. Each sync is (keyboard frames, mouse frames,
+/// clicked ids, ray or None), a frame being (held, released) with keys and
+/// buttons as their enumeration numbers; the events of one sync are drained
+/// together, as the client does.
+render::PyInput input_after(
+    const std::vector<std::tuple<Buttons, Buttons, std::vector<std::uint64_t>, std::optional<std::array<float, 6>>>>&
+        syncs) {
+    namespace in = vorrik_render::input;
+    const auto key = [](int k) { return in::KeyCode::named(static_cast<in::Key>(k)); };
+    const auto button = [](int b) { return in::MouseButton::of(static_cast<in::MouseButton::Kind>(b)); };
+    in::Input state;
     render::PyInput input;
-    for (const auto& [just, pressed, mouse, ctrls, ray] : syncs) {
-        std::vector<render::KeyCode> just_keys, pressed_keys;
-        std::vector<render::MouseButton> buttons;
-        for (const int k : just) just_keys.push_back(static_cast<render::KeyCode>(k));
-        for (const int k : pressed) pressed_keys.push_back(static_cast<render::KeyCode>(k));
-        for (const int b : mouse) buttons.push_back(static_cast<render::MouseButton>(b));
-        input.refresh({just_keys, pressed_keys, buttons, ctrls, ray});
+    for (const auto& [keyboard, mouse, ctrls, ray] : syncs) {
+        state.clear();
+        for (const auto& [held, released] : keyboard)
+            state.record_keyboard(button_update<in::KeyboardInput>(held, released, key));
+        for (const auto& [held, released] : mouse)
+            state.record_mouse(button_update<in::MouseInput>(held, released, button));
+        if (!ctrls.empty()) {
+            in::InspectorEvents events;
+            events.clicked.insert(ctrls.begin(), ctrls.end());
+            state.record_ctrl_events(std::move(events));
+        }
+        if (ray) state.mouse_ray = in::MouseRay{{(*ray)[0], (*ray)[1], (*ray)[2]}, {(*ray)[3], (*ray)[4], (*ray)[5]}};
+        input.refresh(state);
     }
     return input;
 }

@@ -1,6 +1,7 @@
 #include "rararerud_py/render/image.hpp"
 
 #include "rararerud_py/render/image_codec.hpp"
+#include "rararerud_py/render/render_app.hpp"
 #include "rararerud_py/render/render_errors.hpp"
 #include "rararerud_py/render/replace_file.hpp"
 
@@ -8,6 +9,7 @@
 #include <pybind11/numpy.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace py = pybind11;
@@ -16,19 +18,41 @@ namespace rararerud_py::render {
 
 namespace {
 
-using render_toolkit::io::texture::channel_count;
 
 [[noreturn]] void raise_os_error(const std::string& message) { raise(PyExc_OSError, message); }
 [[noreturn]] void raise_invalid(const std::string& message) { raise(invalid_argument_error_type(), message); }
 [[noreturn]] void raise_no_cpu_data() { raise_os_error("Image data is not available in CPU memory"); }
 
-ImageRecord& record_of(PyImage& image) {
-    if (auto* local = std::get_if<LocalImage>(&image.inner)) return local->record;
-    throw py::key_error("Camera target can not be accessed as CPU image");
+[[noreturn]] void raise_destroyed() { throw py::key_error("Image has been destroyed"); }
+
+vorrik_render::asset::ImageAssetSet& assets_of(PyRenderApp& app) {
+    return app.require_ready().client.states().expect_mut<vorrik_render::asset::ImageAssetSet>();
 }
 
-py::array_t<std::uint8_t> read_pixels(PyImage& image) {
-    const ImageRecord& record = record_of(image);
+/// Runs `work` on the image's record: its own, or its app's entry, with the
+/// app borrowed shared (`Write` false) or exclusively; an entry written to is
+/// sent to the service at the next sync.
+template <bool Write, class Work>
+decltype(auto) with_record(PyImage& image, const Work& work) {
+    if (auto* local = std::get_if<LocalImage>(&image.inner)) return work(local->record);
+    auto* handle = std::get_if<HandleImage>(&image.inner);
+    if (!handle) throw py::key_error("Camera target can not be accessed as CPU image");
+    PyRenderApp& app = *handle->owner;
+    const std::uint64_t id = handle->handle->id();
+    if constexpr (Write) {
+        const auto borrow = app.borrow().exclusive();
+        ImageRecord* record = assets_of(app).get_mut(id);
+        if (!record) raise_destroyed();
+        return work(*record);
+    } else {
+        const auto borrow = app.borrow().shared();
+        const ImageRecord* record = assets_of(app).get(id);
+        if (!record) raise_destroyed();
+        return work(*record);
+    }
+}
+
+py::array_t<std::uint8_t> read_pixels(const ImageRecord& record) {
     if (!record.pixels) raise_no_cpu_data();
     const DynamicImage& pixels = *record.pixels;
     const std::size_t c = channel_count(pixels.layout);
@@ -88,7 +112,7 @@ void write_regular(ImageRecord& record, const py::array& array) {
     require_colour_channels(c);
     const auto* data = static_cast<const std::uint8_t*>(array.data());
     pixels.bytes.assign(data, data + array.nbytes());
-    pixels.layout = c == 3 ? PixelLayout::RGB8 : PixelLayout::RGBA8;
+    pixels.layout = c == 3 ? PixelLayout::Rgb8 : PixelLayout::Rgba8;
 }
 
 void write_atlas(ImageRecord& record, const AtlasLayout& atlas, const py::array& array) {
@@ -113,8 +137,8 @@ void write_atlas(ImageRecord& record, const AtlasLayout& atlas, const py::array&
     const std::size_t record_channels = channel_count(pixels.layout);
     if (static_cast<std::size_t>(c) != record_channels)
         raise_invalid(fmt::format("pixels have {} channels but atlas image has {} channels", c, record_channels));
-    if (c == 3 && pixels.layout != PixelLayout::RGB8) raise_os_error("Atlas image is not RGB");
-    if (c == 4 && pixels.layout != PixelLayout::RGBA8) raise_os_error("Atlas image is not RGBA");
+    if (c == 3 && pixels.layout != PixelLayout::Rgb8) raise_os_error("Atlas image is not RGB");
+    if (c == 4 && pixels.layout != PixelLayout::Rgba8) raise_os_error("Atlas image is not RGBA");
     const auto* src = static_cast<const std::uint8_t*>(array.data());
     const std::size_t tile_row = std::size_t(w) * std::size_t(c);
     const std::size_t atlas_row = std::size_t{pixels.width} * std::size_t(c);
@@ -129,9 +153,10 @@ void write_atlas(ImageRecord& record, const AtlasLayout& atlas, const py::array&
 
 void set_pixels(PyImage& image, const py::object& value) {
     const py::array array = as_array(value);
-    ImageRecord& record = record_of(image);
-    if (record.atlas) write_atlas(record, *record.atlas, array);
-    else write_regular(record, array);
+    with_record<true>(image, [&](ImageRecord& record) {
+        if (record.atlas) write_atlas(record, *record.atlas, array);
+        else write_regular(record, array);
+    });
 }
 
 void save_to_disk(PyImage& image, const py::object& path_obj) {
@@ -141,13 +166,14 @@ void save_to_disk(PyImage& image, const py::object& path_obj) {
     const std::string path = path_obj.cast<std::string>();
     const FormatChoice choice = format_from_path(path);
     if (!choice.format) raise_os_error("Failed to determine image format: " + choice.error);
-    const ImageRecord& record = record_of(image);
-    if (!record.pixels) raise_no_cpu_data();
-    const DynamicImage& pixels = *record.pixels;
-    const std::vector<std::uint8_t> samples = to_8bit_samples(pixels);
-    const int channels = static_cast<int>(channel_count(pixels.layout));
-    const std::string failure = replace_file(path, [&](FileSink& sink) {
-        return encode_image(*choice.format, samples.data(), pixels.width, pixels.height, channels, sink);
+    const std::string failure = with_record<false>(image, [&](const ImageRecord& record) {
+        if (!record.pixels) raise_no_cpu_data();
+        const DynamicImage& pixels = *record.pixels;
+        const std::vector<std::uint8_t> samples = to_8bit_samples(pixels);
+        const int channels = static_cast<int>(channel_count(pixels.layout));
+        return replace_file(path, [&](FileSink& sink) {
+            return encode_image(*choice.format, samples.data(), pixels.width, pixels.height, channels, sink);
+        });
     });
     if (!failure.empty()) raise_os_error("Failed to save image to disk: " + failure);
 }
@@ -160,13 +186,29 @@ constexpr const char* kPixelsDoc =
 
 }  // namespace
 
+vorrik_render::asset::Handle<ImageRecord> upload_if_not_with_assets(PyImage& image, const py::object& app,
+                                                                    vorrik_render::asset::ImageAssetSet& assets) {
+    if (auto* local = std::get_if<LocalImage>(&image.inner)) {
+        auto handle = assets.add(std::move(local->record));
+        image.inner = HandleImage{app, &app.cast<PyRenderApp&>(), handle};
+        return handle;
+    }
+    auto* handle = std::get_if<HandleImage>(&image.inner);
+    if (!handle) throw std::runtime_error("Camera target can not be used as an image widget");
+    if (!handle->app.is(app)) throw std::runtime_error("Image belongs to a different RenderApp");
+    if (!assets.get(handle->handle->id())) raise_destroyed();
+    return handle->handle;
+}
+
 void register_image(py::module_& module) {
     py::options options;
     options.disable_function_signatures();
     py::class_<PyImage> cls(module, "Image",
                             "An image: pixels held by this object, in a render app's image set, or a camera "
                             "picture in GPU memory. Images come from render apps and captures.");
-    const py::cpp_function get([](PyImage& image) { return read_pixels(image); }, py::is_method(cls));
+    const py::cpp_function get(
+        [](PyImage& image) { return with_record<false>(image, [](const ImageRecord& r) { return read_pixels(r); }); },
+        py::is_method(cls));
     const py::cpp_function set([](PyImage& image, const py::object& value) { set_pixels(image, value); },
                                py::is_method(cls), py::arg("pixels"));
     const py::cpp_function del([](const py::object&) { throw py::attribute_error("can't delete attribute"); },

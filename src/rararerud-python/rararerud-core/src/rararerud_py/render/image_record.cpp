@@ -6,11 +6,28 @@
 
 namespace rararerud_py::render {
 
-using render_toolkit::io::texture::channel_bytes;
-using render_toolkit::io::texture::channel_count;
+std::size_t channel_count(PixelLayout layout) noexcept {
+    switch (layout) {
+        case PixelLayout::L8:
+        case PixelLayout::L16:
+            return 1;
+        case PixelLayout::La8:
+        case PixelLayout::La16:
+            return 2;
+        case PixelLayout::Rgb8:
+        case PixelLayout::Rgb16:
+        case PixelLayout::Rgb32F:
+            return 3;
+        case PixelLayout::Rgba8:
+        case PixelLayout::Rgba16:
+        case PixelLayout::Rgba32F:
+            return 4;
+    }
+    return 0;
+}
 
 std::vector<std::uint8_t> to_8bit_samples(const DynamicImage& image) {
-    const std::size_t width = channel_bytes(image.layout);
+    const std::size_t width = vorrik_render::asset::image::bytes_per_pixel(image.layout) / channel_count(image.layout);
     if (width == 1) return image.bytes;
     const std::size_t samples = image.bytes.size() / width;
     std::vector<std::uint8_t> out(samples);

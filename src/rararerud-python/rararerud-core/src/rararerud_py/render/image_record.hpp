@@ -1,34 +1,24 @@
 #pragma once
 
-// The CPU side of one picture: its pixels in any layout of the image library,
-// or none when they are not kept on the CPU, and an optional per-instance
-// atlas layout (one tile per simulated world).
+// The CPU side of one picture is the render client's image record: its
+// pixels in any of ten layouts, or none when they are not kept on the CPU,
+// and an optional per-instance atlas layout (one tile per simulated world).
 
-#include <render_toolkit/io/texture/decode.hpp>
+#include <vorrik_render/asset/image.hpp>
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace rararerud_py::render {
 
-using render_toolkit::io::texture::DynamicImage;
-using render_toolkit::io::texture::PixelLayout;
+using vorrik_render::asset::image::AtlasLayout;
+using vorrik_render::asset::image::DynamicImage;
+using vorrik_render::asset::image::PixelLayout;
+using ImageRecord = vorrik_render::asset::image::Image;
 
-/// Tile i lies at column i mod columns, row i div columns.
-struct AtlasLayout {
-    std::uint32_t tile_width = 0;
-    std::uint32_t tile_height = 0;
-    std::uint32_t columns = 0;
-    std::uint32_t rows = 0;
-    std::uint32_t instances = 0;
-};
-
-struct ImageRecord {
-    std::optional<DynamicImage> pixels;
-    std::optional<AtlasLayout> atlas;
-};
+/// Gray 1, gray with alpha 2, RGB 3, RGBA 4.
+std::size_t channel_count(PixelLayout layout) noexcept;
 
 /// The samples as 8-bit values with the layout's own channel count, rows top
 /// to bottom: 16-bit and float samples scaled to 0..255 and rounded (floats

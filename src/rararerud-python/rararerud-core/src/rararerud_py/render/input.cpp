@@ -19,17 +19,20 @@ constexpr const char* kKeyArgs =
 
 }  // namespace
 
-void PyInput::refresh(const InputEvents& events) {
+void PyInput::refresh(const vorrik_render::input::Input& state) {
     just_pressed_keys_.clear();
     pressed_keys_.clear();
     just_pressed_mouse_.clear();
     clicked_ctrls_.clear();
     mouse_ray_.fill(0.0F);
-    for (const KeyCode key : events.just_pressed_keys) just_pressed_keys_.emplace(keycode_to_str(key));
-    for (const KeyCode key : events.pressed_keys) pressed_keys_.emplace(keycode_to_str(key));
-    for (const MouseButton button : events.just_pressed_mouse) just_pressed_mouse_.emplace(mouse_button_to_str(button));
-    clicked_ctrls_.insert(events.clicked_ctrls.begin(), events.clicked_ctrls.end());
-    if (events.mouse_ray) mouse_ray_ = *events.mouse_ray;
+    for (const auto& key : state.keyboard.just_pressed()) just_pressed_keys_.emplace(keycode_to_str(key.key));
+    for (const auto& key : state.keyboard.pressed()) pressed_keys_.emplace(keycode_to_str(key.key));
+    for (const auto& button : state.mouse.just_pressed()) just_pressed_mouse_.emplace(mouse_button_to_str(button.kind));
+    clicked_ctrls_.insert(state.ctrl_events.clicked.begin(), state.ctrl_events.clicked.end());
+    if (state.mouse_ray) {
+        const auto& [origin, direction] = *state.mouse_ray;
+        mouse_ray_ = {origin[0], origin[1], origin[2], direction[0], direction[1], direction[2]};
+    }
 }
 
 bool PyInput::is_key_pressed(const std::string& key) const { return pressed_keys_.contains(lower(key)); }

@@ -6,31 +6,21 @@
 
 #include "rararerud_py/render/key_names.hpp"
 
+#include <vorrik_render/input/input.hpp>
+
 #include <pybind11/pybind11.h>
 
 #include <array>
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
 #include <unordered_set>
 
 namespace rararerud_py::render {
 
-/// What one sync hands over of the client's input state.
-struct InputEvents {
-    std::span<const KeyCode> just_pressed_keys;
-    std::span<const KeyCode> pressed_keys;
-    std::span<const MouseButton> just_pressed_mouse;
-    std::span<const std::uint64_t> clicked_ctrls;
-    /// Origin then direction, when the last left click cast a ray.
-    std::optional<std::array<float, 6>> mouse_ray;
-};
-
 class PyInput {
 public:
-    /// Replaces the whole snapshot with `events`.
-    void refresh(const InputEvents& events);
+    /// Replaces the whole snapshot with what the client's input state holds.
+    void refresh(const vorrik_render::input::Input& state);
 
     bool is_key_pressed(const std::string& key) const;
     bool is_key_just_pressed(const std::string& key) const;

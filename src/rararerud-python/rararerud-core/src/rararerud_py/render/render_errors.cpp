@@ -76,4 +76,32 @@ void to_py_err(const RenderError& error) {
     std::abort();
 }
 
+RenderError from_client(const vorrik_render::RenderError& error) {
+    using Kind = vorrik_render::RenderError::Kind;
+    switch (error.kind()) {
+        case Kind::RenderClosed: return RenderClosed{};
+        case Kind::InvalidArgument: return InvalidArgument{};
+        case Kind::InvalidFile: return InvalidFile{};
+        case Kind::Unknown: return Unknown{error.detail()};
+        case Kind::Capture:
+            return Capture{error.detail() == receive_error_text(ReceiveError::Closed) ? ReceiveError::Closed
+                                                                                      : ReceiveError::Empty};
+    }
+    return Unknown{error.detail()};
+}
+
+void register_client_error_translation() {
+    py::register_exception_translator([](std::exception_ptr thrown) {
+        try {
+            if (thrown) std::rethrow_exception(thrown);
+        } catch (const vorrik_render::RenderError& error) {
+            try {
+                to_py_err(from_client(error));
+            } catch (py::error_already_set& raised) {
+                raised.restore();
+            }
+        }
+    });
+}
+
 }  // namespace rararerud_py::render

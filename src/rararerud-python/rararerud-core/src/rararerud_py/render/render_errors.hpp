@@ -3,6 +3,8 @@
 // The render exceptions of `rararerud.render` and the render client's error
 // as the bindings raise it.
 
+#include <vorrik_render/error.hpp>
+
 #include <pybind11/pybind11.h>
 
 #include <string>
@@ -38,6 +40,13 @@ const char* receive_error_text(ReceiveError error) noexcept;
 
 /// Throws `error` as its Python exception; never returns.
 [[noreturn]] void to_py_err(const RenderError& error);
+
+/// The render client's error as the variant above.
+RenderError from_client(const vorrik_render::RenderError& error);
+
+/// Makes every `vorrik_render::RenderError` that leaves a binding raise its
+/// Python exception.
+void register_client_error_translation();
 
 /// Throws `type(message)`.
 [[noreturn]] void raise(pybind11::handle type, const std::string& message);

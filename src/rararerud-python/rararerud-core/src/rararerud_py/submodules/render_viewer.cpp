@@ -1,8 +1,11 @@
 #include "rararerud_py/submodules/submodules.hpp"
 
 #include "rararerud_py/render/dlpack/tensor.hpp"
+#include "rararerud_py/render/capture_task.hpp"
 #include "rararerud_py/render/image.hpp"
 #include "rararerud_py/render/input.hpp"
+#include "rararerud_py/render/render_app.hpp"
+#include "rararerud_py/render/render_camera.hpp"
 #include "rararerud_py/render/dotted_class_names.hpp"
 #include "rararerud_py/render/render_errors.hpp"
 #include "rararerud_py/render/settings.hpp"
@@ -21,20 +24,29 @@ void register_render(py::module_& parent) {
     py::module_ render = make_submodule(parent, "render", "rararerud");
     {
         const render::DottedClassNames names(render, "rararerud.render");
+        render::register_client_error_translation();
+        render::register_render_app(render);
         render::register_input(render);
         add_exception(render, "RenderError", render::render_error_type());
         add_exception(render, "RenderClosedError", render::render_closed_error_type());
         add_exception(render, "InvalidArgumentError", render::invalid_argument_error_type());
         add_exception(render, "InvalidFileError", render::invalid_file_error_type());
         add_exception(render, "OtherRenderError", render::other_render_error_type());
+        render::register_render_opt(render);
         render::register_color(render);
         render::register_render_settings(render);
         render::register_image(render);
+        render::register_capture_task(render);
+        render::register_render_camera(render);
+        render::register_system_camera(render);
     }
     make_submodule(render, "widgets", "rararerud.render");
     py::module_ exper = make_submodule(render, "_exper", "rararerud.render");
-    const render::DottedClassNames names(exper, "rararerud.render._exper");
-    render::dlpack::register_tensor(exper);
+    {
+        const render::DottedClassNames names(exper, "rararerud.render._exper");
+        render::dlpack::register_tensor(exper);
+    }
+    render::register_batch_render(exper);
 }
 
 void register_viewer(py::module_& parent) {

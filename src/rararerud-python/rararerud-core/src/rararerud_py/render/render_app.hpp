@@ -1,0 +1,63 @@
+#pragma once
+
+// The Python `RenderApp` of `rararerud.render`: the render client while the
+// app is open, the model it shows, and the one `Input` object that every
+// sync refreshes.
+
+#include "rararerud_py/render/export_owner.hpp"
+
+#include <vorrik_render/client.hpp>
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace rararerud_py::render {
+
+/// What an open app holds; gone once the app is closed.
+struct RenderAppReady {
+    vorrik_render::client::RenderApp client;
+    /// The `SceneModel` given to the last launch; none before.
+    pybind11::object model;
+};
+
+class PyRenderApp {
+public:
+    /// The borrow word, the closed flag, the export records and the CUDA
+    /// context, which tensors and camera-target images reach.
+    ExportOwner exports;
+    std::optional<RenderAppReady> ready;
+    pybind11::object input;
+
+    data::ObjectBorrow& borrow() noexcept { return exports.borrow; }
+    /// The open app's state, or `RenderClosedError` "Render app is closed".
+    RenderAppReady& require_ready();
+    /// Stops the renderer thread; harmless when repeated.
+    void close();
+};
+
+/// `RenderOpt`: the options of one app, made at every read of `opt`.
+struct PyRenderOpt {
+    pybind11::object app;
+};
+
+/// A Python int as an unsigned index; the argument error names `name`.
+std::uint64_t index_arg(pybind11::handle value, const char* name);
+
+/// `RenderApp` and its members.
+void register_render_app(pybind11::module_& module);
+/// `RenderOpt`.
+void register_render_opt(pybind11::module_& module);
+/// `render_app_with_batch_render` of `_exper`.
+void register_batch_render(pybind11::module_& exper);
+
+/// `sync`'s work, for the class's registration.
+void sync_render_app(PyRenderApp& app, const pybind11::object& data, bool wait);
+/// `create_image` and `get_texture_image`.
+pybind11::object create_image(const pybind11::object& self, const pybind11::object& pixels, bool is_srgb,
+                              bool keep_in_cpu);
+pybind11::object get_texture_image(const pybind11::object& self, const std::string& name);
+
+}  // namespace rararerud_py::render

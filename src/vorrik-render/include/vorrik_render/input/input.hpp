@@ -1,0 +1,45 @@
+#pragma once
+
+// The input of the render window as the client saw it since its previous
+// sync: keys and mouse buttons, the ray under a left click and the
+// inspector controls' events.
+
+#include <vorrik_render/input/button_input.hpp>
+#include <vorrik_render/input/inspector_events.hpp>
+#include <vorrik_render/input/keys.hpp>
+
+#include <array>
+#include <optional>
+
+namespace vorrik_render::input {
+
+using KeyboardInput = ButtonInput<KeyCode, KeyCodeHash>;
+using MouseInput = ButtonInput<MouseButton, MouseButtonHash>;
+
+/// A world-space ray; `direction` has unit length.
+struct MouseRay {
+    std::array<float, 3> origin{};
+    std::array<float, 3> direction{};
+    friend bool operator==(const MouseRay&, const MouseRay&) = default;
+};
+
+struct Input {
+    KeyboardInput keyboard;
+    MouseInput mouse;
+    InspectorEvents ctrl_events;
+    InspectorState inspector_state;
+    std::optional<MouseRay> mouse_ray;
+
+    /// Keys the update holds are pressed (just pressed the first time the
+    /// client sees them held); keys it reports just released are released.
+    /// The update's own "just pressed" set is not used.
+    void record_keyboard(KeyboardInput update);
+    void record_mouse(MouseInput update);
+    /// Applies the events to the inspector state and adds them to this sync's events.
+    void record_ctrl_events(InspectorEvents events);
+    /// At the start of every drain: the "just" sets, the ray and the
+    /// control events are emptied; held buttons and the inspector state stay.
+    void clear();
+};
+
+}  // namespace vorrik_render::input

@@ -1,0 +1,56 @@
+#include <vorrik_render/input/input.hpp>
+
+#include <vorrik_render/input/service_events.hpp>
+
+namespace vorrik_render::input {
+
+namespace {
+
+template <class T, class Hash>
+void record_buttons(ButtonInput<T, Hash>& mine, const ButtonInput<T, Hash>& update) {
+    for (const T& button : update.pressed()) mine.press(button);
+    for (const T& button : update.just_released()) mine.release(button);
+}
+
+}  // namespace
+
+void InspectorState::apply_events(const InspectorEvents& events) {
+    for (const auto& [id, value] : events.toggled) toggles.insert_or_assign(id, value);
+}
+
+void Input::record_keyboard(KeyboardInput update) { record_buttons(keyboard, update); }
+
+void Input::record_mouse(MouseInput update) { record_buttons(mouse, update); }
+
+void Input::record_ctrl_events(InspectorEvents events) {
+    inspector_state.apply_events(events);
+    ctrl_events.clicked.insert(events.clicked.begin(), events.clicked.end());
+    for (const auto& [id, value] : events.toggled) ctrl_events.toggled.insert_or_assign(id, value);
+}
+
+void Input::clear() {
+    keyboard.clear_just();
+    mouse.clear_just();
+    mouse_ray.reset();
+    ctrl_events.clear();
+}
+
+}  // namespace vorrik_render::input
+
+namespace vorrik_render::service {
+
+void KeyboardInputUpdate::apply(command::ClientStateRegistry& states) {
+    states.expect_mut<input::Input>().record_keyboard(std::move(keys));
+}
+
+void MouseButtonInputUpdate::apply(command::ClientStateRegistry& states) {
+    states.expect_mut<input::Input>().record_mouse(std::move(buttons));
+}
+
+void MouseRayUpdate::apply(command::ClientStateRegistry& states) { states.expect_mut<input::Input>().mouse_ray = ray; }
+
+void InspectorUpdate::apply(command::ClientStateRegistry& states) {
+    states.expect_mut<input::Input>().record_ctrl_events(std::move(events));
+}
+
+}  // namespace vorrik_render::service
