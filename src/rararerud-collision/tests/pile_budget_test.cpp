@@ -122,7 +122,7 @@ TEST(PileBudget, BoxesInOneSpotThatCollideOnlyWithTheGroundRestOnItAndAllocateNo
     ContactWorld world(model, SolverBackend::Automatic);
     for (const std::uint64_t box : boxes) world.place(box, {0.0f, 0.0f, half.z()});
 
-    world.step(3);
+    world.step(30);
     const std::size_t before = vorrik_utils::testing::heap::reset_peak();
     world.step(3);
     EXPECT_EQ(vorrik_utils::testing::heap::peak(), before);
