@@ -9,10 +9,6 @@
 
 #include <vorrik_log/log.hpp>
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-
 namespace vorrik_render::asset {
 
 namespace rp = render_platform::app;
@@ -23,45 +19,6 @@ using image::PixelLayout;
 namespace {
 
 constexpr std::string_view kLogTarget = "vorrik_render::asset";
-
-/// One channel of a pixel as 8 bits.
-std::uint8_t channel_byte(const image::DynamicImage& pixels, std::size_t offset) {
-    switch (pixels.layout) {
-        case PixelLayout::L16:
-        case PixelLayout::La16:
-        case PixelLayout::Rgb16:
-        case PixelLayout::Rgba16: {
-            std::uint16_t value = 0;
-            std::memcpy(&value, pixels.bytes.data() + offset * 2, 2);
-            return static_cast<std::uint8_t>(value >> 8);
-        }
-        case PixelLayout::Rgb32F:
-        case PixelLayout::Rgba32F: {
-            float value = 0.0F;
-            std::memcpy(&value, pixels.bytes.data() + offset * 4, 4);
-            return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0F, 1.0F) * 255.0F));
-        }
-        default:
-            return pixels.bytes[offset];
-    }
-}
-
-std::size_t channel_count(PixelLayout layout) {
-    switch (layout) {
-        case PixelLayout::L8:
-        case PixelLayout::L16:
-            return 1;
-        case PixelLayout::La8:
-        case PixelLayout::La16:
-            return 2;
-        case PixelLayout::Rgb8:
-        case PixelLayout::Rgb16:
-        case PixelLayout::Rgb32F:
-            return 3;
-        default:
-            return 4;
-    }
-}
 
 void touch_material(rp::World& world, const rp::UntypedAssetId& material) {
     if (material.type == vorrik_utils::type_key<rr::StandardMaterial>()) {
@@ -84,13 +41,14 @@ rr::Image to_render_image(const Image& image) {
     if (!image.pixels) return rr::Image{};
     const image::DynamicImage& pixels = *image.pixels;
     const std::size_t count = std::size_t{pixels.width} * pixels.height;
-    const std::size_t channels = channel_count(pixels.layout);
+    const std::size_t channels = image::channel_count(pixels.layout);
+    const std::vector<std::uint8_t> samples = image::to_8bit_samples(pixels);
     std::vector<std::uint8_t> rgba(count * 4, 255);
     for (std::size_t pixel = 0; pixel < count; ++pixel) {
         const std::size_t base = pixel * channels;
         const bool grey = channels <= 2;
-        for (std::size_t c = 0; c < 3; ++c) rgba[pixel * 4 + c] = channel_byte(pixels, base + (grey ? 0 : c));
-        if (channels == 2 || channels == 4) rgba[pixel * 4 + 3] = channel_byte(pixels, base + channels - 1);
+        for (std::size_t c = 0; c < 3; ++c) rgba[pixel * 4 + c] = samples[base + (grey ? 0 : c)];
+        if (channels == 2 || channels == 4) rgba[pixel * 4 + 3] = samples[base + channels - 1];
     }
     return rr::Image::from_pixels(pixels.width, pixels.height,
                                   image.is_srgb ? rr::TextureFormat::rgba8_unorm_srgb : rr::TextureFormat::rgba8_unorm,

@@ -17,6 +17,8 @@ enum class PixelLayout : std::uint8_t { L8, La8, Rgb8, Rgba8, L16, La16, Rgb16, 
 
 /// Bytes of one pixel of `layout`.
 std::size_t bytes_per_pixel(PixelLayout layout) noexcept;
+/// Gray 1, gray with alpha 2, RGB 3, RGBA 4.
+std::size_t channel_count(PixelLayout layout) noexcept;
 
 /// A CPU image: rows top to bottom, pixels interleaved.
 struct DynamicImage {
@@ -25,6 +27,11 @@ struct DynamicImage {
     PixelLayout layout = PixelLayout::Rgba8;
     std::vector<std::uint8_t> bytes;
 };
+
+/// The samples as 8-bit values with the layout's own channel count, rows top
+/// to bottom: 16-bit and float samples scaled to 0..255 and rounded (floats
+/// clamped to [0, 1] first).
+std::vector<std::uint8_t> to_8bit_samples(const DynamicImage& image);
 
 /// The layout of a per-instance texture atlas.
 struct AtlasLayout {
