@@ -124,8 +124,14 @@ void launch(PyRenderApp& app, const py::object& model_obj, std::uint64_t batch, 
     app.exports.export_buffers = exported.value_or(std::vector<gpu_ext::extension::ExportBuffer>{});
 }
 
-bool exit_app(PyRenderApp& app, const py::object& exc_type) {
+void close_app(PyRenderApp& app) {
+    // A call in progress holds the client: closing under it would free it.
+    const auto borrow = app.borrow().exclusive();
     app.close();
+}
+
+bool exit_app(PyRenderApp& app, const py::object& exc_type) {
+    close_app(app);
     return exc_type.is(render_closed_error_type());
 }
 
@@ -231,7 +237,7 @@ void register_render_app(py::module_& module) {
             "    render_offset (list[list[float]] | None): one (x, y, z) offset per scene.\n"
             "    render_settings (RenderSettings): the render settings; the launch default without it.");
     cls.def("sync", &sync_render_app, py::arg("data"), py::arg("wait").noconvert() = false, kSyncDoc);
-    cls.def("close", &PyRenderApp::close, "close(self)\n--\n\nClose the render app.");
+    cls.def("close", &close_app, "close(self)\n--\n\nClose the render app.");
     cls.def(
         "__enter__",
         [](const py::object& self) {
