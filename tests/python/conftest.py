@@ -18,8 +18,9 @@ BROKEN_SERVO = SCENES / "broken_servo" / "scene.json"
 SANITIZER_VARIABLES = ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")
 
 
-def run_fresh(code, *args, options=()):
-    """Runs code with `args` in a new interpreter with `options`: the worker pool is built once per process."""
+def run_fresh(code, *args, options=(), timeout=None):
+    """Runs code with `args` in a new interpreter with `options`: the worker pool is built once per process.
+    A run past `timeout` seconds raises `subprocess.TimeoutExpired`."""
     env = {name: os.environ[name] for name in SANITIZER_VARIABLES if name in os.environ}
     env["PYTHONPATH"] = ":".join(p for p in sys.path if p)
     return subprocess.run(
@@ -27,6 +28,7 @@ def run_fresh(code, *args, options=()):
         capture_output=True,
         text=True,
         env=env,
+        timeout=timeout,
     )
 
 
