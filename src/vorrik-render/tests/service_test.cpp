@@ -8,6 +8,7 @@
 
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/assets.hpp>
+#include <render_platform/app/diagnostics.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vorrik_render::testing {
@@ -46,6 +48,32 @@ TEST(RenderService, AHeadlessServiceAppliesFramesAndStops) {
     app.close();
     EXPECT_TRUE(app.is_finished());
     EXPECT_EQ(log.messages(), (std::vector<std::string>{"Stopping render app...", "Render app stopped."}));
+}
+
+// The diagnostics of a real service: path, history length and smoothing
+// factor of each.
+using DiagnosticSettings = std::vector<std::tuple<std::string, std::size_t, double>>;
+
+DiagnosticSettings served_diagnostics(bool diagnostics) {
+    options::AppOptions options = headless_options();
+    options.enable_render_diagnostics = diagnostics;
+    auto app = real_service(options);
+    DiagnosticSettings seen = probe<DiagnosticSettings>(app, [](rp::World& world) {
+        DiagnosticSettings out;
+        for (const rp::Diagnostic& d : world.resource<rp::DiagnosticsStore>()) {
+            out.emplace_back(d.path().as_str(), d.max_history_length(), d.smoothing_factor());
+        }
+        return out;
+    });
+    app.close();
+    return seen;
+}
+
+TEST(RenderService, DiagnosticsKeep120FramesSmoothedBy2Over121OnlyWhenAskedFor) {
+    constexpr double a = 2.0 / 121.0;
+    EXPECT_EQ(served_diagnostics(true), (DiagnosticSettings{{"frame_time", 120, a}, {"fps", 120, a}, {"frame_count", 120, a},
+                                                            {"render/cpu_time", 120, a}}));
+    EXPECT_EQ(served_diagnostics(false), DiagnosticSettings{});
 }
 
 class FailingDelegate final : public service::RenderDelegate {

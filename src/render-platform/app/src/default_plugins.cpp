@@ -4,7 +4,7 @@ namespace render_platform::app {
 
 PluginGroupBuilder DefaultPlugins::build() {
     PluginGroupBuilder builder(name());
-    builder.add(TimePlugin()).add(TransformPlugin()).add(VisibilityPlugin()).add(AssetPlugin());
+    builder.add(TimePlugin()).add(TransformPlugin()).add(VisibilityPlugin()).add(AssetPlugin()).add(DiagnosticsPlugin());
     return builder;
 }
 

@@ -1,11 +1,13 @@
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/image.hpp>
 #include <render_platform/render/render_device.hpp>
+#include <render_platform/render/render_diagnostics.hpp>
 #include <render_platform/render/render_plugin.hpp>
 #include <render_platform/render/screenshot.hpp>
 
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/assets.hpp>
+#include <render_platform/app/diagnostics.hpp>
 #include <render_platform/app/transform.hpp>
 #include <render_platform/app/visibility.hpp>
 
@@ -58,6 +60,16 @@ TEST(NoDevice, WithoutADriverTheStoresWorkAndNothingIsDrawn) {
     app.update();
     EXPECT_TRUE(app.world().is_alive(shot));
     EXPECT_NE(app.world().resource<app::Assets<Image>>().get(image), nullptr);
+}
+
+TEST(NoDevice, TheRenderStepMeasuresNothing) {
+    NoDriver no_driver;
+    app::App app;
+    app.add_plugins(app::TransformPlugin(), app::VisibilityPlugin(), RenderPlugin(), RenderDiagnosticsPlugin());
+    ASSERT_FALSE(app.world().contains_resource<RenderDevice>());
+    app.update();
+    app.update();
+    EXPECT_EQ(app.world().resource<app::DiagnosticsStore>().get(RenderDiagnosticsPlugin::cpu_time())->history_len(), 0u);
 }
 
 }  // namespace

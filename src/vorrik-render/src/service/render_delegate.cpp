@@ -11,6 +11,11 @@
 #include <render_toolkit/io/texture/loaded_textures.hpp>
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/commands.hpp>
+#include <render_platform/app/diagnostics.hpp>
+#include <render_platform/app/frame_time_diagnostics.hpp>
+#include <render_platform/render/render_diagnostics.hpp>
+
+#include <tarquen_profiler/custom_metrics.hpp>
 
 #include <vorrik_log/log.hpp>
 
@@ -48,6 +53,15 @@ RenderDelegate::RenderDelegate(msg::ServiceChannels channels, const options::App
       outcome_(std::move(outcome)) {}
 
 void RenderDelegate::configure_app(rp::App& app) {
+    if (render_diagnostics_) {
+        rp::FrameTimeDiagnosticsPlugin frame_time;
+        frame_time.max_history_length = kDiagnosticsHistory;
+        frame_time.smoothing_factor = 2.0 / (kDiagnosticsHistory + 1.0);
+        render_platform::render::RenderDiagnosticsPlugin render;
+        render.max_history_length = kDiagnosticsHistory;
+        render.smoothing_factor = frame_time.smoothing_factor;
+        app.add_plugins(std::move(frame_time), std::move(render));
+    }
     app.add_plugins(asset::RenderAssetPlugin{});
     if (!app.world().contains_resource<load_model::ModelsOnLoading>()) app.insert_resource(load_model::ModelsOnLoading{});
     if (!app.world().contains_resource<transform::RenderLidarPoints>()) app.insert_resource(transform::RenderLidarPoints{});
@@ -103,6 +117,16 @@ void RenderDelegate::on_update(rp::World& world) {
     }
     send_export_buffers(world);
     if (auto pose = camera::system_camera_pose_event(world)) (void)channels_.event_tx.send(std::move(pose));
+    push_diagnostics(world);
+}
+
+void RenderDelegate::push_diagnostics(const rp::World& world) {
+    if (!tarquen_profiler::runtime_state::enabled()) return;
+    namespace metrics = tarquen_profiler::custom_metrics::enable;
+    metrics::MetricsQueue& cache = metrics::get_metrics_cache();
+    for (const rp::Diagnostic& diagnostic : world.resource<rp::DiagnosticsStore>()) {
+        if (const std::optional<double> value = diagnostic.value()) cache.force_push(metrics::CustomMetric(diagnostic.path().as_str(), *value));
+    }
 }
 
 void RenderDelegate::send_export_buffers(rp::World& world) {

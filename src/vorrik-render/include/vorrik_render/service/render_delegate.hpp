@@ -10,6 +10,7 @@
 #include <zirivirid/app/delegate.hpp>
 #include <zirivirid/app/settings.hpp>
 
+#include <cstddef>
 #include <memory>
 
 namespace vorrik_render::service {
@@ -19,6 +20,9 @@ inline constexpr std::string_view kLogTarget = "vorrik_render::service";
 
 /// Exit code of an application stopped by its client.
 inline constexpr std::uint8_t kStopExitCode = 130;
+
+/// Frames kept by each diagnostic when diagnostics are on.
+inline constexpr std::size_t kDiagnosticsHistory = 120;
 
 /// Why a windowed service ends at once: the window shell is not built yet.
 inline constexpr const char* kNoWindowText = "render window is not available in this build yet";
@@ -37,12 +41,14 @@ public:
     void configure_app(render_platform::app::App& app) override;
     void setup(render_platform::app::World& world) override;
     void on_scene_spawned(zirivirid::app::SceneSpawnedContext& context) override;
-    /// Takes at most one request, then hands the export buffers over once.
+    /// Takes at most one request, hands the export buffers over once and
+    /// reports the newest value of each diagnostic as a profiler metric.
     void on_update(render_platform::app::World& world) override;
     void on_panic(render_platform::app::World& world) override;
 
 private:
     void send_export_buffers(render_platform::app::World& world);
+    void push_diagnostics(const render_platform::app::World& world);
 
     msg::ServiceChannels channels_;
     bool headless_;

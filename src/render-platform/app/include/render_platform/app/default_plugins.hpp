@@ -1,10 +1,11 @@
 #pragma once
 
 // The layer's default plug-ins, in order: time, transform and visibility
-// propagation, assets. The renderer and window layers bring groups of their
-// own.
+// propagation, assets, the diagnostics store. The renderer and window layers
+// bring groups of their own.
 
 #include <render_platform/app/asset_plugin.hpp>
+#include <render_platform/app/diagnostics.hpp>
 #include <render_platform/app/plugin.hpp>
 #include <render_platform/app/time.hpp>
 #include <render_platform/app/transform.hpp>
