@@ -115,8 +115,8 @@ void RenderDelegate::on_update(rp::World& world) {
             });
         }
     }
-    send_export_buffers(world);
     if (auto pose = camera::system_camera_pose_event(world)) (void)channels_.event_tx.send(std::move(pose));
+    send_export_buffers(world);
     push_diagnostics(world);
 }
 
