@@ -203,42 +203,46 @@ PointAxes point_axes(const Eigen::Matrix3f& block) {
     return out;
 }
 
-/// The position terms that hold N rows against `motion`, the rate the bodies'
-/// own motion gives their errors over the step (h·(J̇·q̇ − J·M⁻¹·c), no
-/// load), as hard rows would. The solver adds `soft` to the rows'
-/// diagonal, so with A·s = motion the rows solve (A + R)·λ = −(motion +
-/// R·s) to λ = −s, the hard rows' answer. A row that the others already pin
-/// (its pivot in the rows' inverse mass, scaled to a unit diagonal, below
-/// 1e-4) gets none, so a motion no DOF can follow asks for no impulse.
-template <int N>
-Eigen::Matrix<float, N, 1> motion_hold(const Eigen::Matrix<float, N, N>& inverse_mass, const Eigen::Matrix<float, N, 1>& soft,
-                                       const Eigen::Matrix<float, N, 1>& motion) {
-    using Vector = Eigen::Matrix<float, N, 1>;
-    using Matrix = Eigen::Matrix<float, N, N>;
+/// The position terms that hold a weld's six rows (three point rows, then
+/// three rotation rows) against `motion`, the rate the bodies' own motion
+/// gives their errors over the step (h·(J̇·q̇ − J·M⁻¹·c), no load), as hard
+/// rows would. The solver adds `soft` to the rows' diagonal, so with
+/// A·s = motion the rows solve (A + R)·λ = −(motion + R·s) to λ = −s, the
+/// hard rows' answer. A row gets none when the bodies barely move it (its
+/// inverse mass below 1e-4 of the largest of its three, rounding rather than
+/// motion) or when the others already pin it (its pivot in the rows'
+/// inverse mass, scaled to a unit diagonal, below 1e-4), so a motion no DOF
+/// can follow asks for no impulse.
+Eigen::Matrix<float, 6, 1> weld_motion_hold(const Eigen::Matrix<float, 6, 6>& inverse_mass, const Eigen::Matrix<float, 6, 1>& soft,
+                                            const Eigen::Matrix<float, 6, 1>& motion) {
+    using Vector = Eigen::Matrix<float, 6, 1>;
+    using Matrix = Eigen::Matrix<float, 6, 6>;
+    const Vector diagonal = inverse_mass.diagonal();
     Vector scale = Vector::Zero();
-    for (int k = 0; k < N; ++k) {
-        if (inverse_mass(k, k) > 0.0f) scale[k] = 1.0f / std::sqrt(inverse_mass(k, k));
+    for (int k = 0; k < 6; ++k) {
+        const float largest = diagonal.segment<3>(k - k % 3).maxCoeff();
+        if (diagonal[k] > 0.0f && diagonal[k] >= 1e-4f * largest) scale[k] = 1.0f / std::sqrt(diagonal[k]);
     }
     const Matrix unit = scale.asDiagonal() * inverse_mass * scale.asDiagonal();
     // Pivoted elimination picks the rows that are independent.
     Matrix rest = unit;
-    std::array<bool, N> kept{};
-    for (int step = 0; step < N; ++step) {
+    std::array<bool, 6> kept{};
+    for (int step = 0; step < 6; ++step) {
         int pivot = -1;
-        for (int k = 0; k < N; ++k) {
+        for (int k = 0; k < 6; ++k) {
             if (!kept[k] && (pivot < 0 || rest(k, k) > rest(pivot, pivot))) pivot = k;
         }
-        if (rest(pivot, pivot) < 1e-4f) break;
+        if (!(rest(pivot, pivot) >= 1e-4f)) break;
         kept[pivot] = true;
         const Vector column = rest.col(pivot) / std::sqrt(rest(pivot, pivot));
         rest.noalias() -= column * column.transpose();
     }
     Matrix independent = Matrix::Identity();
     Vector rhs = Vector::Zero();
-    for (int i = 0; i < N; ++i) {
+    for (int i = 0; i < 6; ++i) {
         if (!kept[i]) continue;
         rhs[i] = scale[i] * motion[i];
-        for (int j = 0; j < N; ++j) {
+        for (int j = 0; j < 6; ++j) {
             if (kept[j]) independent(i, j) = unit(i, j);
         }
     }
@@ -535,7 +539,7 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
                 for (int k = 0; k < 6; ++k) {
                     soft[k] = (params[k].inv_eff_mass_scale - 1.0f) * block->inverse_mass(k, k) + params[k].inv_eff_mass_add;
                 }
-                const Vector6f hold = motion_hold<6>(block->inverse_mass, soft, motion);
+                const Vector6f hold = weld_motion_hold(block->inverse_mass, soft, motion);
                 for (int k = 0; k < 6; ++k) params[k].position_error += hold[k];
             }
         }
