@@ -12,7 +12,6 @@
 #include <rararerud_core/pipeline/world_or_model.hpp>
 #include <vorrik_utils/check.hpp>
 
-#include <Eigen/Cholesky>
 #include <Eigen/Eigenvalues>
 
 #include <algorithm>
@@ -208,46 +207,27 @@ PointAxes point_axes(const Eigen::Matrix3f& block) {
 /// gives their errors over the step (h·(J̇·q̇ − J·M⁻¹·c), no load), as hard
 /// rows would. The solver adds `soft` to the rows' diagonal, so with
 /// A·s = motion the rows solve (A + R)·λ = −(motion + R·s) to λ = −s, the
-/// hard rows' answer. A row gets none when the bodies barely move it (its
-/// inverse mass below 1e-4 of the largest of its three, rounding rather than
-/// motion) or when the others already pin it (its pivot in the rows'
-/// inverse mass, scaled to a unit diagonal, below 1e-4), so a motion no DOF
-/// can follow asks for no impulse.
+/// hard rows' answer. s is the least one, of the rows' inverse mass scaled
+/// to a unit diagonal with directions below 1e-4 of the largest dropped: it
+/// moves smoothly with the pose, so the solver's warm start stays good, and
+/// a motion no DOF can follow asks for no impulse. A row the bodies barely
+/// move (its inverse mass below 1e-4 of the largest of its three) is left
+/// out, as its few entries are rounding rather than motion.
 Eigen::Matrix<float, 6, 1> weld_motion_hold(const Eigen::Matrix<float, 6, 6>& inverse_mass, const Eigen::Matrix<float, 6, 1>& soft,
                                             const Eigen::Matrix<float, 6, 1>& motion) {
     using Vector = Eigen::Matrix<float, 6, 1>;
-    using Matrix = Eigen::Matrix<float, 6, 6>;
     const Vector diagonal = inverse_mass.diagonal();
     Vector scale = Vector::Zero();
     for (int k = 0; k < 6; ++k) {
         const float largest = diagonal.segment<3>(k - k % 3).maxCoeff();
         if (diagonal[k] > 0.0f && diagonal[k] >= 1e-4f * largest) scale[k] = 1.0f / std::sqrt(diagonal[k]);
     }
-    const Matrix unit = scale.asDiagonal() * inverse_mass * scale.asDiagonal();
-    // Pivoted elimination picks the rows that are independent.
-    Matrix rest = unit;
-    std::array<bool, 6> kept{};
-    for (int step = 0; step < 6; ++step) {
-        int pivot = -1;
-        for (int k = 0; k < 6; ++k) {
-            if (!kept[k] && (pivot < 0 || rest(k, k) > rest(pivot, pivot))) pivot = k;
-        }
-        if (!(rest(pivot, pivot) >= 1e-4f)) break;
-        kept[pivot] = true;
-        const Vector column = rest.col(pivot) / std::sqrt(rest(pivot, pivot));
-        rest.noalias() -= column * column.transpose();
-    }
-    Matrix independent = Matrix::Identity();
-    Vector rhs = Vector::Zero();
-    for (int i = 0; i < 6; ++i) {
-        if (!kept[i]) continue;
-        rhs[i] = scale[i] * motion[i];
-        for (int j = 0; j < 6; ++j) {
-            if (kept[j]) independent(i, j) = unit(i, j);
-        }
-    }
-    const Vector solved = independent.llt().solve(rhs);
-    return soft.cwiseProduct(scale.cwiseProduct(solved));
+    Eigen::SelfAdjointEigenSolver<Eigen::Matrix<float, 6, 6>> solver(scale.asDiagonal() * inverse_mass * scale.asDiagonal());
+    const Vector values = solver.eigenvalues();
+    const float floor = 1e-4f * values.maxCoeff();
+    Vector along = solver.eigenvectors().transpose() * scale.cwiseProduct(motion);
+    for (int k = 0; k < 6; ++k) along[k] = values[k] > floor ? along[k] / values[k] : 0.0f;
+    return soft.cwiseProduct(scale.cwiseProduct(solver.eigenvectors() * along));
 }
 
 rararerud_core::pipeline::constraints::jacobi::Vector6f weights(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {
