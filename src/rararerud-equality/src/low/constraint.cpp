@@ -12,6 +12,7 @@
 #include <rararerud_core/pipeline/world_or_model.hpp>
 #include <vorrik_utils/check.hpp>
 
+#include <Eigen/Cholesky>
 #include <Eigen/Eigenvalues>
 
 #include <algorithm>
@@ -207,27 +208,53 @@ PointAxes point_axes(const Eigen::Matrix3f& block) {
 /// gives their errors over the step (h·(J̇·q̇ − J·M⁻¹·c), no load), as hard
 /// rows would. The solver adds `soft` to the rows' diagonal, so with
 /// A·s = motion the rows solve (A + R)·λ = −(motion + R·s) to λ = −s, the
-/// hard rows' answer. s is the least one, of the rows' inverse mass scaled
-/// to a unit diagonal with directions below 1e-4 of the largest dropped: it
-/// moves smoothly with the pose, so the solver's warm start stays good, and
-/// a motion no DOF can follow asks for no impulse. A row the bodies barely
-/// move (its inverse mass below 1e-4 of the largest of its three) is left
-/// out, as its few entries are rounding rather than motion.
+/// hard rows' answer. s is the least such, through the pseudo-inverse of
+/// the rows' inverse mass scaled to a unit diagonal: it moves smoothly with
+/// the pose, so the solver's warm start stays good, and a motion no DOF can
+/// follow asks for no impulse. A row the bodies barely move (its inverse
+/// mass below 1e-4 of the largest of its three) is left out, as its few
+/// entries are rounding rather than motion.
 Eigen::Matrix<float, 6, 1> weld_motion_hold(const Eigen::Matrix<float, 6, 6>& inverse_mass, const Eigen::Matrix<float, 6, 1>& soft,
                                             const Eigen::Matrix<float, 6, 1>& motion) {
     using Vector = Eigen::Matrix<float, 6, 1>;
+    using Matrix = Eigen::Matrix<float, 6, 6>;
+    using Columns = Eigen::Matrix<float, 6, Eigen::Dynamic, 0, 6, 6>;
+    using Square = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, 0, 6, 6>;
     const Vector diagonal = inverse_mass.diagonal();
     Vector scale = Vector::Zero();
     for (int k = 0; k < 6; ++k) {
         const float largest = diagonal.segment<3>(k - k % 3).maxCoeff();
         if (diagonal[k] > 0.0f && diagonal[k] >= 1e-4f * largest) scale[k] = 1.0f / std::sqrt(diagonal[k]);
     }
-    Eigen::SelfAdjointEigenSolver<Eigen::Matrix<float, 6, 6>> solver(scale.asDiagonal() * inverse_mass * scale.asDiagonal());
-    const Vector values = solver.eigenvalues();
-    const float floor = 1e-4f * values.maxCoeff();
-    Vector along = solver.eigenvectors().transpose() * scale.cwiseProduct(motion);
-    for (int k = 0; k < 6; ++k) along[k] = values[k] > floor ? along[k] / values[k] : 0.0f;
-    return soft.cwiseProduct(scale.cwiseProduct(solver.eigenvectors() * along));
+    const Matrix unit = scale.asDiagonal() * inverse_mass * scale.asDiagonal();
+    // Pivoted elimination finds r independent columns C of the unit matrix U;
+    // U = C·W⁻¹·Cᵀ with W the r × r block they cross at, so
+    // U⁺ = C·G⁻¹·W·G⁻¹·Cᵀ with G = Cᵀ·C.
+    Matrix rest = unit;
+    std::array<int, 6> columns{};
+    std::array<bool, 6> taken{};
+    int rank = 0;
+    for (; rank < 6; ++rank) {
+        int pivot = -1;
+        for (int k = 0; k < 6; ++k) {
+            if (!taken[k] && (pivot < 0 || rest(k, k) > rest(pivot, pivot))) pivot = k;
+        }
+        if (!(rest(pivot, pivot) >= 1e-4f)) break;
+        taken[pivot] = true;
+        columns[rank] = pivot;
+        const Vector column = rest.col(pivot) / std::sqrt(rest(pivot, pivot));
+        rest.noalias() -= column * column.transpose();
+    }
+    if (rank == 0) return Vector::Zero();
+    Columns c(6, rank);
+    Square crossing(rank, rank);
+    for (int a = 0; a < rank; ++a) {
+        c.col(a) = unit.col(columns[a]);
+        for (int b = 0; b < rank; ++b) crossing(a, b) = unit(columns[a], columns[b]);
+    }
+    const Eigen::LLT<Square> gram(c.transpose() * c);
+    const Eigen::Matrix<float, Eigen::Dynamic, 1, 0, 6, 1> inner = gram.solve(crossing * gram.solve(c.transpose() * scale.cwiseProduct(motion)));
+    return soft.cwiseProduct(scale.cwiseProduct(c * inner));
 }
 
 rararerud_core::pipeline::constraints::jacobi::Vector6f weights(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {
