@@ -1,8 +1,9 @@
 // The equality rows of a chain of N hinges whose first 10 links are welded
 // (or connected) to the world, N = 25, 50, 100: rows are built over the DOFs
-// on those links' paths to the root only, so the cost per row of welds must
-// not grow with N; connects also factor the chain's mass matrix, whose cost
-// grows with the chain's depth. Also reports allocations of a warmed-up call.
+// on those links' paths to the root only; to hold the load the bodies' own
+// motion makes, connects and welds also factor the chain's mass matrix, whose
+// cost grows with the chain's depth. Also reports allocations of a warmed-up
+// call.
 
 #include "allocation_counter.hpp"
 

@@ -162,6 +162,102 @@ TEST(EqualityHolds, AWeldHoldsABodyFarFromItsAnchor) {
     }
 }
 
+// Without gravity, an arm (1.5 kg ball 0.25 m out) spinning at 10 rad/s
+// about a vertical hinge carries a 0.6 kg box welded to it 0.4 m out, the
+// box turned so that its principal axes are not the world's. The box needs
+// only the centripetal pull, which comes from the motion alone, so the
+// weld holds it as rigidly as a connect holds a point, and the arm keeps
+// its speed (the spin's angular momentum is kept while the weld holds).
+// The box is a free body, or hangs from the arm by a ball joint or a hinge
+// off its centre: then three or five of the weld's six rows are pinned by
+// the others, some of them barely moved by any DOF.
+TEST(EqualityHolds, AWeldHoldsABoxOnASpinningArm) {
+    const Eigen::Vector3f pivot(0.7F, -0.4F, 1.3F), at(0.4F, 0.05F, 0.02F);
+    const float spin = 10.0F;
+    const std::string box_geom = R"(<geom type="box" size="0.06 0.04 0.02" mass="0.6" contype="0" conaffinity="0"/>)";
+    struct Case {
+        const char* name;
+        std::string bodies;
+    };
+    const std::vector<Case> cases{
+        {"free box", fmt::format(R"(<body name="arm" pos="{}"><joint axis="0 0 1"/>{}</body>
+           <body name="box" pos="{}" euler="25 -15 40"><freejoint/>{}</body>)",
+                                 text(pivot), ball_geom(Eigen::Vector3f(0.25F, 0, 0), 1.5), text(pivot + at), box_geom)},
+        {"box on a ball joint", fmt::format(R"(<body name="arm" pos="{}"><joint axis="0 0 1"/>{}
+           <body name="box" pos="{}" euler="25 -15 40"><joint type="ball" pos="-0.05 0.03 0"/>{}</body></body>)",
+                                            text(pivot), ball_geom(Eigen::Vector3f(0.25F, 0, 0), 1.5), text(at), box_geom)},
+        {"box on a hinge", fmt::format(R"(<body name="arm" pos="{}"><joint axis="0 0 1"/>{}
+           <body name="box" pos="{}" euler="25 -15 40"><joint axis="0.3 1 0.2" pos="-0.05 0.03 0"/>{}</body></body>)",
+                                       text(pivot), ball_geom(Eigen::Vector3f(0.25F, 0, 0), 1.5), text(at), box_geom)},
+    };
+    for (const Case& row : cases) {
+        auto w = simulate(fmt::format(R"(<mujoco><option timestep="0.002" gravity="0 0 0"/><worldbody>{}</worldbody>
+          <equality><weld body1="box" body2="arm"/></equality></mujoco>)",
+                                      row.bodies));
+        const std::uint64_t arm = w.low_link("arm"), box = w.low_link("box");
+        w.forward();
+        w.dofs().vel[0] = spin;
+        const auto& scene = w.model.components().get<rararerud_core::model::scene::LowPhyScene>();
+        if (scene.num_dof_vel == 7) {
+            // The free box starts moving with the arm: its free joint takes the
+            // centre's world velocity and the spin in the box's own axes.
+            const Eigen::Vector3f omega(0, 0, spin);
+            const auto& x = transforms(w).transforms.at(box);
+            const Eigen::Vector3f centre_velocity = omega.cross(x.translation - pivot), local_omega = x.rotation * omega;
+            for (int k = 0; k < 3; ++k) {
+                w.dofs().vel[1 + k] = centre_velocity[k];
+                w.dofs().vel[4 + k] = local_omega[k];
+            }
+        }
+        w.forward();
+        // The box's frame origin, in the arm's frame.
+        const auto& arm_pose = transforms(w).transforms.at(arm);
+        const Eigen::Vector3f held = arm_pose.rotation * (point_of(w, box, Eigen::Vector3f::Zero()) - arm_pose.translation);
+        float wander = 0.0F;
+        for (int step = 1; step <= 1000; ++step) {
+            w.step();
+            // Past the first 0.2 s: bodies set moving, not brought up to speed
+            // by a step, start with a short transient.
+            if (step > 100) wander = std::max(wander, (point_of(w, box, Eigen::Vector3f::Zero()) - point_of(w, arm, held)).norm());
+        }
+        const float kept = w.dofs().vel[0] / spin;
+        fmt::print("weld on a spinning arm, {}: wander {:.7f} m, speed kept {:.5f}\n", row.name, wander, kept);
+        EXPECT_LT(wander, 3e-5F) << row.name;
+        EXPECT_NEAR(kept, 1.0F, 1e-3F) << row.name;
+    }
+}
+
+// Without gravity, a tumbling free body (2 kg) swings a leg (0.8 kg) on a
+// hinge, and a foot (0.3 kg) on a hinge below the leg is welded to it: the
+// weld's six rows pin the one DOF of the foot's hinge, and rounding in the
+// rows' shared path through the free joint must ask for no impulse, so the
+// foot's hinge stays put and no DOF runs away.
+TEST(EqualityHolds, AWeldAcrossAHingeHoldsOnATumblingBody) {
+    auto w = simulate(R"(<mujoco><option timestep="0.002" gravity="0 0 0"/><worldbody>
+      <body name="base" pos="0.6 -0.8 1.4"><freejoint/>
+        <geom type="box" size="0.15 0.1 0.05" mass="2" contype="0" conaffinity="0"/>
+        <body name="leg" pos="0.1 0 -0.05"><joint axis="0 1 0"/>
+          <geom type="capsule" fromto="0 0 0 0 0 -0.4" size="0.03" mass="0.8" contype="0" conaffinity="0"/>
+          <body name="foot" pos="0 0 -0.4"><joint axis="0 1 0.1"/>
+            <geom type="box" pos="0.06 0 -0.02" size="0.08 0.04 0.02" mass="0.3" contype="0" conaffinity="0"/></body></body></body>
+      </worldbody><equality><weld body1="foot" body2="leg"/></equality></mujoco>)");
+    w.forward();
+    const std::vector<float> start{0.3F, -0.2F, 0.1F, 3.0F, -5.0F, 7.0F, 4.0F, 0.0F};
+    for (std::size_t k = 0; k < start.size(); ++k) w.dofs().vel[k] = start[k];
+    w.forward();
+    // The ankle is the last joint: its angle the last position coordinate.
+    const float rest = w.dofs().pos.back();
+    float turned = 0.0F, fastest = 0.0F;
+    for (int step = 0; step < 1000; ++step) {
+        w.step();
+        turned = std::max(turned, std::abs(w.dofs().pos.back() - rest));
+        for (const float v : w.dofs().vel) fastest = std::max(fastest, std::abs(v));
+    }
+    fmt::print("weld across a hinge on a tumbling body: ankle turned {:.6f} rad, fastest DOF {:.3f}\n", turned, fastest);
+    EXPECT_LT(turned, 1e-3F);
+    EXPECT_LT(fastest, 20.0F);
+}
+
 // A mocap hand carried around a circle of 0.2 m at 1 m/s drags a 0.7 kg box
 // welded to it: the box's welded point follows the hand within 5 mm.
 TEST(EqualityHolds, AMocapWeldDragsAFreeBoxAlongACircle) {

@@ -12,10 +12,12 @@
 #include <rararerud_core/pipeline/world_or_model.hpp>
 #include <vorrik_utils/check.hpp>
 
+#include <Eigen/Cholesky>
 #include <Eigen/Eigenvalues>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <ranges>
 #include <span>
@@ -201,6 +203,60 @@ PointAxes point_axes(const Eigen::Matrix3f& block) {
     return out;
 }
 
+/// The position terms that hold a weld's six rows (three point rows, then
+/// three rotation rows) against `motion`, the rate the bodies' own motion
+/// gives their errors over the step (h·(J̇·q̇ − J·M⁻¹·c), no load), as hard
+/// rows would. The solver adds `soft` to the rows' diagonal, so with
+/// A·s = motion the rows solve (A + R)·λ = −(motion + R·s) to λ = −s, the
+/// hard rows' answer. s is the least such, through the pseudo-inverse of
+/// the rows' inverse mass scaled to a unit diagonal: it moves smoothly with
+/// the pose, so the solver's warm start stays good, and a motion no DOF can
+/// follow asks for no impulse. A row the bodies barely move (its inverse
+/// mass below 1e-4 of the largest of its three) is left out, as its few
+/// entries are rounding rather than motion.
+Eigen::Matrix<float, 6, 1> weld_motion_hold(const Eigen::Matrix<float, 6, 6>& inverse_mass, const Eigen::Matrix<float, 6, 1>& soft,
+                                            const Eigen::Matrix<float, 6, 1>& motion) {
+    using Vector = Eigen::Matrix<float, 6, 1>;
+    using Matrix = Eigen::Matrix<float, 6, 6>;
+    using Columns = Eigen::Matrix<float, 6, Eigen::Dynamic, 0, 6, 6>;
+    using Square = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, 0, 6, 6>;
+    const Vector diagonal = inverse_mass.diagonal();
+    Vector scale = Vector::Zero();
+    for (int k = 0; k < 6; ++k) {
+        const float largest = diagonal.segment<3>(k - k % 3).maxCoeff();
+        if (diagonal[k] > 0.0f && diagonal[k] >= 1e-4f * largest) scale[k] = 1.0f / std::sqrt(diagonal[k]);
+    }
+    const Matrix unit = scale.asDiagonal() * inverse_mass * scale.asDiagonal();
+    // Pivoted elimination finds r independent columns C of the unit matrix U;
+    // U = C·W⁻¹·Cᵀ with W the r × r block they cross at, so
+    // U⁺ = C·G⁻¹·W·G⁻¹·Cᵀ with G = Cᵀ·C.
+    Matrix rest = unit;
+    std::array<int, 6> columns{};
+    std::array<bool, 6> taken{};
+    int rank = 0;
+    for (; rank < 6; ++rank) {
+        int pivot = -1;
+        for (int k = 0; k < 6; ++k) {
+            if (!taken[k] && (pivot < 0 || rest(k, k) > rest(pivot, pivot))) pivot = k;
+        }
+        if (!(rest(pivot, pivot) >= 1e-4f)) break;
+        taken[pivot] = true;
+        columns[rank] = pivot;
+        const Vector column = rest.col(pivot) / std::sqrt(rest(pivot, pivot));
+        rest.noalias() -= column * column.transpose();
+    }
+    if (rank == 0) return Vector::Zero();
+    Columns c(6, rank);
+    Square crossing(rank, rank);
+    for (int a = 0; a < rank; ++a) {
+        c.col(a) = unit.col(columns[a]);
+        for (int b = 0; b < rank; ++b) crossing(a, b) = unit(columns[a], columns[b]);
+    }
+    const Eigen::LLT<Square> gram(c.transpose() * c);
+    const Eigen::Matrix<float, Eigen::Dynamic, 1, 0, 6, 1> inner = gram.solve(crossing * gram.solve(c.transpose() * scale.cwiseProduct(motion)));
+    return soft.cwiseProduct(scale.cwiseProduct(c * inner));
+}
+
 rararerud_core::pipeline::constraints::jacobi::Vector6f weights(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {
     rararerud_core::pipeline::constraints::jacobi::Vector6f out;
     out << angular, linear;
@@ -373,7 +429,7 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
     auto velocity_product_scratch = ctx.mems.take<VelocityProductScratch>();
     std::optional<PointMass> point_mass;
     const auto* inertia = ctx.data.components.find<rararerud_core::pipeline::inertia_force::InertiaMatrixBiasForce>();
-    if (inertia != nullptr && !eq.connects.empty()) {
+    if (inertia != nullptr && !(eq.connects.empty() && eq.welds.empty())) {
         point_mass.emplace(scene, inertia->mass_matrix,
                            velocity_product_forces(scene, w.inertias, w.links, *velocity_product_scratch),
                            *point_mass_scratch);
@@ -387,11 +443,10 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
     // it is turned, and the rows' damping finds no sag that comes and goes.
     // The error's acceleration from the bodies' own motion (J̇·q̇ and the
     // joints' velocity-product forces) is no load: it is held as a hard row
-    // would hold it. A weld's point rows keep world axes, 1/m of each end and
-    // no hold: its rotation rows pin the DOFs its point rows pin, so six rows
-    // barely regularised would slow the solver's sweeps several times over,
-    // and the factored mass matrix doubled the welds' share of a humanoid's
-    // step while leaving the welds' sag and lag as they were.
+    // would hold it, for connects and welds alike. A weld's point rows keep
+    // world axes and 1/m of each end as their softness: its rotation rows pin
+    // the DOFs its point rows pin, so six rows barely regularised would slow
+    // the solver's sweeps several times over.
     for (std::size_t i = 0; i < eq.connects.size() && i < data.connect_active.size() && 3 * i + 2 < data.connect_rows.size() &&
                             i < data.connect_axes.size();
          ++i) {
@@ -406,7 +461,7 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
         const Eigen::Vector3f drift = point_drift(a, b, p_a, p_b);
         const Eigen::Vector3f placed = placed_motion(c.entity_a, c.entity_b, a.velocity_at(p_a), b.velocity_at(p_b));
         std::optional<PointBlock> block;
-        if (point_mass) block = point_mass->block(*gathered);
+        if (point_mass) block = point_mass->block<3>(*gathered);
         EqualityRowState* states = &data.connect_rows[3 * i];
         Eigen::Matrix3f& axes = data.connect_axes[i];
         // The last step's impulses, turned onto this step's axes.
@@ -476,17 +531,26 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
         const Eigen::Vector3f placed_turn =
             weld.torque_scale * 0.5f * rate * placed_motion(weld.entity_b, weld.entity_a, b.angular, a.angular);
         const float weight = w.inverse_mass(weld.entity_a) + w.inverse_mass(weld.entity_b);
+        std::array<model::ForceParams, 6> params;
         for (int k = 0; k < 3; ++k) {
-            push_row(ctx.equality, gathered_row<6>(*gathered, k),
-                     with_isotropic_softness(
-                         drifting_row_params(weld.force_model, point[k], point_rate[k], drift[k], placed[k], h), weight),
-                     states[k]);
+            params[k] = with_isotropic_softness(
+                drifting_row_params(weld.force_model, point[k], point_rate[k], drift[k], placed[k], h), weight);
+            params[3 + k] = drifting_row_params(weld.force_model, error[k], velocity[k], turn_drift[k], placed_turn[k], h);
         }
-        for (int k = 0; k < 3; ++k) {
-            push_row(ctx.equality, gathered_row<6>(*gathered, 3 + k),
-                     drifting_row_params(weld.force_model, error[k], velocity[k], turn_drift[k], placed_turn[k], h),
-                     states[3 + k]);
+        if (point_mass) {
+            if (const std::optional<WeldBlock> block = point_mass->block<6>(*gathered)) {
+                Vector6f motion;
+                motion << 2.0f * drift / h, 2.0f * turn_drift / h;
+                motion -= h * block->bias_acceleration;
+                Vector6f soft;
+                for (int k = 0; k < 6; ++k) {
+                    soft[k] = (params[k].inv_eff_mass_scale - 1.0f) * block->inverse_mass(k, k) + params[k].inv_eff_mass_add;
+                }
+                const Vector6f hold = weld_motion_hold(block->inverse_mass, soft, motion);
+                for (int k = 0; k < 6; ++k) params[k].position_error += hold[k];
+            }
         }
+        for (std::size_t k = 0; k < 6; ++k) push_row(ctx.equality, gathered_row<6>(*gathered, k), params[k], states[k]);
     }
 
     for (std::size_t i = 0; i < eq.joints.size() && i < data.joint_rows.size(); ++i) {

@@ -34,7 +34,7 @@ PointMass::PointMass(const rararerud_core::model::scene::LowPhyScene& scene, std
     std::uint64_t widest = 0;
     for (const auto& art : articulations) widest = std::max(widest, art.num_dof);
     // Zero outside a block's use.
-    if (scratch_.rows.size() < 3 * widest) scratch_.rows.assign(3 * widest, 0.0f);
+    if (scratch_.rows.size() < 6 * widest) scratch_.rows.assign(6 * widest, 0.0f);
     if (scratch_.half_bias.size() < bias.size()) scratch_.half_bias.resize(bias.size());
 }
 
@@ -52,9 +52,12 @@ const algebra_sparse::LtlFactorization* PointMass::factor(std::uint64_t articula
     return ltl;
 }
 
-std::optional<PointBlock> PointMass::block(const RowScratch& gathered) {
-    constexpr std::size_t rows_per_dof = 3;
-    PointBlock out{Eigen::Matrix3f::Zero(), Eigen::Vector3f::Zero()};
+template <int N>
+std::optional<RowBlock<N>> PointMass::block(const RowScratch& gathered) {
+    static_assert(N <= 6, "the scratch holds six rows");
+    constexpr auto rows_per_dof = static_cast<std::size_t>(N);
+    using Column = Eigen::Matrix<float, N, 1>;
+    RowBlock<N> out{Eigen::Matrix<float, N, N>::Zero(), Column::Zero()};
     const std::size_t dofs = gathered.size() / rows_per_dof;
     const auto& table = scene_.articulations.link_to_articulation;
     for (std::size_t first = 0; first < dofs;) {
@@ -65,8 +68,8 @@ std::optional<PointBlock> PointMass::block(const RowScratch& gathered) {
         const algebra_sparse::LtlFactorization* ltl = factor(articulation);
         if (ltl == nullptr) return std::nullopt;
         const std::size_t n = art.num_dof;
-        std::array<std::span<float>, 3> y{};
-        for (std::size_t r = 0; r < 3; ++r) {
+        std::array<std::span<float>, rows_per_dof> y{};
+        for (std::size_t r = 0; r < rows_per_dof; ++r) {
             y[r] = std::span<float>(scratch_.rows.data() + r * n, n);
             for (std::size_t k = first; k < last; ++k) {
                 const auto& [dof, value] = gathered[rows_per_dof * k + r];
@@ -80,15 +83,19 @@ std::optional<PointBlock> PointMass::block(const RowScratch& gathered) {
         const float* half = scratch_.half_bias.data() + art.dof_start;
         for (std::size_t k = first; k < last; ++k) {
             const std::size_t at = gathered[rows_per_dof * k].first - art.dof_start;
-            const Eigen::Vector3f column(y[0][at], y[1][at], y[2][at]);
+            Column column;
+            for (std::size_t r = 0; r < rows_per_dof; ++r) column[static_cast<Eigen::Index>(r)] = y[r][at];
             out.inverse_mass.noalias() += column * column.transpose();
             out.bias_acceleration += column * half[at];
             // Zero again for the next block.
-            for (std::size_t r = 0; r < 3; ++r) y[r][at] = 0.0f;
+            for (std::size_t r = 0; r < rows_per_dof; ++r) y[r][at] = 0.0f;
         }
         first = last;
     }
     return out;
 }
+
+template std::optional<PointBlock> PointMass::block<3>(const RowScratch& gathered);
+template std::optional<WeldBlock> PointMass::block<6>(const RowScratch& gathered);
 
 }  // namespace rararerud_equality::low::constraint

@@ -1,6 +1,6 @@
 #pragma once
 
-// The inverse mass J·M⁻¹·Jᵀ that a pinned point's three rows see together,
+// The inverse mass J·M⁻¹·Jᵀ that a pinned point's rows (or a weld's six) see together,
 // through each articulation's mass matrix factored along its DOF tree, so a
 // row's solve walks only its own DOFs' paths to the base.
 
@@ -31,7 +31,7 @@ struct PointMassScratch {
     rararerud_core::algorithm::ArticulationFactors factors;
     /// Per articulation: whether its part of `half_bias` is made in this build.
     std::vector<std::uint8_t> biased;
-    /// Three dense rows of one articulation.
+    /// Up to six dense rows of one articulation.
     std::vector<float> rows;
     /// Per DOF, L⁻ᵀ of the velocity-product forces, for each factored articulation.
     std::vector<float> half_bias;
@@ -53,12 +53,18 @@ std::span<const float> velocity_product_forces(const rararerud_core::model::scen
                                                const rararerud_core::data::kinematics::LinkKinematics& kinematics,
                                                VelocityProductScratch& scratch);
 
-/// J·M⁻¹·Jᵀ of a point's three rows, and J·M⁻¹·c of the forces c that the
-/// bodies' own motion (centripetal and Coriolis) asks of the joints.
-struct PointBlock {
-    Eigen::Matrix3f inverse_mass;
-    Eigen::Vector3f bias_acceleration;
+/// J·M⁻¹·Jᵀ of N rows, and J·M⁻¹·c of the forces c that the bodies' own
+/// motion (centripetal and Coriolis) asks of the joints.
+template <int N>
+struct RowBlock {
+    Eigen::Matrix<float, N, N> inverse_mass;
+    Eigen::Matrix<float, N, 1> bias_acceleration;
 };
+
+/// A point's three rows.
+using PointBlock = RowBlock<3>;
+/// A weld's three point rows, then its three rotation rows.
+using WeldBlock = RowBlock<6>;
 
 class PointMass {
 public:
@@ -67,9 +73,10 @@ public:
     PointMass(const rararerud_core::model::scene::LowPhyScene& scene, std::span<const float> mass_matrix,
               std::span<const float> bias, PointMassScratch& scratch);
 
-    /// The block of the three rows in `gathered`; none when an articulation
+    /// The block of the N rows in `gathered`; none when an articulation
     /// they reach has no positive-definite mass matrix.
-    std::optional<PointBlock> block(const RowScratch& gathered);
+    template <int N>
+    std::optional<RowBlock<N>> block(const RowScratch& gathered);
 
 private:
     const algebra_sparse::LtlFactorization* factor(std::uint64_t articulation);
