@@ -383,18 +383,26 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
         draw_set = context_->bindings().group(draw_layout_, std::span(&draw_binding, 1));
     }
 
-    gpu::Frame frame = context_->begin_frame();
-    if (!sampled_.empty()) {
-        frame.add_pass("material_textures", [&](gpu::CommandRecorder& commands) {
-            for (const gpu::Image& image : sampled_) commands.use(image, gpu::Access::sampled);
-        });
+    // A frame with no view, no copy and no queued upload has nothing to submit;
+    // it still waits for work others submitted, as a drawing frame would.
+    if (prepared_.empty() && !context_->transfer_pending() && world.query<const Screenshot>().is_empty() &&
+        world.query<const Readback>().is_empty()) {
+        captured_.clear();
+        context_->poll(true);
+    } else {
+        gpu::Frame frame = context_->begin_frame();
+        if (!sampled_.empty()) {
+            frame.add_pass("material_textures", [&](gpu::CommandRecorder& commands) {
+                for (const gpu::Image& image : sampled_) commands.use(image, gpu::Access::sampled);
+            });
+        }
+        for (const PreparedView& prepared : prepared_) {
+            frame.add_pass("camera", [&](gpu::CommandRecorder& commands) { record_view(commands, prepared, view_set, draw_set); });
+        }
+        record_readbacks(world, assets, frame);
+        context_->submit(frame);
+        context_->poll(true);
     }
-    for (const PreparedView& prepared : prepared_) {
-        frame.add_pass("camera", [&](gpu::CommandRecorder& commands) { record_view(commands, prepared, view_set, draw_set); });
-    }
-    record_readbacks(world, assets, frame);
-    context_->submit(frame);
-    context_->poll(true);
 
     std::erase_if(depths_, [](const auto& entry) { return !entry.second.used; });
     if (auto gizmos = world.get_resource_mut<Gizmos>()) gizmos.bypass_change_detection().clear();

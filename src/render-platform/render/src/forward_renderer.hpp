@@ -3,7 +3,8 @@
 // The forward renderer behind the render step: per frame it draws every
 // view's visible meshes with the standard material and the gizmos into the
 // view's target, then copies the screenshot and read-back sources, submits
-// and waits for the GPU, and delivers what was read.
+// and waits for the GPU, and delivers what was read. A frame with nothing to
+// draw, copy or upload submits nothing.
 
 #include <render_platform/render/material.hpp>
 #include <render_platform/render/pbr_records.hpp>

@@ -136,6 +136,47 @@ TEST_F(RenderStepTest, ModifiedImagesAndStorageBuffersAreUploadedAgain) {
     EXPECT_EQ(capture(image).data, (std::vector<std::uint8_t>{50, 60, 70, 80}));
 }
 
+TEST_F(RenderStepTest, OnlyFramesWithSomethingToDrawCopyOrUploadSubmit) {
+    const auto submits_on_update = [&] {
+        const std::uint64_t before = context->submitted_value();
+        app.update();
+        return context->submitted_value() - before;
+    };
+    submits_on_update();
+    EXPECT_EQ(submits_on_update(), 0u);
+    spawn_mesh(Mesh::cuboid(1, 1, 1), red, app::Transform());
+    world().resource_mut<Gizmos>()->line(Eigen::Vector3f::Zero(), Eigen::Vector3f::UnitX(), {1, 1, 1, 1});
+    EXPECT_EQ(submits_on_update(), 0u) << "a mesh and gizmos seen by no camera";
+
+    const app::Handle<Image> texture = assets<Image>().add(Image::from_pixels(1, 1, TextureFormat::rgba8_unorm, {10, 20, 30, 40}));
+    ASSERT_NE(world().resource_mut<RenderAssets>().bypass_change_detection().image(assets<Image>(), texture.id()), nullptr);
+    EXPECT_EQ(submits_on_update(), 1u) << "an upload queued between frames";
+    EXPECT_EQ(submits_on_update(), 0u);
+
+    const app::Handle<Image> image = target(32, 32);
+    Camera inactive;
+    inactive.is_active = false;
+    const app::Entity camera = spawn_camera(image, app::Transform::from_xyz(0, 0, 5), app::RenderLayers(), inactive);
+    submits_on_update();
+    EXPECT_EQ(submits_on_update(), 0u) << "an inactive camera";
+    world().get_mut<Camera>(camera)->is_active = true;
+    EXPECT_EQ(submits_on_update(), 1u);
+    EXPECT_EQ(submits_on_update(), 1u);
+    EXPECT_GT(count_colours(capture(image)).red, 30u);
+
+    world().despawn(camera);
+    EXPECT_EQ(submits_on_update(), 0u);
+    const app::Entity shot = world().spawn(Screenshot::image(image));
+    EXPECT_EQ(submits_on_update(), 1u) << "a screenshot without a camera";
+    EXPECT_FALSE(world().is_alive(shot));
+    const app::Handle<ShaderStorageBuffer> buffer = assets<ShaderStorageBuffer>().add(ShaderStorageBuffer{{1, 2, 3, 4}});
+    const app::Entity reader = world().spawn(Readback::buffer(buffer));
+    EXPECT_EQ(submits_on_update(), 1u);
+    EXPECT_EQ(submits_on_update(), 1u) << "a read-back each frame";
+    world().despawn(reader);
+    EXPECT_EQ(submits_on_update(), 0u);
+}
+
 TEST_F(RenderStepTest, GizmoLinesAndPointsAreDrawnForOneFrame) {
     const app::Handle<Image> image = target(64, 64);
     Camera camera;

@@ -132,6 +132,8 @@ public:
     /// blocks until every submission finished. True when nothing is in flight.
     bool poll(bool wait);
     std::uint64_t submitted_value() const noexcept { return submitted_; }
+    /// True while uploads queued outside a frame wait for the next submission.
+    bool transfer_pending() const noexcept { return transfer_ != VK_NULL_HANDLE; }
 
     /// Reads mip 0 of one layer after all work recorded so far; errors come back as values.
     Outcome<ImageData> read_image(const Image& image, std::uint32_t layer = 0);
