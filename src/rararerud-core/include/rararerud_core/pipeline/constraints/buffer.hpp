@@ -278,6 +278,8 @@ public:
     std::span<const float> lambdas() const noexcept { return lambdas_; }
 
 private:
+    /// Kept out of its callers so that the entry walk and the parameter
+    /// lists' appends are inlined into it, once per kind of source.
     template <class S>
     [[gnu::noinline]] PushResult append(const S& jacobian, const P& params, float lambda) {
         const std::uint64_t constraint_index = num_rows();
@@ -334,6 +336,7 @@ private:
         if (values_.size() < n || col_indices_.size() < n) [[unlikely]] lengthen_entries(n);
     }
 
+    /// Rare after the first steps, so kept out of the append.
     [[gnu::noinline]] void lengthen_entries(std::size_t n) {
         constexpr std::size_t kFirstEntries = 64;
         vorrik_utils::mem::make_room(values_, std::max(n, kFirstEntries));

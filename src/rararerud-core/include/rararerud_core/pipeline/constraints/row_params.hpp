@@ -42,6 +42,7 @@ struct UnilateralRowLists {
         for (std::vector<float>* list : float_lists()) vorrik_utils::mem::make_room(*list, list->size() + rows);
     }
 
+    /// Inlined into the row append, which runs once per row.
     [[gnu::always_inline]] void push(const algorithm::impulse_method::UnilateralForceParams& p) {
         kinds.push_back(p.tangent_friction ? solver::UnilateralRowKind::coulomb_tangent(
                                                  p.tangent_friction->normal_jacobi_index, p.tangent_friction->friction)
