@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <limits>
 #include <utility>
@@ -90,6 +91,86 @@ TEST(ConstraintBuffer, EntriesAtOrBelowTheThresholdAreDroppedAndEmptyRowsNotStor
     }
 }
 
+/// `entries` as a row of listed pair DOFs, each entry's value the first
+/// component of its DOF's axis against a unit first weight of path A.
+struct ListedRow {
+    explicit ListedRow(const Entries& entries) {
+        axes.reserve(entries.size());
+        for (const auto& [column, value] : entries) {
+            axes.push_back({value, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+            dofs.push_back({column, axes.back().data(), true, false});
+        }
+    }
+    PairDofRow row() const { return {dofs, rararerud_core::pipeline::constraints::jacobi::Vector6f::Unit(0), {}}; }
+
+    std::vector<std::array<float, 6>> axes;
+    std::vector<rararerud_core::pipeline::constraints::jacobi::PairDof> dofs;
+};
+
+// Rows whose length is known beforehand are written in place; they keep and
+// drop entries as any row does, and a row after them starts clean.
+TEST(ConstraintBuffer, ListedAndDenseRowsKeepTheEntriesAnyRowKeeps) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<ThresholdCase> cases = {
+        {"exactly 1e-4", {{2, 1e-4f}}, {}},
+        {"exactly -1e-4", {{2, -1e-4f}}, {}},
+        {"just above", {{2, 1.0001e-4f}}, {2}},
+        {"mixed", {{0, 1e-5f}, {1, 1.0f}, {3, -1e-5f}, {5, -1.0f}}, {1, 5}},
+        {"NaN dropped", {{0, nan}, {4, 0.5f}}, {4}},
+        {"dropped last", {{1, 2.0f}, {4, 0.0f}}, {1}},
+        {"infinity kept", {{3, inf}}, {3}},
+    };
+    for (const ThresholdCase& c : cases) {
+        std::vector<float> dense(c.entries.back().first + 1, 0.0f);
+        for (const auto& [column, value] : c.entries) dense[column] = value;
+        const ListedRow listed(c.entries);
+        auto buffer = fresh();
+        ASSERT_TRUE(buffer.push(DenseRow{std::array<float, 3>{0.0f, 9.0f, 0.0f}, 5}, {}, 0.0f).pushed);
+        const PushResult from_list = buffer.push(listed.row(), params_with_bias(7.0f), 0.25f);
+        const PushResult from_dense = buffer.push(DenseRow{dense, 0}, params_with_bias(8.0f), 0.5f);
+        EXPECT_EQ(from_list, (PushResult{!c.kept_columns.empty(), 1})) << c.name;
+        EXPECT_EQ(from_dense.pushed, !c.kept_columns.empty()) << c.name;
+        ASSERT_TRUE(buffer.push(Entries{{7, 3.0f}}, params_with_bias(9.0f), 0.0f).pushed);
+        std::vector<std::uint64_t> expected{6};
+        for (int copy = 0; copy < 2; ++copy) expected.insert(expected.end(), c.kept_columns.begin(), c.kept_columns.end());
+        expected.push_back(7);
+        EXPECT_EQ(std::vector<std::uint64_t>(buffer.col_indices().begin(), buffer.col_indices().end()), expected)
+            << c.name;
+        EXPECT_EQ(buffer.row(buffer.num_rows() - 1).values[0], 3.0f) << c.name;
+        EXPECT_EQ(buffer.params_at(buffer.num_rows() - 1).velocity_bias, 9.0f) << c.name;
+        expect_invariants(buffer);
+    }
+}
+
+// The entry lists are lent with their rows and come back for the next
+// step's rows, which read none of the last step's.
+TEST(ConstraintBuffer, LentEntriesHoldTheRowsAndTheNextStepStartsEmpty) {
+    auto buffer = fresh();
+    const ListedRow first(Entries{{0, 1.0f}, {2, 2.0f}, {5, 3.0f}});
+    ASSERT_TRUE(buffer.push(first.row(), {}, 0.0f).pushed);
+    ASSERT_TRUE(buffer.push(DenseRow{std::array<float, 2>{4.0f, 5.0f}, 6}, {}, 0.0f).pushed);
+    std::vector<algebra_sparse::SparseIndex> columns;
+    std::vector<float> values;
+    buffer.swap_entries(columns, values);
+    ASSERT_GE(columns.size(), 5u);
+    ASSERT_GE(values.size(), 5u);
+    EXPECT_EQ(std::vector<std::uint64_t>(columns.begin(), columns.begin() + 5), (std::vector<std::uint64_t>{0, 2, 5, 6, 7}));
+    EXPECT_EQ(std::vector<float>(values.begin(), values.begin() + 5), (std::vector<float>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(buffer.col_indices().empty());
+    EXPECT_TRUE(buffer.values().empty());
+    buffer.swap_entries(columns, values);
+    EXPECT_EQ(std::vector<float>(buffer.values().begin(), buffer.values().end()), (std::vector<float>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(buffer.row(1).columns.size(), 2u);
+    buffer.reset(8);
+    EXPECT_TRUE(buffer.values().empty());
+    ASSERT_TRUE(buffer.push(DenseRow{std::array<float, 2>{0.0f, -1.0f}, 3}, {}, 0.0f).pushed);
+    EXPECT_EQ(std::vector<std::uint64_t>(buffer.col_indices().begin(), buffer.col_indices().end()),
+              std::vector<std::uint64_t>{4});
+    EXPECT_EQ(std::vector<float>(buffer.values().begin(), buffer.values().end()), std::vector<float>{-1.0f});
+    expect_invariants(buffer);
+}
+
 TEST(ConstraintBuffer, ARejectedRowLeavesTheBufferAsItWasAndItsIndexToTheNextRow) {
     auto buffer = fresh();
     ASSERT_TRUE(buffer.push(Entries{{0, 1.0f}}, params_with_bias(1.0f), 1.0f).pushed);
@@ -147,6 +228,47 @@ TEST(ConstraintBuffer, ColumnsWiderThanFourBytesAreRefusedAndLeaveTheBufferAsItW
     buffer.reset(kWide - 1);
     EXPECT_EQ(buffer.push(Entries{{kWide - 2, 1.0f}}, {}, 0.0f), (PushResult{true, 0}));
     EXPECT_EQ(buffer.row(0).columns[0], kWide - 2);
+}
+
+// Rows of known length are refused as any row is when a kept entry's column
+// is too wide, however wide their base; a too wide column that is dropped
+// refuses nothing.
+TEST(ConstraintBuffer, ListedAndDenseRowsWithColumnsWiderThanFourBytesAreRefused) {
+    constexpr std::uint64_t kWide = std::uint64_t{1} << 32;
+    constexpr std::uint64_t kWidest = std::numeric_limits<std::uint64_t>::max();
+    const ListedRow listed(Entries{{1, 1.0f}, {kWide, 1.0f}});
+    const std::array<float, 2> both{1.0f, 1.0f};
+    struct Case {
+        const char* name;
+        std::function<PushResult(GenericConstraintBuffer<UnilateralForceParams>&)> push;
+    };
+    const std::vector<Case> cases = {
+        {"listed", [&](auto& b) { return b.push(listed.row(), {}, 0.0f); }},
+        {"dense past the last index", [&](auto& b) { return b.push(DenseRow{both, kWide - 1}, {}, 0.0f); }},
+        {"dense base wrapping", [&](auto& b) { return b.push(DenseRow{both, kWidest}, {}, 0.0f); }},
+    };
+    for (const Case& c : cases) {
+        auto buffer = fresh();
+        ASSERT_TRUE(buffer.push(Entries{{0, 1.0f}}, {}, 0.0f).pushed);
+        EXPECT_THROW(c.push(buffer), vorrik_utils::Error) << c.name;
+        EXPECT_EQ(buffer.num_rows(), 1u) << c.name;
+        EXPECT_EQ(std::vector<std::uint64_t>(buffer.col_indices().begin(), buffer.col_indices().end()),
+                  std::vector<std::uint64_t>{0})
+            << c.name;
+        expect_invariants(buffer);
+    }
+    try {
+        auto buffer = fresh();
+        buffer.push(listed.row(), {}, 0.0f);
+        ADD_FAILURE() << "a column of " << kWide << " was stored";
+    } catch (const vorrik_utils::Error& e) {
+        EXPECT_EQ(std::string(e.what()), "constraint rows over " + std::to_string(kWide + 1) +
+                                             " DOFs exceed the 4294967295 columns a row can index");
+    }
+    auto buffer = fresh();
+    EXPECT_EQ(buffer.push(DenseRow{std::array<float, 2>{1.0f, 0.0f}, kWide - 1}, {}, 0.0f), (PushResult{true, 0}));
+    EXPECT_EQ(std::vector<std::uint64_t>(buffer.col_indices().begin(), buffer.col_indices().end()),
+              std::vector<std::uint64_t>{kWide - 1});
 }
 
 TEST(ConstraintBuffer, DenseRowsMapPositionsToColumnsFromTheirBase) {

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <ranges>
 #include <span>
 #include <tuple>
@@ -64,8 +65,9 @@ struct LinkPairAngularRow {
     Eigen::Vector3f weights_b;
 };
 
-/// A link pair's listed DOFs (`jacobi::LinkPairDofs`) with the weights of
-/// each path: the entries of the `LinkPairRow` over the same two paths.
+/// A link pair's listed DOFs (`jacobi::LinkPairDofs`, ascending) with the
+/// weights of each path: the entries of the `LinkPairRow` over the same two
+/// paths.
 struct PairDofRow {
     std::span<const jacobi::PairDof> dofs;
     jacobi::Vector6f weights_a;
@@ -118,6 +120,16 @@ void for_each_entry(const PairDofRow& row, Add&& add) {
 inline std::size_t entry_bound(const PairDofRow& row) { return row.dofs.size(); }
 inline std::size_t entry_bound(const DenseRow& row) { return row.values.size(); }
 
+/// The widest column a source gives, where it is known before the walk.
+inline std::uint64_t column_bound(const PairDofRow& row) { return row.dofs.empty() ? 0 : row.dofs.back().dof; }
+inline std::uint64_t column_bound(const DenseRow& row) {
+    if (row.values.empty()) return 0;
+    const std::uint64_t last = row.values.size() - 1;
+    // A base so wide that its last column wraps is wider than any index.
+    constexpr std::uint64_t kWidest = std::numeric_limits<std::uint64_t>::max();
+    return row.column_base > kWidest - last ? kWidest : row.column_base + last;
+}
+
 template <class S>
 concept JacobianSource = requires(const S& source) {
     for_each_entry(source, [](std::uint64_t, float) {});
@@ -152,7 +164,9 @@ struct RowEntries {
 
 /// Rows with parameter record P: `UnilateralForceParams` (appended with
 /// `push`) or `ForceParams` (appended with `push2`). Cleared, not freed, at
-/// every reset, so the lists keep their capacity across steps.
+/// every reset, so the lists keep their capacity across steps. The entry
+/// lists keep their length too, past the stored entries, so that a row is
+/// written in place rather than grown one entry at a time.
 template <class P>
 class GenericConstraintBuffer {
 public:
@@ -167,9 +181,8 @@ public:
         if (n_cols > algebra_sparse::kMaxSparseIndex) refuse_wide_columns(n_cols);
         entries_lent_ = false;
         params_lent_ = false;
-        col_indices_.clear();
+        entry_count_ = 0;
         row_offsets_.assign(1, 0);
-        values_.clear();
         n_cols_ = n_cols;
         params_.clear();
         lambdas_.clear();
@@ -202,10 +215,19 @@ public:
     /// system when its rows keep build order, so that they are held once, and
     /// exchanges them back before the next step's rows; while they are lent,
     /// `row` refuses and `col_indices` and `values` read what was exchanged in.
+    /// Lent lists run on past the stored entries, which the borrower reads
+    /// by their rows' ranges.
     void swap_entries(std::vector<algebra_sparse::SparseIndex>& columns, std::vector<float>& values) noexcept {
         col_indices_.swap(columns);
         values_.swap(values);
         entries_lent_ = !entries_lent_;
+        const std::size_t length = std::min(col_indices_.size(), values_.size());
+        if (entries_lent_) {
+            lent_count_ = entry_count_;
+            entry_count_ = length;
+        } else {
+            entry_count_ = std::min(lent_count_, length);
+        }
     }
     bool entries_lent() const noexcept { return entries_lent_; }
 
@@ -235,7 +257,7 @@ public:
         if (entries_lent_) entries_are_lent(r);
         const std::uint64_t begin = row_offsets_[r];
         const std::uint64_t count = row_offsets_[r + 1] - begin;
-        return {std::span(col_indices_).subspan(begin, count), std::span(values_).subspan(begin, count)};
+        return {col_indices().subspan(begin, count), values().subspan(begin, count)};
     }
     P params_at(std::uint64_t r) const {
         check_row(r);
@@ -247,69 +269,88 @@ public:
         return lambdas_[r];
     }
 
-    std::span<const algebra_sparse::SparseIndex> col_indices() const noexcept { return col_indices_; }
+    std::span<const algebra_sparse::SparseIndex> col_indices() const noexcept {
+        return std::span(col_indices_).first(entry_count_);
+    }
     std::span<const algebra_sparse::SparseIndex> row_offsets() const noexcept { return row_offsets_; }
-    std::span<const float> values() const noexcept { return values_; }
+    std::span<const float> values() const noexcept { return std::span(values_).first(entry_count_); }
     const ParamLists& param_lists() const noexcept { return params_; }
     std::span<const float> lambdas() const noexcept { return lambdas_; }
 
 private:
+    /// Kept out of its callers so that the entry walk and the parameter
+    /// lists' appends are inlined into it, once per kind of source.
     template <class S>
-    PushResult append(const S& jacobian, const P& params, float lambda) {
+    [[gnu::noinline]] PushResult append(const S& jacobian, const P& params, float lambda) {
         const std::uint64_t constraint_index = num_rows();
-        const std::size_t begin = values_.size();
-        if constexpr (requires { entry_bound(jacobian); }) {
-            make_entry_room(entry_bound(jacobian));
-            for_each_entry(jacobian, [&](std::uint64_t column, float value) {
-                // Written so that NaN fails the test.
-                if (std::fabs(value) > kZeroThreshold) {
-                    col_indices_.push_back(column_index(column, begin));
-                    values_.push_back(value);
-                }
-            });
+        const std::size_t begin = entry_count_;
+        std::size_t end = begin;
+        // Written so that NaN fails the test.
+        const auto kept = [](float value) { return std::fabs(value) > kZeroThreshold; };
+        if constexpr (requires { entry_bound(jacobian); column_bound(jacobian); }) {
+            make_entry_room(begin, entry_bound(jacobian));
+            if (column_bound(jacobian) <= algebra_sparse::kMaxSparseIndex) {
+                // Every column fits and the lists reach past the last entry
+                // the source can give: each entry is written, and kept by
+                // moving past it.
+                algebra_sparse::SparseIndex* const columns = col_indices_.data();
+                float* const values = values_.data();
+                for_each_entry(jacobian, [&](std::uint64_t column, float value) {
+                    columns[end] = static_cast<algebra_sparse::SparseIndex>(column);
+                    values[end] = value;
+                    end += kept(value) ? 1 : 0;
+                });
+            } else {
+                for_each_entry(jacobian, [&](std::uint64_t column, float value) {
+                    if (kept(value)) store_entry(end++, column, value);
+                });
+            }
         } else {
             for_each_entry(jacobian, [&](std::uint64_t column, float value) {
-                if (std::fabs(value) > kZeroThreshold) {
-                    make_entry_room(1);
-                    col_indices_.push_back(column_index(column, begin));
-                    values_.push_back(value);
+                if (kept(value)) {
+                    make_entry_room(end, 1);
+                    store_entry(end++, column, value);
                 }
             });
         }
-        if (values_.size() == begin) return {false, constraint_index};
+        if (end == begin) return {false, constraint_index};
         if constexpr (std::same_as<P, UnilateralForceParams>) {
             if (params.tangent_friction && !(params.tangent_friction->normal_jacobi_index < constraint_index)) {
-                col_indices_.resize(begin);
-                values_.resize(begin);
                 vorrik_utils::check::assertion_failed("friction.normal_jacobi_index < constraint_index");
             }
         }
         // `make_entry_room` refused a count past a sparse offset.
-        row_offsets_.push_back(static_cast<algebra_sparse::SparseIndex>(values_.size()));
+        row_offsets_.push_back(static_cast<algebra_sparse::SparseIndex>(end));
         params_.push(params);
         lambdas_.push_back(lambda);
+        entry_count_ = end;
         return {true, constraint_index};
     }
 
-    /// Room for `count` more entries. The entry lists grow by an eighth, not
-    /// twice their size: a pile's entries are the largest lists of its step.
-    void make_entry_room(std::size_t count) {
-        constexpr std::size_t kFirstEntries = 64;
-        const std::size_t n = values_.size() + count;
+    /// Room for `count` entries from entry `at` on, the lists lengthened to
+    /// their capacity. The entry lists grow by an eighth, not twice their
+    /// size: a pile's entries are the largest lists of its step.
+    [[gnu::always_inline]] void make_entry_room(std::size_t at, std::size_t count) {
+        const std::size_t n = at + count;
         if (n > algebra_sparse::kMaxSparseIndex) refuse_entry_count(n);
-        vorrik_utils::mem::make_room(values_, std::max(n, kFirstEntries));
-        vorrik_utils::mem::make_room(col_indices_, std::max(n, kFirstEntries));
+        if (values_.size() < n || col_indices_.size() < n) [[unlikely]] lengthen_entries(n);
     }
 
-    /// `column` as a sparse index; a column too wide drops the row's entries
-    /// (from `begin`) and raises, so that no column is stored truncated.
-    algebra_sparse::SparseIndex column_index(std::uint64_t column, std::size_t begin) {
-        if (column > algebra_sparse::kMaxSparseIndex) [[unlikely]] {
-            col_indices_.resize(begin);
-            values_.resize(begin);
-            refuse_wide_columns(column + 1);
-        }
-        return static_cast<algebra_sparse::SparseIndex>(column);
+    /// Rare after the first steps, so kept out of the append.
+    [[gnu::noinline]] void lengthen_entries(std::size_t n) {
+        constexpr std::size_t kFirstEntries = 64;
+        vorrik_utils::mem::make_room(values_, std::max(n, kFirstEntries));
+        values_.resize(values_.capacity());
+        vorrik_utils::mem::make_room(col_indices_, std::max(n, kFirstEntries));
+        col_indices_.resize(col_indices_.capacity());
+    }
+
+    /// Writes entry `at`; a column too wide raises, the row not yet stored,
+    /// so that no column is stored truncated.
+    void store_entry(std::size_t at, std::uint64_t column, float value) {
+        if (column > algebra_sparse::kMaxSparseIndex) [[unlikely]] refuse_wide_columns(column + 1);
+        col_indices_[at] = static_cast<algebra_sparse::SparseIndex>(column);
+        values_[at] = value;
     }
 
     void check_row(std::uint64_t r) const {
@@ -319,6 +360,10 @@ private:
     std::vector<algebra_sparse::SparseIndex> col_indices_;
     std::vector<algebra_sparse::SparseIndex> row_offsets_{0};
     std::vector<float> values_;
+    /// The stored entries: the first this many of `col_indices_` and `values_`.
+    std::size_t entry_count_ = 0;
+    /// The stored entries of lists that are lent.
+    std::size_t lent_count_ = 0;
     std::uint64_t n_cols_ = 0;
     ParamLists params_;
     std::vector<float> lambdas_;

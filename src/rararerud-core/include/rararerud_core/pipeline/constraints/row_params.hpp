@@ -42,7 +42,8 @@ struct UnilateralRowLists {
         for (std::vector<float>* list : float_lists()) vorrik_utils::mem::make_room(*list, list->size() + rows);
     }
 
-    void push(const algorithm::impulse_method::UnilateralForceParams& p) {
+    /// Inlined into the row append, which runs once per row.
+    [[gnu::always_inline]] void push(const algorithm::impulse_method::UnilateralForceParams& p) {
         kinds.push_back(p.tangent_friction ? solver::UnilateralRowKind::coulomb_tangent(
                                                  p.tangent_friction->normal_jacobi_index, p.tangent_friction->friction)
                                            : solver::UnilateralRowKind::normal());
