@@ -62,19 +62,24 @@ struct ThresholdCase {
     std::vector<std::uint64_t> kept_columns;
 };
 
-TEST(ConstraintBuffer, EntriesAtOrBelowTheThresholdAreDroppedAndEmptyRowsNotStored) {
+/// Rows at the drop threshold, each with the columns it keeps.
+std::vector<ThresholdCase> threshold_cases() {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<ThresholdCase> cases = {
+    return {
         {"exactly 1e-4", {{2, 1e-4f}}, {}},
         {"exactly -1e-4", {{2, -1e-4f}}, {}},
         {"just above", {{2, 1.0001e-4f}}, {2}},
         {"mixed", {{0, 1e-5f}, {1, 1.0f}, {3, -1e-5f}, {5, -1.0f}}, {1, 5}},
         {"NaN dropped", {{0, nan}, {4, 0.5f}}, {4}},
         {"only NaN", {{0, nan}}, {}},
+        {"dropped last", {{1, 2.0f}, {4, 0.0f}}, {1}},
         {"infinity kept", {{3, inf}}, {3}},
     };
-    for (const ThresholdCase& c : cases) {
+}
+
+TEST(ConstraintBuffer, EntriesAtOrBelowTheThresholdAreDroppedAndEmptyRowsNotStored) {
+    for (const ThresholdCase& c : threshold_cases()) {
         auto buffer = fresh();
         const PushResult result = buffer.push(c.entries, params_with_bias(7.0f), 0.25f);
         EXPECT_EQ(result.pushed, !c.kept_columns.empty()) << c.name;
@@ -110,18 +115,7 @@ struct ListedRow {
 // Rows whose length is known beforehand are written in place; they keep and
 // drop entries as any row does, and a row after them starts clean.
 TEST(ConstraintBuffer, ListedAndDenseRowsKeepTheEntriesAnyRowKeeps) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<ThresholdCase> cases = {
-        {"exactly 1e-4", {{2, 1e-4f}}, {}},
-        {"exactly -1e-4", {{2, -1e-4f}}, {}},
-        {"just above", {{2, 1.0001e-4f}}, {2}},
-        {"mixed", {{0, 1e-5f}, {1, 1.0f}, {3, -1e-5f}, {5, -1.0f}}, {1, 5}},
-        {"NaN dropped", {{0, nan}, {4, 0.5f}}, {4}},
-        {"dropped last", {{1, 2.0f}, {4, 0.0f}}, {1}},
-        {"infinity kept", {{3, inf}}, {3}},
-    };
-    for (const ThresholdCase& c : cases) {
+    for (const ThresholdCase& c : threshold_cases()) {
         std::vector<float> dense(c.entries.back().first + 1, 0.0f);
         for (const auto& [column, value] : c.entries) dense[column] = value;
         const ListedRow listed(c.entries);
