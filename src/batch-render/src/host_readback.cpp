@@ -13,7 +13,6 @@
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/assets.hpp>
 
-
 #include <optional>
 
 namespace batch_render::readback {
@@ -47,7 +46,7 @@ void provide_readback_buffers(app::World& world) {
     for (const auto& record : outputs.images) {
         const std::uint32_t channels = types::channel_count(record.mode);
         rr::ShaderStorageBuffer buffer;
-        buffer.data.resize(static_cast<std::size_t>(record.width) * record.height * channels * 4);
+        buffer.data.resize(record.linearized_bytes());
         buffers.buffers.push_back(store.add(std::move(buffer)));
         HostOutput output;
         output.shape = {outputs.world_count, record.tile_size(), record.tile_size(), channels};

@@ -21,10 +21,6 @@ using types::BatchRenderOutputs;
 
 namespace {
 
-std::uint64_t buffer_size(const types::BatchRenderImage& record) {
-    return static_cast<std::uint64_t>(types::channel_count(record.mode)) * record.width * record.height * 4;
-}
-
 bool ready(const BatchRenderOutputs& outputs) { return outputs.world_count != 0; }
 
 }  // namespace
@@ -64,7 +60,7 @@ void prepare_io_bind_group(app::World& world) {
     ComputeStorageBuffer storage;
     for (std::size_t i = 0; i < outputs.images.size(); ++i) {
         const auto& record = outputs.images[i];
-        const std::uint64_t size = buffer_size(record);
+        const std::uint64_t size = record.linearized_bytes();
         gpu::Buffer buffer = context.create_buffer(
             {"linearization buffer io", size, gpu::BufferUsage::storage | gpu::BufferUsage::copy_dst | gpu::BufferUsage::copy_src});
         auto target = make_target(world, record, buffer);
@@ -97,9 +93,9 @@ void prepare_read_back_io_bind_group(app::World& world) {
     for (std::size_t i = 0; i < outputs.images.size() && i < readback->buffers.size(); ++i) {
         const auto& record = outputs.images[i];
         const gpu::Buffer* buffer = store.storage_buffer(buffers, readback->buffers[i].id());
-        if (buffer == nullptr || buffer->size() < buffer_size(record)) {
+        if (buffer == nullptr || buffer->size() < record.linearized_bytes()) {
             vorrik_log::error("batch_render", "read-back buffer {} is missing or smaller than batch output {} ({} bytes); it is not written", i, i,
-                              buffer_size(record));
+                              record.linearized_bytes());
             continue;
         }
         if (auto target = make_target(world, record, *buffer)) targets.push_back(std::move(*target));

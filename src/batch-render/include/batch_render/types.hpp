@@ -123,6 +123,10 @@ struct BatchRenderImage {
     BatchRenderMode mode = BatchRenderMode::Rgb;
 
     std::uint32_t tile_size() const noexcept { return tiles_per_side == 0 ? 0 : width / tiles_per_side; }
+    /// Bytes of the image linearised: four-byte samples of `channel_count(mode)` channels.
+    std::uint64_t linearized_bytes() const noexcept {
+        return std::uint64_t{channel_count(mode)} * width * height * 4;
+    }
 };
 
 /// The outputs of the last build (a resource).

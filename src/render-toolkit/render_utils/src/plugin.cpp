@@ -22,7 +22,7 @@ std::vector<ExportBufferDesc> export_requests(const batch_render::types::BatchRe
     for (const batch_render::types::BatchRenderImage& image : outputs.images) {
         const std::uint32_t channels = batch_render::types::channel_count(image.mode);
         ExportBufferDesc request;
-        request.size = std::uint64_t{image.width} * image.height * channels * 4;
+        request.size = image.linearized_bytes();
         request.batch = outputs.world_count;
         request.width = image.tile_size();
         request.height = image.tile_size();
