@@ -241,6 +241,46 @@ void LtlFactorization::solve_transposed_rows_in_place(DenseMatrixMut rows) const
     }
 }
 
+namespace {
+
+// The interleaved first-half solve for a `count` fixed at compile time
+// (Count > 0), so that a row's sides are handled as one short vector, or
+// given at run time (Count == 0).
+template <std::size_t Count>
+void solve_interleaved(const TreePaths& tree, const DenseMatrixMut& factor, bool transpose_above, float* b,
+                       std::size_t count) {
+    const std::size_t width = Count > 0 ? Count : count;
+    for (std::size_t i = tree.dim(); i-- > 0;) {
+        float* const x = b + width * i;
+        bool zero = true;
+        for (std::size_t r = 0; r < width; ++r) zero = zero && x[r] == 0.0f;
+        if (zero) continue;
+        const auto ii = static_cast<Eigen::Index>(i);
+        const float inverse = 1.0f / factor(ii, ii);
+        for (std::size_t r = 0; r < width; ++r) x[r] *= inverse;
+        for (const std::uint32_t j : tree.ancestors(i)) {
+            const float l = transpose_above ? factor(Eigen::Index(j), ii) : factor(ii, j);
+            float* const y = b + width * j;
+            for (std::size_t r = 0; r < width; ++r) y[r] -= l * x[r];
+        }
+    }
+}
+
+}  // namespace
+
+void LtlFactorization::solve_transposed_interleaved_in_place(std::span<float> b, std::size_t count) const {
+    const std::size_t n = dim();
+    if (b.size() != n * count) vorrik_utils::panic("RHS must have {} elements", n * count);
+    // A point's three rows and a weld's six are the usual counts.
+    if (count == 3) {
+        solve_interleaved<3>(*tree_, factor_, transpose_above_, b.data(), count);
+    } else if (count == 6) {
+        solve_interleaved<6>(*tree_, factor_, transpose_above_, b.data(), count);
+    } else {
+        solve_interleaved<0>(*tree_, factor_, transpose_above_, b.data(), count);
+    }
+}
+
 void LtlFactorization::inverse_to(Eigen::Ref<Eigen::MatrixXf> target) {
     const auto n = static_cast<Eigen::Index>(dim());
     if (target.rows() != n) vorrik_utils::panic("Target must have {} rows", n);

@@ -141,6 +141,18 @@ TEST(Ltl, InvertsTreeStructuredMassMatrices) {
             const Eigen::VectorXd expected = reference_inverse * j.row(r).transpose().cast<double>();
             EXPECT_LT((row.cast<double>() - expected).norm(), 1e-5 * expected.norm());
         }
+        // The same rows interleaved entry by entry, two, three and six
+        // (each row twice) at a time, come out as the rows' own solves.
+        for (const Eigen::Index count : {2, 3, 6}) {
+            SCOPED_TRACE(count);
+            Eigen::MatrixXf sides(count, n);
+            for (Eigen::Index r = 0; r < count; ++r) sides.row(r) = j.row(r % 3);
+            f.solve_transposed_interleaved_in_place(std::span<float>(sides.data(), std::size_t(count * n)),
+                                                    std::size_t(count));
+            for (Eigen::Index r = 0; r < count; ++r) {
+                EXPECT_LT((sides.row(r) - y.row(r % 3)).cwiseAbs().maxCoeff(), 1e-6f) << r;
+            }
+        }
         const Eigen::MatrixXd reference_gram = j.cast<double>() * reference_inverse * j.cast<double>().transpose();
         EXPECT_LT((y.cast<double>() * y.cast<double>().transpose() - reference_gram).cwiseAbs().maxCoeff(),
                   1e-5 * reference_gram.cwiseAbs().maxCoeff());

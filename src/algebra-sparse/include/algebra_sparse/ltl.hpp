@@ -90,6 +90,11 @@ public:
     /// Every row b of `rows` (as many columns as the factor) <- L^-T b: many
     /// right-hand sides at once, each along its own non-zeros' paths.
     void solve_transposed_rows_in_place(DenseMatrixMut rows) const;
+    /// `count` right-hand sides interleaved in b, entry i of side r at
+    /// b[count·i + r]: every side <- L^-T side, with the single solve's
+    /// operations in its order, so that a row's sides are read and written
+    /// together and a row zero in every side is skipped.
+    void solve_transposed_interleaved_in_place(std::span<float> b, std::size_t count) const;
     /// target <- (L^T L)^-1; spends the factor (it becomes L^-1).
     void inverse_to(Eigen::Ref<Eigen::MatrixXf> target);
 

@@ -4,7 +4,6 @@
 #include <vorrik_utils/check.hpp>
 
 #include <algorithm>
-#include <array>
 #include <variant>
 
 namespace rararerud_equality::low::constraint {
@@ -29,12 +28,11 @@ PointMass::PointMass(const rararerud_core::model::scene::LowPhyScene& scene, std
                      std::span<const float> bias, PointMassScratch& scratch)
     : scene_(scene), bias_(bias), scratch_(scratch) {
     const auto& articulations = scene.articulations.articulations;
-    scratch_.factors.begin(scene, mass_matrix, false);
+    scratch_.factors.begin(scene, mass_matrix, true);
     scratch_.biased.assign(articulations.size(), 0);
     std::uint64_t widest = 0;
     for (const auto& art : articulations) widest = std::max(widest, art.num_dof);
-    // Zero outside a block's use.
-    if (scratch_.rows.size() < 6 * widest) scratch_.rows.assign(6 * widest, 0.0f);
+    if (scratch_.rows.size() < 6 * widest) scratch_.rows.resize(6 * widest);
     if (scratch_.half_bias.size() < bias.size()) scratch_.half_bias.resize(bias.size());
 }
 
@@ -68,27 +66,23 @@ std::optional<RowBlock<N>> PointMass::block(const RowScratch& gathered) {
         const algebra_sparse::LtlFactorization* ltl = factor(articulation);
         if (ltl == nullptr) return std::nullopt;
         const std::size_t n = art.num_dof;
-        std::array<std::span<float>, rows_per_dof> y{};
-        for (std::size_t r = 0; r < rows_per_dof; ++r) {
-            y[r] = std::span<float>(scratch_.rows.data() + r * n, n);
-            for (std::size_t k = first; k < last; ++k) {
-                const auto& [dof, value] = gathered[rows_per_dof * k + r];
-                y[r][dof - art.dof_start] = value;
-            }
-            // J M⁻¹ Jᵀ = Y Yᵀ with Y = J L⁻¹, a row of Y being L⁻ᵀ of a row of J;
-            // it stays on the rows' DOFs, whose paths hold all their ancestors.
-            ltl->solve_transposed_in_place(y[r]);
+        // Row r's entry for local DOF i at N·i + r: a DOF's N entries are
+        // solved together.
+        const std::span<float> y(scratch_.rows.data(), rows_per_dof * n);
+        std::fill(y.begin(), y.end(), 0.0f);
+        for (std::size_t k = rows_per_dof * first; k < rows_per_dof * last; ++k) {
+            y[rows_per_dof * (gathered[k].first - art.dof_start) + k % rows_per_dof] = gathered[k].second;
         }
+        // J M⁻¹ Jᵀ = Y Yᵀ with Y = J L⁻¹, a row of Y being L⁻ᵀ of a row of J;
+        // it stays on the rows' DOFs, whose paths hold all their ancestors.
+        ltl->solve_transposed_interleaved_in_place(y, rows_per_dof);
         // J M⁻¹ c = Y (L⁻ᵀ c).
         const float* half = scratch_.half_bias.data() + art.dof_start;
         for (std::size_t k = first; k < last; ++k) {
             const std::size_t at = gathered[rows_per_dof * k].first - art.dof_start;
-            Column column;
-            for (std::size_t r = 0; r < rows_per_dof; ++r) column[static_cast<Eigen::Index>(r)] = y[r][at];
+            const Column column = Eigen::Map<const Column>(y.data() + rows_per_dof * at);
             out.inverse_mass.noalias() += column * column.transpose();
             out.bias_acceleration += column * half[at];
-            // Zero again for the next block.
-            for (std::size_t r = 0; r < rows_per_dof; ++r) y[r][at] = 0.0f;
         }
         first = last;
     }
