@@ -19,12 +19,6 @@ namespace {
 using model::scene::LowPhyScene;
 using tarquen_math::spatial::spatial_vec::MotionVector;
 
-Eigen::Vector3f effective_gravity(const model::options::Options& options, const data::InstanceState& state) {
-    if (options.disable_gravity) return Eigen::Vector3f::Zero();
-    if (const auto* own = state.components.find<model::options::GravityOverride>()) return own->gravity;
-    return options.gravity;
-}
-
 /// Adds each joint's armature to its DOFs' diagonal entries, consuming the
 /// armatures in articulation and joint order.
 void add_armatures(const LowPhyScene& scene, const model::joint::JointArmatures& armatures,
@@ -56,6 +50,12 @@ void add_armatures(const LowPhyScene& scene, const model::joint::JointArmatures&
 }
 
 }  // namespace
+
+Eigen::Vector3f effective_gravity(const model::options::Options& options, const data::InstanceState& state) {
+    if (options.disable_gravity) return Eigen::Vector3f::Zero();
+    if (const auto* own = state.components.find<model::options::GravityOverride>()) return own->gravity;
+    return options.gravity;
+}
 
 void ComputeInertiaMatrixBiasForce::run_with_mems(graph::StepContext ctx, vorrik_utils::mem::ObjectPools& mems) const {
     const auto& options = ctx.model.components().get<model::options::Options>();

@@ -2,6 +2,7 @@
 
 #include "point_mass.hpp"
 
+#include <rararerud_core/data/dynamics.hpp>
 #include <rararerud_core/data/kinematics.hpp>
 #include <rararerud_core/model/scene.hpp>
 #include <rararerud_core/model/link.hpp>
@@ -430,8 +431,17 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
     std::optional<PointMass> point_mass;
     const auto* inertia = ctx.data.components.find<rararerud_core::pipeline::inertia_force::InertiaMatrixBiasForce>();
     if (inertia != nullptr && !(eq.connects.empty() && eq.welds.empty())) {
-        point_mass.emplace(scene, inertia->mass_matrix,
-                           velocity_product_forces(scene, w.inertias, w.links, *velocity_product_scratch),
+        namespace pipeline = rararerud_core::pipeline;
+        const BiasForceParts parts{
+            scene,
+            w.inertias,
+            w.transforms,
+            w.axes.axes,
+            inertia->bias_force,
+            pipeline::inertia_force::effective_gravity(ctx.model.components().get<rararerud_core::model::options::Options>(),
+                                                       ctx.data),
+            pipeline::world_or_model<rararerud_core::data::dynamics::DynamicsData>(ctx.data, ctx.model).external_forces};
+        point_mass.emplace(scene, inertia->mass_matrix, velocity_product_forces(parts, *velocity_product_scratch),
                            *point_mass_scratch);
     }
     // A connect's rows run along the eigenvectors of their J·M⁻¹·Jᵀ block, so

@@ -1,6 +1,5 @@
 #include "point_mass.hpp"
 
-#include <rararerud_core/algorithm/rne.hpp>
 #include <vorrik_utils/check.hpp>
 
 #include <algorithm>
@@ -10,17 +9,42 @@ namespace rararerud_equality::low::constraint {
 
 namespace check = vorrik_utils::check;
 
-std::span<const float> velocity_product_forces(const rararerud_core::model::scene::LowPhyScene& scene,
-                                               const rararerud_core::model::link::LinkInertias& inertias,
-                                               const rararerud_core::data::kinematics::LinkKinematics& kinematics,
-                                               VelocityProductScratch& scratch) {
-    namespace rne = rararerud_core::algorithm::rne;
-    scratch.zero_accelerations.assign(scene.num_dof_vel, 0.0f);
-    scratch.zero_forces.assign(scene.links.size(), rne::ForceVector::zero());
-    const rne::InverseDynamicsInput input{scratch.zero_accelerations, kinematics, scratch.zero_forces,
-                                          rne::MotionVector::zero()};
-    rne::InverseDynamicsOutput output{scratch.joint_forces, scratch.link_accelerations, scratch.link_forces};
-    rne::inverse_dynamics(scene, inertias, input, output);
+std::span<const float> velocity_product_forces(const BiasForceParts& parts, VelocityProductScratch& scratch) {
+    using tarquen_math::spatial::spatial_vec::ForceVector;
+    const auto& scene = parts.scene;
+    const std::size_t num_links = scene.links.size();
+    check::that(parts.inertias.inertias.size() >= num_links && parts.transforms.transforms.size() >= num_links &&
+                    parts.external_forces.size() >= num_links,
+                "one inertia, transform and applied force per link");
+    check::that(parts.bias.size() >= scene.num_dof_vel && parts.dof_axes.size() >= 6 * scene.num_dof_vel &&
+                    scene.dof_to_link.size() >= scene.num_dof_vel,
+                "one bias force, axis and link per DOF");
+    // Gravity enters the bias force as an upward acceleration of the world,
+    // the same for every body: I·(0, a) = (h × a, m·a) with h the body's
+    // first moment about the world origin.
+    const Eigen::Vector3f up = -parts.gravity;
+    scratch.subtree.assign(num_links, ForceVector::zero());
+    for (std::size_t link = num_links; link-- > 1;) {
+        ForceVector& f = scratch.subtree[link];
+        if (!scene.links[link].is_virtual) {
+            const auto& inertia = parts.inertias.inertias[link];
+            const auto& x = parts.transforms.transforms[link];
+            const Eigen::Vector3f h = x.rotation.transpose() * inertia.first_moment + inertia.mass * x.translation;
+            f += ForceVector{h.cross(up), inertia.mass * up};
+            const ForceVector& applied = parts.external_forces[link];
+            if (!(applied == ForceVector::zero())) f -= x.transpose_apply_force(applied);
+        }
+        const std::optional<std::uint64_t> parent = scene.links[link].parent;
+        if (parent && *parent != 0) check::at(scratch.subtree, *parent) += f;
+    }
+    scratch.joint_forces.resize(scene.num_dof_vel);
+    for (std::size_t dof = 0; dof < scene.num_dof_vel; ++dof) {
+        const ForceVector& f = check::at(scratch.subtree, scene.dof_to_link[dof]);
+        const float* axis = parts.dof_axes.data() + 6 * dof;
+        float load = 0.0f;
+        for (int k = 0; k < 6; ++k) load += axis[k] * f[k];
+        scratch.joint_forces[dof] = parts.bias[dof] - load;
+    }
     return scratch.joint_forces;
 }
 

@@ -37,21 +37,35 @@ struct PointMassScratch {
     std::vector<float> half_bias;
 };
 
+/// What the velocity-product forces are taken from: the step's bias force
+/// and what gravity and the applied forces put into it.
+struct BiasForceParts {
+    const rararerud_core::model::scene::LowPhyScene& scene;
+    const rararerud_core::model::link::LinkInertias& inertias;
+    const rararerud_core::data::kinematics::GlobalTransforms& transforms;
+    /// Six per DOF: its motion axis in world coordinates at the world origin.
+    std::span<const float> dof_axes;
+    /// One per DOF: M·q̈ = f − bias.
+    std::span<const float> bias;
+    /// The gravity the bias force was made with.
+    Eigen::Vector3f gravity;
+    /// One wrench per link, in the link's frame, as the bias force took them.
+    std::span<const tarquen_math::spatial::spatial_vec::ForceVector> external_forces;
+};
+
 /// Per-thread scratch of the velocity-product forces.
 struct VelocityProductScratch {
-    std::vector<float> zero_accelerations;
-    std::vector<tarquen_math::spatial::spatial_vec::ForceVector> zero_forces;
+    /// Per link, the wrench of gravity less the applied forces on its
+    /// subtree, in world coordinates at the world origin.
+    std::vector<tarquen_math::spatial::spatial_vec::ForceVector> subtree;
     std::vector<float> joint_forces;
-    std::vector<tarquen_math::spatial::spatial_vec::MotionVector> link_accelerations;
-    std::vector<tarquen_math::spatial::spatial_vec::ForceVector> link_forces;
 };
 
 /// The joint forces that the bodies' motion alone asks for (no gravity, no
-/// applied force, no joint acceleration), one per DOF, held in `scratch`.
-std::span<const float> velocity_product_forces(const rararerud_core::model::scene::LowPhyScene& scene,
-                                               const rararerud_core::model::link::LinkInertias& inertias,
-                                               const rararerud_core::data::kinematics::LinkKinematics& kinematics,
-                                               VelocityProductScratch& scratch);
+/// applied force, no joint acceleration), one per DOF, held in `scratch`:
+/// the bias force less the joint forces of gravity and of the applied
+/// forces, which need no pass over the velocities.
+std::span<const float> velocity_product_forces(const BiasForceParts& parts, VelocityProductScratch& scratch);
 
 /// J·M⁻¹·Jᵀ of N rows, and J·M⁻¹·c of the forces c that the bodies' own
 /// motion (centripetal and Coriolis) asks of the joints.

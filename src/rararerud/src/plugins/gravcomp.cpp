@@ -16,15 +16,8 @@ namespace rararerud::plugins::gravcomp {
 
 namespace {
 
-using rararerud_core::model::options::GravityOverride;
 using rararerud_core::model::options::Options;
 using rararerud_hl::model::link::LowLinkMap;
-
-Eigen::Vector3f effective_gravity(const Options& options, const rararerud_core::data::InstanceState& state) {
-    if (options.disable_gravity) return Eigen::Vector3f::Zero();
-    if (const auto* own = state.components.find<GravityOverride>()) return own->gravity;
-    return options.gravity;
-}
 
 }  // namespace
 
@@ -32,7 +25,8 @@ void ComputeGravityCompensation::run(rararerud_core::graph::StepContext ctx) con
     const auto& components = ctx.model.components();
     const auto& apparent = components.get<rararerud_hl::model::apparent::ApparentModel>();
     const auto& inertias = components.get<rararerud_hl::model::link::ApparentLinkInertias>();
-    const Eigen::Vector3f gravity = effective_gravity(components.get<Options>(), ctx.state);
+    const Eigen::Vector3f gravity =
+        rararerud_core::pipeline::inertia_force::effective_gravity(components.get<Options>(), ctx.state);
     const auto& transforms = ctx.state.components.get<rararerud_core::data::kinematics::GlobalTransforms>();
     auto& dynamics = ctx.state.components.get_mut<rararerud_core::data::dynamics::DynamicsData>();
     dynamics.has_external_force = true;

@@ -6,6 +6,7 @@
 // per step and world.
 
 #include "rararerud_core/graph/step_context.hpp"
+#include "rararerud_core/model/options.hpp"
 
 #include "vorrik_utils/mem/object.hpp"
 
@@ -23,6 +24,10 @@ struct InertiaMatrixBiasForce {
 
     friend bool operator==(const InertiaMatrixBiasForce&, const InertiaMatrixBiasForce&) = default;
 };
+
+/// The gravity a world's step uses: none when disabled, else the world's
+/// `GravityOverride`, else the model's.
+Eigen::Vector3f effective_gravity(const model::options::Options& options, const data::InstanceState& state);
 
 /// Reads `Options`, `LowPhyScene`, `LinkInertias`, `JointArmatures`,
 /// `LinkKinematics`, `DofKinematics`, `DynamicsData`; writes world `InertiaMatrixBiasForce`
