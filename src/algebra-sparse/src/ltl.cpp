@@ -6,8 +6,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <fmt/format.h>
 
 #ifdef __AVX2__
@@ -243,25 +245,49 @@ void LtlFactorization::solve_transposed_rows_in_place(DenseMatrixMut rows) const
 
 namespace {
 
-// The interleaved first-half solve for a `count` fixed at compile time
-// (Count > 0), so that a row's sides are handled as one short vector, or
-// given at run time (Count == 0).
+// The interleaved first-half solve for four or eight sides as one vector
+// register per row.
+using Lanes4 = float __attribute__((vector_size(4 * sizeof(float))));
+using Lanes8 = float __attribute__((vector_size(8 * sizeof(float))));
+
 template <std::size_t Count>
-void solve_interleaved(const TreePaths& tree, const DenseMatrixMut& factor, bool transpose_above, float* b,
-                       std::size_t count) {
-    const std::size_t width = Count > 0 ? Count : count;
+void solve_interleaved_lanes(const TreePaths& tree, const DenseMatrixMut& factor, bool transpose_above, float* b) {
+    static_assert(Count == 4 || Count == 8);
+    using Lanes = std::conditional_t<Count == 4, Lanes4, Lanes8>;
+    const auto load = [b](std::size_t row) {
+        Lanes out;
+        std::memcpy(&out, b + Count * row, sizeof out);
+        return out;
+    };
+    const auto store = [b](std::size_t row, const Lanes& value) { std::memcpy(b + Count * row, &value, sizeof value); };
     for (std::size_t i = tree.dim(); i-- > 0;) {
-        float* const x = b + width * i;
+        Lanes x = load(i);
         bool zero = true;
-        for (std::size_t r = 0; r < width; ++r) zero = zero && x[r] == 0.0f;
+        for (std::size_t r = 0; r < Count; ++r) zero = zero && x[r] == 0.0f;
         if (zero) continue;
         const auto ii = static_cast<Eigen::Index>(i);
-        const float inverse = 1.0f / factor(ii, ii);
-        for (std::size_t r = 0; r < width; ++r) x[r] *= inverse;
+        x = x * (1.0f / factor(ii, ii));
+        store(i, x);
         for (const std::uint32_t j : tree.ancestors(i)) {
             const float l = transpose_above ? factor(Eigen::Index(j), ii) : factor(ii, j);
-            float* const y = b + width * j;
-            for (std::size_t r = 0; r < width; ++r) y[r] -= l * x[r];
+            store(j, load(j) - l * x);
+        }
+    }
+}
+
+// The same for any number of sides, one side after another.
+void solve_interleaved(const TreePaths& tree, const DenseMatrixMut& factor, bool transpose_above, float* b,
+                       std::size_t count) {
+    for (std::size_t i = tree.dim(); i-- > 0;) {
+        float* const x = b + count * i;
+        if (std::all_of(x, x + count, [](float e) { return e == 0.0f; })) continue;
+        const auto ii = static_cast<Eigen::Index>(i);
+        const float inverse = 1.0f / factor(ii, ii);
+        for (std::size_t r = 0; r < count; ++r) x[r] *= inverse;
+        for (const std::uint32_t j : tree.ancestors(i)) {
+            const float l = transpose_above ? factor(Eigen::Index(j), ii) : factor(ii, j);
+            float* const y = b + count * j;
+            for (std::size_t r = 0; r < count; ++r) y[r] -= l * x[r];
         }
     }
 }
@@ -271,13 +297,14 @@ void solve_interleaved(const TreePaths& tree, const DenseMatrixMut& factor, bool
 void LtlFactorization::solve_transposed_interleaved_in_place(std::span<float> b, std::size_t count) const {
     const std::size_t n = dim();
     if (b.size() != n * count) vorrik_utils::panic("RHS must have {} elements", n * count);
-    // A point's three rows and a weld's six are the usual counts.
-    if (count == 3) {
-        solve_interleaved<3>(*tree_, factor_, transpose_above_, b.data(), count);
-    } else if (count == 6) {
-        solve_interleaved<6>(*tree_, factor_, transpose_above_, b.data(), count);
+    // Four and eight sides fill half and all of a vector register: callers
+    // pad to them.
+    if (count == 4) {
+        solve_interleaved_lanes<4>(*tree_, factor_, transpose_above_, b.data());
+    } else if (count == 8) {
+        solve_interleaved_lanes<8>(*tree_, factor_, transpose_above_, b.data());
     } else {
-        solve_interleaved<0>(*tree_, factor_, transpose_above_, b.data(), count);
+        solve_interleaved(*tree_, factor_, transpose_above_, b.data(), count);
     }
 }
 

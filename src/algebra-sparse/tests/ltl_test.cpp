@@ -141,9 +141,9 @@ TEST(Ltl, InvertsTreeStructuredMassMatrices) {
             const Eigen::VectorXd expected = reference_inverse * j.row(r).transpose().cast<double>();
             EXPECT_LT((row.cast<double>() - expected).norm(), 1e-5 * expected.norm());
         }
-        // The same rows interleaved entry by entry, two, three and six
-        // (each row twice) at a time, come out as the rows' own solves.
-        for (const Eigen::Index count : {2, 3, 6}) {
+        // The same rows interleaved entry by entry, two to eight at a time
+        // (a row again past three), come out as the rows' own solves.
+        for (const Eigen::Index count : {2, 3, 4, 6, 8}) {
             SCOPED_TRACE(count);
             Eigen::MatrixXf sides(count, n);
             for (Eigen::Index r = 0; r < count; ++r) sides.row(r) = j.row(r % 3);

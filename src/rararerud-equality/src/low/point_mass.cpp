@@ -56,7 +56,7 @@ PointMass::PointMass(const rararerud_core::model::scene::LowPhyScene& scene, std
     scratch_.biased.assign(articulations.size(), 0);
     std::uint64_t widest = 0;
     for (const auto& art : articulations) widest = std::max(widest, art.num_dof);
-    if (scratch_.rows.size() < 6 * widest) scratch_.rows.resize(6 * widest);
+    if (scratch_.rows.size() < 8 * widest) scratch_.rows.resize(8 * widest);
     if (scratch_.half_bias.size() < bias.size()) scratch_.half_bias.resize(bias.size());
 }
 
@@ -76,8 +76,10 @@ const algebra_sparse::LtlFactorization* PointMass::factor(std::uint64_t articula
 
 template <int N>
 std::optional<RowBlock<N>> PointMass::block(const RowScratch& gathered) {
-    static_assert(N <= 6, "the scratch holds six rows");
+    static_assert(N <= 8, "the scratch holds eight rows");
     constexpr auto rows_per_dof = static_cast<std::size_t>(N);
+    // Each DOF's entries padded to four or eight, a vector register's share.
+    constexpr std::size_t stride = N <= 4 ? 4 : 8;
     using Column = Eigen::Matrix<float, N, 1>;
     RowBlock<N> out{Eigen::Matrix<float, N, N>::Zero(), Column::Zero()};
     const std::size_t dofs = gathered.size() / rows_per_dof;
@@ -90,21 +92,21 @@ std::optional<RowBlock<N>> PointMass::block(const RowScratch& gathered) {
         const algebra_sparse::LtlFactorization* ltl = factor(articulation);
         if (ltl == nullptr) return std::nullopt;
         const std::size_t n = art.num_dof;
-        // Row r's entry for local DOF i at N·i + r: a DOF's N entries are
+        // Row r's entry for local DOF i at stride·i + r: a DOF's entries are
         // solved together.
-        const std::span<float> y(scratch_.rows.data(), rows_per_dof * n);
+        const std::span<float> y(scratch_.rows.data(), stride * n);
         std::fill(y.begin(), y.end(), 0.0f);
         for (std::size_t k = rows_per_dof * first; k < rows_per_dof * last; ++k) {
-            y[rows_per_dof * (gathered[k].first - art.dof_start) + k % rows_per_dof] = gathered[k].second;
+            y[stride * (gathered[k].first - art.dof_start) + k % rows_per_dof] = gathered[k].second;
         }
         // J M⁻¹ Jᵀ = Y Yᵀ with Y = J L⁻¹, a row of Y being L⁻ᵀ of a row of J;
         // it stays on the rows' DOFs, whose paths hold all their ancestors.
-        ltl->solve_transposed_interleaved_in_place(y, rows_per_dof);
+        ltl->solve_transposed_interleaved_in_place(y, stride);
         // J M⁻¹ c = Y (L⁻ᵀ c).
         const float* half = scratch_.half_bias.data() + art.dof_start;
         for (std::size_t k = first; k < last; ++k) {
             const std::size_t at = gathered[rows_per_dof * k].first - art.dof_start;
-            const Column column = Eigen::Map<const Column>(y.data() + rows_per_dof * at);
+            const Column column = Eigen::Map<const Column>(y.data() + stride * at);
             out.inverse_mass.noalias() += column * column.transpose();
             out.bias_acceleration += column * half[at];
         }

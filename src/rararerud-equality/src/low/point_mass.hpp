@@ -31,7 +31,7 @@ struct PointMassScratch {
     rararerud_core::algorithm::ArticulationFactors factors;
     /// Per articulation: whether its part of `half_bias` is made in this build.
     std::vector<std::uint8_t> biased;
-    /// Up to six rows of one articulation, interleaved DOF by DOF.
+    /// Up to eight rows of one articulation, interleaved DOF by DOF.
     std::vector<float> rows;
     /// Per DOF, L⁻ᵀ of the velocity-product forces, for each factored articulation.
     std::vector<float> half_bias;
