@@ -223,43 +223,28 @@ void LtlFactorization::solve_factor_in_place(std::span<float> b) const {
     }
 }
 
-void LtlFactorization::solve_transposed_rows_in_place(DenseMatrixMut rows) const {
-    const std::size_t n = dim();
-    if (static_cast<std::size_t>(rows.cols()) != n) vorrik_utils::panic("RHS must have {} columns", n);
-    // Column by column, every row at once: each row sees the single solve's
-    // operations in the single solve's order, but down contiguous columns. A
-    // row's zero entries pass only zeros up their paths, so they leave its
-    // other entries as they are; a column that is zero in every row is
-    // skipped whole.
-    for (std::size_t i = n; i-- > 0;) {
-        const auto ii = static_cast<Eigen::Index>(i);
-        auto column = rows.col(ii);
-        if (column.isZero(0.0f)) continue;
-        column *= 1.0f / factor_(ii, ii);
-        for (const std::uint32_t j : tree_->ancestors(i)) {
-            const float l = transpose_above_ ? factor_(Eigen::Index(j), ii) : factor_(ii, j);
-            rows.col(Eigen::Index(j)) -= l * column;
-        }
-    }
-}
-
 namespace {
 
-// The interleaved first-half solve for four or eight sides as one vector
-// register per row.
 using Lanes4 = float __attribute__((vector_size(4 * sizeof(float))));
 using Lanes8 = float __attribute__((vector_size(8 * sizeof(float))));
 
+// The first half of a solve for four or eight sides side by side, entry i of
+// side r at b[stride·i + r]: a row's sides are one vector register, a row
+// zero in every side is skipped, and each side sees the single solve's
+// operations in its order.
 template <std::size_t Count>
-void solve_interleaved_lanes(const TreePaths& tree, const DenseMatrixMut& factor, bool transpose_above, float* b) {
+void solve_transposed_lanes(const TreePaths& tree, const DenseMatrixMut& factor, bool transpose_above, float* b,
+                            std::size_t stride) {
     static_assert(Count == 4 || Count == 8);
     using Lanes = std::conditional_t<Count == 4, Lanes4, Lanes8>;
-    const auto load = [b](std::size_t row) {
+    const auto load = [b, stride](std::size_t row) {
         Lanes out;
-        std::memcpy(&out, b + Count * row, sizeof out);
+        std::memcpy(&out, b + stride * row, sizeof out);
         return out;
     };
-    const auto store = [b](std::size_t row, const Lanes& value) { std::memcpy(b + Count * row, &value, sizeof value); };
+    const auto store = [b, stride](std::size_t row, const Lanes& value) {
+        std::memcpy(b + stride * row, &value, sizeof value);
+    };
     for (std::size_t i = tree.dim(); i-- > 0;) {
         Lanes x = load(i);
         bool zero = true;
@@ -275,18 +260,18 @@ void solve_interleaved_lanes(const TreePaths& tree, const DenseMatrixMut& factor
     }
 }
 
-// The same for any number of sides, one side after another.
-void solve_interleaved(const TreePaths& tree, const DenseMatrixMut& factor, bool transpose_above, float* b,
-                       std::size_t count) {
+// The same for any number of sides, one side's entry after another.
+void solve_transposed_sides(const TreePaths& tree, const DenseMatrixMut& factor, bool transpose_above, float* b,
+                            std::size_t count, std::size_t stride) {
     for (std::size_t i = tree.dim(); i-- > 0;) {
-        float* const x = b + count * i;
+        float* const x = b + stride * i;
         if (std::all_of(x, x + count, [](float e) { return e == 0.0f; })) continue;
         const auto ii = static_cast<Eigen::Index>(i);
         const float inverse = 1.0f / factor(ii, ii);
         for (std::size_t r = 0; r < count; ++r) x[r] *= inverse;
         for (const std::uint32_t j : tree.ancestors(i)) {
             const float l = transpose_above ? factor(Eigen::Index(j), ii) : factor(ii, j);
-            float* const y = b + count * j;
+            float* const y = b + stride * j;
             for (std::size_t r = 0; r < count; ++r) y[r] -= l * x[r];
         }
     }
@@ -294,17 +279,34 @@ void solve_interleaved(const TreePaths& tree, const DenseMatrixMut& factor, bool
 
 }  // namespace
 
+void LtlFactorization::solve_transposed_rows_in_place(DenseMatrixMut rows) const {
+    const std::size_t n = dim();
+    if (static_cast<std::size_t>(rows.cols()) != n) vorrik_utils::panic("RHS must have {} columns", n);
+    // Eight rows at a time down their contiguous columns, then four, then one
+    // by one: a group's rows pass only along their own DOFs' paths, and a
+    // last lone row along its path alone.
+    const auto m = static_cast<std::size_t>(rows.rows());
+    const auto stride = static_cast<std::size_t>(rows.outerStride());
+    std::size_t r = 0;
+    for (; r + 8 <= m; r += 8) solve_transposed_lanes<8>(*tree_, factor_, transpose_above_, rows.data() + r, stride);
+    if (r + 4 <= m) {
+        solve_transposed_lanes<4>(*tree_, factor_, transpose_above_, rows.data() + r, stride);
+        r += 4;
+    }
+    for (; r < m; ++r) solve_transposed_sides(*tree_, factor_, transpose_above_, rows.data() + r, 1, stride);
+}
+
 void LtlFactorization::solve_transposed_interleaved_in_place(std::span<float> b, std::size_t count) const {
     const std::size_t n = dim();
     if (b.size() != n * count) vorrik_utils::panic("RHS must have {} elements", n * count);
     // Four and eight sides fill half and all of a vector register: callers
     // pad to them.
     if (count == 4) {
-        solve_interleaved_lanes<4>(*tree_, factor_, transpose_above_, b.data());
+        solve_transposed_lanes<4>(*tree_, factor_, transpose_above_, b.data(), count);
     } else if (count == 8) {
-        solve_interleaved_lanes<8>(*tree_, factor_, transpose_above_, b.data());
+        solve_transposed_lanes<8>(*tree_, factor_, transpose_above_, b.data(), count);
     } else {
-        solve_interleaved(*tree_, factor_, transpose_above_, b.data(), count);
+        solve_transposed_sides(*tree_, factor_, transpose_above_, b.data(), count, count);
     }
 }
 

@@ -141,6 +141,27 @@ TEST(Ltl, InvertsTreeStructuredMassMatrices) {
             const Eigen::VectorXd expected = reference_inverse * j.row(r).transpose().cast<double>();
             EXPECT_LT((row.cast<double>() - expected).norm(), 1e-5 * expected.norm());
         }
+        // Thirteen rows, eight, four and then one at a time, each on its own
+        // path or zero, in storage with a gap after every column: each comes
+        // out exactly as its own solve.
+        {
+            constexpr Eigen::Index kRows = 13;
+            Eigen::MatrixXf many = Eigen::MatrixXf::Zero(kRows, n);
+            for (Eigen::Index r = 0; r < kRows; ++r) {
+                if (r % 5 == 4) continue;
+                many(r, (3 * r) % n) = 0.5f + 0.25f * static_cast<float>(r);
+                if (r % 3 == 0) many.row(r) += j.row(2);
+            }
+            Eigen::MatrixXf storage = Eigen::MatrixXf::Constant(kRows + 3, n, 7.0f);
+            storage.topRows(kRows) = many;
+            f.solve_transposed_rows_in_place(as::DenseMatrixMut(storage.data(), kRows, n, Eigen::OuterStride<>(kRows + 3)));
+            EXPECT_TRUE((storage.bottomRows(3).array() == 7.0f).all());
+            for (Eigen::Index r = 0; r < kRows; ++r) {
+                Eigen::VectorXf row = many.row(r).transpose();
+                f.solve_transposed_in_place(std::span<float>(row.data(), std::size_t(n)));
+                for (Eigen::Index c = 0; c < n; ++c) EXPECT_EQ(storage(r, c), row[c]) << r << "," << c;
+            }
+        }
         // The same rows interleaved entry by entry, two to eight at a time
         // (a row again past three), come out as the rows' own solves.
         for (const Eigen::Index count : {2, 3, 4, 6, 8}) {
