@@ -46,6 +46,11 @@ struct Robot {
 };
 
 const Robot kRobotFiles[] = {
+    // Its base hull overlaps each upper-leg hull 3 to 5 mm on a flat side of
+    // the base made of long thin coplanar triangles; the self-contacts follow
+    // whichever triangle holds the witness and jump with it, so it rests in
+    // fewer drops than the others (a half to four fifths under PGS, a third
+    // to a half under Newton).
     {"solo12", "solo_description/robots/solo12.urdf", 0.42f},
     // Rocked for ever at 1.1 rad/s while hull vertices pressing into the
     // ground dropped out of its contacts and came back a millimetre deep.
@@ -153,13 +158,8 @@ void PrintTo(const Case& c, std::ostream* os) {
 std::vector<Case> cases() {
     std::vector<Case> out;
     for (const Robot& robot : kRobotFiles) out.push_back({&robot, SolverType::PGS});
-    // Under Newton solo12 rests in only a sixth of its drops: where its base
-    // and leg hulls overlap on a flat side of the base, the contacts follow
-    // whichever of the side's triangles is picked, and jump with it.
     for (const Robot& robot : kRobotFiles) {
-        if (robot.drop_height && std::string(robot.name) != "solo12") {
-            out.push_back({&robot, SolverType::Newton});
-        }
+        if (robot.drop_height) out.push_back({&robot, SolverType::Newton});
     }
     return out;
 }
