@@ -56,6 +56,10 @@ constexpr std::int64_t kPgs = 0;
 constexpr std::int64_t kNewton = 3;
 constexpr int kSettleSteps = 2500;
 constexpr int kCountSteps = 200;
+/// Steps after which a measured world restarts from its settled state: with
+/// contacts off a model falls for as long as it is stepped, and after some
+/// 10^5 steps its far-off state no longer factors in single precision.
+constexpr std::int64_t kRestartSteps = 2000;
 
 enum ModelId : std::int64_t { kHumanoid = 0, kWalkerModel = 1, kCheetahModel = 2, kPile = 3 };
 
@@ -250,7 +254,16 @@ void BM_OneWorld(benchmark::State& state) {
     state.counters["iterations"] = iterations / kCountSteps;
     state.counters["contacts"] = contacts / kCountSteps;
     bench::report_allocations(state, step);
-    for (auto _ : state) step();
+    std::int64_t since_settled = 0;
+    for (auto _ : state) {
+        step();
+        if (++since_settled == kRestartSteps) {
+            state.PauseTiming();
+            world = c.settled;
+            since_settled = 0;
+            state.ResumeTiming();
+        }
+    }
 }
 
 /// Worlds per chunk of a batch: a worker whose share is held up (a machine
