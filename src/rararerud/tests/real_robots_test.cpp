@@ -164,11 +164,11 @@ std::vector<Case> cases() {
     for (const Robot& robot : kRobotFiles) out.push_back({&robot, SolverType::PGS});
     // Under Newton solo12 rests in only a sixth of its drops: where its base
     // and leg hulls overlap on a flat side of the base, the contacts follow
-    // whichever of the side's triangles is picked, and jump with it.
+    // whichever of the side's triangles is picked, and jump with it. The arms
+    // run under Newton too: the push-out of their overlapping meshes, held by
+    // the joints, once pumped bravo7_no_ee to 1e30 rad/s by step 211.
     for (const Robot& robot : kRobotFiles) {
-        if (robot.drop_height && std::string(robot.name) != "solo12") {
-            out.push_back({&robot, SolverType::Newton});
-        }
+        if (std::string(robot.name) != "solo12") out.push_back({&robot, SolverType::Newton});
     }
     return out;
 }
