@@ -263,7 +263,9 @@ struct RowBuilder {
                                                                          error, entry.normal_velocity, dt);
         if (at_centres && !std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value)) {
             normal_params = softened_against(normal_params, *at_centres);
-            if (pushes_relative_to_mass(entry.model) && of_one_articulation(scene, c.link_a, c.link_b)) {
+            // Only a row softened against the centres has a softness to press with.
+            const bool softened = *at_centres > 0.0f && std::isfinite(*at_centres);
+            if (softened && pushes_relative_to_mass(entry.model) && of_one_articulation(scene, c.link_a, c.link_b)) {
                 const float lighter = std::min(vorrik_utils::check::at(inertias->inertias, c.link_a).mass,
                                                vorrik_utils::check::at(inertias->inertias, c.link_b).mass);
                 normal_params = held_push_out(normal_params, lighter, dt);

@@ -30,12 +30,15 @@ using namespace rararerud_hl::testing;
 // contact normal is x and its points sit 2 to 20 mm from the leg's axis:
 // turning the leg about y is what separates the two. `held`: both hinges are
 // held at 0 by their limits, the body is as tall as the leg and the leg's
-// mass sits at its knee, so that, as at go2's thighs, the links' centres
-// barely part along the normal while the leg's lower contact points would.
+// mass sits just below its knee, so that, as at go2's thighs, the links'
+// centres barely part along the normal while the leg's lower contact points
+// would.
 constexpr float kBodyHalfX = 0.1f;
 constexpr float kLegHalf = 0.015f;
 constexpr float kLegTop = -0.002f;
 constexpr float kLegHalfLength = 0.075f;
+/// The held leg's centre of mass, just below its knee.
+const Eigen::Vector3f kHeldLegCentre(0.0f, 0.0f, -0.01f);
 
 tsd::World overlapping_leg(float overlap, const PhysMaterial& material, float dt, bool held = false) {
     const auto solid = [](float m, const Eigen::Vector3f& half) {
@@ -50,7 +53,7 @@ tsd::World overlapping_leg(float overlap, const PhysMaterial& material, float dt
     leg = massive(with_geom(leg, with_material(geom(ShapeType::Box, {leg_half.x(), leg_half.y(), leg_half.z()},
                                                     leg_centre, "leg_box"),
                                                material)),
-                  0.15f, solid(0.15f, leg_half), held ? Eigen::Vector3f::Zero() : leg_centre);
+                  0.15f, solid(0.15f, leg_half), held ? kHeldLegCentre : leg_centre);
     auto hip = with_joint(at(link("hip", {std::move(leg)}), Eigen::Vector3f(kBodyHalfX + kLegHalf - overlap, 0, 0)),
                           "hip", JointType::Revolute, Eigen::Vector3f::UnitX());
     if (held) hip.joints.back().pos_limit = {0.0f, 0.0f};
@@ -177,7 +180,7 @@ TEST(SelfOverlap, TwoLightLinksOfOneArticulationSeparateAtABoundedJointSpeed) {
 // The leg held where it overlaps: its rows press the two links apart with at
 // most the weight of the lighter one (the leg) each, whatever the overlap.
 // Uncut, a soft row held still presses with its push-out over its softness
-// (22 to 135 N here), and go2 standing on such an overlap kept a kilonewton
+// (4 to 105 N here), and go2 standing on such an overlap kept a kilonewton
 // pressed in its legs.
 TEST(SelfOverlap, AnOverlapTheJointsCannotPartPressesWithAtMostTheLighterLinksWeight) {
     constexpr float kLegWeight = 0.15f * 9.80665f;
