@@ -134,6 +134,29 @@ float push_out_error(float error, float own_inverse_mass, float inverse_mass) {
     return error * std::clamp(own_inverse_mass / inverse_mass, 0.0f, 1.0f);
 }
 
+/// Standard gravity, the scale of how hard links of one robot press on each other.
+constexpr float kStandardGravity = 9.80665f;
+
+/// Whether `a` and `b` are two moving links of one articulation.
+bool of_one_articulation(const rc::model::scene::LowPhyScene& scene, std::uint64_t a, std::uint64_t b) {
+    const auto& table = scene.articulations.link_to_articulation;
+    return a != 0 && b != 0 && vorrik_utils::check::at(table, a) == vorrik_utils::check::at(table, b);
+}
+
+/// A soft row between two links of one articulation pushes them apart with
+/// at most the weight of the lighter link, `lighter_mass`, once they are held
+/// still. Held still, a soft row presses with its bias over its softness, and
+/// where the links' meshes overlap in every pose (go2's base inside each
+/// front thigh, 7 mm deep) the ground and the joints held the push-out for
+/// ever: a thousand newtons on a 15 kg robot, let go into its legs whenever
+/// the overlap's contact points moved to other faces. Links that can part
+/// still part, at millimetres a second.
+UnilateralForceParams held_push_out(UnilateralForceParams params, float lighter_mass, float dt) {
+    params.velocity_bias =
+        std::max(params.velocity_bias, -lighter_mass * kStandardGravity * dt * params.inv_eff_mass_add);
+    return params;
+}
+
 cons::jacobi::Vector6f weights(const Eigen::Vector3f& angular, const Eigen::Vector3f& linear) {
     cons::jacobi::Vector6f w;
     w << angular, linear;
@@ -144,6 +167,8 @@ cons::jacobi::Vector6f weights(const Eigen::Vector3f& angular, const Eigen::Vect
 struct RowBuilder {
     const rc::model::scene::LowPhyScene& scene;
     std::optional<ReferenceMass>& reference;
+    /// The links' inertias, present with `reference`.
+    const rc::model::link::LinkInertias* inertias;
     low::data::ContactSet& set;
     ContactPipelineData& pipeline;
     std::span<const float> dof_axes;
@@ -238,6 +263,13 @@ struct RowBuilder {
                                                                          error, entry.normal_velocity, dt);
         if (at_centres && !std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value)) {
             normal_params = softened_against(normal_params, *at_centres);
+            // Only a row softened against the centres has a softness to press with.
+            const bool softened = *at_centres > 0.0f && std::isfinite(*at_centres);
+            if (softened && pushes_relative_to_mass(entry.model) && of_one_articulation(scene, c.link_a, c.link_b)) {
+                const float lighter = std::min(vorrik_utils::check::at(inertias->inertias, c.link_a).mass,
+                                               vorrik_utils::check::at(inertias->inertias, c.link_b).mass);
+                normal_params = held_push_out(normal_params, lighter, dt);
+            }
         }
         const auto normal = buffer.push(linear_row(n), normal_params, warm_start(key));
         if (!normal.pushed) return;
@@ -324,13 +356,15 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     // Without a mass matrix (a graph that builds none) rows keep their own scaling.
     auto reference_scratch = ctx.mems.take<ReferenceMassScratch>();
     std::optional<ReferenceMass> reference;
+    const rc::model::link::LinkInertias* inertias = nullptr;
     if (const auto* inertia = ctx.data.components.find<rc::pipeline::inertia_force::InertiaMatrixBiasForce>()) {
-        reference.emplace(scene, rc::pipeline::world_or_model<rc::model::link::LinkInertias>(ctx.data, ctx.model),
+        inertias = &rc::pipeline::world_or_model<rc::model::link::LinkInertias>(ctx.data, ctx.model);
+        reference.emplace(scene, *inertias,
                           rc::pipeline::world_or_model<rc::data::kinematics::GlobalTransforms>(ctx.data, ctx.model),
                           inertia->mass_matrix, *reference_scratch);
     }
-    RowBuilder builder{scene,      reference, contacts.set, pipeline, axes.axes, ctx.unilateral, *path_a, *path_b,
-                       *pair_dofs, *moving_row, options.safty_damping_clamp, ctx.dt};
+    RowBuilder builder{scene,   reference,  inertias,   contacts.set, pipeline, axes.axes, ctx.unilateral, *path_a,
+                       *path_b, *pair_dofs, *moving_row, options.safty_damping_clamp, ctx.dt};
     for (std::uint64_t i = 0; i < contacts.set.active_contacts.size(); ++i) builder.build_contact(i);
     // Surface velocities hold for this build only; the next step files its own.
     pipeline.surface_vels.clear();

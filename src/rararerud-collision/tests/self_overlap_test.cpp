@@ -28,26 +28,35 @@ using namespace rararerud_hl::testing;
 // (3 × 3 × 15 cm) on a hinge about y at the hip, its top 2 mm below that
 // axis. The leg's −x face lies `overlap` inside the body's +x face, so the
 // contact normal is x and its points sit 2 to 20 mm from the leg's axis:
-// turning the leg about y is what separates the two.
+// turning the leg about y is what separates the two. `held`: both hinges are
+// held at 0 by their limits, the body is as tall as the leg and the leg's
+// mass sits just below its knee, so that, as at go2's thighs, the links'
+// centres barely part along the normal while the leg's lower contact points
+// would.
 constexpr float kBodyHalfX = 0.1f;
 constexpr float kLegHalf = 0.015f;
 constexpr float kLegTop = -0.002f;
+constexpr float kLegHalfLength = 0.075f;
+/// The held leg's centre of mass, just below its knee.
+const Eigen::Vector3f kHeldLegCentre(0.0f, 0.0f, -0.01f);
 
-tsd::World overlapping_leg(float overlap, const PhysMaterial& material, float dt) {
+tsd::World overlapping_leg(float overlap, const PhysMaterial& material, float dt, bool held = false) {
     const auto solid = [](float m, const Eigen::Vector3f& half) {
         const Eigen::Vector3f s = 4.0f * half.cwiseProduct(half);
         return Eigen::Vector3f(m / 12.0f * Eigen::Vector3f(s.y() + s.z(), s.x() + s.z(), s.x() + s.y()));
     };
-    const Eigen::Vector3f body_half(kBodyHalfX, 0.05f, 0.02f);
-    const Eigen::Vector3f leg_half(kLegHalf, kLegHalf, 0.075f);
+    const Eigen::Vector3f body_half(kBodyHalfX, 0.05f, held ? kLegHalfLength : 0.02f);
+    const Eigen::Vector3f leg_half(kLegHalf, kLegHalf, kLegHalfLength);
     const Eigen::Vector3f leg_centre(0.0f, 0.0f, kLegTop - leg_half.z());
     auto leg = with_joint(link("leg"), "knee", JointType::Revolute, Eigen::Vector3f::UnitY());
+    if (held) leg.joints.back().pos_limit = {0.0f, 0.0f};
     leg = massive(with_geom(leg, with_material(geom(ShapeType::Box, {leg_half.x(), leg_half.y(), leg_half.z()},
                                                     leg_centre, "leg_box"),
                                                material)),
-                  0.15f, solid(0.15f, leg_half), leg_centre);
+                  0.15f, solid(0.15f, leg_half), held ? kHeldLegCentre : leg_centre);
     auto hip = with_joint(at(link("hip", {std::move(leg)}), Eigen::Vector3f(kBodyHalfX + kLegHalf - overlap, 0, 0)),
                           "hip", JointType::Revolute, Eigen::Vector3f::UnitX());
+    if (held) hip.joints.back().pos_limit = {0.0f, 0.0f};
     hip = massive(std::move(hip), 0.05f, Eigen::Vector3f::Constant(1e-5f));
     auto base = massive(with_geom(link("body", {std::move(hip)}),
                                   with_material(geom(ShapeType::Box, {body_half.x(), body_half.y(), body_half.z()},
@@ -163,6 +172,35 @@ TEST(SelfOverlap, TwoLightLinksOfOneArticulationSeparateAtABoundedJointSpeed) {
                             double(r.push_out_speed), double(r.overlap_left * 1e3f));
                 EXPECT_LT(r.fastest_joint, model.bound(overlap));
                 EXPECT_LT(r.overlap_left, overlap) << "the overlap shrinks";
+            }
+        }
+    }
+}
+
+// The leg held where it overlaps: its rows press the two links apart with at
+// most the weight of the lighter one (the leg) each, whatever the overlap.
+// Uncut, a soft row held still presses with its push-out over its softness
+// (4 to 105 N here), and go2 standing on such an overlap kept a kilonewton
+// pressed in its legs.
+TEST(SelfOverlap, AnOverlapTheJointsCannotPartPressesWithAtMostTheLighterLinksWeight) {
+    constexpr float kLegWeight = 0.15f * 9.80665f;
+
+    for (const ModelCase& model : models()) {
+        // Only the soft rows sized to effective mass press by their softness.
+        if (std::string(model.name) == "hard" || std::string(model.name) == "force_spring") continue;
+        for (const float dt : {0.01f, 0.002f}) {
+            for (const float overlap : {0.001f, 0.01f}) {
+                SCOPED_TRACE(std::string(model.name) + " dt " + std::to_string(dt) + " overlap " +
+                             std::to_string(overlap));
+                CompiledWorld w(
+                    compile_world(overlapping_leg(overlap, model.material, dt, true), contact_plugins()));
+                const int steps = int(std::lround(1.0f / dt));
+                for (int n = 0; n < steps; ++n) w.step();
+                const float pressed = total_force(w).norm();
+                std::printf("%s dt %g overlap %g mm: held with %.3g N, %.3g mm left\n", model.name, double(dt),
+                            double(overlap * 1e3f), double(pressed), double(deepest_overlap(w) * 1e3f));
+                ASSERT_FALSE(contacts(w).contacts.empty()) << "the links still overlap";
+                EXPECT_LT(pressed, kContacts * kLegWeight * 1.01f);
             }
         }
     }

@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -57,31 +58,53 @@ TEST(HeavyLink, ATwoHundredKilogramHullWithATinyInertiaRestsOnTheGround) {
     const auto scene = dir.write("scene.json", R"({"includes": [{"path": "hull/battery.urdf", "name": "b", "position": [0, 0, 0.15]}],
         "tsd": {"name": "drop", "hierarchy": {"geoms": [{"name": "ground", "shape": "InfinitePlane"}]}}})");
     using tarquen_scene_descriptor::physics::SolverType;
+    struct Case {
+        SolverType solver;
+        float dt;
+        /// The solver's tolerance; the scene's default when absent.
+        std::optional<float> tolerance;
+        /// The largest speed of its six DOFs over the last 0.2 s.
+        float resting_speed;
+    };
     // The default projected Gauss-Seidel rests it at 2 ms steps; at 10 ms its
-    // sweeps leave the body rocking on its tiny inertia, 1.4 mm deep.
-    const std::pair<SolverType, float> cases[] = {
-        {SolverType::Newton, 0.01f}, {SolverType::Newton, 0.002f}, {SolverType::PGS, 0.002f}};
-    for (const auto& [solver, dt] : cases) {
-        SCOPED_TRACE(fmt::format("solver {} dt {}", int(solver), dt));
+    // sweeps leave the body rocking on its tiny inertia, 1.4 mm deep. At 2 ms
+    // and the default tolerance its sweeps stop while the load is still
+    // shared unevenly between the two diagonals of its four corners (a body
+    // on four points, which only the rows' softness decides): a light corner
+    // reaches the band's edge, leaves the contacts and comes back every 40
+    // steps, rocking it at 0.014 rad/s; with the sweeps converged it rests.
+    const Case cases[] = {{SolverType::Newton, 0.01f, std::nullopt, 1e-2f},
+                          {SolverType::Newton, 0.002f, std::nullopt, 1e-2f},
+                          {SolverType::PGS, 0.002f, std::nullopt, 0.02f},
+                          {SolverType::PGS, 0.002f, 1e-6f, 1e-3f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("solver {} dt {} tolerance {}", int(c.solver), c.dt, c.tolerance.value_or(0.0f)));
         auto world = TsdLoaderFromFile{scene}.try_load();
-        world.simulate_option.timestep = dt;
-        world.simulate_option.solver_type = solver;
+        world.simulate_option.timestep = c.dt;
+        world.simulate_option.solver_type = c.solver;
+        if (c.tolerance) world.simulate_option.constraint_solver_tolerance = *c.tolerance;
         const auto model = SceneLoaderFromTsd{std::move(world)}.try_load();
         auto state = rararerud_hl::data::make_data(model);
-        const int steps = int(std::lround(3.0f / dt));
+        const int steps = int(std::lround(3.0f / c.dt));
+        const int last_steps = int(std::lround(0.2f / c.dt));
         float lowest = 1.0f;
+        float resting = 0.0f;
         for (int n = 0; n < steps; ++n) {
             simulator::step(model, state);
-            lowest = std::min(lowest, state.components.get<DofKinematics>().pos[2]);
+            const auto& dofs = state.components.get<DofKinematics>();
+            lowest = std::min(lowest, dofs.pos[2]);
+            if (n < steps - last_steps) continue;
+            for (int k = 0; k < 6; ++k) resting = std::max(resting, std::abs(dofs.vel[k]));
         }
         const auto& dofs = state.components.get<DofKinematics>();
         // Its centre rests 0.1 m above the ground, less the contact's give.
         EXPECT_GT(dofs.pos[2], 0.09f);
         EXPECT_LT(dofs.pos[2], 0.101f);
         EXPECT_GT(lowest, 0.09f) << "it never sinks a centimetre";
-        for (int k = 0; k < 6; ++k) EXPECT_LT(std::abs(dofs.vel[k]), 1e-2f) << "DOF " << k;
-        std::printf("solver %d dt %g: deepest penetration %.3g mm, at rest %.3g mm\n", int(solver), double(dt),
-                    double((0.1f - lowest) * 1e3f), double((0.1f - dofs.pos[2]) * 1e3f));
+        EXPECT_LT(resting, c.resting_speed);
+        std::printf("solver %d dt %g: deepest penetration %.3g mm, at rest %.3g mm, largest speed over the last 0.2 s %.3g\n",
+                    int(c.solver), double(c.dt), double((0.1f - lowest) * 1e3f), double((0.1f - dofs.pos[2]) * 1e3f),
+                    double(resting));
     }
 }
 

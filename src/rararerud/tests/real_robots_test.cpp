@@ -36,6 +36,21 @@ namespace fs = std::filesystem;
 
 const fs::path kRobots = fs::path(RARARERUD_ROBOTS_DATA_DIR) / "robots";
 
+/// A floating robot is dropped from its lowest drop height and this many
+/// heights above it, `kDropSpacing` apart.
+constexpr int kDrops = 48;
+constexpr float kDropSpacing = 0.003f;
+
+/// The drops solo12 must rest in. It rests in a third to a half of its drops,
+/// depending on roundings anywhere, so a sixth of 48 fails by chance less
+/// than once in a hundred rounding changes.
+constexpr int kSolo12RestingDrops = kDrops / 6;
+
+/// The drops every other floating robot must rest in. The worst of them
+/// leaves 4 of 48 moving under one solver; if each drop stayed moving with
+/// that chance, more than 10 would do so less than once in 500 rounding changes.
+constexpr int kRestingDrops = kDrops - 10;
+
 struct Robot {
     const char* name;
     const char* file;
@@ -43,23 +58,26 @@ struct Robot {
     /// the lowest clearing its lowest collider by a few centimetres; an arm
     /// is stepped as it is (its file fixes it to nothing, so it falls freely).
     std::optional<float> drop_height;
+    /// Of the `kDrops` drops, those that must come to rest.
+    int resting_drops = 0;
 };
 
 const Robot kRobotFiles[] = {
     // Its base hull overlaps each upper-leg hull 3 to 5 mm on a flat side of
     // the base made of long thin coplanar triangles; the self-contacts follow
     // whichever triangle holds the witness and jump with it, so it rests in
-    // fewer drops than the others (a half to four fifths under PGS, a third
-    // to a half under Newton).
-    {"solo12", "solo_description/robots/solo12.urdf", 0.42f},
+    // fewer drops than the others.
+    {"solo12", "solo_description/robots/solo12.urdf", 0.42f, kSolo12RestingDrops},
     // Rocked for ever at 1.1 rad/s while hull vertices pressing into the
     // ground dropped out of its contacts and came back a millimetre deep.
-    {"solo", "solo_description/robots/solo.urdf", 0.42f},
+    {"solo", "solo_description/robots/solo.urdf", 0.42f, kRestingDrops},
     // Its base hull stays 7 mm inside each front-thigh hull in every pose, at
     // points its hip and thigh joints barely move; pushed out there with
-    // 3 kN each, its legs never stopped (6 to 10 rad/s at the end of each drop).
-    {"go2", "go2_description/urdf/go2.urdf", 0.48f},
-    {"quadruped", "quadruped_description/urdf/quadruped.urdf", 0.62f},
+    // 3 kN each, its legs never stopped (6 to 10 rad/s at the end of each
+    // drop). Held there with a kilonewton, it was kicked whenever the
+    // overlap's contact points moved to other faces (37 of 48 drops rested).
+    {"go2", "go2_description/urdf/go2.urdf", 0.48f, kRestingDrops},
+    {"quadruped", "quadruped_description/urdf/quadruped.urdf", 0.62f, kRestingDrops},
     {"panda", "panda_description/urdf/panda.urdf", std::nullopt},
     {"panda_collision", "panda_description/urdf/panda_collision.urdf", std::nullopt},
     {"bravo7_gripper", "bravo7_description/urdf/bravo7_gripper.urdf", std::nullopt},
@@ -73,16 +91,6 @@ const Robot kRobotFiles[] = {
 constexpr float kJointSpeedBound = 40.0f;
 
 constexpr int kSteps = 2000;
-
-/// A floating robot is dropped from its lowest drop height and this many
-/// heights above it, `kDropSpacing` apart.
-constexpr int kDrops = 48;
-constexpr float kDropSpacing = 0.003f;
-
-/// The drops that must come to rest. The worst robot (solo12) rests in a
-/// third to a half of its drops, depending on roundings anywhere, so a sixth
-/// of 48 fails by chance less than once in a hundred rounding changes.
-constexpr int kRestingDrops = kDrops / 6;
 
 /// A run's largest joint speeds: in the first 0.5 s and over the last 0.2 s.
 struct JointSpeeds {
@@ -158,9 +166,10 @@ void PrintTo(const Case& c, std::ostream* os) {
 std::vector<Case> cases() {
     std::vector<Case> out;
     for (const Robot& robot : kRobotFiles) out.push_back({&robot, SolverType::PGS});
-    for (const Robot& robot : kRobotFiles) {
-        if (robot.drop_height) out.push_back({&robot, SolverType::Newton});
-    }
+    // The arms run under Newton too: the push-out of their overlapping
+    // meshes, held by the joints, once pumped bravo7_no_ee to 1e30 rad/s by
+    // step 211.
+    for (const Robot& robot : kRobotFiles) out.push_back({&robot, SolverType::Newton});
     return out;
 }
 
@@ -185,7 +194,7 @@ TEST_P(RealRobots, EachLoadsStepsAtItsOwnTimeStepAndAFloatingOneComesToRest) {
     }
     if (robot.drop_height) {
         std::printf("%s: %d of %zu drops came to rest\n", robot.name, rested, heights.size());
-        EXPECT_GE(rested, kRestingDrops) << rested << " of " << heights.size() << " drops came to rest";
+        EXPECT_GE(rested, robot.resting_drops) << rested << " of " << heights.size() << " drops came to rest";
     }
 }
 
