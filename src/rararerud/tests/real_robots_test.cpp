@@ -41,10 +41,10 @@ const fs::path kRobots = fs::path(RARARERUD_ROBOTS_DATA_DIR) / "robots";
 constexpr int kDrops = 48;
 constexpr float kDropSpacing = 0.003f;
 
-/// The drops solo12 must rest in. It rests in a third to a half of its drops,
-/// depending on roundings anywhere, so a sixth of 48 fails by chance less
-/// than once in a hundred rounding changes.
-constexpr int kSolo12RestingDrops = kDrops / 6;
+/// The drops solo12 must rest in. With every height shifted by 0 to 1.5 mm
+/// (a stand-in for rounding changes) it rests in 35 to 39 of its drops under
+/// PGS and 40 to 43 under Newton, so half of 48 leaves a wide margin.
+constexpr int kSolo12RestingDrops = kDrops / 2;
 
 /// The drops every other floating robot must rest in. The worst of them
 /// leaves 4 of 48 moving under one solver; if each drop stayed moving with
@@ -89,6 +89,12 @@ const Robot kRobotFiles[] = {
 /// landing. A push-out sized to a contact point's lever rather than to the
 /// links' masses reached 127 rad/s in one step and overflowed in eight.
 constexpr float kJointSpeedBound = 40.0f;
+
+/// The fastest a floating arm's joint may still turn over its last 0.2 s:
+/// with nothing to take their motion out they never quite rest (panda's
+/// joint 4 starts outside its range), but every arm ends below 0.17 rad/s,
+/// where a held push-out once kept bravo7_gripper's wrist at 5.5 rad/s.
+constexpr float kArmSpeedAtTheEnd = 0.5f;
 
 constexpr int kSteps = 2000;
 
@@ -189,7 +195,7 @@ TEST_P(RealRobots, EachLoadsStepsAtItsOwnTimeStepAndAFloatingOneComesToRest) {
         const JointSpeeds speeds = run(robot, GetParam().solver, height, dir);
         // An overlap at the authored pose is pushed out, not kicked out.
         EXPECT_LT(speeds.early, kJointSpeedBound);
-        EXPECT_LT(speeds.at_rest, kJointSpeedBound);
+        EXPECT_LT(speeds.at_rest, robot.drop_height ? kJointSpeedBound : kArmSpeedAtTheEnd);
         if (speeds.at_rest < 0.05f) ++rested;
     }
     if (robot.drop_height) {
