@@ -77,6 +77,25 @@ TEST(Slab, ResetEmptiesEverySlotAndRelinksThemInIndexOrder) {
     EXPECT_EQ(slab.insert(33), key(3, 1));
 }
 
+TEST(Slab, AResetAfterASmallFillOfALargeSlabLeavesEverySlotVacantInIndexOrder) {
+    Slab slab;
+    for (int v = 0; v < 100; ++v) slab.insert(v);
+    slab.reset();
+    for (int v : {40, 41, 42}) slab.insert(v);  // slots 0..2 at generation 2
+    slab.remove(key(1, 2));
+    EXPECT_EQ(slab.insert(43), key(1, 3));
+    slab.reset();
+    EXPECT_TRUE(contents(slab).empty());
+    for (std::uint64_t k : {key(0, 2), key(1, 3), key(2, 2), key(50, 1)}) EXPECT_EQ(slab.get(k), nullptr) << k;
+    // Slots the small fill used come back with a raised generation, the rest
+    // with the one the first reset gave them, all in index order.
+    for (std::uint64_t i = 0; i < 101; ++i) {
+        const std::uint64_t generation = i == 1 ? 4 : i < 3 ? 3 : i < 100 ? 2 : 1;
+        EXPECT_EQ(slab.insert(static_cast<int>(i)), key(i, generation)) << i;
+    }
+    EXPECT_EQ(slab.size(), 101u);
+}
+
 TEST(Slab, IndexBeyondThirtyTwoBitsStops) {
     EXPECT_EQ(vorrik_utils::compose_slab_key(0xffff'ffffu, 7), key(0xffff'ffffu, 7));
     try {

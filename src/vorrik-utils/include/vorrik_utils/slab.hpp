@@ -8,6 +8,7 @@
 #include "vorrik_utils/check.hpp"
 #include "vorrik_utils/error.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -39,7 +40,8 @@ public:
     Slab(Slab&& other) noexcept
         : entries_(std::move(other.entries_)),
           len_(std::exchange(other.len_, 0)),
-          first_vacant_(std::exchange(other.first_vacant_, 0)) {
+          first_vacant_(std::exchange(other.first_vacant_, 0)),
+          touched_(std::exchange(other.touched_, 0)) {
         other.entries_.clear();
     }
 
@@ -49,6 +51,7 @@ public:
             other.entries_.clear();
             len_ = std::exchange(other.len_, 0);
             first_vacant_ = std::exchange(other.first_vacant_, 0);
+            touched_ = std::exchange(other.touched_, 0);
         }
         return *this;
     }
@@ -68,6 +71,7 @@ public:
             if (slot.value) check::unreachable();
             const std::uint64_t key = compose_slab_key(first_vacant_, slot.generation);
             slot.value.emplace(std::move(value));
+            touched_ = std::max(touched_, first_vacant_ + 1);
             first_vacant_ = slot.next_vacant;
             ++len_;
             return from_raw(key);
@@ -76,6 +80,7 @@ public:
         const std::uint64_t key = compose_slab_key(index, 1);
         entries_.push_back(Slot{std::optional<V>(std::move(value)), 1, 0});
         first_vacant_ = entries_.size();
+        touched_ = entries_.size();
         ++len_;
         return from_raw(key);
     }
@@ -110,7 +115,10 @@ public:
     /// Empties every slot (raising the generation of occupied ones) and links
     /// the vacant slots in index order; the memory stays allocated.
     void reset() noexcept {
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
+        // Slots past `touched_` are still vacant and linked in order from the
+        // last reset, so a slab that once held a pile resets at the cost of
+        // what it held since.
+        for (std::size_t i = 0; i < touched_; ++i) {
             Slot& slot = entries_[i];
             if (slot.value) {
                 slot.value.reset();
@@ -120,6 +128,7 @@ public:
         }
         first_vacant_ = 0;
         len_ = 0;
+        touched_ = 0;
     }
 
     /// Number of occupied slots.
@@ -193,6 +202,8 @@ private:
     std::size_t len_ = 0;
     // Equals entries_.size() when no slot is vacant.
     std::size_t first_vacant_ = 0;
+    // One past the highest slot occupied since the last reset.
+    std::size_t touched_ = 0;
 };
 
 }  // namespace vorrik_utils
