@@ -25,7 +25,7 @@
 namespace rararerud_collision::plugin {
 
 /// Per-thread scratch: each articulation's factor, made at most once per
-/// build, and the dense rows of one articulation.
+/// build, and the two rows of one articulation, interleaved DOF by DOF.
 struct ReferenceMassScratch {
     rararerud_core::algorithm::ArticulationFactors factors;
     std::vector<float> rows;
