@@ -324,10 +324,10 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     // Without a mass matrix (a graph that builds none) rows keep their own scaling.
     auto reference_scratch = ctx.mems.take<ReferenceMassScratch>();
     std::optional<ReferenceMass> reference;
-    if (const auto* inertia = ctx.data.components.find<rc::pipeline::inertia_force::InertiaMatrixBiasForce>()) {
+    if (ctx.data.components.contains<rc::pipeline::inertia_force::InertiaMatrixBiasForce>()) {
         reference.emplace(scene, rc::pipeline::world_or_model<rc::model::link::LinkInertias>(ctx.data, ctx.model),
                           rc::pipeline::world_or_model<rc::data::kinematics::GlobalTransforms>(ctx.data, ctx.model),
-                          inertia->mass_matrix, *reference_scratch);
+                          ctx.mass_factors, *reference_scratch);
     }
     RowBuilder builder{scene,      reference, contacts.set, pipeline, axes.axes, ctx.unilateral, *path_a, *path_b,
                        *pair_dofs, *moving_row, options.safty_damping_clamp, ctx.dt};

@@ -17,9 +17,8 @@ constexpr std::size_t kSides = 2;
 ReferenceMass::ReferenceMass(const rararerud_core::model::scene::LowPhyScene& scene,
                              const rararerud_core::model::link::LinkInertias& inertias,
                              const rararerud_core::data::kinematics::GlobalTransforms& transforms,
-                             std::span<const float> mass_matrix, ReferenceMassScratch& scratch)
-    : scene_(scene), inertias_(inertias), transforms_(transforms), scratch_(scratch) {
-    scratch_.factors.begin(scene, mass_matrix, true);
+                             rararerud_core::algorithm::ArticulationFactors& factors, ReferenceMassScratch& scratch)
+    : scene_(scene), inertias_(inertias), transforms_(transforms), factors_(factors), scratch_(scratch) {
     const auto& articulations = scene.articulations.articulations;
     std::uint64_t widest = 0;
     for (const auto& art : articulations) widest = std::max(widest, art.num_dof);
@@ -47,7 +46,7 @@ std::pair<float, float> ReferenceMass::inverse_masses(
         const std::uint64_t articulation = table.at(scene_.dof_to_link.at(dofs[begin].dof));
         const auto& art = scene_.articulations.articulations.at(articulation);
         const std::uint64_t end_dof = art.dof_start + art.num_dof;
-        const algebra_sparse::LtlFactorization* ltl = scratch_.factors.factor(articulation);
+        const algebra_sparse::LtlFactorization* ltl = factors_.factor(articulation);
         if (ltl == nullptr) return {0.0f, 0.0f};
         // The two rows side by side, DOF by DOF: one walk up the paths
         // solves both, each of the factor's entries read once for the two.
