@@ -72,11 +72,13 @@ void BuildConstraints::run_with_mems(graph::StepContext ctx, vorrik_utils::mem::
     unilateral.reset(scene.num_dof_vel);
     equality.reset(scene.num_dof_vel);
 
+    // Boxed world components stay in place while the plug-ins add their own.
+    const auto [dofs, inertia] =
+        query::query<const data::kinematics::DofKinematics, const inertia_force::InertiaMatrixBiasForce>(
+            std::as_const(ctx.state.components));
     // One factor per articulation and build, whichever plug-ins ask for it.
     auto mass_factors = mems.take<algorithm::ArticulationFactors>();
-    mass_factors->begin(
-        scene, query::query<const inertia_force::InertiaMatrixBiasForce>(std::as_const(ctx.state.components)).mass_matrix,
-        true);
+    mass_factors->begin(scene, inertia.mass_matrix, true);
 
     if (options.disable_constraints) {
         std::fill(offsets.unilateral_offsets.begin(), offsets.unilateral_offsets.end(), 0);
@@ -104,9 +106,6 @@ void BuildConstraints::run_with_mems(graph::StepContext ctx, vorrik_utils::mem::
         }
     }
 
-    const auto [dofs, inertia] =
-        query::query<const data::kinematics::DofKinematics, const inertia_force::InertiaMatrixBiasForce>(
-            std::as_const(ctx.state.components));
     const auto& entries = std::as_const(ctx.pipeline.entries);
     const AssemblyInputs inputs{
         scene,
