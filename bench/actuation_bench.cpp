@@ -1,12 +1,15 @@
 // One step of the 27-DOF humanoid with 20 position servos, 2 tendons and
 // 2 welds, against the bare humanoid (target: at most 20 % more per step, no
-// allocation in a warmed-up step).
+// allocation in a warmed-up step); and the welded humanoid standing on the
+// ground, whose contacts and welds take one mass-matrix factor.
 
 #include "allocation_counter.hpp"
 
 #include "example_scenes/humanoid_world.hpp"
 
 #include <rararerud_actuator/builder.hpp>
+#include <rararerud_broadphase/impls/compile.hpp>
+#include <rararerud_collision/compile.hpp>
 #include <rararerud_actuator/low/data.hpp>
 #include <rararerud_equality/builder.hpp>
 #include <rararerud_sites/builder.hpp>
@@ -70,8 +73,12 @@ tsd::World actuated_humanoid(bool welds = true) {
     return world;
 }
 
-rararerud_core::model::Model compile(tsd::World world, bool actuated) {
+rararerud_core::model::Model compile(tsd::World world, bool actuated, bool contacts = false) {
     rararerud_hl::tsd2model::PluginRegistry plugins;
+    if (contacts) {
+        plugins.add(rararerud_broadphase::impls::builder::BroadphaseModelBuilder{});
+        plugins.add(rararerud_collision::builder::ContactModelBuilder{});
+    }
     if (actuated) {
         plugins.add(rararerud_sites::builder::CompileSites{});
         plugins.add(rararerud_equality::builder::EqualityConstraintsBuilder{});
@@ -81,14 +88,14 @@ rararerud_core::model::Model compile(tsd::World world, bool actuated) {
     return rararerud_hl::tsd2model::compile_loaded(world, {}, std::move(plugins), {});
 }
 
-void run_steps(benchmark::State& state, rararerud_core::model::Model model) {
+void run_steps(benchmark::State& state, rararerud_core::model::Model model, int warm_steps = 20) {
     rararerud_core::sim::World world(model, model.components().get<rararerud_hl::pipeline::Pipelines>().step);
     world.state = rararerud_hl::data::make_data(model);
     if (auto* data = world.state.components.find_mut<rararerud_actuator::low::data::ActuatorData>()) {
         for (std::size_t i = 0; i < data->ctrls.size(); ++i) data->ctrls[i] = 0.1f * static_cast<float>(i % 3);
     }
     auto scratch = rararerud_core::data::PipelineData::take(vorrik_utils::mem::mem_pool(), model);
-    for (int i = 0; i < 20; ++i) world.step(*scratch);
+    for (int i = 0; i < warm_steps; ++i) world.step(*scratch);
     bench::report_allocations(state, [&] { world.step(*scratch); });
     for (auto _ : state) world.step(*scratch);
     state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -98,10 +105,15 @@ void BM_BareHumanoidStep(benchmark::State& state) { run_steps(state, compile(exa
 void BM_ActuatedHumanoidStep(benchmark::State& state) { run_steps(state, compile(actuated_humanoid(), true)); }
 /// The same without the welds: what the servos and tendons cost alone.
 void BM_ActuatedHumanoidNoWeldsStep(benchmark::State& state) { run_steps(state, compile(actuated_humanoid(false), true)); }
+/// The welded humanoid after a second on the ground, its feet in contact.
+void BM_ActuatedHumanoidOnGroundStep(benchmark::State& state) {
+    run_steps(state, compile(actuated_humanoid(), true, true), 500);
+}
 
 BENCHMARK(BM_BareHumanoidStep);
 BENCHMARK(BM_ActuatedHumanoidStep);
 BENCHMARK(BM_ActuatedHumanoidNoWeldsStep);
+BENCHMARK(BM_ActuatedHumanoidOnGroundStep);
 
 }  // namespace
 

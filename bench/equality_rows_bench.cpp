@@ -17,6 +17,7 @@
 #include <rararerud_core/data/pipeline_data.hpp>
 #include <rararerud_core/pipeline/constraints/buffer.hpp>
 #include <rararerud_core/pipeline/constraints/constraints.hpp>
+#include <rararerud_core/pipeline/inertia_force.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -75,11 +76,15 @@ void equality_rows(benchmark::State& state, bool connects) {
     buffer::GenericConstraintBuffer<buffer::UnilateralForceParams> unilateral;
     buffer::GenericConstraintBuffer<buffer::ForceParams> equality;
     const rararerud_equality::low::constraint::BuildEqualityConstraints plugin;
+    rararerud_core::algorithm::ArticulationFactors factors;
     const auto build = [&] {
         unilateral.reset(static_cast<std::uint64_t>(n));
         equality.reset(static_cast<std::uint64_t>(n));
+        // A build factors the mass matrix anew, as a step's does.
+        factors.begin(model.components().get<rararerud_core::model::scene::LowPhyScene>(),
+                      data.components.get<rararerud_core::pipeline::inertia_force::InertiaMatrixBiasForce>().mass_matrix, true);
         rararerud_core::pipeline::constraints::ConstraintBuildContext ctx{
-            model, data, *scratch, vorrik_utils::mem::mem_pool(), unilateral, equality, 0.002f};
+            model, data, *scratch, vorrik_utils::mem::mem_pool(), unilateral, equality, factors, 0.002f};
         plugin.build_constraints(ctx);
     };
     build();

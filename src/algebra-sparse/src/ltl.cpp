@@ -164,6 +164,25 @@ std::optional<FactorizationError> factor_keeping_transpose(DenseMatrixMut h, con
     return std::nullopt;
 }
 
+// dst[2r] -= src[r] * y0 and dst[2r + 1] -= src[r] * y1 for r < n: two
+// sides interleaved, each entry of src read once for both, four to a
+// register. Multiply then subtract, as the scalar form rounds.
+inline void subtract_scaled_pair(float* dst, const float* src, std::size_t n, float y0, float y1) {
+    std::size_t r = 0;
+#ifdef __AVX2__
+    const __m256 yy = _mm256_setr_ps(y0, y1, y0, y1, y0, y1, y0, y1);
+    const __m256i spread = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    for (; r + 4 <= n; r += 4) {
+        const __m256 s = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_loadu_ps(src + r)), spread);
+        _mm256_storeu_ps(dst + 2 * r, _mm256_sub_ps(_mm256_loadu_ps(dst + 2 * r), _mm256_mul_ps(s, yy)));
+    }
+#endif
+    for (; r < n; ++r) {
+        dst[2 * r] -= src[r] * y0;
+        dst[2 * r + 1] -= src[r] * y1;
+    }
+}
+
 }  // namespace
 
 std::variant<LtlFactorization, FactorizationError> ltl(DenseMatrixMut h, const TreePaths& tree) {
@@ -260,6 +279,20 @@ void solve_transposed_lanes(const TreePaths& tree, const DenseMatrixMut& factor,
     }
 }
 
+// Two sides with L^T above the diagonal: row i of L is read whole, as the
+// single solve reads it, and each entry serves both sides.
+void solve_transposed_pair_above(const DenseMatrixMut& factor, std::size_t n, float* b) {
+    for (std::size_t i = n; i-- > 0;) {
+        float* const x = b + 2 * i;
+        if (x[0] == 0.0f && x[1] == 0.0f) continue;
+        const auto ii = static_cast<Eigen::Index>(i);
+        const float inverse = 1.0f / factor(ii, ii);
+        x[0] *= inverse;
+        x[1] *= inverse;
+        subtract_scaled_pair(b, &factor(0, ii), i, x[0], x[1]);
+    }
+}
+
 // The same for any number of sides, one side's entry after another.
 void solve_transposed_sides(const TreePaths& tree, const DenseMatrixMut& factor, bool transpose_above, float* b,
                             std::size_t count, std::size_t stride) {
@@ -300,11 +333,13 @@ void LtlFactorization::solve_transposed_interleaved_in_place(std::span<float> b,
     const std::size_t n = dim();
     if (b.size() != n * count) vorrik_utils::panic("RHS must have {} elements", n * count);
     // Four and eight sides fill half and all of a vector register: callers
-    // pad to them.
+    // pad to them. Two sides on a factor keeping L^T read its rows whole.
     if (count == 4) {
         solve_transposed_lanes<4>(*tree_, factor_, transpose_above_, b.data(), count);
     } else if (count == 8) {
         solve_transposed_lanes<8>(*tree_, factor_, transpose_above_, b.data(), count);
+    } else if (count == 2 && transpose_above_) {
+        solve_transposed_pair_above(factor_, n, b.data());
     } else {
         solve_transposed_sides(*tree_, factor_, transpose_above_, b.data(), count, count);
     }

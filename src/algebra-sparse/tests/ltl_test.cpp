@@ -163,15 +163,16 @@ TEST(Ltl, InvertsTreeStructuredMassMatrices) {
             }
         }
         // The same rows interleaved entry by entry, two to eight at a time
-        // (a row again past three), come out as the rows' own solves.
+        // (a row again past three), come out exactly as the rows' own
+        // solves; two sides start with the whole row and the lone entry.
         for (const Eigen::Index count : {2, 3, 4, 6, 8}) {
             SCOPED_TRACE(count);
             Eigen::MatrixXf sides(count, n);
-            for (Eigen::Index r = 0; r < count; ++r) sides.row(r) = j.row(r % 3);
+            for (Eigen::Index r = 0; r < count; ++r) sides.row(r) = j.row((r + 2) % 3);
             f.solve_transposed_interleaved_in_place(std::span<float>(sides.data(), std::size_t(count * n)),
                                                     std::size_t(count));
             for (Eigen::Index r = 0; r < count; ++r) {
-                EXPECT_LT((sides.row(r) - y.row(r % 3)).cwiseAbs().maxCoeff(), 1e-6f) << r;
+                for (Eigen::Index c = 0; c < n; ++c) EXPECT_EQ(sides(r, c), y((r + 2) % 3, c)) << r << "," << c;
             }
         }
         const Eigen::MatrixXd reference_gram = j.cast<double>() * reference_inverse * j.cast<double>().transpose();

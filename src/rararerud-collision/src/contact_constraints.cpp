@@ -357,11 +357,11 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     auto reference_scratch = ctx.mems.take<ReferenceMassScratch>();
     std::optional<ReferenceMass> reference;
     const rc::model::link::LinkInertias* inertias = nullptr;
-    if (const auto* inertia = ctx.data.components.find<rc::pipeline::inertia_force::InertiaMatrixBiasForce>()) {
+    if (ctx.data.components.contains<rc::pipeline::inertia_force::InertiaMatrixBiasForce>()) {
         inertias = &rc::pipeline::world_or_model<rc::model::link::LinkInertias>(ctx.data, ctx.model);
         reference.emplace(scene, *inertias,
                           rc::pipeline::world_or_model<rc::data::kinematics::GlobalTransforms>(ctx.data, ctx.model),
-                          inertia->mass_matrix, *reference_scratch);
+                          ctx.mass_factors, *reference_scratch);
     }
     RowBuilder builder{scene,   reference,  inertias,   contacts.set, pipeline, axes.axes, ctx.unilateral, *path_a,
                        *path_b, *pair_dofs, *moving_row, options.safty_damping_clamp, ctx.dt};

@@ -7,16 +7,22 @@
 
 namespace rararerud_collision::plugin {
 
+namespace {
+
+/// Entries per DOF in the interleaved rows.
+constexpr std::size_t kSides = 2;
+
+}  // namespace
+
 ReferenceMass::ReferenceMass(const rararerud_core::model::scene::LowPhyScene& scene,
                              const rararerud_core::model::link::LinkInertias& inertias,
                              const rararerud_core::data::kinematics::GlobalTransforms& transforms,
-                             std::span<const float> mass_matrix, ReferenceMassScratch& scratch)
-    : scene_(scene), inertias_(inertias), transforms_(transforms), scratch_(scratch) {
-    scratch_.factors.begin(scene, mass_matrix, true);
+                             rararerud_core::algorithm::ArticulationFactors& factors, ReferenceMassScratch& scratch)
+    : scene_(scene), inertias_(inertias), transforms_(transforms), factors_(factors), scratch_(scratch) {
     const auto& articulations = scene.articulations.articulations;
     std::uint64_t widest = 0;
     for (const auto& art : articulations) widest = std::max(widest, art.num_dof);
-    if (scratch_.rows.size() < 2 * widest) scratch_.rows.resize(2 * widest);
+    if (scratch_.rows.size() < kSides * widest) scratch_.rows.resize(kSides * widest);
 }
 
 Eigen::Vector3f ReferenceMass::center_of_mass(std::uint64_t link) const {
@@ -40,24 +46,26 @@ std::pair<float, float> ReferenceMass::inverse_masses(
         const std::uint64_t articulation = table.at(scene_.dof_to_link.at(dofs[begin].dof));
         const auto& art = scene_.articulations.articulations.at(articulation);
         const std::uint64_t end_dof = art.dof_start + art.num_dof;
-        const algebra_sparse::LtlFactorization* ltl = scratch_.factors.factor(articulation);
+        const algebra_sparse::LtlFactorization* ltl = factors_.factor(articulation);
         if (ltl == nullptr) return {0.0f, 0.0f};
-        const std::span<float> x(scratch_.rows.data(), art.num_dof);
-        const std::span<float> y(scratch_.rows.data() + art.num_dof, second != nullptr ? art.num_dof : 0);
-        std::fill(x.begin(), x.end(), 0.0f);
+        // The two rows side by side, DOF by DOF: one walk up the paths
+        // solves both, each of the factor's entries read once for the two.
+        const std::span<float> y(scratch_.rows.data(), kSides * art.num_dof);
         std::fill(y.begin(), y.end(), 0.0f);
         std::size_t end = begin;
         for (; end < dofs.size() && dofs[end].dof < end_dof; ++end) {
             const auto& d = dofs[end];
-            x[d.dof - art.dof_start] = d.coefficient(first.weights_a, first.weights_b);
-            if (second != nullptr) y[d.dof - art.dof_start] = d.coefficient(second->weights_a, second->weights_b);
+            float* const at = y.data() + kSides * (d.dof - art.dof_start);
+            at[0] = d.coefficient(first.weights_a, first.weights_b);
+            if (second != nullptr) at[1] = d.coefficient(second->weights_a, second->weights_b);
         }
-        // r M⁻¹ rᵀ = |L⁻ᵀ rᵀ|² for M = Lᵀ L.
-        ltl->solve_transposed_in_place(x);
-        for (const float value : x) sum_first += value * value;
-        if (second != nullptr) {
-            ltl->solve_transposed_in_place(y);
-            for (const float value : y) sum_second += value * value;
+        // r M⁻¹ rᵀ = |L⁻ᵀ rᵀ|² for M = Lᵀ L. The listed DOFs hold their
+        // ancestors, so the solve leaves every other entry zero.
+        ltl->solve_transposed_interleaved_in_place(y, kSides);
+        for (std::size_t k = begin; k < end; ++k) {
+            const float* const at = y.data() + kSides * (dofs[k].dof - art.dof_start);
+            sum_first += at[0] * at[0];
+            sum_second += at[1] * at[1];
         }
         begin = end;
     }

@@ -24,10 +24,8 @@
 
 namespace rararerud_collision::plugin {
 
-/// Per-thread scratch: each articulation's factor, made at most once per
-/// build, and the dense rows of one articulation.
+/// Per-thread scratch: the two rows of one articulation, interleaved DOF by DOF.
 struct ReferenceMassScratch {
-    rararerud_core::algorithm::ArticulationFactors factors;
     std::vector<float> rows;
 };
 
@@ -36,7 +34,7 @@ public:
     ReferenceMass(const rararerud_core::model::scene::LowPhyScene& scene,
                   const rararerud_core::model::link::LinkInertias& inertias,
                   const rararerud_core::data::kinematics::GlobalTransforms& transforms,
-                  std::span<const float> mass_matrix, ReferenceMassScratch& scratch);
+                  rararerud_core::algorithm::ArticulationFactors& factors, ReferenceMassScratch& scratch);
 
     /// World position of link `link`'s centre of mass.
     Eigen::Vector3f center_of_mass(std::uint64_t link) const;
@@ -52,6 +50,7 @@ private:
     const rararerud_core::model::scene::LowPhyScene& scene_;
     const rararerud_core::model::link::LinkInertias& inertias_;
     const rararerud_core::data::kinematics::GlobalTransforms& transforms_;
+    rararerud_core::algorithm::ArticulationFactors& factors_;
     ReferenceMassScratch& scratch_;
 };
 

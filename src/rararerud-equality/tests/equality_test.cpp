@@ -9,6 +9,7 @@
 #include <rararerud_core/pipeline/constraints/constraints.hpp>
 #include <rararerud_core/pipeline/constraints/force.hpp>
 #include <rararerud_core/pipeline/forward.hpp>
+#include <rararerud_core/pipeline/inertia_force.hpp>
 #include <rararerud_sites/builder.hpp>
 
 #include <gtest/gtest.h>
@@ -212,8 +213,11 @@ TEST(Connect, RowsEqualThePointConstraintWalkedRowByRow) {
     buffer::GenericConstraintBuffer<buffer::UnilateralForceParams> unilateral;
     for (auto* b : {&expected, &built}) b->reset(scene.num_dof_vel);
     unilateral.reset(scene.num_dof_vel);
+    rararerud_core::algorithm::ArticulationFactors factors;
+    factors.begin(scene, w.world.state.components.get<rararerud_core::pipeline::inertia_force::InertiaMatrixBiasForce>().mass_matrix,
+                  true);
     rararerud_core::pipeline::constraints::ConstraintBuildContext ctx{
-        model, w.world.state, *w.scratch, vorrik_utils::mem::mem_pool(), unilateral, built, 0.002f};
+        model, w.world.state, *w.scratch, vorrik_utils::mem::mem_pool(), unilateral, built, factors, 0.002f};
     rararerud_equality::low::constraint::BuildEqualityConstraints{}.build_constraints(ctx);
     const Eigen::Matrix3f directions =
         w.world.state.components.get<rararerud_equality::low::constraint::EqualityConstraintData>().connect_axes.at(0);

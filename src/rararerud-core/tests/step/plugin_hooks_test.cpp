@@ -1,7 +1,9 @@
-// Constraint plug-ins inside a step: their rows, row ranges, report entries
-// and solved impulses.
+// Constraint plug-ins inside a step: their rows, row ranges, report entries,
+// solved impulses and the mass-matrix factors they share.
 
 #include "step_fixture.hpp"
+
+#include "rararerud_core/pipeline/inertia_force.hpp"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,36 @@ private:
     bool named_;
 };
 
+/// What each plug-in of a build saw of the shared factors (a world component).
+struct FactorLog {
+    struct Read {
+        const void* factor;
+        /// Largest |Lᵀ L − M| over the articulation's block of this step's M.
+        float error;
+        float scale;
+    };
+    std::vector<Read> reads;
+};
+
+/// Reads articulation 0's factor from the build's shared factors.
+class FactorReader final : public rc::pipeline::plugin_set::Plugin<FactorReader, cs::plugin::ConstraintPlugin> {
+public:
+    bool is_active(const rc::model::Model&) const override { return true; }
+    void build_constraint_island(cs::island::UnionContext&) const override {}
+
+    void build_constraints(cs::ConstraintBuildContext& ctx) const {
+        const auto& art = ctx.model.components().get<rc::model::scene::LowPhyScene>().articulations.articulations.at(0);
+        const auto& mass = ctx.data.components.get<rc::pipeline::inertia_force::InertiaMatrixBiasForce>().mass_matrix;
+        const auto* ltl = ctx.mass_factors.factor(0);
+        ASSERT_NE(ltl, nullptr);
+        const auto n = static_cast<Eigen::Index>(art.num_dof);
+        const Eigen::MatrixXf l = ltl->factor().triangularView<Eigen::Lower>();
+        const Eigen::Map<const Eigen::MatrixXf> m(mass.data() + art.mass_matrix_offset, n, n);
+        ctx.data.components.get_mut<FactorLog>().reads.push_back(
+            {ltl, (l.transpose() * l - m).cwiseAbs().maxCoeff(), m.cwiseAbs().maxCoeff()});
+    }
+};
+
 /// Three pendulums; plug-ins a (rows on DOFs 2 and 0), b (inactive), c (no
 /// rows) and d (a row on DOF 1).
 World world_with_row_makers(std::uint8_t report, bool unnamed = false) {
@@ -105,6 +137,34 @@ TEST(PluginHooksTest, EachPluginOwnsItsRowsAndGetsTheirImpulses) {
     EXPECT_NEAR(calls[0].impulses[1], 9.81f * std::sin(0.5f) * dt, 1e-4f);
     EXPECT_NEAR(calls[2].impulses[0], -9.81f * std::sin(0.5f) * dt, 1e-4f);
     for (float v : world.dofs().vel) EXPECT_NEAR(v, 0.0f, 1e-5f);
+}
+
+// Two plug-ins of one build get the same factor of each articulation, made
+// from that step's mass matrix: a double pendulum's changes with its elbow.
+TEST(PluginHooksTest, PluginsOfOneBuildShareTheStepsMassMatrixFactor) {
+    LowPhySceneBuilder builder(2);
+    const std::uint64_t upper = add_pendulum(builder, 1.0f, 1.0f);
+    add_pendulum(builder, 0.5f, 0.8f, upper, Eigen::Vector3f(0.0f, 0.0f, -1.0f));
+    Plugins plugins;
+    plugins.constraints.add(FactorReader{});
+    plugins.constraints.add(FactorReader{});
+    World world(make_model(std::move(builder), step_options(), 0, std::move(plugins)));
+    world.state.components.insert(FactorLog{});
+    std::vector<float> upper_left;
+    for (const auto& pose : {std::vector<float>{0.3f, 0.1f}, std::vector<float>{-0.7f, 2.2f}}) {
+        world.dofs().pos = pose;
+        world.step();
+        const auto& mass = world.state.components.get<rc::pipeline::inertia_force::InertiaMatrixBiasForce>().mass_matrix;
+        upper_left.push_back(mass.at(world.scene().articulations.articulations.at(0).mass_matrix_offset));
+    }
+    EXPECT_GT(upper_left[0] - upper_left[1], 0.5f);
+    const auto& reads = world.state.components.get<FactorLog>().reads;
+    ASSERT_EQ(reads.size(), 4u);
+    for (std::size_t build = 0; build < 2; ++build) {
+        SCOPED_TRACE(build);
+        EXPECT_EQ(reads[2 * build].factor, reads[2 * build + 1].factor);
+        for (std::size_t k = 2 * build; k < 2 * build + 2; ++k) EXPECT_LT(reads[k].error, 1e-5f * reads[k].scale);
+    }
 }
 
 TEST(PluginHooksTest, PluginsOfOneNameShareTheLatersCount) {

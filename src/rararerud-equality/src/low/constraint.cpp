@@ -441,7 +441,7 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
             pipeline::inertia_force::effective_gravity(ctx.model.components().get<rararerud_core::model::options::Options>(),
                                                        ctx.data),
             pipeline::world_or_model<rararerud_core::data::dynamics::DynamicsData>(ctx.data, ctx.model).external_forces};
-        point_mass.emplace(scene, inertia->mass_matrix, velocity_product_forces(parts, *velocity_product_scratch),
+        point_mass.emplace(scene, ctx.mass_factors, velocity_product_forces(parts, *velocity_product_scratch),
                            *point_mass_scratch);
     }
     // A connect's rows run along the eigenvectors of their J·M⁻¹·Jᵀ block, so

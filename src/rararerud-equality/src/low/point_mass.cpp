@@ -48,11 +48,11 @@ std::span<const float> velocity_product_forces(const BiasForceParts& parts, Velo
     return scratch.joint_forces;
 }
 
-PointMass::PointMass(const rararerud_core::model::scene::LowPhyScene& scene, std::span<const float> mass_matrix,
-                     std::span<const float> bias, PointMassScratch& scratch)
-    : scene_(scene), bias_(bias), scratch_(scratch) {
+PointMass::PointMass(const rararerud_core::model::scene::LowPhyScene& scene,
+                     rararerud_core::algorithm::ArticulationFactors& factors, std::span<const float> bias,
+                     PointMassScratch& scratch)
+    : scene_(scene), factors_(factors), bias_(bias), scratch_(scratch) {
     const auto& articulations = scene.articulations.articulations;
-    scratch_.factors.begin(scene, mass_matrix, true);
     scratch_.biased.assign(articulations.size(), 0);
     std::uint64_t widest = 0;
     for (const auto& art : articulations) widest = std::max(widest, art.num_dof);
@@ -61,7 +61,7 @@ PointMass::PointMass(const rararerud_core::model::scene::LowPhyScene& scene, std
 }
 
 const algebra_sparse::LtlFactorization* PointMass::factor(std::uint64_t articulation) {
-    const algebra_sparse::LtlFactorization* ltl = scratch_.factors.factor(articulation);
+    const algebra_sparse::LtlFactorization* ltl = factors_.factor(articulation);
     if (ltl != nullptr && scratch_.biased[articulation] == 0) {
         scratch_.biased[articulation] = 1;
         const auto& art = scene_.articulations.articulations[articulation];

@@ -28,7 +28,6 @@ using RowScratch = std::vector<std::pair<std::uint64_t, float>>;
 
 /// Per-thread scratch, kept from step to step.
 struct PointMassScratch {
-    rararerud_core::algorithm::ArticulationFactors factors;
     /// Per articulation: whether its part of `half_bias` is made in this build.
     std::vector<std::uint8_t> biased;
     /// Up to eight rows of one articulation, interleaved DOF by DOF.
@@ -82,9 +81,9 @@ using WeldBlock = RowBlock<6>;
 
 class PointMass {
 public:
-    /// `mass_matrix` holds each articulation's dense block at its offset;
+    /// `factors` of the build's mass matrix, keeping Lᵀ above the diagonal;
     /// `bias` one velocity-product force per DOF.
-    PointMass(const rararerud_core::model::scene::LowPhyScene& scene, std::span<const float> mass_matrix,
+    PointMass(const rararerud_core::model::scene::LowPhyScene& scene, rararerud_core::algorithm::ArticulationFactors& factors,
               std::span<const float> bias, PointMassScratch& scratch);
 
     /// The block of the N rows in `gathered`; none when an articulation
@@ -96,6 +95,7 @@ private:
     const algebra_sparse::LtlFactorization* factor(std::uint64_t articulation);
 
     const rararerud_core::model::scene::LowPhyScene& scene_;
+    rararerud_core::algorithm::ArticulationFactors& factors_;
     std::span<const float> bias_;
     PointMassScratch& scratch_;
 };

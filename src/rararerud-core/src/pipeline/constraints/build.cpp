@@ -72,6 +72,14 @@ void BuildConstraints::run_with_mems(graph::StepContext ctx, vorrik_utils::mem::
     unilateral.reset(scene.num_dof_vel);
     equality.reset(scene.num_dof_vel);
 
+    // Boxed world components stay in place while the plug-ins add their own.
+    const auto [dofs, inertia] =
+        query::query<const data::kinematics::DofKinematics, const inertia_force::InertiaMatrixBiasForce>(
+            std::as_const(ctx.state.components));
+    // One factor per articulation and build, whichever plug-ins ask for it.
+    auto mass_factors = mems.take<algorithm::ArticulationFactors>();
+    mass_factors->begin(scene, inertia.mass_matrix, true);
+
     if (options.disable_constraints) {
         std::fill(offsets.unilateral_offsets.begin(), offsets.unilateral_offsets.end(), 0);
         std::fill(offsets.equality_offsets.begin(), offsets.equality_offsets.end(), 0);
@@ -83,8 +91,8 @@ void BuildConstraints::run_with_mems(graph::StepContext ctx, vorrik_utils::mem::
             const std::uint64_t unilateral_before = unilateral.num_rows();
             const std::uint64_t equality_before = equality.num_rows();
             if (plugin.is_active(ctx.model)) {
-                ConstraintBuildContext build_ctx{ctx.model,  ctx.state, ctx.pipeline,    mems,
-                                                 unilateral, equality,  options.timestep};
+                ConstraintBuildContext build_ctx{ctx.model, ctx.state,     ctx.pipeline,    mems,
+                                                 unilateral, equality, *mass_factors, options.timestep};
                 plugin.build_constraints(build_ctx);
             }
             const std::uint64_t unilateral_added = unilateral.num_rows() - unilateral_before;
@@ -98,9 +106,6 @@ void BuildConstraints::run_with_mems(graph::StepContext ctx, vorrik_utils::mem::
         }
     }
 
-    const auto [dofs, inertia] =
-        query::query<const data::kinematics::DofKinematics, const inertia_force::InertiaMatrixBiasForce>(
-            std::as_const(ctx.state.components));
     const auto& entries = std::as_const(ctx.pipeline.entries);
     const AssemblyInputs inputs{
         scene,

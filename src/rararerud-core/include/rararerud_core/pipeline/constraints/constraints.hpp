@@ -3,6 +3,7 @@
 // The step-scratch entries, world components and model switch shared by the
 // constraint-building and constraint-solving stages.
 
+#include "rararerud_core/algorithm/articulation_factors.hpp"
 #include "rararerud_core/algorithm/impulse_method/islanded_system.hpp"
 #include "rararerud_core/algorithm/impulse_method/report.hpp"
 #include "rararerud_core/data/instance_state.hpp"
@@ -60,6 +61,10 @@ struct ConstraintBuildContext {
     vorrik_utils::mem::ObjectPools& mems;
     buffer::GenericConstraintBuffer<buffer::UnilateralForceParams>& unilateral;
     buffer::GenericConstraintBuffer<buffer::ForceParams>& equality;
+    /// Each articulation's factor of the world's undamped mass matrix
+    /// (`InertiaMatrixBiasForce`), keeping Lᵀ above the diagonal: made on
+    /// first use in this build and shared by every plug-in.
+    algorithm::ArticulationFactors& mass_factors;
     /// The model's time step.
     float dt;
 };
