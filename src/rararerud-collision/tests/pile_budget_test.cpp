@@ -72,6 +72,13 @@ TEST(PileBudget, APilePastABudgetFailsAsItsCountPassesItAndChangesNothing) {
             world.place(boxes[i], {0.0f, 0.0f, 0.5f}, {0.0f, 0.0f, -0.1f * static_cast<float>(i % 7)});
         }
         const rc::data::kinematics::DofKinematics before = world.dofs();
+        // The scratch comes from the thread's pool and may hold an earlier
+        // world's rows; the refused step must leave them as they were.
+        const auto rows_in = [&] {
+            const auto* rows = world.scratch->entries.find<rc::pipeline::constraints::ConstraintData>();
+            return rows == nullptr ? std::size_t{0} : std::size_t(rows->buffers.unilateral.num_rows());
+        };
+        const std::size_t rows_before = rows_in();
 
         try {
             world.step();
@@ -90,8 +97,7 @@ TEST(PileBudget, APilePastABudgetFailsAsItsCountPassesItAndChangesNothing) {
                           axes.roll_axes.size(),
                       budget::kMaxStepContactRows + 6);
         }
-        const auto* rows = world.scratch->entries.find<rc::pipeline::constraints::ConstraintData>();
-        EXPECT_TRUE(rows == nullptr || rows->buffers.unilateral.num_rows() == 0);
+        EXPECT_EQ(rows_in(), rows_before);
     }
 }
 
