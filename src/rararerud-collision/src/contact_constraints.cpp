@@ -97,6 +97,10 @@ UnilateralForceParams friction_params(std::uint32_t normal_row, float friction) 
     return p;
 }
 
+/// Whether a row can take its softness against `inverse_mass`: a positive,
+/// finite one.
+bool softens_against(float inverse_mass) { return inverse_mass > 0.0f && std::isfinite(inverse_mass); }
+
 /// The force models that soften a row relative to its own effective mass
 /// J M⁻¹ Jᵀ (the acceleration spring and the impedance) would make a contact
 /// point near a joint's axis, which has almost none, a spring that grows as
@@ -106,7 +110,7 @@ UnilateralForceParams friction_params(std::uint32_t normal_row, float friction) 
 /// mass, sank. A contact is softened relative to `inverse_mass`, that of the
 /// same row taken at its links' centres of mass; the solver's scale stays 1.
 UnilateralForceParams softened_against(UnilateralForceParams params, float inverse_mass) {
-    if (!(inverse_mass > 0.0f) || !std::isfinite(inverse_mass)) return params;
+    if (!softens_against(inverse_mass)) return params;
     params.inv_eff_mass_add += (params.inv_eff_mass_scale - 1.0f) * inverse_mass;
     params.inv_eff_mass_scale = 1.0f;
     return params;
@@ -167,8 +171,6 @@ cons::jacobi::Vector6f weights(const Eigen::Vector3f& angular, const Eigen::Vect
 struct RowBuilder {
     const rc::model::scene::LowPhyScene& scene;
     std::optional<ReferenceMass>& reference;
-    /// The links' inertias, present with `reference`.
-    const rc::model::link::LinkInertias* inertias;
     low::data::ContactSet& set;
     ContactPipelineData& pipeline;
     std::span<const float> dof_axes;
@@ -264,10 +266,9 @@ struct RowBuilder {
         if (at_centres && !std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value)) {
             normal_params = softened_against(normal_params, *at_centres);
             // Only a row softened against the centres has a softness to press with.
-            const bool softened = *at_centres > 0.0f && std::isfinite(*at_centres);
-            if (softened && pushes_relative_to_mass(entry.model) && of_one_articulation(scene, c.link_a, c.link_b)) {
-                const float lighter = std::min(vorrik_utils::check::at(inertias->inertias, c.link_a).mass,
-                                               vorrik_utils::check::at(inertias->inertias, c.link_b).mass);
+            if (softens_against(*at_centres) && pushes_relative_to_mass(entry.model) &&
+                of_one_articulation(scene, c.link_a, c.link_b)) {
+                const float lighter = std::min(reference->mass(c.link_a), reference->mass(c.link_b));
                 normal_params = held_push_out(normal_params, lighter, dt);
             }
         }
@@ -356,15 +357,13 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     // Without a mass matrix (a graph that builds none) rows keep their own scaling.
     auto reference_scratch = ctx.mems.take<ReferenceMassScratch>();
     std::optional<ReferenceMass> reference;
-    const rc::model::link::LinkInertias* inertias = nullptr;
     if (ctx.data.components.contains<rc::pipeline::inertia_force::InertiaMatrixBiasForce>()) {
-        inertias = &rc::pipeline::world_or_model<rc::model::link::LinkInertias>(ctx.data, ctx.model);
-        reference.emplace(scene, *inertias,
+        reference.emplace(scene, rc::pipeline::world_or_model<rc::model::link::LinkInertias>(ctx.data, ctx.model),
                           rc::pipeline::world_or_model<rc::data::kinematics::GlobalTransforms>(ctx.data, ctx.model),
                           ctx.mass_factors, *reference_scratch);
     }
-    RowBuilder builder{scene,   reference,  inertias,   contacts.set, pipeline, axes.axes, ctx.unilateral, *path_a,
-                       *path_b, *pair_dofs, *moving_row, options.safty_damping_clamp, ctx.dt};
+    RowBuilder builder{scene,      reference, contacts.set, pipeline, axes.axes, ctx.unilateral, *path_a, *path_b,
+                       *pair_dofs, *moving_row, options.safty_damping_clamp, ctx.dt};
     for (std::uint64_t i = 0; i < contacts.set.active_contacts.size(); ++i) builder.build_contact(i);
     // Surface velocities hold for this build only; the next step files its own.
     pipeline.surface_vels.clear();

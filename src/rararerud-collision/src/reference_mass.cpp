@@ -32,6 +32,8 @@ Eigen::Vector3f ReferenceMass::center_of_mass(std::uint64_t link) const {
            transform.translation;
 }
 
+float ReferenceMass::mass(std::uint64_t link) const { return vorrik_utils::check::at(inertias_.inertias, link).mass; }
+
 std::pair<float, float> ReferenceMass::inverse_masses(
     const rararerud_core::pipeline::constraints::buffer::PairDofRow& first,
     const rararerud_core::pipeline::constraints::buffer::PairDofRow* second) {

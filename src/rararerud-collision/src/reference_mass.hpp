@@ -39,6 +39,9 @@ public:
     /// World position of link `link`'s centre of mass.
     Eigen::Vector3f center_of_mass(std::uint64_t link) const;
 
+    /// Link `link`'s mass.
+    float mass(std::uint64_t link) const;
+
     /// r M⁻¹ rᵀ of row `first` and, when given, of row `second` over the
     /// same DOF list, which they then share the articulations' walk over;
     /// 0 for each when an articulation they reach has no positive-definite
