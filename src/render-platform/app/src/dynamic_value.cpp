@@ -127,10 +127,6 @@ std::optional<std::size_t> DynamicValue::index_of(std::string_view name) const n
     return std::nullopt;
 }
 
-std::string_view DynamicValue::name_at(std::size_t position) const noexcept {
-    return position < names_.size() ? std::string_view(names_[position]) : std::string_view();
-}
-
 void DynamicValue::apply(const DynamicValue& patch) {
     // Patch a copy so that a mismatch deep inside leaves this value whole.
     DynamicValue patched = *this;

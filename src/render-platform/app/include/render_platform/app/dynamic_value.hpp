@@ -69,8 +69,6 @@ public:
     const DynamicValue* field_at(std::size_t position) const noexcept;
     /// The position of the named field; nothing for positional ones.
     std::optional<std::size_t> index_of(std::string_view name) const noexcept;
-    /// "" for a positional field.
-    std::string_view name_at(std::size_t position) const noexcept;
 
     /// Patches this value with `patch` by the standard rules: scalars and
     /// optionals are replaced when the kinds match; a record takes each of
