@@ -100,10 +100,10 @@ TEST_F(InputSync, TheRayIsTheLastClicksAndGoneAfterASyncWithoutAClick) {
 }
 
 TEST_F(InputSync, ControlEventsGatherUntilTheNextSyncAndTheInspectorStateKeepsTheToggles) {
-    input::InspectorEvents on;
+    tarquen_editor::InspectorEvents on;
     on.clicked = {1};
     on.toggled = {{5, true}};
-    input::InspectorEvents off;
+    tarquen_editor::InspectorEvents off;
     off.clicked = {2};
     off.toggled = {{5, false}, {6, true}};
     feed->send(service::InspectorUpdate(on));

@@ -15,6 +15,7 @@
 #include <render_toolkit/driver/orbit_camera.hpp>
 #include <render_toolkit/render_utils/override_utils.hpp>
 #include <render_toolkit/spawn/camera.hpp>
+#include <tarquen_editor/view/components.hpp>
 #include <tarquen_editor/viewport.hpp>
 
 #include <gtest/gtest.h>
@@ -163,7 +164,8 @@ TEST(SwitchMainCamera, RefusalsLeaveEverythingAsItWas) {
 TEST(SwitchMainCamera, AnActiveViewportIsOnlyRebound) {
     Cameras cameras;
     namespace editor = tarquen_editor::viewport;
-    const rp::Entity viewport = cameras.ecs().spawn(editor::ViewportState{}, editor::ViewActive{}, editor::ViewInputOwner{},
+    namespace view = tarquen_editor::view;
+    const rp::Entity viewport = cameras.ecs().spawn(editor::ViewportState{}, view::ViewActive{}, view::ViewInputOwner{},
                                                     editor::ViewportCameraBinding{editor::Unbound{}});
     const rp::Entity window = cameras.scene_camera(0, 0);
     cameras.run(SwitchMainCameraCmd{MainCameraIndex{0, 0}});

@@ -161,11 +161,12 @@ TEST(SceneUpdate, HeadlessPlaysAndEditorStopOrPauseHoldsTimeWithoutCatchingUp) {
     EXPECT_EQ(test.world(0).sim_time, 3 * kStep) << "no editor: the tick runs";
     EXPECT_EQ(test.world(1).sim_time, 3 * kStep);
 
-    for (const Editor editor : {Editor{.stopped = true, .paused = false}, Editor{.stopped = false, .paused = true}}) {
+    for (const Editor editor : {Editor{.play_state = tarquen_editor::PlayState::Editor, .paused = false},
+                               Editor{.play_state = tarquen_editor::PlayState::Playing, .paused = true}}) {
         test.app.insert_resource(editor);
         const auto before = test.world(0).sim_time;
         for (int i = 0; i < 5; ++i) test.frame(10 * kStep);
-        EXPECT_EQ(test.world(0).sim_time, before) << "stopped " << editor.stopped;
+        EXPECT_EQ(test.world(0).sim_time, before) << "stopped " << (editor.play_state == tarquen_editor::PlayState::Editor);
         EXPECT_EQ(test.world(0).accumulator, std::chrono::nanoseconds(0)) << "held time does not accumulate";
         test.app.insert_resource(Editor{});
         test.frame(kStep);
@@ -188,7 +189,7 @@ TEST(SceneUpdate, JointEditsOfOneFrameAreHandledOnceAlsoWhileStopped) {
     const Eigen::Vector3f start(2, 0, 0);
     auto& camera = test.world(1).state.components.get_mut<rararerud::plugins::camera::CameraData>().poses.at(0);
     camera.position = start;
-    test.app.insert_resource(Editor{.stopped = true});
+    test.app.insert_resource(Editor{.play_state = tarquen_editor::PlayState::Editor});
     const auto resting = test.world(1).state.components.get<GlobalTransforms>().transforms;
 
     for (int i = 0; i < 3; ++i) test.app.world().resource_mut<rp::Events<event::JointValuesChanged>>()->send({});
@@ -236,14 +237,38 @@ TEST(PlayControl, StoppingResetsEveryWorldAndPlayingChangesNothing) {
     test.frame(5 * kStep);
     const std::vector<float> moved = dofs(test.world(0)).pos;
 
-    test.app.world().trigger(editor_event::PlayStateChanged{false});
+    test.app.world().trigger(editor_event::PlayStateChanged{tarquen_editor::PlayState::Playing});
     EXPECT_TRUE(same_bits(dofs(test.world(0)).pos, moved));
     EXPECT_EQ(test.world(0).sim_time, 5 * kStep);
 
-    test.app.world().trigger(editor_event::PlayStateChanged{true});
+    test.app.world().trigger(editor_event::PlayStateChanged{tarquen_editor::PlayState::Editor});
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(test.world(i).sim_time, std::chrono::nanoseconds(0));
         EXPECT_EQ(dofs(test.world(i)).pos, (std::vector<float>{0.0f, 0.0f}));
+    }
+}
+
+TEST(PlayControl, TheEditorsControlsDriveTheSimulation) {
+    TestApp test;
+    test.install(pendulum(), 2);
+    dofs(test.world(1)).pos = {0.4f, 0.1f};
+    test.app.insert_resource(Editor{.play_state = tarquen_editor::PlayState::Playing});
+    test.app.insert_resource(tarquen_editor::WindowUpdateSettings::game());
+    test.frame(2 * kStep);
+    EXPECT_EQ(test.world(1).sim_time, 2 * kStep);
+
+    // A step while running pauses every world, then advances each by one step.
+    EXPECT_TRUE(tarquen_editor::EditorApp::next_frame(test.app.world()));
+    for (const auto& world : test.sim().instances.items) EXPECT_TRUE(world.paused);
+    EXPECT_EQ(test.world(1).sim_time, 3 * kStep);
+    test.frame(5 * kStep);
+    EXPECT_EQ(test.world(1).sim_time, 3 * kStep) << "paused";
+
+    // The play button stops playing: every world is back at the model's start.
+    tarquen_editor::EditorApp::invert_play_state(test.app.world());
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(test.world(i).sim_time, std::chrono::nanoseconds(0)) << i;
+        EXPECT_EQ(dofs(test.world(i)).pos, (std::vector<float>{0.0f, 0.0f})) << i;
     }
 }
 

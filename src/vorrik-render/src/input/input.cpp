@@ -14,15 +14,11 @@ void record_buttons(ButtonInput<T, Hash>& mine, const ButtonInput<T, Hash>& upda
 
 }  // namespace
 
-void InspectorState::apply_events(const InspectorEvents& events) {
-    for (const auto& [id, value] : events.toggled) toggles.insert_or_assign(id, value);
-}
-
 void Input::record_keyboard(KeyboardInput update) { record_buttons(keyboard, update); }
 
 void Input::record_mouse(MouseInput update) { record_buttons(mouse, update); }
 
-void Input::record_ctrl_events(InspectorEvents events) {
+void Input::record_ctrl_events(tarquen_editor::InspectorEvents events) {
     inspector_state.apply_events(events);
     ctrl_events.clicked.insert(events.clicked.begin(), events.clicked.end());
     for (const auto& [id, value] : events.toggled) ctrl_events.toggled.insert_or_assign(id, value);

@@ -11,6 +11,7 @@
 #include <render_platform/render/camera.hpp>
 #include <render_toolkit/render_utils/override_utils.hpp>
 #include <render_toolkit/spawn/camera.hpp>
+#include <tarquen_editor/view/components.hpp>
 #include <tarquen_editor/viewport.hpp>
 #include <vorrik_log/log.hpp>
 #include <vorrik_utils/error.hpp>
@@ -23,6 +24,8 @@ namespace {
 
 namespace rp = render_platform::app;
 namespace editor = tarquen_editor::viewport;
+using tarquen_editor::view::ViewActive;
+using tarquen_editor::view::ViewInputOwner;
 using render_platform::render::Camera;
 using render_toolkit::spawn::camera::SystemCamera;
 using render_toolkit::spawn::camera::WindowCamera;
@@ -34,8 +37,8 @@ constexpr std::string_view kCameraLog = "zirivirid::command";
 std::optional<rp::Entity> active_viewport(rp::World& world) {
     std::optional<rp::Entity> found;
     std::size_t count = 0;
-    for (const rp::Entity entity : world.query<rp::Entity, rp::With<editor::ViewportState>, rp::With<editor::ViewActive>,
-                                               rp::With<editor::ViewInputOwner>, rp::With<editor::ViewportCameraBinding>>()) {
+    for (const rp::Entity entity : world.query<rp::Entity, rp::With<editor::ViewportState>, rp::With<ViewActive>,
+                                               rp::With<ViewInputOwner>, rp::With<editor::ViewportCameraBinding>>()) {
         found = entity;
         ++count;
     }

@@ -29,7 +29,7 @@ void guarded(rp::Commands& commands, F&& body, L&& log) {
 
 void on_scene_update(rp::ResMut<Sim> sim, std::optional<rp::Res<tarquen_editor::Editor>> editor, rp::Res<rp::Time> time,
                      rp::Commands commands) {
-    if (editor && ((*editor)->stopped || (*editor)->paused)) return;
+    if (editor && ((*editor)->play_state == tarquen_editor::PlayState::Editor || (*editor)->paused)) return;
     guarded(commands, [&] { sim->tick(time->delta()); },
             [](const std::exception&) { vorrik_log::error(kLogTarget, "panic on scene update"); });
 }
@@ -57,7 +57,7 @@ void single_step(rp::Trigger<tarquen_editor::event::StepNextFrame>, rp::ResMut<S
 }
 
 void play_state_changed(rp::Trigger<tarquen_editor::event::PlayStateChanged> changed, rp::ResMut<Sim> sim) {
-    if (changed.event().stopped) sim->reset_data();
+    if (changed.event().state == tarquen_editor::PlayState::Editor) sim->reset_data();
 }
 
 void MultibodySimulatePlugin::build(rp::App& app) {

@@ -8,6 +8,8 @@
 #include "rararerud_py/render/input.hpp"
 #include "rararerud_py/render/render_errors.hpp"
 
+#include <tarquen_editor/inspector_events.hpp>
+
 #include <pybind11/pybind11.h>
 #include <dlpack/dlpack.h>
 #include <pybind11/stl.h>
@@ -152,7 +154,7 @@ render::PyInput input_after(
         for (const auto& [held, released] : mouse)
             state.record_mouse(button_update<in::MouseInput>(held, released, button));
         if (!ctrls.empty()) {
-            in::InspectorEvents events;
+            tarquen_editor::InspectorEvents events;
             events.clicked.insert(ctrls.begin(), ctrls.end());
             state.record_ctrl_events(std::move(events));
         }

@@ -5,8 +5,9 @@
 // inspector controls' events.
 
 #include <vorrik_render/input/button_input.hpp>
-#include <vorrik_render/input/inspector_events.hpp>
 #include <vorrik_render/input/keys.hpp>
+
+#include <tarquen_editor/inspector_events.hpp>
 
 #include <array>
 #include <optional>
@@ -26,8 +27,8 @@ struct MouseRay {
 struct Input {
     KeyboardInput keyboard;
     MouseInput mouse;
-    InspectorEvents ctrl_events;
-    InspectorState inspector_state;
+    tarquen_editor::InspectorEvents ctrl_events;
+    tarquen_editor::InspectorState inspector_state;
     std::optional<MouseRay> mouse_ray;
 
     /// Keys the update holds are pressed (just pressed the first time the
@@ -36,7 +37,7 @@ struct Input {
     void record_keyboard(KeyboardInput update);
     void record_mouse(MouseInput update);
     /// Applies the events to the inspector state and adds them to this sync's events.
-    void record_ctrl_events(InspectorEvents events);
+    void record_ctrl_events(tarquen_editor::InspectorEvents events);
     /// At the start of every drain: the "just" sets, the ray and the
     /// control events are emptied; held buttons and the inspector state stay.
     void clear();

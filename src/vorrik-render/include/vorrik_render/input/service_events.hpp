@@ -28,9 +28,9 @@ struct MouseRayUpdate final : command::ServiceEvent {
 };
 
 struct InspectorUpdate final : command::ServiceEvent {
-    explicit InspectorUpdate(input::InspectorEvents events) : events(std::move(events)) {}
+    explicit InspectorUpdate(tarquen_editor::InspectorEvents events) : events(std::move(events)) {}
     void apply(command::ClientStateRegistry& states) override;
-    input::InspectorEvents events;
+    tarquen_editor::InspectorEvents events;
 };
 
 }  // namespace vorrik_render::service

@@ -26,8 +26,8 @@ public:
     void build(rp::App& app) override;
 };
 
-/// Advances every world by the frame's delta, unless the editor is stopped
-/// or paused (headless runs always play). A simulation panic becomes
+/// Advances every world by the frame's delta, unless the editor is in its
+/// `Editor` play state or paused (headless runs always play). A simulation panic becomes
 /// `PanicEvent` and the frame goes on.
 void on_scene_update(rp::ResMut<Sim> sim, std::optional<rp::Res<tarquen_editor::Editor>> editor, rp::Res<rp::Time> time,
                      rp::Commands commands);

@@ -1,31 +1,33 @@
 #pragma once
 
-// What the render window's inspector controls reported: clicked buttons
-// and changed toggles, and the client's copy of the toggles' values.
+// What the inspector controls report: the buttons clicked and the toggles
+// changed in one frame, and the toggles' current values. The editor keeps
+// both; the render service keeps its own copies for the Python client.
 
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
-namespace vorrik_render::input {
+namespace tarquen_editor {
 
 struct InspectorEvents {
     std::unordered_set<std::uint64_t> clicked;
     /// Control id → the toggle's new value.
     std::unordered_map<std::uint64_t, bool> toggled;
 
+    /// Empties both, keeping their storage.
     void clear() {
         clicked.clear();
         toggled.clear();
     }
 };
 
-/// The controls' state as the received events left it.
 struct InspectorState {
-    /// Control id → the toggle's value.
+    /// Control id → the toggle's value; a toggle without one shows its default.
     std::unordered_map<std::uint64_t, bool> toggles;
 
+    /// Takes the value of every toggle in `events.toggled`.
     void apply_events(const InspectorEvents& events);
 };
 
-}  // namespace vorrik_render::input
+}  // namespace tarquen_editor

@@ -1,0 +1,74 @@
+#include <render_platform/app/dynamic_value.hpp>
+#include <render_platform/app/reflect.hpp>
+#include <render_platform/app/type_registry.hpp>
+#include <render_platform/app/world.hpp>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <thread>
+
+namespace render_platform::app {
+namespace {
+
+struct Flags {
+    bool shown = true;
+    bool locked = false;
+};
+
+}  // namespace
+
+template <>
+struct Reflect<Flags> : BoolRecordReflect<Flags> {
+    static constexpr std::string_view kDoc = "Two switches.";
+    static constexpr std::array<BoolField<Flags>, 2> kFields{{{"shown", &Flags::shown}, {"locked", &Flags::locked}}};
+};
+
+namespace {
+
+TEST(DynamicValue, ARecordTakesThePatchsFieldsByNameAndRefusesUnknownOnes) {
+    Flags flags;
+    apply_reflected(flags, DynamicValue::record("", {{"locked", DynamicValue::boolean(true)}}));
+    EXPECT_TRUE(flags.shown);
+    EXPECT_TRUE(flags.locked);
+
+    const DynamicValue wrong[] = {
+        DynamicValue::record("", {{"hidden", DynamicValue::boolean(true)}}),
+        DynamicValue::record("", {{"shown", DynamicValue::unsigned_int(1)}}),
+        DynamicValue::record("", {{"locked", DynamicValue::boolean(false)}, {"shown", DynamicValue::none()}}),
+        DynamicValue::boolean(false),
+    };
+    for (const DynamicValue& patch : wrong) {
+        Flags kept{false, true};
+        EXPECT_THROW(apply_reflected(kept, patch), ApplyError);
+        EXPECT_FALSE(kept.shown);
+        EXPECT_TRUE(kept.locked) << "a refused patch changes no field, also not the ones before the fault";
+    }
+}
+
+TEST(TypeRegistry, CopiesShareOneRegistryAndRegisteringTwiceKeepsOneEntry) {
+    TypeRegistry registry;
+    const TypeRegistry copy = registry;
+    std::thread writer([&registry] {
+        registry.write().register_type<Flags>();
+        registry.write().register_component<Flags>();
+    });
+    writer.join();
+    const TypeRegistry::Read types = copy.read();
+    EXPECT_EQ(types.size(), 1U);
+    const TypeRegistration* flags = types.get(vorrik_utils::type_index<Flags>());
+    ASSERT_NE(flags, nullptr);
+    EXPECT_EQ(flags->info.short_name(), "Flags");
+    EXPECT_EQ(flags->info.module_name(), "render_platform");
+    EXPECT_EQ(flags->info.fields, (std::vector<std::string>{"shown", "locked"}));
+    ASSERT_TRUE(flags->component.has_value());
+
+    World world;
+    const Entity entity = world.spawn(Flags{});
+    flags->component->insert(world, entity, Reflect<Flags>::to_dynamic(Flags{false, true}));
+    EXPECT_FALSE(world.get<Flags>(entity)->shown);
+    EXPECT_TRUE(world.get<Flags>(entity)->locked);
+}
+
+}  // namespace
+}  // namespace render_platform::app

@@ -1,0 +1,54 @@
+#include <tarquen_editor/editor_style.hpp>
+#include <tarquen_editor/inspector.hpp>
+#include <tarquen_editor/stop.hpp>
+#include <tarquen_editor/view/view.hpp>
+
+#include <vorrik_utils/saturating_cast.hpp>
+
+#include <imgui.h>
+
+namespace tarquen_editor::view {
+
+namespace {
+
+ImU32 packed(Color32 color) { return IM_COL32(color.r, color.g, color.b, color.a); }
+
+}  // namespace
+
+std::string View::tab_title(std::string_view title, render_platform::app::Entity, render_platform::app::World&) const {
+    return std::string(title);
+}
+
+std::int8_t panel_margin_units(float panel_margin) noexcept {
+    return vorrik_utils::saturating_round<std::int8_t>(panel_margin);
+}
+
+void View::draw_raw(ViewContext& context) const {
+    // A copy: what `draw` changes in the style shows from the next frame.
+    const EditorStyle style = expect_resource<EditorStyle>(context.world).read();
+
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const ImVec2 body = ImGui::GetContentRegionAvail();
+    ImGui::GetWindowDrawList()->AddRectFilled(origin, ImVec2(origin.x + body.x, origin.y + body.y),
+                                              ImGui::GetColorU32(ImGuiCol_WindowBg));
+
+    // Dear ImGui has two text colours: the inactive state's for text and
+    // the non-interactive state's for disabled text.
+    ImGui::PushStyleColor(ImGuiCol_Text, packed(style.view_text_colors[1]));
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, packed(style.view_text_colors[0]));
+    const float margin = panel_margin_units(style.panel_margin);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin, margin));
+    // A child window fills the body and scrolls vertically only: wider
+    // content is clipped.
+    const bool open = ImGui::BeginChild("view_frame", body, false,
+                                        ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoBackground);
+    ImGui::PopStyleVar();
+    if (open) {
+        draw(context);
+        inspector::draw_controls(context.identity, context.world);
+    }
+    ImGui::EndChild();
+    ImGui::PopStyleColor(2);
+}
+
+}  // namespace tarquen_editor::view

@@ -1,0 +1,61 @@
+#pragma once
+
+// A Dear ImGui context without a window: the font atlas is built and the
+// display sized, so widgets lay out and keep their state; frames run with
+// mouse input set through `ImGuiIO`. Each frame draws into one window that
+// fills the display.
+
+#include <imgui.h>
+
+#include <utility>
+
+namespace tarquen_editor::testing {
+
+class HeadlessGui {
+public:
+    static constexpr float kWidth = 400.0f;
+    static constexpr float kHeight = 300.0f;
+
+    HeadlessGui() : context_(ImGui::CreateContext()) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(kWidth, kHeight);
+        io.DeltaTime = 1.0f / 60.0f;
+        io.IniFilename = nullptr;
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    }
+    ~HeadlessGui() { ImGui::DestroyContext(context_); }
+    HeadlessGui(const HeadlessGui&) = delete;
+    HeadlessGui& operator=(const HeadlessGui&) = delete;
+
+    /// One frame with the pointer at (x, y) and the left button as given.
+    template <class F>
+    void frame(F&& body, ImVec2 pointer = ImVec2(-1.0f, -1.0f), bool pressed = false) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = pointer;
+        io.MouseDown[0] = pressed;
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight));
+        ImGui::Begin("test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        std::forward<F>(body)();
+        ImGui::End();
+        ImGui::Render();
+    }
+
+    /// A click at `at`: a frame hovering, one pressing, one releasing (the
+    /// frame in which buttons report the click). `body` runs in each.
+    template <class F>
+    void click(ImVec2 at, F&& body) {
+        frame(body, at, false);
+        frame(body, at, true);
+        frame(body, at, false);
+    }
+
+private:
+    ImGuiContext* context_;
+};
+
+}  // namespace tarquen_editor::testing
