@@ -1,6 +1,6 @@
 #include "rararerud/interruptible.hpp"
 
-#include <common_compiler/interrupt.hpp>
+#include <vorrik_utils/interrupt.hpp>
 
 #include <pthread.h>
 
@@ -72,7 +72,7 @@ void run(const std::function<void(const std::atomic<bool>& stop)>& work, const s
 void run_load(const std::function<void()>& load, const std::function<void()>& poll) {
     run(
         [&](const std::atomic<bool>& stop) {
-            const common_compiler::InterruptScope scope(stop);
+            const vorrik_utils::InterruptScope scope(stop);
             load();
         },
         poll);
