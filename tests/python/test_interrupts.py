@@ -110,19 +110,23 @@ LOAD_AND_REPORT = """
 import sys, time
 import rararerud
 try:
-    rararerud._load_model_from_mjcf_urdf_file(sys.argv[1])
+    {load}
     print("finished", flush=True)
 except KeyboardInterrupt:
-    print(f"interrupted {time.monotonic()!r}", flush=True)
+    print(f"interrupted {{time.monotonic()!r}}", flush=True)
 """
 
 
-def test_sigint_stops_a_load_inside_its_mesh_work_within_half_a_second(tmp_path):
+@pytest.mark.parametrize("load", [
+    "rararerud._load_model_from_mjcf_urdf_file(sys.argv[1])",
+    "rararerud.tsd.build(rararerud.tsd._from_mjcf_urdf_file(sys.argv[1]))",
+], ids=["load", "tsd-build"])
+def test_sigint_stops_a_load_inside_its_mesh_work_within_half_a_second(tmp_path, load):
     """The load's progress lines show what it does; a SIGINT sent when one appears, deep in the decomposition
     of one mesh, is a KeyboardInterrupt within 0.5 s (the same clock in both processes)."""
     robot = robot_of_decomposed_meshes(tmp_path)
-    child = subprocess.Popen([sys.executable, "-c", LOAD_AND_REPORT, str(robot)], stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, text=True, env=dict(os.environ))
+    child = subprocess.Popen([sys.executable, "-c", LOAD_AND_REPORT.format(load=load), str(robot)],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=dict(os.environ))
     try:
         progress = []
         for line in child.stderr:
