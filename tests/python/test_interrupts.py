@@ -57,17 +57,15 @@ except KeyboardInterrupt:
 """
 
 
-@pytest.mark.parametrize("work", [LONG_LOAD, LONG_STEP_N], ids=["load", "step_n"])
-def test_sigint_raises_keyboard_interrupt_within_seconds(tmp_path, work):
-    script = textwrap.dedent(CHILD_PRELUDE) + textwrap.dedent(work) + textwrap.dedent(CHILD_RUN)
-    child = subprocess.Popen([sys.executable, "-c", script, str(tmp_path)], stdout=subprocess.PIPE,
+def run_interrupted(script, argument, moment):
+    """Runs `script` with `argument` in a new interpreter, sends it SIGINT once `moment(child)` returns true,
+    and returns the number the child printed after "interrupted" and when the signal was sent."""
+    child = subprocess.Popen([sys.executable, "-c", script, argument], stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, text=True, env=dict(os.environ))
+    sent = None
     try:
-        assert child.stdout.readline().strip() == "ready"
-        # Long enough for the work to be well under way.
-        try:
-            child.wait(timeout=2.0)
-        except subprocess.TimeoutExpired:
+        if moment(child):
+            sent = time.monotonic()
             child.send_signal(signal.SIGINT)
         out, err = child.communicate(timeout=60)
     finally:
@@ -77,8 +75,25 @@ def test_sigint_raises_keyboard_interrupt_within_seconds(tmp_path, work):
     assert child.returncode == 0, err
     words = out.split()
     assert words[0] == "interrupted", out + err
+    return float(words[1]), sent
+
+
+def two_seconds_in(child):
+    """Long enough for the work to be well under way."""
+    assert child.stdout.readline().strip() == "ready"
+    try:
+        child.wait(timeout=2.0)
+    except subprocess.TimeoutExpired:
+        return True
+    return False
+
+
+@pytest.mark.parametrize("work", [LONG_LOAD, LONG_STEP_N], ids=["load", "step_n"])
+def test_sigint_raises_keyboard_interrupt_within_seconds(tmp_path, work):
+    script = textwrap.dedent(CHILD_PRELUDE) + textwrap.dedent(work) + textwrap.dedent(CHILD_RUN)
+    elapsed, _ = run_interrupted(script, str(tmp_path), two_seconds_in)
     # The signal came 2 s in: stopping took a few seconds at most.
-    assert float(words[1]) < 10.0
+    assert elapsed < 10.0
 
 
 def bumpy_sphere_stl(path, rings, seed):
@@ -125,23 +140,15 @@ def test_sigint_stops_a_load_inside_its_mesh_work_within_half_a_second(tmp_path,
     """The load's progress lines show what it does; a SIGINT sent when one appears, deep in the decomposition
     of one mesh, is a KeyboardInterrupt within 0.5 s (the same clock in both processes)."""
     robot = robot_of_decomposed_meshes(tmp_path)
-    child = subprocess.Popen([sys.executable, "-c", LOAD_AND_REPORT.format(load=load), str(robot)],
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=dict(os.environ))
-    try:
-        progress = []
+    progress = []
+
+    def first_progress_line(child):
         for line in child.stderr:
             if "cooking collision meshes: " in line:
                 progress.append(line)
-                break
-        assert progress, "no progress line before the load ended"
-        sent = time.monotonic()
-        child.send_signal(signal.SIGINT)
-        out, err = child.communicate(timeout=60)
-    finally:
-        if child.poll() is None:
-            child.kill()
-            child.wait()
-    assert child.returncode == 0, err
-    words = out.split()
-    assert words[0] == "interrupted", out + err
-    assert float(words[1]) - sent < 0.5, progress
+                return True
+        return False
+
+    caught, sent = run_interrupted(LOAD_AND_REPORT.format(load=load), str(robot), first_progress_line)
+    assert progress, "no progress line before the load ended"
+    assert caught - sent < 0.5, progress
