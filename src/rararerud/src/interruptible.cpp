@@ -1,5 +1,6 @@
 #include "rararerud/interruptible.hpp"
 
+#include <vorrik_log/progress.hpp>
 #include <vorrik_utils/interrupt.hpp>
 
 #include <pthread.h>
@@ -73,6 +74,8 @@ void run_load(const std::function<void()>& load, const std::function<void()>& po
     run(
         [&](const std::atomic<bool>& stop) {
             const vorrik_utils::InterruptScope scope(stop);
+            // A load of several short stages shows its progress once the whole has taken long.
+            const vorrik_log::ProgressScope progress(vorrik_log::ProgressLog::Clock::now());
             load();
         },
         poll);

@@ -23,7 +23,8 @@ void run(const std::function<void(const std::atomic<bool>& stop)>& work, const s
 
 /// `run` for a load: `vorrik_utils::check_interrupt` throws
 /// `Interrupted` on the work thread once `stop` is set, at the next
-/// included file or mesh, or within the long loop it is in.
+/// included file or mesh, or within the long loop it is in; its progress
+/// logs count their quiet time from the load's start.
 void run_load(const std::function<void()>& load, const std::function<void()>& poll);
 
 }  // namespace rararerud::interruptible
