@@ -48,8 +48,8 @@ WRONG = ["nope", -1, LARGE, 1.5, None, object(), LARGE_LIST, np.zeros(3, np.floa
 COUNTS = {"n", "shape", "num_threads", "sample_count", "batch", "max_iter", "max_iterations", "max_goal_attempts",
           "max_end_effector_waypoints"}
 # Process-wide or slow work that a wrong argument is not about: the pool is built once per process, and the
-# bakers and the render app have their own tests.
-SKIPPED = {"init_thread_pool", "_run_gs_ibl_baker", "_bake_ibl_map", "step_n_until"}
+# bakers have their own tests. The render submodule, whose calls start a renderer, is left to its own tests.
+SKIPPED = {"init_thread_pool", "_run_gs_ibl_baker", "_bake_ibl_map"}
 
 
 class World:
