@@ -22,7 +22,7 @@ SCENE = """
       <site name="heart"/>
     </body>
     <body name="arm" pos="0 2 1">
-      <joint name="shoulder" axis="0 1 0" range="-1 1"/>
+      <joint name="shoulder" axis="0 1 0" range="-60 60" limited="true"/>
       <geom name="bone" type="capsule" size="0.04 0.1"/>
       <body name="hand" pos="0.2 0 0">
         <joint name="wrist" axis="0 0 1"/>
@@ -62,6 +62,8 @@ class World:
         self.model.step(self.data)
         self.chain = ik.IkChain(self.model, "hand")
         self.planner = planner.MotionPlanner(self.chain)
+        goal = planner.JointGoal(np.array([0.3, 0.2], np.float32))
+        self.plan = self.planner.plan(self.data[0], planner.MotionPlanRequest(goal))
 
     def working(self):
         """A value that works for each parameter name the walk meets."""
@@ -82,7 +84,8 @@ class World:
                  *m.keyframes, *m.cameras, m.cameras, m.get_hfield(0), m.low, m.options, m.reports,
                  m.get_contact_query(d[0]), m.get_body("target").mocap]
         return [m, d, d[0], d[DisjointIndices([1, 0])], d.low, *views, self.chain, ik.DlsSolver(), ik.GaussNewtonSolver(),
-                osc.OscSolver(), self.planner, DisjointIndices([0]),
+                osc.OscSolver(), self.planner, self.plan, self.plan.trajectory, self.plan.diagnostics,
+                DisjointIndices([0]),
                 rararerud.TerrainScanner(m.get_geom("floor"), m.get_link("torso"), [[0.0, 0.0]]),
                 *drafts()]
 
