@@ -75,7 +75,7 @@ def test_keys_of_other_types_are_refused(model):
 
 @pytest.mark.parametrize("row, col", [(2, 0), (0, 3), (5, 7)])
 def test_samples_outside_the_grid_stop_with_their_indices(model, row, col):
-    with pytest.raises(rararerud.PanicException, match=f"^Index out of bounds: row {row}, col {col}, but nrow 2, ncol 3$"):
+    with pytest.raises(IndexError, match=f"^Index out of bounds: row {row}, col {col}, but nrow 2, ncol 3$"):
         ground(model).get(row, col)
 
 

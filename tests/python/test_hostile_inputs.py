@@ -76,8 +76,7 @@ def test_wrong_shapes(make, call, error, text):
      "The given array is not contiguous"),
     (lambda m, d: m.get_link_poses(d, out=np.zeros((4, 13, 7), np.float32, order="F")), TypeError,
      "The given array is not contiguous"),
-    (lambda m, d: m.get_link_states(d, out=read_only((4, 13, 13))), rararerud.PanicException,
-     "called `Result::unwrap()` on an `Err` value: NotWriteable"),
+    (lambda m, d: m.get_link_states(d, out=read_only((4, 13, 13))), ValueError, "the output array is read-only"),
 ], ids=["strided-out", "fortran-out", "read-only-out"])
 def test_non_contiguous_and_read_only_arrays(call, error, text):
     refused(strider, call, error, text)
@@ -109,7 +108,7 @@ def test_strided_and_transposed_inputs_are_read_by_logical_index(dtype):
     (lambda m, d: d[rararerud.DisjointIndices([7])], IndexError, "world index out of range"),
     (lambda m, d: m.get_link_poses(d, indices=[99]), ValueError, "link index 99 is out of range (num_links = 13)"),
     (lambda m, d: m.get_sensor_values(["base_pos", "nose"], d), RuntimeError, "sensor 'nose' not found"),
-    (lambda m, d: m.get_sensor_value("nose", d), rararerud.PanicException, "cannot get given sensor's view"),
+    (lambda m, d: m.get_sensor_value("nose", d), RuntimeError, "sensor 'nose' not found"),
     (lambda m, d: d.reset(m, dof_pos=np.zeros(19, np.float32)), ValueError,
      "dof_pos and dof_vel must be provided together"),
     (lambda m, d: d.reset(m, dof_vel=np.zeros(18, np.float32)), ValueError,

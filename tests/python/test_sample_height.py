@@ -75,6 +75,19 @@ def test_out_is_filled_and_returned(scene):
         model.get_geom("nine").sample_height(data, [[0, 0]], out=out)
 
 
+def test_an_out_that_is_read_only_or_overlaps_the_points_is_refused(scene):
+    model, data = scene
+    memory = np.arange(12, dtype=np.float32) / 10
+    xy, out = memory[:6].reshape(3, 2), memory[3:].reshape(3, 3)
+    with pytest.raises(ValueError, match="^an output array overlaps another array of the same call$"):
+        model.get_geom("nine").sample_height(data, xy, out=out)
+    out = np.zeros((3, 3), np.float32)
+    out.flags.writeable = False
+    with pytest.raises(ValueError, match="^the output array is read-only$"):
+        model.get_geom("nine").sample_height(data, xy, out=out)
+    np.testing.assert_array_equal(memory, np.arange(12, dtype=np.float32) / 10)
+
+
 @pytest.mark.parametrize("xy, error, text", [
     (np.zeros(3, np.float32), ValueError, r"^xy must have shape \(\.\.\., 2\)$"),
     (np.float32(1), ValueError, r"^xy must have shape \(\.\.\., 2\)$"),

@@ -91,12 +91,12 @@ def test_bad_selections_are_refused_when_made(robot, select, error, text):
         select(SceneData(robot, (4,)))
 
 
-def test_a_position_beyond_a_list_selection_is_a_broken_invariant(robot):
+def test_a_position_beyond_a_list_selection_is_an_index_error(robot):
     chosen = SceneData(robot, (4,))[DisjointIndices([3, 1])]
-    with pytest.raises(rararerud.PanicException, match="^index out of bounds: the len is 2 but the index is 2$"):
-        chosen[2]
-    with pytest.raises(rararerud.PanicException, match="^index out of bounds: the len is 2 but the index is 2$"):
-        chosen[[False, False, True]]
+    for beyond in (lambda: chosen[2], lambda: chosen[[False, False, True]], lambda: chosen[DisjointIndices([0, 2])]):
+        with pytest.raises(IndexError, match="^world index out of range$"):
+            beyond()
+    assert chosen[1].shape == () and chosen[[False, True]].shape == (1,)
 
 
 def test_an_unbatched_data_cannot_be_indexed(robot):

@@ -1,6 +1,6 @@
 #include "common_compiler/include_guard.hpp"
 
-#include "common_compiler/interrupt.hpp"
+#include <vorrik_utils/interrupt.hpp>
 
 #include <vorrik_utils/path.hpp>
 
@@ -38,7 +38,7 @@ IncludeGuard CycleIncludeChecker::enter(const std::filesystem::path& path) {
         throw LoadError::parse(fmt::format("one load reads more than {} included files; stopped at `{}`",
                                            kMaxEnteredFiles, vorrik_utils::path::display(normalized)));
     }
-    check_interrupt();
+    vorrik_utils::check_interrupt();
     ++entered_;
     stack_.push_back(normalized);
     return IncludeGuard(*this);

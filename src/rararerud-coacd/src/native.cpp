@@ -2,6 +2,7 @@
 
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/format.hpp>
+#include <vorrik_utils/interrupt.hpp>
 #include <vorrik_utils/path.hpp>
 
 #include <array>
@@ -111,7 +112,12 @@ NativeMeshArray coacd_decompose(const MeshRef& mesh, const CoACDConfig& config) 
         config.prep_resolution, config.sample_resolution, config.mcts_nodes, config.mcts_iteration,
         config.mcts_max_depth, config.pca, config.merge, config.decimate, config.max_ch_vertex, config.extrude,
         config.extrude_margin, static_cast<std::int32_t>(config.apx_mode), config.seed, config.real_metric);
-    if (result.error != nullptr) throw take_library_message(result.error);
+    if (result.error != nullptr) {
+        CoACDError failure = take_library_message(result.error);
+        // The C boundary turns a load's stop request into a message; it stays a stop.
+        vorrik_utils::check_interrupt();
+        throw failure;
+    }
     try {
         validate_output(result.array);
     } catch (...) {

@@ -4,6 +4,7 @@
 #include <vorrik_log/log.hpp>
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/format.hpp>
+#include <vorrik_utils/interrupt.hpp>
 
 #include <fmt/format.h>
 
@@ -130,6 +131,7 @@ bool boxes_overlap_strictly(const bvh::Triangle& triangle, const Aabb3& box) {
 void refine(SdfOctreeBuilder& builder, SdfBuildContext& context) {
     std::size_t i = 0;
     while (i < builder.leaves.size()) {
+        vorrik_utils::check_interrupt();
         const MortonKey key = builder.leaves[i].key;
         const Aabb3 box = leaf_box(builder.root_bound, builder.max_depth, key);
         if (key.depth == builder.max_depth ||

@@ -1,6 +1,7 @@
 #include "rararerud/interruptible.hpp"
 
-#include <common_compiler/interrupt.hpp>
+#include <vorrik_log/progress.hpp>
+#include <vorrik_utils/interrupt.hpp>
 
 #include <pthread.h>
 
@@ -72,7 +73,9 @@ void run(const std::function<void(const std::atomic<bool>& stop)>& work, const s
 void run_load(const std::function<void()>& load, const std::function<void()>& poll) {
     run(
         [&](const std::atomic<bool>& stop) {
-            const common_compiler::InterruptScope scope(stop);
+            const vorrik_utils::InterruptScope scope(stop);
+            // A load of several short stages shows its progress once the whole has taken long.
+            const vorrik_log::ProgressScope progress(vorrik_log::ProgressLog::Clock::now());
             load();
         },
         poll);

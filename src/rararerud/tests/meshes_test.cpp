@@ -4,6 +4,7 @@
 #include <rararerud/asset/meshes.hpp>
 
 #include <common_compiler/error.hpp>
+#include <vorrik_log/testing/log_capture.hpp>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,25 @@ TEST(TsdMeshesLoader, MissingFilesFailFirstAndBuffersAreUsedOnce) {
     } catch (const common_compiler::LoadError& failure) {
         EXPECT_NE(std::string(failure.what()).find("gone.stl"), std::string::npos) << "the mesh is read first";
     }
+}
+
+// One second per reading of the clock.
+vorrik_log::ProgressLog::Clock::time_point ticking_instant;
+vorrik_log::ProgressLog::Clock::time_point ticking_now() { return ticking_instant += std::chrono::seconds(1); }
+
+TEST(TsdMeshesLoader, DecodingThatTakesOverTwoSecondsSaysHowFarItIs) {
+    testing::ScratchDirectory dir;
+    std::map<std::string, assets::MeshAsset> meshes;
+    for (const char* name : {"a", "b", "c"}) {
+        dir.write(std::string("meshes/") + name + ".stl", kTriangle);
+        meshes[name] = file_mesh(std::string("meshes/") + name + ".stl");
+    }
+    const vorrik_log::testing::LogCapture log("rararerud::asset");
+    ASSERT_TRUE(log.installed());
+    TsdMeshesLoader{dir.path(), std::move(meshes), &ticking_now}.load_meshes();
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{"decoding mesh files: 2 of 3 (meshes/b.stl), 2.0 s",
+                                                        "decoding mesh files: 3 of 3 (meshes/c.stl), 3.0 s"}))
+        << "quiet for the first two seconds";
 }
 
 }  // namespace

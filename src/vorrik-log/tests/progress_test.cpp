@@ -36,6 +36,26 @@ TEST(ProgressLog, ShortWorkIsSilentAndLongWorkSaysWhatHowFarAndHowLong) {
     EXPECT_EQ(lines[2], "decomposing mesh files: 5 of 5, 3.9 s") << "the last item always";
 }
 
+TEST(ProgressLog, InsideAScopeTheQuietTimeCountsFromTheWholeJobsStart) {
+    const testing::LogCapture log("rararerud::bake");
+    ProgressLog::Clock::time_point job_start = fake_instant;
+    fake_instant += 1500ms;  // an earlier stage
+    {
+        const ProgressScope scope(job_start);
+        ProgressLog stage("rararerud::bake", "cooking collision meshes", 2, &fake_now);
+        fake_instant += 600ms;
+        stage.advance("a");
+        fake_instant += 100ms;
+        stage.advance("b");
+    }
+    ProgressLog alone("rararerud::bake", "decoding mesh files", 1, &fake_now);
+    fake_instant += 600ms;
+    alone.advance("c");
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{"cooking collision meshes: 1 of 2 (a), 0.6 s",
+                                                        "cooking collision meshes: 2 of 2 (b), 0.7 s"}))
+        << "2.1 s into the job; out of the scope a stage counts alone";
+}
+
 TEST(ProgressLog, ALogFilterAboveInfoSilencesIt) {
     ASSERT_EQ(setenv("RARARERUD_LOG", "error", 1), 0);
     EXPECT_TRUE(run({3s, 3s}).empty());

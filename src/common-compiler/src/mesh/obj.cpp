@@ -3,6 +3,7 @@
 #include <tiny_obj_loader.h>
 
 #include <fmt/format.h>
+#include <vorrik_utils/interrupt.hpp>
 
 #include <map>
 #include <tuple>
@@ -73,6 +74,7 @@ ObjModel to_model(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape
     std::vector<std::uint32_t> corner_index;
     corner_index.reserve(corners.size());
     for (const tinyobj::index_t& c : corners) {
+        vorrik_utils::check_interrupt_at(corner_index.size());
         const int normal = all_normals ? c.normal_index : -1;
         const int texcoord = all_texcoords ? c.texcoord_index : -1;
         const auto [it, added] =

@@ -2,6 +2,7 @@
 
 #include "formats.hpp"
 
+#include <vorrik_utils/interrupt.hpp>
 #include <vorrik_utils/path.hpp>
 
 #include <fmt/format.h>
@@ -71,6 +72,7 @@ assets::MeshData read_binary(std::span<const std::uint8_t> bytes) {
     }
     UnsharedMesh mesh(count);
     for (std::size_t k = 0; k < count; ++k) {
+        vorrik_utils::check_interrupt_at(k);
         const std::uint8_t* face = bytes.data() + kHeaderSize + k * kFaceSize;
         mesh.push({read_vector(face), {read_vector(face + 12), read_vector(face + 24), read_vector(face + 36)}});
     }
@@ -133,7 +135,8 @@ assets::MeshData read_ascii(std::span<const std::uint8_t> bytes) {
     words.expect("solid");
     words.skip_line();
     UnsharedMesh mesh(0);
-    for (;;) {
+    for (std::uint64_t faces = 0;; ++faces) {
+        vorrik_utils::check_interrupt_at(faces);
         const std::string_view word = words.next();
         if (word == "endsolid" || word.empty()) break;
         if (word != "facet") words.fail(fmt::format("expected `facet` but found `{}`", word));

@@ -3,6 +3,8 @@
 #include "piece.hpp"
 #include "split.hpp"
 
+#include <vorrik_utils/interrupt.hpp>
+
 #include <algorithm>
 #include <limits>
 #include <map>
@@ -33,6 +35,7 @@ void split_until_within_threshold(const SourceMesh& source, std::vector<Piece>& 
     const std::size_t limit =
         settings.max_convex_hull < 0 ? kUnlimitedPartCap : static_cast<std::size_t>(settings.max_convex_hull);
     while (pieces.size() < limit) {
+        vorrik_utils::check_interrupt();
         std::optional<std::size_t> worst;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const Piece& piece = pieces[i];
@@ -65,6 +68,7 @@ void merge_neighbours(const SourceMesh& source, std::vector<Piece>& pieces, cons
         std::size_t best_j = 0;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+                vorrik_utils::check_interrupt();
                 if (!neighbours(pieces[i], pieces[j], gap)) continue;
                 auto merged = merge_pieces(pieces[i], pieces[j]);
                 if (!merged) continue;
@@ -102,6 +106,7 @@ void absorb_small_pieces(const SourceMesh& source, std::vector<Piece>& pieces, c
         std::optional<Piece> best;
         std::size_t best_j = 0;
         for (std::size_t j = 0; j < pieces.size(); ++j) {
+            vorrik_utils::check_interrupt();
             if (j == i || !neighbours(pieces[i], pieces[j], gap)) continue;
             auto merged = merge_pieces(pieces[i], pieces[j]);
             if (!merged) continue;
@@ -276,6 +281,7 @@ std::vector<Part> decompose(std::vector<Tri> triangles, const Settings& settings
     std::vector<Part> parts;
     parts.reserve(pieces.size());
     for (const Piece& piece : pieces) {
+        vorrik_utils::check_interrupt();
         Piece final_piece = piece;
         if (proxy) final_piece.hull = full_resolution_hull(source, triangles, piece);
         const Hull hull =

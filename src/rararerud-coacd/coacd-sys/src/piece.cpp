@@ -1,5 +1,7 @@
 #include "piece.hpp"
 
+#include <vorrik_utils/interrupt.hpp>
+
 #include <algorithm>
 #include <limits>
 
@@ -184,6 +186,7 @@ namespace {
 // `ceiling`.
 double sampled_distance(const SourceMesh& source, const Piece& piece, int samples, std::uint32_t seed, double floor,
                         double ceiling) {
+    vorrik_utils::check_interrupt();
     const Hull& hull = piece.hull;
     std::vector<double> cumulative;
     cumulative.reserve(hull.triangles.size());

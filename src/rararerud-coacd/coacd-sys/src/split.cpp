@@ -2,6 +2,8 @@
 
 #include "valley_cuts.hpp"
 
+#include <vorrik_utils/interrupt.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -80,6 +82,7 @@ double cut_gap(const SourceMesh& source, const Piece& below, const Piece& above)
 // sampled, or nothing when a half is missing.
 std::optional<Candidate> cut_in_two(const SourceMesh& source, const Piece& piece, std::optional<std::size_t> axis,
                                     const Plane& plane) {
+    vorrik_utils::check_interrupt();
     auto below = cut_piece(source, piece, plane);
     if (!below) return std::nullopt;
     auto above = cut_piece(source, piece, {-plane.normal, -plane.offset});
@@ -101,6 +104,7 @@ std::optional<Candidate> cut_in_two(const SourceMesh& source, const Piece& piece
 // Scores the candidate: the larger sampled distance of its halves or their
 // volume term; false as soon as it is known to lose to `to_beat`.
 bool measure(const SourceMesh& source, const Settings& settings, Candidate& candidate, double to_beat) {
+    vorrik_utils::check_interrupt();
     const int samples = candidate_samples(settings);
     const double scale = settings.real_metric ? 1.0 : source.diagonal;
     const double gap = candidate.gap / scale;

@@ -6,6 +6,7 @@
 
 #include <vorrik_log/progress.hpp>
 #include <vorrik_utils/check.hpp>
+#include <vorrik_utils/interrupt.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -110,6 +111,7 @@ std::size_t MeshCookingBuilder::canonicalize(assets::AssetPath path, const std::
                                              const std::string& submesh, const assets::MeshData& mesh) {
     const auto found = canonical_index_.find(path);
     if (found != canonical_index_.end()) return found->second;
+    vorrik_utils::check_interrupt();
     assets::MeshData input = mesh;
     input.name = path.display();
     try {
@@ -156,6 +158,7 @@ std::pair<source::CanonicalMeshSet, artifact::PreparedCollisionArtifacts> MeshCo
     std::size_t decompositions_done = 0;
     vorrik_log::ProgressLog log("rararerud_mesh_cooking", "cooking collision meshes", requests.size());
     for (const request::MeshCookRequest& request : requests) {
+        vorrik_utils::check_interrupt();
         const toolkit::CanonicalMesh& mesh = vorrik_utils::check::at(set.meshes, request.canonical_id);
         CookedMesh cooked = cook_mesh_request(request, mesh, options.coacd_strategy,
                                               static_cast<std::size_t>(options.runtime_max_convex_hulls_per_mesh));

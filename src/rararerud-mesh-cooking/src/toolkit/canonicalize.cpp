@@ -5,6 +5,7 @@
 #include <vorrik_log/log.hpp>
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/format.hpp>
+#include <vorrik_utils/interrupt.hpp>
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -108,6 +109,7 @@ CanonicalMesh triangle_path(MeshData input, CanonicalizeStats& stats) {
     std::vector<std::uint32_t> weld(input.vertices.size());
     std::size_t non_finite = 0;
     for (std::size_t i = 0; i < input.vertices.size(); ++i) {
+        vorrik_utils::check_interrupt_at(i);
         const VertexKey key = key_of(input, i);
         non_finite += count_non_finite(key);
         if (non_finite == 0) weld[i] = unique.insert(input, i, key);
@@ -119,6 +121,7 @@ CanonicalMesh triangle_path(MeshData input, CanonicalizeStats& stats) {
     triangles.reserve(input.triangles->size());
     std::vector<bool> referenced(lists.vertices.size(), false);
     for (std::size_t t = 0; t < input.triangles->size(); ++t) {
+        vorrik_utils::check_interrupt_at(t);
         Triangle mapped{};
         for (int c = 0; c < 3; ++c) {
             const std::uint32_t index = (*input.triangles)[t][c];

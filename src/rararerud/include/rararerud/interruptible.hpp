@@ -21,9 +21,10 @@ inline constexpr std::size_t kWorkStackBytes = std::size_t{512} << 20;
 /// rethrown; otherwise `work`'s own exception is rethrown.
 void run(const std::function<void(const std::atomic<bool>& stop)>& work, const std::function<void()>& poll);
 
-/// `run` for a load: `common_compiler::check_interrupt` throws
-/// `Interrupted` on the work thread once `stop` is set, before the next
-/// included file.
+/// `run` for a load: `vorrik_utils::check_interrupt` throws
+/// `Interrupted` on the work thread once `stop` is set, at the next
+/// included file or mesh, or within the long loop it is in; its progress
+/// logs count their quiet time from the load's start.
 void run_load(const std::function<void()>& load, const std::function<void()>& poll);
 
 }  // namespace rararerud::interruptible

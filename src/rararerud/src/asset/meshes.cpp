@@ -2,6 +2,9 @@
 
 #include <common_compiler/error.hpp>
 #include <common_compiler/mesh/reader.hpp>
+#include <vorrik_log/progress.hpp>
+#include <vorrik_utils/interrupt.hpp>
+#include <vorrik_utils/path.hpp>
 
 #include <algorithm>
 
@@ -32,6 +35,7 @@ LoadedMeshes TsdMeshesLoader::load_meshes() && {
     BufMap bufs;
     for (const auto& [name, mesh] : meshes) {
         if (const auto* file = std::get_if<assets::MeshSource::Path>(&mesh.source.value)) {
+            vorrik_utils::check_interrupt();
             read_into(bufs, resolve(base_dir, file->path));
         }
     }
@@ -43,7 +47,9 @@ LoadedMeshes TsdMeshesLoader::load_from_buf(BufMap& bufs) && {
     const auto known = [&](const assets::AssetPath& key) {
         return std::ranges::any_of(out.in_file_meshes, [&](const auto& entry) { return entry.first == key; });
     };
+    vorrik_log::ProgressLog log("rararerud::asset", "decoding mesh files", meshes.size(), now);
     for (auto& [name, mesh] : std::exchange(meshes, {})) {
+        vorrik_utils::check_interrupt();
         assets::AssetPath key;
         std::set<std::string> using_meshes;
         if (auto* file = std::get_if<assets::MeshSource::Path>(&mesh.source.value)) {
@@ -51,6 +57,7 @@ LoadedMeshes TsdMeshesLoader::load_from_buf(BufMap& bufs) && {
             key.location = resolved;
             if (!known(key)) out.in_file_meshes.emplace_back(key, decode_file(resolved, bufs));
             using_meshes = std::move(file->using_meshes);
+            log.advance(vorrik_utils::path::display(file->path));
         } else {
             key.location = assets::AssetPath::Memory{name};
             if (!known(key)) {
@@ -59,6 +66,7 @@ LoadedMeshes TsdMeshesLoader::load_from_buf(BufMap& bufs) && {
                 one.push_back({name, std::move(data), std::nullopt, std::nullopt});
                 out.in_file_meshes.emplace_back(key, std::move(one));
             }
+            log.advance(name);
         }
         out.sources.push_back({std::move(key), name, std::move(using_meshes), std::move(mesh.transform),
                                mesh.collision_cooking});

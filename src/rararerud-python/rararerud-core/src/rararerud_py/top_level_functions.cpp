@@ -1,13 +1,12 @@
 #include "rararerud_py/top_level_functions.hpp"
 
-#include "rararerud_py/binding/errors.hpp"
+#include "rararerud_py/binding/interruptible_load.hpp"
 #include "rararerud_py/data/scene_data.hpp"
 #include "rararerud_py/model/scene_model.hpp"
 #include "rararerud_py/model/stepping.hpp"
 
 #include <common_compiler/error.hpp>
 #include <pybind11/stl.h>
-#include <rararerud/interruptible.hpp>
 #include <rararerud/loader.hpp>
 #include <vorrik_ibl_baker/bake.hpp>
 #include <vorrik_utils/thread_pool.hpp>
@@ -108,13 +107,11 @@ Does what model.forward_kinematic(data) does.
 
 template <class Loader>
 py::object load_scene(Loader loader) {
-    std::optional<rararerud_core::model::Model> loaded;
     try {
-        rararerud::interruptible::run_load([&] { loaded.emplace(std::move(loader).try_load()); }, check_signals);
+        return model::new_py_object(interruptible_load([&] { return std::move(loader).try_load(); }));
     } catch (const common_compiler::LoadError& error) {
         throw std::runtime_error(std::string("failed to load scene, ") + error.what());
     }
-    return model::new_py_object(std::move(*loaded));
 }
 
 std::string str_arg(const py::handle value, const char* name) {

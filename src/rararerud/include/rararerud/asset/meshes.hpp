@@ -6,6 +6,7 @@
 #include "rararerud/asset/bufs.hpp"
 
 #include <rararerud_hl/asset.hpp>
+#include <vorrik_log/progress.hpp>
 #include <tarquen_scene_descriptor/assets/mesh_asset.hpp>
 
 #include <filesystem>
@@ -26,11 +27,14 @@ struct LoadedMeshes {
 struct TsdMeshesLoader {
     std::filesystem::path base_dir;
     std::map<std::string, tarquen_scene_descriptor::assets::MeshAsset> meshes;
+    /// The clock of the decoding's progress lines; tests hand in their own.
+    vorrik_log::ProgressLog::Now now = &vorrik_log::ProgressLog::Clock::now;
 
     /// Reads every mesh file from disk, then `load_from_buf`. Throws `LoadError`.
     LoadedMeshes load_meshes() &&;
-    /// Decodes every mesh asset, taking file contents out of `bufs`. Throws
-    /// `LoadError`.
+    /// Decodes every mesh asset, taking file contents out of `bufs`, with
+    /// progress lines once it has taken two seconds. Throws `LoadError`, or
+    /// `Interrupted` between meshes once the load was asked to stop.
     LoadedMeshes load_from_buf(BufMap& bufs) &&;
 };
 

@@ -1,7 +1,5 @@
 #include "rararerud_py/binding/array_borrow.hpp"
 
-#include <vorrik_utils/error.hpp>
-
 #include <algorithm>
 #include <vector>
 
@@ -38,13 +36,12 @@ ByteSpan byte_span_of(const py::array& array) {
 }
 
 ArrayBorrow::ArrayBorrow(const py::array& array, Kind kind) : span_(byte_span_of(array)), kind_(kind) {
-    if (kind == Kind::Exclusive && !array.writeable()) {
-        vorrik_utils::panic("called `Result::unwrap()` on an `Err` value: NotWriteable");
-    }
+    // Both are the caller's arguments, not broken invariants.
+    if (kind == Kind::Exclusive && !array.writeable()) throw py::value_error("the output array is read-only");
     const bool conflict = std::any_of(registry().begin(), registry().end(), [&](const Entry& held) {
         return (kind == Kind::Exclusive || held.kind == Kind::Exclusive) && overlaps(held.span, span_);
     });
-    if (conflict) vorrik_utils::panic("called `Result::unwrap()` on an `Err` value: AlreadyBorrowed");
+    if (conflict) throw py::value_error("an output array overlaps another array of the same call");
     registry().push_back({span_, kind_});
 }
 

@@ -20,10 +20,10 @@ struct ByteSpan {
 
 ByteSpan byte_span_of(const pybind11::array& array);
 
-/// Registered until destroyed. A shared borrow is refused (panic "called
-/// `Result::unwrap()` on an `Err` value: AlreadyBorrowed") over memory
+/// Registered until destroyed. A shared borrow is refused (`ValueError` "an
+/// output array overlaps another array of the same call") over memory
 /// borrowed exclusively; an exclusive one over any borrowed memory, and
-/// for a read-only array ("…: NotWriteable").
+/// for a read-only array ("the output array is read-only").
 class ArrayBorrow {
 public:
     enum class Kind : unsigned char { Shared, Exclusive };

@@ -36,7 +36,7 @@ public:
     }
 
     /// Fills `out` after checking its shape (`ValueError`), that it can be
-    /// borrowed exclusively (panic "…NotWriteable" / "…AlreadyBorrowed") and
+    /// borrowed exclusively (`ValueError`: read-only, or overlapping an input) and
     /// that it is C-contiguous (`TypeError`; a Fortran-ordered `out` would be
     /// written in the wrong order).
     template <class Fill>

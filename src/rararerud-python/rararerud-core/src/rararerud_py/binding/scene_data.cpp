@@ -3,8 +3,6 @@
 #include "rararerud_py/binding/args.hpp"
 #include "rararerud_py/binding/selection_args.hpp"
 
-#include <vorrik_utils/error.hpp>
-
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -94,9 +92,7 @@ py::object SceneData::get(const py::handle index) {
             return with_selection(*position);
         }
         const auto indices = std::get<DisjointIndices>(selection_).indices();
-        if (*position >= indices.size()) {
-            vorrik_utils::panic("index out of bounds: the len is {} but the index is {}", indices.size(), *position);
-        }
+        if (*position >= indices.size()) world_index_out_of_range();
         return with_selection(indices[*position]);
     }
     if (const auto mask = mask_arg(index)) return get_multi(*mask);
@@ -114,9 +110,7 @@ py::object SceneData::get_multi(const DisjointIndices& indices) {
     const auto current = std::get<DisjointIndices>(selection_).indices();
     DisjointIndices composed = DisjointIndices::with_capacity(indices.size());
     for (const std::uint64_t position : indices.indices()) {
-        if (position >= current.size()) {
-            vorrik_utils::panic("index out of bounds: the len is {} but the index is {}", current.size(), position);
-        }
+        if (position >= current.size()) world_index_out_of_range();
         composed.insert(current[position]);
     }
     return with_selection(std::move(composed));

@@ -137,7 +137,19 @@ py::array_t<float> net_contact_forces(SceneModel& model, const py::object& data_
         out);
 }
 
-py::array_t<float> read_sensors(SceneModel& model, const k::SensorSlices& slices, SceneData& data) {
+/// The named sensors' values one after another; an unknown name is the
+/// `RuntimeError` "sensor '{}' not found", like every other wrong name a
+/// caller can type.
+py::array_t<float> read_sensors(SceneModel& model, std::span<const std::string> names, const py::object& data_obj) {
+    SceneData& data = data::scene_data_arg(data_obj, "data");
+    check_same_model(model, data);
+    const auto model_borrow = model.object_borrow().shared();
+    k::SensorSlices slices;
+    try {
+        slices = k::resolve_sensor_slices(model.model(), names);
+    } catch (const rararerud_sensors::apparent::SensorNotFound& unknown) {
+        throw std::runtime_error(unknown.what());
+    }
     std::size_t total = 0;
     for (const k::SensorSlice& slice : slices) total += slice.size();
     const std::array<std::size_t, 1> item{total};
@@ -148,29 +160,11 @@ py::array_t<float> read_sensors(SceneModel& model, const k::SensorSlices& slices
 }
 
 py::array_t<float> sensor_values(SceneModel& model, const std::vector<std::string>& names, const py::object& data_obj) {
-    SceneData& data = data::scene_data_arg(data_obj, "data");
-    check_same_model(model, data);
-    const auto model_borrow = model.object_borrow().shared();
-    k::SensorSlices slices;
-    try {
-        slices = k::resolve_sensor_slices(model.model(), names);
-    } catch (const rararerud_sensors::apparent::SensorNotFound& unknown) {
-        throw std::runtime_error(unknown.what());
-    }
-    return read_sensors(model, slices, data);
+    return read_sensors(model, names, data_obj);
 }
 
 py::array_t<float> sensor_value(SceneModel& model, const std::string& id, const py::object& data_obj) {
-    SceneData& data = data::scene_data_arg(data_obj, "data");
-    check_same_model(model, data);
-    const auto model_borrow = model.object_borrow().shared();
-    k::SensorSlices slices;
-    try {
-        slices = k::resolve_sensor_slices(model.model(), std::span(&id, 1));
-    } catch (const rararerud_sensors::apparent::SensorNotFound&) {
-        vorrik_utils::panic("cannot get given sensor's view");
-    }
-    return read_sensors(model, slices, data);
+    return read_sensors(model, std::span(&id, 1), data_obj);
 }
 
 py::array_t<float> gravity_override(SceneModel& model, const py::object& data_obj) {
@@ -263,6 +257,9 @@ World poses of the model's cameras, shape (*data.shape, C, 7): [x, y, z, qx, qy,
 --
 
 The values of the sensor named id, shape (*data.shape, S).
+
+Raises:
+    RuntimeError: no sensor is named id.
 )").c_str())
         .def("get_sensor_values", &sensor_values, py::arg("names"), py::arg("data"), last_step_doc(R"(get_sensor_values(self, names, data)
 --

@@ -9,6 +9,7 @@
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/error.hpp>
 
+#include <fmt/format.h>
 #include <pybind11/numpy.h>
 
 #include <algorithm>
@@ -97,8 +98,8 @@ void register_hfield(py::module_& module) {
                 const std::uint64_t col = grid_index_arg(col_arg, "col");
                 return with_asset(v, [&](const HField& f) {
                     if (row >= f.nrow || col >= f.ncol) {
-                        vorrik_utils::panic("Index out of bounds: row {}, col {}, but nrow {}, ncol {}", row, col,
-                                            f.nrow, f.ncol);
+                        throw py::index_error(fmt::format("Index out of bounds: row {}, col {}, but nrow {}, ncol {}",
+                                                          row, col, f.nrow, f.ncol));
                     }
                     return f.heights[row * f.ncol + col];
                 });

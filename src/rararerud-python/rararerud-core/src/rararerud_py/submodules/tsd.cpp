@@ -1,5 +1,6 @@
 #include "rararerud_py/submodules/tsd.hpp"
 
+#include "rararerud_py/binding/interruptible_load.hpp"
 #include "rararerud_py/binding/scene_model.hpp"
 
 #include <rararerud/loader.hpp>
@@ -85,7 +86,7 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 
 py::object from_file(py::handle path) {
     const std::string file = text_arg(path, "path");
-    return bindings::world_to_python(loader::TsdLoaderFromFile{file}.try_load());
+    return bindings::world_to_python(interruptible_load([&] { return loader::TsdLoaderFromFile{file}.try_load(); }));
 }
 
 py::object from_str(py::handle string, py::handle format, py::handle file_path) {
@@ -104,7 +105,8 @@ py::object from_str(py::handle string, py::handle format, py::handle file_path) 
     } else {
         throw std::runtime_error("Invalid input format:" + name + ", only `mjcf`,`urdf`,`tsd` are allowed");
     }
-    return bindings::world_to_python(loader::TsdLoaderFromBuf{path, bytes_of(text), scene_format}.try_load());
+    return bindings::world_to_python(
+        interruptible_load([&] { return loader::TsdLoaderFromBuf{path, bytes_of(text), scene_format}.try_load(); }));
 }
 
 py::object from_msgpack(py::handle data, py::handle file_path) {
@@ -114,12 +116,14 @@ py::object from_msgpack(py::handle data, py::handle file_path) {
     }
     const std::string path = text_arg(file_path, "file_path");
     const std::string_view bytes(PyBytes_AS_STRING(data.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr())));
-    return bindings::world_to_python(loader::TsdLoaderFromMsgpack{path, bytes_of(bytes)}.try_load());
+    return bindings::world_to_python(
+        interruptible_load([&] { return loader::TsdLoaderFromMsgpack{path, bytes_of(bytes)}.try_load(); }));
 }
 
 py::object build(py::handle world) {
     auto record = bindings::world_from_python(world, "world");
-    return model::new_py_object(loader::SceneLoaderFromTsd{std::move(record)}.try_load());
+    return model::new_py_object(
+        interruptible_load([&] { return loader::SceneLoaderFromTsd{std::move(record)}.try_load(); }));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "common_compiler/interrupt.hpp"
+#include "vorrik_utils/interrupt.hpp"
 
-namespace common_compiler {
+namespace vorrik_utils {
 
 namespace {
 
@@ -16,4 +16,4 @@ void check_interrupt() {
     if (stop_request != nullptr && stop_request->load(std::memory_order_relaxed)) throw Interrupted();
 }
 
-}  // namespace common_compiler
+}  // namespace vorrik_utils

@@ -1,12 +1,14 @@
 #pragma once
 
-// A request to stop a long load, seen by the loading thread between
-// included files, where stopping leaves nothing half read.
+// A request to stop a long load, seen by the loading thread at its clean
+// stopping points: between included files and meshes, and every so many
+// items of the long loops of mesh decoding, cooking and decomposition.
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 
-namespace common_compiler {
+namespace vorrik_utils {
 
 /// Thrown by `check_interrupt` once the calling thread's load was asked to
 /// stop.
@@ -29,4 +31,13 @@ public:
 /// nothing outside an `InterruptScope`.
 void check_interrupt();
 
-}  // namespace common_compiler
+/// Items of a long loop between two looks at the stop request: a look is
+/// one relaxed load, but loops of millions of items need not make millions.
+inline constexpr std::uint64_t kInterruptEvery = std::uint64_t{1} << 14;
+
+/// `check_interrupt` on every `kInterruptEvery`-th item of a loop.
+inline void check_interrupt_at(std::uint64_t item) {
+    if (item % kInterruptEvery == 0) check_interrupt();
+}
+
+}  // namespace vorrik_utils
