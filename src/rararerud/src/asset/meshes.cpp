@@ -2,6 +2,7 @@
 
 #include <common_compiler/error.hpp>
 #include <common_compiler/mesh/reader.hpp>
+#include <rararerud_hl/asset_user.hpp>
 
 #include <algorithm>
 
@@ -32,7 +33,11 @@ LoadedMeshes TsdMeshesLoader::load_meshes() && {
     BufMap bufs;
     for (const auto& [name, mesh] : meshes) {
         if (const auto* file = std::get_if<assets::MeshSource::Path>(&mesh.source.value)) {
-            read_into(bufs, resolve(base_dir, file->path));
+            try {
+                read_into(bufs, resolve(base_dir, file->path));
+            } catch (const common_compiler::LoadError& failure) {
+                throw rararerud_hl::asset::MeshFileError(name, failure.what());
+            }
         }
     }
     return std::move(*this).load_from_buf(bufs);
