@@ -16,9 +16,10 @@ def pile(count):
 
 @pytest.mark.parametrize("count, message", [
     # Fits the pair budget; its 8 million contacts stop at the contact budget as they are made.
-    (2_000, r"^a step of more than 4194304 contacts exceeds the working-set budget of 4194304 contacts$"),
-    (10_000, r"^a step of more than 2097152 (candidate|collision) pairs exceeds the "
-             r"working-set budget of 2097152 (candidate|collision) pairs$"),
+    (2_000, r"^world 0 failed to step \(1 of 1 worlds failed\): "
+            r"a step of more than 4194304 contacts exceeds the working-set budget of 4194304 contacts$"),
+    (10_000, r"^world 0 failed to step \(1 of 1 worlds failed\): a step of more than 2097152 (candidate|collision) "
+             r"pairs exceeds the working-set budget of 2097152 (candidate|collision) pairs$"),
 ])
 def test_boxes_in_one_spot_fail_fast_naming_counts_and_budget(count, message):
     model = pile(count)

@@ -80,18 +80,20 @@ def test_stepping_data_that_a_call_holds_is_a_borrow_conflict_released_after(rob
     assert data[StepsWhileConverted(robot, data[0])].shape == ()
 
 
-@pytest.mark.parametrize("select, failed", [
-    (lambda d: d, [0, 1, 2, 3, 4]),
-    (lambda d: d[DisjointIndices([3, 1, 4])], [3, 1, 4]),
-    (lambda d: d[np.array([False, True, False, True, False])], [1, 3]),
-    (lambda d: d[2], [2]),
+@pytest.mark.parametrize("select, failed, selected", [
+    (lambda d: d, [0, 1, 2, 3, 4], 5),
+    (lambda d: d[DisjointIndices([3, 1, 4])], [3, 1, 4], 3),
+    (lambda d: d[np.array([False, True, False, True, False])], [1, 3], 2),
+    (lambda d: d[2], [2], 1),
 ])
 @pytest.mark.parametrize("call", [lambda m, d: m.step(d), lambda m, d: m.step_n(d, 2)])
-def test_failing_worlds_are_named_in_selection_order_and_the_data_stays_usable(call, select, failed):
+def test_failing_worlds_are_named_in_selection_order_and_the_data_stays_usable(call, select, failed, selected):
     model = rararerud._load_model_from_mjcf_urdf_file(str(BROKEN_SERVO))
     data = SceneData(model, (5,))
+    text = (rf"^world {failed[0]} failed to step \({len(failed)} of {selected} worlds failed\): "
+            r"ratio damping requires non-zero finite gear$")
     for _ in range(2):
-        with pytest.raises(rararerud.PanicException, match="^ratio damping requires non-zero finite gear$") as info:
+        with pytest.raises(rararerud.PanicException, match=text) as info:
             call(model, select(data))
         assert info.value.failed_worlds == failed
     model.forward_kinematic(data)
@@ -167,8 +169,10 @@ def vanishing_inertia(robot):
 
 
 @pytest.mark.parametrize("poisoned, text", [
-    (non_finite_control, r"^non-finite dof_\w+\[\d+\] after step$"),
-    (vanishing_inertia, r"^constraint factorisation failed: NotPositiveDefinite \{ row: 0, col: 0 \}$"),
+    (non_finite_control, r"^world 2 failed to step \(1 of 4 worlds failed\): non-finite dof_\w+\[\d+\] after step$"),
+    # The text names the world, how many failed and the joint of the failing row.
+    (vanishing_inertia, r"^world 2 failed to step \(1 of 4 worlds failed\): constraint factorisation failed: "
+                        r"NotPositiveDefinite \{ row: 0, col: 0 \} at DOF 0, joint `hinge` of link `arm`$"),
 ])
 @pytest.mark.parametrize("call", [lambda m, d: m.step(d), lambda m, d: m.step_n(d, 3)])
 def test_a_world_whose_step_fails_is_reported_and_left_as_it_was(robot, poisoned, text, call):

@@ -8,6 +8,9 @@
 
 #include <fmt/format.h>
 
+#include <type_traits>
+#include <variant>
+
 namespace mjcf::post_parse {
 namespace {
 
@@ -21,6 +24,45 @@ std::optional<path> directory_of(const std::optional<std::string>& first, const 
     if (first) return path(*first);
     if (second) return path(*second);
     return std::nullopt;
+}
+
+const Geom* geom_using(const std::vector<TreeNode>& nodes, std::string_view mesh) {
+    for (const TreeNode& node : nodes) {
+        const Geom* found = std::visit(
+            [&](const auto& element) -> const Geom* {
+                using E = std::decay_t<decltype(element)>;
+                if constexpr (std::is_same_v<E, Geom>) {
+                    return element.mesh == mesh ? &element : nullptr;
+                } else if constexpr (std::is_same_v<E, Body>) {
+                    return geom_using(element.child_nodes, mesh);
+                } else if constexpr (std::is_same_v<E, Frame>) {
+                    return geom_using(element.nodes, mesh);
+                } else if constexpr (std::is_same_v<E, Replicate>) {
+                    return geom_using(element.child_nodes, mesh);
+                } else {
+                    return nullptr;
+                }
+            },
+            static_cast<const TreeNodeKinds&>(node));
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+/// A mesh file that is missing, with the first geom that uses the mesh and
+/// where it stands.
+ParseError naming_geom(const ParseError& failure, const Mujoco& model, const Mesh& mesh) {
+    const auto* invalid = std::get_if<ParseError::InvalidPath>(&failure.value());
+    if (!invalid) return failure;
+    const std::string key = mesh.name ? *mesh.name : mesh.file_stem();
+    for (const WorldBody& world : model.worldbody) {
+        const Geom* geom = geom_using(world.child_nodes, key);
+        if (!geom) continue;
+        return ParseError(ParseError::InvalidPath{
+            invalid->path, fmt::format("{}; mesh `{}` is used by geom `{}` {}", invalid->reason, key,
+                                       geom->name.value_or("<unnamed>"), geom->info)});
+    }
+    return failure;
 }
 
 }  // namespace
@@ -62,8 +104,14 @@ void resolve_asset_paths(Mujoco& model, const path& model_dir, const common_comp
         return resolve_file_path(directory, source, file, info, model_dir);
     };
     for (Asset& section : model.asset) {
-        for (Mesh& mesh : section.mesh)
-            if (mesh.file) mesh.set_file(resolve(mesh_dir, *mesh.file, mesh.info));
+        for (Mesh& mesh : section.mesh) {
+            if (!mesh.file) continue;
+            try {
+                mesh.set_file(resolve(mesh_dir, *mesh.file, mesh.info));
+            } catch (const ParseError& failure) {
+                throw naming_geom(failure, model, mesh);
+            }
+        }
         for (Texture& texture : section.texture)
             if (texture.file) texture.set_file(resolve(texture_dir, *texture.file, texture.info));
         for (HField& hfield : section.hfield)

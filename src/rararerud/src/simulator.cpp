@@ -9,7 +9,9 @@
 #include <rararerud_core/data/set_dof_pos.hpp>
 #include <rararerud_core/index_error.hpp>
 #include <rararerud_core/model/options.hpp>
+#include <rararerud_core/solver/common.hpp>
 #include <rararerud_core/step/step_world.hpp>
+#include <rararerud_hl/model/dof_owner.hpp>
 #include <rararerud_hl/pipeline.hpp>
 #include <tarquen_profiler/custom_metrics.hpp>
 #include <vorrik_utils/mem/object.hpp>
@@ -53,7 +55,14 @@ void step_with(const Model& model, InstanceState& state, rararerud_core::data::P
     frame.frame_start = std::chrono::steady_clock::now();
     const auto& pipelines = model.components().get<rararerud_hl::pipeline::Pipelines>();
     // All or nothing: a failed or non-finite step leaves the world as it was.
-    rararerud_core::step::step_all_or_nothing(pipelines.step, model, state, scratch);
+    try {
+        rararerud_core::step::step_all_or_nothing(pipelines.step, model, state, scratch);
+    } catch (const rararerud_core::solver::FactorisationError& failure) {
+        if (!failure.row()) throw;
+        // The failing row of the mass matrix is a DOF: name its joint.
+        throw vorrik_utils::Error(fmt::format("{} at DOF {}, {}", failure.what(), *failure.row(),
+                                              rararerud_hl::model::dof_owner(model, *failure.row())));
+    }
     ++frame.frame_count;
     if (const auto start = std::exchange(frame.frame_start, std::nullopt)) {
         const std::chrono::duration<float> elapsed = std::chrono::steady_clock::now() - *start;

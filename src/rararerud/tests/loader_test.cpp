@@ -139,6 +139,33 @@ TEST(SceneLoaders, LoadAndCompileErrorsNameTheFileBeforeTheirText) {
     for (const auto& c : cases) EXPECT_EQ(error_of([&] { SceneLoaderFromFile{c.file}.try_load(); }), c.text);
 }
 
+TEST(SceneLoaders, AMissingMeshFileNamesTheGeometryAndLinkThatUseIt) {
+    ScratchDirectory dir;
+    const fs::path urdf = dir.write("bot.urdf", R"(<robot name="r"><link name="base">
+        <inertial><mass value="1"/><inertia ixx="1" iyy="1" izz="1" ixy="0" ixz="0" iyz="0"/></inertial>
+        <collision name="shell"><geometry><mesh filename="meshes/gone.stl"/></geometry></collision></link></robot>)");
+    const fs::path mjcf = dir.write("bot.xml", R"(<mujoco><asset><mesh name="hull" file="gone.stl"/></asset>
+        <worldbody><geom name="floor" type="plane" size="1 1 1"/>
+        <body name="hand"><freejoint/><geom name="palm" type="mesh" mesh="hull"/></body></worldbody></mujoco>)");
+    const struct {
+        fs::path file;
+        std::string failure;
+        std::string user;
+    } cases[] = {
+        // A URDF file's mesh is read once the robot is compiled, ...
+        {urdf, vorrik_utils::path::display(urdf) + ": Asset loading failed: ",
+         "; mesh `meshes/gone.stl` is used by geometry `shell` of link `base`"},
+        // ... an MJCF file's is looked for where its file is read.
+        {mjcf, "Invalid path `", "; mesh `hull` is used by geom `palm` at line: 3 in: " + mjcf.string()},
+    };
+    for (const auto& c : cases) {
+        const std::string text = error_of([&] { SceneLoaderFromFile{c.file}.try_load(); });
+        EXPECT_THAT(text, ::testing::StartsWith(c.failure));
+        EXPECT_THAT(text, ::testing::HasSubstr("gone.stl"));
+        EXPECT_THAT(text, ::testing::EndsWith(c.user));
+    }
+}
+
 TEST(CompileTsd, SplatWithUnknownCloudFailsBeforeAssetsAreRead) {
     tarquen_scene_descriptor::World world;
     world.hierarchy.gaussian_splats.push_back({.asset = "cloud"});

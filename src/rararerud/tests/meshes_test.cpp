@@ -4,6 +4,7 @@
 #include <rararerud/asset/meshes.hpp>
 
 #include <common_compiler/error.hpp>
+#include <rararerud_hl/asset_user.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gtest/gtest.h>
@@ -56,8 +57,9 @@ TEST(TsdMeshesLoader, MissingFilesFailFirstAndBuffersAreUsedOnce) {
     try {
         Loader{dir.path()}.load_asset(std::move(specs));
         ADD_FAILURE() << "loaded missing files";
-    } catch (const common_compiler::LoadError& failure) {
+    } catch (const rararerud_hl::asset::MeshFileError& failure) {
         EXPECT_NE(std::string(failure.what()).find("gone.stl"), std::string::npos) << "the mesh is read first";
+        EXPECT_EQ(failure.mesh(), "m");
     }
 }
 

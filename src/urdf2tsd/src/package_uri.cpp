@@ -150,7 +150,15 @@ fs::path normalize_asset_segments(std::string_view uri, std::string_view asset_p
     return out;
 }
 
-std::optional<fs::path> resolve_package_uri(const fs::path& path, const PackageRoots& roots) {
+namespace {
+
+/// A package URI taken apart: its package name and its normalised asset path.
+struct PackageAsset {
+    std::string package;
+    fs::path asset;
+};
+
+std::optional<PackageAsset> parse_package_uri(const fs::path& path) {
     const std::string& uri = path.native();
     if (!vorrik_utils::is_utf8(uri) || !uri.starts_with(kScheme)) return std::nullopt;
     const std::string_view rest = std::string_view(uri).substr(kScheme.size());
@@ -163,16 +171,46 @@ std::optional<fs::path> resolve_package_uri(const fs::path& path, const PackageR
     if (package == "." || package == "..") throw invalid_package_uri(uri, "package name must not be `.` or `..`");
     if (has_drive_prefix(package)) throw invalid_package_uri(uri, "package URI segments must not begin with an ASCII drive prefix");
     if (asset.empty()) throw invalid_package_uri(uri, "asset path must be non-empty");
-    const fs::path normalized = normalize_asset_segments(uri, asset);
-    const auto root = roots.find(package);
-    // An unknown package keeps its name as the first directory; the
-    // normalised asset path cannot climb out of it.
-    return (root != roots.end() ? root->second : fs::path(package)) / normalized;
+    return PackageAsset{package, normalize_asset_segments(uri, asset)};
 }
 
-void resolve_asset_paths(tarquen_scene_descriptor::assets::AssetSpecs& assets, const PackageRoots& roots) {
+/// The asset in the nearest folder named after its package at or above the
+/// URDF file's directory, when the file is there.
+std::optional<fs::path> in_package_folder(const PackageAsset& uri, const UrdfDirectory& directory) {
+    for (const fs::path& ancestor : ancestors(directory.path)) {
+        if (ancestor.filename() != uri.package) continue;
+        if (!directory.source.exists(ancestor / uri.asset).get()) return std::nullopt;
+        return relative_ancestor_from(directory.path, ancestor) / uri.asset;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<fs::path> resolve_package_uri(const fs::path& path, const PackageRoots& roots) {
+    const std::optional<PackageAsset> uri = parse_package_uri(path);
+    if (!uri) return std::nullopt;
+    const auto root = roots.find(uri->package);
+    // An unknown package keeps its name as the first directory; the
+    // normalised asset path cannot climb out of it.
+    return (root != roots.end() ? root->second : fs::path(uri->package)) / uri->asset;
+}
+
+std::optional<fs::path> resolve_package_uri(const fs::path& path, const PackageRoots& roots,
+                                            const UrdfDirectory& directory) {
+    std::optional<fs::path> resolved = resolve_package_uri(path, roots);
+    if (!resolved) return resolved;
+    const PackageAsset uri = *parse_package_uri(path);
+    if (roots.contains(uri.package) || directory.source.exists(directory.path / *resolved).get()) return resolved;
+    if (auto found = in_package_folder(uri, directory)) return found;
+    return resolved;
+}
+
+void resolve_asset_paths(tarquen_scene_descriptor::assets::AssetSpecs& assets, const PackageRoots& roots,
+                         const std::optional<UrdfDirectory>& directory) {
     auto rewrite = [&](fs::path& path) {
-        if (auto resolved = resolve_package_uri(path, roots)) path = std::move(*resolved);
+        auto resolved = directory ? resolve_package_uri(path, roots, *directory) : resolve_package_uri(path, roots);
+        if (resolved) path = std::move(*resolved);
     };
     for (auto& [name, mesh] : assets.meshes) {
         if (auto* file = std::get_if<tarquen_scene_descriptor::assets::MeshSource::Path>(&mesh.source.value)) rewrite(file->path);

@@ -116,3 +116,65 @@ TEST(PackageUri, ASourcePathWithoutADirectoryFails) {
 }
 
 }  // namespace
+
+namespace urdf2tsd::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kArm = R"(<robot name="arm"><link name="base"><collision><geometry><mesh filename="package://arm/meshes/base.stl"/>
+    </geometry></collision></link></robot>)";
+
+fs::path arm_mesh(const tsd::World& world) {
+    return std::get<tsd::assets::MeshSource::Path>(world.assets.meshes.at("package://arm/meshes/base.stl").source.value).path;
+}
+
+TEST(PackageFolders, APackageWithoutAManifestIsTheNearestFolderOfItsName) {
+    // A ROS description package copied without its package.xml.
+    common_compiler::MemoryFiles files;
+    files.add("/ws/arm/meshes/base.stl", "solid");
+    EXPECT_EQ(arm_mesh(load(kArm, fs::path("/ws/arm/urdf/arm.urdf"), files)), "../meshes/base.stl");
+    EXPECT_EQ(arm_mesh(load(kArm, fs::path("/ws/arm/robots/urdf/arm.urdf"), files)), "../../meshes/base.stl");
+    EXPECT_EQ(arm_mesh(load(kArm, fs::path("arm/urdf/arm.urdf"), [] {
+                  common_compiler::MemoryFiles relative;
+                  relative.add("arm/meshes/base.stl", "solid");
+                  return relative;
+              }())),
+              "../meshes/base.stl");
+    // The folder's file must be there; otherwise the path stays the one
+    // under the URDF file's directory, which the error then names.
+    EXPECT_EQ(arm_mesh(load(kArm, fs::path("/ws/other/urdf/arm.urdf"), files)), "arm/meshes/base.stl");
+}
+
+TEST(PackageFolders, AFileUnderTheUrdfFilesDirectoryOrAManifestsRootWins) {
+    common_compiler::MemoryFiles files;
+    files.add("/ws/arm/meshes/base.stl", "solid");
+    files.add("/ws/arm/urdf/arm/meshes/base.stl", "solid");
+    EXPECT_EQ(arm_mesh(load(kArm, fs::path("/ws/arm/urdf/arm.urdf"), files)), "arm/meshes/base.stl");
+    // A manifest naming the package decides, even where its file is missing.
+    common_compiler::MemoryFiles manifested;
+    manifested.add("/ws/arm/meshes/base.stl", "solid");
+    manifested.add("/ws/arm/urdf/package.xml", "<package><name>arm</name></package>");
+    EXPECT_EQ(arm_mesh(load(kArm, fs::path("/ws/arm/urdf/arm.urdf"), manifested)), "meshes/base.stl");
+}
+
+TEST(PackageUri, ARefusedUriNamesTheElementAndTheUrdfFile) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(<link name="base"><collision><geometry><mesh filename="package:///a.stl"/></geometry></collision></link>)",
+         "<mesh> of the <collision> of link `base`"},
+        {R"(<link name="base"><visual><geometry><mesh filename="package:///a.stl"/></geometry></visual></link>)",
+         "<mesh> of the <visual> of link `base`"},
+        {R"(<material name="skin"><texture filename="package:///a.stl"/></material><link name="base"/>)",
+         "<texture> of material `skin`"},
+    };
+    for (const auto& [body, element] : cases) {
+        EXPECT_EQ(load_error(robot(body), fs::path("/ws/r.urdf")),
+                  "Invalid path `package:///a.stl`: invalid package URI: package name must be non-empty (" + element +
+                      " in `/ws/r.urdf`)");
+        EXPECT_EQ(load_error(robot(body)),
+                  "Invalid path `package:///a.stl`: invalid package URI: package name must be non-empty (" + element + ")");
+    }
+}
+
+}  // namespace
+}  // namespace urdf2tsd::testing

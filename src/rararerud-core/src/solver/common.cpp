@@ -13,8 +13,12 @@ namespace rararerud_core::solver {
 namespace as = algebra_sparse;
 namespace check = vorrik_utils::check;
 
-FactorisationError::FactorisationError(std::string_view cause)
-    : vorrik_utils::Error(fmt::format("constraint factorisation failed: {}", cause)) {}
+FactorisationError::FactorisationError(std::string_view cause, std::optional<std::size_t> row)
+    : vorrik_utils::Error(fmt::format("constraint factorisation failed: {}", cause)), cause_(cause), row_(row) {}
+
+FactorisationError FactorisationError::in_rows_from(std::size_t first) const {
+    return FactorisationError(cause_, row_ ? std::optional(first + *row_) : std::nullopt);
+}
 
 namespace {
 
@@ -77,7 +81,8 @@ as::LtlFactorization factorize(const as::ConstBlockMap& block, as::DenseMatrixMu
     std::copy_n(block.data(), block.size(), work.data());
     auto result = as::ltl_keeping_transpose(work, tree);
     if (auto* error = std::get_if<as::FactorizationError>(&result)) {
-        throw FactorisationError(as::debug(*error));
+        const auto* pivot = std::get_if<as::NotPositiveDefinite>(error);
+        throw FactorisationError(as::debug(*error), pivot ? std::optional(pivot->row) : std::nullopt);
     }
     return std::get<as::LtlFactorization>(result);
 }
@@ -179,7 +184,11 @@ void invert_diag_inertia_matrix(as::DiagonalBlockMatrixViewMut& mass_matrix,
                                 std::span<const std::size_t> elimination_parents,
                                 vorrik_utils::mem::ObjectPools& pool) {
     for (std::size_t k = 0; k < mass_matrix.num_blocks(); ++k) {
-        invert_inertia_matrix2(mass_matrix.view_block_mut(k), pool, block_parents(elimination_parents, mass_matrix, k));
+        try {
+            invert_inertia_matrix2(mass_matrix.view_block_mut(k), pool, block_parents(elimination_parents, mass_matrix, k));
+        } catch (const FactorisationError& failure) {
+            throw failure.in_rows_from(block_first_row(mass_matrix, k));
+        }
     }
 }
 
@@ -208,8 +217,13 @@ void factorize_diag_inertia_matrix(const as::DiagonalBlockMatrixViewMut& mass_ma
         const std::size_t e0 = mass_matrix.block_element_offsets[k];
         check::matrix_index(e0 + m * m <= out.factors.size());
         out.trees[k].rebuild(block_parents(elimination_parents, mass_matrix, k));
-        factorize(block, as::DenseMatrixMut(out.factors.data() + e0, block.rows(), block.rows(), Eigen::OuterStride<>(block.rows())),
-                  out.trees[k]);
+        try {
+            factorize(block,
+                      as::DenseMatrixMut(out.factors.data() + e0, block.rows(), block.rows(), Eigen::OuterStride<>(block.rows())),
+                      out.trees[k]);
+        } catch (const FactorisationError& failure) {
+            throw failure.in_rows_from(block_first_row(mass_matrix, k));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 // model with the default stage graphs.
 
 #include "rararerud_hl/asset.hpp"
+#include "rararerud_hl/asset_user.hpp"
 #include "rararerud_hl/compile/progress.hpp"
 #include "rararerud_hl/tsd2model.hpp"
 
@@ -47,12 +48,15 @@ public:
           loader_(std::move(loader)) {}
 
     /// Runs the whole compile, consuming the compiler. A loader failure is
-    /// `AssetLoading` with the loader's text; every other failure is the
+    /// `AssetLoading` with the loader's text (a mesh file's followed by the
+    /// geometry that uses the mesh); every other failure is the
     /// `CompileError` of the step that failed.
     rararerud_core::model::Model compile() && {
         asset::AssetLoadOutput loaded;
         try {
             loaded = std::move(loader_).load_asset(std::exchange(world_.assets, {}));
+        } catch (const asset::MeshFileError& failure) {
+            throw CompileError(CompileError::AssetLoading{asset::with_mesh_user(failure, world_.hierarchy)});
         } catch (const vorrik_utils::Error& failure) {
             throw CompileError(CompileError::AssetLoading{failure.what()});
         }

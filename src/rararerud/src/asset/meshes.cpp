@@ -2,6 +2,7 @@
 
 #include <common_compiler/error.hpp>
 #include <common_compiler/mesh/reader.hpp>
+#include <rararerud_hl/asset_user.hpp>
 #include <vorrik_log/progress.hpp>
 #include <vorrik_utils/interrupt.hpp>
 #include <vorrik_utils/path.hpp>
@@ -36,7 +37,11 @@ LoadedMeshes TsdMeshesLoader::load_meshes() && {
     for (const auto& [name, mesh] : meshes) {
         if (const auto* file = std::get_if<assets::MeshSource::Path>(&mesh.source.value)) {
             vorrik_utils::check_interrupt();
-            read_into(bufs, resolve(base_dir, file->path));
+            try {
+                read_into(bufs, resolve(base_dir, file->path));
+            } catch (const common_compiler::LoadError& failure) {
+                throw rararerud_hl::asset::MeshFileError(name, failure.what());
+            }
         }
     }
     return std::move(*this).load_from_buf(bufs);

@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -24,7 +26,17 @@ namespace rararerud_core::solver {
 /// it fails that world's step rather than breaking an invariant.
 class FactorisationError : public vorrik_utils::Error {
 public:
-    explicit FactorisationError(std::string_view cause);
+    explicit FactorisationError(std::string_view cause, std::optional<std::size_t> row = std::nullopt);
+
+    /// The failing row within the factored matrix, when the failure has one.
+    std::optional<std::size_t> row() const noexcept { return row_; }
+    /// The failure of a block whose rows begin at row `first` of the whole
+    /// matrix: the same text, its row counted in the whole matrix.
+    FactorisationError in_rows_from(std::size_t first) const;
+
+private:
+    std::string cause_;
+    std::optional<std::size_t> row_;
 };
 
 /// M_jj <- M_jj + d_j M_jj dt for every DOF.

@@ -79,14 +79,16 @@ private:
 /// Which principal moments an inertia may have: positive ones, or also zero
 /// ones (a point mass, a thin rod) for a link whose inertia is judged once
 /// what is rigidly attached to it has been merged in and the axes its joints
-/// turn about are known.
-enum class Moments { positive, non_negative };
+/// turn about are known, or any finite ones for a link fixed to another,
+/// judged only as part of the body they make together.
+enum class Moments { positive, non_negative, any };
 
 /// Checks, in order: a finite mass, a positive one (or zero when
 /// `allow_zero_mass`), a finite centre of mass, a finite unit orientation
 /// (norm within 1e-6 of 1), finite moments, positive moments (all zero only
 /// for a zero mass; with `Moments::non_negative` none below zero), and the
-/// triangle rule with tolerance max × 1e-6, whose failure names the moments.
+/// triangle rule with tolerance max × 1e-6, whose failure names the moments;
+/// `Moments::any` stops after the finiteness of the moments.
 /// Throws `Error`.
 void validate_resolved_inertia(const ResolvedInertia& inertia, bool allow_zero_mass,
                                Moments moments = Moments::positive);

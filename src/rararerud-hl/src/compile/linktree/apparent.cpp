@@ -1,6 +1,7 @@
 #include "rararerud_hl/compile/linktree/apparent.hpp"
 
 #include "rararerud_hl/asset.hpp"
+#include "rararerud_hl/compile/linktree/low/merged_inertia.hpp"
 #include "rararerud_hl/model/inertial.hpp"
 
 #include <vorrik_utils/error.hpp>
@@ -14,6 +15,7 @@ namespace rararerud_hl::compile::linktree::apparent {
 namespace {
 
 namespace tsd = tarquen_scene_descriptor;
+namespace merged_inertia = low::merged_inertia;
 using model::apparent::ApparentBody;
 using model::apparent::ApparentModel;
 using model::apparent::BodyKind;
@@ -99,7 +101,8 @@ private:
             model().joints.push_back({joint, index, model::joint::kUnsetIndex});
         }
         const bool is_static = link.joints.empty() && parent_is_static;
-        result_.inertias.inertias.push_back(is_static ? RigidBodyInertia::zero() : inertia_of(link, index));
+        result_.inertias.inertias.push_back(is_static ? RigidBodyInertia::zero()
+                                                      : inertia_of(link, index, parent.has_value()));
 
         model::link::ApparentLink apparent;
         apparent.parent = parent;
@@ -120,11 +123,13 @@ private:
     }
 
     // Zero moments pass here: a point mass or a rod is judged once merged
-    // with its parent, against the axes its joints turn about.
-    RigidBodyInertia inertia_of(const tsd::multibody::Link& link, std::size_t index) const {
+    // with its parent, against the axes its joints turn about. A link fixed
+    // to another is judged only with it, whatever its own moments.
+    RigidBodyInertia inertia_of(const tsd::multibody::Link& link, std::size_t index, bool has_parent) const {
+        using model::inertial::Moments;
+        const Moments rule = merged_inertia::judged_merged(link, has_parent) ? Moments::any : Moments::non_negative;
         try {
-            return model::inertial::compute_inertial_attrs(link.inertial, link.geoms, kUpAxis, meshes_, bounds_,
-                                                           model::inertial::Moments::non_negative);
+            return model::inertial::compute_inertial_attrs(link.inertial, link.geoms, kUpAxis, meshes_, bounds_, rule);
         } catch (const model::inertial::Error& failure) {
             throw tsd2model::CompileError(
                 tsd2model::CompileError::InvalidInertia{failure.reason(), link.name, failure.geometry(), index});

@@ -2,6 +2,7 @@
 
 #include "rararerud_hl/compile/linktree/apparent.hpp"
 #include "rararerud_hl/compile/linktree/low/joint_space.hpp"
+#include "rararerud_hl/compile/linktree/low/merged_inertia.hpp"
 #include "rararerud_hl/compile/options.hpp"
 #include "rararerud_hl/compute.hpp"
 
@@ -40,6 +41,7 @@ rararerud_core::model::scene_builder::BuiltScene build_low_phy_scene(ApparentMod
                                                                      const tsd2model::BuildContext& context) {
     low::merge::KinematicTreeMergeResult merged = low::merge::merge_kinematic_tree(apparent, poses, inertias);
     check_positive_masses(apparent, merged);
+    low::merged_inertia::check_merged_inertias(apparent, merged, poses, inertias);
     low::joint_space::check_joint_space_inertia(apparent, merged, poses);
     const auto& components = context.model.components();
     const auto& hfields = components.get<low::link::HFieldSet>();

@@ -24,6 +24,7 @@ void validate_resolved_inertia(const ResolvedInertia& inertia, bool allow_zero_m
     }
     const Eigen::Vector3f& moments = inertia.principal_moments;
     if (!moments.allFinite()) invalid("principal moments must be finite");
+    if (rule == Moments::any) return;
     if ((moments.array() == 0.0f).all()) {
         if (mass == 0.0f || rule == Moments::non_negative) return;
         throw Error(Error::NonPositivePrincipalInertia{moments});

@@ -1,5 +1,7 @@
 #include "rararerud_hl/compile/linktree/low/joint_space.hpp"
 
+#include "rararerud_hl/compile/linktree/low/composite.hpp"
+
 #include "rararerud_hl/error.hpp"
 
 #include <vorrik_utils/check.hpp>
@@ -26,44 +28,6 @@ using model::apparent::BodyKind;
 using tarquen_scene_descriptor::multibody::JointType;
 
 constexpr double kRelativeTolerance = 1e-6;
-
-/// A body seen from its centre of mass, in world axes and in double: links
-/// far from the origin would otherwise lose a rod's small moments to the
-/// parallel-axis terms.
-struct Composite {
-    double mass = 0.0;
-    Eigen::Vector3d center = Eigen::Vector3d::Zero();
-    Eigen::Matrix3d about_center = Eigen::Matrix3d::Zero();
-
-    /// The inertia about the point `p`.
-    Eigen::Matrix3d about(const Eigen::Vector3d& p) const {
-        const Eigen::Vector3d d = center - p;
-        return about_center + mass * (d.squaredNorm() * Eigen::Matrix3d::Identity() - d * d.transpose());
-    }
-
-    void add(const Composite& other) {
-        const double total = mass + other.mass;
-        if (!(total > 0.0)) return;
-        const Eigen::Vector3d c = (mass * center + other.mass * other.center) / total;
-        about_center = about(c) + other.about(c);
-        center = c;
-        mass = total;
-    }
-};
-
-Composite in_world(const RigidBodyInertia& inertia, const model::link::Pose& pose) {
-    Composite out;
-    out.mass = double(inertia.mass);
-    if (!(out.mass > 0.0)) return {};
-    const Eigen::Vector3d c = inertia.first_moment.cast<double>() / out.mass;
-    const Eigen::Matrix3d about_origin = inertia.rotational.to_matrix().cast<double>();
-    const Eigen::Matrix3d about_center =
-        about_origin - out.mass * (c.squaredNorm() * Eigen::Matrix3d::Identity() - c * c.transpose());
-    const Eigen::Matrix3d r = pose.rotation.toRotationMatrix().cast<double>();
-    out.center = r * c + pose.translation.cast<double>();
-    out.about_center = r * about_center * r.transpose();
-    return out;
-}
 
 /// Each link with everything below it, merged links counted in their targets.
 std::vector<Composite> subtree_composites(const ApparentModel& apparent, const KinematicTreeMergeResult& merged,

@@ -7,6 +7,8 @@
 #include <rararerud/interruptible.hpp>
 #include <rararerud_py_kernels/step_kernels.hpp>
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <limits>
 
@@ -39,14 +41,33 @@ constexpr const char* forward_kinematic_doc = R"(forward_kinematic(self, data)
 Only update the world poses of all links and bodies from the current joint positions.
 )";
 
-/// Runs `kernel` on every selected world with the data held exclusively.
-template <class Kernel>
-void run_on_worlds(SceneModel& model, data::SceneData& data, const Kernel& kernel) {
+/// Runs `run` on the view of the selected worlds with the data held exclusively.
+template <class Run>
+void on_worlds(SceneModel& model, data::SceneData& data, Run&& run) {
     check_same_model(model, data);
     const auto model_borrow = model.object_borrow().shared();
     const auto object_borrow = data.object_borrow().exclusive();
     const data::Writer writer = data.write();
-    parallel::parallel_for(kernel, writer.view);
+    run(writer.view);
+}
+
+/// Steps the selected worlds with `steps`; a failure's text leads with the
+/// first failed world and how many of the selected worlds failed, its worlds
+/// and error kept.
+template <class Steps>
+void step_worlds(SceneModel& model, data::SceneData& data, Steps&& steps) {
+    on_worlds(model, data, [&](const auto& view) {
+        try {
+            steps(view);
+        } catch (const parallel::BatchFailure& failure) {
+            if (failure.worlds().empty()) throw;
+            throw parallel::BatchFailure(failure.first(),
+                                         fmt::format("world {} failed to step ({} of {} worlds failed): {}",
+                                                     failure.worlds().front(), failure.worlds().size(), view.len(),
+                                                     failure.what()),
+                                         failure.worlds());
+        }
+    });
 }
 
 }  // namespace
@@ -64,30 +85,31 @@ std::string last_step_doc(std::string_view doc) {
 }
 
 void step(SceneModel& model, data::SceneData& data) {
-    run_on_worlds(model, data, kernels::StepKernel{model.model()});
+    step_worlds(model, data, [&](const auto& view) { parallel::parallel_for(kernels::StepKernel{model.model()}, view); });
 }
 
 void step_n(SceneModel& model, data::SceneData& data, std::uint64_t n) {
     if (n > std::numeric_limits<std::uint32_t>::max()) throw py::value_error("step count exceeds u32::MAX");
     const auto steps = static_cast<std::uint32_t>(n);
     if (steps <= 1) {
-        run_on_worlds(model, data, kernels::StepNKernel{model.model(), steps});
+        step_worlds(model, data,
+                    [&](const auto& view) { parallel::parallel_for(kernels::StepNKernel{model.model(), steps}, view); });
         return;
     }
-    check_same_model(model, data);
-    const auto model_borrow = model.object_borrow().shared();
-    const auto object_borrow = data.object_borrow().exclusive();
-    const data::Writer writer = data.write();
     // Ctrl+C stops every world after its current whole step.
-    rararerud::interruptible::run(
-        [&](const std::atomic<bool>& stop) {
-            parallel::parallel_for(kernels::StepNKernel{model.model(), steps, &stop}, writer.view);
-        },
-        check_signals);
+    step_worlds(model, data, [&](const auto& view) {
+        rararerud::interruptible::run(
+            [&](const std::atomic<bool>& stop) {
+                parallel::parallel_for(kernels::StepNKernel{model.model(), steps, &stop}, view);
+            },
+            check_signals);
+    });
 }
 
 void forward_kinematic(SceneModel& model, data::SceneData& data) {
-    run_on_worlds(model, data, kernels::ForwardKinematicKernel{model.model()});
+    on_worlds(model, data, [&](const auto& view) {
+        parallel::parallel_for(kernels::ForwardKinematicKernel{model.model()}, view);
+    });
 }
 
 void add_stepping(py::class_<SceneModel>& scene_model) {
