@@ -11,6 +11,7 @@
 #include <render_platform/render/render_assets.hpp>
 #include <render_platform/render/render_device.hpp>
 #include <render_platform/render/storage_buffer.hpp>
+#include <render_platform/render/target_reads.hpp>
 
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/asset_plugin.hpp>
@@ -30,6 +31,8 @@ void RenderPlugin::build(app::App& app) {
     world.init_resource<DirectionalLightShadowMap>();
     world.init_resource<PointLightShadowMap>();
     world.init_resource<Gizmos>();
+    world.init_resource<TargetReads>();
+    world.init_resource<DrawnCameras>();
 
     std::shared_ptr<gpu::GpuContext> device = context;
     if (!device) {
