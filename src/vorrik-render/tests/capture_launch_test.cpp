@@ -85,7 +85,7 @@ TEST(CaptureLaunch, ASceneCameraShowsTheRedBoxWithItsProjectedArea) {
 // Sixteen worlds of three image cameras: a sync draws none of their targets,
 // a capture draws the one it reads, in the frame that reads it.
 TEST(CaptureLaunch, ASyncDrawsNoSceneCameraTargetAndACaptureDrawsOnlyItsOwn) {
-    load_model::RenderLaunchSettings settings{.model = box_under_camera(32, 3)};
+    load_model::RenderLaunchSettings settings{.scene_options = std::nullopt, .model = box_under_camera(32, 3)};
     settings.repeat = 16;
     auto app = drawing_service(headless_options());
     app.launch(std::move(settings));

@@ -31,8 +31,6 @@ void RenderPlugin::build(app::App& app) {
     world.init_resource<DirectionalLightShadowMap>();
     world.init_resource<PointLightShadowMap>();
     world.init_resource<Gizmos>();
-    world.init_resource<TargetReads>();
-    world.init_resource<DrawnCameras>();
 
     std::shared_ptr<gpu::GpuContext> device = context;
     if (!device) {
@@ -44,6 +42,9 @@ void RenderPlugin::build(app::App& app) {
         }
     }
     world.insert_resource(RenderDevice{device});
+    // Only a step that draws empties the reads.
+    world.init_resource<TargetReads>();
+    world.init_resource<DrawnCameras>();
     world.insert_resource(RenderAssets(device));
     world.insert_resource(detail::ForwardRenderer(device));
     app.add_systems(app::Render{}, app::system("render_platform::render::render", [](app::World& world) {

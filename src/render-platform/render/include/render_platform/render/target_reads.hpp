@@ -19,7 +19,8 @@ namespace render_platform::render {
 struct DrawnWhenRead {};
 
 /// The images that readers outside the render step (viewer widgets) show in
-/// this frame; the render step empties the list once it has drawn (a resource).
+/// this frame; the render step empties the list once it has drawn (a
+/// resource, present only where the render step has a device).
 struct TargetReads {
     std::vector<app::AssetId<Image>> images;
 };
