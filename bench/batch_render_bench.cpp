@@ -2,16 +2,21 @@
 // (about T triangles in all) posed anew every frame, seen by one camera per
 // world at P x P in RgbDepth; each frame writes every world's poses, runs the
 // batch world's synchronisation, renders every world, linearises the output
-// and reads it back into host arrays.
+// and reads it back into host arrays. The link mesh is made as scene
+// spawning makes it: a canonical mesh turned into a render mesh, simplified
+// first when there are more than 100 worlds.
 //
 //   BM_BatchFrame/{worlds}/{tile}/{triangles}
 //
-// Counters: frames_per_s, and the mean milliseconds per frame of each stage:
-// poses (the host writing the copies' transforms), sync (update up to the
-// batch world's synchronisation, transform propagation), render (the batch
-// cameras' passes and post-resolve), linearise, readback. BATCH_BENCH_SHARDS
-// sets the render devices (default 0: one per hardware thread, at most 16);
-// run with `taskset -c 0` and BATCH_BENCH_SHARDS=1 for one core.
+// Counters: frames_per_s, triangles (per world, as drawn), and the mean
+// milliseconds per frame of each stage: poses (the host writing the copies'
+// transforms), sync (update up to the batch world's synchronisation,
+// transform propagation), render (the batch cameras' passes and
+// post-resolve), linearise, readback. BATCH_BENCH_SHARDS sets the render
+// devices (default 0: one per hardware thread, at most 16); run with
+// `taskset -c 0` and BATCH_BENCH_SHARDS=1 for one core.
+// BATCH_BENCH_SIMPLIFY=0 keeps the full meshes at any world count, to weigh
+// the simplification.
 
 #include <batch_render/host_readback.hpp>
 #include <batch_render/linearization.hpp>
@@ -32,6 +37,12 @@
 #include <render_platform/app/query.hpp>
 #include <render_platform/app/transform.hpp>
 #include <render_platform/app/visibility.hpp>
+
+#include <zirivirid/io/render/tsd_mesh.hpp>
+#include <zirivirid/scene/spawn.hpp>
+
+#include <rararerud_mesh_cooking/toolkit/meshopt.hpp>
+#include <tarquen_scene_descriptor/assets/mesh_data.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -70,7 +81,33 @@ std::uint32_t shards_from_environment() {
     return value == nullptr ? 0u : static_cast<std::uint32_t>(std::atoi(value));
 }
 
-std::unique_ptr<app::App> make_app(std::uint32_t worlds, std::uint32_t tile, std::uint32_t triangles) {
+bool simplify_from_environment() {
+    const char* value = std::getenv("BATCH_BENCH_SIMPLIFY");
+    return value == nullptr || std::string(value) != "0";
+}
+
+/// A link: a uv sphere of about `triangles` / kLinks triangles (s sectors and
+/// s / 2 stacks make about s^2) as a canonical mesh, simplified as spawning
+/// does for `worlds` worlds, as a render mesh.
+render::Mesh link_mesh(std::uint32_t worlds, std::uint32_t triangles) {
+    const auto sectors = static_cast<std::uint32_t>(std::max(4.0, std::round(std::sqrt(static_cast<double>(triangles) / kLinks))));
+    const render::Mesh sphere = render::Mesh::uv_sphere(1.0f, sectors, std::max(2u, sectors / 2));
+    tarquen_scene_descriptor::assets::MeshData canonical;
+    canonical.name = "link";
+    canonical.vertices = sphere.positions;
+    canonical.normal = sphere.normals;
+    canonical.texcoord = sphere.uvs;
+    canonical.triangles.emplace();
+    for (std::size_t i = 0; i + 2 < sphere.indices.size(); i += 3) {
+        canonical.triangles->push_back({sphere.indices[i], sphere.indices[i + 1], sphere.indices[i + 2]});
+    }
+    if (worlds > zirivirid::scene::kSimplifyAbove && simplify_from_environment()) {
+        canonical = rararerud_mesh_cooking::toolkit::simplify(canonical);
+    }
+    return zirivirid::io::render::from_tsd_mesh(canonical, false);
+}
+
+std::unique_ptr<app::App> make_app(std::uint32_t worlds, std::uint32_t tile, const render::Mesh& link_shape) {
     auto application = std::make_unique<app::App>();
     application->add_plugins(app::TransformPlugin(), app::VisibilityPlugin());
     render::RenderPlugin render_plugin;
@@ -95,9 +132,7 @@ std::unique_ptr<app::App> make_app(std::uint32_t worlds, std::uint32_t tile, std
 
     auto& meshes = w.resource_mut<app::Assets<render::Mesh>>().bypass_change_detection();
     auto& materials = w.resource_mut<app::Assets<render::StandardMaterial>>().bypass_change_detection();
-    // A uv sphere of s sectors and s / 2 stacks has about s^2 triangles.
-    const auto sectors = static_cast<std::uint32_t>(std::max(4.0, std::round(std::sqrt(static_cast<double>(triangles) / kLinks))));
-    const auto link = meshes.add(render::Mesh::uv_sphere(1.0f, sectors, std::max(2u, sectors / 2)));
+    const auto link = meshes.add(link_shape);
     render::StandardMaterial material;
     material.base_color = {0.8f, 0.4f, 0.2f, 1.0f};
     const auto paint = materials.add(material);
@@ -133,7 +168,8 @@ void BM_BatchFrame(benchmark::State& state) {
     const auto worlds = static_cast<std::uint32_t>(state.range(0));
     const auto tile = static_cast<std::uint32_t>(state.range(1));
     const auto triangles = static_cast<std::uint32_t>(state.range(2));
-    const auto application = make_app(worlds, tile, triangles);
+    const render::Mesh link = link_mesh(worlds, triangles);
+    const auto application = make_app(worlds, tile, link);
     application->update();  // build, pipelines, uploads
     application->update();
     app::World& world = application->world();
@@ -154,6 +190,7 @@ void BM_BatchFrame(benchmark::State& state) {
     }
     const auto frames = static_cast<double>(state.iterations());
     state.counters["frames_per_s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["triangles"] = static_cast<double>(kLinks * (link.indices.size() / 3));
     state.counters["poses_ms"] = poses / frames;
     state.counters["sync_ms"] = sync / frames;
     state.counters["render_ms"] = render / frames;

@@ -30,6 +30,8 @@ void OverrideCorePlugin::build(app::App& app) {
     world.resource_mut<app::MainScheduleOrder>()->insert_after(app::Render{}, Batch3d{});
     app.add_systems(app::PostUpdate{},
                     app::system("basic_render::multi_view::configure_batch_camera_render_graph", multi_view::configure_batch_camera_render_graph));
+    app.add_systems(app::PostUpdate{},
+                    app::system("basic_render::resolve::configure_resolved_camera_render_graph", resolve::configure_resolved_camera_render_graph));
     app.add_systems(Batch3d{}, app::chain(app::system("basic_render::multi_view::extract_cameras", multi_view::extract_cameras),
                                           app::system("basic_render::overrides::check_views_need_specialization",
                                                       overrides::check_views_need_specialization),

@@ -1,6 +1,11 @@
 #include "batch_fixture.hpp"
 
+#include <render_platform/render/target_reads.hpp>
+
 #include <Eigen/Core>
+
+#include <algorithm>
+#include <vector>
 
 namespace basic_render {
 namespace {
@@ -128,6 +133,39 @@ TEST_F(BatchTest, DepthAndBatchedColourResolveIntoTheViewTarget) {
     EXPECT_GT(ordinary_target[0], 100);
     const std::vector<std::uint8_t> untouched = read<std::uint8_t>(*plain.target);
     EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+// A view whose target the resolve rewrites whole is not drawn by the render
+// step first; a segmentation view with another resolve key, and a view
+// switched back to colour, are.
+TEST_F(BatchTest, AResolvedViewIsDrawnOnceAndTheRenderStepDrawsOnlyTheOthers) {
+    constexpr std::uint32_t size = 16;
+    spawn_mesh(mesh(rr::Mesh::cuboid(1, 1, 1)), app::Transform(), 3);
+    Products depth, colorful, plain_ids, unresolved, batch, ordinary;
+    const app::Transform eye = app::Transform::from_xyz(0.0f, 0.0f, 3.0f);
+    const app::Entity depth_camera = spawn_camera(CameraRenderMode::Depth, size, size, eye, depth);
+    const app::Entity colorful_camera = spawn_camera(CameraRenderMode::Segmentation, size, size, eye, colorful);
+    world().get_mut<resolve::ViewResolveKey>(colorful_camera)->value = 0;
+    spawn_camera(CameraRenderMode::Segmentation, size, size, eye, plain_ids);
+    const app::Entity unresolved_camera = spawn_camera(CameraRenderMode::Segmentation, size, size, eye, unresolved);
+    world().get_mut<resolve::ViewResolveKey>(unresolved_camera)->value = 2;
+    spawn_batch_camera(CameraRenderMode::Rgb, size, size, 1, 1, {testing::view_from_world(eye)}, batch);
+    const app::Entity ordinary_camera = spawn_camera(CameraRenderMode::Rgb, size, size, eye, ordinary);
+    app.update();
+    const auto drawn = [&] {
+        std::vector<app::Entity> cameras = world().resource<rr::DrawnCameras>().cameras;
+        std::sort(cameras.begin(), cameras.end(), [](app::Entity a, app::Entity b) { return a.to_bits() < b.to_bits(); });
+        return cameras;
+    };
+    EXPECT_EQ(drawn(), (std::vector<app::Entity>{unresolved_camera, ordinary_camera}));
+    // The resolved depth still reaches the view target.
+    const std::vector<std::uint8_t> shown = read<std::uint8_t>(depth.view_target);
+    EXPECT_GT(shown[(size / 2 * size + size / 2) * 4], 0);
+    EXPECT_EQ(shown[(size / 2 * size + size / 2) * 4 + 1], 0);
+
+    *world().get_mut<CameraRenderMode>(depth_camera) = CameraRenderMode::Rgb;
+    app.update();
+    EXPECT_EQ(drawn(), (std::vector<app::Entity>{depth_camera, unresolved_camera, ordinary_camera}));
 }
 
 }  // namespace

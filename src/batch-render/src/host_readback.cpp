@@ -37,7 +37,6 @@ void provide_readback_buffers(app::World& world) {
     auto& provided = world.resource_mut<ProvidedGeneration>().bypass_change_detection();
     if (outputs.world_count == 0 || provided.value == outputs.generation) return;
     provided.value = outputs.generation;
-    gpu::GpuContext& context = world.resource_mut<rr::RenderAssets>().bypass_change_detection().context();
     ComputeReadbackBuffers buffers;
     HostOutputs host;
     host.generation = outputs.generation;
@@ -51,10 +50,7 @@ void provide_readback_buffers(app::World& world) {
         HostOutput output;
         output.shape = {outputs.world_count, record.tile_size(), record.tile_size(), channels};
         output.element_type = types::element_type(record.mode);
-        const std::size_t size = output.shape[0] * output.world_stride() * 4;
-        gpu::Buffer memory = context.create_buffer({"batch read-back", size, gpu::BufferUsage::copy_dst, gpu::MemoryLocation::readback});
-        output.bytes = memory.mapped().first(size);
-        host.memory.push_back(std::move(memory));
+        host.memory.emplace_back();
         host.outputs.push_back(output);
     }
     world.insert_resource(std::move(buffers));
@@ -62,8 +58,24 @@ void provide_readback_buffers(app::World& world) {
     world.insert_resource(CpuReadBack{true});
 }
 
+/// Points `output` at host-visible memory of its own: `storage` itself where
+/// the host can read it in place, else a read-back buffer (kept).
+bool take_up_memory(gpu::GpuContext& context, const gpu::Buffer& storage, HostOutput& output, gpu::Buffer& memory) {
+    const std::size_t size = output.shape[0] * output.world_stride() * 4;
+    const bool in_place = context.features().software && storage.mapped().size() >= size;
+    if (in_place && (!memory || memory.handle() != storage.handle())) {
+        memory = storage;
+        output.bytes = storage.mapped().first(size);
+    } else if (!in_place && (!memory || memory.handle() == storage.handle())) {
+        memory = context.create_buffer({"batch read-back", size, gpu::BufferUsage::copy_dst, gpu::MemoryLocation::readback});
+        output.bytes = memory.mapped().first(size);
+    }
+    return in_place;
+}
+
 /// After the linearisation: the first N world blocks of every buffer into
-/// the host arrays' memory, waiting for the GPU.
+/// the host arrays' memory, waiting for the GPU. On a device whose memory is
+/// host memory the arrays read the storage buffers in place: nothing is copied.
 void read_back_outputs(app::World& world) {
     const auto* buffers = world.get_resource<ComputeReadbackBuffers>();
     const auto& provided = world.resource<ProvidedGeneration>();
@@ -78,7 +90,10 @@ void read_back_outputs(app::World& world) {
         for (std::size_t i = 0; i < buffers->buffers.size(); ++i) {
             const gpu::Buffer* buffer = store.storage_buffer(assets, buffers->buffers[i].id());
             if (buffer == nullptr) continue;
-            commands.copy_buffer(*buffer, 0, host.memory[i], 0, host.outputs[i].bytes.size());
+            // The store may have made the storage buffer anew since the last frame.
+            if (!take_up_memory(context, *buffer, host.outputs[i], host.memory[i])) {
+                commands.copy_buffer(*buffer, 0, host.memory[i], 0, host.outputs[i].bytes.size());
+            }
             commands.use(host.memory[i], gpu::Access::host_read);
         }
     });

@@ -8,10 +8,18 @@
 
 #include <vorrik_render/capture/captures.hpp>
 
+#include <zirivirid/render/render_world.hpp>
+#include <zirivirid/visual/scene_visualization.hpp>
+
+#include <render_platform/render/camera.hpp>
+#include <render_platform/render/target_reads.hpp>
+#include <render_toolkit/spawn/camera.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace vorrik_render::testing {
 namespace {
@@ -72,6 +80,36 @@ TEST(CaptureLaunch, ASceneCameraShowsTheRedBoxWithItsProjectedArea) {
     const auto at = [&](std::size_t x, std::size_t y) { return &image.bytes[(y * 64 + x) * 4]; };
     EXPECT_GT(at(32, 32)[0], 2 * at(32, 32)[1]);
     EXPECT_LE(at(2, 2)[0], 2 * at(2, 2)[1]);
+}
+
+// Sixteen worlds of three image cameras: a sync draws none of their targets,
+// a capture draws the one it reads, in the frame that reads it.
+TEST(CaptureLaunch, ASyncDrawsNoSceneCameraTargetAndACaptureDrawsOnlyItsOwn) {
+    load_model::RenderLaunchSettings settings{.scene_options = std::nullopt, .model = box_under_camera(32, 3)};
+    settings.repeat = 16;
+    auto app = drawing_service(headless_options());
+    app.launch(std::move(settings));
+    using Drawn = std::vector<render_platform::app::Entity>;
+    const auto drawn = [&] {
+        return probe<Drawn>(app, [](render_platform::app::World& world) {
+            Drawn scene_cameras;
+            for (const render_platform::app::Entity camera : world.resource<render_platform::render::DrawnCameras>().cameras) {
+                if (world.has<render_toolkit::spawn::camera::SceneCamera>(camera)) scene_cameras.push_back(camera);
+            }
+            return scene_cameras;
+        });
+    };
+    EXPECT_EQ(drawn(), Drawn{});
+    const Drawn wanted = probe<Drawn>(app, [](render_platform::app::World& world) {
+        const auto& scenes = world.resource<zirivirid::render::RenderWorld>().scenes;
+        return Drawn{world.get<zirivirid::scene::SceneVisualization>(scenes.at(0))->cameras.at(1)};
+    });
+    const CaptureTask task = app.states().expect_mut<Captures>().req_capture(SceneCameraTarget{0, 1});
+    EXPECT_EQ(drawn(), wanted);
+    EXPECT_EQ(drawn(), Drawn{});
+    const CaptureResult result = wait_and_take(app, task);
+    ASSERT_TRUE(std::holds_alternative<DynamicImage>(result)) << failure_text(result);
+    EXPECT_EQ(std::get<DynamicImage>(result).width, 32U);
 }
 
 TEST(CaptureLaunch, TheSystemCameraDrawingIntoAnImageIsCapturedOnceAFrameAfterItsView) {

@@ -27,6 +27,11 @@ void override_pass(render_platform::app::World& world);
 }  // namespace overrides
 
 namespace resolve {
+/// PostUpdate: a camera whose view target the post-resolve pass rewrites
+/// whole (depth mode; segmentation mode with resolve key 0 or 1 and a
+/// product) gets the render graph "Batch3d", so the render step does not draw
+/// it first; back in another mode it gets "Core3d" again.
+void configure_resolved_camera_render_graph(render_platform::app::World& world);
 /// Batch3d: resolves the products of segmentation, depth and batched colour
 /// views into the cameras' view targets.
 void post_resolve_pass(render_platform::app::World& world);

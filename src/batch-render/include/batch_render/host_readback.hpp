@@ -4,8 +4,10 @@
 // output, written by the linearisation instead of its GPU buffers
 // (`CpuReadBack`), copied into kept host-visible memory after the frame's
 // GPU work and handed out per output as an (N, tile, tile, C) array of the
-// first N worlds. The arrays are rewritten by each update and valid until
-// the outputs' next generation. Add after `BatchRenderPlugin`.
+// first N worlds. On a device whose memory is host memory (lavapipe) the
+// arrays are the storage buffers themselves and nothing is copied. The
+// arrays are rewritten by each update and valid until the outputs' next
+// generation. Add after `BatchRenderPlugin`.
 
 #include <render_platform/app/plugin.hpp>
 
@@ -43,7 +45,8 @@ struct HostOutput {
 /// The outputs read back (a resource), one per output record in record order.
 struct HostOutputs {
     std::vector<HostOutput> outputs;
-    /// The memory of `outputs`, one host-visible buffer each.
+    /// The memory of `outputs`, one host-visible buffer each (the storage
+    /// buffers where they are host memory; empty before the first read-back).
     std::vector<render_platform::gpu::Buffer> memory;
     /// Counts the frames read back; the arrays hold the outputs of that frame.
     std::uint64_t frame = 0;

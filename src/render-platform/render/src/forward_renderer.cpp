@@ -6,6 +6,7 @@
 #include <render_platform/render/render_device.hpp>
 #include <render_platform/render/screenshot.hpp>
 #include <render_platform/render/storage_buffer.hpp>
+#include <render_platform/render/target_reads.hpp>
 
 #include <render_platform/app/query.hpp>
 #include <render_platform/app/render_layers.hpp>
@@ -161,11 +162,63 @@ VkDescriptorSet ForwardRenderer::material_set(RenderAssets& assets, const app::A
     return context_->bindings().group(material_layout_, resources);
 }
 
-void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, const ExtractedView& view) {
+void ForwardRenderer::gather_reads(app::World& world) {
+    reads_.clear();
+    for (const Screenshot& screenshot : world.query<const Screenshot>()) {
+        if (const auto* target = std::get_if<ImageTarget>(&screenshot.target)) reads_.push_back(target->image.id());
+    }
+    for (const Readback& readback : world.query<const Readback>()) {
+        if (const auto* image = std::get_if<app::Handle<Image>>(&readback.source)) reads_.push_back(image->id());
+    }
+    if (const auto* shown = world.get_resource<TargetReads>()) reads_.insert(reads_.end(), shown->images.begin(), shown->images.end());
+}
+
+bool ForwardRenderer::sampled(RenderAssets& assets, const app::Assets<Image>& images, const app::Handle<Image>& image) const {
+    const gpu::Image* target = assets.image(images, image.id());
+    return target != nullptr &&
+           std::any_of(sampled_.begin(), sampled_.end(), [&](const gpu::Image& seen) { return seen.id() == target->id(); });
+}
+
+void ForwardRenderer::prepare_views(app::World& world, RenderAssets& assets) {
+    const auto& images = world.resource<app::Assets<Image>>();
+    unread_.clear();
+    for (std::size_t i = 0; i < views_.size(); ++i) {
+        const ExtractedView& view = views_[i];
+        if (view.drawn_when_read && std::find(reads_.begin(), reads_.end(), view.target.id()) == reads_.end()) {
+            unread_.push_back(i);
+        } else {
+            prepare_view(world, assets, i);
+        }
+    }
+    // A target that a drawn material samples is read too; its view's own
+    // materials may read further targets.
+    bool added = false;
+    for (bool more = true; more;) {
+        more = false;
+        for (auto at = unread_.begin(); at != unread_.end();) {
+            if (sampled(assets, images, views_[*at].target)) {
+                prepare_view(world, assets, *at);
+                at = unread_.erase(at);
+                more = added = true;
+            } else {
+                ++at;
+            }
+        }
+    }
+    if (added) std::sort(prepared_.begin(), prepared_.end(), [](const PreparedView& a, const PreparedView& b) { return a.rank < b.rank; });
+    // An unread view keeps its depth texture for the frame that reads it.
+    for (const std::size_t i : unread_) {
+        if (const auto found = depths_.find(views_[i].entity.to_bits()); found != depths_.end()) found->second.used = true;
+    }
+}
+
+void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std::size_t rank) {
+    const ExtractedView& view = views_[rank];
     const auto& images = world.resource<app::Assets<Image>>();
     const gpu::Image* target = assets.image(images, view.target.id());
     if (target == nullptr) return;
     PreparedView prepared;
+    prepared.rank = rank;
     prepared.view = view;
     prepared.target = *target;
     prepared.depth = depth_for(world, view.entity, target->width(), target->height());
@@ -366,9 +419,14 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
     }
 
     extract_views(world, views_);
-    if (world.contains_resource<app::Assets<Image>>()) {
-        for (const ExtractedView& view : views_) prepare_view(world, assets, view);
+    gather_reads(world);
+    if (world.contains_resource<app::Assets<Image>>()) prepare_views(world, assets);
+    if (auto drawn = world.get_resource_mut<DrawnCameras>()) {
+        auto& cameras = drawn.bypass_change_detection().cameras;
+        cameras.clear();
+        for (const PreparedView& prepared : prepared_) cameras.push_back(prepared.view.entity);
     }
+    if (auto shown = world.get_resource_mut<TargetReads>()) shown.bypass_change_detection().images.clear();
     context_->pipelines().process();
 
     upload(view_buffer_, view_records_.bytes(), gpu::BufferUsage::uniform, "view_uniforms");

@@ -3,7 +3,8 @@
 // The forward renderer behind the render step: per frame it draws every
 // view's visible meshes with the standard material and the gizmos into the
 // view's target, then copies the screenshot and read-back sources, submits
-// and waits for the GPU, and delivers what was read. A frame with nothing to
+// and waits for the GPU, and delivers what was read. A view drawn when read
+// is drawn only in a frame that reads its target. A frame with nothing to
 // draw, copy or upload submits nothing.
 
 #include <render_platform/render/material.hpp>
@@ -56,6 +57,8 @@ private:
         gpu::Image target;
         gpu::Image depth;
         std::uint32_t view_offset = 0;
+        /// Position among the frame's extracted views: the draw order.
+        std::size_t rank = 0;
         std::size_t first_item = 0;
         std::size_t item_count = 0;
         gpu::PipelineId lines = 0;
@@ -68,7 +71,12 @@ private:
 
     gpu::PipelineId pipeline(const PipelineKey& key);
     const gpu::Image& depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height);
-    void prepare_view(app::World& world, RenderAssets& assets, const ExtractedView& view);
+    void prepare_views(app::World& world, RenderAssets& assets);
+    void prepare_view(app::World& world, RenderAssets& assets, std::size_t rank);
+    /// The images read this frame by screenshots, read-backs and `TargetReads`.
+    void gather_reads(app::World& world);
+    /// Whether a material of a view prepared so far samples `image`.
+    bool sampled(RenderAssets& assets, const app::Assets<Image>& images, const app::Handle<Image>& image) const;
     VkDescriptorSet material_set(RenderAssets& assets, const app::Assets<Image>& images, const StandardMaterial& material);
     void upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label);
     void record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set);
@@ -85,6 +93,9 @@ private:
     std::unordered_map<std::uint64_t, DepthTarget> depths_;
 
     std::vector<ExtractedView> views_;
+    std::vector<app::AssetId<Image>> reads_;
+    // Views drawn when read whose targets nothing has read so far this frame.
+    std::vector<std::size_t> unread_;
     std::vector<PreparedView> prepared_;
     std::vector<DrawItem> items_;
     gpu::DynamicUniformWriter view_records_;

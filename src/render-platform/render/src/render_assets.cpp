@@ -143,8 +143,11 @@ const gpu::Buffer* RenderAssets::storage_buffer(const app::Assets<ShaderStorageB
     if (const auto found = buffers_.find(id); found != buffers_.end()) return &found->second;
     const ShaderStorageBuffer* buffer = buffers.get(id);
     if (buffer == nullptr || buffer->data.empty()) return nullptr;
+    // On a software device all memory is host memory: a host-visible buffer
+    // costs nothing and lets the host read it in place.
+    const gpu::MemoryLocation location = context_->features().software ? gpu::MemoryLocation::readback : gpu::MemoryLocation::device;
     gpu::Buffer gpu_buffer = context_->create_buffer(
-        {"storage_buffer", buffer->data.size(), gpu::BufferUsage::storage | gpu::BufferUsage::copy_src | gpu::BufferUsage::copy_dst});
+        {"storage_buffer", buffer->data.size(), gpu::BufferUsage::storage | gpu::BufferUsage::copy_src | gpu::BufferUsage::copy_dst, location});
     context_->write_buffer(gpu_buffer, 0, as_bytes(buffer->data));
     return &buffers_.emplace(id, std::move(gpu_buffer)).first->second;
 }

@@ -11,6 +11,7 @@
 #include <render_platform/render/render_assets.hpp>
 #include <render_platform/render/render_device.hpp>
 #include <render_platform/render/storage_buffer.hpp>
+#include <render_platform/render/target_reads.hpp>
 
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/asset_plugin.hpp>
@@ -41,6 +42,9 @@ void RenderPlugin::build(app::App& app) {
         }
     }
     world.insert_resource(RenderDevice{device});
+    // Only a step that draws empties the reads.
+    world.init_resource<TargetReads>();
+    world.init_resource<DrawnCameras>();
     world.insert_resource(RenderAssets(device));
     world.insert_resource(detail::ForwardRenderer(device));
     app.add_systems(app::Render{}, app::system("render_platform::render::render", [](app::World& world) {

@@ -1,5 +1,7 @@
 #include <render_platform/render/views.hpp>
 
+#include <render_platform/render/target_reads.hpp>
+
 #include <render_platform/app/query.hpp>
 #include <render_platform/app/render_layers.hpp>
 #include <render_platform/app/assets.hpp>
@@ -16,9 +18,9 @@ void extract_views(app::World& world, std::vector<ExtractedView>& views) {
     views.clear();
     const auto* images = world.get_resource<app::Assets<Image>>();
     if (images == nullptr) return;
-    for (auto [entity, camera, projection, transform, exposure, graph] :
+    for (auto [entity, camera, projection, transform, exposure, graph, when_read] :
          world.query<app::Entity, const Camera, Projection, const app::GlobalTransform, app::Opt<const Exposure>,
-                     app::Opt<const CameraRenderGraph>>()) {
+                     app::Opt<const CameraRenderGraph>, app::Opt<const DrawnWhenRead>>()) {
         if (!camera.is_active) continue;
         if (graph != nullptr && graph->label != CORE_3D_GRAPH) continue;
         const auto* target = std::get_if<ImageTarget>(&camera.target);
@@ -54,6 +56,7 @@ void extract_views(app::World& world, std::vector<ExtractedView>& views) {
         view.orthographic = std::holds_alternative<OrthographicProjection>(fitted.kind);
         view.clear_color = camera.clear_color;
         view.exposure = exposure != nullptr ? exposure->exposure() : Exposure{}.exposure();
+        view.drawn_when_read = when_read != nullptr;
         views.push_back(std::move(view));
     }
     std::stable_sort(views.begin(), views.end(), [](const ExtractedView& a, const ExtractedView& b) { return a.order < b.order; });

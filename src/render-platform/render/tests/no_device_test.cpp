@@ -4,6 +4,7 @@
 #include <render_platform/render/render_diagnostics.hpp>
 #include <render_platform/render/render_plugin.hpp>
 #include <render_platform/render/screenshot.hpp>
+#include <render_platform/render/target_reads.hpp>
 
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/assets.hpp>
@@ -60,6 +61,8 @@ TEST(NoDevice, WithoutADriverTheStoresWorkAndNothingIsDrawn) {
     app.update();
     EXPECT_TRUE(app.world().is_alive(shot));
     EXPECT_NE(app.world().resource<app::Assets<Image>>().get(image), nullptr);
+    // No step empties the reads, so no reader may gather them.
+    EXPECT_FALSE(app.world().contains_resource<TargetReads>());
 }
 
 TEST(NoDevice, TheRenderStepMeasuresNothing) {

@@ -40,7 +40,6 @@ namespace rp = render_platform::app;
 using rararerud_hl::model::visual::Visuals;
 
 constexpr std::size_t kCameraLimit = 31;
-constexpr std::size_t kSimplifyAbove = 100;
 
 /// The parts the spawn reads, found before anything changes.
 struct ModelParts {

@@ -19,6 +19,7 @@
 #include <tarquen_editor/editor.hpp>
 #include <vorrik_utils/error.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -27,6 +28,9 @@
 namespace zirivirid::scene {
 
 inline constexpr std::string_view kLogTarget = "zirivirid::scene";
+
+/// A scene of more worlds than this is drawn with simplified render meshes.
+inline constexpr std::size_t kSimplifyAbove = 100;
 
 /// The model cannot be spawned (a part it needs is missing); nothing was
 /// changed.

@@ -6,6 +6,7 @@
 #include <render_platform/app/visibility.hpp>
 #include <render_platform/render/camera_settings.hpp>
 #include <render_platform/render/light.hpp>
+#include <render_platform/render/target_reads.hpp>
 #include <render_toolkit/depth_utils/depth_render_settings.hpp>
 #include <batch_render/types.hpp>
 #include <render_toolkit/render_layers_utils.hpp>
@@ -79,7 +80,7 @@ std::vector<app::Entity> spawn_cameras(app::Commands& commands,
                                                                                        world_count, kLayerStride),
             app::InheritedVisibility{false}, CameraEnabled{true},
             app::Name{record.name ? *record.name : fmt::format("Unnamed {}", i)}, tk_camera::WorldId{world_index},
-            tk_camera::SceneCamera{});
+            tk_camera::SceneCamera{}, rr::DrawnWhenRead{});
         entity.set_parent(parent);
         entity.insert(batchable(record, world_index, i));
         detail::insert_view_passes(entity);

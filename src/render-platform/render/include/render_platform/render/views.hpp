@@ -34,6 +34,8 @@ struct ExtractedView {
     bool orthographic = false;
     ClearColorConfig clear_color = ClearColorDefault{};
     float exposure = 1.0f;
+    /// The camera carries `DrawnWhenRead`.
+    bool drawn_when_read = false;
 };
 
 /// The active cameras whose target is an image of the store, in increasing

@@ -102,8 +102,13 @@ struct DespawnSystemCamera {
 /// rendering into an image.
 void sync_non_window_camera_outputs(render_platform::app::World& world);
 
-/// Adds "zirivirid::visual::camera::sync_non_window_camera_outputs" to
-/// `PostUpdate`.
+/// Enters the image target of every camera that a viewport widget shows into
+/// the render step's `TargetReads`, so that a scene camera drawn only when
+/// read is drawn while a widget shows it.
+void read_shown_camera_targets(render_platform::app::World& world);
+
+/// Adds "zirivirid::visual::camera::sync_non_window_camera_outputs" and
+/// "zirivirid::visual::camera::read_shown_camera_targets" to `PostUpdate`.
 class MultibodyCameraPlugin final : public render_platform::app::Plugin {
 public:
     void build(render_platform::app::App& app) override;
