@@ -352,6 +352,12 @@ TEST_F(UsdPhysics, ASphereWithRestitutionHalfReboundsToAQuarterOfItsDrop) {
 /// written in the stage's units.
 std::string cube_on_ground_cube(double meters_per_unit) {
     const double cm = 0.01 / meters_per_unit;
+    const std::string shape = fmt::format(R"(def Cube "shape" (
+        prepend apiSchemas = ["PhysicsCollisionAPI"]
+    ) {{
+        double size = {}
+    }})",
+                                          20.0 * cm);
     return fmt::format(R"(#usda 1.0
 (
     upAxis = "Y"
@@ -362,20 +368,7 @@ def PhysicsScene "scene" (
 ) {{
     uint physxScene:timeStepsPerSecond = 500
 }}
-def Xform "box" (
-    prepend apiSchemas = ["PhysicsRigidBodyAPI", "PhysicsMassAPI"]
-) {{
-    float physics:mass = 1
-    float3 physics:diagonalInertia = ({}, {}, {})
-    double3 xformOp:translate = (0, {}, 0)
-    uniform token[] xformOpOrder = ["xformOp:translate"]
-    def Cube "shape" (
-        prepend apiSchemas = ["PhysicsCollisionAPI"]
-    ) {{
-        double size = {}
-    }}
-}}
-def Cube "ground" (
+{}def Cube "ground" (
     prepend apiSchemas = ["PhysicsCollisionAPI"]
 ) {{
     double size = {}
@@ -383,8 +376,8 @@ def Cube "ground" (
     uniform token[] xformOpOrder = ["xformOp:translate"]
 }}
 )",
-                       meters_per_unit, 400.0 / 6.0 * cm * cm, 400.0 / 6.0 * cm * cm, 400.0 / 6.0 * cm * cm, 15.0 * cm,
-                       20.0 * cm, 100.0 * cm, -50.0 * cm);
+                       meters_per_unit, body("box", fmt::format("0, {}, 0", 15.0 * cm), "0, 0, 0", 400.0 / 6.0 * cm * cm, shape),
+                       100.0 * cm, -50.0 * cm);
 }
 
 // The same scene in centimetres and in metres: the box rests on the ground's
