@@ -96,7 +96,9 @@ struct WorldView {
         const auto& set = scene.articulations;
         const auto& art = check::at(set.articulations, check::at(set.link_to_articulation, link));
         float sum = 0.0f;
-        for (std::uint64_t l = art.link_start; l < art.link_start + art.num_link; ++l) sum += check::at(inertias.inertias, l).mass;
+        for (std::uint64_t l = art.link_start; l < art.link_start + art.num_link; ++l) {
+            sum += check::at(inertias.inertias, l).mass;
+        }
         return sum;
     }
 
@@ -118,14 +120,16 @@ struct WorldView {
     /// else the end of the lighter articulation, else the lighter link.
     /// Its weight then stays on the position rows; pinned at the other
     /// centre, it hung on the rotation rows by the lever between the two.
-    bool pins_first(const model::LowEqualityWeld& weld, const LinkTraversalPath& path_a, const LinkTraversalPath& path_b) const {
+    bool pins_first(const model::LowEqualityWeld& weld, const LinkTraversalPath& path_a,
+                    const LinkTraversalPath& path_b) const {
         if (!weld.entity_a.is_moving_link()) return false;
         if (!weld.entity_b.is_moving_link()) return true;
         const bool free_a = translates_freely(path_a), free_b = translates_freely(path_b);
         if (free_a != free_b) return free_a;
         const float art_a = articulation_mass(weld.entity_a.index), art_b = articulation_mass(weld.entity_b.index);
         if (art_a != art_b) return art_a < art_b;
-        return check::at(inertias.inertias, weld.entity_a.index).mass < check::at(inertias.inertias, weld.entity_b.index).mass;
+        const auto mass = [&](const Entity& e) { return check::at(inertias.inertias, e.index).mass; };
+        return mass(weld.entity_a) < mass(weld.entity_b);
     }
 
     /// The weld's anchors moved to the point it pins: the centre of mass of
