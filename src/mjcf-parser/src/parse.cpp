@@ -9,8 +9,22 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <string_view>
+
 namespace mjcf {
 namespace {
+
+// What an ignored `<option integrator>` leaves the model with: its
+// trajectories are not those of the integrator the file names.
+constexpr std::string_view kIntegratorNote =
+    "\nintegrator: the model steps with the semi-implicit Euler integrator whatever the file names, so the "
+    "trajectories of an RK4 or implicit integrator differ from its own";
+
+bool ignores_integrator(const std::vector<de_wrap::Ignored>& ignored) {
+    return std::any_of(ignored.begin(), ignored.end(),
+                       [](const de_wrap::Ignored& entry) { return entry.path_text == "option@integrator"; });
+}
 
 // The one warning of a parse. Emitted through the front end's dispatch with
 // this file and line, so that the report is rendered only when a subscriber
@@ -25,9 +39,10 @@ void warn_ignored(const std::vector<de_wrap::Ignored>& ignored) {
         .line = __LINE__,
     };
     const de_wrap::IgnoredDisplay display{ignored};
-    const auto stored = fmt::make_format_args(display);
+    const std::string_view note = ignores_integrator(ignored) ? kIntegratorNote : std::string_view{};
+    const auto stored = fmt::make_format_args(display, note);
     const vorrik_log::facade::Field fields[] = {
-        {"message", vorrik_log::facade::Message{"These fields are not support yet, will be ignored:\n{}", stored}}};
+        {"message", vorrik_log::facade::Message{"These fields are not support yet, will be ignored:\n{}{}", stored}}};
     vorrik_log::facade::global_default().emit(vorrik_log::facade::Event{metadata, fields});
 }
 

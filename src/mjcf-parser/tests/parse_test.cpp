@@ -4,6 +4,7 @@
 #include "support/memory_files.hpp"
 #include "support/read.hpp"
 
+#include <vorrik_log/testing/log_capture.hpp>
 #include <vorrik_utils/merge.hpp>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,19 @@ TEST(ParseEntry, ReadsAnExpandedTextOnItsOwn) {
             EXPECT_STREQ(error.what(), c.message);
         }
     }
+}
+
+TEST(ParseEntry, AnIgnoredIntegratorIsSaidToLeaveSemiImplicitEuler) {
+    const vorrik_log::testing::LogCapture capture("mjcf_parser");
+    parse_extended_buf("<mujoco><option integrator='RK4' timestep='0.002'/><size/></mujoco>");
+    parse_extended_buf("<mujoco><size/></mujoco>");
+    const std::vector<std::string> messages = capture.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0],
+              "These fields are not support yet, will be ignored:\noption@integrator\nsize\nintegrator: the model steps "
+              "with the semi-implicit Euler integrator whatever the file names, so the trajectories of an RK4 or "
+              "implicit integrator differ from its own");
+    EXPECT_EQ(messages[1], "These fields are not support yet, will be ignored:\nsize");
 }
 
 TEST(ParseEntry, BoundsTheReadersNesting) {

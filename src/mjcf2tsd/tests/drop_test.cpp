@@ -1,6 +1,12 @@
 #include "contact_support.hpp"
 #include "support.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 namespace {
 
 using namespace mjcf2tsd::testing;
@@ -16,6 +22,106 @@ TEST(MjcfDrop, AFreeBoxComesToRestCarryingItsWeight) {
     w.step(1500);
     EXPECT_NEAR(total_contact_force(w).z() / (mass * 9.81F), 1.0F, 0.005F);
     EXPECT_NEAR(w.dofs().pos.at(2), 0.1F, 0.005F);
+}
+
+/// A 0.2 kg ball of radius 0.05 dropped from 1 m onto a plane, the ball and
+/// the plane both of `solref`, with one contact direction.
+rararerud_hl::testing::CompiledWorld ball_drop(const char* solref) {
+    return with_contacts(compile(fmt::format(R"(<mujoco><option timestep="0.002"/><worldbody>
+      <geom type="plane" size="5 5 0.1" condim="1" solref="{0}"/>
+      <body pos="0 0 1"><freejoint/><geom type="sphere" size="0.05" mass="0.2" condim="1" solref="{0}"/></body>
+      </worldbody></mujoco>)",
+                                             solref)));
+}
+
+/// The ball's fastest fall before it first touches and its deepest point then.
+struct Impact {
+    float speed = 0.0F;
+    float depth = 0.0F;
+    /// Its fastest rise once it has touched.
+    float rebound = 0.0F;
+};
+
+Impact drop_ball(rararerud_hl::testing::CompiledWorld& w) {
+    Impact out;
+    bool touched = false;
+    for (int step = 0; step < 600; ++step) {
+        w.step();
+        const float depth = 0.05F - w.dofs().pos.at(2), v = w.dofs().vel.at(2);
+        if (depth > 0.0F) touched = true;
+        if (!touched) out.speed = std::max(out.speed, -v);
+        out.depth = std::max(out.depth, depth);
+        if (touched) out.rebound = std::max(out.rebound, v);
+    }
+    return out;
+}
+
+// solref (−k, 0) is an undamped spring of k per unit of the contact's
+// effective mass: the ball goes v/√k deep.
+TEST(MjcfDrop, AnUndampedDropGoesAsDeepAsItsSolrefStiffnessGives) {
+    auto w = ball_drop("-20000 0");
+    const Impact impact = drop_ball(w);
+    const float expected = impact.speed / std::sqrt(20000.0F);
+    fmt::print("undamped drop: impact {:.4f} m/s, deepest {:.5f} m, v/sqrt(k) {:.5f} m\n", impact.speed, impact.depth,
+               expected);
+    EXPECT_NEAR(impact.depth / expected, 1.0F, 0.1F);
+}
+
+// solref (0.02, 0.3) is a spring-damper of damping ratio ζ = 0.3. A contact
+// only pushes, so the ball leaves when the spring and the damper cancel,
+// k·x + b·ẋ = 0, at ω_d·t = π − atan(2ζ√(1 − ζ²)/(1 − 2ζ²)), with
+// e^(−ζ·ω·t)·|cos ω_d·t − ζ/√(1 − ζ²)·sin ω_d·t| of its impact speed (0.451;
+// a damper that could pull would give back exp(−π·ζ/√(1 − ζ²)), 0.372).
+TEST(MjcfDrop, ABallOfDampingRatio03LeavesTheGroundAsAPushingSpringDamperDoes) {
+    auto w = ball_drop("0.02 0.3");
+    const Impact impact = drop_ball(w);
+    const double zeta = 0.3, root = std::sqrt(1.0 - zeta * zeta);
+    const double turn = std::numbers::pi - std::atan(2.0 * zeta * root / (1.0 - 2.0 * zeta * zeta));
+    const double expected = std::exp(-zeta * turn / root) * std::abs(std::cos(turn) - zeta / root * std::sin(turn));
+    const double restitution = impact.rebound / impact.speed;
+    fmt::print("damped drop: impact {:.4f} m/s, rebound {:.4f} m/s, restitution {:.4f} (closed form {:.4f})\n",
+               impact.speed, impact.rebound, restitution, expected);
+    EXPECT_NEAR(restitution, expected, 0.05);
+}
+
+/// The impedance of the default solimp (0.9, 0.95, 0.001, 0.5, 2) at depth x.
+float default_impedance(float x) {
+    const float r = std::min(x / 0.001F, 1.0F);
+    const float y = r < 0.5F ? r * r / 0.5F : 1.0F - (1.0F - r) * (1.0F - r) / 0.5F;
+    return 0.9F + 0.05F * y;
+}
+
+// A 1 kg box (0.2 × 0.2 × 0.1 m) resting on its four corners, without
+// friction. In the MJCF definition each row's force mixes the load and the
+// reference acceleration −k·d·x/dmax² in the impedance's proportion d, with
+// the row's inverse mass taken at the centre of mass (1/m): each corner
+// sinks to x = (1 − d)·g·dmax²/(4·k·d²). A soft contact with the fixed world
+// holds its surfaces a further 0.3 mm in, times the share of its inverse
+// mass at the centre (1/m) in its own at the corner (1/m + b²/Ixx + a²/Iyy).
+TEST(MjcfDrop, ARestingBoxSinksAsDeepAsItsImpedanceGives) {
+    struct Case {
+        const char* solref;
+        float k;
+    };
+    const float inertia = (0.2F * 0.2F + 0.1F * 0.1F) / 12.0F;
+    const float hold = 3e-4F / (1.0F + 2.0F * 0.1F * 0.1F / inertia);
+    for (const Case& row : {Case{"0.02 1", 2500.0F}, Case{"-40000 -400", 40000.0F}}) {
+        auto w = with_contacts(compile(fmt::format(R"(<mujoco><option timestep="0.002"/><worldbody>
+          <geom type="plane" size="5 5 0.1" condim="1" solref="{0}"/>
+          <body pos="0.3 -0.2 0.05"><freejoint/><geom type="box" size="0.1 0.1 0.05" mass="1" condim="1" solref="{0}"/></body>
+          </worldbody></mujoco>)",
+                                                   row.solref)));
+        w.step(1000);
+        const float sunk = 0.05F - w.dofs().pos.at(2) - hold;
+        float expected = 0.0F;
+        for (int k = 0; k < 20; ++k) {
+            const float d = default_impedance(expected);
+            expected = (1.0F - d) * 9.81F * 0.95F * 0.95F / (4.0F * row.k * d * d);
+        }
+        fmt::print("resting box, solref {}: {:.7f} m deeper than the hold of {:.7f} m, impedance gives {:.7f} m\n",
+                   row.solref, sunk, hold, expected);
+        EXPECT_NEAR(sunk / expected, 1.0F, 0.25F) << row.solref;
+    }
 }
 
 }  // namespace

@@ -162,6 +162,19 @@ TEST(EqualityHolds, AWeldHoldsABodyFarFromItsAnchor) {
     }
 }
 
+/// Sets a free body (DOFs 1 to 6, after the arm's hinge at DOF 0) moving
+/// with an arm that spins at `spin` about the vertical through `pivot`: its
+/// free joint takes its origin's world velocity and the spin in its own axes.
+void move_with_arm(CompiledWorld& w, std::uint64_t body, const Eigen::Vector3f& pivot, float spin) {
+    const Eigen::Vector3f omega(0, 0, spin);
+    const auto& x = transforms(w).transforms.at(body);
+    const Eigen::Vector3f origin_velocity = omega.cross(x.translation - pivot), local_omega = x.rotation * omega;
+    for (int k = 0; k < 3; ++k) {
+        w.dofs().vel[1 + k] = origin_velocity[k];
+        w.dofs().vel[4 + k] = local_omega[k];
+    }
+}
+
 // Without gravity, an arm (1.5 kg ball 0.25 m out) spinning at 10 rad/s
 // about a vertical hinge carries a 0.6 kg box welded to it 0.4 m out, the
 // box turned so that its principal axes are not the world's. The box needs
@@ -198,17 +211,7 @@ TEST(EqualityHolds, AWeldHoldsABoxOnASpinningArm) {
         w.forward();
         w.dofs().vel[0] = spin;
         const auto& scene = w.model.components().get<rararerud_core::model::scene::LowPhyScene>();
-        if (scene.num_dof_vel == 7) {
-            // The free box starts moving with the arm: its free joint takes the
-            // centre's world velocity and the spin in the box's own axes.
-            const Eigen::Vector3f omega(0, 0, spin);
-            const auto& x = transforms(w).transforms.at(box);
-            const Eigen::Vector3f centre_velocity = omega.cross(x.translation - pivot), local_omega = x.rotation * omega;
-            for (int k = 0; k < 3; ++k) {
-                w.dofs().vel[1 + k] = centre_velocity[k];
-                w.dofs().vel[4 + k] = local_omega[k];
-            }
-        }
+        if (scene.num_dof_vel == 7) move_with_arm(w, box, pivot, spin);
         w.forward();
         // The box's frame origin, in the arm's frame.
         const auto& arm_pose = transforms(w).transforms.at(arm);
@@ -224,6 +227,48 @@ TEST(EqualityHolds, AWeldHoldsABoxOnASpinningArm) {
         fmt::print("weld on a spinning arm, {}: wander {:.7f} m, speed kept {:.5f}\n", row.name, wander, kept);
         EXPECT_LT(wander, 3e-5F) << row.name;
         EXPECT_NEAR(kept, 1.0F, 1e-3F) << row.name;
+    }
+}
+
+// A 0.4 kg box welded to a 2 kg arm on a vertical hinge, its centre 0.3 m
+// beyond the arm's, under gravity, at rest and spinning at 10 rad/s, with
+// the box named first and second: the box's weight hangs on the weld either
+// way, and the weld holds it within 1 mm and 0.1° of its welded pose in the
+// arm for 1 s.
+TEST(EqualityHolds, AWeldHoldsItsLoadWhicheverBodyComesFirst) {
+    const Eigen::Vector3f pivot(0.5F, 0.3F, 0.8F);
+    struct Case {
+        const char* weld;
+        float spin;
+    };
+    for (const Case& row : {Case{R"(body1="load" body2="arm")", 0.0F}, Case{R"(body1="arm" body2="load")", 0.0F},
+                            Case{R"(body1="load" body2="arm")", 10.0F}, Case{R"(body1="arm" body2="load")", 10.0F}}) {
+        auto w = simulate(fmt::format(R"(<mujoco><option timestep="0.002"/><worldbody>
+          <body name="arm" pos="{}"><joint type="hinge" axis="0 0 1"/>
+          <geom type="box" size="0.3 0.02 0.02" pos="0.3 0 0" mass="2" contype="0" conaffinity="0"/></body>
+          <body name="load" pos="1.1 0.3 0.8"><freejoint/>
+          <geom type="box" size="0.05 0.05 0.05" mass="0.4" contype="0" conaffinity="0"/></body>
+          </worldbody><equality><weld {}/></equality></mujoco>)",
+                                      text(pivot), row.weld));
+        const std::uint64_t arm = w.low_link("arm"), load = w.low_link("load");
+        w.forward();
+        w.dofs().vel[0] = row.spin;
+        move_with_arm(w, load, pivot, row.spin);
+        w.forward();
+        const auto in_arm = [&] {
+            const auto& arm_pose = transforms(w).transforms.at(arm);
+            const auto& load_pose = transforms(w).transforms.at(load);
+            return std::pair{Eigen::Vector3f(arm_pose.rotation * (load_pose.translation - arm_pose.translation)),
+                             Eigen::Matrix3f(arm_pose.rotation * load_pose.rotation.transpose())};
+        };
+        const auto [held_at, held_turn] = in_arm();
+        for (int step = 0; step < 500; ++step) w.step();
+        const auto [at, turn] = in_arm();
+        const float sag = (at - held_at).norm();
+        const float degrees = Eigen::AngleAxisf(turn * held_turn.transpose()).angle() * 180.0F / std::numbers::pi_v<float>;
+        fmt::print("weld {}, spin {}: sag {:.6f} m, turn {:.4f} deg\n", row.weld, row.spin, sag, degrees);
+        EXPECT_LT(sag, 1e-3F) << row.weld << " spin " << row.spin;
+        EXPECT_LT(degrees, 0.1F) << row.weld << " spin " << row.spin;
     }
 }
 

@@ -53,19 +53,23 @@ constexpr float kHardContactSlop = 1e-4f;
 /// holds when its band is thinner than twice this.
 constexpr float kSoftContactSlop = 3e-4f;
 
-/// The deepest error a normal row pushes against. Meshes that interpenetrate
-/// at their authored pose (robot links overlapping by centimetres) would
-/// otherwise be pushed apart at a rate growing with their overlap; beyond this
-/// depth they are pushed out at the rate of this depth.
+/// The deepest error a `Hard` normal row, or a soft one between two links of
+/// one articulation, pushes against. Meshes that interpenetrate at their
+/// authored pose (robot links overlapping by centimetres) would otherwise be
+/// pushed apart at a rate growing with their overlap; beyond this depth they
+/// are pushed out at the rate of this depth. A soft row between two bodies
+/// is a spring of the stiffness its model gives at every depth: cut at this
+/// depth, a ball dropped on an MJCF plane of `solref="-20000 0"` went 101 mm
+/// deep instead of the 31 mm its stiffness gives.
 constexpr float kDeepestCorrectedError = 0.005f;
 
 /// The error a contact's normal row corrects. A `Hard` row holds the surfaces
 /// halfway into the band rather than at its edge, where the narrow phase stops
 /// seeing them and lightly loaded corners would drop in and out.
-float normal_error(const low::data::ContactRecord& c, const low::data::ForceEntry& entry) {
+float normal_error(const low::data::ContactRecord& c, const low::data::ForceEntry& entry, bool self_contact) {
     const bool hard = std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value);
     const float error = hard ? c.depth + std::max(entry.band / 2.0f, kHardContactSlop) : c.depth;
-    return std::max(error, -kDeepestCorrectedError);
+    return hard || self_contact ? std::max(error, -kDeepestCorrectedError) : error;
 }
 
 /// The overlap a soft row against the fixed world adds to its error. Its
@@ -241,7 +245,8 @@ struct RowBuilder {
             return PairDofRow{pair_dofs.dofs, weights(d.cross(at_a), -d), weights(at_b.cross(d), d)};
         };
         const auto linear_row = [&](const Eigen::Vector3f& d) { return row_at(d, p, q); };
-        float error = normal_error(c, entry);
+        const bool self_contact = of_one_articulation(scene, c.link_a, c.link_b);
+        float error = normal_error(c, entry, self_contact);
         std::optional<float> at_centres;
         if (reference) {
             const PairDofRow centres =
@@ -266,8 +271,7 @@ struct RowBuilder {
         if (at_centres && !std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value)) {
             normal_params = softened_against(normal_params, *at_centres);
             // Only a row softened against the centres has a softness to press with.
-            if (softens_against(*at_centres) && pushes_relative_to_mass(entry.model) &&
-                of_one_articulation(scene, c.link_a, c.link_b)) {
+            if (softens_against(*at_centres) && pushes_relative_to_mass(entry.model) && self_contact) {
                 const float lighter = std::min(reference->mass(c.link_a), reference->mass(c.link_b));
                 normal_params = held_push_out(normal_params, lighter, dt);
             }

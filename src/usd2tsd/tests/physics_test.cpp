@@ -347,4 +347,52 @@ TEST_F(UsdPhysics, ASphereWithRestitutionHalfReboundsToAQuarterOfItsDrop) {
     EXPECT_NEAR(peak / 0.25f, 1.0f, 0.1f);
 }
 
+/// A Y-up stage measured in `meters_per_unit`: a 0.2 m cube of 1 kg dropped
+/// from 5 cm onto the top face of a 1 m ground cube at y = 0, every length
+/// written in the stage's units.
+std::string cube_on_ground_cube(double meters_per_unit) {
+    const double cm = 0.01 / meters_per_unit;
+    const std::string shape = fmt::format(R"(def Cube "shape" (
+        prepend apiSchemas = ["PhysicsCollisionAPI"]
+    ) {{
+        double size = {}
+    }})",
+                                          20.0 * cm);
+    return fmt::format(R"(#usda 1.0
+(
+    upAxis = "Y"
+    metersPerUnit = {}
+)
+def PhysicsScene "scene" (
+    prepend apiSchemas = ["PhysxSceneAPI"]
+) {{
+    uint physxScene:timeStepsPerSecond = 500
+}}
+{}def Cube "ground" (
+    prepend apiSchemas = ["PhysicsCollisionAPI"]
+) {{
+    double size = {}
+    double3 xformOp:translate = (0, {}, 0)
+    uniform token[] xformOpOrder = ["xformOp:translate"]
+}}
+)",
+                       meters_per_unit, body("box", fmt::format("0, {}, 0", 15.0 * cm), "0, 0, 0", 400.0 / 6.0 * cm * cm, shape),
+                       100.0 * cm, -50.0 * cm);
+}
+
+// The same scene in centimetres and in metres: the box rests on the ground's
+// top face, its centre half its size above it within 0.5 % of its size.
+TEST_F(UsdPhysics, ABoxRestsOnItsGroundInACentimetreStageAsInAMetreOne) {
+    for (const double meters_per_unit : {0.01, 1.0}) {
+        auto world = load_full(cube_on_ground_cube(meters_per_unit));
+        const auto box = world.low_link("/box");
+        world.step(1500);
+        const double size = 0.2 / meters_per_unit;
+        const double height = world.position(box).y();
+        fmt::print("{} m per unit: box centre {:.5f} units above the ground, half its size {:.5f}\n", meters_per_unit,
+                   height, size / 2.0);
+        EXPECT_NEAR(height, size / 2.0, 0.005 * size) << meters_per_unit;
+    }
+}
+
 }  // namespace

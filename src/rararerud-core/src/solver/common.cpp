@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <optional>
+#include <string>
 
 namespace rararerud_core::solver {
 namespace as = algebra_sparse;
@@ -71,6 +74,41 @@ as::DenseMatrixMut square_map(std::vector<float>& storage, std::size_t m) {
     return as::DenseMatrixMut(storage.data(), mi, mi, Eigen::OuterStride<>(mi));
 }
 
+// The share of its diagonal that row `row` of `block` keeps once the rows
+// after it, which the factorisation eliminates first, are eliminated, in
+// double precision from the block's own entries; none when a row after it
+// or its own diagonal is not positive. Only a failed factorisation asks, so
+// the copy may allocate.
+std::optional<double> kept_share(const as::ConstBlockMap& block, std::size_t row) {
+    Eigen::MatrixXd a = block.cast<double>();
+    const auto r = static_cast<Eigen::Index>(row);
+    for (Eigen::Index k = a.rows() - 1; k > r; --k) {
+        const double pivot = a(k, k);
+        if (!(pivot > 0.0)) return std::nullopt;
+        a.topLeftCorner(k, k).noalias() -= a.col(k).head(k) * a.row(k).head(k) / pivot;
+    }
+    if (!(block(r, r) > 0.0f)) return std::nullopt;
+    return a(r, r) / double(block(r, r));
+}
+
+// Below this share of its diagonal a row's pivot is rounding of its entries:
+// single precision keeps about 6e-8 of each, and a chain sums several.
+constexpr double kRoundingShare = 1e-5;
+
+// The factorisation failure's text. A row whose diagonal is positive but
+// whose pivot is lost to rounding (it carries links whose mass or inertia
+// along its motion dwarfs its own, or it has none) is named as the cause.
+std::string failure_text(const as::FactorizationError& error, const as::ConstBlockMap& block) {
+    const auto* lost = std::get_if<as::NotPositiveDefinite>(&error);
+    if (lost == nullptr || lost->row >= std::size_t(block.rows())) return as::debug(error);
+    const std::optional<double> share = kept_share(block, lost->row);
+    if (!share || !(std::abs(*share) < kRoundingShare)) return as::debug(error);
+    return fmt::format("{}; that DOF keeps less of its diagonal than single precision resolves once the DOFs it "
+                       "carries are eliminated: its own mass or inertia is too small against that of the links "
+                       "beyond it (single precision holds ratios down to about 1e-7)",
+                       as::debug(error));
+}
+
 // Copies a block into `work` and factorises it there, L^T kept above the
 // diagonal for the solves. The factorisation reads only tree positions; one
 // contiguous copy of the whole block costs less than picking them out.
@@ -82,7 +120,7 @@ as::LtlFactorization factorize(const as::ConstBlockMap& block, as::DenseMatrixMu
     auto result = as::ltl_keeping_transpose(work, tree);
     if (auto* error = std::get_if<as::FactorizationError>(&result)) {
         const auto* pivot = std::get_if<as::NotPositiveDefinite>(error);
-        throw FactorisationError(as::debug(*error), pivot ? std::optional(pivot->row) : std::nullopt);
+        throw FactorisationError(failure_text(*error, block), pivot ? std::optional(pivot->row) : std::nullopt);
     }
     return std::get<as::LtlFactorization>(result);
 }

@@ -91,21 +91,62 @@ struct WorldView {
         return m > 0.0f ? 1.0f / m : 0.0f;
     }
 
-    /// The weld's anchors moved to the point it pins: the second end's centre
-    /// of mass, or the first's when the second is the world or a mocap body.
-    /// The weld holds the whole relative pose, so any two points that
-    /// coincide in it give the same constraint; at a centre of mass the load
-    /// stays on the position rows, where a far anchor would hang it on the
-    /// rotation rows by a lever of the anchor's distance.
-    std::pair<Eigen::Vector3f, Eigen::Vector3f> pinned_anchors(const model::LowEqualityWeld& weld) const {
+    /// The mass of the articulation a moving link belongs to.
+    float articulation_mass(std::uint64_t link) const {
+        const auto& set = scene.articulations;
+        const auto& art = check::at(set.articulations, check::at(set.link_to_articulation, link));
+        float sum = 0.0f;
+        for (std::uint64_t l = art.link_start; l < art.link_start + art.num_link; ++l) {
+            sum += check::at(inertias.inertias, l).mass;
+        }
+        return sum;
+    }
+
+    /// Whether `path`'s joints let its link's centre move in all three
+    /// directions on their own (a free body, or one on three slides).
+    bool translates_freely(const LinkTraversalPath& path) const {
+        namespace joint = rararerud_core::model::joint;
+        std::uint64_t translations = 0;
+        for (const std::uint64_t link : path.links) {
+            const std::uint8_t kind = scene.joint_at(scene.link_at(link).joint).kind;
+            translations += kind == joint::kTranslation ? 3 : kind == joint::kSlide ? 1 : 0;
+        }
+        return translations >= 3;
+    }
+
+    /// Whether a weld pins the centre of mass of its first end rather than
+    /// its second's: the end that hangs on the weld, whichever the file
+    /// names first. That is a free body held by a body that is not free,
+    /// else the end of the lighter articulation, else the lighter link.
+    /// Its weight then stays on the position rows; pinned at the other
+    /// centre, it hung on the rotation rows by the lever between the two.
+    bool pins_first(const model::LowEqualityWeld& weld, const LinkTraversalPath& path_a,
+                    const LinkTraversalPath& path_b) const {
+        if (!weld.entity_a.is_moving_link()) return false;
+        if (!weld.entity_b.is_moving_link()) return true;
+        const bool free_a = translates_freely(path_a), free_b = translates_freely(path_b);
+        if (free_a != free_b) return free_a;
+        const float art_a = articulation_mass(weld.entity_a.index), art_b = articulation_mass(weld.entity_b.index);
+        if (art_a != art_b) return art_a < art_b;
+        const auto mass = [&](const Entity& e) { return check::at(inertias.inertias, e.index).mass; };
+        return mass(weld.entity_a) < mass(weld.entity_b);
+    }
+
+    /// The weld's anchors moved to the point it pins: the centre of mass of
+    /// the end `pins_first` names. The weld holds the whole relative pose,
+    /// so any two points that coincide in it give the same constraint; at a
+    /// centre of mass the load stays on the position rows, where a far
+    /// anchor would hang it on the rotation rows by a lever of the anchor's
+    /// distance.
+    std::pair<Eigen::Vector3f, Eigen::Vector3f> pinned_anchors(const model::LowEqualityWeld& weld, bool first) const {
         const auto centre = [&](const Entity& e) { return check::at(inertias.inertias, e.index).center_of_mass(); };
+        if (first) {
+            const Eigen::Vector3f c = centre(weld.entity_a);
+            return {c, weld.anchor_b + weld.relative_rotation.conjugate() * (c - weld.anchor_a)};
+        }
         if (weld.entity_b.is_moving_link()) {
             const Eigen::Vector3f c = centre(weld.entity_b);
             return {weld.anchor_a + weld.relative_rotation * (c - weld.anchor_b), c};
-        }
-        if (weld.entity_a.is_moving_link()) {
-            const Eigen::Vector3f c = centre(weld.entity_a);
-            return {c, weld.anchor_b + weld.relative_rotation.conjugate() * (c - weld.anchor_a)};
         }
         return {weld.anchor_a, weld.anchor_b};
     }
@@ -512,7 +553,7 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
         const auto& weld = eq.welds[i];
         const auto [a, b] = prepare(weld.entity_a, weld.entity_b);
         EqualityRowState* states = &data.weld_rows[6 * i];
-        const auto [anchor_a, anchor_b] = w.pinned_anchors(weld);
+        const auto [anchor_a, anchor_b] = w.pinned_anchors(weld, w.pins_first(weld, *path_a, *path_b));
         const Eigen::Vector3f p_a = a.point(anchor_a), p_b = b.point(anchor_b);
         const Eigen::Quaternionf q_a(a.rotation), q_b(b.rotation);
         const Eigen::Quaternionf q1 = q_a * weld.relative_rotation;
