@@ -1,3 +1,5 @@
+#include "tile_description.hpp"
+
 #include <tarquen_editor/workspace/tiles.hpp>
 
 #include <gtest/gtest.h>
@@ -14,36 +16,7 @@ ViewInstance instance(std::string title, std::uint64_t id) {
     return ViewInstance{std::move(title), view::ViewIdentity("vorrik::joint"), view::ViewId(id)};
 }
 
-/// The tree from the root: panes by title, splits as H or V with the
-/// shares that differ from 1.0, the active tab marked with *.
-std::string describe(const Tiles& tiles, TileId id) {
-    const Tile* tile = tiles.get(id);
-    if (tile == nullptr) return "?";
-    if (const ViewInstance* pane = tile->pane()) return pane->title;
-    std::string out;
-    if (const Tabs* tabs = tile->tabs()) {
-        out = "Tabs[";
-        for (std::size_t i = 0; i < tabs->children.size(); ++i) {
-            if (i > 0) out += ", ";
-            out += describe(tiles, tabs->children[i]);
-            if (tabs->children.size() > 1 && tabs->active == tabs->children[i]) out += "*";
-        }
-    } else if (const Linear* linear = tile->linear()) {
-        out = linear->dir == LinearDir::Horizontal ? "H[" : "V[";
-        for (std::size_t i = 0; i < linear->children.size(); ++i) {
-            if (i > 0) out += ", ";
-            out += describe(tiles, linear->children[i]);
-            if (linear->share(linear->children[i]) != 1.0f) out += fmt::format("@{}", linear->share(linear->children[i]));
-        }
-    } else {
-        out = "Grid[";
-        const std::vector<TileId> cells = tile->children();
-        for (std::size_t i = 0; i < cells.size(); ++i) out += (i > 0 ? ", " : "") + describe(tiles, cells[i]);
-    }
-    return out + "]";
-}
-
-std::string describe(const Tiles& tiles) { return tiles.root() ? describe(tiles, *tiles.root()) : ""; }
+using testing::describe;
 
 struct SimplifyCase {
     const char* name;
