@@ -269,6 +269,13 @@ INSTANTIATE_TEST_SUITE_P(
                         return Outcome{{{ViewerCommand::AddToTabs{group, w.scenes}}}, {}};
                     },
                     "H[Tabs[Viewport], V[Tabs[Joint, Dof, Scenes*], Tabs[Log]]]", 5, "Scenes"},
+        CommandCase{"AddToTabsReplacesAStalePaneOfTheView", Base::Full,
+                    [](Workspace& w) {
+                        const TileId group = *w.built.tree.parent_of(w.tile_of(w.log));
+                        w.app.world().despawn(w.entity_of(w.joint));
+                        return Outcome{{{ViewerCommand::AddToTabs{group, w.joint}}}, {}};
+                    },
+                    "H[Tabs[Viewport], V[Tabs[Dof], Tabs[Log, Joint*]]]", 4, "Joint"},
         CommandCase{"CloseOfTheOnlyViewport", Base::Full,
                     [](Workspace& w) {
                         return Outcome{{{ViewerCommand::Close{id_of(w.viewport)}}},

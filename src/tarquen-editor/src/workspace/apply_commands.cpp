@@ -84,6 +84,11 @@ void ViewerWorkspace::add_to_tabs(rp::World& world, const ViewerCommand::AddToTa
     if (group == nullptr || group->tabs() == nullptr) {
         throw ViewLifecycleError::dock_target_unavailable(DockTarget{DockTarget::CurrentTabs{}});
     }
+    // A pane left by a despawned entity would otherwise stay beside the new one.
+    if (const auto pane = state.view_tiles.find(declaration.id);
+        pane != state.view_tiles.end() && !live_entity(world, declaration.id)) {
+        remove_leaf(world, pane->second);
+    }
     show_declaration_in_tabs(world, declaration, command.tabs);
 }
 
