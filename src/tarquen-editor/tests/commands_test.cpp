@@ -19,8 +19,7 @@ namespace rp = render_platform::app;
 using layout::new_view;
 using layout::ViewerLayout;
 using testing::describe;
-
-view::ViewId id_of(const ViewerLayout& leaf) { return leaf.root->declaration()->id; }
+using testing::id_of;
 
 /// The workspaces the commands run on, laid out in their window.
 enum class Base {

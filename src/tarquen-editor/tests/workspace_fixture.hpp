@@ -55,6 +55,9 @@ struct WorkspaceApp {
     render_platform::app::App app;
 };
 
+/// The id of a view leaf.
+inline view::ViewId id_of(const layout::ViewerLayout& leaf) { return leaf.root->declaration()->id; }
+
 /// A viewport leaf: its entity carries `ViewportState`.
 inline layout::ViewerLayout viewport_leaf() {
     return layout::builder<ViewportView>().with_component(viewport::ViewportState{}).build();

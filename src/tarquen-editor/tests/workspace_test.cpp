@@ -16,8 +16,7 @@ namespace rp = render_platform::app;
 using layout::new_view;
 using layout::ViewerLayout;
 using testing::describe;
-
-view::ViewId id_of(const ViewerLayout& leaf) { return leaf.root->declaration()->id; }
+using testing::id_of;
 
 std::vector<std::string> held_titles(const ViewerWorkspace& workspace) {
     std::vector<std::string> titles;

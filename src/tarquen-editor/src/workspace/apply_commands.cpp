@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 namespace tarquen_editor::workspace {
@@ -18,6 +19,17 @@ const ViewDeclaration& leaf_of(const layout::ViewerLayout& layout) {
     const ViewDeclaration* declaration = layout.root == nullptr ? nullptr : layout.root->declaration();
     if (declaration == nullptr) throw ViewLifecycleError::expected_view_leaf();
     return *declaration;
+}
+
+/// Runs a placement; its failure becomes the error record "failed to
+/// {what}: {reason}".
+template <class F>
+void logging_failure(std::string_view what, F&& place) {
+    try {
+        place();
+    } catch (const ViewLifecycleError& error) {
+        vorrik_log::error(kLogTarget, "failed to {}: {}", what, error.what());
+    }
 }
 
 }  // namespace
@@ -97,25 +109,13 @@ void ViewerWorkspace::apply_commands(rp::World& world) {
     for (const ViewerCommand& queued : batch) {
         std::visit(vorrik_utils::Overloaded{
                        [&](const ViewerCommand::Show& command) {
-                           try {
-                               show(world, command);
-                           } catch (const ViewLifecycleError& error) {
-                               vorrik_log::error(kLogTarget, "failed to show View: {}", error.what());
-                           }
+                           logging_failure("show View", [&] { show(world, command); });
                        },
                        [&](const ViewerCommand::ShowAt& command) {
-                           try {
-                               show_at(world, command);
-                           } catch (const ViewLifecycleError& error) {
-                               vorrik_log::error(kLogTarget, "failed to show View: {}", error.what());
-                           }
+                           logging_failure("show View", [&] { show_at(world, command); });
                        },
                        [&](const ViewerCommand::AddToTabs& command) {
-                           try {
-                               add_to_tabs(world, command);
-                           } catch (const ViewLifecycleError& error) {
-                               vorrik_log::error(kLogTarget, "failed to add View to Tabs: {}", error.what());
-                           }
+                           logging_failure("add View to Tabs", [&] { add_to_tabs(world, command); });
                        },
                        [&](const ViewerCommand::SetVisible& command) {
                            if (!set_visible(world, command.view, command.visible)) {

@@ -14,31 +14,6 @@ float Linear::share(TileId child) const {
     return found == shares.end() ? 1.0f : found->second;
 }
 
-const Tabs* Tile::tabs() const noexcept {
-    const Container* held = container();
-    return held == nullptr ? nullptr : std::get_if<Tabs>(held);
-}
-Tabs* Tile::tabs() noexcept {
-    Container* held = container();
-    return held == nullptr ? nullptr : std::get_if<Tabs>(held);
-}
-const Linear* Tile::linear() const noexcept {
-    const Container* held = container();
-    return held == nullptr ? nullptr : std::get_if<Linear>(held);
-}
-Linear* Tile::linear() noexcept {
-    Container* held = container();
-    return held == nullptr ? nullptr : std::get_if<Linear>(held);
-}
-const Grid* Tile::grid() const noexcept {
-    const Container* held = container();
-    return held == nullptr ? nullptr : std::get_if<Grid>(held);
-}
-Grid* Tile::grid() noexcept {
-    Container* held = container();
-    return held == nullptr ? nullptr : std::get_if<Grid>(held);
-}
-
 std::vector<TileId> Tile::children() const {
     const Container* held = container();
     if (held == nullptr) return {};

@@ -63,14 +63,26 @@ struct Tile {
     const ViewInstance* pane() const noexcept { return std::get_if<ViewInstance>(&kind); }
     const Container* container() const noexcept { return std::get_if<Container>(&kind); }
     Container* container() noexcept { return std::get_if<Container>(&kind); }
-    const Tabs* tabs() const noexcept;
-    Tabs* tabs() noexcept;
-    const Linear* linear() const noexcept;
-    Linear* linear() noexcept;
-    const Grid* grid() const noexcept;
-    Grid* grid() noexcept;
+    const Tabs* tabs() const noexcept { return held<Tabs>(); }
+    Tabs* tabs() noexcept { return held<Tabs>(); }
+    const Linear* linear() const noexcept { return held<Linear>(); }
+    Linear* linear() noexcept { return held<Linear>(); }
+    const Grid* grid() const noexcept { return held<Grid>(); }
+    Grid* grid() noexcept { return held<Grid>(); }
     /// The children in order (a grid's occupied cells).
     std::vector<TileId> children() const;
+
+private:
+    template <class C>
+    const C* held() const noexcept {
+        const Container* of = container();
+        return of == nullptr ? nullptr : std::get_if<C>(of);
+    }
+    template <class C>
+    C* held() noexcept {
+        Container* of = container();
+        return of == nullptr ? nullptr : std::get_if<C>(of);
+    }
 };
 
 /// Where a dropped tile goes beside another one.
