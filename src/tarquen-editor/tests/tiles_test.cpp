@@ -1,4 +1,5 @@
 #include "tile_description.hpp"
+#include "test_support/heap_counter.hpp"
 
 #include <tarquen_editor/workspace/tiles.hpp>
 
@@ -180,6 +181,29 @@ TEST(TileLayout, HiddenTilesAndTabsBehindTheActiveOneGetNoRectangle) {
     expect_rect(t.tiles, d, {400.25f, 28, 800, 600});
     // The hidden sibling leaves the whole column.
     expect_rect(t.tiles, t.B, {400.25f, 0, 800, 600});
+}
+
+TEST(TileLayout, AGridFillsRowsOfEqualCells) {
+    Tiles tiles;
+    const TileId a = tiles.insert_tabs({});
+    const TileId b = tiles.insert_tabs({});
+    const TileId c = tiles.insert_tabs({});
+    tiles.set_root(tiles.insert_grid({a, std::nullopt, b, c}));
+    tiles.layout(Rect{0, 0, 101, 61}, 1.0f, 28.0f);
+    expect_rect(tiles, a, {0, 0, 50, 30});
+    expect_rect(tiles, b, {51, 0, 101, 30});
+    expect_rect(tiles, c, {0, 31, 50, 61});
+}
+
+TEST(TileLayout, AllocatesNothingOnceWarm) {
+    ThreeLevels t;
+    t.tiles.set_visible(t.C, false);
+    t.tiles.layout(Rect{0, 0, 800, 600}, 0.5f, 28.0f);
+    t.tiles.set_visible(t.C, true);
+    t.tiles.layout(Rect{0, 0, 800, 600}, 0.5f, 28.0f);
+    const std::size_t held = vorrik_utils::testing::heap::reset_peak();
+    t.tiles.layout(Rect{0, 0, 1024, 700}, 0.5f, 28.0f);
+    EXPECT_EQ(vorrik_utils::testing::heap::peak(), held);
 }
 
 TEST(TileLayout, ShareChangesKeepTheSum) {

@@ -69,10 +69,15 @@ void Tiles::set_visible(TileId id, bool visible) {
     }
 }
 
+bool Tile::has_child(TileId id) const {
+    bool found = false;
+    for_each_child([&](TileId child) { found = found || child == id; });
+    return found;
+}
+
 std::optional<TileId> Tiles::parent_of(TileId id) const {
     for (const auto& [parent, tile] : tiles_) {
-        const std::vector<TileId> children = tile.children();
-        if (std::find(children.begin(), children.end(), id) != children.end()) return parent;
+        if (tile.has_child(id)) return parent;
     }
     return std::nullopt;
 }
@@ -81,7 +86,7 @@ void Tiles::collect(TileId id, std::vector<TileId>& out) const {
     const Tile* tile = get(id);
     if (tile == nullptr) return;
     out.push_back(id);
-    for (const TileId child : tile->children()) collect(child, out);
+    tile->for_each_child([&](TileId child) { collect(child, out); });
 }
 
 std::vector<TileId> Tiles::remove(TileId id) {
@@ -227,18 +232,19 @@ void Tiles::drag_separator(TileId linear, std::size_t boundary, float delta, flo
 
 std::optional<Rect> Tiles::rect(TileId id) const {
     const auto found = rects_.find(id);
-    if (found == rects_.end()) return std::nullopt;
-    return found->second;
+    if (found == rects_.end() || found->second.pass != pass_) return std::nullopt;
+    return found->second.rect;
 }
 
 std::optional<ViewInstance> first_view_instance_in_tile(const Tiles& tiles, TileId id) {
     const Tile* tile = tiles.get(id);
     if (tile == nullptr) return std::nullopt;
     if (const ViewInstance* pane = tile->pane()) return *pane;
-    for (const TileId child : tile->children()) {
-        if (std::optional<ViewInstance> found = first_view_instance_in_tile(tiles, child)) return found;
-    }
-    return std::nullopt;
+    std::optional<ViewInstance> found;
+    tile->for_each_child([&](TileId child) {
+        if (!found) found = first_view_instance_in_tile(tiles, child);
+    });
+    return found;
 }
 
 std::optional<view::ViewId> first_view_in_tile(const Tiles& tiles, TileId id) {

@@ -71,6 +71,20 @@ struct Tile {
     Grid* grid() noexcept { return held<Grid>(); }
     /// The children in order (a grid's occupied cells).
     std::vector<TileId> children() const;
+    /// Calls `f` with each child in order, allocating nothing.
+    template <class F>
+    void for_each_child(F&& f) const {
+        if (const Tabs* group = tabs()) {
+            for (const TileId child : group->children) f(child);
+        } else if (const Linear* split = linear()) {
+            for (const TileId child : split->children) f(child);
+        } else if (const Grid* cells = grid()) {
+            for (const std::optional<TileId>& cell : cells->cells) {
+                if (cell) f(*cell);
+            }
+        }
+    }
+    bool has_child(TileId id) const;
 
 private:
     template <class C>
@@ -164,11 +178,11 @@ public:
     /// group's shown child fills it below a tab bar of `tab_bar_height`, a
     /// split divides its extent less `gap` between neighbours by shares, a
     /// grid fills rows of equal cells. Invisible tiles, tabs behind the
-    /// shown one and what lies below them get none.
+    /// shown one and what lies below them get none. Allocates nothing once
+    /// every tile has been laid out before.
     void layout(Rect rect, float gap, float tab_bar_height);
     /// The tile's rectangle of the last layout.
     std::optional<Rect> rect(TileId id) const;
-    const std::map<TileId, Rect>& rects() const noexcept { return rects_; }
 
 private:
     friend class Simplifier;
@@ -182,7 +196,15 @@ private:
     std::map<TileId, Tile> tiles_;
     std::optional<TileId> root_;
     std::set<TileId> invisible_;
-    std::map<TileId, Rect> rects_;
+    /// Rectangles stay allocated between layouts; one is current when it
+    /// was set by the latest pass, so laying out allocates nothing once
+    /// every tile has had a rectangle.
+    struct LaidOut {
+        Rect rect;
+        std::uint64_t pass = 0;
+    };
+    std::map<TileId, LaidOut> rects_;
+    std::uint64_t pass_ = 0;
     std::uint64_t next_id_ = 1;
 };
 
