@@ -264,6 +264,18 @@ TEST(TileTree, DroppingATabMovesItIntoAGroupOrBesideATile) {
     EXPECT_EQ(describe(t.tiles), "H[V[Tabs[c], Tabs[b]]@0.5, Tabs[a]@0.5]") << "the split's own direction halves the share";
 }
 
+TEST(TileTree, MakeActiveShowsTheWayDownToTheTile) {
+    Tiles tiles;
+    const TileId x = tiles.insert_pane(instance("x", 1));
+    const TileId y = tiles.insert_pane(instance("y", 2));
+    const TileId z = tiles.insert_pane(instance("z", 3));
+    const TileId inner = tiles.insert_tabs({z, x});
+    const TileId outer = tiles.insert_tabs({y, tiles.insert_linear(LinearDir::Horizontal, {inner})});
+    tiles.set_root(outer);
+    tiles.make_active(x);
+    EXPECT_EQ(describe(tiles), "Tabs[y, H[Tabs[z, x*]]*]");
+}
+
 TEST(TileTree, FirstViewIsDepthFirstAndGridsGoByOccupiedCells) {
     ThreeLevels t;
     EXPECT_EQ(first_view_in_tile(t.tiles, t.H), view::ViewId(1));
