@@ -95,7 +95,25 @@ TaskStatus Captures::state(const CaptureTask& task) const {
 
 std::vector<CaptureReq> Captures::take_pending() { return std::exchange(pending_, {}); }
 
-std::optional<std::string> Captures::sync(bool wait, std::chrono::nanoseconds limit) {
+namespace {
+
+/// The reply, waited for until `deadline` in slices of `kCheckEvery` with a
+/// call of `check` after each.
+std::variant<CaptureResult, ch::RecvTimeoutError> receive_by(ReplyReceiver& reply, std::chrono::steady_clock::time_point deadline,
+                                                            const std::function<void()>& check) {
+    for (;;) {
+        const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
+        const bool checked = check && left > Captures::kCheckEvery;
+        auto received = reply.recv_timeout(checked ? std::chrono::steady_clock::duration(Captures::kCheckEvery) : left);
+        const auto* failed = std::get_if<ch::RecvTimeoutError>(&received);
+        if (!checked || failed == nullptr || failed->kind() != ch::RecvTimeoutError::Kind::Timeout) return received;
+        check();
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> Captures::sync(bool wait, std::chrono::nanoseconds limit, const std::function<void()>& check) {
     frame_targets_.clear();
     const std::lock_guard lock(shared_->table_mutex);
     {
@@ -114,8 +132,14 @@ std::optional<std::string> Captures::sync(bool wait, std::chrono::nanoseconds li
         if (pending == nullptr) continue;
         ReplyReceiver reply = std::move(pending->reply);
         state = Taken{};
-        const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
-        auto received = reply.recv_timeout(left);
+        std::variant<CaptureResult, ch::RecvTimeoutError> received = [&] {
+            try {
+                return receive_by(reply, deadline, check);
+            } catch (...) {
+                state = Pending{std::move(reply)};
+                throw;
+            }
+        }();
         if (auto* result = std::get_if<CaptureResult>(&received)) {
             state = Ready{std::move(*result)};
             continue;
