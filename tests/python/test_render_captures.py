@@ -246,3 +246,15 @@ def capture_image(app, data):
     task = app.get_camera(0).capture()
     app.sync(data, wait=True)
     return task.take_image()
+
+
+def test_a_system_capture_before_the_launch_is_refused_and_reserves_nothing(model):
+    with render.RenderApp(headless=True) as app:
+        early = app.system_camera.capture()
+        assert early.state == "done"
+        with pytest.raises(RuntimeError, match="^Capture failed: Render app is not launched"):
+            early.take_image()
+        with pytest.raises(render.OtherRenderError, match="Render app is not launched"):
+            app.sync(None)
+        app.launch(model, 1)
+        assert capture(app, rararerud.SceneData(model, (1,)), app.system_camera).shape == (SIZE, SIZE, 4)

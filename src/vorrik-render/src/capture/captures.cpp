@@ -7,6 +7,12 @@ namespace vorrik_render::capture {
 
 namespace ch = render_platform::app::channel;
 
+namespace {
+
+Ready refusal(std::string reason) { return Ready{CaptureFailure{std::move(reason)}}; }
+
+}  // namespace
+
 CaptureTask::~CaptureTask() { notify_dropped(); }
 
 CaptureTask& CaptureTask::operator=(CaptureTask&& other) noexcept {
@@ -42,14 +48,21 @@ CaptureTask Captures::req_capture(CaptureTarget target) {
     const std::uint32_t id = next_id_++;
     const auto* system = std::get_if<SystemCameraTarget>(&target);
     if (system != nullptr && system->camera != 0) {
-        shared_->table.insert_or_assign(id, Ready{CaptureFailure{"System camera capture only supports camera_index 0"}});
+        shared_->table.insert_or_assign(id, refusal("System camera capture only supports camera_index 0"));
     } else if (!frame_targets_.insert(target).second) {
-        shared_->table.insert_or_assign(id, Ready{CaptureFailure{"Duplicate capture request for the same camera in the same frame"}});
+        shared_->table.insert_or_assign(id, refusal("Duplicate capture request for the same camera in the same frame"));
     } else {
         auto [reply_tx, reply_rx] = ch::oneshot<CaptureResult>();
         pending_.push_back(CaptureReq{target, std::move(reply_tx), id});
         shared_->table.insert_or_assign(id, Pending{std::move(reply_rx)});
     }
+    return CaptureTask(drop_tx_, id);
+}
+
+CaptureTask Captures::refuse(std::string reason) {
+    const std::lock_guard lock(shared_->table_mutex);
+    const std::uint32_t id = next_id_++;
+    shared_->table.insert_or_assign(id, refusal(std::move(reason)));
     return CaptureTask(drop_tx_, id);
 }
 

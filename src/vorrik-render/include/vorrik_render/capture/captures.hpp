@@ -69,6 +69,9 @@ public:
     /// Registers a request; a refused one gets a task whose result is its
     /// refusal. Every call takes a fresh id.
     CaptureTask req_capture(CaptureTarget target);
+    /// A request refused before it names a target: done at once with
+    /// `reason`, reserving nothing; it still takes an id.
+    CaptureTask refuse(std::string reason);
     TakeResult try_take(const CaptureTask& task);
     /// Never consumes the result (one that arrived is kept as ready).
     TaskStatus state(const CaptureTask& task) const;

@@ -17,6 +17,8 @@
 namespace rararerud_py::render {
 
 /// What an open app holds; gone once the app is closed.
+inline constexpr const char* kNotLaunchedText = "Render app is not launched, please call `launch` a model file first";
+
 struct RenderAppReady {
     vorrik_render::client::RenderApp client;
     /// The `SceneModel` given to the last launch; none before.

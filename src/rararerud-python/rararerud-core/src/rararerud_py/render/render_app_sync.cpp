@@ -57,7 +57,7 @@ void sync_render_app(PyRenderApp& app, const py::object& data, bool wait) {
     const auto borrow = app.borrow().exclusive();
     RenderAppReady& ready = app.require_ready();
     if (!ready.model)
-        raise(other_render_error_type(), "Render app is not launched, please call `launch` a model file first");
+        raise(other_render_error_type(), kNotLaunchedText);
     model::SceneModel& scene_model = ready.model.cast<model::SceneModel&>();
     const auto model_borrow = scene_model.object_borrow().shared();
     const rararerud_core::model::Model& model = scene_model.model();
