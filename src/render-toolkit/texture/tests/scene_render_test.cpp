@@ -8,11 +8,16 @@
 #include "test_support/render_fixture.hpp"
 
 #include <render_platform/app/default_plugins.hpp>
+#include <vorrik_log/testing/log_capture.hpp>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace render_toolkit::io::texture {
 namespace {
@@ -101,6 +106,72 @@ TEST_F(SceneRenderTest, AMaterialShowsTheCompressedFileTextureItNames) {
     }
     world().despawn(plane);
     world().despawn(eye);
+}
+
+TEST_F(SceneRenderTest, ATextureThatCannotBeLoadedIsReportedOnceAndTheMaterialKeepsItsColour) {
+    std::vector<std::uint8_t> huge = testing::encode_png(std::vector<std::uint8_t>(4, 255), 1, 1);
+    // The header claims 16384 x 16384 RGBA pixels, 1 GiB decoded: past the
+    // decoding bound, though within what the codec itself would try.
+    for (const std::size_t at : {16u, 20u}) {
+        const std::uint8_t side[] = {0x00, 0x00, 0x40, 0x00};
+        std::copy(std::begin(side), std::end(side), huge.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    struct Case {
+        const char* file;
+        std::optional<std::vector<std::uint8_t>> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"huge.png", huge, "an image of 16384x16384 exceeds the decoding limit"},
+        {"missing.png", std::nullopt, "Path not found"},
+        {"garbage.png", std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}, "Could not load texture file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::create_directories(root / "scenes/tex");
+        if (c.bytes) {
+            std::ofstream(root / "scenes/tex" / c.file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(c.bytes->data()), std::streamsize(c.bytes->size()));
+        }
+        const vorrik_log::testing::LogCapture log("render_platform::app");
+        visual::Texture texture;
+        texture.source.value = visual::TextureSource::File{std::string("../tex/") + c.file};
+        const app::AssetServer& server = world().resource<app::AssetServer>();
+        const LoadedTextures loaded = load_textures({{"broken", texture}}, server, app::AssetPath(std::filesystem::path("scenes/a")), 1);
+        visual::Material described;
+        described.texture_name = "broken";
+        described.color = {1, 0, 0, 1};
+        described.metallic = 0.0f;
+        const std::unique_ptr<shader::CommonMaterial> material = material::create_material(described, loaded.images);
+        const auto* standard = material->downcast<render::StandardMaterial>();
+        ASSERT_NE(standard, nullptr);
+        const ImageHandle& image = loaded.images.at("broken").first;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!std::holds_alternative<app::Failed>(server.get_load_state(image).value_or(app::NotLoaded{})) &&
+               std::chrono::steady_clock::now() < give_up) {
+            app.update();
+        }
+        ASSERT_TRUE(std::holds_alternative<app::Failed>(server.get_load_state(image).value_or(app::NotLoaded{})));
+
+        const app::Entity plane =
+            spawn_mesh(render::Mesh::plane(2.0f), assets<render::StandardMaterial>().add(*standard), app::Transform());
+        const app::Handle<render::Image> target_image = target(64, 64);
+        render::Camera camera;
+        camera.clear_color = render::ClearColorCustom{{0, 0, 0, 1}};
+        const app::Entity eye = spawn_camera(target_image, render::testing::looking({0, 3, 0}, {0, -1, 0}), app::RenderLayers(), camera);
+        const render::Image shot = capture(target_image);
+        const Rgba centre = pixel(shot, 32, 32);
+        EXPECT_GT(centre[0], 200) << "red";
+        EXPECT_LT(centre[1], 30);
+        EXPECT_LT(centre[2], 30);
+        world().despawn(plane);
+        world().despawn(eye);
+
+        const std::vector<std::string> messages = log.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(c.file), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
+    }
 }
 
 }  // namespace
