@@ -96,7 +96,7 @@ TEST_F(SceneRenderTest, AMaterialShowsTheCompressedFileTextureItNames) {
     const app::Entity eye = spawn_camera(target_image, render::testing::looking({0, 5, 0}, {0, -1, 0}), app::RenderLayers(), camera);
     world().insert(eye, render::Projection{ortho});
     const render::Image shot = capture(target_image);
-    // Off the plane's diagonals, where the rasteriser's derivatives pick coarse levels.
+    // One pixel inside each quadrant, away from the colour boundaries.
     const std::pair<std::uint32_t, std::uint32_t> at[2][2] = {{{20, 8}, {52, 20}}, {{8, 44}, {44, 56}}};
     for (int qy = 0; qy < 2; ++qy) {
         for (int qx = 0; qx < 2; ++qx) {
