@@ -18,10 +18,7 @@ SCENE = """
   <worldbody>
     <light pos="0 0 3" dir="0 0 -1"/>
     <geom name="floor" type="plane" size="1 1 0.1" rgba="0.8 0.8 0.8 1"/>
-    <body name="ball" pos="0 0 0.3">
-      <freejoint/>
-      <geom type="sphere" size="0.3" rgba="0.9 0.2 0.2 1"/>
-    </body>
+    <geom name="ball" type="sphere" pos="0 0 0.3" size="0.3" rgba="0.9 0.2 0.2 1"/>
   </worldbody>
 </mujoco>
 """
