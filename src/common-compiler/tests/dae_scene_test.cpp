@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace common_compiler {
@@ -34,8 +35,8 @@ Eigen::AlignedBox3f bounds(const InFileMeshSet& set) {
 
 void expect_box(const Eigen::AlignedBox3f& got, const Eigen::Vector3f& min, const Eigen::Vector3f& max, float tolerance,
                 const std::string& where) {
-    EXPECT_LT((got.min() - min).cwiseAbs().maxCoeff(), tolerance) << where << ": min " << got.min().transpose();
-    EXPECT_LT((got.max() - max).cwiseAbs().maxCoeff(), tolerance) << where << ": max " << got.max().transpose();
+    EXPECT_LT((got.min() - min).cwiseAbs().maxCoeff(), tolerance) << where << ": min " << got.min().transpose() << " vs " << min.transpose();
+    EXPECT_LT((got.max() - max).cwiseAbs().maxCoeff(), tolerance) << where << ": max " << got.max().transpose() << " vs " << max.transpose();
 }
 
 /// Every face of a closed mesh faces away from the point `inside`.
@@ -95,13 +96,33 @@ InFileMeshSet read_file(const std::filesystem::path& path) {
     return VorrikMeshLoader().read_buf(bytes, path);
 }
 
-// The visual meshes of a real arm sit where its collision meshes do.
-TEST(DaeScene, ThePandasVisualsCoverItsCollisionMeshes) {
-    const std::filesystem::path meshes = std::filesystem::path(RARARERUD_ROBOTS_DATA_DIR) / "robots/panda_description/meshes";
+// The visual meshes of real robots sit where their collision meshes do.
+TEST(DaeScene, RealRobotsVisualsCoverTheirCollisionMeshes) {
+    const std::filesystem::path robots = std::filesystem::path(RARARERUD_ROBOTS_DATA_DIR) / "robots";
+    struct Case {
+        std::string visual;
+        std::vector<std::string> collisions;
+        float tolerance;
+    };
+    std::vector<Case> cases;
     for (const char* link : {"link0", "link1", "link2", "link3", "link4", "link5", "link6", "link7", "hand", "finger"}) {
-        const Eigen::AlignedBox3f visual = bounds(read_file(meshes / "visual" / (std::string(link) + ".dae")));
-        const Eigen::AlignedBox3f collision = bounds(read_file(meshes / "collision" / (std::string(link) + ".stl")));
-        expect_box(visual, collision.min(), collision.max(), 0.01f, link);
+        cases.push_back({std::string("panda_description/meshes/visual/") + link + ".dae",
+                         {std::string("panda_description/meshes/collision/") + link + ".stl"}, 0.01f});
+    }
+    const std::pair<const char*, std::vector<std::string>> go2[] = {
+        {"calf", {"calf_upper", "calf_lower"}}, {"calf_mirror", {"calf_upper_mirror", "calf_lower_mirror"}},
+        {"thigh", {"thigh"}}, {"thigh_mirror", {"thigh_mirror"}}, {"hip", {"hip"}}, {"base", {"base"}}, {"foot", {"foot"}}};
+    for (const auto& [part, hulls] : go2) {
+        std::vector<std::string> collisions;
+        for (const std::string& hull : hulls) collisions.push_back("go2_description/collisions/" + hull + "_convex.stl");
+        // The go2's convex hulls reach up to 1.5 cm past its visuals.
+        cases.push_back({std::string("go2_description/visuals/") + part + ".dae", collisions, 0.02f});
+    }
+    for (const Case& c : cases) {
+        const Eigen::AlignedBox3f visual = bounds(read_file(robots / c.visual));
+        Eigen::AlignedBox3f collision;
+        for (const std::string& file : c.collisions) collision.extend(bounds(read_file(robots / file)));
+        expect_box(visual, collision.min(), collision.max(), c.tolerance, c.visual);
     }
 }
 
