@@ -11,6 +11,20 @@ namespace {
 
 Ready refusal(std::string reason) { return Ready{CaptureFailure{std::move(reason)}}; }
 
+/// The reply, waited for until `deadline` in slices of `kCheckEvery` with a
+/// call of `check` after each.
+std::variant<CaptureResult, ch::RecvTimeoutError> receive_by(ReplyReceiver& reply, std::chrono::steady_clock::time_point deadline,
+                                                            const std::function<void()>& check) {
+    for (;;) {
+        const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
+        const bool checked = check && left > Captures::kCheckEvery;
+        auto received = reply.recv_timeout(checked ? std::chrono::steady_clock::duration(Captures::kCheckEvery) : left);
+        const auto* failed = std::get_if<ch::RecvTimeoutError>(&received);
+        if (!checked || failed == nullptr || failed->kind() != ch::RecvTimeoutError::Kind::Timeout) return received;
+        check();
+    }
+}
+
 }  // namespace
 
 CaptureTask::~CaptureTask() { notify_dropped(); }
@@ -107,24 +121,6 @@ TaskStatus Captures::state(const CaptureTask& task) const {
 }
 
 std::vector<CaptureReq> Captures::take_pending() { return std::exchange(pending_, {}); }
-
-namespace {
-
-/// The reply, waited for until `deadline` in slices of `kCheckEvery` with a
-/// call of `check` after each.
-std::variant<CaptureResult, ch::RecvTimeoutError> receive_by(ReplyReceiver& reply, std::chrono::steady_clock::time_point deadline,
-                                                            const std::function<void()>& check) {
-    for (;;) {
-        const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
-        const bool checked = check && left > Captures::kCheckEvery;
-        auto received = reply.recv_timeout(checked ? std::chrono::steady_clock::duration(Captures::kCheckEvery) : left);
-        const auto* failed = std::get_if<ch::RecvTimeoutError>(&received);
-        if (!checked || failed == nullptr || failed->kind() != ch::RecvTimeoutError::Kind::Timeout) return received;
-        check();
-    }
-}
-
-}  // namespace
 
 std::optional<std::string> Captures::sync(bool wait, std::chrono::nanoseconds limit, const std::function<void()>& check) {
     frame_targets_.clear();
