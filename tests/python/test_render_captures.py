@@ -1,6 +1,8 @@
 """Captures of a headless render app: pictures of analytic scenes, the task's states and refusals, batch buffers."""
 
 import math
+import os
+import subprocess
 import time
 
 import numpy as np
@@ -246,3 +248,57 @@ def capture_image(app, data):
     task = app.get_camera(0).capture()
     app.sync(data, wait=True)
     return task.take_image()
+
+
+def test_a_system_capture_before_the_launch_is_refused_and_reserves_nothing(model):
+    with render.RenderApp(headless=True) as app:
+        early = app.system_camera.capture()
+        assert early.state == "done"
+        with pytest.raises(RuntimeError, match="^Capture failed: Render app is not launched"):
+            early.take_image()
+        with pytest.raises(render.OtherRenderError, match="Render app is not launched"):
+            app.sync(None)
+        app.launch(model, 1)
+        assert capture(app, rararerud.SceneData(model, (1,)), app.system_camera).shape == (SIZE, SIZE, 4)
+
+
+@pytest.mark.parametrize("width, height, tile", [(32, 32, 32), (48, 40, 40)])
+def test_a_batch_tensor_takes_its_size_from_the_cameras_target(width, height, tile):
+    model = scene_model()
+    model.cameras[0].set_render_target("image", width, height)
+    app = _exper.render_app_with_batch_render(headless=True)
+    try:
+        app.launch(model, 3)
+        tensor = _exper.image_to_tensor(capture_image(app, rararerud.SceneData(model, (3,))))
+        # Each world's tile is square, of the target's smaller side.
+        assert tensor.shape == [3, 3, tile, tile]
+    finally:
+        app.close()
+
+
+def test_ctrl_c_during_a_waiting_sync_raises_there_and_keeps_the_capture_pending():
+    model = scene_model()
+    worlds = 256
+    with render.RenderApp(headless=True) as app:
+        app.launch(model, worlds)
+        data = rararerud.SceneData(model, (worlds,))
+        app.sync(data, wait=True)
+        first = app.system_camera.capture()
+        start = time.monotonic()
+        app.sync(data, wait=True)
+        waited = time.monotonic() - start
+        assert first.state == "done"
+        if waited < 0.5:
+            pytest.skip(f"a capture takes {waited:.2f} s here, too short to interrupt")
+        task = app.system_camera.capture()
+        # Another process presses Ctrl+C a fifth of a capture into the wait.
+        killer = subprocess.Popen(["sh", "-c", f"sleep {waited / 5:.3f}; kill -INT {os.getpid()}"])
+        with pytest.raises(KeyboardInterrupt):
+            try:
+                app.sync(data, wait=True)
+            finally:
+                # A signal that came after the sync is raised here instead.
+                killer.wait()
+        assert task.state == "pending"
+        app.sync(data, wait=True)
+        assert task.state == "done"

@@ -108,12 +108,14 @@ print(json.dumps(result))
 WITH_FAKE = ["libcudart-absent.so.13", "libcudart.so.12"]
 
 
-def run_import(tmp_path, names=WITH_FAKE, element="f32", fail=None):
+def run_import(tmp_path, names=WITH_FAKE, element="f32", fail=None, status=None):
     log = tmp_path / "calls.log"
     env = dict(os.environ, FAKE_CUDART_LOG=str(log), LD_LIBRARY_PATH=str(FAKE_CUDA),
                PYTHONPATH=":".join(p for p in sys.path if p))
     if fail:
         env["FAKE_CUDART_FAIL"] = fail
+    if status is not None:
+        env["FAKE_CUDART_STATUS"] = str(status)
     result = subprocess.run([sys.executable, "-c", IMPORT, str(Path(__file__).parent), element, json.dumps(names)],
                             capture_output=True, text=True, env=env)
     assert result.returncode == 0, result.stderr
@@ -160,3 +162,25 @@ def test_a_failing_call_names_its_status(tmp_path, fail, last_call, fd_open):
     result = lines[1]
     assert result["error"] == "Error when loading cuda dll: DriverError(CUDA_ERROR_INVALID_VALUE)"
     assert calls[-1].split()[0] == last_call and result["fd_open"] is fd_open
+
+
+@pytest.mark.parametrize("status", [35, 100])
+def test_a_runtime_without_a_driver_or_device_is_no_cuda(tmp_path, status):
+    # 35: no driver, or one older than the runtime; 100: no device.
+    lines, calls, _ = run_import(tmp_path, fail="cudaSetDevice", status=status)
+    assert lines[1]["error"] == NOT_AVAILABLE.strip("^$")
+    assert calls == ["cudaSetDevice 0"]
+
+
+def test_other_statuses_keep_their_driver_names(tmp_path):
+    lines, _, _ = run_import(tmp_path, fail="cudaImportExternalMemory", status=999)
+    assert lines[1]["error"] == "Error when loading cuda dll: DriverError(CUDA_ERROR_UNKNOWN)"
+
+
+def test_the_machines_own_runtime_gives_a_tensor_or_says_cuda_is_not_available(tmp_path):
+    lines, _, stderr = run_import(tmp_path, names=["libcudart.so.13", "libcudart.so.12"])
+    if not lines[0]["has_cuda"]:
+        assert "Failed to create CudaContext: Could not load cuda runtime library" in stderr
+        return
+    result = lines[1]
+    assert result.get("error", NOT_AVAILABLE.strip("^$")) == NOT_AVAILABLE.strip("^$")

@@ -29,7 +29,7 @@ void main() {
     vec4 world = batch_mesh.world_from_local * vec4(in_position, 1.0);
     out_world_position = world.xyz;
     out_world_normal = mat3(batch_mesh.normal_from_local) * in_normal;
-    out_uv = in_uv;
+    out_uv = material_uv(draws.records[gl_InstanceIndex], in_uv);
     out_record = gl_InstanceIndex;
     gl_Position = batch_view.clip_from_world * world;
 }
@@ -40,13 +40,13 @@ void main() {
 
 layout(location = 0) in vec3 world_position;
 layout(location = 1) in vec3 world_normal;
-layout(location = 2) in vec2 mesh_uv;
+layout(location = 2) in vec2 uv;
 layout(location = 4) flat in uint record;
 
 layout(location = 0) out vec4 out_color;
 
 void main() {
     vec3 v = view.view_back.w > 0.0 ? view.view_back.xyz : normalize(batch_view.world_position.xyz - world_position);
-    out_color = shade_standard(draws.records[record], world_position, world_normal, mesh_uv, vec4(0.0), v);
+    out_color = shade_standard(draws.records[record], world_position, world_normal, uv, vec4(0.0), v);
 }
 #endif

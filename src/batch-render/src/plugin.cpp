@@ -63,7 +63,9 @@ void BatchRenderPlugin::build(app::App& app) {
     world.init_resource<types::BatchWorldInfo>();
     world.init_resource<types::BatchRenderOutputs>();
     world.init_resource<types::BatchRenderSetting>();
-    app.add_systems(app::Update{}, app::system("batch_render::sync_transforms", sync_transforms));
+    // After propagation, so a frame draws the poses written in its own update.
+    app.add_systems(app::PostUpdate{}, app::system("batch_render::sync_transforms", sync_transforms)
+                                           .after("render_platform::app::propagate_transforms"));
     app.add_systems(app::Update{}, app::chain(app::system("batch_render::on_batch_entity_added", on_batch_entity_added),
                                               app::system("batch_render::build_batch_world", build_batch_world)));
 }

@@ -186,9 +186,12 @@ TEST_F(BuildTest, RemovalRenumbersTheRemainingCopies) {
 TEST_F(BuildTest, GroupsOutsideTheMaskAndOtherMaterialsAreNotBatched) {
     const auto cube = mesh(rr::Mesh::cuboid(1, 1, 1));
     spawn_camera_copy(0, 0, 8, 8, BatchRenderMode::Rgb, looking_down({0, 5, 0}));
-    spawn_mesh_copy(0, 0, cube, app::Transform(), 4);
-    spawn_mesh_copy(0, 1, cube, app::Transform(), 35);
-    spawn_mesh_copy(0, 2, cube, app::Transform(), 3);
+    // The default mask takes the system camera's groups 0 to 2, not the
+    // collision group 3; bits count modulo 32.
+    spawn_mesh_copy(0, 0, cube, app::Transform(), 3);
+    spawn_mesh_copy(0, 1, cube, app::Transform(), 34);
+    spawn_mesh_copy(0, 2, cube, app::Transform(), 2);
+    spawn_mesh_copy(0, 4, cube, app::Transform(), 35);
     world().spawn(rr::Mesh3d{cube}, app::Transform(), BatchableMesh{0, 3, 0});
     frames(1);
     const auto& meshes = world().resource<types::BatchedWorld>().meshes;
@@ -199,6 +202,18 @@ TEST_F(BuildTest, GroupsOutsideTheMaskAndOtherMaterialsAreNotBatched) {
         EXPECT_EQ(world().get<basic_render::render::segmentation::SegmentationTag>(m.entity)->id, m.object_index);
         EXPECT_EQ(world().get<app::Transform>(m.entity)->translation, Eigen::Vector3f(10000, 10000, 10000));
     }
+}
+
+TEST_F(BuildTest, AMaskSetByTheUserChoosesTheGroups) {
+    world().resource_mut<types::BatchRenderSetting>().write().group_mask = 0b1000;
+    const auto cube = mesh(rr::Mesh::cuboid(1, 1, 1));
+    spawn_camera_copy(0, 0, 8, 8, BatchRenderMode::Rgb, looking_down({0, 5, 0}));
+    spawn_mesh_copy(0, 0, cube, app::Transform(), 0);
+    spawn_mesh_copy(0, 1, cube, app::Transform(), 3);
+    frames(1);
+    const auto& meshes = world().resource<types::BatchedWorld>().meshes;
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_EQ(meshes[0].object_index, 1u);
 }
 
 TEST_F(BuildTest, CamerasSharingATargetStopPresentingOthersPresent) {

@@ -83,13 +83,13 @@ TEST_F(ReadbackTest, DepthBlockKIsWorldK) {
     EXPECT_GT(host().frame, 0u);
 }
 
-TEST_F(ReadbackTest, MovedCopiesAreFollowedEveryFrame) {
+TEST_F(ReadbackTest, AMovedCopyIsDrawnWhereItIsInTheSameUpdate) {
     spawn_slabs({0.0f, 0.0f}, 8, BatchRenderMode::LinearUnnormalizedDepth);
     frames(3);
     for (auto [marker, transform] : world().query<const BatchableMesh, app::Transform>()) {
         if (marker.world_index == 1) transform.write().translation.y() = 1.0f;
     }
-    frames(2);
+    frames(1);
     expect_slab(output(), 0, 0.0f, "after the move");
     expect_slab(output(), 1, 1.0f, "after the move");
 }

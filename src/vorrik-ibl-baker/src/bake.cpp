@@ -4,7 +4,12 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <string>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace vorrik_ibl_baker {
 namespace fs = std::filesystem;
@@ -25,6 +30,19 @@ void create_output_dir(const fs::path& dir) {
     if (e)
         throw BakeError(
             fmt::format("failed to create IBL output directory {}: {}", displayPath(dir), os_error_text(e)));
+}
+
+/// Refuses a directory that takes no new file before any GPU work: the
+/// sampler reports a refused write only as a Vulkan error.
+void require_writable_dir(const fs::path& dir) {
+    std::string probe = (dir / ".ibl-write-probe-XXXXXX").native();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        const std::error_code e(errno, std::system_category());
+        throw BakeError(fmt::format("cannot write into IBL output directory {}: {}", displayPath(dir), os_error_text(e)));
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
 }
 
 SampleOptions run_options(const fs::path& input, const fs::path& output_dir, std::uint32_t sample_count,
@@ -62,6 +80,7 @@ BakedMaps bake_map_strict(const fs::path& input, const fs::path& output_dir, std
 BakedMaps bake_map_strict(const fs::path& input, const fs::path& output_dir, std::uint32_t sample_count,
                           const SampleRun& run) {
     create_output_dir(output_dir);
+    require_writable_dir(output_dir);
     const SampleOptions specular =
         run_options(input, output_dir, sample_count, "specular.ktx2", "specular_brdf_lut.png", 1);
     const SampleOptions diffuse =

@@ -135,6 +135,20 @@ TEST_F(Bake, OutputDirectoryThatCannotBeMade) {
         "failed to create IBL output directory " + (dir / "file" / "out").string() + ": Not a directory (os error 20)");
 }
 
+TEST_F(Bake, AnOutputDirectoryThatTakesNoFileIsNamedWithTheCause) {
+    // Even the superuser writes no new file into /sys.
+    int runs = 0;
+    EXPECT_EQ(failure([&] { bake_map_strict(panorama, "/sys", 16, [&](const SampleOptions&) { ++runs; }); }),
+              "cannot write into IBL output directory /sys: Permission denied (os error 13)");
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(failure([&] { bake_map_strict(panorama, dir / "out", 16, [](const SampleOptions& options) {
+                  std::ofstream(options.output_cubemap_path) << "maps";
+              }); }),
+              "baked");
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir / "out"), fs::directory_iterator()).size(), 2u)
+        << "the probe leaves no file behind";
+}
+
 TEST_F(Bake, PathBytesThatAreNotUtf8ReachTheSamplerUnchanged) {
     const fs::path out = dir / "out\xff";
     const fs::path input = dir / "pano\xfe.hdr";

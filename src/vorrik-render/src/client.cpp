@@ -130,7 +130,7 @@ void RenderApp::try_recv() {
     }
 }
 
-void RenderApp::sync_inner(SyncData data, bool wait) {
+void RenderApp::sync_inner(SyncData data, bool wait, const std::function<void()>& check) {
     const bool lidar_points = states_.expect_mut<command::Tracked<options::AppOptions>>().get().lidar_point_vis;
     transform::PoseUpdate update;
     if (auto* raw = std::get_if<RawPoses>(&data)) {
@@ -157,7 +157,7 @@ void RenderApp::sync_inner(SyncData data, bool wait) {
     systems_.flush(states_, frame->commands);
     send_request(std::move(frame));
     try_recv();
-    if (std::optional<std::string> failed = states_.expect_mut<capture::Captures>().sync(wait, waits_.channel)) {
+    if (std::optional<std::string> failed = states_.expect_mut<capture::Captures>().sync(wait, waits_.channel, check)) {
         throw RenderError::capture(*failed);
     }
 }

@@ -94,6 +94,23 @@ TEST(Captures, AWaitingSyncFillsEveryPendingTaskAndStopsAtOneAnsweredByNobody) {
     EXPECT_EQ(failure_of(captures.try_take(answered)), "x");
 }
 
+TEST(Captures, AThrowingCheckEndsAWaitAndTheTaskStaysPendingForTheNextSync) {
+    struct Interrupted {};
+    Captures captures;
+    const CaptureTask task = captures.req_capture(BatchBufferTarget{0});
+    std::vector<CaptureReq> sent = captures.take_pending();
+    int checks = 0;
+    EXPECT_THROW(captures.sync(true, 60s, [&] {
+        if (++checks == 3) throw Interrupted{};
+    }),
+                 Interrupted);
+    EXPECT_EQ(checks, 3);
+    EXPECT_EQ(state_of(captures, task), "pending");
+    std::move(sent[0]).buffer(0);
+    EXPECT_FALSE(captures.sync(true, 1s, [] {}).has_value());
+    EXPECT_EQ(state_of(captures, task), "done");
+}
+
 TEST(Captures, ADroppedTaskIsForgottenAtTheNextSyncAndTheLateAnswerWarns) {
     const vorrik_log::testing::LogCapture log("vorrik_render::capture");
     Captures captures;

@@ -6,6 +6,7 @@
 
 #include <batch_render/host_readback.hpp>
 #include <batch_render/plugin.hpp>
+#include <batch_render/types.hpp>
 #include <rararerud/loader.hpp>
 #include <rararerud/plugins/camera.hpp>
 #include <rararerud_hl/model/apparent.hpp>
@@ -19,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace zirivirid::visual {
 namespace {
@@ -31,10 +34,9 @@ using rararerud_hl::model::apparent::ApparentModel;
 
 constexpr std::size_t kTile = 32;
 
-/// The arm with one world camera looking at it from the side, depth only.
-rararerud_core::model::Model arm() {
-    const std::filesystem::path file =
-        std::filesystem::path(RARARERUD_ROBOTS_DATA_DIR) / "robots/bravo7_description/urdf/bravo7_no_ee.urdf";
+/// The robot of `urdf` with one world camera looking at it from the side, depth only.
+rararerud_core::model::Model arm(const char* urdf = "robots/bravo7_description/urdf/bravo7_no_ee.urdf") {
+    const std::filesystem::path file = std::filesystem::path(RARARERUD_ROBOTS_DATA_DIR) / urdf;
     tsd::World world = rararerud::loader::TsdLoaderFromFile{file}.try_load();
     tsd::visual::Camera camera;
     camera.name = "side";
@@ -73,21 +75,25 @@ std::vector<app::Transform> arm_pose(const ApparentModel& apparent, float angle)
     return poses;
 }
 
-/// A depth output copied out of the read-back memory.
-struct Depths {
+/// An output copied out of the read-back memory: depths, or segmentation ids.
+template <class T>
+struct Output {
     std::array<std::size_t, 4> shape{0, 0, 0, 0};
-    std::vector<float> values;
+    std::vector<T> values;
 
-    std::span<const float> block(std::size_t w) const {
+    std::span<const T> block(std::size_t w) const {
         const std::size_t stride = shape[1] * shape[2] * shape[3];
-        return std::span<const float>(values).subspan(w * stride, stride);
+        return std::span<const T>(values).subspan(w * stride, stride);
     }
 };
 
 /// Draws `angles.size()` worlds of `model` through the batch world and
-/// returns the depth output, (worlds, tile, tile, 1). The worlds share one
-/// place: the batch world keeps them apart.
-Depths draw(const rararerud_core::model::Model& model, const std::vector<float>& angles) {
+/// returns the output of its camera, (worlds, tile, tile, channels), in
+/// `mode` when given. The worlds share one place: the batch world keeps them
+/// apart.
+template <class T = float>
+Output<T> draw(const rararerud_core::model::Model& model, const std::vector<float>& angles,
+               std::optional<batch_render::types::BatchRenderMode> mode = std::nullopt) {
     render_platform::gpu::ContextOptions options;
     options.label = "visual-batch-test";
     options.validation = true;
@@ -137,6 +143,7 @@ Depths draw(const rararerud_core::model::Model& model, const std::vector<float>&
         const auto poses = arm_pose(apparent, angles[w]);
         for (std::size_t l = 0; l < poses.size(); ++l) *world.get_mut<app::Transform>(visualization.links[l]) = poses[l];
         *world.get_mut<app::Transform>(visualization.cameras.at(0)) = side;
+        if (mode) world.get_mut<batch_render::types::BatchableCamera>(visualization.cameras.at(0))->mode = *mode;
     }
     for (int frame = 0; frame < 4; ++frame) application.update();
     context->poll(true);
@@ -144,8 +151,8 @@ Depths draw(const rararerud_core::model::Model& model, const std::vector<float>&
     const auto& host = world.resource<batch_render::readback::HostOutputs>();
     EXPECT_EQ(host.outputs.size(), 1u);
     if (host.outputs.empty()) return {};
-    const auto values = host.outputs[0].values<float>();
-    return {host.outputs[0].shape, std::vector<float>(values.begin(), values.end())};
+    const auto values = host.outputs[0].values<T>();
+    return {host.outputs[0].shape, std::vector<T>(values.begin(), values.end())};
 }
 
 TEST(VisualBatch, EveryWorldOfAnArmDrawsItsOwnPoseAsAOneWorldRenderDoes) {
@@ -183,9 +190,24 @@ TEST(VisualBatch, EveryWorldOfAnArmDrawsItsOwnPoseAsAOneWorldRenderDoes) {
             }
         }
         EXPECT_EQ(flipped, 0u);
-        if (w == 0) EXPECT_EQ(moved, 0u);
+        if (w == 0) {
+            EXPECT_EQ(moved, 0u);
+        }
         EXPECT_LE(worst, 2e-5f);
     }
+}
+
+// The URDF reader puts every collision geometry in group 3; the default batch
+// shows the visuals alone, so each link of the panda is one object.
+TEST(VisualBatch, ThePandasSegmentationHasOneIdPerLink) {
+    const auto model = arm("robots/panda_description/urdf/panda.urdf");
+    const auto ids = draw<std::uint32_t>(model, {0.0f}, batch_render::types::BatchRenderMode::Segmentation);
+    ASSERT_EQ(ids.shape, (std::array<std::size_t, 4>{1, kTile, kTile, 1}));
+    std::map<std::uint32_t, std::size_t> pixels;
+    for (const std::uint32_t id : ids.block(0)) ++pixels[id];
+    const std::size_t links = model.components().get<ApparentModel>().links.size();
+    EXPECT_GE(pixels.size(), 4u) << "the arm is in view";
+    EXPECT_LE(pixels.size(), links + 1) << "one id per link beside the background";
 }
 
 }  // namespace

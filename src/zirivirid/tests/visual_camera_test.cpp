@@ -102,7 +102,7 @@ TEST(SceneCameras, RecordsBecomeCamerasOfTheirOwnSizeTargetAndClipPlanes) {
         {"640 x 480 window", vga, false, 640, 480, false, tk::Resolution{640, 480}, 0.05f},
         {"no near clip", unclipped, true, 64, 64, false, std::nullopt, 0.001f},
         {"own near", own_near, false, 64, 64, false, std::nullopt, 0.2f},
-        {"offscreen", offscreen, false, 64, 64, true, std::nullopt, 0.05f},
+        {"offscreen", offscreen, false, 32, 16, true, std::nullopt, 0.05f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,7 +4,8 @@
 // synchronisation, world removal, PNG capture and shut-down, with the
 // linearisation of its outputs. Needs the render step's `RenderPlugin`.
 //
-//   Update: on_batch_entity_added -> build_batch_world;  sync_transforms
+//   Update: on_batch_entity_added -> build_batch_world
+//   PostUpdate (after transform propagation): sync_transforms
 //   Batch3d (after the post-resolve pass): linearization_compute, in the
 //   set "LinearizationLabel"
 

@@ -142,9 +142,11 @@ struct BatchRenderOutputs {
     void clear_generated_resources();
 };
 
-/// Which visual groups are batched (a resource).
+/// Which visual groups are batched (a resource). By default the groups the
+/// system camera shows (0 to 2): group 3 holds collision geometry, which
+/// would cover the visuals.
 struct BatchRenderSetting {
-    std::uint32_t group_mask = 15;
+    std::uint32_t group_mask = 0b111;
 };
 
 /// Tiles per side for `world_count` worlds: the smallest T with T² ≥ count,

@@ -7,6 +7,7 @@
 #include <vorrik_utils/format.hpp>
 #include <vorrik_utils/path.hpp>
 
+#include <Eigen/LU>
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
 #include <assimp/material.h>
@@ -16,6 +17,8 @@
 
 #include <fstream>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace common_compiler::mesh {
 
@@ -90,6 +93,57 @@ assets::MeshData to_mesh(const aiMesh& source) {
     return mesh;
 }
 
+/// One use of a mesh by a node of the scene, with the node's transform from
+/// the file's root.
+struct Instance {
+    unsigned mesh = 0;
+    aiMatrix4x4 transform;
+};
+
+/// Every mesh use of the scene, depth first in file order, each with its
+/// accumulated node transform. The reader turns a file to Y up (X_UP and
+/// Z_UP files by a rotation of its root) and scales the root by the file's
+/// unit; the root is turned on to Z up here, as the bodies that use the meshes
+/// are, so a Z_UP file keeps its own axes. Walked without recursion, since a
+/// file may nest nodes arbitrarily deep.
+std::vector<Instance> instances(const aiScene& scene) {
+    // Y up to Z up: (x, y, z) -> (x, -z, y).
+    const aiMatrix4x4 z_up(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1);
+    std::vector<Instance> out;
+    if (scene.mRootNode == nullptr) return out;
+    std::vector<std::pair<const aiNode*, aiMatrix4x4>> stack{{scene.mRootNode, z_up * scene.mRootNode->mTransformation}};
+    while (!stack.empty()) {
+        const auto [node, transform] = stack.back();
+        stack.pop_back();
+        for (unsigned k = 0; k < node->mNumMeshes; ++k) out.push_back({node->mMeshes[k], transform});
+        for (unsigned c = node->mNumChildren; c-- > 0;) {
+            stack.emplace_back(node->mChildren[c], transform * node->mChildren[c]->mTransformation);
+        }
+    }
+    return out;
+}
+
+/// Moves the mesh by `transform`: positions, normals by the inverse
+/// transpose, and the winding reversed for a mirroring transform so that the
+/// faces keep facing out.
+void place(assets::MeshData& mesh, const aiMatrix4x4& transform) {
+    if (transform.IsIdentity()) return;
+    Eigen::Matrix4f m;
+    for (unsigned r = 0; r < 4; ++r) {
+        for (unsigned c = 0; c < 4; ++c) m(r, c) = transform[r][c];
+    }
+    const Eigen::Matrix3f linear = m.topLeftCorner<3, 3>();
+    const Eigen::Vector3f offset = m.topRightCorner<3, 1>();
+    for (Eigen::Vector3f& v : mesh.vertices) v = linear * v + offset;
+    if (mesh.normal) {
+        const Eigen::Matrix3f normal_map = linear.inverse().transpose();
+        for (Eigen::Vector3f& n : *mesh.normal) n = (normal_map * n).normalized();
+    }
+    if (linear.determinant() < 0.0f && mesh.triangles) {
+        for (assets::Triangle& t : *mesh.triangles) std::swap(t[1], t[2]);
+    }
+}
+
 }  // namespace
 
 InFileMeshSet read_dae(std::span<const std::uint8_t> bytes, const std::filesystem::path& path, const std::string& file) {
@@ -110,10 +164,13 @@ InFileMeshSet read_dae(std::span<const std::uint8_t> bytes, const std::filesyste
     set.file = file;
     std::set<std::string> used;
     std::set<std::string> lost_textures;
-    for (std::size_t i = 0; i < meshes.size(); ++i) {
+    for (const Instance& instance : instances(*scene)) {
+        const std::size_t i = instance.mesh;
+        if (i >= meshes.size()) throw LoadError::parse(fmt::format("a node names a missing mesh in dae file {}", quoted_path));
         const aiMesh& source = *meshes[i];
         if (source.mNumVertices == 0) continue;
         assets::MeshData mesh = to_mesh(source);
+        place(mesh, instance.transform);
         std::string name = unique_in_file_path(source.mName.C_Str(), "mesh", i, used, explicit_names);
         mesh.name = name;
         validate_mesh(mesh, file);

@@ -246,7 +246,11 @@ void AssetServer::apply_completed(World& world) const {
                 info.dependencies = std::move(done.dependencies);
             }
         }
-        if (done.error) send_failed(world, done.id.value, path, done.error);
+        if (done.error) {
+            // A failed asset leaves its users with their fallbacks; say once which file and why.
+            vorrik_log::warn("render_platform::app", "asset {} was not loaded: {}", path.to_string(), done.error->what());
+            send_failed(world, done.id.value, path, done.error);
+        }
     }
     inner_->applying.clear();
 }

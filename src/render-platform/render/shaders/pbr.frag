@@ -7,7 +7,7 @@
 
 layout(location = 0) in vec3 world_position;
 layout(location = 1) in vec3 world_normal;
-layout(location = 2) in vec2 mesh_uv;
+layout(location = 2) in vec2 uv;
 #ifdef VERTEX_TANGENTS
 layout(location = 3) in vec4 world_tangent;
 #endif
@@ -23,5 +23,5 @@ void main() {
     vec4 tangent = vec4(0.0);
 #endif
     vec3 v = view.view_back.w > 0.0 ? view.view_back.xyz : normalize(view.camera_position_exposure.xyz - world_position);
-    out_color = shade_standard(draws.records[record], world_position, world_normal, mesh_uv, tangent, v);
+    out_color = shade_standard(draws.records[record], world_position, world_normal, uv, tangent, v);
 }

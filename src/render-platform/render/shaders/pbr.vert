@@ -20,7 +20,7 @@ void main() {
     vec4 world = draw.world_from_local * vec4(in_position, 1.0);
     out_world_position = world.xyz;
     out_world_normal = mat3(draw.normal_from_local) * in_normal;
-    out_uv = in_uv;
+    out_uv = material_uv(draw, in_uv);
 #ifdef VERTEX_TANGENTS
     out_tangent = vec4(mat3(draw.world_from_local) * in_tangent.xyz, in_tangent.w);
 #endif

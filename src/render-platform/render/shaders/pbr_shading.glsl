@@ -27,11 +27,9 @@ vec3 specular(vec3 f0, float a2, float n_dot_v, float n_dot_l, float n_dot_h, fl
 }
 
 // The colour of a fragment of `draw` seen from direction `v` (towards the
-// viewer), in the target's encoding; alpha as the material leaves it.
-vec4 shade_standard(DrawRecord draw, vec3 world_position, vec3 world_normal, vec2 mesh_uv, vec4 world_tangent, vec3 v) {
-    vec3 uv3 = vec3(mesh_uv, 1.0);
-    vec2 uv = vec2(dot(draw.uv_row0.xyz, uv3), dot(draw.uv_row1.xyz, uv3));
-
+// viewer), in the target's encoding; alpha as the material leaves it. `uv`
+// is the interpolated `material_uv`.
+vec4 shade_standard(DrawRecord draw, vec3 world_position, vec3 world_normal, vec2 uv, vec4 world_tangent, vec3 v) {
     vec4 base = draw.base_color;
 #ifdef BASE_COLOR_TEXTURE
     base *= texture(base_color_texture, uv);

@@ -38,3 +38,13 @@ struct DrawRecord {
 layout(std430, set = 1, binding = 0) readonly buffer DrawRecords {
     DrawRecord records[];
 } draws;
+
+// The material's texture coordinates of a vertex. Applied per vertex: a
+// fragment reads the record only for its covered pixels, not for the helper
+// pixels that complete a 2 x 2 quad at a triangle's edge, so coordinates
+// made per fragment would break the quad's derivatives along every edge and
+// sample a coarse level there.
+vec2 material_uv(DrawRecord draw, vec2 mesh_uv) {
+    vec3 uv3 = vec3(mesh_uv, 1.0);
+    return vec2(dot(draw.uv_row0.xyz, uv3), dot(draw.uv_row1.xyz, uv3));
+}

@@ -97,6 +97,29 @@ struct Extra {
 };
 using Extended = ExtendedMaterial<StandardMaterial, Extra>;
 
+// 16 x 16 texels on 64 pixels: magnified, so every pixel samples the first
+// level. Each level has a colour of its own, and a pixel on the quad's
+// diagonal, where two triangles meet, shows the level its derivatives chose.
+TEST_F(MaterialTest, TheDiagonalOfATexturedQuadSamplesTheSameLevelAsItsNeighbours) {
+    const Rgba levels[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}, {255, 0, 255, 255}};
+    Image mipped;
+    mipped.width = mipped.height = 16;
+    mipped.mip_level_count = 5;
+    mipped.data.clear();
+    for (std::uint32_t level = 0, side = 16; level < 5; ++level, side /= 2) {
+        for (std::uint32_t i = 0; i < side * side; ++i) mipped.data.insert(mipped.data.end(), levels[level].begin(), levels[level].end());
+    }
+    texture = assets<Image>().add(std::move(mipped));
+    const Image shot = draw(StandardMaterial{});
+    std::size_t off_level = 0;
+    for (std::uint32_t i = 1; i + 1 < 64; ++i) {
+        for (const auto& [x, y] : {std::pair{i, i}, std::pair{i, 63 - i}, std::pair{i + 1, i}, std::pair{i, i + 1}}) {
+            if (pixel(shot, x, y) != levels[0]) ++off_level;
+        }
+    }
+    EXPECT_EQ(off_level, 0u) << "pixels on or beside the diagonals that show another level";
+}
+
 TEST_F(MaterialTest, ExtendedMaterialDrawsAsItsBaseOnceRegistered) {
     const Rgba red{200, 40, 40, 255}, black{0, 0, 0, 255};
     app::init_asset<Extended>(app);

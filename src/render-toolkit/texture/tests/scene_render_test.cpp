@@ -8,11 +8,16 @@
 #include "test_support/render_fixture.hpp"
 
 #include <render_platform/app/default_plugins.hpp>
+#include <vorrik_log/testing/log_capture.hpp>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace render_toolkit::io::texture {
 namespace {
@@ -41,7 +46,57 @@ protected:
         std::filesystem::remove_all(root);
     }
 
+    /// Writes `bytes` as the file `name` beside the scene's folder.
+    void write_texture(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+        std::filesystem::create_directories(root / "scenes/tex");
+        std::ofstream(root / "scenes/tex" / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    /// The standard material of a scene material of `color` naming `texture`,
+    /// after frames that let the texture's load end in `Loaded` or `Failed`.
+    render::StandardMaterial material_of(const visual::Texture& texture, const visual::Color& color) {
+        const app::AssetServer& server = world().resource<app::AssetServer>();
+        const LoadedTextures loaded = load_textures({{"texture", texture}}, server, app::AssetPath(std::filesystem::path("scenes/a")), 1);
+        visual::Material described;
+        described.texture_name = "texture";
+        described.color = color;
+        described.metallic = 0.0f;
+        const std::unique_ptr<shader::CommonMaterial> material = material::create_material(described, loaded.images);
+        const auto* standard = material->downcast<render::StandardMaterial>();
+        if (standard == nullptr) {
+            ADD_FAILURE() << "not a standard material";
+            return {};
+        }
+        image = loaded.images.at("texture").first;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (std::holds_alternative<app::Loading>(server.get_load_state(image).value_or(app::Loading{})) &&
+               std::chrono::steady_clock::now() < give_up) {
+            app.update();
+        }
+        return *standard;
+    }
+
+    app::LoadState load_state() { return world().resource<app::AssetServer>().get_load_state(image).value_or(app::NotLoaded{}); }
+
+    /// A 2 x 2 plane of `material` filling an orthographic view from above, 64 x 64.
+    render::Image draw_plane(const render::StandardMaterial& material) {
+        const app::Entity plane = spawn_mesh(render::Mesh::plane(2.0f), assets<render::StandardMaterial>().add(material), app::Transform());
+        const app::Handle<render::Image> target_image = target(64, 64);
+        render::Camera camera;
+        camera.clear_color = render::ClearColorCustom{{0, 0, 0, 1}};
+        render::OrthographicProjection ortho;
+        ortho.scaling_mode = render::ScalingFixedVertical{2.0f};
+        const app::Entity eye = spawn_camera(target_image, render::testing::looking({0, 5, 0}, {0, -1, 0}), app::RenderLayers(), camera);
+        world().insert(eye, render::Projection{ortho});
+        render::Image shot = capture(target_image);
+        world().despawn(plane);
+        world().despawn(eye);
+        return shot;
+    }
+
     std::filesystem::path root;
+    /// The texture of the last `material_of`.
+    ImageHandle image;
 };
 
 TEST_F(SceneRenderTest, AMaterialShowsTheCompressedFileTextureItNames) {
@@ -51,47 +106,20 @@ TEST_F(SceneRenderTest, AMaterialShowsTheCompressedFileTextureItNames) {
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) texels.insert(texels.end(), quadrants[y / 16][x / 16].begin(), quadrants[y / 16][x / 16].end());
     }
-    std::filesystem::create_directories(root / "scenes/tex");
-    const std::vector<std::uint8_t> png = testing::encode_png(texels, 32, 32);
-    std::ofstream(root / "scenes/tex/quads.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-
+    write_texture("quads.png", testing::encode_png(texels, 32, 32));
     visual::Texture texture;
     texture.source.value = visual::TextureSource::File{"../tex/quads.png"};
     texture.compress = true;
     texture.gen_mipmaps = true;
-    const app::AssetServer& server = world().resource<app::AssetServer>();
-    const LoadedTextures loaded = load_textures({{"quads", texture}}, server, app::AssetPath(std::filesystem::path("scenes/a")), 1);
-
-    visual::Material described;
-    described.texture_name = "quads";
-    described.color = {1, 1, 1, 1};
-    described.metallic = 0.0f;
-    const std::unique_ptr<shader::CommonMaterial> material = material::create_material(described, loaded.images);
-    const auto* standard = material->downcast<render::StandardMaterial>();
-    ASSERT_NE(standard, nullptr);
-
-    const ImageHandle& image = loaded.images.at("quads").first;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!std::holds_alternative<app::Loaded>(server.get_load_state(image).value_or(app::NotLoaded{})) &&
-           std::chrono::steady_clock::now() < give_up) {
-        app.update();
-    }
+    const render::StandardMaterial standard = material_of(texture, {1, 1, 1, 1});
+    ASSERT_TRUE(std::holds_alternative<app::Loaded>(load_state()));
     const render::Image* stored = world().resource<app::Assets<render::Image>>().get(image.id());
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->format, render::TextureFormat::bc3_rgba_unorm_srgb);
     EXPECT_EQ(stored->mip_level_count, 6u);
 
-
-    const app::Entity plane = spawn_mesh(render::Mesh::plane(2.0f), assets<render::StandardMaterial>().add(*standard), app::Transform());
-    const app::Handle<render::Image> target_image = target(64, 64);
-    render::Camera camera;
-    camera.clear_color = render::ClearColorCustom{{0, 0, 0, 1}};
-    render::OrthographicProjection ortho;
-    ortho.scaling_mode = render::ScalingFixedVertical{2.0f};
-    const app::Entity eye = spawn_camera(target_image, render::testing::looking({0, 5, 0}, {0, -1, 0}), app::RenderLayers(), camera);
-    world().insert(eye, render::Projection{ortho});
-    const render::Image shot = capture(target_image);
-    // Off the plane's diagonals, where the rasteriser's derivatives pick coarse levels.
+    const render::Image shot = draw_plane(standard);
+    // One pixel inside each quadrant, away from the colour boundaries.
     const std::pair<std::uint32_t, std::uint32_t> at[2][2] = {{{20, 8}, {52, 20}}, {{8, 44}, {44, 56}}};
     for (int qy = 0; qy < 2; ++qy) {
         for (int qx = 0; qx < 2; ++qx) {
@@ -99,8 +127,44 @@ TEST_F(SceneRenderTest, AMaterialShowsTheCompressedFileTextureItNames) {
             for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], quadrants[qy][qx][k], 2) << "quadrant " << qx << "," << qy << " channel " << k;
         }
     }
-    world().despawn(plane);
-    world().despawn(eye);
+}
+
+TEST_F(SceneRenderTest, ATextureThatCannotBeLoadedIsReportedOnceAndTheMaterialKeepsItsColour) {
+    std::vector<std::uint8_t> huge = testing::encode_png(std::vector<std::uint8_t>(4, 255), 1, 1);
+    // The header claims 16384 x 16384 RGBA pixels, 1 GiB decoded: past the
+    // decoding bound, though within what the codec itself would try.
+    for (const std::size_t at : {16u, 20u}) {
+        const std::uint8_t side[] = {0x00, 0x00, 0x40, 0x00};
+        std::copy(std::begin(side), std::end(side), huge.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    struct Case {
+        const char* file;
+        std::optional<std::vector<std::uint8_t>> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"huge.png", huge, "an image of 16384x16384 exceeds the decoding limit"},
+        {"missing.png", std::nullopt, "Path not found"},
+        {"garbage.png", std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}, "Could not load texture file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.bytes) write_texture(c.file, *c.bytes);
+        const vorrik_log::testing::LogCapture log("render_platform::app");
+        visual::Texture texture;
+        texture.source.value = visual::TextureSource::File{std::string("../tex/") + c.file};
+        const render::StandardMaterial standard = material_of(texture, {1, 0, 0, 1});
+        ASSERT_TRUE(std::holds_alternative<app::Failed>(load_state()));
+        const Rgba centre = pixel(draw_plane(standard), 32, 32);
+        EXPECT_GT(centre[0], 200) << "red";
+        EXPECT_LT(centre[1], 30);
+        EXPECT_LT(centre[2], 30);
+
+        const std::vector<std::string> messages = log.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(c.file), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
+    }
 }
 
 }  // namespace

@@ -90,9 +90,20 @@ inline std::string obj_text(const TriangleSoup& soup, bool normals, bool groups)
     return out;
 }
 
+/// The asset header and the visual scene of a COLLADA file of `dae_text`.
+struct DaeScene {
+    /// Metres per file unit.
+    double meter = 1.0;
+    std::string up_axis = "Z_UP";
+    /// The <node> elements of the visual scene; each "$INSTANCE" becomes an
+    /// instance of the geometry.
+    std::string nodes = R"(<node id="node" name="node">$INSTANCE</node>)";
+};
+
 /// With `texture`, the mesh's material "wood" has that diffuse texture
 /// file and a reflectivity of 0.25.
-inline std::string dae_text(const TriangleSoup& soup, const std::optional<std::string>& texture = std::nullopt) {
+inline std::string dae_text(const TriangleSoup& soup, const std::optional<std::string>& texture = std::nullopt,
+                            const DaeScene& scene = {}) {
     std::string positions;
     for (const auto& p : soup.positions) positions += fmt::format("{} {} {} ", p.x(), p.y(), p.z());
     std::string indices;
@@ -116,9 +127,15 @@ inline std::string dae_text(const TriangleSoup& soup, const std::optional<std::s
         binding = R"(<bind_material><technique_common><instance_material symbol="wood_symbol" target="#mat"/></technique_common></bind_material>)";
         material_symbol = R"( material="wood_symbol")";
     }
+    const std::string instance = fmt::format(R"(<instance_geometry url="#cube-mesh">{}</instance_geometry>)", binding);
+    std::string nodes = scene.nodes;
+    constexpr std::string_view kInstance = "$INSTANCE";
+    for (std::size_t at = nodes.find(kInstance); at != std::string::npos; at = nodes.find(kInstance, at + instance.size())) {
+        nodes.replace(at, kInstance.size(), instance);
+    }
     return fmt::format(R"(<?xml version="1.0" encoding="utf-8"?>
 <COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
-  <asset><unit name="meter" meter="1"/><up_axis>Y_UP</up_axis></asset>{}
+  <asset><unit name="unit" meter="{}"/><up_axis>{}</up_axis></asset>{}
   <library_geometries>
     <geometry id="cube-mesh" name="cube">
       <mesh>
@@ -136,13 +153,13 @@ inline std::string dae_text(const TriangleSoup& soup, const std::optional<std::s
     </geometry>
   </library_geometries>
   <library_visual_scenes>
-    <visual_scene id="scene"><node id="node" name="node"><instance_geometry url="#cube-mesh">{}</instance_geometry></node></visual_scene>
+    <visual_scene id="scene">{}</visual_scene>
   </library_visual_scenes>
   <scene><instance_visual_scene url="#scene"/></scene>
 </COLLADA>
 )",
-                       material_libraries, 3 * soup.positions.size(), positions, soup.positions.size(), material_symbol,
-                       soup.triangles.size(), indices, binding);
+                       scene.meter, scene.up_axis, material_libraries, 3 * soup.positions.size(), positions,
+                       soup.positions.size(), material_symbol, soup.triangles.size(), indices, nodes);
 }
 
 inline std::string base64(const Bytes& bytes) {

@@ -61,7 +61,8 @@ public:
 
     /// One sync: stores the data as the pending update, flushes the client
     /// systems into one frame, sends it and applies the service's events.
-    void sync_inner(SyncData data, bool wait);
+    /// A wait calls `check` now and then (`Captures::sync`).
+    void sync_inner(SyncData data, bool wait, const std::function<void()>& check = {});
 
     /// Applies the command to the client, then queues it for the next sync.
     template <class C>

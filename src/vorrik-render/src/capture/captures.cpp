@@ -7,6 +7,26 @@ namespace vorrik_render::capture {
 
 namespace ch = render_platform::app::channel;
 
+namespace {
+
+Ready refusal(std::string reason) { return Ready{CaptureFailure{std::move(reason)}}; }
+
+/// The reply, waited for until `deadline` in slices of `kCheckEvery` with a
+/// call of `check` after each.
+std::variant<CaptureResult, ch::RecvTimeoutError> receive_by(ReplyReceiver& reply, std::chrono::steady_clock::time_point deadline,
+                                                            const std::function<void()>& check) {
+    for (;;) {
+        const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
+        const bool checked = check && left > Captures::kCheckEvery;
+        auto received = reply.recv_timeout(checked ? std::chrono::steady_clock::duration(Captures::kCheckEvery) : left);
+        const auto* failed = std::get_if<ch::RecvTimeoutError>(&received);
+        if (!checked || failed == nullptr || failed->kind() != ch::RecvTimeoutError::Kind::Timeout) return received;
+        check();
+    }
+}
+
+}  // namespace
+
 CaptureTask::~CaptureTask() { notify_dropped(); }
 
 CaptureTask& CaptureTask::operator=(CaptureTask&& other) noexcept {
@@ -42,14 +62,21 @@ CaptureTask Captures::req_capture(CaptureTarget target) {
     const std::uint32_t id = next_id_++;
     const auto* system = std::get_if<SystemCameraTarget>(&target);
     if (system != nullptr && system->camera != 0) {
-        shared_->table.insert_or_assign(id, Ready{CaptureFailure{"System camera capture only supports camera_index 0"}});
+        shared_->table.insert_or_assign(id, refusal("System camera capture only supports camera_index 0"));
     } else if (!frame_targets_.insert(target).second) {
-        shared_->table.insert_or_assign(id, Ready{CaptureFailure{"Duplicate capture request for the same camera in the same frame"}});
+        shared_->table.insert_or_assign(id, refusal("Duplicate capture request for the same camera in the same frame"));
     } else {
         auto [reply_tx, reply_rx] = ch::oneshot<CaptureResult>();
         pending_.push_back(CaptureReq{target, std::move(reply_tx), id});
         shared_->table.insert_or_assign(id, Pending{std::move(reply_rx)});
     }
+    return CaptureTask(drop_tx_, id);
+}
+
+CaptureTask Captures::refuse(std::string reason) {
+    const std::lock_guard lock(shared_->table_mutex);
+    const std::uint32_t id = next_id_++;
+    shared_->table.insert_or_assign(id, refusal(std::move(reason)));
     return CaptureTask(drop_tx_, id);
 }
 
@@ -95,7 +122,7 @@ TaskStatus Captures::state(const CaptureTask& task) const {
 
 std::vector<CaptureReq> Captures::take_pending() { return std::exchange(pending_, {}); }
 
-std::optional<std::string> Captures::sync(bool wait, std::chrono::nanoseconds limit) {
+std::optional<std::string> Captures::sync(bool wait, std::chrono::nanoseconds limit, const std::function<void()>& check) {
     frame_targets_.clear();
     const std::lock_guard lock(shared_->table_mutex);
     {
@@ -114,8 +141,14 @@ std::optional<std::string> Captures::sync(bool wait, std::chrono::nanoseconds li
         if (pending == nullptr) continue;
         ReplyReceiver reply = std::move(pending->reply);
         state = Taken{};
-        const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
-        auto received = reply.recv_timeout(left);
+        std::variant<CaptureResult, ch::RecvTimeoutError> received = [&] {
+            try {
+                return receive_by(reply, deadline, check);
+            } catch (...) {
+                state = Pending{std::move(reply)};
+                throw;
+            }
+        }();
         if (auto* result = std::get_if<CaptureResult>(&received)) {
             state = Ready{std::move(*result)};
             continue;

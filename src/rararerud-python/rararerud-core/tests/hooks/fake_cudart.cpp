@@ -1,5 +1,6 @@
 // A stand-in for the CUDA runtime: each call appends a line to the file named
-// by FAKE_CUDART_LOG and succeeds, unless FAKE_CUDART_FAIL names the call;
+// by FAKE_CUDART_LOG and succeeds, unless FAKE_CUDART_FAIL names the call,
+// which then answers FAKE_CUDART_STATUS (1 when unset);
 // the mapped device pointer is 0x10000 plus the descriptor.
 
 #include <cstdio>
@@ -38,7 +39,9 @@ int record(const char* call, const char* details) {
         }
     }
     const char* fail = getenv("FAKE_CUDART_FAIL");
-    return fail && strcmp(fail, call) == 0 ? 1 : 0;
+    if (!fail || strcmp(fail, call) != 0) return 0;
+    const char* status = getenv("FAKE_CUDART_STATUS");
+    return status ? atoi(status) : 1;
 }
 
 }  // namespace

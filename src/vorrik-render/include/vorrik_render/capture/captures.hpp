@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,9 @@ public:
     /// Registers a request; a refused one gets a task whose result is its
     /// refusal. Every call takes a fresh id.
     CaptureTask req_capture(CaptureTarget target);
+    /// A request refused before it names a target: done at once with
+    /// `reason`, reserving nothing; it still takes an id.
+    CaptureTask refuse(std::string reason);
     TakeResult try_take(const CaptureTask& task);
     /// Never consumes the result (one that arrived is kept as ready).
     TaskStatus state(const CaptureTask& task) const;
@@ -77,8 +81,12 @@ public:
     /// After a sync frame went out: forgets this frame's targets and the
     /// dropped tasks; with `wait`, waits for every pending result, all
     /// within `limit`. The text of the receive error that ended the wait,
-    /// if any.
-    std::optional<std::string> sync(bool wait, std::chrono::nanoseconds limit);
+    /// if any. While it waits it calls `check` every `kCheckEvery`; an
+    /// exception thrown by `check` ends the wait and leaves the tasks not
+    /// answered yet pending.
+    std::optional<std::string> sync(bool wait, std::chrono::nanoseconds limit, const std::function<void()>& check = {});
+
+    static constexpr std::chrono::milliseconds kCheckEvery{20};
 
 private:
     explicit Captures(std::pair<render_platform::app::channel::Sender<std::uint32_t>, render_platform::app::channel::Receiver<std::uint32_t>> drop_notices);

@@ -50,8 +50,14 @@ batch_render::types::BatchableCamera batchable(const detail::CameraRecord& recor
     batch_render::types::BatchableCamera camera;
     camera.world_index = world_index;
     camera.object_index = camera_index;
-    camera.width = record.has_resolution ? record.resolution_x : kDefaultBatchImageSize;
-    camera.height = record.has_resolution ? record.resolution_y : kDefaultBatchImageSize;
+    // The image target given at run time sets the size; else the descriptor's resolution.
+    if (const auto* image = std::get_if<rararerud::plugins::camera::ImageTarget>(&record.render_target)) {
+        camera.width = image->width;
+        camera.height = image->height;
+    } else {
+        camera.width = record.has_resolution ? record.resolution_x : kDefaultBatchImageSize;
+        camera.height = record.has_resolution ? record.resolution_y : kDefaultBatchImageSize;
+    }
     camera.mode = record.depth_only ? batch_render::types::BatchRenderMode::LinearUnnormalizedDepth
                                     : batch_render::types::BatchRenderMode::Rgb;
     return camera;

@@ -210,7 +210,7 @@ constexpr const char* kSyncDoc =
     "(window input, UI events, camera updates) reach Python only through sync calls.\n\n"
     "Args:\n    data (SceneData | numpy.ndarray | None): the worlds to show, raw link poses of shape "
     "(instances, links, 7) as float32, or None.\n    wait (bool): block until every pending capture has its "
-    "result.";
+    "result; Ctrl+C ends the wait with KeyboardInterrupt and the captures stay pending.";
 
 }  // namespace
 

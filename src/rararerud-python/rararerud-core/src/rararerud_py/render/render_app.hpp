@@ -16,6 +16,9 @@
 
 namespace rararerud_py::render {
 
+/// The refusal of a sync, and of a system capture, before any launch.
+inline constexpr const char* kNotLaunchedText = "Render app is not launched, please call `launch` a model file first";
+
 /// What an open app holds; gone once the app is closed.
 struct RenderAppReady {
     vorrik_render::client::RenderApp client;

@@ -42,6 +42,11 @@ bool is_float32_3d(const py::handle data) {
     return array.ndim() == 3 && array.dtype().is(py::dtype::of<float>());
 }
 
+/// Raises a pending Ctrl+C (or another signal's exception) during a wait.
+void check_signals() {
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
 void refresh_input(PyRenderApp& app) {
     app.input.cast<PyInput&>().refresh(app.ready->client.states().expect_mut<vorrik_render::input::Input>());
 }
@@ -52,12 +57,12 @@ void sync_render_app(PyRenderApp& app, const py::object& data, bool wait) {
     const auto borrow = app.borrow().exclusive();
     RenderAppReady& ready = app.require_ready();
     if (!ready.model)
-        raise(other_render_error_type(), "Render app is not launched, please call `launch` a model file first");
+        raise(other_render_error_type(), kNotLaunchedText);
     model::SceneModel& scene_model = ready.model.cast<model::SceneModel&>();
     const auto model_borrow = scene_model.object_borrow().shared();
     const rararerud_core::model::Model& model = scene_model.model();
     if (data.is_none()) {
-        ready.client.sync_inner(RenderApp::NoData{}, wait);
+        ready.client.sync_inner(RenderApp::NoData{}, wait, check_signals);
     } else if (py::isinstance<data::SceneData>(data)) {
         data::SceneData& scene_data = data.cast<data::SceneData&>();
         // The launched model's link layout must not read another model's worlds.
@@ -68,11 +73,12 @@ void sync_render_app(PyRenderApp& app, const py::object& data, bool wait) {
         worlds.worlds.reserve(reader.view.len());
         for (std::size_t i = 0; i < reader.view.len(); ++i) worlds.worlds.push_back(&reader.view.world(i));
         const bool rescaled = worlds.visual_scales;
-        ready.client.sync_inner(std::move(worlds), wait);
+        ready.client.sync_inner(std::move(worlds), wait, check_signals);
         if (rescaled) scene_data.clear_size_changed();
     } else if (is_float32_3d(data)) {
         const rararerud_hl::model::viewer::SceneTreeViewer viewer(model);
-        ready.client.sync_inner(raw_poses(py::reinterpret_borrow<py::array>(data), viewer.apparent().links.size()), wait);
+        ready.client.sync_inner(raw_poses(py::reinterpret_borrow<py::array>(data), viewer.apparent().links.size()), wait,
+                                check_signals);
     } else {
         raise_invalid("data must be SceneData or PyArray3<Real> (see rararerud.real_dtype())");
     }

@@ -152,7 +152,12 @@ void register_system_camera(py::module_& module) {
     cls.def(
         "capture",
         [](const PySystemCamera& camera) {
-            return request_capture(camera.app, [](RenderApp& client) { return client.capture_system_camera(); });
+            return request_capture(camera.app, [&](RenderApp& client) {
+                // Before a launch there is no scene to draw: the request is refused and reserves nothing.
+                if (!camera.app.cast<PyRenderApp&>().ready->model)
+                    return client.states().expect_mut<vorrik_render::capture::Captures>().refuse(kNotLaunchedText);
+                return client.capture_system_camera();
+            });
         },
         "capture(self)\n--\n\nRequest a capture from the system camera.\n\nReturns:\n    CaptureTask: the task.");
     cls.def_property_readonly("pose", &pose,

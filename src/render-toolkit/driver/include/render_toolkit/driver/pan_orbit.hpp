@@ -12,7 +12,7 @@
 
 namespace render_toolkit::driver::pan_orbit {
 
-/// Writes the pose rotated by `yaw` about `axis[1]`, then by `pitch` about
+/// Writes the pose rotated by `yaw` about `axis[1]`, then by `-pitch` about
 /// `axis[0]` (radians), at the focus plus that rotation applied to
 /// (0, 0, distance). The distance is `radius` for a perspective projection;
 /// an orthographic one takes `radius` as its scale and the middle of its

@@ -36,13 +36,20 @@ struct ExternalMemoryBufferDesc {
 
 constexpr int kOpaqueFd = 1;
 
-constexpr std::array<std::pair<std::int32_t, const char*>, 16> kDriverNames{{
+// 35 is the runtime's own status for a driver that is missing or older than
+// the runtime; the driver interface has no such code, so it is named here in
+// the driver interface's manner.
+constexpr std::int32_t kInsufficientDriver = 35;
+constexpr std::int32_t kNoDevice = 100;
+
+constexpr std::array<std::pair<std::int32_t, const char*>, 17> kDriverNames{{
     {0, "CUDA_SUCCESS"},
     {1, "CUDA_ERROR_INVALID_VALUE"},
     {2, "CUDA_ERROR_OUT_OF_MEMORY"},
     {3, "CUDA_ERROR_NOT_INITIALIZED"},
     {4, "CUDA_ERROR_DEINITIALIZED"},
-    {100, "CUDA_ERROR_NO_DEVICE"},
+    {kInsufficientDriver, "CUDA_ERROR_INSUFFICIENT_DRIVER"},
+    {kNoDevice, "CUDA_ERROR_NO_DEVICE"},
     {101, "CUDA_ERROR_INVALID_DEVICE"},
     {200, "CUDA_ERROR_INVALID_IMAGE"},
     {201, "CUDA_ERROR_INVALID_CONTEXT"},
@@ -69,6 +76,8 @@ std::string cuda_error_name(CudaError error) {
 }
 
 std::string driver_error_text(CudaError error) { return "DriverError(" + cuda_error_name(error) + ")"; }
+
+bool means_no_device(CudaError error) noexcept { return error.code == kInsufficientDriver || error.code == kNoDevice; }
 
 struct CudaContext::Api {
     int (*set_device)(int);

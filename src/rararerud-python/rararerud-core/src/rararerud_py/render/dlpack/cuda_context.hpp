@@ -23,6 +23,9 @@ struct CudaError {
 std::string cuda_error_name(CudaError error);
 /// "DriverError(" name ")".
 std::string driver_error_text(CudaError error);
+/// Whether the status says that this machine has no usable CUDA device: no
+/// driver, a driver older than the runtime, or no device.
+bool means_no_device(CudaError error) noexcept;
 
 struct ImportedBuffer {
     void* device_pointer = nullptr;

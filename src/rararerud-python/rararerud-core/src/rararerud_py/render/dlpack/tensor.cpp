@@ -18,6 +18,7 @@ using gpu_ext::extension::ExportBuffer;
 using gpu_ext::extension::Platform;
 
 constexpr const char* kCapsuleName = "dltensor";
+constexpr const char* kNotAvailable = "CUDA is not available, can not convert buffer to dlpack.";
 
 /// What the managed tensor keeps alive: its shape and strides and the mapping.
 struct ManagerRecord {
@@ -67,7 +68,7 @@ py::capsule to_dlpack(PyTensor& tensor) {
     for (const std::uint32_t extent : buffer.shape.extents)
         if (extent == 0) raise_exception(fmt::format("Invalid buffer shape : {}", shape_text(buffer.shape)));
     const auto borrow = tensor.owner->borrow.exclusive();
-    if (!tensor.owner->cuda) raise_exception("CUDA is not available, can not convert buffer to dlpack.");
+    if (!tensor.owner->cuda) raise_exception(kNotAvailable);
     return make_dlpack_capsule(*tensor.owner->cuda, buffer);
 }
 
@@ -107,8 +108,11 @@ std::string shape_text(const DataShape& shape) {
 
 py::capsule make_dlpack_capsule(CudaContext& cuda, const ExportBuffer& buffer) {
     ImportResult imported = cuda.import_external_buffer(*buffer.handle, 0, buffer.size);
-    if (const auto* error = std::get_if<CudaError>(&imported))
+    if (const auto* error = std::get_if<CudaError>(&imported)) {
+        // A runtime without a driver or device is no CUDA at all to the caller.
+        if (means_no_device(*error)) raise_exception(kNotAvailable);
         raise_exception("Error when loading cuda dll: " + driver_error_text(*error));
+    }
     auto record = std::make_unique<ManagerRecord>();
     const auto shape = nchw(buffer.shape);
     const auto strides = channels_last_strides(shape);
