@@ -135,8 +135,8 @@ public:
     /// True while uploads queued outside a frame wait for the next submission.
     bool transfer_pending() const noexcept { return transfer_ != VK_NULL_HANDLE; }
 
-    /// Reads mip 0 of one layer after all work recorded so far; errors come back as values.
-    Outcome<ImageData> read_image(const Image& image, std::uint32_t layer = 0);
+    /// Reads one mip level of one layer after all work recorded so far; errors come back as values.
+    Outcome<ImageData> read_image(const Image& image, std::uint32_t layer = 0, std::uint32_t mip = 0);
     Outcome<std::vector<std::byte>> read_buffer(const Buffer& buffer, std::uint64_t offset, std::uint64_t size);
 
     ShaderCompiler& shaders() noexcept { return *shaders_; }
