@@ -1,6 +1,5 @@
-#include <render_toolkit/env_prefilter/env_prefilter.hpp>
+#include <render_toolkit/env_prefilter/prefilter_run.hpp>
 
-#include "pipelines.hpp"
 
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/main_schedule.hpp>
@@ -37,11 +36,7 @@ void prepare_env_prefilter_bind_groups(app::World& world) {
     const auto* extracted = world.get_resource<ExtractedEnvPrefilter>();
     const auto* device = world.get_resource<render_platform::render::RenderDevice>();
     if (extracted == nullptr || !extracted->entry || device == nullptr) return;
-    gpu::SamplerDesc desc;
-    desc.mag = desc.min = desc.mipmap = gpu::Filter::linear;
-    desc.address = gpu::AddressMode::clamp_to_edge;
-    desc.max_lod = 32.0f;
-    world.insert_resource(EnvPrefilterBindGroups{device->context->create_sampler(desc)});
+    world.insert_resource(EnvPrefilterBindGroups{create_env_prefilter_sampler(*device->context)});
 }
 
 void EnvPrefilterPlugin::build(app::App& app) {
@@ -58,7 +53,7 @@ void EnvPrefilterPlugin::finish(app::App& app) {
     if (device == nullptr) return;
     world.init_resource<PendingEnvPrefilter>();
     world.insert_resource(ExtractedEnvPrefilter{});
-    world.insert_resource(detail::queue_pipelines(*device->context));
+    world.insert_resource(queue_env_prefilter_pipelines(*device->context));
     app.add_systems(app::Render{},
                     app::chain(app::system("render_toolkit::env_prefilter::extract_pending_prefilter", extract_pending_prefilter),
                                app::system("render_toolkit::env_prefilter::extract_env_prefilter_modified", extract_env_prefilter_modified),
