@@ -24,13 +24,7 @@ void extract_pending_prefilter(app::World& world) {
     extracted->entry = std::exchange(pending->entry, std::nullopt);
 }
 
-void extract_env_prefilter_modified(app::World& world) {
-    const auto* flag = world.get_resource<EnvPrefilterModified>();
-    auto extracted = world.get_resource_mut<ExtractedEnvPrefilter>();
-    if (flag == nullptr || !extracted) return;
-    // Never clears the render side's request: only a recorded run does.
-    if (flag->take()) extracted->modified = true;
-}
+void extract_env_prefilter_modified(app::World& world) { extract_modified<EnvPrefilterModified, ExtractedEnvPrefilter>(world); }
 
 void prepare_env_prefilter_bind_groups(app::World& world) {
     const auto* extracted = world.get_resource<ExtractedEnvPrefilter>();

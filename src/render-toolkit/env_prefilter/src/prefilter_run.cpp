@@ -2,6 +2,7 @@
 
 #include "embedded_shaders.hpp"
 
+#include <render_platform/render/fullscreen.hpp>
 #include <render_platform/render/render_device.hpp>
 
 #include <array>
@@ -13,18 +14,6 @@ namespace render_toolkit::env_prefilter {
 namespace gpu = render_platform::gpu;
 
 namespace {
-
-gpu::GraphicsPipelineDesc face_pipeline(std::string label, std::string fragment, std::vector<gpu::ShaderDefine> defines,
-                                        const gpu::BindGroupLayout& layout) {
-    gpu::GraphicsPipelineDesc desc;
-    desc.label = std::move(label);
-    desc.vertex = {"render/fullscreen.vert", gpu::ShaderStage::vertex};
-    desc.fragment = gpu::ShaderSource{std::move(fragment), gpu::ShaderStage::fragment, std::move(defines)};
-    desc.cull = VK_CULL_MODE_NONE;
-    desc.color_targets = {{gpu::Format::rgba16_float}};
-    desc.layout.sets = {layout};
-    return desc;
-}
 
 gpu::ComputePipelineDesc convolution_pipeline(std::string label, std::string shader, const gpu::BindGroupLayout& layout) {
     gpu::ComputePipelineDesc desc;
@@ -41,16 +30,6 @@ gpu::Buffer uniform_buffer(gpu::GpuContext& context, const char* label, const T&
     gpu::Buffer buffer = context.create_buffer({label, sizeof(T), gpu::BufferUsage::uniform | gpu::BufferUsage::copy_dst});
     context.write_buffer(buffer, 0, std::as_bytes(std::span(&record, 1)));
     return buffer;
-}
-
-// One fullscreen triangle into `target`, cleared first.
-void draw_face(gpu::CommandRecorder& commands, const gpu::ImageView& target, gpu::PipelineId pipeline, VkDescriptorSet group) {
-    const gpu::ColorAttachment attachment{target, VkClearColorValue{{0.0f, 0.0f, 0.0f, 0.0f}}};
-    commands.begin_rendering({std::span(&attachment, 1)});
-    commands.bind_pipeline(pipeline);
-    commands.bind_group(0, group);
-    commands.draw(3);
-    commands.end_rendering();
 }
 
 }  // namespace
@@ -77,10 +56,13 @@ EnvPrefilterPipelines queue_env_prefilter_pipelines(gpu::GpuContext& context) {
     pipelines.mip_downsample_layout = context.bindings().layout(mip);
     pipelines.convolution_layout = context.bindings().layout(convolution);
     gpu::PipelineCache& cache = context.pipelines();
-    pipelines.equirect_pipeline = cache.queue(face_pipeline("env_prefilter_equirect", "render_toolkit/env_prefilter/equirect_to_cubemap.frag",
-                                                            {{"FRAGMENT_PATH"}}, pipelines.equirect_layout));
-    pipelines.mip_downsample_pipeline = cache.queue(
-        face_pipeline("env_prefilter_mip_downsample", "render_toolkit/env_prefilter/mip_downsample.frag", {}, pipelines.mip_downsample_layout));
+    pipelines.equirect_pipeline = cache.queue(render_platform::render::fullscreen_pipeline(
+        "env_prefilter_equirect",
+        {"render_toolkit/env_prefilter/equirect_to_cubemap.frag", gpu::ShaderStage::fragment, {{"FRAGMENT_PATH"}}},
+        gpu::Format::rgba16_float, pipelines.equirect_layout));
+    pipelines.mip_downsample_pipeline = cache.queue(render_platform::render::fullscreen_pipeline(
+        "env_prefilter_mip_downsample", {"render_toolkit/env_prefilter/mip_downsample.frag", gpu::ShaderStage::fragment},
+        gpu::Format::rgba16_float, pipelines.mip_downsample_layout));
     pipelines.diffuse_pipeline = cache.queue(
         convolution_pipeline("env_prefilter_diffuse", "render_toolkit/env_prefilter/prefilter_diffuse.comp", pipelines.convolution_layout));
     pipelines.specular_pipeline = cache.queue(
@@ -121,7 +103,7 @@ void PrefilterRun::record_intermediate(gpu::Frame& frame) {
                 context_, "env_prefilter_face_uniform", FaceUniforms{face, SPECULAR_SIZE, images_.source.width(), images_.source.height()});
             const std::array<gpu::BindingResource, 2> resources{{{0, images_.source.view()}, {1, gpu::BufferBinding{uniforms}}}};
             const VkDescriptorSet group = context_.bindings().group(pipelines_.equirect_layout, resources);
-            draw_face(commands, intermediate_.view(gpu::ImageKind::d2, face, 1, 0, 1), pipelines_.equirect_pipeline, group);
+            render_platform::render::draw_fullscreen(commands, intermediate_.view(gpu::ImageKind::d2, face, 1, 0, 1), pipelines_.equirect_pipeline, group);
         }
     });
     // A level cannot be drawn while the level above it in the same image is
@@ -140,7 +122,7 @@ void PrefilterRun::record_intermediate(gpu::Frame& frame) {
                 const gpu::Buffer uniforms = uniform_buffer(context_, "env_prefilter_mip_face_uniform", FaceUniforms{face, size, mip, 0});
                 const std::array<gpu::BindingResource, 3> resources{{{0, previous}, {1, sampler_}, {2, gpu::BufferBinding{uniforms}}}};
                 const VkDescriptorSet group = context_.bindings().group(pipelines_.mip_downsample_layout, resources);
-                draw_face(commands, scratch.view(gpu::ImageKind::d2, face, 1, mip - 1, 1), pipelines_.mip_downsample_pipeline, group);
+                render_platform::render::draw_fullscreen(commands, scratch.view(gpu::ImageKind::d2, face, 1, mip - 1, 1), pipelines_.mip_downsample_pipeline, group);
             }
             commands.copy_image(scratch, mip - 1, intermediate_, mip);
         }

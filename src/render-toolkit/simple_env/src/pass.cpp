@@ -2,6 +2,7 @@
 
 #include <render_platform/app/assets.hpp>
 #include <render_platform/gpu/frame.hpp>
+#include <render_platform/render/fullscreen.hpp>
 #include <render_platform/render/render_assets.hpp>
 #include <render_platform/render/render_device.hpp>
 
@@ -21,12 +22,7 @@ constexpr std::uint32_t kFaces = 6;
 
 void fill(gpu::Frame& frame, const std::string& label, const gpu::ImageView& target, gpu::PipelineId pipeline, VkDescriptorSet group) {
     frame.add_pass(label, [&](gpu::CommandRecorder& commands) {
-        const gpu::ColorAttachment attachment{target, VkClearColorValue{{0.0f, 0.0f, 0.0f, 0.0f}}};
-        commands.begin_rendering({std::span(&attachment, 1)});
-        commands.bind_pipeline(pipeline);
-        commands.bind_group(0, group);
-        commands.draw(3);
-        commands.end_rendering();
+        render::draw_fullscreen(commands, target, pipeline, group);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <render_platform/app/main_schedule.hpp>
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/camera_settings.hpp>
+#include <render_platform/render/fullscreen.hpp>
 #include <render_platform/render/render_device.hpp>
 
 #include <array>
@@ -37,17 +38,6 @@ render::Image env_cube(std::uint32_t side, std::uint32_t levels) {
     return image;
 }
 
-gpu::GraphicsPipelineDesc fill_pipeline(std::string label, const gpu::BindGroupLayout& layout) {
-    gpu::GraphicsPipelineDesc desc;
-    desc.label = std::move(label);
-    desc.vertex = {"render/fullscreen.vert", gpu::ShaderStage::vertex};
-    desc.fragment = gpu::ShaderSource{kShaderPath, gpu::ShaderStage::fragment};
-    desc.cull = VK_CULL_MODE_NONE;
-    desc.color_targets = {{gpu::Format::rgba16_float}};
-    desc.layout.sets = {layout};
-    return desc;
-}
-
 SimpleEnvPipeline queue_pipelines(gpu::GpuContext& context) {
     gpu::ShaderLibrary& library = context.shaders().library();
     render::add_render_shaders(library);
@@ -55,8 +45,10 @@ SimpleEnvPipeline queue_pipelines(gpu::GpuContext& context) {
     const gpu::BindingLayoutEntry entry{0, gpu::BindingType::uniform_buffer, VK_SHADER_STAGE_FRAGMENT_BIT};
     SimpleEnvPipeline pipeline;
     pipeline.layout = context.bindings().layout(std::span(&entry, 1));
-    pipeline.diffuse_pipeline = context.pipelines().queue(fill_pipeline("env_diffuse_pipeline", pipeline.layout));
-    pipeline.specular_pipeline = context.pipelines().queue(fill_pipeline("env_specular_pipeline", pipeline.layout));
+    pipeline.diffuse_pipeline = context.pipelines().queue(
+        render::fullscreen_pipeline("env_diffuse_pipeline", {kShaderPath, gpu::ShaderStage::fragment}, gpu::Format::rgba16_float, pipeline.layout));
+    pipeline.specular_pipeline = context.pipelines().queue(
+        render::fullscreen_pipeline("env_specular_pipeline", {kShaderPath, gpu::ShaderStage::fragment}, gpu::Format::rgba16_float, pipeline.layout));
     return pipeline;
 }
 
@@ -95,12 +87,7 @@ void prepare_simple_env_textures(app::World& world) {
     }
 }
 
-void extract_simple_env_modified(app::World& world) {
-    const auto* flag = world.get_resource<SimpleEnvModified>();
-    auto extracted = world.get_resource_mut<ExtractedSimpleEnv>();
-    if (flag == nullptr || !extracted) return;
-    if (flag->take()) extracted->modified = true;
-}
+void extract_simple_env_modified(app::World& world) { extract_modified<SimpleEnvModified, ExtractedSimpleEnv>(world); }
 
 void extract_simple_env_settings(app::World& world) {
     const auto* config = world.get_resource<SimpleEnvConfig>();

@@ -4,6 +4,8 @@
 // set and cleared through shared references, so readers need no exclusive
 // access.
 
+#include <render_platform/app/world.hpp>
+
 #include <atomic>
 
 namespace render_toolkit {
@@ -27,5 +29,16 @@ public:
 private:
     mutable std::atomic<bool> flag_;
 };
+
+/// Hands a raised `Flag` resource over to `modified` of the render side's
+/// `Extracted` resource, clearing the flag. Never clears the render side's
+/// request: only recorded GPU work does.
+template <class Flag, class Extracted>
+void extract_modified(render_platform::app::World& world) {
+    const Flag* flag = world.get_resource<Flag>();
+    auto extracted = world.get_resource_mut<Extracted>();
+    if (flag == nullptr || !extracted) return;
+    if (flag->take()) extracted->modified = true;
+}
 
 }  // namespace render_toolkit
