@@ -298,6 +298,8 @@ void GpuContext::create_instance(const ContextOptions& options) {
             vkGetInstanceProcAddr(core_->instance, "vkCmdBeginDebugUtilsLabelEXT"));
         end_label_ = reinterpret_cast<PFN_vkCmdEndDebugUtilsLabelEXT>(
             vkGetInstanceProcAddr(core_->instance, "vkCmdEndDebugUtilsLabelEXT"));
+        name_object_ = reinterpret_cast<PFN_vkSetDebugUtilsObjectNameEXT>(
+            vkGetInstanceProcAddr(core_->instance, "vkSetDebugUtilsObjectNameEXT"));
     }
 }
 
@@ -434,6 +436,16 @@ void GpuContext::end_label(VkCommandBuffer commands) const {
     if (end_label_ != nullptr) end_label_(commands);
 }
 
+void GpuContext::name_object(VkObjectType type, std::uint64_t handle, std::string_view label) const {
+    if (name_object_ == nullptr || label.empty()) return;
+    const std::string text(label);
+    auto info = vk_struct<VkDebugUtilsObjectNameInfoEXT>(VK_STRUCTURE_TYPE_DEBUG_UTILS_OBJECT_NAME_INFO_EXT);
+    info.objectType = type;
+    info.objectHandle = handle;
+    info.pObjectName = text.c_str();
+    name_object_(core_->device, &info);
+}
+
 Buffer GpuContext::create_buffer(const BufferDesc& desc) {
     if (desc.size == 0) throw GpuError(fmt::format("buffer \"{}\": size 0", desc.label));
     if (desc.exportable && !features_.external_memory_fd)
@@ -463,6 +475,7 @@ Buffer GpuContext::create_buffer(const BufferDesc& desc) {
     vk_call(core_->calls, "vkBindBufferMemory", [&] {
         return vkBindBufferMemory(core_->device, state->buffer, state->allocation.memory, state->allocation.offset);
     });
+    name_object(VK_OBJECT_TYPE_BUFFER, reinterpret_cast<std::uint64_t>(state->buffer), desc.label);
     return Buffer(std::move(state));
 }
 
@@ -517,6 +530,7 @@ Image GpuContext::create_image(const ImageDesc& desc) {
     vk_call(core_->calls, "vkBindImageMemory", [&] {
         return vkBindImageMemory(core_->device, state->image, state->allocation.memory, state->allocation.offset);
     });
+    name_object(VK_OBJECT_TYPE_IMAGE, reinterpret_cast<std::uint64_t>(state->image), desc.label);
     state->view = make_view(*core_, *state, desc.kind, 0, desc.layers, 0, desc.mip_levels);
     return Image(std::move(state));
 }
@@ -535,6 +549,7 @@ Sampler GpuContext::create_sampler(const SamplerDesc& desc) {
     state->id = core_->next_id();
     vk_call(core_->calls, "vkCreateSampler",
             [&] { return vkCreateSampler(core_->device, &info, nullptr, &state->sampler); });
+    name_object(VK_OBJECT_TYPE_SAMPLER, reinterpret_cast<std::uint64_t>(state->sampler), desc.label);
     return Sampler(std::move(state));
 }
 

@@ -75,6 +75,7 @@ gpu::Sampler create_env_prefilter_sampler(gpu::GpuContext& context) {
     desc.mag = desc.min = desc.mipmap = gpu::Filter::linear;
     desc.address = gpu::AddressMode::clamp_to_edge;
     desc.max_lod = 32.0f;
+    desc.label = "env_prefilter_sampler";
     return context.create_sampler(desc);
 }
 

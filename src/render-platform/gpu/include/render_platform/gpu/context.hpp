@@ -148,6 +148,8 @@ public:
     const std::shared_ptr<detail::DeviceCore>& core() const noexcept { return core_; }
     void begin_label(VkCommandBuffer commands, std::string_view name) const;
     void end_label(VkCommandBuffer commands) const;
+    /// Gives a Vulkan object its label as its debug-utils name (with validation on).
+    void name_object(VkObjectType type, std::uint64_t handle, std::string_view label) const;
     /// Staging space for `size` bytes, valid until the next submission completes.
     std::pair<Buffer, std::uint64_t> stage(std::uint64_t size);
     VkCommandBuffer transfer_commands();
@@ -192,6 +194,7 @@ private:
     VkCommandPool command_pool_ = VK_NULL_HANDLE;
     PFN_vkCmdBeginDebugUtilsLabelEXT begin_label_ = nullptr;
     PFN_vkCmdEndDebugUtilsLabelEXT end_label_ = nullptr;
+    PFN_vkSetDebugUtilsObjectNameEXT name_object_ = nullptr;
     DeviceLimits limits_;
     DeviceFeatures features_;
     std::string device_name_;

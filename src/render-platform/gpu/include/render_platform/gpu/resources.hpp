@@ -212,6 +212,7 @@ struct SamplerDesc {
     bool compare = false;
     VkCompareOp compare_op = VK_COMPARE_OP_GREATER_OR_EQUAL;
     float max_lod = VK_LOD_CLAMP_NONE;
+    std::string label;
 };
 
 class Sampler {
