@@ -109,12 +109,12 @@ VkImageAspectFlags aspect_of(Format format) {
 }
 
 VkImageView make_view(detail::DeviceCore& core, const detail::ImageState& image, ImageKind kind, std::uint32_t base,
-                      std::uint32_t count) {
+                      std::uint32_t count, std::uint32_t base_mip, std::uint32_t mip_count) {
     auto info = vk_struct<VkImageViewCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO);
     info.image = image.image;
     info.viewType = view_type(kind, count);
     info.format = format_info(image.desc.format).vk;
-    info.subresourceRange = {aspect_of(image.desc.format), 0, image.desc.mip_levels, base, count};
+    info.subresourceRange = {aspect_of(image.desc.format), base_mip, mip_count, base, count};
     VkImageView view = VK_NULL_HANDLE;
     vk_call(core.calls, "vkCreateImageView", [&] { return vkCreateImageView(core.device, &info, nullptr, &view); });
     return view;
@@ -180,11 +180,20 @@ VkDeviceMemory Buffer::memory() const noexcept {
 ImageView Image::view() const { return ImageView(state_, nullptr, state_->view); }
 
 ImageView Image::view(ImageKind kind, std::uint32_t base, std::uint32_t count) const {
+    return view(kind, base, count, 0, state_->desc.mip_levels);
+}
+
+ImageView Image::view(ImageKind kind, std::uint32_t base, std::uint32_t count, std::uint32_t base_mip,
+                      std::uint32_t mip_count) const {
     if (count == 0 || base + count > state_->desc.layers)
         throw GpuError(fmt::format("image \"{}\": layers {}..{} outside its {} layers", state_->desc.label, base,
                                    base + count, state_->desc.layers));
+    if (mip_count == 0 || base_mip + mip_count > state_->desc.mip_levels)
+        throw GpuError(fmt::format("image \"{}\": mip levels {}..{} outside its {} levels", state_->desc.label,
+                                   base_mip, base_mip + mip_count, state_->desc.mip_levels));
     auto owned = std::make_shared<detail::ViewState>();
-    owned->view = make_view(*state_->core, *state_, kind, base, count);
+    owned->view = make_view(*state_->core, *state_, kind, base, count, base_mip, mip_count);
+    owned->base_mip = base_mip;
     owned->image = state_;
     owned->id = state_->core->next_id();
     const VkImageView handle = owned->view;
@@ -289,6 +298,8 @@ void GpuContext::create_instance(const ContextOptions& options) {
             vkGetInstanceProcAddr(core_->instance, "vkCmdBeginDebugUtilsLabelEXT"));
         end_label_ = reinterpret_cast<PFN_vkCmdEndDebugUtilsLabelEXT>(
             vkGetInstanceProcAddr(core_->instance, "vkCmdEndDebugUtilsLabelEXT"));
+        name_object_ = reinterpret_cast<PFN_vkSetDebugUtilsObjectNameEXT>(
+            vkGetInstanceProcAddr(core_->instance, "vkSetDebugUtilsObjectNameEXT"));
     }
 }
 
@@ -425,6 +436,16 @@ void GpuContext::end_label(VkCommandBuffer commands) const {
     if (end_label_ != nullptr) end_label_(commands);
 }
 
+void GpuContext::name_object(VkObjectType type, std::uint64_t handle, std::string_view label) const {
+    if (name_object_ == nullptr || label.empty()) return;
+    const std::string text(label);
+    auto info = vk_struct<VkDebugUtilsObjectNameInfoEXT>(VK_STRUCTURE_TYPE_DEBUG_UTILS_OBJECT_NAME_INFO_EXT);
+    info.objectType = type;
+    info.objectHandle = handle;
+    info.pObjectName = text.c_str();
+    name_object_(core_->device, &info);
+}
+
 Buffer GpuContext::create_buffer(const BufferDesc& desc) {
     if (desc.size == 0) throw GpuError(fmt::format("buffer \"{}\": size 0", desc.label));
     if (desc.exportable && !features_.external_memory_fd)
@@ -454,6 +475,7 @@ Buffer GpuContext::create_buffer(const BufferDesc& desc) {
     vk_call(core_->calls, "vkBindBufferMemory", [&] {
         return vkBindBufferMemory(core_->device, state->buffer, state->allocation.memory, state->allocation.offset);
     });
+    name_object(VK_OBJECT_TYPE_BUFFER, reinterpret_cast<std::uint64_t>(state->buffer), desc.label);
     return Buffer(std::move(state));
 }
 
@@ -508,7 +530,8 @@ Image GpuContext::create_image(const ImageDesc& desc) {
     vk_call(core_->calls, "vkBindImageMemory", [&] {
         return vkBindImageMemory(core_->device, state->image, state->allocation.memory, state->allocation.offset);
     });
-    state->view = make_view(*core_, *state, desc.kind, 0, desc.layers);
+    name_object(VK_OBJECT_TYPE_IMAGE, reinterpret_cast<std::uint64_t>(state->image), desc.label);
+    state->view = make_view(*core_, *state, desc.kind, 0, desc.layers, 0, desc.mip_levels);
     return Image(std::move(state));
 }
 
@@ -526,6 +549,7 @@ Sampler GpuContext::create_sampler(const SamplerDesc& desc) {
     state->id = core_->next_id();
     vk_call(core_->calls, "vkCreateSampler",
             [&] { return vkCreateSampler(core_->device, &info, nullptr, &state->sampler); });
+    name_object(VK_OBJECT_TYPE_SAMPLER, reinterpret_cast<std::uint64_t>(state->sampler), desc.label);
     return Sampler(std::move(state));
 }
 
@@ -764,13 +788,13 @@ bool GpuContext::poll(bool wait) {
     return completed >= submitted_;
 }
 
-Outcome<ImageData> GpuContext::read_image(const Image& image, std::uint32_t layer) {
+Outcome<ImageData> GpuContext::read_image(const Image& image, std::uint32_t layer, std::uint32_t mip) {
     if (frame_open_) return GpuError("read_image while a frame is recording: use Frame::read_image");
     try {
         std::optional<Outcome<ImageData>> result;
         {
             Frame frame = begin_frame();
-            frame.read_image(image, layer, [&](Outcome<ImageData> data) { result.emplace(std::move(data)); });
+            frame.read_image(image, layer, mip, [&](Outcome<ImageData> data) { result.emplace(std::move(data)); });
             submit(frame);
         }
         poll(true);

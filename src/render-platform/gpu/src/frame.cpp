@@ -143,8 +143,8 @@ void CommandRecorder::begin_rendering(const RenderingDesc& desc) {
         colors[i].loadOp = attachment.clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
         colors[i].storeOp = attachment.store ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
         if (attachment.clear) colors[i].clearValue.color = *attachment.clear;
-        width = image.width();
-        height = image.height();
+        width = mip_extent(image.width(), attachment.view.base_mip());
+        height = mip_extent(image.height(), attachment.view.base_mip());
     }
     auto depth = vk_struct<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
     if (desc.depth != nullptr) {
@@ -255,14 +255,15 @@ void CommandRecorder::fill_buffer(const Buffer& buffer, std::uint64_t offset, st
 }
 
 void CommandRecorder::copy_image_to_buffer(const Image& image, std::uint32_t layer, const Buffer& buffer,
-                                           std::uint64_t offset) {
-    if (layer >= image.desc().layers ||
-        offset + layer_bytes(image.format(), image.width(), image.height()) > buffer.size())
-        throw GpuError(fmt::format("copy of image \"{}\" layer {} into buffer \"{}\" does not fit", image.desc().label,
-                                   layer, buffer.desc().label));
+                                           std::uint64_t offset, std::uint32_t mip) {
+    if (layer >= image.desc().layers || mip >= image.desc().mip_levels ||
+        offset + layer_bytes(image.format(), mip_extent(image.width(), mip), mip_extent(image.height(), mip)) >
+            buffer.size())
+        throw GpuError(fmt::format("copy of image \"{}\" layer {} mip {} into buffer \"{}\" does not fit",
+                                   image.desc().label, layer, mip, buffer.desc().label));
     use(image, Access::copy_src);
     use(buffer, Access::copy_dst);
-    const VkBufferImageCopy copy = layer_copy(image, layer, offset);
+    const VkBufferImageCopy copy = layer_copy(image, layer, offset, mip);
     vkCmdCopyImageToBuffer(commands_, image.handle(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer.handle(), 1, &copy);
 }
 
@@ -277,6 +278,25 @@ void CommandRecorder::copy_buffer_to_image(const Buffer& buffer, std::uint64_t o
     use(image, Access::copy_dst);
     const VkBufferImageCopy copy = layer_copy(image, layer, offset, mip);
     vkCmdCopyBufferToImage(commands_, buffer.handle(), image.handle(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
+}
+
+void CommandRecorder::copy_image(const Image& source, std::uint32_t source_mip, const Image& target,
+                                 std::uint32_t target_mip) {
+    const std::uint32_t width = mip_extent(source.width(), source_mip);
+    const std::uint32_t height = mip_extent(source.height(), source_mip);
+    if (source_mip >= source.desc().mip_levels || target_mip >= target.desc().mip_levels ||
+        source.desc().layers != target.desc().layers || source.format() != target.format() ||
+        width != mip_extent(target.width(), target_mip) || height != mip_extent(target.height(), target_mip))
+        throw GpuError(fmt::format("copy of image \"{}\" mip {} into image \"{}\" mip {}: the levels differ",
+                                   source.desc().label, source_mip, target.desc().label, target_mip));
+    use(source, Access::copy_src);
+    use(target, Access::copy_dst);
+    VkImageCopy region{};
+    region.srcSubresource = {aspect_of(source.format()), source_mip, 0, source.desc().layers};
+    region.dstSubresource = {aspect_of(target.format()), target_mip, 0, target.desc().layers};
+    region.extent = {width, height, 1};
+    vkCmdCopyImage(commands_, source.handle(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, target.handle(),
+                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
 }
 
 namespace {
@@ -319,18 +339,26 @@ Frame::~Frame() {
 }
 
 void Frame::read_image(const Image& image, std::uint32_t layer, ImageReadCallback done) {
+    read_image(image, layer, 0, std::move(done));
+}
+
+void Frame::read_image(const Image& image, std::uint32_t layer, std::uint32_t mip, ImageReadCallback done) {
     if (layer >= image.desc().layers)
         throw GpuError(fmt::format("read of image \"{}\" layer {}: it has {} layers", image.desc().label, layer,
                                    image.desc().layers));
+    if (mip >= image.desc().mip_levels)
+        throw GpuError(fmt::format("read of image \"{}\" mip {}: it has {} levels", image.desc().label, mip,
+                                   image.desc().mip_levels));
+    const std::uint32_t width = mip_extent(image.width(), mip);
+    const std::uint32_t height = mip_extent(image.height(), mip);
     auto readback = std::make_unique<detail::PendingReadback>();
-    readback->staging = context_->create_buffer({"image read-back",
-                                                 layer_bytes(image.format(), image.width(), image.height()),
-                                                 BufferUsage::copy_dst, MemoryLocation::readback});
-    recorder_.copy_image_to_buffer(image, layer, readback->staging, 0);
+    readback->staging = context_->create_buffer(
+        {"image read-back", layer_bytes(image.format(), width, height), BufferUsage::copy_dst, MemoryLocation::readback});
+    recorder_.copy_image_to_buffer(image, layer, readback->staging, 0, mip);
     recorder_.use(readback->staging, Access::host_read);
     readback->is_image = true;
-    readback->image.width = image.width();
-    readback->image.height = image.height();
+    readback->image.width = width;
+    readback->image.height = height;
     readback->image.format = image.format();
     readback->image_done = std::move(done);
     context_->add_readback(std::move(readback));

@@ -268,6 +268,7 @@ void PipelineCache::build(Entry& entry) {
                 return vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &entry.pipeline);
             });
         }
+        context_.name_object(VK_OBJECT_TYPE_PIPELINE, reinterpret_cast<std::uint64_t>(entry.pipeline), label);
         entry.state = PipelineState::ready;
     } catch (const GpuError& error) {
         entry.state = PipelineState::failed;

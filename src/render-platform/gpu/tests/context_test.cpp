@@ -42,6 +42,29 @@ TEST(ValidationLayer, ReportsMisuse) {
     EXPECT_FALSE(context->validation_messages().empty());
 }
 
+TEST(ValidationLayer, NamesObjectsByTheirLabels) {
+    auto context = testing::validated_context();
+    // A copy from an image still in its undefined layout, bypassing the barrier helper: an error to the layer only.
+    const Image image = context->create_image({"labelled_texels", 4, 4, 1, 1, Format::rgba8_unorm, ImageKind::d2,
+                                                ImageUsage::sampled | ImageUsage::copy_src});
+    const Buffer buffer = context->create_buffer({"labelled_bytes", 64, BufferUsage::copy_dst});
+    {
+        Frame frame = context->begin_frame();
+        frame.add_pass("copy", [&](CommandRecorder& commands) {
+            commands.use(buffer, Access::copy_dst);
+            VkBufferImageCopy copy{};
+            copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+            copy.imageExtent = {4, 4, 1};
+            vkCmdCopyImageToBuffer(commands.handle(), image.handle(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer.handle(), 1, &copy);
+        });
+        context->submit(frame);
+    }
+    context->poll(true);
+    const std::vector<std::string> messages = context->validation_messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_THAT(messages[0], HasSubstr("labelled_texels"));
+}
+
 TEST(DeviceSelection, PrefersARealGpuAndNamesWhatIsMissing) {
     DeviceCandidate cpu{"llvmpipe", VK_PHYSICAL_DEVICE_TYPE_CPU, VK_API_VERSION_1_3, true, true, true, true, true};
     DeviceCandidate gpu = cpu;

@@ -29,12 +29,12 @@ std::optional<gpu::Format> to_gpu_format(TextureFormat format) noexcept {
         case TextureFormat::depth32_float: return gpu::Format::d32_float;
         case TextureFormat::bc3_rgba_unorm: return gpu::Format::bc3_unorm;
         case TextureFormat::bc3_rgba_unorm_srgb: return gpu::Format::bc3_srgb;
+        case TextureFormat::rgba32_float: return gpu::Format::rgba32_float;
         case TextureFormat::r8_unorm:
         case TextureFormat::rg8_unorm:
         case TextureFormat::r16_unorm:
         case TextureFormat::rg16_unorm:
-        case TextureFormat::rgba16_unorm:
-        case TextureFormat::rgba32_float: return std::nullopt;
+        case TextureFormat::rgba16_unorm: return std::nullopt;
     }
     return std::nullopt;
 }
@@ -48,6 +48,7 @@ TextureFormat format_from_gpu(gpu::Format format) noexcept {
         case gpu::Format::d32_float: return TextureFormat::depth32_float;
         case gpu::Format::bc3_unorm: return TextureFormat::bc3_rgba_unorm;
         case gpu::Format::bc3_srgb: return TextureFormat::bc3_rgba_unorm_srgb;
+        case gpu::Format::rgba32_float: return TextureFormat::rgba32_float;
         default: return TextureFormat::rgba8_unorm;
     }
 }
@@ -123,6 +124,7 @@ const gpu::Image* RenderAssets::image(const app::Assets<Image>& images, app::Ass
     const bool compressed = is_block_compressed(image->format);
     desc.usage = gpu::ImageUsage::sampled | gpu::ImageUsage::copy_src | gpu::ImageUsage::copy_dst;
     if (!compressed) desc.usage = desc.usage | (depth ? gpu::ImageUsage::depth_attachment : gpu::ImageUsage::color_attachment);
+    if (has(image->usage, TextureUsages::storage_binding)) desc.usage = desc.usage | gpu::ImageUsage::storage;
     gpu::Image gpu_image = context_->create_image(desc);
     if (image->data.size() == image->byte_size()) {
         const auto bytes = as_bytes(image->data);

@@ -111,4 +111,19 @@ DynamicImage extract_skybox_cubemap(const SkyboxGrid& grid, const DynamicImage& 
     return strip;
 }
 
+render::Image environment_placeholder(std::uint32_t side, std::uint32_t levels, bool zeroed) {
+    render::Image image;
+    image.width = side;
+    image.height = side;
+    image.array_layers = FACE_COUNT;
+    image.mip_level_count = levels;
+    image.format = render::TextureFormat::rgba16_float;
+    image.view = render::TextureViewDimension::cube;
+    image.usage = render::TextureUsages::copy_dst | render::TextureUsages::texture_binding | render::TextureUsages::storage_binding;
+    image.asset_usage = render::RenderAssetUsages::render_world;
+    image.data.clear();
+    if (zeroed) image.data.assign(image.byte_size(), 0);
+    return image;
+}
+
 }  // namespace render_toolkit::io::texture

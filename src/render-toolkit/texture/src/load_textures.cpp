@@ -33,21 +33,6 @@ const std::string* choose_environment(const Textures& textures, TextureType type
     return nullptr;
 }
 
-render::Image environment_placeholder(std::uint32_t side, std::uint32_t levels, bool zeroed) {
-    render::Image image;
-    image.width = side;
-    image.height = side;
-    image.array_layers = FACE_COUNT;
-    image.mip_level_count = levels;
-    image.format = render::TextureFormat::rgba16_float;
-    image.view = render::TextureViewDimension::cube;
-    image.usage = render::TextureUsages::copy_dst | render::TextureUsages::texture_binding | render::TextureUsages::storage_binding;
-    image.asset_usage = render::RenderAssetUsages::render_world;
-    image.data.clear();
-    if (zeroed) image.data.assign(image.byte_size(), 0);
-    return image;
-}
-
 struct Loader {
     const app::AssetServer& server;
     const app::AssetPath& directory;

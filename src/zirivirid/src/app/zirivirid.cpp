@@ -6,6 +6,9 @@
 
 #include "logging.hpp"
 
+#include <render_toolkit/env_prefilter/env_prefilter.hpp>
+#include <render_toolkit/simple_env/simple_env_plugin.hpp>
+
 #include <render_platform/app/asset_plugin.hpp>
 #include <render_platform/app/default_plugins.hpp>
 #include <render_platform/render/render_plugin.hpp>
@@ -56,6 +59,9 @@ std::unique_ptr<rp::App> ZiriviRid::build() && {
     // Headless, the cameras draw into images.
     app->add_plugins(render_platform::render::RenderPlugin());
     app->add_plugins(MultibodyPlugins::from_settings(settings));
+    // The environment lighting first among the render features.
+    app->add_plugins(render_toolkit::simple_env::SimpleEnvPlugin());
+    app->add_plugins(render_toolkit::env_prefilter::EnvPrefilterPlugin());
     app->insert_resource(std::move(settings.setup_scene));
     app->add_observer(rp::observer("zirivirid::app::obs_scene_spawned",
                                    [](rp::Trigger<event::SceneSpawnedEvent> spawned, rp::Commands commands) {

@@ -4,6 +4,7 @@
 #include <zirivirid/render/render_world.hpp>
 
 #include <rararerud/rararerud.hpp>
+#include <render_toolkit/io/texture/ktx2_image_loader.hpp>
 #include <render_toolkit/io/texture/mip_texture_loader.hpp>
 
 namespace zirivirid::scene {
@@ -13,6 +14,7 @@ namespace rp = render_platform::app;
 void MultibodyScenePlugin::build(rp::App& app) {
     app.init_resource<rararerud::rararerud::RarareRud>();
     render_toolkit::io::texture::register_mip_texture_loader(app);
+    render_toolkit::io::texture::register_ktx2_image_loader(app);
     app.init_resource<render::RenderWorld>();
     app.add_observer(rp::observer("zirivirid::keyframe::on_load_keyframe", keyframe::on_load_keyframe));
 }

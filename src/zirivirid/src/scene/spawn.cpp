@@ -7,6 +7,8 @@
 #include <zirivirid/scene/scene_plugin.hpp>
 #include <zirivirid/ui/selection_info.hpp>
 
+#include <render_toolkit/env_prefilter/env_prefilter.hpp>
+
 #include <rararerud/plugins/camera.hpp>
 #include <rararerud_broadphase/impls/model.hpp>
 #include <rararerud_core/pipeline/constraints/constraints.hpp>
@@ -112,7 +114,7 @@ void write_visual_config(render_toolkit::visual::VisualConfig& config, const Mod
 void queue_environment(rp::Commands& commands, const io::render::SceneRenderAssets& assets, const Visuals& visuals) {
     if (assets.pending_env) {
         commands.queue_fn("zirivirid::scene::install_pending_env", [entry = *assets.pending_env](rp::World& world) {
-            world.init_resource<render::PendingEnvPrefilter>().entry = entry;
+            world.init_resource<render_toolkit::env_prefilter::PendingEnvPrefilter>().entry = entry;
         });
     }
     if (!assets.textures.contains("diff_env_map") || !assets.textures.contains("spec_env_map")) {

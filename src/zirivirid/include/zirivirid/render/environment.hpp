@@ -1,21 +1,13 @@
 #pragma once
 
-// Environment and probe records that scene spawning hands to the renderer.
-
-#include <render_toolkit/io/texture/loaded_textures.hpp>
+// Probe records that scene spawning hands to the renderer.
 
 #include <Eigen/Core>
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace zirivirid::render {
-
-/// An environment map waiting for prefiltering (a resource; at most one).
-struct PendingEnvPrefilter {
-    std::optional<render_toolkit::io::texture::PendingEnvEntry> entry;
-};
 
 /// One light probe of the spawned scene.
 struct ProbeInfo {

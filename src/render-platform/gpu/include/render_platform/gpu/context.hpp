@@ -135,8 +135,8 @@ public:
     /// True while uploads queued outside a frame wait for the next submission.
     bool transfer_pending() const noexcept { return transfer_ != VK_NULL_HANDLE; }
 
-    /// Reads mip 0 of one layer after all work recorded so far; errors come back as values.
-    Outcome<ImageData> read_image(const Image& image, std::uint32_t layer = 0);
+    /// Reads one mip level of one layer after all work recorded so far; errors come back as values.
+    Outcome<ImageData> read_image(const Image& image, std::uint32_t layer = 0, std::uint32_t mip = 0);
     Outcome<std::vector<std::byte>> read_buffer(const Buffer& buffer, std::uint64_t offset, std::uint64_t size);
 
     ShaderCompiler& shaders() noexcept { return *shaders_; }
@@ -148,6 +148,8 @@ public:
     const std::shared_ptr<detail::DeviceCore>& core() const noexcept { return core_; }
     void begin_label(VkCommandBuffer commands, std::string_view name) const;
     void end_label(VkCommandBuffer commands) const;
+    /// Gives a Vulkan object its label as its debug-utils name (with validation on).
+    void name_object(VkObjectType type, std::uint64_t handle, std::string_view label) const;
     /// Staging space for `size` bytes, valid until the next submission completes.
     std::pair<Buffer, std::uint64_t> stage(std::uint64_t size);
     VkCommandBuffer transfer_commands();
@@ -192,6 +194,7 @@ private:
     VkCommandPool command_pool_ = VK_NULL_HANDLE;
     PFN_vkCmdBeginDebugUtilsLabelEXT begin_label_ = nullptr;
     PFN_vkCmdEndDebugUtilsLabelEXT end_label_ = nullptr;
+    PFN_vkSetDebugUtilsObjectNameEXT name_object_ = nullptr;
     DeviceLimits limits_;
     DeviceFeatures features_;
     std::string device_name_;

@@ -73,10 +73,13 @@ public:
     void copy_buffer(const Buffer& source, std::uint64_t source_offset, const Buffer& target,
                      std::uint64_t target_offset, std::uint64_t size);
     void fill_buffer(const Buffer& buffer, std::uint64_t offset, std::uint64_t size, std::uint32_t value);
-    /// Copies mip 0 of one layer into tightly packed rows at `offset`.
-    void copy_image_to_buffer(const Image& image, std::uint32_t layer, const Buffer& buffer, std::uint64_t offset);
+    /// Copies one mip level of one layer into tightly packed rows at `offset`.
+    void copy_image_to_buffer(const Image& image, std::uint32_t layer, const Buffer& buffer, std::uint64_t offset,
+                              std::uint32_t mip = 0);
     void copy_buffer_to_image(const Buffer& buffer, std::uint64_t offset, const Image& image, std::uint32_t layer,
                               std::uint32_t mip = 0);
+    /// Copies every layer of one mip level into a level of the same size of an image of the same format.
+    void copy_image(const Image& source, std::uint32_t source_mip, const Image& target, std::uint32_t target_mip);
     /// Rows `first_row` .. `first_row + row_count` of layer 0, tightly packed.
     void copy_image_rows_to_buffer(const Image& image, std::uint32_t first_row, std::uint32_t row_count, const Buffer& buffer,
                                    std::uint64_t offset);
@@ -125,6 +128,8 @@ public:
     /// Copies one layer of `image` when the frame's commands reach this point; `done` runs in
     /// `poll` once the frame finished.
     void read_image(const Image& image, std::uint32_t layer, ImageReadCallback done);
+    /// The same for mip level `mip` of the layer.
+    void read_image(const Image& image, std::uint32_t layer, std::uint32_t mip, ImageReadCallback done);
     void read_buffer(const Buffer& buffer, std::uint64_t offset, std::uint64_t size, BufferReadCallback done);
 
 private:

@@ -118,6 +118,7 @@ struct ImageState {
 struct ViewState {
     std::shared_ptr<ImageState> image;
     VkImageView view = VK_NULL_HANDLE;
+    std::uint32_t base_mip = 0;
     std::uint64_t id = 0;
     ~ViewState();
 };
@@ -169,6 +170,9 @@ public:
     ImageView view() const;
     /// A view of `count` layers from `base` seen as `kind` (one layer as d2).
     ImageView view(ImageKind kind, std::uint32_t base, std::uint32_t count) const;
+    /// The same restricted to `mip_count` mip levels from `base_mip`.
+    ImageView view(ImageKind kind, std::uint32_t base, std::uint32_t count, std::uint32_t base_mip,
+                   std::uint32_t mip_count) const;
     detail::ImageState& state() const noexcept { return *state_; }
     const std::shared_ptr<detail::ImageState>& shared_state() const noexcept { return state_; }
 
@@ -185,6 +189,8 @@ public:
     explicit operator bool() const noexcept { return image_ != nullptr; }
     VkImageView handle() const noexcept { return view_; }
     Image image() const { return Image(image_); }
+    /// The image's level that is the view's level 0.
+    std::uint32_t base_mip() const noexcept { return owned_ ? owned_->base_mip : 0; }
     /// Differs between any two views that exist at the same time.
     std::uint64_t id() const noexcept { return owned_ ? owned_->id : image_->id; }
 
@@ -206,6 +212,7 @@ struct SamplerDesc {
     bool compare = false;
     VkCompareOp compare_op = VK_COMPARE_OP_GREATER_OR_EQUAL;
     float max_lod = VK_LOD_CLAMP_NONE;
+    std::string label;
 };
 
 class Sampler {

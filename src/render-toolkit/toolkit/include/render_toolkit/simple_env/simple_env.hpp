@@ -2,6 +2,8 @@
 
 // The settings and images of the flat-colour environment light.
 
+#include <render_toolkit/modified_flag.hpp>
+
 #include <render_platform/app/handle.hpp>
 #include <render_platform/render/image.hpp>
 
@@ -23,5 +25,13 @@ struct SimpleEnvResources {
     render_platform::app::Handle<render_platform::render::Image> diffuse;
     render_platform::app::Handle<render_platform::render::Image> specular;
 };
+
+/// A resource: raised to refill the cube maps; any change of the config raises it.
+struct SimpleEnvModified : ModifiedFlag {
+    using ModifiedFlag::ModifiedFlag;
+};
+
+/// On a 3D camera whose environment map light the simple environment added.
+struct SimpleEnvLight {};
 
 }  // namespace render_toolkit::simple_env

@@ -53,6 +53,12 @@ void gen_procedural_mipmap(render_platform::render::Image& image);
 /// An sRGB 2D image from a procedural RGBA8 buffer, BC3 from 16 pixels a side.
 render_platform::render::Image create_d2_image_maybe_compressed(std::vector<std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
                                                                 bool mips);
+
+/// A cube the environment prefilter fills: `side`² rgba16float with `levels`
+/// levels, storage usage, kept in the render world only; its texels zeroed or
+/// left empty.
+render_platform::render::Image environment_placeholder(std::uint32_t side, std::uint32_t levels, bool zeroed);
+
 /// A cube image from six faces stacked top to bottom; throws `TextureError`
 /// unless `height` is `FACE_COUNT` x `width` and the buffer holds them.
 render_platform::render::Image create_cube_image(std::vector<std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);

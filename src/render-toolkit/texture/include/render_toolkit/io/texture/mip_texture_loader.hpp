@@ -1,6 +1,6 @@
 #pragma once
 
-// The image asset loader for "png", "jpg" and "jpeg": decodes, then cuts a
+// The image asset loader for "png", "jpg", "jpeg" and "hdr": decodes, then cuts a
 // skybox grid into a cube, or compresses to BC3 with a mip chain, or keeps
 // RGBA8 with or without mips, under `WrappedImageLoaderSettings`.
 
@@ -21,7 +21,7 @@ class MipTextureLoader final
 public:
     static constexpr std::string_view type_path = kMipTextureLoaderPath;
 
-    std::vector<std::string> extensions() const override { return {"png", "jpg", "jpeg"}; }
+    std::vector<std::string> extensions() const override { return {"png", "jpg", "jpeg", "hdr"}; }
     WrappedImageLoaderSettings default_settings() const override { return {}; }
     WrappedImageLoaderSettings read_meta(std::string_view text) const override;
     render_platform::render::Image load(render_platform::app::Reader& reader, const WrappedImageLoaderSettings& settings,
