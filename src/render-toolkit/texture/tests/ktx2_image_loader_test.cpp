@@ -56,11 +56,13 @@ TEST(Ktx2ImageLoader, OneAppServesHdrPngAndBakedKtx2CubesByExtension) {
     for (int texel = 0; texel < 64 * 32; ++texel) panorama.insert(panorama.end(), radiance.begin(), radiance.end());
     rig.write("env/pano.hdr", testing::encode_hdr(panorama, 64, 32));
     rig.write("tex/flat.png", testing::encode_png(testing::flat(8, 4, {10, 20, 30, 255}), 8, 4));
+    rig.write("tex/FLAT.PNG", testing::encode_png(testing::flat(8, 4, {10, 20, 30, 255}), 8, 4));
     const vorrik_ibl_baker::BakedMaps baked = vorrik_ibl_baker::bake_map_strict(rig.root() / "env/pano.hdr", rig.root() / "env/baked", 16);
 
     const app::AssetServer& server = rig.server();
     const auto hdr = server.load<render::Image>(app::AssetPath(std::string("env/pano.hdr")));
     const auto png = server.load<render::Image>(app::AssetPath(std::string("tex/flat.png")));
+    const auto upper_png = server.load<render::Image>(app::AssetPath(std::string("tex/FLAT.PNG")));
     const auto diffuse = server.load<render::Image>(app::AssetPath(std::string("env/baked/diffuse.ktx2")));
     const auto specular = server.load<render::Image>(app::AssetPath(std::string("env/baked/specular.ktx2")));
 
@@ -72,6 +74,8 @@ TEST(Ktx2ImageLoader, OneAppServesHdrPngAndBakedKtx2CubesByExtension) {
     ASSERT_NE(png_image, nullptr) << rig.error(png);
     EXPECT_EQ(png_image->width, 8u);
     EXPECT_EQ(png_image->height, 4u);
+    // Files authored elsewhere often carry upper-case extensions.
+    ASSERT_NE(rig.image(upper_png), nullptr) << rig.error(upper_png);
 
     for (const auto& [handle, file] : {std::pair{diffuse, baked.diffuse}, std::pair{specular, baked.specular}}) {
         const render::Image* cube = rig.image(handle);

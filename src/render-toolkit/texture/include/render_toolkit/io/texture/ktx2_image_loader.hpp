@@ -15,7 +15,7 @@ namespace render_toolkit::io::texture {
 
 class Ktx2ImageLoader final : public render_platform::app::AssetLoader<render_platform::render::Image> {
 public:
-    std::vector<std::string> extensions() const override { return {"ktx2"}; }
+    std::vector<std::string> extensions() const override { return {"ktx2", "KTX2"}; }
     render_platform::render::Image load(render_platform::app::Reader& reader, render_platform::app::LoadContext& context) const override;
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 
-// The image asset loader for "png", "jpg", "jpeg" and "hdr": decodes, then cuts a
-// skybox grid into a cube, or compresses to BC3 with a mip chain, or keeps
-// RGBA8 with or without mips, under `WrappedImageLoaderSettings`.
+// The image asset loader for "png", "jpg", "jpeg" and "hdr", in lower or
+// upper case (the server matches extensions exactly once a second image
+// loader is registered): decodes, then cuts a skybox grid into a cube, or
+// compresses to BC3 with a mip chain, or keeps RGBA8 with or without mips,
+// under `WrappedImageLoaderSettings`.
 
 #include <render_toolkit/io/texture/settings.hpp>
 
@@ -21,7 +23,9 @@ class MipTextureLoader final
 public:
     static constexpr std::string_view type_path = kMipTextureLoaderPath;
 
-    std::vector<std::string> extensions() const override { return {"png", "jpg", "jpeg", "hdr"}; }
+    std::vector<std::string> extensions() const override {
+        return {"png", "jpg", "jpeg", "hdr", "PNG", "JPG", "JPEG", "HDR"};
+    }
     WrappedImageLoaderSettings default_settings() const override { return {}; }
     WrappedImageLoaderSettings read_meta(std::string_view text) const override;
     render_platform::render::Image load(render_platform::app::Reader& reader, const WrappedImageLoaderSettings& settings,
