@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
+#include <string>
 
 namespace batch_render::testing {
 namespace {
@@ -87,6 +89,7 @@ TEST_F(ReadbackTest, DepthBlockKIsWorldK) {
 
 struct TileSize {
     std::uint32_t width, height;
+    friend void PrintTo(const TileSize& size, std::ostream* out) { *out << size.width << " x " << size.height; }
 };
 
 class TileShapeTest : public ReadbackTest, public ::testing::WithParamInterface<TileSize> {};
