@@ -262,16 +262,16 @@ def test_a_system_capture_before_the_launch_is_refused_and_reserves_nothing(mode
         assert capture(app, rararerud.SceneData(model, (1,)), app.system_camera).shape == (SIZE, SIZE, 4)
 
 
-@pytest.mark.parametrize("width, height, tile", [(32, 32, 32), (48, 40, 40)])
-def test_a_batch_tensor_takes_its_size_from_the_cameras_target(width, height, tile):
+@pytest.mark.parametrize("width, height", [(32, 32), (128, 96), (40, 48)])
+def test_a_batch_tensor_takes_its_shape_from_the_cameras_target(width, height):
     model = scene_model()
     model.cameras[0].set_render_target("image", width, height)
     app = _exper.render_app_with_batch_render(headless=True)
     try:
         app.launch(model, 3)
         tensor = _exper.image_to_tensor(capture_image(app, rararerud.SceneData(model, (3,))))
-        # Each world's tile is square, of the target's smaller side.
-        assert tensor.shape == [3, 3, tile, tile]
+        assert tensor.shape == [3, 3, height, width]
+        assert tensor.stride() == [3 * height * width, 1, width * 3, 3]
     finally:
         app.close()
 

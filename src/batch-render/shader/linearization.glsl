@@ -18,8 +18,10 @@ layout(set = 0, binding = 2) uniform texture2D depth_texture;
 
 layout(std140, set = 1, binding = 0) uniform LinearizationUniform {
     uint batch_resolution;
-    uint tile_size;
-    uint texture_size;
+    uint tile_width;
+    uint tile_height;
+    uint texture_width;
+    uint texture_height;
 } linearization_para;
 
 #if defined(RGBA) || defined(RGBDEPTH)
@@ -32,12 +34,12 @@ const uint CHANNELS = 1u;
 
 void main() {
     const uvec2 p = gl_GlobalInvocationID.xy;
-    const uint size = linearization_para.texture_size;
-    const uint tile = linearization_para.tile_size;
-    if (p.x >= size || p.y >= size) return;
-    const uint tile_index = p.x / tile + (p.y / tile) * linearization_para.batch_resolution;
-    const uint local_index = p.x % tile + (p.y % tile) * tile;
-    const uint at = (tile_index * tile * tile + local_index) * CHANNELS;
+    const uint tile_width = linearization_para.tile_width;
+    const uint tile_height = linearization_para.tile_height;
+    if (p.x >= linearization_para.texture_width || p.y >= linearization_para.texture_height) return;
+    const uint tile_index = p.x / tile_width + (p.y / tile_height) * linearization_para.batch_resolution;
+    const uint local_index = p.x % tile_width + (p.y % tile_height) * tile_width;
+    const uint at = (tile_index * tile_width * tile_height + local_index) * CHANNELS;
     const ivec2 texel = ivec2(p);
 #ifdef SEGMENTATION
     data[at] = texelFetch(input_texture, texel, 0).r;

@@ -54,25 +54,27 @@ rr::TextureUsages depth_texture_usages_of(BatchRenderMode mode) {
     return types::has_depth(mode) ? U::copy_src | U::texture_binding | U::render_attachment : U::render_attachment;
 }
 
-app::Handle<rr::Image> output_image(app::World& world, std::uint32_t size, rr::TextureFormat format, rr::TextureUsages usage) {
-    rr::Image image = rr::Image::target(size, size, format);
+app::Handle<rr::Image> output_image(app::World& world, const BatchRenderImage& record, rr::TextureFormat format, rr::TextureUsages usage) {
+    rr::Image image = rr::Image::target(record.width, record.height, format);
     image.usage = usage;
     return world.resource_mut<app::Assets<rr::Image>>().bypass_change_detection().add(std::move(image));
 }
 
-/// The record of one logical camera; the tile is min(width, height) square.
-BatchRenderImage create_output_texture(app::World& world, std::uint32_t tile, std::uint32_t tiles, BatchRenderMode mode) {
+/// The record of one logical camera: a grid of `tiles` x `tiles` tiles of the requested size.
+BatchRenderImage create_output_texture(app::World& world, std::uint32_t tile_width, std::uint32_t tile_height, std::uint32_t tiles,
+                                       BatchRenderMode mode) {
     using U = rr::TextureUsages;
     BatchRenderImage record;
-    record.width = record.height = tile * tiles;
+    record.width = tile_width * tiles;
+    record.height = tile_height * tiles;
     record.tiles_per_side = tiles;
     record.mode = mode;
     if (types::has_color(mode)) {
         const auto format = mode == BatchRenderMode::Segmentation ? rr::TextureFormat::r32_uint : rr::TextureFormat::rgba8_unorm;
-        record.color = output_image(world, record.width, format, U::texture_binding | U::render_attachment);
+        record.color = output_image(world, record, format, U::texture_binding | U::render_attachment);
     }
     if (types::has_depth(mode)) {
-        record.depth = output_image(world, record.width, rr::TextureFormat::r32_float, U::copy_dst | U::texture_binding | U::render_attachment);
+        record.depth = output_image(world, record, rr::TextureFormat::r32_float, U::copy_dst | U::texture_binding | U::render_attachment);
     }
     return record;
 }
@@ -257,8 +259,8 @@ void build_batch_world(app::World& world) {
     const std::size_t world_count = info.world_count;
     const std::uint32_t group_mask = world.resource<types::BatchRenderSetting>().group_mask;
     for (std::size_t i = 0; i < plans.size(); ++i) {
-        const auto tile = static_cast<std::uint32_t>(std::min(plans[i].width, plans[i].height));
-        BatchRenderImage record = create_output_texture(world, tile, tiles, plans[i].mode);
+        BatchRenderImage record = create_output_texture(world, static_cast<std::uint32_t>(plans[i].width),
+                                                        static_cast<std::uint32_t>(plans[i].height), tiles, plans[i].mode);
         const bool presents = plans[i].presentation && per_target[target_text(*plans[i].presentation)] == 1;
         spawn_camera(world, i, plans[i], record, presents);
         world.resource_mut<BatchRenderOutputs>().write().images.push_back(std::move(record));

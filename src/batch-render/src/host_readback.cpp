@@ -48,7 +48,7 @@ void provide_readback_buffers(app::World& world) {
         buffer.data.resize(record.linearized_bytes());
         buffers.buffers.push_back(store.add(std::move(buffer)));
         HostOutput output;
-        output.shape = {outputs.world_count, record.tile_size(), record.tile_size(), channels};
+        output.shape = {outputs.world_count, record.tile_height(), record.tile_width(), channels};
         output.element_type = types::element_type(record.mode);
         host.memory.emplace_back();
         host.outputs.push_back(output);

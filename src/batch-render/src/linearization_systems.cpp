@@ -42,7 +42,8 @@ std::optional<LinearizationTarget> make_target(app::World& world, const types::B
     gpu::GpuContext& context = store.context();
     target.parameters = context.create_buffer(
         {"Compute Buffer Parameters", sizeof(linearization::LinearizationUniform), gpu::BufferUsage::uniform, gpu::MemoryLocation::upload});
-    const linearization::LinearizationUniform uniform{record.tiles_per_side, record.tile_size(), record.width};
+    const linearization::LinearizationUniform uniform{record.tiles_per_side, record.tile_width(), record.tile_height(), record.width,
+                                                      record.height};
     std::memcpy(target.parameters.mapped().data(), &uniform, sizeof(uniform));
     target.buffer = std::move(buffer);
     target.width = record.width;

@@ -34,24 +34,29 @@ protected:
     std::size_t batch_cameras() { return world().resource<types::BatchedWorld>().cameras.size(); }
 };
 
-TEST_F(BuildTest, OutputsAreSquareTilesOfTheSmallerSideWithTheWorldsInOrder) {
+TEST_F(BuildTest, OutputsAreGridsOfTilesOfTheRequestedSizeWithTheWorldsInOrder) {
     const struct {
         std::size_t worlds, width, height;
-        std::uint32_t tiles, size;
-    } cases[] = {{1, 32, 32, 1, 32}, {4, 640, 480, 2, 960}, {5, 16, 24, 3, 48}};
+        std::uint32_t tiles, output_width, output_height;
+    } cases[] = {{1, 32, 32, 1, 32, 32}, {4, 640, 480, 2, 1280, 960}, {5, 16, 24, 3, 48, 72}};
     for (const auto& c : cases) {
         spawn_worlds(c.worlds, 1, c.width, c.height);
         frames(1);
         ASSERT_EQ(outputs().images.size(), 1u) << c.worlds;
         const auto& record = outputs().images[0];
         EXPECT_EQ(record.tiles_per_side, c.tiles) << c.worlds;
-        EXPECT_EQ(record.width, c.size) << c.worlds;
-        EXPECT_EQ(record.height, c.size) << c.worlds;
+        EXPECT_EQ(record.width, c.output_width) << c.worlds;
+        EXPECT_EQ(record.height, c.output_height) << c.worlds;
+        const rr::Image* texture = assets<rr::Image>().get(record.color->id());
+        ASSERT_NE(texture, nullptr) << c.worlds;
+        EXPECT_EQ(texture->width, c.output_width) << c.worlds;
+        EXPECT_EQ(texture->height, c.output_height) << c.worlds;
         EXPECT_EQ(outputs().world_count, c.worlds);
         const auto& batched = *world().get<BatchedCamera>(world().resource<types::BatchedWorld>().cameras[0]);
         EXPECT_EQ(batched.grid, std::make_pair(c.tiles, c.tiles));
+        EXPECT_EQ(batched.physical_size, std::make_pair(static_cast<std::uint32_t>(c.width), static_cast<std::uint32_t>(c.height)));
         EXPECT_EQ(batched.view_from_worlds.size(), c.worlds);
-        // The projection keeps the requested aspect, not the tile's.
+        // The projection is fitted to the requested size, which is the tile's.
         rr::Projection fitted;
         fitted.update(static_cast<float>(c.width), static_cast<float>(c.height));
         EXPECT_TRUE(batched.projection_override->isApprox(fitted.matrix())) << c.worlds;

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
+#include <string>
 
 namespace batch_render::testing {
 namespace {
@@ -21,14 +23,16 @@ using readback::HostOutput;
 constexpr float kCameraHeight = 5.0f;
 constexpr float kSlabHalfHeight = 0.1f;
 
-/// The pixel (column, row) of a world point on the ground plane seen by a
-/// camera looking down from `kCameraHeight` with the default field of view.
-std::pair<std::uint32_t, std::uint32_t> pixel_of(float x, float z, float surface, std::uint32_t tile) {
+/// The pixel (column, row) of a point at height `surface` seen in a tile of
+/// `width` x `height` by a camera looking down from `kCameraHeight` with the
+/// default (vertical) field of view.
+std::pair<std::uint32_t, std::uint32_t> pixel_of(float x, float z, float surface, std::uint32_t width, std::uint32_t height) {
     const float tan_half = std::tan(0.5f * rr::PerspectiveProjection{}.fov);
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const float d = kCameraHeight - surface;
-    const float ndc_x = x / d / tan_half, ndc_y = -z / d / tan_half;
-    return {static_cast<std::uint32_t>((0.5f + 0.5f * ndc_x) * static_cast<float>(tile)),
-            static_cast<std::uint32_t>((0.5f - 0.5f * ndc_y) * static_cast<float>(tile))};
+    const float ndc_x = x / d / tan_half / aspect, ndc_y = -z / d / tan_half;
+    return {static_cast<std::uint32_t>((0.5f + 0.5f * ndc_x) * static_cast<float>(width)),
+            static_cast<std::uint32_t>((0.5f - 0.5f * ndc_y) * static_cast<float>(height))};
 }
 
 float srgb(float linear) { return linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f; }
@@ -82,6 +86,51 @@ TEST_F(ReadbackTest, DepthBlockKIsWorldK) {
     EXPECT_EQ(host().generation, outputs().generation);
     EXPECT_GT(host().frame, 0u);
 }
+
+struct TileSize {
+    std::uint32_t width, height;
+    friend void PrintTo(const TileSize& size, std::ostream* out) { *out << size.width << " x " << size.height; }
+};
+
+class TileShapeTest : public ReadbackTest, public ::testing::WithParamInterface<TileSize> {};
+
+TEST_P(TileShapeTest, EachWorldsBlockIsItsOwnWorldInATileOfTheRequestedSize) {
+    // World w holds one pad, at a place and height of its own: a block read
+    // with the wrong world, row length or aspect misses it.
+    const auto [width, height] = GetParam();
+    constexpr std::size_t kWorlds = 4;
+    const auto pad = mesh(rr::Mesh::cuboid(0.5f, 2 * kSlabHalfHeight, 0.5f));
+    const auto place = [](std::size_t w) {
+        const auto k = static_cast<float>(w);
+        return Eigen::Vector3f(-0.9f + 0.6f * k, 0.25f * k, w % 2 == 0 ? -0.7f : 0.7f);
+    };
+    for (std::size_t w = 0; w < kWorlds; ++w) {
+        spawn_camera_copy(w, 0, width, height, BatchRenderMode::LinearUnnormalizedDepth, looking_down({0, kCameraHeight, 0}));
+        spawn_mesh_copy(w, 0, pad, app::Transform::from_translation(place(w)));
+    }
+    frames(3);
+    const HostOutput& out = output();
+    ASSERT_EQ(out.shape, (std::array<std::size_t, 4>{kWorlds, height, width, 1}));
+    ASSERT_EQ(out.bytes.size(), kWorlds * width * height * 4);
+    for (std::size_t w = 0; w < kWorlds; ++w) {
+        for (std::size_t other = 0; other < kWorlds; ++other) {
+            const Eigen::Vector3f p = place(other);
+            const float top = p.y() + kSlabHalfHeight;
+            const auto [x, y] = pixel_of(p.x(), p.z(), top, width, height);
+            const float depth = at<float>(out, w, x, y);
+            if (other == w) {
+                EXPECT_NEAR(depth, kCameraHeight - top, 1e-3f) << "world " << w << " at (" << x << ", " << y << ")";
+            } else {
+                EXPECT_TRUE(std::isinf(depth)) << "world " << w << " shows world " << other << "'s pad: " << depth;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, TileShapeTest, ::testing::Values(TileSize{128, 96}, TileSize{32, 32}, TileSize{24, 40}),
+                         [](const ::testing::TestParamInfo<TileSize>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 TEST_F(ReadbackTest, AMovedCopyIsDrawnWhereItIsInTheSameUpdate) {
     spawn_slabs({0.0f, 0.0f}, 8, BatchRenderMode::LinearUnnormalizedDepth);
@@ -164,7 +213,7 @@ TEST_F(ReadbackTest, EveryBundleOfAGeometryAppearsWithTheObjectsId) {
     EXPECT_EQ(world().resource<types::BatchedWorld>().meshes.size(), 3u);
     for (std::size_t w = 0; w < 2; ++w) {
         for (const float x : xs) {
-            const auto [px, py] = pixel_of(x, 0, 0.1f, kTile);
+            const auto [px, py] = pixel_of(x, 0, 0.1f, kTile, kTile);
             EXPECT_EQ(at<std::uint32_t>(output(), w, px, py), 1u) << "world " << w << ", pad at x " << x;
         }
         EXPECT_EQ(at<std::uint32_t>(output(), w, 0, 0), 0u);

@@ -3,11 +3,11 @@
 // Host read-back of the linearised outputs: one storage-buffer asset per
 // output, written by the linearisation instead of its GPU buffers
 // (`CpuReadBack`), copied into kept host-visible memory after the frame's
-// GPU work and handed out per output as an (N, tile, tile, C) array of the
-// first N worlds. On a device whose memory is host memory (lavapipe) the
-// arrays are the storage buffers themselves and nothing is copied. The
-// arrays are rewritten by each update and valid until the outputs' next
-// generation. Add after `BatchRenderPlugin`.
+// GPU work and handed out per output as an (N, tile height, tile width, C)
+// array of the first N worlds. On a device whose memory is host memory
+// (lavapipe) the arrays are the storage buffers themselves and nothing is
+// copied. The arrays are rewritten by each update and valid until the
+// outputs' next generation. Add after `BatchRenderPlugin`.
 
 #include <render_platform/app/plugin.hpp>
 

@@ -49,17 +49,19 @@ struct ComputeStorageBuffer {
 struct LinearizationLabel {};
 inline constexpr std::string_view LINEARIZATION_LABEL = "LinearizationLabel";
 
-/// The uniform of the pass (12 bytes).
+/// The uniform of the pass (20 bytes).
 struct LinearizationUniform {
     std::uint32_t batch_resolution = 0;
-    std::uint32_t tile_size = 0;
-    std::uint32_t texture_size = 0;
+    std::uint32_t tile_width = 0;
+    std::uint32_t tile_height = 0;
+    std::uint32_t texture_width = 0;
+    std::uint32_t texture_height = 0;
 };
 
 /// Element index of channel `c` of pixel (x, y) of an output texture in its
 /// linearised buffer.
-std::uint64_t linear_index(std::uint32_t x, std::uint32_t y, std::uint32_t c, std::uint32_t tile_size, std::uint32_t tiles_per_side,
-                           std::uint32_t channels) noexcept;
+std::uint64_t linear_index(std::uint32_t x, std::uint32_t y, std::uint32_t c, std::uint32_t tile_width, std::uint32_t tile_height,
+                           std::uint32_t tiles_per_side, std::uint32_t channels) noexcept;
 
 /// Work groups of 8 x 8 per side for an output texture edge.
 std::uint32_t workgroups_per_side(std::uint32_t texture_size) noexcept;

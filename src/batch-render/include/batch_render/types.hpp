@@ -3,7 +3,7 @@
 // Batch worlds: N copies of one scene, each marked with the world and the
 // object it belongs to, become one batched mesh per object bundle and one
 // batch camera per logical camera, each camera drawing every world into the
-// tiles of one square output texture.
+// tiles of one output texture, each tile of the camera's requested size.
 
 #include <render_platform/render/image.hpp>
 
@@ -56,7 +56,7 @@ struct BatchableCamera {
     std::size_t world_index = 0;
     /// The logical camera, the same in every world.
     std::size_t object_index = 0;
-    /// Requested output size in pixels; the tile is min(width, height) square.
+    /// Requested size in pixels of each world's tile.
     std::size_t width = 0;
     std::size_t height = 0;
     BatchRenderMode mode = BatchRenderMode::Rgb;
@@ -116,13 +116,14 @@ struct BatchRenderImage {
     std::optional<render_platform::app::Handle<render_platform::render::Image>> color;
     /// Linear depth (r32float) image.
     std::optional<render_platform::app::Handle<render_platform::render::Image>> depth;
-    /// Output texture size (= tile size x `tiles_per_side`); square.
+    /// Output texture size: the tile's width and height, each x `tiles_per_side`.
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t tiles_per_side = 0;
     BatchRenderMode mode = BatchRenderMode::Rgb;
 
-    std::uint32_t tile_size() const noexcept { return tiles_per_side == 0 ? 0 : width / tiles_per_side; }
+    std::uint32_t tile_width() const noexcept { return tiles_per_side == 0 ? 0 : width / tiles_per_side; }
+    std::uint32_t tile_height() const noexcept { return tiles_per_side == 0 ? 0 : height / tiles_per_side; }
     /// Bytes of the image linearised: four-byte samples of `channel_count(mode)` channels.
     std::uint64_t linearized_bytes() const noexcept {
         return std::uint64_t{channel_count(mode)} * width * height * 4;

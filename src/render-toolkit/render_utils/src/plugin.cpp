@@ -24,8 +24,8 @@ std::vector<ExportBufferDesc> export_requests(const batch_render::types::BatchRe
         ExportBufferDesc request;
         request.size = image.linearized_bytes();
         request.batch = outputs.world_count;
-        request.width = image.tile_size();
-        request.height = image.tile_size();
+        request.width = image.tile_width();
+        request.height = image.tile_height();
         request.channels = channels;
         request.element = batch_render::types::element_type(image.mode);
         requests.push_back(request);
