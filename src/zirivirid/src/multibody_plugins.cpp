@@ -1,6 +1,7 @@
 #include <zirivirid/multibody_plugins.hpp>
 
 #include <zirivirid/gizmos/settings.hpp>
+#include <zirivirid/io/tsd/loading.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
 #include <zirivirid/update/simulate.hpp>
 #include <zirivirid/visual/camera/camera.hpp>
@@ -35,6 +36,7 @@ render_platform::app::PluginGroupBuilder MultibodyPlugins::build() {
     render_platform::app::PluginGroupBuilder builder(name());
     builder.add(scene::MultibodyScenePlugin(disable_file_drop));
     builder.add(update::MultibodySimulatePlugin());
+    builder.add(io::tsd::TsdLoaderPlugin());
     builder.add(gizmos::MultibodyGizmosPlugin());
     render_toolkit::render_utils::RenderUtilsPlugin render_utils;
     render_utils.enable_export = export_buffers;
