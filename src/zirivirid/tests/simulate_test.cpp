@@ -1,6 +1,7 @@
 #include "app_fixture.hpp"
 
 #include <zirivirid/io/tsd/loading.hpp>
+#include <zirivirid/scene_progress/scene_progress.hpp>
 #include <zirivirid/event.hpp>
 #include <zirivirid/gizmos/settings.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
@@ -53,6 +54,7 @@ std::vector<bool> members_added(const rp::App& app) {
     return {app.is_plugin_added<scene::MultibodyScenePlugin>(),
             app.is_plugin_added<update::MultibodySimulatePlugin>(),
             app.is_plugin_added<io::tsd::TsdLoaderPlugin>(),
+            app.is_plugin_added<scene_progress::SceneSwitchProgressPlugin>(),
             app.is_plugin_added<gizmos::MultibodyGizmosPlugin>(),
             app.is_plugin_added<render_toolkit::render_utils::RenderUtilsPlugin>(),
             app.is_plugin_added<visual::camera::MultibodyCameraPlugin>(),
@@ -61,7 +63,7 @@ std::vector<bool> members_added(const rp::App& app) {
             app.is_plugin_added<render_toolkit::driver::camera::CameraDriverPlugin>()};
 }
 
-constexpr std::size_t kMembers = 9;
+constexpr std::size_t kMembers = 10;
 
 /// The first `n` of the group's members.
 std::vector<bool> first(std::size_t n) {
@@ -79,12 +81,13 @@ struct OrderProbe final : rp::Plugin {
 };
 
 TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
-    std::vector<bool> after_scene, after_simulate, after_loader, after_utils, after_camera, after_pbr;
+    std::vector<bool> after_scene, after_simulate, after_loader, after_progress, after_utils, after_camera, after_pbr;
     rp::PluginGroupBuilder builder = MultibodyPlugins().build();
     EXPECT_EQ(builder.size(), kMembers);
     builder.add_after<scene::MultibodyScenePlugin>(OrderProbe<0>(&after_scene));
     builder.add_after<update::MultibodySimulatePlugin>(OrderProbe<1>(&after_simulate));
     builder.add_after<io::tsd::TsdLoaderPlugin>(OrderProbe<5>(&after_loader));
+    builder.add_after<scene_progress::SceneSwitchProgressPlugin>(OrderProbe<6>(&after_progress));
     builder.add_after<render_toolkit::render_utils::RenderUtilsPlugin>(OrderProbe<2>(&after_utils));
     builder.add_after<visual::camera::MultibodyCameraPlugin>(OrderProbe<3>(&after_camera));
     builder.add_after<render_toolkit::shader::PbrShaderPlugin>(OrderProbe<4>(&after_pbr));
@@ -94,9 +97,10 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     EXPECT_EQ(after_scene, first(1));
     EXPECT_EQ(after_simulate, first(2));
     EXPECT_EQ(after_loader, first(3));
-    EXPECT_EQ(after_utils, first(5));
-    EXPECT_EQ(after_camera, first(6));
-    EXPECT_EQ(after_pbr, first(8));
+    EXPECT_EQ(after_progress, first(4));
+    EXPECT_EQ(after_utils, first(6));
+    EXPECT_EQ(after_camera, first(7));
+    EXPECT_EQ(after_pbr, first(9));
     EXPECT_EQ(members_added(app), first(kMembers));
 }
 
