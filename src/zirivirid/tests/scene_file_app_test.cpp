@@ -1,3 +1,5 @@
+#include "scene_files_fixture.hpp"
+
 #include <zirivirid/app/zirivirid.hpp>
 #include <zirivirid/command/scene_commands.hpp>
 #include <zirivirid/event.hpp>
@@ -9,18 +11,13 @@
 #include <rararerud/rararerud.hpp>
 #include <rararerud_core/data/kinematics.hpp>
 #include <render_platform/app/asset_server.hpp>
-#include <test_support/mesh_files.hpp>
-#include <test_support/scratch_directory.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <future>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,61 +29,6 @@ namespace fs = std::filesystem;
 namespace tsd = tarquen_scene_descriptor;
 using app::ZiriviRid;
 using Step = event::SceneLoadEvent::Step;
-
-constexpr std::string_view kInertial =
-    R"(<inertial><mass value="1"/><inertia ixx="1" iyy="1" izz="1" ixy="0" ixz="0" iyz="0"/></inertial>)";
-
-/// A free base whose visual is `mesh`, with `arms` hinged links below it.
-std::string robot(const std::string& mesh, int arms) {
-    std::string out = "<robot name=\"r\"><link name=\"base\">" + std::string(kInertial) +
-                      "<visual><geometry><mesh filename=\"" + mesh + "\"/></geometry></visual></link>";
-    for (int i = 0; i < arms; ++i) {
-        const std::string name = "arm" + std::to_string(i);
-        out += "<link name=\"" + name + "\">" + std::string(kInertial) + "</link><joint name=\"j" + std::to_string(i) +
-               "\" type=\"revolute\"><parent link=\"" + (i == 0 ? std::string("base") : "arm" + std::to_string(i - 1)) +
-               "\"/><child link=\"" + name +
-               "\"/><axis xyz=\"0 1 0\"/><limit lower=\"-1\" upper=\"1\" effort=\"1\" velocity=\"1\"/></joint>";
-    }
-    return out + "</robot>";
-}
-
-std::string stl_cube() {
-    const common_compiler::Bytes stl = common_compiler::test::stl_binary(common_compiler::test::unit_cube());
-    return std::string(stl.begin(), stl.end());
-}
-
-/// The files below `root`, noting every path opened.
-class RecordingReader final : public rp::AssetReader {
-public:
-    explicit RecordingReader(fs::path root) : files_(std::move(root)) {}
-    std::unique_ptr<rp::Reader> read(const fs::path& path) const override {
-        {
-            const std::lock_guard lock(mutex_);
-            ++opened_[path];
-        }
-        gate_.wait();
-        return files_.read(path);
-    }
-    bool exists(const fs::path& path) const override { return files_.exists(path); }
-    std::map<fs::path, int> opened() const {
-        const std::lock_guard lock(mutex_);
-        return opened_;
-    }
-    /// Holds every open until `release`.
-    void hold() { gate_ = held_.get_future().share(); }
-    void release() { held_.set_value(); }
-
-private:
-    rp::FileAssetReader files_;
-    mutable std::mutex mutex_;
-    mutable std::map<fs::path, int> opened_;
-    std::promise<void> held_;
-    std::shared_future<void> gate_ = [] {
-        std::promise<void> open;
-        open.set_value();
-        return open.get_future().share();
-    }();
-};
 
 /// What the delegate and the load's observers saw.
 struct Seen {
@@ -141,11 +83,7 @@ struct Harness {
         world().resource<rp::AssetServer>().add_source("rec", reader);
         application->finish();
     }
-    fs::path write(const fs::path& relative, const std::string& text) const {
-        fs::create_directories((files / relative).parent_path());
-        std::ofstream(files / relative, std::ios::binary) << text;
-        return files / relative;
-    }
+    fs::path write(const fs::path& relative, const std::string& text) const { return files.write(relative, text); }
     rp::World& world() { return application->world(); }
     bool loading() { return world().resource<io::SceneLoadingState>().loading; }
     void open(std::string path) { world().commands().queue(command::SpawnSceneFromFile{std::move(path), {}}); }
@@ -165,21 +103,16 @@ struct Harness {
             .pos.size();
     }
 
-    vorrik_utils::testing::ScratchDirectory files;
-    std::shared_ptr<RecordingReader> reader = std::make_shared<RecordingReader>(files.path());
+    SceneFiles files;
+    std::shared_ptr<RecordingReader> reader = std::make_shared<RecordingReader>(files.dir.path());
     std::shared_ptr<Seen> seen = std::make_shared<Seen>();
     std::unique_ptr<rp::App> application;
 };
 
 TEST(SceneFileLoad, SetupScenePathIncludesAUrdfWithItsMeshAndSpawnsIt) {
-    vorrik_utils::testing::ScratchDirectory dir;
-    const auto put = [&](const fs::path& relative, const std::string& text) {
-        fs::create_directories((dir / relative).parent_path());
-        std::ofstream(dir / relative, std::ios::binary) << text;
-    };
-    put("robots/meshes/cube.stl", stl_cube());
-    put("robots/bot.urdf", robot("meshes/cube.stl", 2));
-    put("robots/a.json", R"({"includes": [{"path": "bot.urdf", "name": "bot", "position": [0, 0, 0]}], "tsd": {"name": "s"}})");
+    SceneFiles scene;
+    write_included_robot(scene, 2);
+    const fs::path& dir = scene.dir.path();
     Harness harness((dir / "robots/a.json").string());
     harness.application->update();
     EXPECT_TRUE(harness.loading()) << "on from the frame the command is applied";
@@ -230,12 +163,12 @@ TEST(SceneFileLoad, ReferencedFilesResolveAgainstTheSceneAndAreReadOnce) {
         harness.write("robots/a.urdf", robot("meshes/../arm.stl", 1));
         if (c.mesh_on_disk) harness.write("robots/arm.stl", stl_cube());
         harness.write("other.stl", stl_cube());
-        if (c.edit) harness.seen->edit = [&](tsd::World& world) { c.edit(world, harness.files.path()); };
+        if (c.edit) harness.seen->edit = [&](tsd::World& world) { c.edit(world, harness.files.dir.path()); };
         harness.open(c.scene);
         harness.settle();
         std::vector<std::string> opened;
         for (const auto& [path, times] : harness.reader->opened()) {
-            opened.push_back(path == harness.files / "other.stl" ? "/" : path.string());
+            opened.push_back(path == harness.files.dir / "other.stl" ? "/" : path.string());
             EXPECT_EQ(times, 1) << c.name << ": " << path;
         }
         std::sort(opened.begin(), opened.end());

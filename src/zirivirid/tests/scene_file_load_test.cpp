@@ -1,3 +1,5 @@
+#include "scene_files_fixture.hpp"
+
 #include <zirivirid/app/zirivirid.hpp>
 #include <zirivirid/command/scene_commands.hpp>
 #include <zirivirid/event.hpp>
@@ -10,13 +12,10 @@
 #include <render_platform/app/asset_plugin.hpp>
 #include <render_platform/app/default_plugins.hpp>
 #include <test_support/mesh_files.hpp>
-#include <test_support/scratch_directory.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <future>
 #include <string>
 #include <vector>
 
@@ -29,32 +28,6 @@ namespace rp = render_platform::app;
 namespace fs = std::filesystem;
 namespace tsd = tarquen_scene_descriptor;
 using io::tsd::BinaryHandle;
-
-std::string urdf(const std::string& mesh, double length) {
-    return R"(<robot name="r"><link name="base"><inertial><mass value="1"/><inertia ixx="1" iyy="1" izz="1" ixy="0" ixz="0" iyz="0"/></inertial>
-  <visual><geometry><mesh filename=")" + mesh + R"("/></geometry></visual></link>
-  <link name="arm"><inertial><mass value="1"/><inertia ixx="1" iyy="1" izz="1" ixy="0" ixz="0" iyz="0"/></inertial>
-  <visual><geometry><box size=")" + std::to_string(length) + R"( 0.1 0.1"/></geometry></visual></link>
-  <joint name="j" type="revolute"><parent link="base"/><child link="arm"/><axis xyz="0 1 0"/>
-    <limit lower="-1" upper="1" effort="1" velocity="1"/></joint></robot>)";
-}
-
-struct Files {
-    vorrik_utils::testing::ScratchDirectory dir;
-    fs::path write(const fs::path& relative, const std::string& text) const {
-        fs::create_directories((dir / relative).parent_path());
-        std::ofstream(dir / relative, std::ios::binary) << text;
-        return dir / relative;
-    }
-    /// robots/a.json including robots/bot.urdf, whose base is a cube mesh.
-    void robot_scene() const {
-        const common_compiler::test::TriangleSoup cube = common_compiler::test::unit_cube();
-        const common_compiler::Bytes stl = common_compiler::test::stl_binary(cube);
-        write("robots/meshes/cube.stl", std::string(stl.begin(), stl.end()));
-        write("robots/bot.urdf", urdf("meshes/cube.stl", 0.5));
-        write("robots/a.json", R"({"includes": [{"path": "bot.urdf", "name": "bot", "position": [0, 0, 0]}], "tsd": {"name": "s"}})");
-    }
-};
 
 /// The framework's plug-ins with files below `root` and the scene loader.
 struct LoaderRig {
@@ -86,11 +59,11 @@ struct LoaderRig {
 };
 
 TEST(TsdWorldLoader, KindIsTheExactLastExtensionAndIncludesAreDependencies) {
-    Files files;
-    files.robot_scene();
-    files.write("robot.URDF", urdf("robots/meshes/cube.stl", 0.5));
-    files.write("robot.Urdf", urdf("robots/meshes/cube.stl", 0.5));
-    files.write("robot.txt", urdf("robots/meshes/cube.stl", 0.5));
+    SceneFiles files;
+    write_included_robot(files, 1);
+    files.write("robot.URDF", robot("robots/meshes/cube.stl", 1));
+    files.write("robot.Urdf", robot("robots/meshes/cube.stl", 1));
+    files.write("robot.txt", robot("robots/meshes/cube.stl", 1));
     files.write("missing_include.json", R"({"includes": [{"path": "gone.urdf", "name": "g", "position": [0, 0, 0]}], "tsd": {}})");
     LoaderRig rig(files.dir.path());
     const struct {
@@ -128,7 +101,7 @@ TEST(TsdWorldLoader, KindIsTheExactLastExtensionAndIncludesAreDependencies) {
 }
 
 TEST(ContextLoader, ExistsIsFalseWithoutALogForAMissingFile) {
-    Files files;
+    SceneFiles files;
     files.write("here.urdf", "x");
     LoaderRig rig(files.dir.path());
     const vorrik_log::testing::LogCapture log(io::tsd::kLogTarget);
@@ -142,27 +115,14 @@ TEST(ContextLoader, ExistsIsFalseWithoutALogForAMissingFile) {
     ASSERT_EQ(log.installed() ? log.messages().size() : 1u, 1u);
 }
 
-/// Files below `root`, opened only once `open` is released.
-class GatedReader final : public rp::AssetReader {
-public:
-    GatedReader(fs::path root, std::shared_future<void> open) : files_(std::move(root)), open_(std::move(open)) {}
-    std::unique_ptr<rp::Reader> read(const fs::path& path) const override {
-        open_.wait();
-        return files_.read(path);
-    }
-
-private:
-    rp::FileAssetReader files_;
-    std::shared_future<void> open_;
-};
-
 TEST(BinaryAssets, OneHandlePerFileBytesTakenOnceAndAFifoRefused) {
-    Files files;
+    SceneFiles files;
     files.write("mesh.obj", "v 0 0 0\n");
     ASSERT_EQ(::mkfifo((files.dir / "pipe.stl").c_str(), 0600), 0);
     LoaderRig rig(files.dir.path());
-    std::promise<void> open;
-    rig.server().add_source("gate", std::make_shared<GatedReader>(files.dir.path(), open.get_future().share()));
+    auto gate = std::make_shared<RecordingReader>(files.dir.path());
+    gate->hold();
+    rig.server().add_source("gate", gate);
     io::tsd::AssetServerWarp warp(rp::AssetSourceId("gate"), rig.server());
     const BinaryHandle first = warp.load("mesh.obj");
     EXPECT_EQ(warp.load("mesh.obj"), first);
@@ -170,7 +130,7 @@ TEST(BinaryAssets, OneHandlePerFileBytesTakenOnceAndAFifoRefused) {
     auto& store = rig.app.world().resource_mut<rp::Assets<loader::BinaryAsset>>().bypass_change_detection();
     io::tsd::BinaryAssetOwner owner(store, rig.server());
     EXPECT_TRUE(std::holds_alternative<rararerud::loader::NotYet>(owner.take(first)));
-    open.set_value();
+    gate->release();
     rig.settle(first);
     EXPECT_EQ(store.len(), 1u);
     const auto taken = owner.take(first);
