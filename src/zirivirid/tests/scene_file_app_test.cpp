@@ -213,6 +213,8 @@ TEST(SceneFileLoad, PathsThatNameNoFileFailTheCommand) {
         {"robot.urdf#", "is not a valid asset path: empty label"},
         {"://robot.urdf", "is not a valid asset path: empty asset source"},
         {"a/b://robot.urdf", "is not a valid asset path: malformed asset source"},
+        {"", "is not a valid asset path: empty path"},
+        {"rec://#part", "is not a valid asset path: empty path"},
     };
     for (const auto& c : cases) {
         Harness harness;

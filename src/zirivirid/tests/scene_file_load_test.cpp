@@ -115,7 +115,7 @@ TEST(ContextLoader, ExistsIsFalseWithoutALogForAMissingFile) {
     ASSERT_EQ(log.installed() ? log.messages().size() : 1u, 1u);
 }
 
-TEST(BinaryAssets, OneHandlePerFileBytesTakenOnceAndAFifoRefused) {
+TEST(BinaryAssets, OneHandlePerFileBytesTakenOnceAndFifosRefused) {
     SceneFiles files;
     files.write("mesh.obj", "v 0 0 0\n");
     ASSERT_EQ(::mkfifo((files.dir / "pipe.stl").c_str(), 0600), 0);
@@ -143,6 +143,9 @@ TEST(BinaryAssets, OneHandlePerFileBytesTakenOnceAndAFifoRefused) {
     const std::string failure = rig.failure(rig.settle(pipe));
     EXPECT_NE(failure.find("BianryAssetLoader failed"), std::string::npos) << failure;
     EXPECT_NE(failure.find("pipe.stl"), std::string::npos) << failure;
+    ASSERT_EQ(::mkfifo((files.dir / "pipe.json").c_str(), 0600), 0);
+    const std::string scene = rig.failure(rig.settle(rig.server().load<tsd::World>(rp::AssetPath(fs::path("pipe.json")))));
+    EXPECT_NE(scene.find("TsdWorldLoader failed to read buffer"), std::string::npos) << scene;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <render_platform/app/asset_io.hpp>
 #include <test_support/mesh_files.hpp>
+#include <test_support/png_files.hpp>
 #include <test_support/scratch_directory.hpp>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zirivirid::testing {
 
@@ -85,11 +87,17 @@ struct SceneFiles {
 };
 
 /// robots/a.json including robots/bot.urdf, whose base is a cube mesh at
-/// robots/meshes/cube.stl, with `arms` hinged links.
+/// robots/meshes/cube.stl, with `arms` hinged links; its floor is a height
+/// field from robots/terrain/ground.png.
 inline void write_included_robot(const SceneFiles& files, int arms) {
     files.write("robots/meshes/cube.stl", stl_cube());
     files.write("robots/bot.urdf", robot("meshes/cube.stl", arms));
-    files.write("robots/a.json", R"({"includes": [{"path": "bot.urdf", "name": "bot", "position": [0, 0, 0]}], "tsd": {"name": "s"}})");
+    const std::vector<std::uint8_t> png = common_compiler::test::png_bytes(3, {0, 40, 80, 120, 160, 200, 240, 255, 10});
+    files.write("robots/terrain/ground.png", std::string(png.begin(), png.end()));
+    files.write("robots/a.json", R"({"includes": [{"path": "bot.urdf", "name": "bot", "position": [0, 0, 1]}],
+  "tsd": {"name": "s", "assets": {"hfields": {"ground": {"ncol": 3, "nrow": 3, "size": [2, 2], "height_scale": 0.5,
+                                                          "source_type": {"Path": {"path": "terrain/ground.png"}}}}},
+          "hierarchy": {"geoms": [{"name": "floor", "shape": "HField", "hfield": "ground"}]}}})");
 }
 
 }  // namespace zirivirid::testing

@@ -13,7 +13,6 @@
 #include <vorrik_utils/path.hpp>
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <cctype>
@@ -27,8 +26,8 @@ using Step = event::SceneLoadEvent::Step;
 namespace {
 
 /// Why `text` cannot name a scene file, or nothing when it can: the parser
-/// takes any text, but an empty label or source, or a source with other
-/// characters than letters, digits, "-" and "_", names no file.
+/// takes any text, but an empty path, label or source, or a source with
+/// other characters than letters, digits, "-" and "_", names no file.
 std::optional<std::string_view> malformed(std::string_view text) {
     if (const std::size_t scheme = text.find("://"); scheme != std::string_view::npos) {
         const std::string_view source = text.substr(0, scheme);
@@ -39,6 +38,7 @@ std::optional<std::string_view> malformed(std::string_view text) {
         if (!plain) return "malformed asset source";
     }
     if (const std::size_t hash = text.rfind('#'); hash != std::string_view::npos && hash + 1 == text.size()) return "empty label";
+    if (rp::AssetPath::parse(text).path().empty()) return "empty path";
     return std::nullopt;
 }
 

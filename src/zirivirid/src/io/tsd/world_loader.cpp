@@ -4,6 +4,7 @@
 #include <vorrik_log/log.hpp>
 #include <vorrik_utils/path.hpp>
 
+#include <stdexcept>
 #include <system_error>
 
 namespace zirivirid::io::tsd {
@@ -76,6 +77,8 @@ tarquen_scene_descriptor::World TsdWorldLoader::load(rp::Reader& reader, rp::Loa
     vorrik_log::info(kLogTarget, "Loading TSD from: {}", context.path().to_string());
     Bytes bytes;
     try {
+        // A fifo or a device might never end.
+        if (!reader.is_regular_file()) throw std::invalid_argument("not a regular file");
         bytes = reader.read_to_end();
     } catch (const std::exception& e) {
         throw path_error(path, e, "TsdWorldLoader failed to read buffer");
