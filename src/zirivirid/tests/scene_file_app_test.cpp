@@ -7,15 +7,21 @@
 #include <zirivirid/io/tsd/loading.hpp>
 #include <zirivirid/io/tsd/world_loader.hpp>
 #include <zirivirid/loader/binary_asset.hpp>
+#include <zirivirid/world_ext/app_world_helper.hpp>
 
 #include <rararerud/rararerud.hpp>
 #include <rararerud_core/data/kinematics.hpp>
 #include <render_platform/app/asset_server.hpp>
+#include <render_platform/render/camera.hpp>
+#include <render_platform/render/image.hpp>
+#include <render_platform/render/render_device.hpp>
+#include <render_platform/render/screenshot.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -226,6 +232,39 @@ TEST(SceneFileLoad, PathsThatNameNoFileFailTheCommand) {
         EXPECT_FALSE(harness.loading());
         EXPECT_FALSE(harness.world().contains_resource<io::tsd::TsdLoadingTask>());
     }
+}
+
+TEST(SceneFileLoad, TheLoadedRobotIsDrawn) {
+    namespace rr = render_platform::render;
+    Harness harness;
+    const fs::path file = harness.write("robots/a.urdf", robot("arm.stl", 1));
+    harness.write("robots/arm.stl", stl_cube());
+    harness.open(file.string());
+    harness.settle();
+    ASSERT_EQ(harness.seen->spawned, 1);
+    rp::World& world = harness.world();
+    world.insert_resource(rr::ClearColor{Eigen::Vector4f(0, 0, 1, 1)});
+    const std::optional<rp::Entity> system = world_ext::AppWorldHelper(world).get_system_camera_entity();
+    ASSERT_TRUE(system.has_value());
+    constexpr std::uint32_t kSize = 32;
+    const rp::Handle<rr::Image> image = world.resource_mut<rp::Assets<rr::Image>>()->add(rr::Image::target(kSize, kSize));
+    world.get_mut<rr::Camera>(*system)->target = rr::ImageTarget{image};
+    // Above the cube's centre, looking down at its top face.
+    world_ext::AppWorldHelper(world).set_system_camera_pose(Eigen::Vector3f(0.5f, 0.5f, 3), Eigen::Quaternionf::Identity());
+    std::optional<rr::Image> drawn;
+    world.add_observer(rp::observer("test::screenshot", [&drawn](rp::Trigger<rr::ScreenshotCaptured> captured) {
+                           drawn = captured.event().image;
+                       }),
+                       {world.spawn(rr::Screenshot::image(image))});
+    for (int frame = 0; frame < 10 && !drawn; ++frame) harness.application->update();
+    ASSERT_TRUE(drawn.has_value());
+    const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+        const std::size_t at = (std::size_t{y} * kSize + x) * 4;
+        return std::array<std::uint8_t, 3>{drawn->data[at], drawn->data[at + 1], drawn->data[at + 2]};
+    };
+    const std::array<std::uint8_t, 3> blue{0, 0, 255};
+    EXPECT_EQ(pixel(0, 0), blue) << "the corner shows the clear colour";
+    EXPECT_NE(pixel(kSize / 2, kSize / 2), blue) << "the cube's top fills the centre";
 }
 
 TEST(SceneFileLoad, ReloadAfterAnEditOnDiskSpawnsTheEditedRobot) {
