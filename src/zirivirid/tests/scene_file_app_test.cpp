@@ -16,12 +16,12 @@
 #include <render_platform/render/image.hpp>
 #include <render_platform/render/render_device.hpp>
 #include <render_platform/render/screenshot.hpp>
+#include <test_support/render_fixture.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -93,6 +93,14 @@ struct Harness {
     rp::World& world() { return application->world(); }
     bool loading() { return world().resource<io::SceneLoadingState>().loading; }
     void open(std::string path) { world().commands().queue(command::SpawnSceneFromFile{std::move(path), {}}); }
+    /// Opens robots/a.urdf, a cube base with `arms` links, by its absolute
+    /// path until the load ends.
+    void open_robot(int arms) {
+        const fs::path file = write("robots/a.urdf", robot("arm.stl", arms));
+        write("robots/arm.stl", stl_cube());
+        open(file.string());
+        settle();
+    }
     /// Frames until no load runs (bounded); the frames it took.
     int settle() {
         int frames = 0;
@@ -237,10 +245,7 @@ TEST(SceneFileLoad, PathsThatNameNoFileFailTheCommand) {
 TEST(SceneFileLoad, TheLoadedRobotIsDrawn) {
     namespace rr = render_platform::render;
     Harness harness;
-    const fs::path file = harness.write("robots/a.urdf", robot("arm.stl", 1));
-    harness.write("robots/arm.stl", stl_cube());
-    harness.open(file.string());
-    harness.settle();
+    harness.open_robot(1);
     ASSERT_EQ(harness.seen->spawned, 1);
     rp::World& world = harness.world();
     world.insert_resource(rr::ClearColor{Eigen::Vector4f(0, 0, 1, 1)});
@@ -258,21 +263,14 @@ TEST(SceneFileLoad, TheLoadedRobotIsDrawn) {
                        {world.spawn(rr::Screenshot::image(image))});
     for (int frame = 0; frame < 10 && !drawn; ++frame) harness.application->update();
     ASSERT_TRUE(drawn.has_value());
-    const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
-        const std::size_t at = (std::size_t{y} * kSize + x) * 4;
-        return std::array<std::uint8_t, 3>{drawn->data[at], drawn->data[at + 1], drawn->data[at + 2]};
-    };
-    const std::array<std::uint8_t, 3> blue{0, 0, 255};
-    EXPECT_EQ(pixel(0, 0), blue) << "the corner shows the clear colour";
-    EXPECT_NE(pixel(kSize / 2, kSize / 2), blue) << "the cube's top fills the centre";
+    const rr::testing::Rgba blue{0, 0, 255, 255};
+    EXPECT_EQ(rr::testing::pixel(*drawn, 0, 0), blue) << "the corner shows the clear colour";
+    EXPECT_NE(rr::testing::pixel(*drawn, kSize / 2, kSize / 2), blue) << "the cube's top fills the centre";
 }
 
 TEST(SceneFileLoad, ReloadAfterAnEditOnDiskSpawnsTheEditedRobot) {
     Harness harness;
-    const fs::path file = harness.write("robots/a.urdf", robot("arm.stl", 1));
-    harness.write("robots/arm.stl", stl_cube());
-    harness.open(file.string());
-    harness.settle();
+    harness.open_robot(1);
     ASSERT_EQ(harness.seen->spawned, 1);
     EXPECT_EQ(harness.dofs(), 7u + 1u);
     harness.write("robots/a.urdf", robot("arm.stl", 3));
