@@ -32,11 +32,6 @@ inline constexpr float kHideAfterSeconds = 0.45f;
 using Srgba = std::array<float, 4>;
 inline constexpr Srgba kFillColor{0.22f, 0.64f, 0.86f, 1.0f};
 inline constexpr Srgba kFailedFillColor{0.88f, 0.28f, 0.24f, 1.0f};
-inline constexpr Srgba kCardColor{0.03f, 0.05f, 0.06f, 0.88f};
-inline constexpr Srgba kTrackColor{0.17f, 0.21f, 0.24f, 0.95f};
-inline constexpr Srgba kShadowColor{0.0f, 0.0f, 0.0f, 0.35f};
-inline constexpr float kShadowOffsetY = 8.0f;
-inline constexpr float kShadowBlurRadius = 18.0f;
 
 struct SceneSwitchProgressState {
     /// Once set, later stages no longer move the state.
