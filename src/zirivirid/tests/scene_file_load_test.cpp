@@ -15,6 +15,7 @@
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -84,10 +85,16 @@ TEST(TsdWorldLoader, KindIsTheExactLastExtensionAndIncludesAreDependencies) {
             EXPECT_NE(rig.failure(state).find(c.failure), std::string::npos) << c.path << ": " << rig.failure(state);
         }
     }
-    EXPECT_EQ(io::tsd::scene_kind(rp::AssetPath(fs::path("scene.tsdb"))),
-              (std::variant<rararerud::loader::SceneFormat, fs::path>(rararerud::loader::SceneFormat::TsdMsgpack)));
-    EXPECT_EQ(io::tsd::scene_kind(rp::AssetPath(fs::path("scene.json"))),
-              (std::variant<rararerud::loader::SceneFormat, fs::path>(rararerud::loader::SceneFormat::Tsd)));
+    // Each read as its own kind: JSON read as MessagePack, or the reverse, fails.
+    const std::vector<std::uint8_t> packed = nlohmann::json::to_msgpack(nlohmann::json{{"name", "packed"}});
+    files.write("scene.tsdb", std::string(packed.begin(), packed.end()));
+    files.write("scene.json", R"({"name": "plain"})");
+    for (const auto& [file, name] : {std::pair{"scene.tsdb", "packed"}, std::pair{"scene.json", "plain"}}) {
+        const rp::Handle<tsd::World> handle = rig.server().load<tsd::World>(rp::AssetPath(files.dir / file));
+        const rp::LoadState state = rig.settle(handle);
+        ASSERT_TRUE(std::holds_alternative<rp::Loaded>(state)) << file << ": " << rig.failure(state);
+        EXPECT_EQ(rig.app.world().resource<rp::Assets<tsd::World>>().get(handle)->name, name);
+    }
 
     // The tsd reader names includes by absolute paths.
     const rp::Handle<tsd::World> scene = rig.server().load<tsd::World>(rp::AssetPath(files.dir / "robots/a.json"));

@@ -36,9 +36,7 @@ std::future<T> settled(F&& body) {
 }  // namespace
 
 std::variant<SceneFormat, std::filesystem::path> scene_kind(const rp::AssetPath& path) {
-    const std::string extension = path.extension();
-    if (extension == "tsdb") return SceneFormat::TsdMsgpack;
-    if (const std::optional<SceneFormat> format = rararerud::loader::format_of_extension(extension)) return *format;
+    if (const std::optional<SceneFormat> format = rararerud::loader::format_of_extension(path.extension())) return *format;
     return path.path();
 }
 
