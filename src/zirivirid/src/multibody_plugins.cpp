@@ -1,7 +1,9 @@
 #include <zirivirid/multibody_plugins.hpp>
 
 #include <zirivirid/gizmos/settings.hpp>
+#include <zirivirid/io/tsd/loading.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
+#include <zirivirid/scene_progress/scene_progress.hpp>
 #include <zirivirid/update/simulate.hpp>
 #include <zirivirid/visual/camera/camera.hpp>
 
@@ -35,6 +37,8 @@ render_platform::app::PluginGroupBuilder MultibodyPlugins::build() {
     render_platform::app::PluginGroupBuilder builder(name());
     builder.add(scene::MultibodyScenePlugin(disable_file_drop));
     builder.add(update::MultibodySimulatePlugin());
+    builder.add(io::tsd::TsdLoaderPlugin());
+    builder.add(scene_progress::SceneSwitchProgressPlugin());
     builder.add(gizmos::MultibodyGizmosPlugin());
     render_toolkit::render_utils::RenderUtilsPlugin render_utils;
     render_utils.enable_export = export_buffers;

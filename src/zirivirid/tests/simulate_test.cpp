@@ -1,5 +1,7 @@
 #include "app_fixture.hpp"
 
+#include <zirivirid/io/tsd/loading.hpp>
+#include <zirivirid/scene_progress/scene_progress.hpp>
 #include <zirivirid/event.hpp>
 #include <zirivirid/gizmos/settings.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
@@ -51,6 +53,8 @@ bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
 std::vector<bool> members_added(const rp::App& app) {
     return {app.is_plugin_added<scene::MultibodyScenePlugin>(),
             app.is_plugin_added<update::MultibodySimulatePlugin>(),
+            app.is_plugin_added<io::tsd::TsdLoaderPlugin>(),
+            app.is_plugin_added<scene_progress::SceneSwitchProgressPlugin>(),
             app.is_plugin_added<gizmos::MultibodyGizmosPlugin>(),
             app.is_plugin_added<render_toolkit::render_utils::RenderUtilsPlugin>(),
             app.is_plugin_added<visual::camera::MultibodyCameraPlugin>(),
@@ -59,9 +63,11 @@ std::vector<bool> members_added(const rp::App& app) {
             app.is_plugin_added<render_toolkit::driver::camera::CameraDriverPlugin>()};
 }
 
-/// The first `n` of the group's eight members.
+constexpr std::size_t kMembers = 10;
+
+/// The first `n` of the group's members.
 std::vector<bool> first(std::size_t n) {
-    std::vector<bool> out(8, false);
+    std::vector<bool> out(kMembers, false);
     std::fill_n(out.begin(), n, true);
     return out;
 }
@@ -75,11 +81,13 @@ struct OrderProbe final : rp::Plugin {
 };
 
 TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
-    std::vector<bool> after_scene, after_simulate, after_utils, after_camera, after_pbr;
+    std::vector<bool> after_scene, after_simulate, after_loader, after_progress, after_utils, after_camera, after_pbr;
     rp::PluginGroupBuilder builder = MultibodyPlugins().build();
-    EXPECT_EQ(builder.size(), 8u);
+    EXPECT_EQ(builder.size(), kMembers);
     builder.add_after<scene::MultibodyScenePlugin>(OrderProbe<0>(&after_scene));
     builder.add_after<update::MultibodySimulatePlugin>(OrderProbe<1>(&after_simulate));
+    builder.add_after<io::tsd::TsdLoaderPlugin>(OrderProbe<5>(&after_loader));
+    builder.add_after<scene_progress::SceneSwitchProgressPlugin>(OrderProbe<6>(&after_progress));
     builder.add_after<render_toolkit::render_utils::RenderUtilsPlugin>(OrderProbe<2>(&after_utils));
     builder.add_after<visual::camera::MultibodyCameraPlugin>(OrderProbe<3>(&after_camera));
     builder.add_after<render_toolkit::shader::PbrShaderPlugin>(OrderProbe<4>(&after_pbr));
@@ -88,10 +96,12 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     builder.finish(app);
     EXPECT_EQ(after_scene, first(1));
     EXPECT_EQ(after_simulate, first(2));
-    EXPECT_EQ(after_utils, first(4));
-    EXPECT_EQ(after_camera, first(5));
-    EXPECT_EQ(after_pbr, first(7));
-    EXPECT_EQ(members_added(app), first(8));
+    EXPECT_EQ(after_loader, first(3));
+    EXPECT_EQ(after_progress, first(4));
+    EXPECT_EQ(after_utils, first(6));
+    EXPECT_EQ(after_camera, first(7));
+    EXPECT_EQ(after_pbr, first(9));
+    EXPECT_EQ(members_added(app), first(kMembers));
 }
 
 TEST(MultibodyPlugins, TheRenderSwitchesReachTheirMembers) {

@@ -4,6 +4,7 @@
 #include <zirivirid/command/scene_commands.hpp>
 #include <zirivirid/event.hpp>
 #include <zirivirid/gizmos/settings.hpp>
+#include <zirivirid/io/tsd/loading.hpp>
 #include <zirivirid/render/render_world.hpp>
 #include <zirivirid/scene/asset_ready_tsd.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
@@ -24,7 +25,12 @@
 #include <tarquen_editor/editor.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
+#include <rararerud_hl/model/file_info.hpp>
+#include <test_support/scratch_directory.hpp>
+
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <algorithm>
 #include <string>
@@ -459,9 +465,12 @@ TEST(SceneCommands, ReloadAsksForTheSameFileSourceAndWorlds) {
 
         ecs.commands().queue(command::ReloadModelFile{});
         ecs.flush();
-        ASSERT_EQ(spawner.errors.size(), 1u);
-        EXPECT_NE(spawner.errors[0].find("zirivirid::command::ReloadModelFile"), std::string::npos);
-        EXPECT_NE(spawner.errors[0].find("scene-file loader"), std::string::npos);
+        EXPECT_TRUE(spawner.errors.empty()) << spawner.errors.front();
+        const auto* task = ecs.get_resource<io::tsd::TsdLoadingTask>();
+        ASSERT_NE(task, nullptr) << "the reload loads the file";
+        EXPECT_EQ(task->path, std::optional<std::filesystem::path>("scenes/robot.urdf"));
+        EXPECT_EQ(task->source, source ? rp::AssetSourceId(*source) : rp::AssetSourceId());
+        EXPECT_EQ(task->settings.instances.size(), 4u);
     }
     Spawner in_memory;
     in_memory.spawn(compiled(pendulum_with(0)), std::nullopt);
@@ -471,7 +480,7 @@ TEST(SceneCommands, ReloadAsksForTheSameFileSourceAndWorlds) {
     EXPECT_TRUE(in_memory.errors.empty());
 }
 
-TEST(SceneCommands, ResetRebuildsEveryWorldAndFileSpawnsNameTheMissingLoader) {
+TEST(SceneCommands, ResetRebuildsEveryWorldAndAFileSpawnLoadsFromTheNamedSource) {
     Spawner spawner;
     spawner.spawn(compiled(pendulum_with(0)), entries({true, true}));
     dofs(spawner.test.world(1)).pos = {0.5f, 0.5f};
@@ -484,11 +493,21 @@ TEST(SceneCommands, ResetRebuildsEveryWorldAndFileSpawnsNameTheMissingLoader) {
         EXPECT_EQ(spawner.test.world(i).sim_time, std::chrono::nanoseconds(0)) << i;
     }
     const std::vector<rp::Entity> roots = spawner.roots();
-    ecs.commands().queue(command::SpawnSceneFromFile{"pkg://robot.urdf", {}});
-    ecs.flush();
-    ASSERT_EQ(spawner.errors.size(), 1u);
-    EXPECT_NE(spawner.errors[0].find("\"pkg://robot.urdf\""), std::string::npos) << spawner.errors[0];
-    EXPECT_EQ(spawner.roots(), roots);
+    vorrik_utils::testing::ScratchDirectory dir;
+    // A free base, with a mass of its own.
+    std::string robot(kPendulum);
+    robot.replace(robot.find("<link name=\"base\"/>"), 19,
+                  R"(<link name="base"><inertial><mass value="1"/><inertia ixx="1" iyy="1" izz="1" ixy="0" ixz="0" iyz="0"/></inertial></link>)");
+    std::ofstream(dir / "robot.urdf") << robot;
+    ecs.resource<rp::AssetServer>().add_source("pkg", std::make_shared<rp::FileAssetReader>(dir.path()));
+    ecs.commands().queue(command::SpawnSceneFromFile{"pkg://robot.urdf", entries({true, false, true})});
+    for (int frame = 0; frame < 10000 && spawner.spawned.size() == 1; ++frame) spawner.test.frame(kStep);
+    EXPECT_TRUE(spawner.errors.empty()) << spawner.errors.front();
+    ASSERT_EQ(spawner.spawned.size(), 2u);
+    EXPECT_EQ(spawner.spawned[1].instances, (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(spawner.roots().size(), 3u);
+    for (rp::Entity gone : roots) EXPECT_FALSE(ecs.is_alive(gone));
+    EXPECT_EQ(spawner.test.sim().model()->components().find<rararerud_hl::model::FileInfo>()->source_path, "robot.urdf");
 }
 
 }  // namespace

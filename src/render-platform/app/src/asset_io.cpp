@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace render_platform::app {
@@ -23,7 +24,7 @@ std::string describe(const AssetReaderError::Kind& kind) {
 
 class FileReader final : public Reader {
 public:
-    FileReader(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+    FileReader(int fd, std::filesystem::path path, bool regular) : fd_(fd), path_(std::move(path)), regular_(regular) {}
     ~FileReader() override { ::close(fd_); }
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
@@ -41,25 +42,47 @@ public:
             bytes.insert(bytes.end(), chunk, chunk + got);
         }
     }
+    bool is_regular_file() const override { return regular_; }
 
 private:
     int fd_;
     std::filesystem::path path_;
+    bool regular_;
 };
+
+AssetReaderError io_error(const std::filesystem::path& path, int error) {
+    return AssetReaderError(AssetReaderError::Io{path, std::error_code(error, std::generic_category())});
+}
 
 }  // namespace
 
 AssetReaderError::AssetReaderError(Kind kind) : vorrik_utils::Error(describe(kind)), kind_(std::move(kind)) {}
 
 std::unique_ptr<Reader> FileAssetReader::read(const std::filesystem::path& path) const {
-    const std::filesystem::path full = path.is_absolute() ? path : root_ / path;
-    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::filesystem::path full = full_path(path);
+    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR) throw AssetReaderError(AssetReaderError::NotFound{full});
-        throw AssetReaderError(AssetReaderError::Io{full, std::error_code(error, std::generic_category())});
+        throw io_error(full, error);
     }
-    return std::make_unique<FileReader>(fd, full);
+    struct stat status {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &status) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw io_error(full, error);
+    }
+    return std::make_unique<FileReader>(fd, full, S_ISREG(status.st_mode));
+}
+
+bool FileAssetReader::exists(const std::filesystem::path& path) const {
+    const std::filesystem::path full = full_path(path);
+    struct stat status {};
+    if (::stat(full.c_str(), &status) == 0) return true;
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return false;
+    throw io_error(full, error);
 }
 
 }  // namespace render_platform::app

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace render_platform::app {
 namespace {
 
@@ -396,6 +398,24 @@ TEST(Assets, CodeEditsSettingsAnotherTypeIsIgnoredAndAddedAssetsNeedNoPath) {
     EXPECT_EQ(suffixed.get(edited.id())->text, "b+code+code");
     EXPECT_EQ(suffixed.get(added.id())->text, "made");
     EXPECT_EQ(rig.app.world().resource<Assets<Joined>>().get(mismatched.id())->text, "meta.txt+b");
+}
+
+TEST(FileAssetReader, ExistsWithoutOpeningAndOpensAFifoWithoutWaiting) {
+    Files files;
+    files.write("dir/a.txt", "abc");
+    ASSERT_EQ(::mkfifo((files.root() / "pipe").c_str(), 0600), 0);
+    const FileAssetReader reader(files.root());
+    struct Case {
+        fs::path path;
+        bool exists;
+    } cases[] = {{"dir/a.txt", true}, {"dir", true}, {"missing.txt", false}, {"dir/a.txt/inner", false},
+                 {files.root() / "dir/a.txt", true}, {files.root() / "missing.txt", false}, {"pipe", true}};
+    for (const Case& c : cases) EXPECT_EQ(reader.exists(c.path), c.exists) << c.path;
+    EXPECT_TRUE(reader.read("dir/a.txt")->is_regular_file());
+    // No writer holds the fifo: a blocking open would never return.
+    EXPECT_FALSE(reader.read("pipe")->is_regular_file());
+    EXPECT_FALSE(reader.read("dir")->is_regular_file());
+    EXPECT_EQ(text_of(reader.read("dir/a.txt")->read_to_end()), "abc");
 }
 
 TEST(AssetPath, ParsesSourceAndLabel) {

@@ -2,6 +2,7 @@
 
 #include <zirivirid/event.hpp>
 #include <zirivirid/gizmos/settings.hpp>
+#include <zirivirid/io/tsd/loading.hpp>
 #include <zirivirid/render/render_world.hpp>
 #include <zirivirid/scene/spawn.hpp>
 #include <zirivirid/ui/scenes.hpp>
@@ -28,12 +29,6 @@ namespace {
 namespace rp = render_platform::app;
 using rararerud::rararerud::RarareRud;
 
-/// Scene-file loading comes with its own component; until then every
-/// request for it is refused.
-[[noreturn]] void refuse_file_load(const std::string& path) {
-    throw vorrik_utils::Error(fmt::format("cannot load \"{}\": the scene-file loader (LoadTsdFromFileCmd) is not part of this application", path));
-}
-
 /// The resource behind a field of the spawn's parameter set.
 template <class T>
 rp::Mut<T> field(rp::World& world, std::string_view name) {
@@ -47,7 +42,9 @@ rp::Mut<T> field(rp::World& world, std::string_view name) {
 
 }  // namespace
 
-void SpawnSceneFromFile::apply(rp::World&) { refuse_file_load(path); }
+void SpawnSceneFromFile::apply(rp::World& world) {
+    world.commands().queue(io::tsd::LoadTsdFromFileCmd{std::filesystem::path(path), std::move(settings)});
+}
 
 void SpawnSceneFromModel::apply(rp::World& world) {
     io::SceneLoadingSettings chosen = settings.value_or(io::SceneLoadingSettings{});
@@ -114,7 +111,7 @@ void ReloadModelFile::apply(rp::World& world) {
     const std::optional<ReloadRequest> request = reload_request(world);
     if (!request) return;
     vorrik_log::info(kLogTarget, "Reloading model file: {}", request->path);
-    refuse_file_load(request->path);
+    world.commands().queue(io::tsd::LoadTsdFromFileCmd{std::filesystem::path(request->path), request->settings});
 }
 
 void ResetAllScenes::apply(rp::World& world) {

@@ -16,9 +16,8 @@ namespace zirivirid::command {
 
 inline constexpr std::string_view kLogTarget = "zirivirid::command";
 
-/// Opens a scene file (an asset path, "source://path" or a bare path).
-/// Scene-file loading is not part of this application yet: the request is
-/// refused with an error naming the missing loader.
+/// Opens a scene file (an asset path, "source://path" or a bare path)
+/// through the scene-file loader.
 struct SpawnSceneFromFile {
     std::string path;
     io::SceneLoadingSettings settings;
@@ -48,8 +47,7 @@ struct ReloadRequest {
 /// Throws `MissingResource` without the simulation.
 std::optional<ReloadRequest> reload_request(render_platform::app::World& world);
 
-/// Reads the model's file again for the same worlds; refused with an error
-/// naming the missing scene-file loader, as `SpawnSceneFromFile` is.
+/// Reads the model's file again for the same worlds.
 struct ReloadModelFile {
     void apply(render_platform::app::World& world);
 };

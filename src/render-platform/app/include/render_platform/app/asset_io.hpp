@@ -43,6 +43,8 @@ public:
     virtual ~Reader() = default;
     /// The remaining bytes; throws `AssetReaderError`.
     virtual Bytes read_to_end() = 0;
+    /// False for a fifo, a device or a folder, whose reading may never end.
+    virtual bool is_regular_file() const { return true; }
 };
 
 class AssetReader {
@@ -50,6 +52,17 @@ public:
     virtual ~AssetReader() = default;
     /// Opens `path`; throws `AssetReaderError` (not found, or another failure).
     virtual std::unique_ptr<Reader> read(const std::filesystem::path& path) const = 0;
+    /// Whether anything (a file or a folder) is at `path`, without opening
+    /// it; throws `AssetReaderError` for a failure other than not found.
+    virtual bool exists(const std::filesystem::path& path) const {
+        try {
+            read(path);
+            return true;
+        } catch (const AssetReaderError& e) {
+            if (e.is_not_found()) return false;
+            throw;
+        }
+    }
 };
 
 /// Files below `root` (relative roots are taken from the working directory).
@@ -57,9 +70,13 @@ class FileAssetReader final : public AssetReader {
 public:
     explicit FileAssetReader(std::filesystem::path root) : root_(std::move(root)) {}
     const std::filesystem::path& root() const noexcept { return root_; }
+    /// Opens without waiting for a writer, so a fifo cannot block the caller.
     std::unique_ptr<Reader> read(const std::filesystem::path& path) const override;
+    bool exists(const std::filesystem::path& path) const override;
 
 private:
+    std::filesystem::path full_path(const std::filesystem::path& path) const { return path.is_absolute() ? path : root_ / path; }
+
     std::filesystem::path root_;
 };
 

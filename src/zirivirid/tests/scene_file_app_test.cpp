@@ -1,0 +1,285 @@
+#include "scene_files_fixture.hpp"
+
+#include <zirivirid/app/zirivirid.hpp>
+#include <zirivirid/command/scene_commands.hpp>
+#include <zirivirid/event.hpp>
+#include <zirivirid/io/scene_loading_state.hpp>
+#include <zirivirid/io/tsd/loading.hpp>
+#include <zirivirid/io/tsd/world_loader.hpp>
+#include <zirivirid/loader/binary_asset.hpp>
+#include <zirivirid/world_ext/app_world_helper.hpp>
+
+#include <rararerud/rararerud.hpp>
+#include <rararerud_core/data/kinematics.hpp>
+#include <render_platform/app/asset_server.hpp>
+#include <render_platform/render/camera.hpp>
+#include <render_platform/render/image.hpp>
+#include <render_platform/render/render_device.hpp>
+#include <render_platform/render/screenshot.hpp>
+#include <test_support/render_fixture.hpp>
+#include <vorrik_log/testing/log_capture.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zirivirid::testing {
+namespace {
+
+namespace rp = render_platform::app;
+namespace fs = std::filesystem;
+namespace tsd = tarquen_scene_descriptor;
+using app::ZiriviRid;
+using Step = event::SceneLoadEvent::Step;
+
+/// What the delegate and the load's observers saw.
+struct Seen {
+    std::vector<std::string> steps;
+    int spawned = 0;
+    std::vector<std::optional<fs::path>> loaded;
+    std::function<void(tsd::World&)> edit;
+    std::vector<std::string> errors;
+};
+
+std::string step_name(const event::SceneLoadEvent& e) {
+    static constexpr const char* kNames[] = {"LoadingDescriptor", "DescriptorLoaded", "LoadingAssets", "AssetsLoaded",
+                                             "CompilingModel",    "ModelCompiled",    "PreparingEntities"};
+    return e.step == Step::Failed ? "Failed: " + e.message : kNames[static_cast<int>(e.step)];
+}
+
+class LoadDelegate final : public app::AppDelegate {
+public:
+    explicit LoadDelegate(std::shared_ptr<Seen> seen) : seen_(std::move(seen)) {}
+    void configure_app(rp::App& app) override {
+        app.add_observer(rp::observer("test::steps", [seen = seen_](rp::Trigger<event::SceneLoadEvent> e) {
+            seen->steps.push_back(step_name(e.event()));
+        }));
+    }
+    void setup(rp::World&) override {}
+    void on_tsd_loaded(tsd::World& world, const std::optional<fs::path>& path) override {
+        seen_->loaded.push_back(path);
+        if (seen_->edit) seen_->edit(world);
+    }
+    void on_scene_spawned(app::SceneSpawnedContext&) override { ++seen_->spawned; }
+    void on_update(rp::World&) override {}
+    void on_panic(rp::World&) override {}
+
+private:
+    std::shared_ptr<Seen> seen_;
+};
+
+const std::vector<std::string> kSteps{"LoadingDescriptor", "DescriptorLoaded", "LoadingAssets",    "AssetsLoaded",
+                                      "CompilingModel",    "ModelCompiled",    "PreparingEntities"};
+
+/// A headless application with the scene files of one test in the source
+/// "rec"; `setup` is the scene it opens at start-up.
+struct Harness {
+    explicit Harness(std::optional<std::string> setup = std::nullopt) {
+        app::AppSettings settings;
+        settings.headless = true;
+        if (setup) settings.setup_scene.scene = app::ScenePath{*setup};
+        application = ZiriviRid(std::move(settings), std::make_unique<LoadDelegate>(seen)).build();
+        world().set_error_handler([seen = seen](std::string_view name, const std::exception& error) {
+            seen->errors.push_back(std::string(name) + ": " + error.what());
+        });
+        world().resource<rp::AssetServer>().add_source("rec", reader);
+        application->finish();
+    }
+    fs::path write(const fs::path& relative, const std::string& text) const { return files.write(relative, text); }
+    rp::World& world() { return application->world(); }
+    bool loading() { return world().resource<io::SceneLoadingState>().loading; }
+    void open(std::string path) { world().commands().queue(command::SpawnSceneFromFile{std::move(path), {}}); }
+    /// Opens robots/a.urdf, a cube base with `arms` links, by its absolute
+    /// path until the load ends.
+    void open_robot(int arms) {
+        const fs::path file = write("robots/a.urdf", robot("arm.stl", arms));
+        write("robots/arm.stl", stl_cube());
+        open(file.string());
+        settle();
+    }
+    /// Frames until no load runs (bounded); the frames it took.
+    int settle() {
+        int frames = 0;
+        do {
+            application->update();
+            ++frames;
+        } while ((loading() || world().contains_resource<io::tsd::TsdLoadingTask>()) && frames < 100000);
+        application->update();
+        return frames;
+    }
+    std::size_t dofs() {
+        return world().resource<rararerud::rararerud::RarareRud>().instances.items.at(0).state.components
+            .get<rararerud_core::data::kinematics::DofKinematics>()
+            .pos.size();
+    }
+
+    SceneFiles files;
+    std::shared_ptr<RecordingReader> reader = std::make_shared<RecordingReader>(files.dir.path());
+    std::shared_ptr<Seen> seen = std::make_shared<Seen>();
+    std::unique_ptr<rp::App> application;
+};
+
+TEST(SceneFileLoad, SetupScenePathIncludesAUrdfWithItsMeshAndSpawnsIt) {
+    SceneFiles scene;
+    write_included_robot(scene, 2);
+    const fs::path& dir = scene.dir.path();
+    Harness harness((dir / "robots/a.json").string());
+    harness.application->update();
+    EXPECT_TRUE(harness.loading()) << "on from the frame the command is applied";
+    harness.settle();
+    EXPECT_TRUE(harness.seen->errors.empty()) << harness.seen->errors.front();
+    EXPECT_EQ(harness.seen->steps, kSteps);
+    EXPECT_EQ(harness.seen->spawned, 1);
+    EXPECT_EQ(harness.seen->loaded, (std::vector<std::optional<fs::path>>{dir / "robots/a.json"}));
+    EXPECT_EQ(harness.dofs(), 7u + 2u);
+    EXPECT_FALSE(harness.loading());
+    EXPECT_EQ(harness.world().resource<rp::Assets<loader::BinaryAsset>>().len(), 0u) << "the bytes were moved out";
+}
+
+TEST(SceneFileLoad, ReferencedFilesResolveAgainstTheSceneAndAreReadOnce) {
+    struct Case {
+        const char* name;
+        bool mesh_on_disk;
+        const char* scene;
+        std::function<void(tsd::World&, const fs::path& root)> edit;
+        std::vector<std::string> opened;  // below the root; "/" marks the absolute file
+        std::vector<std::string> steps;
+    };
+    const auto add_mesh = [](tsd::World& world, const std::string& name, fs::path path) {
+        world.assets.meshes[name].source.value = tsd::assets::MeshSource::Path{std::move(path), {}};
+    };
+    const std::vector<std::string> until_assets(kSteps.begin(), kSteps.begin() + 3);
+    const auto failed = [&](const std::string& message) {
+        std::vector<std::string> out = until_assets;
+        out.push_back("Failed: " + message);
+        return out;
+    };
+    const Case cases[] = {
+        {"relative, absolute and duplicate", true, "rec://robots/a.urdf",
+         [&](tsd::World& world, const fs::path& root) {
+             add_mesh(world, "same", "meshes/../arm.stl");
+             add_mesh(world, "absolute", root / "other.stl");
+         },
+         {"/", "robots/a.urdf", "robots/arm.stl"}, kSteps},
+        {"none left", true, "rec://robots/a.urdf", [](tsd::World& world, const fs::path&) { world.assets.meshes.clear(); },
+         {"robots/a.urdf"}, kSteps},
+        {"missing mesh", false, "rec://robots/a.urdf", nullptr, {"robots/a.urdf", "robots/arm.stl"},
+         failed("Failed to load robots/arm.stl")},
+        {"missing scene", true, "rec://robots/a.json", nullptr, {"robots/a.json"},
+         {"LoadingDescriptor", "Failed: Failed to load robots/a.json"}},
+    };
+    for (const Case& c : cases) {
+        Harness harness;
+        harness.write("robots/a.urdf", robot("meshes/../arm.stl", 1));
+        if (c.mesh_on_disk) harness.write("robots/arm.stl", stl_cube());
+        harness.write("other.stl", stl_cube());
+        if (c.edit) harness.seen->edit = [&](tsd::World& world) { c.edit(world, harness.files.dir.path()); };
+        harness.open(c.scene);
+        harness.settle();
+        std::vector<std::string> opened;
+        for (const auto& [path, times] : harness.reader->opened()) {
+            opened.push_back(path == harness.files.dir / "other.stl" ? "/" : path.string());
+            EXPECT_EQ(times, 1) << c.name << ": " << path;
+        }
+        std::sort(opened.begin(), opened.end());
+        EXPECT_EQ(opened, c.opened) << c.name;
+        EXPECT_EQ(harness.seen->steps, c.steps) << c.name;
+        EXPECT_EQ(harness.seen->spawned, c.steps == kSteps ? 1 : 0) << c.name;
+        EXPECT_FALSE(harness.loading()) << c.name;
+    }
+}
+
+TEST(SceneFileLoad, ASecondLoadWhileOneRunsIsDroppedAndAnUnknownFailureOnlyLogs) {
+    const vorrik_log::testing::LogCapture log(io::tsd::kLogTarget);
+    Harness harness;
+    harness.write("robots/a.urdf", robot("arm.stl", 1));
+    harness.write("robots/arm.stl", stl_cube());
+    harness.reader->hold();
+    harness.open("rec://robots/a.urdf");
+    harness.open("rec://robots/a.urdf");
+    harness.application->update();
+    const rp::Handle<tsd::World> stray = harness.world().resource<rp::AssetServer>().load<tsd::World>(rp::AssetPath(fs::path("gone.json")));
+    for (int frame = 0; frame < 20; ++frame) harness.application->update();
+    ASSERT_TRUE(harness.world().contains_resource<io::tsd::TsdLoadingTask>());
+    EXPECT_TRUE(std::holds_alternative<io::tsd::AwaitingWorld>(harness.world().resource<io::tsd::TsdLoadingTask>().status));
+    harness.reader->release();
+    harness.settle();
+    EXPECT_EQ(harness.seen->spawned, 1);
+    if (log.installed()) {
+        const std::vector<std::string> messages = log.messages();
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), "Loading system is busy, please wait."), 1);
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                [](const std::string& m) { return m.starts_with("Found unknown tsd failing id "); }),
+                  1);
+    }
+}
+
+TEST(SceneFileLoad, PathsThatNameNoFileFailTheCommand) {
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {"bad\xff.urdf", "Scene path is not valid UTF-8: "},
+        {"robot.urdf#", "is not a valid asset path: empty label"},
+        {"://robot.urdf", "is not a valid asset path: empty asset source"},
+        {"a/b://robot.urdf", "is not a valid asset path: malformed asset source"},
+        {"", "is not a valid asset path: empty path"},
+        {"rec://#part", "is not a valid asset path: empty path"},
+    };
+    for (const auto& c : cases) {
+        Harness harness;
+        harness.open(c.path);
+        harness.application->update();
+        ASSERT_EQ(harness.seen->errors.size(), 1u) << c.path;
+        EXPECT_TRUE(harness.seen->errors[0].starts_with("zirivirid::io::tsd::LoadTsdFromFileCmd: ")) << harness.seen->errors[0];
+        EXPECT_NE(harness.seen->errors[0].find(c.error), std::string::npos) << harness.seen->errors[0];
+        EXPECT_FALSE(harness.loading());
+        EXPECT_FALSE(harness.world().contains_resource<io::tsd::TsdLoadingTask>());
+    }
+}
+
+TEST(SceneFileLoad, TheLoadedRobotIsDrawn) {
+    namespace rr = render_platform::render;
+    Harness harness;
+    harness.open_robot(1);
+    ASSERT_EQ(harness.seen->spawned, 1);
+    rp::World& world = harness.world();
+    world.insert_resource(rr::ClearColor{Eigen::Vector4f(0, 0, 1, 1)});
+    const std::optional<rp::Entity> system = world_ext::AppWorldHelper(world).get_system_camera_entity();
+    ASSERT_TRUE(system.has_value());
+    constexpr std::uint32_t kSize = 32;
+    const rp::Handle<rr::Image> image = world.resource_mut<rp::Assets<rr::Image>>()->add(rr::Image::target(kSize, kSize));
+    world.get_mut<rr::Camera>(*system)->target = rr::ImageTarget{image};
+    // Above the cube's centre, looking down at its top face.
+    world_ext::AppWorldHelper(world).set_system_camera_pose(Eigen::Vector3f(0.5f, 0.5f, 3), Eigen::Quaternionf::Identity());
+    std::optional<rr::Image> drawn;
+    world.add_observer(rp::observer("test::screenshot", [&drawn](rp::Trigger<rr::ScreenshotCaptured> captured) {
+                           drawn = captured.event().image;
+                       }),
+                       {world.spawn(rr::Screenshot::image(image))});
+    for (int frame = 0; frame < 10 && !drawn; ++frame) harness.application->update();
+    ASSERT_TRUE(drawn.has_value());
+    const rr::testing::Rgba blue{0, 0, 255, 255};
+    EXPECT_EQ(rr::testing::pixel(*drawn, 0, 0), blue) << "the corner shows the clear colour";
+    EXPECT_NE(rr::testing::pixel(*drawn, kSize / 2, kSize / 2), blue) << "the cube's top fills the centre";
+}
+
+TEST(SceneFileLoad, ReloadAfterAnEditOnDiskSpawnsTheEditedRobot) {
+    Harness harness;
+    harness.open_robot(1);
+    ASSERT_EQ(harness.seen->spawned, 1);
+    EXPECT_EQ(harness.dofs(), 7u + 1u);
+    harness.write("robots/a.urdf", robot("arm.stl", 3));
+    harness.world().commands().queue(command::ReloadModelFile{});
+    harness.settle();
+    EXPECT_TRUE(harness.seen->errors.empty()) << harness.seen->errors.front();
+    EXPECT_EQ(harness.seen->spawned, 2);
+    EXPECT_EQ(harness.dofs(), 7u + 3u);
+}
+
+}  // namespace
+}  // namespace zirivirid::testing
