@@ -1,10 +1,12 @@
 #include <zirivirid/multibody_plugins.hpp>
 
 #include <zirivirid/gizmos/settings.hpp>
+#include <zirivirid/lidar_point_cloud/lidar_point_cloud.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
 #include <zirivirid/update/simulate.hpp>
 #include <zirivirid/visual/camera/camera.hpp>
 
+#include <point_render/plugin.hpp>
 #include <render_toolkit/player_plugins.hpp>
 #include <render_toolkit/render_utils/plugin.hpp>
 
@@ -41,6 +43,8 @@ render_platform::app::PluginGroupBuilder MultibodyPlugins::build() {
     render_utils.enable_batch_render = batch_rendering;
     builder.add(std::move(render_utils));
     builder.add(visual::camera::MultibodyCameraPlugin());
+    builder.add(point_render::PointCloudRenderPlugin());
+    builder.add(lidar_point_cloud::LidarPointCloudPlugin());
     render_toolkit::TsdPlayerPlugins player;
     player.no_camera_driver = headless;
     builder.add_group(std::move(player));
