@@ -43,11 +43,11 @@ render_platform::app::PluginGroupBuilder MultibodyPlugins::build() {
     render_utils.enable_batch_render = batch_rendering;
     builder.add(std::move(render_utils));
     builder.add(visual::camera::MultibodyCameraPlugin());
-    builder.add(point_render::PointCloudRenderPlugin());
-    builder.add(lidar_point_cloud::LidarPointCloudPlugin());
     render_toolkit::TsdPlayerPlugins player;
     player.no_camera_driver = headless;
     builder.add_group(std::move(player));
+    builder.add(point_render::PointCloudRenderPlugin());
+    builder.add(lidar_point_cloud::LidarPointCloudPlugin());
     return builder;
 }
 

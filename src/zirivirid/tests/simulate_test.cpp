@@ -2,6 +2,7 @@
 
 #include <zirivirid/event.hpp>
 #include <zirivirid/gizmos/settings.hpp>
+#include <zirivirid/lidar_point_cloud/lidar_point_cloud.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
 #include <zirivirid/update/schedules.hpp>
 #include <zirivirid/update/simulate.hpp>
@@ -9,6 +10,7 @@
 
 #include <batch_render/plugin.hpp>
 #include <gpu_ext/extension/plugin.hpp>
+#include <point_render/plugin.hpp>
 #include <render_platform/render/render_plugin.hpp>
 #include <render_toolkit/driver/camera.hpp>
 #include <render_toolkit/driver/light.hpp>
@@ -56,12 +58,14 @@ std::vector<bool> members_added(const rp::App& app) {
             app.is_plugin_added<visual::camera::MultibodyCameraPlugin>(),
             app.is_plugin_added<render_toolkit::driver::light::LightTrackingPlugin>(),
             app.is_plugin_added<render_toolkit::shader::PbrShaderPlugin>(),
-            app.is_plugin_added<render_toolkit::driver::camera::CameraDriverPlugin>()};
+            app.is_plugin_added<render_toolkit::driver::camera::CameraDriverPlugin>(),
+            app.is_plugin_added<point_render::PointCloudRenderPlugin>(),
+            app.is_plugin_added<lidar_point_cloud::LidarPointCloudPlugin>()};
 }
 
-/// The first `n` of the group's eight members.
+/// The first `n` of the group's ten members.
 std::vector<bool> first(std::size_t n) {
-    std::vector<bool> out(8, false);
+    std::vector<bool> out(10, false);
     std::fill_n(out.begin(), n, true);
     return out;
 }
@@ -75,14 +79,15 @@ struct OrderProbe final : rp::Plugin {
 };
 
 TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
-    std::vector<bool> after_scene, after_simulate, after_utils, after_camera, after_pbr;
+    std::vector<bool> after_scene, after_simulate, after_utils, after_camera, after_pbr, after_points;
     rp::PluginGroupBuilder builder = MultibodyPlugins().build();
-    EXPECT_EQ(builder.size(), 8u);
+    EXPECT_EQ(builder.size(), 10u);
     builder.add_after<scene::MultibodyScenePlugin>(OrderProbe<0>(&after_scene));
     builder.add_after<update::MultibodySimulatePlugin>(OrderProbe<1>(&after_simulate));
     builder.add_after<render_toolkit::render_utils::RenderUtilsPlugin>(OrderProbe<2>(&after_utils));
     builder.add_after<visual::camera::MultibodyCameraPlugin>(OrderProbe<3>(&after_camera));
     builder.add_after<render_toolkit::shader::PbrShaderPlugin>(OrderProbe<4>(&after_pbr));
+    builder.add_after<point_render::PointCloudRenderPlugin>(OrderProbe<5>(&after_points));
     rp::App app;
     app.add_plugins(rp::DefaultPlugins(), render_platform::render::RenderPlugin());
     builder.finish(app);
@@ -91,7 +96,8 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     EXPECT_EQ(after_utils, first(4));
     EXPECT_EQ(after_camera, first(5));
     EXPECT_EQ(after_pbr, first(7));
-    EXPECT_EQ(members_added(app), first(8));
+    EXPECT_EQ(after_points, first(9));
+    EXPECT_EQ(members_added(app), first(10));
 }
 
 TEST(MultibodyPlugins, TheRenderSwitchesReachTheirMembers) {
