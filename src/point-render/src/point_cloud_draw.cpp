@@ -58,6 +58,10 @@ void PointCloudDraw::prepare_view(const rr::ViewDrawTarget& target) {
     desc.color_targets = {color};
     rgpu::DepthState depth;
     depth.write = false;
+    // Lidar hits lie on the surfaces they hit: a few steps of depth towards
+    // the camera keep them from losing the depth test to those surfaces.
+    depth.compare = VK_COMPARE_OP_GREATER_OR_EQUAL;
+    depth.bias_constant = 16.0f;
     desc.depth = depth;
     desc.layout.sets = {target.view_layout, empty_layout_, empty_layout_, points_layout_};
     pipelines_.emplace(target.format, context_->pipelines().queue(std::move(desc)));

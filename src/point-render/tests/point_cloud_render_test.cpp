@@ -102,5 +102,22 @@ TEST_F(PointCloudRenderTest, CloudsWithoutTheQuadOrOnOtherLayersAreNotDrawn) {
     EXPECT_EQ(lit(capture(image)), kSixPixelDisc);
 }
 
+TEST_F(PointCloudRenderTest, APointOnASurfaceIsDrawnOverIt) {
+    world().resource_mut<rr::AmbientLight>()->brightness = 20000.0f;
+    // The box's front face lies at z = 0, through the point.
+    spawn_mesh(rr::Mesh::cuboid(1, 1, 1), material({1.0f, 0.0f, 0.0f, 1.0f}), app::Transform::from_xyz(0, 0, -0.5f));
+    spawn_cloud(one_point(6.0f, {0.0f, 1.0f, 0.0f, 1.0f}));
+    const rr::Image shot = capture(black_view(3.0f));
+    std::size_t green = 0;
+    for (std::uint32_t y = 0; y < shot.height; ++y) {
+        for (std::uint32_t x = 0; x < shot.width; ++x) {
+            const auto p = pixel(shot, x, y);
+            if (p[1] > 100 && p[1] > p[0]) ++green;
+        }
+    }
+    EXPECT_GE(green, 20u);
+    EXPECT_LE(green, kSixPixelDisc);
+}
+
 }  // namespace
 }  // namespace point_render
