@@ -41,8 +41,10 @@ low::RigidTransform sensor_pose(const low::SensorModel& sensors, const low::lida
     return {link.rotation * frame.rotation, link.rotation * frame.translation + link.translation};
 }
 
+// The beam's direction is looked up only for a miss: most beams hit, and the
+// pattern computes it.
 LidarPoint beam_point(std::span<const float> record, bool has_distance, float no_hit, float cutoff, const low::RigidTransform& pose,
-                      const low::lidar::Beam& beam) {
+                      const low::lidar::BeamProvider& beams, std::uint64_t index) {
     const std::size_t p = has_distance ? 1 : 0;
     const Eigen::Vector3f point(record[p], record[p + 1], record[p + 2]);
     if (has_distance) {
@@ -51,6 +53,7 @@ LidarPoint beam_point(std::span<const float> record, bool has_distance, float no
     } else if (point.allFinite() && !point.isZero(0.0f)) {
         return {point, (point - pose.translation).norm(), true};
     }
+    const low::lidar::Beam beam = beams.beam(index);
     return {pose.rotation * (beam.origin + cutoff * beam.direction) + pose.translation, cutoff, false};
 }
 
@@ -90,7 +93,7 @@ std::vector<LidarCloud> compute_render_lidar_clouds(const rararerud_core::model:
         cloud.points.reserve(lidar.beam_count);
         for (std::uint64_t i = 0; i < lidar.beam_count; ++i) {
             cloud.points.push_back(beam_point(values.subspan(i * stride, stride), lidar.report_distance, lidar.miss_distance, lidar.cutoff,
-                                              pose, beams.beam(i)));
+                                              pose, beams, i));
         }
         clouds.push_back(std::move(cloud));
     }
