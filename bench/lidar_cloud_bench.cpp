@@ -23,6 +23,7 @@
 #include <render_platform/render/image.hpp>
 #include <render_platform/render/mesh.hpp>
 #include <render_platform/render/render_plugin.hpp>
+#include <test_support/lidar_room.hpp>
 
 #include <fmt/format.h>
 
@@ -39,16 +40,6 @@ namespace lpc = zirivirid::lidar_point_cloud;
 namespace rr = render_platform::render;
 namespace rp = render_platform::app;
 
-constexpr std::string_view kRoom = R"(<mujoco><option gravity="0 0 0"/>
-  <asset><lidar name="scan" hscan="1024" vscan="64" hrange="-180 180" vrange="-30 30" cutoff="30"/></asset>
-  <worldbody>
-    <geom type="box" size="0.1 6.2 3.2" pos="4.1 0 0"/><geom type="box" size="0.1 6.2 3.2" pos="-4.1 0 0"/>
-    <geom type="box" size="4.2 0.1 3.2" pos="0 6.1 0"/><geom type="box" size="4.2 0.1 3.2" pos="0 -6.1 0"/>
-    <geom type="box" size="4.2 6.2 0.1" pos="0 0 3.1"/><geom type="box" size="4.2 6.2 0.1" pos="0 0 -3.1"/>
-    <site name="eye" pos="0.5 -0.3 0.2"/>
-  </worldbody>
-  <sensor><lidar name="l" asset="scan" site="eye"/></sensor></mujoco>)";
-
 double ms_since(Clock::time_point start, int frames) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
 }
@@ -60,7 +51,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0) frames = std::atoi(argv[i + 1]);
     }
-    const std::span bytes(reinterpret_cast<const std::uint8_t*>(kRoom.data()), kRoom.size());
+    const std::string mjcf = rararerud_sensors::testing::lidar_room_mjcf(
+        Eigen::Vector3f(4, 6, 3), Eigen::Vector3f(0.5f, -0.3f, 0.2f), R"(hscan="1024" vscan="64" hrange="-180 180" vrange="-30 30" cutoff="30")");
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(mjcf.data()), mjcf.size());
     rararerud::rararerud::RarareRud sim;
     (void)sim.set_model(rararerud::compiler::compile_tsd(
         rararerud::loader::TsdLoaderFromBuf{std::nullopt, bytes, rararerud::loader::SceneFormat::Mjcf}.try_load(), rararerud::asset::Loader{}));

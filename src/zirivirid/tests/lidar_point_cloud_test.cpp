@@ -12,6 +12,7 @@
 #include <rararerud_sensors/low/model.hpp>
 #include <render_platform/app/hierarchy.hpp>
 #include <render_platform/app/render_layers.hpp>
+#include <test_support/lidar_room.hpp>
 
 #include <gtest/gtest.h>
 
@@ -27,22 +28,15 @@ using testing::TestApp;
 namespace rp = render_platform::app;
 namespace low = rararerud_sensors::low;
 
-// A closed room of inner half sizes 2, 3 and 1.5 around the origin, walls
-// 0.2 thick, and a lidar off its centre.
-constexpr std::string_view kRoom = R"(<mujoco><option timestep="0.01" gravity="0 0 0"/>
-  <asset><lidar name="scan" hscan="6" vscan="3" hrange="-150 150" vrange="-40 40" cutoff="10"/></asset>
-  <worldbody>
-    <geom type="box" size="0.1 3.2 1.7" pos="2.1 0 0"/><geom type="box" size="0.1 3.2 1.7" pos="-2.1 0 0"/>
-    <geom type="box" size="2.2 0.1 1.7" pos="0 3.1 0"/><geom type="box" size="2.2 0.1 1.7" pos="0 -3.1 0"/>
-    <geom type="box" size="2.2 3.2 0.1" pos="0 0 1.6"/><geom type="box" size="2.2 3.2 0.1" pos="0 0 -1.6"/>
-    <site name="eye" pos="0.3 -0.2 0.1"/>
-  </worldbody>
-  <sensor><lidar name="l" asset="scan" site="eye"/></sensor></mujoco>)";
+// A closed room of inner half sizes 2, 3 and 1.5 around the origin and a
+// lidar off its centre.
 const Eigen::Vector3f kHalf(2.0f, 3.0f, 1.5f);
 const Eigen::Vector3f kEye(0.3f, -0.2f, 0.1f);
 
 rararerud_core::model::Model room() {
-    const std::span bytes(reinterpret_cast<const std::uint8_t*>(kRoom.data()), kRoom.size());
+    const std::string mjcf =
+        rararerud_sensors::testing::lidar_room_mjcf(kHalf, kEye, R"(hscan="6" vscan="3" hrange="-150 150" vrange="-40 40" cutoff="10")");
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(mjcf.data()), mjcf.size());
     return rararerud::compiler::compile_tsd(rararerud::loader::TsdLoaderFromBuf{std::nullopt, bytes, rararerud::loader::SceneFormat::Mjcf}.try_load(),
                                             rararerud::asset::Loader{});
 }
