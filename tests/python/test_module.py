@@ -163,13 +163,13 @@ def test_functions_carry_their_text_signatures(function, signature, summary):
     (lambda: rararerud._load_model_from_mjcf_urdf_file(3), TypeError, "path"),
     (lambda: rararerud.load_mjcf_str(b"<mujoco/>"), TypeError, "mjcf"),
     (lambda: rararerud._run_gs_ibl_baker("--help"), TypeError, "args"),
-    (lambda: rararerud._run_gs_ibl_baker(["--help"]), RuntimeError, "baker is not built"),
+    (lambda: rararerud._run_gs_ibl_baker([]), RuntimeError, "the following required arguments were not provided"),
     (lambda: rararerud._bake_ibl_map(1, "out"), TypeError, "input_path"),
     (lambda: rararerud._bake_ibl_map("in.hdr", "out", sample_count=-1), TypeError, "sample_count"),
     (lambda: rararerud._bake_ibl_map("in.hdr", "/dev/null/out"), RuntimeError,
      "^failed to create IBL output directory /dev/null/out: Not a directory"),
 ])
-def test_functions_refuse_bad_arguments_and_unbuilt_bakers(call, error, text):
+def test_functions_refuse_bad_arguments(call, error, text):
     with pytest.raises(error, match=text):
         call()
 

@@ -5,6 +5,8 @@
 #include <vorrik_render/render/scene_state.hpp>
 #include <vorrik_render/service/render_delegate.hpp>
 
+#include <zirivirid/lidar_point_cloud/lidar_point_cloud.hpp>
+
 #include <vorrik_log/log.hpp>
 
 #include <system_error>
@@ -140,9 +142,11 @@ void RenderApp::sync_inner(SyncData data, bool wait, const std::function<void()>
         update.link_poses = transform::get_link_poses(*scene->model, scene->worlds);
         update.camera_poses = transform::get_camera_poses(scene->worlds);
         if (scene->visual_scales) update.geom_scales = transform::get_geom_sizes(scene->worlds);
-        // No lidar clouds are computed yet: shown points are emptied.
+        // The clouds of the first world sent.
         if (lidar_points && !scene->worlds.empty()) {
-            update.lidar = transform::LidarClouds{};
+            const auto [point_size, color_distance] = zirivirid::lidar_point_cloud::lidar_visual_overrides(*scene->model);
+            update.lidar = transform::LidarClouds{zirivirid::lidar_point_cloud::compute_render_lidar_clouds(*scene->model, *scene->worlds.front()),
+                                                  point_size, color_distance, 0};
         } else {
             update.lidar = transform::LidarClear{};
         }

@@ -70,12 +70,22 @@ TEST(LidarPoints, ClearAndCloudsReplaceWhatIsShown) {
     rp::App app;
     EXPECT_THROW(UpdateLidarPoints(LidarClear{}).apply(app.world()), vorrik_utils::Error);
     app.world().insert_resource(RenderLidarPoints{});
-    UpdateLidarPoints(LidarClouds{{LidarCloud{{{1, 2, 3}}}}, LidarOverrides{2.0F, std::nullopt}, 7}).apply(app.world());
-    EXPECT_EQ(app.world().resource<RenderLidarPoints>().clouds.size(), 1U);
-    EXPECT_EQ(app.world().resource<RenderLidarPoints>().value, 7U);
+    LidarCloud cloud;
+    cloud.lidar_index = 4;
+    cloud.points = {{Eigen::Vector3f(1, 2, 3), 3.7F, true}};
+    UpdateLidarPoints(LidarClouds{{cloud}, 2.0F, 30.0F, 7}).apply(app.world());
+    const auto& shown = app.world().resource<RenderLidarPoints>();
+    ASSERT_EQ(shown.clouds.size(), 1U);
+    EXPECT_EQ(shown.clouds[0].lidar_index, 4U);
+    EXPECT_EQ(shown.clouds[0].points[0].value, 3.7F);
+    EXPECT_EQ(shown.world_index, 7U);
+    EXPECT_EQ(shown.point_size_override, std::optional<float>(2.0F));
+    EXPECT_EQ(shown.color_distance_override, std::optional<float>(30.0F));
     UpdateLidarPoints(LidarClear{}).apply(app.world());
-    EXPECT_TRUE(app.world().resource<RenderLidarPoints>().clouds.empty());
-    EXPECT_FALSE(app.world().resource<RenderLidarPoints>().overrides.point_size.has_value());
+    EXPECT_TRUE(shown.clouds.empty());
+    EXPECT_FALSE(shown.point_size_override.has_value());
+    EXPECT_FALSE(shown.color_distance_override.has_value());
+    EXPECT_EQ(shown.world_index, 0U);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // process slots can be set once, so this is the only test of the binary.
 
 #include <zirivirid/app/zirivirid.hpp>
+#include <zirivirid/gs_ibl_baker/run.hpp>
 
 #include <vorrik_log/facade/dispatch.hpp>
 #include <vorrik_log/facade/subscriber.hpp>
@@ -37,6 +38,9 @@ TEST(ShellLogging, ExternallyOwnedLoggingIsReportedOnceForTwoRuns) {
     ZiriviRid(headless(), std::make_unique<QuitAtOnce>()).run();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "zirivirid: global logging is externally owned; process controls and live log sinks are unavailable\n");
+    // The baker refuses to run, before it reads its arguments.
+    EXPECT_EQ(gs_ibl_baker::imp::run_from_args({"--help"}),
+              std::optional<std::string>("global logging is externally owned (Subscriber); gs_ibl_baker requires Vorrik logging ownership"));
 }
 
 }  // namespace

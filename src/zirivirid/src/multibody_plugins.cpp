@@ -2,11 +2,13 @@
 
 #include <zirivirid/gizmos/settings.hpp>
 #include <zirivirid/io/tsd/loading.hpp>
+#include <zirivirid/lidar_point_cloud/lidar_point_cloud.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
 #include <zirivirid/scene_progress/scene_progress.hpp>
 #include <zirivirid/update/simulate.hpp>
 #include <zirivirid/visual/camera/camera.hpp>
 
+#include <point_render/plugin.hpp>
 #include <render_toolkit/player_plugins.hpp>
 #include <render_toolkit/render_utils/plugin.hpp>
 
@@ -48,6 +50,8 @@ render_platform::app::PluginGroupBuilder MultibodyPlugins::build() {
     render_toolkit::TsdPlayerPlugins player;
     player.no_camera_driver = headless;
     builder.add_group(std::move(player));
+    builder.add(point_render::PointCloudRenderPlugin());
+    builder.add(lidar_point_cloud::LidarPointCloudPlugin());
     return builder;
 }
 

@@ -4,6 +4,7 @@
 #include <zirivirid/scene_progress/scene_progress.hpp>
 #include <zirivirid/event.hpp>
 #include <zirivirid/gizmos/settings.hpp>
+#include <zirivirid/lidar_point_cloud/lidar_point_cloud.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
 #include <zirivirid/update/schedules.hpp>
 #include <zirivirid/update/simulate.hpp>
@@ -11,6 +12,7 @@
 
 #include <batch_render/plugin.hpp>
 #include <gpu_ext/extension/plugin.hpp>
+#include <point_render/plugin.hpp>
 #include <render_platform/render/render_plugin.hpp>
 #include <render_toolkit/driver/camera.hpp>
 #include <render_toolkit/driver/light.hpp>
@@ -60,10 +62,12 @@ std::vector<bool> members_added(const rp::App& app) {
             app.is_plugin_added<visual::camera::MultibodyCameraPlugin>(),
             app.is_plugin_added<render_toolkit::driver::light::LightTrackingPlugin>(),
             app.is_plugin_added<render_toolkit::shader::PbrShaderPlugin>(),
-            app.is_plugin_added<render_toolkit::driver::camera::CameraDriverPlugin>()};
+            app.is_plugin_added<render_toolkit::driver::camera::CameraDriverPlugin>(),
+            app.is_plugin_added<point_render::PointCloudRenderPlugin>(),
+            app.is_plugin_added<lidar_point_cloud::LidarPointCloudPlugin>()};
 }
 
-constexpr std::size_t kMembers = 10;
+constexpr std::size_t kMembers = 12;
 
 /// The first `n` of the group's members.
 std::vector<bool> first(std::size_t n) {
@@ -81,7 +85,8 @@ struct OrderProbe final : rp::Plugin {
 };
 
 TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
-    std::vector<bool> after_scene, after_simulate, after_loader, after_progress, after_utils, after_camera, after_pbr;
+    std::vector<bool> after_scene, after_simulate, after_loader, after_progress, after_utils, after_camera, after_pbr,
+        after_points;
     rp::PluginGroupBuilder builder = MultibodyPlugins().build();
     EXPECT_EQ(builder.size(), kMembers);
     builder.add_after<scene::MultibodyScenePlugin>(OrderProbe<0>(&after_scene));
@@ -91,6 +96,7 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     builder.add_after<render_toolkit::render_utils::RenderUtilsPlugin>(OrderProbe<2>(&after_utils));
     builder.add_after<visual::camera::MultibodyCameraPlugin>(OrderProbe<3>(&after_camera));
     builder.add_after<render_toolkit::shader::PbrShaderPlugin>(OrderProbe<4>(&after_pbr));
+    builder.add_after<point_render::PointCloudRenderPlugin>(OrderProbe<7>(&after_points));
     rp::App app;
     app.add_plugins(rp::DefaultPlugins(), render_platform::render::RenderPlugin());
     builder.finish(app);
@@ -101,6 +107,7 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     EXPECT_EQ(after_utils, first(6));
     EXPECT_EQ(after_camera, first(7));
     EXPECT_EQ(after_pbr, first(9));
+    EXPECT_EQ(after_points, first(11));
     EXPECT_EQ(members_added(app), first(kMembers));
 }
 

@@ -289,7 +289,13 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
     for (std::size_t i = prepared.first_item; i < items_.size(); ++i) draw_records_.push_back(items_[i].record);
     if (line_count_ > 0) prepared.lines = pipeline({format, PipelineKind::line, true, false, 0});
     if (point_count_ > 0) prepared.points = pipeline({format, PipelineKind::point, true, false, 0});
+    prepared.draw_target = ViewDrawTarget{prepared_.size(), nullptr, &camera_layers, format, view_layout_, VK_NULL_HANDLE, prepared.view_offset};
     prepared_.push_back(std::move(prepared));
+    if (const auto* view_draws = world.get_resource<ViewDraws>()) {
+        ViewDrawTarget target = prepared_.back().draw_target;
+        target.view = &prepared_.back().view;
+        for (const auto& draw : view_draws->draws) draw->prepare_view(target);
+    }
 }
 
 void ForwardRenderer::upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label) {
@@ -302,7 +308,8 @@ void ForwardRenderer::upload(gpu::Buffer& buffer, std::span<const std::byte> byt
     std::memcpy(buffer.mapped().data(), bytes.data(), bytes.size());
 }
 
-void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set) {
+void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, const ViewDraws* view_draws, VkDescriptorSet view_set,
+                                  VkDescriptorSet draw_set) {
     const ExtractedView& view = prepared.view;
     commands.use(prepared.target, gpu::Access::color_attachment);
     commands.use(prepared.depth, gpu::Access::depth_attachment);
@@ -379,6 +386,12 @@ void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const Prepared
         }
         commands.draw_indexed(item.mesh->index_count, instances, 0, 0, first_record);
     }
+    if (view_draws != nullptr) {
+        ViewDrawTarget target = prepared.draw_target;
+        target.view = &prepared.view;
+        target.view_set = view_set;
+        for (const auto& draw : view_draws->draws) draw->record(commands, target);
+    }
     const auto gizmo = [&](gpu::PipelineId id, const gpu::Buffer& buffer, std::uint32_t count) {
         if (count == 0 || !commands.bind_pipeline(id)) return;
         commands.bind_group(0, view_set, view_offset);
@@ -418,6 +431,10 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
         point_count_ = pack(gizmos->points(), point_buffer_, "gizmo_points");
     }
 
+    const auto* view_draws = world.get_resource<ViewDraws>();
+    if (view_draws != nullptr) {
+        for (const auto& draw : view_draws->draws) draw->prepare(world, assets);
+    }
     extract_views(world, views_);
     gather_reads(world);
     if (world.contains_resource<app::Assets<Image>>()) prepare_views(world, assets);
@@ -455,7 +472,7 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
             });
         }
         for (const PreparedView& prepared : prepared_) {
-            frame.add_pass("camera", [&](gpu::CommandRecorder& commands) { record_view(commands, prepared, view_set, draw_set); });
+            frame.add_pass("camera", [&](gpu::CommandRecorder& commands) { record_view(commands, prepared, view_draws, view_set, draw_set); });
         }
         record_readbacks(world, assets, frame);
         context_->submit(frame);

@@ -10,6 +10,7 @@
 #include <render_platform/render/material.hpp>
 #include <render_platform/render/pbr_records.hpp>
 #include <render_platform/render/render_assets.hpp>
+#include <render_platform/render/view_draws.hpp>
 #include <render_platform/render/views.hpp>
 
 #include <render_platform/app/world.hpp>
@@ -63,6 +64,7 @@ private:
         std::size_t item_count = 0;
         gpu::PipelineId lines = 0;
         gpu::PipelineId points = 0;
+        ViewDrawTarget draw_target;
     };
     struct DepthTarget {
         gpu::Image image;
@@ -79,7 +81,8 @@ private:
     bool sampled(RenderAssets& assets, const app::Assets<Image>& images, const app::Handle<Image>& image) const;
     VkDescriptorSet material_set(RenderAssets& assets, const app::Assets<Image>& images, const StandardMaterial& material);
     void upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label);
-    void record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set);
+    void record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, const ViewDraws* view_draws, VkDescriptorSet view_set,
+                     VkDescriptorSet draw_set);
     void record_readbacks(app::World& world, RenderAssets& assets, gpu::Frame& frame);
     void deliver(app::World& world);
 

@@ -72,18 +72,6 @@ GeomSizeList get_geom_sizes(const std::vector<const rararerud_core::data::Instan
     return out;
 }
 
-void RenderLidarPoints::set(std::uint64_t new_value, LidarOverrides new_overrides, std::vector<LidarCloud> new_clouds) {
-    value = new_value;
-    overrides = new_overrides;
-    clouds = std::move(new_clouds);
-}
-
-void RenderLidarPoints::clear() {
-    value = 0;
-    overrides = {};
-    clouds.clear();
-}
-
 void UpdateLinkPoses::apply(rp::World& world) {
     const tarquen_profiler::custom_metrics::enable::ScopeCost cost("render_update_transforms");
     rp::Column<zirivirid::scene::SceneVisualization>* scenes = world.column<zirivirid::scene::SceneVisualization>();
@@ -117,7 +105,7 @@ void UpdateLidarPoints::apply(rp::World& world) {
     if (std::holds_alternative<LidarClear>(update)) {
         points->clear();
     } else if (auto* clouds = std::get_if<LidarClouds>(&update)) {
-        points->set(clouds->value, clouds->overrides, std::move(clouds->clouds));
+        points->set(clouds->world_index, clouds->point_size, clouds->color_distance, std::move(clouds->clouds));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <pybind11/stl.h>
 #include <rararerud/loader.hpp>
 #include <vorrik_ibl_baker/bake.hpp>
+#include <zirivirid/gs_ibl_baker/run.hpp>
 #include <vorrik_utils/thread_pool.hpp>
 
 #include <cstdint>
@@ -135,10 +136,6 @@ py::object load_mjcf_str(const py::object& mjcf_arg) {
     return load_scene(rararerud::loader::SceneLoaderFromBuf{std::nullopt, bytes, rararerud::loader::SceneFormat::Mjcf});
 }
 
-[[noreturn]] void baker_not_built() {
-    throw std::runtime_error("the image-based-lighting baker is not built into this module");
-}
-
 /// A path argument as the file system names it: its bytes, never re-encoded.
 std::filesystem::path path_arg(const py::handle value, const char* name) {
     PyObject* path = PyOS_FSPath(value.ptr());
@@ -162,12 +159,18 @@ py::str fs_decoded(const std::filesystem::path& path) {
 
 void run_gs_ibl_baker(const py::object& args) {
     if (py::isinstance<py::str>(args)) throw py::type_error("argument 'args': a str is not a sequence of arguments");
+    std::vector<std::string> list;
     try {
-        args.cast<std::vector<std::string>>();
+        list = args.cast<std::vector<std::string>>();
     } catch (const py::cast_error&) {
         throw py::type_error("argument 'args': expected a sequence of str");
     }
-    baker_not_built();
+    std::optional<std::string> failure;
+    {
+        py::gil_scoped_release release;
+        failure = zirivirid::gs_ibl_baker::imp::run_from_args(list);
+    }
+    if (failure) throw std::runtime_error(*failure);
 }
 
 py::tuple bake_ibl_map(const py::object& input_path, const py::object& output_path, const py::object& sample_count) {

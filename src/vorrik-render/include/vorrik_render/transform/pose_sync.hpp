@@ -6,6 +6,8 @@
 #include <vorrik_render/command.hpp>
 #include <vorrik_render/transform/geom_scales.hpp>
 
+#include <zirivirid/lidar_point_cloud/records.hpp>
+
 #include <rararerud_core/data/instance_state.hpp>
 #include <rararerud_core/model/model.hpp>
 
@@ -20,33 +22,18 @@ namespace vorrik_render::transform {
 /// Position x, y, z then rotation quaternion x, y, z, w.
 using Pose = std::array<float, 7>;
 
-/// One world-space point cloud to show.
-struct LidarCloud {
-    std::vector<std::array<float, 3>> points;
-};
-
-/// Display overrides of the shown lidar points.
-struct LidarOverrides {
-    std::optional<float> point_size;
-    std::optional<float> intensity;
-};
-
-/// The service's lidar points to render (a resource).
-struct RenderLidarPoints {
-    std::uint64_t value = 0;
-    LidarOverrides overrides;
-    std::vector<LidarCloud> clouds;
-
-    void set(std::uint64_t new_value, LidarOverrides new_overrides, std::vector<LidarCloud> new_clouds);
-    void clear();
-};
+using zirivirid::lidar_point_cloud::LidarCloud;
+using zirivirid::lidar_point_cloud::RenderLidarPoints;
 
 struct LidarNoChange {};
 struct LidarClear {};
+/// What `RenderLidarPoints::set` takes.
 struct LidarClouds {
     std::vector<LidarCloud> clouds;
-    LidarOverrides overrides;
-    std::uint64_t value = 0;
+    std::optional<float> point_size;
+    std::optional<float> color_distance;
+    /// The scene the clouds belong to.
+    std::uint64_t world_index = 0;
 };
 using LidarUpdate = std::variant<LidarNoChange, LidarClear, LidarClouds>;
 

@@ -1,0 +1,51 @@
+#pragma once
+
+// The bounds and mean of a binary little-endian PLY's vertex positions, read
+// from the file's bytes without keeping the vertices.
+
+#include <Eigen/Core>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace zirivirid::gs_ibl_baker::imp {
+
+/// One scalar property of the vertex element, in header order.
+struct PlyProperty {
+    std::string name;
+    /// The type word as the header writes it.
+    std::string type_name;
+    std::size_t size = 0;
+};
+
+struct PlyStats {
+    Eigen::Vector3f min;
+    Eigen::Vector3f max;
+    Eigen::Vector3f sum;
+    std::uint64_t count = 0;
+
+    Eigen::Vector3f mean() const { return sum / static_cast<float>(count); }
+
+    /// The stats, or the failure text.
+    static std::variant<PlyStats, std::string> read(const std::filesystem::path& path);
+    /// The same over a file's bytes.
+    static std::variant<PlyStats, std::string> read_bytes(std::span<const std::byte> bytes);
+};
+
+/// The type word and byte offset in a vertex record of the first property
+/// named `name`, or "missing PLY property `{}`".
+std::variant<std::pair<std::string, std::size_t>, std::string> property_offset(const std::vector<PlyProperty>& properties,
+                                                                               std::string_view name);
+
+/// A little-endian float or double at `offset`, as a 32-bit float, or
+/// "PLY coordinate property must be float or double, got `{}`".
+std::variant<float, std::string> read_scalar_f32(std::span<const std::byte> bytes, std::size_t offset, std::string_view type_name);
+
+}  // namespace zirivirid::gs_ibl_baker::imp

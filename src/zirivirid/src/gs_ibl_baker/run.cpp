@@ -1,0 +1,77 @@
+#include <zirivirid/gs_ibl_baker/run.hpp>
+
+#include <zirivirid/gs_ibl_baker/cli.hpp>
+#include <zirivirid/gs_ibl_baker/ply_stats.hpp>
+
+#include <vorrik_log/runtime.hpp>
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+namespace zirivirid::gs_ibl_baker::imp {
+namespace {
+
+std::string vec3(const Eigen::Vector3f& v) { return fmt::format("Vec3({}, {}, {})", v.x(), v.y(), v.z()); }
+
+std::optional<std::string> check_logging() {
+    try {
+        const vorrik_log::runtime::InitOutcome outcome = vorrik_log::runtime::initialize(vorrik_log::facade::Level::info);
+        if (const auto* owned = std::get_if<vorrik_log::runtime::ExternallyOwned>(&outcome)) {
+            return fmt::format("global logging is externally owned ({}); gs_ibl_baker requires Vorrik logging ownership",
+                               vorrik_log::runtime::debug_name(owned->owner));
+        }
+    } catch (const vorrik_log::runtime::InitError& error) {
+        return fmt::format("failed to initialize process logging: {}", error.what());
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> run_from_args(const std::vector<std::string>& args) {
+    if (auto failure = check_logging()) return failure;
+    auto parsed = parse_cli(args);
+    if (auto* help = std::get_if<HelpRequested>(&parsed)) {
+        if (std::fwrite(help->text.data(), 1, help->text.size(), stdout) != help->text.size() || std::fflush(stdout) != 0) {
+            return fmt::format("failed to print the help: {}", std::error_code(errno, std::generic_category()).message());
+        }
+        return std::nullopt;
+    }
+    if (auto* error = std::get_if<CliError>(&parsed)) return error->text;
+    const CliArgs& cli = std::get<CliArgs>(parsed);
+
+    std::error_code resolve_error;
+    const std::filesystem::path ply = std::filesystem::canonical(cli.ply, resolve_error);
+    if (resolve_error) return fmt::format("failed to resolve --ply path {}: {}", cli.ply.string(), resolve_error.message());
+    auto read = PlyStats::read(ply);
+    if (auto* failure = std::get_if<std::string>(&read)) return std::move(*failure);
+    const PlyStats& stats = std::get<PlyStats>(read);
+
+    const Eigen::Vector3f mean = stats.mean();
+    Eigen::Vector3f center;
+    std::string_view label;
+    if (cli.center) {
+        center = Eigen::Vector3f((*cli.center)[0], (*cli.center)[1], (*cli.center)[2]);
+        label = "manual";
+    } else if (cli.auto_center == AutoCenter::Mean) {
+        center = mean;
+        label = "mean";
+    } else {
+        center = (stats.min + stats.max) * 0.5f;
+        label = "bounds";
+    }
+    fmt::print("PLY bounds min={} max={} mean={}; using {} center {}\n", vec3(stats.min), vec3(stats.max), vec3(mean), label, vec3(center));
+    std::fflush(stdout);
+
+    if (cli.resolution == 0) return std::string("--resolution must be greater than zero");
+    if (!(cli.near > 0.0f) || !(cli.near < cli.far)) return std::string("expected 0 < --near < --far");
+
+    // The capture would start here; without a splat renderer it cannot.
+    fmt::print(stderr, "{}\n", kRenderingNotAvailable);
+    return std::string(kRenderingNotAvailable);
+}
+
+}  // namespace zirivirid::gs_ibl_baker::imp
