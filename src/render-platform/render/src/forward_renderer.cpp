@@ -423,11 +423,13 @@ void ForwardRenderer::record_readbacks(app::World& world, RenderAssets& assets, 
         }
         frame.read_image(*image, 0, [captured](gpu::Outcome<gpu::ImageData> data) { captured->image = std::move(data); });
     };
+    const auto* window = world.get_resource<WindowImage>();
     for (auto [entity, screenshot] : world.query<app::Entity, const Screenshot>()) {
-        if (const auto* target = std::get_if<ImageTarget>(&screenshot.target)) {
-            read_image(entity, Kind::screenshot, target->image);
+        if (const app::Handle<Image>* target = resolve_target(screenshot.target, window)) {
+            read_image(entity, Kind::screenshot, *target);
         } else {
-            captured_.emplace_back(std::make_shared<Captured>(Captured{entity, Kind::screenshot, gpu::GpuError("a screenshot needs an image target")}));
+            captured_.emplace_back(std::make_shared<Captured>(
+                Captured{entity, Kind::screenshot, gpu::GpuError("a screenshot needs an image target or the window")}));
         }
     }
     for (auto [entity, readback] : world.query<app::Entity, const Readback>()) {

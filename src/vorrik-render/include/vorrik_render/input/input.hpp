@@ -4,8 +4,8 @@
 // sync: keys and mouse buttons, the ray under a left click and the
 // inspector controls' events.
 
-#include <vorrik_render/input/button_input.hpp>
-#include <vorrik_render/input/keys.hpp>
+#include <render_platform/window/button_input.hpp>
+#include <render_platform/window/keys.hpp>
 
 #include <tarquen_editor/inspector_events.hpp>
 
@@ -13,6 +13,13 @@
 #include <optional>
 
 namespace vorrik_render::input {
+
+using render_platform::window::ButtonInput;
+using render_platform::window::Key;
+using render_platform::window::KeyCode;
+using render_platform::window::KeyCodeHash;
+using render_platform::window::MouseButton;
+using render_platform::window::MouseButtonHash;
 
 using KeyboardInput = ButtonInput<KeyCode, KeyCodeHash>;
 using MouseInput = ButtonInput<MouseButton, MouseButtonHash>;

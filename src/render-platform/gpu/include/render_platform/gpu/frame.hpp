@@ -75,6 +75,8 @@ public:
     void fill_buffer(const Buffer& buffer, std::uint64_t offset, std::uint64_t size, std::uint32_t value);
     /// Copies mip 0 of one layer into tightly packed rows at `offset`.
     void copy_image_to_buffer(const Image& image, std::uint32_t layer, const Buffer& buffer, std::uint64_t offset);
+    /// Mip 0 of layer 0 of `source` scaled onto the whole of `target` (linear filter), formats converted.
+    void blit_image(const Image& source, const Image& target);
     void copy_buffer_to_image(const Buffer& buffer, std::uint64_t offset, const Image& image, std::uint32_t layer,
                               std::uint32_t mip = 0);
     /// Rows `first_row` .. `first_row + row_count` of layer 0, tightly packed.
