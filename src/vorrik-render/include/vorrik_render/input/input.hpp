@@ -38,9 +38,10 @@ struct Input {
     tarquen_editor::InspectorState inspector_state;
     std::optional<MouseRay> mouse_ray;
 
-    /// Keys the update holds are pressed (just pressed the first time the
-    /// client sees them held); keys it reports just released are released.
-    /// The update's own "just pressed" set is not used.
+    /// Keys the update reports just pressed are pressed, then those it
+    /// reports just released are released, then those it holds are pressed:
+    /// a key tapped within one service frame is just pressed and just
+    /// released, a key held is just pressed the first time the client sees it.
     void record_keyboard(KeyboardInput update);
     void record_mouse(MouseInput update);
     /// Applies the events to the inspector state and adds them to this sync's events.
