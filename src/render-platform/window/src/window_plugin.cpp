@@ -49,13 +49,15 @@ void present_window(app::World& world) {
             commands.end_rendering();
         }
     });
+    for (const WindowPasses::Pass& pass : world.resource<WindowPasses>().passes)
+        frame.add_pass(pass.name, [&](gpu::CommandRecorder& commands) { pass.record(world, commands, target->image); });
     primary.swapchain().present(frame, *target);
 }
 
 }  // namespace
 
 void WindowPlugin::build(app::App& app) {
-    auto opened = std::make_unique<Window>(window);
+    auto opened = std::make_shared<Window>(window);
     gpu::ContextOptions options = context;
     options.instance_extensions = Window::instance_extensions();
     options.can_present = &Window::can_present;
@@ -71,6 +73,7 @@ void WindowPlugin::build(app::App& app) {
         world.resource_mut<app::Assets<render::Image>>()->add(render::Image::target(std::max(width, 1u), std::max(height, 1u)));
     world.insert_resource(render::WindowImage{image});
     world.insert_resource(update_modes);
+    world.init_resource<WindowPasses>();
     world.insert_resource(PrimaryWindow(device, std::move(opened), std::move(swapchain)));
     app.add_systems(app::First{}, app::system("render_platform::window::poll_window", poll_window));
     app.add_systems(app::Render{},

@@ -90,6 +90,11 @@ RootCapture X11Session::capture_all() const {
     return capture(0, 0, static_cast<std::uint32_t>(screen->width), static_cast<std::uint32_t>(screen->height));
 }
 
+void X11Session::focus(unsigned long window) {
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    XSync(display_, False);
+}
+
 void X11Session::request_close(unsigned long window) {
     XEvent event{};
     event.xclient.type = ClientMessage;

@@ -9,6 +9,7 @@
 #include <render_platform/app/asset_plugin.hpp>
 #include <render_platform/app/default_plugins.hpp>
 #include <render_platform/render/render_plugin.hpp>
+#include <render_platform/window/gui_plugin.hpp>
 #include <render_platform/window/window_plugin.hpp>
 
 #include <vorrik_log/log.hpp>
@@ -70,7 +71,7 @@ std::unique_ptr<rp::App> ZiriviRid::build() && {
     // Headless, the cameras draw into images; windowed, the window shell adds
     // the renderer on a device that presents to the window.
     if (settings.headless) app->add_plugins(render_platform::render::RenderPlugin());
-    else app->add_plugins(window_plugin(settings));
+    else app->add_plugins(window_plugin(settings), render_platform::window::GuiPlugin());
     app->add_plugins(MultibodyPlugins::from_settings(settings));
     app->insert_resource(std::move(settings.setup_scene));
     app->add_observer(rp::observer("zirivirid::app::obs_scene_spawned",

@@ -41,6 +41,8 @@ public:
     RootCapture capture(int x, int y, std::uint32_t width, std::uint32_t height) const;
     RootCapture capture_all() const;
 
+    /// Gives a window the keyboard focus, as a window manager would on a click.
+    void focus(unsigned long window);
     /// Asks a window to close as a window manager would (WM_DELETE_WINDOW).
     void request_close(unsigned long window);
     /// The title and the class hint of a window.
