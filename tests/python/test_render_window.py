@@ -20,7 +20,9 @@ def x11(x_display):
 
 
 @pytest.fixture
-def window_app(x_display):
+def window_app(x_display, tmp_path, monkeypatch):
+    # The desktop identity goes into the test's own directory.
+    monkeypatch.setenv("XDG_DATA_HOME", str(tmp_path))
     app = render.RenderApp()
     app.launch(free_box())
     yield app

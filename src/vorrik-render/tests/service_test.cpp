@@ -10,6 +10,8 @@
 #include <render_platform/app/assets.hpp>
 #include <render_platform/app/diagnostics.hpp>
 #include <render_platform/window/window_plugin.hpp>
+#include <test_support/environment_variable.hpp>
+#include <test_support/scratch_directory.hpp>
 #include <test_support/x11/x11_session.hpp>
 #include <test_support/x11/xvfb.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
@@ -121,6 +123,8 @@ TEST(RenderService, AnErrorInAHookEndsTheThreadAndReachesTheCaller) {
 TEST(RenderService, AWindowedServiceOpensItsWindowAndEndsWhenItIsClosed) {
     test_support::x11::process_display();
     test_support::x11::X11Session x11;
+    vorrik_utils::testing::ScratchDirectory data_home;
+    const test_support::ScopedEnvironmentVariable redirect("XDG_DATA_HOME", data_home.path().string());
     options::AppOptions options;
     options.log_level = vorrik_log::facade::Level::info;
     auto app = real_service(options);

@@ -1,5 +1,6 @@
 #include <zirivirid/multibody_plugins.hpp>
 
+#include <zirivirid/fullscreen/fullscreen.hpp>
 #include <zirivirid/gizmos/settings.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
 #include <zirivirid/update/simulate.hpp>
@@ -36,6 +37,7 @@ render_platform::app::PluginGroupBuilder MultibodyPlugins::build() {
     builder.add(scene::MultibodyScenePlugin(disable_file_drop));
     builder.add(update::MultibodySimulatePlugin());
     builder.add(gizmos::MultibodyGizmosPlugin());
+    builder.add(fullscreen::FullscreenPlugin());
     render_toolkit::render_utils::RenderUtilsPlugin render_utils;
     render_utils.enable_export = export_buffers;
     render_utils.enable_batch_render = batch_rendering;

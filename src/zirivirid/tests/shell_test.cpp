@@ -2,6 +2,7 @@
 
 #include <zirivirid/app/zirivirid.hpp>
 #include <zirivirid/event.hpp>
+#include <zirivirid/native_window/linux_desktop.hpp>
 #include <zirivirid/render/render_world.hpp>
 
 #include <zirivirid/world_ext/app_world_helper.hpp>
@@ -12,6 +13,8 @@
 #include <render_platform/render/render_device.hpp>
 #include <render_platform/render/screenshot.hpp>
 #include <render_platform/window/window_plugin.hpp>
+#include <test_support/environment_variable.hpp>
+#include <test_support/scratch_directory.hpp>
 #include <test_support/world_scene.hpp>
 #include <test_support/x11/x11_session.hpp>
 #include <test_support/x11/xvfb.hpp>
@@ -272,6 +275,8 @@ TEST(Shell, TheHeadlessShellDrawsItsSceneIntoTheSystemCamerasImage) {
 
 TEST(Shell, TheWindowedShellShowsTheSystemCameraInItsWindow) {
     test_support::x11::process_display();
+    vorrik_utils::testing::ScratchDirectory data_home;
+    const test_support::ScopedEnvironmentVariable redirect("XDG_DATA_HOME", data_home.path().string());
     test_support::x11::X11Session x11;
     constexpr std::uint32_t kWidth = 96;
     constexpr std::uint32_t kHeight = 64;
@@ -284,6 +289,8 @@ TEST(Shell, TheWindowedShellShowsTheSystemCameraInItsWindow) {
     EXPECT_EQ(window.framebuffer_size(), (std::array<std::uint32_t, 2>{1280, 720}));
     EXPECT_EQ(x11.window_title(window.x11_window()), "shell window");
     EXPECT_EQ(x11.window_class(window.x11_window()), kApplicationId);
+    // The desktop identity went into the redirected data directory.
+    EXPECT_TRUE(std::filesystem::is_regular_file(native_window::linux_desktop::desktop_path(data_home.path())));
     // Small images: the window is shrunk before anything is compared.
     window.set_size(kWidth, kHeight);
     for (int frame = 0; frame < 200 && world.resource<rw::PrimaryWindow>().swapchain().width() != kWidth; ++frame) app->update();

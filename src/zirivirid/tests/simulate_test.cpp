@@ -1,6 +1,7 @@
 #include "app_fixture.hpp"
 
 #include <zirivirid/event.hpp>
+#include <zirivirid/fullscreen/fullscreen.hpp>
 #include <zirivirid/gizmos/settings.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
 #include <zirivirid/update/schedules.hpp>
@@ -52,6 +53,7 @@ std::vector<bool> members_added(const rp::App& app) {
     return {app.is_plugin_added<scene::MultibodyScenePlugin>(),
             app.is_plugin_added<update::MultibodySimulatePlugin>(),
             app.is_plugin_added<gizmos::MultibodyGizmosPlugin>(),
+            app.is_plugin_added<fullscreen::FullscreenPlugin>(),
             app.is_plugin_added<render_toolkit::render_utils::RenderUtilsPlugin>(),
             app.is_plugin_added<visual::camera::MultibodyCameraPlugin>(),
             app.is_plugin_added<render_toolkit::driver::light::LightTrackingPlugin>(),
@@ -59,9 +61,9 @@ std::vector<bool> members_added(const rp::App& app) {
             app.is_plugin_added<render_toolkit::driver::camera::CameraDriverPlugin>()};
 }
 
-/// The first `n` of the group's eight members.
+/// The first `n` of the group's nine members.
 std::vector<bool> first(std::size_t n) {
-    std::vector<bool> out(8, false);
+    std::vector<bool> out(9, false);
     std::fill_n(out.begin(), n, true);
     return out;
 }
@@ -77,7 +79,7 @@ struct OrderProbe final : rp::Plugin {
 TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     std::vector<bool> after_scene, after_simulate, after_utils, after_camera, after_pbr;
     rp::PluginGroupBuilder builder = MultibodyPlugins().build();
-    EXPECT_EQ(builder.size(), 8u);
+    EXPECT_EQ(builder.size(), 9u);
     builder.add_after<scene::MultibodyScenePlugin>(OrderProbe<0>(&after_scene));
     builder.add_after<update::MultibodySimulatePlugin>(OrderProbe<1>(&after_simulate));
     builder.add_after<render_toolkit::render_utils::RenderUtilsPlugin>(OrderProbe<2>(&after_utils));
@@ -88,10 +90,10 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     builder.finish(app);
     EXPECT_EQ(after_scene, first(1));
     EXPECT_EQ(after_simulate, first(2));
-    EXPECT_EQ(after_utils, first(4));
-    EXPECT_EQ(after_camera, first(5));
-    EXPECT_EQ(after_pbr, first(7));
-    EXPECT_EQ(members_added(app), first(8));
+    EXPECT_EQ(after_utils, first(5));
+    EXPECT_EQ(after_camera, first(6));
+    EXPECT_EQ(after_pbr, first(8));
+    EXPECT_EQ(members_added(app), first(9));
 }
 
 TEST(MultibodyPlugins, TheRenderSwitchesReachTheirMembers) {

@@ -135,6 +135,29 @@ void Window::set_size(std::uint32_t width, std::uint32_t height) {
     glfwSetWindowSize(window_, static_cast<int>(width), static_cast<int>(height));
 }
 
+void Window::set_icon(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba) {
+    if (rgba.size() != std::size_t{width} * height * 4)
+        throw WindowError(fmt::format("window icon: {} bytes for {} x {} RGBA texels", rgba.size(), width, height));
+    GLFWimage image{static_cast<int>(width), static_cast<int>(height), const_cast<unsigned char*>(rgba.data())};
+    glfwSetWindowIcon(window_, 1, &image);
+}
+
+void Window::set_fullscreen(bool fullscreen) {
+    if (fullscreen == this->fullscreen()) return;
+    if (fullscreen) {
+        GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+        if (monitor == nullptr) return;
+        glfwGetWindowPos(window_, &windowed_[0], &windowed_[1]);
+        glfwGetWindowSize(window_, &windowed_[2], &windowed_[3]);
+        const GLFWvidmode* mode = glfwGetVideoMode(monitor);
+        glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+    } else {
+        glfwSetWindowMonitor(window_, nullptr, windowed_[0], windowed_[1], windowed_[2], windowed_[3], GLFW_DONT_CARE);
+    }
+}
+
+bool Window::fullscreen() const noexcept { return glfwGetWindowMonitor(window_) != nullptr; }
+
 void Window::drop(std::span<const std::string> paths) {
     for (const std::string& path : paths) events_.push_back(FileDropped{path});
 }

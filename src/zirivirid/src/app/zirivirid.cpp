@@ -3,6 +3,7 @@
 #include <zirivirid/command/scene_commands.hpp>
 #include <zirivirid/event.hpp>
 #include <zirivirid/multibody_plugins.hpp>
+#include <zirivirid/native_window/native_window.hpp>
 
 #include "logging.hpp"
 
@@ -71,7 +72,7 @@ std::unique_ptr<rp::App> ZiriviRid::build() && {
     // Headless, the cameras draw into images; windowed, the window shell adds
     // the renderer on a device that presents to the window.
     if (settings.headless) app->add_plugins(render_platform::render::RenderPlugin());
-    else app->add_plugins(window_plugin(settings), render_platform::window::GuiPlugin());
+    else app->add_plugins(native_window::NativeWindowIntegrationPlugin(), window_plugin(settings), render_platform::window::GuiPlugin());
     app->add_plugins(MultibodyPlugins::from_settings(settings));
     app->insert_resource(std::move(settings.setup_scene));
     app->add_observer(rp::observer("zirivirid::app::obs_scene_spawned",

@@ -64,6 +64,11 @@ public:
     /// In physical pixels; zero while minimised.
     std::array<std::uint32_t, 2> framebuffer_size() const noexcept;
     void set_size(std::uint32_t width, std::uint32_t height);
+    /// The window's own icon: `width` x `height` RGBA8 texels.
+    void set_icon(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba);
+    /// Borderless full screen on the primary monitor, or back to the size and place it had before.
+    void set_fullscreen(bool fullscreen);
+    bool fullscreen() const noexcept;
 
     /// Files dropped on the window arrive here as well as from GLFW.
     void drop(std::span<const std::string> paths);
@@ -82,6 +87,7 @@ private:
     void begin_frame();
 
     GLFWwindow* window_ = nullptr;
+    std::array<int, 4> windowed_{0, 0, 0, 0};  // x, y, width, height before full screen
     WindowInput input_;
     std::vector<WindowEvent> events_;
 };
