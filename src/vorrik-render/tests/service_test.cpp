@@ -93,6 +93,22 @@ private:
     int frames_ = 0;
 };
 
+/// Syncs until the client reports the app closed ("Render app is closed"),
+/// a bounded number of times; whether it did.
+bool syncs_until_closed(client::RenderApp& app) {
+    for (int i = 0; i < 500; ++i) {
+        try {
+            app.sync_inner({}, false);
+            std::this_thread::sleep_for(5ms);
+        } catch (const RenderError& error) {
+            EXPECT_EQ(error.kind(), RenderError::Kind::RenderClosed);
+            EXPECT_STREQ(error.what(), "Render app is closed");
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST(RenderService, AnErrorInAHookEndsTheThreadAndReachesTheCaller) {
     const LogCapture service(service::kLogTarget);
     const LogCapture desktop("vorrik_render::platform::desktop");
@@ -103,17 +119,7 @@ TEST(RenderService, AnErrorInAHookEndsTheThreadAndReachesTheCaller) {
                 .run();
         },
         service_waits());
-    bool closed = false;
-    for (int i = 0; i < 500 && !closed; ++i) {
-        try {
-            app.sync_inner({}, false);
-            std::this_thread::sleep_for(5ms);
-        } catch (const RenderError& error) {
-            EXPECT_EQ(error.kind(), RenderError::Kind::RenderClosed);
-            closed = true;
-        }
-    }
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(syncs_until_closed(app));
     const std::vector<std::string> said = service.messages();
     EXPECT_NE(std::find(said.begin(), said.end(), "Render thread panicked"), said.end());
     ASSERT_FALSE(desktop.messages().empty());
@@ -134,18 +140,7 @@ TEST(RenderService, AWindowedServiceOpensItsWindowAndEndsWhenItIsClosed) {
     EXPECT_EQ(x11.window_title(window), "VorrikRender");
     EXPECT_EQ(x11.window_class(window), zirivirid::app::kApplicationId);
     x11.request_close(window);
-    bool closed = false;
-    for (int i = 0; i < 500 && !closed; ++i) {
-        try {
-            app.sync_inner({}, false);
-            std::this_thread::sleep_for(5ms);
-        } catch (const RenderError& error) {
-            EXPECT_EQ(error.kind(), RenderError::Kind::RenderClosed);
-            EXPECT_STREQ(error.what(), "Render app is closed");
-            closed = true;
-        }
-    }
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(syncs_until_closed(app));
     EXPECT_TRUE(app.is_finished());
 }
 

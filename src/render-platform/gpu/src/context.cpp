@@ -42,14 +42,16 @@ bool has_layer(const char* name) {
                        [&](const VkLayerProperties& l) { return std::strcmp(l.layerName, name) == 0; });
 }
 
-std::optional<std::uint32_t> graphics_compute_family(VkPhysicalDevice physical) {
+/// The first family that draws and computes and that `also` accepts.
+std::optional<std::uint32_t> graphics_compute_family(VkPhysicalDevice physical,
+                                                     const std::function<bool(std::uint32_t)>& also = {}) {
     std::uint32_t count = 0;
     vkGetPhysicalDeviceQueueFamilyProperties(physical, &count, nullptr);
     std::vector<VkQueueFamilyProperties> families(count);
     vkGetPhysicalDeviceQueueFamilyProperties(physical, &count, families.data());
     const VkQueueFlags wanted = VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_COMPUTE_BIT;
     for (std::uint32_t i = 0; i < count; ++i)
-        if ((families[i].queueFlags & wanted) == wanted) return i;
+        if ((families[i].queueFlags & wanted) == wanted && (!also || also(i))) return i;
     return std::nullopt;
 }
 
@@ -331,14 +333,7 @@ std::optional<std::uint32_t> GpuContext::queue_family(VkPhysicalDevice physical)
     if (!presents_) return graphics_compute_family(physical);
     if (!has_extension(physical, VK_KHR_SWAPCHAIN_EXTENSION_NAME)) return std::nullopt;
     // One queue does everything, presentation included.
-    std::uint32_t count = 0;
-    vkGetPhysicalDeviceQueueFamilyProperties(physical, &count, nullptr);
-    std::vector<VkQueueFamilyProperties> families(count);
-    vkGetPhysicalDeviceQueueFamilyProperties(physical, &count, families.data());
-    const VkQueueFlags wanted = VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_COMPUTE_BIT;
-    for (std::uint32_t i = 0; i < count; ++i)
-        if ((families[i].queueFlags & wanted) == wanted && can_present_(core_->instance, physical, i)) return i;
-    return std::nullopt;
+    return graphics_compute_family(physical, [&](std::uint32_t family) { return can_present_(core_->instance, physical, family); });
 }
 
 void GpuContext::create_device() {
