@@ -87,3 +87,25 @@ def test_closing_the_window_ends_the_app(window_app, x11):
     assert window_app.is_closed
     with pytest.raises(render.RenderClosedError):
         window_app.sync(None)
+
+
+def test_a_left_click_reports_the_ray_from_the_camera_through_the_cursor(window_app, x11):
+    window_of(window_app, x11)
+    window_app.system_camera.set_pose([0.5, -0.25, 3.0], [0, 0, 0, 1])
+    for _ in range(5):
+        window_app.sync(None)
+        time.sleep(PAUSE)
+    # The middle of the 1280 x 720 window: straight down the camera's -z.
+    x11.move_pointer(640, 360)
+    x11.click()
+    assert sync_until(window_app, lambda: window_app.input.is_mouse_just_pressed("left"))
+    ray = window_app.input.mouse_ray()
+    assert ray[:3] == pytest.approx([0.5, -0.25, 3.0], abs=1e-3)
+    assert ray[3:] == pytest.approx([0.0, 0.0, -1.0], abs=1e-3)
+    # Right of the middle the ray leans to +x, level in y.
+    x11.move_pointer(960, 360)
+    x11.click()
+    assert sync_until(window_app, lambda: window_app.input.is_mouse_just_pressed("left"))
+    ray = window_app.input.mouse_ray()
+    assert ray[3] > 0.1
+    assert ray[4] == pytest.approx(0.0, abs=1e-3)
