@@ -1,14 +1,23 @@
 """A virtual X server of the test process's own, so that parallel test
 processes never share a pointer, a focus or synthetic input. The server picks
-a free display number itself (-displayfd) and is stopped by its process id."""
+a free display number itself (-displayfd), is stopped by its process id and
+ends with the test process when a signal ends that first."""
 
+import ctypes
 import os
 import select
 import shutil
+import signal
 import subprocess
 
 START_TIMEOUT = 20.0
 MISSING = "Xvfb is not installed: install the Debian package xvfb"
+_PR_SET_PDEATHSIG = 1
+
+
+def _end_with_the_test_process():
+    """In the server's process before exec: a signal that ends the tests ends the server too."""
+    ctypes.CDLL(None).prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 class XvfbDisplay:
@@ -27,6 +36,7 @@ class XvfbDisplay:
             process = subprocess.Popen(
                 [program, "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
                 pass_fds=(write_fd,),
+                preexec_fn=_end_with_the_test_process,
                 stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL,
             )

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +14,6 @@
 #include <stdexcept>
 #include <string_view>
 #include <vector>
-
-extern char** environ;
 
 namespace test_support::x11 {
 namespace {
@@ -74,18 +72,24 @@ XvfbDisplay::XvfbDisplay() {
     if (!program) throw std::runtime_error("Xvfb is not installed: install the Debian package xvfb");
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The child sees the write end as fd 3; dup2 clears close-on-exec, except onto itself.
-    if (pipe_fds[1] == 3) fcntl(3, F_SETFD, 0);
-    else posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 3);
     std::vector<std::string> arguments = {program->string(), "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten",
                                           "tcp"};
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    const int spawned = posix_spawn(&pid_, program->c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+        // The server goes with the test process, even when a signal ends it
+        // before the destructor runs. Only async-signal-safe calls here.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        if (dup2(pipe_fds[1], 3) < 0) _exit(127);
+        if (pipe_fds[1] == 3) fcntl(3, F_SETFD, 0);
+        execv(program->c_str(), argv.data());
+        _exit(127);
+    }
+    const int spawned = pid_ < 0 ? errno : 0;
     close(pipe_fds[1]);
     if (spawned != 0) {
         close(pipe_fds[0]);

@@ -3,7 +3,8 @@
 // A virtual X server of the test process's own. Parallel test processes each
 // start one, so they never share a pointer, a focus or synthetic input. The
 // server picks a free display number itself (-displayfd); it is stopped by
-// its process id, never by name.
+// its process id, never by name, and ends with the test process when a
+// signal ends that first.
 
 #include <sys/types.h>
 
