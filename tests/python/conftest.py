@@ -56,3 +56,22 @@ def quaternion_matrix(q):
 def robot():
     """A four-legged robot standing on a floor."""
     return rararerud._load_model_from_mjcf_urdf_file(str(RESTING_ROBOT))
+
+
+@pytest.fixture(scope="session")
+def x_display():
+    """This test process's own X server, DISPLAY naming it while the session runs."""
+    from xvfb_display import XvfbDisplay
+
+    try:
+        display = XvfbDisplay.start()
+    except RuntimeError as error:
+        pytest.fail(str(error))
+    previous = os.environ.get("DISPLAY")
+    os.environ["DISPLAY"] = display.name
+    yield display
+    if previous is None:
+        os.environ.pop("DISPLAY", None)
+    else:
+        os.environ["DISPLAY"] = previous
+    display.stop()

@@ -48,6 +48,26 @@ TEST_F(InputSync, AKeyPressedAndReleasedBetweenSyncsIsJustPressedAndJustReleased
     EXPECT_FALSE(input().keyboard.pressed().contains(kA));
 }
 
+TEST_F(InputSync, AKeyTappedWithinOneServiceFrameIsJustPressedAndJustReleased) {
+    frame(keys({}, {kA}));
+    sync();
+    EXPECT_TRUE(input().keyboard.just_pressed().contains(kA));
+    EXPECT_TRUE(input().keyboard.just_released().contains(kA));
+    EXPECT_FALSE(input().keyboard.pressed().contains(kA));
+    // Released and pressed again in one frame: held at its end.
+    frame(keys({kB}));
+    sync();
+    KeyboardInput again;
+    again.press(kB);
+    again.clear_just();
+    again.release(kB);
+    again.press(kB);
+    frame(std::move(again));
+    sync();
+    EXPECT_TRUE(input().keyboard.pressed().contains(kB));
+    EXPECT_TRUE(input().keyboard.just_released().contains(kB));
+}
+
 TEST_F(InputSync, AHeldKeyIsJustPressedOnlyAfterTheFirstSyncAndStaysHeldUntilReleased) {
     frame(keys({kA}));
     sync();

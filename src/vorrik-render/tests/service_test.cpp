@@ -9,6 +9,11 @@
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/assets.hpp>
 #include <render_platform/app/diagnostics.hpp>
+#include <render_platform/window/window_plugin.hpp>
+#include <test_support/environment_variable.hpp>
+#include <test_support/scratch_directory.hpp>
+#include <test_support/x11/x11_session.hpp>
+#include <test_support/x11/xvfb.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gtest/gtest.h>
@@ -88,6 +93,22 @@ private:
     int frames_ = 0;
 };
 
+/// Syncs until the client reports the app closed ("Render app is closed"),
+/// a bounded number of times; whether it did.
+bool syncs_until_closed(client::RenderApp& app) {
+    for (int i = 0; i < 500; ++i) {
+        try {
+            app.sync_inner({}, false);
+            std::this_thread::sleep_for(5ms);
+        } catch (const RenderError& error) {
+            EXPECT_EQ(error.kind(), RenderError::Kind::RenderClosed);
+            EXPECT_STREQ(error.what(), "Render app is closed");
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST(RenderService, AnErrorInAHookEndsTheThreadAndReachesTheCaller) {
     const LogCapture service(service::kLogTarget);
     const LogCapture desktop("vorrik_render::platform::desktop");
@@ -98,31 +119,29 @@ TEST(RenderService, AnErrorInAHookEndsTheThreadAndReachesTheCaller) {
                 .run();
         },
         service_waits());
-    bool closed = false;
-    for (int i = 0; i < 500 && !closed; ++i) {
-        try {
-            app.sync_inner({}, false);
-            std::this_thread::sleep_for(5ms);
-        } catch (const RenderError& error) {
-            EXPECT_EQ(error.kind(), RenderError::Kind::RenderClosed);
-            closed = true;
-        }
-    }
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(syncs_until_closed(app));
     const std::vector<std::string> said = service.messages();
     EXPECT_NE(std::find(said.begin(), said.end(), "Render thread panicked"), said.end());
     ASSERT_FALSE(desktop.messages().empty());
     EXPECT_NE(desktop.messages().back().find("hook broke"), std::string::npos) << desktop.messages().back();
 }
 
-TEST(RenderService, AWindowedStartEndsTheThreadWithItsReason) {
-    const LogCapture desktop("vorrik_render::platform::desktop");
+TEST(RenderService, AWindowedServiceOpensItsWindowAndEndsWhenItIsClosed) {
+    test_support::x11::process_display();
+    test_support::x11::X11Session x11;
+    vorrik_utils::testing::ScratchDirectory data_home;
+    const test_support::ScopedEnvironmentVariable redirect("XDG_DATA_HOME", data_home.path().string());
     options::AppOptions options;
-    auto app = client::RenderApp::start_with(options, service::run_render_service, quick_waits());
-    std::this_thread::sleep_for(50ms);
-    EXPECT_THROW(app.sync_inner({}, false), RenderError);
-    EXPECT_EQ(desktop.messages(),
-              std::vector<std::string>{"Render thread ended by a fatal error: render window is not available in this build yet"});
+    options.log_level = vorrik_log::facade::Level::info;
+    auto app = real_service(options);
+    const unsigned long window = probe<unsigned long>(app, [](rp::World& world) {
+        return world.resource<render_platform::window::PrimaryWindow>().window().x11_window();
+    });
+    EXPECT_EQ(x11.window_title(window), "VorrikRender");
+    EXPECT_EQ(x11.window_class(window), zirivirid::app::kApplicationId);
+    x11.request_close(window);
+    EXPECT_TRUE(syncs_until_closed(app));
+    EXPECT_TRUE(app.is_finished());
 }
 
 /// The first pixel of the service's image for client image `id`, or -1.

@@ -1,5 +1,6 @@
 #include <zirivirid/multibody_plugins.hpp>
 
+#include <zirivirid/fullscreen/fullscreen.hpp>
 #include <zirivirid/gizmos/settings.hpp>
 #include <zirivirid/io/tsd/loading.hpp>
 #include <zirivirid/lidar_point_cloud/lidar_point_cloud.hpp>
@@ -42,6 +43,7 @@ render_platform::app::PluginGroupBuilder MultibodyPlugins::build() {
     builder.add(io::tsd::TsdLoaderPlugin());
     builder.add(scene_progress::SceneSwitchProgressPlugin());
     builder.add(gizmos::MultibodyGizmosPlugin());
+    builder.add(fullscreen::FullscreenPlugin());
     render_toolkit::render_utils::RenderUtilsPlugin render_utils;
     render_utils.enable_export = export_buffers;
     render_utils.enable_batch_render = batch_rendering;

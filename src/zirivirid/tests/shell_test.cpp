@@ -2,6 +2,7 @@
 
 #include <zirivirid/app/zirivirid.hpp>
 #include <zirivirid/event.hpp>
+#include <zirivirid/native_window/linux_desktop.hpp>
 #include <zirivirid/render/render_world.hpp>
 
 #include <zirivirid/world_ext/app_world_helper.hpp>
@@ -11,11 +12,17 @@
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/render_device.hpp>
 #include <render_platform/render/screenshot.hpp>
+#include <render_platform/window/window_plugin.hpp>
+#include <test_support/environment_variable.hpp>
+#include <test_support/scratch_directory.hpp>
 #include <test_support/world_scene.hpp>
+#include <test_support/x11/x11_session.hpp>
+#include <test_support/x11/xvfb.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -208,52 +215,116 @@ TEST(Shell, ASetupModelIsSpawnedByTheSimulatorsGroupInTheFirstFrame) {
     EXPECT_EQ(app->world().resource<rararerud::rararerud::RarareRud>().instances.items.size(), 1u);
 }
 
-TEST(Shell, TheHeadlessShellDrawsItsSceneIntoTheSystemCamerasImage) {
-    namespace rr = render_platform::render;
+namespace rr = render_platform::render;
+namespace rw = render_platform::window;
+using Rgb = std::array<std::uint8_t, 3>;
+
+/// A sphere of radius 0.5 at the origin, its system camera drawing into `target`.
+rararerud_core::model::Model sphere_model(rararerud::plugins::camera::RenderTarget target) {
     tarquen_scene_descriptor::World scene = rararerud_hl::testing::world_of({});
     scene.hierarchy.geoms.push_back(rararerud_hl::testing::geom(tarquen_scene_descriptor::multibody::geom::ShapeType::Sphere,
                                                                 {0.5f, 0, 0}, Eigen::Vector3f::Zero()));
     auto model = rararerud::compiler::compile_tsd(std::move(scene), rararerud::asset::Loader{});
-    constexpr std::uint32_t kSize = 32;
-    rararerud::plugins::camera::cameras_mut(model)->system_camera.render_target =
-        rararerud::plugins::camera::ImageTarget{kSize, kSize};
-    AppSettings settings = headless();
-    settings.setup_scene.scene = SceneModel{std::move(model)};
+    rararerud::plugins::camera::cameras_mut(model)->system_camera.render_target = std::move(target);
+    return model;
+}
+
+/// Builds the shell around the sphere, blue clear colour, the system camera 3 m in front of it.
+std::unique_ptr<rp::App> sphere_app(AppSettings settings, rararerud::plugins::camera::RenderTarget target) {
+    settings.setup_scene.scene = SceneModel{sphere_model(std::move(target))};
     std::unique_ptr<rp::App> app = ZiriviRid(std::move(settings), std::make_unique<IdleDelegate>()).build();
     rp::World& world = app->world();
-    ASSERT_TRUE(world.contains_resource<rr::RenderDevice>());
+    EXPECT_TRUE(world.contains_resource<rr::RenderDevice>());
     world.insert_resource(rr::ClearColor{Eigen::Vector4f(0, 0, 1, 1)});
     app->finish();
     app->update();
-
-    const std::optional<rp::Entity> system = world_ext::AppWorldHelper(world).get_system_camera_entity();
-    ASSERT_TRUE(system.has_value());
     world_ext::AppWorldHelper(world).set_system_camera_pose(Eigen::Vector3f(0, 0, 3), Eigen::Quaternionf::Identity());
-    const rp::Handle<rr::Image> image = std::get<rr::ImageTarget>(world.get<rr::Camera>(*system)->target).image;
+    return app;
+}
+
+/// Runs one frame with a screenshot of `target` and returns it.
+std::optional<rr::Image> capture(rp::App& app, rr::RenderTarget target) {
     std::optional<rr::Image> drawn;
+    rp::World& world = app.world();
     world.add_observer(rp::observer("test::screenshot", [&drawn](rp::Trigger<rr::ScreenshotCaptured> captured) {
                            drawn = captured.event().image;
                        }),
-                       {world.spawn(rr::Screenshot::image(image))});
-    app->update();
-    ASSERT_TRUE(drawn.has_value());
-    ASSERT_EQ(drawn->width, kSize);
-    const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
-        const std::size_t at = (std::size_t{y} * kSize + x) * 4;
-        return std::array<std::uint8_t, 3>{drawn->data[at], drawn->data[at + 1], drawn->data[at + 2]};
-    };
-    const std::array<std::uint8_t, 3> blue{0, 0, 255};
-    EXPECT_EQ(pixel(0, 0), blue) << "the corner shows the clear colour";
-    EXPECT_NE(pixel(kSize / 2, kSize / 2), blue) << "the sphere fills the centre";
+                       {world.spawn(rr::Screenshot{std::move(target)})});
+    app.update();
+    return drawn;
 }
 
-TEST(Shell, WindowedRunIsRefusedUntilTheWindowShellExists) {
-    vorrik_log::testing::LogCapture capture(kLogTarget);
-    auto record = std::make_shared<Record>();
-    ZiriviRid(AppSettings{}, std::make_unique<RecordingDelegate>(record)).run();
-    EXPECT_TRUE(record->hooks.empty());
-    EXPECT_EQ(capture.messages(), (std::vector<std::string>{"the application could not start: a windowed run needs the "
-                                                            "window shell, which is not built yet: run headless"}));
+Rgb pixel(const rr::Image& image, std::uint32_t x, std::uint32_t y) {
+    const std::size_t at = (std::size_t{y} * image.width + x) * 4;
+    return {image.data[at], image.data[at + 1], image.data[at + 2]};
+}
+
+TEST(Shell, TheHeadlessShellDrawsItsSceneIntoTheSystemCamerasImage) {
+    constexpr std::uint32_t kSize = 32;
+    std::unique_ptr<rp::App> app = sphere_app(headless(), rararerud::plugins::camera::ImageTarget{kSize, kSize});
+    rp::World& world = app->world();
+    const std::optional<rp::Entity> system = world_ext::AppWorldHelper(world).get_system_camera_entity();
+    ASSERT_TRUE(system.has_value());
+    const std::optional<rr::Image> drawn = capture(*app, world.get<rr::Camera>(*system)->target);
+    ASSERT_TRUE(drawn.has_value());
+    ASSERT_EQ(drawn->width, kSize);
+    const Rgb blue{0, 0, 255};
+    EXPECT_EQ(pixel(*drawn, 0, 0), blue) << "the corner shows the clear colour";
+    EXPECT_NE(pixel(*drawn, kSize / 2, kSize / 2), blue) << "the sphere fills the centre";
+}
+
+TEST(Shell, TheWindowedShellShowsTheSystemCameraInItsWindow) {
+    test_support::x11::process_display();
+    vorrik_utils::testing::ScratchDirectory data_home;
+    const test_support::ScopedEnvironmentVariable redirect("XDG_DATA_HOME", data_home.path().string());
+    test_support::x11::X11Session x11;
+    constexpr std::uint32_t kWidth = 96;
+    constexpr std::uint32_t kHeight = 64;
+    AppSettings settings;
+    settings.title = "shell window";
+    settings.continuous_update = true;
+    std::unique_ptr<rp::App> app = sphere_app(std::move(settings), rararerud::plugins::camera::WindowTarget{});
+    rp::World& world = app->world();
+    rw::Window& window = world.resource<rw::PrimaryWindow>().window();
+    EXPECT_EQ(window.framebuffer_size(), (std::array<std::uint32_t, 2>{1280, 720}));
+    EXPECT_EQ(x11.window_title(window.x11_window()), "shell window");
+    EXPECT_EQ(x11.window_class(window.x11_window()), kApplicationId);
+    // The desktop identity went into the redirected data directory.
+    EXPECT_TRUE(std::filesystem::is_regular_file(native_window::linux_desktop::desktop_path(data_home.path())));
+    // Small images: the window is shrunk before anything is compared.
+    window.set_size(kWidth, kHeight);
+    for (int frame = 0; frame < 200 && world.resource<rw::PrimaryWindow>().swapchain().width() != kWidth; ++frame) app->update();
+    const std::optional<rr::Image> shown = capture(*app, rr::WindowTarget{});
+    ASSERT_TRUE(shown.has_value());
+    ASSERT_EQ(shown->width, kWidth);
+    ASSERT_EQ(shown->height, kHeight);
+    EXPECT_EQ(pixel(*shown, 0, 0), (Rgb{0, 0, 255}));
+
+    // The screen shows the same pixels once presentation reached it.
+    test_support::x11::RootCapture screen;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        screen = x11.capture(0, 0, kWidth, kHeight);
+        const std::uint8_t* centre = screen.pixel(kWidth / 2, kHeight / 2);
+        if (Rgb{centre[0], centre[1], centre[2]} == pixel(*shown, kWidth / 2, kHeight / 2)) break;
+        app->update();
+    }
+    // The same camera drawn headless into an image of the window's size.
+    std::unique_ptr<rp::App> offscreen = sphere_app(headless(), rararerud::plugins::camera::ImageTarget{kWidth, kHeight});
+    const std::optional<rp::Entity> system = world_ext::AppWorldHelper(offscreen->world()).get_system_camera_entity();
+    ASSERT_TRUE(system.has_value());
+    const std::optional<rr::Image> headless_image = capture(*offscreen, offscreen->world().get<rr::Camera>(*system)->target);
+    ASSERT_TRUE(headless_image.has_value());
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            const std::uint8_t* p = screen.pixel(x, y);
+            const Rgb on_screen{p[0], p[1], p[2]};
+            const Rgb drawn = pixel(*shown, x, y);
+            const Rgb alone = pixel(*headless_image, x, y);
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_LE(std::abs(on_screen[c] - drawn[c]), 1) << x << ", " << y;
+                ASSERT_LE(std::abs(alone[c] - drawn[c]), 1) << x << ", " << y;
+            }
+        }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <zirivirid/io/tsd/loading.hpp>
 #include <zirivirid/scene_progress/scene_progress.hpp>
 #include <zirivirid/event.hpp>
+#include <zirivirid/fullscreen/fullscreen.hpp>
 #include <zirivirid/gizmos/settings.hpp>
 #include <zirivirid/lidar_point_cloud/lidar_point_cloud.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
@@ -58,6 +59,7 @@ std::vector<bool> members_added(const rp::App& app) {
             app.is_plugin_added<io::tsd::TsdLoaderPlugin>(),
             app.is_plugin_added<scene_progress::SceneSwitchProgressPlugin>(),
             app.is_plugin_added<gizmos::MultibodyGizmosPlugin>(),
+            app.is_plugin_added<fullscreen::FullscreenPlugin>(),
             app.is_plugin_added<render_toolkit::render_utils::RenderUtilsPlugin>(),
             app.is_plugin_added<visual::camera::MultibodyCameraPlugin>(),
             app.is_plugin_added<render_toolkit::driver::light::LightTrackingPlugin>(),
@@ -67,7 +69,7 @@ std::vector<bool> members_added(const rp::App& app) {
             app.is_plugin_added<lidar_point_cloud::LidarPointCloudPlugin>()};
 }
 
-constexpr std::size_t kMembers = 12;
+constexpr std::size_t kMembers = 13;
 
 /// The first `n` of the group's members.
 std::vector<bool> first(std::size_t n) {
@@ -104,10 +106,10 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     EXPECT_EQ(after_simulate, first(2));
     EXPECT_EQ(after_loader, first(3));
     EXPECT_EQ(after_progress, first(4));
-    EXPECT_EQ(after_utils, first(6));
-    EXPECT_EQ(after_camera, first(7));
-    EXPECT_EQ(after_pbr, first(9));
-    EXPECT_EQ(after_points, first(11));
+    EXPECT_EQ(after_utils, first(7));
+    EXPECT_EQ(after_camera, first(8));
+    EXPECT_EQ(after_pbr, first(10));
+    EXPECT_EQ(after_points, first(12));
     EXPECT_EQ(members_added(app), first(kMembers));
 }
 

@@ -42,14 +42,16 @@ bool has_layer(const char* name) {
                        [&](const VkLayerProperties& l) { return std::strcmp(l.layerName, name) == 0; });
 }
 
-std::optional<std::uint32_t> graphics_compute_family(VkPhysicalDevice physical) {
+/// The first family that draws and computes and that `also` accepts.
+std::optional<std::uint32_t> graphics_compute_family(VkPhysicalDevice physical,
+                                                     const std::function<bool(std::uint32_t)>& also = {}) {
     std::uint32_t count = 0;
     vkGetPhysicalDeviceQueueFamilyProperties(physical, &count, nullptr);
     std::vector<VkQueueFamilyProperties> families(count);
     vkGetPhysicalDeviceQueueFamilyProperties(physical, &count, families.data());
     const VkQueueFlags wanted = VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_COMPUTE_BIT;
     for (std::uint32_t i = 0; i < count; ++i)
-        if ((families[i].queueFlags & wanted) == wanted) return i;
+        if ((families[i].queueFlags & wanted) == wanted && (!also || also(i))) return i;
     return std::nullopt;
 }
 
@@ -148,7 +150,7 @@ BufferState::~BufferState() {
 
 ImageState::~ImageState() {
     Retired retired;
-    retired.image = image;
+    if (!borrowed) retired.image = image;
     retired.view = view;
     retired.allocation = allocation;
     core->retire(retired);
@@ -215,7 +217,10 @@ std::unique_ptr<GpuContext> GpuContext::create(const ContextOptions& options) {
 }
 
 GpuContext::GpuContext(Private, const ContextOptions& options)
-    : label_(options.label), core_(std::make_shared<detail::DeviceCore>()) {
+    : label_(options.label),
+      can_present_(options.can_present),
+      presents_(static_cast<bool>(options.can_present)),
+      core_(std::make_shared<detail::DeviceCore>()) {
     try {
         create_instance(options);
         choose_device();
@@ -271,6 +276,7 @@ void GpuContext::create_instance(const ContextOptions& options) {
         layers.push_back(validation_layer);
         extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
     }
+    for (const std::string& name : options.instance_extensions) extensions.push_back(name.c_str());
     auto app = vk_struct<VkApplicationInfo>(VK_STRUCTURE_TYPE_APPLICATION_INFO);
     app.pApplicationName = label_.c_str();
     app.pEngineName = "render_platform";
@@ -320,7 +326,7 @@ void GpuContext::choose_device() {
         candidate.name = properties.deviceName;
         candidate.type = properties.deviceType;
         candidate.api_version = properties.apiVersion;
-        candidate.graphics_compute_queue = graphics_compute_family(physical).has_value();
+        candidate.graphics_compute_queue = queue_family(physical).has_value();
         candidate.dynamic_rendering = features.v13.dynamicRendering == VK_TRUE;
         candidate.synchronization2 = features.v13.synchronization2 == VK_TRUE;
         candidate.timeline_semaphore = features.v12.timelineSemaphore == VK_TRUE;
@@ -334,9 +340,16 @@ void GpuContext::choose_device() {
     features_.software = candidates[*choice.index].type == VK_PHYSICAL_DEVICE_TYPE_CPU;
 }
 
+std::optional<std::uint32_t> GpuContext::queue_family(VkPhysicalDevice physical) const {
+    if (!presents_) return graphics_compute_family(physical);
+    if (!has_extension(physical, VK_KHR_SWAPCHAIN_EXTENSION_NAME)) return std::nullopt;
+    // One queue does everything, presentation included.
+    return graphics_compute_family(physical, [&](std::uint32_t family) { return can_present_(core_->instance, physical, family); });
+}
+
 void GpuContext::create_device() {
     VkPhysicalDevice physical = core_->physical;
-    queue_family_ = *graphics_compute_family(physical);
+    queue_family_ = *queue_family(physical);
     FeatureChain supported;
     vkGetPhysicalDeviceFeatures2(physical, &supported.core);
     features_.texture_compression_bc = supported.core.features.textureCompressionBC == VK_TRUE;
@@ -357,6 +370,7 @@ void GpuContext::create_device() {
 
     std::vector<const char*> extensions;
     if (features_.external_memory_fd) extensions.push_back(VK_KHR_EXTERNAL_MEMORY_FD_EXTENSION_NAME);
+    if (presents_) extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
     const float priority = 1.0f;
     auto queue = vk_struct<VkDeviceQueueCreateInfo>(VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO);
     queue.queueFamilyIndex = queue_family_;
@@ -535,6 +549,17 @@ Image GpuContext::create_image(const ImageDesc& desc) {
     return Image(std::move(state));
 }
 
+Image GpuContext::borrow_image(VkImage image, const ImageDesc& desc) {
+    auto state = std::make_shared<detail::ImageState>();
+    state->core = core_;
+    state->desc = desc;
+    state->id = core_->next_id();
+    state->image = image;
+    state->borrowed = true;
+    state->view = make_view(*core_, *state, desc.kind, 0, desc.layers);
+    return Image(std::move(state));
+}
+
 Sampler GpuContext::create_sampler(const SamplerDesc& desc) {
     auto info = vk_struct<VkSamplerCreateInfo>(VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO);
     info.magFilter = vk_filter(desc.mag);
@@ -672,19 +697,19 @@ Frame GpuContext::begin_frame() {
     return Frame(*this, commands);
 }
 
-std::uint64_t GpuContext::submit(Frame& frame) {
+std::uint64_t GpuContext::submit(Frame& frame, const SubmitSemaphores& semaphores) {
     if (!frame.open_) vorrik_utils::panic("frame {} was already submitted", frame.index_);
     frame.open_ = false;
     frame_open_ = false;
     open_recorder_ = nullptr;
     const VkCommandBuffer commands = frame_commands_;
     frame_commands_ = VK_NULL_HANDLE;
-    const std::uint64_t value = submit_commands(commands);
+    const std::uint64_t value = submit_commands(commands, semaphores);
     bindings_->end_frame(frames_);
     return value;
 }
 
-std::uint64_t GpuContext::submit_commands(VkCommandBuffer frame_commands) {
+std::uint64_t GpuContext::submit_commands(VkCommandBuffer frame_commands, const SubmitSemaphores& semaphores) {
     VkCommandBufferSubmitInfo infos[2]{};
     std::uint32_t count = 0;
     for (VkCommandBuffer commands : {transfer_, frame_commands}) {
@@ -695,15 +720,24 @@ std::uint64_t GpuContext::submit_commands(VkCommandBuffer frame_commands) {
         ++count;
     }
     const std::uint64_t value = submitted_ + 1;
-    auto signal = vk_struct<VkSemaphoreSubmitInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO);
-    signal.semaphore = timeline_;
-    signal.value = value;
-    signal.stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    VkSemaphoreSubmitInfo signals[2];
+    signals[0] = vk_struct<VkSemaphoreSubmitInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO);
+    signals[0].semaphore = timeline_;
+    signals[0].value = value;
+    signals[0].stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    signals[1] = signals[0];
+    signals[1].semaphore = semaphores.signal;
+    signals[1].value = 0;
+    auto wait = vk_struct<VkSemaphoreSubmitInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO);
+    wait.semaphore = semaphores.wait;
+    wait.stageMask = semaphores.wait_stages;
     auto submit = vk_struct<VkSubmitInfo2>(VK_STRUCTURE_TYPE_SUBMIT_INFO_2);
     submit.commandBufferInfoCount = count;
     submit.pCommandBufferInfos = infos;
-    submit.signalSemaphoreInfoCount = 1;
-    submit.pSignalSemaphoreInfos = &signal;
+    submit.waitSemaphoreInfoCount = semaphores.wait != VK_NULL_HANDLE ? 1 : 0;
+    submit.pWaitSemaphoreInfos = &wait;
+    submit.signalSemaphoreInfoCount = semaphores.signal != VK_NULL_HANDLE ? 2 : 1;
+    submit.pSignalSemaphoreInfos = signals;
     const VkCommandBuffer used[2] = {transfer_, frame_commands};
     transfer_ = VK_NULL_HANDLE;
     try {

@@ -58,6 +58,8 @@ AccessInfo access_info(Access access) {
                     VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true};
         case Access::host_read:
             return {VK_PIPELINE_STAGE_2_HOST_BIT, VK_ACCESS_2_HOST_READ_BIT, VK_IMAGE_LAYOUT_UNDEFINED, false};
+        case Access::present:
+            return {VK_PIPELINE_STAGE_2_NONE, VK_ACCESS_2_NONE, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, false};
     }
     return {};
 }
@@ -265,6 +267,18 @@ void CommandRecorder::copy_image_to_buffer(const Image& image, std::uint32_t lay
     use(buffer, Access::copy_dst);
     const VkBufferImageCopy copy = layer_copy(image, layer, offset, mip);
     vkCmdCopyImageToBuffer(commands_, image.handle(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer.handle(), 1, &copy);
+}
+
+void CommandRecorder::blit_image(const Image& source, const Image& target) {
+    use(source, Access::copy_src);
+    use(target, Access::copy_dst);
+    VkImageBlit region{};
+    region.srcSubresource = {aspect_of(source.format()), 0, 0, 1};
+    region.srcOffsets[1] = {static_cast<std::int32_t>(source.width()), static_cast<std::int32_t>(source.height()), 1};
+    region.dstSubresource = {aspect_of(target.format()), 0, 0, 1};
+    region.dstOffsets[1] = {static_cast<std::int32_t>(target.width()), static_cast<std::int32_t>(target.height()), 1};
+    vkCmdBlitImage(commands_, source.handle(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, target.handle(),
+                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region, VK_FILTER_LINEAR);
 }
 
 void CommandRecorder::copy_buffer_to_image(const Buffer& buffer, std::uint64_t offset, const Image& image,

@@ -2,14 +2,18 @@
 #include "view.glsl"
 
 // One instance per segment (LINES) or point: a screen-aligned quad of six
-// vertices, `size` pixels wide.
+// vertices, `size` pixels wide. A segment's `style` (0 solid, 1 dotted, 2
+// dashed) and the pixels along it go to the fragment shader for the pattern.
 layout(location = 0) in vec3 in_start;
 layout(location = 1) in vec3 in_end;
 layout(location = 2) in vec4 in_color;
 layout(location = 3) in float in_size;
+layout(location = 4) in float in_style;
 
 layout(location = 0) out vec4 out_color;
 layout(location = 1) out vec2 out_disc;
+layout(location = 2) noperspective out float out_along;
+layout(location = 3) flat out vec2 out_pattern;
 
 const vec2 corners[6] = vec2[6](vec2(0, -1), vec2(1, -1), vec2(1, 1), vec2(0, -1), vec2(1, 1), vec2(0, 1));
 
@@ -17,6 +21,8 @@ void main() {
     vec2 corner = corners[gl_VertexIndex];
     vec2 pixel = 2.0 / view.viewport_size.xy;
     out_color = in_color;
+    out_along = 0.0;
+    out_pattern = vec2(0.0, in_size);
 #ifdef LINES
     vec4 a = view.clip_from_world * vec4(in_start, 1.0);
     vec4 b = view.clip_from_world * vec4(in_end, 1.0);
@@ -36,6 +42,8 @@ void main() {
     vec4 p = corner.x == 0.0 ? a : b;
     gl_Position = vec4(p.xy + side * pixel * p.w, p.z, p.w);
     out_disc = vec2(0.0);
+    out_along = corner.x * len;
+    out_pattern = vec2(in_style, in_size);
 #else
     vec4 c = view.clip_from_world * vec4(in_start, 1.0);
     vec2 q = vec2(corner.x * 2.0 - 1.0, corner.y);

@@ -85,11 +85,12 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
         desc.label = key.kind == PipelineKind::line ? "gizmo_lines" : "gizmo_points";
         desc.vertex = {"render/gizmo.vert", gpu::ShaderStage::vertex, defines};
         desc.fragment = gpu::ShaderSource{"render/gizmo.frag", gpu::ShaderStage::fragment, defines};
-        desc.vertex_buffers = {{44, true,
+        desc.vertex_buffers = {{48, true,
                                 {{0, gpu::VertexFormat::float32x3, 0},
                                  {1, gpu::VertexFormat::float32x3, 12},
                                  {2, gpu::VertexFormat::float32x4, 24},
-                                 {3, gpu::VertexFormat::float32, 40}}}};
+                                 {3, gpu::VertexFormat::float32, 40},
+                                 {4, gpu::VertexFormat::float32, 44}}}};
         desc.cull = VK_CULL_MODE_NONE;
         color.blend = gpu::BlendMode::alpha;
         depth.write = false;
@@ -413,7 +414,7 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
     for (auto& [key, depth] : depths_) depth.used = false;
     clear_color_ = world.get_resource<ClearColor>() ? world.get_resource<ClearColor>()->color : ClearColor{}.color;
 
-    // Gizmo instances: start, end, colour, size as 11 packed floats.
+    // Gizmo instances: start, end, colour, size and line style as 12 packed floats.
     line_count_ = point_count_ = 0;
     if (auto* gizmos = world.get_resource<Gizmos>()) {
         const auto pack = [&](const std::vector<GizmoPrimitive>& primitives, gpu::Buffer& buffer, const char* label) {
@@ -423,6 +424,7 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
                 gizmo_scratch_.insert(gizmo_scratch_.end(), p.end.data(), p.end.data() + 3);
                 gizmo_scratch_.insert(gizmo_scratch_.end(), p.color.data(), p.color.data() + 4);
                 gizmo_scratch_.push_back(p.size);
+                gizmo_scratch_.push_back(static_cast<float>(p.style));
             }
             upload(buffer, std::as_bytes(std::span<const float>(gizmo_scratch_)), gpu::BufferUsage::vertex, label);
             return static_cast<std::uint32_t>(primitives.size());
@@ -498,11 +500,13 @@ void ForwardRenderer::record_readbacks(app::World& world, RenderAssets& assets, 
         }
         frame.read_image(*image, 0, [captured](gpu::Outcome<gpu::ImageData> data) { captured->image = std::move(data); });
     };
+    const auto* window = world.get_resource<WindowImage>();
     for (auto [entity, screenshot] : world.query<app::Entity, const Screenshot>()) {
-        if (const auto* target = std::get_if<ImageTarget>(&screenshot.target)) {
-            read_image(entity, Kind::screenshot, target->image);
+        if (const app::Handle<Image>* target = resolve_target(screenshot.target, window)) {
+            read_image(entity, Kind::screenshot, *target);
         } else {
-            captured_.emplace_back(std::make_shared<Captured>(Captured{entity, Kind::screenshot, gpu::GpuError("a screenshot needs an image target")}));
+            captured_.emplace_back(std::make_shared<Captured>(
+                Captured{entity, Kind::screenshot, gpu::GpuError("a screenshot needs an image target or the window")}));
         }
     }
     for (auto [entity, readback] : world.query<app::Entity, const Readback>()) {

@@ -14,23 +14,30 @@ bool sees(const app::RenderLayers& camera_layers, const app::RenderLayers& entit
     return camera_layers.intersects(entity_layers);
 }
 
+const app::Handle<Image>* resolve_target(const RenderTarget& target, const WindowImage* window) noexcept {
+    if (const auto* image = std::get_if<ImageTarget>(&target)) return &image->image;
+    if (std::holds_alternative<WindowTarget>(target) && window != nullptr) return &window->image;
+    return nullptr;
+}
+
 void extract_views(app::World& world, std::vector<ExtractedView>& views) {
     views.clear();
     const auto* images = world.get_resource<app::Assets<Image>>();
     if (images == nullptr) return;
+    const auto* window = world.get_resource<WindowImage>();
     for (auto [entity, camera, projection, transform, exposure, graph, when_read] :
          world.query<app::Entity, const Camera, Projection, const app::GlobalTransform, app::Opt<const Exposure>,
                      app::Opt<const CameraRenderGraph>, app::Opt<const DrawnWhenRead>>()) {
         if (!camera.is_active) continue;
         if (graph != nullptr && graph->label != CORE_3D_GRAPH) continue;
-        const auto* target = std::get_if<ImageTarget>(&camera.target);
+        const app::Handle<Image>* target = resolve_target(camera.target, window);
         if (target == nullptr) continue;
-        const Image* image = images->get(target->image);
+        const Image* image = images->get(*target);
         if (image == nullptr) continue;
         ExtractedView view;
         view.entity = entity;
         view.order = camera.order;
-        view.target = target->image;
+        view.target = *target;
         view.size = {image->width, image->height};
         if (camera.viewport) {
             const Viewport& vp = *camera.viewport;

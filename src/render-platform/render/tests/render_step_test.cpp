@@ -199,6 +199,29 @@ TEST_F(RenderStepTest, GizmoLinesAndPointsAreDrawnForOneFrame) {
     EXPECT_EQ(count_colours(capture(image)).red, 0u);
 }
 
+TEST_F(RenderStepTest, GizmoGroupsDrawTheirLinesSolidDottedOrDashed) {
+    const app::Handle<Image> image = target(64, 64);
+    Camera camera;
+    camera.clear_color = ClearColorCustom{{0, 0, 0, 1}};
+    spawn_camera(image, app::Transform::from_xyz(0, 0, 5), app::RenderLayers(), camera);
+    struct Case {
+        GizmoLineStyle style;
+        float lit;  // share of the row drawn
+    };
+    const Case cases[] = {{GizmoLineStyle::solid, 1.0f}, {GizmoLineStyle::dotted, 0.5f}, {GizmoLineStyle::dashed, 4.0f / 6.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        auto& gizmos = world().resource_mut<Gizmos>().bypass_change_detection();
+        gizmos.config("styled") = GizmoGroupConfig{2.0f, c.style};
+        // Across the whole view, two pixels wide on rows 31 and 32.
+        gizmos.group("styled").line({-10.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, {1, 0, 0, 1});
+        const Image shot = capture(image);
+        std::uint32_t red = 0;
+        for (std::uint32_t x = 0; x < 64; ++x) red += pixel(shot, x, 32) == Rgba{255, 0, 0, 255} ? 1 : 0;
+        EXPECT_NEAR(static_cast<float>(red), 64.0f * c.lit, 3.0f);
+    }
+}
+
 TEST_F(RenderStepTest, HalfFloatTargetsHoldLinearColour) {
     const auto half_to_float = [](std::uint16_t h) {
         const int exponent = (h >> 10) & 0x1f, mantissa = h & 0x3ff;

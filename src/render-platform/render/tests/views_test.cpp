@@ -50,6 +50,27 @@ TEST(Views, ActiveImageCamerasInOrderWithViewportsCutToTheTarget) {
     EXPECT_TRUE(views[1].view_from_world.isApprox(world.get<app::GlobalTransform>(tied_second)->to_matrix().inverse()));
 }
 
+TEST(Views, WindowCamerasDrawIntoTheWindowImageWhileItExists) {
+    app::World world;
+    world.insert_resource(app::Assets<Image>{});
+    auto& images = world.resource_mut<app::Assets<Image>>().bypass_change_detection();
+    const app::Handle<Image> window = images.add(Image::target(64, 48));
+    Camera c;
+    c.target = WindowTarget{};
+    const app::Entity camera = world.spawn(std::move(c), app::GlobalTransform());
+    std::vector<ExtractedView> views;
+    extract_views(world, views);
+    EXPECT_TRUE(views.empty());
+
+    world.insert_resource(WindowImage{window});
+    extract_views(world, views);
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0].entity, camera);
+    EXPECT_EQ(views[0].target, window);
+    EXPECT_EQ(views[0].size, (Eigen::Matrix<std::uint32_t, 2, 1>(64, 48)));
+    EXPECT_FLOAT_EQ(std::get<PerspectiveProjection>(world.get<Projection>(camera)->kind).aspect_ratio, 64.0f / 48.0f);
+}
+
 TEST(Views, RenderLayersAreSharedOrNot) {
     struct Case {
         app::RenderLayers camera, entity;

@@ -6,10 +6,14 @@ namespace vorrik_render::input {
 
 namespace {
 
+// A button tapped within one service frame is in the update's "just" sets
+// only; pressing those first and releasing after keeps the tap, and what
+// the update holds at its end is held.
 template <class T, class Hash>
 void record_buttons(ButtonInput<T, Hash>& mine, const ButtonInput<T, Hash>& update) {
-    for (const T& button : update.pressed()) mine.press(button);
+    for (const T& button : update.just_pressed()) mine.press(button);
     for (const T& button : update.just_released()) mine.release(button);
+    for (const T& button : update.pressed()) mine.press(button);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vorrik_render/asset/id_asset_map.hpp>
 #include <vorrik_render/camera/camera_commands.hpp>
 #include <vorrik_render/capture/sync_captures.hpp>
+#include <vorrik_render/input/window_input.hpp>
 #include <vorrik_render/transform/pose_sync.hpp>
 
 #include <zirivirid/app/zirivirid.hpp>
@@ -116,6 +117,7 @@ void RenderDelegate::on_update(rp::World& world) {
         }
     }
     if (auto pose = camera::system_camera_pose_event(world)) (void)channels_.event_tx.send(std::move(pose));
+    input::send_window_input(world, channels_.event_tx);
     send_export_buffers(world);
     push_diagnostics(world);
 }
@@ -140,12 +142,6 @@ void RenderDelegate::on_panic(rp::World&) { vorrik_log::error(kLogTarget, "Rende
 
 void run_render_service(msg::ServiceChannels channels, const options::AppOptions& options,
                         const std::shared_ptr<platform::ThreadOutcome>& outcome) {
-    if (!options.headless) {
-        vorrik_log::error(kLogTarget, "{}", kNoWindowText);
-        const std::lock_guard lock(outcome->mutex);
-        outcome->fatal = kNoWindowText;
-        return;
-    }
     zirivirid::app::ZiriviRid(render_settings(options), std::make_unique<RenderDelegate>(std::move(channels), options, outcome))
         .run();
 }

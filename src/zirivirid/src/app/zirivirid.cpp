@@ -3,6 +3,7 @@
 #include <zirivirid/command/scene_commands.hpp>
 #include <zirivirid/event.hpp>
 #include <zirivirid/multibody_plugins.hpp>
+#include <zirivirid/native_window/native_window.hpp>
 
 #include "logging.hpp"
 
@@ -12,6 +13,8 @@
 #include <render_platform/app/asset_plugin.hpp>
 #include <render_platform/app/default_plugins.hpp>
 #include <render_platform/render/render_plugin.hpp>
+#include <render_platform/window/gui_plugin.hpp>
+#include <render_platform/window/window_plugin.hpp>
 
 #include <vorrik_log/log.hpp>
 
@@ -26,6 +29,22 @@ std::chrono::nanoseconds headless_frame_period(std::optional<std::uint32_t> fps)
     if (!fps || *fps == 0) return std::chrono::nanoseconds(10'000);
     // Rounded up, so frames never start closer than 1/fps apart.
     return std::chrono::ceil<std::chrono::nanoseconds>(std::chrono::duration<double>(1.0 / *fps));
+}
+
+render_platform::window::WindowPlugin window_plugin(const AppSettings& settings) {
+    namespace rw = render_platform::window;
+    rw::WindowPlugin plugin;
+    plugin.window.title = settings.title;
+    plugin.window.width = 1280;
+    plugin.window.height = 720;
+    plugin.window.x11_class = std::string(kApplicationId);
+    plugin.present.vsync = settings.vsync;
+    if (!settings.continuous_update && !settings.play_on_start) {
+        plugin.update_modes.focused = rw::Reactive{std::chrono::seconds(5)};
+        plugin.update_modes.unfocused = rw::Reactive{std::chrono::seconds(60)};
+    }
+    plugin.context.label = "zirivirid";
+    return plugin;
 }
 
 namespace {
@@ -44,9 +63,6 @@ void post_setup(rp::World& world) {
 
 std::unique_ptr<rp::App> ZiriviRid::build() && {
     start_logging(settings.log_level);
-    if (!settings.headless) {
-        throw vorrik_utils::Error("a windowed run needs the window shell, which is not built yet: run headless");
-    }
 
     rp::PluginGroupBuilder defaults = rp::DefaultPlugins().build();
     rp::AssetPlugin assets;
@@ -56,8 +72,10 @@ std::unique_ptr<rp::App> ZiriviRid::build() && {
 
     auto app = std::make_unique<rp::App>();
     defaults.finish(*app);
-    // Headless, the cameras draw into images.
-    app->add_plugins(render_platform::render::RenderPlugin());
+    // Headless, the cameras draw into images; windowed, the window shell adds
+    // the renderer on a device that presents to the window.
+    if (settings.headless) app->add_plugins(render_platform::render::RenderPlugin());
+    else app->add_plugins(native_window::NativeWindowIntegrationPlugin(), window_plugin(settings), render_platform::window::GuiPlugin());
     app->add_plugins(MultibodyPlugins::from_settings(settings));
     // The environment lighting first among the render features.
     app->add_plugins(render_toolkit::simple_env::SimpleEnvPlugin());
@@ -77,7 +95,7 @@ std::unique_ptr<rp::App> ZiriviRid::build() && {
     app->add_systems(rp::Update{}, rp::system("zirivirid::app::on_update", [](rp::World& world) {
                          call_hook(world, [](AppDelegate& delegate, rp::World& inner) { delegate.on_update(inner); });
                      }));
-    app->add_plugins(rp::ScheduleRunnerPlugin::run_loop(headless_frame_period(settings.fps)));
+    if (settings.headless) app->add_plugins(rp::ScheduleRunnerPlugin::run_loop(headless_frame_period(settings.fps)));
     delegate->configure_app(*app);
     app->insert_resource(AppDelegateRes{std::move(delegate)});
     return app;

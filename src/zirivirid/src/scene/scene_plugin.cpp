@@ -1,5 +1,6 @@
 #include <zirivirid/scene/scene_plugin.hpp>
 
+#include <zirivirid/drag_drop/native.hpp>
 #include <zirivirid/keyframe/load_keyframe.hpp>
 #include <zirivirid/render/render_world.hpp>
 
@@ -17,6 +18,7 @@ void MultibodyScenePlugin::build(rp::App& app) {
     render_toolkit::io::texture::register_ktx2_image_loader(app);
     app.init_resource<render::RenderWorld>();
     app.add_observer(rp::observer("zirivirid::keyframe::on_load_keyframe", keyframe::on_load_keyframe));
+    if (!disable_file_drop) app.add_plugins(drag_drop::native::NativeDragDropPlugin());
 }
 
 }  // namespace zirivirid::scene

@@ -4,8 +4,8 @@
 // sync: keys and mouse buttons, the ray under a left click and the
 // inspector controls' events.
 
-#include <vorrik_render/input/button_input.hpp>
-#include <vorrik_render/input/keys.hpp>
+#include <render_platform/window/button_input.hpp>
+#include <render_platform/window/keys.hpp>
 
 #include <tarquen_editor/inspector_events.hpp>
 
@@ -13,6 +13,13 @@
 #include <optional>
 
 namespace vorrik_render::input {
+
+using render_platform::window::ButtonInput;
+using render_platform::window::Key;
+using render_platform::window::KeyCode;
+using render_platform::window::KeyCodeHash;
+using render_platform::window::MouseButton;
+using render_platform::window::MouseButtonHash;
 
 using KeyboardInput = ButtonInput<KeyCode, KeyCodeHash>;
 using MouseInput = ButtonInput<MouseButton, MouseButtonHash>;
@@ -31,9 +38,10 @@ struct Input {
     tarquen_editor::InspectorState inspector_state;
     std::optional<MouseRay> mouse_ray;
 
-    /// Keys the update holds are pressed (just pressed the first time the
-    /// client sees them held); keys it reports just released are released.
-    /// The update's own "just pressed" set is not used.
+    /// Keys the update reports just pressed are pressed, then those it
+    /// reports just released are released, then those it holds are pressed:
+    /// a key tapped within one service frame is just pressed and just
+    /// released, a key held is just pressed the first time the client sees it.
     void record_keyboard(KeyboardInput update);
     void record_mouse(MouseInput update);
     /// Applies the events to the inspector state and adds them to this sync's events.

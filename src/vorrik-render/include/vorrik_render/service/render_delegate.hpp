@@ -24,8 +24,6 @@ inline constexpr std::uint8_t kStopExitCode = 130;
 /// Frames kept by each diagnostic when diagnostics are on.
 inline constexpr std::size_t kDiagnosticsHistory = 120;
 
-/// Why a windowed service ends at once: the window shell is not built yet.
-inline constexpr const char* kNoWindowText = "render window is not available in this build yet";
 
 /// A marker: the exported GPU buffers went to the client.
 struct ReadExportGpuBuffer {};

@@ -7,6 +7,7 @@
 #include <zirivirid/app/settings.hpp>
 
 #include <render_platform/app/app.hpp>
+#include <render_platform/window/window_plugin.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -17,10 +18,19 @@ namespace zirivirid::app {
 
 /// Log target of the shell.
 inline constexpr std::string_view kLogTarget = "zirivirid::app";
+/// The application's reverse-domain identifier: the primary window's X11 class.
+inline constexpr std::string_view kApplicationId = "org.rararerud.Desktop";
 
 /// The minimum frame period of the headless loop: 1/fps, or 0.00001 s when
 /// no rate is set or the rate is 0 (which has no period).
 std::chrono::nanoseconds headless_frame_period(std::optional<std::uint32_t> fps);
+
+/// The window shell of a windowed run: the primary window titled `title`,
+/// 1280 x 720, with the application's identifier as its class, presenting
+/// with vertical sync when `vsync`; continuous frames with
+/// `continuous_update` or `play_on_start`, otherwise reactive ones (at least
+/// every 5 s focused, every 60 s unfocused).
+render_platform::window::WindowPlugin window_plugin(const AppSettings& settings);
 
 class ZiriviRid {
 public:
@@ -36,8 +46,8 @@ public:
 
     /// The start-up, up to the moved-in delegate: logging, plug-ins, the
     /// shell's resources, observers and systems, the runner, `configure_app`.
-    /// Only headless runs exist until the window shell does; a windowed one
-    /// is refused with a `vorrik_utils::Error`.
+    /// A windowed start without a display throws the window shell's
+    /// `WindowError`.
     std::unique_ptr<render_platform::app::App> build() &&;
 };
 

@@ -15,7 +15,8 @@ struct SyncSceneVisualFromPhysics {
 };
 
 /// The simulation resource and `RenderWorld` (each when absent), the texture
-/// loader and the keyframe observer.
+/// loader, the keyframe observer and, unless `disable_file_drop`, the
+/// drag-and-drop plug-in.
 class MultibodyScenePlugin final : public render_platform::app::Plugin {
 public:
     explicit MultibodyScenePlugin(bool disable_file_drop = false) : disable_file_drop(disable_file_drop) {}

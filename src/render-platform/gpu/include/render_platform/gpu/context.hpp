@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,18 @@ struct ContextOptions {
     std::uint32_t expected_contexts = 1;
     /// Apply the process settings (lavapipe threads, malloc thresholds) before the first device.
     bool process_settings = true;
+    /// Presentation to a window: the instance extensions its surface needs, and whether a
+    /// queue family of a physical device can present to it. When set, the device gets
+    /// VK_KHR_swapchain and a queue that can present; unset, the context is headless.
+    std::vector<std::string> instance_extensions;
+    std::function<bool(VkInstance, VkPhysicalDevice, std::uint32_t)> can_present;
+};
+
+/// Binary semaphores a submission waits on and signals, for presentation.
+struct SubmitSemaphores {
+    VkSemaphore wait = VK_NULL_HANDLE;
+    VkPipelineStageFlags2 wait_stages = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    VkSemaphore signal = VK_NULL_HANDLE;
 };
 
 struct DeviceLimits {
@@ -113,6 +126,8 @@ public:
     Buffer create_buffer(const BufferDesc& desc);
     Image create_image(const ImageDesc& desc);
     Sampler create_sampler(const SamplerDesc& desc);
+    /// An image that a swapchain owns, seen through a view of ours; the image itself is never destroyed here.
+    Image borrow_image(VkImage image, const ImageDesc& desc);
     /// Takes ownership of a buffer and its bound memory: both are destroyed with the returned handle.
     Buffer adopt_buffer(VkBuffer buffer, VkDeviceMemory memory, const BufferDesc& desc);
     MemoryStats memory_stats() const { return core_->allocator->stats(); }
@@ -125,13 +140,16 @@ public:
     /// Starts recording a frame; one frame records at a time.
     Frame begin_frame();
     /// Submits the frame; returns the timeline value it signals.
-    std::uint64_t submit(Frame& frame);
+    std::uint64_t submit(Frame& frame, const SubmitSemaphores& semaphores = {});
+    bool presents() const noexcept { return presents_; }
     /// Runs `callback` from `poll` once all work submitted so far has finished.
     void on_submitted_work_done(std::function<void()> callback);
     /// Retires finished work (callbacks, read-backs, released resources); with `wait`, first
     /// blocks until every submission finished. True when nothing is in flight.
     bool poll(bool wait);
     std::uint64_t submitted_value() const noexcept { return submitted_; }
+    /// True once the submission that signalled `value` finished.
+    bool finished(std::uint64_t value) { return completed_value() >= value; }
     /// True while uploads queued outside a frame wait for the next submission.
     bool transfer_pending() const noexcept { return transfer_ != VK_NULL_HANDLE; }
 
@@ -176,8 +194,9 @@ private:
     void create_instance(const ContextOptions& options);
     void choose_device();
     void create_device();
+    std::optional<std::uint32_t> queue_family(VkPhysicalDevice physical) const;
     VkCommandBuffer acquire_commands();
-    std::uint64_t submit_commands(VkCommandBuffer frame_commands);
+    std::uint64_t submit_commands(VkCommandBuffer frame_commands, const SubmitSemaphores& semaphores = {});
     std::uint64_t completed_value();
     void update_retire_tag() noexcept;
     void teardown() noexcept;
@@ -187,6 +206,8 @@ private:
                                                          void* user);
 
     std::string label_;
+    std::function<bool(VkInstance, VkPhysicalDevice, std::uint32_t)> can_present_;
+    bool presents_ = false;
     std::shared_ptr<detail::DeviceCore> core_;
     VkQueue queue_ = VK_NULL_HANDLE;
     std::uint32_t queue_family_ = 0;

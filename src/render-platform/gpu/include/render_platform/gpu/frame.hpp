@@ -76,6 +76,8 @@ public:
     /// Copies one mip level of one layer into tightly packed rows at `offset`.
     void copy_image_to_buffer(const Image& image, std::uint32_t layer, const Buffer& buffer, std::uint64_t offset,
                               std::uint32_t mip = 0);
+    /// Mip 0 of layer 0 of `source` scaled onto the whole of `target` (linear filter), formats converted.
+    void blit_image(const Image& source, const Image& target);
     void copy_buffer_to_image(const Buffer& buffer, std::uint64_t offset, const Image& image, std::uint32_t layer,
                               std::uint32_t mip = 0);
     /// Copies every layer of one mip level into a level of the same size of an image of the same format.

@@ -82,6 +82,7 @@ enum class Access : std::uint8_t {
     copy_src,
     copy_dst,
     host_read,
+    present,  // handed to the presentation engine
 };
 
 namespace detail {
@@ -109,6 +110,7 @@ struct ImageState {
     VkImage image = VK_NULL_HANDLE;
     VkImageView view = VK_NULL_HANDLE;  // the whole image, of the image's kind
     Allocation allocation;
+    bool borrowed = false;  // owned by a swapchain: only the view is ours
     ImageDesc desc;
     std::uint64_t id = 0;
     UseState use;

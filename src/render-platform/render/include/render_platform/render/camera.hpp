@@ -25,10 +25,15 @@ namespace render_platform::render {
 /// A linear RGBA colour.
 using Color = Eigen::Vector4f;
 
-/// The window a camera draws into; drawn by the window shell, never by the
-/// offscreen renderer.
+/// The window a camera draws into: the image of the `WindowImage` resource,
+/// which the window shell shows; without that resource nothing is drawn.
 struct WindowTarget {
     friend bool operator==(const WindowTarget&, const WindowTarget&) = default;
+};
+/// The image the window shows, kept at the window's physical size by the
+/// window shell (a resource).
+struct WindowImage {
+    app::Handle<Image> image;
 };
 /// An image of `Assets<Image>` used as a colour target.
 struct ImageTarget {

@@ -38,10 +38,15 @@ struct ExtractedView {
     bool drawn_when_read = false;
 };
 
-/// The active cameras whose target is an image of the store, in increasing
-/// order (ties in entity order). Fits each projection to its viewport or
-/// target size first. Cameras drawing into a window or into nothing, and
-/// cameras of another render graph than the core 3D one, are left out.
+/// The image a target draws into: an image target's, or the window's while a
+/// `WindowImage` exists; none otherwise.
+const app::Handle<Image>* resolve_target(const RenderTarget& target, const WindowImage* window) noexcept;
+
+/// The active cameras whose target resolves to an image of the store, in
+/// increasing order (ties in entity order). Fits each projection to its
+/// viewport or target size first. Cameras drawing into nothing or into a
+/// window that does not exist, and cameras of another render graph than the
+/// core 3D one, are left out.
 void extract_views(app::World& world, std::vector<ExtractedView>& views);
 
 /// Whether a camera on `camera_layers` draws an entity on `entity_layers`.

@@ -1,13 +1,13 @@
 #pragma once
 
-// Physical keyboard keys and mouse buttons as the render window reports
-// them.
+// Physical keyboard keys and mouse buttons as the window reports them,
+// filled from GLFW.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
-namespace vorrik_render::input {
+namespace render_platform::window {
 
 /// Physical keys by their place on a US layout.
 enum class Key : std::uint16_t {
@@ -58,4 +58,4 @@ struct MouseButtonHash {
     }
 };
 
-}  // namespace vorrik_render::input
+}  // namespace render_platform::window

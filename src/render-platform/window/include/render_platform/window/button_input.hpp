@@ -4,7 +4,7 @@
 
 #include <unordered_set>
 
-namespace vorrik_render::input {
+namespace render_platform::window {
 
 template <class T, class Hash = std::hash<T>>
 class ButtonInput {
@@ -35,4 +35,4 @@ private:
     Set just_released_;
 };
 
-}  // namespace vorrik_render::input
+}  // namespace render_platform::window

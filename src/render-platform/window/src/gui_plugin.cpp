@@ -1,0 +1,60 @@
+#include "render_platform/window/gui_plugin.hpp"
+
+#include "render_platform/window/window_plugin.hpp"
+
+#include <render_platform/app/app.hpp>
+
+#include <backends/imgui_impl_glfw.h>
+#include <imgui.h>
+
+namespace render_platform::window {
+
+struct Gui::State {
+    State(std::shared_ptr<Window> window_in, std::shared_ptr<gpu::GpuContext> context_in)
+        : context(std::move(context_in)), window(std::move(window_in)) {
+        IMGUI_CHECKVERSION();
+        ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini beside the program
+        ImGui::StyleColorsDark();
+        ImGui_ImplGlfw_InitForVulkan(window->handle(), true);
+        renderer = std::make_unique<GuiRenderer>(*context, gpu::Format::bgra8_srgb);
+    }
+    ~State() {
+        renderer.reset();
+        ImGui_ImplGlfw_Shutdown();
+        ImGui::DestroyContext();
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    // The back end restores the window's callbacks at shutdown: the window goes after.
+    std::shared_ptr<gpu::GpuContext> context;
+    std::shared_ptr<Window> window;
+    std::unique_ptr<GuiRenderer> renderer;
+};
+
+Gui::Gui(std::shared_ptr<Window> window, std::shared_ptr<gpu::GpuContext> context)
+    : state_(std::make_shared<State>(std::move(window), std::move(context))) {}
+
+GuiRenderer& Gui::renderer() noexcept { return *state_->renderer; }
+
+void GuiPlugin::build(app::App& app) {
+    app::World& world = app.world();
+    const PrimaryWindow& primary = world.resource<PrimaryWindow>();
+    world.insert_resource(Gui(primary.shared_window(), primary.context()));
+    auto& passes = world.resource_mut<WindowPasses>().bypass_change_detection().passes;
+    passes.insert(passes.begin(), WindowPasses::Pass{"gui", [](app::World& world, gpu::CommandRecorder& commands, const gpu::Image& target) {
+                                                         const ImDrawData* data = ImGui::GetDrawData();
+                                                         if (data == nullptr) return;
+                                                         world.resource_mut<Gui>().bypass_change_detection().renderer().record(
+                                                             commands, target, *data);
+                                                     }});
+    app.add_systems(app::PreUpdate{}, app::system("render_platform::window::begin_gui", [](app::World&) {
+                        ImGui_ImplGlfw_NewFrame();
+                        ImGui::NewFrame();
+                    }));
+    app.add_systems(app::Render{}, app::system("render_platform::window::end_gui", [](app::World&) { ImGui::Render(); })
+                                       .before("render_platform::window::present_window"));
+}
+
+}  // namespace render_platform::window

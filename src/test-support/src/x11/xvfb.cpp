@@ -1,0 +1,121 @@
+#include "test_support/x11/xvfb.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace test_support::x11 {
+namespace {
+
+constexpr int kStartTimeoutMs = 20000;
+
+std::optional<std::filesystem::path> find_on_path(std::string_view program) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return std::nullopt;
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view directory = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        if (directory.empty()) continue;
+        std::filesystem::path candidate = std::filesystem::path(directory) / program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return std::nullopt;
+}
+
+void stop(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// The server writes its display number and a newline once it accepts clients.
+std::string read_display_number(int fd, pid_t pid) {
+    std::string number;
+    char c = 0;
+    while (true) {
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = poll(&ready, 1, kStartTimeoutMs);
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) {
+            stop(pid);
+            throw std::runtime_error("Xvfb did not report its display within 20 s");
+        }
+        const ssize_t got = read(fd, &c, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            stop(pid);
+            throw std::runtime_error("Xvfb exited before reporting its display");
+        }
+        if (c == '\n') return number;
+        number.push_back(c);
+    }
+}
+
+}  // namespace
+
+XvfbDisplay::XvfbDisplay() {
+    const auto program = find_on_path("Xvfb");
+    if (!program) throw std::runtime_error("Xvfb is not installed: install the Debian package xvfb");
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    std::vector<std::string> arguments = {program->string(), "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten",
+                                          "tcp"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+        // The server goes with the test process, even when a signal ends it
+        // before the destructor runs. Only async-signal-safe calls here.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        if (dup2(pipe_fds[1], 3) < 0) _exit(127);
+        if (pipe_fds[1] == 3) fcntl(3, F_SETFD, 0);
+        execv(program->c_str(), argv.data());
+        _exit(127);
+    }
+    const int spawned = pid_ < 0 ? errno : 0;
+    close(pipe_fds[1]);
+    if (spawned != 0) {
+        close(pipe_fds[0]);
+        throw std::runtime_error(std::string("Xvfb did not start: ") + std::strerror(spawned));
+    }
+    try {
+        name_ = ':';
+        name_ += read_display_number(pipe_fds[0], pid_);
+    } catch (...) {
+        close(pipe_fds[0]);
+        throw;
+    }
+    close(pipe_fds[0]);
+    if (const char* display = std::getenv("DISPLAY")) previous_display_ = display;
+    setenv("DISPLAY", name_.c_str(), 1);
+}
+
+XvfbDisplay::~XvfbDisplay() {
+    if (previous_display_) setenv("DISPLAY", previous_display_->c_str(), 1);
+    else unsetenv("DISPLAY");
+    stop(pid_);
+}
+
+XvfbDisplay& process_display() {
+    static XvfbDisplay display;
+    return display;
+}
+
+}  // namespace test_support::x11

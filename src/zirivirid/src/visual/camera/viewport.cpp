@@ -1,0 +1,109 @@
+#include <zirivirid/visual/camera/viewport.hpp>
+
+#include <zirivirid/visual/camera/camera.hpp>
+
+#include <tarquen_editor/view/components.hpp>
+#include <tarquen_editor/viewport.hpp>
+
+#include <render_platform/app/app.hpp>
+#include <render_platform/app/query.hpp>
+#include <render_platform/render/camera.hpp>
+#include <render_platform/window/window_plugin.hpp>
+#include <render_toolkit/spawn/camera.hpp>
+
+#include <vorrik_log/log.hpp>
+
+namespace zirivirid::visual::camera::viewport {
+
+namespace app = render_platform::app;
+namespace rr = render_platform::render;
+namespace ev = tarquen_editor::viewport;
+using render_toolkit::spawn::camera::WindowCamera;
+
+namespace {
+
+constexpr std::string_view kLogTarget = "zirivirid::visual::camera::viewport";
+
+bool is_viewport(app::World& world, app::Entity entity) { return world.is_alive(entity) && world.get<ev::ViewportState>(entity) != nullptr; }
+
+std::optional<app::Entity> resolved(app::World& world, app::Entity viewport) {
+    const auto* binding = world.get<ev::ViewportCameraBinding>(viewport);
+    return binding != nullptr ? binding->resolved() : std::nullopt;
+}
+
+/// The output rectangle of `camera` shown by `owner`, if it is shown.
+std::optional<rr::Viewport> output_rect(app::World& world, app::Entity owner, const WindowCamera& camera) {
+    if (world.get<tarquen_editor::view::ViewActive>(owner) == nullptr) return std::nullopt;
+    const auto* frame = world.get<ev::ViewportFrame>(owner);
+    if (frame == nullptr || !world.is_alive(frame->window)) return std::nullopt;
+    const auto* window = world.get<ev::WindowResolution>(frame->window);
+    if (window == nullptr) return std::nullopt;
+    std::optional<rr::Viewport> rect = frame->logical_to_physical(*window);
+    if (rect && frame->lock_aspect_ratio) {
+        const float aspect = camera.fixed_resolution
+                                 ? static_cast<float>(camera.fixed_resolution->width) / static_cast<float>(camera.fixed_resolution->height)
+                                 : 1.0f;
+        rect = ev::fit_camera_viewport_aspect(*rect, aspect);
+    }
+    return rect;
+}
+
+bool same_rect(const std::optional<rr::Viewport>& a, const std::optional<rr::Viewport>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || (a->physical_position == b->physical_position && a->physical_size == b->physical_size && a->min_depth == b->min_depth &&
+                  a->max_depth == b->max_depth);
+}
+
+void follow_primary_window(app::World& world) {
+    const auto* primary = world.get_resource<render_platform::window::PrimaryWindow>();
+    if (primary == nullptr) return;
+    const auto [width, height] = primary->window().framebuffer_size();
+    for (auto resolution : world.query<ev::WindowResolution, app::With<PrimaryWindowEntity>>()) {
+        if (resolution.read().physical_width != width || resolution.read().physical_height != height) {
+            resolution->physical_width = width;
+            resolution->physical_height = height;
+        }
+    }
+}
+
+}  // namespace
+
+void sync_window_camera_outputs(app::World& world) {
+    follow_primary_window(world);
+    // Release owners that closed, unbound or bound another camera.
+    for (auto [entity, window_camera] : world.query<app::Entity, WindowCamera>()) {
+        const std::optional<app::Entity> owner = window_camera.read().viewport;
+        if (owner && (!is_viewport(world, *owner) || resolved(world, *owner) != entity)) window_camera->viewport.reset();
+    }
+    // Claims, in entity order: a camera already owned refuses later viewports.
+    for (auto [viewport, binding] : world.query<app::Entity, const ev::ViewportCameraBinding, app::With<ev::ViewportState>>()) {
+        const std::optional<app::Entity> camera = binding.resolved();
+        if (!camera || !world.is_alive(*camera)) continue;
+        app::Mut<WindowCamera> window_camera = world.get_mut<WindowCamera>(*camera);
+        if (!window_camera) continue;
+        const std::optional<app::Entity> owner = window_camera.read().viewport;
+        if (!owner) {
+            window_camera->viewport = viewport;
+        } else if (*owner != viewport) {
+            vorrik_log::warn(kLogTarget, "Viewport {} cannot bind exclusive Camera {}; it is owned by Viewport {}", app::debug_string(viewport),
+                             app::debug_string(*camera), app::debug_string(*owner));
+            world.commands().entity(viewport).insert(ev::ViewportCameraBinding{ev::Unbound{}});
+        }
+    }
+    for (auto [camera, window_camera, enabled] : world.query<rr::Camera, const WindowCamera, app::Opt<const CameraEnabled>>()) {
+        const std::optional<rr::Viewport> rect =
+            window_camera.viewport ? output_rect(world, *window_camera.viewport, window_camera) : std::nullopt;
+        if (!std::holds_alternative<rr::WindowTarget>(camera.read().target)) camera->target = rr::WindowTarget{};
+        if (!same_rect(camera.read().viewport, rect)) camera->viewport = rect;
+        const bool active = rect.has_value() && (enabled == nullptr || enabled->value);
+        if (camera.read().is_active != active) camera->is_active = active;
+    }
+}
+
+void MultibodyCameraViewportPlugin::build(app::App& app) {
+    app.world().spawn(PrimaryWindowEntity{}, ev::WindowResolution{});
+    app.add_systems(app::PostUpdate{}, app::system("zirivirid::visual::camera::viewport::sync_window_camera_outputs", &sync_window_camera_outputs)
+                                           .before("render_toolkit::driver::camera_input::CameraInputSystemSet"));
+}
+
+}  // namespace zirivirid::visual::camera::viewport

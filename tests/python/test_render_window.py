@@ -1,0 +1,111 @@
+"""A windowed `RenderApp` on this test process's own X server: its window, the keys it reports and its close."""
+
+import time
+
+import pytest
+
+import rararerud.render as render
+from scene_files import free_box
+from x11_client import X11Client
+
+SYNCS = 400
+PAUSE = 0.01  # between syncs: the service runs its frames meanwhile
+
+
+@pytest.fixture
+def x11(x_display):
+    client = X11Client(x_display.name)
+    yield client
+    client.close()
+
+
+@pytest.fixture
+def window_app(x_display, tmp_path, monkeypatch):
+    # The desktop identity goes into the test's own directory.
+    monkeypatch.setenv("XDG_DATA_HOME", str(tmp_path))
+    app = render.RenderApp()
+    app.launch(free_box())
+    yield app
+    app.close()
+
+
+def window_of(app, x11):
+    for _ in range(SYNCS):
+        app.sync(None)
+        time.sleep(PAUSE)
+        window = x11.find_window("VorrikRender")
+        if window is not None:
+            return window
+    pytest.fail("no window titled VorrikRender appeared")
+
+
+def sync_until(app, seen):
+    """Syncs until `seen()` holds; whether it did within a bounded number of syncs."""
+    for _ in range(SYNCS):
+        app.sync(None)
+        time.sleep(PAUSE)
+        if seen():
+            return True
+    return False
+
+
+def test_the_window_shows_the_launched_model(window_app, x11):
+    window_of(window_app, x11)
+    # A small region in the middle of the 1280 x 720 window, where the box is.
+    for _ in range(SYNCS):
+        window_app.sync(None)
+        time.sleep(PAUSE)
+        middle = x11.capture(1280, 720)[328:392, 608:672]
+        if middle.any():
+            break
+    assert middle.any(), "the window shows nothing but black"
+
+
+def test_a_key_tapped_between_syncs_is_just_pressed_and_a_held_key_stays_pressed(window_app, x11):
+    window_of(window_app, x11)
+    x11.move_pointer(10, 10)
+    x11.key_down("a")
+    x11.key_up("a")
+    assert sync_until(window_app, lambda: window_app.input.is_key_just_pressed("a"))
+    assert not window_app.input.is_key_pressed("a")
+    x11.key_down("w")
+    assert sync_until(window_app, lambda: window_app.input.is_key_just_pressed("w"))
+    window_app.sync(None)
+    window_app.sync(None)
+    assert window_app.input.is_key_pressed("w")
+    assert not window_app.input.is_key_just_pressed("w")
+    x11.key_up("w")
+    assert sync_until(window_app, lambda: not window_app.input.is_key_pressed("w"))
+
+
+def test_closing_the_window_ends_the_app(window_app, x11):
+    x11.request_close(window_of(window_app, x11))
+    with pytest.raises(render.RenderClosedError, match="Render app is closed"):
+        for _ in range(SYNCS):
+            window_app.sync(None)
+            time.sleep(PAUSE)
+    assert window_app.is_closed
+    with pytest.raises(render.RenderClosedError):
+        window_app.sync(None)
+
+
+def test_a_left_click_reports_the_ray_from_the_camera_through_the_cursor(window_app, x11):
+    window_of(window_app, x11)
+    window_app.system_camera.set_pose([0.5, -0.25, 3.0], [0, 0, 0, 1])
+    for _ in range(5):
+        window_app.sync(None)
+        time.sleep(PAUSE)
+    # The middle of the 1280 x 720 window: straight down the camera's -z.
+    x11.move_pointer(640, 360)
+    x11.click()
+    assert sync_until(window_app, lambda: window_app.input.is_mouse_just_pressed("left"))
+    ray = window_app.input.mouse_ray()
+    assert ray[:3] == pytest.approx([0.5, -0.25, 3.0], abs=1e-3)
+    assert ray[3:] == pytest.approx([0.0, 0.0, -1.0], abs=1e-3)
+    # Right of the middle the ray leans to +x, level in y.
+    x11.move_pointer(960, 360)
+    x11.click()
+    assert sync_until(window_app, lambda: window_app.input.is_mouse_just_pressed("left"))
+    ray = window_app.input.mouse_ray()
+    assert ray[3] > 0.1
+    assert ray[4] == pytest.approx(0.0, abs=1e-3)
