@@ -12,8 +12,9 @@
 // step over all cores), 4,096 copies on the pool, pinned (the default) and
 // unpinned, with where a call's time goes (CPU time per world step, the
 // share of their time the steps ran, the workers' waits at the start and
-// end of a call), and 4,096 copies on one thread (µs per world step, each
-// world's state arriving cold).
+// end of a call), 64 to 16,384 copies on the pool (the same figures, as the
+// batch outgrows the caches), and 64 to 16,384 copies on one thread (µs per
+// world step, each world's state arriving cold).
 
 #include "support/allocation_counter.hpp"
 #include "support/cpu_time.hpp"
@@ -374,18 +375,24 @@ void BM_BigBatchUnpinned(benchmark::State& state) {
     batch(state, 4096);
 }
 
-/// 4,096 copies of the settled world stepped once each on this thread with
-/// one scratch: each world's state arrives cold.
+/// 64 to 16,384 copies on the shared pool: whether a world step costs more
+/// as the batch's states outgrow the caches (bench/mjcf_models_ceiling.sh
+/// sets the curve beside as many single-world processes as the pool has
+/// threads).
+void BM_BatchCurve(benchmark::State& state) { batch(state, static_cast<std::size_t>(state.range(3))); }
+
+/// Copies of the settled world stepped once each on this thread with one
+/// scratch: each world's state arrives cold.
 void BM_OneThreadManyWorlds(benchmark::State& state) {
-    constexpr std::size_t kWorlds = 4096;
+    const auto count = static_cast<std::size_t>(state.range(3));
     ModelCase& c = model_case(state);
-    std::vector<rc::data::InstanceState> worlds(kWorlds, c.settled);
+    std::vector<rc::data::InstanceState> worlds(count, c.settled);
     auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), c.model);
     for (auto _ : state) {
         for (auto& world : worlds) rararerud::simulator::step_with(c.model, world, *scratch);
     }
     state.counters["us_per_world_step"] = benchmark::Counter(
-        1e-6 * static_cast<double>(state.iterations() * kWorlds), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        1e-6 * static_cast<double>(state.iterations() * count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void single_models(benchmark::internal::Benchmark* b) {
@@ -422,6 +429,14 @@ BENCHMARK(BM_BigBatchUnpinned)
     ->Args({kHumanoid, kNewton, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OneThreadManyWorlds)->Args({kHumanoid, kPgs, 1})->Args({kHumanoid, kNewton, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchCurve)
+    ->ArgNames({"model", "solver", "contacts", "worlds"})
+    ->ArgsProduct({{kHumanoid}, {kPgs, kNewton}, {1}, {64, 256, 1024, 4096, 16384}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneThreadManyWorlds)
+    ->ArgNames({"model", "solver", "contacts", "worlds"})
+    ->ArgsProduct({{kHumanoid}, {kPgs, kNewton}, {1}, {64, 4096, 16384}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
