@@ -1,10 +1,11 @@
 // Whole steps of MJCF models through the step driver: the humanoid fixture
 // resting on the floor after starting from its "stand" key frame, a
-// walker-like planar biped and a cheetah-like planar runner resting, and 22
-// humanoids fallen into a pile; each on projected Gauss-Seidel (solver:0)
-// and on the primal Newton solver (solver:3), the single models also with
-// contacts disabled (contacts:0). A model is settled on the solver it is
-// measured on.
+// walker-like planar biped and a cheetah-like planar runner resting, 22
+// humanoids fallen into a pile, and 1, 10 and 100 boxes resting apart on the
+// floor (model:4 to 6: what a contact's rows cost); each on projected
+// Gauss-Seidel (solver:0) and on the primal Newton solver (solver:3), the
+// humanoid, walker and cheetah also with contacts disabled (contacts:0). A
+// model is settled on the solver it is measured on.
 // One world on one thread reports µs per step, the sweeps or Newton
 // iterations per step (mean of the largest island's, solve report on), the
 // contacts per step and the allocations of a warmed-up step. The batch cases
@@ -62,7 +63,15 @@ constexpr int kCountSteps = 200;
 /// 10^5 steps its far-off state no longer factors in single precision.
 constexpr std::int64_t kRestartSteps = 2000;
 
-enum ModelId : std::int64_t { kHumanoid = 0, kWalkerModel = 1, kCheetahModel = 2, kPile = 3 };
+enum ModelId : std::int64_t {
+    kHumanoid = 0,
+    kWalkerModel = 1,
+    kCheetahModel = 2,
+    kPile = 3,
+    kOneBox = 4,
+    kTenBoxes = 5,
+    kHundredBoxes = 6
+};
 
 std::string read_fixture(const char* name) {
     std::ifstream in(std::string(MJCF_FIXTURES) + "/" + name);
@@ -191,6 +200,18 @@ constexpr const char* kCheetah = R"(<mujoco model="cheetah">
   </worldbody>
 </mujoco>)";
 
+/// `count` free boxes of 0.1 m resting on the floor in rows of ten, 0.3 m
+/// apart: each touches only the floor, with four contacts.
+std::string boxes_on_floor(int count) {
+    std::string bodies;
+    for (int i = 0; i < count; ++i) {
+        bodies += fmt::format(R"(<body pos="{} {} 0.1"><freejoint/><geom type="box" size="0.1 0.1 0.1"/></body>)",
+                              0.3 * (i % 10), 0.3 * (i / 10));
+    }
+    return R"(<mujoco model="boxes"><worldbody><geom name="floor" type="plane" size="0 0 0.1"/>)" + bodies +
+           "</worldbody></mujoco>";
+}
+
 rc::model::Model load(ModelId id) {
     switch (id) {
         case kHumanoid:
@@ -199,6 +220,12 @@ rc::model::Model load(ModelId id) {
             return rararerud::loader::load_mjcf_str(kWalker);
         case kCheetahModel:
             return rararerud::loader::load_mjcf_str(kCheetah);
+        case kOneBox:
+            return rararerud::loader::load_mjcf_str(boxes_on_floor(1));
+        case kTenBoxes:
+            return rararerud::loader::load_mjcf_str(boxes_on_floor(10));
+        case kHundredBoxes:
+            return rararerud::loader::load_mjcf_str(boxes_on_floor(100));
         case kPile:
             break;
     }
@@ -403,6 +430,9 @@ void single_models(benchmark::internal::Benchmark* b) {
         }
     }
     for (const std::int64_t solver : {kPgs, kNewton}) b->Args({kPile, solver, 1});
+    for (const std::int64_t boxes : {kOneBox, kTenBoxes, kHundredBoxes}) {
+        for (const std::int64_t solver : {kPgs, kNewton}) b->Args({boxes, solver, 1});
+    }
 }
 
 void batch_models(benchmark::internal::Benchmark* b) {
