@@ -1,10 +1,11 @@
 // Whole steps of MJCF models through the step driver: the humanoid fixture
 // resting on the floor after starting from its "stand" key frame, a
-// walker-like planar biped and a cheetah-like planar runner resting, and 22
-// humanoids fallen into a pile; each on projected Gauss-Seidel (solver:0)
-// and on the primal Newton solver (solver:3), the single models also with
-// contacts disabled (contacts:0). A model is settled on the solver it is
-// measured on.
+// walker-like planar biped and a cheetah-like planar runner resting, 22
+// humanoids fallen into a pile, and 1, 10 and 100 boxes resting apart on the
+// floor (model:4 to 6: what a contact's rows cost); each on projected
+// Gauss-Seidel (solver:0) and on the primal Newton solver (solver:3), the
+// humanoid, walker and cheetah also with contacts disabled (contacts:0). A
+// model is settled on the solver it is measured on.
 // One world on one thread reports µs per step, the sweeps or Newton
 // iterations per step (mean of the largest island's, solve report on), the
 // contacts per step and the allocations of a warmed-up step. The batch cases
@@ -12,8 +13,9 @@
 // step over all cores), 4,096 copies on the pool, pinned (the default) and
 // unpinned, with where a call's time goes (CPU time per world step, the
 // share of their time the steps ran, the workers' waits at the start and
-// end of a call), and 4,096 copies on one thread (µs per world step, each
-// world's state arriving cold).
+// end of a call), 64 to 16,384 copies on the pool (the same figures, as the
+// batch outgrows the caches), and 64 to 16,384 copies on one thread (µs per
+// world step, each world's state arriving cold).
 
 #include "support/allocation_counter.hpp"
 #include "support/cpu_time.hpp"
@@ -61,7 +63,15 @@ constexpr int kCountSteps = 200;
 /// 10^5 steps its far-off state no longer factors in single precision.
 constexpr std::int64_t kRestartSteps = 2000;
 
-enum ModelId : std::int64_t { kHumanoid = 0, kWalkerModel = 1, kCheetahModel = 2, kPile = 3 };
+enum ModelId : std::int64_t {
+    kHumanoid = 0,
+    kWalkerModel = 1,
+    kCheetahModel = 2,
+    kPile = 3,
+    kOneBox = 4,
+    kTenBoxes = 5,
+    kHundredBoxes = 6
+};
 
 std::string read_fixture(const char* name) {
     std::ifstream in(std::string(MJCF_FIXTURES) + "/" + name);
@@ -190,6 +200,18 @@ constexpr const char* kCheetah = R"(<mujoco model="cheetah">
   </worldbody>
 </mujoco>)";
 
+/// `count` free boxes of 0.1 m resting on the floor in rows of ten, 0.3 m
+/// apart: each touches only the floor, with four contacts.
+std::string boxes_on_floor(int count) {
+    std::string bodies;
+    for (int i = 0; i < count; ++i) {
+        bodies += fmt::format(R"(<body pos="{} {} 0.1"><freejoint/><geom type="box" size="0.1 0.1 0.1"/></body>)",
+                              0.3 * (i % 10), 0.3 * (i / 10));
+    }
+    return R"(<mujoco model="boxes"><worldbody><geom name="floor" type="plane" size="0 0 0.1"/>)" + bodies +
+           "</worldbody></mujoco>";
+}
+
 rc::model::Model load(ModelId id) {
     switch (id) {
         case kHumanoid:
@@ -198,6 +220,12 @@ rc::model::Model load(ModelId id) {
             return rararerud::loader::load_mjcf_str(kWalker);
         case kCheetahModel:
             return rararerud::loader::load_mjcf_str(kCheetah);
+        case kOneBox:
+            return rararerud::loader::load_mjcf_str(boxes_on_floor(1));
+        case kTenBoxes:
+            return rararerud::loader::load_mjcf_str(boxes_on_floor(10));
+        case kHundredBoxes:
+            return rararerud::loader::load_mjcf_str(boxes_on_floor(100));
         case kPile:
             break;
     }
@@ -374,18 +402,24 @@ void BM_BigBatchUnpinned(benchmark::State& state) {
     batch(state, 4096);
 }
 
-/// 4,096 copies of the settled world stepped once each on this thread with
-/// one scratch: each world's state arrives cold.
+/// 64 to 16,384 copies on the shared pool: whether a world step costs more
+/// as the batch's states outgrow the caches (bench/mjcf_models_ceiling.sh
+/// sets the curve beside as many single-world processes as the pool has
+/// threads).
+void BM_BatchCurve(benchmark::State& state) { batch(state, static_cast<std::size_t>(state.range(3))); }
+
+/// Copies of the settled world stepped once each on this thread with one
+/// scratch: each world's state arrives cold.
 void BM_OneThreadManyWorlds(benchmark::State& state) {
-    constexpr std::size_t kWorlds = 4096;
+    const auto count = static_cast<std::size_t>(state.range(3));
     ModelCase& c = model_case(state);
-    std::vector<rc::data::InstanceState> worlds(kWorlds, c.settled);
+    std::vector<rc::data::InstanceState> worlds(count, c.settled);
     auto scratch = rc::data::PipelineData::take(vorrik_utils::mem::mem_pool(), c.model);
     for (auto _ : state) {
         for (auto& world : worlds) rararerud::simulator::step_with(c.model, world, *scratch);
     }
     state.counters["us_per_world_step"] = benchmark::Counter(
-        1e-6 * static_cast<double>(state.iterations() * kWorlds), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        1e-6 * static_cast<double>(state.iterations() * count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void single_models(benchmark::internal::Benchmark* b) {
@@ -396,6 +430,9 @@ void single_models(benchmark::internal::Benchmark* b) {
         }
     }
     for (const std::int64_t solver : {kPgs, kNewton}) b->Args({kPile, solver, 1});
+    for (const std::int64_t boxes : {kOneBox, kTenBoxes, kHundredBoxes}) {
+        for (const std::int64_t solver : {kPgs, kNewton}) b->Args({boxes, solver, 1});
+    }
 }
 
 void batch_models(benchmark::internal::Benchmark* b) {
@@ -422,6 +459,14 @@ BENCHMARK(BM_BigBatchUnpinned)
     ->Args({kHumanoid, kNewton, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OneThreadManyWorlds)->Args({kHumanoid, kPgs, 1})->Args({kHumanoid, kNewton, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchCurve)
+    ->ArgNames({"model", "solver", "contacts", "worlds"})
+    ->ArgsProduct({{kHumanoid}, {kPgs, kNewton}, {1}, {64, 256, 1024, 4096, 16384}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneThreadManyWorlds)
+    ->ArgNames({"model", "solver", "contacts", "worlds"})
+    ->ArgsProduct({{kHumanoid}, {kPgs, kNewton}, {1}, {64, 4096, 16384}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -16,6 +16,10 @@
 # had a CPU, and "tail" the mean time a worker waited at the end of a call
 # for the call's last world.
 #
+# Each round also steps the curve of 64 to 16,384 worlds on the pinned pool
+# and on one thread, each size's CPU microseconds per world step printed
+# beside the single processes' of its round.
+#
 # usage: bench/mjcf_models_ceiling.sh [build dir=build] [N=number of CPUs] [rounds=3] [solver=0|3]
 set -euo pipefail
 build=${1:-build}
@@ -53,9 +57,11 @@ for round in $(seq "$rounds"); do
         cpu=$(awk -v a="$cpu" -v t="$(us "$out/single-$i.txt" BM_OneWorld 4)" -v n="$n" 'BEGIN { print a + t / n }')
     done
     load=$(cut -d' ' -f1 /proc/loadavg)
-    "$bench" --benchmark_filter="BM_BigBatch/$case_args/real_time\$|BM_OneThreadManyWorlds/0/$solver/1\$|BM_OneWorld/$case_args/real_time\$" \
+    "$bench" --benchmark_filter="BM_BigBatch/$case_args/real_time\$|BM_OneThreadManyWorlds/$case_args/worlds:4096\$|BM_OneWorld/$case_args/real_time\$" \
         --benchmark_min_time=2 > "$out/pinned.txt" 2>&1
     "$bench" --benchmark_filter="BM_BigBatchUnpinned/$case_args/real_time\$" --benchmark_min_time=2 > "$out/unpinned.txt" 2>&1
+    "$bench" --benchmark_filter="BM_BatchCurve/$case_args/|BM_OneThreadManyWorlds/$case_args/" \
+        --benchmark_min_time=2 > "$out/curve.txt" 2>&1
     printf 'round %s (load %s): ceiling %.0f steps/s over %s processes, %.1f CPU us per step\n' "$round" "$load" "$ceiling" "$n" "$cpu"
     for pool in pinned unpinned; do
         file="$out/$pool.txt"
@@ -64,6 +70,13 @@ for round in $(seq "$rounds"); do
             "$pool" "$batch" "$(share "$batch" "$ceiling")" "$(counter "$file" cpu_us_per_world_step)" \
             "$(awk -v r="$(counter "$file" running)" 'BEGIN { print 100 * r }')" "$(counter "$file" tail_ms)" "$(counter "$file" join_ms)"
         echo "$pool $(share "$batch" "$ceiling")" >> "$out/shares"
+    done
+    for worlds in 64 256 1024 4096 16384; do
+        printf '  %6s worlds: pool %.1f CPU us per world step (%.2fx the single processes), one thread %s us\n' "$worlds" \
+            "$(counter <(grep "worlds:$worlds/" "$out/curve.txt") cpu_us_per_world_step)" \
+            "$(awk -v a="$(counter <(grep "worlds:$worlds/" "$out/curve.txt") cpu_us_per_world_step)" -v b="$cpu" 'BEGIN { print a / b }')" \
+            "$(grep -q "BM_OneThreadManyWorlds.*worlds:$worlds " "$out/curve.txt" &&
+                awk -v t="$(us "$out/curve.txt" "BM_OneThreadManyWorlds.*worlds:$worlds ")" -v n="$worlds" 'BEGIN { printf "%.1f", t / n }' || echo -)"
     done
     one=$(us "$out/pinned.txt" BM_OneWorld)
     many=$(awk -v t="$(us "$out/pinned.txt" BM_OneThreadManyWorlds)" 'BEGIN { print t / 4096 }')

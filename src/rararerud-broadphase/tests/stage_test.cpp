@@ -79,6 +79,33 @@ TEST(BroadPhaseStage, DisabledContactsEmptyThePairsButNotTheWorkspace) {
     EXPECT_EQ(world.state.components.get<BroadPhasePairs>().pairs, s.one_pair());
 }
 
+bool same_box(const std::optional<Aabb3>& a, const std::optional<Aabb3>& b) {
+    if (!a || !b) return a.has_value() == b.has_value();
+    return (a->min.array() == b->min.array()).all() && (a->max.array() == b->max.array()).all();
+}
+
+// Ray queries read the workspace whether contacts are on or not: without
+// contacts the tree is refitted all the same, only the pairs go unlisted.
+TEST(BroadPhaseStage, DisabledContactsRefitTheTreeAsEnabledOnesDo) {
+    TwoSpheres off(true), on(false);
+    World world_off(off.model), world_on(on.model);
+    rc::data::PipelineData scratch_off, scratch_on;
+    for (const float x : {0.15f, 0.7f}) {
+        TwoSpheres::place(world_off, x);
+        TwoSpheres::place(world_on, x);
+        world_off.step(scratch_off);
+        world_on.step(scratch_on);
+        const auto& nodes_off = scratch_off.entries.get<BroadPhaseWorkspace>().acceleration.tree.nodes;
+        const auto& nodes_on = scratch_on.entries.get<BroadPhaseWorkspace>().acceleration.tree.nodes;
+        ASSERT_EQ(nodes_off.size(), nodes_on.size());
+        for (std::size_t k = 0; k < nodes_on.size(); ++k) {
+            EXPECT_TRUE(same_box(nodes_off[k].self_aabb, nodes_on[k].self_aabb)) << "node " << k << " at x " << x;
+            EXPECT_TRUE(same_box(nodes_off[k].subtree_aabb, nodes_on[k].subtree_aabb)) << "node " << k << " at x " << x;
+        }
+        EXPECT_TRUE(sorted_pairs(scratch_off).empty());
+    }
+}
+
 TEST(BroadPhaseStage, ReportKeepsTheWorkspaceOnlyWhileAskedTo) {
     TwoSpheres s;
     World world(s.model);

@@ -319,6 +319,37 @@ struct RowBuilder {
     }
 };
 
+/// The island of a contact between `link_a` and `link_b` (at most one of
+/// them the fixed world, link 0).
+std::uint64_t contact_island(const rc::model::scene::LowPhyScene& scene,
+                             const cons::island::ConstraintIslandHierarchy& hierarchy, std::uint64_t link_a,
+                             std::uint64_t link_b) {
+    const std::uint64_t link = link_a != 0 ? link_a : link_b;
+    const std::uint64_t articulation = vorrik_utils::check::at(scene.articulations.link_to_articulation, link);
+    const std::uint64_t position = vorrik_utils::check::at(hierarchy.articulation_position, articulation);
+    return vorrik_utils::check::at(hierarchy.articulations, position).island;
+}
+
+/// The active contacts island after island, each island's in their own
+/// order (a counting sort), so that their rows come island after island and
+/// the islands take them as they lie instead of copying them once more.
+void in_island_order(const rc::model::scene::LowPhyScene& scene, const cons::island::ConstraintIslandHierarchy& hierarchy,
+                     const low::data::ContactSet& set, std::vector<std::uint64_t>& islands,
+                     std::vector<std::uint64_t>& starts, std::vector<std::uint64_t>& order) {
+    const std::size_t n = set.active_contacts.size();
+    islands.resize(n);
+    starts.assign(hierarchy.islands.size() + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const low::data::ActiveContact& active = set.active_contacts[i];
+        const low::data::ContactRecord& c = vorrik_utils::check::at(set.contacts, active.contact);
+        islands[i] = contact_island(scene, hierarchy, c.link_a, c.link_b);
+        ++vorrik_utils::check::at(starts, islands[i] + 1);
+    }
+    for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+    order.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order[starts[islands[i]]++] = i;
+}
+
 /// The most rows the active contacts can give: a normal row and one row per
 /// friction axis each. Known before the rows are built, so a pile's first
 /// step sizes its row lists once.
@@ -368,7 +399,17 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     }
     RowBuilder builder{scene,      reference, contacts.set, pipeline, axes.axes, ctx.unilateral, *path_a, *path_b,
                        *pair_dofs, *moving_row, options.safty_damping_clamp, ctx.dt};
-    for (std::uint64_t i = 0; i < contacts.set.active_contacts.size(); ++i) builder.build_contact(i);
+    const auto& hierarchy =
+        rc::query::query<const cons::island::ConstraintIslandHierarchy>(std::as_const(ctx.pipeline.entries));
+    if (hierarchy.islands.size() <= 1) {
+        for (std::uint64_t i = 0; i < contacts.set.active_contacts.size(); ++i) builder.build_contact(i);
+    } else {
+        auto islands = ctx.mems.take<std::vector<std::uint64_t>>();
+        auto starts = ctx.mems.take<std::vector<std::uint64_t>>();
+        auto order = ctx.mems.take<std::vector<std::uint64_t>>();
+        in_island_order(scene, hierarchy, contacts.set, *islands, *starts, *order);
+        for (const std::uint64_t i : *order) builder.build_contact(i);
+    }
     // Surface velocities hold for this build only; the next step files its own.
     pipeline.surface_vels.clear();
 }

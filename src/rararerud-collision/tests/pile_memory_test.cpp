@@ -90,32 +90,43 @@ TEST(PileMemory, OneStepOfBoxesInOneSpotHoldsBoundedBytesPerRow) {
     }
 }
 
+/// A plane and `n` free boxes of half extents (0.1, 0.1, 0.05), to be placed.
+struct BoxesOnPlane {
+    static constexpr float kHalfHeight = 0.05f;
+    rc::model::Model model;
+    std::vector<std::uint64_t> boxes;
+
+    BoxesOnPlane(int n, SolverBackend backend) {
+        SceneMaker scene;
+        const std::uint64_t m = scene.add_material(contact_material(0.5f));
+        scene.add_collider(0, plane(), m);
+        const Eigen::Vector3f half(0.1f, 0.1f, kHalfHeight);
+        for (int i = 0; i < n; ++i) {
+            boxes.push_back(scene.add_free_body(box_inertia(1.0f, half)));
+            scene.add_collider(boxes.back(), cuboid(half.x(), half.y(), half.z()), m);
+        }
+        model = scene.finish(step_options({0, backend, "pgs"}));
+    }
+};
+
 // A resting stack's rows all lie in one island, so the buffer lends its
 // entries to the islanded system every step and takes them back at the next
 // build: the system's own entry lists, once emptied, are never filled again,
 // and once warm a step allocates nothing.
 TEST(PileMemory, AStackHoldsItsRowsOnceStepAfterStep) {
     for (const SolverBackend backend : {SolverBackend::Automatic, SolverBackend::Sparse}) {
-        SceneMaker scene;
-        const std::uint64_t m = scene.add_material(contact_material(0.5f));
-        scene.add_collider(0, plane(), m);
-        const Eigen::Vector3f half(0.1f, 0.1f, 0.05f);
-        std::vector<std::uint64_t> boxes;
-        for (int i = 0; i < 5; ++i) {
-            boxes.push_back(scene.add_free_body(box_inertia(1.0f, half)));
-            scene.add_collider(boxes.back(), cuboid(half.x(), half.y(), half.z()), m);
-        }
-        const rc::model::Model model = scene.finish(step_options({0, backend, "pgs"}));
-        ContactWorld world(model, backend);
+        const BoxesOnPlane stack(5, backend);
+        const auto& boxes = stack.boxes;
+        ContactWorld world(stack.model, backend);
         for (std::size_t i = 0; i < boxes.size(); ++i) {
-            const float z = half.z() * static_cast<float>(2 * i + 1) + kMargin * static_cast<float>(i + 1);
+            const float z = BoxesOnPlane::kHalfHeight * static_cast<float>(2 * i + 1) + kMargin * static_cast<float>(i + 1);
             world.place(boxes[i], {0.0f, 0.0f, z});
         }
         world.step(50);
         auto& data = world.scratch->entries.get_mut<rc::pipeline::constraints::ConstraintData>();
         ASSERT_TRUE(data.buffers.unilateral.entries_lent());
         ASSERT_EQ(data.system.lambda.size(), 3u * 4u * boxes.size());
-        // The first steps' rows came in several islands and were copied.
+        // Whatever the first steps, in several islands, left in them.
         rc::pipeline::constraints::take_back_lent_entries(data);
         std::vector<algebra_sparse::SparseIndex>().swap(data.system.unilateral.matrices.col_indices);
         std::vector<float>().swap(data.system.unilateral.matrices.values);
@@ -127,6 +138,32 @@ TEST(PileMemory, AStackHoldsItsRowsOnceStepAfterStep) {
         rc::pipeline::constraints::take_back_lent_entries(data);
         EXPECT_EQ(data.system.unilateral.matrices.col_indices.capacity(), 0u);
         EXPECT_EQ(data.system.unilateral.matrices.values.capacity(), 0u);
+    }
+}
+
+// Boxes resting apart are islands of their own: their contacts' rows are
+// built island after island, whatever order the contacts were found in, so
+// the islanded system takes them as they lie, with no remap list.
+TEST(PileMemory, BoxesRestingApartLendTheirRowsIslandAfterIsland) {
+    for (const SolverBackend backend : {SolverBackend::Automatic, SolverBackend::Sparse}) {
+        const BoxesOnPlane apart(6, backend);
+        const auto& boxes = apart.boxes;
+        ContactWorld world(apart.model, backend);
+        // Later boxes first along x and in a second row, so that the contacts
+        // are not found in the boxes' order.
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const float x = 0.5f * static_cast<float>(boxes.size() - i);
+            const float y = 0.5f * static_cast<float>(i % 2);
+            world.place(boxes[i], {x, y, BoxesOnPlane::kHalfHeight + kMargin});
+        }
+        world.step(5);
+        const auto& data = world.scratch->entries.get<rc::pipeline::constraints::ConstraintData>();
+        ASSERT_EQ(data.system.partitions.size(), boxes.size());
+        ASSERT_EQ(data.system.lambda.size(), 3u * 4u * boxes.size());
+        EXPECT_TRUE(data.buffers.unilateral.entries_lent());
+        EXPECT_TRUE(data.buffers.unilateral.params_lent());
+        EXPECT_TRUE(data.unilateral_global_to_local.empty());
+        EXPECT_TRUE(data.unilateral_local_to_global.empty());
     }
 }
 

@@ -26,8 +26,9 @@ void keep_copy(rc::anyset::AnySet<rc::data::AnyData>& state, const T& source) {
     }
 }
 
+/// Refreshes the workspace, and with `wanted` lists the step's pairs.
 void find_pairs(rc::graph::StepContext ctx, vorrik_utils::mem::ObjectPools& mems, BroadPhaseWorkspace& workspace,
-                std::vector<rc::utils::OrderedPair>& pairs) {
+                bool wanted, std::vector<rc::utils::OrderedPair>& pairs) {
     auto output = mems.take<std::vector<rc::utils::OrderedPair>>();
     const auto& [scene, broad, algorithm] =
         rc::query::query<const rc::model::scene::LowPhyScene, const model::BroadPhaseModel,
@@ -60,6 +61,10 @@ void find_pairs(rc::graph::StepContext ctx, vorrik_utils::mem::ObjectPools& mems
                                     workspace.world_bounds,
                                     sizes ? in_force.root_collider_grid : broad.root_collider_grid,
                                     *output};
+    if (!wanted) {
+        algorithm.algorithm->refresh(solve);
+        return;
+    }
     algorithm.algorithm->execute(solve);
     pairs.insert(pairs.end(), output->begin(), output->end());
 }
@@ -78,8 +83,9 @@ void BroadPhase::run_with_mems(rc::graph::StepContext ctx, vorrik_utils::mem::Ob
         rc::query::query<const model::BroadPhaseModel, const rc::model::options::Options>(ctx.model.components());
     auto& pairs = entries.get_mut<BroadPhasePairs>().pairs;
     pairs.clear();
-    find_pairs(ctx, mems, entries.get_mut<BroadPhaseWorkspace>(), pairs);
-    if (!broad.report_flags.pairs && (options.disable_constraints || options.disable_contacts)) pairs.clear();
+    // Without contacts only a report reads the pairs.
+    const bool wanted = broad.report_flags.pairs || !(options.disable_constraints || options.disable_contacts);
+    find_pairs(ctx, mems, entries.get_mut<BroadPhaseWorkspace>(), wanted, pairs);
 }
 
 void BroadPhaseReportStage::run(rc::graph::StepContext ctx) const {

@@ -22,6 +22,9 @@ public:
         return spatial_acc::AccelerationStructureKind::BruteForce;
     }
 
+    /// Brute force keeps no structure.
+    void lay_out(SolveContext& /*ctx*/) const override {}
+
     void solve(SolveContext& ctx) const override {
         const auto& colliders = ctx.querier.colliders;
         const std::span<const filter::CollisionMasks> table = colliders.masks;

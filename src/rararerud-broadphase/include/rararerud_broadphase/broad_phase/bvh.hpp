@@ -25,6 +25,7 @@ public:
         return spatial_acc::AccelerationStructureKind::Bvh;
     }
     void solve(SolveContext& ctx) const override;
+    void lay_out(SolveContext& ctx) const override;
 
     F filter;
 };

@@ -423,4 +423,10 @@ void BvhBroadPhase<F>::solve(SolveContext& ctx) const {
     solver.plane_pass(*stack);
 }
 
+template <class F>
+void BvhBroadPhase<F>::lay_out(SolveContext& ctx) const {
+    BvhSolver<F> solver(filter, ctx);
+    solver.refit();
+}
+
 }  // namespace rararerud_broadphase::broad_phase::bvh

@@ -51,10 +51,16 @@ public:
     virtual spatial_acc::AccelerationStructureKind acceleration_structure_kind() const = 0;
     /// Appends this step's candidate pairs to the context's output list.
     virtual void solve(SolveContext& ctx) const = 0;
+    /// Lays the acceleration structure out over the world bounds as `solve`
+    /// does, looking for no pairs.
+    virtual void lay_out(SolveContext& ctx) const = 0;
 
     /// Resets the acceleration structure, refreshes the world bounds, empties
     /// the output and solves, under the "broad_phase" profiling scope.
     void execute(SolveContext& ctx) const;
+    /// The same for a step that tests no pairs (contacts off): the bounds and
+    /// the acceleration structure, which ray queries read, without the pairs.
+    void refresh(SolveContext& ctx) const;
 
 protected:
     ExecuteBroadPhase() = default;

@@ -25,15 +25,13 @@ public:
         return spatial_acc::AccelerationStructureKind::Grid;
     }
 
+    void lay_out(SolveContext& ctx) const override { lay_out_grid(ctx); }
+
     void solve(SolveContext& ctx) const override {
         const auto& colliders = ctx.querier.colliders;
         const std::span<const filter::CollisionMasks> table = colliders.masks;
         const std::uint64_t n = colliders.len();
-        const auto boxes = [&](std::uint64_t id) { return finite_box(ctx.world_bounds.get(id)); };
-        const auto ids = std::views::iota(std::uint64_t{0}, n);
-        const decltype(ids)* no_second_set = nullptr;
-        const bool laid_out = spatial_acc::grid::grid_build(ctx.acceleration.grid, ids, no_second_set, boxes);
-        if (laid_out) {
+        if (lay_out_grid(ctx)) {
             ctx.acceleration.grid.for_each_pair(
                 [&](const spatial_acc::grid::GridMember& a, const spatial_acc::grid::GridMember& b) {
                     if (filter.accept_pair(table, a.id, b.id)) ctx.output.push_back(OrderedPair::from({a.id, b.id}));
@@ -52,6 +50,15 @@ public:
     }
 
     F filter;
+
+private:
+    /// Grids the finite world boxes; false when there are none to grid.
+    static bool lay_out_grid(SolveContext& ctx) {
+        const auto boxes = [&](std::uint64_t id) { return finite_box(ctx.world_bounds.get(id)); };
+        const auto ids = std::views::iota(std::uint64_t{0}, ctx.querier.colliders.len());
+        const decltype(ids)* no_second_set = nullptr;
+        return spatial_acc::grid::grid_build(ctx.acceleration.grid, ids, no_second_set, boxes);
+    }
 };
 
 }  // namespace rararerud_broadphase::broad_phase
