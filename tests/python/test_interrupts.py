@@ -9,9 +9,12 @@ import textwrap
 import pytest
 
 CHILD_PRELUDE = """
-import json, pathlib, sys, time
+import json, pathlib, signal, sys, time
 import numpy as np
 import rararerud
+# A runner started in the background without job control hands on an ignored
+# Ctrl+C; an interactive interpreter has Python's own handler.
+signal.signal(signal.SIGINT, signal.default_int_handler)
 folder = pathlib.Path(sys.argv[1])
 """
 
@@ -54,6 +57,7 @@ except KeyboardInterrupt:
 """
 
 
+@pytest.mark.alone
 @pytest.mark.parametrize("work", [LONG_LOAD, LONG_STEP_N], ids=["load", "step_n"])
 def test_sigint_raises_keyboard_interrupt_within_seconds(tmp_path, work):
     script = textwrap.dedent(CHILD_PRELUDE) + textwrap.dedent(work) + textwrap.dedent(CHILD_RUN)
