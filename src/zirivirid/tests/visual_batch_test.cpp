@@ -183,7 +183,9 @@ TEST(VisualBatch, EveryWorldOfAnArmDrawsItsOwnPoseAsAOneWorldRenderDoes) {
             }
         }
         EXPECT_EQ(flipped, 0u);
-        if (w == 0) EXPECT_EQ(moved, 0u);
+        if (w == 0) {
+            EXPECT_EQ(moved, 0u);
+        }
         EXPECT_LE(worst, 2e-5f);
     }
 }

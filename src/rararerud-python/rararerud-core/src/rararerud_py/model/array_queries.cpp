@@ -137,7 +137,7 @@ py::array_t<float> net_contact_forces(SceneModel& model, const py::object& data_
         out);
 }
 
-py::array_t<float> read_sensors(SceneModel& model, const k::SensorSlices& slices, SceneData& data) {
+py::array_t<float> read_sensors(const k::SensorSlices& slices, SceneData& data) {
     std::size_t total = 0;
     for (const k::SensorSlice& slice : slices) total += slice.size();
     const std::array<std::size_t, 1> item{total};
@@ -157,7 +157,7 @@ py::array_t<float> sensor_values(SceneModel& model, const std::vector<std::strin
     } catch (const rararerud_sensors::apparent::SensorNotFound& unknown) {
         throw std::runtime_error(unknown.what());
     }
-    return read_sensors(model, slices, data);
+    return read_sensors(slices, data);
 }
 
 py::array_t<float> sensor_value(SceneModel& model, const std::string& id, const py::object& data_obj) {
@@ -170,7 +170,7 @@ py::array_t<float> sensor_value(SceneModel& model, const std::string& id, const 
     } catch (const rararerud_sensors::apparent::SensorNotFound&) {
         vorrik_utils::panic("cannot get given sensor's view");
     }
-    return read_sensors(model, slices, data);
+    return read_sensors(slices, data);
 }
 
 py::array_t<float> gravity_override(SceneModel& model, const py::object& data_obj) {
