@@ -20,6 +20,7 @@
 #include <rararerud_core/pipeline/inertia_force.hpp>
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <string>
 
@@ -34,12 +35,12 @@ tsd::World welded_chain(int n, bool connects) {
     tsd::multibody::Link tip;
     for (int k = n - 1; k >= 0; --k) {
         tsd::multibody::Link link;
-        link.name = "l" + std::to_string(k);
+        link.name = fmt::format("l{}", k);
         link.local_translation = Eigen::Vector3f(0.1f, 0.0f, 0.0f);
         link.inertial.mass = 1.0f;
         link.inertial.diag_inertia = Eigen::Vector3f::Constant(0.01f);
         tsd::multibody::Joint hinge;
-        hinge.name = "j" + std::to_string(k);
+        hinge.name = fmt::format("j{}", k);
         hinge.axis = k % 2 == 0 ? Eigen::Vector3f::UnitZ() : Eigen::Vector3f::UnitY();
         link.joints = {hinge};
         if (k < n - 1) link.children = {tip};
@@ -50,13 +51,13 @@ tsd::World welded_chain(int n, bool connects) {
     for (int k = 0; k < 10 && connects; ++k) {
         tsd::constraint::EqualityConnect connect;
         connect.connect_type.value = tsd::constraint::ConnectConstraintType::LinkAnchor{
-            "l" + std::to_string(k), std::nullopt, Eigen::Vector3f(0.1f, 0, 0)};
+            fmt::format("l{}", k), std::nullopt, Eigen::Vector3f(0.1f, 0, 0)};
         world.equality_constraint_set.connects.push_back(connect);
     }
     for (int k = 0; k < 10 && !connects; ++k) {
         tsd::constraint::EqualityWeld weld;
         weld.weld_type.value = tsd::constraint::WeldConstraintType::LinkAnchor{
-            "l" + std::to_string(k), std::nullopt, Eigen::Vector3f(0.1f * (k + 1), 0, 0), std::nullopt, 1.0f};
+            fmt::format("l{}", k), std::nullopt, Eigen::Vector3f(0.1f * (k + 1), 0, 0), std::nullopt, 1.0f};
         world.equality_constraint_set.welds.push_back(weld);
     }
     world.simulate_option.timestep = 0.002f;

@@ -14,7 +14,7 @@
 #include <rararerud_core/step/step_batch.hpp>
 #include <rararerud_hl/data.hpp>
 #include <rararerud_hl/pipeline.hpp>
-#include <rararerud_py_kernels/step_kernels.hpp>
+#include <rararerud_per_world_kernels/step_kernels.hpp>
 #include <vorrik_utils/mem/object.hpp>
 #include <vorrik_utils/thread_pool.hpp>
 

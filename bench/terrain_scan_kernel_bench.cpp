@@ -3,7 +3,7 @@
 // 64 frame poses taken in turn, with the field level and tilted. Items are
 // scan points.
 
-#include "rararerud_py_kernels/hfield_sampling.hpp"
+#include "rararerud_per_world_kernels/hfield_sampling.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -14,7 +14,7 @@ packages=(
   libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers glslang-dev glslang-tools spirv-tools libshaderc-dev libstb-dev libsquish-dev libdlpack-dev
   libimgui-dev libre2-dev
   libglfw3-dev libxrandr-dev libx11-dev libxtst-dev xvfb xauth openbox
-  python3 python3-dev python3-numpy python3-pytest python3-pil
+  python3 python3-dev python3-numpy python3-pytest python3-pytest-xdist python3-pil
 )
 
 install_packages "${packages[@]}"

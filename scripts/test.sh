@@ -4,7 +4,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+# The Python tests run on one interpreter per core (pytest-xdist), then those
+# marked `alone` one at a time in one interpreter.
+export PYTHONPATH="$PWD/build/python"
 status=0
-PYTHONPATH="$PWD/build/python" /usr/bin/python3 -m pytest -q tests/python || status=$?
+/usr/bin/python3 -m pytest -q -n "$(nproc)" -m "not alone" tests/python || status=$?
+alone_status=0
+/usr/bin/python3 -m pytest -q -m alone tests/python || alone_status=$?
 # pytest's 5 means no tests were collected; that is not a failure.
-if [ "$status" -ne 0 ] && [ "$status" -ne 5 ]; then exit "$status"; fi
+for code in "$status" "$alone_status"; do
+  if [ "$code" -ne 0 ] && [ "$code" -ne 5 ]; then exit "$code"; fi
+done

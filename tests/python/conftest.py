@@ -18,6 +18,12 @@ BROKEN_SERVO = SCENES / "broken_servo" / "scene.json"
 SANITIZER_VARIABLES = ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")
 
 
+def pytest_configure(config):
+    # scripts/test.sh runs the tests on one interpreter per core, then those marked `alone` one at a time.
+    config.addinivalue_line("markers", "alone: bounds its elapsed time to seconds, which a machine running other "
+                                       "tests does not keep")
+
+
 def run_fresh(code, *args, options=(), timeout=None):
     """Runs code with `args` in a new interpreter with `options`: the worker pool is built once per process.
     A run past `timeout` seconds raises `subprocess.TimeoutExpired`."""

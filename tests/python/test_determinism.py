@@ -1,3 +1,5 @@
+from concurrent.futures import ThreadPoolExecutor
+
 from conftest import RESTING_ROBOT, run_fresh
 
 # Steps 4,096 robots 1,000 times in a fresh interpreter with the given pool
@@ -38,6 +40,8 @@ def digest(threads, mode):
 
 
 def test_batch_steps_do_not_depend_on_threads_step_grouping_or_selection_order():
-    serial = digest(1, "step")
-    assert digest(16, "step") == serial
-    assert digest(16, "step_n_reversed") == serial
+    # Three interpreters of their own, run side by side: the one-thread run alone takes most of the time.
+    with ThreadPoolExecutor(3) as runs:
+        serial, threaded, reversed_order = runs.map(digest, (1, 16, 16), ("step", "step", "step_n_reversed"))
+    assert threaded == serial
+    assert reversed_order == serial

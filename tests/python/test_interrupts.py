@@ -12,9 +12,12 @@ import numpy as np
 import pytest
 
 CHILD_PRELUDE = """
-import json, pathlib, sys, time
+import json, pathlib, signal, sys, time
 import numpy as np
 import rararerud
+# A runner started in the background without job control hands on an ignored
+# Ctrl+C; an interactive interpreter has Python's own handler.
+signal.signal(signal.SIGINT, signal.default_int_handler)
 folder = pathlib.Path(sys.argv[1])
 """
 
@@ -88,6 +91,7 @@ def two_seconds_in(child):
     return False
 
 
+@pytest.mark.alone
 @pytest.mark.parametrize("work", [LONG_LOAD, LONG_STEP_N], ids=["load", "step_n"])
 def test_sigint_raises_keyboard_interrupt_within_seconds(tmp_path, work):
     script = textwrap.dedent(CHILD_PRELUDE) + textwrap.dedent(work) + textwrap.dedent(CHILD_RUN)
@@ -122,8 +126,9 @@ def robot_of_decomposed_meshes(folder, count=12, rings=60):
 
 
 LOAD_AND_REPORT = """
-import sys, time
+import signal, sys, time
 import rararerud
+signal.signal(signal.SIGINT, signal.default_int_handler)
 try:
     {load}
     print("finished", flush=True)
@@ -132,6 +137,7 @@ except KeyboardInterrupt:
 """
 
 
+@pytest.mark.alone
 @pytest.mark.parametrize("load", [
     "rararerud._load_model_from_mjcf_urdf_file(sys.argv[1])",
     "rararerud.tsd.build(rararerud.tsd._from_mjcf_urdf_file(sys.argv[1]))",

@@ -123,7 +123,7 @@ std::optional<T> parse_signed(std::string_view text) noexcept {
     for (char c : text)
         if (!is_digit(c)) return std::nullopt;
     // Read with the sign so that the most negative value fits.
-    const std::string signed_text = negative ? "-" + std::string(text) : std::string(text);
+    const std::string signed_text = std::string(negative ? "-" : "").append(text);
     T value{};
     const auto result = std::from_chars(signed_text.data(), signed_text.data() + signed_text.size(), value);
     if (result.ec != std::errc()) return std::nullopt;

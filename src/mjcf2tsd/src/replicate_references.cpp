@@ -55,9 +55,8 @@ void follow_one(std::vector<Item>& items, Lookup&& suffixes_of, OnCopy on_copy =
             continue;
         }
         for (const std::string& suffix : suffixes) {
-            Item copy = item;
+            Item& copy = out.emplace_back(item);
             tsd::tools::name::modify_name_with_kind(copy, NameKind::Suffix, suffix, true);
-            out.push_back(std::move(copy));
             on_copy(item, suffix);
         }
     }

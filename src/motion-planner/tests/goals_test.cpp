@@ -92,7 +92,9 @@ TEST(CartesianPointPlanGoal, ReachesThePoseFreeOfCollisionWithinTolerance) {
         const auto pose = planner.end_effector_pose(scene.context, state, end);
         const auto [p, o] = pose_error_components({goal.target_orientation, goal.target_position}, pose);
         EXPECT_LE(p, goal.position_tolerance);
-        if (c.yaw) EXPECT_LE(o, goal.orientation_tolerance);
+        if (c.yaw) {
+            EXPECT_LE(o, goal.orientation_tolerance);
+        }
         EXPECT_TRUE(truth.all_free(result.trajectory->sample_positions(100000, 0.0005f), planner.joint_space(), 0.005f));
     }
 }
@@ -123,7 +125,9 @@ TEST(CartesianPointPlanGoal, StatusesAsATable) {
         EXPECT_EQ(d.rejected_collision_candidates.size(),
                   std::min<std::size_t>(8, d.num_converged_candidates - d.num_collision_free_candidates))
             << c.name;
-        if (c.max_goal_attempts == 0u) EXPECT_EQ(d.num_planning_attempts, 0u);
+        if (c.max_goal_attempts == 0u) {
+            EXPECT_EQ(d.num_planning_attempts, 0u);
+        }
     }
 }
 

@@ -107,8 +107,9 @@ TEST(UsdConvert, GravityAndTimeStep) {
         scene.scene_data.physics_scene = tus::UsdPhysicsScene{c.direction, c.magnitude, c.rate};
         const auto world = run(scene).world;
         ASSERT_EQ(world.simulate_option.gravity.has_value(), c.gravity.has_value()) << c.up_axis;
-        if (c.gravity)
+        if (c.gravity) {
             for (int i = 0; i < 3; ++i) EXPECT_NEAR((*world.simulate_option.gravity)[i], (*c.gravity)[i], 1e-4) << i;
+        }
         EXPECT_FLOAT_EQ(world.simulate_option.timestep, c.timestep);
     }
     MemoryUsdScene without_scene;
@@ -145,7 +146,9 @@ TEST(UsdConvert, MassInertiaAndPrincipalAxes) {
         EXPECT_EQ(inertia.pos.has_value(), c.has_pos);
         EXPECT_EQ(inertia.diag_inertia, c.diag);
         ASSERT_EQ(inertia.orientation.has_value(), c.orientation.has_value());
-        if (c.orientation) EXPECT_TRUE(inertia.orientation->isApprox(*c.orientation));
+        if (c.orientation) {
+            EXPECT_TRUE(inertia.orientation->isApprox(*c.orientation));
+        }
     }
 }
 

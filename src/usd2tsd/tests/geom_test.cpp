@@ -253,7 +253,9 @@ TEST(UsdGeoms, ABoundingCubeColliderSpansThePoints) {
         EXPECT_EQ(collider.position, Eigen::Vector3f::Zero());
         EXPECT_EQ(collider.visual.group, 3u);
         EXPECT_EQ(collider.collision_mask.collide_group, 0xFFFFFFFFu);
-        if (visible) EXPECT_EQ(geoms[0].collision_mask.collide_group, 0u);
+        if (visible) {
+            EXPECT_EQ(geoms[0].collision_mask.collide_group, 0u);
+        }
     }
 }
 

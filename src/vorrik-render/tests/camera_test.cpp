@@ -78,7 +78,7 @@ TEST_F(ClientCameras, ActivityIsMirroredAtOnceAndAnUnknownModelCameraIsRefused) 
     EXPECT_FALSE(state().scene_cameras.at({0, 0}));
     app.set_system_camera_active(false);
     EXPECT_FALSE(state().system_active);
-    for (const SceneCameraKey missing : {SceneCameraKey{0, 1}, SceneCameraKey{1, 0}}) {
+    for (const SceneCameraKey& missing : {SceneCameraKey{0, 1}, SceneCameraKey{1, 0}}) {
         try {
             app.set_camera_active(missing.first, missing.second, true);
             ADD_FAILURE() << "no error";

@@ -123,7 +123,9 @@ TEST(SpawnFromModel, EntriesGetRootsAndOnlySimulatedOnesGetWorlds) {
             const auto* marker = world.get<scene::SyncSceneVisualFromPhysics>(roots[i]);
             EXPECT_EQ(marker != nullptr, bool(c.simulate[i])) << i;
             EXPECT_EQ(world.has<gizmos::MultibodyGizmos>(roots[i]), bool(c.simulate[i])) << i;
-            if (marker != nullptr) EXPECT_EQ(marker->world, next_world++);
+            if (marker != nullptr) {
+                EXPECT_EQ(marker->world, next_world++);
+            }
         }
         if (log.installed()) {
             const auto messages = log.messages();
@@ -203,7 +205,9 @@ TEST(SpawnFromModel, ResourcesAndEventsOfASpawn) {
         EXPECT_FLOAT_EQ(config.end_margin.end, 20.0f * r);
         EXPECT_EQ(config.group_visibility_mask, 7u);
         EXPECT_EQ(config.start_margin.has_value(), near_clip);
-        if (near_clip) EXPECT_FLOAT_EQ(config.start_margin->end, 0.02f * r);
+        if (near_clip) {
+            EXPECT_FLOAT_EQ(config.start_margin->end, 0.02f * r);
+        }
         EXPECT_EQ(ecs.resource<render_platform::render::DirectionalLightShadowMap>().size, 512u);
         EXPECT_EQ(ecs.resource<render_platform::render::PointLightShadowMap>().size, 256u);
         EXPECT_EQ(ecs.resource<gizmos::GizmosSettings>().bounding_volume_color, (std::array{0.1f, 0.2f, 0.3f, 0.4f}));

@@ -152,6 +152,8 @@ TEST(Compound, CentreIsKeptFromOneMillionthOfTheOriginOn) {
         part.mass = 1.0f;
         const auto result = compound({part}, true);
         ASSERT_EQ(result.inertia.center_of_mass.has_value(), c.kept) << c.center.transpose();
-        if (c.kept) EXPECT_EQ(*result.inertia.center_of_mass, c.center);
+        if (c.kept) {
+            EXPECT_EQ(*result.inertia.center_of_mass, c.center);
+        }
     }
 }

@@ -17,7 +17,7 @@ std::string path_text(std::span<const Segment> segments) {
     }
     if (attribute != nullptr) return *attribute;
     const Segment& last = segments.back();
-    if (last.kind == Segment::Kind::Index) return "[" + std::to_string(last.index) + "]";
+    if (last.kind == Segment::Kind::Index) return std::string("[").append(std::to_string(last.index)).append("]");
     return "?";
 }
 

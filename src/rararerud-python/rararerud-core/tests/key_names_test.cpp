@@ -1,5 +1,6 @@
 #include "rararerud_py/render/key_names.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,7 +19,7 @@ KeyCode after(KeyCode first, int n) { return static_cast<KeyCode>(static_cast<in
 TEST(KeyNames, RunsOfDigitsLettersAndFunctionKeys) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(keycode_to_str(after(KeyCode::Digit0, i)), std::to_string(i));
     for (int i = 0; i < 26; ++i) EXPECT_EQ(keycode_to_str(after(KeyCode::KeyA, i)), std::string(1, char('a' + i)));
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(keycode_to_str(after(KeyCode::F1, i)), "f" + std::to_string(i + 1));
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(keycode_to_str(after(KeyCode::F1, i)), fmt::format("f{}", i + 1));
 }
 
 TEST(KeyNames, NamedKeysAndEveryOtherKeyIsNull) {

@@ -8,7 +8,7 @@
 #include <rararerud_core/model/options.hpp>
 #include <rararerud_hl/data.hpp>
 #include <rararerud_hl/model/viewer.hpp>
-#include <rararerud_py_kernels/step_kernels.hpp>
+#include <rararerud_per_world_kernels/step_kernels.hpp>
 
 #include <gtest/gtest.h>
 

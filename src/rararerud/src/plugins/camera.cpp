@@ -108,7 +108,7 @@ void CompileCameras::build(rararerud_hl::tsd2model::BuildContext& context) const
         list.push_back(convert_tsd_camera(camera, link, apparent));
     }
     const auto& free = context.world.free_camera;
-    Camera system;
+    Camera system{};
     system.fovy = free.fovy;
     system.orthographic = free.orthographic;
     CameraModel table(std::move(system), std::move(list), free.azimuth, free.elevation);

@@ -24,7 +24,7 @@ constexpr float kPi = std::numbers::pi_v<float>;
 TEST_F(RenderTest, PointLightFallsOffWithTheInverseSquareOfDistance) {
     constexpr std::uint32_t size = 33;
     constexpr float kIntensity = 50'000.0f, kRange = 40.0f, kGrey = 0.5f;
-    render_platform::render::StandardMaterial grey;
+    render_platform::render::StandardMaterial grey{};
     grey.base_color = Eigen::Vector4f(kGrey, kGrey, kGrey, 1.0f);
     grey.reflectance = 0.0f;
     grey.perceptual_roughness = 1.0f;

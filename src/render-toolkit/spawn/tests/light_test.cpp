@@ -204,7 +204,7 @@ TEST(LightTransform, RotationTakesMinusZOntoTheDirection) {
     up.direction = {0, 0, 1};
     // A half turn: w = 0.
     EXPECT_NEAR(get_light_transform(up)->rotation.w(), 0.0f, 1e-6f);
-    for (const Eigen::Vector3f tiny : {Eigen::Vector3f(0, 0, 0), Eigen::Vector3f(1e-6f, 0, 0)}) {
+    for (const Eigen::Vector3f& tiny : {Eigen::Vector3f(0, 0, 0), Eigen::Vector3f(1e-6f, 0, 0)}) {
         tsd::Light bad;
         bad.direction = tiny;
         EXPECT_FALSE(get_light_transform(bad).has_value());

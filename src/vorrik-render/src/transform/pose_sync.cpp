@@ -6,8 +6,8 @@
 
 #include <rararerud/plugins/camera.hpp>
 #include <rararerud_hl/model/geom_sizes.hpp>
-#include <rararerud_py_kernels/camera_poses.hpp>
-#include <rararerud_py_kernels/link_states.hpp>
+#include <rararerud_per_world_kernels/camera_poses.hpp>
+#include <rararerud_per_world_kernels/link_states.hpp>
 #include <render_platform/app/transform.hpp>
 #include <render_platform/app/world.hpp>
 #include <tarquen_profiler/custom_metrics.hpp>

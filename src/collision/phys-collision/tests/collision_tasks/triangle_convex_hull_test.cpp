@@ -66,7 +66,9 @@ void expect_points(const LaneOutcome& got, std::size_t count, const std::vector<
         });
         EXPECT_TRUE(known) << contact.position.transpose();
         EXPECT_NEAR(contact.depth, depth, 1e-5f);
-        if (id != 0) EXPECT_EQ(contact.id, id);
+        if (id != 0) {
+            EXPECT_EQ(contact.id, id);
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 #include "rararerud_py/binding/state_rows.hpp"
 
-#include <rararerud_py_kernels/world_state.hpp>
+#include <rararerud_per_world_kernels/world_state.hpp>
 
 namespace rararerud_py::data {
 

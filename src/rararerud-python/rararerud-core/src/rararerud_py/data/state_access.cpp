@@ -8,7 +8,7 @@
 
 #include <rararerud_core/data/set_dof_pos.hpp>
 #include <rararerud_hl/data.hpp>
-#include <rararerud_py_kernels/world_state.hpp>
+#include <rararerud_per_world_kernels/world_state.hpp>
 
 #include <array>
 

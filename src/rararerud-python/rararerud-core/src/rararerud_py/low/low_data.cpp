@@ -8,7 +8,7 @@
 
 #include <rararerud_collision/low/data.hpp>
 #include <rararerud_core/pipeline/constraints/constraints.hpp>
-#include <rararerud_py_kernels/world_state.hpp>
+#include <rararerud_per_world_kernels/world_state.hpp>
 
 #include <fmt/format.h>
 #include <pybind11/stl.h>

@@ -15,7 +15,7 @@
 #include <rararerud_core/pipeline/constraints/constraints.hpp>
 #include <rararerud_hl/model/apparent.hpp>
 #include <rararerud_sensors/low/batch/site.hpp>
-#include <rararerud_py_kernels/link_inputs.hpp>
+#include <rararerud_per_world_kernels/link_inputs.hpp>
 #include <vorrik_utils/check.hpp>
 
 #include <pybind11/stl.h>

@@ -6,7 +6,7 @@
 #include "rararerud_py/model/stepping.hpp"
 
 #include <rararerud_actuator/apparent.hpp>
-#include <rararerud_py_kernels/actuator_params.hpp>
+#include <rararerud_per_world_kernels/actuator_params.hpp>
 #include <tarquen_scene_descriptor/python/draft.hpp>
 #include <vorrik_utils/check.hpp>
 #include <vorrik_utils/format.hpp>

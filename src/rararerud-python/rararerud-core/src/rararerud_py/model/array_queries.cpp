@@ -13,9 +13,9 @@
 #include <rararerud_core/model/scene.hpp>
 #include <rararerud_hl/model/apparent.hpp>
 #include <rararerud_hl/model/viewer.hpp>
-#include <rararerud_py_kernels/camera_poses.hpp>
-#include <rararerud_py_kernels/link_states.hpp>
-#include <rararerud_py_kernels/sensor_values.hpp>
+#include <rararerud_per_world_kernels/camera_poses.hpp>
+#include <rararerud_per_world_kernels/link_states.hpp>
+#include <rararerud_per_world_kernels/sensor_values.hpp>
 #include <rararerud_sensors/apparent.hpp>
 
 #include <pybind11/stl.h>

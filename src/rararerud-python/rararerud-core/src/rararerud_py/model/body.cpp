@@ -9,7 +9,7 @@
 #include <rararerud_actuator/low/data.hpp>
 #include <rararerud_core/data/kinematics.hpp>
 #include <rararerud_hl/model/views.hpp>
-#include <rararerud_py_kernels/link_states.hpp>
+#include <rararerud_per_world_kernels/link_states.hpp>
 #include <vorrik_utils/check.hpp>
 
 #include <fmt/format.h>

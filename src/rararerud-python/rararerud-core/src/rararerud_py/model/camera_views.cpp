@@ -6,7 +6,7 @@
 #include "rararerud_py/model/stepping.hpp"
 
 #include <rararerud/plugins/camera.hpp>
-#include <rararerud_py_kernels/camera_poses.hpp>
+#include <rararerud_per_world_kernels/camera_poses.hpp>
 #include <vorrik_utils/error.hpp>
 
 #include <pybind11/numpy.h>

@@ -9,7 +9,7 @@
 
 #include <rararerud_hl/model/apparent.hpp>
 #include <rararerud_hl/model/views.hpp>
-#include <rararerud_py_kernels/geom_records.hpp>
+#include <rararerud_per_world_kernels/geom_records.hpp>
 #include <vorrik_utils/check.hpp>
 
 #include <fmt/format.h>

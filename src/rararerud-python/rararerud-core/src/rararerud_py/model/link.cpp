@@ -6,8 +6,8 @@
 #include "rararerud_py/model/stepping.hpp"
 
 #include <rararerud_hl/model/apparent.hpp>
-#include <rararerud_py_kernels/link_inputs.hpp>
-#include <rararerud_py_kernels/link_states.hpp>
+#include <rararerud_per_world_kernels/link_inputs.hpp>
+#include <rararerud_per_world_kernels/link_states.hpp>
 #include <vorrik_utils/check.hpp>
 
 #include <fmt/format.h>

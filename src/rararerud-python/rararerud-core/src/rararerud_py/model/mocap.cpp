@@ -6,7 +6,7 @@
 
 #include <rararerud_hl/model/apparent.hpp>
 #include <rararerud_hl/model/viewer.hpp>
-#include <rararerud_py_kernels/floating_base.hpp>
+#include <rararerud_per_world_kernels/floating_base.hpp>
 #include <vorrik_utils/check.hpp>
 
 #include <fmt/format.h>

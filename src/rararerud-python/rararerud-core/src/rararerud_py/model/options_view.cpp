@@ -5,7 +5,7 @@
 #include "rararerud_py/model/scene_model.hpp"
 
 #include <rararerud_core/model/options.hpp>
-#include <rararerud_py_kernels/options_text.hpp>
+#include <rararerud_per_world_kernels/options_text.hpp>
 
 #include <pybind11/numpy.h>
 

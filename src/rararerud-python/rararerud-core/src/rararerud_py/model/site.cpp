@@ -5,7 +5,7 @@
 #include "rararerud_py/model/link.hpp"
 #include "rararerud_py/model/stepping.hpp"
 
-#include <rararerud_py_kernels/site_records.hpp>
+#include <rararerud_per_world_kernels/site_records.hpp>
 #include <rararerud_sites/model.hpp>
 #include <vorrik_utils/check.hpp>
 

@@ -5,7 +5,7 @@
 #include "rararerud_py/parallel/fork_join.hpp"
 
 #include <rararerud/interruptible.hpp>
-#include <rararerud_py_kernels/step_kernels.hpp>
+#include <rararerud_per_world_kernels/step_kernels.hpp>
 
 #include <fmt/format.h>
 

@@ -11,7 +11,7 @@
 #include <rararerud_core/model/hfield.hpp>
 #include <rararerud_hl/model/viewer.hpp>
 #include <rararerud_hl/model/views.hpp>
-#include <rararerud_py_kernels/hfield_sampling.hpp>
+#include <rararerud_per_world_kernels/hfield_sampling.hpp>
 #include <vorrik_utils/asset.hpp>
 
 #include <fmt/format.h>

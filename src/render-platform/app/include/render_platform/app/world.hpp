@@ -356,7 +356,7 @@ public:
 
 private:
     template <class... Cs>
-    void insert_all(Entity entity, Cs&&... components) {
+    void insert_all([[maybe_unused]] Entity entity, Cs&&... components) {
         (insert_one(entity, std::move(components)), ...);
         (insert_required<Cs>(entity), ...);
     }

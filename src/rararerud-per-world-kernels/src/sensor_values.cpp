@@ -1,4 +1,4 @@
-#include "rararerud_py_kernels/sensor_values.hpp"
+#include "rararerud_per_world_kernels/sensor_values.hpp"
 
 #include <rararerud_core/model/options.hpp>
 #include <rararerud_sensors/apparent.hpp>

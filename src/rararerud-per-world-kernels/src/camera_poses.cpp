@@ -1,4 +1,4 @@
-#include "rararerud_py_kernels/camera_poses.hpp"
+#include "rararerud_per_world_kernels/camera_poses.hpp"
 
 #include "put_floats.hpp"
 

@@ -1,4 +1,4 @@
-#include "rararerud_py_kernels/hfield_sampling.hpp"
+#include "rararerud_per_world_kernels/hfield_sampling.hpp"
 
 #include <vorrik_utils/check.hpp>
 

@@ -1,4 +1,4 @@
-#include "rararerud_py_kernels/geom_records.hpp"
+#include "rararerud_per_world_kernels/geom_records.hpp"
 
 #include "put_floats.hpp"
 

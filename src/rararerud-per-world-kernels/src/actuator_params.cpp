@@ -1,4 +1,4 @@
-#include "rararerud_py_kernels/actuator_params.hpp"
+#include "rararerud_per_world_kernels/actuator_params.hpp"
 
 #include <rararerud_actuator/low/data.hpp>
 #include <rararerud_actuator/low/model.hpp>

@@ -1,4 +1,4 @@
-#include "rararerud_py_kernels/link_states.hpp"
+#include "rararerud_per_world_kernels/link_states.hpp"
 
 #include "put_floats.hpp"
 

@@ -1,4 +1,4 @@
-#include "rararerud_py_kernels/world_state.hpp"
+#include "rararerud_per_world_kernels/world_state.hpp"
 
 #include <rararerud/simulator.hpp>
 #include <rararerud_actuator/ext.hpp>

@@ -1,4 +1,4 @@
-#include "rararerud_py_kernels/floating_base.hpp"
+#include "rararerud_per_world_kernels/floating_base.hpp"
 
 #include <rararerud_core/data/kinematics.hpp>
 #include <vorrik_utils/check.hpp>

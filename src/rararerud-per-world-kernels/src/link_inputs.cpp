@@ -1,4 +1,4 @@
-#include "rararerud_py_kernels/link_inputs.hpp"
+#include "rararerud_per_world_kernels/link_inputs.hpp"
 
 #include <rararerud_core/data/dynamics.hpp>
 #include <rararerud_core/data/kinematics.hpp>

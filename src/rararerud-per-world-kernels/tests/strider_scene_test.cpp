@@ -1,7 +1,7 @@
 // The bundled demo scene: a URDF quadruped included by a tsd scene, standing
 // on its stance keyframe under a PD loop written through the kernels.
 
-#include "rararerud_py_kernels/world_state.hpp"
+#include "rararerud_per_world_kernels/world_state.hpp"
 
 #include <rararerud/loader.hpp>
 #include <rararerud/simulator.hpp>

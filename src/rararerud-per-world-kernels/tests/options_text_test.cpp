@@ -1,4 +1,4 @@
-#include "rararerud_py_kernels/options_text.hpp"
+#include "rararerud_per_world_kernels/options_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // round they allocate nothing.
 
 #include "test_support/heap_counter.hpp"
-#include "rararerud_py_kernels/geom_records.hpp"
-#include "rararerud_py_kernels/link_inputs.hpp"
-#include "rararerud_py_kernels/link_states.hpp"
+#include "rararerud_per_world_kernels/geom_records.hpp"
+#include "rararerud_per_world_kernels/link_inputs.hpp"
+#include "rararerud_per_world_kernels/link_states.hpp"
 
 #include <rararerud/loader.hpp>
 #include <rararerud/simulator.hpp>

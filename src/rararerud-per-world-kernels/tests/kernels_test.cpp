@@ -1,9 +1,9 @@
 #include "test_support/heap_counter.hpp"
-#include "rararerud_py_kernels/actuator_params.hpp"
-#include "rararerud_py_kernels/floating_base.hpp"
-#include "rararerud_py_kernels/link_states.hpp"
-#include "rararerud_py_kernels/sensor_values.hpp"
-#include "rararerud_py_kernels/world_state.hpp"
+#include "rararerud_per_world_kernels/actuator_params.hpp"
+#include "rararerud_per_world_kernels/floating_base.hpp"
+#include "rararerud_per_world_kernels/link_states.hpp"
+#include "rararerud_per_world_kernels/sensor_values.hpp"
+#include "rararerud_per_world_kernels/world_state.hpp"
 
 #include <rararerud/loader.hpp>
 #include <rararerud/simulator.hpp>

@@ -1,4 +1,4 @@
-#include "rararerud_py_kernels/step_kernels.hpp"
+#include "rararerud_per_world_kernels/step_kernels.hpp"
 
 #include <rararerud/simulator.hpp>
 #include <vorrik_utils/check.hpp>

@@ -1,4 +1,4 @@
-#include "rararerud_py_kernels/site_records.hpp"
+#include "rararerud_per_world_kernels/site_records.hpp"
 
 #include <rararerud_core/pipeline/forward.hpp>
 #include <rararerud_hl/model/viewer.hpp>
