@@ -556,7 +556,7 @@ Image GpuContext::borrow_image(VkImage image, const ImageDesc& desc) {
     state->id = core_->next_id();
     state->image = image;
     state->borrowed = true;
-    state->view = make_view(*core_, *state, desc.kind, 0, desc.layers);
+    state->view = make_view(*core_, *state, desc.kind, 0, desc.layers, 0, desc.mip_levels);
     return Image(std::move(state));
 }
 
