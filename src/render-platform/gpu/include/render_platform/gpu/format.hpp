@@ -9,7 +9,8 @@
 
 namespace render_platform::gpu {
 
-enum class Format : std::uint8_t { rgba8_unorm, rgba8_srgb, rgba16_float, r32_float, r32_uint, d32_float, bc3_unorm, bc3_srgb, rgba32_float };
+enum class Format : std::uint8_t { rgba8_unorm, rgba8_srgb, rgba16_float, r32_float, r32_uint, d32_float, bc3_unorm, bc3_srgb, rgba32_float,
+                                  d16_unorm, rg16_float, rgba32_uint };
 
 struct FormatInfo {
     VkFormat vk;
