@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 namespace render_platform::render::detail {
 namespace {
@@ -232,6 +233,19 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
     put(record.view_back, Eigen::Vector4f(view.world_back.x(), view.world_back.y(), view.world_back.z(), view.orthographic ? 1.0f : 0.0f));
     gather_lights(world, view.world_position, record);
     prepared.view_offset = view_records_.push(bytes_of(record));
+    prepared.phased = uses_view_phases(world, view.entity);
+    if (prepared.phased) {
+        ViewUniforms& uniforms = prepared.uniforms;
+        uniforms.view_from_world = view.view_from_world;
+        uniforms.world_from_view = view.view_from_world.inverse();
+        uniforms.clip_from_view = view.clip_from_view;
+        uniforms.view_from_clip = view.clip_from_view.inverse();
+        uniforms.clip_from_world = clip_from_world;
+        const auto previous = previous_clip_from_world_.find(view.entity.to_bits());
+        uniforms.previous_clip_from_world = previous != previous_clip_from_world_.end() ? previous->second : clip_from_world;
+        uniforms.target_size = Eigen::Vector2f(static_cast<float>(target->width()), static_cast<float>(target->height()));
+        uniforms.viewport_size = view.size.cast<float>();
+    }
 
     const auto* meshes = world.get_resource<app::Assets<Mesh>>();
     const auto* materials = world.get_resource<app::Assets<StandardMaterial>>();
@@ -302,7 +316,8 @@ void ForwardRenderer::upload(gpu::Buffer& buffer, std::span<const std::byte> byt
     std::memcpy(buffer.mapped().data(), bytes.data(), bytes.size());
 }
 
-void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set) {
+void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set,
+                                  bool clear_depth) {
     const ExtractedView& view = prepared.view;
     commands.use(prepared.target, gpu::Access::color_attachment);
     commands.use(prepared.depth, gpu::Access::depth_attachment);
@@ -326,7 +341,7 @@ void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const Prepared
     if (whole) color.clear = clear;
     gpu::DepthAttachment depth;
     depth.view = prepared.depth.view();
-    depth.clear = 0.0f;
+    if (clear_depth) depth.clear = 0.0f;
     commands.begin_rendering({std::span(&color, 1), &depth});
     if (!whole && clear) {
         VkClearAttachment attachment{};
@@ -454,8 +469,13 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
                 for (const gpu::Image& image : sampled_) commands.use(image, gpu::Access::sampled);
             });
         }
+        const auto* nodes = world.get_resource<ViewNodes>();
         for (const PreparedView& prepared : prepared_) {
-            frame.add_pass("camera", [&](gpu::CommandRecorder& commands) { record_view(commands, prepared, view_set, draw_set); });
+            if (prepared.phased) {
+                record_phases(frame, nodes, prepared, view_set, draw_set);
+            } else {
+                frame.add_pass("camera", [&](gpu::CommandRecorder& commands) { record_view(commands, prepared, view_set, draw_set, true); });
+            }
         }
         record_readbacks(world, assets, frame);
         context_->submit(frame);
@@ -463,8 +483,40 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
     }
 
     std::erase_if(depths_, [](const auto& entry) { return !entry.second.used; });
+    for (const PreparedView& prepared : prepared_) {
+        if (prepared.phased) previous_clip_from_world_[prepared.view.entity.to_bits()] = prepared.uniforms.clip_from_world;
+    }
+    std::erase_if(previous_clip_from_world_, [&](const auto& entry) { return !depths_.contains(entry.first); });
     if (auto gizmos = world.get_resource_mut<Gizmos>()) gizmos.bypass_change_detection().clear();
     deliver(world);
+}
+
+void ForwardRenderer::record_phases(gpu::Frame& frame, const ViewNodes* nodes, const PreparedView& prepared, VkDescriptorSet view_set,
+                                    VkDescriptorSet draw_set) {
+    // Depth is cleared before the first phase, so that prepass nodes write
+    // what the main pass tests against.
+    frame.add_pass("view_depth_clear", [&](gpu::CommandRecorder& commands) {
+        commands.use(prepared.depth, gpu::Access::depth_attachment);
+        const gpu::DepthAttachment depth{prepared.depth.view(), 0.0f};
+        commands.begin_rendering({{}, &depth});
+        commands.end_rendering();
+    });
+    const ViewTextures textures{prepared.target, prepared.depth};
+    const auto run = [&](const ViewNode& node) {
+        try {
+            frame.add_pass(node.label, [&](gpu::CommandRecorder& commands) {
+                node.record(ViewNodeContext{prepared.view, prepared.uniforms, textures, commands});
+            });
+        } catch (const std::exception& error) {
+            vorrik_log::error(kLogTarget, "view node \"{}\" of camera {} is skipped: {}", node.label, app::debug_string(prepared.view.entity),
+                              error.what());
+        }
+    };
+    const std::span<const ViewNode> all = nodes != nullptr ? nodes->nodes() : std::span<const ViewNode>();
+    const auto main = std::find_if(all.begin(), all.end(), [](const ViewNode& node) { return node.phase >= ViewPhase::main; });
+    std::for_each(all.begin(), main, run);
+    frame.add_pass("camera", [&](gpu::CommandRecorder& commands) { record_view(commands, prepared, view_set, draw_set, false); });
+    std::for_each(main, all.end(), run);
 }
 
 void ForwardRenderer::record_readbacks(app::World& world, RenderAssets& assets, gpu::Frame& frame) {

@@ -10,6 +10,7 @@
 #include <render_platform/render/material.hpp>
 #include <render_platform/render/pbr_records.hpp>
 #include <render_platform/render/render_assets.hpp>
+#include <render_platform/render/view_nodes.hpp>
 #include <render_platform/render/views.hpp>
 
 #include <render_platform/app/world.hpp>
@@ -63,6 +64,9 @@ private:
         std::size_t item_count = 0;
         gpu::PipelineId lines = 0;
         gpu::PipelineId points = 0;
+        /// Drawn through the view phases, with `uniforms` for its nodes.
+        bool phased = false;
+        ViewUniforms uniforms;
     };
     struct DepthTarget {
         gpu::Image image;
@@ -79,7 +83,12 @@ private:
     bool sampled(RenderAssets& assets, const app::Assets<Image>& images, const app::Handle<Image>& image) const;
     VkDescriptorSet material_set(RenderAssets& assets, const app::Assets<Image>& images, const StandardMaterial& material);
     void upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label);
-    void record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set);
+    void record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set,
+                     bool clear_depth);
+    /// The view's depth clear, its nodes in phase order and its forward pass
+    /// as the main phase.
+    void record_phases(gpu::Frame& frame, const ViewNodes* nodes, const PreparedView& prepared, VkDescriptorSet view_set,
+                       VkDescriptorSet draw_set);
     void record_readbacks(app::World& world, RenderAssets& assets, gpu::Frame& frame);
     void deliver(app::World& world);
 
@@ -91,6 +100,8 @@ private:
     gpu::Image white_;
     std::map<PipelineKey, gpu::PipelineId> pipelines_;
     std::unordered_map<std::uint64_t, DepthTarget> depths_;
+    // Per camera drawn through the phases: the last frame's clip_from_world.
+    std::unordered_map<std::uint64_t, Eigen::Matrix4f> previous_clip_from_world_;
 
     std::vector<ExtractedView> views_;
     std::vector<app::AssetId<Image>> reads_;
