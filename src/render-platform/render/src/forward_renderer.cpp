@@ -43,7 +43,7 @@ float srgb_encode(float c) {
 // The shader encodes colour itself where the target stores plain unorm bytes.
 bool encodes_in_shader(gpu::Format format) { return format == gpu::Format::rgba8_unorm; }
 
-constexpr std::uint8_t texture_base_color = 1, texture_normal_map = 2, texture_metallic_roughness = 4;
+constexpr std::uint8_t texture_base_color = 1, texture_normal_map = 2, texture_metallic_roughness = 4, texture_occlusion = 8;
 
 }  // namespace
 
@@ -59,6 +59,7 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
         {0, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
         {1, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
         {2, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+        {3, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
     };
     material_layout_ = context_->bindings().layout(material_entries);
     gpu::SamplerDesc sampler;
@@ -101,6 +102,8 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
         if ((key.textures & texture_base_color) != 0) defines.push_back({"BASE_COLOR_TEXTURE"});
         if ((key.textures & texture_normal_map) != 0) defines.push_back({"NORMAL_MAP"});
         if ((key.textures & texture_metallic_roughness) != 0) defines.push_back({"METALLIC_ROUGHNESS_TEXTURE"});
+        if ((key.textures & texture_occlusion) != 0) defines.push_back({"OCCLUSION_TEXTURE"});
+        if (key.unlit) defines.push_back({"UNLIT"});
         desc.label = "pbr_forward";
         gpu::VertexBufferLayout layout{key.tangents ? 48u : 32u, false,
                                        {{0, gpu::VertexFormat::float32x3, 0},
@@ -159,6 +162,7 @@ VkDescriptorSet ForwardRenderer::material_set(RenderAssets& assets, const app::A
         {0, gpu::ImageSampler{view_of(material.base_color_texture), sampler_}},
         {1, gpu::ImageSampler{view_of(material.normal_map_texture), sampler_}},
         {2, gpu::ImageSampler{view_of(material.metallic_roughness_texture), sampler_}},
+        {3, gpu::ImageSampler{view_of(material.occlusion_texture), sampler_}},
     };
     return context_->bindings().group(material_layout_, resources);
 }
@@ -263,7 +267,8 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
         // A normal map needs the mesh's tangents; without them it is not used.
         const std::uint8_t textures = (material->base_color_texture ? texture_base_color : 0) |
                                       (material->normal_map_texture && mesh->has_tangents ? texture_normal_map : 0) |
-                                      (material->metallic_roughness_texture ? texture_metallic_roughness : 0);
+                                      (material->metallic_roughness_texture ? texture_metallic_roughness : 0) |
+                                      (material->occlusion_texture ? texture_occlusion : 0);
 
         const bool blend = std::holds_alternative<AlphaBlend>(material->alpha_mode) ||
                            std::holds_alternative<AlphaMultiply>(material->alpha_mode);
@@ -272,7 +277,7 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
                                                                                              : PipelineKind::opaque;
         DrawItem item;
         item.mesh = mesh;
-        item.pipeline = pipeline({format, kind, material->double_sided, mesh->has_tangents, textures});
+        item.pipeline = pipeline({format, kind, material->double_sided, mesh->has_tangents, textures, material->unlit});
         item.material = material_set(assets, images, *material);
         item.record = draw;
         item.distance = (transform.translation() - view.world_position).norm();
@@ -301,8 +306,8 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
         return a.blend ? a.distance > b.distance : a.distance < b.distance;
     });
     for (std::size_t i = prepared.first_item; i < items_.size(); ++i) draw_records_.push_back(items_[i].record);
-    if (line_count_ > 0) prepared.lines = pipeline({format, PipelineKind::line, true, false, 0});
-    if (point_count_ > 0) prepared.points = pipeline({format, PipelineKind::point, true, false, 0});
+    if (line_count_ > 0) prepared.lines = pipeline({format, PipelineKind::line, true, false, 0, false});
+    if (point_count_ > 0) prepared.points = pipeline({format, PipelineKind::point, true, false, 0, false});
     prepared_.push_back(std::move(prepared));
 }
 

@@ -43,6 +43,7 @@ private:
         bool tangents;
         /// `texture_*` bits of the material's textures in use.
         std::uint8_t textures;
+        bool unlit;
         auto operator<=>(const PipelineKey&) const = default;
     };
     struct DrawItem {
