@@ -1,6 +1,7 @@
 #include "forward_renderer.hpp"
 
 #include <render_platform/render/camera.hpp>
+#include <render_platform/render/camera_settings.hpp>
 #include <render_platform/render/extended_material.hpp>
 #include <render_platform/render/gizmos.hpp>
 #include <render_platform/render/render_device.hpp>
@@ -82,6 +83,7 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
     gpu::ColorTarget color;
     color.format = key.format;
     gpu::DepthState depth;
+    const bool prepass = key.kind == PipelineKind::prepass || key.kind == PipelineKind::prepass_mask;
     if (key.kind == PipelineKind::line || key.kind == PipelineKind::point) {
         if (key.kind == PipelineKind::line) defines.push_back({"LINES"});
         desc.label = key.kind == PipelineKind::line ? "gizmo_lines" : "gizmo_points";
@@ -112,7 +114,7 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
         if (key.tangents) layout.attributes.push_back({3, gpu::VertexFormat::float32x4, 32});
         desc.vertex_buffers = {layout};
         desc.cull = key.double_sided ? VK_CULL_MODE_NONE : VK_CULL_MODE_BACK_BIT;
-        if (key.kind == PipelineKind::mask) defines.push_back({"ALPHA_MASK"});
+        if (key.kind == PipelineKind::mask || key.kind == PipelineKind::prepass_mask) defines.push_back({"ALPHA_MASK"});
         if (key.kind == PipelineKind::blend) {
             defines.push_back({"ALPHA_BLEND"});
             color.blend = gpu::BlendMode::alpha;
@@ -121,12 +123,40 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
         desc.layout.sets = {view_layout_, draw_layout_, material_layout_};
         desc.vertex = {"render/pbr.vert", gpu::ShaderStage::vertex, defines};
         desc.fragment = gpu::ShaderSource{"render/pbr.frag", gpu::ShaderStage::fragment, defines};
+        // The forward pass after a prepass meets the depth the prepass wrote
+        // with the same vertex stage (the defines that differ do not reach it).
+        if (key.phasing == Phasing::after_prepass) depth.compare = VK_COMPARE_OP_GREATER_OR_EQUAL;
     }
     desc.color_targets = {color};
+    if (prepass) {
+        desc.label = "prepass";
+        desc.color_targets.clear();
+        if (key.phasing == Phasing::normals) {
+            defines.push_back({"NORMALS"});
+            desc.color_targets = {gpu::ColorTarget{gpu::Format::rgba16_float}};
+            desc.layout.push_constants = {{VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(Eigen::Matrix4f)}};
+        }
+        desc.vertex = {"render/pbr.vert", gpu::ShaderStage::vertex, defines};
+        desc.fragment = gpu::ShaderSource{"render/prepass.frag", gpu::ShaderStage::fragment, defines};
+    }
     desc.depth = depth;
     const gpu::PipelineId id = context_->pipelines().queue(std::move(desc));
     pipelines_.emplace(key, id);
     return id;
+}
+
+const gpu::Image& ForwardRenderer::normals_for(app::Entity camera, std::uint32_t width, std::uint32_t height) {
+    gpu::Image& normals = depths_[camera.to_bits()].normals;
+    if (!normals || normals.width() != width || normals.height() != height) {
+        gpu::ImageDesc desc;
+        desc.label = "camera_normals";
+        desc.width = width;
+        desc.height = height;
+        desc.format = gpu::Format::rgba16_float;
+        desc.usage = gpu::ImageUsage::color_attachment | gpu::ImageUsage::sampled | gpu::ImageUsage::copy_src;
+        normals = context_->create_image(desc);
+    }
+    return normals;
 }
 
 const gpu::Image& ForwardRenderer::depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height) {
@@ -238,6 +268,9 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
     gather_lights(world, view.world_position, record);
     prepared.view_offset = view_records_.push(bytes_of(record));
     prepared.phased = uses_view_phases(world, view.entity);
+    if (prepared.phased && world.has<NormalPrepass>(view.entity)) prepared.normals = normals_for(view.entity, target->width(), target->height());
+    const Phasing forward_phasing = prepared.phased ? Phasing::after_prepass : Phasing::none;
+    const Phasing prepass_phasing = prepared.normals ? Phasing::normals : Phasing::none;
     if (prepared.phased) {
         ViewUniforms& uniforms = prepared.uniforms;
         uniforms.view_from_world = view.view_from_world;
@@ -277,7 +310,12 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
                                                                                              : PipelineKind::opaque;
         DrawItem item;
         item.mesh = mesh;
-        item.pipeline = pipeline({format, kind, material->double_sided, mesh->has_tangents, textures, material->unlit});
+        item.pipeline = pipeline({format, kind, material->double_sided, mesh->has_tangents, textures, material->unlit, forward_phasing});
+        if (prepared.phased && !blend) {
+            const PipelineKind prepass_kind = kind == PipelineKind::mask ? PipelineKind::prepass_mask : PipelineKind::prepass;
+            item.prepass = pipeline({format, prepass_kind, material->double_sided, mesh->has_tangents,
+                                     static_cast<std::uint8_t>(textures & texture_base_color), false, prepass_phasing});
+        }
         item.material = material_set(assets, images, *material);
         item.record = draw;
         item.distance = (transform.translation() - view.world_position).norm();
@@ -306,8 +344,8 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
         return a.blend ? a.distance > b.distance : a.distance < b.distance;
     });
     for (std::size_t i = prepared.first_item; i < items_.size(); ++i) draw_records_.push_back(items_[i].record);
-    if (line_count_ > 0) prepared.lines = pipeline({format, PipelineKind::line, true, false, 0, false});
-    if (point_count_ > 0) prepared.points = pipeline({format, PipelineKind::point, true, false, 0, false});
+    if (line_count_ > 0) prepared.lines = pipeline({format, PipelineKind::line, true, false, 0, false, Phasing::none});
+    if (point_count_ > 0) prepared.points = pipeline({format, PipelineKind::point, true, false, 0, false, Phasing::none});
     prepared_.push_back(std::move(prepared));
 }
 
@@ -496,17 +534,41 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
     deliver(world);
 }
 
+void ForwardRenderer::record_prepass(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set,
+                                     VkDescriptorSet draw_set) {
+    const ExtractedView& view = prepared.view;
+    commands.use(prepared.depth, gpu::Access::depth_attachment);
+    gpu::ColorAttachment normals;
+    if (prepared.normals) {
+        commands.use(*prepared.normals, gpu::Access::color_attachment);
+        normals.view = prepared.normals->view();
+        normals.clear = VkClearColorValue{{0.0f, 0.0f, 0.0f, 0.0f}};
+    }
+    const gpu::DepthAttachment depth{prepared.depth.view(), 0.0f};
+    commands.begin_rendering({prepared.normals ? std::span(&normals, 1) : std::span<const gpu::ColorAttachment>(), &depth});
+    commands.set_viewport(static_cast<float>(view.position.x()), static_cast<float>(view.position.y()), static_cast<float>(view.size.x()),
+                          static_cast<float>(view.size.y()), view.min_depth, view.max_depth);
+    commands.set_scissor(static_cast<std::int32_t>(view.position.x()), static_cast<std::int32_t>(view.position.y()), view.size.x(), view.size.y());
+    const std::uint32_t view_offset[] = {prepared.view_offset};
+    const std::size_t end = prepared.first_item + prepared.item_count;
+    for (std::size_t i = prepared.first_item; i < end; ++i) {
+        const DrawItem& item = items_[i];
+        if (!item.prepass || !commands.bind_pipeline(*item.prepass)) continue;
+        commands.bind_group(0, view_set, view_offset);
+        commands.bind_group(1, draw_set);
+        commands.bind_group(2, item.material);
+        if (prepared.normals) commands.push_constants(VK_SHADER_STAGE_FRAGMENT_BIT, 0, bytes_of(prepared.uniforms.view_from_world));
+        commands.bind_vertex_buffer(0, item.mesh->vertices);
+        commands.bind_index_buffer(item.mesh->indices);
+        commands.draw_indexed(item.mesh->index_count, 1, 0, 0, static_cast<std::uint32_t>(i));
+    }
+    commands.end_rendering();
+}
+
 void ForwardRenderer::record_phases(gpu::Frame& frame, const ViewNodes* nodes, const PreparedView& prepared, VkDescriptorSet view_set,
                                     VkDescriptorSet draw_set) {
-    // Depth is cleared before the first phase, so that prepass nodes write
-    // what the main pass tests against.
-    frame.add_pass("view_depth_clear", [&](gpu::CommandRecorder& commands) {
-        commands.use(prepared.depth, gpu::Access::depth_attachment);
-        const gpu::DepthAttachment depth{prepared.depth.view(), 0.0f};
-        commands.begin_rendering({{}, &depth});
-        commands.end_rendering();
-    });
-    const ViewTextures textures{prepared.target, prepared.depth};
+    frame.add_pass("prepass", [&](gpu::CommandRecorder& commands) { record_prepass(commands, prepared, view_set, draw_set); });
+    const ViewTextures textures{prepared.target, prepared.depth, prepared.normals ? &*prepared.normals : nullptr};
     const auto run = [&](const ViewNode& node) {
         try {
             frame.add_pass(node.label, [&](gpu::CommandRecorder& commands) {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -35,7 +36,15 @@ public:
     void render(app::World& world, RenderAssets& assets);
 
 private:
-    enum class PipelineKind : std::uint8_t { opaque, mask, blend, line, point };
+    enum class PipelineKind : std::uint8_t { opaque, mask, blend, line, point, prepass, prepass_mask };
+    /// How a view drawn through phases uses a pipeline.
+    enum class Phasing : std::uint8_t {
+        none,
+        /// A forward pipeline passing fragments at the prepass's depth.
+        after_prepass,
+        /// A prepass pipeline writing normals too.
+        normals,
+    };
     struct PipelineKey {
         gpu::Format format;
         PipelineKind kind;
@@ -44,11 +53,14 @@ private:
         /// `texture_*` bits of the material's textures in use.
         std::uint8_t textures;
         bool unlit;
+        Phasing phasing;
         auto operator<=>(const PipelineKey&) const = default;
     };
     struct DrawItem {
         const GpuMesh* mesh;
         gpu::PipelineId pipeline;
+        /// For a view drawn through phases: the opaque or masked item's prepass pipeline.
+        std::optional<gpu::PipelineId> prepass;
         VkDescriptorSet material;
         float distance;
         bool blend;
@@ -58,6 +70,8 @@ private:
         ExtractedView view;
         gpu::Image target;
         gpu::Image depth;
+        /// View-space normals, for a camera with `NormalPrepass`.
+        std::optional<gpu::Image> normals;
         std::uint32_t view_offset = 0;
         /// Position among the frame's extracted views: the draw order.
         std::size_t rank = 0;
@@ -71,11 +85,14 @@ private:
     };
     struct DepthTarget {
         gpu::Image image;
+        gpu::Image normals;
         bool used = false;
     };
 
     gpu::PipelineId pipeline(const PipelineKey& key);
     const gpu::Image& depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height);
+    /// The camera's normal image (rgba16float), beside its depth image.
+    const gpu::Image& normals_for(app::Entity camera, std::uint32_t width, std::uint32_t height);
     void prepare_views(app::World& world, RenderAssets& assets);
     void prepare_view(app::World& world, RenderAssets& assets, std::size_t rank);
     /// The images read this frame by screenshots, read-backs and `TargetReads`.
@@ -86,8 +103,9 @@ private:
     void upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label);
     void record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set,
                      bool clear_depth);
-    /// The view's depth clear, its nodes in phase order and its forward pass
-    /// as the main phase.
+    /// The view's prepass, its nodes in phase order and its forward pass as
+    /// the main phase.
+    void record_prepass(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set);
     void record_phases(gpu::Frame& frame, const ViewNodes* nodes, const PreparedView& prepared, VkDescriptorSet view_set,
                        VkDescriptorSet draw_set);
     void record_readbacks(app::World& world, RenderAssets& assets, gpu::Frame& frame);

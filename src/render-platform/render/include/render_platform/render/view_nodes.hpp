@@ -40,11 +40,13 @@ struct ViewUniforms {
     Eigen::Vector2f viewport_size = Eigen::Vector2f::Zero();
 };
 
-/// The view's textures: its colour target and its reversed-Z depth
-/// (d32float, cleared to 0 before the first phase).
+/// The view's textures: its colour target, its reversed-Z depth (d32float)
+/// and, with `NormalPrepass`, its view-space unit normals (rgba16float, xyz;
+/// 0 where nothing was drawn), both written by the prepass.
 struct ViewTextures {
     const gpu::Image& target;
     const gpu::Image& depth;
+    const gpu::Image* normals = nullptr;
 };
 
 struct ViewNodeContext {
