@@ -359,6 +359,61 @@ void ForwardRenderer::upload(gpu::Buffer& buffer, std::span<const std::byte> byt
     std::memcpy(buffer.mapped().data(), bytes.data(), bytes.size());
 }
 
+void ForwardRenderer::set_view_rect(gpu::CommandRecorder& commands, const ExtractedView& view) {
+    commands.set_viewport(static_cast<float>(view.position.x()), static_cast<float>(view.position.y()), static_cast<float>(view.size.x()),
+                          static_cast<float>(view.size.y()), view.min_depth, view.max_depth);
+    commands.set_scissor(static_cast<std::int32_t>(view.position.x()), static_cast<std::int32_t>(view.position.y()), view.size.x(), view.size.y());
+}
+
+void ForwardRenderer::draw_items(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set,
+                                 bool prepass) const {
+    const std::uint32_t view_offset[] = {prepared.view_offset};
+    const auto pipeline_of = [&](const DrawItem& item) { return prepass ? item.prepass : std::optional<gpu::PipelineId>(item.pipeline); };
+    // Binds only what changed from the previous draw (the rasteriser
+    // revalidates its state on every bind) and draws each run of items with
+    // the same pipeline, mesh and material as one instanced draw: the items'
+    // records are consecutive, in item order.
+    std::optional<gpu::PipelineId> bound_pipeline;
+    bool pipeline_ready = false;
+    VkDescriptorSet bound_material = VK_NULL_HANDLE;
+    const GpuMesh* bound_mesh = nullptr;
+    const std::size_t end = prepared.first_item + prepared.item_count;
+    for (std::size_t i = prepared.first_item; i < end;) {
+        const DrawItem& item = items_[i];
+        const std::optional<gpu::PipelineId> pipeline = pipeline_of(item);
+        std::size_t run = i + 1;
+        while (run < end && pipeline_of(items_[run]) == pipeline && items_[run].mesh == item.mesh && items_[run].material == item.material) ++run;
+        const auto first_record = static_cast<std::uint32_t>(i);
+        const auto instances = static_cast<std::uint32_t>(run - i);
+        i = run;
+        // Blended items have no prepass pipeline.
+        if (!pipeline) continue;
+        if (bound_pipeline != pipeline) {
+            bound_pipeline = pipeline;
+            pipeline_ready = commands.bind_pipeline(*pipeline);
+            if (pipeline_ready) {
+                commands.bind_group(0, view_set, view_offset);
+                commands.bind_group(1, draw_set);
+                if (prepass && prepared.normals) {
+                    commands.push_constants(VK_SHADER_STAGE_FRAGMENT_BIT, 0, bytes_of(prepared.uniforms.view_from_world));
+                }
+            }
+            bound_material = VK_NULL_HANDLE;
+        }
+        if (!pipeline_ready) continue;
+        if (bound_material != item.material) {
+            commands.bind_group(2, item.material);
+            bound_material = item.material;
+        }
+        if (bound_mesh != item.mesh) {
+            commands.bind_vertex_buffer(0, item.mesh->vertices);
+            commands.bind_index_buffer(item.mesh->indices);
+            bound_mesh = item.mesh;
+        }
+        commands.draw_indexed(item.mesh->index_count, instances, 0, 0, first_record);
+    }
+}
+
 void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set,
                                   bool clear_depth) {
     const ExtractedView& view = prepared.view;
@@ -396,47 +451,9 @@ void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const Prepared
         rect.layerCount = 1;
         vkCmdClearAttachments(commands.handle(), 1, &attachment, 1, &rect);
     }
-    commands.set_viewport(static_cast<float>(view.position.x()), static_cast<float>(view.position.y()), static_cast<float>(view.size.x()),
-                          static_cast<float>(view.size.y()), view.min_depth, view.max_depth);
-    commands.set_scissor(static_cast<std::int32_t>(view.position.x()), static_cast<std::int32_t>(view.position.y()), view.size.x(), view.size.y());
+    set_view_rect(commands, view);
+    draw_items(commands, prepared, view_set, draw_set, false);
     const std::uint32_t view_offset[] = {prepared.view_offset};
-    // Binds only what changed from the previous draw (the rasteriser
-    // revalidates its state on every bind) and draws each run of items with
-    // the same pipeline, mesh and material as one instanced draw: the items'
-    // records are consecutive, in item order.
-    std::optional<gpu::PipelineId> bound_pipeline;
-    bool pipeline_ready = false;
-    VkDescriptorSet bound_material = VK_NULL_HANDLE;
-    const GpuMesh* bound_mesh = nullptr;
-    const std::size_t end = prepared.first_item + prepared.item_count;
-    for (std::size_t i = prepared.first_item; i < end;) {
-        const DrawItem& item = items_[i];
-        std::size_t run = i + 1;
-        while (run < end && items_[run].pipeline == item.pipeline && items_[run].mesh == item.mesh && items_[run].material == item.material) ++run;
-        const auto first_record = static_cast<std::uint32_t>(i);
-        const auto instances = static_cast<std::uint32_t>(run - i);
-        i = run;
-        if (bound_pipeline != item.pipeline) {
-            bound_pipeline = item.pipeline;
-            pipeline_ready = commands.bind_pipeline(item.pipeline);
-            if (pipeline_ready) {
-                commands.bind_group(0, view_set, view_offset);
-                commands.bind_group(1, draw_set);
-            }
-            bound_material = VK_NULL_HANDLE;
-        }
-        if (!pipeline_ready) continue;
-        if (bound_material != item.material) {
-            commands.bind_group(2, item.material);
-            bound_material = item.material;
-        }
-        if (bound_mesh != item.mesh) {
-            commands.bind_vertex_buffer(0, item.mesh->vertices);
-            commands.bind_index_buffer(item.mesh->indices);
-            bound_mesh = item.mesh;
-        }
-        commands.draw_indexed(item.mesh->index_count, instances, 0, 0, first_record);
-    }
     const auto gizmo = [&](gpu::PipelineId id, const gpu::Buffer& buffer, std::uint32_t count) {
         if (count == 0 || !commands.bind_pipeline(id)) return;
         commands.bind_group(0, view_set, view_offset);
@@ -536,7 +553,6 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
 
 void ForwardRenderer::record_prepass(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set,
                                      VkDescriptorSet draw_set) {
-    const ExtractedView& view = prepared.view;
     commands.use(prepared.depth, gpu::Access::depth_attachment);
     gpu::ColorAttachment normals;
     if (prepared.normals) {
@@ -546,22 +562,8 @@ void ForwardRenderer::record_prepass(gpu::CommandRecorder& commands, const Prepa
     }
     const gpu::DepthAttachment depth{prepared.depth.view(), 0.0f};
     commands.begin_rendering({prepared.normals ? std::span(&normals, 1) : std::span<const gpu::ColorAttachment>(), &depth});
-    commands.set_viewport(static_cast<float>(view.position.x()), static_cast<float>(view.position.y()), static_cast<float>(view.size.x()),
-                          static_cast<float>(view.size.y()), view.min_depth, view.max_depth);
-    commands.set_scissor(static_cast<std::int32_t>(view.position.x()), static_cast<std::int32_t>(view.position.y()), view.size.x(), view.size.y());
-    const std::uint32_t view_offset[] = {prepared.view_offset};
-    const std::size_t end = prepared.first_item + prepared.item_count;
-    for (std::size_t i = prepared.first_item; i < end; ++i) {
-        const DrawItem& item = items_[i];
-        if (!item.prepass || !commands.bind_pipeline(*item.prepass)) continue;
-        commands.bind_group(0, view_set, view_offset);
-        commands.bind_group(1, draw_set);
-        commands.bind_group(2, item.material);
-        if (prepared.normals) commands.push_constants(VK_SHADER_STAGE_FRAGMENT_BIT, 0, bytes_of(prepared.uniforms.view_from_world));
-        commands.bind_vertex_buffer(0, item.mesh->vertices);
-        commands.bind_index_buffer(item.mesh->indices);
-        commands.draw_indexed(item.mesh->index_count, 1, 0, 0, static_cast<std::uint32_t>(i));
-    }
+    set_view_rect(commands, prepared.view);
+    draw_items(commands, prepared, view_set, draw_set, true);
     commands.end_rendering();
 }
 

@@ -105,6 +105,10 @@ private:
                      bool clear_depth);
     /// The view's prepass, its nodes in phase order and its forward pass as
     /// the main phase.
+    static void set_view_rect(gpu::CommandRecorder& commands, const ExtractedView& view);
+    /// The view's items in runs, with their forward or their prepass pipelines.
+    void draw_items(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set,
+                    bool prepass) const;
     void record_prepass(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set);
     void record_phases(gpu::Frame& frame, const ViewNodes* nodes, const PreparedView& prepared, VkDescriptorSet view_set,
                        VkDescriptorSet draw_set);

@@ -91,5 +91,31 @@ TEST_F(PrepassTest, ASphereCoversThePixelsOfItsProjectedDisc) {
     EXPECT_LT((normal(kSize / 2, kSize / 2) - Eigen::Vector3f::UnitZ()).norm(), 0.03f);
 }
 
+TEST_F(PrepassTest, OnlyOpaqueAndKeptMaskedFragmentsWriteDepth) {
+    struct Case {
+        const char* label;
+        AlphaMode mode;
+        float alpha;
+        bool writes;
+    };
+    const Case cases[] = {
+        {"opaque", AlphaOpaque{}, 0.2f, true},
+        {"masked, kept", AlphaMask{0.5f}, 0.8f, true},
+        {"masked, cut", AlphaMask{0.5f}, 0.2f, false},
+        {"blended", AlphaBlend{}, 0.8f, false},
+    };
+    app::Transform placed = app::Transform::from_xyz(0.0f, 0.0f, -5.0f);
+    placed.rotation = Eigen::Quaternionf(Eigen::AngleAxisf(1.5707963f, Eigen::Vector3f::UnitX()));
+    for (const Case& c : cases) {
+        StandardMaterial m;
+        m.base_color = {0.5f, 0.5f, 0.5f, c.alpha};
+        m.alpha_mode = c.mode;
+        const app::Entity mesh = spawn_mesh(Mesh::plane(100.0f), assets<StandardMaterial>().add(std::move(m)), placed);
+        app.update();
+        EXPECT_EQ(depth(kSize / 2, kSize / 2) > 0.0f, c.writes) << c.label;
+        world().despawn(mesh);
+    }
+}
+
 }  // namespace
 }  // namespace render_platform::render
