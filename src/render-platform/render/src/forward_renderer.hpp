@@ -4,7 +4,9 @@
 // view's visible meshes with the standard material and the gizmos into the
 // view's target, then copies the screenshot and read-back sources, submits
 // and waits for the GPU, and delivers what was read. A view drawn when read
-// is drawn only in a frame that reads its target. A frame with nothing to
+// is drawn only in a frame that reads its target. A view with a prepass
+// marker is drawn through the view phases: its prepass, the registered
+// nodes and the forward pass as the main phase. A frame with nothing to
 // draw, copy or upload submits nothing.
 
 #include <render_platform/render/material.hpp>
