@@ -5,7 +5,7 @@
 namespace render_platform::gpu {
 namespace {
 
-constexpr std::array<FormatInfo, 10> infos{{
+constexpr std::array<FormatInfo, 13> infos{{
     {VK_FORMAT_R8G8B8A8_UNORM, "rgba8unorm", 4, 1, false, false},
     {VK_FORMAT_R8G8B8A8_SRGB, "rgba8unorm-srgb", 4, 1, false, false},
     {VK_FORMAT_R16G16B16A16_SFLOAT, "rgba16float", 8, 1, false, false},
@@ -16,6 +16,9 @@ constexpr std::array<FormatInfo, 10> infos{{
     {VK_FORMAT_BC3_SRGB_BLOCK, "bc3-rgba-unorm-srgb", 16, 4, false, false},
     {VK_FORMAT_R32G32B32A32_SFLOAT, "rgba32float", 16, 1, false, false},
     {VK_FORMAT_B8G8R8A8_SRGB, "bgra8unorm-srgb", 4, 1, false, false},
+    {VK_FORMAT_D16_UNORM, "depth16unorm", 2, 1, true, false},
+    {VK_FORMAT_R16G16_SFLOAT, "rg16float", 4, 1, false, false},
+    {VK_FORMAT_R32G32B32A32_UINT, "rgba32uint", 16, 1, false, true},
 }};
 
 }  // namespace

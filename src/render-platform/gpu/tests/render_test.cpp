@@ -37,8 +37,8 @@ Image colour_target(GpuContext& context, Format format = Format::rgba8_unorm) {
                                  ImageUsage::color_attachment | ImageUsage::copy_src});
 }
 
-Image depth_target(GpuContext& context) {
-    return context.create_image({"depth", size, size, 1, 1, Format::d32_float, ImageKind::d2,
+Image depth_target(GpuContext& context, Format format = Format::d32_float) {
+    return context.create_image({"depth", size, size, 1, 1, format, ImageKind::d2,
                                  ImageUsage::depth_attachment | ImageUsage::copy_src});
 }
 
@@ -98,6 +98,11 @@ TEST_F(GpuTest, ClearsEveryTargetFormatToExactBytes) {
     };
     VkClearColorValue uint_clear{};
     uint_clear.uint32[0] = 0xDEADBEEFu;
+    VkClearColorValue uint4_clear{};
+    uint4_clear.uint32[0] = 1;
+    uint4_clear.uint32[1] = 2;
+    uint4_clear.uint32[2] = 0xDEADBEEFu;
+    uint4_clear.uint32[3] = 0x80000000u;
     const float r32 = 1.5f;
     std::vector<std::uint8_t> r32_bytes(4);
     std::memcpy(r32_bytes.data(), &r32, 4);
@@ -109,6 +114,8 @@ TEST_F(GpuTest, ClearsEveryTargetFormatToExactBytes) {
         {Format::rgba16_float, {{0.25f, 0.5f, -2.0f, 1.0f}}, {0x00, 0x34, 0x00, 0x38, 0x00, 0xC0, 0x00, 0x3C}},
         {Format::r32_float, {{r32, 0, 0, 0}}, r32_bytes},
         {Format::r32_uint, uint_clear, {0xEF, 0xBE, 0xAD, 0xDE}},
+        {Format::rg16_float, {{0.25f, -2.0f, 0.0f, 0.0f}}, {0x00, 0x34, 0x00, 0xC0}},
+        {Format::rgba32_uint, uint4_clear, {1, 0, 0, 0, 2, 0, 0, 0, 0xEF, 0xBE, 0xAD, 0xDE, 0, 0, 0, 0x80}},
     };
     for (const Case& c : cases) {
         const Image target = colour_target(*context, c.format);
@@ -128,17 +135,41 @@ TEST_F(GpuTest, ClearsEveryTargetFormatToExactBytes) {
         EXPECT_EQ(wrong, 0u) << format_info(c.format).name;
     }
 
-    const Image depth = depth_target(*context);
-    Frame frame = context->begin_frame();
-    frame.add_pass("clear depth", [&](CommandRecorder& r) {
-        const DepthAttachment attachment{depth.view(), 0.25f};
-        r.begin_rendering({{}, &attachment});
-        r.end_rendering();
-    });
-    context->submit(frame);
-    const Outcome<ImageData> read = context->read_image(depth);
-    ASSERT_TRUE(read.ok()) << read.error().what();
-    EXPECT_THAT(values_of<float>(read.value().bytes), ::testing::Each(0.25f));
+    for (const Format format : {Format::d32_float, Format::d16_unorm}) {
+        const Image depth = depth_target(*context, format);
+        Frame frame = context->begin_frame();
+        frame.add_pass("clear depth", [&](CommandRecorder& r) {
+            const DepthAttachment attachment{depth.view(), 0.25f};
+            r.begin_rendering({{}, &attachment});
+            r.end_rendering();
+        });
+        context->submit(frame);
+        const Outcome<ImageData> read = context->read_image(depth);
+        ASSERT_TRUE(read.ok()) << read.error().what();
+        ASSERT_EQ(read.value().bytes.size(), layer_bytes(format, size, size)) << format_info(format).name;
+        if (format == Format::d32_float) {
+            EXPECT_THAT(values_of<float>(read.value().bytes), ::testing::Each(0.25f));
+        } else {
+            // 0.25 of the unorm range, rounded to nearest.
+            EXPECT_THAT(values_of<std::uint16_t>(read.value().bytes), ::testing::Each(16384));
+        }
+    }
+}
+
+TEST_F(GpuTest, ScreenSpaceFormatsServeAsAttachmentsAndStorageImages) {
+    struct Case {
+        Format format;
+        ImageUsage usage;
+    };
+    const Case cases[] = {
+        {Format::d16_unorm, ImageUsage::depth_attachment | ImageUsage::sampled},
+        {Format::rg16_float, ImageUsage::color_attachment | ImageUsage::storage | ImageUsage::sampled},
+        {Format::rgba32_uint, ImageUsage::color_attachment | ImageUsage::storage | ImageUsage::sampled},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NO_THROW(context->create_image({"screen", size, size, 1, 1, c.format, ImageKind::d2, c.usage}))
+            << format_info(c.format).name;
+    }
 }
 
 TEST_F(GpuTest, FullTargetQuadCoversEveryPixel) {

@@ -10,11 +10,23 @@ layout(set = 2, binding = 1) uniform sampler2D normal_map_texture;
 #ifdef METALLIC_ROUGHNESS_TEXTURE
 layout(set = 2, binding = 2) uniform sampler2D metallic_roughness_texture;
 #endif
+#ifdef OCCLUSION_TEXTURE
+layout(set = 2, binding = 3) uniform sampler2D occlusion_texture;
+#endif
 
 const float PI = 3.14159265358979;
 
 vec3 srgb_encode(vec3 c) {
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+
+// Linear colour in the target's encoding.
+vec3 target_encode(vec3 color) {
+#ifdef SRGB_ENCODE
+    return srgb_encode(clamp(color, 0.0, 1.0));
+#else
+    return color;
+#endif
 }
 
 // GGX distribution, height-correlated Smith visibility, Schlick Fresnel.
@@ -42,6 +54,9 @@ vec4 shade_standard(DrawRecord draw, vec3 world_position, vec3 world_normal, vec
 #elif !defined(ALPHA_BLEND)
     base.a = 1.0;
 #endif
+#ifdef UNLIT
+    return vec4(target_encode(base.rgb), base.a);
+#else
 
     float metallic = draw.params.x;
     float perceptual_roughness = draw.params.y;
@@ -97,10 +112,12 @@ vec4 shade_standard(DrawRecord draw, vec3 world_position, vec3 world_normal, vec
         vec3 brdf = diffuse_color / PI + specular(f0, a2, n_dot_v, n_dot_l, clamp(dot(n, h), 0.0, 1.0), clamp(dot(l, h), 0.0, 1.0));
         color += brdf * light.intensity.rgb * attenuation * n_dot_l;
     }
-    color += view.ambient.rgb * diffuse_color;
-    color = (color + draw.emissive.rgb) * view.camera_position_exposure.w;
-#ifdef SRGB_ENCODE
-    color = srgb_encode(clamp(color, 0.0, 1.0));
+    float occlusion = 1.0;
+#ifdef OCCLUSION_TEXTURE
+    occlusion = texture(occlusion_texture, uv).r;
 #endif
-    return vec4(color, base.a);
+    color += view.ambient.rgb * diffuse_color * occlusion;
+    color = (color + draw.emissive.rgb) * view.camera_position_exposure.w;
+    return vec4(target_encode(color), base.a);
+#endif
 }

@@ -1,6 +1,7 @@
 #include "forward_renderer.hpp"
 
 #include <render_platform/render/camera.hpp>
+#include <render_platform/render/camera_settings.hpp>
 #include <render_platform/render/extended_material.hpp>
 #include <render_platform/render/gizmos.hpp>
 #include <render_platform/render/render_device.hpp>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 namespace render_platform::render::detail {
 namespace {
@@ -42,7 +44,7 @@ float srgb_encode(float c) {
 // The shader encodes colour itself where the target stores plain unorm bytes.
 bool encodes_in_shader(gpu::Format format) { return format == gpu::Format::rgba8_unorm; }
 
-constexpr std::uint8_t texture_base_color = 1, texture_normal_map = 2, texture_metallic_roughness = 4;
+constexpr std::uint8_t texture_base_color = 1, texture_normal_map = 2, texture_metallic_roughness = 4, texture_occlusion = 8;
 
 }  // namespace
 
@@ -58,6 +60,7 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
         {0, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
         {1, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
         {2, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+        {3, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
     };
     material_layout_ = context_->bindings().layout(material_entries);
     gpu::SamplerDesc sampler;
@@ -80,6 +83,7 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
     gpu::ColorTarget color;
     color.format = key.format;
     gpu::DepthState depth;
+    const bool prepass = key.kind == PipelineKind::prepass || key.kind == PipelineKind::prepass_mask;
     if (key.kind == PipelineKind::line || key.kind == PipelineKind::point) {
         if (key.kind == PipelineKind::line) defines.push_back({"LINES"});
         desc.label = key.kind == PipelineKind::line ? "gizmo_lines" : "gizmo_points";
@@ -101,6 +105,8 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
         if ((key.textures & texture_base_color) != 0) defines.push_back({"BASE_COLOR_TEXTURE"});
         if ((key.textures & texture_normal_map) != 0) defines.push_back({"NORMAL_MAP"});
         if ((key.textures & texture_metallic_roughness) != 0) defines.push_back({"METALLIC_ROUGHNESS_TEXTURE"});
+        if ((key.textures & texture_occlusion) != 0) defines.push_back({"OCCLUSION_TEXTURE"});
+        if (key.unlit) defines.push_back({"UNLIT"});
         desc.label = "pbr_forward";
         gpu::VertexBufferLayout layout{key.tangents ? 48u : 32u, false,
                                        {{0, gpu::VertexFormat::float32x3, 0},
@@ -109,7 +115,7 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
         if (key.tangents) layout.attributes.push_back({3, gpu::VertexFormat::float32x4, 32});
         desc.vertex_buffers = {layout};
         desc.cull = key.double_sided ? VK_CULL_MODE_NONE : VK_CULL_MODE_BACK_BIT;
-        if (key.kind == PipelineKind::mask) defines.push_back({"ALPHA_MASK"});
+        if (key.kind == PipelineKind::mask || key.kind == PipelineKind::prepass_mask) defines.push_back({"ALPHA_MASK"});
         if (key.kind == PipelineKind::blend) {
             defines.push_back({"ALPHA_BLEND"});
             color.blend = gpu::BlendMode::alpha;
@@ -118,12 +124,40 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
         desc.layout.sets = {view_layout_, draw_layout_, material_layout_};
         desc.vertex = {"render/pbr.vert", gpu::ShaderStage::vertex, defines};
         desc.fragment = gpu::ShaderSource{"render/pbr.frag", gpu::ShaderStage::fragment, defines};
+        // The forward pass after a prepass meets the depth the prepass wrote
+        // with the same vertex stage (the defines that differ do not reach it).
+        if (key.phasing == Phasing::after_prepass) depth.compare = VK_COMPARE_OP_GREATER_OR_EQUAL;
     }
     desc.color_targets = {color};
+    if (prepass) {
+        desc.label = "prepass";
+        desc.color_targets.clear();
+        if (key.phasing == Phasing::normals) {
+            defines.push_back({"NORMALS"});
+            desc.color_targets = {gpu::ColorTarget{gpu::Format::rgba16_float}};
+            desc.layout.push_constants = {{VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(Eigen::Matrix4f)}};
+        }
+        desc.vertex = {"render/pbr.vert", gpu::ShaderStage::vertex, defines};
+        desc.fragment = gpu::ShaderSource{"render/prepass.frag", gpu::ShaderStage::fragment, defines};
+    }
     desc.depth = depth;
     const gpu::PipelineId id = context_->pipelines().queue(std::move(desc));
     pipelines_.emplace(key, id);
     return id;
+}
+
+const gpu::Image& ForwardRenderer::normals_for(app::Entity camera, std::uint32_t width, std::uint32_t height) {
+    gpu::Image& normals = depths_[camera.to_bits()].normals;
+    if (!normals || normals.width() != width || normals.height() != height) {
+        gpu::ImageDesc desc;
+        desc.label = "camera_normals";
+        desc.width = width;
+        desc.height = height;
+        desc.format = gpu::Format::rgba16_float;
+        desc.usage = gpu::ImageUsage::color_attachment | gpu::ImageUsage::sampled | gpu::ImageUsage::copy_src;
+        normals = context_->create_image(desc);
+    }
+    return normals;
 }
 
 const gpu::Image& ForwardRenderer::depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height) {
@@ -159,6 +193,7 @@ VkDescriptorSet ForwardRenderer::material_set(RenderAssets& assets, const app::A
         {0, gpu::ImageSampler{view_of(material.base_color_texture), sampler_}},
         {1, gpu::ImageSampler{view_of(material.normal_map_texture), sampler_}},
         {2, gpu::ImageSampler{view_of(material.metallic_roughness_texture), sampler_}},
+        {3, gpu::ImageSampler{view_of(material.occlusion_texture), sampler_}},
     };
     return context_->bindings().group(material_layout_, resources);
 }
@@ -233,6 +268,22 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
     put(record.view_back, Eigen::Vector4f(view.world_back.x(), view.world_back.y(), view.world_back.z(), view.orthographic ? 1.0f : 0.0f));
     gather_lights(world, view.world_position, record);
     prepared.view_offset = view_records_.push(bytes_of(record));
+    prepared.phased = uses_view_phases(world, view.entity);
+    if (prepared.phased && world.has<NormalPrepass>(view.entity)) prepared.normals = normals_for(view.entity, target->width(), target->height());
+    const Phasing forward_phasing = prepared.phased ? Phasing::after_prepass : Phasing::none;
+    const Phasing prepass_phasing = prepared.normals ? Phasing::normals : Phasing::none;
+    if (prepared.phased) {
+        ViewUniforms& uniforms = prepared.uniforms;
+        uniforms.view_from_world = view.view_from_world;
+        uniforms.world_from_view = view.view_from_world.inverse();
+        uniforms.clip_from_view = view.clip_from_view;
+        uniforms.view_from_clip = view.clip_from_view.inverse();
+        uniforms.clip_from_world = clip_from_world;
+        const auto previous = previous_clip_from_world_.find(view.entity.to_bits());
+        uniforms.previous_clip_from_world = previous != previous_clip_from_world_.end() ? previous->second : clip_from_world;
+        uniforms.target_size = Eigen::Vector2f(static_cast<float>(target->width()), static_cast<float>(target->height()));
+        uniforms.viewport_size = view.size.cast<float>();
+    }
 
     const auto* meshes = world.get_resource<app::Assets<Mesh>>();
     const auto* materials = world.get_resource<app::Assets<StandardMaterial>>();
@@ -250,7 +301,8 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
         // A normal map needs the mesh's tangents; without them it is not used.
         const std::uint8_t textures = (material->base_color_texture ? texture_base_color : 0) |
                                       (material->normal_map_texture && mesh->has_tangents ? texture_normal_map : 0) |
-                                      (material->metallic_roughness_texture ? texture_metallic_roughness : 0);
+                                      (material->metallic_roughness_texture ? texture_metallic_roughness : 0) |
+                                      (material->occlusion_texture ? texture_occlusion : 0);
 
         const bool blend = std::holds_alternative<AlphaBlend>(material->alpha_mode) ||
                            std::holds_alternative<AlphaMultiply>(material->alpha_mode);
@@ -259,7 +311,12 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
                                                                                              : PipelineKind::opaque;
         DrawItem item;
         item.mesh = mesh;
-        item.pipeline = pipeline({format, kind, material->double_sided, mesh->has_tangents, textures});
+        item.pipeline = pipeline({format, kind, material->double_sided, mesh->has_tangents, textures, material->unlit, forward_phasing});
+        if (prepared.phased && !blend) {
+            const PipelineKind prepass_kind = kind == PipelineKind::mask ? PipelineKind::prepass_mask : PipelineKind::prepass;
+            item.prepass = pipeline({format, prepass_kind, material->double_sided, mesh->has_tangents,
+                                     static_cast<std::uint8_t>(textures & texture_base_color), false, prepass_phasing});
+        }
         item.material = material_set(assets, images, *material);
         item.record = draw;
         item.distance = (transform.translation() - view.world_position).norm();
@@ -288,8 +345,8 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
         return a.blend ? a.distance > b.distance : a.distance < b.distance;
     });
     for (std::size_t i = prepared.first_item; i < items_.size(); ++i) draw_records_.push_back(items_[i].record);
-    if (line_count_ > 0) prepared.lines = pipeline({format, PipelineKind::line, true, false, 0});
-    if (point_count_ > 0) prepared.points = pipeline({format, PipelineKind::point, true, false, 0});
+    if (line_count_ > 0) prepared.lines = pipeline({format, PipelineKind::line, true, false, 0, false, Phasing::none});
+    if (point_count_ > 0) prepared.points = pipeline({format, PipelineKind::point, true, false, 0, false, Phasing::none});
     prepared.draw_target = ViewDrawTarget{prepared_.size(), nullptr, &camera_layers, format, view_layout_, VK_NULL_HANDLE, prepared.view_offset};
     prepared_.push_back(std::move(prepared));
     if (const auto* view_draws = world.get_resource<ViewDraws>()) {
@@ -309,8 +366,63 @@ void ForwardRenderer::upload(gpu::Buffer& buffer, std::span<const std::byte> byt
     std::memcpy(buffer.mapped().data(), bytes.data(), bytes.size());
 }
 
-void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, const ViewDraws* view_draws, VkDescriptorSet view_set,
-                                  VkDescriptorSet draw_set) {
+void ForwardRenderer::set_view_rect(gpu::CommandRecorder& commands, const ExtractedView& view) {
+    commands.set_viewport(static_cast<float>(view.position.x()), static_cast<float>(view.position.y()), static_cast<float>(view.size.x()),
+                          static_cast<float>(view.size.y()), view.min_depth, view.max_depth);
+    commands.set_scissor(static_cast<std::int32_t>(view.position.x()), static_cast<std::int32_t>(view.position.y()), view.size.x(), view.size.y());
+}
+
+void ForwardRenderer::draw_items(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set,
+                                 bool prepass) const {
+    const std::uint32_t view_offset[] = {prepared.view_offset};
+    const auto pipeline_of = [&](const DrawItem& item) { return prepass ? item.prepass : std::optional<gpu::PipelineId>(item.pipeline); };
+    // Binds only what changed from the previous draw (the rasteriser
+    // revalidates its state on every bind) and draws each run of items with
+    // the same pipeline, mesh and material as one instanced draw: the items'
+    // records are consecutive, in item order.
+    std::optional<gpu::PipelineId> bound_pipeline;
+    bool pipeline_ready = false;
+    VkDescriptorSet bound_material = VK_NULL_HANDLE;
+    const GpuMesh* bound_mesh = nullptr;
+    const std::size_t end = prepared.first_item + prepared.item_count;
+    for (std::size_t i = prepared.first_item; i < end;) {
+        const DrawItem& item = items_[i];
+        const std::optional<gpu::PipelineId> pipeline = pipeline_of(item);
+        std::size_t run = i + 1;
+        while (run < end && pipeline_of(items_[run]) == pipeline && items_[run].mesh == item.mesh && items_[run].material == item.material) ++run;
+        const auto first_record = static_cast<std::uint32_t>(i);
+        const auto instances = static_cast<std::uint32_t>(run - i);
+        i = run;
+        // Blended items have no prepass pipeline.
+        if (!pipeline) continue;
+        if (bound_pipeline != pipeline) {
+            bound_pipeline = pipeline;
+            pipeline_ready = commands.bind_pipeline(*pipeline);
+            if (pipeline_ready) {
+                commands.bind_group(0, view_set, view_offset);
+                commands.bind_group(1, draw_set);
+                if (prepass && prepared.normals) {
+                    commands.push_constants(VK_SHADER_STAGE_FRAGMENT_BIT, 0, bytes_of(prepared.uniforms.view_from_world));
+                }
+            }
+            bound_material = VK_NULL_HANDLE;
+        }
+        if (!pipeline_ready) continue;
+        if (bound_material != item.material) {
+            commands.bind_group(2, item.material);
+            bound_material = item.material;
+        }
+        if (bound_mesh != item.mesh) {
+            commands.bind_vertex_buffer(0, item.mesh->vertices);
+            commands.bind_index_buffer(item.mesh->indices);
+            bound_mesh = item.mesh;
+        }
+        commands.draw_indexed(item.mesh->index_count, instances, 0, 0, first_record);
+    }
+}
+
+void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, const ViewDraws* view_draws,
+                                  VkDescriptorSet view_set, VkDescriptorSet draw_set, bool clear_depth) {
     const ExtractedView& view = prepared.view;
     commands.use(prepared.target, gpu::Access::color_attachment);
     commands.use(prepared.depth, gpu::Access::depth_attachment);
@@ -334,7 +446,7 @@ void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const Prepared
     if (whole) color.clear = clear;
     gpu::DepthAttachment depth;
     depth.view = prepared.depth.view();
-    depth.clear = 0.0f;
+    if (clear_depth) depth.clear = 0.0f;
     commands.begin_rendering({std::span(&color, 1), &depth});
     if (!whole && clear) {
         VkClearAttachment attachment{};
@@ -346,47 +458,9 @@ void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const Prepared
         rect.layerCount = 1;
         vkCmdClearAttachments(commands.handle(), 1, &attachment, 1, &rect);
     }
-    commands.set_viewport(static_cast<float>(view.position.x()), static_cast<float>(view.position.y()), static_cast<float>(view.size.x()),
-                          static_cast<float>(view.size.y()), view.min_depth, view.max_depth);
-    commands.set_scissor(static_cast<std::int32_t>(view.position.x()), static_cast<std::int32_t>(view.position.y()), view.size.x(), view.size.y());
+    set_view_rect(commands, view);
+    draw_items(commands, prepared, view_set, draw_set, false);
     const std::uint32_t view_offset[] = {prepared.view_offset};
-    // Binds only what changed from the previous draw (the rasteriser
-    // revalidates its state on every bind) and draws each run of items with
-    // the same pipeline, mesh and material as one instanced draw: the items'
-    // records are consecutive, in item order.
-    std::optional<gpu::PipelineId> bound_pipeline;
-    bool pipeline_ready = false;
-    VkDescriptorSet bound_material = VK_NULL_HANDLE;
-    const GpuMesh* bound_mesh = nullptr;
-    const std::size_t end = prepared.first_item + prepared.item_count;
-    for (std::size_t i = prepared.first_item; i < end;) {
-        const DrawItem& item = items_[i];
-        std::size_t run = i + 1;
-        while (run < end && items_[run].pipeline == item.pipeline && items_[run].mesh == item.mesh && items_[run].material == item.material) ++run;
-        const auto first_record = static_cast<std::uint32_t>(i);
-        const auto instances = static_cast<std::uint32_t>(run - i);
-        i = run;
-        if (bound_pipeline != item.pipeline) {
-            bound_pipeline = item.pipeline;
-            pipeline_ready = commands.bind_pipeline(item.pipeline);
-            if (pipeline_ready) {
-                commands.bind_group(0, view_set, view_offset);
-                commands.bind_group(1, draw_set);
-            }
-            bound_material = VK_NULL_HANDLE;
-        }
-        if (!pipeline_ready) continue;
-        if (bound_material != item.material) {
-            commands.bind_group(2, item.material);
-            bound_material = item.material;
-        }
-        if (bound_mesh != item.mesh) {
-            commands.bind_vertex_buffer(0, item.mesh->vertices);
-            commands.bind_index_buffer(item.mesh->indices);
-            bound_mesh = item.mesh;
-        }
-        commands.draw_indexed(item.mesh->index_count, instances, 0, 0, first_record);
-    }
     if (view_draws != nullptr) {
         ViewDrawTarget target = prepared.draw_target;
         target.view = &prepared.view;
@@ -473,8 +547,15 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
                 for (const gpu::Image& image : sampled_) commands.use(image, gpu::Access::sampled);
             });
         }
+        const auto* nodes = world.get_resource<ViewNodes>();
         for (const PreparedView& prepared : prepared_) {
-            frame.add_pass("camera", [&](gpu::CommandRecorder& commands) { record_view(commands, prepared, view_draws, view_set, draw_set); });
+            if (prepared.phased) {
+                record_phases(frame, nodes, view_draws, prepared, view_set, draw_set);
+            } else {
+                frame.add_pass("camera", [&](gpu::CommandRecorder& commands) {
+                    record_view(commands, prepared, view_draws, view_set, draw_set, true);
+                });
+            }
         }
         record_readbacks(world, assets, frame);
         context_->submit(frame);
@@ -482,8 +563,49 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
     }
 
     std::erase_if(depths_, [](const auto& entry) { return !entry.second.used; });
+    for (const PreparedView& prepared : prepared_) {
+        if (prepared.phased) previous_clip_from_world_[prepared.view.entity.to_bits()] = prepared.uniforms.clip_from_world;
+    }
+    std::erase_if(previous_clip_from_world_, [&](const auto& entry) { return !depths_.contains(entry.first); });
     if (auto gizmos = world.get_resource_mut<Gizmos>()) gizmos.bypass_change_detection().clear();
     deliver(world);
+}
+
+void ForwardRenderer::record_prepass(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set,
+                                     VkDescriptorSet draw_set) {
+    commands.use(prepared.depth, gpu::Access::depth_attachment);
+    gpu::ColorAttachment normals;
+    if (prepared.normals) {
+        commands.use(*prepared.normals, gpu::Access::color_attachment);
+        normals.view = prepared.normals->view();
+        normals.clear = VkClearColorValue{{0.0f, 0.0f, 0.0f, 0.0f}};
+    }
+    const gpu::DepthAttachment depth{prepared.depth.view(), 0.0f};
+    commands.begin_rendering({prepared.normals ? std::span(&normals, 1) : std::span<const gpu::ColorAttachment>(), &depth});
+    set_view_rect(commands, prepared.view);
+    draw_items(commands, prepared, view_set, draw_set, true);
+    commands.end_rendering();
+}
+
+void ForwardRenderer::record_phases(gpu::Frame& frame, const ViewNodes* nodes, const ViewDraws* view_draws, const PreparedView& prepared,
+                                    VkDescriptorSet view_set, VkDescriptorSet draw_set) {
+    frame.add_pass("prepass", [&](gpu::CommandRecorder& commands) { record_prepass(commands, prepared, view_set, draw_set); });
+    const ViewTextures textures{prepared.target, prepared.depth, prepared.normals ? &*prepared.normals : nullptr};
+    const auto run = [&](const ViewNode& node) {
+        try {
+            frame.add_pass(node.label, [&](gpu::CommandRecorder& commands) {
+                node.record(ViewNodeContext{prepared.view, prepared.uniforms, textures, commands});
+            });
+        } catch (const std::exception& error) {
+            vorrik_log::error(kLogTarget, "view node \"{}\" of camera {} is skipped: {}", node.label, app::debug_string(prepared.view.entity),
+                              error.what());
+        }
+    };
+    const std::span<const ViewNode> all = nodes != nullptr ? nodes->nodes() : std::span<const ViewNode>();
+    const auto main = std::find_if(all.begin(), all.end(), [](const ViewNode& node) { return node.phase >= ViewPhase::main; });
+    std::for_each(all.begin(), main, run);
+    frame.add_pass("camera", [&](gpu::CommandRecorder& commands) { record_view(commands, prepared, view_draws, view_set, draw_set, false); });
+    std::for_each(main, all.end(), run);
 }
 
 void ForwardRenderer::record_readbacks(app::World& world, RenderAssets& assets, gpu::Frame& frame) {

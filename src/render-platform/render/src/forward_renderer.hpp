@@ -4,13 +4,16 @@
 // view's visible meshes with the standard material and the gizmos into the
 // view's target, then copies the screenshot and read-back sources, submits
 // and waits for the GPU, and delivers what was read. A view drawn when read
-// is drawn only in a frame that reads its target. A frame with nothing to
+// is drawn only in a frame that reads its target. A view with a prepass
+// marker is drawn through the view phases: its prepass, the registered
+// nodes and the forward pass as the main phase. A frame with nothing to
 // draw, copy or upload submits nothing.
 
 #include <render_platform/render/material.hpp>
 #include <render_platform/render/pbr_records.hpp>
 #include <render_platform/render/render_assets.hpp>
 #include <render_platform/render/view_draws.hpp>
+#include <render_platform/render/view_nodes.hpp>
 #include <render_platform/render/views.hpp>
 
 #include <render_platform/app/world.hpp>
@@ -23,6 +26,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -35,7 +39,15 @@ public:
     void render(app::World& world, RenderAssets& assets);
 
 private:
-    enum class PipelineKind : std::uint8_t { opaque, mask, blend, line, point };
+    enum class PipelineKind : std::uint8_t { opaque, mask, blend, line, point, prepass, prepass_mask };
+    /// How a view drawn through phases uses a pipeline.
+    enum class Phasing : std::uint8_t {
+        none,
+        /// A forward pipeline passing fragments at the prepass's depth.
+        after_prepass,
+        /// A prepass pipeline writing normals too.
+        normals,
+    };
     struct PipelineKey {
         gpu::Format format;
         PipelineKind kind;
@@ -43,11 +55,15 @@ private:
         bool tangents;
         /// `texture_*` bits of the material's textures in use.
         std::uint8_t textures;
+        bool unlit;
+        Phasing phasing;
         auto operator<=>(const PipelineKey&) const = default;
     };
     struct DrawItem {
         const GpuMesh* mesh;
         gpu::PipelineId pipeline;
+        /// For a view drawn through phases: the opaque or masked item's prepass pipeline.
+        std::optional<gpu::PipelineId> prepass;
         VkDescriptorSet material;
         float distance;
         bool blend;
@@ -57,6 +73,8 @@ private:
         ExtractedView view;
         gpu::Image target;
         gpu::Image depth;
+        /// View-space normals, for a camera with `NormalPrepass`.
+        std::optional<gpu::Image> normals;
         std::uint32_t view_offset = 0;
         /// Position among the frame's extracted views: the draw order.
         std::size_t rank = 0;
@@ -65,14 +83,20 @@ private:
         gpu::PipelineId lines = 0;
         gpu::PipelineId points = 0;
         ViewDrawTarget draw_target;
+        /// Drawn through the view phases, with `uniforms` for its nodes.
+        bool phased = false;
+        ViewUniforms uniforms;
     };
     struct DepthTarget {
         gpu::Image image;
+        gpu::Image normals;
         bool used = false;
     };
 
     gpu::PipelineId pipeline(const PipelineKey& key);
     const gpu::Image& depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height);
+    /// The camera's normal image (rgba16float), beside its depth image.
+    const gpu::Image& normals_for(app::Entity camera, std::uint32_t width, std::uint32_t height);
     void prepare_views(app::World& world, RenderAssets& assets);
     void prepare_view(app::World& world, RenderAssets& assets, std::size_t rank);
     /// The images read this frame by screenshots, read-backs and `TargetReads`.
@@ -82,7 +106,16 @@ private:
     VkDescriptorSet material_set(RenderAssets& assets, const app::Assets<Image>& images, const StandardMaterial& material);
     void upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label);
     void record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, const ViewDraws* view_draws, VkDescriptorSet view_set,
-                     VkDescriptorSet draw_set);
+                     VkDescriptorSet draw_set, bool clear_depth);
+    /// The view's prepass, its nodes in phase order and its forward pass as
+    /// the main phase.
+    static void set_view_rect(gpu::CommandRecorder& commands, const ExtractedView& view);
+    /// The view's items in runs, with their forward or their prepass pipelines.
+    void draw_items(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set,
+                    bool prepass) const;
+    void record_prepass(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set);
+    void record_phases(gpu::Frame& frame, const ViewNodes* nodes, const ViewDraws* view_draws, const PreparedView& prepared,
+                       VkDescriptorSet view_set, VkDescriptorSet draw_set);
     void record_readbacks(app::World& world, RenderAssets& assets, gpu::Frame& frame);
     void deliver(app::World& world);
 
@@ -94,6 +127,8 @@ private:
     gpu::Image white_;
     std::map<PipelineKey, gpu::PipelineId> pipelines_;
     std::unordered_map<std::uint64_t, DepthTarget> depths_;
+    // Per camera drawn through the phases: the last frame's clip_from_world.
+    std::unordered_map<std::uint64_t, Eigen::Matrix4f> previous_clip_from_world_;
 
     std::vector<ExtractedView> views_;
     std::vector<app::AssetId<Image>> reads_;

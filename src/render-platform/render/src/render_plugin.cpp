@@ -12,6 +12,7 @@
 #include <render_platform/render/render_device.hpp>
 #include <render_platform/render/storage_buffer.hpp>
 #include <render_platform/render/target_reads.hpp>
+#include <render_platform/render/view_nodes.hpp>
 
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/asset_plugin.hpp>
@@ -31,6 +32,7 @@ void RenderPlugin::build(app::App& app) {
     world.init_resource<DirectionalLightShadowMap>();
     world.init_resource<PointLightShadowMap>();
     world.init_resource<Gizmos>();
+    world.init_resource<ViewNodes>();
 
     std::shared_ptr<gpu::GpuContext> device = context;
     if (!device) {

@@ -224,5 +224,47 @@ TEST_F(RenderTest, NormalMapAndMetallicRoughnessTextureShadeAsTheirClosedForms) 
     }
 }
 
+TEST_F(RenderTest, UnlitShowsTheBaseColourAndOcclusionDimsOnlyTheAmbientShare) {
+    // A plane seen from straight above, ambient of 1 / exposure (alone it
+    // shows the base colour) and a directional light 60 degrees off the normal.
+    world().resource_mut<AmbientLight>()->brightness = 1.0f / Exposure{}.exposure();
+    app::Transform sun;
+    sun.rotation = Eigen::Quaternionf(Eigen::AngleAxisf(-1.0471976f, Eigen::Vector3f::UnitZ())) *
+                   Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitZ(), Eigen::Vector3f::UnitY());
+    const app::Handle<Image> occlusion = assets<Image>().add(Image::from_pixels(1, 1, TextureFormat::rgba8_unorm, {64, 255, 255, 255}));
+    const app::Handle<Image> image = target(16, 16);
+    OrthographicProjection ortho;
+    ortho.scaling_mode = ScalingFixedVertical{4.0f};
+    const app::Entity eye = spawn_camera(image, testing::looking({0, 5, 0}, {0, -1, 0}));
+    world().insert(eye, Projection{ortho});
+    const Eigen::Vector3f base(0.6f, 0.3f, 0.2f);
+    struct Case {
+        const char* label;
+        bool unlit;
+        bool occluded;
+        bool lit_by_sun;
+        Eigen::Vector3f expected;  // linear
+    };
+    const float occluded = 64.0f / 255.0f;
+    const Case cases[] = {
+        {"unlit under sun and ambient", true, false, true, base},
+        {"unlit ignores occlusion", true, true, true, base},
+        {"ambient only", false, false, false, base},
+        {"occluded ambient", false, true, false, base * occluded},
+    };
+    for (const Case& c : cases) {
+        const app::Entity light = world().spawn(DirectionalLight{Eigen::Vector3f::Ones(), c.lit_by_sun ? 20000.0f : 0.0f}, sun);
+        StandardMaterial m;
+        m.base_color = {base.x(), base.y(), base.z(), 1.0f};
+        m.unlit = c.unlit;
+        if (c.occluded) m.occlusion_texture = occlusion;
+        const app::Entity mesh = spawn_mesh(Mesh::plane(4.0f), assets<StandardMaterial>().add(std::move(m)), app::Transform());
+        const auto got = pixel(capture(image), 8, 8);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], testing::srgb_byte(c.expected[k]), 1) << c.label << " channel " << k;
+        world().despawn(mesh);
+        world().despawn(light);
+    }
+}
+
 }  // namespace
 }  // namespace render_platform::render

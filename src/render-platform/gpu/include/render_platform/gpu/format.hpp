@@ -11,7 +11,8 @@ namespace render_platform::gpu {
 
 /// `bgra8_srgb` is the window swapchain's format.
 enum class Format : std::uint8_t {
-    rgba8_unorm, rgba8_srgb, rgba16_float, r32_float, r32_uint, d32_float, bc3_unorm, bc3_srgb, rgba32_float, bgra8_srgb
+    rgba8_unorm, rgba8_srgb, rgba16_float, r32_float, r32_uint, d32_float, bc3_unorm, bc3_srgb, rgba32_float, bgra8_srgb,
+    d16_unorm, rg16_float, rgba32_uint
 };
 
 struct FormatInfo {

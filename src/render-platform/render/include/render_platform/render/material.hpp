@@ -56,6 +56,10 @@ struct StandardMaterial {
     std::optional<app::Handle<Image>> normal_map_texture;
     /// Linear; roughness in green and metallic in blue multiply the factors.
     std::optional<app::Handle<Image>> metallic_roughness_texture;
+    /// Linear; red multiplies the ambient light's share.
+    std::optional<app::Handle<Image>> occlusion_texture;
+    /// Shown as its base colour (times the texture), without lighting.
+    bool unlit = false;
     /// Flips the green channel of `normal_map_texture`; carried, not drawn yet.
     bool flip_normal_map_y = false;
     /// Transmission values for the effect steps; the forward renderer reads
