@@ -180,7 +180,7 @@ TEST(SceneUpdate, HeadlessPlaysAndEditorStopOrPauseHoldsTimeWithoutCatchingUp) {
     EXPECT_EQ(test.world(0).sim_time, 3 * kStep) << "no editor: the tick runs";
     EXPECT_EQ(test.world(1).sim_time, 3 * kStep);
 
-    for (const Editor editor : {Editor{.play_state = tarquen_editor::PlayState::Editor, .paused = false},
+    for (const Editor& editor : {Editor{.play_state = tarquen_editor::PlayState::Editor, .paused = false},
                                Editor{.play_state = tarquen_editor::PlayState::Playing, .paused = true}}) {
         test.app.insert_resource(editor);
         const auto before = test.world(0).sim_time;
