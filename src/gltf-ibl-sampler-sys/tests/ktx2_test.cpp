@@ -91,7 +91,7 @@ TEST(Ktx2, RoundTripsThroughTheReader) {
             }
         }
         const auto file = ktx2::write(texture);
-        const Texture read = ktx2::read(file);
+        const Texture read = ktx2::read(file, "cube.ktx2");
         EXPECT_EQ(read.vkFormat, c.format);
         EXPECT_EQ(read.width, c.side);
         EXPECT_EQ(read.height, c.side);
@@ -145,13 +145,53 @@ TEST(Ktx2, ReaderRefusesFilesOutsideTheSubsetOrInconsistent) {
         std::vector<std::byte> file = good;
         c.corrupt(file);
         try {
-            ktx2::read(file);
+            ktx2::read(file, "cube.ktx2");
             ADD_FAILURE() << c.what << " was read";
         } catch (const Ktx2Error& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.what << ": " << error.what();
         }
     }
-    EXPECT_NO_THROW(ktx2::read(good));
+    EXPECT_NO_THROW(ktx2::read(good, "cube.ktx2"));
+}
+
+TEST(Ktx2, HugeDeclaredSizesAreRefusedNamingTheFileAndTheSize) {
+    // A side of 2^31 texels of four bytes makes a face of 2^64 bytes, which
+    // wraps to 0: with empty levels such a file would read as a texture whose
+    // images hold none of its texels.
+    const auto levelsOfNoBytes = [](std::vector<std::byte>& f) {
+        putU32(f, 12, 37);
+        putU32(f, 16, 1);
+        putU32(f, 20, 1u << 31);
+        putU32(f, 24, 1u << 31);
+        putU32(f, 40, 1);
+        putU64(f, 88, 0);
+        putU64(f, 96, 0);
+    };
+    struct Case {
+        const char* what;
+        void (*corrupt)(std::vector<std::byte>&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"side", levelsOfNoBytes, "a texture of 2147483648 x 2147483648 texels exceeds the largest side of 16384"},
+        {"wide", [](auto& f) { putU32(f, 20, 100000); }, "a texture of 100000 x 8 texels exceeds"},
+        {"tall", [](auto& f) { putU32(f, 24, 16385); }, "a texture of 8 x 16385 texels exceeds"},
+        {"mip chain", [](auto& f) { putU32(f, 40, 1000000); }, "level count 1000000 does not fit 8 x 8 texels"},
+        {"layers", [](auto& f) { putU32(f, 32, 100000); }, "(depth 0, 100000 layers)"},
+        {"faces", [](auto& f) { putU32(f, 36, 1000000); }, "face count 1000000 is not 1 or 6"},
+    };
+    const std::vector<std::byte> good = ktx2::write(cube(97, 8, 3, 8));
+    for (const Case& c : cases) {
+        std::vector<std::byte> file = good;
+        c.corrupt(file);
+        try {
+            ktx2::read(file, "baked/specular.ktx2");
+            ADD_FAILURE() << c.what << " was read";
+        } catch (const Ktx2Error& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("KTX2 file baked/specular.ktx2: ", 0), 0u) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.what << ": " << error.what();
+        }
+    }
 }
 
 TEST(Ktx2, WriterRefusesTexturesOutsideTheSubset) {

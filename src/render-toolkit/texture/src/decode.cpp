@@ -83,6 +83,28 @@ struct StbFree {
     void operator()(void* p) const noexcept { stbi_image_free(p); }
 };
 
+[[noreturn]] void too_large(std::int64_t width, std::int64_t height) {
+    throw TextureError(fmt::format("Could not load texture file: an image of {}x{} exceeds the decoding limit of {} bytes", width, height,
+                                   kMaxDecodedBytes));
+}
+
+std::uint32_t big_endian(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+}
+
+/// Refuses a PNG whose header declares more than the limit. The codec
+/// refuses a PNG above its own, larger limit with no word on the size.
+void check_png_header(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kHeaderEnd = 26;  // signature, IHDR length and type, width, height, depth, colour type
+    if (!matches(bytes, ImageFormat::Png) || bytes.size() < kHeaderEnd || !std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR")) return;
+    const std::uint64_t width = big_endian(bytes, 16);
+    const std::uint64_t height = big_endian(bytes, 20);
+    const std::size_t channel = bytes[24] == 16 ? 2 : 1;
+    // Colour types 0 grey, 2 RGB, 3 palette (at least RGB), 4 grey and alpha, 6 RGBA.
+    const std::size_t channels = bytes[25] == 0 ? 1 : bytes[25] == 4 ? 2 : bytes[25] == 6 ? 4 : 3;
+    if (width * height > kMaxDecodedBytes / (channels * channel)) too_large(std::int64_t(width), std::int64_t(height));
+}
+
 [[noreturn]] void codec_error() {
     const char* reason = stbi_failure_reason();
     throw TextureError(fmt::format("Could not load texture file: {}", reason != nullptr ? reason : "unknown codec error"));
@@ -106,15 +128,13 @@ DynamicImage dyn_image_from_buffer(std::span<const std::uint8_t> bytes, const st
     int w = 0;
     int h = 0;
     int channels = 0;
+    check_png_header(bytes);
     if (stbi_info_from_memory(data, size, &w, &h, &channels) == 0) codec_error();
     const bool hdr = stbi_is_hdr_from_memory(data, size) != 0;
     const bool wide = !hdr && stbi_is_16_bit_from_memory(data, size) != 0;
     if (hdr) channels = channels == 4 ? 4 : 3;
     const std::size_t channel = hdr ? 4 : wide ? 2 : 1;
-    if (w <= 0 || h <= 0 || std::size_t(w) * std::size_t(h) * std::size_t(channels) * channel > kMaxDecodedBytes) {
-        throw TextureError(fmt::format("Could not load texture file: an image of {}x{} exceeds the decoding limit of {} bytes", w, h,
-                                       kMaxDecodedBytes));
-    }
+    if (w <= 0 || h <= 0 || std::size_t(w) * std::size_t(h) * std::size_t(channels) * channel > kMaxDecodedBytes) too_large(w, h);
     DynamicImage out;
     out.width = static_cast<std::uint32_t>(w);
     out.height = static_cast<std::uint32_t>(h);

@@ -86,6 +86,59 @@ TEST(MipTextureLoader, FormatIsGuessedByDefaultAndTakenFromTheExtensionWhenAsked
     EXPECT_TRUE(contains(ktx2, "Failed to load image noext: Unsupported texture format: Ktx2")) << ktx2;
 }
 
+/// `file` with the width and height its header declares replaced; the pixel
+/// data stays that of the small image it was encoded from.
+std::vector<std::uint8_t> declaring(std::vector<std::uint8_t> file, std::uint32_t width, std::uint32_t height) {
+    const auto put_be = [&](std::size_t at, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
+    };
+    if (file[0] == 0x89) {  // PNG: IHDR is the first chunk
+        put_be(16, width, 4);
+        put_be(20, height, 4);
+    } else if (file[0] == 0xFF) {  // JPEG: the baseline frame header
+        for (std::size_t at = 2; at + 9 < file.size(); ++at) {
+            if (file[at] == 0xFF && file[at + 1] == 0xC0) {
+                put_be(at + 5, height, 2);
+                put_be(at + 7, width, 2);
+                break;
+            }
+        }
+    } else {  // Radiance HDR: the resolution line
+        const std::string text(file.begin(), file.end());
+        const std::size_t line = text.find("-Y ");
+        const std::size_t end = text.find('\n', line);
+        const std::string resolution = "-Y " + std::to_string(height) + " +X " + std::to_string(width);
+        file.erase(file.begin() + line, file.begin() + end);
+        file.insert(file.begin() + line, resolution.begin(), resolution.end());
+    }
+    return file;
+}
+
+TEST(MipTextureLoader, AnImageDeclaringMoreThanTheDecodingLimitIsRefusedNamingTheFileAndTheSize) {
+    struct Case {
+        const char* path;
+        std::vector<std::uint8_t> file;
+        const char* size;
+    };
+    const auto rgba = photo_like(4, 4);
+    const Case cases[] = {
+        {"huge.png", declaring(encode_png(rgba, 4, 4), 100000, 100000), "100000x100000"},
+        {"wide.png", declaring(encode_png(rgba, 4, 4), 16384, 8193), "16384x8193"},
+        {"tall.png", declaring(encode_png(rgba, 4, 4), 8193, 16384), "8193x16384"},
+        {"huge.jpg", declaring(testing::encode_jpeg(rgba, 4, 4), 60000, 50000), "60000x50000"},
+        {"huge.hdr", declaring(testing::encode_hdr(std::vector<float>(4 * 4 * 3, 1.0f), 4, 4), 100000, 20000), "100000x20000"},
+    };
+    AssetRig rig;
+    for (const Case& c : cases) {
+        rig.write(c.path, c.file);
+        const std::string error = rig.error(load(rig, c.path));
+        EXPECT_TRUE(contains(error, std::string("Failed to load image ") + c.path + ": ")) << error;
+        EXPECT_TRUE(contains(error, std::string("an image of ") + c.size + " exceeds the decoding limit of " +
+                                        std::to_string(kMaxDecodedBytes) + " bytes"))
+            << error;
+    }
+}
+
 TEST(MipTextureLoader, PathsBySettings) {
     render::SamplerDescriptor descriptor;
     descriptor.address_mode_u = render::AddressMode::MirrorRepeat;
