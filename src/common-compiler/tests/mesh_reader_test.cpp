@@ -4,6 +4,7 @@
 
 #include <vorrik_log/testing/log_capture.hpp>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -213,6 +214,38 @@ TEST(MeshReader, DaeMeshCarriesItsMaterial) {
     EXPECT_TRUE(set.materials.contains(*set.meshes[0].second.material));
     EXPECT_EQ(InFileMeshSet(set).into_render_meshes().size(), 1u);
     EXPECT_NE(load_error_text(bytes_of("<COLLADA>"), "bad.dae").find("\"bad.dae\": "), std::string::npos);
+}
+
+TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndTheValue) {
+    const std::string cube = test::dae_text(test::unit_cube());
+    const auto replaced = [&](std::string_view from, std::string_view to) {
+        std::string text = cube;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {replaced("<p>", "<p>2\"2 "), "holds `2\"2`, which is not a whole number"},
+        {replaced("<p>", "<p>-1 "), "holds `-1`, which is not a whole number"},
+        {replaced("count=\"24\"", "count=\"4000000000\""), "<float_array> at byte "},
+        {replaced("<triangles count=\"12\"", "<triangles count=\"99999999999999999999\""), "declares a count of 99999999999999999999, "},
+        {replaced("count=\"24\"", "count=\"0\""), "<float_array> at byte 315 declares no values (count 0)"},
+        {replaced(" count=\"24\"", ""), "declares no values (count missing)"},
+        {replaced("</COLLADA>", ""), "Start-end tags mismatch at byte "},
+    };
+    for (const Case& c : cases) {
+        const std::string error = load_error_text(bytes_of(c.text), "meshes/arm.dae");
+        EXPECT_EQ(error.rfind("\"meshes/arm.dae\": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    const std::string huge = load_error_text(bytes_of(cases[2].text), "meshes/arm.dae");
+    EXPECT_NE(huge.find(fmt::format("declares a count of 4000000000, more than a file of {} bytes can hold", cases[2].text.size())),
+              std::string::npos)
+        << huge;
 }
 
 TEST(MeshReader, DaeTexturePathsResolveFromTheMeshDirectory) {
