@@ -229,12 +229,15 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
         std::string message;
     };
     const Case cases[] = {
-        {replaced("<p>", "<p>2\"2 "), "holds `2\"2`, which is not a whole number"},
-        {replaced("<p>", "<p>-1 "), "holds `-1`, which is not a whole number"},
+        {replaced("<p>0 ", "<p>2\"2 "), "holds `2\"2`, which is not a whole number"},
+        {replaced("<p>0 ", "<p>-1 "), "holds `-1`, which is not a whole number"},
         {replaced("count=\"24\"", "count=\"4000000000\""), "<float_array> at byte "},
         {replaced("<triangles count=\"12\"", "<triangles count=\"99999999999999999999\""), "declares a count of 99999999999999999999, "},
         {replaced("count=\"24\"", "count=\"0\""), "<float_array> at byte 315 declares no values (count 0)"},
         {replaced(" count=\"24\"", ""), "declares no values (count missing)"},
+        {replaced("count=\"24\"", "count=\"25\""), "<float_array> at byte 315 holds 24 values, fewer than its count of 25"},
+        {replaced("<triangles count=\"12\"", "<triangles count=\"11\""), "<p> of <triangles> at byte 902 holds 36 indices, not the 33 of 33 vertices with 1 each"},
+        {replaced("offset=\"0\"/>", "offset=\"1\"/>"), "holds 36 indices, not the 72 of 36 vertices with 2 each"},
         {replaced("</COLLADA>", ""), "Start-end tags mismatch at byte "},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace common_compiler::mesh {
@@ -15,6 +18,40 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 /// The index lists the COLLADA reader walks until their text ends: a word
 /// that is not a whole number stops it from moving on, and it loops.
 bool is_index_list(std::string_view name) { return name == "p" || name == "vcount" || name == "h"; }
+
+bool is_text(const pugi::xml_node& node) { return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata; }
+
+std::size_t word_count(const pugi::xml_node& list) {
+    std::size_t words = 0;
+    for (const pugi::xml_node text : list.children()) {
+        if (!is_text(text)) continue;
+        const std::string_view value = text.value();
+        for (std::size_t at = 0; at < value.size(); ++at) {
+            if (!is_space(value[at]) && (at == 0 || is_space(value[at - 1]))) ++words;
+        }
+    }
+    return words;
+}
+
+/// The whole numbers of the list added up, saturating; other words count 0.
+unsigned __int128 sum_of_words(const pugi::xml_node& list) {
+    constexpr unsigned __int128 kMax = UINT64_MAX;
+    unsigned __int128 sum = 0;
+    for (const pugi::xml_node text : list.children()) {
+        if (!is_text(text)) continue;
+        unsigned __int128 word = 0;
+        for (const char c : std::string_view(text.value())) {
+            if (is_digit(c)) {
+                word = std::min(word * 10 + static_cast<unsigned>(c - '0'), kMax);
+            } else {
+                sum = std::min(sum + word, kMax);
+                word = 0;
+            }
+        }
+        sum = std::min(sum + word, kMax);
+    }
+    return sum;
+}
 
 bool is_value_array(std::string_view name) { return name.size() > 6 && name.substr(name.size() - 6) == "_array"; }
 
@@ -30,20 +67,62 @@ public:
             throw LoadError::parse(fmt::format("{}: <{}> at byte {} declares a count of {}, more than a file of {} bytes can hold",
                                                quoted_path_, node.name(), node.offset_debug(), count.value(), file_bytes_));
         }
-        // The reader leaves an array without values unset, then reads it.
-        if (is_value_array(node.name()) && node.attribute("count").as_ullong() == 0) {
-            throw LoadError::parse(fmt::format("{}: <{}> at byte {} declares no values (count {})", quoted_path_, node.name(),
-                                               node.offset_debug(), node.attribute("count") ? node.attribute("count").value() : "missing"));
-        }
+        if (is_value_array(node.name())) check_value_count(node);
         if (is_index_list(node.name())) {
             for (const pugi::xml_node text : node.children()) {
-                if (text.type() == pugi::node_pcdata || text.type() == pugi::node_cdata) check_whole_numbers(node, text.value());
+                if (is_text(text)) check_whole_numbers(node, text.value());
             }
         }
+        check_index_counts(node);
         return true;
     }
 
 private:
+    /// The reader leaves an array without values unset, then reads it; and
+    /// it loses the mesh it was building when an array holds fewer values
+    /// than its count.
+    void check_value_count(const pugi::xml_node& array) const {
+        const pugi::xml_attribute count = array.attribute("count");
+        if (count.as_ullong() == 0) {
+            throw LoadError::parse(fmt::format("{}: <{}> at byte {} declares no values (count {})", quoted_path_, array.name(),
+                                               array.offset_debug(), count ? count.value() : "missing"));
+        }
+        if (const std::size_t values = word_count(array); values < count.as_ullong()) {
+            throw LoadError::parse(fmt::format("{}: <{}> at byte {} holds {} values, fewer than its count of {}", quoted_path_,
+                                               array.name(), array.offset_debug(), values, count.value()));
+        }
+    }
+
+    /// The reader refuses a list of indices that does not fit its primitive's
+    /// count, but loses the mesh it was building when it does. Lines are
+    /// left out: it mends their count itself.
+    void check_index_counts(const pugi::xml_node& primitive) const {
+        const std::string_view name = primitive.name();
+        if (name != "triangles" && name != "polylist" && name != "polygons" && name != "tristrips" && name != "trifans") return;
+        unsigned __int128 per_vertex = 1;
+        for (const pugi::xml_node input : primitive.children("input")) {
+            per_vertex = std::max<unsigned __int128>(per_vertex, static_cast<unsigned __int128>(input.attribute("offset").as_ullong()) + 1);
+        }
+        unsigned __int128 vertices = 0;
+        if (name == "triangles") vertices = static_cast<unsigned __int128>(primitive.attribute("count").as_ullong()) * 3;
+        if (name == "polylist") vertices = sum_of_words(primitive.child("vcount"));
+        const auto text = [](unsigned __int128 value) {
+            return std::to_string(static_cast<std::uint64_t>(std::min<unsigned __int128>(value, UINT64_MAX)));
+        };
+        for (const pugi::xml_node list : primitive.children("p")) {
+            const std::size_t indices = word_count(list);
+            if (vertices > 0 && indices != vertices * per_vertex) {
+                throw LoadError::parse(fmt::format("{}: <p> of <{}> at byte {} holds {} indices, not the {} of {} vertices with {} each",
+                                                   quoted_path_, name, list.offset_debug(), indices, text(vertices * per_vertex),
+                                                   text(vertices), text(per_vertex)));
+            }
+            if (vertices == 0 && indices % per_vertex != 0) {
+                throw LoadError::parse(fmt::format("{}: <p> of <{}> at byte {} holds {} indices, not a whole number of vertices with {} each",
+                                                   quoted_path_, name, list.offset_debug(), indices, text(per_vertex)));
+            }
+        }
+    }
+
     void check_whole_numbers(const pugi::xml_node& list, std::string_view text) const {
         for (std::size_t at = 0; at < text.size(); ++at) {
             if (is_space(text[at]) || is_digit(text[at])) continue;

@@ -5,7 +5,10 @@
 #include "asset_rig.hpp"
 #include "image_fixtures.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace render_toolkit::io::texture {
 namespace {
@@ -60,6 +63,34 @@ TEST(Decoding, GuessesPngJpegAndHdrFromContent) {
         }
     }
     EXPECT_THROW(dyn_image_from_buffer(std::vector<std::uint8_t>{1, 2, 3}, std::nullopt), TextureError);
+}
+
+TEST(Decoding, AnHdrImageWhoseRunLengthDataEndsInsideAScanlineIsRefused) {
+    std::vector<float> rgb(16 * 4 * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = 0.5f + float(i % 7);
+    const std::vector<std::uint8_t> good = testing::encode_hdr(rgb, 16, 4);
+    const std::vector<std::uint8_t> scanline{2, 2, 0, 16};
+    const std::size_t first_runs = std::size_t(std::search(good.begin(), good.end(), scanline.begin(), scanline.end()) - good.begin()) + 4;
+    ASSERT_LT(first_runs, good.size());
+    struct Case {
+        std::size_t size;
+        const char* error;
+    };
+    const Case cases[] = {
+        {first_runs, "inside scanline 0"},
+        {first_runs + 1, "inside scanline 0"},
+        {good.size() - 5, "inside scanline 3"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> cut(good.begin(), good.begin() + std::ptrdiff_t(c.size));
+        try {
+            dyn_image_from_buffer(cut, std::nullopt);
+            ADD_FAILURE() << c.size << " bytes decoded";
+        } catch (const TextureError& e) {
+            EXPECT_TRUE(contains(e.what(), fmt::format("the Radiance HDR data ends at byte {} {}", c.size, c.error))) << e.what();
+        }
+    }
+    EXPECT_EQ(dyn_image_from_buffer(good, std::nullopt).width, 16u);
 }
 
 TEST(MipTextureLoader, FormatIsGuessedByDefaultAndTakenFromTheExtensionWhenAsked) {
