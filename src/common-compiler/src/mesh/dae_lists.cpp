@@ -1,7 +1,6 @@
-#include "formats.hpp"
+#include "dae_check.hpp"
 
 #include <fmt/format.h>
-#include <pugixml.hpp>
 
 #include <algorithm>
 #include <cstdint>
@@ -141,12 +140,17 @@ private:
 
 }  // namespace
 
-void check_dae_lists(std::span<const std::uint8_t> bytes, const std::string& quoted_path) {
+void check_dae_lists(pugi::xml_document& document, std::size_t file_bytes, const std::string& quoted_path) {
+    ListCheck check(file_bytes, quoted_path);
+    document.traverse(check);
+}
+
+void check_dae(std::span<const std::uint8_t> bytes, const std::string& quoted_path) {
     pugi::xml_document document;
     const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
     if (!result) throw LoadError::parse(fmt::format("{}: {} at byte {}", quoted_path, result.description(), result.offset));
-    ListCheck check(bytes.size(), quoted_path);
-    document.traverse(check);
+    check_dae_lists(document, bytes.size(), quoted_path);
+    check_dae_references(document, quoted_path);
 }
 
 }  // namespace common_compiler::mesh

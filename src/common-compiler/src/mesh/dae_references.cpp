@@ -1,0 +1,124 @@
+#include "dae_check.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+
+namespace common_compiler::mesh {
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+/// The meshes' references and indices, checked as the COLLADA reader follows
+/// them: it loses the mesh it was building when one does not resolve or
+/// points past its source.
+class ReferenceCheck {
+public:
+    ReferenceCheck(const pugi::xml_document& document, const std::string& quoted_path) : quoted_path_(quoted_path) {
+        for (const pugi::xpath_node& found : document.select_nodes("//*[@id]")) {
+            ids_.emplace(found.node().attribute("id").value(), found.node());
+        }
+    }
+
+    void check_mesh(const pugi::xml_node& mesh) const {
+        for (const pugi::xml_node source : mesh.children("source")) {
+            if (const pugi::xml_node accessor = source.child("technique_common").child("accessor")) {
+                resolve(accessor, [](std::string_view name) { return name.ends_with("_array"); }, "an array");
+            }
+        }
+        for (const pugi::xml_node vertices : mesh.children("vertices")) {
+            for (const pugi::xml_node input : vertices.children("input")) resolve(input, is_source, "a <source>");
+        }
+        for (const pugi::xml_node primitive : mesh.children()) {
+            if (primitive.name() == std::string_view("source") || primitive.name() == std::string_view("vertices")) continue;
+            check_primitive(primitive);
+        }
+    }
+
+private:
+    static bool is_source(std::string_view name) { return name == "source"; }
+    static bool is_vertices(std::string_view name) { return name == "vertices"; }
+
+    /// The element that `node`'s source attribute names, of a kind `fits`.
+    template <class Fits>
+    pugi::xml_node resolve(const pugi::xml_node& node, Fits fits, std::string_view kind) const {
+        const std::string_view reference = node.attribute("source").value();
+        const auto found = reference.starts_with('#') ? ids_.find(reference.substr(1)) : ids_.end();
+        if (found == ids_.end() || !fits(found->second.name())) {
+            throw LoadError::parse(fmt::format("{}: <{}> at byte {} names `{}` as its source, which is not {} of the file", quoted_path_,
+                                               node.name(), node.offset_debug(), reference, kind));
+        }
+        return found->second;
+    }
+
+    /// How many elements the source's accessor holds (0 without one).
+    static std::uint64_t element_count(const pugi::xml_node& source) {
+        return source.child("technique_common").child("accessor").attribute("count").as_ullong();
+    }
+
+    void check_primitive(const pugi::xml_node& primitive) const {
+        struct Channel {
+            std::uint64_t offset;
+            std::uint64_t elements;
+        };
+        std::vector<Channel> channels;
+        std::uint64_t per_vertex = 1;
+        for (const pugi::xml_node input : primitive.children("input")) {
+            const bool vertex = input.attribute("semantic").value() == std::string_view("VERTEX");
+            const pugi::xml_node target = resolve(input, vertex ? is_vertices : is_source, vertex ? "a <vertices>" : "a <source>");
+            std::uint64_t elements = std::numeric_limits<std::uint64_t>::max();
+            if (vertex) {
+                for (const pugi::xml_node channel : target.children("input")) {
+                    elements = std::min(elements, element_count(resolve(channel, is_source, "a <source>")));
+                }
+            } else {
+                elements = element_count(target);
+            }
+            const std::uint64_t offset = input.attribute("offset").as_ullong();
+            channels.push_back({offset, elements});
+            per_vertex = std::max(per_vertex, offset + 1);
+        }
+        for (const pugi::xml_node list : primitive.children("p")) check_indices(primitive, list, channels, per_vertex);
+    }
+
+    template <class Channels>
+    void check_indices(const pugi::xml_node& primitive, const pugi::xml_node& list, const Channels& channels, std::uint64_t per_vertex) const {
+        std::uint64_t position = 0;
+        for (const pugi::xml_node text : list.children()) {
+            const std::string_view value = text.value();
+            for (std::size_t at = 0; at < value.size();) {
+                if (is_space(value[at])) {
+                    ++at;
+                    continue;
+                }
+                std::uint64_t index = std::numeric_limits<std::uint64_t>::max();
+                const auto [end, error] = std::from_chars(value.data() + at, value.data() + value.size(), index);
+                at = std::size_t(end - value.data()) + (end == value.data() + at ? 1 : 0);
+                for (const auto& channel : channels) {
+                    if (position % per_vertex == channel.offset && index >= channel.elements) {
+                        throw LoadError::parse(fmt::format("{}: <p> of <{}> at byte {} holds index {}, past the {} elements of its input",
+                                                           quoted_path_, primitive.name(), list.offset_debug(), index, channel.elements));
+                    }
+                }
+                ++position;
+            }
+        }
+    }
+
+    const std::string& quoted_path_;
+    std::unordered_map<std::string_view, pugi::xml_node> ids_;
+};
+
+}  // namespace
+
+void check_dae_references(const pugi::xml_document& document, const std::string& quoted_path) {
+    const ReferenceCheck check(document, quoted_path);
+    for (const pugi::xpath_node& mesh : document.select_nodes("//geometry/mesh")) check.check_mesh(mesh.node());
+}
+
+}  // namespace common_compiler::mesh
