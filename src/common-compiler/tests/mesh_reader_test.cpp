@@ -224,6 +224,8 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
         EXPECT_NE(at, std::string::npos) << from;
         return text.replace(at, from.size(), to);
     };
+    std::string polygons = replaced("<triangles count=\"12\"", "<polygons count=\"2\"");
+    polygons.replace(polygons.find("</triangles>"), 12, "</polygons>");
     struct Case {
         std::string text;
         std::string message;
@@ -241,6 +243,7 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
         {replaced("source=\"#cube-positions\"", "source=\"#nowhere\""), "names `#nowhere` as its source, which is not a <source> of the file"},
         {replaced("source=\"#cube-vertices\"", "source=\"#cube-positions\""), "names `#cube-positions` as its source, which is not a <vertices>"},
         {replaced("<p>0 ", "<p>8 "), "<p> of <triangles> at byte 902 holds index 8, past the 8 elements of its input"},
+        {polygons, "<polygons> at byte 819 declares a count of 2 but holds 1 <p> lists"},
         {replaced("</COLLADA>", ""), "Start-end tags mismatch at byte "},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -93,17 +94,31 @@ private:
     }
 
     /// The reader refuses a list of indices that does not fit its primitive's
-    /// count, but loses the mesh it was building when it does. Lines are
-    /// left out: it mends their count itself.
+    /// count, but loses the mesh it was building when it does; and it stops
+    /// the program when the lists it read are not as many as the count.
+    /// Lines are left out: it mends their count itself.
     void check_index_counts(const pugi::xml_node& primitive) const {
         const std::string_view name = primitive.name();
-        if (name != "triangles" && name != "polylist" && name != "polygons" && name != "tristrips" && name != "trifans") return;
+        const bool one_list_each = name == "polygons" || name == "tristrips" || name == "trifans" || name == "linestrips";
+        if (name != "triangles" && name != "polylist" && !one_list_each) return;
+        const std::uint64_t count = primitive.attribute("count").as_ullong();
+        const auto lists = [&](std::string_view what, std::size_t found) {
+            if (found != count) {
+                throw LoadError::parse(fmt::format("{}: <{}> at byte {} declares a count of {} but holds {} {}", quoted_path_, name,
+                                                   primitive.offset_debug(), count, found, what));
+            }
+        };
+        if (one_list_each) {
+            const auto p = primitive.children("p");
+            lists("<p> lists", static_cast<std::size_t>(std::distance(p.begin(), p.end())));
+        }
+        if (name == "polylist") lists("<vcount> entries", word_count(primitive.child("vcount")));
         unsigned __int128 per_vertex = 1;
         for (const pugi::xml_node input : primitive.children("input")) {
             per_vertex = std::max<unsigned __int128>(per_vertex, static_cast<unsigned __int128>(input.attribute("offset").as_ullong()) + 1);
         }
         unsigned __int128 vertices = 0;
-        if (name == "triangles") vertices = static_cast<unsigned __int128>(primitive.attribute("count").as_ullong()) * 3;
+        if (name == "triangles") vertices = static_cast<unsigned __int128>(count) * 3;
         if (name == "polylist") vertices = sum_of_words(primitive.child("vcount"));
         const auto text = [](unsigned __int128 value) {
             return std::to_string(static_cast<std::uint64_t>(std::min<unsigned __int128>(value, UINT64_MAX)));

@@ -166,7 +166,12 @@ DynamicImage dyn_image_from_buffer(std::span<const std::uint8_t> bytes, const st
     const bool wide = !hdr && stbi_is_16_bit_from_memory(data, size) != 0;
     if (hdr) channels = channels == 4 ? 4 : 3;
     const std::size_t channel = hdr ? 4 : wide ? 2 : 1;
-    if (w <= 0 || h <= 0 || std::size_t(w) * std::size_t(h) * std::size_t(channels) * channel > kMaxDecodedBytes) too_large(w, h);
+    const std::size_t decoded = std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0)) * std::size_t(channels) * channel;
+    if (w <= 0 || h <= 0 || decoded > kMaxDecodedBytes) too_large(w, h);
+    if (decoded / kMaxExpansion > bytes.size()) {
+        throw TextureError(fmt::format("Could not load texture file: an image of {}x{} from {} bytes would expand more than {} times", w, h,
+                                       bytes.size(), kMaxExpansion));
+    }
     if (hdr) check_hdr_runs(bytes, w, h);
     DynamicImage out;
     out.width = static_cast<std::uint32_t>(w);

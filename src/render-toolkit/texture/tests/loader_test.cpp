@@ -170,6 +170,28 @@ TEST(MipTextureLoader, AnImageDeclaringMoreThanTheDecodingLimitIsRefusedNamingTh
     }
 }
 
+TEST(Decoding, AHeaderDeclaringFarMorePixelsThanItsDataCouldHoldIsRefused) {
+    // A run-length TGA header of 50448 x 2584 RGB pixels (391 MB) over 155
+    // bytes of runs, as the fuzzer found it, and a PNG of 4 x 4 declaring
+    // 4096 x 4096.
+    std::vector<std::uint8_t> tga{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0xC5, 0x18, 0x0A, 24, 0};
+    tga.resize(173, '!');
+    const std::vector<std::uint8_t> png = declaring(encode_png(photo_like(4, 4), 4, 4), 4096, 4096);
+    for (const auto& [file, size] : {std::pair{tga, "50448x2584 from 173 bytes"}, std::pair{png, "4096x4096 from"}}) {
+        try {
+            dyn_image_from_buffer(file, std::nullopt);
+            ADD_FAILURE() << size << " decoded";
+        } catch (const TextureError& e) {
+            EXPECT_TRUE(contains(e.what(), std::string("an image of ") + size)) << e.what();
+            EXPECT_TRUE(contains(e.what(), "would expand more than 65536 times")) << e.what();
+        }
+    }
+    // A flat image packs far better than a photograph, and still decodes.
+    const std::vector<std::uint8_t> flat_png = encode_png(testing::flat(1024, 1024, {10, 20, 30, 255}), 1024, 1024);
+    EXPECT_GT(1024u * 1024u * 4u / flat_png.size(), 50u);
+    EXPECT_EQ(dyn_image_from_buffer(flat_png, std::nullopt).width, 1024u);
+}
+
 TEST(MipTextureLoader, PathsBySettings) {
     render::SamplerDescriptor descriptor;
     descriptor.address_mode_u = render::AddressMode::MirrorRepeat;
