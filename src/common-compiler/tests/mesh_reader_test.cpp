@@ -244,6 +244,8 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
         {replaced("source=\"#cube-vertices\"", "source=\"#cube-positions\""), "names `#cube-positions` as its source, which is not a <vertices>"},
         {replaced("<p>0 ", "<p>8 "), "<p> of <triangles> at byte 902 holds index 8, past the 8 elements of its input"},
         {polygons, "<polygons> at byte 819 declares a count of 2 but holds 1 <p> lists"},
+        {replaced("url=\"#scene\"", "url=\"other.dae#scene\""), "<instance_visual_scene> at byte 1246 names `other.dae#scene`, which is no element"},
+        {replaced("url=\"#cube-mesh\"", "url=\"#cube\""), "<instance_geometry> at byte 1131 names `#cube`, which is no element"},
         {replaced("</COLLADA>", ""), "Start-end tags mismatch at byte "},
     };
     for (const Case& c : cases) {

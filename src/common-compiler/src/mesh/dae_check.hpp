@@ -14,8 +14,9 @@ namespace common_compiler::mesh {
 /// Counts against the file's size, value arrays against their counts and
 /// index lists against their primitives.
 void check_dae_lists(pugi::xml_document& document, std::size_t file_bytes, const std::string& quoted_path);
-/// Every source a mesh names resolves to an element of the right kind, and
-/// every index lies inside the source its input reads.
+/// Every link names an element of the file, every source a mesh names
+/// resolves to an element of the right kind, and every index lies inside
+/// the source its input reads.
 void check_dae_references(const pugi::xml_document& document, const std::string& quoted_path);
 
 }  // namespace common_compiler::mesh

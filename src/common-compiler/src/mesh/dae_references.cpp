@@ -40,6 +40,21 @@ public:
         }
     }
 
+    /// Every instance and every other `url` names an element of this file,
+    /// an instanced material by its `target`: the reader knows no other
+    /// files, and leaves what it was building when a link does not resolve.
+    void check_links(const pugi::xml_document& document) const {
+        for (const pugi::xpath_node& found : document.select_nodes("//*[@url] | //*[starts-with(name(), 'instance_')]")) {
+            const pugi::xml_node node = found.node();
+            const pugi::xml_attribute link = node.attribute(node.name() == std::string_view("instance_material") ? "target" : "url");
+            const std::string_view reference = link.value();
+            if (!reference.starts_with('#') || !ids_.contains(reference.substr(1))) {
+                throw LoadError::parse(fmt::format("{}: <{}> at byte {} names `{}`, which is no element of the file", quoted_path_,
+                                                   node.name(), node.offset_debug(), reference));
+            }
+        }
+    }
+
 private:
     static bool is_source(std::string_view name) { return name == "source"; }
     static bool is_vertices(std::string_view name) { return name == "vertices"; }
@@ -118,6 +133,7 @@ private:
 
 void check_dae_references(const pugi::xml_document& document, const std::string& quoted_path) {
     const ReferenceCheck check(document, quoted_path);
+    check.check_links(document);
     for (const pugi::xpath_node& mesh : document.select_nodes("//geometry/mesh")) check.check_mesh(mesh.node());
 }
 
