@@ -246,6 +246,7 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
         {polygons, "<polygons> at byte 819 declares a count of 2 but holds 1 <p> lists"},
         {replaced("url=\"#scene\"", "url=\"other.dae#scene\""), "<instance_visual_scene> at byte 1246 names `other.dae#scene`, which is no element"},
         {replaced("url=\"#cube-mesh\"", "url=\"#cube\""), "<instance_geometry> at byte 1131 names `#cube`, which is no element"},
+        {replaced("count=\"24\">", "count=\"24\">1e "), "<float_array> at byte 315 holds `1e`, which is not a real number"},
         {replaced("</COLLADA>", ""), "Start-end tags mismatch at byte "},
     };
     for (const Case& c : cases) {

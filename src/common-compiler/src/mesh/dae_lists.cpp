@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -18,6 +19,41 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 /// The index lists the COLLADA reader walks until their text ends: a word
 /// that is not a whole number stops it from moving on, and it loops.
 bool is_index_list(std::string_view name) { return name == "p" || name == "vcount" || name == "h"; }
+
+/// The lists the COLLADA reader reads as real numbers; a word that is not
+/// one makes it throw and lose the node or mesh it was building.
+bool is_real_list(std::string_view name) {
+    return name == "float_array" || name == "float" || name == "color" || name == "matrix" || name == "translate" || name == "rotate" ||
+           name == "scale" || name == "lookat" || name == "skew";
+}
+
+/// A real number as the reader writes them: a sign, digits with a point or
+/// a point and digits, an exponent; or nan, inf or infinity in any case.
+bool is_real(std::string_view word) {
+    if (!word.empty() && (word.front() == '+' || word.front() == '-')) word.remove_prefix(1);
+    std::string lower(word);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower == "nan" || lower == "inf" || lower == "infinity") return true;
+    std::size_t at = 0;
+    const auto digits = [&] {
+        const std::size_t start = at;
+        while (at < word.size() && is_digit(word[at])) ++at;
+        return at > start;
+    };
+    const bool whole = digits();
+    bool fraction = false;
+    if (at < word.size() && word[at] == '.') {
+        ++at;
+        fraction = digits();
+    }
+    if (!whole && !fraction) return false;
+    if (at < word.size() && (word[at] == 'e' || word[at] == 'E')) {
+        ++at;
+        if (at < word.size() && (word[at] == '+' || word[at] == '-')) ++at;
+        if (!digits()) return false;
+    }
+    return at == word.size();
+}
 
 bool is_text(const pugi::xml_node& node) { return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata; }
 
@@ -68,9 +104,9 @@ public:
                                                quoted_path_, node.name(), node.offset_debug(), count.value(), file_bytes_));
         }
         if (is_value_array(node.name())) check_value_count(node);
-        if (is_index_list(node.name())) {
+        if (is_index_list(node.name()) || is_real_list(node.name())) {
             for (const pugi::xml_node text : node.children()) {
-                if (is_text(text)) check_whole_numbers(node, text.value());
+                if (is_text(text)) check_words(node, text.value(), is_index_list(node.name()));
             }
         }
         check_index_counts(node);
@@ -137,15 +173,19 @@ private:
         }
     }
 
-    void check_whole_numbers(const pugi::xml_node& list, std::string_view text) const {
-        for (std::size_t at = 0; at < text.size(); ++at) {
-            if (is_space(text[at]) || is_digit(text[at])) continue;
-            std::size_t start = at;
-            while (start > 0 && !is_space(text[start - 1])) --start;
-            std::size_t end = at;
-            while (end < text.size() && !is_space(text[end])) ++end;
-            throw LoadError::parse(fmt::format("{}: <{}> at byte {} holds `{}`, which is not a whole number", quoted_path_, list.name(),
-                                               list.offset_debug(), text.substr(start, end - start)));
+    /// Each word of `text` is a whole number, or with `whole` false a real one.
+    void check_words(const pugi::xml_node& list, std::string_view text, bool whole) const {
+        for (std::size_t at = 0; at < text.size();) {
+            if (is_space(text[at])) {
+                ++at;
+                continue;
+            }
+            const std::size_t start = at;
+            while (at < text.size() && !is_space(text[at])) ++at;
+            const std::string_view word = text.substr(start, at - start);
+            if (whole ? std::all_of(word.begin(), word.end(), is_digit) : is_real(word)) continue;
+            throw LoadError::parse(fmt::format("{}: <{}> at byte {} holds `{}`, which is not a {} number", quoted_path_, list.name(),
+                                               list.offset_debug(), word, whole ? "whole" : "real"));
         }
     }
 
