@@ -240,13 +240,14 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
         {replaced("count=\"24\"", "count=\"25\""), "<float_array> at byte 315 holds 24 values, fewer than its count of 25"},
         {replaced("<triangles count=\"12\"", "<triangles count=\"11\""), "<p> of <triangles> at byte 902 holds 36 indices, not the 33 of 33 vertices with 1 each"},
         {replaced("offset=\"0\"/>", "offset=\"1\"/>"), "holds 36 indices, not the 72 of 36 vertices with 2 each"},
-        {replaced("source=\"#cube-positions\"", "source=\"#nowhere\""), "names `#nowhere` as its source, which is not a <source> of the file"},
+        {replaced("source=\"#cube-positions\"", "source=\"#nowhere\""), "<input> at byte 746 names `#nowhere`, which is no element of the file"},
         {replaced("source=\"#cube-vertices\"", "source=\"#cube-positions\""), "names `#cube-positions` as its source, which is not a <vertices>"},
         {replaced("<p>0 ", "<p>8 "), "<p> of <triangles> at byte 902 holds index 8, past the 8 elements of its input"},
         {polygons, "<polygons> at byte 819 declares a count of 2 but holds 1 <p> lists"},
         {replaced("url=\"#scene\"", "url=\"other.dae#scene\""), "<instance_visual_scene> at byte 1246 names `other.dae#scene`, which is no element"},
         {replaced("url=\"#cube-mesh\"", "url=\"#cube\""), "<instance_geometry> at byte 1131 names `#cube`, which is no element"},
         {replaced("count=\"24\">", "count=\"24\">1e "), "<float_array> at byte 315 holds `1e`, which is not a real number"},
+        {replaced("offset=\"0\"/>", "offset=\"0\"/><inPut/>"), "<inPut> at byte 902 is no element the COLLADA reader reads inside <triangles>"},
         {replaced("</COLLADA>", ""), "Start-end tags mismatch at byte "},
     };
     for (const Case& c : cases) {

@@ -18,13 +18,13 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 /// The index lists the COLLADA reader walks until their text ends: a word
 /// that is not a whole number stops it from moving on, and it loops.
-bool is_index_list(std::string_view name) { return name == "p" || name == "vcount" || name == "h"; }
+bool is_index_list(std::string_view name) { return name == "p" || name == "vcount" || name == "h" || name == "v"; }
 
 /// The lists the COLLADA reader reads as real numbers; a word that is not
 /// one makes it throw and lose the node or mesh it was building.
 bool is_real_list(std::string_view name) {
     return name == "float_array" || name == "float" || name == "color" || name == "matrix" || name == "translate" || name == "rotate" ||
-           name == "scale" || name == "lookat" || name == "skew";
+           name == "scale" || name == "lookat" || name == "skew" || name == "bind_shape_matrix";
 }
 
 /// A real number as the reader writes them: a sign, digits with a point or
@@ -89,6 +89,11 @@ unsigned __int128 sum_of_words(const pugi::xml_node& list) {
     return sum;
 }
 
+bool is_primitive(std::string_view name) {
+    return name == "triangles" || name == "polylist" || name == "polygons" || name == "tristrips" || name == "trifans" || name == "lines" ||
+           name == "linestrips";
+}
+
 bool is_value_array(std::string_view name) { return name.size() > 6 && name.substr(name.size() - 6) == "_array"; }
 
 class ListCheck final : public pugi::xml_tree_walker {
@@ -109,11 +114,29 @@ public:
                 if (is_text(text)) check_words(node, text.value(), is_index_list(node.name()));
             }
         }
+        check_children(node);
         check_index_counts(node);
         return true;
     }
 
 private:
+    /// The reader throws from the middle of a mesh, losing it, on any other
+    /// element inside a primitive or inside <vertices>.
+    void check_children(const pugi::xml_node& node) const {
+        const std::string_view name = node.name();
+        const bool vertices = name == "vertices";
+        if (!vertices && !is_primitive(name)) return;
+        for (const pugi::xml_node child : node.children()) {
+            if (child.type() != pugi::node_element) continue;
+            const std::string_view kind = child.name();
+            const bool known = kind == "input" || (!vertices && (kind == "p" || kind == "vcount" || kind == "ph" || kind == "extra"));
+            if (!known) {
+                throw LoadError::parse(fmt::format("{}: <{}> at byte {} is no element the COLLADA reader reads inside <{}>", quoted_path_, kind,
+                                                   child.offset_debug(), name));
+            }
+        }
+    }
+
     /// The reader leaves an array without values unset, then reads it; and
     /// it loses the mesh it was building when an array holds fewer values
     /// than its count.

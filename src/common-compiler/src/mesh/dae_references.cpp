@@ -41,12 +41,17 @@ public:
     }
 
     /// Every instance and every other `url` names an element of this file,
-    /// an instanced material by its `target`: the reader knows no other
-    /// files, and leaves what it was building when a link does not resolve.
+    /// an instanced material by its `target`, and so does the `source` of
+    /// every input, accessor, skin, morph and animation channel: the reader
+    /// knows no other files, and leaves what it was building when a link
+    /// does not resolve.
     void check_links(const pugi::xml_document& document) const {
-        for (const pugi::xpath_node& found : document.select_nodes("//*[@url] | //*[starts-with(name(), 'instance_')]")) {
+        constexpr const char* kLinks = "//*[@url] | //*[starts-with(name(), 'instance_')] | //input | //accessor | //skin | //morph | //channel";
+        for (const pugi::xpath_node& found : document.select_nodes(kLinks)) {
             const pugi::xml_node node = found.node();
-            const pugi::xml_attribute link = node.attribute(node.name() == std::string_view("instance_material") ? "target" : "url");
+            const std::string_view name = node.name();
+            const char* key = name == "instance_material" ? "target" : name.starts_with("instance_") || node.attribute("url") ? "url" : "source";
+            const pugi::xml_attribute link = node.attribute(key);
             const std::string_view reference = link.value();
             if (!reference.starts_with('#') || !ids_.contains(reference.substr(1))) {
                 throw LoadError::parse(fmt::format("{}: <{}> at byte {} names `{}`, which is no element of the file", quoted_path_,
