@@ -248,6 +248,7 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
         {replaced("url=\"#cube-mesh\"", "url=\"#cube\""), "<instance_geometry> at byte 1131 names `#cube`, which is no element"},
         {replaced("count=\"24\">", "count=\"24\">1e "), "<float_array> at byte 315 holds `1e`, which is not a real number"},
         {replaced("offset=\"0\"/>", "offset=\"0\"/><inPut/>"), "<inPut> at byte 902 is no element the COLLADA reader reads inside <triangles>"},
+        {replaced("semantic=\"VERTEX\"", "semantic=\"NORMAL\""), "<triangles> at byte 819 has no VERTEX input"},
         {replaced("</COLLADA>", ""), "Start-end tags mismatch at byte "},
     };
     for (const Case& c : cases) {

@@ -121,11 +121,17 @@ public:
 
 private:
     /// The reader throws from the middle of a mesh, losing it, on any other
-    /// element inside a primitive or inside <vertices>.
+    /// element inside a primitive or inside <vertices>; and it needs a
+    /// primitive's VERTEX input.
     void check_children(const pugi::xml_node& node) const {
         const std::string_view name = node.name();
         const bool vertices = name == "vertices";
         if (!vertices && !is_primitive(name)) return;
+        // Without a VERTEX input the reader takes its vertex indices from
+        // past the end of each list.
+        if (!vertices && node.child("p") && !node.find_child_by_attribute("input", "semantic", "VERTEX")) {
+            throw LoadError::parse(fmt::format("{}: <{}> at byte {} has no VERTEX input", quoted_path_, name, node.offset_debug()));
+        }
         for (const pugi::xml_node child : node.children()) {
             if (child.type() != pugi::node_element) continue;
             const std::string_view kind = child.name();
