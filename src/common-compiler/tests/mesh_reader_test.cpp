@@ -249,6 +249,8 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
         {replaced("count=\"24\">", "count=\"24\">1e "), "<float_array> at byte 315 holds `1e`, which is not a real number"},
         {replaced("offset=\"0\"/>", "offset=\"0\"/><inPut/>"), "<inPut> at byte 902 is no element the COLLADA reader reads inside <triangles>"},
         {replaced("semantic=\"VERTEX\"", "semantic=\"NORMAL\""), "<triangles> at byte 819 has no VERTEX input"},
+        {replaced("<node id=\"node\" name=\"node\">", "<node id=\"node\" name=\"node\"><matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0</matrix>"),
+         "<matrix> at byte 1131 holds 15 numbers, fewer than the 16 it takes"},
         {replaced("</COLLADA>", ""), "Start-end tags mismatch at byte "},
     };
     for (const Case& c : cases) {

@@ -55,6 +55,21 @@ bool is_real(std::string_view word) {
     return at == word.size();
 }
 
+/// How many reals the reader takes from a transform, colour or scalar; it
+/// throws from the middle of its node when the text holds fewer.
+std::size_t reals_needed(const pugi::xml_node& node) {
+    const std::string_view name = node.name();
+    if (name == "matrix" || name == "bind_shape_matrix") return 16;
+    if (name == "lookat") return 9;
+    if (name == "skew") return 7;
+    if (name == "rotate") return 4;
+    if (name == "translate" || name == "scale") return 3;
+    if (name == "float") return 1;
+    // A light's colour is RGB, an effect's RGBA.
+    if (name == "color") return node.parent().parent().parent().name() == std::string_view("light") ? 3 : 4;
+    return 0;
+}
+
 bool is_text(const pugi::xml_node& node) { return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata; }
 
 std::size_t word_count(const pugi::xml_node& list) {
@@ -113,6 +128,10 @@ public:
             for (const pugi::xml_node text : node.children()) {
                 if (is_text(text)) check_words(node, text.value(), is_index_list(node.name()));
             }
+        }
+        if (const std::size_t needed = reals_needed(node); word_count(node) < needed) {
+            throw LoadError::parse(fmt::format("{}: <{}> at byte {} holds {} numbers, fewer than the {} it takes", quoted_path_, node.name(),
+                                               node.offset_debug(), word_count(node), needed));
         }
         check_children(node);
         check_index_counts(node);
