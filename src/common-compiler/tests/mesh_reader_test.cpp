@@ -251,6 +251,7 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
         {replaced("semantic=\"VERTEX\"", "semantic=\"NORMAL\""), "<triangles> at byte 819 has no VERTEX input"},
         {replaced("<node id=\"node\" name=\"node\">", "<node id=\"node\" name=\"node\"><matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0</matrix>"),
          "<matrix> at byte 1131 holds 15 numbers, fewer than the 16 it takes"},
+        {replaced("offset=\"0\"/>", "offset=\"0\"/><!-- indices -->"), "text or a comment at byte 905 is nothing the COLLADA reader reads inside <triangles>"},
         {replaced("</COLLADA>", ""), "Start-end tags mismatch at byte "},
     };
     for (const Case& c : cases) {

@@ -152,7 +152,10 @@ private:
             throw LoadError::parse(fmt::format("{}: <{}> at byte {} has no VERTEX input", quoted_path_, name, node.offset_debug()));
         }
         for (const pugi::xml_node child : node.children()) {
-            if (child.type() != pugi::node_element) continue;
+            if (child.type() != pugi::node_element) {
+                throw LoadError::parse(fmt::format("{}: text or a comment at byte {} is nothing the COLLADA reader reads inside <{}>",
+                                                   quoted_path_, child.offset_debug(), name));
+            }
             const std::string_view kind = child.name();
             const bool known = kind == "input" || (!vertices && (kind == "p" || kind == "vcount" || kind == "ph" || kind == "extra"));
             if (!known) {
@@ -250,7 +253,9 @@ void check_dae_lists(pugi::xml_document& document, std::size_t file_bytes, const
 
 void check_dae(std::span<const std::uint8_t> bytes, const std::string& quoted_path) {
     pugi::xml_document document;
-    const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    // Parsed as the COLLADA reader parses it, comments and processing
+    // instructions kept.
+    const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size(), pugi::parse_full, pugi::encoding_auto);
     if (!result) throw LoadError::parse(fmt::format("{}: {} at byte {}", quoted_path, result.description(), result.offset));
     check_dae_lists(document, bytes.size(), quoted_path);
     check_dae_references(document, quoted_path);
