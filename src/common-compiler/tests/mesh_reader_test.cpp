@@ -226,6 +226,8 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
     };
     std::string polygons = replaced("<triangles count=\"12\"", "<polygons count=\"2\"");
     polygons.replace(polygons.find("</triangles>"), 12, "</polygons>");
+    std::string no_list = cube;
+    no_list.erase(no_list.find("<p>"), no_list.find("</p>") + 4 - no_list.find("<p>"));
     struct Case {
         std::string text;
         std::string message;
@@ -252,6 +254,7 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
         {replaced("<node id=\"node\" name=\"node\">", "<node id=\"node\" name=\"node\"><matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0</matrix>"),
          "<matrix> at byte 1131 holds 15 numbers, fewer than the 16 it takes"},
         {replaced("offset=\"0\"/>", "offset=\"0\"/><!-- indices -->"), "text or a comment at byte 905 is nothing the COLLADA reader reads inside <triangles>"},
+        {no_list, "<triangles> at byte 819 declares a count of 12 but holds 0 <p> lists"},
         {replaced("</COLLADA>", ""), "Start-end tags mismatch at byte "},
     };
     for (const Case& c : cases) {

@@ -182,24 +182,26 @@ private:
 
     /// The reader refuses a list of indices that does not fit its primitive's
     /// count, but loses the mesh it was building when it does; and it stops
-    /// the program when the lists it read are not as many as the count.
-    /// Lines are left out: it mends their count itself.
+    /// the program when the lists it read do not add up to the count.
     void check_index_counts(const pugi::xml_node& primitive) const {
         const std::string_view name = primitive.name();
         const bool one_list_each = name == "polygons" || name == "tristrips" || name == "trifans" || name == "linestrips";
-        if (name != "triangles" && name != "polylist" && !one_list_each) return;
+        const bool one_list = name == "triangles" || name == "polylist" || name == "lines";
+        if (!one_list && !one_list_each) return;
         const std::uint64_t count = primitive.attribute("count").as_ullong();
-        const auto lists = [&](std::string_view what, std::size_t found) {
-            if (found != count) {
+        const auto lists = [&](std::string_view what, std::uint64_t found, std::uint64_t wanted) {
+            if (found != wanted) {
                 throw LoadError::parse(fmt::format("{}: <{}> at byte {} declares a count of {} but holds {} {}", quoted_path_, name,
                                                    primitive.offset_debug(), count, found, what));
             }
         };
-        if (one_list_each) {
-            const auto p = primitive.children("p");
-            lists("<p> lists", static_cast<std::size_t>(std::distance(p.begin(), p.end())));
-        }
-        if (name == "polylist") lists("<vcount> entries", word_count(primitive.child("vcount")));
+        const auto p = primitive.children("p");
+        const auto p_lists = static_cast<std::uint64_t>(std::distance(p.begin(), p.end()));
+        if (one_list_each) lists("<p> lists", p_lists, count);
+        // The whole primitive is one list, which a count of 0 leaves out.
+        if (one_list) lists("<p> lists", p_lists, count > 0 ? 1 : p_lists);
+        if (name == "lines") return;  // the reader mends the count of lines itself
+        if (name == "polylist") lists("<vcount> entries", word_count(primitive.child("vcount")), count);
         unsigned __int128 per_vertex = 1;
         for (const pugi::xml_node input : primitive.children("input")) {
             per_vertex = std::max<unsigned __int128>(per_vertex, static_cast<unsigned __int128>(input.attribute("offset").as_ullong()) + 1);
