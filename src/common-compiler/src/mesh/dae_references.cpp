@@ -91,6 +91,10 @@ private:
         for (const pugi::xml_node input : primitive.children("input")) {
             const bool vertex = input.attribute("semantic").value() == std::string_view("VERTEX");
             const pugi::xml_node target = resolve(input, vertex ? is_vertices : is_source, vertex ? "a <vertices>" : "a <source>");
+            if (vertex && target != primitive.parent().child("vertices")) {
+                throw LoadError::parse(fmt::format("{}: <input> at byte {} names `{}`, which is not the <vertices> of its own mesh", quoted_path_,
+                                                   input.offset_debug(), input.attribute("source").value()));
+            }
             std::uint64_t elements = std::numeric_limits<std::uint64_t>::max();
             if (vertex) {
                 for (const pugi::xml_node channel : target.children("input")) {
