@@ -11,6 +11,9 @@
 
 namespace common_compiler::mesh {
 
+/// The white space that separates the words of a COLLADA list.
+inline bool is_list_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 /// Counts against the file's size, value arrays against their counts and
 /// index lists against their primitives.
 void check_dae_lists(pugi::xml_document& document, std::size_t file_bytes, const std::string& quoted_path);

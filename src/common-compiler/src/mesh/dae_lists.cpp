@@ -13,7 +13,6 @@ namespace common_compiler::mesh {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 /// The index lists the COLLADA reader walks until their text ends: a word
@@ -78,7 +77,7 @@ std::size_t word_count(const pugi::xml_node& list) {
         if (!is_text(text)) continue;
         const std::string_view value = text.value();
         for (std::size_t at = 0; at < value.size(); ++at) {
-            if (!is_space(value[at]) && (at == 0 || is_space(value[at - 1]))) ++words;
+            if (!is_list_space(value[at]) && (at == 0 || is_list_space(value[at - 1]))) ++words;
         }
     }
     return words;
@@ -229,12 +228,12 @@ private:
     /// Each word of `text` is a whole number, or with `whole` false a real one.
     void check_words(const pugi::xml_node& list, std::string_view text, bool whole) const {
         for (std::size_t at = 0; at < text.size();) {
-            if (is_space(text[at])) {
+            if (is_list_space(text[at])) {
                 ++at;
                 continue;
             }
             const std::size_t start = at;
-            while (at < text.size() && !is_space(text[at])) ++at;
+            while (at < text.size() && !is_list_space(text[at])) ++at;
             const std::string_view word = text.substr(start, at - start);
             if (whole ? std::all_of(word.begin(), word.end(), is_digit) : is_real(word)) continue;
             throw LoadError::parse(fmt::format("{}: <{}> at byte {} holds `{}`, which is not a {} number", quoted_path_, list.name(),

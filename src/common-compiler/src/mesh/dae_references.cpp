@@ -12,8 +12,6 @@ namespace common_compiler::mesh {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 /// The meshes' references and indices, checked as the COLLADA reader follows
 /// them: it loses the mesh it was building when one does not resolve or
 /// points past its source.
@@ -116,7 +114,7 @@ private:
         for (const pugi::xml_node text : list.children()) {
             const std::string_view value = text.value();
             for (std::size_t at = 0; at < value.size();) {
-                if (is_space(value[at])) {
+                if (is_list_space(value[at])) {
                     ++at;
                     continue;
                 }
