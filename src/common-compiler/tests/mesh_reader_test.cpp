@@ -255,6 +255,9 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
          "<matrix> at byte 1131 holds 15 numbers, fewer than the 16 it takes"},
         {replaced("offset=\"0\"/>", "offset=\"0\"/><!-- indices -->"), "text or a comment at byte 905 is nothing the COLLADA reader reads inside <triangles>"},
         {no_list, "<triangles> at byte 819 declares a count of 12 but holds 0 <p> lists"},
+        {replaced("<instance_visual_scene url=\"#scene\"/>", "<instance_visual_scene url=\"#scene\"/><instance_visual_scene url=\"#scene\"/>"),
+         "holds 2 <instance_visual_scene>, not one"},
+        {replaced("<instance_visual_scene url=\"#scene\"/>", ""), "holds 0 <instance_visual_scene>, not one"},
         {replaced("</COLLADA>", ""), "Start-end tags mismatch at byte "},
     };
     for (const Case& c : cases) {
@@ -262,6 +265,16 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
         EXPECT_EQ(error.rfind("\"meshes/arm.dae\": ", 0), 0u) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+    std::string textured = test::dae_text(test::unit_cube(), "wood.png");
+    textured.replace(textured.find("texture=\"samp\""), 14, "texture=\"" + std::string(1020, 's') + "\"");
+    const std::string long_name = load_error_text(bytes_of(textured), "meshes/arm.dae");
+    EXPECT_NE(long_name.find("the texture name of <texture> at byte 568 has 1020 bytes, more than the 1019 the COLLADA reader takes"),
+              std::string::npos)
+        << long_name;
+    std::string own_sampler = test::dae_text(test::unit_cube(), "wood.png");
+    own_sampler.replace(own_sampler.find("<source>surf</source>"), 21, "<source>samp</source>");
+    const std::string cycle = load_error_text(bytes_of(own_sampler), "meshes/arm.dae");
+    EXPECT_NE(cycle.find("names `samp`, which is no surface parameter of its effect"), std::string::npos) << cycle;
     const std::string huge = load_error_text(bytes_of(cases[2].text), "meshes/arm.dae");
     EXPECT_NE(huge.find(fmt::format("declares a count of 4000000000, more than a file of {} bytes can hold", cases[2].text.size())),
               std::string::npos)

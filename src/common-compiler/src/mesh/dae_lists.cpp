@@ -134,10 +134,23 @@ public:
         }
         check_children(node);
         check_index_counts(node);
+        check_texture_name(node);
         return true;
     }
 
 private:
+    /// A texture that names no image of the file is taken as the file of
+    /// its name with ".jpg" added, in a string of at most 1,023 bytes; the
+    /// reader stops the program when the name does not fit.
+    void check_texture_name(const pugi::xml_node& node) const {
+        constexpr std::size_t kLongest = 1023 - std::string_view(".jpg").size();
+        if (node.name() != std::string_view("texture")) return;
+        if (const std::size_t length = std::string_view(node.attribute("texture").value()).size(); length > kLongest) {
+            throw LoadError::parse(fmt::format("{}: the texture name of <texture> at byte {} has {} bytes, more than the {} the COLLADA reader takes",
+                                               quoted_path_, node.offset_debug(), length, kLongest));
+        }
+    }
+
     /// The reader throws from the middle of a mesh, losing it, on any other
     /// element inside a primitive or inside <vertices>; and it needs a
     /// primitive's VERTEX input.

@@ -58,6 +58,35 @@ public:
         }
     }
 
+    /// The scene is one instance of a visual scene: the reader finds no
+    /// scene in none, refuses more, and loses the meshes it read either way.
+    void check_scene(const pugi::xml_document& document) const {
+        const pugi::xml_node scene = document.child("COLLADA").child("scene");
+        const auto instances = scene.children("instance_visual_scene");
+        if (const auto count = std::distance(instances.begin(), instances.end()); count != 1) {
+            throw LoadError::parse(fmt::format("{}: the <scene> at byte {} holds {} <instance_visual_scene>, not one", quoted_path_,
+                                               scene.offset_debug(), count));
+        }
+    }
+
+    /// A sampler names the surface parameter of its effect that it samples;
+    /// the reader follows any other name, its own included, for ever.
+    void check_samplers(const pugi::xml_document& document) const {
+        for (const pugi::xpath_node& found : document.select_nodes("//newparam/*[starts-with(name(), 'sampler')]/source")) {
+            const pugi::xml_node source = found.node();
+            const std::string_view surface = source.child_value();
+            pugi::xml_node effect = source;
+            while (effect && effect.name() != std::string_view("effect")) effect = effect.parent();
+            const bool found_surface = effect.find_node([&](const pugi::xml_node& node) {
+                return node.name() == std::string_view("newparam") && node.attribute("sid").value() == surface && node.child("surface");
+            });
+            if (!found_surface) {
+                throw LoadError::parse(fmt::format("{}: the <source> of <{}> at byte {} names `{}`, which is no surface parameter of its effect",
+                                                   quoted_path_, source.parent().name(), source.offset_debug(), surface));
+            }
+        }
+    }
+
 private:
     static bool is_source(std::string_view name) { return name == "source"; }
     static bool is_vertices(std::string_view name) { return name == "vertices"; }
@@ -141,6 +170,8 @@ private:
 void check_dae_references(const pugi::xml_document& document, const std::string& quoted_path) {
     const ReferenceCheck check(document, quoted_path);
     check.check_links(document);
+    check.check_scene(document);
+    check.check_samplers(document);
     for (const pugi::xpath_node& mesh : document.select_nodes("//geometry/mesh")) check.check_mesh(mesh.node());
 }
 
