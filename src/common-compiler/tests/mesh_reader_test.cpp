@@ -258,6 +258,7 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
         {replaced("<instance_visual_scene url=\"#scene\"/>", "<instance_visual_scene url=\"#scene\"/><instance_visual_scene url=\"#scene\"/>"),
          "holds 2 <instance_visual_scene>, not one"},
         {replaced("<instance_visual_scene url=\"#scene\"/>", ""), "holds 0 <instance_visual_scene>, not one"},
+        {replaced("count=\"24\">", "count=\"24\"><t/>"), "the list <float_array> at byte 315 holds an element <t>"},
         {replaced("</COLLADA>", ""), "Start-end tags mismatch at byte "},
     };
     for (const Case& c : cases) {

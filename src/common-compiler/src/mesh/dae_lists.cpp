@@ -123,6 +123,13 @@ public:
                                                quoted_path_, node.name(), node.offset_debug(), count.value(), file_bytes_));
         }
         if (is_value_array(node.name())) check_value_count(node);
+        const bool list = is_index_list(node.name()) || is_real_list(node.name()) || is_value_array(node.name());
+        // The reader takes a list's values from its first text only.
+        if (const pugi::xml_node element = node.find_child([](const pugi::xml_node& child) { return child.type() == pugi::node_element; });
+            list && element) {
+            throw LoadError::parse(fmt::format("{}: the list <{}> at byte {} holds an element <{}>", quoted_path_, node.name(),
+                                               node.offset_debug(), element.name()));
+        }
         if (is_index_list(node.name()) || is_real_list(node.name())) {
             for (const pugi::xml_node text : node.children()) {
                 if (is_text(text)) check_words(node, text.value(), is_index_list(node.name()));
