@@ -55,6 +55,7 @@ public:
                 throw LoadError::parse(fmt::format("{}: <{}> at byte {} names `{}`, which is no element of the file", quoted_path_,
                                                    node.name(), node.offset_debug(), reference));
             }
+            check_library(node, ids_.at(reference.substr(1)));
         }
     }
 
@@ -88,6 +89,28 @@ public:
     }
 
 private:
+    /// An instance names an element of its kind in the library of that kind,
+    /// where the reader looks for it; a node may be instanced from anywhere.
+    void check_library(const pugi::xml_node& instance, const pugi::xml_node& target) const {
+        struct Library {
+            std::string_view instance, kind, library;
+        };
+        static constexpr Library kLibraries[] = {
+            {"instance_geometry", "geometry", "library_geometries"}, {"instance_visual_scene", "visual_scene", "library_visual_scenes"},
+            {"instance_material", "material", "library_materials"},  {"instance_effect", "effect", "library_effects"},
+            {"instance_camera", "camera", "library_cameras"},        {"instance_light", "light", "library_lights"},
+            {"instance_controller", "controller", "library_controllers"}, {"instance_node", "node", ""},
+        };
+        for (const Library& library : kLibraries) {
+            if (instance.name() != library.instance) continue;
+            if (target.name() != library.kind || (!library.library.empty() && target.parent().name() != library.library)) {
+                throw LoadError::parse(fmt::format("{}: <{}> at byte {} names the <{}> at byte {}, which is no <{}>{}", quoted_path_,
+                                                   instance.name(), instance.offset_debug(), target.name(), target.offset_debug(), library.kind,
+                                                   library.library.empty() ? "" : fmt::format(" of <{}>", library.library)));
+            }
+        }
+    }
+
     static bool is_source(std::string_view name) { return name == "source"; }
     static bool is_vertices(std::string_view name) { return name == "vertices"; }
 
