@@ -62,11 +62,8 @@ public:
     /// The scene is one instance of a visual scene: the reader finds no
     /// scene in none, refuses more, and loses the meshes it read either way.
     void check_scene(const pugi::xml_document& document) const {
-        const pugi::xml_node scene = document.child("COLLADA").child("scene");
-        const auto instances = scene.children("instance_visual_scene");
-        if (const auto count = std::distance(instances.begin(), instances.end()); count != 1) {
-            throw LoadError::parse(fmt::format("{}: the <scene> at byte {} holds {} <instance_visual_scene>, not one", quoted_path_,
-                                               scene.offset_debug(), count));
+        if (const std::size_t count = document.select_nodes("//scene/instance_visual_scene").size(); count != 1) {
+            throw LoadError::parse(fmt::format("{}: the file's <scene> holds {} <instance_visual_scene>, not one", quoted_path_, count));
         }
     }
 
