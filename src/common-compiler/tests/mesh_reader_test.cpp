@@ -261,6 +261,7 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
         {replaced("count=\"24\">", "count=\"24\"><t/>"), "the list <float_array> at byte 315 holds an element <t>"},
         {replaced("url=\"#cube-mesh\"", "url=\"#cube-positions\""), "<instance_geometry> at byte 1131 names the <source> at byte 276, which is no <geometry> of <library_geometries>"},
         {replaced("</COLLADA>", "<scene><instance_visual_scene url=\"#scene\"/></scene></COLLADA>"), "holds 2 <instance_visual_scene>, not one"},
+        {replaced("<node id=\"node\"", "<node id=\"cube-mesh\""), "<node> at byte 1103 has the id `cube-mesh` of the <geometry> at byte 217"},
         {replaced("</COLLADA>", ""), "Start-end tags mismatch at byte "},
     };
     for (const Case& c : cases) {

@@ -17,9 +17,15 @@ namespace {
 /// points past its source.
 class ReferenceCheck {
 public:
+    /// Ids are unique in a file; the reader keeps the first element of an id
+    /// and loses what it read for another.
     ReferenceCheck(const pugi::xml_document& document, const std::string& quoted_path) : quoted_path_(quoted_path) {
         for (const pugi::xpath_node& found : document.select_nodes("//*[@id]")) {
-            ids_.emplace(found.node().attribute("id").value(), found.node());
+            const pugi::xml_node node = found.node();
+            if (const auto [first, added] = ids_.emplace(node.attribute("id").value(), node); !added) {
+                throw LoadError::parse(fmt::format("{}: <{}> at byte {} has the id `{}` of the <{}> at byte {}", quoted_path_, node.name(),
+                                                   node.offset_debug(), first->first, first->second.name(), first->second.offset_debug()));
+            }
         }
     }
 
