@@ -12,12 +12,16 @@
 #   scripts/fuzz.sh mdl_scan 600    # MDL module texts scanned for materials
 #   scripts/fuzz.sh urdf 600        # URDF robots with a package manifest
 #   scripts/fuzz.sh tsd_includes 600  # tsd scenes with their includes
+#   scripts/fuzz.sh image_decode 600  # image files through the texture loader
+#   scripts/fuzz.sh texture_meta 600  # texture meta files and their RON reader
+#   scripts/fuzz.sh ktx2 600        # KTX2 files of the IBL sampler
+#   scripts/fuzz.sh mesh_dae 600    # COLLADA scenes with their nodes and materials
 #
 # Seeds stay in the source tree; inputs that libFuzzer finds go to
 # build-fuzz/corpus/<target>/, crashing inputs to build-fuzz/ as crash-*.
 set -euo pipefail
 
-usage="usage: scripts/fuzz.sh json|msgpack|stl|obj|gltf_json|glb|mjcf|mjcf2tsd|usda|usdc|usdz|usd_stage|usd_convert|mdl_scan|urdf|tsd_includes SECONDS"
+usage="usage: scripts/fuzz.sh json|msgpack|stl|obj|gltf_json|glb|mjcf|mjcf2tsd|usda|usdc|usdz|usd_stage|usd_convert|mdl_scan|urdf|tsd_includes|image_decode|texture_meta|ktx2|mesh_dae SECONDS"
 target=${1:?$usage}
 seconds=${2:?$usage}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -52,6 +56,15 @@ case "$target" in
   tsd_includes)
     binary=src/tsd-loader/fuzz_tsd_includes
     seeds=$root/src/tsd-loader/tests/fuzz_corpus ;;
+  image_decode | texture_meta)
+    binary=src/render-toolkit/texture/fuzz_$target
+    seeds=$root/src/render-toolkit/texture/fuzz/corpus/$target ;;
+  ktx2)
+    binary=src/gltf-ibl-sampler-sys/fuzz_ktx2
+    seeds=$root/src/gltf-ibl-sampler-sys/fuzz/corpus ;;
+  mesh_dae)
+    binary=src/common-compiler/fuzz_mesh_dae
+    seeds=$root/src/common-compiler/tests/fuzz_corpus/dae ;;
   *) echo "unknown target: $target; $usage" >&2; exit 2 ;;
 esac
 

@@ -4,6 +4,7 @@
 
 #include <vorrik_log/testing/log_capture.hpp>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -213,6 +214,75 @@ TEST(MeshReader, DaeMeshCarriesItsMaterial) {
     EXPECT_TRUE(set.materials.contains(*set.meshes[0].second.material));
     EXPECT_EQ(InFileMeshSet(set).into_render_meshes().size(), 1u);
     EXPECT_NE(load_error_text(bytes_of("<COLLADA>"), "bad.dae").find("\"bad.dae\": "), std::string::npos);
+}
+
+TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndTheValue) {
+    const std::string cube = test::dae_text(test::unit_cube());
+    const auto replaced = [&](std::string_view from, std::string_view to) {
+        std::string text = cube;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    std::string polygons = replaced("<triangles count=\"12\"", "<polygons count=\"2\"");
+    polygons.replace(polygons.find("</triangles>"), 12, "</polygons>");
+    std::string no_list = cube;
+    no_list.erase(no_list.find("<p>"), no_list.find("</p>") + 4 - no_list.find("<p>"));
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {replaced("<p>0 ", "<p>2\"2 "), "holds `2\"2`, which is not a whole number"},
+        {replaced("<p>0 ", "<p>-1 "), "holds `-1`, which is not a whole number"},
+        {replaced("count=\"24\"", "count=\"4000000000\""), "<float_array> at byte "},
+        {replaced("<triangles count=\"12\"", "<triangles count=\"99999999999999999999\""), "declares a count of 99999999999999999999, "},
+        {replaced("count=\"24\"", "count=\"0\""), "<float_array> at byte 315 declares no values (count 0)"},
+        {replaced(" count=\"24\"", ""), "declares no values (count missing)"},
+        {replaced("count=\"24\"", "count=\"25\""), "<float_array> at byte 315 holds 24 values, fewer than its count of 25"},
+        {replaced("<triangles count=\"12\"", "<triangles count=\"11\""), "<p> of <triangles> at byte 902 holds 36 indices, not the 33 of 33 vertices with 1 each"},
+        {replaced("offset=\"0\"/>", "offset=\"1\"/>"), "holds 36 indices, not the 72 of 36 vertices with 2 each"},
+        {replaced("source=\"#cube-positions\"", "source=\"#nowhere\""), "<input> at byte 746 names `#nowhere`, which is no element of the file"},
+        {replaced("source=\"#cube-vertices\"", "source=\"#cube-positions\""), "names `#cube-positions` as its source, which is not a <vertices>"},
+        {replaced("<p>0 ", "<p>8 "), "<p> of <triangles> at byte 902 holds index 8, past the 8 elements of its input"},
+        {polygons, "<polygons> at byte 819 declares a count of 2 but holds 1 <p> lists"},
+        {replaced("url=\"#scene\"", "url=\"other.dae#scene\""), "<instance_visual_scene> at byte 1246 names `other.dae#scene`, which is no element"},
+        {replaced("url=\"#cube-mesh\"", "url=\"#cube\""), "<instance_geometry> at byte 1131 names `#cube`, which is no element"},
+        {replaced("count=\"24\">", "count=\"24\">1e "), "<float_array> at byte 315 holds `1e`, which is not a real number"},
+        {replaced("offset=\"0\"/>", "offset=\"0\"/><inPut/>"), "<inPut> at byte 902 is no element the COLLADA reader reads inside <triangles>"},
+        {replaced("semantic=\"VERTEX\"", "semantic=\"NORMAL\""), "<triangles> at byte 819 has no VERTEX input"},
+        {replaced("<node id=\"node\" name=\"node\">", "<node id=\"node\" name=\"node\"><matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0</matrix>"),
+         "<matrix> at byte 1131 holds 15 numbers, fewer than the 16 it takes"},
+        {replaced("offset=\"0\"/>", "offset=\"0\"/><!-- indices -->"), "text or a comment at byte 905 is nothing the COLLADA reader reads inside <triangles>"},
+        {no_list, "<triangles> at byte 819 declares a count of 12 but holds 0 <p> lists"},
+        {replaced("<instance_visual_scene url=\"#scene\"/>", "<instance_visual_scene url=\"#scene\"/><instance_visual_scene url=\"#scene\"/>"),
+         "holds 2 <instance_visual_scene>, not one"},
+        {replaced("<instance_visual_scene url=\"#scene\"/>", ""), "holds 0 <instance_visual_scene>, not one"},
+        {replaced("count=\"24\">", "count=\"24\"><t/>"), "the list <float_array> at byte 315 holds an element <t>"},
+        {replaced("url=\"#cube-mesh\"", "url=\"#cube-positions\""), "<instance_geometry> at byte 1131 names the <source> at byte 276, which is no <geometry> of <library_geometries>"},
+        {replaced("</COLLADA>", "<scene><instance_visual_scene url=\"#scene\"/></scene></COLLADA>"), "holds 2 <instance_visual_scene>, not one"},
+        {replaced("<node id=\"node\"", "<node id=\"cube-mesh\""), "<node> at byte 1103 has the id `cube-mesh` of the <geometry> at byte 217"},
+        {replaced("</COLLADA>", ""), "Start-end tags mismatch at byte "},
+    };
+    for (const Case& c : cases) {
+        const std::string error = load_error_text(bytes_of(c.text), "meshes/arm.dae");
+        EXPECT_EQ(error.rfind("\"meshes/arm.dae\": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    std::string textured = test::dae_text(test::unit_cube(), "wood.png");
+    textured.replace(textured.find("texture=\"samp\""), 14, "texture=\"" + std::string(1020, 's') + "\"");
+    const std::string long_name = load_error_text(bytes_of(textured), "meshes/arm.dae");
+    EXPECT_NE(long_name.find("the texture name of <texture> at byte 568 has 1020 bytes, more than the 1019 the COLLADA reader takes"),
+              std::string::npos)
+        << long_name;
+    std::string own_sampler = test::dae_text(test::unit_cube(), "wood.png");
+    own_sampler.replace(own_sampler.find("<source>surf</source>"), 21, "<source>samp</source>");
+    const std::string cycle = load_error_text(bytes_of(own_sampler), "meshes/arm.dae");
+    EXPECT_NE(cycle.find("names `samp`, which is no surface parameter of its effect"), std::string::npos) << cycle;
+    const std::string huge = load_error_text(bytes_of(cases[2].text), "meshes/arm.dae");
+    EXPECT_NE(huge.find(fmt::format("declares a count of 4000000000, more than a file of {} bytes can hold", cases[2].text.size())),
+              std::string::npos)
+        << huge;
 }
 
 TEST(MeshReader, DaeTexturePathsResolveFromTheMeshDirectory) {

@@ -9,9 +9,10 @@
 namespace IBLLib::ktx2 {
 namespace {
 
+/// Reads little-endian fields of one file; every failure names the file.
 class ByteReader {
 public:
-    explicit ByteReader(std::span<const std::byte> file) : m_file(file) {}
+    ByteReader(std::span<const std::byte> file, std::string_view name) : m_file(file), m_name(name) {}
 
     std::uint32_t u32(std::size_t at) const { return static_cast<std::uint32_t>(little(at, 4)); }
     std::uint64_t u64(std::size_t at) const { return little(at, 8); }
@@ -23,47 +24,52 @@ public:
         return offset <= m_file.size() && length <= m_file.size() - offset;
     }
 
+    [[noreturn]] void fail(const std::string& what) const { throw Ktx2Error("KTX2 file " + std::string(m_name) + ": " + what); }
+
 private:
     std::uint64_t little(std::size_t at, int count) const {
-        if (!holds(at, count)) throw Ktx2Error("KTX2 file is truncated");
+        if (!holds(at, count)) fail("the file is truncated");
         std::uint64_t value = 0;
         for (int i = count; i-- > 0;) value = (value << 8) | std::to_integer<std::uint64_t>(m_file[at + i]);
         return value;
     }
     std::span<const std::byte> m_file;
+    std::string_view m_name;
 };
 
-[[noreturn]] void fail(const std::string& what) { throw Ktx2Error("KTX2 " + what); }
+std::string texels(std::uint32_t width, std::uint32_t height) {
+    return std::to_string(width) + " x " + std::to_string(height) + " texels";
+}
 
 void readDescriptor(const ByteReader& in, const layout::FormatDescription& format) {
     const std::uint32_t offset = in.u32(48);
     const std::uint32_t length = in.u32(52);
-    if (length == 0 || !in.holds(offset, length)) fail("data format descriptor lies outside the file");
-    if (offset % 4 != 0) fail("data format descriptor is not aligned");
-    if (in.u32(offset) != length) fail("data format descriptor size does not match its index entry");
-    if (length < 4 + layout::basicBlockHeaderSize) fail("data format descriptor is too short");
+    if (length == 0 || !in.holds(offset, length)) in.fail("data format descriptor lies outside the file");
+    if (offset % 4 != 0) in.fail("data format descriptor is not aligned");
+    if (in.u32(offset) != length) in.fail("data format descriptor size does not match its index entry");
+    if (length < 4 + layout::basicBlockHeaderSize) in.fail("data format descriptor is too short");
     const std::uint32_t blockSize = in.u32(offset + 8) >> 16;
     if (blockSize < layout::basicBlockHeaderSize ||
         (blockSize - layout::basicBlockHeaderSize) % layout::sampleSize != 0 || blockSize > length - 4) {
-        fail("basic descriptor block has a wrong size");
+        in.fail("basic descriptor block has a wrong size");
     }
-    if ((in.u32(offset + 20) & 0xFF) != format.texelSize) fail("descriptor texel size does not match the format");
+    if ((in.u32(offset + 20) & 0xFF) != format.texelSize) in.fail("descriptor texel size does not match the format");
 }
 
 void readKeyValues(const ByteReader& in, Texture& texture) {
     const std::uint32_t offset = in.u32(56);
     const std::uint32_t length = in.u32(60);
-    if (!in.holds(offset, length)) fail("key and value data lies outside the file");
+    if (!in.holds(offset, length)) in.fail("key and value data lies outside the file");
     std::size_t at = offset;
     const std::size_t end = static_cast<std::size_t>(offset) + length;
     while (at < end) {
-        if (end - at < 4) fail("key and value entry is truncated");
+        if (end - at < 4) in.fail("key and value entry is truncated");
         const std::uint32_t entryLength = in.u32(at);
-        if (entryLength > end - at - 4) fail("key and value entry runs past its data");
+        if (entryLength > end - at - 4) in.fail("key and value entry runs past its data");
         const auto entry = in.bytes(at + 4, entryLength);
         const auto* chars = reinterpret_cast<const char*>(entry.data());
         const std::size_t keyLength = strnlen(chars, entry.size());
-        if (keyLength == entry.size()) fail("key without terminating NUL");
+        if (keyLength == entry.size()) in.fail("key without terminating NUL");
         std::string value(chars + keyLength + 1, entry.size() - keyLength - 1);
         if (!value.empty() && value.back() == '\0') value.pop_back();
         texture.keyValues.emplace_back(std::string(chars, keyLength), std::move(value));
@@ -73,32 +79,39 @@ void readKeyValues(const ByteReader& in, Texture& texture) {
 
 }  // namespace
 
-Texture read(std::span<const std::byte> file) {
-    const ByteReader in(file);
+Texture read(std::span<const std::byte> file, std::string_view name) {
+    const ByteReader in(file, name);
     if (file.size() < layout::levelIndexOffset ||
         std::memcmp(file.data(), layout::identifier.data(), layout::identifier.size()) != 0) {
-        fail("identifier missing");
+        in.fail("identifier missing");
     }
     Texture texture;
     texture.vkFormat = in.u32(12);
     const layout::FormatDescription* format = layout::describe(texture.vkFormat);
-    if (format == nullptr) fail("format " + std::to_string(texture.vkFormat) + " is not supported");
-    if (in.u32(16) != format->typeSize) fail("type size does not match the format");
+    if (format == nullptr) in.fail("format " + std::to_string(texture.vkFormat) + " is not supported");
+    if (in.u32(16) != format->typeSize) in.fail("type size " + std::to_string(in.u32(16)) + " does not match the format");
     texture.width = in.u32(20);
     texture.height = in.u32(24);
     texture.faceCount = in.u32(36);
     texture.levelCount = in.u32(40);
-    if (texture.width == 0 || texture.height == 0) fail("texture without texels");
-    if (in.u32(28) != 0 || in.u32(32) != 0) fail("3D and array textures are not supported");
-    if (texture.faceCount != 1 && texture.faceCount != 6) fail("face count must be 1 or 6");
-    if (texture.faceCount == 6 && texture.width != texture.height) fail("cube faces must be square");
+    if (texture.width == 0 || texture.height == 0) in.fail("texture without texels (" + texels(texture.width, texture.height) + ")");
+    if (texture.width > maxSide || texture.height > maxSide) {
+        in.fail("a texture of " + texels(texture.width, texture.height) + " exceeds the largest side of " + std::to_string(maxSide));
+    }
+    if (in.u32(28) != 0 || in.u32(32) != 0) {
+        in.fail("3D and array textures are not supported (depth " + std::to_string(in.u32(28)) + ", " + std::to_string(in.u32(32)) +
+                " layers)");
+    }
+    if (texture.faceCount != 1 && texture.faceCount != 6) in.fail("face count " + std::to_string(texture.faceCount) + " is not 1 or 6");
+    if (texture.faceCount == 6 && texture.width != texture.height) {
+        in.fail("cube faces must be square, not " + texels(texture.width, texture.height));
+    }
     if (texture.levelCount == 0 || texture.levelCount > 32 ||
         (std::max(texture.width, texture.height) >> (texture.levelCount - 1)) == 0) {
-        fail("level count does not fit the size");
+        in.fail("level count " + std::to_string(texture.levelCount) + " does not fit " + texels(texture.width, texture.height));
     }
-    if (in.u32(44) != 0) fail("supercompression is not supported");
-    if (!in.holds(layout::levelIndexOffset, layout::levelEntrySize * texture.levelCount))
-        fail("level index is truncated");
+    if (in.u32(44) != 0) in.fail("supercompression is not supported");
+    if (!in.holds(layout::levelIndexOffset, layout::levelEntrySize * texture.levelCount)) in.fail("level index is truncated");
 
     readDescriptor(in, *format);
     readKeyValues(in, texture);
@@ -109,12 +122,12 @@ Texture read(std::span<const std::byte> file) {
         const std::size_t entry = layout::levelIndexOffset + layout::levelEntrySize * level;
         const std::uint64_t offset = in.u64(entry);
         const std::uint64_t length = in.u64(entry + 8);
-        const std::string name = "level " + std::to_string(level);
-        if (!in.holds(offset, length)) fail(name + " lies outside the file");
-        if (offset % alignment != 0) fail(name + " is not aligned");
+        const std::string levelName = "level " + std::to_string(level);
+        if (!in.holds(offset, length)) in.fail(levelName + " lies outside the file");
+        if (offset % alignment != 0) in.fail(levelName + " is not aligned");
         const std::size_t faceBytes = faceByteSize(texture, level);
         if (length != faceBytes * texture.faceCount || in.u64(entry + 16) != length) {
-            fail(name + " has the wrong byte length");
+            in.fail(levelName + " has the wrong byte length");
         }
         for (std::uint32_t face = 0; face < texture.faceCount; ++face) {
             const auto bytes = in.bytes(static_cast<std::size_t>(offset) + face * faceBytes, faceBytes);

@@ -53,6 +53,24 @@ void putU32(std::vector<std::byte>& file, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) file[at + i] = std::byte((value >> (8 * i)) & 0xFF);
 }
 
+/// A good file changed by `corrupt`, and part of the message it is refused with.
+struct Corruption {
+    const char* what;
+    void (*corrupt)(std::vector<std::byte>&);
+    const char* message;
+};
+
+/// What the reader says of `file` changed by `corrupt`, or "read".
+std::string errorOf(std::vector<std::byte> file, const Corruption& c) {
+    c.corrupt(file);
+    try {
+        ktx2::read(file, "baked/specular.ktx2");
+    } catch (const Ktx2Error& error) {
+        return error.what();
+    }
+    return "read";
+}
+
 TEST(Ktx2, WriterMatchesAHandBuiltFileByteForByte) {
     const Texture texture = cube(37, 4, 3, 4);
     Bytes golden;
@@ -91,7 +109,7 @@ TEST(Ktx2, RoundTripsThroughTheReader) {
             }
         }
         const auto file = ktx2::write(texture);
-        const Texture read = ktx2::read(file);
+        const Texture read = ktx2::read(file, "cube.ktx2");
         EXPECT_EQ(read.vkFormat, c.format);
         EXPECT_EQ(read.width, c.side);
         EXPECT_EQ(read.height, c.side);
@@ -115,12 +133,7 @@ TEST(Ktx2, RoundTripsThroughTheReader) {
 
 TEST(Ktx2, ReaderRefusesFilesOutsideTheSubsetOrInconsistent) {
     const std::vector<std::byte> good = ktx2::write(cube(97, 8, 3, 8));
-    struct Case {
-        const char* what;
-        void (*corrupt)(std::vector<std::byte>&);
-        const char* message;
-    };
-    const Case cases[] = {
+    const Corruption cases[] = {
         {"level offset past the end", [](auto& f) { putU64(f, 80, f.size() + 8); }, "level 0 lies outside the file"},
         {"offset overflowing", [](auto& f) { putU64(f, 104, ~std::uint64_t{0} - 4); }, "level 1 lies outside"},
         {"level length too long", [](auto& f) { putU64(f, 88, 1u << 20); }, "level 0 lies outside"},
@@ -141,17 +154,40 @@ TEST(Ktx2, ReaderRefusesFilesOutsideTheSubsetOrInconsistent) {
         {"texel size", [](auto& f) { putU32(f, 172, 4); }, "texel size"},
         {"key value runs over", [](auto& f) { putU32(f, 244, 200); }, "key and value entry"},
     };
-    for (const Case& c : cases) {
-        std::vector<std::byte> file = good;
-        c.corrupt(file);
-        try {
-            ktx2::read(file);
-            ADD_FAILURE() << c.what << " was read";
-        } catch (const Ktx2Error& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.what << ": " << error.what();
-        }
+    for (const Corruption& c : cases) {
+        const std::string error = errorOf(good, c);
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
     }
-    EXPECT_NO_THROW(ktx2::read(good));
+    EXPECT_NO_THROW(ktx2::read(good, "cube.ktx2"));
+}
+
+TEST(Ktx2, HugeDeclaredSizesAreRefusedNamingTheFileAndTheSize) {
+    // A side of 2^31 texels of four bytes makes a face of 2^64 bytes, which
+    // wraps to 0: with empty levels such a file would read as a texture whose
+    // images hold none of its texels.
+    const auto levelsOfNoBytes = [](std::vector<std::byte>& f) {
+        putU32(f, 12, 37);
+        putU32(f, 16, 1);
+        putU32(f, 20, 1u << 31);
+        putU32(f, 24, 1u << 31);
+        putU32(f, 40, 1);
+        putU64(f, 88, 0);
+        putU64(f, 96, 0);
+    };
+    const Corruption cases[] = {
+        {"side", levelsOfNoBytes, "a texture of 2147483648 x 2147483648 texels exceeds the largest side of 16384"},
+        {"wide", [](auto& f) { putU32(f, 20, 100000); }, "a texture of 100000 x 8 texels exceeds"},
+        {"tall", [](auto& f) { putU32(f, 24, 16385); }, "a texture of 8 x 16385 texels exceeds"},
+        {"mip chain", [](auto& f) { putU32(f, 40, 1000000); }, "level count 1000000 does not fit 8 x 8 texels"},
+        {"layers", [](auto& f) { putU32(f, 32, 100000); }, "(depth 0, 100000 layers)"},
+        {"faces", [](auto& f) { putU32(f, 36, 1000000); }, "face count 1000000 is not 1 or 6"},
+    };
+    const std::vector<std::byte> good = ktx2::write(cube(97, 8, 3, 8));
+    for (const Corruption& c : cases) {
+        const std::string error = errorOf(good, c);
+        EXPECT_EQ(error.rfind("KTX2 file baked/specular.ktx2: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
 }
 
 TEST(Ktx2, WriterRefusesTexturesOutsideTheSubset) {

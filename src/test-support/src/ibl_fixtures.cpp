@@ -40,7 +40,7 @@ std::vector<std::byte> readBytes(const fs::path& path) {
     return bytes;
 }
 
-IBLLib::ktx2::Texture readKtx2(const fs::path& path) { return IBLLib::ktx2::read(readBytes(path)); }
+IBLLib::ktx2::Texture readKtx2(const fs::path& path) { return IBLLib::ktx2::read(readBytes(path), path.string()); }
 
 Rgb texel(const IBLLib::ktx2::Texture& texture, std::uint32_t level, std::uint32_t face, std::uint32_t x,
           std::uint32_t y) {

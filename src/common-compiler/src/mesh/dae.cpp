@@ -148,6 +148,7 @@ void place(assets::MeshData& mesh, const aiMatrix4x4& transform) {
 
 InFileMeshSet read_dae(std::span<const std::uint8_t> bytes, const std::filesystem::path& path, const std::string& file) {
     const std::string quoted_path = vorrik_utils::format::quoted(file);
+    check_dae(bytes, quoted_path);
     Assimp::Importer importer;
     // Meshes are named by their COLLADA name, not their id.
     importer.SetPropertyBool(AI_CONFIG_IMPORT_COLLADA_USE_COLLADA_NAMES, true);

@@ -16,6 +16,10 @@ assets::MeshData read_stl(std::span<const std::uint8_t> bytes, std::string_view 
 void check_obj_numbers(std::string_view text, const std::string& file);
 InFileMeshSet read_obj(std::span<const std::uint8_t> bytes, const std::string& file);
 InFileMeshSet read_dae(std::span<const std::uint8_t> bytes, const std::filesystem::path& path, const std::string& file);
+/// Refuses, with `LoadError::Parse` after `quoted_path`, a COLLADA document
+/// that is no XML or that the COLLADA reader would loop on, read through a
+/// null pointer for, allocate a declared count for, or lose memory on.
+void check_dae(std::span<const std::uint8_t> bytes, const std::string& quoted_path);
 InFileMeshSet read_gltf(std::span<const std::uint8_t> bytes, const std::filesystem::path& path, const std::string& file);
 
 /// Refuses non-finite positions and triangle indices past the vertex count

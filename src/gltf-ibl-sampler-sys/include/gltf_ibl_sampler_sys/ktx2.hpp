@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,9 @@ namespace IBLLib::ktx2 {
 
 /// The text our writer stores under the "KTXwriter" key.
 inline constexpr const char* writerName = "rararerud IBL sampler";
+/// The largest width or height the reader accepts, in texels; a larger side
+/// is refused before its byte count, which could overflow, is worked out.
+inline constexpr std::uint32_t maxSide = 16384;
 
 struct Texture {
     std::uint32_t vkFormat = 0;
@@ -56,8 +60,8 @@ std::size_t faceByteSize(const Texture& texture, std::uint32_t level);
 /// texture is not in the subset or its images have the wrong sizes.
 std::vector<std::byte> write(const Texture& texture);
 
-/// Parses and checks a file of the subset. Throws Ktx2Error naming what is
-/// wrong.
-Texture read(std::span<const std::byte> file);
+/// Parses and checks a file of the subset. Throws Ktx2Error naming `name`
+/// (the file, for messages) and what is wrong.
+Texture read(std::span<const std::byte> file, std::string_view name);
 
 }  // namespace IBLLib::ktx2

@@ -83,6 +83,60 @@ struct StbFree {
     void operator()(void* p) const noexcept { stbi_image_free(p); }
 };
 
+[[noreturn]] void too_large(std::int64_t width, std::int64_t height) {
+    throw TextureError(fmt::format("Could not load texture file: an image of {}x{} exceeds the decoding limit of {} bytes", width, height,
+                                   kMaxDecodedBytes));
+}
+
+std::uint32_t big_endian(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+}
+
+/// Refuses a PNG whose header declares more than the limit. The codec
+/// refuses a PNG above its own, larger limit with no word on the size.
+void check_png_header(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kHeaderEnd = 26;  // signature, IHDR length and type, width, height, depth, colour type
+    if (!matches(bytes, ImageFormat::Png) || bytes.size() < kHeaderEnd || !std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR")) return;
+    const std::uint64_t width = big_endian(bytes, 16);
+    const std::uint64_t height = big_endian(bytes, 20);
+    const std::size_t channel = bytes[24] == 16 ? 2 : 1;
+    // Colour types 0 grey, 2 RGB, 3 palette (at least RGB), 4 grey and alpha, 6 RGBA.
+    const std::size_t channels = bytes[25] == 0 ? 1 : bytes[25] == 4 ? 2 : bytes[25] == 6 ? 4 : 3;
+    if (width * height > kMaxDecodedBytes / (channels * channel)) too_large(std::int64_t(width), std::int64_t(height));
+}
+
+/// Refuses a Radiance HDR image whose run-length scanlines end before the
+/// data does: the codec reads each count past the end as 0, a run that
+/// fills nothing, and asks for the next one for ever.
+void check_hdr_runs(std::span<const std::uint8_t> bytes, int width, int height) {
+    if (width < 8 || width >= 32768) return;  // scanlines of such widths are read flat
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::size_t blank = text.find("\n\n");  // the header ends with an empty line, then the resolution line
+    const std::size_t resolution_end = blank == std::string_view::npos ? blank : text.find('\n', blank + 2);
+    if (resolution_end == std::string_view::npos) return;
+    std::size_t at = resolution_end + 1;
+    const auto byte = [&](std::size_t i) -> int { return i < bytes.size() ? bytes[i] : 0; };
+    for (int row = 0; row < height; ++row) {
+        // Anything but a run-length scanline of this width makes the codec
+        // read the rest flat, or refuse it.
+        if (byte(at) != 2 || byte(at + 1) != 2 || (byte(at + 2) & 0x80) != 0 || (byte(at + 2) << 8 | byte(at + 3)) != width) return;
+        at += 4;
+        for (int channel = 0; channel < 4; ++channel) {
+            for (int left = width; left > 0;) {
+                if (at >= bytes.size()) {
+                    throw TextureError(fmt::format("Could not load texture file: the Radiance HDR data ends at byte {} inside scanline {}",
+                                                   bytes.size(), row));
+                }
+                const int count = bytes[at];
+                const int filled = count > 128 ? count - 128 : count;
+                if (filled > left) return;  // refused by the codec
+                at += count > 128 ? 2 : 1 + std::size_t(count);
+                left -= filled;
+            }
+        }
+    }
+}
+
 [[noreturn]] void codec_error() {
     const char* reason = stbi_failure_reason();
     throw TextureError(fmt::format("Could not load texture file: {}", reason != nullptr ? reason : "unknown codec error"));
@@ -106,15 +160,19 @@ DynamicImage dyn_image_from_buffer(std::span<const std::uint8_t> bytes, const st
     int w = 0;
     int h = 0;
     int channels = 0;
+    check_png_header(bytes);
     if (stbi_info_from_memory(data, size, &w, &h, &channels) == 0) codec_error();
     const bool hdr = stbi_is_hdr_from_memory(data, size) != 0;
     const bool wide = !hdr && stbi_is_16_bit_from_memory(data, size) != 0;
     if (hdr) channels = channels == 4 ? 4 : 3;
     const std::size_t channel = hdr ? 4 : wide ? 2 : 1;
-    if (w <= 0 || h <= 0 || std::size_t(w) * std::size_t(h) * std::size_t(channels) * channel > kMaxDecodedBytes) {
-        throw TextureError(fmt::format("Could not load texture file: an image of {}x{} exceeds the decoding limit of {} bytes", w, h,
-                                       kMaxDecodedBytes));
+    const std::size_t decoded = std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0)) * std::size_t(channels) * channel;
+    if (w <= 0 || h <= 0 || decoded > kMaxDecodedBytes) too_large(w, h);
+    if (decoded / kMaxExpansion > bytes.size()) {
+        throw TextureError(fmt::format("Could not load texture file: an image of {}x{} from {} bytes would expand more than {} times", w, h,
+                                       bytes.size(), kMaxExpansion));
     }
+    if (hdr) check_hdr_runs(bytes, w, h);
     DynamicImage out;
     out.width = static_cast<std::uint32_t>(w);
     out.height = static_cast<std::uint32_t>(h);

@@ -186,7 +186,11 @@ LoadedTextures load_textures(const std::map<std::string, visual::Texture>& textu
                          "and ignoring EnvHDR.");
     }
     Loader loader{asset_server, scene_asset_dir, instance_count, {}};
-    for (const auto& [name, texture] : textures) {
+    for (const auto& entry : textures) {
+        // Named references rather than a structured binding, which the
+        // fuzzing build's clang 14 cannot capture in the lambdas below.
+        const auto& name = entry.first;
+        const auto& texture = entry.second;
         if (loader.out.images.contains(name)) continue;
         std::visit(vorrik_utils::Overloaded{
                        [&](const visual::TextureSource::File& f) { loader.file(name, texture, f.value, hdr_mode, diff, spec, hdr); },

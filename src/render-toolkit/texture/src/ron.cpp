@@ -36,7 +36,7 @@ public:
                     throw RonError(at, fmt::format("unsupported extension `{}`", extension));
                 }
                 skip_space();
-                if (peek() == ',') {
+                if (peek_char(',')) {
                     advance(1);
                     skip_space();
                 }

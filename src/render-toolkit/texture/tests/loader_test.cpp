@@ -5,7 +5,10 @@
 #include "asset_rig.hpp"
 #include "image_fixtures.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace render_toolkit::io::texture {
 namespace {
@@ -62,6 +65,34 @@ TEST(Decoding, GuessesPngJpegAndHdrFromContent) {
     EXPECT_THROW(dyn_image_from_buffer(std::vector<std::uint8_t>{1, 2, 3}, std::nullopt), TextureError);
 }
 
+TEST(Decoding, AnHdrImageWhoseRunLengthDataEndsInsideAScanlineIsRefused) {
+    std::vector<float> rgb(16 * 4 * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = 0.5f + float(i % 7);
+    const std::vector<std::uint8_t> good = testing::encode_hdr(rgb, 16, 4);
+    const std::vector<std::uint8_t> scanline{2, 2, 0, 16};
+    const std::size_t first_runs = std::size_t(std::search(good.begin(), good.end(), scanline.begin(), scanline.end()) - good.begin()) + 4;
+    ASSERT_LT(first_runs, good.size());
+    struct Case {
+        std::size_t size;
+        const char* error;
+    };
+    const Case cases[] = {
+        {first_runs, "inside scanline 0"},
+        {first_runs + 1, "inside scanline 0"},
+        {good.size() - 5, "inside scanline 3"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> cut(good.begin(), good.begin() + std::ptrdiff_t(c.size));
+        try {
+            dyn_image_from_buffer(cut, std::nullopt);
+            ADD_FAILURE() << c.size << " bytes decoded";
+        } catch (const TextureError& e) {
+            EXPECT_TRUE(contains(e.what(), fmt::format("the Radiance HDR data ends at byte {} {}", c.size, c.error))) << e.what();
+        }
+    }
+    EXPECT_EQ(dyn_image_from_buffer(good, std::nullopt).width, 16u);
+}
+
 TEST(MipTextureLoader, FormatIsGuessedByDefaultAndTakenFromTheExtensionWhenAsked) {
     AssetRig rig;
     rig.write("photo.jpg", encode_png(photo_like(8, 8), 8, 8));
@@ -84,6 +115,81 @@ TEST(MipTextureLoader, FormatIsGuessedByDefaultAndTakenFromTheExtensionWhenAsked
     EXPECT_TRUE(contains(not_text, "not valid text")) << not_text;
     const std::string ktx2 = strict.error(load(strict, "noext", [](auto& s) { s.image_settings.format = ImageFormat::Ktx2; }));
     EXPECT_TRUE(contains(ktx2, "Failed to load image noext: Unsupported texture format: Ktx2")) << ktx2;
+}
+
+/// `file` with the width and height its header declares replaced; the pixel
+/// data stays that of the small image it was encoded from.
+std::vector<std::uint8_t> declaring(std::vector<std::uint8_t> file, std::uint32_t width, std::uint32_t height) {
+    const auto put_be = [&](std::size_t at, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
+    };
+    if (file[0] == 0x89) {  // PNG: IHDR is the first chunk
+        put_be(16, width, 4);
+        put_be(20, height, 4);
+    } else if (file[0] == 0xFF) {  // JPEG: the baseline frame header
+        for (std::size_t at = 2; at + 9 < file.size(); ++at) {
+            if (file[at] == 0xFF && file[at + 1] == 0xC0) {
+                put_be(at + 5, height, 2);
+                put_be(at + 7, width, 2);
+                break;
+            }
+        }
+    } else {  // Radiance HDR: the resolution line
+        const std::string text(file.begin(), file.end());
+        const std::size_t line = text.find("-Y ");
+        const std::size_t end = text.find('\n', line);
+        const std::string resolution = "-Y " + std::to_string(height) + " +X " + std::to_string(width);
+        file.erase(file.begin() + line, file.begin() + end);
+        file.insert(file.begin() + line, resolution.begin(), resolution.end());
+    }
+    return file;
+}
+
+TEST(MipTextureLoader, AnImageDeclaringMoreThanTheDecodingLimitIsRefusedNamingTheFileAndTheSize) {
+    struct Case {
+        const char* path;
+        std::vector<std::uint8_t> file;
+        const char* size;
+    };
+    const auto rgba = photo_like(4, 4);
+    const Case cases[] = {
+        {"huge.png", declaring(encode_png(rgba, 4, 4), 100000, 100000), "100000x100000"},
+        {"wide.png", declaring(encode_png(rgba, 4, 4), 16384, 8193), "16384x8193"},
+        {"tall.png", declaring(encode_png(rgba, 4, 4), 8193, 16384), "8193x16384"},
+        {"huge.jpg", declaring(testing::encode_jpeg(rgba, 4, 4), 60000, 50000), "60000x50000"},
+        {"huge.hdr", declaring(testing::encode_hdr(std::vector<float>(4 * 4 * 3, 1.0f), 4, 4), 100000, 20000), "100000x20000"},
+    };
+    AssetRig rig;
+    for (const Case& c : cases) {
+        rig.write(c.path, c.file);
+        const std::string error = rig.error(load(rig, c.path));
+        EXPECT_TRUE(contains(error, std::string("Failed to load image ") + c.path + ": ")) << error;
+        EXPECT_TRUE(contains(error, std::string("an image of ") + c.size + " exceeds the decoding limit of " +
+                                        std::to_string(kMaxDecodedBytes) + " bytes"))
+            << error;
+    }
+}
+
+TEST(Decoding, AHeaderDeclaringFarMorePixelsThanItsDataCouldHoldIsRefused) {
+    // A run-length TGA header of 50448 x 2584 RGB pixels (391 MB) over 155
+    // bytes of runs, as the fuzzer found it, and a PNG of 4 x 4 declaring
+    // 4096 x 4096.
+    std::vector<std::uint8_t> tga{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0xC5, 0x18, 0x0A, 24, 0};
+    tga.resize(173, '!');
+    const std::vector<std::uint8_t> png = declaring(encode_png(photo_like(4, 4), 4, 4), 4096, 4096);
+    for (const auto& [file, size] : {std::pair{tga, "50448x2584 from 173 bytes"}, std::pair{png, "4096x4096 from"}}) {
+        try {
+            dyn_image_from_buffer(file, std::nullopt);
+            ADD_FAILURE() << size << " decoded";
+        } catch (const TextureError& e) {
+            EXPECT_TRUE(contains(e.what(), std::string("an image of ") + size)) << e.what();
+            EXPECT_TRUE(contains(e.what(), "would expand more than 65536 times")) << e.what();
+        }
+    }
+    // A flat image packs far better than a photograph, and still decodes.
+    const std::vector<std::uint8_t> flat_png = encode_png(testing::flat(1024, 1024, {10, 20, 30, 255}), 1024, 1024);
+    EXPECT_GT(1024u * 1024u * 4u / flat_png.size(), 50u);
+    EXPECT_EQ(dyn_image_from_buffer(flat_png, std::nullopt).width, 1024u);
 }
 
 TEST(MipTextureLoader, PathsBySettings) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace render_toolkit::io::texture {
 namespace {
@@ -160,6 +162,15 @@ TEST(TextureSettings, DescriptorSamplerAndFormatPayloadRead) {
     EXPECT_EQ(d.lod_max_clamp, 4.0f);
     EXPECT_EQ(d.anisotropy_clamp, 8);
     EXPECT_EQ(s.image_settings.asset_usage, render::RenderAssetUsages::render_world);
+}
+
+TEST(TextureSettings, ADocumentEndingInsideItsAttributeIsRefusedWithoutReadingPastIt) {
+    // Held in a buffer of exactly its size, so a read past the end is one
+    // the address sanitizer sees.
+    for (const std::string_view text : {"#![enable(implicit_some", "#![enable(implicit_some // a comment to the end"}) {
+        const std::vector<char> bytes(text.begin(), text.end());
+        EXPECT_THROW(ron::parse(std::string_view(bytes.data(), bytes.size())), ron::RonError) << text;
+    }
 }
 
 TEST(TextureSettings, DocumentLimitsHold) {

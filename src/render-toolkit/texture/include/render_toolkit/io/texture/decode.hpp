@@ -52,6 +52,11 @@ using ImageType = std::variant<MimeType, Extension, ImageFormat>;
 
 /// The largest decoded image, in bytes.
 inline constexpr std::size_t kMaxDecodedBytes = std::size_t{512} << 20;
+/// The most decoded bytes per encoded byte an image may declare. No format
+/// the decoder reads packs more (a flat 1-bit palette PNG reaches some
+/// 33,000); a header that declares more over a few bytes of data would only
+/// have the decoder allocate and fill pixels the file does not hold.
+inline constexpr std::size_t kMaxExpansion = std::size_t{1} << 16;
 
 /// Guesses the format from the leading bytes without a type. Throws `TextureError`.
 DynamicImage dyn_image_from_buffer(std::span<const std::uint8_t> bytes, const std::optional<ImageType>& type);
