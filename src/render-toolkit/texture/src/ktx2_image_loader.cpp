@@ -35,9 +35,10 @@ render::Image Ktx2ImageLoader::load(app::Reader& reader, app::LoadContext& conte
     const std::string name = context.path().to_string();
     IBLLib::ktx2::Texture texture;
     try {
-        texture = IBLLib::ktx2::read(std::as_bytes(std::span(bytes)));
+        texture = IBLLib::ktx2::read(std::as_bytes(std::span(bytes)), name);
     } catch (const IBLLib::ktx2::Ktx2Error& e) {
-        throw TextureError(fmt::format("Failed to load image {}: {}", name, e.what()));
+        // The reader's text names the file already.
+        throw TextureError(e.what());
     }
     if (texture.faceCount != FACE_COUNT) {
         throw TextureError(fmt::format("Failed to load image {}: a KTX2 image must be a cube map, this one has {} face(s)", name,

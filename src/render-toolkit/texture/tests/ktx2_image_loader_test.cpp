@@ -33,7 +33,7 @@ public:
 std::uint32_t file_levels(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return IBLLib::ktx2::read(std::as_bytes(std::span(bytes))).levelCount;
+    return IBLLib::ktx2::read(std::as_bytes(std::span(bytes)), path.string()).levelCount;
 }
 
 // Texels of every layer and level of an rgba16float image that differ from `rgb` by more than 1 %.
