@@ -276,6 +276,10 @@ def test_a_batch_tensor_takes_its_shape_from_the_cameras_target(width, height):
         app.close()
 
 
+# It signals its own process and times the signal against a capture: it runs
+# in the serial pass, where Ctrl+C has Python's own handler and no other test
+# loads the machine.
+@pytest.mark.alone
 def test_ctrl_c_during_a_waiting_sync_raises_there_and_keeps_the_capture_pending():
     model = scene_model()
     worlds = 256
