@@ -2,6 +2,7 @@
 
 import math
 import os
+import signal
 import subprocess
 import time
 
@@ -277,10 +278,9 @@ def test_a_batch_tensor_takes_its_shape_from_the_cameras_target(width, height):
 
 
 # It signals its own process and times the signal against a capture: it runs
-# in the serial pass, where Ctrl+C has Python's own handler and no other test
-# loads the machine.
+# in the serial pass, where no other test loads the machine.
 @pytest.mark.alone
-def test_ctrl_c_during_a_waiting_sync_raises_there_and_keeps_the_capture_pending():
+def test_ctrl_c_during_a_waiting_sync_raises_there_and_keeps_the_capture_pending(request):
     model = scene_model()
     worlds = 256
     with render.RenderApp(headless=True) as app:
@@ -295,6 +295,10 @@ def test_ctrl_c_during_a_waiting_sync_raises_there_and_keeps_the_capture_pending
         if waited < 0.5:
             pytest.skip(f"a capture takes {waited:.2f} s here, too short to interrupt")
         task = app.system_camera.capture()
+        # A runner started in the background without job control ignores
+        # Ctrl+C; an interactive interpreter has Python's own handler.
+        previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+        request.addfinalizer(lambda: signal.signal(signal.SIGINT, previous))
         # Another process presses Ctrl+C a fifth of a capture into the wait.
         killer = subprocess.Popen(["sh", "-c", f"sleep {waited / 5:.3f}; kill -INT {os.getpid()}"])
         with pytest.raises(KeyboardInterrupt):
