@@ -14,10 +14,15 @@
 namespace tarquen_editor::testing {
 
 struct DrawnWorkspace {
-    explicit DrawnWorkspace(const layout::ViewerLayout& layout) {
+    explicit DrawnWorkspace(bool stand_in_viewport = true) : app(stand_in_viewport) {
         app.world().insert_resource(EditorStyle{});
-        workspace = workspace::ViewerWorkspace::from_layout(layout, app.world());
         window = app.world().spawn();
+    }
+    explicit DrawnWorkspace(const layout::ViewerLayout& layout) : DrawnWorkspace(true) { open(layout); }
+
+    /// Materializes the layout and draws its first frame.
+    void open(const layout::ViewerLayout& layout) {
+        workspace = workspace::ViewerWorkspace::from_layout(layout, app.world());
         frame();
     }
 
