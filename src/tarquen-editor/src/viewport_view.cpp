@@ -72,6 +72,8 @@ bool paint_image(rp::World& world, rp::Entity entity, const LogicalRect& tile) {
 
     const ViewportImageScale* scale = world.get<ViewportImageScale>(entity);
     const LogicalRect rect = image_rect(tile, width, height, scale == nullptr ? ViewportImageScale{} : *scale);
+    // An empty rectangle paints nothing, and asks nothing of the GPU.
+    if (rect.max_x <= rect.min_x || rect.max_y <= rect.min_y) return true;
     ImDrawList* painter = ImGui::GetWindowDrawList();
     painter->PushClipRect(ImVec2(tile.min_x, tile.min_y), ImVec2(tile.max_x, tile.max_y), true);
     painter->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture.id)),
