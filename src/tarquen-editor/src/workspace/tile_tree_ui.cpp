@@ -109,6 +109,7 @@ float tab_width(float title_width, const EditorStyle& style, bool closable) noex
     return width;
 }
 
+// No background: a viewport's tile shows the window's camera behind it.
 TileTreeUi::TileTreeUi(Rect region) : region_(region) {
     ImGui::SetNextWindowPos(min_of(region));
     ImGui::SetNextWindowSize(ImVec2(std::max(0.0f, region.max_x - region.min_x), std::max(0.0f, region.max_y - region.min_y)));
@@ -117,7 +118,7 @@ TileTreeUi::TileTreeUi(Rect region) : region_(region) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::Begin(Tiles::kTreeId.data(), nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNav);
+                     ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBackground);
     ImGui::PopStyleVar(3);
     // Keyed in the window's own scope, whatever the ID stack when it changes.
     drag_key_ = ImGui::GetID("dragged_tile");
