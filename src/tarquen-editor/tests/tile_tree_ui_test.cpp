@@ -227,5 +227,30 @@ TEST(TileTreeUi, ATabDroppedOnATilesRightSideSplitsItHorizontally) {
     EXPECT_EQ(drawn.tabs_of(drawn.viewport).children, std::vector<TileId>{drawn.tile_of(drawn.viewport)});
 }
 
+TEST(TileTreeUi, OfTwoViewportsEitherClosesUntilOneRemains) {
+    const ViewerLayout first = testing::viewport_leaf();
+    const ViewerLayout second = testing::viewport_leaf();
+    DrawnWorkspace drawn(ViewerLayout::tabs({first, second}));
+    const float first_width = ImGui::CalcTextSize("Viewport").x + 2 * kPadding + 4.0f + TileTreeUi::kCloseButtonSize;
+    const ImVec2 second_tab(first_width + 10.0f, kBar * 0.5f);
+    const rp::Entity closed = drawn.entity_of(second);
+    drawn.click(second_tab, ImGuiMouseButton_Middle);
+    EXPECT_FALSE(drawn.world().is_alive(closed));
+    // The one left is the last viewport: no close button, middle clicks ignored.
+    drawn.click(ImVec2(first_width - kPadding - 6.0f, kBar * 0.5f));
+    drawn.click(ImVec2(10.0f, kBar * 0.5f), ImGuiMouseButton_Middle);
+    EXPECT_TRUE(drawn.world().is_alive(drawn.entity_of(first)));
+    EXPECT_EQ(drawn.workspace.tree.get(drawn.group_of(first))->tabs()->children.size(), 1u);
+}
+
+TEST(TileTreeUi, ClosingEveryTabLeavesAnEmptyWorkspaceThatStillDraws) {
+    const ViewerLayout log = new_view<testing::LogView>();
+    DrawnWorkspace drawn(ViewerLayout::tabs({log}));
+    drawn.click(ImVec2(10.0f, kBar * 0.5f), ImGuiMouseButton_Middle);
+    EXPECT_EQ(drawn.workspace.tree.root(), std::nullopt);
+    drawn.click(ImVec2(10.0f, kBar * 0.5f));
+    EXPECT_TRUE(drawn.workspace.tree.empty());
+}
+
 }  // namespace
 }  // namespace tarquen_editor::workspace
