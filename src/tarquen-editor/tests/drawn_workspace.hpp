@@ -71,4 +71,23 @@ struct DrawnWorkspace {
     workspace::Rect region{0.0f, 0.0f, HeadlessGui::kWidth, HeadlessGui::kHeight};
 };
 
+struct TwoGroupLeaves {
+    layout::ViewerLayout viewport = viewport_leaf();
+    layout::ViewerLayout log = layout::new_view<LogView>();
+    layout::ViewerLayout joint = layout::new_view<Joint>();
+    layout::ViewerLayout dof = layout::new_view<Dof>();
+};
+
+/// H[ Tabs[Viewport, Log], Tabs[Joint, Dof] ] over the display, of the
+/// stand-in views.
+struct TwoGroups : TwoGroupLeaves, DrawnWorkspace {
+    TwoGroups()
+        : DrawnWorkspace(layout::ViewerLayout::horizontal(
+              {layout::ViewerLayout::tabs({viewport, log}), layout::ViewerLayout::tabs({joint, dof})})) {}
+
+    const workspace::Tabs& tabs_of(const layout::ViewerLayout& leaf) const {
+        return *workspace.tree.get(group_of(leaf))->tabs();
+    }
+};
+
 }  // namespace tarquen_editor::testing

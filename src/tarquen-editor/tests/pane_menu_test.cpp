@@ -65,19 +65,9 @@ struct MenuDriver {
     }
 };
 
-struct StandInLeaves {
-    ViewerLayout viewport = testing::viewport_leaf();
-    ViewerLayout log = new_view<testing::LogView>();
-    ViewerLayout joint = new_view<testing::Joint>();
-    ViewerLayout dof = new_view<testing::Dof>();
-};
-
-/// H[ Tabs[Viewport, Log], Tabs[Joint, Dof] ]; the menu lists the stand-in
-/// views in registration order: Viewport, Log, Selection, Scenes, Joint, ...
-struct Panels : StandInLeaves, DrawnWorkspace {
-    Panels()
-        : DrawnWorkspace(
-              ViewerLayout::horizontal({ViewerLayout::tabs({viewport, log}), ViewerLayout::tabs({joint, dof})})) {}
+/// The menu lists the stand-in views in registration order: Viewport,
+/// Log, Selection, Scenes, Joint, ...
+struct Panels : testing::TwoGroups {
     static constexpr int kViewportRow = 0;
     static constexpr int kSelectionRow = 2;
     static constexpr int kJointRow = 4;

@@ -45,18 +45,8 @@ TEST(TabWidth, IsTheTitlePaddedOnBothSidesWithRoomForTheCloseButtonWhenClosable)
     }
 }
 
-struct TwoGroupLeaves {
-    ViewerLayout viewport = testing::viewport_leaf();
-    ViewerLayout log = new_view<testing::LogView>();
-    ViewerLayout joint = new_view<testing::Joint>();
-    ViewerLayout dof = new_view<testing::Dof>();
-};
-
-/// H[ Tabs[Viewport, Log], Tabs[Joint, Dof] ] over 400 x 300.
-struct TwoGroups : TwoGroupLeaves, DrawnWorkspace {
-    TwoGroups()
-        : DrawnWorkspace(
-              ViewerLayout::horizontal({ViewerLayout::tabs({viewport, log}), ViewerLayout::tabs({joint, dof})})) {}
+/// The stand-in workspace with the geometry of its left group's tabs.
+struct TwoGroups : testing::TwoGroups {
     static float text(const char* title) { return ImGui::CalcTextSize(title).x; }
     /// Tab button rectangles of the left group, from its left edge.
     float viewport_width() const { return text("Viewport") + 2 * kPadding; }
@@ -64,8 +54,7 @@ struct TwoGroups : TwoGroupLeaves, DrawnWorkspace {
     ImVec2 log_tab() const { return ImVec2(viewport_width() + log_width() * 0.5f, kBar * 0.5f); }
     /// The centre of the Log tab's close button.
     ImVec2 log_close() const { return ImVec2(viewport_width() + log_width() - kPadding - 6.0f, kBar * 0.5f); }
-    const Tabs& tabs_of(const ViewerLayout& leaf) const { return *workspace.tree.get(group_of(leaf))->tabs(); }
-    bool alive(const ViewerLayout& leaf) {
+    bool alive(const layout::ViewerLayout& leaf) {
         const auto& entry = workspace.state.view_entities.at(testing::id_of(leaf));
         return entry.has_value() && world().is_alive(*entry);
     }

@@ -2,15 +2,7 @@
 
 #include <tarquen_editor/viewport_view.hpp>
 
-#include <render_platform/window/gui_plugin.hpp>
-#include <render_platform/window/window_plugin.hpp>
-
-#include <render_platform/render/camera.hpp>
-#include <render_platform/render/render_device.hpp>
-
-#include <render_platform/app/transform.hpp>
-#include <render_platform/app/visibility.hpp>
-
+#include <test_support/gui_window.hpp>
 #include <test_support/x11/xvfb.hpp>
 
 // Xlib's macros clash with GoogleTest's names: only this file sees them.
@@ -21,8 +13,6 @@
 namespace tarquen_editor::testing {
 
 namespace rp = render_platform::app;
-namespace window = render_platform::window;
-namespace render = render_platform::render;
 
 void EditorWindowTest::open(std::uint32_t width, std::uint32_t height, bool real_viewport) {
     test_support::x11::process_display();
@@ -32,18 +22,9 @@ void EditorWindowTest::open(std::uint32_t width, std::uint32_t height, bool real
     app = std::make_unique<WorkspaceApp>(!real_viewport);
     if (real_viewport) view::register_view<viewport::Viewport>(app->app);
     rp::App& built = app->app;
-    built.add_plugins(rp::TransformPlugin(), rp::VisibilityPlugin());
-    window::WindowPlugin plugin;
-    plugin.window.width = width;
-    plugin.window.height = height;
-    plugin.context.validation = true;
-    built.add_plugins(std::move(plugin), window::GuiPlugin());
+    test_support::add_gui_window(built, width, height);
     rp::World& world = built.world();
     world.insert_resource(EditorStyle{});
-    world.resource_mut<render::ClearColor>()->color = render::Color(0.0f, 0.0f, 1.0f, 1.0f);
-    render::Camera camera;
-    camera.target = render::WindowTarget{};
-    world.spawn(std::move(camera), render::Camera3d{}, rp::Transform::from_xyz(0, 0, 3));
     world.insert_resource(ShownWorkspace{std::nullopt, world.spawn(),
                                          workspace::Rect{0, 0, static_cast<float>(width), static_cast<float>(height)}});
     built.add_systems(rp::Update{}, rp::system("test::draw_workspace", [](rp::World& world) {
@@ -59,10 +40,9 @@ void EditorWindowTest::open(std::uint32_t width, std::uint32_t height, bool real
 }
 
 void EditorWindowTest::TearDown() {
-    if (!app) return;
-    const auto& context = world().resource<render::RenderDevice>().context;
-    context->poll(true);
-    EXPECT_EQ(context->validation_messages(), std::vector<std::string>{});
+    if (app) {
+        EXPECT_EQ(test_support::validation_messages(app->app), std::vector<std::string>{});
+    }
 }
 
 void EditorWindowTest::show(const layout::ViewerLayout& layout) {

@@ -1,18 +1,13 @@
 #include "window_fixture.hpp"
 
 #include <render_platform/window/gui_images.hpp>
-#include <render_platform/window/gui_plugin.hpp>
-#include <render_platform/window/window_plugin.hpp>
 
-#include <render_platform/render/camera.hpp>
 #include <render_platform/render/image.hpp>
-#include <render_platform/render/render_device.hpp>
 
-#include <render_platform/app/app.hpp>
 #include <render_platform/app/assets.hpp>
 #include <render_platform/app/event.hpp>
-#include <render_platform/app/transform.hpp>
-#include <render_platform/app/visibility.hpp>
+
+#include <test_support/gui_window.hpp>
 
 #include <imgui.h>
 
@@ -82,17 +77,8 @@ class GuiImageDrawTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        app.add_plugins(app::TransformPlugin(), app::VisibilityPlugin());
-        WindowPlugin plugin;
-        plugin.window.width = kWidth;
-        plugin.window.height = kHeight;
-        plugin.context.validation = true;
-        app.add_plugins(std::move(plugin), GuiPlugin());
+        test_support::add_gui_window(app, kWidth, kHeight);
         app::World& world = app.world();
-        world.resource_mut<render::ClearColor>()->color = render::Color(0.0f, 0.0f, 1.0f, 1.0f);
-        render::Camera camera;
-        camera.target = render::WindowTarget{};
-        world.spawn(std::move(camera), render::Camera3d{}, app::Transform::from_xyz(0, 0, 3));
         // Two texels: the left one red, the right one green (sRGB).
         std::vector<std::uint8_t> pixels{kLeftColour[0], kLeftColour[1], kLeftColour[2], 255,
                                          kRightColour[0], kRightColour[1], kRightColour[2], 255};
@@ -109,11 +95,7 @@ protected:
                                               ImVec2(kImageX + kImageSize, kImageY + kImageSize));
                         }));
     }
-    void TearDown() override {
-        const auto& context = app.world().resource<render::RenderDevice>().context;
-        context->poll(true);
-        EXPECT_EQ(context->validation_messages(), std::vector<std::string>{});
-    }
+    void TearDown() override { EXPECT_EQ(test_support::validation_messages(app), std::vector<std::string>{}); }
 
     test_support::x11::RootCapture frames_until(const std::function<bool(const test_support::x11::RootCapture&)>& done) {
         test_support::x11::RootCapture screen;
