@@ -12,6 +12,8 @@
 
 #include <imgui.h>
 
+#include <cfloat>
+
 namespace tarquen_editor::workspace {
 
 namespace rp = render_platform::app;
@@ -57,7 +59,7 @@ std::optional<rp::Entity> EditorTileBehavior::pane_entity(const Tiles& tiles, Ti
     return pane == nullptr ? std::nullopt : live_entity(pane->id);
 }
 
-void EditorTileBehavior::draw_pane(const Tiles& tiles, TileId tile, const ViewInstance& pane) {
+void EditorTileBehavior::draw_pane(TileId tile, const ViewInstance& pane) {
     const auto mapped = state_->view_tiles.find(pane.id);
     if (mapped == state_->view_tiles.end() || mapped->second != tile) state_->view_tiles[pane.id] = tile;
 
@@ -104,10 +106,10 @@ void EditorTileBehavior::draw_pane(const Tiles& tiles, TileId tile, const ViewIn
     });
 
     const EditorDebugOptions* debug = world_->get_resource<EditorDebugOptions>();
-    if (debug != nullptr && debug->enabled) debug_overlay(tiles, tile, pane, body);
+    if (debug != nullptr && debug->enabled) debug_overlay(tile, pane, body);
 }
 
-void EditorTileBehavior::debug_overlay(const Tiles&, TileId tile, const ViewInstance& pane, Rect body) const {
+void EditorTileBehavior::debug_overlay(TileId tile, const ViewInstance& pane, Rect body) const {
     const auto mapped = state_->view_tiles.find(pane.id);
     const std::string text =
         fmt::format("ViewId: {} \u00b7 actual TileId: {} \u00b7 mapped TileId: {}", pane.id, tile,

@@ -6,7 +6,6 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <vector>
 
 namespace tarquen_editor::workspace {
@@ -240,7 +239,7 @@ void TileTreeUi::draw_tile(Tiles& tiles, TileId id, EditorTileBehavior& behavior
                                             ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                                                 ImGuiWindowFlags_NoBackground);
         ImGui::PopStyleVar();
-        if (open) behavior.draw_pane(tiles, id, *pane);
+        if (open) behavior.draw_pane(id, *pane);
         ImGui::EndChild();
         ImGui::PopID();
         return;
