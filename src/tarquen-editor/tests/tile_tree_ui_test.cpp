@@ -185,6 +185,9 @@ TEST(TileTreeUi, DraggingTheSeparatorBy100PointsMovesTheSharesAndThePanes) {
     EXPECT_NEAR(drawn.rect_of(drawn.viewport).max_x, left.max_x + 100.0f, 0.01f);
     EXPECT_NEAR(drawn.rect_of(drawn.joint).min_x, right.min_x + 100.0f, 0.01f);
     EXPECT_EQ(drawn.rect_of(drawn.joint).max_x, right.max_x);
+    // The press grabbed the separator, not the pane under its grab zone.
+    EXPECT_FALSE(drawn.world().has<ViewInputOwner>(drawn.entity_of(drawn.viewport)));
+    EXPECT_FALSE(drawn.world().has<ViewInputOwner>(drawn.entity_of(drawn.joint)));
 }
 
 TEST(TileTreeUi, ATabDroppedOnAnotherTabBarJoinsItAtTheDropIndex) {

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cfloat>
 
@@ -89,7 +90,11 @@ void EditorTileBehavior::draw_pane(TileId tile, const ViewInstance& pane) {
         }
         edited_ = true;
     }
-    if (hovered && gui::any_button_pressed()) claim_input_owner(entity);
+    // A press that grabbed a separator of the tree is not the pane's.
+    const ImGuiContext& gui_state = *ImGui::GetCurrentContext();
+    const bool grabbed_by_tree =
+        gui_state.ActiveId != 0 && gui_state.ActiveIdWindow == ImGui::GetCurrentWindow()->ParentWindow;
+    if (hovered && !grabbed_by_tree && gui::any_button_pressed()) claim_input_owner(entity);
 
     if (!world_->contains_resource<view::ViewRegistry>()) {
         error_label("View registry is unavailable");
