@@ -10,6 +10,7 @@
 #include <render_platform/app/assets.hpp>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <vector>
 
@@ -164,6 +165,21 @@ TEST_F(ViewportImageWindowTest, AZeroSizeImagePaintsNothing) {
         }
     }
     EXPECT_NE(world().get<viewport::ViewportImagePresentation>(viewport_entity), nullptr);
+}
+
+TEST_F(WorkspaceWindowTest, ThePaneMenuTogglesTheViewportToolbar) {
+    const Rect left = rect_of(group_of(viewport));
+    const auto toolbar = [&] { return world().get<viewport::ViewportToolbarVisibility>(entity_of(viewport))->visible; };
+    for (const bool expected : {false, true}) {
+        click(left.max_x - 14.0f, kBar * 0.5f);
+        const ImGuiContext& g = *ImGui::GetCurrentContext();
+        ASSERT_FALSE(g.OpenPopupStack.empty());
+        const ImGuiWindow* menu = g.OpenPopupStack.back().Window;
+        ASSERT_NE(menu, nullptr);
+        const ImGuiStyle& style = ImGui::GetStyle();
+        click(menu->Pos.x + style.WindowPadding.x + 4.0f, menu->Pos.y + style.WindowPadding.y + 6.0f);
+        EXPECT_EQ(toolbar(), expected);
+    }
 }
 
 }  // namespace
