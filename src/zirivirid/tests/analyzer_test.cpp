@@ -1,13 +1,17 @@
 // The panic analysis of the first world and its window.
 
-#include "app_fixture.hpp"
 #include "gui_frame.hpp"
+#include "shell_fixture.hpp"
 
 #include <zirivirid/analyzer/analyzer.hpp>
 #include <zirivirid/event.hpp>
 
 #include <rararerud_hl/model/apparent.hpp>
+#include <test_support/environment_variable.hpp>
+#include <test_support/scratch_directory.hpp>
 #include <test_support/world_scene.hpp>
+#include <test_support/x11/x11_session.hpp>
+#include <test_support/x11/xvfb.hpp>
 
 #include <gtest/gtest.h>
 
@@ -30,19 +34,13 @@ rararerud_core::model::Model ball_and_hinge() {
         scene_helpers::with_sphere(scene_helpers::with_joint(scene_helpers::link("ball"), "b", scene_helpers::JointType::Ball), "knob"),
         1.0f, Eigen::Vector3f::Constant(0.01f));
     tsd::multibody::Link hinge = scene_helpers::hinged("h", Eigen::Vector3f::UnitX(), 1.0f, Eigen::Vector3f::Zero(), 0.01f);
-    return scene_helpers::compile_world(
-        scene_helpers::world_of({scene_helpers::body(scene_helpers::link("base", {std::move(ball), std::move(hinge)}))}));
+    return rararerud::compiler::compile_tsd(
+        scene_helpers::world_of({scene_helpers::body(scene_helpers::link("base", {std::move(ball), std::move(hinge)}))}),
+        rararerud::asset::Loader{});
 }
 
 std::size_t link_named(const RarareRud& sim, const std::string& name) {
     return sim.model()->components().get<rararerud_hl::model::apparent::ApparentModel>().link_names.at(name);
-}
-
-RarareRud simulation(rararerud_core::model::Model model) {
-    RarareRud sim;
-    sim.set_model(std::move(model));
-    sim.alloc_instance();
-    return sim;
 }
 
 TEST(PanicAnalysis, VelocitiesAreSuspiciousPastAMillionOrWhenNotANumber) {
@@ -143,6 +141,46 @@ TEST(PanicAnalyzerPlugin, AStepThatThrowsIsAnalysedInTheSameFrame) {
     const auto& report = test.app.world().resource<AnalysisReport>();
     ASSERT_TRUE(report.analysis.has_value());
     EXPECT_EQ(report.analysis->links, (std::map<std::size_t, bool>{{link_named(test.sim(), "ball"), true}}));
+}
+
+TEST(PanicAnalyzerPlugin, AStepThatThrowsOpensTheWindowNamingTheLinkInTheWindowedShell) {
+    test_support::x11::process_display();
+    vorrik_utils::testing::ScratchDirectory data_home;
+    const test_support::ScopedEnvironmentVariable redirect("XDG_DATA_HOME", data_home.path().string());
+    test_support::x11::X11Session x11;
+    AppSettings settings;
+    settings.title = "panic window";
+    settings.continuous_update = true;
+    settings.panic_analyzer = true;
+    settings.setup_scene.scene = SceneModel{ball_and_hinge()};
+    std::unique_ptr<rp::App> app = ZiriviRid(std::move(settings), std::make_unique<IdleDelegate>()).build();
+    app->finish();
+    for (int frame = 0; frame < 20 && app->world().resource<RarareRud>().instances.items.empty(); ++frame) app->update();
+    // What the window's widgets write in a frame goes to a log file.
+    vorrik_utils::testing::ScratchDirectory scratch;
+    const std::string log_path = (scratch / "gui.log").string();
+    app->add_systems(rp::Update{}, rp::system("test::log_gui", [&log_path] { ImGui::LogToFile(-1, log_path.c_str()); })
+                                       .before("zirivirid::analyzer::analyze_window"));
+    RarareRud& sim = app->world().resource_mut<RarareRud>().bypass_change_detection();
+    ASSERT_EQ(sim.instances.items.size(), 1u);
+    // A ball joint's quaternion of zero length makes the next step fail.
+    dofs(sim.instances.items[0]).pos = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    dofs(sim.instances.items[0]).vel = {kNaN, 0.0f, 0.0f, 0.0f};
+    std::string logged;
+    for (int frame = 0; frame < 100 && logged.find("Large DOF Velocity") == std::string::npos; ++frame) {
+        std::filesystem::remove(log_path);
+        app->update();
+        std::ifstream in(log_path);
+        logged.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto& report = app->world().resource<AnalysisReport>();
+    ASSERT_TRUE(report.analysis.has_value());
+    EXPECT_EQ(report.analysis->links, (std::map<std::size_t, bool>{{link_named(sim, "ball"), true}}));
+    for (const std::string& expected : {fmt::format("Link[{}]", link_named(sim, "ball")), std::string("ball"), std::string("[NaN")})
+        EXPECT_NE(logged.find(expected), std::string::npos) << expected << " in\n" << logged;
+    const ImGuiWindow* window = ImGui::FindWindowByName("Panic Analysis");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->Active);
 }
 
 }  // namespace

@@ -42,14 +42,6 @@ rararerud_core::model::Model plane_and_boxes() {
     return io::render::testing::compile(std::move(world));
 }
 
-template <class T>
-T& world_data(TestApp& test, T value = T{}) {
-    auto& components = test.world(0).state.components;
-    if (T* found = components.find_mut<T>()) return *found = std::move(value);
-    components.insert(std::move(value));
-    return components.get_mut<T>();
-}
-
 std::uint64_t collider_of(const rararerud_core::model::Model& model, const std::string& name) {
     return scene_helpers::geometry_collider(model, name);
 }
@@ -117,10 +109,10 @@ TEST_F(BodyGizmoTest, ColliderBoxesAreColouredByPairMembership) {
     // Every collider gets a box, the plane too; boxes sit apart so that each is found by its centre.
     for (std::size_t i = 0; i < colliders; ++i)
         workspace.world_bounds.collider_world_aabbs.emplace_back(Box{Eigen::Vector3f(float(i), 0, 0), Eigen::Vector3f(float(i) + 0.5f, 1, 1)});
-    world_data(test, std::move(workspace));
+    put_world_data(test.world(0), std::move(workspace));
     BroadPhasePairs pairs;
     pairs.pairs = {{std::min(plane, a), std::max(plane, a)}, {std::min(a, b), std::max(a, b)}};
-    world_data(test, std::move(pairs));
+    put_world_data(test.world(0), std::move(pairs));
 
     const auto& lines = frame();
     ASSERT_EQ(lines.size(), 12 * colliders);
@@ -156,7 +148,7 @@ TEST_F(BodyGizmoTest, BvhNodesGoFromRedAtTheRootToGreenAtDepthFive) {
     // Past the link list a node counts as depth 1.
     const Case cases[] = {{0, {1, 0, 0, 1}}, {2, {0.6f, 0.4f, 0, 1}}, {7, {0, 1, 0, 1}}, {8, {0.8f, 0.2f, 0, 1}}};
     for (const Case& c : cases) workspace.acceleration.tree.nodes[c.node].subtree_aabb = Box{Eigen::Vector3f::Zero(), Eigen::Vector3f::Ones()};
-    world_data(test, std::move(workspace));
+    put_world_data(test.world(0), std::move(workspace));
     const auto& lines = frame();
     ASSERT_EQ(lines.size(), 12 * std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -274,7 +266,7 @@ TEST_F(BodyGizmoTest, InitialBoundAndRootGridFollowTheModel) {
 
     settings().draw_init_bound = false;
     settings().draw_bp_grid = true;
-    world_data(test, BroadPhaseWorkspace{});
+    put_world_data(test.world(0), BroadPhaseWorkspace{});
     const auto& grid = broad().root_collider_grid.grid;
     ASSERT_GT(grid.cells_u(), 0u);
     const auto& lines = frame();

@@ -39,10 +39,7 @@ protected:
     void SetUp() override {
         RenderTest::SetUp();
         world().insert_resource(rr::ClearColor{Eigen::Vector4f(0, 0, 1, 1)});
-        RarareRud sim;
-        sim.set_model(pendulum());
-        sim.alloc_instance();
-        world().insert_resource(std::move(sim));
+        world().insert_resource(simulation(pendulum()));
         app.add_plugins(gizmos::MultibodyGizmosPlugin());
         image = target(kSize, kSize);
         eye = rr::testing::looking(Eigen::Vector3f(2.0f, -2.5f, 3.0f), Eigen::Vector3f(-2.0f, 2.5f, -3.0f));

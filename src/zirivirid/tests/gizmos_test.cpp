@@ -222,7 +222,9 @@ TEST_F(GizmoTest, MeshCollidersAreOnePolylineOfTheirScaledTrianglesOrHulls) {
     ASSERT_EQ(lines.size(), 35u);
     Eigen::Vector3f reach = Eigen::Vector3f::Zero();
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) EXPECT_EQ(lines[i].start, lines[i - 1].end);
+        if (i > 0) {
+            EXPECT_EQ(lines[i].start, lines[i - 1].end);
+        }
         reach = reach.cwiseMax((lines[i].start - Eigen::Vector3f(0, 0, 1)).cwiseAbs());
     }
     expect_near(reach, Eigen::Vector3f(1.0f, 0.5f, 0.5f));
@@ -288,7 +290,9 @@ TEST_F(GizmoTest, SitesDrawTheirShapeInTheirColour) {
         const rp::Entity site = spawn_tag(visual::SiteGizmosTag{.rgba = {0.5f, 0.25f, 1.0f, 1.0f}, .size = {0.3f, 0.2f, 0.1f}, .shape = c.shape});
         const auto& lines = frame();
         EXPECT_EQ(lines.size(), c.lines) << int(c.shape);
-        if (!lines.empty()) EXPECT_TRUE(lines[0].color.isApprox(linear({0.5f, 0.25f, 1.0f, 1.0f})));
+        if (!lines.empty()) {
+            EXPECT_TRUE(lines[0].color.isApprox(linear({0.5f, 0.25f, 1.0f, 1.0f})));
+        }
         test.app.world().despawn(site);
     }
 }

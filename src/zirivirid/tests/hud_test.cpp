@@ -21,26 +21,16 @@ namespace {
 using rararerud::plugins::frame::FrameData;
 using rararerud_core::algorithm::impulse_method::SolveConstraintsReport;
 
-template <class T>
-T& world_data(rararerud::rararerud::SceneInstance& world, T value) {
-    auto& components = world.state.components;
-    if (T* found = components.find_mut<T>()) return *found = std::move(value);
-    components.insert(std::move(value));
-    return components.get_mut<T>();
-}
-
 TEST(HudText, ShowsTheStepsTheirCostAndTheSolverIterations) {
-    RarareRud sim;
-    EXPECT_EQ(hud::simulation_text(sim), "");
-    sim.set_model(pendulum());
-    sim.alloc_instance();
+    EXPECT_EQ(hud::simulation_text(RarareRud{}), "");
+    RarareRud sim = simulation(pendulum());
     sim.instances.items[0].state.components.remove<FrameData>();
     EXPECT_EQ(hud::simulation_text(sim), "-");
 
     FrameData frame;
     frame.frame_count = 1234;
     frame.mean_frame_cost = 0.00123456f;
-    world_data(sim.instances.items[0], std::move(frame));
+    put_world_data(sim.instances.items[0], std::move(frame));
     sim.instances.items[0].state.components.remove<SolveConstraintsReport>();
     EXPECT_EQ(hud::simulation_text(sim), "nsteps: 1234\nstep: 1.235 ms\niter_u: 0/0.00\niter_e: 0/0.00\n            ");
 
@@ -49,7 +39,7 @@ TEST(HudText, ShowsTheStepsTheirCostAndTheSolverIterations) {
     report.mean_unilateral_iter = 3.14159f;
     report.max_equality_iter = 5;
     report.mean_equality_iter = 2.5f;
-    world_data(sim.instances.items[0], std::move(report));
+    put_world_data(sim.instances.items[0], std::move(report));
     EXPECT_EQ(hud::simulation_text(sim), "nsteps: 1234\nstep: 1.235 ms\niter_u: 17/3.14\niter_e: 5/2.50\n            ");
 }
 

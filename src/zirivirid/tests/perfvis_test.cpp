@@ -35,12 +35,10 @@ IslandSolveReport island(std::uint64_t secs, std::uint32_t nanos, std::uint64_t 
 }
 
 RarareRud with_islands(std::vector<IslandSolveReport> islands) {
-    RarareRud sim;
-    sim.set_model(pendulum());
-    sim.alloc_instance();
-    auto& components = sim.instances.items[0].state.components;
-    if (!components.find<SolveConstraintsReport>()) components.insert(SolveConstraintsReport{});
-    components.get_mut<SolveConstraintsReport>().islands = std::move(islands);
+    RarareRud sim = simulation(pendulum());
+    SolveConstraintsReport report;
+    report.islands = std::move(islands);
+    put_world_data(sim.instances.items[0], std::move(report));
     return sim;
 }
 

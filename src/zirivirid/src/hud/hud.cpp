@@ -93,7 +93,9 @@ std::string simulation_text(const Sim& sim) {
 }
 
 void HudViewPlugin::build(rp::App& app) {
-    app.add_systems(rp::PostStartup{}, rp::system("zirivirid::hud::generate_hud_text", generate_hud_text));
+    // The shell's post-setup spawns the GUI camera.
+    app.add_systems(rp::PostStartup{},
+                    rp::system("zirivirid::hud::generate_hud_text", generate_hud_text).after("zirivirid::app::post_setup"));
     app.add_systems(rp::Update{}, rp::system("zirivirid::hud::update_hud", update_hud));
     if (fps_counter) app.init_resource<FpsCounter>();
 }
