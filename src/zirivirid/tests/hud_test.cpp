@@ -1,6 +1,6 @@
 // The HUD's text and frame rate, and its text entity on the 2-D camera.
 
-#include "app_fixture.hpp"
+#include "shell_fixture.hpp"
 
 #include <zirivirid/hud/hud.hpp>
 #include <zirivirid/widget/ui.hpp>
@@ -97,6 +97,17 @@ TEST(HudView, WithoutATwoDCameraTheApplicationGoesOnWithoutAHud) {
     if (log.installed()) {
         EXPECT_EQ(log.messages(), std::vector<std::string>{"No camera found for hud text"});
     }
+}
+
+TEST(HudView, TheShellsHudSitsOnItsGuiCamera) {
+    AppSettings settings = headless();
+    settings.fps_counter = true;
+    std::unique_ptr<rp::App> app = sphere_app(std::move(settings), rararerud::plugins::camera::ImageTarget{16, 16});
+    std::vector<rp::Entity> targets;
+    for (const auto& target : app->world().query<const widget::UiTargetCamera, rp::With<hud::Hud>>()) targets.push_back(target.camera);
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_NE(app->world().get<render_platform::render::Camera2d>(targets[0]), nullptr);
+    EXPECT_TRUE(app->world().contains_resource<hud::FpsCounter>());
 }
 
 }  // namespace
