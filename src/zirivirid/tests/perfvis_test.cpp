@@ -2,6 +2,7 @@
 // for and the red outlines.
 
 #include "app_fixture.hpp"
+#include "gui_frame.hpp"
 
 #include <zirivirid/perfvis/perfvis.hpp>
 #include <zirivirid/update/simulate.hpp>
@@ -140,6 +141,27 @@ TEST(IslandView, OutlinesAreTheGrownBoxesInTranslucentRed) {
     }
     EXPECT_TRUE(lo.isApprox(Eigen::Vector3f(-0.1f, 0.9f, 1.9f)));
     EXPECT_TRUE(hi.isApprox(Eigen::Vector3f(2.1f, 2.1f, 3.1f)));
+}
+
+TEST(IslandView, TheWindowListsTheEntriesOrSaysThereAreNone) {
+    const RarareRud sim = with_islands({island(0, 2'000'000, 5)});
+    PerfVisSettings settings;
+    perfvis::IslandPerfReport report;
+    rp::World world;
+    rp::CommandQueue queue;
+    rp::Commands commands(queue, world);
+    GuiFrame gui;
+    EXPECT_EQ(gui.run([&] { perfvis::show_perfvis_window(settings, report, sim, commands); }).find("Performance"), std::string::npos);
+    settings.show_window = true;
+    const std::string none = gui.run([&] { perfvis::show_perfvis_window(settings, report, sim, commands); });
+    EXPECT_NE(none.find("No expensive islands found (all below threshold)"), std::string::npos) << none;
+    EXPECT_TRUE(gui.shown("Performance Analysis"));
+    report.entries = perfvis::analysis_bad_perf_islands(sim, settings.threshold_ms);
+    const std::string listed = gui.run([&] { perfvis::show_perfvis_window(settings, report, sim, commands); });
+    for (const char* expected : {"Expensive constraint islands detected:", "Cost Threshold (ms):", "Re-detect", "Island", "Cost (ms)",
+                                 "Articulations", "DOF Vel", "Constraints", "Ops", "2.000", "Focus"})
+        EXPECT_NE(listed.find(expected), std::string::npos) << expected << " in\n" << listed;
+    EXPECT_EQ(listed.find("No expensive islands"), std::string::npos);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ void show_perfvis_window(PerfVisSettings& settings, IslandPerfReport& report, co
                 for (const IslandPerfEntry& entry : report.entries) {
                     ImGui::TableNextRow(0, 18.0f);
                     ImGui::PushID(static_cast<int>(entry.island_index));
-                    const std::string cells[] = {fmt::format("{}", entry.island_index), fmt::format("{:.3}", entry.cost_ms),
+                    const std::string cells[] = {fmt::format("{}", entry.island_index), fmt::format("{:.3f}", entry.cost_ms),
                                                  fmt::format("{}", entry.articulations), fmt::format("{}", entry.dof_vel),
                                                  fmt::format("{}", entry.constraints)};
                     for (int c = 0; c < 5; ++c) {
