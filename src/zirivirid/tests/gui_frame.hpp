@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 namespace zirivirid::testing {
@@ -47,6 +48,31 @@ public:
         ImGui::EndFrame();
         std::ifstream in(log_);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    /// One frame of `draw`, with the pointer at `pointer` and the left button held or not.
+    template <class Draw>
+    void step(Draw&& draw, const ImVec2& pointer, bool pressed) {
+        ImGui::GetIO().MousePos = pointer;
+        ImGui::GetIO().MouseDown[0] = pressed;
+        ImGui::NewFrame();
+        draw();
+        ImGui::EndFrame();
+    }
+
+    /// Where the pointer hovers the item `label` of window `name`, found by
+    /// sweeping the window; none when no spot does.
+    template <class Draw>
+    std::optional<ImVec2> find(Draw&& draw, const char* name, const char* label) {
+        ImGuiWindow* window = ImGui::FindWindowByName(name);
+        if (window == nullptr) return std::nullopt;
+        const ImGuiID id = window->GetID(label);
+        for (float y = window->Pos.y; y < window->Pos.y + window->Size.y; y += 4.0f)
+            for (float x = window->Pos.x; x < window->Pos.x + window->Size.x; x += 8.0f) {
+                step(draw, ImVec2(x, y), false);
+                if (context_->HoveredId == id) return ImVec2(x, y);
+            }
+        return std::nullopt;
     }
 
     /// Whether the window called `name` was drawn in the last frame.

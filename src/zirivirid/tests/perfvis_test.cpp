@@ -164,5 +164,28 @@ TEST(IslandView, TheWindowListsTheEntriesOrSaysThereAreNone) {
     EXPECT_EQ(listed.find("No expensive islands"), std::string::npos);
 }
 
+TEST(IslandView, ReDetectReplacesTheEntriesAtOnceWithoutAskingForASearchOrAPause) {
+    const RarareRud sim = with_islands({island(0, 2'000'000, 5), island(0, 500'000, 1)});
+    PerfVisSettings settings;
+    settings.show_window = true;
+    perfvis::IslandPerfReport report;
+    rp::World world;
+    rp::CommandQueue queue;
+    rp::Commands commands(queue, world);
+    GuiFrame gui;
+    const auto draw = [&] { perfvis::show_perfvis_window(settings, report, sim, commands); };
+    gui.run(draw);
+    const std::optional<ImVec2> button = gui.find(draw, "Performance Analysis", "Re-detect");
+    ASSERT_TRUE(button.has_value());
+    EXPECT_TRUE(report.entries.empty());
+    gui.step(draw, *button, true);
+    gui.step(draw, *button, false);
+    ASSERT_EQ(report.entries.size(), 1u);
+    EXPECT_EQ(report.entries[0].island_index, 0u);
+    // No search is left pending, so the performance update pauses nothing.
+    EXPECT_FALSE(settings.analysis_requested);
+    EXPECT_TRUE(settings.show_window);
+}
+
 }  // namespace
 }  // namespace zirivirid::testing
