@@ -1,9 +1,13 @@
 #include <zirivirid/multibody_plugins.hpp>
 
+#include <zirivirid/analyzer/analyzer.hpp>
+#include <zirivirid/depth_utils/depth_plugin.hpp>
 #include <zirivirid/fullscreen/fullscreen.hpp>
 #include <zirivirid/gizmos/settings.hpp>
+#include <zirivirid/hud/hud.hpp>
 #include <zirivirid/io/tsd/loading.hpp>
 #include <zirivirid/lidar_point_cloud/lidar_point_cloud.hpp>
+#include <zirivirid/perfvis/perfvis.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
 #include <zirivirid/scene_progress/scene_progress.hpp>
 #include <zirivirid/update/simulate.hpp>
@@ -42,6 +46,7 @@ render_platform::app::PluginGroupBuilder MultibodyPlugins::build() {
     builder.add(update::MultibodySimulatePlugin());
     builder.add(io::tsd::TsdLoaderPlugin());
     builder.add(scene_progress::SceneSwitchProgressPlugin());
+    builder.add(hud::HudViewPlugin(fps_counter));
     builder.add(gizmos::MultibodyGizmosPlugin());
     builder.add(fullscreen::FullscreenPlugin());
     render_toolkit::render_utils::RenderUtilsPlugin render_utils;
@@ -54,6 +59,9 @@ render_platform::app::PluginGroupBuilder MultibodyPlugins::build() {
     builder.add_group(std::move(player));
     builder.add(point_render::PointCloudRenderPlugin());
     builder.add(lidar_point_cloud::LidarPointCloudPlugin());
+    builder.add(depth_utils::MultibodyDepthPlugin());
+    if (panic_analyzer) builder.add(analyzer::PanicAnalyzerPlugin());
+    if (perf_vis) builder.add(perfvis::PerfVisPlugin());
     return builder;
 }
 

@@ -65,6 +65,23 @@ inline DofKinematics& dofs(rararerud::rararerud::SceneInstance& world) {
     return world.state.components.get_mut<DofKinematics>();
 }
 
+/// A simulation of `model` with one world.
+inline RarareRud simulation(rararerud_core::model::Model model) {
+    RarareRud sim;
+    sim.set_model(std::move(model));
+    sim.alloc_instance();
+    return sim;
+}
+
+/// Puts `value` into the world's state, replacing one held already.
+template <class T>
+T& put_world_data(rararerud::rararerud::SceneInstance& world, T value) {
+    auto& components = world.state.components;
+    if (T* found = components.find_mut<T>()) return *found = std::move(value);
+    components.insert(std::move(value));
+    return components.get_mut<T>();
+}
+
 /// The application with the framework's defaults and the simulator's group,
 /// on a clock that moves only by `frame`.
 struct TestApp {

@@ -1,4 +1,4 @@
-#include "app_fixture.hpp"
+#include "shell_fixture.hpp"
 
 #include <zirivirid/app/zirivirid.hpp>
 #include <zirivirid/event.hpp>
@@ -12,6 +12,8 @@
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/render_device.hpp>
 #include <render_platform/render/screenshot.hpp>
+#include <render_platform/app/render_layers.hpp>
+#include <render_platform/window/gui_plugin.hpp>
 #include <render_platform/window/window_plugin.hpp>
 #include <test_support/environment_variable.hpp>
 #include <test_support/scratch_directory.hpp>
@@ -33,8 +35,12 @@ namespace zirivirid::app {
 namespace {
 
 namespace rp = render_platform::app;
+namespace rr = render_platform::render;
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
+
+using testing::headless;
+using testing::IdleDelegate;
 
 /// What the test delegate saw, shared with the test.
 struct Record {
@@ -81,22 +87,6 @@ public:
 private:
     std::shared_ptr<Record> record_;
 };
-
-/// A delegate that does nothing.
-class IdleDelegate final : public AppDelegate {
-public:
-    void configure_app(rp::App&) override {}
-    void setup(rp::World&) override {}
-    void on_scene_spawned(SceneSpawnedContext&) override {}
-    void on_update(rp::World&) override {}
-    void on_panic(rp::World&) override {}
-};
-
-AppSettings headless() {
-    AppSettings settings;
-    settings.headless = true;
-    return settings;
-}
 
 TEST(Shell, HooksRunInSlotOrderOverThreeFrames) {
     auto record = std::make_shared<Record>();
@@ -204,6 +194,30 @@ TEST(Shell, SetupSceneIsConsumedInTheFirstFrame) {
     EXPECT_FALSE(app->world().contains_resource<SetupScene>());
 }
 
+TEST(Shell, TheGuiCameraIsSpawnedInTheFirstFrameOnlyWhenAsked) {
+    for (const bool asked : {true, false}) {
+        auto record = std::make_shared<Record>();
+        record->exit_at_frame = 1;
+        AppSettings settings = headless();
+        settings.setup_scene.gui_camera = asked;
+        std::unique_ptr<rp::App> app = ZiriviRid(std::move(settings), std::make_unique<RecordingDelegate>(record)).build();
+        app->run();
+        rp::World& world = app->world();
+        std::vector<rp::Entity> found;
+        for (rp::Entity entity : world.query<rp::Entity, rp::With<rr::Camera2d>>()) found.push_back(entity);
+        ASSERT_EQ(found.size(), asked ? 1u : 0u) << asked;
+        if (!asked) continue;
+        const rp::Entity gui = found.front();
+        EXPECT_TRUE(world.has<render_platform::window::PrimaryGuiContext>(gui));
+        EXPECT_TRUE(world.has<rp::RenderLayers>(gui));
+        EXPECT_EQ(world.get<rr::CameraRenderGraph>(gui)->label, rr::CORE_2D_GRAPH);
+        const rr::Camera& camera = *world.get<rr::Camera>(gui);
+        EXPECT_TRUE(std::holds_alternative<rr::WindowTarget>(camera.target));
+        EXPECT_TRUE(std::holds_alternative<rr::ClearColorNone>(camera.clear_color));
+        EXPECT_GT(camera.order, 0);
+    }
+}
+
 TEST(Shell, ASetupModelIsSpawnedByTheSimulatorsGroupInTheFirstFrame) {
     auto record = std::make_shared<Record>();
     record->exit_at_frame = 1;
@@ -215,49 +229,11 @@ TEST(Shell, ASetupModelIsSpawnedByTheSimulatorsGroupInTheFirstFrame) {
     EXPECT_EQ(app->world().resource<rararerud::rararerud::RarareRud>().instances.items.size(), 1u);
 }
 
-namespace rr = render_platform::render;
 namespace rw = render_platform::window;
-using Rgb = std::array<std::uint8_t, 3>;
-
-/// A sphere of radius 0.5 at the origin, its system camera drawing into `target`.
-rararerud_core::model::Model sphere_model(rararerud::plugins::camera::RenderTarget target) {
-    tarquen_scene_descriptor::World scene = rararerud_hl::testing::world_of({});
-    scene.hierarchy.geoms.push_back(rararerud_hl::testing::geom(tarquen_scene_descriptor::multibody::geom::ShapeType::Sphere,
-                                                                {0.5f, 0, 0}, Eigen::Vector3f::Zero()));
-    auto model = rararerud::compiler::compile_tsd(std::move(scene), rararerud::asset::Loader{});
-    rararerud::plugins::camera::cameras_mut(model)->system_camera.render_target = std::move(target);
-    return model;
-}
-
-/// Builds the shell around the sphere, blue clear colour, the system camera 3 m in front of it.
-std::unique_ptr<rp::App> sphere_app(AppSettings settings, rararerud::plugins::camera::RenderTarget target) {
-    settings.setup_scene.scene = SceneModel{sphere_model(std::move(target))};
-    std::unique_ptr<rp::App> app = ZiriviRid(std::move(settings), std::make_unique<IdleDelegate>()).build();
-    rp::World& world = app->world();
-    EXPECT_TRUE(world.contains_resource<rr::RenderDevice>());
-    world.insert_resource(rr::ClearColor{Eigen::Vector4f(0, 0, 1, 1)});
-    app->finish();
-    app->update();
-    world_ext::AppWorldHelper(world).set_system_camera_pose(Eigen::Vector3f(0, 0, 3), Eigen::Quaternionf::Identity());
-    return app;
-}
-
-/// Runs one frame with a screenshot of `target` and returns it.
-std::optional<rr::Image> capture(rp::App& app, rr::RenderTarget target) {
-    std::optional<rr::Image> drawn;
-    rp::World& world = app.world();
-    world.add_observer(rp::observer("test::screenshot", [&drawn](rp::Trigger<rr::ScreenshotCaptured> captured) {
-                           drawn = captured.event().image;
-                       }),
-                       {world.spawn(rr::Screenshot{std::move(target)})});
-    app.update();
-    return drawn;
-}
-
-Rgb pixel(const rr::Image& image, std::uint32_t x, std::uint32_t y) {
-    const std::size_t at = (std::size_t{y} * image.width + x) * 4;
-    return {image.data[at], image.data[at + 1], image.data[at + 2]};
-}
+using testing::capture;
+using testing::pixel;
+using testing::Rgb;
+using testing::sphere_app;
 
 TEST(Shell, TheHeadlessShellDrawsItsSceneIntoTheSystemCamerasImage) {
     constexpr std::uint32_t kSize = 32;
@@ -292,8 +268,7 @@ TEST(Shell, TheWindowedShellShowsTheSystemCameraInItsWindow) {
     // The desktop identity went into the redirected data directory.
     EXPECT_TRUE(std::filesystem::is_regular_file(native_window::linux_desktop::desktop_path(data_home.path())));
     // Small images: the window is shrunk before anything is compared.
-    window.set_size(kWidth, kHeight);
-    for (int frame = 0; frame < 200 && world.resource<rw::PrimaryWindow>().swapchain().width() != kWidth; ++frame) app->update();
+    testing::resize_window(*app, kWidth, kHeight);
     const std::optional<rr::Image> shown = capture(*app, rr::WindowTarget{});
     ASSERT_TRUE(shown.has_value());
     ASSERT_EQ(shown->width, kWidth);

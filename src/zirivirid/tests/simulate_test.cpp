@@ -1,6 +1,10 @@
 #include "app_fixture.hpp"
 
+#include <zirivirid/analyzer/analyzer.hpp>
+#include <zirivirid/depth_utils/depth_plugin.hpp>
+#include <zirivirid/hud/hud.hpp>
 #include <zirivirid/io/tsd/loading.hpp>
+#include <zirivirid/perfvis/perfvis.hpp>
 #include <zirivirid/scene_progress/scene_progress.hpp>
 #include <zirivirid/event.hpp>
 #include <zirivirid/fullscreen/fullscreen.hpp>
@@ -58,6 +62,7 @@ std::vector<bool> members_added(const rp::App& app) {
             app.is_plugin_added<update::MultibodySimulatePlugin>(),
             app.is_plugin_added<io::tsd::TsdLoaderPlugin>(),
             app.is_plugin_added<scene_progress::SceneSwitchProgressPlugin>(),
+            app.is_plugin_added<hud::HudViewPlugin>(),
             app.is_plugin_added<gizmos::MultibodyGizmosPlugin>(),
             app.is_plugin_added<fullscreen::FullscreenPlugin>(),
             app.is_plugin_added<render_toolkit::render_utils::RenderUtilsPlugin>(),
@@ -66,10 +71,13 @@ std::vector<bool> members_added(const rp::App& app) {
             app.is_plugin_added<render_toolkit::shader::PbrShaderPlugin>(),
             app.is_plugin_added<render_toolkit::driver::camera::CameraDriverPlugin>(),
             app.is_plugin_added<point_render::PointCloudRenderPlugin>(),
-            app.is_plugin_added<lidar_point_cloud::LidarPointCloudPlugin>()};
+            app.is_plugin_added<lidar_point_cloud::LidarPointCloudPlugin>(),
+            app.is_plugin_added<depth_utils::MultibodyDepthPlugin>(),
+            app.is_plugin_added<analyzer::PanicAnalyzerPlugin>(),
+            app.is_plugin_added<perfvis::PerfVisPlugin>()};
 }
 
-constexpr std::size_t kMembers = 13;
+constexpr std::size_t kMembers = 17;
 
 /// The first `n` of the group's members.
 std::vector<bool> first(std::size_t n) {
@@ -87,18 +95,25 @@ struct OrderProbe final : rp::Plugin {
 };
 
 TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
-    std::vector<bool> after_scene, after_simulate, after_loader, after_progress, after_utils, after_camera, after_pbr,
-        after_points;
-    rp::PluginGroupBuilder builder = MultibodyPlugins().build();
+    std::vector<bool> after_scene, after_simulate, after_loader, after_progress, after_hud, after_utils, after_camera, after_pbr,
+        after_points, after_lidar, after_depth, after_analyzer;
+    MultibodyPlugins group;
+    group.panic_analyzer = true;
+    group.perf_vis = true;
+    rp::PluginGroupBuilder builder = group.build();
     EXPECT_EQ(builder.size(), kMembers);
     builder.add_after<scene::MultibodyScenePlugin>(OrderProbe<0>(&after_scene));
     builder.add_after<update::MultibodySimulatePlugin>(OrderProbe<1>(&after_simulate));
     builder.add_after<io::tsd::TsdLoaderPlugin>(OrderProbe<5>(&after_loader));
     builder.add_after<scene_progress::SceneSwitchProgressPlugin>(OrderProbe<6>(&after_progress));
+    builder.add_after<hud::HudViewPlugin>(OrderProbe<8>(&after_hud));
     builder.add_after<render_toolkit::render_utils::RenderUtilsPlugin>(OrderProbe<2>(&after_utils));
     builder.add_after<visual::camera::MultibodyCameraPlugin>(OrderProbe<3>(&after_camera));
     builder.add_after<render_toolkit::shader::PbrShaderPlugin>(OrderProbe<4>(&after_pbr));
     builder.add_after<point_render::PointCloudRenderPlugin>(OrderProbe<7>(&after_points));
+    builder.add_after<lidar_point_cloud::LidarPointCloudPlugin>(OrderProbe<9>(&after_lidar));
+    builder.add_after<depth_utils::MultibodyDepthPlugin>(OrderProbe<10>(&after_depth));
+    builder.add_after<analyzer::PanicAnalyzerPlugin>(OrderProbe<11>(&after_analyzer));
     rp::App app;
     app.add_plugins(rp::DefaultPlugins(), render_platform::render::RenderPlugin());
     builder.finish(app);
@@ -106,10 +121,14 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     EXPECT_EQ(after_simulate, first(2));
     EXPECT_EQ(after_loader, first(3));
     EXPECT_EQ(after_progress, first(4));
-    EXPECT_EQ(after_utils, first(7));
-    EXPECT_EQ(after_camera, first(8));
-    EXPECT_EQ(after_pbr, first(10));
-    EXPECT_EQ(after_points, first(12));
+    EXPECT_EQ(after_hud, first(5));
+    EXPECT_EQ(after_utils, first(8));
+    EXPECT_EQ(after_camera, first(9));
+    EXPECT_EQ(after_pbr, first(11));
+    EXPECT_EQ(after_points, first(13));
+    EXPECT_EQ(after_lidar, first(14));
+    EXPECT_EQ(after_depth, first(15));
+    EXPECT_EQ(after_analyzer, first(16));
     EXPECT_EQ(members_added(app), first(kMembers));
 }
 
@@ -142,6 +161,10 @@ TEST(MultibodyPlugins, GroupHoldsItsMembersAndTheSchedulesFollowUpdate) {
     EXPECT_TRUE(app.is_plugin_added<scene::MultibodyScenePlugin>());
     EXPECT_TRUE(app.is_plugin_added<update::MultibodySimulatePlugin>());
     EXPECT_EQ(group.name(), "zirivirid::MultibodyPlugins");
+    EXPECT_FALSE(group.build().contains<analyzer::PanicAnalyzerPlugin>());
+    EXPECT_FALSE(group.build().contains<perfvis::PerfVisPlugin>());
+    EXPECT_TRUE(group.build().contains<hud::HudViewPlugin>());
+    EXPECT_TRUE(group.build().contains<depth_utils::MultibodyDepthPlugin>());
 
     TestApp test;
     EXPECT_EQ(label_names(test.app.world().resource<rp::MainScheduleOrder>().labels()),

@@ -59,6 +59,8 @@ public:
 
     const std::optional<rararerud_core::model::Model>& model() const noexcept { return model_; }
     std::uint64_t model_version() const noexcept { return model_version_; }
+    /// The model's report switches, which debug views turn on; null without a model.
+    rararerud_core::model::Model* model_mut() noexcept { return model_ ? &*model_ : nullptr; }
 
     /// Requires no model ("assertion failed: self.model.is_none()"); returns
     /// the new version.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace render_platform::render {
@@ -22,6 +23,14 @@ TEST(Gizmos, ShapesAreTheirSegments) {
         {"sphere", [](GizmoGroup& g) { g.sphere({0, 0, 0}, Eigen::Quaternionf::Identity(), 1.0f, kWhite, 16); }, 48},
         {"cuboid", [](GizmoGroup& g) { g.cuboid({0, 0, 0}, Eigen::Quaternionf::Identity(), {1, 2, 3}, kWhite); }, 12},
         {"grid", [](GizmoGroup& g) { g.grid({0, 0, 0}, Eigen::Quaternionf::Identity(), 3, 2, 0.5f, kWhite); }, 4 + 3},
+        {"arrow with its tip", [](GizmoGroup& g) { g.arrow({0, 0, 0}, {0, 0, 2}, kWhite, 0.1f); }, 5},
+        {"polyline", [](GizmoGroup& g) {
+             const Eigen::Vector3f points[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1}};
+             g.polyline(points, kWhite);
+         }, 3},
+        {"ellipse", [](GizmoGroup& g) { g.ellipse({0, 0, 0}, Eigen::Quaternionf::Identity(), 1.0f, 2.0f, kWhite, 20); }, 20},
+        {"cylinder", [](GizmoGroup& g) { g.cylinder({0, 0, 0}, Eigen::Quaternionf::Identity(), 1.0f, 2.0f, kWhite, 5); }, 2 * 32 + 5},
+        {"capsule", [](GizmoGroup& g) { g.capsule({0, 0, 0}, Eigen::Quaternionf::Identity(), 1.0f, 2.0f, kWhite, 5); }, 2 * 32 + 5 + 4 * 16},
     };
     for (const Case& c : cases) {
         Gizmos gizmos;
@@ -74,6 +83,41 @@ TEST(Gizmos, AGroupKeepsItsConfigurationAcrossFrames) {
     EXPECT_EQ(gizmos.lines()[0].style, GizmoLineStyle::dashed);
     EXPECT_EQ(gizmos.lines()[1].size, 1.0f);
     EXPECT_EQ(gizmos.lines()[1].style, GizmoLineStyle::solid);
+}
+
+TEST(Gizmos, RoundShapesKeepTheirSizes) {
+    Gizmos gizmos;
+    GizmoGroup group = gizmos.group();
+    const Eigen::Vector3f centre(1, -2, 0.5f);
+    const Eigen::Quaternionf turn(Eigen::AngleAxisf(0.4f, Eigen::Vector3f(1, -1, 2).normalized()));
+    group.ellipse(centre, turn, 0.5f, 1.5f, kWhite, 16);
+    for (const GizmoPrimitive& p : gizmos.lines()) {
+        const Eigen::Vector3f local = turn.inverse() * (p.start - centre);
+        EXPECT_NEAR(std::pow(local.x() / 0.5f, 2.0f) + std::pow(local.y() / 1.5f, 2.0f), 1.0f, 1e-4f);
+        EXPECT_NEAR(local.z(), 0.0f, 1e-5f);
+    }
+    // A capsule's points lie at its radius from the segment between its end centres.
+    for (const bool capsule : {false, true}) {
+        gizmos.clear();
+        if (capsule) {
+            group.capsule(centre, turn, 0.25f, 1.0f, kWhite, 5);
+        } else {
+            group.cylinder(centre, turn, 0.25f, 1.0f, kWhite, 5);
+        }
+        float highest = 0.0f;
+        for (const GizmoPrimitive& p : gizmos.lines()) {
+            for (const Eigen::Vector3f& point : {p.start, p.end}) {
+                const Eigen::Vector3f local = turn.inverse() * (point - centre);
+                const float along = std::clamp(local.y(), -1.0f, 1.0f);
+                EXPECT_NEAR((local - Eigen::Vector3f(0, along, 0)).norm(), 0.25f, 1e-5f) << capsule;
+                highest = std::max(highest, std::abs(local.y()));
+            }
+        }
+        EXPECT_NEAR(highest, capsule ? 1.25f : 1.0f, 1e-5f);
+    }
+    gizmos.clear();
+    group.arrow({0, 0, 0}, {0, 0, 2}, kWhite, 0.1f);
+    for (std::size_t i = 1; i < gizmos.lines().size(); ++i) EXPECT_NEAR(gizmos.lines()[i].end.z(), 1.9f, 1e-5f);
 }
 
 }  // namespace

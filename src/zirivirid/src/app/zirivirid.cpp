@@ -12,6 +12,8 @@
 
 #include <render_platform/app/asset_plugin.hpp>
 #include <render_platform/app/default_plugins.hpp>
+#include <render_platform/app/render_layers.hpp>
+#include <render_platform/render/camera.hpp>
 #include <render_platform/render/render_plugin.hpp>
 #include <render_platform/window/gui_plugin.hpp>
 #include <render_platform/window/window_plugin.hpp>
@@ -47,11 +49,24 @@ render_platform::window::WindowPlugin window_plugin(const AppSettings& settings)
     return plugin;
 }
 
+rp::Entity spawn_gui_camera(rp::World& world) {
+    namespace rr = render_platform::render;
+    // `Camera2d` brings the default camera, on the window.
+    const rp::Entity gui = world.spawn(rr::Camera2d{}, rr::CameraRenderGraph{std::string(rr::CORE_2D_GRAPH)}, rp::RenderLayers{},
+                                       render_platform::window::PrimaryGuiContext{});
+    // Over the 3D cameras and never clearing; the 3D render step leaves it alone.
+    rp::Mut<rr::Camera> camera = world.get_mut<rr::Camera>(gui);
+    camera->order = 1;
+    camera->clear_color = rr::ClearColorNone{};
+    return gui;
+}
+
 namespace {
 
 void post_setup(rp::World& world) {
     std::optional<SetupScene> setup = world.remove_resource<SetupScene>();
     if (!setup) vorrik_utils::panic("setup scene not found");
+    if (setup->gui_camera) spawn_gui_camera(world);
     if (auto* path = std::get_if<ScenePath>(&setup->scene)) {
         world.commands().queue(command::SpawnSceneFromFile{std::move(path->path), io::SceneLoadingSettings{}});
     } else if (auto* model = std::get_if<SceneModel>(&setup->scene)) {

@@ -32,6 +32,12 @@ std::chrono::nanoseconds headless_frame_period(std::optional<std::uint32_t> fps)
 /// every 5 s focused, every 60 s unfocused).
 render_platform::window::WindowPlugin window_plugin(const AppSettings& settings);
 
+/// The dedicated GUI camera that post-setup spawns when `SetupScene::gui_camera`
+/// is set: a `Camera2d` over the 3D cameras (order 1, no clear) on the
+/// window, with the default render layers and `PrimaryGuiContext`. UI nodes
+/// whose `UiTargetCamera` names it are laid out against the window.
+render_platform::app::Entity spawn_gui_camera(render_platform::app::World& world);
+
 class ZiriviRid {
 public:
     ZiriviRid(AppSettings settings, std::unique_ptr<AppDelegate> delegate)

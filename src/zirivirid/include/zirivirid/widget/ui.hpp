@@ -7,6 +7,8 @@
 
 #include <Eigen/Core>
 
+#include <string>
+
 namespace zirivirid::widget {
 
 /// A UI length.
@@ -38,6 +40,13 @@ struct BorderColor {
 /// A node that shows one camera's rendered image.
 struct CameraViewportNode {
     render_platform::app::Entity camera;
+};
+
+/// Text drawn at a node's top left corner in the GUI's font at `font_size`
+/// pixels, white; lines break at '\n'.
+struct UiText {
+    std::string text;
+    float font_size = 15.0f;
 };
 
 /// The camera on whose view a UI node is drawn.

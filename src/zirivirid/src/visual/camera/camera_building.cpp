@@ -22,6 +22,7 @@ rr::Projection projection_of(const CameraRecord& record, float near) {
     perspective.fov = record.fovy * tarquen_math::kDegree;
     perspective.aspect_ratio = 1.0f;
     perspective.near = near;
+    if (record.zfar > near) perspective.far = record.zfar;
     return rr::Projection{perspective};
 }
 

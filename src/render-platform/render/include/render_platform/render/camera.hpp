@@ -88,6 +88,9 @@ struct Camera {
 /// The graph of the ordinary 3D cameras, which the render step draws.
 inline constexpr std::string_view CORE_3D_GRAPH = "Core3d";
 
+/// The graph of 2D cameras (the GUI's), which the 3D render step leaves alone.
+inline constexpr std::string_view CORE_2D_GRAPH = "Core2d";
+
 /// The schedule that draws a camera: cameras naming another one than
 /// `CORE_3D_GRAPH` are left to the step that runs it. A camera without this
 /// component is an ordinary 3D camera.
@@ -100,6 +103,12 @@ struct CameraRenderGraph {
 struct Camera3d {
     using Required = app::Requires<Camera>;
     TextureUsages depth_texture_usages = TextureUsages::render_attachment;
+};
+
+/// A camera drawing 2D content (the GUI) over the 3D views; give it
+/// `CameraRenderGraph{CORE_2D_GRAPH}` so the 3D render step leaves it alone.
+struct Camera2d {
+    using Required = app::Requires<Camera>;
 };
 
 }  // namespace render_platform::render

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,12 +46,26 @@ public:
     void line(const Eigen::Vector3f& start, const Eigen::Vector3f& end, const Eigen::Vector4f& color);
     /// A shaft and four head segments a fifth of its length around the tip.
     void arrow(const Eigen::Vector3f& start, const Eigen::Vector3f& end, const Eigen::Vector4f& color);
+    /// A shaft and four head segments `tip_length` long around the tip.
+    void arrow(const Eigen::Vector3f& start, const Eigen::Vector3f& end, const Eigen::Vector4f& color, float tip_length);
+    /// Segments joining consecutive points.
+    void polyline(std::span<const Eigen::Vector3f> points, const Eigen::Vector4f& color);
     /// `segments` chords around `normal`.
     void circle(const Eigen::Vector3f& center, const Eigen::Vector3f& normal, float radius, const Eigen::Vector4f& color,
                 std::uint32_t segments = 32);
     /// Three great circles, about the x, y and z axes of `rotation`.
     void sphere(const Eigen::Vector3f& center, const Eigen::Quaternionf& rotation, float radius, const Eigen::Vector4f& color,
                 std::uint32_t segments = 32);
+    /// `segments` chords in the x-y plane of `rotation`, half sizes `half_x` and `half_y`.
+    void ellipse(const Eigen::Vector3f& center, const Eigen::Quaternionf& rotation, float half_x, float half_y,
+                 const Eigen::Vector4f& color, std::uint32_t segments = 32);
+    /// Along the y axis of `rotation`: a circle at each end (y = ±`half_length`)
+    /// and `resolution` lines between them, closed by half circles over each end.
+    void capsule(const Eigen::Vector3f& center, const Eigen::Quaternionf& rotation, float radius, float half_length,
+                 const Eigen::Vector4f& color, std::uint32_t resolution);
+    /// Along the y axis of `rotation`: a circle at each end and `resolution` lines between them.
+    void cylinder(const Eigen::Vector3f& center, const Eigen::Quaternionf& rotation, float radius, float half_height,
+                  const Eigen::Vector4f& color, std::uint32_t resolution);
     /// The twelve edges of a box.
     void cuboid(const Eigen::Vector3f& center, const Eigen::Quaternionf& rotation, const Eigen::Vector3f& half_extents,
                 const Eigen::Vector4f& color);

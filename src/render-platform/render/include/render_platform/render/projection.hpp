@@ -18,6 +18,9 @@ struct PerspectiveProjection {
     /// Width over height; set from the target's size each frame.
     float aspect_ratio = 1.0f;
     float near = 0.1f;
+    /// Where the camera's depth range ends for drawings of its frustum; the
+    /// projection itself has no far plane.
+    float far = 1000.0f;
 
     Eigen::Matrix4f matrix() const;
     /// The view distance (along -Z) of a depth value; +inf for depth 0.

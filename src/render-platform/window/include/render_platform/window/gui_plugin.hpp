@@ -20,6 +20,10 @@
 
 namespace render_platform::window {
 
+/// Marks the camera the GUI is drawn through: the window's 2D camera, on
+/// whose view the window-wide UI nodes are laid out.
+struct PrimaryGuiContext {};
+
 /// The ImGui context of the application and its renderer (a resource); the
 /// context goes before the window it listens to.
 class Gui {

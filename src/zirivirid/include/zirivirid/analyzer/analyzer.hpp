@@ -1,0 +1,52 @@
+#pragma once
+
+// After a simulation panic: which links of the first world hold DOF
+// velocities that blew up, shown in the "Panic Analysis" window.
+
+#include <rararerud/rararerud.hpp>
+#include <render_platform/app/app.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace zirivirid::analyzer {
+
+/// Not a number, or above 10^6 in absolute value.
+bool is_suspicious_velocity(float velocity) noexcept;
+
+/// What one panic's analysis found.
+struct Analysis {
+    /// Per suspicious link (its index in the scene tree view) the large-DOF-velocity flag.
+    std::map<std::size_t, bool> links;
+    /// Suspicious DOF velocities that no link's range covers.
+    std::vector<std::uint64_t> unowned_dofs;
+
+    friend bool operator==(const Analysis&, const Analysis&) = default;
+};
+
+/// A resource: nothing to show (at start and once the window is closed) or the last analysis.
+struct AnalysisReport {
+    std::optional<Analysis> analysis;
+};
+
+/// The analysis of world 0; none without a model or a world.
+std::optional<Analysis> analyze(const rararerud::rararerud::RarareRud& sim);
+
+/// The DOF velocities of world 0 that link `link` owns, as the window shows them.
+std::span<const float> link_dof_velocities(const rararerud::rararerud::RarareRud& sim, std::size_t link);
+
+/// Draws the window into the current GUI frame while the report holds an
+/// analysis and the simulation a world; closing it empties the report.
+void show_analysis_window(const rararerud::rararerud::RarareRud& sim, AnalysisReport& report);
+
+/// Analyses every `PanicEvent` and shows the result.
+class PanicAnalyzerPlugin final : public render_platform::app::Plugin {
+public:
+    void build(render_platform::app::App& app) override;
+};
+
+}  // namespace zirivirid::analyzer

@@ -1,0 +1,91 @@
+#include <zirivirid/analyzer/analyzer.hpp>
+
+#include <zirivirid/event.hpp>
+
+#include <rararerud_hl/model/viewer.hpp>
+#include <render_platform/app/observer.hpp>
+#include <render_platform/app/system_param.hpp>
+#include <render_platform/window/gui_plugin.hpp>
+
+#include <vorrik_utils/format.hpp>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+namespace zirivirid::analyzer {
+
+namespace {
+
+namespace rp = render_platform::app;
+using Sim = rararerud::rararerud::RarareRud;
+
+constexpr float kBodyTextSize = 13.0f;
+const ImVec4 kRed(1.0f, 0.0f, 0.0f, 1.0f);
+
+void label_row(const char* name) {
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    ImGui::TextUnformatted(name);
+    ImGui::TableSetColumnIndex(1);
+}
+
+void link_entry(const Sim& sim, const rararerud_hl::model::viewer::SceneTreeViewer& viewer, std::size_t link, bool large) {
+    const auto& record = viewer.apparent().links.at(link);
+    if (!ImGui::CollapsingHeader(fmt::format("Link[{}]", link).c_str(), ImGuiTreeNodeFlags_DefaultOpen)) return;
+    ImGui::PushID(static_cast<int>(link));
+    if (ImGui::BeginTable("link", 2, ImGuiTableFlags_RowBg)) {
+        label_row("Name");
+        ImGui::TextUnformatted(record.name ? record.name->c_str() : "<unnamed>");
+        label_row("Geoms");
+        if (ImGui::TreeNode(fmt::format("List[{}]", record.geoms.size()).c_str())) {
+            const auto& geometries = viewer.apparent().geometries;
+            for (std::size_t i = 0; i < record.geoms.size(); ++i) {
+                const auto& name = geometries.at(record.geoms[i]).name;
+                ImGui::TextUnformatted(fmt::format("[{}]{}", i, name ? *name : "<unnamed>").c_str());
+            }
+            ImGui::TreePop();
+        }
+        if (large) {
+            label_row("Large DOF Velocity");
+            ImGui::TextColored(kRed, "%s", vorrik_utils::format::list(link_dof_velocities(sim, link), vorrik_utils::format::debug_f32).c_str());
+        }
+        ImGui::EndTable();
+    }
+    ImGui::PopID();
+}
+
+void obs_panic(rp::Trigger<event::PanicEvent>, rp::Res<Sim> sim, rp::ResMut<AnalysisReport> report) {
+    if (auto analysis = analyze(*sim)) report->analysis = std::move(analysis);
+}
+
+void analyze_window(std::optional<rp::Res<render_platform::window::Gui>> gui, rp::Res<Sim> sim, rp::ResMut<AnalysisReport> report) {
+    if (!gui || !report->analysis) return;
+    show_analysis_window(*sim, *report);
+}
+
+}  // namespace
+
+void show_analysis_window(const Sim& sim, AnalysisReport& report) {
+    if (!report.analysis || !sim.model() || sim.instances.items.empty()) return;
+    const rararerud_hl::model::viewer::SceneTreeViewer viewer(*sim.model());
+    bool open = true;
+    ImGui::SetNextWindowSize(ImVec2(200.0f, 0.0f), ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Panic Analysis", &open)) {
+        ImGui::TextUnformatted("Potential issues detected:");
+        ImGui::SetWindowFontScale(kBodyTextSize / ImGui::GetFontSize());
+        for (const auto& [link, large] : report.analysis->links) link_entry(sim, viewer, link, large);
+        // Suspicious velocities no link drives are listed, not dropped.
+        for (const std::uint64_t dof : report.analysis->unowned_dofs) ImGui::TextColored(kRed, "DOF[%llu] (no link)", static_cast<unsigned long long>(dof));
+        ImGui::SetWindowFontScale(1.0f);
+    }
+    ImGui::End();
+    if (!open) report.analysis.reset();
+}
+
+void PanicAnalyzerPlugin::build(rp::App& app) {
+    app.add_observer(rp::observer("zirivirid::analyzer::obs_panic", obs_panic));
+    app.init_resource<AnalysisReport>();
+    app.add_systems(rp::Update{}, rp::system("zirivirid::analyzer::analyze_window", analyze_window));
+}
+
+}  // namespace zirivirid::analyzer

@@ -1,0 +1,114 @@
+// The HUD's text and frame rate, and its text entity on the 2-D camera.
+
+#include "shell_fixture.hpp"
+
+#include <zirivirid/hud/hud.hpp>
+#include <zirivirid/widget/ui.hpp>
+
+#include <rararerud/plugins/frame.hpp>
+#include <rararerud_core/algorithm/impulse_method/report.hpp>
+#include <render_platform/render/camera.hpp>
+#include <vorrik_log/testing/log_capture.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace zirivirid::testing {
+namespace {
+
+using rararerud::plugins::frame::FrameData;
+using rararerud_core::algorithm::impulse_method::SolveConstraintsReport;
+
+TEST(HudText, ShowsTheStepsTheirCostAndTheSolverIterations) {
+    EXPECT_EQ(hud::simulation_text(RarareRud{}), "");
+    RarareRud sim = simulation(pendulum());
+    sim.instances.items[0].state.components.remove<FrameData>();
+    EXPECT_EQ(hud::simulation_text(sim), "-");
+
+    FrameData frame;
+    frame.frame_count = 1234;
+    frame.mean_frame_cost = 0.00123456f;
+    put_world_data(sim.instances.items[0], std::move(frame));
+    sim.instances.items[0].state.components.remove<SolveConstraintsReport>();
+    EXPECT_EQ(hud::simulation_text(sim), "nsteps: 1234\nstep: 1.235 ms\niter_u: 0/0.00\niter_e: 0/0.00\n            ");
+
+    SolveConstraintsReport report;
+    report.max_unilateral_iter = 17;
+    report.mean_unilateral_iter = 3.14159f;
+    report.max_equality_iter = 5;
+    report.mean_equality_iter = 2.5f;
+    put_world_data(sim.instances.items[0], std::move(report));
+    EXPECT_EQ(hud::simulation_text(sim), "nsteps: 1234\nstep: 1.235 ms\niter_u: 17/3.14\niter_e: 5/2.50\n            ");
+}
+
+TEST(HudFrameRate, IsZeroUntilTheSixtiethFrameAndThenFramesOverSeconds) {
+    struct Case {
+        float seconds_per_frame;
+        std::uint32_t fps;
+    };
+    for (const Case c : {Case{0.5f / 60.0f, 120}, Case{1.0f / 30.0f, 30}, Case{0.0f, 4294967295u}}) {
+        hud::FpsCounter counter;
+        for (int frame = 1; frame < 60; ++frame) {
+            counter.count(c.seconds_per_frame);
+            EXPECT_EQ(counter.fps, 0u);
+        }
+        counter.count(c.seconds_per_frame);
+        EXPECT_EQ(counter.fps, c.fps) << c.seconds_per_frame;
+        EXPECT_EQ(counter.frames, 0u);
+        EXPECT_EQ(counter.elapsed, 0.0f);
+    }
+}
+
+TEST(HudView, TextNodeSitsOnTheTwoDCameraAndFollowsTheWorld) {
+    RarareRud sim;
+    rp::App app;
+    app.add_plugins(rp::DefaultPlugins());
+    app.insert_resource(std::move(sim));
+    const rp::Entity camera = app.world().spawn(render_platform::render::Camera{}, render_platform::render::Camera2d{});
+    app.add_plugins(hud::HudViewPlugin(true));
+    app.update();
+    std::vector<rp::Entity> huds;
+    for (auto [entity, text, node, target] :
+         app.world().query<rp::Entity, const widget::UiText, const widget::UiNode, const widget::UiTargetCamera, rp::With<hud::Hud>>()) {
+        huds.push_back(entity);
+        EXPECT_EQ(target.camera, camera);
+        EXPECT_EQ(text.font_size, 15.0f);
+        EXPECT_EQ(node.rect.left.value, 20.0f);
+        EXPECT_EQ(node.rect.bottom.value, 20.0f);
+        EXPECT_EQ(node.rect.left.unit, widget::UiVal::Unit::Px);
+    }
+    ASSERT_EQ(huds.size(), 1u);
+    // No world: the frame-rate line alone.
+    EXPECT_EQ(app.world().get<widget::UiText>(huds[0])->text, "FPS: 0\n");
+}
+
+TEST(HudView, WithoutATwoDCameraTheApplicationGoesOnWithoutAHud) {
+    vorrik_log::testing::LogCapture log("zirivirid::hud");
+    rp::App app;
+    app.add_plugins(rp::DefaultPlugins());
+    app.insert_resource(RarareRud{});
+    app.add_plugins(hud::HudViewPlugin(false));
+    for (int frame = 0; frame < 3; ++frame) app.update();
+    std::size_t huds = 0;
+    for ([[maybe_unused]] rp::Entity entity : app.world().query<rp::Entity, rp::With<hud::Hud>>()) ++huds;
+    EXPECT_EQ(huds, 0u);
+    if (log.installed()) {
+        EXPECT_EQ(log.messages(), std::vector<std::string>{"No camera found for hud text"});
+    }
+}
+
+TEST(HudView, TheShellsHudSitsOnItsGuiCamera) {
+    AppSettings settings = headless();
+    settings.fps_counter = true;
+    std::unique_ptr<rp::App> app = sphere_app(std::move(settings), rararerud::plugins::camera::ImageTarget{16, 16});
+    std::vector<rp::Entity> targets;
+    for (const auto& target : app->world().query<const widget::UiTargetCamera, rp::With<hud::Hud>>()) targets.push_back(target.camera);
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_NE(app->world().get<render_platform::render::Camera2d>(targets[0]), nullptr);
+    EXPECT_TRUE(app->world().contains_resource<hud::FpsCounter>());
+}
+
+}  // namespace
+}  // namespace zirivirid::testing

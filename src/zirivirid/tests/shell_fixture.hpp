@@ -1,0 +1,101 @@
+#pragma once
+
+// The shell built around one sphere, headless or windowed, and screenshots
+// of what its cameras drew.
+
+#include "app_fixture.hpp"
+
+#include <zirivirid/app/zirivirid.hpp>
+#include <zirivirid/world_ext/app_world_helper.hpp>
+
+#include <rararerud/plugins/camera.hpp>
+#include <render_platform/render/camera.hpp>
+#include <render_platform/render/render_device.hpp>
+#include <render_platform/render/screenshot.hpp>
+#include <render_platform/window/window_plugin.hpp>
+#include <test_support/world_scene.hpp>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace zirivirid::testing {
+
+using app::AppDelegate;
+using app::AppSettings;
+using app::SceneModel;
+using app::SceneSpawnedContext;
+using app::ZiriviRid;
+
+namespace rp = render_platform::app;
+namespace rr = render_platform::render;
+using Rgb = std::array<std::uint8_t, 3>;
+
+/// A delegate that does nothing.
+class IdleDelegate final : public AppDelegate {
+public:
+    void configure_app(rp::App&) override {}
+    void setup(rp::World&) override {}
+    void on_scene_spawned(SceneSpawnedContext&) override {}
+    void on_update(rp::World&) override {}
+    void on_panic(rp::World&) override {}
+};
+
+inline AppSettings headless() {
+    AppSettings settings;
+    settings.headless = true;
+    return settings;
+}
+
+/// A sphere of radius 0.5 at the origin, its system camera drawing into `target`.
+inline rararerud_core::model::Model sphere_model(rararerud::plugins::camera::RenderTarget target) {
+    tarquen_scene_descriptor::World scene = rararerud_hl::testing::world_of({});
+    scene.hierarchy.geoms.push_back(rararerud_hl::testing::geom(tarquen_scene_descriptor::multibody::geom::ShapeType::Sphere,
+                                                                {0.5f, 0, 0}, Eigen::Vector3f::Zero()));
+    auto model = rararerud::compiler::compile_tsd(std::move(scene), rararerud::asset::Loader{});
+    rararerud::plugins::camera::cameras_mut(model)->system_camera.render_target = std::move(target);
+    return model;
+}
+
+/// Builds the shell around the sphere, blue clear colour, the system camera 3 m in front of it.
+inline std::unique_ptr<rp::App> sphere_app(AppSettings settings, rararerud::plugins::camera::RenderTarget target) {
+    settings.setup_scene.scene = SceneModel{sphere_model(std::move(target))};
+    std::unique_ptr<rp::App> app = ZiriviRid(std::move(settings), std::make_unique<IdleDelegate>()).build();
+    rp::World& world = app->world();
+    EXPECT_TRUE(world.contains_resource<rr::RenderDevice>());
+    world.insert_resource(rr::ClearColor{Eigen::Vector4f(0, 0, 1, 1)});
+    app->finish();
+    app->update();
+    world_ext::AppWorldHelper(world).set_system_camera_pose(Eigen::Vector3f(0, 0, 3), Eigen::Quaternionf::Identity());
+    return app;
+}
+
+/// Shrinks the primary window and runs frames until its swapchain follows.
+inline void resize_window(rp::App& app, std::uint32_t width, std::uint32_t height) {
+    rp::World& world = app.world();
+    world.resource<render_platform::window::PrimaryWindow>().window().set_size(width, height);
+    for (int frame = 0; frame < 200 && world.resource<render_platform::window::PrimaryWindow>().swapchain().width() != width; ++frame)
+        app.update();
+}
+
+/// Runs one frame with a screenshot of `target` and returns it.
+inline std::optional<rr::Image> capture(rp::App& app, rr::RenderTarget target) {
+    std::optional<rr::Image> drawn;
+    rp::World& world = app.world();
+    world.add_observer(rp::observer("test::screenshot", [&drawn](rp::Trigger<rr::ScreenshotCaptured> captured) {
+                           drawn = captured.event().image;
+                       }),
+                       {world.spawn(rr::Screenshot{std::move(target)})});
+    app.update();
+    return drawn;
+}
+
+inline Rgb pixel(const rr::Image& image, std::uint32_t x, std::uint32_t y) {
+    const std::size_t at = (std::size_t{y} * image.width + x) * 4;
+    return {image.data[at], image.data[at + 1], image.data[at + 2]};
+}
+
+}  // namespace zirivirid::testing
