@@ -5,6 +5,8 @@
 // mouse input set through `ImGuiIO`. Each frame draws into one window that
 // fills the display.
 
+#include <test_support/headless_imgui.hpp>
+
 #include <imgui.h>
 
 #include <utility>
@@ -16,17 +18,7 @@ public:
     static constexpr float kWidth = 400.0f;
     static constexpr float kHeight = 300.0f;
 
-    HeadlessGui() : context_(ImGui::CreateContext()) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(kWidth, kHeight);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.IniFilename = nullptr;
-        unsigned char* pixels = nullptr;
-        int width = 0;
-        int height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    }
-    ~HeadlessGui() { ImGui::DestroyContext(context_); }
+    HeadlessGui() = default;
     HeadlessGui(const HeadlessGui&) = delete;
     HeadlessGui& operator=(const HeadlessGui&) = delete;
 
@@ -58,7 +50,7 @@ public:
     }
 
 private:
-    ImGuiContext* context_;
+    vorrik_utils::testing::HeadlessImGui gui_{kWidth, kHeight};
 };
 
 }  // namespace tarquen_editor::testing

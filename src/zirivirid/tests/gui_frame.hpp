@@ -3,6 +3,7 @@
 // A GUI frame without a window: a context of its own, and the text that
 // widgets submitted while it ran.
 
+#include <test_support/headless_imgui.hpp>
 #include <test_support/scratch_directory.hpp>
 
 #include <imgui.h>
@@ -18,17 +19,7 @@ namespace zirivirid::testing {
 
 class GuiFrame {
 public:
-    GuiFrame() : context_(ImGui::CreateContext()) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(800, 600);
-        io.DeltaTime = 1.0f / 60.0f;
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    }
-    ~GuiFrame() {
-        ImGui::DestroyContext(context_);
-    }
+    GuiFrame() = default;
     GuiFrame(const GuiFrame&) = delete;
     GuiFrame& operator=(const GuiFrame&) = delete;
 
@@ -70,7 +61,7 @@ public:
         for (float y = window->Pos.y; y < window->Pos.y + window->Size.y; y += 4.0f)
             for (float x = window->Pos.x; x < window->Pos.x + window->Size.x; x += 8.0f) {
                 step(draw, ImVec2(x, y), false);
-                if (context_->HoveredId == id) return ImVec2(x, y);
+                if (gui_.get()->HoveredId == id) return ImVec2(x, y);
             }
         return std::nullopt;
     }
@@ -82,7 +73,7 @@ public:
     }
 
 private:
-    ImGuiContext* context_;
+    vorrik_utils::testing::HeadlessImGui gui_{800.0f, 600.0f};
     vorrik_utils::testing::ScratchDirectory scratch_;
     std::filesystem::path log_ = scratch_ / "gui.log";
 };
