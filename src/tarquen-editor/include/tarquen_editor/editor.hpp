@@ -89,6 +89,8 @@ struct EditorApp {
     /// at once; stops with "editor control params should be valid" without
     /// `Editor` or `WindowUpdateSettings`.
     static void invert_play_state(render_platform::app::World& world);
+    /// `EditorAppCtrlParams::invert_pause_state` in the same way.
+    static void invert_pause_state(render_platform::app::World& world);
     /// Steps once while playing: pauses first when running (triggering
     /// `PauseStateChanged(true)`), then triggers `StepNextFrame`; false and
     /// nothing sent in the `Editor` state. Stops without `Editor`.

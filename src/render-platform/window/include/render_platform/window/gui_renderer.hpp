@@ -19,6 +19,10 @@ public:
     GuiRenderer(gpu::GpuContext& context, gpu::Format target_format);
 
     /// Draws `data` onto `target` (loaded, not cleared).
+    /// Uploads the context's font atlas again, after its fonts changed
+    /// (between GUI frames).
+    void upload_font_atlas();
+
     void record(gpu::CommandRecorder& commands, const gpu::Image& target, const ImDrawData& data);
 
     gpu::PipelineId pipeline() const noexcept { return pipeline_; }
