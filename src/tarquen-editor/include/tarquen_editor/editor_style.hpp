@@ -81,6 +81,8 @@ struct EditorStyle {
     float pane_menu_icon_size = 16.0f;
     float tab_title_padding = 12.0f;
     float tab_close_gap = 4.0f;
+    /// The least width of a combo box's drop-down.
+    float combo_width = 100.0f;
     float toolbar_button_size = 40.0f;
     float toolbar_icon_size = 20.0f;
     float title_bar_height = 34.0f;
