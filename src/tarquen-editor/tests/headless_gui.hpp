@@ -45,6 +45,17 @@ public:
         ImGui::Render();
     }
 
+    /// A frame in which `body` opens its own windows.
+    template <class F>
+    void bare_frame(F&& body, ImVec2 pointer = ImVec2(-1.0f, -1.0f), bool pressed = false) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = pointer;
+        io.MouseDown[0] = pressed;
+        ImGui::NewFrame();
+        std::forward<F>(body)();
+        ImGui::Render();
+    }
+
     /// A click at `at`: a frame hovering, one pressing, one releasing (the
     /// frame in which buttons report the click). `body` runs in each.
     template <class F>
@@ -52,6 +63,13 @@ public:
         frame(body, at, false);
         frame(body, at, true);
         frame(body, at, false);
+    }
+    /// The same with bare frames.
+    template <class F>
+    void bare_click(ImVec2 at, F&& body) {
+        bare_frame(body, at, false);
+        bare_frame(body, at, true);
+        bare_frame(body, at, false);
     }
 
 private:

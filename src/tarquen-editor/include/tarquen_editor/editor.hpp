@@ -6,6 +6,7 @@
 // application core observes. The resource exists only with the editor GUI;
 // a headless application has none.
 
+#include <tarquen_editor/editor_gui.hpp>
 #include <tarquen_editor/inspector_events.hpp>
 #include <tarquen_editor/update_profile.hpp>
 
@@ -16,6 +17,7 @@
 #include <fmt/format.h>
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tarquen_editor {
@@ -27,6 +29,8 @@ std::string_view debug_name(PlayState state) noexcept;
 
 /// A resource; its presence tells other subsystems that the editor runs.
 struct Editor {
+    /// Taken out while the frame draws it.
+    std::optional<EditorGui> gui;
     InspectorState inspector_state{};
     /// Buttons clicked and toggles changed during the current frame.
     InspectorEvents inspector_events{};
