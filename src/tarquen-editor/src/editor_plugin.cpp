@@ -6,6 +6,8 @@
 #include <tarquen_editor/style/gui_style.hpp>
 #include <tarquen_editor/view/components.hpp>
 #include <tarquen_editor/view/registry.hpp>
+#include <tarquen_editor/window_chrome.hpp>
+#include <tarquen_editor/window_resize.hpp>
 
 #include <render_platform/window/gui_plugin.hpp>
 
@@ -64,7 +66,7 @@ bool in_gui_frame() {
 
 void TarquenEditorPlugin::build(rp::App& app) {
     rp::add_plugin_if_not<render_platform::window::GuiPlugin>(app);
-    app.add_plugins(style);
+    app.add_plugins(style, WindowChromePlugin{});
     rp::World& world = app.world();
     world.init_resource<add_panel::AddPanelRegistry>();
     world.init_resource<inspector::InspectorControls>();
@@ -79,7 +81,7 @@ void TarquenEditorPlugin::build(rp::App& app) {
     app.add_systems(rp::Update{}, rp::system("tarquen_editor::main_gui", &main_gui));
 
     Editor editor;
-    editor.gui = EditorGui{std::nullopt, std::nullopt, layout};
+    editor.gui = EditorGui{std::nullopt, std::nullopt, layout, TitleBar{}};
     editor.play_state = initial_play_state;
     expect_resource<toolbar::EditorToolbarRegistry>(world)->visible = show_toolbar;
     world.insert_resource(initial_play_state == PlayState::Editor ? WindowUpdateSettings::desktop_app()
@@ -138,12 +140,14 @@ void main_gui(rp::World& world) {
 
     ShellRegion region = ShellRegion::covering(min, max);
     draw_gui(region, gui, world);
+    resize::show(region, world);
     ImGui::End();
     put_gui(world, std::move(gui));
 }
 
 void draw_gui(ShellRegion& region, EditorGui& gui, rp::World& world) {
     expect_resource<Editor>(world)->inspector_events.clear();
+    gui.title_bar.draw(region, world, gui.title ? std::optional<std::string_view>(*gui.title) : std::nullopt);
     expect_resource<toolbar::EditorToolbarRegistry>(world);
     const bool restore = world.resource_scope<toolbar::EditorToolbarRegistry>(
         [&](rp::World& inner, rp::Mut<toolbar::EditorToolbarRegistry> registry) {

@@ -36,7 +36,7 @@ protected:
         world.insert_resource(toolbar::EditorToolbarRegistry{});
         world.insert_resource(WindowUpdateSettings::desktop_app());
         Editor editor;
-        editor.gui = EditorGui{std::nullopt, std::nullopt, std::move(initial)};
+        editor.gui = EditorGui{std::nullopt, std::nullopt, std::move(initial), TitleBar{}};
         world.insert_resource(std::move(editor));
     }
 

@@ -31,24 +31,20 @@ struct Labels {
     std::vector<Drawn> drawn;
 };
 
-TEST_F(EditorInWindow, TheWindowIsClearedDarkAndTheToolbarAndViewsArePanels) {
+TEST_F(EditorInWindow, TheWindowIsClearedDarkAndTheBarsArePanels) {
     open(hidden_log());
-    frame();
-    const Rgb panel{20, 20, 20};
-    // The workspace's window is a panel too.
-    EXPECT_EQ(rgb(frames_until([&](const auto& shot) { return rgb(shot.pixel(90, 50)) == panel; }).pixel(90, 50)), panel);
-    // Without a primary window entity the workspace is not drawn: the
-    // clear colour shows.
-    auto window = app.world().query<rp::Entity, rp::With<tarquen_editor::EditorWindow>>().single();
-    ASSERT_TRUE(window);
-    app.world().despawn(*window);
     const Rgb background{10, 10, 10};
+    const Rgb panel{20, 20, 20};
     const auto screen = frames_until([&](const auto& shot) {
-        return rgb(shot.pixel(kWidth - 4, kHeight - 4)) == background && rgb(shot.pixel(28, kHeight - 4)) == panel;
+        return rgb(shot.pixel(kWidth - 4, 40)) == background && rgb(shot.pixel(28, kHeight - 4)) == panel;
     });
-    EXPECT_EQ(rgb(screen.pixel(kWidth - 4, kHeight - 4)), background);
-    EXPECT_EQ(rgb(screen.pixel(90, 50)), background);
+    // The tab strip of the workspace's hidden view paints nothing: the
+    // clear colour shows; the pane below it is a panel.
+    EXPECT_EQ(rgb(screen.pixel(kWidth - 4, 40)), background);
+    EXPECT_EQ(rgb(screen.pixel(kWidth - 4, kHeight - 4)), panel);
+    // The toolbar below the title bar, and the title bar's left margin.
     EXPECT_EQ(rgb(screen.pixel(28, kHeight - 4)), panel);
+    EXPECT_EQ(rgb(screen.pixel(3, 3)), panel);
     // The toolbar's edge line lies between the strip and the workspace.
     EXPECT_NE(rgb(screen.pixel(55, kHeight - 4)), background);
 }

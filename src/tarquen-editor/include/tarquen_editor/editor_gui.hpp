@@ -5,6 +5,7 @@
 
 #include <tarquen_editor/layout.hpp>
 #include <tarquen_editor/shell_region.hpp>
+#include <tarquen_editor/title_bar.hpp>
 #include <tarquen_editor/workspace/commands.hpp>
 #include <tarquen_editor/workspace/title_selection.hpp>
 #include <tarquen_editor/workspace/workspace.hpp>
@@ -31,6 +32,7 @@ struct EditorGui {
     std::optional<std::string> title;
     /// The initial layout, restored on request.
     layout::ViewerLayout layout;
+    TitleBar title_bar;
 
     /// Draws the workspace in what the panels drawn so far left of `region`.
     void draw_viewer(ShellRegion& region, render_platform::app::World& world);
