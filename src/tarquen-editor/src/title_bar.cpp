@@ -117,6 +117,29 @@ std::pair<float, float> title_label_span(float x0, float x1, bool buttons, const
     return {left, std::max(right, left)};
 }
 
+TitleTextLayout title_text_layout(float left, float right, float title_width, std::optional<float> separator_width,
+                                  float document_width, float ellipsis_width) noexcept {
+    TitleTextLayout placed;
+    const float total = title_width + (separator_width ? *separator_width + document_width : 0.0f);
+    placed.x = total > right - left ? left : (left + right) / 2 - total / 2;
+    if (!separator_width) return placed;
+    const float room = right - (placed.x + title_width + *separator_width);
+    if (room <= 0.0f) return placed;
+    placed.document = document_width <= room;
+    placed.ellipsis = !placed.document;
+    placed.tail = placed.ellipsis && room > ellipsis_width;
+    return placed;
+}
+
+std::string title_hover_text(std::string_view title, std::optional<std::string_view> document) {
+    std::string text(title);
+    if (document) {
+        text += kSeparator;
+        text += *document;
+    }
+    return text;
+}
+
 void TitleBar::draw(ShellRegion& region, rp::World& world, std::optional<std::string_view> document) const {
     const EditorStyle style = expect_resource<EditorStyle>(world).read();
     const std::optional<WindowChromeSnapshot> snap = snapshot(world);
@@ -148,39 +171,29 @@ void TitleBar::draw(ShellRegion& region, rp::World& world, std::optional<std::st
 
     const ImU32 text = style::packed(style.active_text_color);
     const float title_width = text_width(snap->title);
-    const float separator_width = document ? text_width(kSeparator) : 0.0f;
+    const float separator_width = text_width(kSeparator);
     const float document_width = document ? text_width(*document) : 0.0f;
-    const float total = title_width + separator_width + document_width;
-    const float x = total > right - left ? left : (left + right) / 2 - total / 2;
+    const float ellipsis_width = text_width(kEllipsis);
+    const TitleTextLayout placed =
+        title_text_layout(left, right, title_width, document ? std::optional(separator_width) : std::nullopt,
+                          document_width, ellipsis_width);
     const float y = (y0 + y1) / 2 - ImGui::GetTextLineHeight() / 2;
+    const float start = placed.x + title_width + separator_width;
     painter->PushClipRect(ImVec2(left, y0), ImVec2(right, y1), true);
-    painter->AddText(ImVec2(x, y), text, snap->title.data(), snap->title.data() + snap->title.size());
-    if (document) {
-        const float after_title = x + title_width;
-        painter->AddText(ImVec2(after_title, y), text, kSeparator);
-        const float room = right - (after_title + separator_width);
-        const float start = after_title + separator_width;
-        if (room > 0.0f) {
-            if (document_width <= room) {
-                painter->AddText(ImVec2(start, y), text, document->data(), document->data() + document->size());
-            } else {
-                painter->AddText(ImVec2(start, y), text, kEllipsis);
-                const float ellipsis = text_width(kEllipsis);
-                if (room > ellipsis) {
-                    // The end of the path (its file name) stays visible.
-                    painter->PushClipRect(ImVec2(start + ellipsis, y0), ImVec2(right, y1), true);
-                    painter->AddText(ImVec2(right - document_width, y), text, document->data(),
-                                     document->data() + document->size());
-                    painter->PopClipRect();
-                }
-            }
-        }
+    painter->AddText(ImVec2(placed.x, y), text, snap->title.data(), snap->title.data() + snap->title.size());
+    if (document) painter->AddText(ImVec2(placed.x + title_width, y), text, kSeparator);
+    if (placed.document) painter->AddText(ImVec2(start, y), text, document->data(), document->data() + document->size());
+    if (placed.ellipsis) painter->AddText(ImVec2(start, y), text, kEllipsis);
+    if (placed.tail) {
+        // The end of the path (its file name) stays visible.
+        painter->PushClipRect(ImVec2(start + ellipsis_width, y0), ImVec2(right, y1), true);
+        painter->AddText(ImVec2(right - document_width, y), text, document->data(), document->data() + document->size());
+        painter->PopClipRect();
     }
     painter->PopClipRect();
     if (ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
         ImGui::IsMouseHoveringRect(ImVec2(left, y0), ImVec2(right, y1))) {
-        const std::string full = document ? snap->title + kSeparator + std::string(*document) : snap->title;
-        ImGui::SetTooltip("%s", full.c_str());
+        ImGui::SetTooltip("%s", title_hover_text(snap->title, document).c_str());
     }
     if (buttons) draw_window_buttons(ImVec2(x0, y0), ImVec2(x1, y1), world, *snap, style);
     ImGui::PopID();
