@@ -44,19 +44,15 @@ protected:
         app.world().insert_resource(EditorStyle{});
     }
 
-    /// One frame of the strip in a window covering the display; whether
-    /// the restore button reported a click.
+    /// One frame of the strip across the display; whether the restore
+    /// button reported a click.
     bool frame(ImVec2 pointer = ImVec2(-1, -1), bool pressed = false) {
         bool restore = false;
-        gui.bare_frame(
+        gui.frame(
             [&] {
-                ImGui::SetNextWindowPos(ImVec2(0, 0));
-                ImGui::SetNextWindowSize(ImVec2(testing::HeadlessGui::kWidth, testing::HeadlessGui::kHeight));
-                ImGui::Begin("root", nullptr, ImGuiWindowFlags_NoDecoration);
-                region = ShellRegion::covering(ImVec2(0, 0), ImVec2(testing::HeadlessGui::kWidth, testing::HeadlessGui::kHeight));
+                region = testing::HeadlessGui::display();
                 restore = app.world().resource_scope<EditorToolbarRegistry>(
                     [&](rp::World& world, rp::Mut<EditorToolbarRegistry> registry) { return registry.read().draw(region, world); });
-                ImGui::End();
             },
             pointer, pressed);
         return restore;

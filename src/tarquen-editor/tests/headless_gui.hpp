@@ -5,6 +5,8 @@
 // mouse input set through `ImGuiIO`. Each frame draws into one window that
 // fills the display.
 
+#include <tarquen_editor/shell_region.hpp>
+
 #include <imgui.h>
 
 #include <utility>
@@ -15,6 +17,9 @@ class HeadlessGui {
 public:
     static constexpr float kWidth = 400.0f;
     static constexpr float kHeight = 300.0f;
+
+    /// The whole display as the editor's root region.
+    static ShellRegion display() { return ShellRegion::covering(ImVec2(0.0f, 0.0f), ImVec2(kWidth, kHeight)); }
 
     HeadlessGui() : context_(ImGui::CreateContext()) {
         ImGuiIO& io = ImGui::GetIO();

@@ -87,14 +87,10 @@ protected:
     void SetUp() override { frame(); }
 
     void frame(ImVec2 pointer = ImVec2(-1, -1), bool pressed = false) {
-        gui.bare_frame(
+        gui.frame(
             [&] {
-                ImGui::SetNextWindowPos(ImVec2(0, 0));
-                ImGui::SetNextWindowSize(ImVec2(testing::HeadlessGui::kWidth, testing::HeadlessGui::kHeight));
-                ImGui::Begin("root", nullptr, ImGuiWindowFlags_NoDecoration);
-                region = ShellRegion::covering(ImVec2(0, 0), ImVec2(testing::HeadlessGui::kWidth, testing::HeadlessGui::kHeight));
+                region = testing::HeadlessGui::display();
                 TitleBar{}.draw(region, world, document);
-                ImGui::End();
             },
             pointer, pressed);
     }

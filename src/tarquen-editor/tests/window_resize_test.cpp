@@ -64,7 +64,7 @@ protected:
     rp::World world;
     std::shared_ptr<testing::RecordingWindow> window = testing::install_recording_window(world);
     testing::HeadlessGui gui;
-    ShellRegion region = ShellRegion::covering(ImVec2(0, 0), ImVec2(testing::HeadlessGui::kWidth, testing::HeadlessGui::kHeight));
+    ShellRegion region = testing::HeadlessGui::display();
 };
 
 TEST_F(ResizeFrame, AStartedResizeAsksOnceQueuesOneReleaseAndShowsNoResizeCursor) {
