@@ -44,8 +44,10 @@ protected:
     static constexpr std::uint32_t kWidth = 128;
     static constexpr std::uint32_t kHeight = 96;
 
-    /// The editor around `layout`, starting in `state`.
-    void open(layout::ViewerLayout layout, PlayState state = PlayState::Playing) {
+    /// The editor around `layout`, starting in `state`, in a window of
+    /// `width` x `height`.
+    void open(layout::ViewerLayout layout, PlayState state = PlayState::Playing, std::uint32_t width = kWidth,
+              std::uint32_t height = kHeight) {
         namespace rp = render_platform::app;
         namespace window = render_platform::window;
         namespace render = render_platform::render;
@@ -53,8 +55,8 @@ protected:
         x11 = std::make_unique<test_support::x11::X11Session>();
         app.add_plugins(rp::TransformPlugin(), rp::VisibilityPlugin());
         window::WindowPlugin shell;
-        shell.window.width = kWidth;
-        shell.window.height = kHeight;
+        shell.window.width = width;
+        shell.window.height = height;
         shell.context.validation = true;
         app.add_plugins(std::move(shell));
         view::register_view<TableView<1>>(app);

@@ -1,5 +1,7 @@
 #include "test_support/x11/xvfb.hpp"
 
+#include <X11/Xlib.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -65,7 +68,51 @@ std::string read_display_number(int fd, pid_t pid) {
     }
 }
 
+/// Whether a window manager announces itself on the root window (EWMH's
+/// `_NET_SUPPORTING_WM_CHECK`).
+bool window_manager_running(const std::string& display_name) {
+    Display* display = XOpenDisplay(display_name.c_str());
+    if (display == nullptr) return false;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type,
+                                          &format, &items, &after, &data);
+    const bool running = status == Success && items > 0;
+    if (data != nullptr) XFree(data);
+    XCloseDisplay(display);
+    return running;
+}
+
 }  // namespace
+
+void XvfbDisplay::start_window_manager() {
+    if (window_manager_ > 0) return;
+    const auto program = find_on_path("openbox");
+    if (!program) throw std::runtime_error("openbox is not installed: install the Debian package openbox");
+    std::vector<std::string> arguments = {program->string(), "--sm-disable"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    window_manager_ = fork();
+    if (window_manager_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        execv(program->c_str(), argv.data());
+        _exit(127);
+    }
+    if (window_manager_ < 0) throw std::runtime_error(std::string("openbox did not start: ") + std::strerror(errno));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (window_manager_running(name_)) return;
+        usleep(20'000);
+    }
+    throw std::runtime_error("openbox did not manage the screen within 20 s");
+}
 
 XvfbDisplay::XvfbDisplay() {
     const auto program = find_on_path("Xvfb");
@@ -108,6 +155,7 @@ XvfbDisplay::XvfbDisplay() {
 }
 
 XvfbDisplay::~XvfbDisplay() {
+    if (window_manager_ > 0) stop(window_manager_);
     if (previous_display_) setenv("DISPLAY", previous_display_->c_str(), 1);
     else unsetenv("DISPLAY");
     stop(pid_);
