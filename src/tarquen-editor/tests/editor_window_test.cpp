@@ -4,6 +4,7 @@
 #include <tarquen_editor/editor_toolbar.hpp>
 #include <tarquen_editor/style/fonts.hpp>
 #include <tarquen_editor/view/components.hpp>
+#include <tarquen_editor/window_chrome.hpp>
 
 #include <render_platform/app/system.hpp>
 
@@ -81,6 +82,21 @@ TEST_F(EditorInWindow, CjkAndLatinLabelsDrawInProportionalAndMonospaceText) {
     }
 }
 
+TEST_F(EditorInWindow, ThePlugInInstallsTheShellAndMaterializesTheLayoutAfterStartUp) {
+    open(hidden_log(), PlayState::Editor);
+    rp::World& world = app.world();
+    EXPECT_EQ(world.resource<WindowUpdateSettings>(), WindowUpdateSettings::desktop_app());
+    EXPECT_FALSE(world.resource<EditorDebugOptions>().enabled);
+    EXPECT_TRUE(world.resource<toolbar::EditorToolbarRegistry>().contains("editor_playback"));
+    EXPECT_TRUE(world.resource<toolbar::EditorToolbarRegistry>().visible);
+    EXPECT_TRUE(world.contains_resource<ViewerCommands>());
+    EXPECT_TRUE(world.resource<WindowChrome>().client_decorations);
+    EXPECT_FALSE(world.resource<Editor>().gui->workspace.has_value());
+    frame();
+    EXPECT_TRUE(world.resource<Editor>().gui->workspace.has_value());
+    EXPECT_EQ(world.resource<Editor>().play_state, PlayState::Editor);
+}
+
 TEST_F(EditorInWindow, HoldingSpaceTogglesThePauseOnceAndF10StepsOnce) {
     open(hidden_log(), PlayState::Playing);
     frames(3);
@@ -97,6 +113,21 @@ TEST_F(EditorInWindow, HoldingSpaceTogglesThePauseOnceAndF10StepsOnce) {
     x11->key_up("F10");
     frames(3);
     EXPECT_EQ(events(), (std::vector<std::string>{"pause", "step"}));
+}
+
+TEST_F(EditorInWindow, ThePlayButtonBelowTheTitleBarFlipsThePlayState) {
+    open(hidden_log(), PlayState::Playing);
+    frames(3);
+    x11->focus(x11_window());
+    // The title bar is 34 high; the strip's padding is 8; buttons are 40.
+    x11->move_pointer(28, 34 + 8 + 20);
+    frames(3);
+    x11->button_down(1);
+    frames(3);
+    x11->button_up(1);
+    frames(3);
+    EXPECT_EQ(events(), (std::vector<std::string>{"play"}));
+    EXPECT_EQ(app.world().resource<Editor>().play_state, PlayState::Editor);
 }
 
 TEST_F(EditorInWindow, F10DoesNothingWhileEditing) {
