@@ -68,6 +68,30 @@ std::string read_display_number(int fd, pid_t pid) {
     }
 }
 
+/// Starts `program` with `arguments` (its own path first) as a child that
+/// ends with the test process; `fd3`, unless negative, becomes the child's
+/// descriptor 3. Returns the child's pid, or -1 with errno set.
+pid_t spawn(const std::filesystem::path& program, std::vector<std::string> arguments, int fd3) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The child goes with the test process, even when a signal ends it
+        // before the destructor runs. Only async-signal-safe calls here.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        if (fd3 >= 0) {
+            if (dup2(fd3, 3) < 0) _exit(127);
+            if (fd3 == 3) fcntl(3, F_SETFD, 0);
+        }
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
 /// Whether a window manager announces itself on the root window (EWMH's
 /// `_NET_SUPPORTING_WM_CHECK`).
 bool window_manager_running(const std::string& display_name) {
@@ -93,18 +117,7 @@ void XvfbDisplay::start_window_manager() {
     if (window_manager_ > 0) return;
     const auto program = find_on_path("openbox");
     if (!program) throw std::runtime_error("openbox is not installed: install the Debian package openbox");
-    std::vector<std::string> arguments = {program->string(), "--sm-disable"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const pid_t parent = getpid();
-    window_manager_ = fork();
-    if (window_manager_ == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(127);
-        execv(program->c_str(), argv.data());
-        _exit(127);
-    }
+    window_manager_ = spawn(*program, {program->string(), "--sm-disable"}, -1);
     if (window_manager_ < 0) throw std::runtime_error(std::string("openbox did not start: ") + std::strerror(errno));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -119,23 +132,9 @@ XvfbDisplay::XvfbDisplay() {
     if (!program) throw std::runtime_error("Xvfb is not installed: install the Debian package xvfb");
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
-    std::vector<std::string> arguments = {program->string(), "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten",
-                                          "tcp"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ == 0) {
-        // The server goes with the test process, even when a signal ends it
-        // before the destructor runs. Only async-signal-safe calls here.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(127);
-        if (dup2(pipe_fds[1], 3) < 0) _exit(127);
-        if (pipe_fds[1] == 3) fcntl(3, F_SETFD, 0);
-        execv(program->c_str(), argv.data());
-        _exit(127);
-    }
+    pid_ = spawn(*program,
+                 {program->string(), "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
+                 pipe_fds[1]);
     const int spawned = pid_ < 0 ? errno : 0;
     close(pipe_fds[1]);
     if (spawned != 0) {
