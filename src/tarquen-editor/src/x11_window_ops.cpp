@@ -31,14 +31,12 @@ std::array<long, 5> move_resize_data(std::optional<ResizeDirection> direction, i
     return {root_x, root_y, move_resize_direction(direction), kButton1, kSourceApplication};
 }
 
-std::string X11WindowOps::title() const {
+X11WindowOps::X11WindowOps(std::shared_ptr<render_platform::window::Window> window) : window_(std::move(window)) {
     char* name = nullptr;
-    std::string title;
     if (XFetchName(glfwGetX11Display(), glfwGetX11Window(window_->handle()), &name) != 0 && name != nullptr) {
-        title = name;
+        title_ = name;
         XFree(name);
     }
-    return title;
 }
 
 bool X11WindowOps::focused() const { return window_->focused(); }

@@ -22,7 +22,7 @@ public:
     bool is_maximized = false;
     std::vector<std::string> requests;
 
-    std::string title() const override { return window_title; }
+    std::string_view title() const override { return window_title; }
     bool focused() const override { return is_focused; }
     bool windowed() const override { return is_windowed; }
     bool resizable() const override { return is_resizable; }

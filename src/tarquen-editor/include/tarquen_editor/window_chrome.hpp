@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace tarquen_editor {
@@ -26,7 +27,8 @@ enum class ResizeDirection : std::uint8_t { NorthWest, NorthEast, SouthWest, Sou
 class NativeWindowOps {
 public:
     virtual ~NativeWindowOps() = default;
-    virtual std::string title() const = 0;
+    /// Valid while the window lives.
+    virtual std::string_view title() const = 0;
     virtual bool focused() const = 0;
     /// Neither fullscreen nor borderless fullscreen.
     virtual bool windowed() const = 0;
@@ -76,7 +78,8 @@ struct WindowChromeAction {
 
 /// What the title bar needs each frame.
 struct WindowChromeSnapshot {
-    std::string title;
+    /// The native window's, valid while it lives.
+    std::string_view title;
     bool maximized = false;
     bool focused = false;
     bool client_decorations = false;

@@ -13,6 +13,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace tarquen_editor {
 
@@ -26,9 +27,11 @@ std::array<long, 5> move_resize_data(std::optional<ResizeDirection> direction, i
 
 class X11WindowOps final : public NativeWindowOps {
 public:
-    explicit X11WindowOps(std::shared_ptr<render_platform::window::Window> window) : window_(std::move(window)) {}
+    /// Reads the window's title once: the window keeps the one it was
+    /// made with.
+    explicit X11WindowOps(std::shared_ptr<render_platform::window::Window> window);
 
-    std::string title() const override;
+    std::string_view title() const override { return title_; }
     bool focused() const override;
     bool windowed() const override;
     bool resizable() const override;
@@ -45,6 +48,7 @@ private:
     void send_move_resize(std::optional<ResizeDirection> direction);
 
     std::shared_ptr<render_platform::window::Window> window_;
+    std::string title_;
 };
 
 }  // namespace tarquen_editor
