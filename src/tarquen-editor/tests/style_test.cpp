@@ -70,12 +70,23 @@ TEST_F(Fonts, CjkAndLatinHaveGlyphsInProportionalAndMonospaceText) {
 TEST_F(Fonts, ProportionalStartsWithInterAndMonospaceWithAMonospaceFont) {
     EXPECT_STREQ(fonts.proportional->ConfigData[0].Name, "Inter Medium");
     EXPECT_STREQ(fonts.proportional->ConfigData[1].Name, "Droid Sans Fallback");
+    EXPECT_STREQ(fonts.monospace->ConfigData[0].Name, "Hack");
     EXPECT_STREQ(fonts.monospace->ConfigData[1].Name, "Droid Sans Fallback");
     const auto advance = [](ImFont* font, ImWchar c) { return font->FindGlyphNoFallback(c)->AdvanceX; };
     EXPECT_EQ(advance(fonts.monospace, u'i'), advance(fonts.monospace, u'W'));
     EXPECT_LT(advance(fonts.proportional, u'i'), advance(fonts.proportional, u'W'));
     EXPECT_FLOAT_EQ(fonts.proportional->FontSize, kTextSize);
     EXPECT_FLOAT_EQ(fonts.toolbar->FontSize, EditorStyle{}.toolbar_icon_size);
+}
+
+TEST_F(Fonts, TheAtlasStaysSmallEnoughForASoftwareRenderer) {
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    // The common CJK characters fit in 1024 x 1024; the full range would
+    // take about three times the bound.
+    EXPECT_LE(std::size_t(width) * std::size_t(height), std::size_t{2048} * 2048) << width << " x " << height;
 }
 
 TEST(FontFiles, AreDebiansExactFiles) {
