@@ -84,8 +84,8 @@ TEST_F(Fonts, TheAtlasStaysSmallEnoughForASoftwareRenderer) {
     int width = 0;
     int height = 0;
     ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
-    // The common CJK characters fit in 1024 x 1024; the full range would
-    // take about three times the bound.
+    // The common CJK characters fit in 1024 x 1024; the full range takes
+    // 2048 x 4096.
     EXPECT_LE(std::size_t(width) * std::size_t(height), std::size_t{2048} * 2048) << width << " x " << height;
 }
 
