@@ -1,4 +1,5 @@
 #include "headless_gui.hpp"
+#include "test_support/heap_counter.hpp"
 #include "workspace_fixture.hpp"
 
 #include <tarquen_editor/editor.hpp>
@@ -136,6 +137,14 @@ TEST_F(EditorFrame, TheWorkspaceTakesTheWidthTheToolbarLeaves) {
         frame();
         EXPECT_EQ(workspace_left(), shown ? 56.0f : 0.0f) << shown;
     }
+}
+
+TEST_F(EditorFrame, AWarmFrameAllocatesNothing) {
+    finalize_editor(world());
+    for (int i = 0; i < 5; ++i) frame(ImVec2(28, 28));
+    const std::size_t held = vorrik_utils::testing::heap::reset_peak();
+    frame(ImVec2(28, 28));
+    EXPECT_EQ(vorrik_utils::testing::heap::peak(), held);
 }
 
 TEST_F(EditorFrame, InspectorEventsLastOneFrame) {
