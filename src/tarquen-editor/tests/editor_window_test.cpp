@@ -36,18 +36,24 @@ TEST_F(EditorInWindow, TheWindowIsClearedDarkAndTheBarsArePanels) {
     open(hidden_log());
     const Rgb background{10, 10, 10};
     const Rgb panel{20, 20, 20};
-    const auto screen = frames_until([&](const auto& shot) {
-        return rgb(shot.pixel(kWidth - 4, 40)) == background && rgb(shot.pixel(28, kHeight - 4)) == panel;
-    });
-    // The tab strip of the workspace's hidden view paints nothing: the
-    // clear colour shows; the pane below it is a panel.
-    EXPECT_EQ(rgb(screen.pixel(kWidth - 4, 40)), background);
-    EXPECT_EQ(rgb(screen.pixel(kWidth - 4, kHeight - 4)), panel);
+    const Rgb window_fill{30, 30, 30};
+    auto screen = frames_until([&](const auto& shot) { return rgb(shot.pixel(28, kHeight - 4)) == panel; });
     // The toolbar below the title bar, and the title bar's left margin.
     EXPECT_EQ(rgb(screen.pixel(28, kHeight - 4)), panel);
     EXPECT_EQ(rgb(screen.pixel(3, 3)), panel);
     // The toolbar's edge line lies between the strip and the workspace.
-    EXPECT_NE(rgb(screen.pixel(55, kHeight - 4)), background);
+    EXPECT_NE(rgb(screen.pixel(55, kHeight - 4)), panel);
+    // The workspace: its tab bar in the window fill, the pane a panel.
+    EXPECT_EQ(rgb(screen.pixel(kWidth - 4, 40)), window_fill);
+    EXPECT_EQ(rgb(screen.pixel(kWidth - 4, kHeight - 4)), panel);
+    // Without the entity standing for the window the workspace is not
+    // drawn: the window's clear colour shows.
+    auto window = app.world().query<rp::Entity, rp::With<tarquen_editor::EditorWindow>>().single();
+    ASSERT_TRUE(window);
+    app.world().despawn(*window);
+    screen = frames_until([&](const auto& shot) { return rgb(shot.pixel(kWidth - 4, kHeight - 4)) == background; });
+    EXPECT_EQ(rgb(screen.pixel(kWidth - 4, kHeight - 4)), background);
+    EXPECT_EQ(rgb(screen.pixel(kWidth - 4, 40)), background);
 }
 
 TEST_F(EditorInWindow, CjkAndLatinLabelsDrawInProportionalAndMonospaceText) {

@@ -160,6 +160,8 @@ TEST(EditorStyleDefaults, GuiStyleTakesTheEditorsMetrics) {
     EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(gui.Colors[ImGuiCol_WindowBg]), IM_COL32(20, 20, 20, 255));
     EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(gui.Colors[ImGuiCol_Text]), IM_COL32(214, 214, 214, 255));
     EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(gui.Colors[ImGuiCol_FrameBg]), IM_COL32(39, 38, 38, 255));
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(gui.Colors[ImGuiCol_TitleBg]), IM_COL32(30, 30, 30, 255));
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(gui.Colors[ImGuiCol_Header]), IM_COL32(24, 106, 221, 230));
     EXPECT_EQ(gui.ItemSpacing.x, 8.0f);
     EXPECT_EQ(gui.ItemSpacing.y, 4.0f);
     EXPECT_EQ(gui.FramePadding.x, 5.0f);

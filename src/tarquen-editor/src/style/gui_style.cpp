@@ -33,6 +33,8 @@ ImGuiStyle gui_style(const EditorStyle& style) {
     colors[ImGuiCol_WindowBg] = gui_color(style.panel_fill);
     colors[ImGuiCol_ChildBg] = ImVec4(0.0f, 0.0f, 0.0f, 0.0f);
     colors[ImGuiCol_PopupBg] = gui_color(style.window_fill);
+    // The workspace's tab bars and idle tabs.
+    colors[ImGuiCol_TitleBg] = gui_color(style.window_fill);
     colors[ImGuiCol_MenuBarBg] = gui_color(style.panel_fill);
     colors[ImGuiCol_Border] = gui_color(style.noninteractive_border_color);
     colors[ImGuiCol_Separator] = gui_color(style.noninteractive_border_color);
@@ -42,8 +44,8 @@ ImGuiStyle gui_style(const EditorStyle& style) {
     colors[ImGuiCol_Button] = gui_color(style.inactive_fill);
     colors[ImGuiCol_ButtonHovered] = gui_color(style.hovered_fill);
     colors[ImGuiCol_ButtonActive] = gui_color(style.active_fill);
-    // Selectables draw the weak backgrounds: none while idle.
-    colors[ImGuiCol_Header] = gui_color(style.active_weak_fill);
+    // Selected selectables show the selection; idle ones draw nothing.
+    colors[ImGuiCol_Header] = gui_color(style.selection_fill);
     colors[ImGuiCol_HeaderHovered] = gui_color(style.hovered_weak_fill);
     colors[ImGuiCol_HeaderActive] = gui_color(style.active_weak_fill);
     colors[ImGuiCol_TextSelectedBg] = gui_color(style.selection_fill);
