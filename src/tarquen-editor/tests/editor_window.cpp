@@ -12,4 +12,6 @@ void EditorInWindow::frame() {
     app.update();
 }
 
+void EditorInWindow::take_focus_away() { x11->focus(DefaultRootWindow(x11->display())); }
+
 }  // namespace tarquen_editor::testing

@@ -89,6 +89,8 @@ protected:
 
     /// A round trip on the window's connection, then one frame.
     void frame();
+    /// Gives the keyboard focus to the root window.
+    void take_focus_away();
     void frames(int count) {
         for (int i = 0; i < count; ++i) frame();
     }

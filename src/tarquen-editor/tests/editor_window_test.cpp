@@ -10,6 +10,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 
 namespace tarquen_editor::testing {
@@ -54,6 +55,28 @@ TEST_F(EditorInWindow, TheWindowIsClearedDarkAndTheBarsArePanels) {
     screen = frames_until([&](const auto& shot) { return rgb(shot.pixel(kWidth - 4, kHeight - 4)) == background; });
     EXPECT_EQ(rgb(screen.pixel(kWidth - 4, kHeight - 4)), background);
     EXPECT_EQ(rgb(screen.pixel(kWidth - 4, 40)), background);
+}
+
+TEST_F(EditorInWindow, TheWindowButtonsAreDimmedWhileTheWindowIsUnfocused) {
+    open(hidden_log());
+    // The brightest pixel of the close button's icon.
+    const auto brightest = [&] {
+        const auto shot = x11->capture(kWidth - 48, 0, 48, 34);
+        int most = 0;
+        for (std::uint32_t y = 0; y < shot.height; ++y) {
+            for (std::uint32_t x = 0; x < shot.width; ++x) most = std::max(most, int(shot.pixel(x, y)[0]));
+        }
+        return most;
+    };
+    x11->focus(x11_window());
+    frames(5);
+    const int focused = brightest();
+    take_focus_away();
+    frames(5);
+    const int unfocused = brightest();
+    EXPECT_GT(focused, 200);
+    EXPECT_LT(unfocused, 150);
+    EXPECT_GT(unfocused, 40);
 }
 
 TEST_F(EditorInWindow, CjkAndLatinLabelsDrawInProportionalAndMonospaceText) {
