@@ -35,12 +35,15 @@ public:
     HeadlessGui(const HeadlessGui&) = delete;
     HeadlessGui& operator=(const HeadlessGui&) = delete;
 
-    /// One frame with the pointer at (x, y) and the left button as given.
+    /// One frame with the pointer at (x, y) and a button (the left one
+    /// unless named) down as given.
     template <class F>
-    void frame(F&& body, ImVec2 pointer = ImVec2(-1.0f, -1.0f), bool pressed = false) {
+    void frame(F&& body, ImVec2 pointer = ImVec2(-1.0f, -1.0f), bool pressed = false,
+               ImGuiMouseButton button = ImGuiMouseButton_Left) {
         ImGuiIO& io = ImGui::GetIO();
         io.MousePos = pointer;
-        io.MouseDown[0] = pressed;
+        for (bool& down : io.MouseDown) down = false;
+        io.MouseDown[button] = pressed;
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
         ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight));
@@ -64,10 +67,10 @@ public:
     /// A click at `at`: a frame hovering, one pressing, one releasing (the
     /// frame in which buttons report the click). `body` runs in each.
     template <class F>
-    void click(ImVec2 at, F&& body) {
-        frame(body, at, false);
-        frame(body, at, true);
-        frame(body, at, false);
+    void click(ImVec2 at, F&& body, ImGuiMouseButton button = ImGuiMouseButton_Left) {
+        frame(body, at, false, button);
+        frame(body, at, true, button);
+        frame(body, at, false, button);
     }
     /// The same with bare frames.
     template <class F>

@@ -36,14 +36,17 @@ using Contacts = TableView<12>;
 using Files = TableView<13>;
 using SceneHierarchy = TableView<14>;
 
+/// Registers rows 1 to N of the table.
 template <std::size_t... I>
 void register_views(render_platform::app::App& app, std::index_sequence<I...>) {
-    (view::register_view<TableView<I>>(app), ...);
+    (view::register_view<TableView<I + 1>>(app), ...);
 }
 
 struct WorkspaceApp {
-    WorkspaceApp() {
-        register_views(app, std::make_index_sequence<15>());
+    /// Without the stand-in viewport, a test registers the real one.
+    explicit WorkspaceApp(bool stand_in_viewport = true) {
+        if (stand_in_viewport) view::register_view<ViewportView>(app);
+        register_views(app, std::make_index_sequence<14>());
         render_platform::app::TypeRegistry types;
         view::register_view_components(types);
         viewport::register_viewport_components(types);

@@ -1,14 +1,8 @@
 #include "window_fixture.hpp"
 
-#include <render_platform/window/gui_plugin.hpp>
 #include <render_platform/window/window_plugin.hpp>
 
-#include <render_platform/render/camera.hpp>
-#include <render_platform/render/render_device.hpp>
-
-#include <render_platform/app/app.hpp>
-#include <render_platform/app/transform.hpp>
-#include <render_platform/app/visibility.hpp>
+#include <test_support/gui_window.hpp>
 
 #include <imgui.h>
 
@@ -35,17 +29,8 @@ class GuiTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        app.add_plugins(app::TransformPlugin(), app::VisibilityPlugin());
-        WindowPlugin plugin;
-        plugin.window.width = kWidth;
-        plugin.window.height = kHeight;
-        plugin.context.validation = true;
-        app.add_plugins(std::move(plugin), GuiPlugin());
+        test_support::add_gui_window(app, kWidth, kHeight);
         app::World& world = app.world();
-        world.resource_mut<render::ClearColor>()->color = render::Color(0.0f, 0.0f, 1.0f, 1.0f);
-        render::Camera camera;
-        camera.target = render::WindowTarget{};
-        world.spawn(std::move(camera), render::Camera3d{}, app::Transform::from_xyz(0, 0, 3));
         world.init_resource<Clicks>();
         app.add_systems(app::Update{}, app::system("test::panel", [](app::World& world) {
                             ImGui::SetNextWindowPos(ImVec2(kPanelX, kPanelY));
@@ -61,11 +46,7 @@ protected:
                             ImGui::PopStyleVar(2);
                         }));
     }
-    void TearDown() override {
-        const auto& context = app.world().resource<render::RenderDevice>().context;
-        context->poll(true);
-        EXPECT_EQ(context->validation_messages(), std::vector<std::string>{});
-    }
+    void TearDown() override { EXPECT_EQ(test_support::validation_messages(app), std::vector<std::string>{}); }
 
     Window& window() { return app.world().resource<PrimaryWindow>().window(); }
 

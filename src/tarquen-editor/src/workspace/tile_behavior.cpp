@@ -11,6 +11,9 @@
 #include <fmt/format.h>
 
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cfloat>
 
 namespace tarquen_editor::workspace {
 
@@ -57,7 +60,7 @@ std::optional<rp::Entity> EditorTileBehavior::pane_entity(const Tiles& tiles, Ti
     return pane == nullptr ? std::nullopt : live_entity(pane->id);
 }
 
-void EditorTileBehavior::draw_pane(const Tiles& tiles, TileId tile, const ViewInstance& pane) {
+void EditorTileBehavior::draw_pane(TileId tile, const ViewInstance& pane) {
     const auto mapped = state_->view_tiles.find(pane.id);
     if (mapped == state_->view_tiles.end() || mapped->second != tile) state_->view_tiles[pane.id] = tile;
 
@@ -87,7 +90,11 @@ void EditorTileBehavior::draw_pane(const Tiles& tiles, TileId tile, const ViewIn
         }
         edited_ = true;
     }
-    if (hovered && gui::any_button_pressed()) claim_input_owner(entity);
+    // A press that grabbed a separator of the tree is not the pane's.
+    const ImGuiContext& gui_state = *ImGui::GetCurrentContext();
+    const bool grabbed_by_tree =
+        gui_state.ActiveId != 0 && gui_state.ActiveIdWindow == ImGui::GetCurrentWindow()->ParentWindow;
+    if (hovered && !grabbed_by_tree && gui::any_button_pressed()) claim_input_owner(entity);
 
     if (!world_->contains_resource<view::ViewRegistry>()) {
         error_label("View registry is unavailable");
@@ -104,10 +111,10 @@ void EditorTileBehavior::draw_pane(const Tiles& tiles, TileId tile, const ViewIn
     });
 
     const EditorDebugOptions* debug = world_->get_resource<EditorDebugOptions>();
-    if (debug != nullptr && debug->enabled) debug_overlay(tiles, tile, pane, body);
+    if (debug != nullptr && debug->enabled) debug_overlay(tile, pane, body);
 }
 
-void EditorTileBehavior::debug_overlay(const Tiles&, TileId tile, const ViewInstance& pane, Rect body) const {
+void EditorTileBehavior::debug_overlay(TileId tile, const ViewInstance& pane, Rect body) const {
     const auto mapped = state_->view_tiles.find(pane.id);
     const std::string text =
         fmt::format("ViewId: {} \u00b7 actual TileId: {} \u00b7 mapped TileId: {}", pane.id, tile,

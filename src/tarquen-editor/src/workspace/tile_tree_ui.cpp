@@ -6,7 +6,6 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <vector>
 
 namespace tarquen_editor::workspace {
@@ -31,8 +30,6 @@ std::vector<TabSlot>& tab_slots() {
 constexpr float kSeparatorGrab = 4.0f;
 /// The share of a tile's body, from each edge, that drops beside it.
 constexpr float kSideZone = 0.25f;
-
-ImGuiID dragged_key() { return ImGui::GetID("dragged_tile"); }
 
 bool contains(Rect rect, ImVec2 point) {
     return point.x >= rect.min_x && point.x < rect.max_x && point.y >= rect.min_y && point.y < rect.max_y;
@@ -111,6 +108,7 @@ float tab_width(float title_width, const EditorStyle& style, bool closable) noex
     return width;
 }
 
+// No background: a viewport's tile shows the window's camera behind it.
 TileTreeUi::TileTreeUi(Rect region) : region_(region) {
     ImGui::SetNextWindowPos(min_of(region));
     ImGui::SetNextWindowSize(ImVec2(std::max(0.0f, region.max_x - region.min_x), std::max(0.0f, region.max_y - region.min_y)));
@@ -119,10 +117,11 @@ TileTreeUi::TileTreeUi(Rect region) : region_(region) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::Begin(Tiles::kTreeId.data(), nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse |
-                     ImGuiWindowFlags_NoNav);
+                     ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBackground);
     ImGui::PopStyleVar(3);
-    const int held = ImGui::GetStateStorage()->GetInt(dragged_key(), 0);
+    // Keyed in the window's own scope, whatever the ID stack when it changes.
+    drag_key_ = ImGui::GetID("dragged_tile");
+    const int held = ImGui::GetStateStorage()->GetInt(drag_key_, 0);
     if (held != 0) dragged_ = TileId{static_cast<std::uint64_t>(held)};
 }
 
@@ -144,8 +143,11 @@ void TileTreeUi::draw(Tiles& tiles, EditorTileBehavior& behavior) {
         tiles.simplify();
         behavior.on_edit(TreeEdit::Closed);
         closing_.reset();
+        reshaped_ = true;
     }
     drag_and_drop(tiles, behavior);
+    // What is shown changed while drawing: the layout tells the shown tiles.
+    if (reshaped_) tiles.layout(region_, style.separator_width, style.tab_strip_height);
 }
 
 void TileTreeUi::keep_panes(Tiles& tiles, EditorTileBehavior& behavior) {
@@ -237,7 +239,7 @@ void TileTreeUi::draw_tile(Tiles& tiles, TileId id, EditorTileBehavior& behavior
                                             ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                                                 ImGuiWindowFlags_NoBackground);
         ImGui::PopStyleVar();
-        if (open) behavior.draw_pane(tiles, id, *pane);
+        if (open) behavior.draw_pane(id, *pane);
         ImGui::EndChild();
         ImGui::PopID();
         return;
@@ -315,7 +317,7 @@ void TileTreeUi::draw_tab(Tiles& tiles, TileId tile, bool active, Rect rect, con
     if (close_hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Arrow);
     if (held && !dragged_ && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
         dragged_ = tile;
-        ImGui::GetStateStorage()->SetInt(dragged_key(), static_cast<int>(tile.value));
+        ImGui::GetStateStorage()->SetInt(drag_key_, static_cast<int>(tile.value));
         behavior.on_edit(TreeEdit::DragStarted);
     }
 
@@ -339,6 +341,7 @@ void TileTreeUi::draw_tab(Tiles& tiles, TileId tile, bool active, Rect rect, con
     if (selected && !active) {
         tiles.make_active(tile);
         behavior.on_edit(TreeEdit::TabSelected);
+        reshaped_ = true;
     }
 }
 
@@ -390,8 +393,9 @@ void TileTreeUi::drag_and_drop(Tiles& tiles, EditorTileBehavior& behavior) {
             }
             tiles.simplify();
             behavior.on_edit(TreeEdit::Dropped);
+            reshaped_ = true;
         }
-        ImGui::GetStateStorage()->SetInt(dragged_key(), 0);
+        ImGui::GetStateStorage()->SetInt(drag_key_, 0);
         dragged_.reset();
         return;
     }

@@ -42,7 +42,7 @@ public:
     std::optional<render_platform::app::Entity> live_entity(view::ViewId view) const;
 
     /// Draws the pane's body into Dear ImGui's current window (sized to the body).
-    void draw_pane(const Tiles& tiles, TileId tile, const ViewInstance& pane);
+    void draw_pane(TileId tile, const ViewInstance& pane);
     /// A pane's tab title through its view; the tree's label for a container.
     std::string tab_title(const Tiles& tiles, TileId tile);
     /// Only a pane that is not the last viewport.
@@ -71,7 +71,7 @@ private:
     std::optional<render_platform::app::Entity> pane_entity(const Tiles& tiles, TileId tile) const;
     /// Frees the view's pane entry and its title.
     void forget_view(const ViewInstance& pane);
-    void debug_overlay(const Tiles& tiles, TileId tile, const ViewInstance& pane, Rect body) const;
+    void debug_overlay(TileId tile, const ViewInstance& pane, Rect body) const;
     void pane_menu(const Tiles& tiles, TileId tabs, const std::optional<ViewInstance>& instance,
                    std::optional<render_platform::app::Entity> entity, std::optional<bool> toolbar_visible);
 

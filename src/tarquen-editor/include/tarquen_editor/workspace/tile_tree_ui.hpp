@@ -60,6 +60,9 @@ private:
     Rect region_;
     std::optional<TileId> dragged_;
     std::optional<TileId> closing_;
+    /// A tab was selected, closed or dropped during the draw.
+    bool reshaped_ = false;
+    unsigned int drag_key_ = 0;
 };
 
 }  // namespace tarquen_editor::workspace
