@@ -12,7 +12,7 @@ packages=(
   libtinyobjloader-dev libassimp-dev libtinygltf-dev libmeshoptimizer-dev
   libpng-dev libcurl4-openssl-dev libssl-dev
   libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers glslang-dev glslang-tools spirv-tools libshaderc-dev libstb-dev libsquish-dev libdlpack-dev
-  libimgui-dev libre2-dev
+  libimgui-dev libre2-dev fonts-inter fonts-droid-fallback fonts-symbola fonts-hack
   libglfw3-dev libxrandr-dev libx11-dev libxtst-dev xvfb xauth openbox
   python3 python3-dev python3-numpy python3-pytest python3-pytest-xdist python3-pil
 )

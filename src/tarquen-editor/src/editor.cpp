@@ -47,13 +47,29 @@ bool EditorAppCtrlParams::stop_play() {
     return true;
 }
 
-void EditorApp::invert_play_state(rp::World& world) {
+namespace {
+
+/// Runs `body` on the world's play-control parameters and applies their
+/// commands at once.
+template <class F>
+void with_ctrl_params(rp::World& world, F&& body) {
     rp::Mut<Editor> editor = world.get_resource_mut<Editor>();
     rp::Mut<WindowUpdateSettings> settings = world.get_resource_mut<WindowUpdateSettings>();
     if (!editor || !settings) stop("editor control params should be valid");
     rp::CommandQueue queue;
-    EditorAppCtrlParams(editor, settings, rp::Commands(queue, world)).invert_play_state();
+    EditorAppCtrlParams params(editor, settings, rp::Commands(queue, world));
+    body(params);
     world.apply_commands(queue);
+}
+
+}  // namespace
+
+void EditorApp::invert_play_state(rp::World& world) {
+    with_ctrl_params(world, [](EditorAppCtrlParams& params) { params.invert_play_state(); });
+}
+
+void EditorApp::invert_pause_state(rp::World& world) {
+    with_ctrl_params(world, [](EditorAppCtrlParams& params) { params.invert_pause_state(); });
 }
 
 bool EditorApp::next_frame(rp::World& world) {

@@ -1,6 +1,7 @@
 #include <tarquen_editor/editor_style.hpp>
 #include <tarquen_editor/inspector.hpp>
 #include <tarquen_editor/stop.hpp>
+#include <tarquen_editor/style/gui_style.hpp>
 #include <tarquen_editor/view/view.hpp>
 
 #include <vorrik_utils/saturating_cast.hpp>
@@ -8,12 +9,6 @@
 #include <imgui.h>
 
 namespace tarquen_editor::view {
-
-namespace {
-
-ImU32 packed(Color32 color) { return IM_COL32(color.r, color.g, color.b, color.a); }
-
-}  // namespace
 
 std::string View::tab_title(std::string_view title, render_platform::app::Entity, render_platform::app::World&) const {
     return std::string(title);
@@ -34,8 +29,8 @@ void View::draw_raw(ViewContext& context) const {
 
     // Dear ImGui has two text colours: the inactive state's for text and
     // the non-interactive state's for disabled text.
-    ImGui::PushStyleColor(ImGuiCol_Text, packed(style.view_text_colors[1]));
-    ImGui::PushStyleColor(ImGuiCol_TextDisabled, packed(style.view_text_colors[0]));
+    ImGui::PushStyleColor(ImGuiCol_Text, style::packed(style.view_text_colors[1]));
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, style::packed(style.view_text_colors[0]));
     const float margin = panel_margin_units(style.panel_margin);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin, margin));
     // A child window fills the body and scrolls vertically only: wider

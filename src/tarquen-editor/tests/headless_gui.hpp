@@ -5,6 +5,7 @@
 // mouse input set through `ImGuiIO`. Each frame draws into one window that
 // fills the display.
 
+#include <tarquen_editor/shell_region.hpp>
 #include <test_support/headless_imgui.hpp>
 
 #include <imgui.h>
@@ -17,6 +18,9 @@ class HeadlessGui {
 public:
     static constexpr float kWidth = 400.0f;
     static constexpr float kHeight = 300.0f;
+
+    /// The whole display as the editor's root region.
+    static ShellRegion display() { return ShellRegion::covering(ImVec2(0.0f, 0.0f), ImVec2(kWidth, kHeight)); }
 
     HeadlessGui() = default;
     HeadlessGui(const HeadlessGui&) = delete;
@@ -40,6 +44,17 @@ public:
         ImGui::Render();
     }
 
+    /// A frame in which `body` opens its own windows.
+    template <class F>
+    void bare_frame(F&& body, ImVec2 pointer = ImVec2(-1.0f, -1.0f), bool pressed = false) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = pointer;
+        io.MouseDown[0] = pressed;
+        ImGui::NewFrame();
+        std::forward<F>(body)();
+        ImGui::Render();
+    }
+
     /// A click at `at`: a frame hovering, one pressing, one releasing (the
     /// frame in which buttons report the click). `body` runs in each.
     template <class F>
@@ -47,6 +62,13 @@ public:
         frame(body, at, false, button);
         frame(body, at, true, button);
         frame(body, at, false, button);
+    }
+    /// The same with bare frames.
+    template <class F>
+    void bare_click(ImVec2 at, F&& body) {
+        bare_frame(body, at, false);
+        bare_frame(body, at, true);
+        bare_frame(body, at, false);
     }
 
 private:

@@ -8,6 +8,10 @@
 #include <zirivirid/world_ext/app_world_helper.hpp>
 
 #include <rararerud/plugins/camera.hpp>
+#include <rararerud_hl/model/file_info.hpp>
+#include <tarquen_editor/editor.hpp>
+#include <tarquen_editor/stop.hpp>
+#include <test_support/panic.hpp>
 #include <render_platform/app/testing/fake_clock.hpp>
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/render_device.hpp>
@@ -121,6 +125,31 @@ TEST(Shell, SpawnedSceneWithoutTheSimulationFailsTheCommandAndKeepsTheDelegate) 
     EXPECT_EQ(failures, (std::vector<std::string>{"zirivirid::app::DispatchSceneSpawnEvent: Resource does not exist: "
                                                   "rararerud::rararerud::RarareRud"}));
     EXPECT_TRUE(app->world().contains_resource<AppDelegateRes>());
+}
+
+TEST(Shell, ASpawnedSceneNamesTheModelsFileInTheEditorsTitle) {
+    auto record = std::make_shared<Record>();
+    std::unique_ptr<rp::App> app = ZiriviRid(headless(), std::make_unique<RecordingDelegate>(record)).build();
+    rp::World& world = app->world();
+    tarquen_editor::Editor editor;
+    editor.gui = tarquen_editor::EditorGui{std::nullopt, std::string("earlier"), tarquen_editor::layout::ViewerLayout{},
+                                           tarquen_editor::TitleBar{}};
+    world.insert_resource(std::move(editor));
+    const auto title = [&] { return world.resource<tarquen_editor::Editor>().gui->title; };
+    // Without a model, or a model without a file, the title goes.
+    world.trigger(event::SceneSpawnedEvent{{0, 1}, {rp::Entity(4, 1), rp::Entity(9, 2)}});
+    EXPECT_EQ(title(), std::nullopt);
+    rararerud_core::model::Model model = rararerud_core::model::Model::make_default();
+    model.add_module(rararerud_hl::model::FileInfo{"robots/arm.urdf"});
+    world.resource_mut<rararerud::rararerud::RarareRud>()->set_model(std::move(model));
+    world.trigger(event::SceneSpawnedEvent{{0, 1}, {rp::Entity(4, 1), rp::Entity(9, 2)}});
+    EXPECT_EQ(title(), std::optional<std::string>("robots/arm.urdf"));
+    // An editor without its gui is a broken invariant: the command fails
+    // with the stop, which ends the application.
+    world.resource_mut<tarquen_editor::Editor>()->gui.reset();
+    EXPECT_EQ(test_support::caught_message<std::exception>(
+                  [&] { world.trigger(event::SceneSpawnedEvent{{0, 1}, {rp::Entity(4, 1), rp::Entity(9, 2)}}); }, "<no stop>"),
+              "zirivirid::app::DispatchSceneSpawnEvent: EditorGui is not initialized");
 }
 
 using render_platform::app::testing::FakeClock;

@@ -25,20 +25,7 @@ struct FramePush {
 }  // namespace
 
 GuiRenderer::GuiRenderer(gpu::GpuContext& context, gpu::Format target_format) : context_(&context) {
-    ImGuiIO& io = ImGui::GetIO();
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    gpu::ImageDesc atlas;
-    atlas.label = "gui_font_atlas";
-    atlas.width = static_cast<std::uint32_t>(width);
-    atlas.height = static_cast<std::uint32_t>(height);
-    atlas.format = gpu::Format::rgba8_unorm;
-    atlas.usage = gpu::ImageUsage::sampled | gpu::ImageUsage::copy_dst;
-    atlas_ = context.create_image(atlas);
-    context.write_image(atlas_, 0, std::as_bytes(std::span(pixels, std::size_t(width) * height * 4)));
-    io.Fonts->SetTexID(atlas_id());
+    upload_font_atlas();
     sampler_ = context.create_sampler(gpu::SamplerDesc{});
 
     gpu::ShaderLibrary& library = context.shaders().library();
@@ -63,6 +50,23 @@ GuiRenderer::GuiRenderer(gpu::GpuContext& context, gpu::Format target_format) : 
     desc.layout.push_constants = {{VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(FramePush)}};
     pipeline_ = context.pipelines().queue(std::move(desc));
     context.pipelines().process();
+}
+
+void GuiRenderer::upload_font_atlas() {
+    ImGuiIO& io = ImGui::GetIO();
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    gpu::ImageDesc atlas;
+    atlas.label = "gui_font_atlas";
+    atlas.width = static_cast<std::uint32_t>(width);
+    atlas.height = static_cast<std::uint32_t>(height);
+    atlas.format = gpu::Format::rgba8_unorm;
+    atlas.usage = gpu::ImageUsage::sampled | gpu::ImageUsage::copy_dst;
+    atlas_ = context_->create_image(atlas);
+    context_->write_image(atlas_, 0, std::as_bytes(std::span(pixels, std::size_t(width) * height * 4)));
+    io.Fonts->SetTexID(atlas_id());
 }
 
 void GuiRenderer::upload(gpu::Buffer& buffer, std::uint64_t size, gpu::BufferUsage usage, const char* label) {

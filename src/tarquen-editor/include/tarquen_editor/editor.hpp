@@ -6,6 +6,7 @@
 // application core observes. The resource exists only with the editor GUI;
 // a headless application has none.
 
+#include <tarquen_editor/editor_gui.hpp>
 #include <tarquen_editor/inspector_events.hpp>
 #include <tarquen_editor/update_profile.hpp>
 
@@ -16,6 +17,7 @@
 #include <fmt/format.h>
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tarquen_editor {
@@ -27,6 +29,8 @@ std::string_view debug_name(PlayState state) noexcept;
 
 /// A resource; its presence tells other subsystems that the editor runs.
 struct Editor {
+    /// Taken out while the frame draws it.
+    std::optional<EditorGui> gui;
     InspectorState inspector_state{};
     /// Buttons clicked and toggles changed during the current frame.
     InspectorEvents inspector_events{};
@@ -89,6 +93,8 @@ struct EditorApp {
     /// at once; stops with "editor control params should be valid" without
     /// `Editor` or `WindowUpdateSettings`.
     static void invert_play_state(render_platform::app::World& world);
+    /// `EditorAppCtrlParams::invert_pause_state` in the same way.
+    static void invert_pause_state(render_platform::app::World& world);
     /// Steps once while playing: pauses first when running (triggering
     /// `PauseStateChanged(true)`), then triggers `StepNextFrame`; false and
     /// nothing sent in the `Editor` state. Stops without `Editor`.

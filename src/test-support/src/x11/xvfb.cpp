@@ -1,5 +1,7 @@
 #include "test_support/x11/xvfb.hpp"
 
+#include <X11/Xlib.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -65,30 +68,73 @@ std::string read_display_number(int fd, pid_t pid) {
     }
 }
 
+/// Starts `program` with `arguments` (its own path first) as a child that
+/// ends with the test process; `fd3`, unless negative, becomes the child's
+/// descriptor 3. Returns the child's pid, or -1 with errno set.
+pid_t spawn(const std::filesystem::path& program, std::vector<std::string> arguments, int fd3) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The child goes with the test process, even when a signal ends it
+        // before the destructor runs. Only async-signal-safe calls here.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        if (fd3 >= 0) {
+            if (dup2(fd3, 3) < 0) _exit(127);
+            if (fd3 == 3) fcntl(3, F_SETFD, 0);
+        }
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+/// Whether a window manager announces itself on the root window (EWMH's
+/// `_NET_SUPPORTING_WM_CHECK`).
+bool window_manager_running(const std::string& display_name) {
+    Display* display = XOpenDisplay(display_name.c_str());
+    if (display == nullptr) return false;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type,
+                                          &format, &items, &after, &data);
+    const bool running = status == Success && items > 0;
+    if (data != nullptr) XFree(data);
+    XCloseDisplay(display);
+    return running;
+}
+
 }  // namespace
+
+void XvfbDisplay::start_window_manager() {
+    if (window_manager_ > 0) return;
+    const auto program = find_on_path("openbox");
+    if (!program) throw std::runtime_error("openbox is not installed: install the Debian package openbox");
+    window_manager_ = spawn(*program, {program->string(), "--sm-disable"}, -1);
+    if (window_manager_ < 0) throw std::runtime_error(std::string("openbox did not start: ") + std::strerror(errno));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (window_manager_running(name_)) return;
+        usleep(20'000);
+    }
+    throw std::runtime_error("openbox did not manage the screen within 20 s");
+}
 
 XvfbDisplay::XvfbDisplay() {
     const auto program = find_on_path("Xvfb");
     if (!program) throw std::runtime_error("Xvfb is not installed: install the Debian package xvfb");
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
-    std::vector<std::string> arguments = {program->string(), "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten",
-                                          "tcp"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ == 0) {
-        // The server goes with the test process, even when a signal ends it
-        // before the destructor runs. Only async-signal-safe calls here.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(127);
-        if (dup2(pipe_fds[1], 3) < 0) _exit(127);
-        if (pipe_fds[1] == 3) fcntl(3, F_SETFD, 0);
-        execv(program->c_str(), argv.data());
-        _exit(127);
-    }
+    pid_ = spawn(*program,
+                 {program->string(), "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
+                 pipe_fds[1]);
     const int spawned = pid_ < 0 ? errno : 0;
     close(pipe_fds[1]);
     if (spawned != 0) {
@@ -108,6 +154,7 @@ XvfbDisplay::XvfbDisplay() {
 }
 
 XvfbDisplay::~XvfbDisplay() {
+    if (window_manager_ > 0) stop(window_manager_);
     if (previous_display_) setenv("DISPLAY", previous_display_->c_str(), 1);
     else unsetenv("DISPLAY");
     stop(pid_);

@@ -24,10 +24,17 @@ public:
 
     /// ":N"
     const std::string& name() const noexcept { return name_; }
+
+    /// Starts the `openbox` window manager on this server, once, and waits
+    /// until it manages the screen; throws `std::runtime_error` naming the
+    /// package when it is not installed. Windows are then placed by the
+    /// manager: read their position from the window system, not (0, 0).
+    void start_window_manager();
     pid_t pid() const noexcept { return pid_; }
 
 private:
     pid_t pid_ = -1;
+    pid_t window_manager_ = -1;
     std::string name_;
     std::optional<std::string> previous_display_;
 };

@@ -30,6 +30,10 @@ public:
     /// Uploads the current ImGui context's font atlas.
     GuiRenderer(gpu::GpuContext& context, gpu::Format target_format);
 
+    /// Uploads the context's font atlas again, after its fonts changed
+    /// (between GUI frames).
+    void upload_font_atlas();
+
     /// Draws `data` onto `target` (loaded, not cleared), other textures
     /// than the atlas through `textures` (none: their draws are skipped).
     void record(gpu::CommandRecorder& commands, const gpu::Image& target, const ImDrawData& data,

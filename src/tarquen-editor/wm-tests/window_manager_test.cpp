@@ -1,0 +1,129 @@
+// Under a window manager (openbox in the test's own Xvfb) the title bar and
+// the resize handles really move, resize, maximize, restore and minimize
+// the window. A bare Xvfb would ignore every one of these requests.
+
+#include "../tests/editor_window.hpp"
+
+#include <tarquen_editor/view/components.hpp>
+
+#include <GLFW/glfw3.h>
+
+#include <array>
+#include <cstdlib>
+
+namespace tarquen_editor::testing {
+namespace {
+
+constexpr int kWindowWidth = 400;
+constexpr int kWindowHeight = 300;
+
+class UnderWindowManager : public EditorInWindow {
+protected:
+    void SetUp() override {
+        test_support::x11::process_display().start_window_manager();
+        open(layout::builder<TableView<1>>().with_component(view::ViewVisibility{false}).build(), PlayState::Playing,
+             kWindowWidth, kWindowHeight);
+        frames(5);
+        x11->focus(x11_window());
+        frames(5);
+    }
+
+    GLFWwindow* handle() { return app.world().resource<render_platform::window::PrimaryWindow>().window().handle(); }
+    std::array<int, 2> position() {
+        std::array<int, 2> at{};
+        glfwGetWindowPos(handle(), &at[0], &at[1]);
+        return at;
+    }
+    std::array<int, 2> size() {
+        std::array<int, 2> extent{};
+        glfwGetWindowSize(handle(), &extent[0], &extent[1]);
+        return extent;
+    }
+    /// Frames until `done` holds, or many frames passed.
+    template <class F>
+    bool frames_until_true(F&& done) {
+        for (int i = 0; i < 200; ++i) {
+            frame();
+            if (done()) return true;
+        }
+        return false;
+    }
+    /// Moves the pointer to (x, y) in window points, in steps.
+    void pointer_to(int x, int y) {
+        const auto at = position();
+        x11->move_pointer(at[0] + x, at[1] + y);
+        frames(2);
+    }
+    void click_at(int x, int y) {
+        pointer_to(x, y);
+        x11->button_down(1);
+        frames(2);
+        x11->button_up(1);
+        frames(2);
+    }
+    /// Presses at (x, y), moves a few points for the press to become a drag,
+    /// then drags by (dx, dy) on the root and lets go.
+    void drag_by(int x, int y, int dx, int dy) {
+        pointer_to(x, y);
+        x11->button_down(1);
+        frames(2);
+        const auto at = position();
+        x11->move_pointer(at[0] + x + 8, at[1] + y);
+        frames(3);
+        for (int step = 1; step <= 10; ++step) {
+            x11->move_pointer(at[0] + x + 8 + dx * step / 10, at[1] + y + dy * step / 10);
+            frames(1);
+        }
+        x11->button_up(1);
+        frames(5);
+    }
+};
+
+TEST_F(UnderWindowManager, DraggingTheTitleBarMovesTheWindow) {
+    const auto before = position();
+    drag_by(kWindowWidth / 2, 17, 200, 100);
+    ASSERT_TRUE(frames_until_true([&] { return position() != before; }));
+    frames(5);
+    const auto after = position();
+    EXPECT_NEAR(after[0] - before[0], 200, 2);
+    EXPECT_NEAR(after[1] - before[1], 100, 2);
+    EXPECT_EQ(size(), (std::array<int, 2>{kWindowWidth, kWindowHeight}));
+}
+
+TEST_F(UnderWindowManager, DraggingTheSouthEastCornerResizesTheWindow) {
+    const auto before = position();
+    pointer_to(kWindowWidth - 4, kWindowHeight - 4);
+    x11->button_down(1);
+    frames(3);
+    const auto at = position();
+    for (int step = 1; step <= 10; ++step) {
+        x11->move_pointer(at[0] + kWindowWidth - 4 + 20 * step, at[1] + kWindowHeight - 4 + 10 * step);
+        frames(1);
+    }
+    x11->button_up(1);
+    ASSERT_TRUE(frames_until_true([&] { return size()[0] != kWindowWidth; }));
+    frames(5);
+    EXPECT_EQ(size(), (std::array<int, 2>{kWindowWidth + 200, kWindowHeight + 100}));
+    EXPECT_EQ(position(), before);
+}
+
+TEST_F(UnderWindowManager, TheWindowButtonsMaximizeRestoreAndMinimize) {
+    // Maximise (the middle button, 42 wide, before the 48 of close).
+    click_at(kWindowWidth - 48 - 21, 17);
+    ASSERT_TRUE(frames_until_true([&] { return size()[0] == 1920; }));
+    EXPECT_TRUE(app.world().resource<NativeWindowChromeState>().maximized);
+    // The title bar's pixels follow: its close button's hover fill at the
+    // new right edge while the pointer is over it.
+    pointer_to(1920 - 24, 17);
+    const auto shot = x11->capture(1920 - 48, 0, 48, 34);
+    EXPECT_EQ(rgb(shot.pixel(2, 2)), (Rgb{44, 43, 43}));
+    // The same button now restores.
+    click_at(1920 - 48 - 21, 17);
+    ASSERT_TRUE(frames_until_true([&] { return size()[0] == kWindowWidth; }));
+    EXPECT_FALSE(app.world().resource<NativeWindowChromeState>().maximized);
+    click_at(kWindowWidth - 48 - 42 - 21, 17);
+    EXPECT_TRUE(frames_until_true([&] { return glfwGetWindowAttrib(handle(), GLFW_ICONIFIED) == GLFW_TRUE; }));
+}
+
+}  // namespace
+}  // namespace tarquen_editor::testing
