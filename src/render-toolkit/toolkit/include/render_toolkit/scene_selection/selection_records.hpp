@@ -1,7 +1,7 @@
 #pragma once
 
 // Markers and indices on the meshes of a spawned geometry that the
-// selection, highlight and picking systems read.
+// selection, highlight and picking systems read, and the selection events.
 
 #include <render_platform/app/entity.hpp>
 
@@ -17,8 +17,17 @@ struct VisualEntityIndex {
     friend bool operator==(const VisualEntityIndex&, const VisualEntityIndex&) = default;
 };
 
-/// The mesh can be picked in the viewport.
-struct ScenePickSelection {};
+/// The entity can be selected; `in_selection` says whether it is.
+struct ScenePickSelection {
+    bool in_selection = false;
+};
+
+/// Pressing the entity deselects nothing else.
+struct NoDeselect {};
+
+/// Payloads of the selection's pointer events (`PointerEvent<Select>`, ...).
+struct Select {};
+struct Deselect {};
 
 }  // namespace render_toolkit::scene_selection
 
