@@ -10,6 +10,7 @@
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/assets.hpp>
 #include <render_platform/app/transform.hpp>
+#include <render_platform/app/visibility.hpp>
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/gizmos.hpp>
 #include <render_platform/render/image.hpp>
@@ -33,7 +34,7 @@ inline const rw::MouseButton kRight = rw::MouseButton::of(rw::MouseButton::Kind:
 
 struct CameraRig {
     CameraRig() {
-        app.add_plugins(app::TransformPlugin{}, camera::CameraDriverPlugin{});
+        app.add_plugins(app::TransformPlugin{}, app::VisibilityPlugin{}, camera::CameraDriverPlugin{});
         app.add_event<rw::MouseWheel>();
         world.init_resource<rr::Gizmos>();
         world.init_resource<app::Assets<rr::Image>>();
