@@ -12,6 +12,8 @@
 #include <point_render/plugin.hpp>
 #include <render_toolkit/player_plugins.hpp>
 #include <render_toolkit/render_utils/plugin.hpp>
+#include <render_toolkit/scene_selection/scene_selection.hpp>
+#include <render_toolkit/selection_highlight/selection_highlight.hpp>
 
 namespace zirivirid {
 
@@ -54,6 +56,10 @@ render_platform::app::PluginGroupBuilder MultibodyPlugins::build() {
     builder.add_group(std::move(player));
     builder.add(point_render::PointCloudRenderPlugin());
     builder.add(lidar_point_cloud::LidarPointCloudPlugin());
+    if (selection) {
+        builder.add(render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin());
+        builder.add(render_toolkit::scene_selection::SceneSelectionPlugin());
+    }
     return builder;
 }
 

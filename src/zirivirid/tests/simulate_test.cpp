@@ -17,6 +17,8 @@
 #include <render_platform/render/render_plugin.hpp>
 #include <render_toolkit/driver/camera.hpp>
 #include <render_toolkit/driver/light.hpp>
+#include <render_toolkit/scene_selection/scene_selection.hpp>
+#include <render_toolkit/selection_highlight/selection_highlight.hpp>
 #include <render_toolkit/shader/pbr.hpp>
 
 #include <rararerud/plugins/camera.hpp>
@@ -66,10 +68,12 @@ std::vector<bool> members_added(const rp::App& app) {
             app.is_plugin_added<render_toolkit::shader::PbrShaderPlugin>(),
             app.is_plugin_added<render_toolkit::driver::camera::CameraDriverPlugin>(),
             app.is_plugin_added<point_render::PointCloudRenderPlugin>(),
-            app.is_plugin_added<lidar_point_cloud::LidarPointCloudPlugin>()};
+            app.is_plugin_added<lidar_point_cloud::LidarPointCloudPlugin>(),
+            app.is_plugin_added<render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin>(),
+            app.is_plugin_added<render_toolkit::scene_selection::SceneSelectionPlugin>()};
 }
 
-constexpr std::size_t kMembers = 13;
+constexpr std::size_t kMembers = 15;
 
 /// The first `n` of the group's members.
 std::vector<bool> first(std::size_t n) {
@@ -88,7 +92,7 @@ struct OrderProbe final : rp::Plugin {
 
 TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     std::vector<bool> after_scene, after_simulate, after_loader, after_progress, after_utils, after_camera, after_pbr,
-        after_points;
+        after_points, after_highlight;
     rp::PluginGroupBuilder builder = MultibodyPlugins().build();
     EXPECT_EQ(builder.size(), kMembers);
     builder.add_after<scene::MultibodyScenePlugin>(OrderProbe<0>(&after_scene));
@@ -99,6 +103,7 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     builder.add_after<visual::camera::MultibodyCameraPlugin>(OrderProbe<3>(&after_camera));
     builder.add_after<render_toolkit::shader::PbrShaderPlugin>(OrderProbe<4>(&after_pbr));
     builder.add_after<point_render::PointCloudRenderPlugin>(OrderProbe<7>(&after_points));
+    builder.add_after<render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin>(OrderProbe<8>(&after_highlight));
     rp::App app;
     app.add_plugins(rp::DefaultPlugins(), render_platform::render::RenderPlugin());
     builder.finish(app);
@@ -110,6 +115,7 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     EXPECT_EQ(after_camera, first(8));
     EXPECT_EQ(after_pbr, first(10));
     EXPECT_EQ(after_points, first(12));
+    EXPECT_EQ(after_highlight, first(14));
     EXPECT_EQ(members_added(app), first(kMembers));
 }
 
@@ -131,6 +137,17 @@ TEST(MultibodyPlugins, TheRenderSwitchesReachTheirMembers) {
         EXPECT_EQ(app.is_plugin_added<gpu_ext::extension::BufferExportPlugin>(), c.export_buffers);
         EXPECT_EQ(app.is_plugin_added<batch_render::BatchRenderPlugin>(), c.batch_rendering);
         EXPECT_TRUE(app.is_plugin_added<basic_render::OverrideCorePlugin>());
+    }
+}
+
+TEST(MultibodyPlugins, SelectionSwitchAddsHighlightThenSelection) {
+    for (const bool selection : {true, false}) {
+        MultibodyPlugins group;
+        group.selection = selection;
+        const rp::PluginGroupBuilder built = group.build();
+        EXPECT_EQ(built.size(), selection ? kMembers : kMembers - 2);
+        EXPECT_EQ(built.contains<render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin>(), selection);
+        EXPECT_EQ(built.contains<render_toolkit::scene_selection::SceneSelectionPlugin>(), selection);
     }
 }
 
