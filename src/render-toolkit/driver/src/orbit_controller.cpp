@@ -77,9 +77,10 @@ void update_cameras(app::World& world) {
         moved |= ease(o.focus, o.target_focus);
         if (!moved) continue;
         o.force_update = false;
-        o.is_upside_down = std::cos(*o.pitch) < 0.0f;
         orbit.set_changed();
         pan_orbit::apply_orbit_transform(o.focus, o.axis, *transform, *projection, *o.yaw, *o.pitch, *o.radius);
+        // Upside down: the camera's up points away from the yaw axis.
+        o.is_upside_down = (transform.read().rotation * Eigen::Vector3f::UnitY()).dot(o.axis[1]) < 0.0f;
     }
 }
 

@@ -90,16 +90,25 @@ void drag(CameraRig& rig, const rw::MouseButton& button, Eigen::Vector2d from, E
 }
 
 TEST(PanOrbitDriver, LeftDragTurnsTheTargetYawByTheWindowShare) {
-    for (const bool upside_down : {false, true}) {
+    struct Case {
+        std::array<Eigen::Vector3f, 3> axes;
+        float pitch;
+        bool upside_down;
+    };
+    const std::array<Eigen::Vector3f, 3> y_up{Eigen::Vector3f::UnitX(), Eigen::Vector3f::UnitY(), Eigen::Vector3f::UnitZ()};
+    const std::array<Eigen::Vector3f, 3> z_up{Eigen::Vector3f::UnitX(), Eigen::Vector3f::UnitZ(), Eigen::Vector3f::UnitY()};
+    // A Z-up camera looking level rests at pitch -90 degrees and is upright.
+    for (const Case& c : {Case{y_up, 0.3f, false}, Case{y_up, 2.5f, true}, Case{z_up, -kPi / 2 - 0.3f, false},
+                          Case{z_up, kPi / 2 + 0.3f, true}}) {
         CameraRig rig;
-        const float pitch = upside_down ? 2.5f : 0.3f;
-        const app::Entity camera = rig.spawn_camera(0.2f, pitch, 5);
+        const app::Entity camera = rig.spawn_camera(0.2f, c.pitch, 5);
+        rig.world.get_mut<OrbitCamera>(camera)->axis = c.axes;
         rig.frames(2);
-        ASSERT_EQ(rig.orbit(camera).is_upside_down, upside_down);
+        ASSERT_EQ(rig.orbit(camera).is_upside_down, c.upside_down) << c.pitch;
         drag(rig, kLeft, {400, 300}, {500, 330});
         const float turn = 100.0f / kWidth * 2.0f * kPi;
-        EXPECT_NEAR(rig.orbit(camera).target_yaw, upside_down ? 0.2f + turn : 0.2f - turn, 1e-5f);
-        EXPECT_NEAR(rig.orbit(camera).target_pitch, pitch + 30.0f / kHeight * kPi, 1e-5f);
+        EXPECT_NEAR(rig.orbit(camera).target_yaw, c.upside_down ? 0.2f + turn : 0.2f - turn, 1e-5f);
+        EXPECT_NEAR(rig.orbit(camera).target_pitch, c.pitch + 30.0f / kHeight * kPi, 1e-5f);
     }
 }
 

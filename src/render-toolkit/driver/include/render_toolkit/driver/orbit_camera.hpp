@@ -31,8 +31,8 @@ struct OrbitCamera {
     float pan_sensitivity = 1.0f;
     float zoom_sensitivity = 1.0f;
 
-    /// The camera is upside down (its current pitch lies beyond a quarter
-    /// turn); drags then turn the yaw the other way. Kept by the controller.
+    /// The camera's up vector points away from the yaw axis; drags then turn
+    /// the yaw the other way. Kept by the controller.
     bool is_upside_down = false;
     /// A switched-off controller neither eases nor takes input.
     bool enabled = true;
