@@ -1,4 +1,5 @@
 #include <render_toolkit/driver/camera_input.hpp>
+#include <render_toolkit/driver/camera_panel.hpp>
 #include <render_toolkit/driver/camera_view.hpp>
 #include <render_toolkit/driver/orbit_controller.hpp>
 #include <render_toolkit/driver/pan_orbit.hpp>
@@ -142,7 +143,9 @@ void OrbitCameraWrapperPlugin::build(app::App& app) {
                                                if (!added.is_empty()) settings->pending_apply = true;
                                            }),
                                app::system("render_toolkit::driver::pan_orbit::set_camera_options", set_camera_options)
-                                   .run_if([](app::Res<NavigateSettings> settings) { return settings->pending_apply; })));
+                                   .run_if([](app::Res<NavigateSettings> settings) { return settings->pending_apply; })),
+                    app::system("render_toolkit::driver::pan_orbit::pop_setting_panel", pop_setting_panel)
+                        .run_if([](app::Res<CameraPanel> panel) { return panel->open; }));
     app.add_systems(
         app::PostUpdate{},
         app::system("render_toolkit::driver::pan_orbit::clear_camera_mouse_state", clear_camera_mouse_state)
