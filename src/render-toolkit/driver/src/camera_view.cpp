@@ -35,6 +35,22 @@ float window_scale_factor(app::World& world) {
 
 }  // namespace
 
+Ray camera_ray(const app::GlobalTransform& global, const rr::Projection& projection, const Eigen::Vector2f& pixel,
+               const Eigen::Vector2f& size) {
+    const float x = 2.0f * pixel.x() / size.x() - 1.0f;
+    const float y = 1.0f - 2.0f * pixel.y() / size.y();
+    const Eigen::Matrix4f world_from_clip = global.to_matrix() * projection.matrix().inverse();
+    // Depth is reversed: 1 is the near plane.
+    const auto unproject = [&](float depth) {
+        const Eigen::Vector4f p = world_from_clip * Eigen::Vector4f(x, y, depth, 1.0f);
+        return Eigen::Vector3f(p.head<3>() / p.w());
+    };
+    const Eigen::Vector3f near = unproject(1.0f);
+    const Eigen::Vector3f direction = (unproject(0.5f) - near).normalized();
+    const bool perspective = std::holds_alternative<rr::PerspectiveProjection>(projection.kind);
+    return Ray{perspective ? global.translation() : near, direction};
+}
+
 std::optional<ViewRect> view_rect(app::World& world, const rr::Camera& camera) {
     const rr::Image* image = target_image(world, camera.target);
     if (image == nullptr) return std::nullopt;

@@ -28,34 +28,12 @@ namespace app = render_platform::app;
 namespace rr = render_platform::render;
 namespace rw = render_platform::window;
 
-struct Ray {
-    Eigen::Vector3f origin;
-    Eigen::Vector3f direction;
-};
-
 /// The camera under the cursor, the cursor in its image (logical pixels) and the ray through it.
 struct Aim {
     app::Entity camera;
     Eigen::Vector2f position;
-    Ray ray;
+    driver::camera_view::Ray ray;
 };
-
-/// The ray through `pixel` (physical, from the image's top left) of an image of `size`.
-Ray camera_ray(const app::GlobalTransform& global, const rr::Projection& projection, const Eigen::Vector2f& pixel,
-               const Eigen::Vector2f& size) {
-    const float x = 2.0f * pixel.x() / size.x() - 1.0f;
-    const float y = 1.0f - 2.0f * pixel.y() / size.y();
-    const Eigen::Matrix4f world_from_clip = global.to_matrix() * projection.matrix().inverse();
-    // Depth is reversed: 1 is the near plane.
-    const auto unproject = [&](float depth) {
-        const Eigen::Vector4f p = world_from_clip * Eigen::Vector4f(x, y, depth, 1.0f);
-        return Eigen::Vector3f(p.head<3>() / p.w());
-    };
-    const Eigen::Vector3f near = unproject(1.0f);
-    const Eigen::Vector3f direction = (unproject(0.5f) - near).normalized();
-    const bool perspective = std::holds_alternative<rr::PerspectiveProjection>(projection.kind);
-    return Ray{perspective ? global.translation() : near, direction};
-}
 
 std::optional<Aim> aim_at(app::World& world, app::Entity camera, const Eigen::Vector2f& cursor) {
     const rr::Camera* c = world.get<rr::Camera>(camera);
@@ -66,7 +44,7 @@ std::optional<Aim> aim_at(app::World& world, app::Entity camera, const Eigen::Ve
     if (!rect) return std::nullopt;
     const Eigen::Vector2f pixel = cursor - rect->position;
     if (pixel.x() < 0.0f || pixel.y() < 0.0f || pixel.x() >= rect->size.x() || pixel.y() >= rect->size.y()) return std::nullopt;
-    return Aim{camera, pixel / rect->scale_factor, camera_ray(*global, *projection, pixel, rect->size)};
+    return Aim{camera, pixel / rect->scale_factor, driver::camera_view::camera_ray(*global, *projection, pixel, rect->size)};
 }
 
 /// In the editor the hovered viewport's camera; else the front-most active
