@@ -17,7 +17,9 @@ bool green(const rr::testing::Rgba& p) { return p[1] > p[0] + 60 && p[1] > p[2] 
 TEST_F(HighlightRender, OnlyTheSelectedBoxDrawsGreen) {
     app.add_plugins(DefaultSelectionHighlightPlugin{}, scene_selection::SceneSelectionPlugin{});
     world().resource_mut<rr::AmbientLight>()->brightness = 1.0f / rr::Exposure{}.exposure();
-    const app::Handle<rr::StandardMaterial> grey = material(Eigen::Vector4f(0.5f, 0.5f, 0.5f, 1.0f));
+    rr::StandardMaterial plain;
+    plain.base_color = Eigen::Vector4f(0.5f, 0.5f, 0.5f, 1.0f);
+    const app::Handle<rr::StandardMaterial> grey = assets<rr::StandardMaterial>().add(std::move(plain));
     app::Entity boxes[2];
     for (int i = 0; i < 2; ++i) {
         boxes[i] = spawn_mesh(rr::Mesh::cuboid(1, 1, 1), grey, app::Transform::from_xyz(i == 0 ? -1.0f : 1.0f, 0, 0));
