@@ -18,9 +18,6 @@ namespace app = render_platform::app;
 namespace rr = render_platform::render;
 namespace rw = render_platform::window;
 
-constexpr float kDegreesPerRadian = 57.29578f;
-constexpr float kRadiansPerDegree = 0.01745329f;
-
 void heading(const char* text) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();

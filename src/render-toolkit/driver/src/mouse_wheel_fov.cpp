@@ -5,6 +5,8 @@
 #include <render_toolkit/driver/orbit_controller.hpp>
 #include <render_toolkit/driver/pan_orbit.hpp>
 
+#include "wheel_scroll.hpp"
+
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/event.hpp>
 #include <render_platform/render/camera.hpp>
@@ -23,14 +25,8 @@ namespace rr = render_platform::render;
 namespace rw = render_platform::window;
 using pan_orbit::OrbitCamera;
 
-constexpr float kDegreesPerRadian = 57.29578f;
-constexpr float kRadiansPerDegree = 0.01745329f;
-
 void mouse_wheel_fov_control(app::World& world, std::uint64_t& cursor) {
-    float scroll = 0.0f;
-    if (const auto* events = world.get_resource<app::Events<rw::MouseWheel>>()) {
-        for (const rw::MouseWheel& wheel : app::EventReader<rw::MouseWheel>(*events, cursor).read()) scroll += wheel.y;
-    }
+    const float scroll = take_vertical_scroll(world, cursor);
     const camera_input::CameraInputGateParam gate(world);
     const std::optional<app::Entity> camera = gate.get_input_camera<OrbitCamera, rr::Camera, rr::Projection>(true);
     if (!camera || !world.get<rr::Camera>(*camera)->is_active) return;
@@ -38,8 +34,7 @@ void mouse_wheel_fov_control(app::World& world, std::uint64_t& cursor) {
     if (!orbit.read().enabled) return;
     const bool allowed = gate.allows_pointer(true);
     const rw::KeyboardInput& keys = world.resource<rw::KeyboardInput>();
-    const bool ctrl = keys.pressed().contains(rw::KeyCode::named(rw::Key::ControlLeft)) ||
-                      keys.pressed().contains(rw::KeyCode::named(rw::Key::ControlRight));
+    const bool ctrl = rw::either_held(keys, rw::Key::ControlLeft, rw::Key::ControlRight);
     if (allowed && !ctrl) return;
     OrbitZoomSensitivityBackup& backup = world.resource_mut<OrbitZoomSensitivityBackup>().bypass_change_detection();
     if (!backup.saved) backup.saved = std::pair(*camera, orbit.read().zoom_sensitivity);
@@ -48,9 +43,9 @@ void mouse_wheel_fov_control(app::World& world, std::uint64_t& cursor) {
     app::Mut<rr::Projection> projection = world.get_mut<rr::Projection>(*camera);
     if (auto* perspective = std::get_if<rr::PerspectiveProjection>(&projection.bypass_change_detection().kind)) {
         const auto& limits = world.resource<pan_orbit::SceneCameraSettings>();
-        const float degrees = std::clamp(perspective->fov * kDegreesPerRadian - scroll * world.resource<MouseWheelFovConfig>().step_degrees,
+        const float degrees = std::clamp(perspective->fov * pan_orbit::kDegreesPerRadian - scroll * world.resource<MouseWheelFovConfig>().step_degrees,
                                          limits.fov_min_degrees, limits.fov_max_degrees);
-        perspective->fov = degrees * kRadiansPerDegree;
+        perspective->fov = degrees * pan_orbit::kRadiansPerDegree;
     }
     projection.set_changed();
 }

@@ -4,6 +4,8 @@
 #include <render_toolkit/driver/orbit_camera.hpp>
 #include <render_toolkit/driver/pan_orbit.hpp>
 
+#include "wheel_scroll.hpp"
+
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/event.hpp>
 #include <render_platform/app/transform.hpp>
@@ -36,15 +38,6 @@ bool ease(Eigen::Vector3f& current, const Eigen::Vector3f& target) {
     const Eigen::Vector3f next = target + (current - target) * kOrbitSmoothing;
     current = (next - target).norm() < kOrbitSnap ? target : next;
     return true;
-}
-
-/// The vertical scroll since the last run (wheel messages are summed alike).
-float take_scroll(app::World& world, std::uint64_t& cursor) {
-    const auto* events = world.get_resource<app::Events<rw::MouseWheel>>();
-    if (events == nullptr) return 0.0f;
-    float scroll = 0.0f;
-    for (const rw::MouseWheel& wheel : app::EventReader<rw::MouseWheel>(*events, cursor).read()) scroll += wheel.y;
-    return scroll;
 }
 
 void zoom(app::World& world, float scroll) {
@@ -89,7 +82,7 @@ void update_cameras(app::World& world) {
 void OrbitCameraPlugin::build(app::App& app) {
     app.add_systems(app::PostUpdate{}, app::system("render_toolkit::driver::orbit_controller::orbit_camera_update",
                                                    [cursor = std::uint64_t{0}](app::World& world) mutable {
-                                                       zoom(world, take_scroll(world, cursor));
+                                                       zoom(world, take_vertical_scroll(world, cursor));
                                                        update_cameras(world);
                                                    })
                                            .in_set(std::string(OrbitCameraSystemSet)));

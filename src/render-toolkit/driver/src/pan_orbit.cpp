@@ -31,8 +31,7 @@ std::optional<Eigen::Vector3f> key_motion(const OrbitCamera& orbit, const Eigen:
         !held(keys, Key::KeyE) && !held(keys, Key::KeyQ)) {
         return std::nullopt;
     }
-    const float speed =
-        held(keys, Key::ShiftLeft) || held(keys, Key::ShiftRight) ? settings.key_fast_move_speed : settings.key_move_speed;
+    const float speed = rw::either_held(keys, Key::ShiftLeft, Key::ShiftRight) ? settings.key_fast_move_speed : settings.key_move_speed;
     const auto axis = [&](Key plus, Key minus) { return (held(keys, plus) ? speed : 0.0f) - (held(keys, minus) ? speed : 0.0f); };
     const float x = axis(Key::KeyD, Key::KeyA);
     const float y = axis(Key::KeyE, Key::KeyQ);

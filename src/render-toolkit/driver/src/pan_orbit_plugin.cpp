@@ -39,11 +39,6 @@ std::optional<app::Entity> drag_camera(app::World& world) {
     return camera;
 }
 
-bool ctrl_held(const rw::KeyboardInput& keys) {
-    return keys.pressed().contains(rw::KeyCode::named(rw::Key::ControlLeft)) ||
-           keys.pressed().contains(rw::KeyCode::named(rw::Key::ControlRight));
-}
-
 void set_camera_options(app::World& world) {
     NavigateSettings& settings = world.resource_mut<NavigateSettings>().bypass_change_detection();
     auto single = world.query<OrbitCamera>().single();
@@ -58,7 +53,7 @@ void init_cursor_pos(app::World& world, bool& warned) {
     CameraMouseState& state = world.resource_mut<CameraMouseState>().bypass_change_detection();
     if (state.last_cursor_pos) return;
     if (!CameraInputGateParam(world).allows_pointer(false) || !drag_camera(world)) return;
-    if (ctrl_held(world.resource<rw::KeyboardInput>())) return;
+    if (rw::either_held(world.resource<rw::KeyboardInput>(), rw::Key::ControlLeft, rw::Key::ControlRight)) return;
     const rw::MouseInput& buttons = world.resource<rw::MouseInput>();
     std::optional<rw::MouseButton> button;
     for (const rw::MouseButton& candidate : {kLeft, kRight}) {

@@ -258,7 +258,9 @@ TEST(PanOrbitDriver, ASecondWindowSkipsDragsWithOneWarning) {
         rig.frame();
     }
     EXPECT_EQ(rig.orbit(camera).target_yaw, 0.0f);
-    if (capture.installed()) EXPECT_EQ(capture.messages(), std::vector<std::string>{"Only support one window now"});
+    if (capture.installed()) {
+        EXPECT_EQ(capture.messages(), std::vector<std::string>{"Only support one window now"});
+    }
 }
 
 TEST(PanOrbitDriver, SpeedsReachTheOnlyOrbitCamera) {

@@ -16,8 +16,7 @@ using picking::PointerEvent;
 using picking::PointerId;
 
 void multiselect_events(app::Res<rw::KeyboardInput> keys, app::Query<PointerMultiselect> pointers) {
-    const bool held = keys->pressed().contains(rw::KeyCode::named(rw::Key::ShiftLeft)) ||
-                      keys->pressed().contains(rw::KeyCode::named(rw::Key::ShiftRight));
+    const bool held = rw::either_held(*keys, rw::Key::ShiftLeft, rw::Key::ShiftRight);
     for (app::Mut<PointerMultiselect> pointer : pointers) pointer->multiselect_held = held;
 }
 

@@ -45,6 +45,11 @@ struct WindowState {
     }
 };
 
+/// Whether either of two keys is held, as the left and right modifiers.
+inline bool either_held(const KeyboardInput& keys, Key a, Key b) {
+    return keys.pressed().contains(KeyCode::named(a)) || keys.pressed().contains(KeyCode::named(b));
+}
+
 /// One scroll of the mouse wheel (an event); positive `y` scrolls up.
 struct MouseWheel {
     float x = 0.0f;

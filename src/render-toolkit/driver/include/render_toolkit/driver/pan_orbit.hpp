@@ -44,6 +44,10 @@ struct NavigateSettings {
     bool pending_apply = true;
 };
 
+/// The conversions the field-of-view controls show and take degrees with.
+inline constexpr float kDegreesPerRadian = 57.29578f;
+inline constexpr float kRadiansPerDegree = 0.01745329f;
+
 /// Limits of the scene camera's field of view, in degrees (a resource).
 struct SceneCameraSettings {
     float fov_min_degrees = 10.0f;
