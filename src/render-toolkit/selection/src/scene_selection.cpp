@@ -1,6 +1,7 @@
 #include <render_toolkit/scene_selection/scene_selection.hpp>
 
 #include <render_platform/app/app.hpp>
+#include <render_platform/app/type_registry.hpp>
 #include <render_platform/window/input_state.hpp>
 
 #include <algorithm>
@@ -114,6 +115,13 @@ void SceneSelectionPlugin::build(app::App& app) {
     app.add_event<PointerEvent<picking::Press>>();
     app.add_event<PointerEvent<picking::Click>>();
     picking::configure_pick_sets(app);
+    if (!world.contains_resource<app::TypeRegistry>()) world.init_resource<app::TypeRegistry>();
+    {
+        app::TypeRegistry::Write types = world.resource_mut<app::TypeRegistry>().bypass_change_detection().write();
+        types.register_type<Select>();
+        types.register_type<Deselect>();
+        types.register_component<NoDeselect>();
+    }
     const auto should_run = [](app::Res<SceneSelectionPluginSettings> settings) { return settings->enabled; };
     app.add_systems(
         app::PreUpdate{},

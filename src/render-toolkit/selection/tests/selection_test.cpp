@@ -1,6 +1,7 @@
 #include <render_toolkit/scene_selection/scene_selection.hpp>
 
 #include <render_platform/app/app.hpp>
+#include <render_platform/app/type_registry.hpp>
 #include <render_platform/window/input_state.hpp>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,18 @@ TEST(Selection, EventsLeftUnreadWhileTheGuiWantsThePointerAreReadLater) {
     rig.world.resource_mut<rw::GuiInputClaims>()->wants_pointer = false;
     rig.app.update();
     EXPECT_TRUE(rig.selected(A));
+}
+
+TEST(Selection, RegistersItsRecordsUnderTheirTypePaths) {
+    SelectionRig rig;
+    const app::TypeRegistry::Read types = rig.world.resource<app::TypeRegistry>().read();
+    for (const char* path : {"render_toolkit::scene_selection::Select", "render_toolkit::scene_selection::Deselect",
+                             "render_toolkit::scene_selection::NoDeselect"}) {
+        const app::TypeRegistration* found = types.get_with_type_path(path);
+        ASSERT_NE(found, nullptr) << path;
+        EXPECT_TRUE(found->info.fields.empty());
+    }
+    EXPECT_TRUE(types.get_with_type_path("render_toolkit::scene_selection::NoDeselect")->component.has_value());
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // selection, highlight and picking systems read, and the selection events.
 
 #include <render_platform/app/entity.hpp>
+#include <render_platform/app/reflect.hpp>
 
+#include <array>
 #include <cstdint>
 
 namespace render_toolkit::scene_selection {
@@ -37,3 +39,25 @@ namespace render_toolkit::selection_highlight {
 struct Highlightable {};
 
 }  // namespace render_toolkit::selection_highlight
+
+namespace render_platform::app {
+
+template <>
+struct Reflect<render_toolkit::scene_selection::NoDeselect> : BoolRecordReflect<render_toolkit::scene_selection::NoDeselect> {
+    static constexpr std::string_view kDoc = "Pressing the entity deselects nothing else.";
+    static constexpr std::array<BoolField<render_toolkit::scene_selection::NoDeselect>, 0> kFields{};
+};
+
+template <>
+struct Reflect<render_toolkit::scene_selection::Select> : BoolRecordReflect<render_toolkit::scene_selection::Select> {
+    static constexpr std::string_view kDoc = "The payload of a pointer event that selects its target.";
+    static constexpr std::array<BoolField<render_toolkit::scene_selection::Select>, 0> kFields{};
+};
+
+template <>
+struct Reflect<render_toolkit::scene_selection::Deselect> : BoolRecordReflect<render_toolkit::scene_selection::Deselect> {
+    static constexpr std::string_view kDoc = "The payload of a pointer event that deselects its target.";
+    static constexpr std::array<BoolField<render_toolkit::scene_selection::Deselect>, 0> kFields{};
+};
+
+}  // namespace render_platform::app
