@@ -2,11 +2,14 @@
 // 32 x 16 segments (about 1000 triangles), chained along a bent line in front
 // of an 800 x 600 window camera. One application frame with picking, the
 // cursor over a link or over nothing, against the same frame without
-// picking; the difference is picking's share. Reports the allocations of a
-// warmed-up frame.
+// picking; the difference is picking's share. Then a frame of the camera
+// drivers and the orbit controller during a drag that orbits or pans. Each
+// reports the allocations of a warmed-up frame.
 
 #include "allocation_counter.hpp"
 
+#include <render_toolkit/driver/camera.hpp>
+#include <render_toolkit/driver/orbit_camera.hpp>
 #include <render_toolkit/picking/picking.hpp>
 #include <render_toolkit/spawn/camera.hpp>
 
@@ -15,6 +18,7 @@
 #include <render_platform/app/transform.hpp>
 #include <render_platform/app/visibility.hpp>
 #include <render_platform/render/camera.hpp>
+#include <render_platform/render/gizmos.hpp>
 #include <render_platform/render/image.hpp>
 #include <render_platform/render/mesh.hpp>
 #include <render_platform/window/input_state.hpp>
@@ -73,9 +77,36 @@ void BM_PickingOverALink(benchmark::State& state) { run(state, true, {400, 353})
 // Above the arm: every link is rejected by its bounding sphere.
 void BM_PickingOverNothing(benchmark::State& state) { run(state, true, {400, 40}); }
 
+/// A drag with `button` held, the cursor going back and forth by 10 pixels.
+void drag(benchmark::State& state, rw::MouseButton::Kind button) {
+    std::unique_ptr<app::App> a = arm(false, {400, 300});
+    a->add_plugins(render_toolkit::driver::camera::CameraDriverPlugin{});
+    app::World& world = a->world();
+    const app::Entity camera = world.query<app::Entity, app::With<rr::Camera>>().single().operator*();
+    world.insert(camera, render_toolkit::driver::pan_orbit::OrbitCamera{});
+    world.init_resource<rr::Gizmos>();
+    double x = 400.0;
+    const auto step = [&] {
+        x = x == 400.0 ? 410.0 : 400.0;
+        for (auto window : world.query<rw::WindowState>()) window->physical_cursor = std::array<double, 2>{x, 300.0};
+        a->update();
+        world.resource_mut<rw::MouseInput>()->clear_just();
+        world.resource_mut<rr::Gizmos>()->clear();
+    };
+    world.resource_mut<rw::MouseInput>()->press(rw::MouseButton::of(button));
+    for (int i = 0; i < 5; ++i) step();
+    for (auto _ : state) step();
+    state.counters["allocations_per_frame"] = static_cast<double>(bench::count_allocations(step));
+}
+
+void BM_DriversOrbitDrag(benchmark::State& state) { drag(state, rw::MouseButton::Kind::Left); }
+void BM_DriversPanDrag(benchmark::State& state) { drag(state, rw::MouseButton::Kind::Right); }
+
 BENCHMARK(BM_FrameWithoutPicking)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PickingOverALink)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PickingOverNothing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DriversOrbitDrag)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DriversPanDrag)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
