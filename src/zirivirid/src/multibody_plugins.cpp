@@ -16,6 +16,8 @@
 #include <point_render/plugin.hpp>
 #include <render_toolkit/player_plugins.hpp>
 #include <render_toolkit/render_utils/plugin.hpp>
+#include <render_toolkit/scene_selection/scene_selection.hpp>
+#include <render_toolkit/selection_highlight/selection_highlight.hpp>
 
 namespace zirivirid {
 
@@ -61,6 +63,10 @@ render_platform::app::PluginGroupBuilder MultibodyPlugins::build() {
     builder.add(lidar_point_cloud::LidarPointCloudPlugin());
     builder.add(depth_utils::MultibodyDepthPlugin());
     if (panic_analyzer) builder.add(analyzer::PanicAnalyzerPlugin());
+    if (selection) {
+        builder.add(render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin());
+        builder.add(render_toolkit::scene_selection::SceneSelectionPlugin());
+    }
     if (perf_vis) builder.add(perfvis::PerfVisPlugin());
     return builder;
 }

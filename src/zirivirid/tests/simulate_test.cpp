@@ -21,6 +21,8 @@
 #include <render_platform/render/render_plugin.hpp>
 #include <render_toolkit/driver/camera.hpp>
 #include <render_toolkit/driver/light.hpp>
+#include <render_toolkit/scene_selection/scene_selection.hpp>
+#include <render_toolkit/selection_highlight/selection_highlight.hpp>
 #include <render_toolkit/shader/pbr.hpp>
 
 #include <rararerud/plugins/camera.hpp>
@@ -74,10 +76,12 @@ std::vector<bool> members_added(const rp::App& app) {
             app.is_plugin_added<lidar_point_cloud::LidarPointCloudPlugin>(),
             app.is_plugin_added<depth_utils::MultibodyDepthPlugin>(),
             app.is_plugin_added<analyzer::PanicAnalyzerPlugin>(),
+            app.is_plugin_added<render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin>(),
+            app.is_plugin_added<render_toolkit::scene_selection::SceneSelectionPlugin>(),
             app.is_plugin_added<perfvis::PerfVisPlugin>()};
 }
 
-constexpr std::size_t kMembers = 17;
+constexpr std::size_t kMembers = 19;
 
 /// The first `n` of the group's members.
 std::vector<bool> first(std::size_t n) {
@@ -96,7 +100,7 @@ struct OrderProbe final : rp::Plugin {
 
 TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     std::vector<bool> after_scene, after_simulate, after_loader, after_progress, after_hud, after_utils, after_camera, after_pbr,
-        after_points, after_lidar, after_depth, after_analyzer;
+        after_points, after_lidar, after_depth, after_analyzer, after_highlight;
     MultibodyPlugins group;
     group.panic_analyzer = true;
     group.perf_vis = true;
@@ -114,6 +118,7 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     builder.add_after<lidar_point_cloud::LidarPointCloudPlugin>(OrderProbe<9>(&after_lidar));
     builder.add_after<depth_utils::MultibodyDepthPlugin>(OrderProbe<10>(&after_depth));
     builder.add_after<analyzer::PanicAnalyzerPlugin>(OrderProbe<11>(&after_analyzer));
+    builder.add_after<render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin>(OrderProbe<12>(&after_highlight));
     rp::App app;
     app.add_plugins(rp::DefaultPlugins(), render_platform::render::RenderPlugin());
     builder.finish(app);
@@ -129,6 +134,7 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     EXPECT_EQ(after_lidar, first(14));
     EXPECT_EQ(after_depth, first(15));
     EXPECT_EQ(after_analyzer, first(16));
+    EXPECT_EQ(after_highlight, first(17));
     EXPECT_EQ(members_added(app), first(kMembers));
 }
 
@@ -150,6 +156,19 @@ TEST(MultibodyPlugins, TheRenderSwitchesReachTheirMembers) {
         EXPECT_EQ(app.is_plugin_added<gpu_ext::extension::BufferExportPlugin>(), c.export_buffers);
         EXPECT_EQ(app.is_plugin_added<batch_render::BatchRenderPlugin>(), c.batch_rendering);
         EXPECT_TRUE(app.is_plugin_added<basic_render::OverrideCorePlugin>());
+    }
+}
+
+TEST(MultibodyPlugins, SelectionSwitchAddsHighlightThenSelection) {
+    for (const bool selection : {true, false}) {
+        MultibodyPlugins group;
+        group.panic_analyzer = true;
+        group.perf_vis = true;
+        group.selection = selection;
+        const rp::PluginGroupBuilder built = group.build();
+        EXPECT_EQ(built.size(), selection ? kMembers : kMembers - 2);
+        EXPECT_EQ(built.contains<render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin>(), selection);
+        EXPECT_EQ(built.contains<render_toolkit::scene_selection::SceneSelectionPlugin>(), selection);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "render_platform/window/gui_plugin.hpp"
 
 #include "render_platform/window/gui_images.hpp"
+#include "render_platform/window/input_state.hpp"
 #include "render_platform/window/window_plugin.hpp"
 
 #include <render_platform/render/render_assets.hpp>
@@ -84,6 +85,18 @@ void GuiPlugin::build(app::App& app) {
                         world.resource_mut<GuiImages>().bypass_change_detection().apply_events(world);
                         ImGui_ImplGlfw_NewFrame();
                         ImGui::NewFrame();
+                    }));
+    // After the frame's widgets ran: what the GUI took of this frame's input.
+    world.init_resource<GuiInputClaims>();
+    app.add_systems(app::PostUpdate{}, app::system("render_platform::window::read_gui_claims", [](app::World& world) {
+                        const ImGuiIO& io = ImGui::GetIO();
+                        GuiInputClaims claims;
+                        claims.wants_pointer = io.WantCaptureMouse;
+                        claims.using_pointer = ImGui::IsAnyItemActive();
+                        claims.pointer_over_area = ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow);
+                        claims.wants_keyboard = io.WantCaptureKeyboard;
+                        if (ImGui::IsMousePosValid()) claims.pointer = Eigen::Vector2f(io.MousePos.x, io.MousePos.y);
+                        *world.resource_mut<GuiInputClaims>() = claims;
                     }));
     app.add_systems(app::Render{}, app::system("render_platform::window::end_gui", [](app::World&) { ImGui::Render(); })
                                        .before("render_platform::window::present_window"));

@@ -1,5 +1,7 @@
 #include "render_platform/window/window_plugin.hpp"
 
+#include "render_platform/window/input_state.hpp"
+
 #include <render_platform/render/image.hpp>
 #include <render_platform/render/render_assets.hpp>
 #include <render_platform/render/render_device.hpp>
@@ -27,6 +29,24 @@ void poll_window(app::World& world) {
         } else if (std::holds_alternative<CloseRequested>(event)) {
             world.resource_mut<app::Events<app::AppExit>>()->send(app::AppExit::success());
         }
+    }
+}
+
+// Copies the frame's input where systems read it.
+void publish_input(app::World& world) {
+    const Window& window = world.resource<PrimaryWindow>().window();
+    const WindowInput& input = window.input();
+    const auto [width, height] = window.framebuffer_size();
+    for (app::Mut<WindowState> state : world.query<WindowState, app::With<PrimaryWindowMarker>>()) {
+        state->physical_width = width;
+        state->physical_height = height;
+        state->physical_cursor = input.cursor;
+    }
+    *world.resource_mut<KeyboardInput>() = input.keys;
+    *world.resource_mut<MouseInput>() = input.buttons;
+    if (input.scroll[0] != 0.0 || input.scroll[1] != 0.0) {
+        world.resource_mut<app::Events<MouseWheel>>()->send(
+            MouseWheel{static_cast<float>(input.scroll[0]), static_cast<float>(input.scroll[1])});
     }
 }
 
@@ -75,7 +95,12 @@ void WindowPlugin::build(app::App& app) {
     world.insert_resource(update_modes);
     world.init_resource<WindowPasses>();
     world.insert_resource(PrimaryWindow(device, std::move(opened), std::move(swapchain)));
-    app.add_systems(app::First{}, app::system("render_platform::window::poll_window", poll_window));
+    world.spawn(PrimaryWindowMarker{}, WindowState{.physical_width = width, .physical_height = height});
+    world.init_resource<KeyboardInput>();
+    world.init_resource<MouseInput>();
+    app.add_event<MouseWheel>();
+    app.add_systems(app::First{}, app::chain(app::system("render_platform::window::poll_window", poll_window),
+                                             app::system("render_platform::window::publish_input", publish_input)));
     app.add_systems(app::Render{},
                     app::system("render_platform::window::present_window", present_window).after("render_platform::render::render"));
     // Frames as fast as presentation allows; the update modes wait in `poll_window`.

@@ -1,8 +1,63 @@
 #include <render_toolkit/driver/auto_focus.hpp>
 
-namespace render_toolkit::driver::auto_focus {
+#include <render_toolkit/driver/camera_input.hpp>
+#include <render_toolkit/driver/orbit_camera.hpp>
+#include <render_toolkit/scene_selection/selection_records.hpp>
 
-// The camera-input driver moves its orbit camera; without it nothing happens.
-void CameraAutoFocus::apply(render_platform::app::World&) {}
+#include <render_platform/app/app.hpp>
+#include <render_platform/app/transform.hpp>
+#include <render_platform/render/camera.hpp>
+#include <render_platform/window/input_state.hpp>
+
+#include <algorithm>
+
+namespace render_toolkit::driver::auto_focus {
+namespace {
+
+namespace app = render_platform::app;
+namespace rr = render_platform::render;
+namespace rw = render_platform::window;
+using pan_orbit::OrbitCamera;
+
+}  // namespace
+
+void CameraAutoFocus::apply(app::World& world) {
+    for (app::Mut<OrbitCamera> orbit : world.query<OrbitCamera>()) {
+        orbit->target_focus = focus;
+        orbit->target_radius = radius;
+        return;
+    }
+}
+
+void handle_auto_focus(app::World& world) {
+    const camera_input::CameraInputGateParam gate(world);
+    if (!gate.allows_keyboard()) return;
+    const std::optional<app::Entity> camera = gate.get_input_camera<OrbitCamera, rr::Camera>(false);
+    if (!camera || !world.get<OrbitCamera>(*camera)->enabled || !world.get<rr::Camera>(*camera)->is_active) return;
+    const auto* keys = world.get_resource<rw::KeyboardInput>();
+    if (keys == nullptr || !keys->just_pressed().contains(rw::KeyCode::named(rw::Key::KeyF))) return;
+    Eigen::Vector3f sum = Eigen::Vector3f::Zero();
+    std::size_t count = 0;
+    for (auto [selection, global] : world.query<const scene_selection::ScenePickSelection, const app::GlobalTransform>()) {
+        if (!selection.in_selection) continue;
+        sum += global.translation();
+        ++count;
+    }
+    if (count == 0) return;
+    const Eigen::Vector3f centre = sum / static_cast<float>(count);
+    float spread = 0.0f;
+    for (auto [selection, global] : world.query<const scene_selection::ScenePickSelection, const app::GlobalTransform>()) {
+        if (selection.in_selection) spread = std::max(spread, (global.translation() - centre).norm());
+    }
+    app::Mut<OrbitCamera> orbit = world.get_mut<OrbitCamera>(*camera);
+    orbit->target_focus = centre;
+    orbit->target_radius = std::max(2.0f * spread, 1.0f);
+}
+
+void AutoFocusPlugin::build(app::App& app) {
+    if (!app.world().contains_resource<rw::KeyboardInput>()) app.world().init_resource<rw::KeyboardInput>();
+    app.add_systems(app::PostUpdate{}, app::system("render_toolkit::driver::auto_focus::handle_auto_focus", handle_auto_focus)
+                                           .in_set(std::string(camera_input::CameraInputSystemSet)));
+}
 
 }  // namespace render_toolkit::driver::auto_focus

@@ -2,6 +2,8 @@
 
 #include <vorrik_render/input/service_events.hpp>
 
+#include <render_toolkit/driver/camera_view.hpp>
+
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/image.hpp>
 #include <render_platform/render/projection.hpp>
@@ -29,18 +31,11 @@ std::optional<MouseRay> window_mouse_ray(rp::World& world, std::optional<std::ar
         if (!camera.is_active || !std::holds_alternative<rr::WindowTarget>(camera.target)) continue;
         if (++cameras > 1) return std::nullopt;
         const std::array<double, 2> at = cursor.value_or(std::array<double, 2>{0.0, 0.0});
-        const float x = static_cast<float>(2.0 * at[0] / image->width - 1.0);
-        const float y = static_cast<float>(1.0 - 2.0 * at[1] / image->height);
-        const Eigen::Matrix4f world_from_clip = transform.to_matrix() * projection.matrix().inverse();
-        // Depth is reversed: 1 is the near plane.
-        const auto unproject = [&](float depth) {
-            const Eigen::Vector4f p = world_from_clip * Eigen::Vector4f(x, y, depth, 1.0f);
-            return Eigen::Vector3f(p.head<3>() / p.w());
-        };
-        const Eigen::Vector3f near = unproject(1.0f);
-        const Eigen::Vector3f direction = (unproject(0.5f) - near).normalized();
-        const bool perspective = std::holds_alternative<rr::PerspectiveProjection>(projection.kind);
-        const Eigen::Vector3f origin = perspective ? transform.translation() : near;
+        const render_toolkit::driver::camera_view::Ray r = render_toolkit::driver::camera_view::camera_ray(
+            transform, projection, Eigen::Vector2f(static_cast<float>(at[0]), static_cast<float>(at[1])),
+            Eigen::Vector2f(static_cast<float>(image->width), static_cast<float>(image->height)));
+        const Eigen::Vector3f& origin = r.origin;
+        const Eigen::Vector3f& direction = r.direction;
         ray = MouseRay{{origin.x(), origin.y(), origin.z()}, {direction.x(), direction.y(), direction.z()}};
     }
     return ray;

@@ -12,7 +12,7 @@
 #include <zirivirid/visual/gizmo_tags.hpp>
 #include <zirivirid/visual/mesh_markers.hpp>
 #include <zirivirid/visual/scene_visualization.hpp>
-#include <zirivirid/visual/selection_records.hpp>
+#include <render_toolkit/scene_selection/selection_records.hpp>
 
 #include <rararerud_core/model/model.hpp>
 #include <rararerud_hl/model/collider.hpp>

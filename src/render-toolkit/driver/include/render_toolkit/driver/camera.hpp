@@ -1,8 +1,8 @@
 #pragma once
 
-// The plug-in that switches camera driving on. Its members (input gate,
-// orbit wrapper, auto focus, mouse-wheel field of view) join it with the
-// camera-input drivers.
+// The plug-in that switches camera driving on: the camera input gate, the
+// pan-orbit driver (with the orbit controller) and the auto focus, each added
+// once, and the mouse-wheel field of view, in this order.
 
 #include <render_platform/app/plugin.hpp>
 

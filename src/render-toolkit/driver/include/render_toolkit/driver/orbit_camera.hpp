@@ -2,7 +2,7 @@
 
 // The orbit camera controller's component on a camera: a focus point, a yaw,
 // a pitch and a radius, each as a current value and a target that the
-// controller eases towards.
+// controller (orbit_controller.hpp) eases towards.
 
 #include <Eigen/Core>
 
@@ -26,6 +26,16 @@ struct OrbitCamera {
     /// The orbit basis: the pitch axis, the yaw axis, and the third axis.
     std::array<Eigen::Vector3f, 3> axis{Eigen::Vector3f::UnitX(), Eigen::Vector3f::UnitY(), Eigen::Vector3f::UnitZ()};
 
+    /// Scale the drivers' orbit and pan steps and the controller's wheel zoom.
+    float orbit_sensitivity = 1.0f;
+    float pan_sensitivity = 1.0f;
+    float zoom_sensitivity = 1.0f;
+
+    /// The camera's up vector points away from the yaw axis; drags then turn
+    /// the yaw the other way. Kept by the controller.
+    bool is_upside_down = false;
+    /// A switched-off controller neither eases nor takes input.
+    bool enabled = true;
     bool initialized = false;
     /// Recompute the camera's transform on the next update even without input.
     bool force_update = false;
