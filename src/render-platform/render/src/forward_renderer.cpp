@@ -2,6 +2,7 @@
 
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/camera_settings.hpp>
+#include <render_platform/render/color.hpp>
 #include <render_platform/render/extended_material.hpp>
 #include <render_platform/render/gizmos.hpp>
 #include <render_platform/render/render_device.hpp>
@@ -35,11 +36,6 @@ std::span<const std::byte> bytes_of(const T& value) {
 }
 
 void put(float* out, const Eigen::Vector4f& v) { std::memcpy(out, v.data(), 4 * sizeof(float)); }
-
-float srgb_encode(float c) {
-    c = std::clamp(c, 0.0f, 1.0f);
-    return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
-}
 
 // The shader encodes colour itself where the target stores plain unorm bytes.
 bool encodes_in_shader(gpu::Format format) { return format == gpu::Format::rgba8_unorm; }

@@ -20,6 +20,14 @@ const app::Handle<Image>* resolve_target(const RenderTarget& target, const Windo
     return nullptr;
 }
 
+std::optional<std::array<std::uint32_t, 2>> target_size(const app::World& world, const RenderTarget& target) {
+    const auto* images = world.get_resource<app::Assets<Image>>();
+    const app::Handle<Image>* handle = resolve_target(target, world.get_resource<WindowImage>());
+    const Image* image = images != nullptr && handle != nullptr ? images->get(*handle) : nullptr;
+    if (image == nullptr) return std::nullopt;
+    return std::array<std::uint32_t, 2>{image->width, image->height};
+}
+
 void extract_views(app::World& world, std::vector<ExtractedView>& views) {
     views.clear();
     const auto* images = world.get_resource<app::Assets<Image>>();

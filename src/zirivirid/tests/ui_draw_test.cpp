@@ -1,0 +1,99 @@
+#include "shell_fixture.hpp"
+
+#include <zirivirid/widget/ui.hpp>
+
+#include <render_platform/window/gui_plugin.hpp>
+#include <test_support/environment_variable.hpp>
+#include <test_support/scratch_directory.hpp>
+#include <test_support/x11/x11_session.hpp>
+#include <test_support/x11/xvfb.hpp>
+
+#include <imgui.h>
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+namespace zirivirid::widget {
+namespace {
+
+namespace rp = render_platform::app;
+namespace rr = render_platform::render;
+using testing::Rgb;
+
+UiVal px(float v) { return {UiVal::Unit::Px, v}; }
+
+struct Box {
+    int x0, y0, x1, y1;  // half-open
+    bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+Rgb at(const test_support::x11::RootCapture& screen, int x, int y) {
+    const std::uint8_t* p = screen.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+    return {p[0], p[1], p[2]};
+}
+
+/// The screen once it shows `expected` at (x, y) after a frame, or after many frames.
+test_support::x11::RootCapture shown(rp::App& shell, test_support::x11::X11Session& x11, int width, int height, int x, int y,
+                                     const Rgb& expected) {
+    test_support::x11::RootCapture screen;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        shell.update();
+        screen = x11.capture(0, 0, width, height);
+        if (at(screen, x, y) == expected) break;
+    }
+    return screen;
+}
+
+TEST(UiDraw, ACameraViewportNodeHasItsWhiteBorderAndATextNodeItsGlyphsInItsRectangle) {
+    test_support::x11::process_display();
+    vorrik_utils::testing::ScratchDirectory data_home;
+    const test_support::ScopedEnvironmentVariable redirect("XDG_DATA_HOME", data_home.path().string());
+    test_support::x11::X11Session x11;
+    constexpr int kWidth = 128;
+    constexpr int kHeight = 96;
+    const Rgb blue{0, 0, 255};
+    const Rgb white{255, 255, 255};
+    app::AppSettings settings;
+    settings.continuous_update = true;
+    std::unique_ptr<rp::App> shell = testing::sphere_app(std::move(settings), rararerud::plugins::camera::WindowTarget{});
+    testing::resize_window(*shell, kWidth, kHeight);
+    const test_support::x11::RootCapture before = shown(*shell, x11, kWidth, kHeight, 0, 0, blue);
+
+    rp::World& world = shell->world();
+    auto gui = world.query<rp::Entity, rp::With<render_platform::window::PrimaryGuiContext>>().single();
+    ASSERT_TRUE(gui);
+    const rp::Entity gui_camera = *gui;
+    const std::optional<rp::Entity> system = world_ext::AppWorldHelper(world).get_system_camera_entity();
+    ASSERT_TRUE(system.has_value());
+    // Unequal sides and offsets, so a swapped axis shows.
+    const Box viewport{10, 6, 56, 36};
+    world.spawn(UiNode{{px(10), {}, px(6), {}, px(46), px(30)}, px(5)}, BorderColor{Eigen::Vector4f::Ones()}, CameraViewportNode{*system},
+                UiTargetCamera{gui_camera});
+    const UiText text{"Mj", 26.0f};
+    world.spawn(UiNode{{px(70), {}, {}, px(8), {}, {}}, {}}, text, UiTargetCamera{gui_camera});
+    const test_support::x11::RootCapture after = shown(*shell, x11, kWidth, kHeight, viewport.x0, viewport.y0, white);
+    const ImVec2 measured = ImGui::GetFont()->CalcTextSizeA(text.font_size, FLT_MAX, 0.0f, text.text.c_str());
+    const Box glyphs{70, kHeight - 8 - static_cast<int>(std::ceil(measured.y)), 70 + static_cast<int>(std::ceil(measured.x)), kHeight - 8};
+
+    int glyph_pixels = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb now = at(after, x, y);
+            const bool changed = now != at(before, x, y);
+            const Box inner{viewport.x0 + 5, viewport.y0 + 5, viewport.x1 - 5, viewport.y1 - 5};
+            if (viewport.contains(x, y) && !inner.contains(x, y)) {
+                ASSERT_EQ(now, white) << x << ", " << y;
+            } else if (glyphs.contains(x, y)) {
+                glyph_pixels += changed ? 1 : 0;
+            } else {
+                ASSERT_FALSE(changed) << "nothing drawn outside the nodes at " << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_GT(glyph_pixels, 40);
+}
+
+}  // namespace
+}  // namespace zirivirid::widget
