@@ -14,11 +14,13 @@
 #include <render_platform/app/commands.hpp>
 #include <render_platform/app/diagnostics.hpp>
 #include <render_platform/app/frame_time_diagnostics.hpp>
+#include <render_platform/app/system.hpp>
 #include <render_platform/render/render_diagnostics.hpp>
 
 #include <tarquen_profiler/custom_metrics.hpp>
 
 #include <vorrik_log/log.hpp>
+#include <vorrik_utils/error.hpp>
 
 #include <utility>
 
@@ -74,7 +76,20 @@ void RenderDelegate::configure_app(rp::App& app) {
     }));
 }
 
-void RenderDelegate::setup(rp::World&) {}
+render_toolkit::ui::profiler::ProfilerConfig render_profiler_config() {
+    render_toolkit::ui::profiler::ProfilerConfig config;
+    config.groups = {{"Perf1", {"fps"}}, {"Perf2", {"frame_time"}}, {"Perf3", {"render_req/frame"}}};
+    return config;
+}
+
+void setup_profiler(rp::Commands commands) { commands.insert_resource(render_profiler_config()); }
+
+void RenderDelegate::setup(rp::World& world) {
+    if (headless_) return;
+    const rp::BoxedSystem system = rp::into_system("vorrik_render::service::setup_profiler", setup_profiler);
+    if (!system->run(world)) vorrik_utils::panic("Failed to run setup_profiler");
+    system->apply_deferred(world);
+}
 
 void RenderDelegate::on_scene_spawned(zirivirid::app::SceneSpawnedContext& context) {
     rp::World& world = context.world;
