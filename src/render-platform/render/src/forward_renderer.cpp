@@ -317,6 +317,7 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
         item.record = draw;
         item.distance = (transform.translation() - view.world_position).norm();
         item.blend = blend;
+        item.gathered = items_.size();
         items_.push_back(item);
     };
     if (meshes != nullptr && materials != nullptr) {
@@ -336,9 +337,11 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
     prepared.item_count = items_.size() - prepared.first_item;
     // Opaque near to far, so that depth testing spares hidden fragments the
     // shading; then blended far to near.
-    std::stable_sort(items_.begin() + static_cast<std::ptrdiff_t>(prepared.first_item), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+    // Ties keep gathering order, without the buffer a stable sort takes.
+    std::sort(items_.begin() + static_cast<std::ptrdiff_t>(prepared.first_item), items_.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.blend != b.blend) return !a.blend;
-        return a.blend ? a.distance > b.distance : a.distance < b.distance;
+        if (a.distance != b.distance) return a.blend ? a.distance > b.distance : a.distance < b.distance;
+        return a.gathered < b.gathered;
     });
     for (std::size_t i = prepared.first_item; i < items_.size(); ++i) draw_records_.push_back(items_[i].record);
     if (line_count_ > 0) prepared.lines = pipeline({format, PipelineKind::line, true, false, 0, false, Phasing::none});

@@ -74,7 +74,10 @@ void extract_views(app::World& world, std::vector<ExtractedView>& views) {
         view.drawn_when_read = when_read != nullptr;
         views.push_back(std::move(view));
     }
-    std::stable_sort(views.begin(), views.end(), [](const ExtractedView& a, const ExtractedView& b) { return a.order < b.order; });
+    // Ties keep entity order (the query's), without the buffer a stable sort takes.
+    std::sort(views.begin(), views.end(), [](const ExtractedView& a, const ExtractedView& b) {
+        return a.order != b.order ? a.order < b.order : a.entity.index() < b.entity.index();
+    });
 }
 
 }  // namespace render_platform::render
