@@ -4,6 +4,7 @@
 #include <vorrik_render/camera/camera_commands.hpp>
 #include <vorrik_render/capture/sync_captures.hpp>
 #include <vorrik_render/input/window_input.hpp>
+#include <vorrik_render/service/render_layout.hpp>
 #include <vorrik_render/transform/pose_sync.hpp>
 
 #include <zirivirid/app/zirivirid.hpp>
@@ -33,6 +34,7 @@ zirivirid::app::AppSettings render_settings(const options::AppOptions& options) 
     settings.title = "VorrikRender";
     settings.log_level = options.log_level;
     settings.fps = options.fps;
+    settings.layout = options.layout ? *options.layout : default_render_layout(options.left_panel_vis);
     settings.headless = options.headless;
     settings.run_on_any_thread = true;
     settings.disable_file_drop = true;
