@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -78,6 +79,7 @@ TEST(UiDraw, ACameraViewportNodeHasItsWhiteBorderAndATextNodeItsGlyphsInItsRecta
     const Box glyphs{70, kHeight - 8 - static_cast<int>(std::ceil(measured.y)), 70 + static_cast<int>(std::ceil(measured.x)), kHeight - 8};
 
     int glyph_pixels = 0;
+    Box inked{kWidth, kHeight, 0, 0};  // the changed pixels' bounds
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             const Rgb now = at(after, x, y);
@@ -86,13 +88,18 @@ TEST(UiDraw, ACameraViewportNodeHasItsWhiteBorderAndATextNodeItsGlyphsInItsRecta
             if (viewport.contains(x, y) && !inner.contains(x, y)) {
                 ASSERT_EQ(now, white) << x << ", " << y;
             } else if (glyphs.contains(x, y)) {
-                glyph_pixels += changed ? 1 : 0;
+                if (!changed) continue;
+                ++glyph_pixels;
+                inked = {std::min(inked.x0, x), std::min(inked.y0, y), std::max(inked.x1, x + 1), std::max(inked.y1, y + 1)};
             } else {
                 ASSERT_FALSE(changed) << "nothing drawn outside the nodes at " << x << ", " << y;
             }
         }
     }
     EXPECT_GT(glyph_pixels, 40);
+    // "M" starts at the rectangle's left and "j" descends to its bottom.
+    EXPECT_LE(inked.x0, glyphs.x0 + 2);
+    EXPECT_GE(inked.y1, glyphs.y1 - 2);
 }
 
 }  // namespace
