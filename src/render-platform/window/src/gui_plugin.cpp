@@ -1,8 +1,12 @@
 #include "render_platform/window/gui_plugin.hpp"
 
+#include "render_platform/window/gui_images.hpp"
 #include "render_platform/window/window_plugin.hpp"
 
+#include <render_platform/render/render_assets.hpp>
+
 #include <render_platform/app/app.hpp>
+#include <render_platform/app/assets.hpp>
 
 #include <backends/imgui_impl_glfw.h>
 #include <imgui.h>
@@ -38,18 +42,46 @@ Gui::Gui(std::shared_ptr<Window> window, std::shared_ptr<gpu::GpuContext> contex
 
 GuiRenderer& Gui::renderer() noexcept { return *state_->renderer; }
 
+namespace {
+
+/// The registered images' GPU copies, made by the render step on first use.
+class RegisteredImages final : public GuiTextureSource {
+public:
+    explicit RegisteredImages(app::World& world)
+        : images_(world.get_resource<GuiImages>()),
+          store_(world.get_resource<app::Assets<render::Image>>()),
+          gpu_(world.get_resource_mut<render::RenderAssets>()) {}
+
+    const gpu::Image* image(ImTextureID texture) override {
+        if (images_ == nullptr || store_ == nullptr || !gpu_) return nullptr;
+        const auto id = images_->image(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(texture)));
+        if (!id) return nullptr;
+        return gpu_.bypass_change_detection().image(*store_, *id);
+    }
+
+private:
+    const GuiImages* images_;
+    const app::Assets<render::Image>* store_;
+    app::Mut<render::RenderAssets> gpu_;
+};
+
+}  // namespace
+
 void GuiPlugin::build(app::App& app) {
     app::World& world = app.world();
     const PrimaryWindow& primary = world.resource<PrimaryWindow>();
     world.insert_resource(Gui(primary.shared_window(), primary.context()));
+    world.init_resource<GuiImages>();
     auto& passes = world.resource_mut<WindowPasses>().bypass_change_detection().passes;
     passes.insert(passes.begin(), WindowPasses::Pass{"gui", [](app::World& world, gpu::CommandRecorder& commands, const gpu::Image& target) {
                                                          const ImDrawData* data = ImGui::GetDrawData();
                                                          if (data == nullptr) return;
+                                                         RegisteredImages images(world);
                                                          world.resource_mut<Gui>().bypass_change_detection().renderer().record(
-                                                             commands, target, *data);
+                                                             commands, target, *data, &images);
                                                      }});
-    app.add_systems(app::PreUpdate{}, app::system("render_platform::window::begin_gui", [](app::World&) {
+    app.add_systems(app::PreUpdate{}, app::system("render_platform::window::begin_gui", [](app::World& world) {
+                        world.resource_mut<GuiImages>().bypass_change_detection().apply_events(world);
                         ImGui_ImplGlfw_NewFrame();
                         ImGui::NewFrame();
                     }));

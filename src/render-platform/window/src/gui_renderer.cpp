@@ -2,6 +2,8 @@
 
 #include "gui_shaders.hpp"
 
+#include "render_platform/window/gui_images.hpp"
+
 #include <render_platform/gpu/binding.hpp>
 #include <render_platform/gpu/shader.hpp>
 
@@ -13,8 +15,7 @@
 namespace render_platform::window {
 namespace {
 
-// The atlas' texture id: draws naming any other texture are left out.
-ImTextureID atlas_id() { return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(1)); }
+ImTextureID atlas_id() { return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(GuiImages::kAtlasId)); }
 
 struct FramePush {
     float scale[2];
@@ -71,7 +72,16 @@ void GuiRenderer::upload(gpu::Buffer& buffer, std::uint64_t size, gpu::BufferUsa
     buffer = context_->create_buffer({label, grown, usage, gpu::MemoryLocation::upload});
 }
 
-void GuiRenderer::record(gpu::CommandRecorder& commands, const gpu::Image& target, const ImDrawData& data) {
+const gpu::Image* GuiRenderer::texture(ImTextureID id) const {
+    if (id == atlas_id()) return &atlas_;
+    for (const auto& [known, image] : textures_) {
+        if (known == id) return image;
+    }
+    return nullptr;
+}
+
+void GuiRenderer::record(gpu::CommandRecorder& commands, const gpu::Image& target, const ImDrawData& data,
+                         GuiTextureSource* textures) {
     if (data.TotalVtxCount == 0 || data.DisplaySize.x <= 0.0f || data.DisplaySize.y <= 0.0f) return;
     upload(vertices_, std::uint64_t(data.TotalVtxCount) * sizeof(ImDrawVert), gpu::BufferUsage::vertex, "gui_vertices");
     upload(indices_, std::uint64_t(data.TotalIdxCount) * sizeof(std::uint32_t), gpu::BufferUsage::index, "gui_indices");
@@ -85,14 +95,26 @@ void GuiRenderer::record(gpu::CommandRecorder& commands, const gpu::Image& targe
         index_out = std::copy(list.IdxBuffer.begin(), list.IdxBuffer.end(), index_out);
     }
 
+    // Every image is resolved and made ready for sampling before the pass.
+    textures_.clear();
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+        for (const ImDrawCmd& draw : data.CmdLists[n]->CmdBuffer) {
+            if (draw.UserCallback != nullptr || draw.TextureId == atlas_id()) continue;
+            const bool known = std::any_of(textures_.begin(), textures_.end(),
+                                           [&](const auto& entry) { return entry.first == draw.TextureId; });
+            if (known) continue;
+            const gpu::Image* image = textures == nullptr ? nullptr : textures->image(draw.TextureId);
+            if (image != nullptr) commands.use(*image, gpu::Access::sampled);
+            textures_.emplace_back(draw.TextureId, image);
+        }
+    }
     commands.use(atlas_, gpu::Access::sampled);
     commands.use(vertices_, gpu::Access::vertex);
     commands.use(indices_, gpu::Access::index);
     const gpu::ColorAttachment color{target.view(), std::nullopt};
     commands.begin_rendering(gpu::RenderingDesc{std::span(&color, 1)});
     if (commands.bind_pipeline(pipeline_)) {
-        const gpu::BindingResource atlas{0, gpu::ImageSampler{atlas_.view(), sampler_}};
-        commands.bind_group(0, context_->bindings().group(layout_, std::span(&atlas, 1)));
+        ImTextureID bound = nullptr;
         commands.bind_vertex_buffer(0, vertices_);
         commands.bind_index_buffer(indices_);
         FramePush push;
@@ -108,12 +130,18 @@ void GuiRenderer::record(gpu::CommandRecorder& commands, const gpu::Image& targe
         for (int n = 0; n < data.CmdListsCount; ++n) {
             const ImDrawList& list = *data.CmdLists[n];
             for (const ImDrawCmd& draw : list.CmdBuffer) {
-                if (draw.UserCallback != nullptr || draw.TextureId != atlas_id()) continue;
+                const gpu::Image* image = draw.UserCallback != nullptr ? nullptr : texture(draw.TextureId);
+                if (image == nullptr) continue;
                 const float x0 = std::clamp(draw.ClipRect.x - data.DisplayPos.x, 0.0f, width);
                 const float y0 = std::clamp(draw.ClipRect.y - data.DisplayPos.y, 0.0f, height);
                 const float x1 = std::clamp(draw.ClipRect.z - data.DisplayPos.x, 0.0f, width);
                 const float y1 = std::clamp(draw.ClipRect.w - data.DisplayPos.y, 0.0f, height);
                 if (x1 <= x0 || y1 <= y0) continue;
+                if (draw.TextureId != bound) {
+                    const gpu::BindingResource sampled{0, gpu::ImageSampler{image->view(), sampler_}};
+                    commands.bind_group(0, context_->bindings().group(layout_, std::span(&sampled, 1)));
+                    bound = draw.TextureId;
+                }
                 commands.set_scissor(static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0), static_cast<std::uint32_t>(x1 - x0),
                                      static_cast<std::uint32_t>(y1 - y0));
                 commands.draw_indexed(draw.ElemCount, 1, index_base + draw.IdxOffset, vertex_base + static_cast<std::int32_t>(draw.VtxOffset));

@@ -3,7 +3,9 @@
 // The GUI's two shaders. Vertex colours are sRGB-encoded, as Dear ImGui
 // gives them; the window image is an sRGB format that encodes what is
 // written, so the fragment shader writes the linear value and the colour
-// reaches the screen as it was given.
+// reaches the screen as it was given. Textures are sampled as linear
+// values (an sRGB image through its sRGB view), so only the vertex colour
+// is decoded.
 
 namespace render_platform::window::detail {
 
@@ -38,8 +40,8 @@ vec3 srgb_decode(vec3 c) {
     return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
 }
 void main() {
-    vec4 color = in_color * texture(atlas, in_uv);
-    out_color = vec4(srgb_decode(color.rgb), color.a);
+    vec4 texel = texture(atlas, in_uv);
+    out_color = vec4(srgb_decode(in_color.rgb) * texel.rgb, in_color.a * texel.a);
 }
 )";
 

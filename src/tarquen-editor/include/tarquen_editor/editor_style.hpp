@@ -1,7 +1,7 @@
 #pragma once
 
-// The editor style's metrics and colours that the shared view frame reads
-// (a resource the style plug-in inserts at start).
+// The editor style's metrics and colours that the shared view frame and the
+// workspace's tile drawing read (a resource the style plug-in inserts at start).
 
 #include <array>
 #include <cstdint>
@@ -27,6 +27,20 @@ struct EditorStyle {
                                              {220, 220, 220, 255},
                                              {232, 232, 232, 255},
                                              {232, 232, 232, 255}}};
+    /// The idle line between neighbouring tiles.
+    Color32 separator_color{40, 40, 40, 255};
+    /// The gap between neighbouring tiles and the idle separator's width.
+    float separator_width = 0.5f;
+    /// The height of every tab bar.
+    float tab_strip_height = 28.0f;
+    /// The font size of the pane menu button's "..." glyph.
+    float pane_menu_icon_size = 16.0f;
+    /// The space between a tab's edges and its title.
+    float tab_title_padding = 12.0f;
+    /// The gap between a tab's title and its close button.
+    float tab_close_gap = 4.0f;
+    /// The least width of a combo box's drop-down.
+    float combo_width = 100.0f;
 };
 
 }  // namespace tarquen_editor

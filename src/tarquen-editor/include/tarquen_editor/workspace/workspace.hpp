@@ -83,6 +83,11 @@ public:
     /// meanwhile wait for the next call. Failures are logged, never thrown.
     void apply_commands(render_platform::app::World& world);
 
+    /// One frame of the workspace in `region`: the commands applied, the
+    /// tree drawn through `EditorTileBehavior`, the markers of the tiles
+    /// not shown removed, the commands queued meanwhile applied.
+    void draw(Rect region, render_platform::app::Entity window, render_platform::app::World& world);
+
     /// The tab group the target names, if there is one.
     std::optional<TileId> resolve_tabs_target(const DockTarget& target) const;
     /// Shows the declared view as the active last tab of the group and

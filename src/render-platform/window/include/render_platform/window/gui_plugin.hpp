@@ -4,7 +4,8 @@
 // `libimgui.a` feeds it the window's input (chaining the window's own
 // callbacks); `GuiRenderer` draws it. No docking.
 //
-// - PreUpdate, "render_platform::window::begin_gui": a new GUI frame, so
+// - PreUpdate, "render_platform::window::begin_gui": the images removed
+//   from their store leave `GuiImages`, and a new GUI frame begins, so
 //   systems of Update and later call ImGui freely.
 // - Render, before presentation, "render_platform::window::end_gui": the
 //   frame's draw data made; the window pass "gui", first of `WindowPasses`,
