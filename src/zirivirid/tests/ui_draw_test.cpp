@@ -2,6 +2,7 @@
 
 #include <zirivirid/widget/ui.hpp>
 
+#include <render_platform/app/transform.hpp>
 #include <render_platform/window/gui_plugin.hpp>
 #include <test_support/environment_variable.hpp>
 #include <test_support/scratch_directory.hpp>
@@ -47,7 +48,7 @@ test_support::x11::RootCapture shown(rp::App& shell, test_support::x11::X11Sessi
     return screen;
 }
 
-TEST(UiDraw, ACameraViewportNodeHasItsWhiteBorderAndATextNodeItsGlyphsInItsRectangle) {
+TEST(UiDraw, ACameraViewportNodeShowsItsCameraInsideItsWhiteBorderAndATextNodeItsGlyphsInItsRectangle) {
     test_support::x11::process_display();
     vorrik_utils::testing::ScratchDirectory data_home;
     const test_support::ScopedEnvironmentVariable redirect("XDG_DATA_HOME", data_home.path().string());
@@ -66,15 +67,22 @@ TEST(UiDraw, ACameraViewportNodeHasItsWhiteBorderAndATextNodeItsGlyphsInItsRecta
     auto gui = world.query<rp::Entity, rp::With<render_platform::window::PrimaryGuiContext>>().single();
     ASSERT_TRUE(gui);
     const rp::Entity gui_camera = *gui;
-    const std::optional<rp::Entity> system = world_ext::AppWorldHelper(world).get_system_camera_entity();
-    ASSERT_TRUE(system.has_value());
     // Unequal sides and offsets, so a swapped axis shows.
     const Box viewport{10, 6, 56, 36};
-    world.spawn(UiNode{{px(10), {}, px(6), {}, px(46), px(30)}, px(5)}, BorderColor{Eigen::Vector4f::Ones()}, CameraViewportNode{*system},
-                UiTargetCamera{gui_camera});
+    const Box inner{viewport.x0 + 5, viewport.y0 + 5, viewport.x1 - 5, viewport.y1 - 5};
+    // The shown camera clears its image, the node's inside, to green.
+    rr::Camera sensor;
+    sensor.target = rr::ImageTarget{world.resource_mut<rp::Assets<rr::Image>>()->add(
+        rr::Image::target(static_cast<std::uint32_t>(inner.x1 - inner.x0), static_cast<std::uint32_t>(inner.y1 - inner.y0)))};
+    sensor.clear_color = rr::ClearColorCustom{Eigen::Vector4f(0, 1, 0, 1)};
+    // Behind the sphere, looking away from it: only the clear colour.
+    const rp::Entity shown_camera = world.spawn(std::move(sensor), rr::Camera3d{}, rp::Transform::from_xyz(0, 0, -3));
+    world.spawn(UiNode{{px(10), {}, px(6), {}, px(46), px(30)}, px(5)}, BorderColor{Eigen::Vector4f::Ones()},
+                CameraViewportNode{shown_camera}, UiTargetCamera{gui_camera});
     const UiText text{"Mj", 26.0f};
     world.spawn(UiNode{{px(70), {}, {}, px(8), {}, {}}, {}}, text, UiTargetCamera{gui_camera});
-    const test_support::x11::RootCapture after = shown(*shell, x11, kWidth, kHeight, viewport.x0, viewport.y0, white);
+    const Rgb green{0, 255, 0};
+    const test_support::x11::RootCapture after = shown(*shell, x11, kWidth, kHeight, inner.x0, inner.y0, green);
     const ImVec2 measured = ImGui::GetFont()->CalcTextSizeA(text.font_size, FLT_MAX, 0.0f, text.text.c_str());
     const Box glyphs{70, kHeight - 8 - static_cast<int>(std::ceil(measured.y)), 70 + static_cast<int>(std::ceil(measured.x)), kHeight - 8};
 
@@ -84,9 +92,10 @@ TEST(UiDraw, ACameraViewportNodeHasItsWhiteBorderAndATextNodeItsGlyphsInItsRecta
         for (int x = 0; x < kWidth; ++x) {
             const Rgb now = at(after, x, y);
             const bool changed = now != at(before, x, y);
-            const Box inner{viewport.x0 + 5, viewport.y0 + 5, viewport.x1 - 5, viewport.y1 - 5};
-            if (viewport.contains(x, y) && !inner.contains(x, y)) {
-                ASSERT_EQ(now, white) << x << ", " << y;
+            if (inner.contains(x, y)) {
+                ASSERT_EQ(now, green) << "the shown camera's image at " << x << ", " << y;
+            } else if (viewport.contains(x, y)) {
+                ASSERT_EQ(now, white) << "the border at " << x << ", " << y;
             } else if (glyphs.contains(x, y)) {
                 if (!changed) continue;
                 ++glyph_pixels;

@@ -5,11 +5,13 @@
 #include <render_platform/app/app.hpp>
 #include <render_platform/render/color.hpp>
 #include <render_platform/render/views.hpp>
+#include <render_platform/window/gui_images.hpp>
 #include <render_platform/window/gui_plugin.hpp>
 
 #include <imgui.h>
 
 #include <cfloat>
+#include <cstdint>
 #include <optional>
 
 namespace zirivirid::widget {
@@ -37,6 +39,15 @@ std::optional<WindowView> window_view(const rp::World& world, rp::Entity camera_
     return WindowView{Eigen::Vector2f::Zero(), Eigen::Vector2f(static_cast<float>((*size)[0]), static_cast<float>((*size)[1]))};
 }
 
+/// The image a camera draws into, when it draws into one.
+std::optional<rp::AssetId<rr::Image>> camera_image(const rp::World& world, rp::Entity camera_entity) {
+    const rr::Camera* camera = world.get<rr::Camera>(camera_entity);
+    if (camera == nullptr) return std::nullopt;
+    const auto* target = std::get_if<rr::ImageTarget>(&camera->target);
+    if (target == nullptr) return std::nullopt;
+    return target->image.id();
+}
+
 ImU32 gui_color(const Eigen::Vector4f& linear) {
     // The GUI's colours are sRGB; the records' are linear.
     return ImGui::ColorConvertFloat4ToU32(
@@ -49,8 +60,11 @@ void draw_ui(rp::World& world) {
     ImDrawList& draw = *ImGui::GetBackgroundDrawList();
     ImFont* font = ImGui::GetFont();
     const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
-    for (auto [node, target, text, border_color] :
-         world.query<const UiNode, rp::Opt<const UiTargetCamera>, rp::Opt<const UiText>, rp::Opt<const BorderColor>>()) {
+    rp::Mut<rw::GuiImages> gui_images = world.get_resource_mut<rw::GuiImages>();
+    rw::GuiImages* images = gui_images ? &gui_images.bypass_change_detection() : nullptr;
+    for (auto [node, target, text, border_color, shown] :
+         world.query<const UiNode, rp::Opt<const UiTargetCamera>, rp::Opt<const UiText>, rp::Opt<const BorderColor>,
+                     rp::Opt<const CameraViewportNode>>()) {
         const std::optional<rp::Entity> camera = target != nullptr ? std::optional(target->camera) : gui_camera;
         if (!camera) continue;
         const std::optional<WindowView> view = window_view(world, *camera);
@@ -67,6 +81,12 @@ void draw_ui(rp::World& world) {
         };
         const float w = box.size.x();
         const float h = box.size.y();
+        if (shown != nullptr && images != nullptr) {
+            if (const std::optional<rp::AssetId<rr::Image>> image = camera_image(world, shown->camera)) {
+                const auto id = static_cast<std::uintptr_t>(images->texture_id(*image));
+                draw.AddImage(reinterpret_cast<ImTextureID>(id), at(border, border), at(w - border, h - border));
+            }
+        }
         if (border > 0.0f && border_color != nullptr) {
             const ImU32 color = gui_color(border_color->color);
             draw.AddRectFilled(at(0, 0), at(w, border), color);
