@@ -93,8 +93,15 @@ Duration RarareRud::timestep() const {
 
 void RarareRud::tick(Duration delta, Now now) {
     if (!model_) return;
-    const Duration dt = timestep();
-    instances.for_each_mut([&](std::size_t, SceneInstance& instance) { instance.tick(*model_, dt, delta, now); });
+    struct Args {
+        const rararerud_core::model::Model& model;
+        Duration dt;
+        Duration delta;
+        Now now;
+    };
+    const Args args{*model_, timestep(), delta, now};
+    // One captured reference: the std::function holds it without allocating.
+    instances.for_each_mut([&args](std::size_t, SceneInstance& instance) { instance.tick(args.model, args.dt, args.delta, args.now); });
 }
 
 void RarareRud::step() {

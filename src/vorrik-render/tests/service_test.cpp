@@ -2,9 +2,13 @@
 
 #include <vorrik_render/asset/asset_set.hpp>
 #include <vorrik_render/asset/id_asset_map.hpp>
+#include <vorrik_render/input/input.hpp>
 #include <vorrik_render/service/render_delegate.hpp>
 
 #include <zirivirid/app/zirivirid.hpp>
+
+#include <render_toolkit/ui/profiler/profiler_config.hpp>
+#include <tarquen_editor/editor.hpp>
 
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/assets.hpp>
@@ -19,9 +23,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace vorrik_render::testing {
@@ -31,6 +37,19 @@ namespace rp = render_platform::app;
 namespace rr = render_platform::render;
 using vorrik_log::testing::LogCapture;
 
+
+using Groups = std::vector<std::pair<std::string, std::set<std::string>>>;
+
+/// The service's profiler groups (name and metrics), none without a configuration.
+Groups profiler_groups(client::RenderApp& app) {
+    return probe<Groups>(app, [](rp::World& world) {
+        Groups groups;
+        if (const auto* config = world.get_resource<render_toolkit::ui::profiler::ProfilerConfig>()) {
+            for (const auto& group : config->groups) groups.emplace_back(group.name, group.metrics);
+        }
+        return groups;
+    });
+}
 
 TEST(RenderService, StopsOnRequestWithExitCode130) {
     auto [request_tx, request_rx] = render_platform::app::channel::bounded<msg::ClientRequest>(2);
@@ -50,6 +69,7 @@ TEST(RenderService, AHeadlessServiceAppliesFramesAndStops) {
     const LogCapture log("vorrik_render::platform::desktop");
     auto app = real_headless();
     EXPECT_TRUE(probe<bool>(app, [](rp::World& world) { return world.contains_resource<asset::ImageIdMap>(); }));
+    EXPECT_EQ(profiler_groups(app), Groups{}) << "no profiler without a window";
     app.close();
     EXPECT_TRUE(app.is_finished());
     EXPECT_EQ(log.messages(), (std::vector<std::string>{"Stopping render app...", "Render app stopped."}));
@@ -142,6 +162,34 @@ TEST(RenderService, AWindowedServiceOpensItsWindowAndEndsWhenItIsClosed) {
     x11.request_close(window);
     EXPECT_TRUE(syncs_until_closed(app));
     EXPECT_TRUE(app.is_finished());
+}
+
+TEST(RenderService, AWindowedServiceSetsUpItsProfilerAndSendsTheEditorsInspectorEventsEveryFrame) {
+    test_support::x11::process_display();
+    test_support::x11::X11Session x11;
+    vorrik_utils::testing::ScratchDirectory data_home;
+    const test_support::ScopedEnvironmentVariable redirect("XDG_DATA_HOME", data_home.path().string());
+    auto app = real_service(options::AppOptions{});
+    EXPECT_EQ(profiler_groups(app), (Groups{{"Perf1", {"fps"}}, {"Perf2", {"frame_time"}}, {"Perf3", {"render_req/frame"}}}));
+    EXPECT_TRUE(probe<bool>(app, [](rp::World& world) {
+        tarquen_editor::Editor editor;
+        editor.inspector_events.clicked = {7};
+        editor.inspector_events.toggled = {{3, true}};
+        world.insert_resource(std::move(editor));
+        return true;
+    }));
+    // Unchanged events still come every frame: each sync gathers them again.
+    for (int sync = 0; sync < 2; ++sync) {
+        bool seen = false;
+        for (int i = 0; i < 200 && !seen; ++i) {
+            app.sync_inner({}, false);
+            seen = app.states().expect_mut<input::Input>().ctrl_events.clicked.contains(7);
+            if (!seen) std::this_thread::sleep_for(5ms);
+        }
+        EXPECT_TRUE(seen) << sync;
+        EXPECT_EQ(app.states().expect_mut<input::Input>().inspector_state.toggles, (std::unordered_map<std::uint64_t, bool>{{3, true}}));
+    }
+    app.close();
 }
 
 /// The first pixel of the service's image for client image `id`, or -1.

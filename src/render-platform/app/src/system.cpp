@@ -4,9 +4,9 @@
 
 namespace render_platform::app {
 
-void System::report_invalid(const std::string& error) {
+void System::report_invalid(const ParamError& error) {
     if (std::exchange(meta_.reported_invalid, true)) return;
-    vorrik_log::error(kLogTarget, "{}: {}", meta_.name, error);
+    vorrik_log::error(kLogTarget, "{}: {}", meta_.name, error.describe());
 }
 
 }  // namespace render_platform::app

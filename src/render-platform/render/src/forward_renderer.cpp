@@ -2,6 +2,7 @@
 
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/camera_settings.hpp>
+#include <render_platform/render/color.hpp>
 #include <render_platform/render/extended_material.hpp>
 #include <render_platform/render/gizmos.hpp>
 #include <render_platform/render/render_device.hpp>
@@ -35,11 +36,6 @@ std::span<const std::byte> bytes_of(const T& value) {
 }
 
 void put(float* out, const Eigen::Vector4f& v) { std::memcpy(out, v.data(), 4 * sizeof(float)); }
-
-float srgb_encode(float c) {
-    c = std::clamp(c, 0.0f, 1.0f);
-    return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
-}
 
 // The shader encodes colour itself where the target stores plain unorm bytes.
 bool encodes_in_shader(gpu::Format format) { return format == gpu::Format::rgba8_unorm; }
@@ -321,6 +317,7 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
         item.record = draw;
         item.distance = (transform.translation() - view.world_position).norm();
         item.blend = blend;
+        item.gathered = items_.size();
         items_.push_back(item);
     };
     if (meshes != nullptr && materials != nullptr) {
@@ -340,9 +337,11 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
     prepared.item_count = items_.size() - prepared.first_item;
     // Opaque near to far, so that depth testing spares hidden fragments the
     // shading; then blended far to near.
-    std::stable_sort(items_.begin() + static_cast<std::ptrdiff_t>(prepared.first_item), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+    // Ties keep gathering order, without the buffer a stable sort takes.
+    std::sort(items_.begin() + static_cast<std::ptrdiff_t>(prepared.first_item), items_.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.blend != b.blend) return !a.blend;
-        return a.blend ? a.distance > b.distance : a.distance < b.distance;
+        if (a.distance != b.distance) return a.blend ? a.distance > b.distance : a.distance < b.distance;
+        return a.gathered < b.gathered;
     });
     for (std::size_t i = prepared.first_item; i < items_.size(); ++i) draw_records_.push_back(items_[i].record);
     if (line_count_ > 0) prepared.lines = pipeline({format, PipelineKind::line, true, false, 0, false, Phasing::none});

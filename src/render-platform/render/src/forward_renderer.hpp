@@ -67,6 +67,8 @@ private:
         VkDescriptorSet material;
         float distance;
         bool blend;
+        /// Position in the frame's gathering, which breaks sorting ties.
+        std::size_t gathered;
         GpuDraw record;
     };
     struct PreparedView {

@@ -20,6 +20,14 @@ const app::Handle<Image>* resolve_target(const RenderTarget& target, const Windo
     return nullptr;
 }
 
+std::optional<std::array<std::uint32_t, 2>> target_size(const app::World& world, const RenderTarget& target) {
+    const auto* images = world.get_resource<app::Assets<Image>>();
+    const app::Handle<Image>* handle = resolve_target(target, world.get_resource<WindowImage>());
+    const Image* image = images != nullptr && handle != nullptr ? images->get(*handle) : nullptr;
+    if (image == nullptr) return std::nullopt;
+    return std::array<std::uint32_t, 2>{image->width, image->height};
+}
+
 void extract_views(app::World& world, std::vector<ExtractedView>& views) {
     views.clear();
     const auto* images = world.get_resource<app::Assets<Image>>();
@@ -66,7 +74,10 @@ void extract_views(app::World& world, std::vector<ExtractedView>& views) {
         view.drawn_when_read = when_read != nullptr;
         views.push_back(std::move(view));
     }
-    std::stable_sort(views.begin(), views.end(), [](const ExtractedView& a, const ExtractedView& b) { return a.order < b.order; });
+    // Ties keep entity order (the query's), without the buffer a stable sort takes.
+    std::sort(views.begin(), views.end(), [](const ExtractedView& a, const ExtractedView& b) {
+        return a.order != b.order ? a.order < b.order : a.entity.index() < b.entity.index();
+    });
 }
 
 }  // namespace render_platform::render

@@ -4,6 +4,7 @@
 
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/camera_settings.hpp>
+#include <render_platform/render/views.hpp>
 
 #include <render_platform/app/query.hpp>
 
@@ -32,15 +33,9 @@ std::optional<app::Entity> system_camera(app::World& world) {
     return found;
 }
 
-/// The camera's physical render-target size; none for a window or no target,
-/// whose size this platform does not know.
+/// The camera's physical target size: its image's, or the window's.
 std::optional<std::array<std::uint32_t, 2>> target_size(const app::World& world, const rr::Camera& camera) {
-    const auto* image_target = std::get_if<rr::ImageTarget>(&camera.target);
-    if (image_target == nullptr) return std::nullopt;
-    const auto* images = world.get_resource<app::Assets<rr::Image>>();
-    const rr::Image* image = images != nullptr ? images->get(image_target->image) : nullptr;
-    if (image == nullptr) return std::nullopt;
-    return std::array<std::uint32_t, 2>{image->width, image->height};
+    return rr::target_size(world, camera.target);
 }
 
 bool has_product(CameraRenderMode mode) noexcept { return mode == CameraRenderMode::Segmentation || mode == CameraRenderMode::Depth; }

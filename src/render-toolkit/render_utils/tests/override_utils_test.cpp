@@ -112,6 +112,31 @@ TEST_F(DisplayModeTest, AResizeRecreatesTheProductsAndKeepsTheMode) {
     EXPECT_EQ(world().get<rr::Msaa>(camera)->samples, 1u);
 }
 
+TEST_F(DisplayModeTest, AWindowCameraTakesTheWindowsSizeAndKeepsItsModeThroughAResize) {
+    const app::Handle<rr::Image> shown = target(40, 20);
+    world().insert_resource(rr::WindowImage{shown});
+    rr::Camera window_camera;
+    window_camera.target = rr::WindowTarget{};
+    const app::Entity camera = world().spawn(std::move(window_camera), rr::Camera3d{}, spawn::camera::SystemCamera{});
+    app.update();
+    apply({0, CameraRenderMode::Segmentation});
+    EXPECT_EQ(status(), (CameraRenderModeStatus{0, CameraRenderMode::Segmentation}));
+    ASSERT_NE(world().get<OverridePass>(camera), nullptr);
+    ASSERT_TRUE(pass(camera).target.has_value());
+    EXPECT_EQ(pass(camera).size, (std::array<std::uint32_t, 2>{40, 20}));
+    // As the window shell does on a resize: the window's image in place at its new size.
+    world().resource_mut<app::Assets<rr::Image>>()->insert(shown.id(), rr::Image::target(80, 60));
+    app.update();
+    ASSERT_TRUE(pass(camera).target.has_value());
+    const rr::Image* product = image(*pass(camera).target);
+    EXPECT_EQ(product->width, 80u);
+    EXPECT_EQ(product->height, 60u);
+    EXPECT_EQ(pass(camera).size, (std::array<std::uint32_t, 2>{80, 60}));
+    EXPECT_EQ(product->format, rr::TextureFormat::r32_uint);
+    EXPECT_EQ(*world().get<CameraRenderMode>(camera), CameraRenderMode::Segmentation);
+    EXPECT_EQ(world().get<ViewResolveKey>(camera)->value, 0);
+}
+
 TEST_F(DisplayModeTest, ARenderWorldResetSetsOnlyTheStatus) {
     const app::Entity camera = spawn_system_camera(16, 16);
     app.update();

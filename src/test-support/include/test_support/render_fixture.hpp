@@ -5,6 +5,7 @@
 // drawing into small image targets, read back through screenshots.
 
 #include <render_platform/render/camera.hpp>
+#include <render_platform/render/color.hpp>
 #include <render_platform/render/image.hpp>
 #include <render_platform/render/light.hpp>
 #include <render_platform/render/material.hpp>
@@ -104,9 +105,7 @@ inline Rgba pixel(const Image& image, std::uint32_t x, std::uint32_t y) {
 }
 
 inline std::uint8_t srgb_byte(float linear) {
-    const float c = std::clamp(linear, 0.0f, 1.0f);
-    const float encoded = c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
-    return static_cast<std::uint8_t>(std::lround(encoded * 255.0f));
+    return static_cast<std::uint8_t>(std::lround(srgb_encode(linear) * 255.0f));
 }
 
 inline app::Transform looking(const Eigen::Vector3f& from, const Eigen::Vector3f& forward) {

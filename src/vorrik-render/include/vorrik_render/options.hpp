@@ -5,6 +5,7 @@
 
 #include <vorrik_render/command.hpp>
 
+#include <tarquen_editor/layout.hpp>
 #include <vorrik_log/facade/level.hpp>
 
 #include <array>
@@ -16,6 +17,8 @@ namespace vorrik_render::options {
 struct AppOptions {
     vorrik_log::facade::Level log_level = vorrik_log::facade::Level::warn;
     std::optional<std::uint32_t> fps;
+    /// The window's layout; none gives the service's default render layout.
+    std::optional<tarquen_editor::layout::ViewerLayout> layout;
     bool headless = false;
     /// The "Scenes" and "Gizmos" views are shown.
     bool left_panel_vis = false;

@@ -13,6 +13,8 @@
 #include <render_platform/app/query.hpp>
 #include <render_platform/app/transform.hpp>
 
+#include <tarquen_editor/editor.hpp>
+
 namespace vorrik_render::input {
 
 namespace rp = render_platform::app;
@@ -47,8 +49,13 @@ void send_window_input(rp::World& world, rp::channel::Sender<msg::EventPtr>& eve
     const render_platform::window::WindowInput& input = primary->window().input();
     (void)events.send(std::make_unique<service::KeyboardInputUpdate>(input.keys));
     (void)events.send(std::make_unique<service::MouseButtonInputUpdate>(input.buttons));
-    if (!input.buttons.just_pressed().contains(MouseButton::of(MouseButton::Kind::Left))) return;
-    if (std::optional<MouseRay> ray = window_mouse_ray(world, input.cursor)) (void)events.send(std::make_unique<service::MouseRayUpdate>(*ray));
+    if (input.buttons.just_pressed().contains(MouseButton::of(MouseButton::Kind::Left))) {
+        if (std::optional<MouseRay> ray = window_mouse_ray(world, input.cursor)) (void)events.send(std::make_unique<service::MouseRayUpdate>(*ray));
+    }
+    // The editor's resource comes with its GUI.
+    if (const auto* editor = world.get_resource<tarquen_editor::Editor>()) {
+        (void)events.send(std::make_unique<service::InspectorUpdate>(editor->inspector_events));
+    }
 }
 
 }  // namespace vorrik_render::input

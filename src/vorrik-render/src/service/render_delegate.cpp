@@ -4,6 +4,7 @@
 #include <vorrik_render/camera/camera_commands.hpp>
 #include <vorrik_render/capture/sync_captures.hpp>
 #include <vorrik_render/input/window_input.hpp>
+#include <vorrik_render/service/render_layout.hpp>
 #include <vorrik_render/transform/pose_sync.hpp>
 
 #include <zirivirid/app/zirivirid.hpp>
@@ -14,11 +15,13 @@
 #include <render_platform/app/commands.hpp>
 #include <render_platform/app/diagnostics.hpp>
 #include <render_platform/app/frame_time_diagnostics.hpp>
+#include <render_platform/app/system.hpp>
 #include <render_platform/render/render_diagnostics.hpp>
 
 #include <tarquen_profiler/custom_metrics.hpp>
 
 #include <vorrik_log/log.hpp>
+#include <vorrik_utils/error.hpp>
 
 #include <utility>
 
@@ -31,6 +34,7 @@ zirivirid::app::AppSettings render_settings(const options::AppOptions& options) 
     settings.title = "VorrikRender";
     settings.log_level = options.log_level;
     settings.fps = options.fps;
+    settings.layout = options.layout ? *options.layout : default_render_layout(options.left_panel_vis);
     settings.headless = options.headless;
     settings.run_on_any_thread = true;
     settings.disable_file_drop = true;
@@ -74,7 +78,20 @@ void RenderDelegate::configure_app(rp::App& app) {
     }));
 }
 
-void RenderDelegate::setup(rp::World&) {}
+render_toolkit::ui::profiler::ProfilerConfig render_profiler_config() {
+    render_toolkit::ui::profiler::ProfilerConfig config;
+    config.groups = {{"Perf1", {"fps"}}, {"Perf2", {"frame_time"}}, {"Perf3", {"render_req/frame"}}};
+    return config;
+}
+
+void setup_profiler(rp::Commands commands) { commands.insert_resource(render_profiler_config()); }
+
+void RenderDelegate::setup(rp::World& world) {
+    if (headless_) return;
+    const rp::BoxedSystem system = rp::into_system("vorrik_render::service::setup_profiler", setup_profiler);
+    if (!system->run(world)) vorrik_utils::panic("Failed to run setup_profiler");
+    system->apply_deferred(world);
+}
 
 void RenderDelegate::on_scene_spawned(zirivirid::app::SceneSpawnedContext& context) {
     rp::World& world = context.world;

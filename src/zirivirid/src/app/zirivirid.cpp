@@ -4,6 +4,7 @@
 #include <zirivirid/event.hpp>
 #include <zirivirid/multibody_plugins.hpp>
 #include <zirivirid/native_window/native_window.hpp>
+#include <zirivirid/widget/ui_plugin.hpp>
 
 #include "logging.hpp"
 
@@ -90,7 +91,9 @@ std::unique_ptr<rp::App> ZiriviRid::build() && {
     // Headless, the cameras draw into images; windowed, the window shell adds
     // the renderer on a device that presents to the window.
     if (settings.headless) app->add_plugins(render_platform::render::RenderPlugin());
-    else app->add_plugins(native_window::NativeWindowIntegrationPlugin(), window_plugin(settings), render_platform::window::GuiPlugin());
+    else
+        app->add_plugins(native_window::NativeWindowIntegrationPlugin(), window_plugin(settings), render_platform::window::GuiPlugin(),
+                         widget::UiPlugin());
     app->add_plugins(MultibodyPlugins::from_settings(settings));
     // The environment lighting first among the render features.
     app->add_plugins(render_toolkit::simple_env::SimpleEnvPlugin());

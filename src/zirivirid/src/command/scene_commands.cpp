@@ -13,6 +13,7 @@
 #include <render_platform/app/commands.hpp>
 #include <render_platform/app/query.hpp>
 #include <render_platform/render/image.hpp>
+#include <render_platform/window/window_plugin.hpp>
 #include <render_toolkit/scene/scene_meta.hpp>
 #include <render_toolkit/ssgi/screen_space_global_illumination.hpp>
 #include <render_toolkit/visual/visual_config.hpp>
@@ -20,6 +21,8 @@
 #include <vorrik_log/log.hpp>
 #include <vorrik_utils/type_key.hpp>
 
+#include <algorithm>
+#include <array>
 #include <exception>
 
 namespace zirivirid::command {
@@ -40,6 +43,14 @@ rp::Mut<T> field(rp::World& world, std::string_view name) {
     return value;
 }
 
+/// The primary window's physical size, each side at least 1; none headless.
+std::optional<scene::WindowSize> primary_window_size(const rp::World& world) {
+    const auto* primary = world.get_resource<render_platform::window::PrimaryWindow>();
+    if (primary == nullptr) return std::nullopt;
+    const std::array<std::uint32_t, 2> size = primary->window().framebuffer_size();
+    return scene::WindowSize{std::max(size[0], 1u), std::max(size[1], 1u)};
+}
+
 }  // namespace
 
 void SpawnSceneFromFile::apply(rp::World& world) {
@@ -48,9 +59,12 @@ void SpawnSceneFromFile::apply(rp::World& world) {
 
 void SpawnSceneFromModel::apply(rp::World& world) {
     io::SceneLoadingSettings chosen = settings.value_or(io::SceneLoadingSettings{});
-    // Headless: there is no primary window to size the effects by.
-    const std::optional<scene::WindowSize> window;
-    vorrik_log::info(kLogTarget, "primary window size at scene load: None");
+    const std::optional<scene::WindowSize> window = primary_window_size(world);
+    if (window) {
+        vorrik_log::info(kLogTarget, "primary window size at scene load: Some(({}, {}))", window->first, window->second);
+    } else {
+        vorrik_log::info(kLogTarget, "primary window size at scene load: None");
+    }
 
     rp::Mut<RarareRud> sim = field<RarareRud>(world, "sim");
     const rp::AssetServer& asset_server = field<rp::AssetServer>(world, "asset_server").read();

@@ -10,6 +10,9 @@
 #include <zirivirid/app/delegate.hpp>
 #include <zirivirid/app/settings.hpp>
 
+#include <render_platform/app/commands.hpp>
+#include <render_toolkit/ui/profiler/profiler_config.hpp>
+
 #include <cstddef>
 #include <memory>
 
@@ -28,6 +31,14 @@ inline constexpr std::size_t kDiagnosticsHistory = 120;
 /// A marker: the exported GPU buffers went to the client.
 struct ReadExportGpuBuffer {};
 
+/// The profiler groups the windowed service sets up: "Perf1" ("fps"),
+/// "Perf2" ("frame_time"), "Perf3" ("render_req/frame").
+render_toolkit::ui::profiler::ProfilerConfig render_profiler_config();
+
+/// Queues the insertion of `render_profiler_config()`, replacing any earlier
+/// configuration (a one-shot system, run by the delegate's `setup`).
+void setup_profiler(render_platform::app::Commands commands);
+
 /// The application settings of a render service.
 zirivirid::app::AppSettings render_settings(const options::AppOptions& options);
 
@@ -37,6 +48,8 @@ public:
                    std::shared_ptr<platform::ThreadOutcome> outcome);
 
     void configure_app(render_platform::app::App& app) override;
+    /// Windowed, runs `setup_profiler` once; a failed run is fatal
+    /// ("Failed to run setup_profiler").
     void setup(render_platform::app::World& world) override;
     void on_scene_spawned(zirivirid::app::SceneSpawnedContext& context) override;
     /// Takes at most one request, hands the export buffers over once and

@@ -3,6 +3,7 @@
 // What the shell configures before its loop starts.
 
 #include <rararerud_core/model/model.hpp>
+#include <tarquen_editor/layout.hpp>
 #include <vorrik_log/facade/level.hpp>
 
 #include <cstdint>
@@ -36,6 +37,8 @@ struct AppSettings {
     /// The base level handed to the logging front end before anything else.
     vorrik_log::facade::Level log_level = vorrik_log::facade::Level::info;
     std::string title = "Vorrik Sim 0.10.0";
+    /// The editor GUI's window layout; none lets the editor choose.
+    std::optional<tarquen_editor::layout::ViewerLayout> layout;
     /// Frame rate of the headless loop; none (or 0) paces it at 0.00001 s.
     std::optional<std::uint32_t> fps;
     bool editor_toolbar = true;

@@ -55,9 +55,9 @@ public:
             meta_.last_run = world.change_tick().minus(Tick::kMaxChangeAge);
             states_.emplace(world, meta_);
         }
-        if (std::optional<std::string> error = states_->validate(world)) {
+        if (std::optional<ParamError> error = states_->validate(world)) {
             if (!std::exchange(meta_.reported_invalid, true)) {
-                vorrik_log::error(kLogTarget, "{}: {}", meta_.name, *error);
+                vorrik_log::error(kLogTarget, "{}: {}", meta_.name, error->describe());
             }
             return;
         }

@@ -49,7 +49,7 @@ protected:
     }
 
     /// Logs a failed validation the first time only.
-    void report_invalid(const std::string& error);
+    void report_invalid(const ParamError& error);
 
     /// Stamps the run and keeps its tick as the last run, also on unwinding.
     class RunTicks {
@@ -105,7 +105,7 @@ public:
     std::optional<bool> run(World& world) override {
         initialize_ticks(world);
         if (!states_) states_.emplace(world, meta_);
-        if (std::optional<std::string> error = states_->validate(world)) {
+        if (std::optional<ParamError> error = states_->validate(world)) {
             report_invalid(*error);
             return std::nullopt;
         }

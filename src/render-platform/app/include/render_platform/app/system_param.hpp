@@ -69,9 +69,24 @@ namespace param_detail {
 struct NoState {};
 
 template <class T>
-std::optional<std::string> require_resource(const World& world) {
-    if (world.contains_resource<T>()) return std::nullopt;
+std::string missing_resource_text() {
     return std::string(MissingResource(vorrik_utils::type_name<T>()).what());
+}
+
+}  // namespace param_detail
+
+/// A parameter that failed validation. Its text is made only when it is
+/// reported, so a system skipped every frame allocates nothing.
+struct ParamError {
+    std::string (*describe)();
+};
+
+namespace param_detail {
+
+template <class T>
+std::optional<ParamError> require_resource(const World& world) {
+    if (world.contains_resource<T>()) return std::nullopt;
+    return ParamError{&missing_resource_text<T>};
 }
 
 }  // namespace param_detail
@@ -80,7 +95,7 @@ template <class T>
 struct SystemParam<Res<T>> {
     using State = param_detail::NoState;
     static State init(World&, SystemMeta&) { return {}; }
-    static std::optional<std::string> validate(State&, World& world) { return param_detail::require_resource<T>(world); }
+    static std::optional<ParamError> validate(State&, World& world) { return param_detail::require_resource<T>(world); }
     static Res<T> fetch(State&, World& world, SystemTicks ticks) {
         ResourceCell<T>* cell = world.resource_cell<T>();
         return Res<T>(&cell->value, &cell->ticks, ticks);
@@ -92,7 +107,7 @@ template <class T>
 struct SystemParam<ResMut<T>> {
     using State = param_detail::NoState;
     static State init(World&, SystemMeta&) { return {}; }
-    static std::optional<std::string> validate(State&, World& world) { return param_detail::require_resource<T>(world); }
+    static std::optional<ParamError> validate(State&, World& world) { return param_detail::require_resource<T>(world); }
     static ResMut<T> fetch(State&, World& world, SystemTicks ticks) {
         ResourceCell<T>* cell = world.resource_cell<T>();
         return ResMut<T>(&cell->value, &cell->ticks, ticks);
@@ -105,7 +120,7 @@ struct SystemParam<std::optional<R>> {
     using Inner = SystemParam<R>;
     using State = typename Inner::State;
     static State init(World& world, SystemMeta& meta) { return Inner::init(world, meta); }
-    static std::optional<std::string> validate(State&, World&) { return std::nullopt; }
+    static std::optional<ParamError> validate(State&, World&) { return std::nullopt; }
     static std::optional<R> fetch(State& state, World& world, SystemTicks ticks) {
         if (Inner::validate(state, world)) return std::nullopt;
         return Inner::fetch(state, world, ticks);
@@ -117,7 +132,7 @@ template <class... Terms>
 struct SystemParam<Query<Terms...>> {
     using State = param_detail::NoState;
     static State init(World&, SystemMeta&) { return {}; }
-    static std::optional<std::string> validate(State&, World&) { return std::nullopt; }
+    static std::optional<ParamError> validate(State&, World&) { return std::nullopt; }
     static Query<Terms...> fetch(State&, World& world, SystemTicks ticks) { return Query<Terms...>(world, ticks); }
     static void apply(State&, World&) {}
 };
@@ -126,7 +141,7 @@ template <>
 struct SystemParam<Commands> {
     using State = CommandQueue;
     static State init(World&, SystemMeta&) { return {}; }
-    static std::optional<std::string> validate(State&, World&) { return std::nullopt; }
+    static std::optional<ParamError> validate(State&, World&) { return std::nullopt; }
     static Commands fetch(State& queue, World& world, SystemTicks) { return Commands(queue, world); }
     static void apply(State& queue, World& world) {
         if (!queue.empty()) world.apply_commands(queue);
@@ -139,7 +154,7 @@ struct SystemParam<EventReader<E>> {
         std::uint64_t cursor = 0;
     };
     static State init(World&, SystemMeta&) { return {}; }
-    static std::optional<std::string> validate(State&, World& world) {
+    static std::optional<ParamError> validate(State&, World& world) {
         return param_detail::require_resource<Events<E>>(world);
     }
     static EventReader<E> fetch(State& state, World& world, SystemTicks) {
@@ -152,7 +167,7 @@ template <class E>
 struct SystemParam<EventWriter<E>> {
     using State = param_detail::NoState;
     static State init(World&, SystemMeta&) { return {}; }
-    static std::optional<std::string> validate(State&, World& world) {
+    static std::optional<ParamError> validate(State&, World& world) {
         return param_detail::require_resource<Events<E>>(world);
     }
     static EventWriter<E> fetch(State&, World& world, SystemTicks) {
@@ -167,7 +182,7 @@ struct SystemParam<Local<T>> {
         T value{};
     };
     static State init(World&, SystemMeta&) { return {}; }
-    static std::optional<std::string> validate(State&, World&) { return std::nullopt; }
+    static std::optional<ParamError> validate(State&, World&) { return std::nullopt; }
     static Local<T> fetch(State& state, World&, SystemTicks) { return Local<T>(state.value); }
     static void apply(State&, World&) {}
 };
@@ -178,8 +193,8 @@ class ParamStates {
 public:
     ParamStates([[maybe_unused]] World& world, [[maybe_unused]] SystemMeta& meta) : states_(SystemParam<Ps>::init(world, meta)...) {}
 
-    /// The first failing validation's text, or nothing.
-    std::optional<std::string> validate(World& world) {
+    /// The first failing validation, or nothing.
+    std::optional<ParamError> validate(World& world) {
         return validate_from<0>(world);
     }
 
@@ -194,12 +209,12 @@ public:
 
 private:
     template <std::size_t I>
-    std::optional<std::string> validate_from(World& world) {
+    std::optional<ParamError> validate_from(World& world) {
         if constexpr (I == sizeof...(Ps)) {
             return std::nullopt;
         } else {
             using P = std::tuple_element_t<I, std::tuple<Ps...>>;
-            if (std::optional<std::string> error = SystemParam<P>::validate(std::get<I>(states_), world)) return error;
+            if (std::optional<ParamError> error = SystemParam<P>::validate(std::get<I>(states_), world)) return error;
             return validate_from<I + 1>(world);
         }
     }

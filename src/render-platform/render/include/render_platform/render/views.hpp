@@ -12,7 +12,9 @@
 
 #include <Eigen/Core>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace render_platform::render {
@@ -41,6 +43,10 @@ struct ExtractedView {
 /// The image a target draws into: an image target's, or the window's while a
 /// `WindowImage` exists; none otherwise.
 const app::Handle<Image>* resolve_target(const RenderTarget& target, const WindowImage* window) noexcept;
+
+/// The physical size of the image a target draws into (the window's for a
+/// window target); none when there is no such image.
+std::optional<std::array<std::uint32_t, 2>> target_size(const app::World& world, const RenderTarget& target);
 
 /// The active cameras whose target resolves to an image of the store, in
 /// increasing order (ties in entity order). Fits each projection to its

@@ -1,0 +1,42 @@
+#include <vorrik_render/service/render_layout.hpp>
+
+#include <tarquen_editor/viewport.hpp>
+
+#include <string>
+#include <utility>
+
+namespace vorrik_render::service {
+
+namespace {
+
+namespace layout = tarquen_editor::layout;
+namespace view = tarquen_editor::view;
+namespace viewport = tarquen_editor::viewport;
+
+layout::ViewerLayout leaf(std::string title, std::string_view identity, view::ViewComponents components) {
+    return layout::ViewerLayout::view(
+        layout::ViewDeclaration{std::move(title), view::ViewIdentity(identity), view::ViewId::next(), std::move(components)});
+}
+
+layout::ViewerLayout side_panel(std::string title, std::string_view identity, bool visible) {
+    view::ViewComponents components;
+    components.insert(view::ViewVisibility{visible});
+    return leaf(std::move(title), identity, std::move(components));
+}
+
+}  // namespace
+
+layout::ViewerLayout default_render_layout(bool left_panel_vis) {
+    layout::ViewerLayout scenes = side_panel("Scenes", kScenesViewIdentity, left_panel_vis);
+    layout::ViewerLayout gizmos = side_panel("Gizmos", kGizmosViewIdentity, left_panel_vis);
+    view::ViewComponents shown;
+    shown.insert(viewport::ViewportState{});
+    shown.insert(viewport::ViewportCameraBinding{viewport::Unbound{}});
+    shown.insert(viewport::ViewportImageScale{true, true});
+    shown.insert(viewport::ViewportToolbarVisibility{true});
+    layout::ViewerLayout left = layout::ViewerLayout::vertical({layout::ViewerLayout::tabs({std::move(scenes), std::move(gizmos)})});
+    layout::ViewerLayout right = layout::ViewerLayout::vertical({leaf("Viewport", kViewportViewIdentity, std::move(shown))});
+    return layout::ViewerLayout::horizontal({std::move(left), std::move(right)});
+}
+
+}  // namespace vorrik_render::service

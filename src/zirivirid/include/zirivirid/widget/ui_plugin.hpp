@@ -1,0 +1,22 @@
+#pragma once
+
+// The UI nodes drawn over the window (windowed, after the GUI plug-in).
+//
+// PostUpdate, "zirivirid::widget::draw_ui": every `UiNode` whose
+// `UiTargetCamera` (else the `PrimaryGuiContext` camera) draws into the
+// window is laid out against that camera's view of the window (its viewport,
+// else the whole window) and drawn on the GUI's background, under the GUI's
+// windows: a `CameraViewportNode`'s camera image (a GUI image) filling the
+// inside of its border, its border in `BorderColor`, its `UiText`. Nodes on
+// image targets and on missing cameras are not drawn.
+
+#include <render_platform/app/plugin.hpp>
+
+namespace zirivirid::widget {
+
+class UiPlugin final : public render_platform::app::Plugin {
+public:
+    void build(render_platform::app::App& app) override;
+};
+
+}  // namespace zirivirid::widget

@@ -1,0 +1,109 @@
+#include <zirivirid/widget/ui_plugin.hpp>
+
+#include <zirivirid/widget/ui_layout.hpp>
+
+#include <render_platform/app/app.hpp>
+#include <render_platform/render/color.hpp>
+#include <render_platform/render/views.hpp>
+#include <render_platform/window/gui_images.hpp>
+#include <render_platform/window/gui_plugin.hpp>
+
+#include <imgui.h>
+
+#include <cfloat>
+#include <cstdint>
+#include <optional>
+
+namespace zirivirid::widget {
+
+namespace {
+
+namespace rp = render_platform::app;
+namespace rr = render_platform::render;
+namespace rw = render_platform::window;
+
+/// A camera's view of the window in physical pixels.
+struct WindowView {
+    Eigen::Vector2f position;
+    Eigen::Vector2f size;
+};
+
+std::optional<WindowView> window_view(const rp::World& world, rp::Entity camera_entity) {
+    const rr::Camera* camera = world.get<rr::Camera>(camera_entity);
+    if (camera == nullptr || !std::holds_alternative<rr::WindowTarget>(camera->target)) return std::nullopt;
+    const std::optional<std::array<std::uint32_t, 2>> size = rr::target_size(world, camera->target);
+    if (!size) return std::nullopt;
+    if (camera->viewport) {
+        return WindowView{camera->viewport->physical_position.cast<float>(), camera->viewport->physical_size.cast<float>()};
+    }
+    return WindowView{Eigen::Vector2f::Zero(), Eigen::Vector2f(static_cast<float>((*size)[0]), static_cast<float>((*size)[1]))};
+}
+
+/// The image a camera draws into, when it draws into one.
+std::optional<rp::AssetId<rr::Image>> camera_image(const rp::World& world, rp::Entity camera_entity) {
+    const rr::Camera* camera = world.get<rr::Camera>(camera_entity);
+    if (camera == nullptr) return std::nullopt;
+    const auto* target = std::get_if<rr::ImageTarget>(&camera->target);
+    if (target == nullptr) return std::nullopt;
+    return target->image.id();
+}
+
+ImU32 gui_color(const Eigen::Vector4f& linear) {
+    // The GUI's colours are sRGB; the records' are linear.
+    return ImGui::ColorConvertFloat4ToU32(
+        ImVec4(rr::srgb_encode(linear.x()), rr::srgb_encode(linear.y()), rr::srgb_encode(linear.z()), linear.w()));
+}
+
+void draw_ui(rp::World& world) {
+    std::optional<rp::Entity> gui_camera;
+    if (auto single = world.query<rp::Entity, rp::With<rw::PrimaryGuiContext>>().single()) gui_camera = *single;
+    ImDrawList& draw = *ImGui::GetBackgroundDrawList();
+    ImFont* font = ImGui::GetFont();
+    const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+    rp::Mut<rw::GuiImages> gui_images = world.get_resource_mut<rw::GuiImages>();
+    rw::GuiImages* images = gui_images ? &gui_images.bypass_change_detection() : nullptr;
+    for (auto [node, target, text, border_color, shown] :
+         world.query<const UiNode, rp::Opt<const UiTargetCamera>, rp::Opt<const UiText>, rp::Opt<const BorderColor>,
+                     rp::Opt<const CameraViewportNode>>()) {
+        const std::optional<rp::Entity> camera = target != nullptr ? std::optional(target->camera) : gui_camera;
+        if (!camera) continue;
+        const std::optional<WindowView> view = window_view(world, *camera);
+        if (!view) continue;
+        Eigen::Vector2f content = Eigen::Vector2f::Zero();
+        if (text != nullptr) {
+            const ImVec2 measured = font->CalcTextSizeA(text->font_size, FLT_MAX, 0.0f, text->text.c_str());
+            content = {measured.x, measured.y};
+        }
+        const UiBox box = layout_node(node, view->size, content);
+        const float border = resolve_length(node.border, view->size.x(), view->size);
+        const auto at = [&](float x, float y) {
+            return ImVec2((view->position.x() + box.position.x() + x) / scale.x, (view->position.y() + box.position.y() + y) / scale.y);
+        };
+        const float w = box.size.x();
+        const float h = box.size.y();
+        if (shown != nullptr && images != nullptr) {
+            if (const std::optional<rp::AssetId<rr::Image>> image = camera_image(world, shown->camera)) {
+                const auto id = static_cast<std::uintptr_t>(images->texture_id(*image));
+                draw.AddImage(reinterpret_cast<ImTextureID>(id), at(border, border), at(w - border, h - border));
+            }
+        }
+        if (border > 0.0f && border_color != nullptr) {
+            const ImU32 color = gui_color(border_color->color);
+            draw.AddRectFilled(at(0, 0), at(w, border), color);
+            draw.AddRectFilled(at(0, h - border), at(w, h), color);
+            draw.AddRectFilled(at(0, border), at(border, h - border), color);
+            draw.AddRectFilled(at(w - border, border), at(w, h - border), color);
+        }
+        if (text != nullptr) {
+            draw.AddText(font, text->font_size / scale.y, at(border, border), IM_COL32_WHITE, text->text.c_str());
+        }
+    }
+}
+
+}  // namespace
+
+void UiPlugin::build(rp::App& app) {
+    app.add_systems(rp::PostUpdate{}, rp::system("zirivirid::widget::draw_ui", draw_ui));
+}
+
+}  // namespace zirivirid::widget

@@ -1,0 +1,115 @@
+#include "shell_fixture.hpp"
+
+#include <zirivirid/widget/ui.hpp>
+
+#include <render_platform/app/transform.hpp>
+#include <render_platform/window/gui_plugin.hpp>
+#include <test_support/environment_variable.hpp>
+#include <test_support/scratch_directory.hpp>
+#include <test_support/x11/x11_session.hpp>
+#include <test_support/x11/xvfb.hpp>
+
+#include <imgui.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace zirivirid::widget {
+namespace {
+
+namespace rp = render_platform::app;
+namespace rr = render_platform::render;
+using testing::Rgb;
+
+UiVal px(float v) { return {UiVal::Unit::Px, v}; }
+
+struct Box {
+    int x0, y0, x1, y1;  // half-open
+    bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+Rgb at(const test_support::x11::RootCapture& screen, int x, int y) {
+    const std::uint8_t* p = screen.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+    return {p[0], p[1], p[2]};
+}
+
+/// The screen once it shows `expected` at (x, y) after a frame, or after many frames.
+test_support::x11::RootCapture shown(rp::App& shell, test_support::x11::X11Session& x11, int width, int height, int x, int y,
+                                     const Rgb& expected) {
+    test_support::x11::RootCapture screen;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        shell.update();
+        screen = x11.capture(0, 0, width, height);
+        if (at(screen, x, y) == expected) break;
+    }
+    return screen;
+}
+
+TEST(UiDraw, ACameraViewportNodeShowsItsCameraInsideItsWhiteBorderAndATextNodeItsGlyphsInItsRectangle) {
+    test_support::x11::process_display();
+    vorrik_utils::testing::ScratchDirectory data_home;
+    const test_support::ScopedEnvironmentVariable redirect("XDG_DATA_HOME", data_home.path().string());
+    test_support::x11::X11Session x11;
+    constexpr int kWidth = 128;
+    constexpr int kHeight = 96;
+    const Rgb blue{0, 0, 255};
+    const Rgb white{255, 255, 255};
+    app::AppSettings settings;
+    settings.continuous_update = true;
+    std::unique_ptr<rp::App> shell = testing::sphere_app(std::move(settings), rararerud::plugins::camera::WindowTarget{});
+    testing::resize_window(*shell, kWidth, kHeight);
+    const test_support::x11::RootCapture before = shown(*shell, x11, kWidth, kHeight, 0, 0, blue);
+
+    rp::World& world = shell->world();
+    auto gui = world.query<rp::Entity, rp::With<render_platform::window::PrimaryGuiContext>>().single();
+    ASSERT_TRUE(gui);
+    const rp::Entity gui_camera = *gui;
+    // Unequal sides and offsets, so a swapped axis shows.
+    const Box viewport{10, 6, 56, 36};
+    const Box inner{viewport.x0 + 5, viewport.y0 + 5, viewport.x1 - 5, viewport.y1 - 5};
+    // The shown camera clears its image, the node's inside, to green.
+    rr::Camera sensor;
+    sensor.target = rr::ImageTarget{world.resource_mut<rp::Assets<rr::Image>>()->add(
+        rr::Image::target(static_cast<std::uint32_t>(inner.x1 - inner.x0), static_cast<std::uint32_t>(inner.y1 - inner.y0)))};
+    sensor.clear_color = rr::ClearColorCustom{Eigen::Vector4f(0, 1, 0, 1)};
+    // Behind the sphere, looking away from it: only the clear colour.
+    const rp::Entity shown_camera = world.spawn(std::move(sensor), rr::Camera3d{}, rp::Transform::from_xyz(0, 0, -3));
+    world.spawn(UiNode{{px(10), {}, px(6), {}, px(46), px(30)}, px(5)}, BorderColor{Eigen::Vector4f::Ones()},
+                CameraViewportNode{shown_camera}, UiTargetCamera{gui_camera});
+    const UiText text{"Mj", 26.0f};
+    world.spawn(UiNode{{px(70), {}, {}, px(8), {}, {}}, {}}, text, UiTargetCamera{gui_camera});
+    const Rgb green{0, 255, 0};
+    const test_support::x11::RootCapture after = shown(*shell, x11, kWidth, kHeight, inner.x0, inner.y0, green);
+    const ImVec2 measured = ImGui::GetFont()->CalcTextSizeA(text.font_size, FLT_MAX, 0.0f, text.text.c_str());
+    const Box glyphs{70, kHeight - 8 - static_cast<int>(std::ceil(measured.y)), 70 + static_cast<int>(std::ceil(measured.x)), kHeight - 8};
+
+    int glyph_pixels = 0;
+    Box inked{kWidth, kHeight, 0, 0};  // the changed pixels' bounds
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb now = at(after, x, y);
+            const bool changed = now != at(before, x, y);
+            if (inner.contains(x, y)) {
+                ASSERT_EQ(now, green) << "the shown camera's image at " << x << ", " << y;
+            } else if (viewport.contains(x, y)) {
+                ASSERT_EQ(now, white) << "the border at " << x << ", " << y;
+            } else if (glyphs.contains(x, y)) {
+                if (!changed) continue;
+                ++glyph_pixels;
+                inked = {std::min(inked.x0, x), std::min(inked.y0, y), std::max(inked.x1, x + 1), std::max(inked.y1, y + 1)};
+            } else {
+                ASSERT_FALSE(changed) << "nothing drawn outside the nodes at " << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_GT(glyph_pixels, 40);
+    // "M" starts at the rectangle's left and "j" descends to its bottom.
+    EXPECT_LE(inked.x0, glyphs.x0 + 2);
+    EXPECT_GE(inked.y1, glyphs.y1 - 2);
+}
+
+}  // namespace
+}  // namespace zirivirid::widget
