@@ -21,6 +21,7 @@ constexpr Srgba kCardColor{0.03f, 0.05f, 0.06f, 0.88f};
 constexpr Srgba kTrackColor{0.17f, 0.21f, 0.24f, 0.95f};
 constexpr Srgba kMessageColor{0.72f, 0.76f, 0.79f, 1.0f};
 constexpr float kCardRounding = 6.0f;
+constexpr float kTitleGap = 6.0f;
 /// The drop shadow: offset downwards, its blur made of rings that together
 /// reach the shadow's alpha under the card.
 constexpr float kShadowOffset = 8.0f;
@@ -70,20 +71,27 @@ void draw_progress_overlay(rp::World& world) {
     const ImVec2 card_min = corner(layout.card.position);
     const ImVec2 card_max = corner(layout.card.position + layout.card.size);
     draw.AddRectFilled(card_min, card_max, color(kCardColor), kCardRounding);
-    draw.PushClipRect(card_min, card_max, true);
     const ImVec2 track_min = corner(layout.track.position);
-    draw.AddRectFilled(track_min, corner(layout.track.position + layout.track.size), color(kTrackColor));
+    const ImVec2 track_max = corner(layout.track.position + layout.track.size);
+    // The texts stay within the card's inner padding, as wide as the bar.
+    draw.PushClipRect(ImVec2(track_min.x, card_min.y), ImVec2(track_max.x, card_max.y), true);
+    draw.AddRectFilled(track_min, track_max, color(kTrackColor));
     if (const auto* fill = first_part<SceneSwitchProgressFill, ProgressFill>(world)) {
         const float width = layout.track.size.x() * std::clamp(fill->width_percent, 0.0f, 100.0f) / 100.0f;
         if (width > 0.0f) {
             draw.AddRectFilled(track_min, ImVec2(track_min.x + width, track_min.y + layout.track.size.y()), color(fill->color));
         }
     }
-    draw_text(draw, first_part<SceneSwitchProgressTitle, widget::UiText>(world), corner(layout.title), IM_COL32_WHITE);
+    // The title gives way to the percentage on a narrow card.
+    float title_end = card_max.x;
     if (const auto* percent = first_part<SceneSwitchProgressPercent, widget::UiText>(world)) {
         const float width = ImGui::GetFont()->CalcTextSizeA(percent->font_size, FLT_MAX, 0.0f, percent->text.c_str()).x;
-        draw_text(draw, percent, ImVec2(layout.percent_right.x() - width, layout.percent_right.y()), IM_COL32_WHITE);
+        title_end = layout.percent_right.x() - width - kTitleGap;
+        draw_text(draw, percent, ImVec2(title_end + kTitleGap, layout.percent_right.y()), IM_COL32_WHITE);
     }
+    draw.PushClipRect(card_min, ImVec2(std::max(title_end, card_min.x), card_max.y), true);
+    draw_text(draw, first_part<SceneSwitchProgressTitle, widget::UiText>(world), corner(layout.title), IM_COL32_WHITE);
+    draw.PopClipRect();
     draw_text(draw, first_part<SceneSwitchProgressMessage, widget::UiText>(world), corner(layout.message), color(kMessageColor));
     draw.PopClipRect();
 }
