@@ -1,7 +1,10 @@
 #include <zirivirid/scene_progress/scene_progress.hpp>
 
+#include <zirivirid/scene_progress/overlay.hpp>
+
 #include <render_platform/app/main_schedule.hpp>
 #include <render_platform/app/schedule.hpp>
+#include <render_platform/window/gui_plugin.hpp>
 
 #include <fmt/format.h>
 
@@ -26,6 +29,7 @@ constexpr float kEaseRate = 3.5f;
 constexpr float kMinDistance = 0.08f;
 
 bool state_exists(std::optional<rp::Res<SceneSwitchProgressState>> state) { return state.has_value(); }
+bool gui_exists(std::optional<rp::Res<render_platform::window::Gui>> gui) { return gui.has_value(); }
 
 }  // namespace
 
@@ -100,10 +104,17 @@ void remove_finished_progress_state(rp::Res<SceneSwitchProgressState> state, rp:
 void SceneSwitchProgressPlugin::build(rp::App& app) {
     app.add_observer(rp::observer("zirivirid::scene_progress::update_progress_on_scene_load_event", update_progress_on_scene_load_event));
     app.add_observer(rp::observer("zirivirid::scene_progress::complete_progress_on_scene_spawned", complete_progress_on_scene_spawned));
-    app.add_systems(rp::Update{}, rp::chain(rp::system("zirivirid::scene_progress::tick_progress_display", tick_progress_display),
-                                            rp::system("zirivirid::scene_progress::remove_finished_progress_state",
-                                                       remove_finished_progress_state))
-                                      .run_if(state_exists));
+    app.add_systems(rp::Update{},
+                    rp::chain(rp::system("zirivirid::scene_progress::tick_progress_display", tick_progress_display),
+                              rp::system("zirivirid::scene_progress::ensure_progress_overlay", ensure_progress_overlay),
+                              rp::system("zirivirid::scene_progress::update_progress_overlay_visibility",
+                                         update_progress_overlay_visibility),
+                              rp::system("zirivirid::scene_progress::sync_progress_overlay_content", sync_progress_overlay_content),
+                              rp::system("zirivirid::scene_progress::remove_finished_progress_state", remove_finished_progress_state))
+                        .run_if(state_exists));
+    // The card is drawn wherever a GUI frame runs; it stays hidden between loads.
+    app.add_systems(rp::PostUpdate{},
+                    rp::system("zirivirid::scene_progress::draw_progress_overlay", draw_progress_overlay).run_if(gui_exists));
 }
 
 }  // namespace zirivirid::scene_progress

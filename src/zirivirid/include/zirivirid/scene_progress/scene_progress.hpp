@@ -3,7 +3,7 @@
 // The progress of a scene switch, for the card shown while a scene opens:
 // the steps of a load or spawn move its stage, and the bar eases towards
 // the stage's target each frame. The state exists only while there is
-// progress to show; headless it runs the same and nothing is drawn.
+// progress to show; without a 2D camera it runs the same and no card is built.
 
 #include <zirivirid/command/scene_commands.hpp>
 #include <zirivirid/event.hpp>
@@ -81,8 +81,8 @@ void complete_progress_on_scene_spawned(render_platform::app::Trigger<event::Sce
 void tick_progress_display(render_platform::app::ResMut<SceneSwitchProgressState> state, render_platform::app::Res<render_platform::app::Time> time);
 void remove_finished_progress_state(render_platform::app::Res<SceneSwitchProgressState> state, render_platform::app::Commands commands);
 
-/// The two observers and the per-frame systems of the progress state. The
-/// card itself is drawn by the window shell from the state.
+/// The two observers, the per-frame systems of the progress state and its
+/// card (`overlay.hpp`), and, where a GUI runs, the card's drawing.
 class SceneSwitchProgressPlugin final : public render_platform::app::Plugin {
 public:
     void build(render_platform::app::App& app) override;
