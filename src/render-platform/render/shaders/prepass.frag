@@ -1,15 +1,23 @@
 #version 450
 #include "view.glsl"
 
-// The prepass of a view drawn through phases: depth, and with NORMALS the
-// view-space unit normal (xyz; w 0). Same vertex stage as the forward pass.
+// The prepass of a view drawn through phases: depth; with NORMALS the
+// view-space unit normal (xyz; w 0); with GBUFFER the material packed for
+// deferred lighting (gbuffer.glsl), normal maps applied. Same vertex stage
+// as the forward pass.
 
-#if defined(ALPHA_MASK) && defined(BASE_COLOR_TEXTURE)
+#ifdef GBUFFER
+#include "pbr_shading.glsl"
+#include "gbuffer.glsl"
+#elif defined(ALPHA_MASK) && defined(BASE_COLOR_TEXTURE)
 layout(set = 2, binding = 0) uniform sampler2D base_color_texture;
 #endif
 
 layout(location = 1) in vec3 world_normal;
 layout(location = 2) in vec2 uv;
+#if defined(GBUFFER) && defined(VERTEX_TANGENTS)
+layout(location = 3) in vec4 world_tangent;
+#endif
 layout(location = 4) flat in uint record;
 
 #ifdef NORMALS
@@ -18,9 +26,28 @@ layout(push_constant) uniform Prepass {
 } prepass;
 layout(location = 0) out vec4 out_normal;
 #endif
+#ifdef GBUFFER
+#ifdef NORMALS
+layout(location = 1) out uvec4 out_gbuffer;
+#else
+layout(location = 0) out uvec4 out_gbuffer;
+#endif
+#endif
 
 void main() {
-#ifdef ALPHA_MASK
+#ifdef GBUFFER
+#ifdef VERTEX_TANGENTS
+    vec4 tangent = world_tangent;
+#else
+    vec4 tangent = vec4(0.0);
+#endif
+    Surface s = standard_surface(draws.records[record], world_normal, uv, tangent);
+#ifdef UNLIT
+    out_gbuffer = pack_gbuffer(s, true, DEFERRED_LIGHTING_ID);
+#else
+    out_gbuffer = pack_gbuffer(s, false, DEFERRED_LIGHTING_ID);
+#endif
+#elif defined(ALPHA_MASK)
     vec4 base = draws.records[record].base_color;
 #ifdef BASE_COLOR_TEXTURE
     base *= texture(base_color_texture, uv);
