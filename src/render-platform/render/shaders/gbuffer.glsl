@@ -45,7 +45,7 @@ uvec4 pack_gbuffer(Surface s, bool unlit, uint lighting_id) {
     uvec4 g;
     g.x = packUnorm4x8(vec4(srgb_encode(clamp(s.base, 0.0, 1.0)), s.perceptual_roughness));
     g.y = pack_rgb9e5(s.emissive);
-    g.z = packUnorm4x8(vec4(s.metallic, s.reflectance, s.occlusion, 0.0)) | (lighting_id << 24);
+    g.z = packUnorm4x8(vec4(s.metallic, s.reflectance, s.occlusion.r, 0.0)) | (lighting_id << 24);
     uvec2 o = uvec2(round((octahedral_encode(s.n) * 0.5 + 0.5) * 32767.0));
     g.w = o.x | (o.y << 15) | (unlit ? 1u << 30 : 0u);
     return g;
@@ -61,7 +61,7 @@ Surface unpack_gbuffer(uvec4 g, out bool unlit) {
     vec4 z = unpackUnorm4x8(g.z);
     s.metallic = z.x;
     s.reflectance = z.y;
-    s.occlusion = z.z;
+    s.occlusion = vec3(z.z);
     vec2 o = vec2(uvec2(g.w, g.w >> 15) & 32767u) / 32767.0;
     s.n = octahedral_decode(o * 2.0 - 1.0);
     unlit = (g.w & (1u << 30)) != 0u;

@@ -1,5 +1,6 @@
 // The standard material's shading, shared by every pass that shades with
-// it. Needs view.glsl; variants by the same defines as pbr.frag.
+// it: the forward pass and deferred lighting. Needs view.glsl; variants by
+// the same defines as pbr.frag.
 
 #ifdef BASE_COLOR_TEXTURE
 layout(set = 2, binding = 0) uniform sampler2D base_color_texture;
@@ -44,10 +45,12 @@ struct Surface {
     float perceptual_roughness;
     float reflectance;
     vec3 emissive;
-    float occlusion;
+    // Of the ambient light, per channel.
+    vec3 occlusion;
     vec3 n;
 };
 
+#ifndef VIEW_ONLY
 // The standard material of `draw` at a fragment: its textures sampled at
 // `uv` (the interpolated `material_uv`), the normal map applied. Discards
 // the masked variant's cut fragments.
@@ -76,9 +79,9 @@ Surface standard_surface(DrawRecord draw, vec3 world_normal, vec2 uv, vec4 world
 #endif
     s.reflectance = draw.params.z;
     s.emissive = draw.emissive.rgb;
-    s.occlusion = 1.0;
+    s.occlusion = vec3(1.0);
 #ifdef OCCLUSION_TEXTURE
-    s.occlusion = texture(occlusion_texture, uv).r;
+    s.occlusion = vec3(texture(occlusion_texture, uv).r);
 #endif
     vec3 n = normalize(world_normal);
 #ifdef DOUBLE_SIDED
@@ -93,6 +96,8 @@ Surface standard_surface(DrawRecord draw, vec3 world_normal, vec2 uv, vec4 world
     s.n = n;
     return s;
 }
+
+#endif
 
 // The light leaving a lit surface at `world_position` towards `v` (towards
 // the viewer), exposed, linear.
@@ -137,6 +142,7 @@ vec3 light_surface(Surface s, vec3 world_position, vec3 v) {
     return (color + s.emissive) * view.camera_position_exposure.w;
 }
 
+#ifndef VIEW_ONLY
 // The colour of a fragment of `draw` seen from direction `v` (towards the
 // viewer), in the target's encoding; alpha as the material leaves it.
 vec4 shade_standard(DrawRecord draw, vec3 world_position, vec3 world_normal, vec2 uv, vec4 world_tangent, vec3 v) {
@@ -147,3 +153,4 @@ vec4 shade_standard(DrawRecord draw, vec3 world_position, vec3 world_normal, vec
     return vec4(target_encode(light_surface(s, world_position, v)), s.alpha);
 #endif
 }
+#endif
