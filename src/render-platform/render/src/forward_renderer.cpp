@@ -187,8 +187,8 @@ gpu::PipelineId ForwardRenderer::tonemap_pipeline(gpu::Format format, Tonemappin
 
 const gpu::Image& ForwardRenderer::depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height) {
     gpu::ImageUsage usage = gpu::ImageUsage::depth_attachment;
-    // Deferred lighting reconstructs positions from the depth.
-    if (lit_deferred(world, camera)) usage = usage | gpu::ImageUsage::sampled;
+    // The nodes of a view drawn through phases may sample its depth.
+    if (uses_view_phases(world, camera)) usage = usage | gpu::ImageUsage::sampled;
     if (const Camera3d* camera3d = world.get<Camera3d>(camera)) {
         if (has(camera3d->depth_texture_usages, TextureUsages::texture_binding)) usage = usage | gpu::ImageUsage::sampled;
         if (has(camera3d->depth_texture_usages, TextureUsages::copy_src)) usage = usage | gpu::ImageUsage::copy_src;

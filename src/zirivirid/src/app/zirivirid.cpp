@@ -7,6 +7,8 @@
 
 #include "logging.hpp"
 
+#include <render_toolkit/deferred/deferred_lighting.hpp>
+#include <render_toolkit/depth_utils/depth_plugin.hpp>
 #include <render_toolkit/env_prefilter/env_prefilter.hpp>
 #include <render_toolkit/simple_env/simple_env_plugin.hpp>
 
@@ -80,6 +82,9 @@ std::unique_ptr<rp::App> ZiriviRid::build() && {
     // The environment lighting first among the render features.
     app->add_plugins(render_toolkit::simple_env::SimpleEnvPlugin());
     app->add_plugins(render_toolkit::env_prefilter::EnvPrefilterPlugin());
+    // The depth display mode; deferred lighting last among the render features.
+    app->add_plugins(render_toolkit::depth_utils::DepthPlugin());
+    app->add_plugins(render_toolkit::deferred::DeferredPbrLightingPlugin());
     app->insert_resource(std::move(settings.setup_scene));
     app->add_observer(rp::observer("zirivirid::app::obs_scene_spawned",
                                    [](rp::Trigger<event::SceneSpawnedEvent> spawned, rp::Commands commands) {
