@@ -73,7 +73,7 @@ void record_lighting(gpu::GpuContext& context, const DeferredLightingLayout& lay
     commands.use(textures.depth, gpu::Access::sampled);
     commands.use(*textures.lighting_id, gpu::Access::depth_attachment);
     commands.use(textures.main, gpu::Access::color_attachment);
-    std::vector<VkDescriptorSet> groups;
+    VkDescriptorSet effect_group = VK_NULL_HANDLE;
     if (lit.ssgi) {
         commands.use(lit.ssgi->radiance, gpu::Access::sampled);
         commands.use(lit.ssgi->ao, gpu::Access::sampled);
@@ -83,11 +83,11 @@ void record_lighting(gpu::GpuContext& context, const DeferredLightingLayout& lay
             {1, lit.ssgi->ao.view()},
             {2, gpu::BufferBinding{lit.ssgi->settings, 0, 64}},
         };
-        groups.push_back(context.bindings().group(layout.resolve_layout, resolve));
+        effect_group = context.bindings().group(layout.resolve_layout, resolve);
     } else if (lit.ssao) {
         commands.use(lit.ssao->texture, gpu::Access::sampled);
         const gpu::BindingResource ssao{0, lit.ssao->texture.view()};
-        groups.push_back(context.bindings().group(layout.ssao_layout, std::span(&ssao, 1)));
+        effect_group = context.bindings().group(layout.ssao_layout, std::span(&ssao, 1));
     }
     const gpu::BindingResource view_textures[] = {{0, textures.gbuffer->view()}, {1, textures.depth.view()}};
     const VkDescriptorSet textures_group = context.bindings().group(layout.textures_layout, view_textures);
@@ -114,9 +114,9 @@ void record_lighting(gpu::GpuContext& context, const DeferredLightingLayout& lay
         commands.bind_group(2, pass_id_group);
         if (lit.ssgi) {
             const std::uint32_t settings_offset[] = {lit.ssgi->settings_offset};
-            commands.bind_group(3, groups.front(), settings_offset);
+            commands.bind_group(3, effect_group, settings_offset);
         } else if (lit.ssao) {
-            commands.bind_group(3, groups.front());
+            commands.bind_group(3, effect_group);
         }
         // world_from_clip, then the view's rectangle (x, y, width, height).
         float push[20];
@@ -150,7 +150,9 @@ void prepare_deferred_lighting_pipelines(app::World& world) {
     if (device == nullptr || layout == nullptr || !state) return;
     DeferredLightingViews& views = state.bypass_change_detection();
     gpu::GpuContext& context = *device->context;
-    views.views->clear();
+    // Entries are kept from frame to frame, so that a frame allocates
+    // nothing; those of cameras no longer lit go at the end.
+    for (auto& [camera, prepared] : *views.views) prepared.active = false;
     const auto* inputs = world.get_resource<DeferredLightingInputs>();
     app::Commands commands = world.commands();
     for (auto [camera, settings] : world.query<app::Entity, const render::Camera>()) {
@@ -168,8 +170,11 @@ void prepare_deferred_lighting_pipelines(app::World& world) {
             if (world.has<DeferredLightingPipeline>(camera)) commands.entity(camera).remove<DeferredLightingPipeline>();
             continue;
         }
-        PreparedLighting prepared;
+        PreparedLighting& prepared = (*views.views)[camera.to_bits()];
+        prepared.active = true;
         prepared.key = view_key(world, camera, *format);
+        prepared.ssao.reset();
+        prepared.ssgi.reset();
         // The branch and the key come from the same inputs: a view whose
         // settings are on but whose results are missing this frame is lit
         // plainly. SSGI writes rgba16float targets, so it needs an HDR view.
@@ -197,8 +202,8 @@ void prepare_deferred_lighting_pipelines(app::World& world) {
         prepared.pass_id = pass_id;
         const auto* current = world.get<DeferredLightingPipeline>(camera);
         if (current == nullptr || current->pipeline_id != prepared.pipeline) commands.entity(camera).insert(DeferredLightingPipeline{prepared.pipeline});
-        views.views->emplace(camera.to_bits(), std::move(prepared));
     }
+    std::erase_if(*views.views, [](const auto& entry) { return !entry.second.active; });
 }
 
 void DeferredPbrLightingPlugin::build(app::App& app) {

@@ -39,6 +39,12 @@ float half_at(const render::Image& image, std::uint32_t x, std::uint32_t y, int 
     return static_cast<float>(value);
 }
 
+// A linear base colour as the G-buffer keeps it: sRGB-encoded in 8 bits.
+float stored_base(float linear) {
+    const float c = static_cast<float>(srgb_byte(linear)) / 255.0f;
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
 class DeferredLightingTest : public render::testing::RenderTest {
 protected:
     void SetUp() override {
@@ -148,12 +154,7 @@ TEST_F(DeferredLightingTest, AnUnlitMaterialShowsItsBaseColourAndAMetalNoDiffuse
     const float illuminance = 3000.0f;
     spawn_sun(Eigen::Vector3f::UnitZ(), illuminance);
     const render::Image shot = capture(image);
-    // The G-buffer keeps the base colour sRGB-encoded in 8 bits.
-    const auto stored = [](float linear) {
-        const float c = static_cast<float>(srgb_byte(linear)) / 255.0f;
-        return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-    };
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(half_at(shot, 10, kSize / 2, c), stored(unlit.base_color[c]), 1e-3f);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(half_at(shot, 10, kSize / 2, c), stored_base(unlit.base_color[c]), 1e-3f);
     // Where n = v = l: D = 1 / pi at roughness 1, Vis = 1 / 4, F = f0 = 1;
     // a diffuse term would add E / pi.
     const float specular = illuminance / (4.0f * kPi) * exposure();
@@ -340,17 +341,13 @@ TEST_F(DeferredLightingTest, TheSsgiBranchAddsTheRadianceAndWritesTheNextFramesR
                          }});
     const render::Image shot = capture(image);
     ASSERT_TRUE(prepared(camera)->key.ssgi);
-    const auto stored = [](float linear) {
-        const float c = static_cast<float>(srgb_byte(linear)) / 255.0f;
-        return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-    };
     const auto read_at = [&](std::uint32_t x, std::uint32_t y, int c) {
         Eigen::half value;
         std::memcpy(&value, read.mapped().data() + (std::size_t{y} * kSize + x) * 8 + c * 2, 2);
         return static_cast<float>(value);
     };
     for (int c = 0; c < 3; ++c) {
-        const float base = stored(unlit.base_color[c]);
+        const float base = stored_base(unlit.base_color[c]);
         EXPECT_NEAR(half_at(shot, 10, kSize / 2, c), base + radiance[c] * intensity, 2e-3f);
         EXPECT_NEAR(read_at(10, kSize / 2, c), base + radiance[c], 2e-3f);
         EXPECT_EQ(read_at(kSize - 10, kSize / 2, c), 0.0f);

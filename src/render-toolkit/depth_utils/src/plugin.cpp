@@ -71,7 +71,9 @@ void prepare_depth_post_process_pipelines(app::World& world) {
     if (device == nullptr || !pass || images == nullptr) return;
     DepthPostProcessPipeline& state = pass.bypass_change_detection();
     DepthPostProcessPipeline::Frame& frame = *state.frame;
-    frame.views.clear();
+    // Entries are kept from frame to frame, so that a frame allocates
+    // nothing; those of cameras no longer shown go at the end.
+    for (auto& [camera, view] : frame.views) view.active = false;
     frame.records.clear();
     const auto* window = world.get_resource<render::WindowImage>();
     for (auto [camera, settings, depth] :
@@ -81,8 +83,9 @@ void prepare_depth_post_process_pipelines(app::World& world) {
         const std::optional<gpu::Format> format = image != nullptr ? render::to_gpu_format(image->format) : std::nullopt;
         if (!format) continue;
         const std::uint32_t offset = frame.records.push(std::as_bytes(std::span(&depth, 1)));
-        frame.views.emplace(camera.to_bits(), DepthPostProcessPipeline::View{pipeline_for(*device->context, state, *format), offset});
+        frame.views[camera.to_bits()] = DepthPostProcessPipeline::View{pipeline_for(*device->context, state, *format), offset, true};
     }
+    std::erase_if(frame.views, [](const auto& entry) { return !entry.second.active; });
     const std::span<const std::byte> bytes = frame.records.bytes();
     if (bytes.empty()) return;
     if (!frame.buffer || frame.buffer.size() < bytes.size()) {

@@ -126,6 +126,8 @@ struct PreparedLighting {
     std::optional<DeferredSsgiInput> ssgi;
     /// The 4-byte uniform of the camera's `PbrDeferredLightingDepthId`.
     gpu::Buffer pass_id;
+    /// Lit in this frame.
+    bool active = false;
 };
 
 /// Resource: the frame's prepared cameras (by entity bits), shared with the

@@ -32,6 +32,8 @@ struct DepthPostProcessPipeline {
     struct View {
         gpu::PipelineId pipeline = 0;
         std::uint32_t offset = 0;
+        /// Shown in this frame.
+        bool active = false;
     };
     struct Frame {
         gpu::DynamicUniformWriter records{sizeof(DepthRenderSettings), 256};
