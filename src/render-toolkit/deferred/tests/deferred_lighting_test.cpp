@@ -164,7 +164,8 @@ TEST_F(DeferredLightingTest, AnUnlitMaterialShowsItsBaseColourAndAMetalNoDiffuse
 
 TEST_F(DeferredLightingTest, TheDeferredImageOfTwoLightsEqualsTheForwardImage) {
     // A sphere on a plane, a directional and a point light, seen by a
-    // forward and a deferred camera from the same place.
+    // forward and a deferred camera from the same place, both in the same
+    // viewport of their targets.
     render::StandardMaterial red;
     red.base_color = {0.8f, 0.2f, 0.1f, 1.0f};
     red.perceptual_roughness = 0.35f;
@@ -176,6 +177,11 @@ TEST_F(DeferredLightingTest, TheDeferredImageOfTwoLightsEqualsTheForwardImage) {
     floor.perceptual_roughness = 0.8f;
     app::Transform ground = app::Transform::from_xyz(0.0f, -1.0f, -5.0f);
     spawn_mesh(render::Mesh::plane(30.0f), assets<render::StandardMaterial>().add(floor), ground);
+    // A blended box in front: drawn forward over the lit image in the transparent phase.
+    render::StandardMaterial glass;
+    glass.base_color = {0.2f, 0.4f, 1.0f, 0.4f};
+    glass.alpha_mode = render::AlphaBlend{};
+    spawn_mesh(render::Mesh::cuboid(0.8f, 0.8f, 0.8f), assets<render::StandardMaterial>().add(glass), app::Transform::from_xyz(0.8f, 0.3f, -3.5f));
     spawn_sun({0.4f, 1.0f, 0.6f}, 4000.0f);
     render::PointLight light;
     light.intensity = 3.0e6f;
@@ -183,8 +189,10 @@ TEST_F(DeferredLightingTest, TheDeferredImageOfTwoLightsEqualsTheForwardImage) {
     world().spawn(light, app::Transform::from_xyz(-2.0f, 1.5f, -3.0f));
     const app::Transform eye = render::testing::looking({0.5f, 1.0f, 0.0f}, {-0.1f, -0.25f, -1.0f});
     const app::Handle<render::Image> forward = target(kSize, kSize), deferred = target(kSize, kSize);
-    spawn_camera(forward, eye);
-    const app::Entity lit = spawn_camera(deferred, eye);
+    render::Camera settings;
+    settings.viewport = render::Viewport{{16, 8}, {96, 112}};
+    spawn_camera(forward, eye, app::RenderLayers(), settings);
+    const app::Entity lit = spawn_camera(deferred, eye, app::RenderLayers(), settings);
     world().insert(lit, render::DepthPrepass{}, render::NormalPrepass{}, render::DeferredPrepass{});
     const render::Image a = capture(forward);
     const render::Image b = capture(deferred);
