@@ -3,8 +3,9 @@
 
 // The prepass of a view drawn through phases: depth; with NORMALS the
 // view-space unit normal (xyz; w 0); with GBUFFER the material packed for
-// deferred lighting (gbuffer.glsl), normal maps applied. Same vertex stage
-// as the forward pass.
+// deferred lighting (gbuffer.glsl), normal maps applied; with
+// MOTION_VECTORS the fragment's uv now minus its uv in the previous frame.
+// Same vertex stage as the forward pass.
 
 #ifdef GBUFFER
 #include "pbr_shading.glsl"
@@ -20,18 +21,22 @@ layout(location = 3) in vec4 world_tangent;
 #endif
 layout(location = 4) flat in uint record;
 
-#ifdef NORMALS
+#if defined(NORMALS) || defined(MOTION_VECTORS)
 layout(push_constant) uniform Prepass {
     mat4 view_from_world;
+    mat4 previous_clip_from_world;
 } prepass;
+#endif
+#ifdef NORMALS
 layout(location = 0) out vec4 out_normal;
 #endif
-#ifdef GBUFFER
-#ifdef NORMALS
-layout(location = 1) out uvec4 out_gbuffer;
-#else
-layout(location = 0) out uvec4 out_gbuffer;
+#ifdef MOTION_VECTORS
+layout(location = 5) in vec4 clip;
+layout(location = 6) in vec4 previous_clip;
+layout(location = MOTION_VECTORS_LOCATION) out vec2 out_motion;
 #endif
+#ifdef GBUFFER
+layout(location = GBUFFER_LOCATION) out uvec4 out_gbuffer;
 #endif
 
 void main() {
@@ -60,5 +65,9 @@ void main() {
     if (!gl_FrontFacing) n = -n;
 #endif
     out_normal = vec4(normalize(mat3(prepass.view_from_world) * n), 0.0);
+#endif
+#ifdef MOTION_VECTORS
+    // Clip y is up, uv y down.
+    out_motion = (clip.xy / clip.w - previous_clip.xy / previous_clip.w) * vec2(0.5, -0.5);
 #endif
 }

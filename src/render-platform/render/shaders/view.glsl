@@ -35,6 +35,7 @@ struct DrawRecord {
     vec4 params;  // metallic, perceptual roughness, reflectance, alpha cutoff
     vec4 uv_row0;
     vec4 uv_row1;
+    mat4 previous_world_from_local;  // where the mesh was in the previous frame, for motion vectors
 };
 
 layout(std430, set = 1, binding = 0) readonly buffer DrawRecords {

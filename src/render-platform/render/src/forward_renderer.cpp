@@ -140,13 +140,23 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
     if (prepass) {
         desc.label = "prepass";
         desc.color_targets.clear();
-        if (key.phasing == Phasing::normals || key.phasing == Phasing::normals_gbuffer) {
+        // Colour attachments in the order normals, motion vectors, G-buffer.
+        const auto location = [&] { return std::to_string(desc.color_targets.size()); };
+        if ((key.prepass_writes & writes_normals) != 0) {
             defines.push_back({"NORMALS"});
             desc.color_targets.push_back(gpu::ColorTarget{gpu::Format::rgba16_float});
-            desc.layout.push_constants = {{VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(Eigen::Matrix4f)}};
         }
-        if (key.phasing == Phasing::gbuffer || key.phasing == Phasing::normals_gbuffer) {
+        if ((key.prepass_writes & writes_motion_vectors) != 0) {
+            defines.push_back({"MOTION_VECTORS"});
+            defines.push_back({"MOTION_VECTORS_LOCATION", location()});
+            desc.color_targets.push_back(gpu::ColorTarget{gpu::Format::rg16_float});
+        }
+        if ((key.prepass_writes & (writes_normals | writes_motion_vectors)) != 0) {
+            desc.layout.push_constants = {{VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0, 2 * sizeof(Eigen::Matrix4f)}};
+        }
+        if ((key.prepass_writes & writes_gbuffer) != 0) {
             defines.push_back({"GBUFFER"});
+            defines.push_back({"GBUFFER_LOCATION", location()});
             defines.push_back({"DEFERRED_LIGHTING_ID", "1"});
             desc.color_targets.push_back(gpu::ColorTarget{gpu::Format::rgba32_uint});
         }
@@ -294,6 +304,10 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
         prepared.normals = view_image(own.normals, "camera_normals", gpu::Format::rgba16_float,
                                       ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
     }
+    if (prepared.phased && world.has<MotionVectorPrepass>(view.entity)) {
+        prepared.motion_vectors = view_image(own.motion_vectors, "camera_motion_vectors", gpu::Format::rg16_float,
+                                             ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
+    }
     if (prepared.deferred) {
         prepared.gbuffer = view_image(own.gbuffer, "camera_gbuffer", gpu::Format::rgba32_uint,
                                       ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
@@ -326,9 +340,9 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
     gather_lights(world, view.world_position, record);
     prepared.view_offset = view_records_.push(bytes_of(record));
     const Phasing forward_phasing = prepared.phased ? Phasing::after_prepass : Phasing::none;
-    const Phasing prepass_phasing = prepared.deferred ? (prepared.normals ? Phasing::normals_gbuffer : Phasing::gbuffer)
-                                    : prepared.normals ? Phasing::normals
-                                                       : Phasing::none;
+    const std::uint8_t prepass_writes = static_cast<std::uint8_t>((prepared.normals ? writes_normals : 0) |
+                                                                  (prepared.motion_vectors ? writes_motion_vectors : 0) |
+                                                                  (prepared.deferred ? writes_gbuffer : 0));
     if (prepared.phased) {
         ViewUniforms& uniforms = prepared.uniforms;
         uniforms.view_from_world = view.view_from_world;
@@ -354,7 +368,13 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
         const GpuMesh* mesh = assets.mesh(*meshes, source.mesh->mesh.id());
         if (mesh == nullptr) return;
 
-        const GpuDraw draw = material_draw_record(*material, transform.to_matrix());
+        const Eigen::Matrix4f world_from_local = transform.to_matrix();
+        GpuDraw draw = material_draw_record(*material, world_from_local);
+        // Motion vectors see where the mesh was when it was last drawn.
+        if (const auto previous = previous_placements_.find(source.entity.to_bits()); previous != previous_placements_.end()) {
+            std::memcpy(draw.previous_world_from_local, previous->second.world_from_local.data(), sizeof(draw.previous_world_from_local));
+        }
+        placements_.emplace_back(source.entity.to_bits(), world_from_local);
         // A normal map needs the mesh's tangents; without them it is not used.
         const std::uint8_t textures = (material->base_color_texture ? texture_base_color : 0) |
                                       (material->normal_map_texture && mesh->has_tangents ? texture_normal_map : 0) |
@@ -375,7 +395,7 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
             const bool gbuffer = prepared.deferred;
             item.prepass = pipeline({format, prepass_kind, material->double_sided, mesh->has_tangents,
                                      static_cast<std::uint8_t>(gbuffer ? textures : textures & texture_base_color), gbuffer && material->unlit,
-                                     prepass_phasing});
+                                     Phasing::none, prepass_writes});
         }
         item.material = material_set(assets, images, *material);
         item.record = draw;
@@ -384,11 +404,11 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
         items_.push_back(item);
     };
     if (meshes != nullptr && materials != nullptr) {
-        for (auto [mesh3d, material3d, transform, inherited, layers] :
-             world.query<const Mesh3d, const MeshMaterial3d<StandardMaterial>, const app::GlobalTransform,
+        for (auto [entity, mesh3d, material3d, transform, inherited, layers] :
+             world.query<app::Entity, const Mesh3d, const MeshMaterial3d<StandardMaterial>, const app::GlobalTransform,
                          app::Opt<const app::InheritedVisibility>, app::Opt<const app::RenderLayers>>()) {
             const StandardMaterial* material = materials->get(material3d.material);
-            if (material != nullptr) add_draw(StandardDraw{&mesh3d, material, &transform, inherited, layers});
+            if (material != nullptr) add_draw(StandardDraw{&mesh3d, material, &transform, inherited, layers, entity});
         }
     }
     if (const auto* further = world.get_resource<BaseMaterialDraws>(); further != nullptr && meshes != nullptr) {
@@ -465,8 +485,10 @@ void ForwardRenderer::draw_items(gpu::CommandRecorder& commands, const PreparedV
             if (pipeline_ready) {
                 commands.bind_group(0, view_set, view_offset);
                 commands.bind_group(1, draw_set);
-                if (prepass && prepared.normals) {
-                    commands.push_constants(VK_SHADER_STAGE_FRAGMENT_BIT, 0, bytes_of(prepared.uniforms.view_from_world));
+                if (prepass && (prepared.normals || prepared.motion_vectors)) {
+                    const Eigen::Matrix4f matrices[2] = {prepared.uniforms.view_from_world, prepared.uniforms.previous_clip_from_world};
+                    commands.push_constants(VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
+                                            std::as_bytes(std::span<const Eigen::Matrix4f>(matrices)));
                 }
             }
             bound_material = VK_NULL_HANDLE;
@@ -554,6 +576,7 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
     prepared_.clear();
     items_.clear();
     sampled_.clear();
+    placements_.clear();
     view_records_.clear();
     draw_records_.clear();
     for (auto& [key, depth] : depths_) depth.used = false;
@@ -638,6 +661,9 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
         if (prepared.phased) previous_clip_from_world_[prepared.view.entity.to_bits()] = prepared.uniforms.clip_from_world;
     }
     std::erase_if(previous_clip_from_world_, [&](const auto& entry) { return !depths_.contains(entry.first); });
+    ++frame_;
+    for (const auto& [entity, world_from_local] : placements_) previous_placements_[entity] = Placement{world_from_local, frame_};
+    std::erase_if(previous_placements_, [&](const auto& entry) { return entry.second.frame != frame_; });
     if (auto gizmos = world.get_resource_mut<Gizmos>()) gizmos.bypass_change_detection().clear();
     deliver(world);
 }
@@ -647,7 +673,7 @@ void ForwardRenderer::record_prepass(gpu::CommandRecorder& commands, const Prepa
     commands.use(prepared.depth, gpu::Access::depth_attachment);
     gpu::ColorAttachment colors[2];
     std::size_t count = 0;
-    for (const std::optional<gpu::Image>* image : {&prepared.normals, &prepared.gbuffer}) {
+    for (const std::optional<gpu::Image>* image : {&prepared.normals, &prepared.motion_vectors, &prepared.gbuffer}) {
         if (!*image) continue;
         commands.use(**image, gpu::Access::color_attachment);
         colors[count].view = (*image)->view();
@@ -692,8 +718,13 @@ void ForwardRenderer::record_tonemapping(gpu::CommandRecorder& commands, const P
 void ForwardRenderer::record_phases(gpu::Frame& frame, const ViewNodes* nodes, const ViewDraws* view_draws, const PreparedView& prepared,
                                     VkDescriptorSet view_set, VkDescriptorSet draw_set) {
     const auto optional_image = [](const std::optional<gpu::Image>& image) { return image ? &*image : nullptr; };
-    const ViewTextures textures{prepared.target,          prepared.depth, optional_image(prepared.normals), optional_image(prepared.gbuffer),
-                                optional_image(prepared.lighting_id), prepared.color()};
+    const ViewTextures textures{prepared.target,
+                                prepared.depth,
+                                optional_image(prepared.normals),
+                                optional_image(prepared.motion_vectors),
+                                optional_image(prepared.gbuffer),
+                                optional_image(prepared.lighting_id),
+                                prepared.color()};
     const auto run = [&](const ViewNode& node) {
         try {
             frame.add_pass(node.label, [&](gpu::CommandRecorder& commands) {

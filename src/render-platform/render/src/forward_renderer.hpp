@@ -49,12 +49,9 @@ private:
         none,
         /// A forward pipeline passing fragments at the prepass's depth.
         after_prepass,
-        /// A prepass pipeline writing normals too.
-        normals,
-        /// A prepass pipeline writing the G-buffer, and normals too.
-        gbuffer,
-        normals_gbuffer,
     };
+    /// What a prepass pipeline writes besides depth, as bits.
+    static constexpr std::uint8_t writes_normals = 1, writes_motion_vectors = 2, writes_gbuffer = 4;
     struct PipelineKey {
         gpu::Format format;
         PipelineKind kind;
@@ -64,6 +61,8 @@ private:
         std::uint8_t textures;
         bool unlit;
         Phasing phasing;
+        /// `writes_*` bits of a prepass pipeline.
+        std::uint8_t prepass_writes = 0;
         auto operator<=>(const PipelineKey&) const = default;
     };
     struct DrawItem {
@@ -82,6 +81,8 @@ private:
         gpu::Image depth;
         /// View-space normals, for a camera with `NormalPrepass`.
         std::optional<gpu::Image> normals;
+        /// Motion in uv units since the previous frame, for a camera with `MotionVectorPrepass`.
+        std::optional<gpu::Image> motion_vectors;
         std::uint32_t view_offset = 0;
         /// Position among the frame's extracted views: the draw order.
         std::size_t rank = 0;
@@ -108,6 +109,7 @@ private:
     struct DepthTarget {
         gpu::Image image;
         gpu::Image normals;
+        gpu::Image motion_vectors;
         gpu::Image gbuffer;
         gpu::Image lighting_id;
         gpu::Image main;
@@ -165,6 +167,14 @@ private:
     std::unordered_map<std::uint64_t, DepthTarget> depths_;
     // Per camera drawn through the phases: the last frame's clip_from_world.
     std::unordered_map<std::uint64_t, Eigen::Matrix4f> previous_clip_from_world_;
+    // Per drawn mesh entity: where it was in the frame it was last drawn.
+    struct Placement {
+        Eigen::Matrix4f world_from_local;
+        std::uint64_t frame = 0;
+    };
+    std::unordered_map<std::uint64_t, Placement> previous_placements_;
+    std::vector<std::pair<std::uint64_t, Eigen::Matrix4f>> placements_;
+    std::uint64_t frame_ = 0;
 
     std::vector<ExtractedView> views_;
     std::vector<app::AssetId<Image>> reads_;

@@ -45,7 +45,10 @@ struct ViewUniforms {
 
 /// The view's textures: its colour target, its reversed-Z depth (d32float)
 /// and, with `NormalPrepass`, its view-space unit normals (rgba16float, xyz;
-/// 0 where nothing was drawn), both written by the prepass. A view lit
+/// 0 where nothing was drawn), both written by the prepass; with
+/// `MotionVectorPrepass` its motion vectors (rg16float: uv now minus uv in
+/// the previous frame, of the camera and of each mesh; 0 where nothing was
+/// drawn). A view lit
 /// deferred (`DeferredPrepass` while a plug-in lights the G-buffer) also has
 /// its G-buffer (rgba32uint, packed as "render/gbuffer.glsl" says), the
 /// lighting pass id of every pixel as a d16unorm depth (id / 255, 0 where
@@ -57,6 +60,7 @@ struct ViewTextures {
     const gpu::Image& target;
     const gpu::Image& depth;
     const gpu::Image* normals = nullptr;
+    const gpu::Image* motion_vectors = nullptr;
     const gpu::Image* gbuffer = nullptr;
     const gpu::Image* lighting_id = nullptr;
     const gpu::Image& main;
