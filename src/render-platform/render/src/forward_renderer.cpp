@@ -671,7 +671,7 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
 void ForwardRenderer::record_prepass(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set,
                                      VkDescriptorSet draw_set) {
     commands.use(prepared.depth, gpu::Access::depth_attachment);
-    gpu::ColorAttachment colors[2];
+    gpu::ColorAttachment colors[3];
     std::size_t count = 0;
     for (const std::optional<gpu::Image>* image : {&prepared.normals, &prepared.motion_vectors, &prepared.gbuffer}) {
         if (!*image) continue;

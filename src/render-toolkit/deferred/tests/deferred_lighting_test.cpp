@@ -193,7 +193,8 @@ TEST_F(DeferredLightingTest, TheDeferredImageOfTwoLightsEqualsTheForwardImage) {
     settings.viewport = render::Viewport{{16, 8}, {96, 112}};
     spawn_camera(forward, eye, app::RenderLayers(), settings);
     const app::Entity lit = spawn_camera(deferred, eye, app::RenderLayers(), settings);
-    world().insert(lit, render::DepthPrepass{}, render::NormalPrepass{}, render::DeferredPrepass{});
+    // All four prepasses, as the scene cameras have them.
+    world().insert(lit, render::DepthPrepass{}, render::NormalPrepass{}, render::MotionVectorPrepass{}, render::DeferredPrepass{});
     const render::Image a = capture(forward);
     const render::Image b = capture(deferred);
     ASSERT_NE(world().get<DeferredLightingPipeline>(lit), nullptr);
