@@ -9,7 +9,6 @@
 #include <Eigen/Core>
 
 #include <span>
-#include <string>
 
 namespace render_toolkit::deferred {
 namespace render = render_platform::render;
@@ -34,9 +33,7 @@ DeferredLightingLayout::DeferredLightingLayout(gpu::GpuContext& context)
       ssao_layout(layout_of(context, {{0, gpu::BindingType::sampled_image, kFragment, 1}})) {
     gpu::ShaderLibrary& library = context.shaders().library();
     render::add_render_shaders(library);
-    for (const detail::EmbeddedShader& file : detail::embedded_shaders()) {
-        if (library.find(file.path) == nullptr) library.add(std::string(file.path), std::string(file.source));
-    }
+    render::add_shader_files(library, detail::embedded_shaders());
 }
 
 bool key_carries_format(gpu::Format format) noexcept {

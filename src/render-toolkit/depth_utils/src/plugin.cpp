@@ -16,7 +16,6 @@
 
 #include <cstring>
 #include <span>
-#include <string>
 
 namespace render_toolkit::depth_utils {
 namespace app = render_platform::app;
@@ -102,9 +101,7 @@ void DepthPlugin::build(app::App& app) {
     std::shared_ptr<gpu::GpuContext> context = device->context;
     gpu::ShaderLibrary& library = context->shaders().library();
     render::add_render_shaders(library);
-    for (const detail::EmbeddedShader& file : detail::embedded_shaders()) {
-        if (library.find(file.path) == nullptr) library.add(std::string(file.path), std::string(file.source));
-    }
+    render::add_shader_files(library, detail::embedded_shaders());
     DepthPostProcessPipeline pass;
     const gpu::BindingLayoutEntry entries[] = {
         {0, gpu::BindingType::sampled_image, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
