@@ -13,6 +13,14 @@ layout(location = 0) out vec3 out_world_position;
 layout(location = 1) out vec3 out_world_normal;
 layout(location = 2) out vec2 out_uv;
 layout(location = 4) flat out uint out_record;
+#ifdef MOTION_VECTORS
+layout(push_constant) uniform Prepass {
+    mat4 view_from_world;
+    mat4 previous_clip_from_world;
+} prepass;
+layout(location = 5) out vec4 out_clip;
+layout(location = 6) out vec4 out_previous_clip;
+#endif
 
 void main() {
     DrawRecord draw = draws.records[gl_InstanceIndex];
@@ -25,4 +33,8 @@ void main() {
     out_tangent = vec4(mat3(draw.world_from_local) * in_tangent.xyz, in_tangent.w);
 #endif
     gl_Position = view.clip_from_world * world;
+#ifdef MOTION_VECTORS
+    out_clip = gl_Position;
+    out_previous_clip = prepass.previous_clip_from_world * (draw.previous_world_from_local * vec4(in_position, 1.0));
+#endif
 }

@@ -1,5 +1,6 @@
 // The standard material's shading, shared by every pass that shades with
-// it. Needs view.glsl; variants by the same defines as pbr.frag.
+// it: the forward pass and deferred lighting. Needs view.glsl; variants by
+// the same defines as pbr.frag.
 
 #ifdef BASE_COLOR_TEXTURE
 layout(set = 2, binding = 0) uniform sampler2D base_color_texture;
@@ -16,9 +17,7 @@ layout(set = 2, binding = 3) uniform sampler2D occlusion_texture;
 
 const float PI = 3.14159265358979;
 
-vec3 srgb_encode(vec3 c) {
-    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
-}
+#include "srgb.glsl"
 
 // Linear colour in the target's encoding.
 vec3 target_encode(vec3 color) {
@@ -38,10 +37,25 @@ vec3 specular(vec3 f0, float a2, float n_dot_v, float n_dot_l, float n_dot_h, fl
     return d * vis * f;
 }
 
-// The colour of a fragment of `draw` seen from direction `v` (towards the
-// viewer), in the target's encoding; alpha as the material leaves it. `uv`
-// is the interpolated `material_uv`.
-vec4 shade_standard(DrawRecord draw, vec3 world_position, vec3 world_normal, vec2 uv, vec4 world_tangent, vec3 v) {
+// What the lighting reads of a material at one fragment.
+struct Surface {
+    vec3 base;
+    float alpha;
+    float metallic;
+    float perceptual_roughness;
+    float reflectance;
+    vec3 emissive;
+    // Of the ambient light, per channel.
+    vec3 occlusion;
+    vec3 n;
+};
+
+#ifndef VIEW_ONLY
+// The standard material of `draw` at a fragment: its textures sampled at
+// `uv` (the interpolated `material_uv`), the normal map applied. Discards
+// the masked variant's cut fragments.
+Surface standard_surface(DrawRecord draw, vec3 world_normal, vec2 uv, vec4 world_tangent) {
+    Surface s;
     vec4 base = draw.base_color;
 #ifdef BASE_COLOR_TEXTURE
     base *= texture(base_color_texture, uv);
@@ -54,21 +68,21 @@ vec4 shade_standard(DrawRecord draw, vec3 world_position, vec3 world_normal, vec
 #elif !defined(ALPHA_BLEND)
     base.a = 1.0;
 #endif
-#ifdef UNLIT
-    return vec4(target_encode(base.rgb), base.a);
-#else
-
-    float metallic = draw.params.x;
-    float perceptual_roughness = draw.params.y;
+    s.base = base.rgb;
+    s.alpha = base.a;
+    s.metallic = draw.params.x;
+    s.perceptual_roughness = draw.params.y;
 #ifdef METALLIC_ROUGHNESS_TEXTURE
     vec4 mr = texture(metallic_roughness_texture, uv);
-    perceptual_roughness *= mr.g;
-    metallic *= mr.b;
+    s.perceptual_roughness *= mr.g;
+    s.metallic *= mr.b;
 #endif
-    perceptual_roughness = clamp(perceptual_roughness, 0.089, 1.0);
-    float a = perceptual_roughness * perceptual_roughness;
-    float a2 = a * a;
-
+    s.reflectance = draw.params.z;
+    s.emissive = draw.emissive.rgb;
+    s.occlusion = vec3(1.0);
+#ifdef OCCLUSION_TEXTURE
+    s.occlusion = vec3(texture(occlusion_texture, uv).r);
+#endif
     vec3 n = normalize(world_normal);
 #ifdef DOUBLE_SIDED
     if (!gl_FrontFacing) n = -n;
@@ -79,11 +93,23 @@ vec4 shade_standard(DrawRecord draw, vec3 world_position, vec3 world_normal, vec
     vec3 m = texture(normal_map_texture, uv).rgb * 2.0 - 1.0;
     n = normalize(t * m.x + b * m.y + n * m.z);
 #endif
+    s.n = n;
+    return s;
+}
+
+#endif
+
+// The light leaving a lit surface at `world_position` towards `v` (towards
+// the viewer), exposed, linear.
+vec3 light_surface(Surface s, vec3 world_position, vec3 v) {
+    float perceptual_roughness = clamp(s.perceptual_roughness, 0.089, 1.0);
+    float a = perceptual_roughness * perceptual_roughness;
+    float a2 = a * a;
+    vec3 n = s.n;
 
     float n_dot_v = max(dot(n, v), 1e-4);
-    float reflectance = draw.params.z;
-    vec3 f0 = mix(vec3(0.16 * reflectance * reflectance), base.rgb, metallic);
-    vec3 diffuse_color = base.rgb * (1.0 - metallic);
+    vec3 f0 = mix(vec3(0.16 * s.reflectance * s.reflectance), s.base, s.metallic);
+    vec3 diffuse_color = s.base * (1.0 - s.metallic);
 
     vec3 color = vec3(0.0);
     for (uint i = 0u; i < view.light_counts.x; ++i) {
@@ -112,12 +138,19 @@ vec4 shade_standard(DrawRecord draw, vec3 world_position, vec3 world_normal, vec
         vec3 brdf = diffuse_color / PI + specular(f0, a2, n_dot_v, n_dot_l, clamp(dot(n, h), 0.0, 1.0), clamp(dot(l, h), 0.0, 1.0));
         color += brdf * light.intensity.rgb * attenuation * n_dot_l;
     }
-    float occlusion = 1.0;
-#ifdef OCCLUSION_TEXTURE
-    occlusion = texture(occlusion_texture, uv).r;
-#endif
-    color += view.ambient.rgb * diffuse_color * occlusion;
-    color = (color + draw.emissive.rgb) * view.camera_position_exposure.w;
-    return vec4(target_encode(color), base.a);
+    color += view.ambient.rgb * diffuse_color * s.occlusion;
+    return (color + s.emissive) * view.camera_position_exposure.w;
+}
+
+#ifndef VIEW_ONLY
+// The colour of a fragment of `draw` seen from direction `v` (towards the
+// viewer), in the target's encoding; alpha as the material leaves it.
+vec4 shade_standard(DrawRecord draw, vec3 world_position, vec3 world_normal, vec2 uv, vec4 world_tangent, vec3 v) {
+    Surface s = standard_surface(draw, world_normal, uv, world_tangent);
+#ifdef UNLIT
+    return vec4(target_encode(s.base), s.alpha);
+#else
+    return vec4(target_encode(light_surface(s, world_position, v)), s.alpha);
 #endif
 }
+#endif

@@ -23,6 +23,8 @@ layout(set = 0, binding = 0) uniform ViewUniform {
     PointLight points[64];
 } view;
 
+// Full-screen passes define VIEW_ONLY: they draw no mesh, and their set 1 is their own.
+#ifndef VIEW_ONLY
 // One record per drawn mesh, indexed by the instance: meshes sharing a
 // pipeline, a mesh and a material set are drawn as one instanced draw.
 struct DrawRecord {
@@ -33,6 +35,7 @@ struct DrawRecord {
     vec4 params;  // metallic, perceptual roughness, reflectance, alpha cutoff
     vec4 uv_row0;
     vec4 uv_row1;
+    mat4 previous_world_from_local;  // where the mesh was in the previous frame, for motion vectors
 };
 
 layout(std430, set = 1, binding = 0) readonly buffer DrawRecords {
@@ -48,3 +51,4 @@ vec2 material_uv(DrawRecord draw, vec2 mesh_uv) {
     vec3 uv3 = vec3(mesh_uv, 1.0);
     return vec2(dot(draw.uv_row0.xyz, uv3), dot(draw.uv_row1.xyz, uv3));
 }
+#endif

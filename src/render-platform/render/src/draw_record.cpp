@@ -15,6 +15,7 @@ void put(float* out, const Eigen::Vector4f& v) { std::memcpy(out, v.data(), 4 * 
 GpuDraw material_draw_record(const StandardMaterial& material, const Eigen::Matrix4f& world_from_local) {
     GpuDraw draw{};
     std::memcpy(draw.world_from_local, world_from_local.data(), sizeof(draw.world_from_local));
+    std::memcpy(draw.previous_world_from_local, world_from_local.data(), sizeof(draw.previous_world_from_local));
     Eigen::Matrix4f normal_from_local = Eigen::Matrix4f::Identity();
     normal_from_local.topLeftCorner<3, 3>() = world_from_local.topLeftCorner<3, 3>().inverse().transpose();
     std::memcpy(draw.normal_from_local, normal_from_local.data(), sizeof(draw.normal_from_local));

@@ -4,11 +4,13 @@
 #include <render_platform/render/camera_settings.hpp>
 #include <render_platform/render/color.hpp>
 #include <render_platform/render/extended_material.hpp>
+#include <render_platform/render/fullscreen.hpp>
 #include <render_platform/render/gizmos.hpp>
 #include <render_platform/render/render_device.hpp>
 #include <render_platform/render/screenshot.hpp>
 #include <render_platform/render/storage_buffer.hpp>
 #include <render_platform/render/target_reads.hpp>
+#include <render_platform/render/tonemapping.hpp>
 
 #include <render_platform/app/query.hpp>
 #include <render_platform/app/render_layers.hpp>
@@ -35,6 +37,11 @@ std::span<const std::byte> bytes_of(const T& value) {
     return std::as_bytes(std::span<const T>(&value, 1));
 }
 
+bool lit_deferred(const app::World& world, app::Entity camera) {
+    const auto* nodes = world.get_resource<ViewNodes>();
+    return nodes != nullptr && nodes->lights_deferred() && world.has<DeferredPrepass>(camera);
+}
+
 void put(float* out, const Eigen::Vector4f& v) { std::memcpy(out, v.data(), 4 * sizeof(float)); }
 
 // The shader encodes colour itself where the target stores plain unorm bytes.
@@ -48,8 +55,7 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
     : context_(std::move(context)),
       view_records_(sizeof(GpuView), context_->limits().min_uniform_offset_alignment) {
     add_render_shaders(context_->shaders().library());
-    const gpu::BindingLayoutEntry view_entry{0, gpu::BindingType::dynamic_uniform_buffer, kVertexFragment, 1};
-    view_layout_ = context_->bindings().layout(std::span(&view_entry, 1));
+    view_layout_ = view_layout(*context_);
     const gpu::BindingLayoutEntry draw_entry{0, gpu::BindingType::storage_buffer, kVertexFragment, 1};
     draw_layout_ = context_->bindings().layout(std::span(&draw_entry, 1));
     const gpu::BindingLayoutEntry material_entries[] = {
@@ -59,6 +65,8 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
         {3, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
     };
     material_layout_ = context_->bindings().layout(material_entries);
+    const gpu::BindingLayoutEntry texture_entry{0, gpu::BindingType::sampled_image, VK_SHADER_STAGE_FRAGMENT_BIT, 1};
+    texture_layout_ = context_->bindings().layout(std::span(&texture_entry, 1));
     gpu::SamplerDesc sampler;
     sampler.address = gpu::AddressMode::repeat;
     sampler_ = context_->create_sampler(sampler);
@@ -128,10 +136,25 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
     if (prepass) {
         desc.label = "prepass";
         desc.color_targets.clear();
-        if (key.phasing == Phasing::normals) {
+        // Colour attachments in the order normals, motion vectors, G-buffer.
+        const auto location = [&] { return std::to_string(desc.color_targets.size()); };
+        if ((key.prepass_writes & writes_normals) != 0) {
             defines.push_back({"NORMALS"});
-            desc.color_targets = {gpu::ColorTarget{gpu::Format::rgba16_float}};
-            desc.layout.push_constants = {{VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(Eigen::Matrix4f)}};
+            desc.color_targets.push_back(gpu::ColorTarget{gpu::Format::rgba16_float});
+        }
+        if ((key.prepass_writes & writes_motion_vectors) != 0) {
+            defines.push_back({"MOTION_VECTORS"});
+            defines.push_back({"MOTION_VECTORS_LOCATION", location()});
+            desc.color_targets.push_back(gpu::ColorTarget{gpu::Format::rg16_float});
+        }
+        if ((key.prepass_writes & (writes_normals | writes_motion_vectors)) != 0) {
+            desc.layout.push_constants = {{VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0, 2 * sizeof(Eigen::Matrix4f)}};
+        }
+        if ((key.prepass_writes & writes_gbuffer) != 0) {
+            defines.push_back({"GBUFFER"});
+            defines.push_back({"GBUFFER_LOCATION", location()});
+            defines.push_back({"DEFERRED_LIGHTING_ID", "1"});
+            desc.color_targets.push_back(gpu::ColorTarget{gpu::Format::rgba32_uint});
         }
         desc.vertex = {"render/pbr.vert", gpu::ShaderStage::vertex, defines};
         desc.fragment = gpu::ShaderSource{"render/prepass.frag", gpu::ShaderStage::fragment, defines};
@@ -142,22 +165,36 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
     return id;
 }
 
-const gpu::Image& ForwardRenderer::normals_for(app::Entity camera, std::uint32_t width, std::uint32_t height) {
-    gpu::Image& normals = depths_[camera.to_bits()].normals;
-    if (!normals || normals.width() != width || normals.height() != height) {
+const gpu::Image& ForwardRenderer::view_image(gpu::Image& image, const char* label, gpu::Format format, gpu::ImageUsage usage,
+                                              std::uint32_t width, std::uint32_t height) {
+    if (!image || image.width() != width || image.height() != height) {
         gpu::ImageDesc desc;
-        desc.label = "camera_normals";
+        desc.label = label;
         desc.width = width;
         desc.height = height;
-        desc.format = gpu::Format::rgba16_float;
-        desc.usage = gpu::ImageUsage::color_attachment | gpu::ImageUsage::sampled | gpu::ImageUsage::copy_src;
-        normals = context_->create_image(desc);
+        desc.format = format;
+        desc.usage = usage;
+        image = context_->create_image(desc);
     }
-    return normals;
+    return image;
+}
+
+gpu::PipelineId ForwardRenderer::tonemap_pipeline(gpu::Format format, Tonemapping tonemapping) {
+    const auto key = std::pair(format, tonemapping);
+    if (const auto found = tonemap_pipelines_.find(key); found != tonemap_pipelines_.end()) return found->second;
+    std::vector<gpu::ShaderDefine> defines;
+    if (encodes_in_shader(format)) defines.push_back({"SRGB_ENCODE"});
+    if (const char* method = tonemap_method_define(tonemapping)) defines.push_back({method});
+    const gpu::PipelineId id = context_->pipelines().queue(
+        fullscreen_pipeline("tonemapping", {"render/tonemapping.frag", gpu::ShaderStage::fragment, defines}, format, texture_layout_));
+    tonemap_pipelines_.emplace(key, id);
+    return id;
 }
 
 const gpu::Image& ForwardRenderer::depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height) {
     gpu::ImageUsage usage = gpu::ImageUsage::depth_attachment;
+    // The nodes of a view drawn through phases may sample its depth.
+    if (uses_view_phases(world, camera)) usage = usage | gpu::ImageUsage::sampled;
     if (const Camera3d* camera3d = world.get<Camera3d>(camera)) {
         if (has(camera3d->depth_texture_usages, TextureUsages::texture_binding)) usage = usage | gpu::ImageUsage::sampled;
         if (has(camera3d->depth_texture_usages, TextureUsages::copy_src)) usage = usage | gpu::ImageUsage::copy_src;
@@ -254,7 +291,41 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
     prepared.view = view;
     prepared.target = *target;
     prepared.depth = depth_for(world, view.entity, target->width(), target->height());
-    const gpu::Format format = target->format();
+    prepared.phased = uses_view_phases(world, view.entity);
+    prepared.deferred = prepared.phased && lit_deferred(world, view.entity);
+    DepthTarget& own = depths_[view.entity.to_bits()];
+    const std::uint32_t width = target->width(), height = target->height();
+    using gpu::ImageUsage;
+    if (prepared.phased && world.has<NormalPrepass>(view.entity)) {
+        prepared.normals = view_image(own.normals, "camera_normals", gpu::Format::rgba16_float,
+                                      ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
+    }
+    if (prepared.phased && world.has<MotionVectorPrepass>(view.entity)) {
+        prepared.motion_vectors = view_image(own.motion_vectors, "camera_motion_vectors", gpu::Format::rg16_float,
+                                             ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
+    }
+    if (prepared.deferred) {
+        prepared.gbuffer = view_image(own.gbuffer, "camera_gbuffer", gpu::Format::rgba32_uint,
+                                      ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
+        prepared.lighting_id = view_image(own.lighting_id, "camera_lighting_id", gpu::Format::d16_unorm,
+                                          ImageUsage::depth_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
+        if (!lighting_id_pipeline_) {
+            gpu::GraphicsPipelineDesc desc = fullscreen_pipeline("deferred_lighting_id", {"render/lighting_id.frag", gpu::ShaderStage::fragment},
+                                                                 gpu::Format::rgba8_unorm, texture_layout_);
+            desc.color_targets.clear();
+            desc.depth = gpu::DepthState{gpu::Format::d16_unorm, true, true, VK_COMPARE_OP_ALWAYS};
+            lighting_id_pipeline_ = context_->pipelines().queue(std::move(desc));
+        }
+        if (world.has<Hdr>(view.entity)) {
+            prepared.main = view_image(own.main, "camera_main", gpu::Format::rgba16_float,
+                                       ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
+            const Tonemapping* tonemapping = world.get<Tonemapping>(view.entity);
+            prepared.tonemapping = tonemapping != nullptr ? *tonemapping : Tonemapping::none;
+            prepared.tonemap = tonemap_pipeline(target->format(), prepared.tonemapping);
+        }
+    }
+    // The main phase's colour: blended meshes and gizmos are drawn in its format.
+    const gpu::Format format = prepared.main ? prepared.main->format() : target->format();
 
     GpuView record{};
     const Eigen::Matrix4f clip_from_world = view.clip_from_view * view.view_from_world;
@@ -264,10 +335,10 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
     put(record.view_back, Eigen::Vector4f(view.world_back.x(), view.world_back.y(), view.world_back.z(), view.orthographic ? 1.0f : 0.0f));
     gather_lights(world, view.world_position, record);
     prepared.view_offset = view_records_.push(bytes_of(record));
-    prepared.phased = uses_view_phases(world, view.entity);
-    if (prepared.phased && world.has<NormalPrepass>(view.entity)) prepared.normals = normals_for(view.entity, target->width(), target->height());
     const Phasing forward_phasing = prepared.phased ? Phasing::after_prepass : Phasing::none;
-    const Phasing prepass_phasing = prepared.normals ? Phasing::normals : Phasing::none;
+    const std::uint8_t prepass_writes = static_cast<std::uint8_t>((prepared.normals ? writes_normals : 0) |
+                                                                  (prepared.motion_vectors ? writes_motion_vectors : 0) |
+                                                                  (prepared.deferred ? writes_gbuffer : 0));
     if (prepared.phased) {
         ViewUniforms& uniforms = prepared.uniforms;
         uniforms.view_from_world = view.view_from_world;
@@ -293,7 +364,13 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
         const GpuMesh* mesh = assets.mesh(*meshes, source.mesh->mesh.id());
         if (mesh == nullptr) return;
 
-        const GpuDraw draw = material_draw_record(*material, transform.to_matrix());
+        const Eigen::Matrix4f world_from_local = transform.to_matrix();
+        GpuDraw draw = material_draw_record(*material, world_from_local);
+        // Motion vectors see where the mesh was when it was last drawn.
+        if (const auto previous = previous_placements_.find(source.entity.to_bits()); previous != previous_placements_.end()) {
+            std::memcpy(draw.previous_world_from_local, previous->second.world_from_local.data(), sizeof(draw.previous_world_from_local));
+        }
+        placements_.emplace_back(source.entity.to_bits(), world_from_local);
         // A normal map needs the mesh's tangents; without them it is not used.
         const std::uint8_t textures = (material->base_color_texture ? texture_base_color : 0) |
                                       (material->normal_map_texture && mesh->has_tangents ? texture_normal_map : 0) |
@@ -310,8 +387,11 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
         item.pipeline = pipeline({format, kind, material->double_sided, mesh->has_tangents, textures, material->unlit, forward_phasing});
         if (prepared.phased && !blend) {
             const PipelineKind prepass_kind = kind == PipelineKind::mask ? PipelineKind::prepass_mask : PipelineKind::prepass;
+            // Without a G-buffer the prepass samples only the cut-out's base colour.
+            const bool gbuffer = prepared.deferred;
             item.prepass = pipeline({format, prepass_kind, material->double_sided, mesh->has_tangents,
-                                     static_cast<std::uint8_t>(textures & texture_base_color), false, prepass_phasing});
+                                     static_cast<std::uint8_t>(gbuffer ? textures : textures & texture_base_color), gbuffer && material->unlit,
+                                     Phasing::none, prepass_writes});
         }
         item.material = material_set(assets, images, *material);
         item.record = draw;
@@ -321,11 +401,11 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
         items_.push_back(item);
     };
     if (meshes != nullptr && materials != nullptr) {
-        for (auto [mesh3d, material3d, transform, inherited, layers] :
-             world.query<const Mesh3d, const MeshMaterial3d<StandardMaterial>, const app::GlobalTransform,
+        for (auto [entity, mesh3d, material3d, transform, inherited, layers] :
+             world.query<app::Entity, const Mesh3d, const MeshMaterial3d<StandardMaterial>, const app::GlobalTransform,
                          app::Opt<const app::InheritedVisibility>, app::Opt<const app::RenderLayers>>()) {
             const StandardMaterial* material = materials->get(material3d.material);
-            if (material != nullptr) add_draw(StandardDraw{&mesh3d, material, &transform, inherited, layers});
+            if (material != nullptr) add_draw(StandardDraw{&mesh3d, material, &transform, inherited, layers, entity});
         }
     }
     if (const auto* further = world.get_resource<BaseMaterialDraws>(); further != nullptr && meshes != nullptr) {
@@ -374,7 +454,11 @@ void ForwardRenderer::set_view_rect(gpu::CommandRecorder& commands, const Extrac
 void ForwardRenderer::draw_items(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set,
                                  bool prepass) const {
     const std::uint32_t view_offset[] = {prepared.view_offset};
-    const auto pipeline_of = [&](const DrawItem& item) { return prepass ? item.prepass : std::optional<gpu::PipelineId>(item.pipeline); };
+    // A deferred view's forward pass draws only its blended items.
+    const auto pipeline_of = [&](const DrawItem& item) {
+        if (prepass) return item.prepass;
+        return prepared.deferred && !item.blend ? std::nullopt : std::optional<gpu::PipelineId>(item.pipeline);
+    };
     // Binds only what changed from the previous draw (the rasteriser
     // revalidates its state on every bind) and draws each run of items with
     // the same pipeline, mesh and material as one instanced draw: the items'
@@ -392,7 +476,7 @@ void ForwardRenderer::draw_items(gpu::CommandRecorder& commands, const PreparedV
         const auto first_record = static_cast<std::uint32_t>(i);
         const auto instances = static_cast<std::uint32_t>(run - i);
         i = run;
-        // Blended items have no prepass pipeline.
+        // Blended items have no prepass pipeline, a deferred view's others no forward one.
         if (!pipeline) continue;
         if (bound_pipeline != pipeline) {
             bound_pipeline = pipeline;
@@ -400,8 +484,10 @@ void ForwardRenderer::draw_items(gpu::CommandRecorder& commands, const PreparedV
             if (pipeline_ready) {
                 commands.bind_group(0, view_set, view_offset);
                 commands.bind_group(1, draw_set);
-                if (prepass && prepared.normals) {
-                    commands.push_constants(VK_SHADER_STAGE_FRAGMENT_BIT, 0, bytes_of(prepared.uniforms.view_from_world));
+                if (prepass && (prepared.normals || prepared.motion_vectors)) {
+                    const Eigen::Matrix4f matrices[2] = {prepared.uniforms.view_from_world, prepared.uniforms.previous_clip_from_world};
+                    commands.push_constants(VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
+                                            std::as_bytes(std::span<const Eigen::Matrix4f>(matrices)));
                 }
             }
             bound_material = VK_NULL_HANDLE;
@@ -420,33 +506,30 @@ void ForwardRenderer::draw_items(gpu::CommandRecorder& commands, const PreparedV
     }
 }
 
-void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, const ViewDraws* view_draws,
-                                  VkDescriptorSet view_set, VkDescriptorSet draw_set, bool clear_depth) {
+void ForwardRenderer::begin_color(gpu::CommandRecorder& commands, const PreparedView& prepared, bool clear_color,
+                                  const gpu::DepthAttachment* depth) const {
     const ExtractedView& view = prepared.view;
-    commands.use(prepared.target, gpu::Access::color_attachment);
-    commands.use(prepared.depth, gpu::Access::depth_attachment);
+    const gpu::Image& image = prepared.color();
+    commands.use(image, gpu::Access::color_attachment);
     gpu::ColorAttachment color;
-    color.view = prepared.target.view();
+    color.view = image.view();
     const auto clear_value = [&](const Eigen::Vector4f& linear) {
         VkClearColorValue value{};
-        const bool encode = encodes_in_shader(prepared.target.format());
+        const bool encode = encodes_in_shader(image.format());
         for (int i = 0; i < 3; ++i) value.float32[i] = encode ? srgb_encode(linear[i]) : linear[i];
         value.float32[3] = linear[3];
         return value;
     };
     std::optional<VkClearColorValue> clear;
-    if (const auto* custom = std::get_if<ClearColorCustom>(&view.clear_color)) {
+    if (const auto* custom = std::get_if<ClearColorCustom>(&view.clear_color); clear_color && custom != nullptr) {
         clear = clear_value(custom->color);
-    } else if (std::holds_alternative<ClearColorDefault>(view.clear_color)) {
+    } else if (clear_color && std::holds_alternative<ClearColorDefault>(view.clear_color)) {
         clear = clear_value(clear_color_);
     }
     // A camera drawing into part of its target clears only that part.
-    const bool whole = view.position.isZero() && view.size.x() == prepared.target.width() && view.size.y() == prepared.target.height();
+    const bool whole = view.position.isZero() && view.size.x() == image.width() && view.size.y() == image.height();
     if (whole) color.clear = clear;
-    gpu::DepthAttachment depth;
-    depth.view = prepared.depth.view();
-    if (clear_depth) depth.clear = 0.0f;
-    commands.begin_rendering({std::span(&color, 1), &depth});
+    commands.begin_rendering({std::span(&color, 1), depth});
     if (!whole && clear) {
         VkClearAttachment attachment{};
         attachment.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
@@ -457,6 +540,16 @@ void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const Prepared
         rect.layerCount = 1;
         vkCmdClearAttachments(commands.handle(), 1, &attachment, 1, &rect);
     }
+}
+
+void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, const ViewDraws* view_draws,
+                                  VkDescriptorSet view_set, VkDescriptorSet draw_set, bool clear_depth) {
+    const ExtractedView& view = prepared.view;
+    commands.use(prepared.depth, gpu::Access::depth_attachment);
+    gpu::DepthAttachment depth;
+    depth.view = prepared.depth.view();
+    if (clear_depth) depth.clear = 0.0f;
+    begin_color(commands, prepared, !prepared.deferred, &depth);
     set_view_rect(commands, view);
     draw_items(commands, prepared, view_set, draw_set, false);
     const std::uint32_t view_offset[] = {prepared.view_offset};
@@ -482,6 +575,7 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
     prepared_.clear();
     items_.clear();
     sampled_.clear();
+    placements_.clear();
     view_records_.clear();
     draw_records_.clear();
     for (auto& [key, depth] : depths_) depth.used = false;
@@ -566,6 +660,9 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
         if (prepared.phased) previous_clip_from_world_[prepared.view.entity.to_bits()] = prepared.uniforms.clip_from_world;
     }
     std::erase_if(previous_clip_from_world_, [&](const auto& entry) { return !depths_.contains(entry.first); });
+    ++frame_;
+    for (const auto& [entity, world_from_local] : placements_) previous_placements_[entity] = Placement{world_from_local, frame_};
+    std::erase_if(previous_placements_, [&](const auto& entry) { return entry.second.frame != frame_; });
     if (auto gizmos = world.get_resource_mut<Gizmos>()) gizmos.bypass_change_detection().clear();
     deliver(world);
 }
@@ -573,27 +670,64 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
 void ForwardRenderer::record_prepass(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set,
                                      VkDescriptorSet draw_set) {
     commands.use(prepared.depth, gpu::Access::depth_attachment);
-    gpu::ColorAttachment normals;
-    if (prepared.normals) {
-        commands.use(*prepared.normals, gpu::Access::color_attachment);
-        normals.view = prepared.normals->view();
-        normals.clear = VkClearColorValue{{0.0f, 0.0f, 0.0f, 0.0f}};
+    gpu::ColorAttachment colors[3];
+    std::size_t count = 0;
+    for (const std::optional<gpu::Image>* image : {&prepared.normals, &prepared.motion_vectors, &prepared.gbuffer}) {
+        if (!*image) continue;
+        commands.use(**image, gpu::Access::color_attachment);
+        colors[count].view = (*image)->view();
+        colors[count].clear = VkClearColorValue{};
+        ++count;
     }
     const gpu::DepthAttachment depth{prepared.depth.view(), 0.0f};
-    commands.begin_rendering({prepared.normals ? std::span(&normals, 1) : std::span<const gpu::ColorAttachment>(), &depth});
+    commands.begin_rendering({std::span<const gpu::ColorAttachment>(colors, count), &depth});
     set_view_rect(commands, prepared.view);
     draw_items(commands, prepared, view_set, draw_set, true);
     commands.end_rendering();
 }
 
+void ForwardRenderer::record_lighting_id(gpu::CommandRecorder& commands, const PreparedView& prepared) {
+    commands.use(*prepared.gbuffer, gpu::Access::sampled);
+    commands.use(*prepared.lighting_id, gpu::Access::depth_attachment);
+    const gpu::DepthAttachment depth{prepared.lighting_id->view(), 0.0f};
+    commands.begin_rendering({std::span<const gpu::ColorAttachment>(), &depth});
+    if (commands.bind_pipeline(*lighting_id_pipeline_)) {
+        const gpu::BindingResource gbuffer{0, prepared.gbuffer->view()};
+        commands.bind_group(0, context_->bindings().group(texture_layout_, std::span(&gbuffer, 1)));
+        set_fullscreen_rect(commands, prepared.view);
+        commands.draw(3);
+    }
+    commands.end_rendering();
+}
+
+void ForwardRenderer::record_tonemapping(gpu::CommandRecorder& commands, const PreparedView& prepared) {
+    commands.use(*prepared.main, gpu::Access::sampled);
+    commands.use(prepared.target, gpu::Access::color_attachment);
+    const gpu::ColorAttachment color{prepared.target.view()};
+    commands.begin_rendering({std::span(&color, 1)});
+    if (commands.bind_pipeline(prepared.tonemap)) {
+        const gpu::BindingResource main{0, prepared.main->view()};
+        commands.bind_group(0, context_->bindings().group(texture_layout_, std::span(&main, 1)));
+        set_fullscreen_rect(commands, prepared.view);
+        commands.draw(3);
+    }
+    commands.end_rendering();
+}
+
 void ForwardRenderer::record_phases(gpu::Frame& frame, const ViewNodes* nodes, const ViewDraws* view_draws, const PreparedView& prepared,
                                     VkDescriptorSet view_set, VkDescriptorSet draw_set) {
-    frame.add_pass("prepass", [&](gpu::CommandRecorder& commands) { record_prepass(commands, prepared, view_set, draw_set); });
-    const ViewTextures textures{prepared.target, prepared.depth, prepared.normals ? &*prepared.normals : nullptr};
+    const auto optional_image = [](const std::optional<gpu::Image>& image) { return image ? &*image : nullptr; };
+    const ViewTextures textures{prepared.target,
+                                prepared.depth,
+                                optional_image(prepared.normals),
+                                optional_image(prepared.motion_vectors),
+                                optional_image(prepared.gbuffer),
+                                optional_image(prepared.lighting_id),
+                                prepared.color()};
     const auto run = [&](const ViewNode& node) {
         try {
             frame.add_pass(node.label, [&](gpu::CommandRecorder& commands) {
-                node.record(ViewNodeContext{prepared.view, prepared.uniforms, textures, commands});
+                node.record(ViewNodeContext{prepared.view, prepared.uniforms, textures, commands, view_set, prepared.view_offset});
             });
         } catch (const std::exception& error) {
             vorrik_log::error(kLogTarget, "view node \"{}\" of camera {} is skipped: {}", node.label, app::debug_string(prepared.view.entity),
@@ -601,10 +735,34 @@ void ForwardRenderer::record_phases(gpu::Frame& frame, const ViewNodes* nodes, c
         }
     };
     const std::span<const ViewNode> all = nodes != nullptr ? nodes->nodes() : std::span<const ViewNode>();
-    const auto main = std::find_if(all.begin(), all.end(), [](const ViewNode& node) { return node.phase >= ViewPhase::main; });
+    const auto first_of = [&](ViewPhase phase) {
+        return std::find_if(all.begin(), all.end(), [phase](const ViewNode& node) { return node.phase >= phase; });
+    };
+    const auto forward = [&] {
+        frame.add_pass("camera", [&](gpu::CommandRecorder& commands) { record_view(commands, prepared, view_draws, view_set, draw_set, false); });
+    };
+    frame.add_pass("prepass", [&](gpu::CommandRecorder& commands) { record_prepass(commands, prepared, view_set, draw_set); });
+    if (!prepared.deferred) {
+        const auto main = first_of(ViewPhase::main);
+        std::for_each(all.begin(), main, run);
+        forward();
+        std::for_each(main, all.end(), run);
+        return;
+    }
+    // Deferred: the lighting nodes shade the opaque meshes into the cleared
+    // colour, the forward pass adds the blended ones over them.
+    frame.add_pass("deferred_lighting_id", [&](gpu::CommandRecorder& commands) { record_lighting_id(commands, prepared); });
+    const auto main = first_of(ViewPhase::main), transparent = first_of(ViewPhase::transparent), output = first_of(ViewPhase::output);
     std::for_each(all.begin(), main, run);
-    frame.add_pass("camera", [&](gpu::CommandRecorder& commands) { record_view(commands, prepared, view_draws, view_set, draw_set, false); });
-    std::for_each(main, all.end(), run);
+    frame.add_pass("main_clear", [&](gpu::CommandRecorder& commands) {
+        begin_color(commands, prepared, true, nullptr);
+        commands.end_rendering();
+    });
+    std::for_each(main, transparent, run);
+    forward();
+    std::for_each(transparent, output, run);
+    if (prepared.main) frame.add_pass("tonemapping", [&](gpu::CommandRecorder& commands) { record_tonemapping(commands, prepared); });
+    std::for_each(output, all.end(), run);
 }
 
 void ForwardRenderer::record_readbacks(app::World& world, RenderAssets& assets, gpu::Frame& frame) {

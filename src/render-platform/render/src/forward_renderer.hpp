@@ -6,9 +6,13 @@
 // and waits for the GPU, and delivers what was read. A view drawn when read
 // is drawn only in a frame that reads its target. A view with a prepass
 // marker is drawn through the view phases: its prepass, the registered
-// nodes and the forward pass as the main phase. A frame with nothing to
-// draw, copy or upload submits nothing.
+// nodes and the forward pass as the main phase; a view lit deferred writes
+// its G-buffer in the prepass, leaves its opaque meshes to the lighting
+// node, draws its blended meshes forward in the transparent phase and, with
+// an HDR main texture, is tone-mapped in the output phase. A frame with
+// nothing to draw, copy or upload submits nothing.
 
+#include <render_platform/render/camera_settings.hpp>
 #include <render_platform/render/material.hpp>
 #include <render_platform/render/pbr_records.hpp>
 #include <render_platform/render/render_assets.hpp>
@@ -45,9 +49,9 @@ private:
         none,
         /// A forward pipeline passing fragments at the prepass's depth.
         after_prepass,
-        /// A prepass pipeline writing normals too.
-        normals,
     };
+    /// What a prepass pipeline writes besides depth, as bits.
+    static constexpr std::uint8_t writes_normals = 1, writes_motion_vectors = 2, writes_gbuffer = 4;
     struct PipelineKey {
         gpu::Format format;
         PipelineKind kind;
@@ -57,6 +61,8 @@ private:
         std::uint8_t textures;
         bool unlit;
         Phasing phasing;
+        /// `writes_*` bits of a prepass pipeline.
+        std::uint8_t prepass_writes = 0;
         auto operator<=>(const PipelineKey&) const = default;
     };
     struct DrawItem {
@@ -77,6 +83,8 @@ private:
         gpu::Image depth;
         /// View-space normals, for a camera with `NormalPrepass`.
         std::optional<gpu::Image> normals;
+        /// Motion in uv units since the previous frame, for a camera with `MotionVectorPrepass`.
+        std::optional<gpu::Image> motion_vectors;
         std::uint32_t view_offset = 0;
         /// Position among the frame's extracted views: the draw order.
         std::size_t rank = 0;
@@ -88,17 +96,35 @@ private:
         /// Drawn through the view phases, with `uniforms` for its nodes.
         bool phased = false;
         ViewUniforms uniforms;
+        /// Lit deferred: with its G-buffer and lighting pass ids, and with
+        /// `Hdr` an HDR main texture tone-mapped by `tonemapping`.
+        bool deferred = false;
+        std::optional<gpu::Image> gbuffer;
+        std::optional<gpu::Image> lighting_id;
+        std::optional<gpu::Image> main;
+        Tonemapping tonemapping = Tonemapping::none;
+        gpu::PipelineId tonemap = 0;
+        /// What the main phase draws into: the HDR main texture or the target.
+        const gpu::Image& color() const { return main ? *main : target; }
     };
+    /// A camera's own images, kept from frame to frame at its target's size.
     struct DepthTarget {
         gpu::Image image;
         gpu::Image normals;
+        gpu::Image motion_vectors;
+        gpu::Image gbuffer;
+        gpu::Image lighting_id;
+        gpu::Image main;
         bool used = false;
     };
 
     gpu::PipelineId pipeline(const PipelineKey& key);
     const gpu::Image& depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height);
-    /// The camera's normal image (rgba16float), beside its depth image.
-    const gpu::Image& normals_for(app::Entity camera, std::uint32_t width, std::uint32_t height);
+    /// One of the camera's images beside its depth image, made again when
+    /// the size changes.
+    const gpu::Image& view_image(gpu::Image& image, const char* label, gpu::Format format, gpu::ImageUsage usage, std::uint32_t width,
+                                 std::uint32_t height);
+    gpu::PipelineId tonemap_pipeline(gpu::Format format, Tonemapping tonemapping);
     void prepare_views(app::World& world, RenderAssets& assets);
     void prepare_view(app::World& world, RenderAssets& assets, std::size_t rank);
     /// The images read this frame by screenshots, read-backs and `TargetReads`.
@@ -107,8 +133,15 @@ private:
     bool sampled(RenderAssets& assets, const app::Assets<Image>& images, const app::Handle<Image>& image) const;
     VkDescriptorSet material_set(RenderAssets& assets, const app::Assets<Image>& images, const StandardMaterial& material);
     void upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label);
+    /// The forward pass into the view's colour: on a phased view the depth
+    /// is the prepass's; a deferred view's opaque meshes are left out and
+    /// its colour cleared before the main phase instead.
     void record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, const ViewDraws* view_draws, VkDescriptorSet view_set,
                      VkDescriptorSet draw_set, bool clear_depth);
+    /// Begins a pass on the view's colour, cleared as the camera says, with `depth`.
+    void begin_color(gpu::CommandRecorder& commands, const PreparedView& prepared, bool clear, const gpu::DepthAttachment* depth) const;
+    void record_lighting_id(gpu::CommandRecorder& commands, const PreparedView& prepared);
+    void record_tonemapping(gpu::CommandRecorder& commands, const PreparedView& prepared);
     /// The view's prepass, its nodes in phase order and its forward pass as
     /// the main phase.
     static void set_view_rect(gpu::CommandRecorder& commands, const ExtractedView& view);
@@ -125,12 +158,25 @@ private:
     gpu::BindGroupLayout view_layout_;
     gpu::BindGroupLayout draw_layout_;
     gpu::BindGroupLayout material_layout_;
+    // One sampled texture: the G-buffer of the lighting id pass, the HDR
+    // main texture of tone-mapping.
+    gpu::BindGroupLayout texture_layout_;
+    std::optional<gpu::PipelineId> lighting_id_pipeline_;
+    std::map<std::pair<gpu::Format, Tonemapping>, gpu::PipelineId> tonemap_pipelines_;
     gpu::Sampler sampler_;
     gpu::Image white_;
     std::map<PipelineKey, gpu::PipelineId> pipelines_;
     std::unordered_map<std::uint64_t, DepthTarget> depths_;
     // Per camera drawn through the phases: the last frame's clip_from_world.
     std::unordered_map<std::uint64_t, Eigen::Matrix4f> previous_clip_from_world_;
+    // Per drawn mesh entity: where it was in the frame it was last drawn.
+    struct Placement {
+        Eigen::Matrix4f world_from_local;
+        std::uint64_t frame = 0;
+    };
+    std::unordered_map<std::uint64_t, Placement> previous_placements_;
+    std::vector<std::pair<std::uint64_t, Eigen::Matrix4f>> placements_;
+    std::uint64_t frame_ = 0;
 
     std::vector<ExtractedView> views_;
     std::vector<app::AssetId<Image>> reads_;

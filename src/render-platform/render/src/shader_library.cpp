@@ -2,14 +2,11 @@
 
 #include "embedded_shaders.hpp"
 
-#include <string>
 
 namespace render_platform::render {
 
 void add_render_shaders(gpu::ShaderLibrary& library) {
-    for (const detail::EmbeddedShader& file : detail::embedded_shaders()) {
-        if (library.find(file.path) == nullptr) library.add(std::string(file.path), std::string(file.source));
-    }
+    add_shader_files(library, detail::embedded_shaders());
 }
 
 }  // namespace render_platform::render

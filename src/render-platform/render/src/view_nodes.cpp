@@ -18,4 +18,9 @@ bool uses_view_phases(const app::World& world, app::Entity camera) {
            world.has<DeferredPrepass>(camera);
 }
 
+gpu::BindGroupLayout view_layout(gpu::GpuContext& context) {
+    const gpu::BindingLayoutEntry entry{0, gpu::BindingType::dynamic_uniform_buffer, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 1};
+    return context.bindings().layout(std::span(&entry, 1));
+}
+
 }  // namespace render_platform::render

@@ -8,6 +8,7 @@
 
 #include "logging.hpp"
 
+#include <render_toolkit/deferred/deferred_lighting.hpp>
 #include <render_toolkit/env_prefilter/env_prefilter.hpp>
 #include <render_toolkit/simple_env/simple_env_plugin.hpp>
 
@@ -98,6 +99,8 @@ std::unique_ptr<rp::App> ZiriviRid::build() && {
     // The environment lighting first among the render features.
     app->add_plugins(render_toolkit::simple_env::SimpleEnvPlugin());
     app->add_plugins(render_toolkit::env_prefilter::EnvPrefilterPlugin());
+    // Deferred lighting last among the render features.
+    app->add_plugins(render_toolkit::deferred::DeferredPbrLightingPlugin());
     app->insert_resource(std::move(settings.setup_scene));
     app->add_observer(rp::observer("zirivirid::app::obs_scene_spawned",
                                    [](rp::Trigger<event::SceneSpawnedEvent> spawned, rp::Commands commands) {

@@ -33,6 +33,12 @@ struct DeferredPrepass {};
 /// The view's tone-mapping curve.
 enum class Tonemapping : std::uint8_t { none, reinhard, reinhard_luminance, aces_fitted, agx };
 
+/// Dithering of the tone-mapped colour against banding in 8-bit targets.
+enum class DebandDither : std::uint8_t { disabled, enabled };
+
+/// How shadow maps are filtered; carried until shadows are drawn.
+enum class ShadowFilteringMethod : std::uint8_t { hardware_2x2, gaussian, temporal };
+
 /// Image-based lighting from a diffuse and a specular cube map.
 struct EnvironmentMapLight {
     app::Handle<Image> diffuse_map;

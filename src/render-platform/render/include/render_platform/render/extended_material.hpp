@@ -33,6 +33,7 @@ struct StandardDraw {
     const app::GlobalTransform* transform;
     const app::InheritedVisibility* inherited;
     const app::RenderLayers* layers;
+    app::Entity entity;
 };
 
 /// A resource: the further material types drawn by their standard base.
@@ -49,11 +50,11 @@ void gather(app::World& world, void* context, BaseMaterialDraws::Emit emit) {
     using M = ExtendedMaterial<StandardMaterial, E>;
     const auto* materials = world.get_resource<app::Assets<M>>();
     if (materials == nullptr) return;
-    for (auto [mesh3d, material3d, transform, inherited, layers] :
-         world.query<const Mesh3d, const MeshMaterial3d<M>, const app::GlobalTransform, app::Opt<const app::InheritedVisibility>,
+    for (auto [entity, mesh3d, material3d, transform, inherited, layers] :
+         world.query<app::Entity, const Mesh3d, const MeshMaterial3d<M>, const app::GlobalTransform, app::Opt<const app::InheritedVisibility>,
                      app::Opt<const app::RenderLayers>>()) {
         const M* material = materials->get(material3d.material);
-        if (material != nullptr) emit(context, StandardDraw{&mesh3d, &material->base, &transform, inherited, layers});
+        if (material != nullptr) emit(context, StandardDraw{&mesh3d, &material->base, &transform, inherited, layers, entity});
     }
 }
 

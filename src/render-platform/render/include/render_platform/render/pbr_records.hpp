@@ -48,8 +48,9 @@ struct GpuDraw {
     float params[4];
     float uv_row0[4];
     float uv_row1[4];
+    float previous_world_from_local[16];
 };
-static_assert(sizeof(GpuDraw) == 208, "std430 array stride of DrawRecord");
+static_assert(sizeof(GpuDraw) == 272, "std430 array stride of DrawRecord");
 
 /// The lights of a view: up to 4 directional lights in entity order and the
 /// 64 point and spot lights nearest to `camera_position`, visible ones only,
@@ -58,6 +59,7 @@ void gather_lights(app::World& world, const Eigen::Vector3f& camera_position, Gp
 
 /// The draw record of a mesh placed by `world_from_local` with `material`:
 /// its normals use the inverse transpose, so non-uniform scale shades right.
+/// Its previous placement is the same (a mesh that has not moved).
 GpuDraw material_draw_record(const StandardMaterial& material, const Eigen::Matrix4f& world_from_local);
 
 }  // namespace render_platform::render

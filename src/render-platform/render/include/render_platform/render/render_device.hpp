@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace render_platform::render {
 
@@ -22,6 +23,15 @@ struct RenderDevice {
 /// "render/pbr_shading.glsl", ...) into a device's shader library, for later
 /// passes that include them; files already there are kept.
 void add_render_shaders(gpu::ShaderLibrary& library);
+
+/// Puts embedded files (each with a `path` and a `source`) into a device's
+/// shader library; files already there are kept.
+template <class Files>
+void add_shader_files(gpu::ShaderLibrary& library, const Files& files) {
+    for (const auto& file : files) {
+        if (library.find(file.path) == nullptr) library.add(std::string(file.path), std::string(file.source));
+    }
+}
 
 /// None for a store format the GPU layer has no format for.
 std::optional<gpu::Format> to_gpu_format(TextureFormat format) noexcept;

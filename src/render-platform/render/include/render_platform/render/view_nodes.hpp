@@ -3,12 +3,15 @@
 // The phases of a view frame and the nodes plug-ins record into them. A
 // camera carrying a prepass marker is drawn as the ordered phases below,
 // each node in its own pass of the render step's frame; the built-in main
-// pass is the forward one. Cameras without a marker are drawn as before.
+// pass is the forward one, unless a plug-in lights the deferred G-buffer
+// (`ViewNodes::light_deferred`). Cameras without a marker are drawn as before.
 
 #include <render_platform/render/views.hpp>
 
 #include <render_platform/app/world.hpp>
 
+#include <render_platform/gpu/binding.hpp>
+#include <render_platform/gpu/context.hpp>
 #include <render_platform/gpu/frame.hpp>
 #include <render_platform/gpu/resources.hpp>
 
@@ -42,18 +45,37 @@ struct ViewUniforms {
 
 /// The view's textures: its colour target, its reversed-Z depth (d32float)
 /// and, with `NormalPrepass`, its view-space unit normals (rgba16float, xyz;
-/// 0 where nothing was drawn), both written by the prepass.
+/// 0 where nothing was drawn), both written by the prepass; with
+/// `MotionVectorPrepass` its motion vectors (rg16float: uv now minus uv in
+/// the previous frame, of the camera and of each mesh; 0 where nothing was
+/// drawn). A view lit
+/// deferred (`DeferredPrepass` while a plug-in lights the G-buffer) also has
+/// its G-buffer (rgba32uint, packed as "render/gbuffer.glsl" says), the
+/// lighting pass id of every pixel as a d16unorm depth (id / 255, 0 where
+/// nothing was drawn) and, with `Hdr`, an rgba16float main texture that the
+/// output phase tone-maps into the target. `main` is what the main,
+/// transparent and post-process phases draw into: the HDR main texture, or
+/// the target.
 struct ViewTextures {
     const gpu::Image& target;
     const gpu::Image& depth;
     const gpu::Image* normals = nullptr;
+    const gpu::Image* motion_vectors = nullptr;
+    const gpu::Image* gbuffer = nullptr;
+    const gpu::Image* lighting_id = nullptr;
+    const gpu::Image& main;
 };
 
+/// A node's pipelines take the view's uniforms ("render/view.glsl": matrices,
+/// exposure, lights) as set 0 of `view_layout(context)`, bound with
+/// `view_set` and `view_offset` as its dynamic offset.
 struct ViewNodeContext {
     const ExtractedView& view;
     const ViewUniforms& uniforms;
     const ViewTextures& textures;
     gpu::CommandRecorder& commands;
+    VkDescriptorSet view_set = VK_NULL_HANDLE;
+    std::uint32_t view_offset = 0;
 };
 
 /// A node records nothing while its pipeline is pending; a node that throws
@@ -71,12 +93,21 @@ class ViewNodes {
 public:
     void add(ViewNode node);
     std::span<const ViewNode> nodes() const noexcept { return nodes_; }
+    /// A plug-in's node lights the G-buffer in the main phase: views with
+    /// `DeferredPrepass` write it in their prepass and draw only their
+    /// blended meshes forward, in the transparent phase.
+    void light_deferred() noexcept { deferred_ = true; }
+    bool lights_deferred() const noexcept { return deferred_; }
 
 private:
     std::vector<ViewNode> nodes_;
+    bool deferred_ = false;
 };
 
 /// Whether a camera is drawn through the view phases: it carries a prepass marker.
 bool uses_view_phases(const app::World& world, app::Entity camera);
+
+/// The layout of set 0 of the render step's passes: the view's uniforms.
+gpu::BindGroupLayout view_layout(gpu::GpuContext& context);
 
 }  // namespace render_platform::render
