@@ -51,6 +51,35 @@ TEST(MjcfHumanoid, StepsFromItsKeyframeAndLandsOnTheFloor) {
     EXPECT_LT(sim.dofs().pos[2], 1.3F);
 }
 
+// Lying on its back, once it has settled for 30 s, the humanoid's torso moves
+// less than 0.2 mm in each 10 s of the next minute and does not sink. Its
+// friction rows give way by their softness times their impulse each step:
+// it creeps 0.06 mm per 10 s, and past 0.2 mm with ten times their
+// softness.
+TEST(MjcfHumanoid, LyingOnItsBackStaysPut) {
+    const tsd::World world = compile(humanoid_text());
+    rararerud_hl::testing::CompiledWorld sim = with_contacts(world);
+    std::vector<float> pose = world.keyframes.at(0).dof_pos;
+    // Low over the floor, turned a quarter turn about y: the chest faces up.
+    pose[2] = 0.25F;
+    pose[3] = std::sqrt(0.5F);
+    pose[4] = 0.0F;
+    pose[5] = -std::sqrt(0.5F);
+    pose[6] = 0.0F;
+    std::copy(pose.begin(), pose.end(), sim.dofs().pos.begin());
+    sim.step(15000);
+    const auto torso = [&] { return Eigen::Vector3f(sim.dofs().pos[0], sim.dofs().pos[1], sim.dofs().pos[2]); };
+    const Eigen::Vector3f settled = torso();
+    EXPECT_LT(settled.z(), 0.15F);
+    Eigen::Vector3f last = settled;
+    for (int window = 0; window < 6; ++window) {
+        sim.step(5000);
+        EXPECT_LT((torso() - last).norm(), 2e-4F) << "10 s window " << window;
+        last = torso();
+    }
+    EXPECT_LT(std::abs(last.z() - settled.z()), 2e-4F);
+}
+
 TEST(MjcfHumanoid, UnsupportedElementsAreRefusedOrWarned) {
     std::string composite = humanoid_text();
     composite.replace(composite.find("</worldbody>"), 0, "<composite type=\"grid\" count=\"2 2 1\"/>");
