@@ -6,6 +6,7 @@
 #include <tarquen_editor/style/gui_style.hpp>
 #include <tarquen_editor/view/components.hpp>
 #include <tarquen_editor/view/registry.hpp>
+#include <tarquen_editor/viewport_view.hpp>
 #include <tarquen_editor/window_chrome.hpp>
 #include <tarquen_editor/window_resize.hpp>
 
@@ -70,7 +71,10 @@ void TarquenEditorPlugin::build(rp::App& app) {
     rp::World& world = app.world();
     world.init_resource<add_panel::AddPanelRegistry>();
     world.init_resource<inspector::InspectorControls>();
-    world.init_resource<view::ViewRegistry>();
+    // The built-in viewport, unless the host registered it first.
+    if (!world.init_resource<view::ViewRegistry>().contains(viewport::Viewport::kIdentity)) {
+        view::register_view<viewport::Viewport>(app);
+    }
     world.init_resource<toolbar::EditorToolbarRegistry>();
     toolbar::register_editor_toolbar_item<toolbar::PlaybackToolbarItem>(app);
     view::register_view_components(world.init_resource<rp::TypeRegistry>());

@@ -4,6 +4,8 @@
 #include <tarquen_editor/editor_toolbar.hpp>
 #include <tarquen_editor/style/fonts.hpp>
 #include <tarquen_editor/view/components.hpp>
+#include <tarquen_editor/view/registry.hpp>
+#include <tarquen_editor/viewport_view.hpp>
 #include <tarquen_editor/window_chrome.hpp>
 
 #include <render_platform/app/system.hpp>
@@ -120,6 +122,7 @@ TEST_F(EditorInWindow, ThePlugInInstallsTheShellAndMaterializesTheLayoutAfterSta
     EXPECT_TRUE(world.resource<toolbar::EditorToolbarRegistry>().visible);
     EXPECT_TRUE(world.contains_resource<ViewerCommands>());
     EXPECT_TRUE(world.resource<WindowChrome>().client_decorations);
+    EXPECT_TRUE(world.resource<view::ViewRegistry>().contains(viewport::Viewport::kIdentity));
     EXPECT_FALSE(world.resource<Editor>().gui->workspace.has_value());
     frame();
     EXPECT_TRUE(world.resource<Editor>().gui->workspace.has_value());

@@ -1,6 +1,6 @@
 #include <vorrik_render/service/render_layout.hpp>
 
-#include <tarquen_editor/viewport.hpp>
+#include <tarquen_editor/viewport_view.hpp>
 
 #include <string>
 #include <utility>
@@ -29,13 +29,8 @@ layout::ViewerLayout side_panel(std::string title, std::string_view identity, bo
 layout::ViewerLayout default_render_layout(bool left_panel_vis) {
     layout::ViewerLayout scenes = side_panel("Scenes", kScenesViewIdentity, left_panel_vis);
     layout::ViewerLayout gizmos = side_panel("Gizmos", kGizmosViewIdentity, left_panel_vis);
-    view::ViewComponents shown;
-    shown.insert(viewport::ViewportState{});
-    shown.insert(viewport::ViewportCameraBinding{viewport::Unbound{}});
-    shown.insert(viewport::ViewportImageScale{true, true});
-    shown.insert(viewport::ViewportToolbarVisibility{true});
     layout::ViewerLayout left = layout::ViewerLayout::vertical({layout::ViewerLayout::tabs({std::move(scenes), std::move(gizmos)})});
-    layout::ViewerLayout right = layout::ViewerLayout::vertical({leaf("Viewport", kViewportViewIdentity, std::move(shown))});
+    layout::ViewerLayout right = layout::ViewerLayout::vertical({viewport::Viewport::builder().build()});
     return layout::ViewerLayout::horizontal({std::move(left), std::move(right)});
 }
 

@@ -10,7 +10,6 @@ namespace vorrik_render::service {
 
 inline constexpr std::string_view kScenesViewIdentity = "vorrik::scenes";
 inline constexpr std::string_view kGizmosViewIdentity = "vorrik-render::gizmos";
-inline constexpr std::string_view kViewportViewIdentity = "builtin::viewport";
 
 /// A left column holding the "Scenes" and "Gizmos" views as tabs, each
 /// visible only when `left_panel_vis`, and right of it a column with the
