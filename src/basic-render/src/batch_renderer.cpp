@@ -354,10 +354,11 @@ void BatchRenderer::match_world_major(app::World& world, rr::RenderAssets& store
         if (!view.batched) continue;
         const VkImage color = view.draws_color() ? handle(view.target) : VK_NULL_HANDLE;
         const VkImage depth = view.converts_depth() ? handle(view.depth_target) : VK_NULL_HANDLE;
-        const gpu::Format color_format = view.mode == CameraRenderMode::Segmentation ? gpu::Format::r32_uint : view.target_format;
         for (const world_major::WorldMajorWrite& write : writes->writes) {
+            // The bands hold texels of the view's target format; only these two are decoded.
             const gpu::Format wanted = write.ids ? gpu::Format::r32_uint : gpu::Format::rgba8_unorm;
-            const bool color_matches = write.color_channels == 0 || (write.color == color && color != VK_NULL_HANDLE && color_format == wanted);
+            const bool color_matches =
+                write.color_channels == 0 || (write.color == color && color != VK_NULL_HANDLE && view.target_format == wanted);
             const bool depth_matches = !write.with_depth || (write.depth == depth && depth != VK_NULL_HANDLE);
             if (write.channels() != 0 && color_matches && depth_matches) world_major_.push_back({v, &write});
         }
