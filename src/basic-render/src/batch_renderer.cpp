@@ -39,6 +39,12 @@ using render::segmentation::SegmentationTag;
 
 namespace {
 
+/// A band read back with every image `write` is made of.
+bool fills(const world_major::WorldMajorWrite& write, const ShardRenderer::BandBytes& band) {
+    return band.band.end_pixel_row > band.band.first_pixel_row && (write.color_channels == 0 || !band.color.empty()) &&
+           (!write.with_depth || !band.linear_depth.empty());
+}
+
 constexpr std::string_view kLogTarget = "basic_render";
 
 template <class T>
@@ -305,6 +311,10 @@ void BatchRenderer::gather(app::World& world) {
 }
 
 void BatchRenderer::render(app::World& world, rr::RenderAssets& store) {
+    world_major_.clear();
+    if (auto writes = world.get_resource_mut<world_major::WorldMajorWrites>()) {
+        for (auto& write : writes.bypass_change_detection().writes) write.written = false;
+    }
     gather(world);
     if (work_.views.empty()) return;
     // The shard devices open with the first batched view.
@@ -316,9 +326,57 @@ void BatchRenderer::render(app::World& world, rr::RenderAssets& store) {
     main_.draw(work_);
     if (shards_.empty()) return;
     for (const auto& shard : shards_) shard->prepare(world, work_, store);
-    auto job = [this](std::size_t i) { shards_[i]->draw(work_); };
+    match_world_major(world, store);
+    auto job = [this](std::size_t i) {
+        shards_[i]->draw(work_);
+        for (const WorldMajorMatch& match : world_major_) {
+            const ShardRenderer::BandBytes band = shards_[i]->band_bytes(match.view);
+            if (!fills(*match.write, band)) continue;
+            world_major::write_rows(*match.write, work_.views[match.view].width, band.band.first_pixel_row,
+                                    band.band.end_pixel_row - band.band.first_pixel_row, band.color, band.linear_depth);
+        }
+    };
     workers_->run(job);
+    mark_world_major(world);
     compose(world, store);
+}
+
+void BatchRenderer::match_world_major(app::World& world, rr::RenderAssets& store) {
+    const auto* writes = world.get_resource<world_major::WorldMajorWrites>();
+    const auto* images = world.get_resource<app::Assets<rr::Image>>();
+    if (writes == nullptr || images == nullptr) return;
+    const auto handle = [&](const std::optional<app::AssetId<rr::Image>>& id) {
+        const gpu::Image* image = id ? store.image(*images, *id) : nullptr;
+        return image == nullptr ? VK_NULL_HANDLE : image->handle();
+    };
+    for (std::size_t v = 0; v < work_.views.size(); ++v) {
+        const ViewWork& view = work_.views[v];
+        if (!view.batched) continue;
+        const VkImage color = view.draws_color() ? handle(view.target) : VK_NULL_HANDLE;
+        const VkImage depth = view.converts_depth() ? handle(view.depth_target) : VK_NULL_HANDLE;
+        for (const world_major::WorldMajorWrite& write : writes->writes) {
+            // The bands hold texels of the view's target format; only these two are decoded.
+            const gpu::Format wanted = write.ids ? gpu::Format::r32_uint : gpu::Format::rgba8_unorm;
+            const bool color_matches =
+                write.color_channels == 0 || (write.color == color && color != VK_NULL_HANDLE && view.target_format == wanted);
+            const bool depth_matches = !write.with_depth || (write.depth == depth && depth != VK_NULL_HANDLE);
+            if (write.channels() != 0 && color_matches && depth_matches) world_major_.push_back({v, &write});
+        }
+    }
+}
+
+void BatchRenderer::mark_world_major(app::World& world) {
+    auto writes = world.get_resource_mut<world_major::WorldMajorWrites>();
+    if (!writes) return;
+    for (const WorldMajorMatch& match : world_major_) {
+        std::uint32_t rows = 0;
+        for (const auto& shard : shards_) {
+            const ShardRenderer::BandBytes band = shard->band_bytes(match.view);
+            if (fills(*match.write, band)) rows += band.band.end_pixel_row - band.band.first_pixel_row;
+        }
+        auto& write = writes.bypass_change_detection().writes[static_cast<std::size_t>(match.write - writes->writes.data())];
+        write.written = rows == work_.views[match.view].height;
+    }
 }
 
 const gpu::Image* BatchRenderer::override_depth(app::Entity camera) const {

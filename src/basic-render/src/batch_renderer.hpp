@@ -8,6 +8,8 @@
 #include "shard_renderer.hpp"
 #include "shard_workers.hpp"
 
+#include <basic_render/world_major.hpp>
+
 #include <render_platform/render/render_assets.hpp>
 
 #include <render_platform/app/world.hpp>
@@ -42,6 +44,10 @@ private:
     void open_shards();
     void gather(render_platform::app::World& world);
     void compose(render_platform::app::World& world, render_platform::render::RenderAssets& store);
+    /// Which published world-major buffers the band shards can fill from the views drawn this frame.
+    void match_world_major(render_platform::app::World& world, render_platform::render::RenderAssets& store);
+    /// Marks the buffers whose every row a shard wrote.
+    void mark_world_major(render_platform::app::World& world);
     /// Logs once per camera and reason that it is not drawn.
     void refuse(render_platform::app::Entity camera, const std::string& reason);
 
@@ -58,6 +64,11 @@ private:
         const render_platform::gpu::Image* image;
     };
     std::vector<CompositeCopy> copies_;
+    struct WorldMajorMatch {
+        std::size_t view;
+        const world_major::WorldMajorWrite* write;
+    };
+    std::vector<WorldMajorMatch> world_major_;
     std::unordered_map<std::uint64_t, render_platform::gpu::Image> composed_depths_;
     std::unordered_set<std::string> refused_;
 

@@ -6,6 +6,7 @@
 #include <basic_render/overrides/specialization.hpp>
 #include <basic_render/resolve.hpp>
 #include <basic_render/systems.hpp>
+#include <basic_render/world_major.hpp>
 
 #include <render_platform/render/render_assets.hpp>
 #include <render_platform/render/render_device.hpp>
@@ -27,6 +28,7 @@ void OverrideCorePlugin::build(app::App& app) {
     world.init_resource<overrides::ViewOverrideCache>();
     world.init_resource<overrides::SpecializedOverridePipelineCache>();
     world.init_resource<multi_view::types::BatchSceneCount>();
+    world.init_resource<world_major::WorldMajorWrites>();
     world.resource_mut<app::MainScheduleOrder>()->insert_after(app::Render{}, Batch3d{});
     app.add_systems(app::PostUpdate{},
                     app::system("basic_render::multi_view::configure_batch_camera_render_graph", multi_view::configure_batch_camera_render_graph));

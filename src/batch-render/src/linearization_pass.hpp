@@ -35,6 +35,10 @@ struct LinearizationTarget {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     types::BatchRenderMode mode = types::BatchRenderMode::Rgb;
+    std::uint32_t tiles_per_side = 1;
+    std::uint32_t tile_width = 0, tile_height = 0;
+    /// Of the world-major layout in `buffer`.
+    std::uint64_t bytes = 0;
 };
 
 class LinearizationPipeline {

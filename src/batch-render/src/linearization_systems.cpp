@@ -1,5 +1,7 @@
 #include "linearization_pass.hpp"
 
+#include <basic_render/world_major.hpp>
+
 #include <render_platform/render/render_assets.hpp>
 #include <render_platform/render/render_device.hpp>
 
@@ -7,6 +9,7 @@
 
 #include <vorrik_log/log.hpp>
 
+#include <algorithm>
 #include <cstring>
 
 namespace batch_render::detail {
@@ -17,11 +20,48 @@ using linearization::BatchRenderBuffer;
 using linearization::ComputeReadbackBuffers;
 using linearization::ComputeStorageBuffer;
 using linearization::CpuReadBack;
+using basic_render::world_major::WorldMajorWrite;
+using basic_render::world_major::WorldMajorWrites;
 using types::BatchRenderOutputs;
 
 namespace {
 
 bool ready(const BatchRenderOutputs& outputs) { return outputs.world_count != 0; }
+
+/// The world-major buffer of `target` as the shards write it.
+WorldMajorWrite world_major_write(const LinearizationTarget& target) {
+    WorldMajorWrite write;
+    write.color = target.color ? target.color->handle() : VK_NULL_HANDLE;
+    write.depth = target.depth ? target.depth->handle() : VK_NULL_HANDLE;
+    const bool depth = types::has_depth(target.mode);
+    write.color_channels = types::has_color(target.mode) ? types::channel_count(target.mode) - (depth ? 1u : 0u) : 0u;
+    write.ids = target.mode == types::BatchRenderMode::Segmentation;
+    write.with_depth = depth;
+    write.tiles_per_side = target.tiles_per_side;
+    write.tile_width = target.tile_width;
+    write.tile_height = target.tile_height;
+    const std::span<std::byte> mapped = target.buffer.mapped();
+    if (mapped.size() >= target.bytes) write.destination = mapped.first(target.bytes);
+    return write;
+}
+
+bool written_by_shards(const WorldMajorWrites& writes, const LinearizationTarget& target) {
+    const WorldMajorWrite expected = world_major_write(target);
+    return std::any_of(writes.writes.begin(), writes.writes.end(), [&](const WorldMajorWrite& write) {
+        return write.written && !expected.destination.empty() && write.destination.data() == expected.destination.data() && write.color == expected.color &&
+               write.depth == expected.depth;
+    });
+}
+
+/// The targets the shards may fill next frame: those in host memory.
+void publish(WorldMajorWrites& writes, gpu::GpuContext& context, const std::vector<LinearizationTarget>& targets) {
+    writes.writes.clear();
+    if (!context.features().software) return;
+    for (const LinearizationTarget& target : targets) {
+        WorldMajorWrite write = world_major_write(target);
+        if (!write.destination.empty() && write.channels() != 0) writes.writes.push_back(write);
+    }
+}
 
 }  // namespace
 
@@ -49,6 +89,10 @@ std::optional<LinearizationTarget> make_target(app::World& world, const types::B
     target.width = record.width;
     target.height = record.height;
     target.mode = record.mode;
+    target.tiles_per_side = record.tiles_per_side;
+    target.tile_width = record.tile_width();
+    target.tile_height = record.tile_height();
+    target.bytes = record.linearized_bytes();
     return target;
 }
 
@@ -110,16 +154,27 @@ void linearization_compute(app::World& world) {
     const auto* cpu = world.get_resource<CpuReadBack>();
     const bool to_host = cpu != nullptr && cpu->value && state.cpu_generation.has_value();
     const auto& targets = to_host ? state.cpu_targets : state.targets;
-    if (targets.empty()) return;
+    auto writes = world.get_resource_mut<WorldMajorWrites>();
+    if (targets.empty()) {
+        if (writes) writes.bypass_change_detection().writes.clear();
+        return;
+    }
     auto& pipeline = world.resource_mut<LinearizationPipeline>().bypass_change_detection();
     gpu::GpuContext& context = *world.resource<rr::RenderDevice>().context;
     context.pipelines().process();
-    gpu::Frame frame = context.begin_frame();
-    frame.add_pass("linearization", [&](gpu::CommandRecorder& commands) {
-        for (const LinearizationTarget& target : targets) pipeline.record(commands, target);
-    });
-    context.submit(frame);
-    context.poll(true);
+    // Targets the band shards wrote this frame are not dispatched again.
+    const auto left = [&](const LinearizationTarget& target) { return !writes || !written_by_shards(*writes, target); };
+    if (std::any_of(targets.begin(), targets.end(), left)) {
+        gpu::Frame frame = context.begin_frame();
+        frame.add_pass("linearization", [&](gpu::CommandRecorder& commands) {
+            for (const LinearizationTarget& target : targets) {
+                if (left(target)) pipeline.record(commands, target);
+            }
+        });
+        context.submit(frame);
+        context.poll(true);
+    }
+    if (writes) publish(writes.bypass_change_detection(), context, targets);
 }
 
 }  // namespace batch_render::detail

@@ -1,7 +1,7 @@
 #pragma once
 
-// An application with the render step, the batch world (one device, no
-// shards) and the host read-back on a validated lavapipe device; a test
+// An application with the render step, the batch world (by default one
+// device, no shards) and the host read-back on a validated lavapipe device; a test
 // fails on any validation message. Copies are spawned the way a host does:
 // one entity per world and object, carrying its batch marker.
 
@@ -54,19 +54,22 @@ inline app::Transform looking_down(const Eigen::Vector3f& from) {
     return t;
 }
 
-class BatchWorldTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+/// The application and its helpers; `BatchWorldTest` runs one per test,
+/// tests comparing shard counts make several.
+class BatchWorld {
+public:
+    void start(std::uint32_t shards) {
         context = std::shared_ptr<gpu::GpuContext>(gpu::GpuContext::create(validated("batch-world-test")));
         app.add_plugins(app::TransformPlugin(), app::VisibilityPlugin());
         rr::RenderPlugin render;
         render.context = context;
         app.add_plugins(std::move(render));
         BatchRenderPlugin batch;
-        batch.core.shard_count = 1;
+        batch.core.shard_count = shards;
+        batch.core.shard_options = validated("batch-world-shard");
         app.add_plugins(std::move(batch), readback::HostReadbackPlugin());
     }
-    void TearDown() override {
+    void expect_validation_clean() {
         context->poll(true);
         EXPECT_EQ(context->validation_messages(), std::vector<std::string>{});
     }
@@ -108,6 +111,12 @@ protected:
 
     std::shared_ptr<gpu::GpuContext> context;
     app::App app;
+};
+
+class BatchWorldTest : public ::testing::Test, public BatchWorld {
+protected:
+    void SetUp() override { start(1); }
+    void TearDown() override { expect_validation_clean(); }
 };
 
 }  // namespace batch_render::testing
