@@ -38,6 +38,10 @@ using cons::buffer::PairDofRow;
 using cons::buffer::UnilateralForceParams;
 using low::data::ContactData;
 using low::data::ContactLambdaKey;
+using low::data::ReferenceMassMemory;
+using Masses = ReferenceMassMemory::Masses;
+using MassKey = ReferenceMassMemory::Key;
+using Placement = ReferenceMassMemory::Placement;
 using low::data::ContactPipelineData;
 using low::data::ContactRowKind;
 using rc::model::scene::LinkTraversalPath;
@@ -216,6 +220,35 @@ struct RowBuilder {
         return moving_row;
     }
 
+    /// The row along `d` between point `at_a` of link a and `at_b` of link b.
+    PairDofRow row_along(const Eigen::Vector3f& d, const Eigen::Vector3f& at_a, const Eigen::Vector3f& at_b) const {
+        return PairDofRow{pair_dofs.dofs, weights(d.cross(at_a), -d), weights(at_b.cross(d), d)};
+    }
+
+    /// The masses the contact's normal row softens against: those its last
+    /// build took while its articulations hold still, else taken now.
+    Masses reference_masses(const low::data::ContactRecord& c, const MassKey& key, const Placement& placement,
+                            bool needs_own) {
+        ReferenceMassMemory& memory = set.reference_masses;
+        if (const ReferenceMassMemory::Kept* kept = memory.find(key, c.link_a, c.link_b, placement, needs_own)) {
+            memory.keep(key, c.link_a, c.link_b, *kept);
+            return kept->masses;
+        }
+        const Eigen::Vector3f& n = placement.normal;
+        const PairDofRow centres =
+            row_along(n, reference->center_of_mass(c.link_a), reference->center_of_mass(c.link_b));
+        Masses masses;
+        if (needs_own) {
+            const PairDofRow own = row_along(n, placement.anchor_a, placement.anchor_b);
+            const auto [centre_mass, own_mass] = reference->inverse_masses(centres, &own);
+            masses = {centre_mass, own_mass};
+        } else {
+            masses.at_centres = reference->inverse_masses(centres, nullptr).first;
+        }
+        memory.keep(key, c.link_a, c.link_b, {placement, masses});
+        return masses;
+    }
+
     void record(std::uint64_t row, std::uint64_t active, std::uint32_t sub_index, ContactRowKind kind) {
         constexpr std::uint64_t kMost = std::numeric_limits<std::uint32_t>::max();
         vorrik_utils::check::that(row <= kMost && active <= kMost, "row <= kMost && active <= kMost");
@@ -241,29 +274,22 @@ struct RowBuilder {
         const Eigen::Vector3f& n = c.normal;
         const low::data::ForceEntry& entry = vorrik_utils::check::at(pipeline.constraints.force_entries, active.force_entry);
         const auto [p, q] = low::data::contact_anchors(c, entry.band);
-        const auto row_at = [&](const Eigen::Vector3f& d, const Eigen::Vector3f& at_a, const Eigen::Vector3f& at_b) {
-            return PairDofRow{pair_dofs.dofs, weights(d.cross(at_a), -d), weights(at_b.cross(d), d)};
-        };
-        const auto linear_row = [&](const Eigen::Vector3f& d) { return row_at(d, p, q); };
+        const auto linear_row = [&](const Eigen::Vector3f& d) { return row_along(d, p, q); };
         const bool self_contact = of_one_articulation(scene, c.link_a, c.link_b);
         float error = normal_error(c, entry, self_contact);
         std::optional<float> at_centres;
         if (reference) {
-            const PairDofRow centres =
-                row_at(n, reference->center_of_mass(c.link_a), reference->center_of_mass(c.link_b));
             // Link 0 is the fixed world (or a mocap body).
             const bool holds = !std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value) &&
                                (c.link_a == 0 || c.link_b == 0);
             // Only a soft row's hold and a push-out need the row's own
             // inverse mass, which costs a solve.
-            if ((error < 0.0f || holds) && pushes_relative_to_mass(entry.model)) {
-                const PairDofRow own = linear_row(n);
-                const auto [centre_mass, own_mass] = reference->inverse_masses(centres, &own);
-                at_centres = centre_mass;
-                if (holds) error += soft_hold(entry.band, own_mass, centre_mass);
-                if (error < 0.0f) error = push_out_error(error, own_mass, centre_mass);
-            } else {
-                at_centres = reference->inverse_masses(centres, nullptr).first;
+            const bool needs_own = (error < 0.0f || holds) && pushes_relative_to_mass(entry.model);
+            const Masses masses = reference_masses(c, {pair.first, pair.second, c.feature_id}, {n, p, q}, needs_own);
+            at_centres = masses.at_centres;
+            if (needs_own) {
+                if (holds) error += soft_hold(entry.band, *masses.own, masses.at_centres);
+                if (error < 0.0f) error = push_out_error(error, *masses.own, masses.at_centres);
             }
         }
         UnilateralForceParams normal_params = cons::force::ranged_force(entry.model, {0.0f, kInfinity}, damping_clamp,
@@ -392,10 +418,12 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     // Without a mass matrix (a graph that builds none) rows keep their own scaling.
     auto reference_scratch = ctx.mems.take<ReferenceMassScratch>();
     std::optional<ReferenceMass> reference;
-    if (ctx.data.components.contains<rc::pipeline::inertia_force::InertiaMatrixBiasForce>()) {
+    if (const auto* inertia = ctx.data.components.find<rc::pipeline::inertia_force::InertiaMatrixBiasForce>()) {
+        const auto& transforms =
+            rc::pipeline::world_or_model<rc::data::kinematics::GlobalTransforms>(ctx.data, ctx.model);
         reference.emplace(scene, rc::pipeline::world_or_model<rc::model::link::LinkInertias>(ctx.data, ctx.model),
-                          rc::pipeline::world_or_model<rc::data::kinematics::GlobalTransforms>(ctx.data, ctx.model),
-                          ctx.mass_factors, *reference_scratch);
+                          transforms, ctx.mass_factors, *reference_scratch);
+        contacts.set.reference_masses.begin(scene, transforms.transforms, inertia->mass_matrix);
     }
     RowBuilder builder{scene,      reference, contacts.set, pipeline, axes.axes, ctx.unilateral, *path_a, *path_b,
                        *pair_dofs, *moving_row, options.safty_damping_clamp, ctx.dt};
@@ -410,6 +438,7 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
         in_island_order(scene, hierarchy, contacts.set, *islands, *starts, *order);
         for (const std::uint64_t i : *order) builder.build_contact(i);
     }
+    if (reference) contacts.set.reference_masses.finish();
     // Surface velocities hold for this build only; the next step files its own.
     pipeline.surface_vels.clear();
 }

@@ -6,6 +6,7 @@
 // collider-to-contact lists, the contact rows and the contact forces.
 // Every list is emptied, never freed, so steady steps reuse their storage.
 
+#include "rararerud_collision/low/reference_mass_memory.hpp"
 #include "rararerud_collision/low/surface_vel.hpp"
 #include "rararerud_core/utils/ordered_pair.hpp"
 #include "tarquen_scene_descriptor/force.hpp"
@@ -232,6 +233,8 @@ struct ContactSet {
     std::vector<std::pair<OrderedPair, PairContacts>> pair_map;
     /// The previous solve's impulses, the warm start of the next build.
     ImpulseMap impulses;
+    /// The masses the last build softened the normal rows against.
+    ReferenceMassMemory reference_masses;
     std::uint64_t slide_axis_count = 0;
     std::uint64_t spin_axis_count = 0;
     std::uint64_t roll_axis_count = 0;
