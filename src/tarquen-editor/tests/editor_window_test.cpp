@@ -36,7 +36,7 @@ struct Labels {
 };
 
 TEST_F(EditorInWindow, TheWindowIsClearedDarkAndTheBarsArePanels) {
-    open(hidden_log());
+    open(layout::new_view<TableView<1>>());
     const Rgb background{10, 10, 10};
     const Rgb panel{20, 20, 20};
     const Rgb window_fill{30, 30, 30};

@@ -6,6 +6,7 @@
 #include "app_fixture.hpp"
 
 #include <zirivirid/app/zirivirid.hpp>
+#include <zirivirid/hud/hud.hpp>
 #include <zirivirid/world_ext/app_world_helper.hpp>
 
 #include <rararerud/plugins/camera.hpp>
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zirivirid::testing {
 
@@ -71,6 +73,15 @@ inline std::unique_ptr<rp::App> sphere_app(AppSettings settings, rararerud::plug
     app->update();
     world_ext::AppWorldHelper(world).set_system_camera_pose(Eigen::Vector3f(0, 0, 3), Eigen::Quaternionf::Identity());
     return app;
+}
+
+/// Takes the HUD away: its text changes every frame, and the window's
+/// pictures are compared with pictures taken without it.
+inline void remove_hud(rp::App& app) {
+    rp::World& world = app.world();
+    std::vector<rp::Entity> huds;
+    for (const rp::Entity hud : world.query<rp::Entity, rp::With<hud::Hud>>()) huds.push_back(hud);
+    for (const rp::Entity hud : huds) world.despawn(hud);
 }
 
 /// Shrinks the primary window and runs frames until its swapchain follows.

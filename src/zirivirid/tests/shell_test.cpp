@@ -289,6 +289,7 @@ TEST(Shell, TheWindowedShellShowsTheSystemCameraInItsWindow) {
     settings.title = "shell window";
     settings.continuous_update = true;
     std::unique_ptr<rp::App> app = sphere_app(std::move(settings), rararerud::plugins::camera::WindowTarget{});
+    testing::remove_hud(*app);
     rp::World& world = app->world();
     rw::Window& window = world.resource<rw::PrimaryWindow>().window();
     EXPECT_EQ(window.framebuffer_size(), (std::array<std::uint32_t, 2>{1280, 720}));

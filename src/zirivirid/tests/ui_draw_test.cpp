@@ -60,6 +60,7 @@ TEST(UiDraw, ACameraViewportNodeShowsItsCameraInsideItsWhiteBorderAndATextNodeIt
     app::AppSettings settings;
     settings.continuous_update = true;
     std::unique_ptr<rp::App> shell = testing::sphere_app(std::move(settings), rararerud::plugins::camera::WindowTarget{});
+    testing::remove_hud(*shell);
     testing::resize_window(*shell, kWidth, kHeight);
     const test_support::x11::RootCapture before = shown(*shell, x11, kWidth, kHeight, 0, 0, blue);
 
