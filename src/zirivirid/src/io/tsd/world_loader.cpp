@@ -81,7 +81,7 @@ tarquen_scene_descriptor::World TsdWorldLoader::load(rp::Reader& reader, rp::Loa
     } catch (const std::exception& e) {
         throw path_error(path, e, "TsdWorldLoader failed to read buffer");
     }
-    const ContextLoader source(context, asset_server_);
+    const ContextLoader source(context, context.asset_server());
     tarquen_scene_descriptor::World world =
         rararerud::loader::AsyncTsdLoaderFromBuf{path, scene_kind(context.path()), bytes, source}.try_load();
     vorrik_log::debug(kLogTarget, "TsdWorldLoader loaded {} as: {:?}", vorrik_utils::path::display(path), world.name);
