@@ -193,6 +193,25 @@ TEST(SceneFileLoad, ReferencedFilesResolveAgainstTheSceneAndAreReadOnce) {
     }
 }
 
+TEST(SceneFileLoad, ATsdSceneNamedRelativeToItsSourceFindsItsIncludesFromAnotherWorkingDirectory) {
+    Harness harness;
+    write_included_robot(harness.files, 2);
+    ASSERT_NE(fs::current_path(), harness.files.dir.path());
+    harness.open("rec://robots/a.json");
+    harness.settle();
+    EXPECT_TRUE(harness.seen->errors.empty()) << harness.seen->errors.front();
+    EXPECT_EQ(harness.seen->steps, kSteps);
+    EXPECT_EQ(harness.seen->spawned, 1);
+    EXPECT_EQ(harness.dofs(), 7u + 2u);
+    // The include, its mesh and the scene's height field, each from the source.
+    std::vector<std::string> opened;
+    for (const auto& [path, times] : harness.reader->opened()) {
+        opened.push_back(path.is_absolute() ? path.lexically_relative(harness.files.dir.path()).string() : path.string());
+    }
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened, (std::vector<std::string>{"robots/a.json", "robots/bot.urdf", "robots/meshes/cube.stl", "robots/terrain/ground.png"}));
+}
+
 TEST(SceneFileLoad, ASecondLoadWhileOneRunsIsDroppedAndAnUnknownFailureOnlyLogs) {
     const vorrik_log::testing::LogCapture log(io::tsd::kLogTarget);
     Harness harness;

@@ -467,6 +467,24 @@ TEST(FileAssetReader, ExistsWithoutOpeningAndOpensAFifoWithoutWaiting) {
     EXPECT_EQ(text_of(reader.read("dir/a.txt")->read_to_end()), "abc");
 }
 
+TEST(FileAssetReader, LocalPathIsTheAbsoluteNormalisedFileBelowTheRoot) {
+    const fs::path cwd = fs::current_path();
+    const struct {
+        fs::path root, path, local;
+    } cases[] = {
+        {"/data/assets", "scenes/../robots/a.json", "/data/assets/robots/a.json"},
+        {"assets", "robots/./a.json", cwd / "assets/robots/a.json"},
+        {"assets", "/elsewhere/b.urdf", "/elsewhere/b.urdf"},
+        {"../up", "c.stl", (cwd.parent_path() / "up/c.stl")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileAssetReader(c.root).local_path(c.path), c.local) << c.root << " " << c.path;
+    // A source of no local files names none.
+    struct Memory final : AssetReader {
+        std::unique_ptr<Reader> read(const fs::path& path) const override { throw AssetReaderError(AssetReaderError::NotFound{path}); }
+    };
+    EXPECT_EQ(Memory().local_path("a.json"), std::nullopt);
+}
+
 TEST(AssetPath, ParsesSourceAndLabel) {
     struct Case {
         const char* text;
