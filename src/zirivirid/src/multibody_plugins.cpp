@@ -2,6 +2,7 @@
 
 #include <zirivirid/fullscreen/fullscreen.hpp>
 #include <zirivirid/gizmos/settings.hpp>
+#include <zirivirid/gsrender/gsrender.hpp>
 #include <zirivirid/io/tsd/loading.hpp>
 #include <zirivirid/lidar_point_cloud/lidar_point_cloud.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
@@ -52,6 +53,7 @@ render_platform::app::PluginGroupBuilder MultibodyPlugins::build() {
     render_toolkit::TsdPlayerPlugins player;
     player.no_camera_driver = headless;
     builder.add_group(std::move(player));
+    builder.add(gsrender::GaussianSplatRenderPlugin());
     builder.add(point_render::PointCloudRenderPlugin());
     builder.add(lidar_point_cloud::LidarPointCloudPlugin());
     return builder;

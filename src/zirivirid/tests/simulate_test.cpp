@@ -5,6 +5,7 @@
 #include <zirivirid/event.hpp>
 #include <zirivirid/fullscreen/fullscreen.hpp>
 #include <zirivirid/gizmos/settings.hpp>
+#include <zirivirid/gsrender/gsrender.hpp>
 #include <zirivirid/lidar_point_cloud/lidar_point_cloud.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
 #include <zirivirid/update/schedules.hpp>
@@ -65,11 +66,12 @@ std::vector<bool> members_added(const rp::App& app) {
             app.is_plugin_added<render_toolkit::driver::light::LightTrackingPlugin>(),
             app.is_plugin_added<render_toolkit::shader::PbrShaderPlugin>(),
             app.is_plugin_added<render_toolkit::driver::camera::CameraDriverPlugin>(),
+            app.is_plugin_added<gsrender::GaussianSplatRenderPlugin>(),
             app.is_plugin_added<point_render::PointCloudRenderPlugin>(),
             app.is_plugin_added<lidar_point_cloud::LidarPointCloudPlugin>()};
 }
 
-constexpr std::size_t kMembers = 13;
+constexpr std::size_t kMembers = 14;
 
 /// The first `n` of the group's members.
 std::vector<bool> first(std::size_t n) {
@@ -88,7 +90,7 @@ struct OrderProbe final : rp::Plugin {
 
 TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     std::vector<bool> after_scene, after_simulate, after_loader, after_progress, after_utils, after_camera, after_pbr,
-        after_points;
+        after_splats, after_points;
     rp::PluginGroupBuilder builder = MultibodyPlugins().build();
     EXPECT_EQ(builder.size(), kMembers);
     builder.add_after<scene::MultibodyScenePlugin>(OrderProbe<0>(&after_scene));
@@ -98,6 +100,7 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     builder.add_after<render_toolkit::render_utils::RenderUtilsPlugin>(OrderProbe<2>(&after_utils));
     builder.add_after<visual::camera::MultibodyCameraPlugin>(OrderProbe<3>(&after_camera));
     builder.add_after<render_toolkit::shader::PbrShaderPlugin>(OrderProbe<4>(&after_pbr));
+    builder.add_after<gsrender::GaussianSplatRenderPlugin>(OrderProbe<8>(&after_splats));
     builder.add_after<point_render::PointCloudRenderPlugin>(OrderProbe<7>(&after_points));
     rp::App app;
     app.add_plugins(rp::DefaultPlugins(), render_platform::render::RenderPlugin());
@@ -109,7 +112,8 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     EXPECT_EQ(after_utils, first(7));
     EXPECT_EQ(after_camera, first(8));
     EXPECT_EQ(after_pbr, first(10));
-    EXPECT_EQ(after_points, first(12));
+    EXPECT_EQ(after_splats, first(12));
+    EXPECT_EQ(after_points, first(13));
     EXPECT_EQ(members_added(app), first(kMembers));
 }
 
