@@ -92,5 +92,39 @@ TEST(CaptureApp, ACameraReadiedAtOnceGetsItsSixFacesCapturedAndBaked) {
     }
 }
 
+TEST(CaptureApp, EachFailureEndsTheRunWithItsTextOnStandardError) {
+    enum class Renderer { None, NeverReady };
+    const struct {
+        const char* name;
+        bool cloud_exists;
+        bool out_is_a_file;
+        Renderer renderer;
+        std::string failure;  // a prefix
+    } cases[] = {
+        {"no splat renderer", true, false, Renderer::None, std::string(kRenderingNotAvailable)},
+        {"a camera never readied", true, false, Renderer::NeverReady, "timed out waiting for Gaussian camera warmup"},
+        {"a cloud that does not load", false, false, Renderer::None, "failed to load 3DGS asset "},
+        {"no capture folder", true, true, Renderer::None, "failed to create capture directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vorrik_utils::testing::ScratchDirectory scratch;
+        const fs::path ply = scratch.path() / "cloud.ply";
+        if (c.cloud_exists) std::ofstream(ply) << "ply\n";
+        const fs::path out = scratch.path() / "out";
+        if (c.out_is_a_file) std::ofstream(out) << "in the way";
+        const std::unique_ptr<rp::App> app = build_capture_app(Settings{ply, out, Eigen::Vector3f::Zero(), 4, 0.01f, 1000.0f, false});
+        if (c.renderer == Renderer::NeverReady) app->world().remove_resource<gsrender::NoSplatRenderer>();
+        ::testing::internal::CaptureStderr();
+        const rp::AppExit exit = app->run();
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(exit.is_error());
+        const std::string failure = app->world().resource<CaptureState>().failure.value_or("<none>");
+        EXPECT_TRUE(failure.starts_with(c.failure)) << failure;
+        EXPECT_TRUE(printed.ends_with(failure + "\n")) << printed;
+        EXPECT_TRUE(app->world().resource<CaptureState>().done);
+    }
+}
+
 }  // namespace
 }  // namespace zirivirid::gs_ibl_baker::imp

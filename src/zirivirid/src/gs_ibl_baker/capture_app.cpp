@@ -61,25 +61,18 @@ std::shared_ptr<rp::ObserverRunner> face_saver(std::filesystem::path path) {
                         });
 }
 
-void succeed(CaptureState& state, rp::EventWriter<rp::AppExit>& exit) {
+/// Panorama, bake and clean-up, then the exit.
+void finish(const Settings& settings, CaptureState& state, rp::EventWriter<rp::AppExit>& exit) {
     state.done = true;
-    exit.send(rp::AppExit::success());
+    state.failure = finish_capture(settings.out, settings.resolution, settings.debug, state.written, library_bake());
+    exit.send(state.failure ? rp::AppExit::error(1) : rp::AppExit::success());
 }
 
 /// After a face decoded: the bake after the last one, else the camera on the
 /// next face.
 void next_face(const Settings& settings, CaptureState& state, CaptureCameras& cameras, rp::EventWriter<rp::AppExit>& exit) {
     ++state.face_index;
-    if (state.face_index >= state.faces.size()) {
-        if (auto failure = finish_capture(settings.out, settings.resolution, settings.debug, state.written, library_bake())) {
-            state.done = true;
-            state.failure = std::move(failure);
-            exit.send(rp::AppExit::error(1));
-        } else {
-            succeed(state, exit);
-        }
-        return;
-    }
+    if (state.face_index >= state.faces.size()) return finish(settings, state, exit);
     if (!state.camera) return fail_capture("capture camera was not initialized", state, exit);
     auto camera = cameras.get(*state.camera);
     if (!camera) return fail_capture("capture camera entity no longer exists", state, exit);
@@ -157,10 +150,7 @@ void drive_capture(rp::Commands commands, rp::Res<rp::AssetServer> server, rp::R
         s.phase = next;
         s.counter = counter;
     };
-    if (phase != CapturePhase::WaitingForSource && s.face_index >= s.faces.size()) {
-        s.face_index = s.faces.size() - 1;
-        return next_face(*settings, s, cameras, exit);
-    }
+    if (phase != CapturePhase::WaitingForSource && s.face_index >= s.faces.size()) return finish(*settings, s, exit);
     switch (phase) {
         case CapturePhase::WaitingForSource: {
             if (!s.source) return stay(phase, n);
