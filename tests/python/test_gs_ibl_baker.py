@@ -40,7 +40,9 @@ def test_a_valid_run_prints_the_bounds_and_stops_before_the_capture(tmp_path, ca
     assert out == ("PLY bounds min=Vec3(0, 0, 0) max=Vec3(3, 3, 3) mean=Vec3(1, 1, 1); "
                    "using bounds center Vec3(1.5, 1.5, 1.5)\n")
     assert err.endswith(NOT_AVAILABLE + "\n")
-    assert not (tmp_path / "out").exists()
+    # The capture made its folder before it met the missing renderer.
+    assert [p.name for p in (tmp_path / "out").iterdir()] == ["capture"]
+    assert not any((tmp_path / "out" / "capture").iterdir())
     with pytest.raises(RuntimeError, match="^--resolution must be greater than zero$"):
         rararerud._run_gs_ibl_baker(["--ply", ply, "--out", "o", "--resolution", "0"])
 

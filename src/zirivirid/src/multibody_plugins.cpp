@@ -4,6 +4,7 @@
 #include <zirivirid/depth_utils/depth_plugin.hpp>
 #include <zirivirid/fullscreen/fullscreen.hpp>
 #include <zirivirid/gizmos/settings.hpp>
+#include <zirivirid/gsrender/gsrender.hpp>
 #include <zirivirid/hud/hud.hpp>
 #include <zirivirid/io/tsd/loading.hpp>
 #include <zirivirid/lidar_point_cloud/lidar_point_cloud.hpp>
@@ -59,6 +60,7 @@ render_platform::app::PluginGroupBuilder MultibodyPlugins::build() {
     render_toolkit::TsdPlayerPlugins player;
     player.no_camera_driver = headless;
     builder.add_group(std::move(player));
+    builder.add(gsrender::GaussianSplatRenderPlugin());
     builder.add(point_render::PointCloudRenderPlugin());
     builder.add(lidar_point_cloud::LidarPointCloudPlugin());
     builder.add(depth_utils::MultibodyDepthPlugin());

@@ -176,7 +176,10 @@ TEST_F(BakerRun, TheBoundsLineComesBeforeTheNumberChecksAndTheCaptureStops) {
         EXPECT_EQ(failure, std::optional<std::string>(c.failure));
         EXPECT_EQ(printed, c.line);
     }
-    EXPECT_FALSE(std::filesystem::exists(out));
+    // The capture made its folder before it met the missing renderer, and
+    // wrote nothing into it.
+    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(out) / "capture"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(BakerRun, APlyFaultComesBeforeTheNumberChecks) {

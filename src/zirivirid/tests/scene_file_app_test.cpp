@@ -3,15 +3,20 @@
 #include <zirivirid/app/zirivirid.hpp>
 #include <zirivirid/command/scene_commands.hpp>
 #include <zirivirid/event.hpp>
+#include <zirivirid/gsrender/gsrender.hpp>
 #include <zirivirid/io/scene_loading_state.hpp>
 #include <zirivirid/io/tsd/loading.hpp>
 #include <zirivirid/io/tsd/world_loader.hpp>
 #include <zirivirid/loader/binary_asset.hpp>
+#include <zirivirid/render/render_world.hpp>
+#include <zirivirid/visual/scene_visualization.hpp>
 #include <zirivirid/world_ext/app_world_helper.hpp>
 
 #include <rararerud/rararerud.hpp>
 #include <rararerud_core/data/kinematics.hpp>
 #include <render_platform/app/asset_server.hpp>
+#include <render_platform/app/hierarchy.hpp>
+#include <render_platform/app/render_layers.hpp>
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/image.hpp>
 #include <render_platform/render/render_device.hpp>
@@ -191,6 +196,83 @@ TEST(SceneFileLoad, ReferencedFilesResolveAgainstTheSceneAndAreReadOnce) {
         EXPECT_EQ(harness.seen->spawned, c.steps == kSteps ? 1 : 0) << c.name;
         EXPECT_FALSE(harness.loading()) << c.name;
     }
+}
+
+TEST(SceneFileLoad, ATsdSceneNamedRelativeToItsSourceFindsItsIncludesFromAnotherWorkingDirectory) {
+    Harness harness;
+    write_included_robot(harness.files, 2);
+    ASSERT_NE(fs::current_path(), harness.files.dir.path());
+    harness.open("rec://robots/a.json");
+    harness.settle();
+    EXPECT_TRUE(harness.seen->errors.empty()) << harness.seen->errors.front();
+    EXPECT_EQ(harness.seen->steps, kSteps);
+    ASSERT_EQ(harness.seen->spawned, 1);
+    EXPECT_EQ(harness.dofs(), 7u + 2u);
+    // The include, its mesh and the scene's height field, each from the source.
+    std::vector<std::string> opened;
+    for (const auto& [path, times] : harness.reader->opened()) {
+        opened.push_back(path.is_absolute() ? path.lexically_relative(harness.files.dir.path()).string() : path.string());
+    }
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened, (std::vector<std::string>{"robots/a.json", "robots/bot.urdf", "robots/meshes/cube.stl", "robots/terrain/ground.png"}));
+}
+
+TEST(SceneFileLoad, SplatCloudsLoadOncePerSpawnAndEveryWorldPlacesItsSplats) {
+    const vorrik_log::testing::LogCapture log(gsrender::kLogTarget);
+    Harness harness;
+    write_included_robot(harness.files, 1);
+    harness.write("robots/clouds/a.ply", "ply a");
+    harness.write("b.gcloud", "gcloud b");
+    harness.write("robots/splats.json", R"({"includes": [{"path": "bot.urdf", "name": "bot", "position": [0, 0, 1]}],
+  "tsd": {"name": "s", "assets": {"gaussian_clouds": {"a": {"source": {"path": "clouds/a.ply"}}}},
+          "hierarchy": {"gaussian_splats": [{"asset": "a", "group": 1}]}}})");
+    // A cloud named after the load, relative to the scene's folder, on the arm.
+    harness.seen->edit = [](tsd::World& world) {
+        world.assets.gaussian_clouds["b"].source.path = "../b.gcloud";
+        world.hierarchy.bodies.at(0).link.children.at(0).gaussian_splats.push_back({.name = "arm splat", .asset = "b", .group = 2});
+    };
+    io::SceneLoadingSettings settings;
+    settings.instances = {io::SceneInstanceSettings{}, io::SceneInstanceSettings{.offset = Eigen::Vector3f(3, 0, 0)}};
+    harness.world().commands().queue(command::SpawnSceneFromFile{"rec://robots/splats.json", std::move(settings)});
+    harness.settle();
+    ASSERT_EQ(harness.seen->spawned, 1) << (harness.seen->errors.empty() ? "" : harness.seen->errors.front());
+
+    rp::World& world = harness.world();
+    const std::vector<rp::Entity>& scenes = world.resource<render::RenderWorld>().scenes;
+    ASSERT_EQ(scenes.size(), 2u);
+    std::map<std::string, rp::Handle<gsrender::PlanarGaussian3d>> clouds;
+    for (std::uint64_t w = 0; w < 2; ++w) {
+        SCOPED_TRACE(w);
+        const scene::SceneVisualization& shown = *world.get<scene::SceneVisualization>(scenes[w]);
+        ASSERT_EQ(shown.splats.size(), 2u);
+        const struct {
+            rp::Entity parent;
+            std::size_t layer;
+            const char* name;
+            const char* cloud;
+        } expected[] = {{shown.root, 8 * w + 1, "Gaussian Splat a", "a"}, {shown.links.at(1), 8 * w + 2, "arm splat", "b"}};
+        for (std::size_t i = 0; i < 2; ++i) {
+            const rp::Entity splat = shown.splats[i];
+            EXPECT_EQ(world.get<rp::Parent>(splat)->get(), expected[i].parent) << expected[i].name;
+            EXPECT_EQ(*world.get<rp::RenderLayers>(splat), rp::RenderLayers::layer(expected[i].layer)) << expected[i].name;
+            EXPECT_EQ(world.get<rp::Name>(splat)->value, expected[i].name);
+            const rp::Handle<gsrender::PlanarGaussian3d>& cloud = world.get<gsrender::PlanarGaussian3dHandle>(splat)->handle;
+            EXPECT_EQ(clouds.emplace(expected[i].cloud, cloud).first->second, cloud) << "one cloud for both worlds";
+        }
+    }
+    // The clouds are read from the scene's source.
+    const auto& loaded = world.resource<rp::Assets<gsrender::PlanarGaussian3d>>();
+    for (int frame = 0; frame < 100000 && loaded.len() < 2; ++frame) harness.application->update();
+    const auto text = [&](const char* cloud) {
+        const gsrender::PlanarGaussian3d* asset = loaded.get(clouds.at(cloud));
+        return asset == nullptr ? std::string("<not loaded>") : std::string(asset->bytes.begin(), asset->bytes.end());
+    };
+    EXPECT_EQ(text("a"), "ply a");
+    EXPECT_EQ(text("b"), "gcloud b");
+    const std::vector<std::string> messages = log.messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         "Gaussian-splat rendering is not available in this build; 2 splat clouds are loaded but not drawn"),
+              1);
 }
 
 TEST(SceneFileLoad, ASecondLoadWhileOneRunsIsDroppedAndAnUnknownFailureOnlyLogs) {

@@ -13,6 +13,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,7 @@ public:
         return files_.read(path);
     }
     bool exists(const fs::path& path) const override { return files_.exists(path); }
+    std::optional<fs::path> local_path(const fs::path& path) const override { return files_.local_path(path); }
     std::map<fs::path, int> opened() const {
         const std::lock_guard lock(mutex_);
         return opened_;

@@ -9,6 +9,7 @@
 #include <zirivirid/event.hpp>
 #include <zirivirid/fullscreen/fullscreen.hpp>
 #include <zirivirid/gizmos/settings.hpp>
+#include <zirivirid/gsrender/gsrender.hpp>
 #include <zirivirid/lidar_point_cloud/lidar_point_cloud.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
 #include <zirivirid/update/schedules.hpp>
@@ -72,6 +73,7 @@ std::vector<bool> members_added(const rp::App& app) {
             app.is_plugin_added<render_toolkit::driver::light::LightTrackingPlugin>(),
             app.is_plugin_added<render_toolkit::shader::PbrShaderPlugin>(),
             app.is_plugin_added<render_toolkit::driver::camera::CameraDriverPlugin>(),
+            app.is_plugin_added<gsrender::GaussianSplatRenderPlugin>(),
             app.is_plugin_added<point_render::PointCloudRenderPlugin>(),
             app.is_plugin_added<lidar_point_cloud::LidarPointCloudPlugin>(),
             app.is_plugin_added<depth_utils::MultibodyDepthPlugin>(),
@@ -81,7 +83,7 @@ std::vector<bool> members_added(const rp::App& app) {
             app.is_plugin_added<perfvis::PerfVisPlugin>()};
 }
 
-constexpr std::size_t kMembers = 19;
+constexpr std::size_t kMembers = 20;
 
 /// The first `n` of the group's members.
 std::vector<bool> first(std::size_t n) {
@@ -100,7 +102,7 @@ struct OrderProbe final : rp::Plugin {
 
 TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     std::vector<bool> after_scene, after_simulate, after_loader, after_progress, after_hud, after_utils, after_camera, after_pbr,
-        after_points, after_lidar, after_depth, after_analyzer, after_highlight;
+        after_splats, after_points, after_lidar, after_depth, after_analyzer, after_highlight;
     MultibodyPlugins group;
     group.panic_analyzer = true;
     group.perf_vis = true;
@@ -114,6 +116,7 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     builder.add_after<render_toolkit::render_utils::RenderUtilsPlugin>(OrderProbe<2>(&after_utils));
     builder.add_after<visual::camera::MultibodyCameraPlugin>(OrderProbe<3>(&after_camera));
     builder.add_after<render_toolkit::shader::PbrShaderPlugin>(OrderProbe<4>(&after_pbr));
+    builder.add_after<gsrender::GaussianSplatRenderPlugin>(OrderProbe<13>(&after_splats));
     builder.add_after<point_render::PointCloudRenderPlugin>(OrderProbe<7>(&after_points));
     builder.add_after<lidar_point_cloud::LidarPointCloudPlugin>(OrderProbe<9>(&after_lidar));
     builder.add_after<depth_utils::MultibodyDepthPlugin>(OrderProbe<10>(&after_depth));
@@ -130,11 +133,12 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     EXPECT_EQ(after_utils, first(8));
     EXPECT_EQ(after_camera, first(9));
     EXPECT_EQ(after_pbr, first(11));
-    EXPECT_EQ(after_points, first(13));
-    EXPECT_EQ(after_lidar, first(14));
-    EXPECT_EQ(after_depth, first(15));
-    EXPECT_EQ(after_analyzer, first(16));
-    EXPECT_EQ(after_highlight, first(17));
+    EXPECT_EQ(after_splats, first(13));
+    EXPECT_EQ(after_points, first(14));
+    EXPECT_EQ(after_lidar, first(15));
+    EXPECT_EQ(after_depth, first(16));
+    EXPECT_EQ(after_analyzer, first(17));
+    EXPECT_EQ(after_highlight, first(18));
     EXPECT_EQ(members_added(app), first(kMembers));
 }
 

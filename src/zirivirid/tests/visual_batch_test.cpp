@@ -122,7 +122,7 @@ Output<T> draw(const rararerud_core::model::Model& model, const std::vector<floa
         instance.world_index = w;
         instance.world_count = count;
         instance.scene_entity = world.spawn(app::Transform{}, app::Visibility::Inherited);
-        spawn_instance_visuals(model, assets, images, params, {}, instance);
+        spawn_instance_visuals(model, assets, {}, images, params, {}, instance);
         scenes.push_back(instance.scene_entity);
     }
     world.flush();

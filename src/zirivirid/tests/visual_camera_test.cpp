@@ -2,6 +2,8 @@
 
 #include <zirivirid/visual/camera/camera.hpp>
 
+#include <zirivirid/gsrender/renderer.hpp>
+
 #include <batch_render/types.hpp>
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/asset_plugin.hpp>
@@ -163,6 +165,10 @@ TEST(SceneCameras, NamesLayersWorldAndParentFollowTheInstance) {
               batch_render::types::BatchRenderMode::LinearUnnormalizedDepth);
     EXPECT_EQ(rig.get<render_toolkit::depth_utils::DepthRenderSettings>(cameras[2])->color_scale, 1.0f);
     EXPECT_EQ(rig.get<render_toolkit::depth_utils::DepthRenderSettings>(cameras[0]), nullptr);
+    // Splats are drawn by every camera but the depth-only one.
+    EXPECT_NE(rig.get<gsrender::GaussianCamera>(cameras[0]), nullptr);
+    EXPECT_NE(rig.get<gsrender::GaussianCamera>(cameras[1]), nullptr);
+    EXPECT_EQ(rig.get<gsrender::GaussianCamera>(cameras[2]), nullptr);
 }
 
 TEST(SceneCameras, AModelWithoutCamerasSpawnsNone) {
@@ -225,6 +231,7 @@ TEST(SystemCamera, ASecondSpawnReplacesTheFirst) {
     const app::Entity first = rig.spawn_free(model_of({}), ShareCameraSetting{});
     const app::Entity second = rig.spawn_free(model_of({}), ShareCameraSetting{});
     EXPECT_FALSE(rig.world().is_alive(first));
+    EXPECT_NE(rig.get<gsrender::GaussianCamera>(second), nullptr) << "the system camera draws splats";
     std::size_t count = 0;
     for (app::Entity e : rig.world().query<app::Entity, app::With<SystemCamera>>()) {
         EXPECT_EQ(e, second);

@@ -121,7 +121,7 @@ public:
             instance.world_count = count;
             instance.scene_entity = world().spawn();
             instance.offset = Eigen::Vector3f(static_cast<float>(w) * 3.0f, 0, 0);
-            spawn_instance_visuals(model, assets, images(), params, switches, instance);
+            spawn_instance_visuals(model, assets, {}, images(), params, switches, instance);
             scenes.push_back(instance.scene_entity);
         }
         world().flush();

@@ -81,7 +81,7 @@ protected:
                                   world().resource_mut<render_toolkit::visual::VisualConfig>().bypass_change_detection()};
         InstanceVisualParams instance;
         instance.scene_entity = world().spawn(app::Transform{}, app::Visibility::Inherited);
-        spawn_instance_visuals(model, assets, assets_of_images(), params, {}, instance);
+        spawn_instance_visuals(model, assets, {}, assets_of_images(), params, {}, instance);
         world().flush();
         const app::Entity seen = world().get<scene::SceneVisualization>(instance.scene_entity)->cameras.at(0);
         *world().get_mut<app::Transform>(seen) = pose;

@@ -380,7 +380,7 @@ TEST(ModelVisuals, AModelWithoutItsVisualComponentsIsRefusedAndQueuesNothing) {
     }
     InstanceVisualParams instance;
     instance.scene_entity = rig.world().spawn();
-    EXPECT_THROW(spawn_instance_visuals(empty, io::render::SceneRenderAssets{}, rig.images(), params, {}, instance),
+    EXPECT_THROW(spawn_instance_visuals(empty, io::render::SceneRenderAssets{}, {}, rig.images(), params, {}, instance),
                  VisualSpawnError);
     rig.world().flush();
     EXPECT_EQ(count(), before + 1);

@@ -85,4 +85,11 @@ bool FileAssetReader::exists(const std::filesystem::path& path) const {
     throw io_error(full, error);
 }
 
+std::optional<std::filesystem::path> FileAssetReader::local_path(const std::filesystem::path& path) const {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(full_path(path), error);
+    if (error) return std::nullopt;
+    return vorrik_utils::path::normalize_path(absolute);
+}
+
 }  // namespace render_platform::app

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -40,7 +41,29 @@ struct AssetServer::Inner {
     std::map<std::pair<std::size_t, std::string>, std::weak_ptr<const StrongHandle>> by_path;
     std::vector<Completed> completed;
     std::vector<Completed> applying;
+    /// Loads queued on the pool or running there.
+    std::size_t in_flight = 0;
+    /// Set when the last owning copy went; loads that start later do nothing.
+    bool closed = false;
+    std::condition_variable settled;
 };
+
+struct AssetServer::Lifetime {
+    std::shared_ptr<Inner> inner;
+    ~Lifetime();
+};
+
+AssetServer::Lifetime::~Lifetime() {
+    std::unique_lock lock(inner->mutex);
+    inner->closed = true;
+    if (inner->in_flight == 0) return;
+    // A worker of the pool waiting here could hold the very worker its
+    // loads need.
+    lock.unlock();
+    if (vorrik_utils::thread_pool::native::thread_pool().is_worker()) return;
+    lock.lock();
+    inner->settled.wait(lock, [&] { return inner->in_flight == 0; });
+}
 
 namespace {
 
@@ -61,7 +84,7 @@ Bytes LoadContext::read_asset_bytes(const AssetPath& path) {
 }
 
 AssetServer::AssetServer(std::shared_ptr<AssetReader> default_source, UnapprovedPathMode mode)
-    : inner_(std::make_shared<Inner>()) {
+    : inner_(std::make_shared<Inner>()), lifetime_(new Lifetime{inner_}) {
     inner_->default_source = std::move(default_source);
     inner_->mode = mode;
 }
@@ -166,22 +189,32 @@ std::shared_ptr<const StrongHandle> AssetServer::load_erased(vorrik_utils::TypeK
     } else {
         return refuse(MissingAssetSource(*path.source().name()).what());
     }
+    ++inner_->in_flight;
     lock.unlock();
 
     vorrik_utils::thread_pool::native::thread_pool().spawn(
         [inner = inner_, id, path, loader = std::move(loader), source = std::move(source), edit = std::move(edit)]() noexcept {
             Inner::Completed done{id, nullptr, nullptr, {}};
-            try {
-                const AssetServer server(inner);
-                LoadContext context(server, path);
-                const std::unique_ptr<Reader> reader = source->read(path.path());
-                done.asset = loader->load(*reader, context, edit.get());
-                done.dependencies = context.dependencies();
-            } catch (...) {
-                done.error = std::make_shared<AssetLoadError>(path, current_exception_text(), std::current_exception());
+            bool closed = false;
+            {
+                const std::lock_guard starting(inner->mutex);
+                closed = inner->closed;
+            }
+            if (!closed) {
+                try {
+                    const AssetServer server(inner);
+                    LoadContext context(server, path);
+                    const std::unique_ptr<Reader> reader = source->read(path.path());
+                    done.asset = loader->load(*reader, context, edit.get());
+                    done.dependencies = context.dependencies();
+                } catch (...) {
+                    done.error = std::make_shared<AssetLoadError>(path, current_exception_text(), std::current_exception());
+                }
             }
             const std::lock_guard finished(inner->mutex);
-            inner->completed.push_back(std::move(done));
+            if (!closed) inner->completed.push_back(std::move(done));
+            --inner->in_flight;
+            inner->settled.notify_all();
         });
     return strong;
 }

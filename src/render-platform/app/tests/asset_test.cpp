@@ -2,14 +2,19 @@
 #include <render_platform/app/asset_plugin.hpp>
 #include <render_platform/app/default_plugins.hpp>
 
+#include <vorrik_utils/thread_pool.hpp>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -121,6 +126,8 @@ struct Gate {
     std::mutex mutex;
     std::condition_variable opened;
     bool open = false;
+    /// Loads that reached the gate.
+    std::size_t entered = 0;
 };
 
 class GatedLoader final : public AssetLoader<Joined> {
@@ -128,6 +135,8 @@ public:
     explicit GatedLoader(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
     Joined load(Reader& reader, LoadContext&) const override {
         std::unique_lock lock(gate_->mutex);
+        ++gate_->entered;
+        gate_->opened.notify_all();
         gate_->opened.wait(lock, [&] { return gate_->open; });
         return Joined{text_of(reader.read_to_end())};
     }
@@ -135,6 +144,46 @@ public:
 private:
     std::shared_ptr<Gate> gate_;
 };
+
+TEST(Assets, TheLastCopyOfTheServerWaitsForRunningLoadsAndQueuedOnesNeverStart) {
+    const std::size_t workers = vorrik_utils::thread_pool::native::thread_pool().num_threads();
+    const std::size_t count = workers + 4;
+    Files files;
+    for (std::size_t i = 0; i < count; ++i) files.write("file" + std::to_string(i) + ".txt", "x");
+    auto gate = std::make_shared<Gate>();
+    auto app = std::make_unique<App>();
+    AssetPlugin plugin;
+    plugin.file_path = files.root();
+    app->add_plugins(std::move(plugin));
+    init_asset<Joined>(*app);
+    register_asset_loader(*app, GatedLoader(gate));
+    for (std::size_t i = 0; i < count; ++i) app->world().resource<AssetServer>().load<Joined>("file" + std::to_string(i) + ".txt");
+    bool all_running = false;
+    {
+        std::unique_lock lock(gate->mutex);
+        all_running = gate->opened.wait_for(lock, std::chrono::minutes(1), [&] { return gate->entered == workers; });
+        // Opened at once on failure, or the application would wait for ever below.
+        gate->open = !all_running;
+    }
+    gate->opened.notify_all();
+    ASSERT_TRUE(all_running) << "every worker took a load";
+
+    std::atomic<bool> dropped{false};
+    std::thread dropper([&] {
+        app.reset();
+        dropped = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(dropped) << "the application went while its loads ran";
+    {
+        const std::lock_guard lock(gate->mutex);
+        gate->open = true;
+    }
+    gate->opened.notify_all();
+    dropper.join();
+    const std::lock_guard lock(gate->mutex);
+    EXPECT_EQ(gate->entered, workers) << "a load queued when the server went was run";
+}
 
 TEST(Assets, TwoHundredLoadsInFlightEndLoadedInFirstAndAreNeverHalfApplied) {
     Files files;
@@ -416,6 +465,24 @@ TEST(FileAssetReader, ExistsWithoutOpeningAndOpensAFifoWithoutWaiting) {
     EXPECT_FALSE(reader.read("pipe")->is_regular_file());
     EXPECT_FALSE(reader.read("dir")->is_regular_file());
     EXPECT_EQ(text_of(reader.read("dir/a.txt")->read_to_end()), "abc");
+}
+
+TEST(FileAssetReader, LocalPathIsTheAbsoluteNormalisedFileBelowTheRoot) {
+    const fs::path cwd = fs::current_path();
+    const struct {
+        fs::path root, path, local;
+    } cases[] = {
+        {"/data/assets", "scenes/../robots/a.json", "/data/assets/robots/a.json"},
+        {"assets", "robots/./a.json", cwd / "assets/robots/a.json"},
+        {"assets", "/elsewhere/b.urdf", "/elsewhere/b.urdf"},
+        {"../up", "c.stl", (cwd.parent_path() / "up/c.stl")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileAssetReader(c.root).local_path(c.path), c.local) << c.root << " " << c.path;
+    // A source of no local files names none.
+    struct Memory final : AssetReader {
+        std::unique_ptr<Reader> read(const fs::path& path) const override { throw AssetReaderError(AssetReaderError::NotFound{path}); }
+    };
+    EXPECT_EQ(Memory().local_path("a.json"), std::nullopt);
 }
 
 TEST(AssetPath, ParsesSourceAndLabel) {

@@ -29,7 +29,29 @@ bool exists_no_follow(const fs::path& path) {
     return fs::symlink_status(path, ignored).type() != fs::file_type::not_found;
 }
 
-/// Writes `image` as PNG, recording the file when this write created it.
+/// Removes what the run created and nothing else: a recorded path that is
+/// now a symbolic link loses the link, never its target; the capture
+/// directory goes only when this run made it and only once it is empty.
+std::optional<std::string> clean_up(RunOutputs& written) {
+    for (const fs::path& file : written.files) {
+        if (std::find(kKept.begin(), kKept.end(), file.filename().string()) != kKept.end()) continue;
+        std::error_code error;
+        fs::remove(file, error);
+        if (error) return fmt::format("failed to remove {}: {}", file.string(), error.message());
+    }
+    if (written.capture_directory) {
+        const fs::path& directory = *written.capture_directory;
+        std::error_code error;
+        if (fs::symlink_status(directory, error).type() == fs::file_type::directory && fs::is_empty(directory, error)) {
+            fs::remove(directory, error);
+        }
+        if (error) return fmt::format("failed to remove {}: {}", directory.string(), error.message());
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> save_png(const fs::path& path, const RgbImage& image, RunOutputs& written) {
     render_platform::gpu::ImageData data;
     data.width = image.width;
@@ -62,29 +84,6 @@ std::optional<RgbImage> decode_rgb(const fs::path& path, std::string& failure) {
         return std::nullopt;
     }
 }
-
-/// Removes what the run created and nothing else: a recorded path that is
-/// now a symbolic link loses the link, never its target; the capture
-/// directory goes only when this run made it and only once it is empty.
-std::optional<std::string> clean_up(RunOutputs& written) {
-    for (const fs::path& file : written.files) {
-        if (std::find(kKept.begin(), kKept.end(), file.filename().string()) != kKept.end()) continue;
-        std::error_code error;
-        fs::remove(file, error);
-        if (error) return fmt::format("failed to remove {}: {}", file.string(), error.message());
-    }
-    if (written.capture_directory) {
-        const fs::path& directory = *written.capture_directory;
-        std::error_code error;
-        if (fs::symlink_status(directory, error).type() == fs::file_type::directory && fs::is_empty(directory, error)) {
-            fs::remove(directory, error);
-        }
-        if (error) return fmt::format("failed to remove {}: {}", directory.string(), error.message());
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 const std::array<FaceFrame, 6>& face_frames() {
     static const std::array<FaceFrame, 6> frames{{

@@ -1,5 +1,6 @@
 #include <zirivirid/gs_ibl_baker/run.hpp>
 
+#include <zirivirid/gs_ibl_baker/capture_app.hpp>
 #include <zirivirid/gs_ibl_baker/cli.hpp>
 #include <zirivirid/gs_ibl_baker/ply_stats.hpp>
 
@@ -69,9 +70,12 @@ std::optional<std::string> run_from_args(const std::vector<std::string>& args) {
     if (cli.resolution == 0) return std::string("--resolution must be greater than zero");
     if (!(cli.near > 0.0f) || !(cli.near < cli.far)) return std::string("expected 0 < --near < --far");
 
-    // The capture would start here; without a splat renderer it cannot.
-    fmt::print(stderr, "{}\n", kRenderingNotAvailable);
-    return std::string(kRenderingNotAvailable);
+    const std::unique_ptr<render_platform::app::App> app =
+        build_capture_app(Settings{ply, cli.out, center, cli.resolution, cli.near, cli.far, cli.debug});
+    if (app->run().is_success()) return std::nullopt;
+    // The capture printed its reason already.
+    const std::optional<std::string>& failure = app->world().resource<CaptureState>().failure;
+    return failure.value_or("the capture application failed");
 }
 
 }  // namespace zirivirid::gs_ibl_baker::imp

@@ -170,6 +170,7 @@ void spawn_from_model(rararerud_core::model::Model model, rp::AssetSourceId sour
     const io::render::SceneRenderAssets assets = io::render::create_render_assets(
         model, params.asset_server, n > kSimplifyAbove || settings.simplify_render_mesh, base,
         static_cast<std::uint32_t>(n));
+    const gsrender::SplatRenderHandles splats = gsrender::imp::create_gaussian_splat_render_assets(model, params.asset_server, base);
 
     // Nothing has changed until here: a missing part leaves the old scene.
     rp::Commands& commands = params.visual_params.commands;
@@ -222,7 +223,7 @@ void spawn_from_model(rararerud_core::model::Model model, rp::AssetSourceId sour
                                            .camera_limit_exceeded = camera_limit};
         {
             const tarquen_profiler::custom_metrics::enable::ScopeCost cost("spawn_visual");
-            visual::spawn_instance_visuals(held, assets, params.image_assets, params.visual_params, switches, scene);
+            visual::spawn_instance_visuals(held, assets, splats, params.image_assets, params.visual_params, switches, scene);
         }
         if (entry.simulate && params.keyframe_config) {
             params.keyframe_config->names = keyframe_names(held);

@@ -78,7 +78,8 @@ bool casts_no_shadow(const rararerud_hl::asset::MeshModelSet& meshes, const std:
 }  // namespace
 
 void spawn_instance_visuals(const rararerud_core::model::Model& model, const io::render::SceneRenderAssets& assets,
-                            app::Assets<render_platform::render::Image>& images, VisualSystemParams& params,
+                            const gsrender::SplatRenderHandles& splats, app::Assets<render_platform::render::Image>& images,
+                            VisualSystemParams& params,
                             const VisualSwitches& switches, const InstanceVisualParams& instance) {
     const auto& apparent = detail::require_component<ApparentModel>(model);
     const auto& scene = detail::require_component<rararerud_core::model::scene::LowPhyScene>(model);
@@ -126,6 +127,10 @@ void spawn_instance_visuals(const rararerud_core::model::Model& model, const io:
                                                                  visual.no_frustum_cull,
                                                                  casts_no_shadow(meshes, geometry.visual.material),
                                                                  instance, segmentation));
+    }
+    if (const auto* splat_model = model.components().find<rararerud::plugins::gaussian_splat::model::GaussianSplatModel>()) {
+        visualization.splats =
+            gsrender::imp::spawn_gaussian_splats(commands, splat_model->splats, splats, visualization.links, root, instance.world_index);
     }
     detail::spawn_gizmo_tags(commands, apparent, scene, sites, visualization.links, root);
     commands.entity(instance.scene_entity).insert(std::move(visualization));

@@ -52,6 +52,14 @@ struct RunOutputs {
     std::optional<std::filesystem::path> capture_directory;
 };
 
+/// Writes `image` as PNG, recording the file when this write created it;
+/// the failure text, if any.
+std::optional<std::string> save_png(const std::filesystem::path& path, const RgbImage& image, RunOutputs& written);
+
+/// The file decoded as 8-bit RGB, or none with "failed to open {}: {}" in
+/// `failure`.
+std::optional<RgbImage> decode_rgb(const std::filesystem::path& path, std::string& failure);
+
 /// Makes `out`/"capture" (recorded when this run made it) and removes stale
 /// face files from it; the failure text, if any.
 std::optional<std::string> prepare_capture_directory(const std::filesystem::path& out, RunOutputs& written);

@@ -6,6 +6,7 @@
 // the world's cameras and lights, and the gizmo tag entities. Everything is
 // queued on the command queue; nothing runs per frame.
 
+#include <zirivirid/gsrender/gsrender.hpp>
 #include <zirivirid/io/render/render_assets.hpp>
 #include <zirivirid/visual/camera/camera.hpp>
 #include <zirivirid/visual/error.hpp>
@@ -88,8 +89,10 @@ render_platform::app::Entity spawn_model_visuals(VisualSystemParams& params, con
                          std::uint64_t world_count, const VisualSwitches& switches);
 
 /// Everything of one world below its scene entity, ending with the
-/// `SceneVisualization` on it.
+/// `SceneVisualization` on it. `splats` holds the cloud handles of the
+/// spawn, by cloud name.
 void spawn_instance_visuals(const rararerud_core::model::Model& model, const io::render::SceneRenderAssets& assets,
+                            const gsrender::SplatRenderHandles& splats,
                             render_platform::app::Assets<render_platform::render::Image>& images,
                             VisualSystemParams& params, const VisualSwitches& switches,
                             const InstanceVisualParams& instance);

@@ -157,7 +157,7 @@ void TsdLoaderPlugin::build(rp::App& app) {
     rp::init_asset<World>(app);
     rp::register_asset_loader(app, loader::BianryAssetLoader());
     rp::init_asset<loader::BinaryAsset>(app);
-    rp::register_asset_loader(app, TsdWorldLoader(app.world().resource<rp::AssetServer>()));
+    rp::register_asset_loader(app, TsdWorldLoader());
     app.add_systems(rp::Update{}, rp::group(rp::system("zirivirid::io::tsd::check_tsd_load_failed", check_tsd_load_failed),
                                             rp::system("zirivirid::io::tsd::on_tsd_world_loading", on_tsd_world_loading))
                                       .run_if(loading_task_exists));

@@ -33,6 +33,17 @@ std::future<T> settled(F&& body) {
     return promise.get_future();
 }
 
+/// The path the shared reader gets for the scene file. The tsd reader makes
+/// its include and asset paths absolute, joining a relative file path to the
+/// working directory; the file's local place in its source keeps them next
+/// to the including file whatever the working directory is.
+std::filesystem::path tsd_reader_path(const std::variant<SceneFormat, std::filesystem::path>& kind, const rp::LoadContext& context) {
+    const std::filesystem::path& path = context.path().path();
+    const auto* format = std::get_if<SceneFormat>(&kind);
+    if (format == nullptr || (*format != SceneFormat::Tsd && *format != SceneFormat::TsdMsgpack)) return path;
+    return context.asset_server().get_source(context.path().source())->local_path(path).value_or(path);
+}
+
 }  // namespace
 
 std::variant<SceneFormat, std::filesystem::path> scene_kind(const rp::AssetPath& path) {
@@ -81,9 +92,10 @@ tarquen_scene_descriptor::World TsdWorldLoader::load(rp::Reader& reader, rp::Loa
     } catch (const std::exception& e) {
         throw path_error(path, e, "TsdWorldLoader failed to read buffer");
     }
-    const ContextLoader source(context, asset_server_);
+    const ContextLoader source(context, context.asset_server());
+    const std::variant<SceneFormat, std::filesystem::path> kind = scene_kind(context.path());
     tarquen_scene_descriptor::World world =
-        rararerud::loader::AsyncTsdLoaderFromBuf{path, scene_kind(context.path()), bytes, source}.try_load();
+        rararerud::loader::AsyncTsdLoaderFromBuf{tsd_reader_path(kind, context), kind, bytes, source}.try_load();
     vorrik_log::debug(kLogTarget, "TsdWorldLoader loaded {} as: {:?}", vorrik_utils::path::display(path), world.name);
     return world;
 }

@@ -2,6 +2,8 @@
 
 #include "camera_building.hpp"
 
+#include <zirivirid/gsrender/renderer.hpp>
+
 #include <render_platform/app/hierarchy.hpp>
 #include <render_platform/app/visibility.hpp>
 #include <render_platform/render/camera_settings.hpp>
@@ -92,6 +94,8 @@ std::vector<app::Entity> spawn_cameras(app::Commands& commands,
         detail::insert_view_passes(entity);
         if (record.depth_only) {
             entity.insert(rr::Msaa::off(), rr::DepthPrepass{}, render_toolkit::depth_utils::DepthRenderSettings{1.0f});
+        } else {
+            entity.insert(gsrender::GaussianCamera{});
         }
         if (is_window) entity.insert(tk_camera::WindowCamera{std::nullopt, fixed_resolution(record)});
         detail::insert_environment_light(entity, setting);

@@ -2,6 +2,8 @@
 
 #include "camera_building.hpp"
 
+#include <zirivirid/gsrender/renderer.hpp>
+
 #include <render_platform/app/hierarchy.hpp>
 #include <render_platform/app/query.hpp>
 #include <render_platform/app/transform.hpp>
@@ -106,6 +108,7 @@ app::Entity spawn_system_camera(app::Commands& commands, app::Assets<rr::Image>&
                        orbit_record(orbit), app::InheritedVisibility{false}, app::Name{"Free"}, SystemCamera{}, CameraEnabled{true});
     if (is_window) entity.insert(tk_camera::WindowCamera{});
     detail::insert_view_passes(entity);
+    entity.insert(gsrender::GaussianCamera{});
     if (setting.haze) {
         rr::DistanceFog fog;
         const Eigen::Vector4f& haze = *setting.haze;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <variant>
@@ -63,6 +64,12 @@ public:
             throw;
         }
     }
+    /// The absolute, normalised file of the local file system that `path`
+    /// names, for a source that keeps its files there; none otherwise.
+    virtual std::optional<std::filesystem::path> local_path(const std::filesystem::path& path) const {
+        static_cast<void>(path);
+        return std::nullopt;
+    }
 };
 
 /// Files below `root` (relative roots are taken from the working directory).
@@ -73,6 +80,8 @@ public:
     /// Opens without waiting for a writer, so a fifo cannot block the caller.
     std::unique_ptr<Reader> read(const std::filesystem::path& path) const override;
     bool exists(const std::filesystem::path& path) const override;
+    /// Joined to the working directory when the root is relative.
+    std::optional<std::filesystem::path> local_path(const std::filesystem::path& path) const override;
 
 private:
     std::filesystem::path full_path(const std::filesystem::path& path) const { return path.is_absolute() ? path : root_ / path; }

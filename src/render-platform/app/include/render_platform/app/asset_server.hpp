@@ -221,7 +221,10 @@ void send_failed(World& world, const AssetIdValue& id, const AssetPath& path, st
 
 }  // namespace asset_detail
 
-/// A resource; copies share one server, safe to use from any thread.
+/// A resource; copies share one server, safe to use from any thread. When
+/// the last copy made from the constructor goes, the loads still queued are
+/// dropped unrun and the running ones are waited for, so that no load
+/// outlives the application that asked for it.
 class AssetServer {
 public:
     AssetServer(std::shared_ptr<AssetReader> default_source, UnapprovedPathMode mode);
@@ -286,8 +289,10 @@ public:
     void forget(const UntypedAssetId& id) const;
 
     struct Inner;
+    struct Lifetime;
 
 private:
+    /// A copy for the loads' own use: it does not keep the server open.
     explicit AssetServer(std::shared_ptr<Inner> inner) : inner_(std::move(inner)) {}
     std::shared_ptr<const StrongHandle> load_erased(vorrik_utils::TypeKey type, const AssetPath& path,
                                                     std::shared_ptr<const asset_detail::SettingsEdit> edit = nullptr) const;
@@ -296,6 +301,7 @@ private:
     void add_type(vorrik_utils::TypeKey type, std::shared_ptr<HandleProvider> provider, asset_detail::SendFailed send_failed) const;
 
     std::shared_ptr<Inner> inner_;
+    std::shared_ptr<const Lifetime> lifetime_;
 };
 
 }  // namespace render_platform::app

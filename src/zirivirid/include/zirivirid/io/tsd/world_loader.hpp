@@ -37,16 +37,14 @@ private:
     render_platform::app::AssetServer asset_server_;
 };
 
+/// Keeps no copy of the server: the server holds its loaders, and a copy
+/// held there would keep the server from ever closing. Each load reads
+/// through its context's server.
 class TsdWorldLoader final : public render_platform::app::AssetLoader<tarquen_scene_descriptor::World> {
 public:
-    explicit TsdWorldLoader(render_platform::app::AssetServer asset_server) : asset_server_(std::move(asset_server)) {}
-
     std::vector<std::string> extensions() const override { return {"xml", "urdf", "usd", "usda", "usdc", "json", "tsdb"}; }
     tarquen_scene_descriptor::World load(render_platform::app::Reader& reader,
                                          render_platform::app::LoadContext& context) const override;
-
-private:
-    render_platform::app::AssetServer asset_server_;
 };
 
 }  // namespace zirivirid::io::tsd

@@ -1,0 +1,130 @@
+// The baker's capture application: the camera pose of each face, and whole
+// runs through the face screenshots and the real bake with a splat renderer
+// that readies its camera at once and draws nothing, so each face shows the
+// clear colour.
+
+#include <zirivirid/gs_ibl_baker/capture_app.hpp>
+#include <zirivirid/gs_ibl_baker/run.hpp>
+
+#include <render_platform/app/main_schedule.hpp>
+#include <render_platform/render/camera.hpp>
+#include <test_support/scratch_directory.hpp>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+namespace zirivirid::gs_ibl_baker::imp {
+namespace {
+
+namespace fs = std::filesystem;
+namespace rp = render_platform::app;
+namespace rr = render_platform::render;
+
+TEST(CaptureCamera, LooksAlongEachFaceWithTheFacesRightAndUp) {
+    const Eigen::Vector3f center(1, -2, 3);
+    for (std::size_t f = 0; f < 6; ++f) {
+        const FaceFrame& frame = face_frames()[f];
+        SCOPED_TRACE(frame.stem);
+        const rp::Transform pose = compute_transform(static_cast<FaceIndex>(f), center);
+        EXPECT_EQ(pose.translation, center);
+        EXPECT_EQ(pose.scale, Eigen::Vector3f::Ones());
+        // The camera looks along its -Z, with +X right and +Y up.
+        EXPECT_TRUE((pose.rotation * -Eigen::Vector3f::UnitZ()).isApprox(frame.direction, 1e-6f));
+        EXPECT_TRUE((pose.rotation * Eigen::Vector3f::UnitX()).isApprox(frame.right, 1e-6f));
+        EXPECT_TRUE((pose.rotation * Eigen::Vector3f::UnitY()).isApprox(frame.up, 1e-6f));
+    }
+}
+
+std::set<std::string> names_in(const fs::path& directory) {
+    std::set<std::string> out;
+    for (const auto& entry : fs::directory_iterator(directory)) out.insert(entry.path().filename().string());
+    return out;
+}
+
+TEST(CaptureApp, ACameraReadiedAtOnceGetsItsSixFacesCapturedAndBaked) {
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        vorrik_utils::testing::ScratchDirectory scratch;
+        const fs::path ply = scratch.path() / "cloud.ply";
+        std::ofstream(ply) << "ply\n";
+        const fs::path out = scratch.path() / "out";
+        constexpr std::uint32_t kResolution = 8;
+        const std::unique_ptr<rp::App> app = build_capture_app(Settings{ply, out, Eigen::Vector3f(0, 0, 1), kResolution, 0.01f, 1000.0f, debug});
+        app->world().remove_resource<gsrender::NoSplatRenderer>();
+        app->world().insert_resource(rr::ClearColor{Eigen::Vector4f(0, 0, 1, 1)});
+        app->add_systems(rp::PreUpdate{}, rp::system("test::ready_cameras", [](rp::Query<gsrender::GaussianCamera> cameras) {
+                             for (auto camera : cameras) {
+                                 if (camera.read().warmup) camera->warmup = false;
+                             }
+                         }));
+        ::testing::internal::CaptureStdout();
+        const rp::AppExit exit = app->run();
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(exit.is_success()) << app->world().resource<CaptureState>().failure.value_or("");
+
+        // The faces in order, then the sampler's own progress and the bake's end.
+        std::string captured;
+        for (const FaceFrame& frame : face_frames()) {
+            captured += fmt::format("captured {} to {}\n", frame.stem, (out / "capture" / (std::string(frame.stem) + ".png")).string());
+        }
+        EXPECT_TRUE(printed.starts_with(captured)) << printed;
+        EXPECT_TRUE(printed.ends_with(fmt::format("bake complete: {} and {}\n", (out / "diffuse.ktx2").string(), (out / "specular.ktx2").string())))
+            << printed;
+        for (const char* map : {"diffuse.ktx2", "specular.ktx2"}) EXPECT_GT(fs::file_size(out / map), 0u) << map;
+        if (!debug) {
+            EXPECT_EQ(names_in(out), (std::set<std::string>{"diffuse.ktx2", "specular.ktx2"}));
+            continue;
+        }
+        EXPECT_EQ(names_in(out), (std::set<std::string>{"capture", "environment.png", "specular.ktx2", "diffuse.ktx2", "specular_brdf_lut.png",
+                                                        "diffuse_brdf_lut.png"}));
+        std::string failure;
+        const std::optional<RgbImage> panorama = decode_rgb(out / "environment.png", failure);
+        ASSERT_TRUE(panorama.has_value()) << failure;
+        EXPECT_EQ(std::pair(panorama->width, panorama->height), std::pair(4 * kResolution, 2 * kResolution));
+        std::size_t not_blue = 0;
+        for (std::size_t i = 0; i < panorama->bytes.size(); i += 3) {
+            not_blue += panorama->bytes[i] != 0 || panorama->bytes[i + 1] != 0 || panorama->bytes[i + 2] != 255;
+        }
+        EXPECT_EQ(not_blue, 0u) << "every face shows the clear colour";
+    }
+}
+
+TEST(CaptureApp, EachFailureEndsTheRunWithItsTextOnStandardError) {
+    enum class Renderer { None, NeverReady };
+    const struct {
+        const char* name;
+        bool cloud_exists;
+        bool out_is_a_file;
+        Renderer renderer;
+        std::string failure;  // a prefix
+    } cases[] = {
+        {"no splat renderer", true, false, Renderer::None, std::string(kRenderingNotAvailable)},
+        {"a camera never readied", true, false, Renderer::NeverReady, "timed out waiting for Gaussian camera warmup"},
+        {"a cloud that does not load", false, false, Renderer::None, "failed to load 3DGS asset "},
+        {"no capture folder", true, true, Renderer::None, "failed to create capture directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vorrik_utils::testing::ScratchDirectory scratch;
+        const fs::path ply = scratch.path() / "cloud.ply";
+        if (c.cloud_exists) std::ofstream(ply) << "ply\n";
+        const fs::path out = scratch.path() / "out";
+        if (c.out_is_a_file) std::ofstream(out) << "in the way";
+        const std::unique_ptr<rp::App> app = build_capture_app(Settings{ply, out, Eigen::Vector3f::Zero(), 4, 0.01f, 1000.0f, false});
+        if (c.renderer == Renderer::NeverReady) app->world().remove_resource<gsrender::NoSplatRenderer>();
+        ::testing::internal::CaptureStderr();
+        const rp::AppExit exit = app->run();
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(exit.is_error());
+        const std::string failure = app->world().resource<CaptureState>().failure.value_or("<none>");
+        EXPECT_TRUE(failure.starts_with(c.failure)) << failure;
+        EXPECT_TRUE(printed.ends_with(failure + "\n")) << printed;
+        EXPECT_TRUE(app->world().resource<CaptureState>().done);
+    }
+}
+
+}  // namespace
+}  // namespace zirivirid::gs_ibl_baker::imp
