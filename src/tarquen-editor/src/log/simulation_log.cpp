@@ -3,6 +3,7 @@
 #include <tarquen_editor/log/simulation_log.hpp>
 
 #include <vorrik_log/sink/sink.hpp>
+#include <vorrik_utils/path.hpp>
 
 #include <fmt/format.h>
 
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -51,7 +51,7 @@ SimulationLogTestHooks& hooks() {
     return stored;
 }
 
-std::string error_text(int error) { return fmt::format("{} (os error {})", std::strerror(error), error); }
+std::string error_text(int error) { return vorrik_utils::path::os_error_text(std::error_code(error, std::system_category())); }
 
 // Owns one file descriptor.
 class FileDescriptor {
