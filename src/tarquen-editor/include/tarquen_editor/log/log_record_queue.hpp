@@ -1,44 +1,31 @@
 #pragma once
 
 #include <vorrik_log/sink/record.hpp>
+#include <vorrik_utils/drop_oldest_queue.hpp>
 
-#include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <optional>
 
 namespace tarquen_editor::log {
 
 /// A fixed-capacity, lock-free, multi-producer queue of log records. A push
-/// into a full queue drops the oldest record. Every thread may push; one
-/// consumer pops.
+/// into a full queue drops the oldest record. Every thread may push; the GUI
+/// thread pops.
 class LogRecordQueueStorage {
 public:
     /// A capacity of 0 is refused with a `Panic`.
     explicit LogRecordQueueStorage(std::size_t capacity);
-    LogRecordQueueStorage(const LogRecordQueueStorage&) = delete;
-    LogRecordQueueStorage& operator=(const LogRecordQueueStorage&) = delete;
 
     /// Never blocks; the record displaced from a full queue is dropped.
-    void push(vorrik_log::sink::LogRecord record);
+    void push(vorrik_log::sink::LogRecord record) { records_.push(std::move(record)); }
     /// The oldest record, or nothing when the queue is empty.
-    std::optional<vorrik_log::sink::LogRecord> pop();
+    std::optional<vorrik_log::sink::LogRecord> pop() { return records_.pop(); }
 
-    std::size_t capacity() const noexcept { return capacity_; }
+    std::size_t capacity() const noexcept { return records_.capacity(); }
 
 private:
-    struct Cell {
-        std::atomic<std::uint64_t> sequence;
-        vorrik_log::sink::LogRecord record;
-    };
-
-    bool try_push(vorrik_log::sink::LogRecord& record);
-
-    std::size_t capacity_;
-    std::unique_ptr<Cell[]> cells_;
-    alignas(64) std::atomic<std::uint64_t> enqueue_position_{0};
-    alignas(64) std::atomic<std::uint64_t> dequeue_position_{0};
+    vorrik_utils::DropOldestQueue<vorrik_log::sink::LogRecord> records_;
 };
 
 /// The shared handle every holder of an application's queue keeps.
