@@ -49,6 +49,9 @@ public:
     /// Positions in `entries`, ascending, of the entries that pass the filter.
     const FixedRing<std::size_t>& visible() const noexcept { return visible_; }
 
+    /// The search box's text as it is being edited; `set_search` applies it.
+    std::string& search_field() noexcept { return search_field_; }
+
     /// Stored for the "Error Pause" switch; nothing else reads it.
     bool error_pause = true;
 
@@ -59,6 +62,7 @@ private:
     FixedRing<PanelLogEntry> entries_;
     FixedRing<std::size_t> visible_;
     std::string search_;
+    std::string search_field_;
 };
 
 /// "ERROR", " WARN", "  INFO", ... : the level name right-aligned in 6 characters.
