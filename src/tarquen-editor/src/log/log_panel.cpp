@@ -118,22 +118,8 @@ void LogPanel::on_register(rp::App& app) const {
 }
 
 void LogPanel::draw_raw(view::ViewContext& context) const {
-    const EditorStyle style = expect_resource<EditorStyle>(context.world).read();
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const ImVec2 body = ImGui::GetContentRegionAvail();
-    ImGui::GetWindowDrawList()->AddRectFilled(origin, ImVec2(origin.x + body.x, origin.y + body.y),
-                                              ImGui::GetColorU32(ImGuiCol_WindowBg));
-    ImGui::PushStyleColor(ImGuiCol_Text, style::packed(style.view_text_colors[1]));
-    ImGui::PushStyleColor(ImGuiCol_TextDisabled, style::packed(style.view_text_colors[0]));
-    const float margin = view::panel_margin_units(style.panel_margin);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin, margin));
-    const bool open = ImGui::BeginChild("log_frame", body, false,
-                                        ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoBackground |
-                                            ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-    ImGui::PopStyleVar();
-    if (open) draw(context);
-    ImGui::EndChild();
-    ImGui::PopStyleColor(2);
+    // The rows scroll in their own area below the toolbar.
+    view::draw_panel_frame(context, false, [this, &context] { draw(context); });
 }
 
 void LogPanel::draw(view::ViewContext& context) const {
