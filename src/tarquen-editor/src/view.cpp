@@ -18,13 +18,13 @@ std::int8_t panel_margin_units(float panel_margin) noexcept {
     return vorrik_utils::saturating_round<std::int8_t>(panel_margin);
 }
 
-void View::draw_raw(ViewContext& context) const {
-    // A copy: what `draw` changes in the style shows from the next frame.
+void draw_panel_frame(ViewContext& context, bool scrolls, const std::function<void()>& body) {
+    // A copy: what `body` changes in the style shows from the next frame.
     const EditorStyle style = expect_resource<EditorStyle>(context.world).read();
 
     const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const ImVec2 body = ImGui::GetContentRegionAvail();
-    ImGui::GetWindowDrawList()->AddRectFilled(origin, ImVec2(origin.x + body.x, origin.y + body.y),
+    const ImVec2 area = ImGui::GetContentRegionAvail();
+    ImGui::GetWindowDrawList()->AddRectFilled(origin, ImVec2(origin.x + area.x, origin.y + area.y),
                                               ImGui::GetColorU32(ImGuiCol_WindowBg));
 
     // Dear ImGui has two text colours: the inactive state's for text and
@@ -33,17 +33,22 @@ void View::draw_raw(ViewContext& context) const {
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, style::packed(style.view_text_colors[0]));
     const float margin = panel_margin_units(style.panel_margin);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin, margin));
-    // A child window fills the body and scrolls vertically only: wider
+    // A child window fills the body and scrolls vertically at most: wider
     // content is clipped.
-    const bool open = ImGui::BeginChild("view_frame", body, false,
-                                        ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoBackground);
+    ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoBackground;
+    if (!scrolls) flags |= ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+    const bool open = ImGui::BeginChild("view_frame", area, false, flags);
     ImGui::PopStyleVar();
-    if (open) {
-        draw(context);
-        inspector::draw_controls(context.identity, context.world);
-    }
+    if (open) body();
     ImGui::EndChild();
     ImGui::PopStyleColor(2);
+}
+
+void View::draw_raw(ViewContext& context) const {
+    draw_panel_frame(context, true, [this, &context] {
+        draw(context);
+        inspector::draw_controls(context.identity, context.world);
+    });
 }
 
 }  // namespace tarquen_editor::view

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <vorrik_utils/drop_oldest_queue.hpp>
 #include <vorrik_utils/error.hpp>
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -37,27 +36,15 @@ public:
     /// Throws `MetricsQueueError` when `capacity` is 0.
     explicit MetricsQueue(std::size_t capacity);
 
-    std::size_t capacity() const noexcept { return capacity_; }
+    std::size_t capacity() const noexcept { return queue_.capacity(); }
 
     /// Appends `metric`, dropping the oldest one while the queue is full.
-    void force_push(CustomMetric metric);
+    void force_push(CustomMetric metric) { queue_.push(std::move(metric)); }
     /// Removes the oldest metric; nothing when the queue is empty.
-    std::optional<CustomMetric> pop();
+    std::optional<CustomMetric> pop() { return queue_.pop(); }
 
 private:
-    struct Cell {
-        // Lap-stamped turn of the cell: 2L while it is free for the push of
-        // lap L, 2L + 1 once it holds that push's metric.
-        std::atomic<std::size_t> turn;
-        CustomMetric metric;
-    };
-
-    bool try_push(CustomMetric& metric);
-
-    std::size_t capacity_;
-    std::unique_ptr<Cell[]> cells_;
-    alignas(64) std::atomic<std::size_t> head_{0};
-    alignas(64) std::atomic<std::size_t> tail_{0};
+    vorrik_utils::DropOldestQueue<CustomMetric> queue_;
 };
 
 }  // namespace tarquen_profiler::custom_metrics::enable

@@ -18,6 +18,7 @@
 #include <render_platform/app/world.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -60,5 +61,10 @@ public:
 /// The frame's inset in GUI units: `panel_margin` rounded to the nearest
 /// integer and saturated to a signed byte (NaN gives 0).
 std::int8_t panel_margin_units(float panel_margin) noexcept;
+
+/// The panel frame around `body`: the panel fill over the body, the style's
+/// text colours and the `panel_margin` inset; `scrolls` gives it a vertical
+/// scroll area. Stops when the world has no `EditorStyle`.
+void draw_panel_frame(ViewContext& context, bool scrolls, const std::function<void()>& body);
 
 }  // namespace tarquen_editor::view
