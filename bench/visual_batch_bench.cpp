@@ -103,7 +103,7 @@ void BM_Arm1024WorldsDepthFrame(benchmark::State& state) {
         instance.world_index = w;
         instance.world_count = kWorlds;
         instance.scene_entity = world.spawn(app::Transform{}, app::Visibility::Inherited);
-        zirivirid::visual::spawn_instance_visuals(model, assets, images, params, {}, instance);
+        zirivirid::visual::spawn_instance_visuals(model, assets, {}, images, params, {}, instance);
         world.flush();
         cameras.push_back(world.get<zirivirid::scene::SceneVisualization>(instance.scene_entity)->cameras.at(0));
     }

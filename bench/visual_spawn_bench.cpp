@@ -71,7 +71,7 @@ void BM_SpawnVisuals1024Worlds(benchmark::State& state) {
             instance.world_count = kWorlds;
             instance.scene_entity = scenes[w];
             instance.offset = Eigen::Vector3f(static_cast<float>(w % 32), static_cast<float>(w / 32), 0);
-            zirivirid::visual::spawn_instance_visuals(model, assets, images, params, {}, instance);
+            zirivirid::visual::spawn_instance_visuals(model, assets, {}, images, params, {}, instance);
         }
         world.flush();
 

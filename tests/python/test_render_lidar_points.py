@@ -1,10 +1,11 @@
-"""Lidar points in captures of a headless render app: the option shows the
-first world's hits as discs and hides them again."""
+"""Lidar points in captures of a headless render app and in a render app's
+window: the option shows the first world's hits as discs and hides them again."""
 
 import numpy as np
 
 import rararerud
 import rararerud.render as render
+from x11_client import X11Client
 
 SIZE = 96
 
@@ -50,3 +51,31 @@ def test_the_lidar_option_shows_and_hides_the_hits_of_world_0():
         assert 9 * 4 <= shown <= 9 * 9, "nine discs of 3 pixels"
         app.opt.set_lidar_point_vis(False)
         assert blue_pixels(capture()) == 0
+
+
+def test_the_lidar_option_shows_the_hits_in_the_window(x_display, tmp_path, monkeypatch):
+    monkeypatch.setenv("XDG_DATA_HOME", str(tmp_path))
+    model = rararerud.load_mjcf_str(SCENE)
+    data = rararerud.SceneData(model, (1,))
+    model.step(data)
+    x11 = X11Client(x_display.name)
+    app = render.RenderApp()
+    try:
+        app.launch(model, 1)
+
+        def most_blue(syncs, enough):
+            """The most blue pixels the window showed over `syncs` syncs, stopping at `enough`."""
+            most = 0
+            for _ in range(syncs):
+                app.sync(data)
+                most = max(most, blue_pixels(x11.capture(1280, 720)))
+                if most >= enough:
+                    break
+            return most
+
+        assert most_blue(30, 1) == 0, "hidden by default"
+        app.opt.set_lidar_point_vis(True)
+        assert most_blue(300, 9) >= 9, "the nine hits show as discs"
+    finally:
+        app.close()
+        x11.close()
