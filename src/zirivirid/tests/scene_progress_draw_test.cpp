@@ -40,6 +40,8 @@ struct WindowedShell {
         app::AppSettings settings;
         settings.continuous_update = true;
         shell = sphere_app(std::move(settings), rararerud::plugins::camera::WindowTarget{});
+        // The HUD shares the lower left corner with the card.
+        remove_hud(*shell);
         shell->world().set_error_handler([this](std::string_view name, const std::exception& error) {
             errors.push_back(std::string(name) + ": " + error.what());
         });
