@@ -156,6 +156,9 @@ void Viewport::draw(view::ViewContext& context) const {
     if (!world.is_alive(context.entity)) return;
     publish_frame(world, context.entity, context.window, tile);
     if (!paint_image(world, context.entity, tile)) clear_image_presentation(world, context.entity);
+    // The pointer over the image is the camera's: the GUI does not want it
+    // there (the toolbar strip, a child window, keeps it).
+    if (ImGui::IsWindowHovered()) ImGui::CaptureMouseFromApp(false);
     draw_toolbar(context, tile);
 }
 
