@@ -3,6 +3,8 @@
 // drives only the camera of the viewport under the pointer, and a GUI
 // panel over a viewport keeps the wheel from it.
 
+#include "window_frames.hpp"
+
 #include <render_toolkit/driver/camera.hpp>
 #include <render_toolkit/driver/orbit_camera.hpp>
 #include <render_toolkit/spawn/camera.hpp>
@@ -85,17 +87,8 @@ struct EditorWithTwoViewports {
         return a.world().spawn(std::move(c), rr::Camera3d{}, app::Transform{}, orbit, spawn::camera::WindowCamera{});
     }
 
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) ASSERT_EQ(a.update_guarded(), std::nullopt);
-    }
-    /// Frames until `done` holds, a bounded number.
-    bool frames_until(const std::function<bool()>& done) {
-        for (int i = 0; i < 200; ++i) {
-            if (done()) return true;
-            frames(1);
-        }
-        return done();
-    }
+    void frames(int count) { testing::window_frames(a, count); }
+    bool frames_until(const std::function<bool()>& done) { return testing::window_frames_until(a, done); }
 
     /// The tile of the viewport showing `camera`, once it was drawn.
     std::optional<vp::LogicalRect> tile(app::Entity camera) {
@@ -135,10 +128,7 @@ struct EditorWithTwoViewports {
         }
         return std::nullopt;
     }
-    void scroll_up() {
-        x11->button_down(4);
-        x11->button_up(4);
-    }
+    void scroll_up() { testing::scroll_up(*x11); }
     const pan_orbit::OrbitCamera& orbit(app::Entity camera) { return *a.world().get<pan_orbit::OrbitCamera>(camera); }
 
     std::unique_ptr<test_support::x11::X11Session> x11;

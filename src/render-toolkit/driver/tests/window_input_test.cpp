@@ -2,6 +2,8 @@
 // shell's input reaches the camera drivers, and a GUI panel under the
 // pointer keeps the wheel from the camera.
 
+#include "window_frames.hpp"
+
 #include <render_toolkit/driver/camera.hpp>
 #include <render_toolkit/driver/orbit_camera.hpp>
 #include <render_toolkit/spawn/camera.hpp>
@@ -63,17 +65,8 @@ struct WindowedCamera {
         frames(5);
     }
 
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) ASSERT_EQ(a.update_guarded(), std::nullopt);
-    }
-    /// Frames until `done` holds, a bounded number.
-    bool frames_until(const std::function<bool()>& done) {
-        for (int i = 0; i < 200; ++i) {
-            if (done()) return true;
-            frames(1);
-        }
-        return done();
-    }
+    void frames(int count) { testing::window_frames(a, count); }
+    bool frames_until(const std::function<bool()>& done) { return testing::window_frames_until(a, done); }
     const pan_orbit::OrbitCamera& orbit() { return *a.world().get<pan_orbit::OrbitCamera>(camera); }
     bool cursor_at(double x) {
         for (const rw::WindowState& w : a.world().query<const rw::WindowState, app::With<rw::PrimaryWindowMarker>>()) {
@@ -81,10 +74,7 @@ struct WindowedCamera {
         }
         return false;
     }
-    void scroll_up() {
-        x11->button_down(4);
-        x11->button_up(4);
-    }
+    void scroll_up() { testing::scroll_up(*x11); }
 
     std::unique_ptr<test_support::x11::X11Session> x11;
     app::App a;
