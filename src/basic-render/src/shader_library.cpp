@@ -4,15 +4,11 @@
 
 #include <render_platform/render/render_device.hpp>
 
-#include <string>
-
 namespace basic_render::detail {
 
 void add_shaders(render_platform::gpu::ShaderLibrary& library) {
     render_platform::render::add_render_shaders(library);
-    for (const EmbeddedShader& file : embedded_shaders()) {
-        if (library.find(file.path) == nullptr) library.add(std::string(file.path), std::string(file.source));
-    }
+    render_platform::render::add_shader_files(library, embedded_shaders());
 }
 
 }  // namespace basic_render::detail

@@ -31,9 +31,7 @@ void LinearComputePlugin::build(app::App& app) {
         return;
     }
     auto& library = device->context->shaders().library();
-    for (const auto& file : detail::embedded_shaders()) {
-        if (library.find(file.path) == nullptr) library.add(std::string(file.path), std::string(file.source));
-    }
+    rr::add_shader_files(library, detail::embedded_shaders());
     world.insert_resource(detail::LinearizationPipeline(*device->context));
     app.add_systems(basic_render::Batch3d{},
                     app::chain(app::system("batch_render::linearization::prepare_io_bind_group", detail::prepare_io_bind_group),

@@ -18,9 +18,7 @@ void PointCloudRenderPlugin::build(render_platform::app::App& app) {
     const auto* device = world.get_resource<rr::RenderDevice>();
     if (device == nullptr) return;
     auto& library = device->context->shaders().library();
-    for (const auto& file : detail::embedded_shaders()) {
-        if (library.find(file.path) == nullptr) library.add(std::string(file.path), std::string(file.source));
-    }
+    rr::add_shader_files(library, detail::embedded_shaders());
     world.init_resource<rr::ViewDraws>().draws.push_back(std::make_shared<detail::PointCloudDraw>(device->context));
 }
 

@@ -37,9 +37,7 @@ gpu::Buffer uniform_buffer(gpu::GpuContext& context, const char* label, const T&
 EnvPrefilterPipelines queue_env_prefilter_pipelines(gpu::GpuContext& context) {
     gpu::ShaderLibrary& library = context.shaders().library();
     render_platform::render::add_render_shaders(library);
-    for (const detail::EmbeddedShader& file : detail::embedded_shaders()) {
-        if (library.find(file.path) == nullptr) library.add(std::string(file.path), std::string(file.source));
-    }
+    render_platform::render::add_shader_files(library, detail::embedded_shaders());
     using gpu::BindingType;
     constexpr VkShaderStageFlags fragment = VK_SHADER_STAGE_FRAGMENT_BIT;
     constexpr VkShaderStageFlags compute = VK_SHADER_STAGE_COMPUTE_BIT;
