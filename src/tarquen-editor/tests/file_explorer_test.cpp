@@ -1,4 +1,7 @@
 #include <tarquen_editor/files/file_explorer.hpp>
+#include <tarquen_editor/files/file_explorer_plugin.hpp>
+
+#include <render_platform/app/app.hpp>
 
 #include <test_support/scratch_directory.hpp>
 
@@ -116,6 +119,22 @@ TEST_F(FileExplorerTest, FailedDirectoryChangeKeepsTheState) {
     EXPECT_EQ(explorer.directory, scratch_.path());
     EXPECT_EQ(names(explorer.tree).size(), 7u);
     EXPECT_TRUE(explorer.refresh_pending);
+}
+
+TEST(FileExplorerPluginTest, InsertsTheDefaultExplorerButKeepsOneThere) {
+    render_platform::app::App fresh;
+    fresh.add_plugins(FileExplorerPlugin());
+    const FileExplorer& made = fresh.world().resource<FileExplorer>();
+    EXPECT_EQ(made.directory, fs::path("."));
+    EXPECT_TRUE(made.refresh_pending);
+    EXPECT_TRUE(made.extension_filters.empty());
+
+    render_platform::app::App given;
+    FileExplorer assets;
+    assets.directory = "/assets";
+    given.world().insert_resource(std::move(assets));
+    given.add_plugins(FileExplorerPlugin());
+    EXPECT_EQ(given.world().resource<FileExplorer>().directory, fs::path("/assets"));
 }
 
 }  // namespace
