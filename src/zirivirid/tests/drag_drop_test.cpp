@@ -6,6 +6,8 @@
 #include <render_platform/app/transform.hpp>
 #include <render_platform/app/visibility.hpp>
 #include <render_platform/window/window_plugin.hpp>
+#include <tarquen_editor/files/file_explorer.hpp>
+#include <test_support/directory_permissions.hpp>
 #include <test_support/scratch_directory.hpp>
 #include <test_support/x11/xvfb.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
@@ -97,6 +99,65 @@ TEST(DragDrop, DropsOnTheWindowAreResolvedAndLoggedUnlessSwitchedOff) {
                                       "[NativeDragDrop] Resolved: mount=file://, tree_delta=Some(\"root=" + folder + ", files=0, dirs=1\")",
                                   }));
     }
+}
+
+TEST(DragDrop, ADroppedFolderBecomesTheFileExplorersRoot) {
+    test_support::x11::process_display();
+    ScratchDirectory scratch;
+    fs::create_directories(scratch / "models" / "arm");
+    std::ofstream(scratch / "models" / "m.urdf") << "<robot/>";
+    std::ofstream(scratch / "notes.txt") << "x";
+    fs::create_directory(scratch / "locked");
+    const fs::path previous = fs::current_path();
+    fs::current_path(scratch.path());
+    const test_support::DirectoryPermissionsHold held;
+    fs::permissions(scratch / "locked", fs::perms::none);
+
+    rp::App app;
+    app.add_plugins(rp::TransformPlugin(), rp::VisibilityPlugin(), rp::AssetPlugin(), render_platform::window::WindowPlugin(),
+                    scene::MultibodyScenePlugin(false));
+    app.world().insert_resource(tarquen_editor::files::FileExplorer{});
+    std::vector<std::string> dropped;
+    // The window layer's drop entry point, as GLFW's drop callback calls it.
+    app.add_systems(rp::PreUpdate{}, rp::system("test::drop", [&dropped](rp::World& world) {
+                        if (!dropped.empty()) world.resource<render_platform::window::PrimaryWindow>().window().drop(dropped);
+                        dropped.clear();
+                    }));
+    const auto explorer = [&]() -> const tarquen_editor::files::FileExplorer& {
+        return app.world().resource<tarquen_editor::files::FileExplorer>();
+    };
+    const auto quoted = [](const fs::path& path) { return "\"" + path.string() + "\""; };
+    struct Case {
+        const char* dropped;
+        fs::path directory;          // the explorer's afterwards
+        fs::path tree;               // the root of its tree afterwards
+        std::vector<std::string> lines;  // the explorer's log lines
+    };
+    const std::vector<Case> cases{
+        {"models", scratch / "models", scratch / "models", {"[NativeDragDrop] FileExplorer switched to: " + quoted("models")}},
+        // A file that is no scene is not a root.
+        {"notes.txt", scratch / "models", scratch / "models", {}},
+        {"locked", scratch / "locked", scratch / "models",
+         {"[NativeDragDrop] Failed to set FileExplorer directory: " + quoted("locked")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dropped);
+        LogCapture log("zirivirid::drag_drop::native");
+        dropped = {c.dropped};
+        app.update();
+        std::vector<std::string> lines;
+        for (const std::string& line : log.messages())
+            if (line.find("FileExplorer") != std::string::npos) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(explorer().directory, c.directory);
+        EXPECT_EQ(explorer().tree.path, c.tree);
+    }
+    // The tree of the folder dropped first, one level deep.
+    ASSERT_TRUE(explorer().tree.children.has_value());
+    ASSERT_EQ(explorer().tree.children->size(), 2u);
+    EXPECT_EQ((*explorer().tree.children)[0].path, scratch / "models" / "arm");
+    fs::permissions(scratch / "locked", fs::perms::owner_all);
+    fs::current_path(previous);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <render_platform/app/asset_plugin.hpp>
 #include <render_platform/app/system.hpp>
 #include <render_platform/window/window_plugin.hpp>
+#include <test_support/directory_permissions.hpp>
 #include <test_support/gui_window.hpp>
 #include <test_support/scratch_directory.hpp>
 #include <test_support/x11/x11_session.hpp>
@@ -18,10 +19,6 @@
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gtest/gtest.h>
-
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -47,26 +44,6 @@ using tarquen_editor::files::FileExplorer;
 using vorrik_log::testing::LogCapture;
 
 constexpr std::uint32_t kWidth = 240;
-
-/// Root reads every directory whatever its mode: while held, this thread
-/// (the one that draws) checks directory modes like any other user's.
-class DirectoryPermissionsHold {
-public:
-    DirectoryPermissionsHold() {
-        ::syscall(SYS_capget, &header_, saved_);
-        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
-            lowered[capability / 32].effective &= ~(1u << (capability % 32));
-        ::syscall(SYS_capset, &header_, lowered);
-    }
-    ~DirectoryPermissionsHold() { ::syscall(SYS_capset, &header_, saved_); }
-    DirectoryPermissionsHold(const DirectoryPermissionsHold&) = delete;
-    DirectoryPermissionsHold& operator=(const DirectoryPermissionsHold&) = delete;
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2]{};
-};
 constexpr std::uint32_t kHeight = 160;
 
 /// The Files panel filling a window of its own on the test's X server.
@@ -211,7 +188,7 @@ TEST_F(FilesPanelInWindow, AFileClickedTwiceQueuesTwoLoadsAndADirectoryIsEntered
 }
 
 TEST_F(FilesPanelInWindow, AnUnreadableDirectoryIsReportedOnceUntilReadAndUpShowsItsParent) {
-    const DirectoryPermissionsHold held;
+    const test_support::DirectoryPermissionsHold held;
     fs::create_directory(scratch / "locked");
     std::ofstream(scratch / "locked" / "a.xml") << "<mujoco/>";
     fs::permissions(scratch / "locked", fs::perms::none);

@@ -2,6 +2,8 @@
 
 #include <zirivirid/command/scene_commands.hpp>
 
+#include <tarquen_editor/files/file_explorer.hpp>
+
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/event.hpp>
 #include <render_platform/window/window_plugin.hpp>
@@ -54,6 +56,26 @@ std::optional<DropResolvedEvent> resolve_drop(rp::World& world, const fs::path& 
     return DropResolvedEvent{TreeDelta{path, 1, 0}};
 }
 
+namespace {
+
+void update_file_explorer(rp::EventReader<DropResolvedEvent> events,
+                          std::optional<rp::ResMut<tarquen_editor::files::FileExplorer>> explorer) {
+    for (const DropResolvedEvent& event : events.read()) {
+        // Without the editor's explorer the drops are only logged.
+        if (!explorer) continue;
+        // Only a dropped folder becomes the explorer's root.
+        if (!event.tree_delta || event.tree_delta->dirs == 0 || event.tree_delta->root.empty()) continue;
+        const fs::path& root = event.tree_delta->root;
+        if ((*explorer)->set_directory(root)) {
+            vorrik_log::error(kLogTarget, "[NativeDragDrop] Failed to set FileExplorer directory: {}", debug_path(root));
+        } else {
+            vorrik_log::info(kLogTarget, "[NativeDragDrop] FileExplorer switched to: {}", debug_path(root));
+        }
+    }
+}
+
+}  // namespace
+
 namespace native {
 
 void NativeDragDropPlugin::build(rp::App& app) {
@@ -68,6 +90,8 @@ void NativeDragDropPlugin::build(rp::App& app) {
                                 world.resource_mut<rp::Events<DropResolvedEvent>>()->send(std::move(*resolved));
                         }
                     }));
+    app.add_systems(rp::Update{}, rp::system("zirivirid::drag_drop::native::update_file_explorer", update_file_explorer)
+                                      .after("zirivirid::drag_drop::native::handle_native_drop"));
     app.add_systems(rp::Update{}, rp::system("zirivirid::drag_drop::native::log_drop_resolved_event",
                                              [](rp::EventReader<DropResolvedEvent> events) {
                                                  for (const DropResolvedEvent& event : events.read()) {

@@ -4,11 +4,11 @@
 // extension ("xml", "usd", "urdf", "URDF", "usda", "usdc", "json", "tsdb",
 // case-sensitive) is opened with `SpawnSceneFromFile`; a folder, and any
 // other file (a device, a fifo or a dangling link too), is resolved for the
-// file explorer as a `DropResolvedEvent`, which is logged. The explorer
-// itself comes with the editor's files panel; until then the drops are
-// logged only.
+// file explorer as a `DropResolvedEvent`, which is logged. A dropped folder
+// becomes the root of the editor's `FileExplorer` when there is one.
 //
 // Update: "zirivirid::drag_drop::native::handle_native_drop", then
+// "zirivirid::drag_drop::native::update_file_explorer" and
 // "zirivirid::drag_drop::native::log_drop_resolved_event".
 
 #include <render_platform/app/plugin.hpp>
