@@ -59,7 +59,9 @@ protected:
         shell.window.height = height;
         shell.context.validation = true;
         app.add_plugins(std::move(shell));
-        view::register_view<TableView<1>>(app);
+        // The stand-in log, unless the test registered the real one.
+        if (!app.world().init_resource<view::ViewRegistry>().contains(TableView<1>::kIdentity))
+            view::register_view<TableView<1>>(app);
         TarquenEditorPlugin editor;
         editor.layout = std::move(layout);
         editor.initial_play_state = state;
