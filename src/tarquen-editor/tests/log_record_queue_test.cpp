@@ -1,10 +1,13 @@
 #include <tarquen_editor/log/log_record_queue.hpp>
 #include <tarquen_editor/log/queue_sink.hpp>
 
+#include <test_support/heap_counter.hpp>
 #include <vorrik_utils/error.hpp>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,6 +91,32 @@ TEST(LogRecordQueueTest, ConcurrentProducersKeepEachThreadsOrder) {
     }
 }
 
+void expect_same(const LogRecord& copied, const LogRecord& record) {
+    EXPECT_EQ(copied.level, record.level);
+    EXPECT_EQ(copied.target, record.target);
+    EXPECT_EQ(copied.name, record.name);
+    EXPECT_EQ(copied.message, record.message);
+    EXPECT_EQ(copied.fields, record.fields);
+    EXPECT_EQ(copied.module_path, record.module_path);
+    EXPECT_EQ(copied.file, record.file);
+    EXPECT_EQ(copied.line, record.line);
+    EXPECT_EQ(copied.timestamp, record.timestamp);
+}
+
+LogRecord full_record(const std::string& text, int line) {
+    return LogRecord{
+        .level = Level::warn,
+        .target = "rararerud::step::" + text,
+        .name = "event of " + text,
+        .message = "loaded the model of " + text,
+        .fields = "count = 3 name = " + text,
+        .module_path = "rararerud::step::" + text,
+        .file = "src/rararerud/step/" + text + ".cpp",
+        .line = static_cast<std::uint32_t>(line),
+        .timestamp = std::chrono::system_clock::time_point(std::chrono::milliseconds(12042 + line)),
+    };
+}
+
 TEST(QueueSinkTest, CopiesEveryFieldOfTheRecord) {
     const LogRecordQueue queue = make_log_record_queue(4);
     QueueSink sink(queue);
@@ -105,15 +134,45 @@ TEST(QueueSinkTest, CopiesEveryFieldOfTheRecord) {
     sink.on_record(record);
     const auto copied = queue->pop();
     ASSERT_TRUE(copied.has_value());
-    EXPECT_EQ(copied->level, record.level);
-    EXPECT_EQ(copied->target, record.target);
-    EXPECT_EQ(copied->name, record.name);
-    EXPECT_EQ(copied->message, record.message);
-    EXPECT_EQ(copied->fields, record.fields);
-    EXPECT_EQ(copied->module_path, record.module_path);
-    EXPECT_EQ(copied->file, record.file);
-    EXPECT_EQ(copied->line, record.line);
-    EXPECT_EQ(copied->timestamp, record.timestamp);
+    expect_same(*copied, record);
+}
+
+// The copies are made in the buffers of displaced records: a short record
+// after a long one, or one without the optional fields after one with
+// them, must carry nothing over.
+TEST(QueueSinkTest, CopiesIntoAFullQueueStayExact) {
+    for (const std::size_t capacity : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        const LogRecordQueue queue = make_log_record_queue(capacity);
+        QueueSink sink(queue);
+        std::vector<LogRecord> sent;
+        for (int i = 0; i < 12; ++i) {
+            LogRecord record = full_record(std::string(static_cast<std::size_t>(i * 7 % 30), 'x'), i);
+            if (i % 3 == 1) record = LogRecord::synthetic(Level::error, "", "");
+            if (i % 3 == 2) record.file.reset();
+            sent.push_back(record);
+            sink.on_record(record);
+        }
+        for (std::size_t i = sent.size() - capacity; i < sent.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto copied = queue->pop();
+            ASSERT_TRUE(copied.has_value());
+            expect_same(*copied, sent[i]);
+        }
+        EXPECT_FALSE(queue->pop().has_value());
+    }
+}
+
+TEST(QueueSinkTest, CopyingIntoAFullQueueAllocatesNothingOnceWarm) {
+    const LogRecordQueue queue = make_log_record_queue(8);
+    QueueSink sink(queue);
+    std::vector<LogRecord> records;
+    for (int i = 0; i < 4; ++i) records.push_back(full_record(std::string(static_cast<std::size_t>(20 + 5 * i), 'a' + i), i));
+    // Every buffer in the ring and the scratch grows to the longest text.
+    for (int round = 0; round < 20; ++round) sink.on_record(records.back());
+    const std::size_t held = vorrik_utils::testing::heap::reset_peak();
+    for (int i = 0; i < 1000; ++i) sink.on_record(records[static_cast<std::size_t>(i) % records.size()]);
+    EXPECT_EQ(vorrik_utils::testing::heap::peak(), held);
+    expect_same(*queue->pop(), records[(1000 - 8) % records.size()]);
 }
 
 }  // namespace

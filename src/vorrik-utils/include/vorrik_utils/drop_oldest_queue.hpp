@@ -34,6 +34,17 @@ public:
         while (!try_push(value)) static_cast<void>(pop());
     }
 
+    /// Appends `value` by swapping it into its cell, and leaves in `value`
+    /// storage to reuse: the oldest value dropped to make room while the
+    /// queue was full, or else what the claimed cell held.
+    void push_swap(T& value) {
+        std::optional<T> dropped;
+        while (!try_push_swap(value)) {
+            if (std::optional<T> oldest = pop()) dropped = std::move(oldest);
+        }
+        if (dropped) value = std::move(*dropped);
+    }
+
     /// Removes the oldest value; nothing when the queue is empty.
     std::optional<T> pop() {
         std::size_t position = head_.load(std::memory_order_relaxed);
@@ -63,6 +74,18 @@ private:
     };
 
     bool try_push(T& value) {
+        return try_claim([&value](T& held) { held = std::move(value); });
+    }
+    bool try_push_swap(T& value) {
+        return try_claim([&value](T& held) {
+            using std::swap;
+            swap(held, value);
+        });
+    }
+
+    /// Claims the cell at the tail and fills it with `fill`; false while full.
+    template <class Fill>
+    bool try_claim(Fill&& fill) {
         std::size_t position = tail_.load(std::memory_order_relaxed);
         for (;;) {
             Cell& cell = cells_[position % capacity_];
@@ -71,7 +94,7 @@ private:
             const auto lag = static_cast<std::ptrdiff_t>(turn - free_turn);
             if (lag == 0) {
                 if (tail_.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
-                    cell.value = std::move(value);
+                    fill(cell.value);
                     cell.turn.store(free_turn + 1, std::memory_order_release);
                     return true;
                 }

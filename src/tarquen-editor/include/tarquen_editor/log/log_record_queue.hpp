@@ -19,6 +19,10 @@ public:
 
     /// Never blocks; the record displaced from a full queue is dropped.
     void push(vorrik_log::sink::LogRecord record) { records_.push(std::move(record)); }
+    /// Pushes an exact copy of `record`, made in buffers this thread got
+    /// back from the record it displaced last: once warm, copying a record
+    /// into a full queue allocates nothing.
+    void push_copy(const vorrik_log::sink::LogRecord& record);
     /// The oldest record, or nothing when the queue is empty.
     std::optional<vorrik_log::sink::LogRecord> pop() { return records_.pop(); }
 

@@ -12,7 +12,7 @@ class QueueSink final : public vorrik_log::sink::LogSink {
 public:
     explicit QueueSink(LogRecordQueue queue) : queue_(std::move(queue)) {}
 
-    void on_record(const vorrik_log::sink::LogRecord& record) override { queue_->push(record); }
+    void on_record(const vorrik_log::sink::LogRecord& record) override { queue_->push_copy(record); }
 
 private:
     LogRecordQueue queue_;
