@@ -3,6 +3,7 @@
 #include <tarquen_editor/log/log_panel.hpp>
 #include <tarquen_editor/log/log_panel_state.hpp>
 
+#include <test_support/x11/pointer_click.hpp>
 #include <vorrik_log/sink/record.hpp>
 
 #include <imgui.h>
@@ -16,7 +17,6 @@
 namespace tarquen_editor::testing {
 namespace {
 
-namespace rp = render_platform::app;
 using vorrik_log::facade::Level;
 using vorrik_log::sink::LogRecord;
 
@@ -75,12 +75,7 @@ protected:
     ImVec2 search_field() { return ImVec2(panel_frame().Pos.x + panel_frame().Size.x - 24.0f, toolbar_at(0.0f).y); }
 
     void click(ImVec2 at) {
-        x11->move_pointer(static_cast<int>(at.x), static_cast<int>(at.y));
-        frames(2);
-        x11->button_down(1);
-        frames(2);
-        x11->button_up(1);
-        frames(3);
+        test_support::x11::click(*x11, static_cast<int>(at.x), static_cast<int>(at.y), [this](int count) { frames(count); });
     }
     void type(std::string_view keys) {
         for (const char key : keys) {

@@ -3,6 +3,7 @@
 #include <tarquen_editor/viewport_view.hpp>
 
 #include <test_support/gui_window.hpp>
+#include <test_support/x11/pointer_click.hpp>
 #include <test_support/x11/xvfb.hpp>
 
 // Xlib's macros clash with GoogleTest's names: only this file sees them.
@@ -68,12 +69,7 @@ bool EditorWindowTest::frames_until(const std::function<bool()>& done) {
 }
 
 void EditorWindowTest::click(float x, float y, unsigned button) {
-    move(x, y);
-    frames(2);
-    x11->button_down(button);
-    frames(2);
-    x11->button_up(button);
-    frames(3);
+    test_support::x11::click(*x11, static_cast<int>(x), static_cast<int>(y), [this](int count) { frames(count); }, 3, button);
 }
 
 void EditorWindowTest::drag(float from_x, float from_y, float to_x, float to_y) {

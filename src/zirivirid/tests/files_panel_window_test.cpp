@@ -14,6 +14,7 @@
 #include <test_support/directory_permissions.hpp>
 #include <test_support/gui_window.hpp>
 #include <test_support/scratch_directory.hpp>
+#include <test_support/x11/pointer_click.hpp>
 #include <test_support/x11/x11_session.hpp>
 #include <test_support/x11/xvfb.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
@@ -97,13 +98,8 @@ protected:
         return ImVec2(0.0f, 0.0f);
     }
     void click(ImVec2 at) {
-        x11->move_pointer(static_cast<int>(at.x), static_cast<int>(at.y));
-        frames(2);
-        x11->button_down(1);
-        frames(2);
-        x11->button_up(1);
         // Past the double-click time, so the next click is one of its own.
-        frames(25);
+        test_support::x11::click(*x11, static_cast<int>(at.x), static_cast<int>(at.y), [this](int count) { frames(count); }, 25);
     }
     /// Pixels of text (bright on the dark panel) in the band of row `index`.
     int lit_pixels(int index) {
