@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <string>
 
 namespace zirivirid::testing {
@@ -43,12 +44,37 @@ TEST(HudText, ShowsTheStepsTheirCostAndTheSolverIterations) {
     EXPECT_EQ(hud::simulation_text(sim), "nsteps: 1234\nstep: 1.235 ms\niter_u: 17/3.14\niter_e: 5/2.50\n            ");
 }
 
+TEST(HudText, ShowsAMeanStepOfOneAndAHalfMillisecondsByteForByte) {
+    RarareRud sim = simulation(pendulum());
+    FrameData frame;
+    frame.frame_count = 0;
+    frame.mean_frame_cost = 0.0015f;
+    put_world_data(sim.instances.items[0], std::move(frame));
+    SolveConstraintsReport report;
+    report.max_unilateral_iter = 3;
+    report.mean_unilateral_iter = 1.5f;
+    report.max_equality_iter = 12;
+    report.mean_equality_iter = 0.25f;
+    put_world_data(sim.instances.items[0], std::move(report));
+    EXPECT_EQ(hud::simulation_text(sim), "nsteps: 0\nstep: 1.500 ms\niter_u: 3/1.50\niter_e: 12/0.25\n            ");
+    // Only world 0 is shown.
+    sim.alloc_instance();
+    FrameData other;
+    other.frame_count = 7;
+    put_world_data(sim.instances.items[1], std::move(other));
+    EXPECT_EQ(hud::simulation_text(sim).substr(0, 10), "nsteps: 0\n");
+}
+
 TEST(HudFrameRate, IsZeroUntilTheSixtiethFrameAndThenFramesOverSeconds) {
     struct Case {
         float seconds_per_frame;
         std::uint32_t fps;
     };
-    for (const Case c : {Case{0.5f / 60.0f, 120}, Case{1.0f / 30.0f, 30}, Case{0.0f, 4294967295u}}) {
+    // A paused clock gives 60 / 0 = infinity, which saturates; a broken
+    // clock's NaN gives 0; a rate beyond the range saturates too.
+    for (const Case c : {Case{0.5f / 60.0f, 120}, Case{1.0f / 30.0f, 30}, Case{0.0f, 4294967295u},
+                         Case{std::numeric_limits<float>::quiet_NaN(), 0u}, Case{1e-12f, 4294967295u},
+                         Case{-1.0f / 60.0f, 0u}}) {
         hud::FpsCounter counter;
         for (int frame = 1; frame < 60; ++frame) {
             counter.count(c.seconds_per_frame);
