@@ -1,3 +1,4 @@
+#include <zirivirid/ui/label.hpp>
 #include <zirivirid/ui/metrics.hpp>
 
 #include <tarquen_editor/add_panel.hpp>
@@ -5,14 +6,17 @@
 #include <rararerud/rararerud.hpp>
 #include <rararerud_core/pipeline/constraints/constraints.hpp>
 
+#include <vorrik_utils/insertion_sort.hpp>
+#include <vorrik_utils/small_vector.hpp>
+
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include <algorithm>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
 namespace zirivirid::ui::metrics {
 
@@ -23,16 +27,17 @@ using rararerud_core::pipeline::constraints::BuildConstraintReport;
 using rararerud_core::pipeline::constraints::SolveConstraintsReport;
 using Rows = std::unordered_map<std::string, std::uint64_t>;
 
-void text(const std::string& line) { ImGui::TextUnformatted(line.c_str(), line.c_str() + line.size()); }
-
 /// A header whose identity stays while its count changes, over one line per
 /// plug-in in name order (the report's map keeps none of its own).
 void rows_section(const char* kind, std::uint64_t count, const BuildConstraintReport* report, Rows BuildConstraintReport::*rows) {
-    const std::string title = fmt::format("{}({})###{}", kind, count, kind);
-    if (!ImGui::CollapsingHeader(title.c_str()) || report == nullptr) return;
-    std::vector<std::pair<std::string_view, std::uint64_t>> sorted((report->*rows).begin(), (report->*rows).end());
-    std::sort(sorted.begin(), sorted.end());
-    for (const auto& [plugin, built] : sorted) text(fmt::format("{} = {}", plugin, built));
+    fmt::basic_memory_buffer<char, 64> title;
+    fmt::format_to(std::back_inserter(title), "{}({})###{}", kind, count, kind);
+    title.push_back('\0');
+    if (!ImGui::CollapsingHeader(title.data()) || report == nullptr) return;
+    vorrik_utils::SmallVector<std::pair<std::string_view, std::uint64_t>, 16> sorted;
+    for (const auto& [plugin, built] : report->*rows) sorted.push_back({plugin, built});
+    vorrik_utils::insertion_sort(sorted, [](const auto& row) { return row.first; });
+    for (const auto& [plugin, built] : sorted) label("{} = {}", plugin, built);
 }
 
 }  // namespace
@@ -49,8 +54,8 @@ void MetricsInspector::draw(tarquen_editor::view::ViewContext& context) const {
     if (solve == nullptr) return;
     const auto* built = state.find<BuildConstraintReport>();
     if (!ImGui::CollapsingHeader("ImplicitConstraints")) return;
-    text(fmt::format("Num Constraint Islands {}", solve->num_islands));
-    text(fmt::format("Max Island Constraints: {}", solve->max_island_constraints));
+    label("Num Constraint Islands {}", solve->num_islands);
+    label("Max Island Constraints: {}", solve->max_island_constraints);
     ImGui::Indent();
     rows_section("Equality", solve->num_equality, built, &BuildConstraintReport::equality_rows);
     rows_section("Unilateral", solve->num_unilateral, built, &BuildConstraintReport::unilateral_rows);
