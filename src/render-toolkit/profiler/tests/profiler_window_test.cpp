@@ -151,5 +151,20 @@ TEST(ProfilerWindow, ConfigOpensOnTheFirstGroupAndClearEmptiesTheHistoryButNotTh
     EXPECT_EQ(window.cache().history.size(), 1u);
 }
 
+TEST(ProfilerWindow, MetricsRecordedWhileHiddenAllAppearWhenShown) {
+    ProfilerInWindow window;
+    window.config().show = false;
+    for (int i = 0; i < 5; ++i) push("step", i, 0ms);
+    push("fps", 60.0, 0ms);
+    window.frames(3);
+    EXPECT_TRUE(window.cache().history.empty());
+    EXPECT_EQ(ImGui::FindWindowByName("Profiler")->Active, false);
+    window.config().show = true;
+    window.frames(1);
+    ASSERT_EQ(window.cache().history.size(), 2u);
+    EXPECT_EQ(window.cache().history.at("step").size(), 5u);
+    EXPECT_TRUE(ImGui::FindWindowByName("Profiler")->Active);
+}
+
 }  // namespace
 }  // namespace render_toolkit::ui::profiler
