@@ -22,46 +22,44 @@ namespace {
 using rararerud::plugins::frame::FrameData;
 using rararerud_core::algorithm::impulse_method::SolveConstraintsReport;
 
+FrameData frame_data(std::uint32_t steps, float mean_cost) {
+    FrameData frame;
+    frame.frame_count = steps;
+    frame.mean_frame_cost = mean_cost;
+    return frame;
+}
+
+SolveConstraintsReport solve_report(std::uint64_t unilateral, float unilateral_mean, std::uint64_t equality, float equality_mean) {
+    SolveConstraintsReport report;
+    report.max_unilateral_iter = unilateral;
+    report.mean_unilateral_iter = unilateral_mean;
+    report.max_equality_iter = equality;
+    report.mean_equality_iter = equality_mean;
+    return report;
+}
+
 TEST(HudText, ShowsTheStepsTheirCostAndTheSolverIterations) {
     EXPECT_EQ(hud::simulation_text(RarareRud{}), "");
     RarareRud sim = simulation(pendulum());
     sim.instances.items[0].state.components.remove<FrameData>();
     EXPECT_EQ(hud::simulation_text(sim), "-");
 
-    FrameData frame;
-    frame.frame_count = 1234;
-    frame.mean_frame_cost = 0.00123456f;
-    put_world_data(sim.instances.items[0], std::move(frame));
+    put_world_data(sim.instances.items[0], frame_data(1234, 0.00123456f));
     sim.instances.items[0].state.components.remove<SolveConstraintsReport>();
     EXPECT_EQ(hud::simulation_text(sim), "nsteps: 1234\nstep: 1.235 ms\niter_u: 0/0.00\niter_e: 0/0.00\n            ");
 
-    SolveConstraintsReport report;
-    report.max_unilateral_iter = 17;
-    report.mean_unilateral_iter = 3.14159f;
-    report.max_equality_iter = 5;
-    report.mean_equality_iter = 2.5f;
-    put_world_data(sim.instances.items[0], std::move(report));
+    put_world_data(sim.instances.items[0], solve_report(17, 3.14159f, 5, 2.5f));
     EXPECT_EQ(hud::simulation_text(sim), "nsteps: 1234\nstep: 1.235 ms\niter_u: 17/3.14\niter_e: 5/2.50\n            ");
 }
 
 TEST(HudText, ShowsAMeanStepOfOneAndAHalfMillisecondsByteForByte) {
     RarareRud sim = simulation(pendulum());
-    FrameData frame;
-    frame.frame_count = 0;
-    frame.mean_frame_cost = 0.0015f;
-    put_world_data(sim.instances.items[0], std::move(frame));
-    SolveConstraintsReport report;
-    report.max_unilateral_iter = 3;
-    report.mean_unilateral_iter = 1.5f;
-    report.max_equality_iter = 12;
-    report.mean_equality_iter = 0.25f;
-    put_world_data(sim.instances.items[0], std::move(report));
+    put_world_data(sim.instances.items[0], frame_data(0, 0.0015f));
+    put_world_data(sim.instances.items[0], solve_report(3, 1.5f, 12, 0.25f));
     EXPECT_EQ(hud::simulation_text(sim), "nsteps: 0\nstep: 1.500 ms\niter_u: 3/1.50\niter_e: 12/0.25\n            ");
     // Only world 0 is shown.
     sim.alloc_instance();
-    FrameData other;
-    other.frame_count = 7;
-    put_world_data(sim.instances.items[1], std::move(other));
+    put_world_data(sim.instances.items[1], frame_data(7, 0.5f));
     EXPECT_EQ(hud::simulation_text(sim).substr(0, 10), "nsteps: 0\n");
 }
 

@@ -103,10 +103,11 @@ TEST(MetricsPanel, DrawsNothingWithoutAWorldOrASolveReport) {
     world.insert_resource(RarareRud{});
     const ui::metrics::MetricsInspector panel;
     EXPECT_EQ(drawn(panel, world), "\n") << "an empty window";
-    RarareRud sim = simulation(chain());
-    sim.instances.items[0].state.components.remove<SolveConstraintsReport>();
-    world.insert_resource(std::move(sim));
+    // A world that never stepped with reports on has none.
+    world.insert_resource(simulation(chain()));
     EXPECT_EQ(drawn(panel, world), "\n");
+    put_world_data(world.resource_mut<RarareRud>()->instances.items[0], solve_report(1, 2, 3, 4));
+    EXPECT_EQ(drawn(panel, world), "### ImplicitConstraints ###\n");
 }
 
 TEST(StatisticsPanel, CountsTheModelsCoordinatesJointsLinksActuatorsAndSensors) {
