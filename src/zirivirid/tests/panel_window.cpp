@@ -3,14 +3,10 @@
 #include <render_platform/app/system.hpp>
 #include <render_platform/window/window_plugin.hpp>
 #include <test_support/gui_window.hpp>
-#include <test_support/headless_imgui.hpp>
 #include <test_support/x11/xvfb.hpp>
-
-#include <imgui_internal.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -24,24 +20,6 @@ namespace view = tarquen_editor::view;
 constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
 
-/// Makes a headless GUI current for its lifetime and restores the previous one.
-class ProbeGui {
-public:
-    ProbeGui(ImVec2 size) : previous_(ImGui::GetCurrentContext()) {
-        ImGui::SetCurrentContext(nullptr);
-        gui_.emplace(size.x, size.y);
-        ImGui::SetCurrentContext(gui_->get());
-    }
-    ~ProbeGui() {
-        gui_.reset();
-        ImGui::SetCurrentContext(previous_);
-    }
-
-private:
-    ImGuiContext* previous_;
-    std::optional<vorrik_utils::testing::HeadlessImGui> gui_;
-};
-
 }  // namespace
 
 void draw_panel(const view::View& shown, rp::World& world, ImVec2 size) {
@@ -54,40 +32,7 @@ void draw_panel(const view::View& shown, rp::World& world, ImVec2 size) {
 }
 
 std::vector<PanelItem> probe_items(const view::View& shown, rp::World& world, ImVec2 size, const std::vector<ImVec2>& clicks) {
-    const ProbeGui gui(size);
-    const auto frame = [&](ImVec2 pointer, bool pressed) {
-        ImGui::GetIO().MousePos = pointer;
-        ImGui::GetIO().MouseDown[0] = pressed;
-        ImGui::NewFrame();
-        draw_panel(shown, world, size);
-        ImGui::EndFrame();
-    };
-    frame(ImVec2(-1, -1), false);
-    frame(ImVec2(-1, -1), false);
-    for (const ImVec2& at : clicks) {
-        frame(at, false);
-        frame(at, true);
-        frame(at, false);
-    }
-    std::vector<std::pair<ImGuiID, PanelItem>> found;
-    for (float y = 1.0f; y < size.y; y += 2.0f) {
-        for (float x = 1.0f; x < size.x; x += 3.0f) {
-            frame(ImVec2(x, y), false);
-            const ImGuiID hovered = ImGui::GetCurrentContext()->HoveredId;
-            if (hovered == 0) continue;
-            auto known = std::find_if(found.begin(), found.end(), [&](const auto& item) { return item.first == hovered; });
-            if (known == found.end()) {
-                found.push_back({hovered, PanelItem{ImVec2(x, y), ImVec2(x, y)}});
-                continue;
-            }
-            PanelItem& item = known->second;
-            item.min = ImVec2(std::min(item.min.x, x), std::min(item.min.y, y));
-            item.max = ImVec2(std::max(item.max.x, x), std::max(item.max.y, y));
-        }
-    }
-    std::vector<PanelItem> items;
-    for (const auto& [id, item] : found) items.push_back(item);
-    return items;
+    return test_support::probe_items(size, [&] { draw_panel(shown, world, size); }, clicks);
 }
 
 PanelWindow::PanelWindow(std::shared_ptr<const view::View> view, RarareRud sim, int width, int height)

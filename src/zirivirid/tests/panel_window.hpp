@@ -11,6 +11,7 @@
 #include <tarquen_editor/view/view.hpp>
 
 #include <render_platform/app/app.hpp>
+#include <test_support/gui_probe.hpp>
 #include <test_support/scratch_directory.hpp>
 #include <test_support/x11/x11_session.hpp>
 
@@ -27,16 +28,10 @@ namespace zirivirid::testing {
 /// Draws `view` in the GUI window "panel", at (0, 0) and `size` large.
 void draw_panel(const tarquen_editor::view::View& view, rp::World& world, ImVec2 size);
 
-/// Where one interactive item of the panel lies, in window points.
-struct PanelItem {
-    ImVec2 min;
-    ImVec2 max;
-    ImVec2 centre() const { return ImVec2(0.5f * (min.x + max.x), 0.5f * (min.y + max.y)); }
-};
+using PanelItem = test_support::ProbedItem;
 
-/// The panel's interactive items in the order a sweep of the pointer, rows
-/// top to bottom, first hovers them, in a headless GUI of `size` after
-/// `clicks` were made there (to open a header or a combo box).
+/// The panel's interactive items (`test_support::probe_items`) in a
+/// headless GUI of `size` after `clicks` were made there.
 std::vector<PanelItem> probe_items(const tarquen_editor::view::View& view, rp::World& world, ImVec2 size,
                                    const std::vector<ImVec2>& clicks = {});
 

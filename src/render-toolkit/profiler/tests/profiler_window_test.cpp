@@ -4,10 +4,13 @@
 #include <render_toolkit/ui/profiler/line_plot.hpp>
 #include <render_toolkit/ui/profiler/profiler_plugin.hpp>
 
+#include "../src/windows.hpp"
+
 #include <render_platform/app/main_schedule.hpp>
 #include <render_platform/app/system.hpp>
 #include <render_platform/window/window_plugin.hpp>
 #include <tarquen_profiler/custom_metrics.hpp>
+#include <test_support/gui_probe.hpp>
 #include <test_support/gui_window.hpp>
 #include <test_support/x11/x11_session.hpp>
 #include <test_support/x11/xvfb.hpp>
@@ -32,10 +35,10 @@ constexpr int kWidth = 256;
 constexpr int kHeight = 200;
 
 struct ProfilerInWindow {
-    ProfilerInWindow() {
+    explicit ProfilerInWindow(int width = kWidth, int height = kHeight) {
         test_support::x11::process_display();
         x11 = std::make_unique<test_support::x11::X11Session>();
-        test_support::add_gui_window(app, kWidth, kHeight);
+        test_support::add_gui_window(app, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
         app.add_plugins(UiProfilerPlugin());
         ProfilerConfig config;
         config.show = true;
@@ -64,7 +67,9 @@ struct ProfilerInWindow {
     }
     void click(int x, int y) {
         x11->move_pointer(x, y);
-        EXPECT_TRUE(frames_until([&] { return static_cast<int>(ImGui::GetIO().MousePos.x) == x; }));
+        EXPECT_TRUE(frames_until([&] {
+            return static_cast<int>(ImGui::GetIO().MousePos.x) == x && static_cast<int>(ImGui::GetIO().MousePos.y) == y;
+        }));
         x11->button_down(1);
         EXPECT_TRUE(frames_until([] { return ImGui::GetIO().MouseDown[0]; }));
         x11->button_up(1);
@@ -164,6 +169,48 @@ TEST(ProfilerWindow, MetricsRecordedWhileHiddenAllAppearWhenShown) {
     ASSERT_EQ(window.cache().history.size(), 2u);
     EXPECT_EQ(window.cache().history.at("step").size(), 5u);
     EXPECT_TRUE(ImGui::FindWindowByName("Profiler")->Active);
+}
+
+TEST(ProfilerWindow, TheConfigWindowFillsTheSelectedGroupFromTheTypedFilter) {
+    // The config window, wide enough for its rows, above the profiler window.
+    const ImVec2 kConfig(640, 150);
+    ProfilerInWindow window(640, kHeight + 150);
+    for (const char* path : {"step", "broad_phase", "step/solve", "narrow", "substep"}) push(path, 1.0, 0ms);
+    window.config().config_group = 1;
+    window.frames(2);
+    ImGui::SetWindowPos("Profiler", ImVec2(0, kConfig.y));
+    ImGui::SetWindowPos("Profiler Config", ImVec2(0, 0));
+    ImGui::SetWindowSize("Profiler Config", kConfig);
+    window.frames(2);
+    ASSERT_EQ(window.cache().history.size(), 5u);
+    // The same windows laid out in a headless GUI, to aim the pointer.
+    const auto items = [&] {
+        return test_support::probe_items(ImVec2(640, kHeight + 150), [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(kConfig);
+            draw_config_window(window.config(), window.cache());
+        });
+    };
+    const auto centre = [&](std::string_view label) {
+        const auto item = test_support::probed(items(), test_support::window_item_id("Profiler Config", label));
+        EXPECT_TRUE(item.has_value()) << label;
+        return item ? item->centre() : ImVec2(0, 0);
+    };
+    const auto click = [&](ImVec2 at) { window.click(static_cast<int>(at.x), static_cast<int>(at.y)); };
+    click(centre("##filter"));
+    for (const char* key : {"s", "t", "e", "p"}) {
+        window.x11->key_down(key);
+        window.x11->key_up(key);
+        window.frames(2);
+    }
+    EXPECT_TRUE(window.frames_until([&] { return window.config().filter == "step"; })) << window.config().filter;
+    click(centre("Select All"));
+    EXPECT_EQ(window.config().groups[1].metrics, (std::set<std::string>{"c", "step", "step/solve", "substep"}));
+    EXPECT_EQ(window.config().groups[0].metrics, (std::set<std::string>{"a", "b"}));
+    // The group's own "Clear" empties it; the history stays.
+    click(centre("Clear"));
+    EXPECT_TRUE(window.config().groups[1].metrics.empty());
+    EXPECT_EQ(window.cache().history.size(), 5u);
 }
 
 }  // namespace
