@@ -200,7 +200,9 @@ TEST(FlagsPanel, PsorShowsRelaxationInTheFrameItIsChosenAndPgsHidesItAgain) {
 }
 
 TEST(FlagsPanel, ABroadPhaseIsBuiltOnceWhenChosenAndNotWhenChosenAgain) {
-    PanelWindow window = flags_window(simulation(boxes()));
+    RarareRud sim = simulation(boxes());
+    const Pairs compiled = stepped_pairs(sim);
+    PanelWindow window = flags_window(std::move(sim));
     window.frames(2);
     EXPECT_EQ(algorithm(window.sim()).algorithm->name(), "Bvh");
     const auto choose = [&](std::size_t entry) -> std::size_t {
@@ -228,6 +230,7 @@ TEST(FlagsPanel, ABroadPhaseIsBuiltOnceWhenChosenAndNotWhenChosenAgain) {
     EXPECT_EQ(choose(1), 1u);
     EXPECT_EQ(algorithm(window.sim()).algorithm->name(), "Grid");
     EXPECT_THAT(window.text(), ::testing::HasSubstr("Grid"));
+    EXPECT_EQ(stepped_pairs(window.sim()), compiled) << "the grid finds the fixture's contacts";
     EXPECT_EQ(choose(1), 0u) << "the current entry builds nothing";
     EXPECT_EQ(choose(0), 1u);
     EXPECT_EQ(algorithm(window.sim()).algorithm->name(), "Bvh");
