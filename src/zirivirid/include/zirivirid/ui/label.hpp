@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include <cstddef>
 #include <iterator>
 #include <utility>
 
@@ -15,7 +16,10 @@ template <class... Args>
 void label(fmt::format_string<Args...> format, Args&&... args) {
     fmt::basic_memory_buffer<char, 256> text;
     fmt::format_to(std::back_inserter(text), format, std::forward<Args>(args)...);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    const std::size_t length = text.size();
+    // Dear ImGui's text log reads the byte at the end pointer.
+    text.push_back('\0');
+    ImGui::TextUnformatted(text.data(), text.data() + length);
 }
 
 }  // namespace zirivirid::ui
