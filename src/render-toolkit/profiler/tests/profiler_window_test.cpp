@@ -211,6 +211,26 @@ TEST(ProfilerWindow, TheConfigWindowFillsTheSelectedGroupFromTheTypedFilter) {
     click(centre("Clear"));
     EXPECT_TRUE(window.config().groups[1].metrics.empty());
     EXPECT_EQ(window.cache().history.size(), 5u);
+
+    // Dragged left, the capacity falls and every ring is resized to it;
+    // the decimals stop at 10 however far they are dragged.
+    const auto drag = [&](ImVec2 from, float dx) {
+        window.x11->move_pointer(static_cast<int>(from.x), static_cast<int>(from.y));
+        window.frames(3);
+        window.x11->button_down(1);
+        window.frames(3);
+        window.x11->move_pointer(static_cast<int>(from.x + dx), static_cast<int>(from.y));
+        window.frames(3);
+        window.x11->button_up(1);
+        window.frames(3);
+    };
+    drag(centre("##capacity"), -40.0f);
+    const std::size_t capacity = window.cache().capacity;
+    EXPECT_LT(capacity, 10000u);
+    EXPECT_GT(capacity, 9900u);
+    for (const auto& [path, ring] : window.cache().history) EXPECT_EQ(ring.capacity(), capacity) << path;
+    drag(centre("##decimals"), 300.0f);
+    EXPECT_EQ(window.config().groups[1].decimals, 10u);
 }
 
 }  // namespace
