@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <string>
 
 namespace zirivirid::testing {
@@ -21,26 +22,45 @@ namespace {
 using rararerud::plugins::frame::FrameData;
 using rararerud_core::algorithm::impulse_method::SolveConstraintsReport;
 
+FrameData frame_data(std::uint32_t steps, float mean_cost) {
+    FrameData frame;
+    frame.frame_count = steps;
+    frame.mean_frame_cost = mean_cost;
+    return frame;
+}
+
+SolveConstraintsReport solve_report(std::uint64_t unilateral, float unilateral_mean, std::uint64_t equality, float equality_mean) {
+    SolveConstraintsReport report;
+    report.max_unilateral_iter = unilateral;
+    report.mean_unilateral_iter = unilateral_mean;
+    report.max_equality_iter = equality;
+    report.mean_equality_iter = equality_mean;
+    return report;
+}
+
 TEST(HudText, ShowsTheStepsTheirCostAndTheSolverIterations) {
     EXPECT_EQ(hud::simulation_text(RarareRud{}), "");
     RarareRud sim = simulation(pendulum());
     sim.instances.items[0].state.components.remove<FrameData>();
     EXPECT_EQ(hud::simulation_text(sim), "-");
 
-    FrameData frame;
-    frame.frame_count = 1234;
-    frame.mean_frame_cost = 0.00123456f;
-    put_world_data(sim.instances.items[0], std::move(frame));
+    put_world_data(sim.instances.items[0], frame_data(1234, 0.00123456f));
     sim.instances.items[0].state.components.remove<SolveConstraintsReport>();
     EXPECT_EQ(hud::simulation_text(sim), "nsteps: 1234\nstep: 1.235 ms\niter_u: 0/0.00\niter_e: 0/0.00\n            ");
 
-    SolveConstraintsReport report;
-    report.max_unilateral_iter = 17;
-    report.mean_unilateral_iter = 3.14159f;
-    report.max_equality_iter = 5;
-    report.mean_equality_iter = 2.5f;
-    put_world_data(sim.instances.items[0], std::move(report));
+    put_world_data(sim.instances.items[0], solve_report(17, 3.14159f, 5, 2.5f));
     EXPECT_EQ(hud::simulation_text(sim), "nsteps: 1234\nstep: 1.235 ms\niter_u: 17/3.14\niter_e: 5/2.50\n            ");
+}
+
+TEST(HudText, ShowsAMeanStepOfOneAndAHalfMillisecondsByteForByte) {
+    RarareRud sim = simulation(pendulum());
+    put_world_data(sim.instances.items[0], frame_data(0, 0.0015f));
+    put_world_data(sim.instances.items[0], solve_report(3, 1.5f, 12, 0.25f));
+    EXPECT_EQ(hud::simulation_text(sim), "nsteps: 0\nstep: 1.500 ms\niter_u: 3/1.50\niter_e: 12/0.25\n            ");
+    // Only world 0 is shown.
+    sim.alloc_instance();
+    put_world_data(sim.instances.items[1], frame_data(7, 0.5f));
+    EXPECT_EQ(hud::simulation_text(sim).substr(0, 10), "nsteps: 0\n");
 }
 
 TEST(HudFrameRate, IsZeroUntilTheSixtiethFrameAndThenFramesOverSeconds) {
@@ -48,7 +68,11 @@ TEST(HudFrameRate, IsZeroUntilTheSixtiethFrameAndThenFramesOverSeconds) {
         float seconds_per_frame;
         std::uint32_t fps;
     };
-    for (const Case c : {Case{0.5f / 60.0f, 120}, Case{1.0f / 30.0f, 30}, Case{0.0f, 4294967295u}}) {
+    // A paused clock gives 60 / 0 = infinity, which saturates; a broken
+    // clock's NaN gives 0; a rate beyond the range saturates too.
+    for (const Case c : {Case{0.5f / 60.0f, 120}, Case{1.0f / 30.0f, 30}, Case{0.0f, 4294967295u},
+                         Case{std::numeric_limits<float>::quiet_NaN(), 0u}, Case{1e-12f, 4294967295u},
+                         Case{-1.0f / 60.0f, 0u}}) {
         hud::FpsCounter counter;
         for (int frame = 1; frame < 60; ++frame) {
             counter.count(c.seconds_per_frame);

@@ -10,11 +10,11 @@
 #include <render_platform/app/time.hpp>
 #include <render_platform/render/camera.hpp>
 #include <vorrik_log/log.hpp>
+#include <vorrik_utils/saturating_cast.hpp>
 
 #include <fmt/format.h>
 
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace zirivirid::hud {
@@ -27,12 +27,6 @@ using Sim = rararerud::rararerud::RarareRud;
 constexpr std::uint64_t kFramesPerRate = 60;
 constexpr float kFontSize = 15.0f;
 constexpr float kMargin = 20.0f;
-
-std::uint32_t saturating_u32(float value) {
-    if (!(value > 0.0f)) return 0;
-    if (value >= 4294967295.0f) return std::numeric_limits<std::uint32_t>::max();
-    return static_cast<std::uint32_t>(value);
-}
 
 void generate_hud_text(rp::Commands commands, rp::Query<rp::Entity, rp::With<render_platform::render::Camera2d>> cameras) {
     std::optional<rp::Entity> camera;
@@ -69,7 +63,9 @@ void FpsCounter::count(float seconds) {
     elapsed += seconds;
     ++frames;
     if (frames < kFramesPerRate) return;
-    fps = saturating_u32(std::floor(static_cast<float>(frames) / elapsed));
+    // A paused clock makes the rate infinite and a broken one NaN: a plain
+    // cast of either is undefined.
+    fps = vorrik_utils::saturating_cast<std::uint32_t>(std::floor(static_cast<float>(frames) / elapsed));
     frames = 0;
     elapsed = 0.0f;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the profiler panel plots: its metric groups and window state (a
-// resource). A plain record until the panel that draws it exists.
+// resource). The application inserts its own groups; the panel edits them.
 
 #include <cstdint>
 #include <optional>
