@@ -15,6 +15,15 @@ layout(set = 2, binding = 2) uniform sampler2D metallic_roughness_texture;
 layout(set = 2, binding = 3) uniform sampler2D occlusion_texture;
 #endif
 
+#ifdef ENVIRONMENT_MAP
+// The view's environment map light: irradiance, radiance prefiltered by
+// perceptual roughness along the levels, and the split-sum table indexed
+// by (n.v, perceptual roughness) at its texel centres.
+layout(set = 0, binding = 1) uniform samplerCube environment_diffuse;
+layout(set = 0, binding = 2) uniform samplerCube environment_specular;
+layout(set = 0, binding = 3) uniform sampler2D split_sum;
+#endif
+
 const float PI = 3.14159265358979;
 
 #include "srgb.glsl"
@@ -139,6 +148,18 @@ vec3 light_surface(Surface s, vec3 world_position, vec3 v) {
         color += brdf * light.intensity.rgb * attenuation * n_dot_l;
     }
     color += view.ambient.rgb * diffuse_color * s.occlusion;
+#ifdef ENVIRONMENT_MAP
+    // Split sum: the specular share of a uniform environment is f0 * scale
+    // + bias; the diffuse gets what the specular leaves.
+    vec2 table_size = vec2(textureSize(split_sum, 0));
+    vec2 at = (vec2(n_dot_v, perceptual_roughness) * (table_size - 1.0) + 0.5) / table_size;
+    vec2 scale_bias = textureLod(split_sum, at, 0.0).rg;
+    vec3 specular_share = f0 * scale_bias.x + scale_bias.y;
+    mat3 environment_from_world = mat3(view.environment_from_world);
+    vec3 irradiance = textureLod(environment_diffuse, environment_from_world * n, 0.0).rgb;
+    vec3 radiance = textureLod(environment_specular, environment_from_world * reflect(-v, n), perceptual_roughness * view.environment.y).rgb;
+    color += (diffuse_color * (1.0 - specular_share) * irradiance + specular_share * radiance) * view.environment.x * s.occlusion;
+#endif
     return (color + s.emissive) * view.camera_position_exposure.w;
 }
 

@@ -1,4 +1,5 @@
 #include "forward_renderer.hpp"
+#include "split_sum.hpp"
 
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/camera_settings.hpp>
@@ -47,6 +48,8 @@ void put(float* out, const Eigen::Vector4f& v) { std::memcpy(out, v.data(), 4 * 
 // The shader encodes colour itself where the target stores plain unorm bytes.
 bool encodes_in_shader(gpu::Format format) { return format == gpu::Format::rgba8_unorm; }
 
+constexpr std::uint32_t kSplitSumSize = 32;
+
 constexpr std::uint8_t texture_base_color = 1, texture_normal_map = 2, texture_metallic_roughness = 4, texture_occlusion = 8;
 
 }  // namespace
@@ -77,6 +80,24 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
     white_ = context_->create_image(white);
     const std::uint8_t texel[4] = {255, 255, 255, 255};
     context_->write_image(white_, 0, std::as_bytes(std::span(texel)));
+
+    environment_sampler_ = context_->create_sampler(gpu::SamplerDesc{});
+    gpu::ImageDesc cube;
+    cube.label = "black_cube";
+    cube.layers = 6;
+    cube.kind = gpu::ImageKind::cube;
+    cube.usage = gpu::ImageUsage::sampled | gpu::ImageUsage::copy_dst;
+    black_cube_ = context_->create_image(cube);
+    const std::uint8_t black[4] = {0, 0, 0, 255};
+    for (std::uint32_t face = 0; face < 6; ++face) context_->write_image(black_cube_, face, std::as_bytes(std::span(black)));
+    gpu::ImageDesc table;
+    table.label = "split_sum";
+    table.width = table.height = kSplitSumSize;
+    table.format = gpu::Format::rgba32_float;
+    table.usage = gpu::ImageUsage::sampled | gpu::ImageUsage::copy_dst;
+    split_sum_ = context_->create_image(table);
+    const std::vector<float> texels = split_sum_table(kSplitSumSize);
+    context_->write_image(split_sum_, 0, std::as_bytes(std::span(texels)));
 }
 
 gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
@@ -111,6 +132,7 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
         if ((key.textures & texture_metallic_roughness) != 0) defines.push_back({"METALLIC_ROUGHNESS_TEXTURE"});
         if ((key.textures & texture_occlusion) != 0) defines.push_back({"OCCLUSION_TEXTURE"});
         if (key.unlit) defines.push_back({"UNLIT"});
+        if (key.environment) defines.push_back({"ENVIRONMENT_MAP"});
         desc.label = "pbr_forward";
         gpu::VertexBufferLayout layout{key.tangents ? 48u : 32u, false,
                                        {{0, gpu::VertexFormat::float32x3, 0},
@@ -334,6 +356,26 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
     put(record.viewport_size, Eigen::Vector4f(static_cast<float>(view.size.x()), static_cast<float>(view.size.y()), 0.0f, 0.0f));
     put(record.view_back, Eigen::Vector4f(view.world_back.x(), view.world_back.y(), view.world_back.z(), view.orthographic ? 1.0f : 0.0f));
     gather_lights(world, view.world_position, record);
+    const auto* environment = world.get<EnvironmentMapLight>(view.entity);
+    if (environment != nullptr) {
+        const gpu::Image* diffuse = assets.image(images, environment->diffuse_map.id());
+        const gpu::Image* specular = assets.image(images, environment->specular_map.id());
+        // Until both cubes are in the store the view is lit by the black cube.
+        if (diffuse != nullptr && specular != nullptr) {
+            prepared.environment_diffuse = *diffuse;
+            prepared.environment_specular = *specular;
+            for (const gpu::Image* cube : {diffuse, specular}) {
+                if (std::none_of(sampled_.begin(), sampled_.end(), [&](const gpu::Image& seen) { return seen.id() == cube->id(); })) {
+                    sampled_.push_back(*cube);
+                }
+            }
+            record.environment[0] = environment->intensity;
+            record.environment[1] = static_cast<float>(specular->desc().mip_levels - 1);
+        }
+    }
+    Eigen::Matrix4f environment_from_world = Eigen::Matrix4f::Identity();
+    if (environment != nullptr) environment_from_world.topLeftCorner<3, 3>() = environment->rotation.conjugate().toRotationMatrix();
+    std::memcpy(record.environment_from_world, environment_from_world.data(), sizeof(record.environment_from_world));
     prepared.view_offset = view_records_.push(bytes_of(record));
     const Phasing forward_phasing = prepared.phased ? Phasing::after_prepass : Phasing::none;
     const std::uint8_t prepass_writes = static_cast<std::uint8_t>((prepared.normals ? writes_normals : 0) |
@@ -384,7 +426,8 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
                                                                                              : PipelineKind::opaque;
         DrawItem item;
         item.mesh = mesh;
-        item.pipeline = pipeline({format, kind, material->double_sided, mesh->has_tangents, textures, material->unlit, forward_phasing});
+        item.pipeline = pipeline(
+            {format, kind, material->double_sided, mesh->has_tangents, textures, material->unlit, forward_phasing, 0, environment != nullptr});
         if (prepared.phased && !blend) {
             const PipelineKind prepass_kind = kind == PipelineKind::mask ? PipelineKind::prepass_mask : PipelineKind::prepass;
             // Without a G-buffer the prepass samples only the cut-out's base colour.
@@ -617,10 +660,15 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
 
     upload(view_buffer_, view_records_.bytes(), gpu::BufferUsage::uniform, "view_uniforms");
     upload(draw_buffer_, std::as_bytes(std::span<const GpuDraw>(draw_records_)), gpu::BufferUsage::storage, "draw_records");
-    VkDescriptorSet view_set = VK_NULL_HANDLE, draw_set = VK_NULL_HANDLE;
-    if (!prepared_.empty()) {
-        const gpu::BindingResource view_binding{0, gpu::BufferBinding{view_buffer_, 0, sizeof(GpuView)}};
-        view_set = context_->bindings().group(view_layout_, std::span(&view_binding, 1));
+    VkDescriptorSet draw_set = VK_NULL_HANDLE;
+    for (PreparedView& prepared : prepared_) {
+        const gpu::BindingResource view_bindings[] = {
+            {0, gpu::BufferBinding{view_buffer_, 0, sizeof(GpuView)}},
+            {1, gpu::ImageSampler{prepared.environment_diffuse.value_or(black_cube_).view(), environment_sampler_}},
+            {2, gpu::ImageSampler{prepared.environment_specular.value_or(black_cube_).view(), environment_sampler_}},
+            {3, gpu::ImageSampler{split_sum_.view(), environment_sampler_}},
+        };
+        prepared.view_set = context_->bindings().group(view_layout_, view_bindings);
     }
     if (!items_.empty()) {
         const gpu::BindingResource draw_binding{0, gpu::BufferBinding{draw_buffer_, 0, draw_records_.size() * sizeof(GpuDraw)}};
@@ -635,18 +683,20 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
         context_->poll(true);
     } else {
         gpu::Frame frame = context_->begin_frame();
-        if (!sampled_.empty()) {
+        if (!prepared_.empty()) {
             frame.add_pass("material_textures", [&](gpu::CommandRecorder& commands) {
                 for (const gpu::Image& image : sampled_) commands.use(image, gpu::Access::sampled);
+                commands.use(black_cube_, gpu::Access::sampled);
+                commands.use(split_sum_, gpu::Access::sampled);
             });
         }
         const auto* nodes = world.get_resource<ViewNodes>();
         for (const PreparedView& prepared : prepared_) {
             if (prepared.phased) {
-                record_phases(frame, nodes, view_draws, prepared, view_set, draw_set);
+                record_phases(frame, nodes, view_draws, prepared, prepared.view_set, draw_set);
             } else {
                 frame.add_pass("camera", [&](gpu::CommandRecorder& commands) {
-                    record_view(commands, prepared, view_draws, view_set, draw_set, true);
+                    record_view(commands, prepared, view_draws, prepared.view_set, draw_set, true);
                 });
             }
         }

@@ -63,6 +63,8 @@ private:
         Phasing phasing;
         /// `writes_*` bits of a prepass pipeline.
         std::uint8_t prepass_writes = 0;
+        /// Lit by the view's environment map light too.
+        bool environment = false;
         auto operator<=>(const PipelineKey&) const = default;
     };
     struct DrawItem {
@@ -96,6 +98,12 @@ private:
         /// Drawn through the view phases, with `uniforms` for its nodes.
         bool phased = false;
         ViewUniforms uniforms;
+        /// The cubes of the camera's environment map light, once both are
+        /// in the store; the renderer's black cube otherwise.
+        std::optional<gpu::Image> environment_diffuse;
+        std::optional<gpu::Image> environment_specular;
+        /// Set 0: the view's uniforms and its environment.
+        VkDescriptorSet view_set = VK_NULL_HANDLE;
         /// Lit deferred: with its G-buffer and lighting pass ids, and with
         /// `Hdr` an HDR main texture tone-mapped by `tonemapping`.
         bool deferred = false;
@@ -165,6 +173,10 @@ private:
     std::map<std::pair<gpu::Format, Tonemapping>, gpu::PipelineId> tonemap_pipelines_;
     gpu::Sampler sampler_;
     gpu::Image white_;
+    // The environment of a view without one, and the split-sum table made at start.
+    gpu::Sampler environment_sampler_;
+    gpu::Image black_cube_;
+    gpu::Image split_sum_;
     std::map<PipelineKey, gpu::PipelineId> pipelines_;
     std::unordered_map<std::uint64_t, DepthTarget> depths_;
     // Per camera drawn through the phases: the last frame's clip_from_world.
