@@ -14,6 +14,21 @@ layout(set = 2, binding = 2) uniform sampler2D metallic_roughness_texture;
 #ifdef OCCLUSION_TEXTURE
 layout(set = 2, binding = 3) uniform sampler2D occlusion_texture;
 #endif
+#ifdef STANDARD_MATERIAL_EXT_DETAIL_NORMAL_MAP
+// The detail normal map: scale.xy its repeats per UV unit, scale.z its strength.
+layout(set = 2, binding = 50) uniform Uniform {
+    vec4 scale;
+} detail;
+layout(set = 2, binding = 51) uniform texture2D detail_normal_map_texture;
+layout(set = 2, binding = 52) uniform sampler detail_normal_map_sampler;
+
+// Reoriented normal mapping: `d` turned as the base's frame turns +Z to `base`.
+vec3 blend_rnm(vec3 base, vec3 d) {
+    vec3 t = base + vec3(0.0, 0.0, 1.0);
+    vec3 u = d * vec3(-1.0, -1.0, 1.0);
+    return t * dot(t, u) / t.z - u;
+}
+#endif
 
 #ifdef ENVIRONMENT_MAP
 // The view's environment map light: irradiance, radiance prefiltered by
@@ -100,6 +115,11 @@ Surface standard_surface(DrawRecord draw, vec3 world_normal, vec2 uv, vec4 world
     vec3 t = normalize(world_tangent.xyz - n * dot(n, world_tangent.xyz));
     vec3 b = cross(n, t) * world_tangent.w;
     vec3 m = texture(normal_map_texture, uv).rgb * 2.0 - 1.0;
+#ifdef STANDARD_MATERIAL_EXT_DETAIL_NORMAL_MAP
+    vec3 d = texture(sampler2D(detail_normal_map_texture, detail_normal_map_sampler), uv * detail.scale.xy).rgb * 2.0 - 1.0;
+    d.xy *= detail.scale.z;
+    m = blend_rnm(m, d);
+#endif
     n = normalize(t * m.x + b * m.y + n * m.z);
 #endif
     s.n = n;

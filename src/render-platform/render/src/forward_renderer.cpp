@@ -68,6 +68,17 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
         {3, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
     };
     material_layout_ = context_->bindings().layout(material_entries);
+    constexpr VkShaderStageFlags kVertexFragmentCompute = kVertexFragment | VK_SHADER_STAGE_COMPUTE_BIT;
+    const gpu::BindingLayoutEntry detail_entries[] = {
+        material_entries[0],
+        material_entries[1],
+        material_entries[2],
+        material_entries[3],
+        {50, gpu::BindingType::uniform_buffer, kVertexFragmentCompute, 1},
+        {51, gpu::BindingType::sampled_image, kVertexFragment, 1},
+        {52, gpu::BindingType::sampler, kVertexFragment, 1},
+    };
+    detail_material_layout_ = context_->bindings().layout(detail_entries);
     const gpu::BindingLayoutEntry texture_entry{0, gpu::BindingType::sampled_image, VK_SHADER_STAGE_FRAGMENT_BIT, 1};
     texture_layout_ = context_->bindings().layout(std::span(&texture_entry, 1));
     gpu::SamplerDesc sampler;
@@ -109,6 +120,13 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
     color.format = key.format;
     gpu::DepthState depth;
     const bool prepass = key.kind == PipelineKind::prepass || key.kind == PipelineKind::prepass_mask;
+    // The detail normal map is the fragment stage's alone.
+    const auto fragment_defines = [&] {
+        std::vector<gpu::ShaderDefine> fragment = defines;
+        if (key.detail) fragment.push_back({"STANDARD_MATERIAL_EXT_DETAIL_NORMAL_MAP"});
+        return fragment;
+    };
+    const gpu::BindGroupLayout& material_layout = key.detail ? detail_material_layout_ : material_layout_;
     if (key.kind == PipelineKind::line || key.kind == PipelineKind::point) {
         if (key.kind == PipelineKind::line) defines.push_back({"LINES"});
         desc.label = key.kind == PipelineKind::line ? "gizmo_lines" : "gizmo_points";
@@ -147,9 +165,9 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
             color.blend = gpu::BlendMode::alpha;
             depth.write = false;
         }
-        desc.layout.sets = {view_layout_, draw_layout_, material_layout_};
+        desc.layout.sets = {view_layout_, draw_layout_, material_layout};
         desc.vertex = {"render/pbr.vert", gpu::ShaderStage::vertex, defines};
-        desc.fragment = gpu::ShaderSource{"render/pbr.frag", gpu::ShaderStage::fragment, defines};
+        desc.fragment = gpu::ShaderSource{"render/pbr.frag", gpu::ShaderStage::fragment, fragment_defines()};
         // The forward pass after a prepass meets the depth the prepass wrote
         // with the same vertex stage (the defines that differ do not reach it).
         if (key.phasing == Phasing::after_prepass) depth.compare = VK_COMPARE_OP_GREATER_OR_EQUAL;
@@ -179,7 +197,7 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
             desc.color_targets.push_back(gpu::ColorTarget{gpu::Format::rgba32_uint});
         }
         desc.vertex = {"render/pbr.vert", gpu::ShaderStage::vertex, defines};
-        desc.fragment = gpu::ShaderSource{"render/prepass.frag", gpu::ShaderStage::fragment, defines};
+        desc.fragment = gpu::ShaderSource{"render/prepass.frag", gpu::ShaderStage::fragment, fragment_defines()};
     }
     desc.depth = depth;
     const gpu::PipelineId id = context_->pipelines().queue(std::move(desc));
@@ -235,22 +253,45 @@ const gpu::Image& ForwardRenderer::depth_for(app::World& world, app::Entity came
     return target.image;
 }
 
-VkDescriptorSet ForwardRenderer::material_set(RenderAssets& assets, const app::Assets<Image>& images, const StandardMaterial& material) {
+void ForwardRenderer::sample(const gpu::Image& image) {
+    if (std::none_of(sampled_.begin(), sampled_.end(), [&](const gpu::Image& seen) { return seen.id() == image.id(); })) {
+        sampled_.push_back(image);
+    }
+}
+
+const gpu::Buffer& ForwardRenderer::detail_uniform(const Eigen::Vector4f& detail) {
+    // Keyed by the bits, so that a NaN is a value like any other.
+    std::array<std::uint32_t, 4> key;
+    std::memcpy(key.data(), detail.data(), sizeof(key));
+    DetailUniform& uniform = detail_uniforms_[key];
+    uniform.used = true;
+    if (!uniform.buffer) {
+        uniform.buffer = context_->create_buffer({"detail_uniform", sizeof(key), gpu::BufferUsage::uniform, gpu::MemoryLocation::upload});
+        std::memcpy(uniform.buffer.mapped().data(), key.data(), sizeof(key));
+    }
+    return uniform.buffer;
+}
+
+VkDescriptorSet ForwardRenderer::material_set(RenderAssets& assets, const app::Assets<Image>& images, const StandardMaterial& material,
+                                              const gpu::Image* detail_texture, const Eigen::Vector4f* detail) {
     const auto view_of = [&](const std::optional<app::Handle<Image>>& texture) {
         const gpu::Image* image = texture ? assets.image(images, texture->id()) : nullptr;
         if (image == nullptr) image = &white_;
-        if (std::none_of(sampled_.begin(), sampled_.end(), [&](const gpu::Image& seen) { return seen.id() == image->id(); })) {
-            sampled_.push_back(*image);
-        }
+        sample(*image);
         return image->view();
     };
-    const gpu::BindingResource resources[] = {
+    const gpu::BindingResource base[] = {
         {0, gpu::ImageSampler{view_of(material.base_color_texture), sampler_}},
         {1, gpu::ImageSampler{view_of(material.normal_map_texture), sampler_}},
         {2, gpu::ImageSampler{view_of(material.metallic_roughness_texture), sampler_}},
         {3, gpu::ImageSampler{view_of(material.occlusion_texture), sampler_}},
     };
-    return context_->bindings().group(material_layout_, resources);
+    if (detail_texture == nullptr) return context_->bindings().group(material_layout_, base);
+    sample(*detail_texture);
+    const gpu::BindingResource detailed[] = {
+        base[0], base[1], base[2], base[3], {50, gpu::BufferBinding{detail_uniform(*detail)}}, {51, detail_texture->view()}, {52, sampler_},
+    };
+    return context_->bindings().group(detail_material_layout_, detailed);
 }
 
 void ForwardRenderer::gather_reads(app::World& world) {
@@ -364,11 +405,8 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
         if (diffuse != nullptr && specular != nullptr) {
             prepared.environment_diffuse = *diffuse;
             prepared.environment_specular = *specular;
-            for (const gpu::Image* cube : {diffuse, specular}) {
-                if (std::none_of(sampled_.begin(), sampled_.end(), [&](const gpu::Image& seen) { return seen.id() == cube->id(); })) {
-                    sampled_.push_back(*cube);
-                }
-            }
+            sample(*diffuse);
+            sample(*specular);
             record.environment[0] = environment->intensity;
             record.environment[1] = static_cast<float>(specular->desc().mip_levels - 1);
         }
@@ -405,6 +443,22 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
         const app::GlobalTransform& transform = *source.transform;
         const GpuMesh* mesh = assets.mesh(*meshes, source.mesh->mesh.id());
         if (mesh == nullptr) return;
+        // A detail normal map not in the store yet keeps the mesh out until it is.
+        const gpu::Image* detail_texture = nullptr;
+        if (source.detail.texture != nullptr) {
+            detail_texture = assets.image(images, source.detail.texture->id());
+            if (detail_texture == nullptr) return;
+            // Binding 52 filters: a texture that does not sample as a float is refused.
+            const gpu::FormatInfo& info = gpu::format_info(detail_texture->format());
+            if (info.depth || info.integer) {
+                if (refused_details_.insert(source.entity.to_bits()).second) {
+                    vorrik_log::error(kLogTarget,
+                                      "the detail normal map of {} is not drawn: binding 52 expects a filterable float texture, got {} ({})",
+                                      app::debug_string(source.entity), info.depth ? "depth" : "integer", info.name);
+                }
+                return;
+            }
+        }
 
         const Eigen::Matrix4f world_from_local = transform.to_matrix();
         GpuDraw draw = material_draw_record(*material, world_from_local);
@@ -418,6 +472,9 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
                                       (material->normal_map_texture && mesh->has_tangents ? texture_normal_map : 0) |
                                       (material->metallic_roughness_texture ? texture_metallic_roughness : 0) |
                                       (material->occlusion_texture ? texture_occlusion : 0);
+        // The detail is blended onto the base normal map only.
+        if ((textures & texture_normal_map) == 0) detail_texture = nullptr;
+        const bool detail = detail_texture != nullptr;
 
         const bool blend = std::holds_alternative<AlphaBlend>(material->alpha_mode) ||
                            std::holds_alternative<AlphaMultiply>(material->alpha_mode);
@@ -426,17 +483,17 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
                                                                                              : PipelineKind::opaque;
         DrawItem item;
         item.mesh = mesh;
-        item.pipeline = pipeline(
-            {format, kind, material->double_sided, mesh->has_tangents, textures, material->unlit, forward_phasing, 0, environment != nullptr});
+        item.pipeline = pipeline({format, kind, material->double_sided, mesh->has_tangents, textures, material->unlit, forward_phasing, 0,
+                                  environment != nullptr, detail});
         if (prepared.phased && !blend) {
             const PipelineKind prepass_kind = kind == PipelineKind::mask ? PipelineKind::prepass_mask : PipelineKind::prepass;
             // Without a G-buffer the prepass samples only the cut-out's base colour.
             const bool gbuffer = prepared.deferred;
             item.prepass = pipeline({format, prepass_kind, material->double_sided, mesh->has_tangents,
                                      static_cast<std::uint8_t>(gbuffer ? textures : textures & texture_base_color), gbuffer && material->unlit,
-                                     Phasing::none, prepass_writes});
+                                     Phasing::none, prepass_writes, false, detail});
         }
-        item.material = material_set(assets, images, *material);
+        item.material = material_set(assets, images, *material, detail_texture, source.detail.detail);
         item.record = draw;
         item.distance = (transform.translation() - view.world_position).norm();
         item.blend = blend;
@@ -622,6 +679,7 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
     view_records_.clear();
     draw_records_.clear();
     for (auto& [key, depth] : depths_) depth.used = false;
+    for (auto& [key, uniform] : detail_uniforms_) uniform.used = false;
     clear_color_ = world.get_resource<ClearColor>() ? world.get_resource<ClearColor>()->color : ClearColor{}.color;
 
     // Gizmo instances: start, end, colour, size and line style as 12 packed floats.
@@ -706,6 +764,7 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
     }
 
     std::erase_if(depths_, [](const auto& entry) { return !entry.second.used; });
+    std::erase_if(detail_uniforms_, [](const auto& entry) { return !entry.second.used; });
     for (const PreparedView& prepared : prepared_) {
         if (prepared.phased) previous_clip_from_world_[prepared.view.entity.to_bits()] = prepared.uniforms.clip_from_world;
     }

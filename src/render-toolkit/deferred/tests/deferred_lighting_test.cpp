@@ -2,10 +2,12 @@
 // pass, and its keys and branches.
 
 #include <render_toolkit/deferred/deferred_lighting.hpp>
+#include <render_toolkit/shader/pbr.hpp>
 #include <render_toolkit/ssao/screen_space_ambient_occlusion.hpp>
 #include <render_toolkit/ssgi/screen_space_global_illumination.hpp>
 
 #include "test_support/environment_cubes.hpp"
+#include "test_support/normal_textures.hpp"
 #include "test_support/render_fixture.hpp"
 
 #include <render_platform/render/camera_settings.hpp>
@@ -234,6 +236,40 @@ TEST_F(DeferredLightingTest, TheDeferredImageOfTwoLightsEqualsTheForwardImage) {
         world().despawn(plain);
         world().despawn(lit);
     }
+}
+
+TEST_F(DeferredLightingTest, TheGBufferCarriesTheDetailNormalMap) {
+    // A plane with a flat base normal map and a tilted detail map, lit
+    // forward and deferred: the same image, and not the plain material's.
+    app.add_plugins(shader::PbrShaderPlugin());
+    render::Mesh plane = render::Mesh::plane(30.0f);
+    render::generate_tangents(plane);
+    render::StandardMaterial floor;
+    floor.base_color = {0.6f, 0.6f, 0.6f, 1.0f};
+    floor.normal_map_texture = assets<render::Image>().add(render::testing::normal_texture({Eigen::Vector3f::UnitZ()}));
+    const shader::Pbr detail{{1.0f, 1.0f, 1.0f, 1.0f}, assets<render::Image>().add(render::testing::normal_texture({{0.6f, 0.0f, 0.8f}}))};
+    const app::Entity mesh = world().spawn(render::Mesh3d{assets<render::Mesh>().add(plane)},
+                                           render::MeshMaterial3d<shader::PbrMaterial>{assets<shader::PbrMaterial>().add({floor, detail})},
+                                           app::Transform::from_xyz(0.0f, -1.0f, -5.0f));
+    spawn_sun({-0.6f, 1.0f, 0.2f}, 4000.0f);
+    const app::Transform eye = render::testing::looking({0.0f, 1.0f, 0.0f}, {0.0f, -0.5f, -1.0f});
+    const app::Handle<render::Image> forward = target(kSize, kSize), deferred = target(kSize, kSize);
+    spawn_camera(forward, eye);
+    const app::Entity lit = spawn_camera(deferred, eye);
+    world().insert(lit, render::DepthPrepass{}, render::DeferredPrepass{});
+    const render::Image a = capture(forward);
+    const render::Image b = capture(deferred);
+    ASSERT_NE(world().get<DeferredLightingPipeline>(lit), nullptr);
+    world().despawn(mesh);
+    spawn_mesh(plane, assets<render::StandardMaterial>().add(floor), app::Transform::from_xyz(0.0f, -1.0f, -5.0f));
+    const render::Image plain = capture(deferred);
+    int worst = 0, detail_shows = 0;
+    for (std::size_t i = 0; i < a.data.size(); ++i) {
+        worst = std::max(worst, std::abs(int(a.data[i]) - int(b.data[i])));
+        detail_shows = std::max(detail_shows, std::abs(int(plain.data[i]) - int(b.data[i])));
+    }
+    EXPECT_LE(worst, 2);
+    EXPECT_GT(detail_shows, 20);
 }
 
 bool has_define(const std::vector<gpu::ShaderDefine>& defines, const std::string& name) {
