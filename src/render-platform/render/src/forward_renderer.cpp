@@ -104,11 +104,13 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
     gpu::ImageDesc table;
     table.label = "split_sum";
     table.width = table.height = kSplitSumSize;
-    table.format = gpu::Format::rgba32_float;
+    // Half floats: every device filters them.
+    table.format = gpu::Format::rgba16_float;
     table.usage = gpu::ImageUsage::sampled | gpu::ImageUsage::copy_dst;
     split_sum_ = context_->create_image(table);
     const std::vector<float> texels = split_sum_table(kSplitSumSize);
-    context_->write_image(split_sum_, 0, std::as_bytes(std::span(texels)));
+    std::vector<Eigen::half> halves(texels.begin(), texels.end());
+    context_->write_image(split_sum_, 0, std::as_bytes(std::span(halves)));
 }
 
 gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {

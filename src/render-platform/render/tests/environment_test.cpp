@@ -4,13 +4,12 @@
 
 #include "test_support/environment_cubes.hpp"
 #include "test_support/render_fixture.hpp"
+#include "test_support/sphere_pixels.hpp"
 
 #include <render_platform/render/camera_settings.hpp>
 
 #include <Eigen/Core>
 
-#include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,11 +21,7 @@ using testing::RenderTest;
 constexpr std::uint32_t kSize = 128;
 constexpr float kIntensity = 1000.0f;
 
-Eigen::Vector3f hdr_pixel(const Image& image, std::uint32_t x, std::uint32_t y) {
-    Eigen::half texel[4];
-    std::memcpy(texel, image.data.data() + (std::size_t{y} * image.width + x) * 8, sizeof(texel));
-    return {static_cast<float>(texel[0]), static_cast<float>(texel[1]), static_cast<float>(texel[2])};
-}
+using testing::hdr_pixel;
 
 class EnvironmentTest : public RenderTest {
 protected:
@@ -52,27 +47,9 @@ protected:
         spawned_.clear();
     }
 
-    /// Calls `check` with each pixel of the sphere that faces the camera by
-    /// more than `min_n_dot_v` (the facets show at the outline); how many.
     template <class F>
     static std::size_t for_sphere_pixels(float min_n_dot_v, F check) {
-        const Eigen::Vector3f eye(0.0f, 0.0f, 4.0f);
-        const float tan_half = std::tan(0.5f * PerspectiveProjection{}.fov);
-        std::size_t count = 0;
-        for (std::uint32_t y = 0; y < kSize; ++y) {
-            for (std::uint32_t x = 0; x < kSize; ++x) {
-                const float ndc_x = (static_cast<float>(x) + 0.5f) / kSize * 2.0f - 1.0f;
-                const float ndc_y = 1.0f - (static_cast<float>(y) + 0.5f) / kSize * 2.0f;
-                const Eigen::Vector3f dir = Eigen::Vector3f(ndc_x * tan_half, ndc_y * tan_half, -1.0f).normalized();
-                const float b = eye.dot(dir), disc = b * b - (eye.squaredNorm() - 1.0f);
-                if (disc <= 0.0f) continue;
-                const Eigen::Vector3f n = (eye + (-b - std::sqrt(disc)) * dir).normalized();
-                if (-n.dot(dir) < min_n_dot_v) continue;
-                check(x, y);
-                ++count;
-            }
-        }
-        return count;
+        return testing::for_sphere_pixels(kSize, 4.0f, min_n_dot_v, check);
     }
 
     std::vector<app::Entity> spawned_;
