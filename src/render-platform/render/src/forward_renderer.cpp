@@ -274,6 +274,43 @@ const gpu::Buffer& ForwardRenderer::detail_uniform(const Eigen::Vector4f& detail
     return uniform.buffer;
 }
 
+bool ForwardRenderer::detail_texture_of(RenderAssets& assets, const app::Assets<Image>& images, const StandardDraw& source,
+                                        const gpu::Image*& texture) {
+    texture = nullptr;
+    if (source.detail.texture == nullptr) return true;
+    // A detail normal map not in the store yet keeps the mesh out until it is.
+    texture = assets.image(images, source.detail.texture->id());
+    if (texture == nullptr) return false;
+    // Binding 52 filters: a texture that does not sample as a float is refused.
+    const gpu::FormatInfo& info = gpu::format_info(texture->format());
+    if (!info.depth && !info.integer) return true;
+    if (refused_details_.insert(source.entity.to_bits()).second) {
+        vorrik_log::error(kLogTarget, "the detail normal map of {} is not drawn: binding 52 expects a filterable float texture, got {} ({})",
+                          app::debug_string(source.entity), info.depth ? "depth" : "integer", info.name);
+    }
+    return false;
+}
+
+void ForwardRenderer::prepare_environment(RenderAssets& assets, const app::Assets<Image>& images, const EnvironmentMapLight* environment,
+                                          PreparedView& prepared, GpuView& record) {
+    Eigen::Matrix4f environment_from_world = Eigen::Matrix4f::Identity();
+    if (environment != nullptr) {
+        environment_from_world.topLeftCorner<3, 3>() = environment->rotation.conjugate().toRotationMatrix();
+        const gpu::Image* diffuse = assets.image(images, environment->diffuse_map.id());
+        const gpu::Image* specular = assets.image(images, environment->specular_map.id());
+        // Until both cubes are in the store the view is lit by the black cube.
+        if (diffuse != nullptr && specular != nullptr) {
+            prepared.environment_diffuse = *diffuse;
+            prepared.environment_specular = *specular;
+            sample(*diffuse);
+            sample(*specular);
+            record.environment[0] = environment->intensity;
+            record.environment[1] = static_cast<float>(specular->desc().mip_levels - 1);
+        }
+    }
+    std::memcpy(record.environment_from_world, environment_from_world.data(), sizeof(record.environment_from_world));
+}
+
 VkDescriptorSet ForwardRenderer::material_set(RenderAssets& assets, const app::Assets<Image>& images, const StandardMaterial& material,
                                               const gpu::Image* detail_texture, const Eigen::Vector4f* detail) {
     const auto view_of = [&](const std::optional<app::Handle<Image>>& texture) {
@@ -400,22 +437,7 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
     put(record.view_back, Eigen::Vector4f(view.world_back.x(), view.world_back.y(), view.world_back.z(), view.orthographic ? 1.0f : 0.0f));
     gather_lights(world, view.world_position, record);
     const auto* environment = world.get<EnvironmentMapLight>(view.entity);
-    if (environment != nullptr) {
-        const gpu::Image* diffuse = assets.image(images, environment->diffuse_map.id());
-        const gpu::Image* specular = assets.image(images, environment->specular_map.id());
-        // Until both cubes are in the store the view is lit by the black cube.
-        if (diffuse != nullptr && specular != nullptr) {
-            prepared.environment_diffuse = *diffuse;
-            prepared.environment_specular = *specular;
-            sample(*diffuse);
-            sample(*specular);
-            record.environment[0] = environment->intensity;
-            record.environment[1] = static_cast<float>(specular->desc().mip_levels - 1);
-        }
-    }
-    Eigen::Matrix4f environment_from_world = Eigen::Matrix4f::Identity();
-    if (environment != nullptr) environment_from_world.topLeftCorner<3, 3>() = environment->rotation.conjugate().toRotationMatrix();
-    std::memcpy(record.environment_from_world, environment_from_world.data(), sizeof(record.environment_from_world));
+    prepare_environment(assets, images, environment, prepared, record);
     prepared.view_offset = view_records_.push(bytes_of(record));
     const Phasing forward_phasing = prepared.phased ? Phasing::after_prepass : Phasing::none;
     const std::uint8_t prepass_writes = static_cast<std::uint8_t>((prepared.normals ? writes_normals : 0) |
@@ -445,22 +467,8 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
         const app::GlobalTransform& transform = *source.transform;
         const GpuMesh* mesh = assets.mesh(*meshes, source.mesh->mesh.id());
         if (mesh == nullptr) return;
-        // A detail normal map not in the store yet keeps the mesh out until it is.
         const gpu::Image* detail_texture = nullptr;
-        if (source.detail.texture != nullptr) {
-            detail_texture = assets.image(images, source.detail.texture->id());
-            if (detail_texture == nullptr) return;
-            // Binding 52 filters: a texture that does not sample as a float is refused.
-            const gpu::FormatInfo& info = gpu::format_info(detail_texture->format());
-            if (info.depth || info.integer) {
-                if (refused_details_.insert(source.entity.to_bits()).second) {
-                    vorrik_log::error(kLogTarget,
-                                      "the detail normal map of {} is not drawn: binding 52 expects a filterable float texture, got {} ({})",
-                                      app::debug_string(source.entity), info.depth ? "depth" : "integer", info.name);
-                }
-                return;
-            }
-        }
+        if (!detail_texture_of(assets, images, source, detail_texture)) return;
 
         const Eigen::Matrix4f world_from_local = transform.to_matrix();
         GpuDraw draw = material_draw_record(*material, world_from_local);

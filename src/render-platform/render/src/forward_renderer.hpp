@@ -13,6 +13,7 @@
 // nothing to draw, copy or upload submits nothing.
 
 #include <render_platform/render/camera_settings.hpp>
+#include <render_platform/render/extended_material.hpp>
 #include <render_platform/render/material.hpp>
 #include <render_platform/render/pbr_records.hpp>
 #include <render_platform/render/render_assets.hpp>
@@ -146,6 +147,13 @@ private:
     /// Set 2 of a draw; with a detail texture, its bindings 50 to 52 too.
     VkDescriptorSet material_set(RenderAssets& assets, const app::Assets<Image>& images, const StandardMaterial& material,
                                  const gpu::Image* detail_texture, const Eigen::Vector4f* detail);
+    /// The detail texture of `source` into `texture` (null without one);
+    /// false while it is not in the store, or when its format is refused.
+    bool detail_texture_of(RenderAssets& assets, const app::Assets<Image>& images, const StandardDraw& source, const gpu::Image*& texture);
+    /// The view's environment cubes (when both are in the store) and its
+    /// uniform's environment fields.
+    void prepare_environment(RenderAssets& assets, const app::Assets<Image>& images, const EnvironmentMapLight* environment,
+                             PreparedView& prepared, GpuView& record);
     /// Makes `image` readable before this frame's passes.
     void sample(const gpu::Image& image);
     /// The 16-byte uniform of detail values, one buffer per distinct value.
