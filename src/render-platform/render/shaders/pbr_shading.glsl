@@ -14,6 +14,30 @@ layout(set = 2, binding = 2) uniform sampler2D metallic_roughness_texture;
 #ifdef OCCLUSION_TEXTURE
 layout(set = 2, binding = 3) uniform sampler2D occlusion_texture;
 #endif
+#ifdef STANDARD_MATERIAL_EXT_DETAIL_NORMAL_MAP
+// The detail normal map: scale.xy its repeats per UV unit, scale.z its strength.
+layout(set = 2, binding = 50) uniform Uniform {
+    vec4 scale;
+} detail;
+layout(set = 2, binding = 51) uniform texture2D detail_normal_map_texture;
+layout(set = 2, binding = 52) uniform sampler detail_normal_map_sampler;
+
+// Reoriented normal mapping: `d` turned as the base's frame turns +Z to `base`.
+vec3 blend_rnm(vec3 base, vec3 d) {
+    vec3 t = base + vec3(0.0, 0.0, 1.0);
+    vec3 u = d * vec3(-1.0, -1.0, 1.0);
+    return t * dot(t, u) / t.z - u;
+}
+#endif
+
+#ifdef ENVIRONMENT_MAP
+// The view's environment map light: irradiance, radiance prefiltered by
+// perceptual roughness along the levels, and the split-sum table indexed
+// by (n.v, perceptual roughness) at its texel centres.
+layout(set = 0, binding = 1) uniform samplerCube environment_diffuse;
+layout(set = 0, binding = 2) uniform samplerCube environment_specular;
+layout(set = 0, binding = 3) uniform sampler2D split_sum;
+#endif
 
 const float PI = 3.14159265358979;
 
@@ -91,6 +115,11 @@ Surface standard_surface(DrawRecord draw, vec3 world_normal, vec2 uv, vec4 world
     vec3 t = normalize(world_tangent.xyz - n * dot(n, world_tangent.xyz));
     vec3 b = cross(n, t) * world_tangent.w;
     vec3 m = texture(normal_map_texture, uv).rgb * 2.0 - 1.0;
+#ifdef STANDARD_MATERIAL_EXT_DETAIL_NORMAL_MAP
+    vec3 d = texture(sampler2D(detail_normal_map_texture, detail_normal_map_sampler), uv * detail.scale.xy).rgb * 2.0 - 1.0;
+    d.xy *= detail.scale.z;
+    m = blend_rnm(m, d);
+#endif
     n = normalize(t * m.x + b * m.y + n * m.z);
 #endif
     s.n = n;
@@ -139,6 +168,18 @@ vec3 light_surface(Surface s, vec3 world_position, vec3 v) {
         color += brdf * light.intensity.rgb * attenuation * n_dot_l;
     }
     color += view.ambient.rgb * diffuse_color * s.occlusion;
+#ifdef ENVIRONMENT_MAP
+    // Split sum: the specular share of a uniform environment is f0 * scale
+    // + bias; the diffuse gets what the specular leaves.
+    vec2 table_size = vec2(textureSize(split_sum, 0));
+    vec2 at = (vec2(n_dot_v, perceptual_roughness) * (table_size - 1.0) + 0.5) / table_size;
+    vec2 scale_bias = textureLod(split_sum, at, 0.0).rg;
+    vec3 specular_share = f0 * scale_bias.x + scale_bias.y;
+    mat3 environment_from_world = mat3(view.environment_from_world);
+    vec3 irradiance = textureLod(environment_diffuse, environment_from_world * n, 0.0).rgb;
+    vec3 radiance = textureLod(environment_specular, environment_from_world * reflect(-v, n), perceptual_roughness * view.environment.y).rgb;
+    color += (diffuse_color * (1.0 - specular_share) * irradiance + specular_share * radiance) * view.environment.x * s.occlusion;
+#endif
     return (color + s.emissive) * view.camera_position_exposure.w;
 }
 

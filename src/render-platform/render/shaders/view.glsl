@@ -21,6 +21,10 @@ layout(set = 0, binding = 0) uniform ViewUniform {
     uvec4 light_counts;             // x: directional, y: point and spot
     DirectionalLight directional[4];
     PointLight points[64];
+    // The environment map light: x its intensity (0 without one), y the
+    // specular cube's last level, which is perceptual roughness 1.
+    vec4 environment;
+    mat4 environment_from_world;
 } view;
 
 // Full-screen passes define VIEW_ONLY: they draw no mesh, and their set 1 is their own.

@@ -1,4 +1,5 @@
 #include "forward_renderer.hpp"
+#include "split_sum.hpp"
 
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/camera_settings.hpp>
@@ -47,6 +48,8 @@ void put(float* out, const Eigen::Vector4f& v) { std::memcpy(out, v.data(), 4 * 
 // The shader encodes colour itself where the target stores plain unorm bytes.
 bool encodes_in_shader(gpu::Format format) { return format == gpu::Format::rgba8_unorm; }
 
+constexpr std::uint32_t kSplitSumSize = 32;
+
 constexpr std::uint8_t texture_base_color = 1, texture_normal_map = 2, texture_metallic_roughness = 4, texture_occlusion = 8;
 
 }  // namespace
@@ -65,6 +68,17 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
         {3, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
     };
     material_layout_ = context_->bindings().layout(material_entries);
+    constexpr VkShaderStageFlags kVertexFragmentCompute = kVertexFragment | VK_SHADER_STAGE_COMPUTE_BIT;
+    const gpu::BindingLayoutEntry detail_entries[] = {
+        material_entries[0],
+        material_entries[1],
+        material_entries[2],
+        material_entries[3],
+        {50, gpu::BindingType::uniform_buffer, kVertexFragmentCompute, 1},
+        {51, gpu::BindingType::sampled_image, kVertexFragment, 1},
+        {52, gpu::BindingType::sampler, kVertexFragment, 1},
+    };
+    detail_material_layout_ = context_->bindings().layout(detail_entries);
     const gpu::BindingLayoutEntry texture_entry{0, gpu::BindingType::sampled_image, VK_SHADER_STAGE_FRAGMENT_BIT, 1};
     texture_layout_ = context_->bindings().layout(std::span(&texture_entry, 1));
     gpu::SamplerDesc sampler;
@@ -77,6 +91,26 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
     white_ = context_->create_image(white);
     const std::uint8_t texel[4] = {255, 255, 255, 255};
     context_->write_image(white_, 0, std::as_bytes(std::span(texel)));
+
+    environment_sampler_ = context_->create_sampler(gpu::SamplerDesc{});
+    gpu::ImageDesc cube;
+    cube.label = "black_cube";
+    cube.layers = 6;
+    cube.kind = gpu::ImageKind::cube;
+    cube.usage = gpu::ImageUsage::sampled | gpu::ImageUsage::copy_dst;
+    black_cube_ = context_->create_image(cube);
+    const std::uint8_t black[4] = {0, 0, 0, 255};
+    for (std::uint32_t face = 0; face < 6; ++face) context_->write_image(black_cube_, face, std::as_bytes(std::span(black)));
+    gpu::ImageDesc table;
+    table.label = "split_sum";
+    table.width = table.height = kSplitSumSize;
+    // Half floats: every device filters them.
+    table.format = gpu::Format::rgba16_float;
+    table.usage = gpu::ImageUsage::sampled | gpu::ImageUsage::copy_dst;
+    split_sum_ = context_->create_image(table);
+    const std::vector<float> texels = split_sum_table(kSplitSumSize);
+    std::vector<Eigen::half> halves(texels.begin(), texels.end());
+    context_->write_image(split_sum_, 0, std::as_bytes(std::span(halves)));
 }
 
 gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
@@ -88,6 +122,13 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
     color.format = key.format;
     gpu::DepthState depth;
     const bool prepass = key.kind == PipelineKind::prepass || key.kind == PipelineKind::prepass_mask;
+    // The detail normal map is the fragment stage's alone.
+    const auto fragment_defines = [&] {
+        std::vector<gpu::ShaderDefine> fragment = defines;
+        if (key.detail) fragment.push_back({"STANDARD_MATERIAL_EXT_DETAIL_NORMAL_MAP"});
+        return fragment;
+    };
+    const gpu::BindGroupLayout& material_layout = key.detail ? detail_material_layout_ : material_layout_;
     if (key.kind == PipelineKind::line || key.kind == PipelineKind::point) {
         if (key.kind == PipelineKind::line) defines.push_back({"LINES"});
         desc.label = key.kind == PipelineKind::line ? "gizmo_lines" : "gizmo_points";
@@ -111,6 +152,7 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
         if ((key.textures & texture_metallic_roughness) != 0) defines.push_back({"METALLIC_ROUGHNESS_TEXTURE"});
         if ((key.textures & texture_occlusion) != 0) defines.push_back({"OCCLUSION_TEXTURE"});
         if (key.unlit) defines.push_back({"UNLIT"});
+        if (key.environment) defines.push_back({"ENVIRONMENT_MAP"});
         desc.label = "pbr_forward";
         gpu::VertexBufferLayout layout{key.tangents ? 48u : 32u, false,
                                        {{0, gpu::VertexFormat::float32x3, 0},
@@ -125,9 +167,9 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
             color.blend = gpu::BlendMode::alpha;
             depth.write = false;
         }
-        desc.layout.sets = {view_layout_, draw_layout_, material_layout_};
+        desc.layout.sets = {view_layout_, draw_layout_, material_layout};
         desc.vertex = {"render/pbr.vert", gpu::ShaderStage::vertex, defines};
-        desc.fragment = gpu::ShaderSource{"render/pbr.frag", gpu::ShaderStage::fragment, defines};
+        desc.fragment = gpu::ShaderSource{"render/pbr.frag", gpu::ShaderStage::fragment, fragment_defines()};
         // The forward pass after a prepass meets the depth the prepass wrote
         // with the same vertex stage (the defines that differ do not reach it).
         if (key.phasing == Phasing::after_prepass) depth.compare = VK_COMPARE_OP_GREATER_OR_EQUAL;
@@ -157,7 +199,7 @@ gpu::PipelineId ForwardRenderer::pipeline(const PipelineKey& key) {
             desc.color_targets.push_back(gpu::ColorTarget{gpu::Format::rgba32_uint});
         }
         desc.vertex = {"render/pbr.vert", gpu::ShaderStage::vertex, defines};
-        desc.fragment = gpu::ShaderSource{"render/prepass.frag", gpu::ShaderStage::fragment, defines};
+        desc.fragment = gpu::ShaderSource{"render/prepass.frag", gpu::ShaderStage::fragment, fragment_defines()};
     }
     desc.depth = depth;
     const gpu::PipelineId id = context_->pipelines().queue(std::move(desc));
@@ -213,22 +255,82 @@ const gpu::Image& ForwardRenderer::depth_for(app::World& world, app::Entity came
     return target.image;
 }
 
-VkDescriptorSet ForwardRenderer::material_set(RenderAssets& assets, const app::Assets<Image>& images, const StandardMaterial& material) {
+void ForwardRenderer::sample(const gpu::Image& image) {
+    if (std::none_of(sampled_.begin(), sampled_.end(), [&](const gpu::Image& seen) { return seen.id() == image.id(); })) {
+        sampled_.push_back(image);
+    }
+}
+
+const gpu::Buffer& ForwardRenderer::detail_uniform(const Eigen::Vector4f& detail) {
+    // Keyed by the bits, so that a NaN is a value like any other.
+    std::array<std::uint32_t, 4> key;
+    std::memcpy(key.data(), detail.data(), sizeof(key));
+    DetailUniform& uniform = detail_uniforms_[key];
+    uniform.used = true;
+    if (!uniform.buffer) {
+        uniform.buffer = context_->create_buffer({"detail_uniform", sizeof(key), gpu::BufferUsage::uniform, gpu::MemoryLocation::upload});
+        std::memcpy(uniform.buffer.mapped().data(), key.data(), sizeof(key));
+    }
+    return uniform.buffer;
+}
+
+bool ForwardRenderer::detail_texture_of(RenderAssets& assets, const app::Assets<Image>& images, const StandardDraw& source,
+                                        const gpu::Image*& texture) {
+    texture = nullptr;
+    if (source.detail.texture == nullptr) return true;
+    // A detail normal map not in the store yet keeps the mesh out until it is.
+    texture = assets.image(images, source.detail.texture->id());
+    if (texture == nullptr) return false;
+    // Binding 52 filters: a texture that does not sample as a float is refused.
+    const gpu::FormatInfo& info = gpu::format_info(texture->format());
+    if (!info.depth && !info.integer) return true;
+    if (refused_details_.insert(source.entity.to_bits()).second) {
+        vorrik_log::error(kLogTarget, "the detail normal map of {} is not drawn: binding 52 expects a filterable float texture, got {} ({})",
+                          app::debug_string(source.entity), info.depth ? "depth" : "integer", info.name);
+    }
+    return false;
+}
+
+void ForwardRenderer::prepare_environment(RenderAssets& assets, const app::Assets<Image>& images, const EnvironmentMapLight* environment,
+                                          PreparedView& prepared, GpuView& record) {
+    Eigen::Matrix4f environment_from_world = Eigen::Matrix4f::Identity();
+    if (environment != nullptr) {
+        environment_from_world.topLeftCorner<3, 3>() = environment->rotation.conjugate().toRotationMatrix();
+        const gpu::Image* diffuse = assets.image(images, environment->diffuse_map.id());
+        const gpu::Image* specular = assets.image(images, environment->specular_map.id());
+        // Until both cubes are in the store the view is lit by the black cube.
+        if (diffuse != nullptr && specular != nullptr) {
+            prepared.environment_diffuse = *diffuse;
+            prepared.environment_specular = *specular;
+            sample(*diffuse);
+            sample(*specular);
+            record.environment[0] = environment->intensity;
+            record.environment[1] = static_cast<float>(specular->desc().mip_levels - 1);
+        }
+    }
+    std::memcpy(record.environment_from_world, environment_from_world.data(), sizeof(record.environment_from_world));
+}
+
+VkDescriptorSet ForwardRenderer::material_set(RenderAssets& assets, const app::Assets<Image>& images, const StandardMaterial& material,
+                                              const gpu::Image* detail_texture, const Eigen::Vector4f* detail) {
     const auto view_of = [&](const std::optional<app::Handle<Image>>& texture) {
         const gpu::Image* image = texture ? assets.image(images, texture->id()) : nullptr;
         if (image == nullptr) image = &white_;
-        if (std::none_of(sampled_.begin(), sampled_.end(), [&](const gpu::Image& seen) { return seen.id() == image->id(); })) {
-            sampled_.push_back(*image);
-        }
+        sample(*image);
         return image->view();
     };
-    const gpu::BindingResource resources[] = {
+    const gpu::BindingResource base[] = {
         {0, gpu::ImageSampler{view_of(material.base_color_texture), sampler_}},
         {1, gpu::ImageSampler{view_of(material.normal_map_texture), sampler_}},
         {2, gpu::ImageSampler{view_of(material.metallic_roughness_texture), sampler_}},
         {3, gpu::ImageSampler{view_of(material.occlusion_texture), sampler_}},
     };
-    return context_->bindings().group(material_layout_, resources);
+    if (detail_texture == nullptr) return context_->bindings().group(material_layout_, base);
+    sample(*detail_texture);
+    const gpu::BindingResource detailed[] = {
+        base[0], base[1], base[2], base[3], {50, gpu::BufferBinding{detail_uniform(*detail)}}, {51, detail_texture->view()}, {52, sampler_},
+    };
+    return context_->bindings().group(detail_material_layout_, detailed);
 }
 
 void ForwardRenderer::gather_reads(app::World& world) {
@@ -334,6 +436,8 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
     put(record.viewport_size, Eigen::Vector4f(static_cast<float>(view.size.x()), static_cast<float>(view.size.y()), 0.0f, 0.0f));
     put(record.view_back, Eigen::Vector4f(view.world_back.x(), view.world_back.y(), view.world_back.z(), view.orthographic ? 1.0f : 0.0f));
     gather_lights(world, view.world_position, record);
+    const auto* environment = world.get<EnvironmentMapLight>(view.entity);
+    prepare_environment(assets, images, environment, prepared, record);
     prepared.view_offset = view_records_.push(bytes_of(record));
     const Phasing forward_phasing = prepared.phased ? Phasing::after_prepass : Phasing::none;
     const std::uint8_t prepass_writes = static_cast<std::uint8_t>((prepared.normals ? writes_normals : 0) |
@@ -363,6 +467,8 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
         const app::GlobalTransform& transform = *source.transform;
         const GpuMesh* mesh = assets.mesh(*meshes, source.mesh->mesh.id());
         if (mesh == nullptr) return;
+        const gpu::Image* detail_texture = nullptr;
+        if (!detail_texture_of(assets, images, source, detail_texture)) return;
 
         const Eigen::Matrix4f world_from_local = transform.to_matrix();
         GpuDraw draw = material_draw_record(*material, world_from_local);
@@ -376,6 +482,9 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
                                       (material->normal_map_texture && mesh->has_tangents ? texture_normal_map : 0) |
                                       (material->metallic_roughness_texture ? texture_metallic_roughness : 0) |
                                       (material->occlusion_texture ? texture_occlusion : 0);
+        // The detail is blended onto the base normal map only.
+        if ((textures & texture_normal_map) == 0) detail_texture = nullptr;
+        const bool detail = detail_texture != nullptr;
 
         const bool blend = std::holds_alternative<AlphaBlend>(material->alpha_mode) ||
                            std::holds_alternative<AlphaMultiply>(material->alpha_mode);
@@ -384,16 +493,17 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
                                                                                              : PipelineKind::opaque;
         DrawItem item;
         item.mesh = mesh;
-        item.pipeline = pipeline({format, kind, material->double_sided, mesh->has_tangents, textures, material->unlit, forward_phasing});
+        item.pipeline = pipeline({format, kind, material->double_sided, mesh->has_tangents, textures, material->unlit, forward_phasing, 0,
+                                  environment != nullptr, detail});
         if (prepared.phased && !blend) {
             const PipelineKind prepass_kind = kind == PipelineKind::mask ? PipelineKind::prepass_mask : PipelineKind::prepass;
             // Without a G-buffer the prepass samples only the cut-out's base colour.
             const bool gbuffer = prepared.deferred;
             item.prepass = pipeline({format, prepass_kind, material->double_sided, mesh->has_tangents,
                                      static_cast<std::uint8_t>(gbuffer ? textures : textures & texture_base_color), gbuffer && material->unlit,
-                                     Phasing::none, prepass_writes});
+                                     Phasing::none, prepass_writes, false, detail});
         }
-        item.material = material_set(assets, images, *material);
+        item.material = material_set(assets, images, *material, detail_texture, source.detail.detail);
         item.record = draw;
         item.distance = (transform.translation() - view.world_position).norm();
         item.blend = blend;
@@ -579,6 +689,7 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
     view_records_.clear();
     draw_records_.clear();
     for (auto& [key, depth] : depths_) depth.used = false;
+    for (auto& [key, uniform] : detail_uniforms_) uniform.used = false;
     clear_color_ = world.get_resource<ClearColor>() ? world.get_resource<ClearColor>()->color : ClearColor{}.color;
 
     // Gizmo instances: start, end, colour, size and line style as 12 packed floats.
@@ -617,10 +728,15 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
 
     upload(view_buffer_, view_records_.bytes(), gpu::BufferUsage::uniform, "view_uniforms");
     upload(draw_buffer_, std::as_bytes(std::span<const GpuDraw>(draw_records_)), gpu::BufferUsage::storage, "draw_records");
-    VkDescriptorSet view_set = VK_NULL_HANDLE, draw_set = VK_NULL_HANDLE;
-    if (!prepared_.empty()) {
-        const gpu::BindingResource view_binding{0, gpu::BufferBinding{view_buffer_, 0, sizeof(GpuView)}};
-        view_set = context_->bindings().group(view_layout_, std::span(&view_binding, 1));
+    VkDescriptorSet draw_set = VK_NULL_HANDLE;
+    for (PreparedView& prepared : prepared_) {
+        const gpu::BindingResource view_bindings[] = {
+            {0, gpu::BufferBinding{view_buffer_, 0, sizeof(GpuView)}},
+            {1, gpu::ImageSampler{prepared.environment_diffuse.value_or(black_cube_).view(), environment_sampler_}},
+            {2, gpu::ImageSampler{prepared.environment_specular.value_or(black_cube_).view(), environment_sampler_}},
+            {3, gpu::ImageSampler{split_sum_.view(), environment_sampler_}},
+        };
+        prepared.view_set = context_->bindings().group(view_layout_, view_bindings);
     }
     if (!items_.empty()) {
         const gpu::BindingResource draw_binding{0, gpu::BufferBinding{draw_buffer_, 0, draw_records_.size() * sizeof(GpuDraw)}};
@@ -635,18 +751,20 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
         context_->poll(true);
     } else {
         gpu::Frame frame = context_->begin_frame();
-        if (!sampled_.empty()) {
+        if (!prepared_.empty()) {
             frame.add_pass("material_textures", [&](gpu::CommandRecorder& commands) {
                 for (const gpu::Image& image : sampled_) commands.use(image, gpu::Access::sampled);
+                commands.use(black_cube_, gpu::Access::sampled);
+                commands.use(split_sum_, gpu::Access::sampled);
             });
         }
         const auto* nodes = world.get_resource<ViewNodes>();
         for (const PreparedView& prepared : prepared_) {
             if (prepared.phased) {
-                record_phases(frame, nodes, view_draws, prepared, view_set, draw_set);
+                record_phases(frame, nodes, view_draws, prepared, prepared.view_set, draw_set);
             } else {
                 frame.add_pass("camera", [&](gpu::CommandRecorder& commands) {
-                    record_view(commands, prepared, view_draws, view_set, draw_set, true);
+                    record_view(commands, prepared, view_draws, prepared.view_set, draw_set, true);
                 });
             }
         }
@@ -656,6 +774,7 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
     }
 
     std::erase_if(depths_, [](const auto& entry) { return !entry.second.used; });
+    std::erase_if(detail_uniforms_, [](const auto& entry) { return !entry.second.used; });
     for (const PreparedView& prepared : prepared_) {
         if (prepared.phased) previous_clip_from_world_[prepared.view.entity.to_bits()] = prepared.uniforms.clip_from_world;
     }

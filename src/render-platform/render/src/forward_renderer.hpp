@@ -13,6 +13,7 @@
 // nothing to draw, copy or upload submits nothing.
 
 #include <render_platform/render/camera_settings.hpp>
+#include <render_platform/render/extended_material.hpp>
 #include <render_platform/render/material.hpp>
 #include <render_platform/render/pbr_records.hpp>
 #include <render_platform/render/render_assets.hpp>
@@ -27,11 +28,13 @@
 #include <render_platform/gpu/frame.hpp>
 #include <render_platform/gpu/pipeline.hpp>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace render_platform::render::detail {
@@ -63,6 +66,10 @@ private:
         Phasing phasing;
         /// `writes_*` bits of a prepass pipeline.
         std::uint8_t prepass_writes = 0;
+        /// Lit by the view's environment map light too.
+        bool environment = false;
+        /// With a detail normal map blended onto the normal map (set 2 has bindings 50 to 52).
+        bool detail = false;
         auto operator<=>(const PipelineKey&) const = default;
     };
     struct DrawItem {
@@ -96,6 +103,12 @@ private:
         /// Drawn through the view phases, with `uniforms` for its nodes.
         bool phased = false;
         ViewUniforms uniforms;
+        /// The cubes of the camera's environment map light, once both are
+        /// in the store; the renderer's black cube otherwise.
+        std::optional<gpu::Image> environment_diffuse;
+        std::optional<gpu::Image> environment_specular;
+        /// Set 0: the view's uniforms and its environment.
+        VkDescriptorSet view_set = VK_NULL_HANDLE;
         /// Lit deferred: with its G-buffer and lighting pass ids, and with
         /// `Hdr` an HDR main texture tone-mapped by `tonemapping`.
         bool deferred = false;
@@ -131,7 +144,20 @@ private:
     void gather_reads(app::World& world);
     /// Whether a material of a view prepared so far samples `image`.
     bool sampled(RenderAssets& assets, const app::Assets<Image>& images, const app::Handle<Image>& image) const;
-    VkDescriptorSet material_set(RenderAssets& assets, const app::Assets<Image>& images, const StandardMaterial& material);
+    /// Set 2 of a draw; with a detail texture, its bindings 50 to 52 too.
+    VkDescriptorSet material_set(RenderAssets& assets, const app::Assets<Image>& images, const StandardMaterial& material,
+                                 const gpu::Image* detail_texture, const Eigen::Vector4f* detail);
+    /// The detail texture of `source` into `texture` (null without one);
+    /// false while it is not in the store, or when its format is refused.
+    bool detail_texture_of(RenderAssets& assets, const app::Assets<Image>& images, const StandardDraw& source, const gpu::Image*& texture);
+    /// The view's environment cubes (when both are in the store) and its
+    /// uniform's environment fields.
+    void prepare_environment(RenderAssets& assets, const app::Assets<Image>& images, const EnvironmentMapLight* environment,
+                             PreparedView& prepared, GpuView& record);
+    /// Makes `image` readable before this frame's passes.
+    void sample(const gpu::Image& image);
+    /// The 16-byte uniform of detail values, one buffer per distinct value.
+    const gpu::Buffer& detail_uniform(const Eigen::Vector4f& detail);
     void upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label);
     /// The forward pass into the view's colour: on a phased view the depth
     /// is the prepass's; a deferred view's opaque meshes are left out and
@@ -158,6 +184,7 @@ private:
     gpu::BindGroupLayout view_layout_;
     gpu::BindGroupLayout draw_layout_;
     gpu::BindGroupLayout material_layout_;
+    gpu::BindGroupLayout detail_material_layout_;
     // One sampled texture: the G-buffer of the lighting id pass, the HDR
     // main texture of tone-mapping.
     gpu::BindGroupLayout texture_layout_;
@@ -165,6 +192,18 @@ private:
     std::map<std::pair<gpu::Format, Tonemapping>, gpu::PipelineId> tonemap_pipelines_;
     gpu::Sampler sampler_;
     gpu::Image white_;
+    // The environment of a view without one, and the split-sum table made at start.
+    gpu::Sampler environment_sampler_;
+    gpu::Image black_cube_;
+    gpu::Image split_sum_;
+    // Kept while a drawn material has the value; the others go at the frame's end.
+    struct DetailUniform {
+        gpu::Buffer buffer;
+        bool used = false;
+    };
+    std::map<std::array<std::uint32_t, 4>, DetailUniform> detail_uniforms_;
+    // Entities whose detail texture was refused, logged once each.
+    std::unordered_set<std::uint64_t> refused_details_;
     std::map<PipelineKey, gpu::PipelineId> pipelines_;
     std::unordered_map<std::uint64_t, DepthTarget> depths_;
     // Per camera drawn through the phases: the last frame's clip_from_world.

@@ -19,8 +19,13 @@ bool uses_view_phases(const app::World& world, app::Entity camera) {
 }
 
 gpu::BindGroupLayout view_layout(gpu::GpuContext& context) {
-    const gpu::BindingLayoutEntry entry{0, gpu::BindingType::dynamic_uniform_buffer, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 1};
-    return context.bindings().layout(std::span(&entry, 1));
+    const gpu::BindingLayoutEntry entries[] = {
+        {0, gpu::BindingType::dynamic_uniform_buffer, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+        {1, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+        {2, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+        {3, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+    };
+    return context.bindings().layout(entries);
 }
 
 }  // namespace render_platform::render

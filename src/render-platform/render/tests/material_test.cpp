@@ -123,7 +123,7 @@ TEST_F(MaterialTest, TheDiagonalOfATexturedQuadSamplesTheSameLevelAsItsNeighbour
 TEST_F(MaterialTest, ExtendedMaterialDrawsAsItsBaseOnceRegistered) {
     const Rgba red{200, 40, 40, 255}, black{0, 0, 0, 255};
     app::init_asset<Extended>(app);
-    const auto draw_extended = [&] {
+    const auto draw_plane = [&] {
         Extended extended;
         extended.base.base_color_texture = texture;
         extended.base.metallic = 0.0f;
@@ -141,11 +141,11 @@ TEST_F(MaterialTest, ExtendedMaterialDrawsAsItsBaseOnceRegistered) {
         world().despawn(eye);
         return shot;
     };
-    EXPECT_EQ(pixel(draw_extended(), 15, 15), black) << "not registered: not drawn";
-    draw_extended_as_base<Extra>(app);
-    draw_extended_as_base<Extra>(app);
+    EXPECT_EQ(pixel(draw_plane(), 15, 15), black) << "not registered: not drawn";
+    draw_extended<Extra>(app);
+    draw_extended<Extra>(app);
     EXPECT_EQ(world().resource<BaseMaterialDraws>().gatherers.size(), 1u);
-    expect_near(pixel(draw_extended(), 15, 15), red, "drawn as the base");
+    expect_near(pixel(draw_plane(), 15, 15), red, "drawn as the base");
 }
 
 TEST_F(MaterialTest, MultiplyIsDrawnBlended) {

@@ -48,7 +48,7 @@ DeferredLightingPipelineKey view_key(const app::World& world, app::Entity camera
     key.normal_prepass = world.has<render::NormalPrepass>(camera);
     key.depth_prepass = world.has<render::DepthPrepass>(camera);
     key.motion_vector_prepass = world.has<render::MotionVectorPrepass>(camera);
-    // The lighting reads no environment cube yet: the key keeps it plain.
+    key.environment_map = world.has<render::EnvironmentMapLight>(camera);
     // An HDR camera is tone-mapped in the output phase instead.
     if (!key.hdr) {
         if (const auto* tonemapping = world.get<render::Tonemapping>(camera)) {

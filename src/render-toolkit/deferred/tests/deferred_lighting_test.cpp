@@ -2,9 +2,12 @@
 // pass, and its keys and branches.
 
 #include <render_toolkit/deferred/deferred_lighting.hpp>
+#include <render_toolkit/shader/pbr.hpp>
 #include <render_toolkit/ssao/screen_space_ambient_occlusion.hpp>
 #include <render_toolkit/ssgi/screen_space_global_illumination.hpp>
 
+#include "test_support/environment_cubes.hpp"
+#include "test_support/normal_textures.hpp"
 #include "test_support/render_fixture.hpp"
 
 #include <render_platform/render/camera_settings.hpp>
@@ -16,6 +19,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -165,7 +169,8 @@ TEST_F(DeferredLightingTest, AnUnlitMaterialShowsItsBaseColourAndAMetalNoDiffuse
 TEST_F(DeferredLightingTest, TheDeferredImageOfTwoLightsEqualsTheForwardImage) {
     // A sphere on a plane, a directional and a point light, seen by a
     // forward and a deferred camera from the same place, both in the same
-    // viewport of their targets.
+    // viewport of their targets; without and with an environment whose
+    // faces differ, so that the G-buffer's normals pick its colours.
     render::StandardMaterial red;
     red.base_color = {0.8f, 0.2f, 0.1f, 1.0f};
     red.perceptual_roughness = 0.35f;
@@ -188,25 +193,83 @@ TEST_F(DeferredLightingTest, TheDeferredImageOfTwoLightsEqualsTheForwardImage) {
     light.color = {1.0f, 0.8f, 0.5f};
     world().spawn(light, app::Transform::from_xyz(-2.0f, 1.5f, -3.0f));
     const app::Transform eye = render::testing::looking({0.5f, 1.0f, 0.0f}, {-0.1f, -0.25f, -1.0f});
+    const std::array<Eigen::Vector3f, 6> faces = {Eigen::Vector3f(0.2f, 0.0f, 0.0f), Eigen::Vector3f(0.0f, 0.2f, 0.0f),
+                                                  Eigen::Vector3f(0.0f, 0.0f, 0.3f), Eigen::Vector3f(0.1f, 0.1f, 0.0f),
+                                                  Eigen::Vector3f(0.0f, 0.1f, 0.1f), Eigen::Vector3f(0.1f, 0.0f, 0.1f)};
+    render::Image unlit_by_environment;
+    for (const bool environment : {false, true}) {
+        SCOPED_TRACE(environment ? "with an environment" : "without an environment");
+        const app::Handle<render::Image> forward = target(kSize, kSize), deferred = target(kSize, kSize);
+        render::Camera settings;
+        settings.viewport = render::Viewport{{16, 8}, {96, 112}};
+        const app::Entity plain = spawn_camera(forward, eye, app::RenderLayers(), settings);
+        const app::Entity lit = spawn_camera(deferred, eye, app::RenderLayers(), settings);
+        // All four prepasses, as the scene cameras have them.
+        world().insert(lit, render::DepthPrepass{}, render::NormalPrepass{}, render::MotionVectorPrepass{}, render::DeferredPrepass{});
+        if (environment) {
+            const render::EnvironmentMapLight sky = render::testing::environment_light(
+                assets<render::Image>(), render::testing::face_colour_cube(faces),
+                render::testing::face_colour_cube({faces[5], faces[4], faces[3], faces[2], faces[1], faces[0]}), 4000.0f);
+            world().insert(plain, sky);
+            world().insert(lit, sky);
+        }
+        const render::Image a = capture(forward);
+        const render::Image b = capture(deferred);
+        ASSERT_NE(world().get<DeferredLightingPipeline>(lit), nullptr);
+        EXPECT_EQ(world().get<DeferredLightingPipeline>(lit) != nullptr && prepared(lit)->key.environment_map, environment);
+        ASSERT_EQ(a.data.size(), b.data.size());
+        int worst = 0;
+        std::size_t lit_pixels = 0;
+        for (std::size_t i = 0; i < a.data.size(); ++i) {
+            worst = std::max(worst, std::abs(int(a.data[i]) - int(b.data[i])));
+            lit_pixels += i % 4 == 0 && a.data[i] > 80;
+        }
+        EXPECT_LE(worst, 2);
+        EXPECT_GT(lit_pixels, 1000u);
+        if (environment) {
+            // The environment shows: it brightens most drawn pixels.
+            std::size_t brighter = 0;
+            for (std::size_t i = 0; i < a.data.size(); ++i) brighter += a.data[i] > unlit_by_environment.data[i] + 10;
+            EXPECT_GT(brighter, 3000u);
+        }
+        unlit_by_environment = a;
+        world().despawn(plain);
+        world().despawn(lit);
+    }
+}
+
+TEST_F(DeferredLightingTest, TheGBufferCarriesTheDetailNormalMap) {
+    // A plane with a flat base normal map and a tilted detail map, lit
+    // forward and deferred: the same image, and not the plain material's.
+    app.add_plugins(shader::PbrShaderPlugin());
+    render::Mesh plane = render::Mesh::plane(30.0f);
+    render::generate_tangents(plane);
+    render::StandardMaterial floor;
+    floor.base_color = {0.6f, 0.6f, 0.6f, 1.0f};
+    floor.normal_map_texture = assets<render::Image>().add(render::testing::normal_texture({Eigen::Vector3f::UnitZ()}));
+    const shader::Pbr detail{{1.0f, 1.0f, 1.0f, 1.0f}, assets<render::Image>().add(render::testing::normal_texture({{0.6f, 0.0f, 0.8f}}))};
+    const app::Entity mesh = world().spawn(render::Mesh3d{assets<render::Mesh>().add(plane)},
+                                           render::MeshMaterial3d<shader::PbrMaterial>{assets<shader::PbrMaterial>().add({floor, detail})},
+                                           app::Transform::from_xyz(0.0f, -1.0f, -5.0f));
+    spawn_sun({-0.6f, 1.0f, 0.2f}, 4000.0f);
+    const app::Transform eye = render::testing::looking({0.0f, 1.0f, 0.0f}, {0.0f, -0.5f, -1.0f});
     const app::Handle<render::Image> forward = target(kSize, kSize), deferred = target(kSize, kSize);
-    render::Camera settings;
-    settings.viewport = render::Viewport{{16, 8}, {96, 112}};
-    spawn_camera(forward, eye, app::RenderLayers(), settings);
-    const app::Entity lit = spawn_camera(deferred, eye, app::RenderLayers(), settings);
-    // All four prepasses, as the scene cameras have them.
-    world().insert(lit, render::DepthPrepass{}, render::NormalPrepass{}, render::MotionVectorPrepass{}, render::DeferredPrepass{});
+    spawn_camera(forward, eye);
+    const app::Entity lit = spawn_camera(deferred, eye);
+    world().insert(lit, render::DepthPrepass{}, render::DeferredPrepass{});
     const render::Image a = capture(forward);
     const render::Image b = capture(deferred);
     ASSERT_NE(world().get<DeferredLightingPipeline>(lit), nullptr);
-    ASSERT_EQ(a.data.size(), b.data.size());
-    int worst = 0;
-    std::size_t lit_pixels = 0;
+    world().despawn(mesh);
+    spawn_mesh(plane, assets<render::StandardMaterial>().add(floor), app::Transform::from_xyz(0.0f, -1.0f, -5.0f));
+    const render::Image plain = capture(deferred);
+    int worst = 0, detail_shows = 0;
     for (std::size_t i = 0; i < a.data.size(); ++i) {
         worst = std::max(worst, std::abs(int(a.data[i]) - int(b.data[i])));
-        lit_pixels += i % 4 == 0 && a.data[i] > 80;
+        detail_shows = std::max(detail_shows, std::abs(int(plain.data[i]) - int(b.data[i])));
     }
     EXPECT_LE(worst, 2);
-    EXPECT_GT(lit_pixels, 1000u);
+    EXPECT_GT(detail_shows, 20);
 }
 
 bool has_define(const std::vector<gpu::ShaderDefine>& defines, const std::string& name) {

@@ -5,6 +5,7 @@
 
 #include "test_support/cube_readback.hpp"
 #include "test_support/render_fixture.hpp"
+#include "test_support/sphere_pixels.hpp"
 
 #include <render_platform/app/app.hpp>
 #include <render_platform/render/camera_settings.hpp>
@@ -64,6 +65,37 @@ TEST_F(SimpleEnvTest, EveryTexelOfBothCubesHoldsTheConfiguredColour) {
     EXPECT_EQ(mismatches, 0u);
     // 32² diffuse, 64² down to 4² specular, six faces each.
     EXPECT_EQ(texels, 6u * (32 * 32 + 64 * 64 + 32 * 32 + 16 * 16 + 8 * 8 + 4 * 4));
+}
+
+TEST_F(SimpleEnvTest, WhiteSpheresUnderTheSimpleEnvironmentShowItsColourEverywhere) {
+    // A rough dielectric and a mirror, both white: the split sum lights them
+    // with the flat colour times the intensity at every pixel.
+    world().resource_mut<render::AmbientLight>()->brightness = 0.0f;
+    const Eigen::Vector4f color{0.2f, 0.3f, 0.45f, 1.0f};
+    configure(color, true, 1000.0f);
+    constexpr std::uint32_t size = 128;
+    const Eigen::Vector3f expected = color.head<3>() * 1000.0f * render::Exposure{}.exposure();
+    for (const float metallic : {0.0f, 1.0f}) {
+        SCOPED_TRACE(metallic > 0.0f ? "mirror" : "rough dielectric");
+        render::StandardMaterial white;
+        white.base_color = Eigen::Vector4f::Ones();
+        white.metallic = metallic;
+        white.perceptual_roughness = metallic > 0.0f ? 0.0f : 1.0f;
+        const app::Entity sphere = spawn_mesh(render::Mesh::uv_sphere(1.0f, 128, 64), assets<render::StandardMaterial>().add(white), app::Transform());
+        const app::Handle<render::Image> image = target(size, size, render::TextureFormat::rgba16_float);
+        const app::Entity eye = spawn_camera(image, app::Transform::from_xyz(0.0f, 0.0f, 4.0f));
+        app.update();
+        const render::Image shot = capture(image);
+        ASSERT_NE(world().get<render::EnvironmentMapLight>(eye), nullptr);
+        std::size_t off = 0;
+        const std::size_t seen = render::testing::for_sphere_pixels(size, 4.0f, 0.3f, [&](std::uint32_t x, std::uint32_t y) {
+            off += ((render::testing::hdr_pixel(shot, x, y) - expected).array().abs() > 0.02f * expected.array()).any();
+        });
+        EXPECT_GT(seen, 3000u);
+        EXPECT_EQ(off, 0u) << "centre " << render::testing::hdr_pixel(shot, size / 2, size / 2).transpose() << " expected " << expected.transpose();
+        world().despawn(sphere);
+        world().despawn(eye);
+    }
 }
 
 TEST_F(SimpleEnvTest, TheColourIsUploadedOnlyWhenItChangedAndANanColourEveryFrame) {

@@ -6,7 +6,7 @@ namespace render_toolkit::shader {
 
 void PbrShaderPlugin::build(render_platform::app::App& app) {
     render_platform::app::init_asset<PbrMaterial>(app);
-    render_platform::render::draw_extended_as_base<Pbr>(app);
+    render_platform::render::draw_extended<Pbr>(app);
 }
 
 }  // namespace render_toolkit::shader

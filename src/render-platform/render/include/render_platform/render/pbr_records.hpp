@@ -37,8 +37,12 @@ struct GpuView {
     std::uint32_t light_counts[4];
     GpuDirectionalLight directional[MAX_DIRECTIONAL_LIGHTS];
     GpuPointLight points[MAX_POINT_LIGHTS];
+    /// x: intensity (0 without an environment map light), y: the specular cube's last level.
+    float environment[4];
+    /// The environment's rotation undone: the cubes are sampled in its frame.
+    float environment_from_world[16];
 };
-static_assert(sizeof(GpuView) == 144 + 32 * MAX_DIRECTIONAL_LIGHTS + 64 * MAX_POINT_LIGHTS);
+static_assert(sizeof(GpuView) == 144 + 32 * MAX_DIRECTIONAL_LIGHTS + 64 * MAX_POINT_LIGHTS + 80);
 
 struct GpuDraw {
     float world_from_local[16];

@@ -107,7 +107,9 @@ private:
 /// Whether a camera is drawn through the view phases: it carries a prepass marker.
 bool uses_view_phases(const app::World& world, app::Entity camera);
 
-/// The layout of set 0 of the render step's passes: the view's uniforms.
+/// The layout of set 0 of the render step's passes: the view's uniforms and,
+/// at bindings 1 to 3, its environment's diffuse and specular cubes and the
+/// split-sum table ("render/pbr_shading.glsl" samples them).
 gpu::BindGroupLayout view_layout(gpu::GpuContext& context);
 
 }  // namespace render_platform::render

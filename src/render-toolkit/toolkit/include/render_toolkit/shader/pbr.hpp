@@ -1,8 +1,8 @@
 #pragma once
 
-// The standard material extended with a second, tiling detail normal map.
-// Until the deferred view draws the extension, the extended material keeps
-// its record and its store, and its common fields are those of its base.
+// The standard material extended with a second, tiling detail normal map,
+// blended onto the base normal map by reoriented normal mapping; its common
+// fields are those of its base.
 
 #include <render_toolkit/shader/boxed_material.hpp>
 
@@ -30,8 +30,21 @@ struct CommonFields<PbrMaterial> {
     static render_platform::render::StandardMaterial& standard(PbrMaterial& material) { return material.base; }
 };
 
+}  // namespace render_toolkit::shader
+
+template <>
+struct render_platform::render::ExtensionDraw<render_toolkit::shader::Pbr> {
+    static DetailNormalDraw detail(const render_toolkit::shader::Pbr& pbr) {
+        return {&pbr.detail, pbr.detail_normal_map_texture ? &*pbr.detail_normal_map_texture : nullptr};
+    }
+};
+
+namespace render_toolkit::shader {
+
 /// Registers the store of the extended material and has the forward
-/// renderer draw it as its base material.
+/// renderer draw it: its base with the detail normal map. A material whose
+/// detail texture is not in the render step's store yet is left out, and
+/// tried again every frame.
 class PbrShaderPlugin final : public render_platform::app::Plugin {
 public:
     void build(render_platform::app::App& app) override;
