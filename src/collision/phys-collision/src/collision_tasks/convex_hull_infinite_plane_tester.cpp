@@ -1,5 +1,7 @@
 #include "phys_collision/collision_tasks/convex_hull_infinite_plane_tester.hpp"
 
+#include "phys_collision/collision_tasks/plane_normal.hpp"
+
 #include "phys_collision/collision_tasks/candidate_reducer.hpp"
 #include "phys_collision/shapes/convex_hull/wide.hpp"
 
@@ -52,7 +54,7 @@ void ShapeWideTester<ConvexHullWide, InfinitePlaneWide>::test(const ConvexHullWi
             FaceFrame{}, hull.size(), -margin);
     }
 
-    const lanes::Vec3x4 normal = pair.rotation_b.axis_y();
+    const lanes::Vec3x4 normal = plane_normal(pair.rotation_b);
     out.normal = normal;
     for (std::size_t slot = 0; slot < 4; ++slot) out.offsets[slot] = out.offsets[slot] - normal * out.depths[slot];
 }
