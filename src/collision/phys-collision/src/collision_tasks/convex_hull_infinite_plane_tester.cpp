@@ -29,7 +29,10 @@ void ShapeWideTester<ConvexHullWide, InfinitePlaneWide>::test(const ConvexHullWi
         const float inverse_length = 1.0f / q.norm();
         q = q.squaredNorm() > 0.0f && std::isfinite(inverse_length) ? Eigen::Quaternionf(q.coeffs() * inverse_length)
                                                                      : Eigen::Quaternionf::Identity();
-        const Eigen::Matrix3f hull_in_plane = q.toRotationMatrix();
+        Eigen::Matrix3f hull_in_plane = q.toRotationMatrix();
+        // The heights' row, R(q)'s second row, is R(q⁻¹)'s normal column: level
+        // to the last bit on an axis-aligned plane, as the normal is.
+        hull_in_plane.row(1) = plane_normal(lanes::Quat3x4::splat(q.conjugate())).lane(0).transpose();
         const Eigen::Vector3f p = qb.conjugate() * (qa * shift.lane(k) - d);
 
         const Eigen::Vector3f toward_plane = qa.conjugate() * (qb * Eigen::Vector3f(0.0f, -1.0f, 0.0f));

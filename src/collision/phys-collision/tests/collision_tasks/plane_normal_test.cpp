@@ -2,6 +2,7 @@
 // plane testers report has exact zeros off its axis, and the corners of a
 // level box on it are equally deep and come in the same order every step.
 
+#include "../shapes/convex_hull/meshes.hpp"
 #include "support.hpp"
 
 #include "phys_collision/collision_tasks/plane_normal.hpp"
@@ -61,11 +62,12 @@ TEST(PlaneNormal, IsTheRotationsYAxisForAnyTurn) {
 
 /// `shape`, `extent` from its centre to its lowest point, resting 1 mm deep on a plane turned by `turn`.
 ConvexContactManifold resting(const Shape& shape, float extent, const Turn& turn,
-                              const Eigen::Quaternionf& shape_rotation = identity) {
+                              const Eigen::Quaternionf& shape_rotation = identity,
+                              const shapes::ShapeContainer& container = {}) {
     Eigen::Vector3f up = Eigen::Vector3f::Zero();
     up[turn.axis] = turn.rotation.toRotationMatrix().col(1)[turn.axis] > 0.0f ? 1.0f : -1.0f;
     // The plane's origin seen from the shape's centre.
-    return run_one(pair(shape, plane(), -(extent - 0.001f) * up, shape_rotation, turn.rotation), 0.002f);
+    return run_one(pair(shape, plane(), -(extent - 0.001f) * up, shape_rotation, turn.rotation), 0.002f, container);
 }
 
 TEST(PlaneNormal, EveryShapeOnAQuarterTurnedPlaneReportsItsExactNormal) {
@@ -74,16 +76,18 @@ TEST(PlaneNormal, EveryShapeOnAQuarterTurnedPlaneReportsItsExactNormal) {
         Shape shape;
         float extent;
     };
+    const HullStore store = store_of({build(cube_mesh())});
     const std::vector<Resting> shapes = {{"sphere", sphere(0.1f), 0.1f},
                                          {"cuboid", cuboid(0.1f, 0.1f, 0.1f), 0.1f},
                                          {"ellipsoid", ellipsoid(0.1f, 0.1f, 0.1f), 0.1f},
-                                         {"capsule", capsule(0.2f, 0.1f), 0.1f}};
+                                         {"capsule", capsule(0.2f, 0.1f), 0.1f},
+                                         {"hull", shape::ConvexHull{store.ids[0]}, 0.5f}};
     for (const Turn& turn : quarter_turns()) {
         for (const Resting& r : shapes) {
             // The capsule lies along its local y, which must lie in the plane.
             if (r.name == "capsule" && turn.axis == 1) continue;
             SCOPED_TRACE(turn.name + " " + r.name);
-            const ConvexContactManifold m = resting(r.shape, r.extent, turn);
+            const ConvexContactManifold m = resting(r.shape, r.extent, turn, identity, store.container);
             ASSERT_GT(m.count, 0u);
             for (int k = 0; k < 3; ++k) {
                 if (k != turn.axis) {
