@@ -81,11 +81,12 @@ TEST(PlaneNormal, EveryShapeOnAQuarterTurnedPlaneReportsItsExactNormal) {
                                          {"cuboid", cuboid(0.1f, 0.1f, 0.1f), 0.1f},
                                          {"ellipsoid", ellipsoid(0.1f, 0.1f, 0.1f), 0.1f},
                                          {"capsule", capsule(0.2f, 0.1f), 0.1f},
+                                         {"cylinder", cylinder(0.2f, 0.1f), 0.1f},
                                          {"hull", shape::ConvexHull{store.ids[0]}, 0.5f}};
     for (const Turn& turn : quarter_turns()) {
         for (const Resting& r : shapes) {
-            // The capsule lies along its local y, which must lie in the plane.
-            if (r.name == "capsule" && turn.axis == 1) continue;
+            // The capsule and the cylinder lie along their local y, which must lie in the plane.
+            if ((r.name == "capsule" || r.name == "cylinder") && turn.axis == 1) continue;
             SCOPED_TRACE(turn.name + " " + r.name);
             const ConvexContactManifold m = resting(r.shape, r.extent, turn, identity, store.container);
             ASSERT_GT(m.count, 0u);
