@@ -1,8 +1,7 @@
 #include "phys_collision/collision_tasks/convex_hull_infinite_plane_tester.hpp"
 
-#include "phys_collision/collision_tasks/plane_normal.hpp"
-
 #include "phys_collision/collision_tasks/candidate_reducer.hpp"
+#include "phys_collision/collision_tasks/plane_normal.hpp"
 #include "phys_collision/shapes/convex_hull/wide.hpp"
 
 #include <cmath>
