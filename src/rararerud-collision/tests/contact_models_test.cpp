@@ -46,16 +46,21 @@ std::vector<ModelCase> model_cases() {
         PhysMaterial material;
         float stack_drift;
     };
-    // The scene file's impedance contacts are soft: a stack on them creeps by
-    // millimetres (and rocks under Newton) but stands.
+    // Under PGS, whose sweeps stop short of the solution, a stack creeps by
+    // tenths of a millimetre, on the scene file's soft impedance contacts by
+    // millimetres, but stands.
     const std::vector<Model> models = {{"hard", default_material(0.8f), 1e-3f},
                                        {"spring", contact_material(0.8f), 1e-3f},
                                        {"impedance", impedance_material(0.8f), 1e-2f}};
+    // Newton solves the symmetric stack on its level ground symmetrically:
+    // nothing pushes a box sideways, whatever the contact model.
+    const float newton_stack_drift = 1e-5f;
     std::vector<ModelCase> out;
     for (const Solver& s : all_solvers()) {
         for (const Model& m : models) {
-            out.push_back({m.name + "_" + s.name, m.material, kMargin, s, m.stack_drift});
-            out.push_back({m.name + "_no_margin_" + s.name, m.material, 0.0f, s, m.stack_drift});
+            const float drift = s.type == 3 ? newton_stack_drift : m.stack_drift;
+            out.push_back({m.name + "_" + s.name, m.material, kMargin, s, drift});
+            out.push_back({m.name + "_no_margin_" + s.name, m.material, 0.0f, s, drift});
         }
     }
     return out;

@@ -122,7 +122,7 @@ TEST(PileMemory, AStackHoldsItsRowsOnceStepAfterStep) {
             const float z = BoxesOnPlane::kHalfHeight * static_cast<float>(2 * i + 1) + kMargin * static_cast<float>(i + 1);
             world.place(boxes[i], {0.0f, 0.0f, z});
         }
-        world.step(50);
+        world.step(150);
         auto& data = world.scratch->entries.get_mut<rc::pipeline::constraints::ConstraintData>();
         ASSERT_TRUE(data.buffers.unilateral.entries_lent());
         ASSERT_EQ(data.system.lambda.size(), 3u * 4u * boxes.size());

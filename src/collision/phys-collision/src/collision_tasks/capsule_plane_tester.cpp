@@ -1,5 +1,7 @@
 #include "phys_collision/collision_tasks/capsule_plane_tester.hpp"
 
+#include "phys_collision/collision_tasks/plane_normal.hpp"
+
 namespace phys_collision::collision_tasks {
 
 using lanes::F32x4;
@@ -8,7 +10,7 @@ using lanes::Vec3x4;
 void ShapeWideTester<CapsuleWide, InfinitePlaneWide>::test(const CapsuleWide& a, const InfinitePlaneWide&,
                                                            const PairWideView& pair, Convex4ContactManifoldWide& out) {
     const Vec3x4 axis = pair.rotation_a.axis_y();
-    const Vec3x4 normal = pair.rotation_b.axis_y();
+    const Vec3x4 normal = plane_normal(pair.rotation_b);
     const F32x4& hl = a.half_height;
     const F32x4& r = a.radius;
     const F32x4 height = -lanes::dot(pair.offset, normal);

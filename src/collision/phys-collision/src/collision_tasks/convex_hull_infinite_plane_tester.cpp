@@ -1,6 +1,7 @@
 #include "phys_collision/collision_tasks/convex_hull_infinite_plane_tester.hpp"
 
 #include "phys_collision/collision_tasks/candidate_reducer.hpp"
+#include "phys_collision/collision_tasks/plane_normal.hpp"
 #include "phys_collision/shapes/convex_hull/wide.hpp"
 
 #include <cmath>
@@ -27,7 +28,10 @@ void ShapeWideTester<ConvexHullWide, InfinitePlaneWide>::test(const ConvexHullWi
         const float inverse_length = 1.0f / q.norm();
         q = q.squaredNorm() > 0.0f && std::isfinite(inverse_length) ? Eigen::Quaternionf(q.coeffs() * inverse_length)
                                                                      : Eigen::Quaternionf::Identity();
-        const Eigen::Matrix3f hull_in_plane = q.toRotationMatrix();
+        Eigen::Matrix3f hull_in_plane = q.toRotationMatrix();
+        // The heights' row, R(q)'s second row, is R(q⁻¹)'s normal column: level
+        // to the last bit on an axis-aligned plane, as the normal is.
+        hull_in_plane.row(1) = plane_normal(lanes::Quat3x4::splat(q.conjugate())).lane(0).transpose();
         const Eigen::Vector3f p = qb.conjugate() * (qa * shift.lane(k) - d);
 
         const Eigen::Vector3f toward_plane = qa.conjugate() * (qb * Eigen::Vector3f(0.0f, -1.0f, 0.0f));
@@ -52,7 +56,7 @@ void ShapeWideTester<ConvexHullWide, InfinitePlaneWide>::test(const ConvexHullWi
             FaceFrame{}, hull.size(), -margin);
     }
 
-    const lanes::Vec3x4 normal = pair.rotation_b.axis_y();
+    const lanes::Vec3x4 normal = plane_normal(pair.rotation_b);
     out.normal = normal;
     for (std::size_t slot = 0; slot < 4; ++slot) out.offsets[slot] = out.offsets[slot] - normal * out.depths[slot];
 }

@@ -1,5 +1,7 @@
 #include "phys_collision/collision_tasks/cylinder_infinite_plane_tester.hpp"
 
+#include "phys_collision/collision_tasks/plane_normal.hpp"
+
 #include <limits>
 
 namespace phys_collision::collision_tasks {
@@ -22,7 +24,8 @@ void ShapeWideTester<CylinderWide, InfinitePlaneWide>::test(const CylinderWide& 
     const F32x4 zero;
     const F32x4 lowest = F32x4::splat(std::numeric_limits<float>::lowest());
     const F32x4& margin = pair.margin;
-    const lanes::Mat3x4 plane = pair.rotation_b.to_matrix();
+    lanes::Mat3x4 plane = pair.rotation_b.to_matrix();
+    plane.c1 = plane_normal(pair.rotation_b);
     // Axis and centre in the plane's frame, where a point's height is its y.
     const Vec3x4 axis = plane.transpose_mul(pair.rotation_a.axis_y());
     const Vec3x4 centre = plane.transpose_mul(-pair.offset);

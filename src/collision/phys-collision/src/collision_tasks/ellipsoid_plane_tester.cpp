@@ -1,5 +1,7 @@
 #include "phys_collision/collision_tasks/ellipsoid_plane_tester.hpp"
 
+#include "phys_collision/collision_tasks/plane_normal.hpp"
+
 namespace phys_collision::collision_tasks {
 
 using lanes::F32x4;
@@ -8,7 +10,7 @@ using lanes::Vec3x4;
 void ShapeWideTester<EllipsoidWide, InfinitePlaneWide>::test(const EllipsoidWide& a, const InfinitePlaneWide&,
                                                              const PairWideView& pair,
                                                              Convex4ContactManifoldWide& out) {
-    const Vec3x4 normal = pair.rotation_b.to_matrix().c1;
+    const Vec3x4 normal = plane_normal(pair.rotation_b);
     const lanes::Mat3x4 rotation = pair.rotation_a.to_matrix();
     const Vec3x4& axes = a.semi_axes;
     const Vec3x4 local_normal = rotation.transpose_mul(normal);

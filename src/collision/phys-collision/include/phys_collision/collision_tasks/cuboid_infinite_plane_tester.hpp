@@ -1,7 +1,8 @@
 #pragma once
 
 // Cuboid against infinite plane: the cuboid's vertices closer than the margin
-// (strict), the four deepest, deepest first, equal depths by vertex number.
+// (strict), the four deepest, deepest first, depths within 1 µm of each other
+// by vertex number.
 // Vertex number bits: 4 when x is negative, 2 for y, 1 for z.
 
 #include "phys_collision/collision_tasks/manifold_wide.hpp"
