@@ -8,6 +8,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <optional>
 #include <string_view>
 
 namespace render_toolkit::ui::testing {
@@ -27,6 +28,7 @@ public:
     ImVec2 pointer{-100.0f, -100.0f};
     bool pressed = false;
     bool shift = false;
+    bool ctrl = false;
     /// Held down in the next frame only.
     int key = -1;
     /// Typed in the next frame only.
@@ -39,6 +41,7 @@ public:
         io.MousePos = pointer;
         io.MouseDown[0] = pressed;
         io.KeyShift = shift;
+        io.KeyCtrl = ctrl;
         for (bool& down : io.KeysDown) down = false;
         if (key >= 0) io.KeysDown[key] = true;
         for (const char c : typed) io.AddInputCharacter(static_cast<unsigned>(c));
@@ -61,6 +64,28 @@ public:
         frame(draw);
         pressed = false;
         frame(draw);
+    }
+
+    /// Where on the row at height `y` the pointer hovers the rig window's
+    /// item `id`, found by sweeping the row; none when no spot does.
+    template <class Draw>
+    std::optional<ImVec2> find_on_row(Draw&& draw, ImGuiID id, float y) {
+        const ImVec2 kept = pointer;
+        std::optional<ImVec2> found;
+        for (float x = 0.0f; x < 400.0f && !found; x += 4.0f) {
+            pointer = ImVec2(x, y);
+            frame(draw);
+            frame(draw);
+            if (ImGui::GetCurrentContext()->HoveredId == id) found = pointer;
+        }
+        pointer = kept;
+        return found;
+    }
+
+    /// The id that the rig window's widget `label` has under `ImGui::PushID(index)`.
+    static ImGuiID id_in_row(int index, const char* label) {
+        const ImGuiWindow* window = ImGui::FindWindowByName(kWindow);
+        return ImHashStr(label, 0, ImHashData(&index, sizeof(index), window->ID));
     }
 
     /// The rig window's draw list of the last frame.
