@@ -100,7 +100,10 @@ void paint(const DraggableProgressBar& bar, ImVec2 min, ImVec2 max, float fracti
         const char* end = begin + bar.text->size();
         const ImVec2 size = ImGui::CalcTextSize(begin, end);
         const ImVec2 at(0.5f * (min.x + max.x - size.x), 0.5f * (min.y + max.y - size.y));
-        painter->AddText(at, ImGui::GetColorU32(bar.interactive ? ImGuiCol_Text : ImGuiCol_TextDisabled), begin, end);
+        // Rendered as a widget text, so the GUI's log and clipboard capture see it too.
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetColorU32(bar.interactive ? ImGuiCol_Text : ImGuiCol_TextDisabled));
+        ImGui::RenderText(at, begin, end, false);
+        ImGui::PopStyleColor();
     }
 }
 
@@ -137,10 +140,17 @@ bool DraggableProgressBar::show() {
     const ImGuiID edit_key = ImHashStr("edit", 0, bar_id);
     if (ImGui::GetStateStorage()->GetBool(edit_key)) return show_editor(*this, edit_key, bar_width);
 
-    ImGui::PushOverrideID(bar_id);
-    ImGui::InvisibleButton("bar", ImVec2(bar_width, tarquen_editor::style::interaction_size().y));
-    ImGui::PopID();
-    if (!ImGui::IsItemVisible()) return false;
+    // The bar's own identity is the widget's, so callers can find it by theirs.
+    const ImVec2 size(bar_width, tarquen_editor::style::interaction_size().y);
+    const ImVec2 corner = ImGui::GetCursorScreenPos();
+    const ImRect rect(corner, ImVec2(corner.x + size.x, corner.y + size.y));
+    ImGui::ItemSize(size);
+    // A clipped item can still be added (it may hold the navigation focus):
+    // only a visible bar reacts and paints.
+    if (!ImGui::ItemAdd(rect, bar_id) || !ImGui::IsItemVisible()) return false;
+    bool hovered = false;
+    bool held = false;
+    ImGui::ButtonBehavior(rect, bar_id, &hovered, &held);
 
     if (both_finite(min, max)) value = std::clamp(value, min, max);
     bool changed = false;
