@@ -6,6 +6,8 @@
 // on a link at (0, 9.81, 0) and an unnamed one; three boxes resting on a
 // plane.
 
+#include "app_fixture.hpp"
+
 #include <rararerud/asset/loader.hpp>
 #include <rararerud/compiler.hpp>
 #include <rararerud/rararerud.hpp>
@@ -44,6 +46,8 @@ inline panel_tsd::World panel_world() {
                         1.0f, moments);
     auto thigh = massive(with_joint(link("thigh", {at(shin, Eigen::Vector3f(0, 0, -0.2f))}), "hip"), 1.0f, moments);
     thigh.joints.front().pos_limit = panel_tsd::physics::Range{-1.5708f, 1.5708f};
+    // Across the chain, so turning the hip moves the links below it.
+    thigh.joints.front().axis = Eigen::Vector3f::UnitX();
     std::vector<panel_tsd::multibody::Body> bodies{body(at(link("root", {thigh}), Eigen::Vector3f(3, 0, 2))),
                                                    body(at(link("imu_link"), Eigen::Vector3f(0, 9.81f, 0))),
                                                    body(at(link("other_link"), Eigen::Vector3f(1, 2, 3)))};
@@ -65,9 +69,8 @@ inline panel_tsd::World panel_world() {
 
 /// The panel world's simulation with `worlds` worlds, not stepped.
 inline rararerud::rararerud::RarareRud panel_simulation(std::size_t worlds) {
-    rararerud::rararerud::RarareRud sim;
-    sim.set_model(rararerud::compiler::compile_tsd(panel_world(), rararerud::asset::Loader{}));
-    for (std::size_t i = 0; i < worlds; ++i) sim.alloc_instance();
+    rararerud::rararerud::RarareRud sim = simulation(rararerud::compiler::compile_tsd(panel_world(), rararerud::asset::Loader{}));
+    for (std::size_t i = 1; i < worlds; ++i) sim.alloc_instance();
     return sim;
 }
 
