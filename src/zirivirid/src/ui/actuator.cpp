@@ -18,10 +18,11 @@ ActuatorUiProvider::~ActuatorUiProvider() {
     const auto* set = model_->components().find<ApparentActuatorSet>();
     auto* data = world_->find_mut<ActuatorData>();
     if (set == nullptr || data == nullptr) return;
-    const std::size_t count = std::min({controls_.size(), set->actuators.size(), data->ctrls.size()});
+    const auto& controls = *controls_;
+    const std::size_t count = std::min({controls.size(), set->actuators.size(), data->ctrls.size()});
     // Only what the user changed: the other controls keep whatever they hold now.
     for (std::size_t i = 0; i < count; ++i) {
-        if (controls_[i].changed) data->ctrls[i] = controls_[i].value;
+        if (controls[i].changed) data->ctrls[i] = controls[i].value;
     }
 }
 
@@ -32,11 +33,12 @@ void Actuator::draw(tarquen_editor::view::ViewContext& context) const {
     if (!sim->model() || sim->instances.items.empty()) return;
     const rararerud_core::model::Model& model = *sim->model();
     auto& worlds = sim->instances.items;
+    thread_local render_toolkit::ui::actuator::ControlEntries entries;
     for (std::size_t w = 0; w < worlds.size(); ++w) {
         // Each world's rows are widgets of their own.
         ImGui::PushID(static_cast<int>(w));
         {
-            ActuatorUiProvider provider(model, worlds[w].state.components);
+            ActuatorUiProvider provider(model, worlds[w].state.components, entries);
             render_toolkit::ui::actuator::ActuatorList<ActuatorUiProvider>{provider}.show();
         }
         ImGui::PopID();

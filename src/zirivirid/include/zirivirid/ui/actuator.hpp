@@ -12,23 +12,28 @@ namespace zirivirid::ui::actuator {
 
 /// One world's source for the actuator list within one draw. Its
 /// destruction writes the entries the user changed into the world's
-/// controls, and no other control.
+/// controls, and no other control. The entries live in `controls`, which
+/// the provider empties first: the panel hands in one list kept from frame
+/// to frame, so a model with more than 20 actuators allocates only once.
 class ActuatorUiProvider {
 public:
-    ActuatorUiProvider(const rararerud_core::model::Model& model, render_toolkit::ui::actuator::WorldParts& world)
-        : model_(&model), world_(&world) {}
+    ActuatorUiProvider(const rararerud_core::model::Model& model, render_toolkit::ui::actuator::WorldParts& world,
+                       render_toolkit::ui::actuator::ControlEntries& controls)
+        : model_(&model), world_(&world), controls_(&controls) {
+        controls.clear();
+    }
     ~ActuatorUiProvider();
     ActuatorUiProvider(const ActuatorUiProvider&) = delete;
     ActuatorUiProvider& operator=(const ActuatorUiProvider&) = delete;
 
     const render_toolkit::ui::actuator::ModelParts& model() { return model_->components(); }
     render_toolkit::ui::actuator::WorldParts& world() { return *world_; }
-    render_toolkit::ui::actuator::ControlEntries& controls() { return controls_; }
+    render_toolkit::ui::actuator::ControlEntries& controls() { return *controls_; }
 
 private:
     const rararerud_core::model::Model* model_;
     render_toolkit::ui::actuator::WorldParts* world_;
-    render_toolkit::ui::actuator::ControlEntries controls_;
+    render_toolkit::ui::actuator::ControlEntries* controls_;
 };
 
 class Actuator final : public tarquen_editor::view::View {
