@@ -19,7 +19,9 @@
 #include <rararerud_core/data/kinematics.hpp>
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/event.hpp>
+#include <tarquen_editor/add_panel.hpp>
 #include <tarquen_editor/editor.hpp>
+#include <tarquen_editor/view/registry.hpp>
 
 #include <imgui.h>
 
@@ -27,6 +29,7 @@
 
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zirivirid::ui {
@@ -227,6 +230,28 @@ TEST_F(PanelTest, ContactsAreDisabledUntilAStepRanWithTheSwitchOnThenEachReporte
     shown = text<contacts::ContactsInspector>();
     EXPECT_EQ(matches(shown, "force:\\([^)]*\\)").size(), 5u) << "only the forces present; " << shown;
     EXPECT_NE(shown.find("force:(0.000,0.000,9.810)"), std::string::npos) << shown;
+}
+
+TEST(PanelRegistration, EachPanelAddsOneSingleInstanceAddPanelEntryUnderItsIdentity) {
+    rp::App app;
+    tarquen_editor::view::register_view<joint::Joint>(app);
+    tarquen_editor::view::register_view<dof::DofInspector>(app);
+    tarquen_editor::view::register_view<actuator::Actuator>(app);
+    tarquen_editor::view::register_view<sensors::Sensors>(app);
+    tarquen_editor::view::register_view<contacts::ContactsInspector>(app);
+    const std::vector<std::pair<std::string, std::string>> expected{{"Joint", "vorrik::joint"},
+                                                                    {"Dof", "vorrik::dof"},
+                                                                    {"Actuator", "vorrik::actuator"},
+                                                                    {"Sensors", "vorrik::sensors"},
+                                                                    {"Contacts", "vorrik::contacts"}};
+    const auto& items = app.world().resource<tarquen_editor::add_panel::AddPanelRegistry>().items;
+    ASSERT_EQ(items.size(), expected.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].label, expected[i].first);
+        EXPECT_EQ(items[i].identity.text(), expected[i].second);
+        EXPECT_FALSE(items[i].allow_multiple) << items[i].label;
+        EXPECT_TRUE(app.world().resource<tarquen_editor::view::ViewRegistry>().contains(expected[i].second));
+    }
 }
 
 }  // namespace

@@ -128,6 +128,44 @@ struct JointPanelWindow {
         x11->button_up(1);
         frames(3);
     }
+    /// Presses and releases the left button twice, a frame apart.
+    void double_click(int x, int y) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        x11->move_pointer(x, y);
+        frames(3);
+        for (int i = 0; i < 2; ++i) {
+            x11->button_down(1);
+            frames(1);
+            x11->button_up(1);
+            frames(1);
+        }
+        frames(4);
+    }
+    /// Types `text` (digits, letters, '.' and '-') into the focused window, then Return.
+    void type(const std::string& text) {
+        x11->focus(app.world().resource<render_platform::window::PrimaryWindow>().window().x11_window());
+        for (const char c : text) {
+            const std::string keysym = c == '.' ? "period" : c == '-' ? "minus" : std::string(1, c);
+            x11->key_down(keysym);
+            frames(1);
+            x11->key_up(keysym);
+            frames(1);
+        }
+        x11->key_down("Return");
+        frames(1);
+        x11->key_up("Return");
+        frames(3);
+    }
+    /// Where the hip's bar is, found by its grey fill while the simulation
+    /// runs; then the editor is paused.
+    std::array<int, 2> hip_bar_then_pause() {
+        const std::vector<Band> grey = two_bands(&inert_grey);
+        EXPECT_EQ(grey.size(), 2u);
+        app.world().resource_mut<tarquen_editor::Editor>()->paused = true;
+        frames(2);
+        if (grey.empty()) return {0, 0};
+        return {grey[0].left + 30, (grey[0].top + grey[0].bottom) / 2};
+    }
     rararerud::rararerud::RarareRud& sim() { return app.world().resource_mut<rararerud::rararerud::RarareRud>().bypass_change_detection(); }
     float hip() { return sim().instances.items.at(0).state.components.get<DofKinematics>().pos.at(0); }
     Eigen::Vector3f foot() {
@@ -170,6 +208,33 @@ TEST(JointPanelWindow, RunningBarsAreGreyAndInertAndAPausedDragTurnsTheHipAndMov
     const Eigen::Vector3f moved = window.foot() - foot_before;
     EXPECT_GT(std::abs(moved.y()), 0.1f) << "forward kinematics ran on the new hip angle";
     EXPECT_NEAR(moved.x(), 0.0f, 1e-4f) << "no motion along the hip's axis";
+}
+
+TEST(JointPanelWindow, ShiftMakesADragTenTimesFinerAndTypedTextIsTakenOnlyAsAFiniteNumber) {
+    JointPanelWindow window;
+    const auto [x, y] = window.hip_bar_then_pause();
+    window.x11->focus(window.app.world().resource<render_platform::window::PrimaryWindow>().window().x11_window());
+    window.x11->key_down("Shift_L");
+    window.frames(2);
+    window.drag(x, y, 40);
+    window.x11->key_up("Shift_L");
+    window.frames(2);
+    const float fine = window.hip();
+    EXPECT_GT(fine, 0.1f * 20.0f / 150.0f * 3.1416f);
+    EXPECT_LE(fine, 0.1f * 40.0f / 150.0f * 3.1416f + 1e-4f);
+
+    // The hip's limit is finite, so a number beyond it is clamped.
+    const std::pair<const char*, std::optional<float>> typed[] = {
+        {"nan", std::nullopt}, {"inf", std::nullopt}, {"-inf", std::nullopt}, {"abc", std::nullopt}, {"0.5", 0.5f}, {"7", 1.5708f},
+    };
+    for (const auto& [text, expected] : typed) {
+        SCOPED_TRACE(text);
+        const float before = window.hip();
+        window.double_click(x, y);
+        window.type(text);
+        EXPECT_FLOAT_EQ(window.hip(), expected.value_or(before));
+        EXPECT_TRUE(std::isfinite(window.hip()));
+    }
 }
 
 }  // namespace
