@@ -29,6 +29,7 @@
 
 #include <regex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -230,6 +231,18 @@ TEST_F(PanelTest, ContactsAreDisabledUntilAStepRanWithTheSwitchOnThenEachReporte
     shown = text<contacts::ContactsInspector>();
     EXPECT_EQ(matches(shown, "force:\\([^)]*\\)").size(), 5u) << "only the forces present; " << shown;
     EXPECT_NE(shown.find("force:(0.000,0.000,9.810)"), std::string::npos) << shown;
+
+    // Forty rows are taller than the area, which then scrolls.
+    state(0).components.get_mut<rararerud_collision::low::data::ContactData>().set.contacts.resize(40);
+    forces.resize(40);
+    shown = text<contacts::ContactsInspector>();
+    EXPECT_EQ(matches(shown, "force:\\([^)]*\\)").size(), 40u);
+    const ImGuiWindow* area = nullptr;
+    for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+        if (std::string_view(window->Name).find("contact_forces") != std::string_view::npos) area = window;
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->Size.y, 300.0f);
+    EXPECT_GT(area->ScrollMax.y, 0.0f);
 }
 
 TEST(PanelRegistration, EachPanelAddsOneSingleInstanceAddPanelEntryUnderItsIdentity) {
