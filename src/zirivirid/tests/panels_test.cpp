@@ -20,6 +20,7 @@
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/event.hpp>
 #include <tarquen_editor/add_panel.hpp>
+#include <vorrik_log/testing/log_capture.hpp>
 #include <tarquen_editor/editor.hpp>
 #include <tarquen_editor/view/registry.hpp>
 
@@ -155,6 +156,22 @@ TEST_F(PanelTest, EachFrameThatMovedABarSendsOneJointMessage) {
     // An unlimited joint at 0 moves by 2 / width a point until past 1.
     EXPECT_NEAR(dof_pos().at(slide_address), 2.0f * 30.0f / 150.0f, 1e-5f);
     EXPECT_EQ(dof_pos().at(0), 0.0f) << "the hip did not move";
+}
+
+TEST_F(PanelTest, AnEditWithoutTheJointMessageRegisteredIsLoggedAndKept) {
+    vorrik_log::testing::LogCapture log("zirivirid::ui::joint");
+    app.world().remove_resource<rp::Events<event::JointValuesChanged>>();
+    const auto draw = drawing<joint::Joint>();
+    gui.run(draw);
+    const std::optional<ImVec2> slide = gui.find(draw, kWindow, "joint_drag_1");
+    ASSERT_TRUE(slide);
+    gui.step(draw, *slide, true);
+    gui.step(draw, ImVec2(slide->x + 15.0f, slide->y), true);
+    gui.step(draw, ImVec2(slide->x + 15.0f, slide->y), false);
+    EXPECT_GT(dof_pos().at(1), 0.0f);
+    ASSERT_TRUE(log.installed());
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_NE(log.messages()[0].find("JointValuesChanged"), std::string::npos) << log.messages()[0];
 }
 
 TEST_F(PanelTest, DofShowsPositionsAndVelocitiesWithTwoDecimals) {
