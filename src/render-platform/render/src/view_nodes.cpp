@@ -3,6 +3,7 @@
 #include <render_platform/render/camera_settings.hpp>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace render_platform::render {
 
@@ -11,6 +12,17 @@ void ViewNodes::add(ViewNode node) {
         return a.phase != b.phase ? a.phase < b.phase : a.order < b.order;
     });
     nodes_.insert(after, std::move(node));
+}
+
+PostProcessWrite MainTextures::post_process_write() {
+    if (other_ == nullptr) throw std::logic_error("a post-process write outside the post-process phase");
+    std::swap(current_, other_);
+    return PostProcessWrite{*other_, *current_};
+}
+
+PostProcessWrite ViewNodeContext::post_process_write() const {
+    if (main_textures == nullptr) throw std::logic_error("a post-process write outside the post-process phase");
+    return main_textures->post_process_write();
 }
 
 bool uses_view_phases(const app::World& world, app::Entity camera) {

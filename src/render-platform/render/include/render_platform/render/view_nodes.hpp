@@ -66,6 +66,27 @@ struct ViewTextures {
     const gpu::Image& main;
 };
 
+/// A post-process node reads `source` (the view's main texture so far) and
+/// writes `destination`, which is the view's main texture after the node.
+struct PostProcessWrite {
+    const gpu::Image& source;
+    const gpu::Image& destination;
+};
+
+/// The view's main texture and its twin of the same format and size; each
+/// post-process write swaps their roles.
+class MainTextures {
+public:
+    MainTextures(const gpu::Image& main, const gpu::Image* twin) noexcept : current_(&main), other_(twin) {}
+    const gpu::Image& current() const noexcept { return *current_; }
+    /// Throws `std::logic_error` outside the post-process phase, where a view has no twin.
+    PostProcessWrite post_process_write();
+
+private:
+    const gpu::Image* current_;
+    const gpu::Image* other_;
+};
+
 /// A node's pipelines take the view's uniforms ("render/view.glsl": matrices,
 /// exposure, lights) as set 0 of `view_layout(context)`, bound with
 /// `view_set` and `view_offset` as its dynamic offset.
@@ -76,6 +97,12 @@ struct ViewNodeContext {
     gpu::CommandRecorder& commands;
     VkDescriptorSet view_set = VK_NULL_HANDLE;
     std::uint32_t view_offset = 0;
+    /// The ping-pong of the post-process phase (`textures.main` is its current).
+    MainTextures* main_textures = nullptr;
+
+    /// The source and destination of a post-process node; `textures.main`
+    /// of the later nodes is the destination.
+    PostProcessWrite post_process_write() const;
 };
 
 /// A node records nothing while its pipeline is pending; a node that throws
