@@ -38,11 +38,6 @@ std::span<const std::byte> bytes_of(const T& value) {
     return std::as_bytes(std::span<const T>(&value, 1));
 }
 
-bool lit_deferred(const app::World& world, app::Entity camera) {
-    const auto* nodes = world.get_resource<ViewNodes>();
-    return nodes != nullptr && nodes->lights_deferred() && world.has<DeferredPrepass>(camera);
-}
-
 void put(float* out, const Eigen::Vector4f& v) { std::memcpy(out, v.data(), 4 * sizeof(float)); }
 
 // The shader encodes colour itself where the target stores plain unorm bytes.

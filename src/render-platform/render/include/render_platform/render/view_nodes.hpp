@@ -12,6 +12,7 @@
 
 #include <render_platform/gpu/binding.hpp>
 #include <render_platform/gpu/context.hpp>
+#include <render_platform/gpu/format.hpp>
 #include <render_platform/gpu/frame.hpp>
 #include <render_platform/gpu/resources.hpp>
 
@@ -19,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -133,6 +135,15 @@ private:
 
 /// Whether a camera is drawn through the view phases: it carries a prepass marker.
 bool uses_view_phases(const app::World& world, app::Entity camera);
+
+/// Whether a camera is lit deferred: it carries `DeferredPrepass` while a
+/// plug-in lights the G-buffer.
+bool lit_deferred(const app::World& world, app::Entity camera);
+
+/// The format of what a camera's main to post-process phases draw into: its
+/// HDR main texture's (a camera lit deferred with `Hdr`) or its target's;
+/// none without a target image in the store.
+std::optional<gpu::Format> main_texture_format(const app::World& world, app::Entity camera);
 
 /// The layout of set 0 of the render step's passes: the view's uniforms.
 gpu::BindGroupLayout view_layout(gpu::GpuContext& context);
