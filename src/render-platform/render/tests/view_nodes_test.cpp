@@ -33,6 +33,14 @@ protected:
         light.rotation = Eigen::Quaternionf(Eigen::AngleAxisf(-0.6f, Eigen::Vector3f::UnitX()));
         world().spawn(DirectionalLight{Eigen::Vector3f::Ones(), 3000.0f}, light);
     }
+    /// A camera with a depth prepass drawing into a 32 × 20 part of a 64 × 48 target.
+    app::Entity spawn_viewport_camera() {
+        Camera settings;
+        settings.viewport = Viewport{{8, 4}, {32, 20}};
+        const app::Entity camera = spawn_camera(target(64, 48), app::Transform::from_xyz(0, 0, 3), app::RenderLayers(), settings);
+        world().insert(camera, DepthPrepass{});
+        return camera;
+    }
     std::vector<std::string> ran;
 };
 
@@ -105,10 +113,7 @@ TEST_F(ViewNodesTest, AFailingNodeIsSkippedAndTheOthersStillRun) {
 TEST_F(ViewNodesTest, UniformsCarryThePreviousFramesViewProjectionAndTheSizes) {
     std::vector<ViewUniforms> seen;
     add("uniforms", ViewPhase::prepass, 0, [&](const ViewNodeContext& context) { seen.push_back(context.uniforms); });
-    Camera settings;
-    settings.viewport = Viewport{{8, 4}, {32, 20}};
-    const app::Entity camera = spawn_camera(target(64, 48), app::Transform::from_xyz(0, 0, 3), app::RenderLayers(), settings);
-    world().insert(camera, DepthPrepass{});
+    const app::Entity camera = spawn_viewport_camera();
     app.update();
     world().get_mut<app::Transform>(camera)->translation.x() = 0.5f;
     app.update();
@@ -126,10 +131,7 @@ TEST_F(ViewNodesTest, UniformsCarryThePreviousFramesViewProjectionAndTheSizes) {
 TEST_F(ViewNodesTest, TheJitterMovesTheProjectionByTwiceItsPixelsOverTheViewportSize) {
     std::vector<ViewUniforms> seen;
     add("uniforms", ViewPhase::prepass, 0, [&](const ViewNodeContext& context) { seen.push_back(context.uniforms); });
-    Camera settings;
-    settings.viewport = Viewport{{8, 4}, {32, 20}};
-    const app::Entity camera = spawn_camera(target(64, 48), app::Transform::from_xyz(0, 0, 3), app::RenderLayers(), settings);
-    world().insert(camera, DepthPrepass{});
+    const app::Entity camera = spawn_viewport_camera();
     app.update();
     const Eigen::Vector2f jitter(0.25f, -7.0f / 18.0f);
     world().insert(camera, TemporalJitter{jitter});

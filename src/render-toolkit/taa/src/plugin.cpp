@@ -182,12 +182,8 @@ void TemporalAntiAliasPlugin::build(app::App& app) {
     app::World& world = app.world();
     if (!world.contains_resource<app::TypeRegistry>()) world.init_resource<app::TypeRegistry>();
     world.resource_mut<app::TypeRegistry>().bypass_change_detection().write().register_component<TemporalAntiAliasing>();
-    const auto* device = world.get_resource<render::RenderDevice>();
-    if (device == nullptr || !world.contains_resource<render::ViewNodes>()) return;
-    std::shared_ptr<gpu::GpuContext> context = device->context;
-    gpu::ShaderLibrary& library = context->shaders().library();
-    render::add_render_shaders(library);
-    render::add_shader_files(library, detail::embedded_shaders());
+    std::shared_ptr<gpu::GpuContext> context = render::view_node_context(world, detail::embedded_shaders());
+    if (!context) return;
     TaaPipeline pipeline = init_taa_pipeline(*context);
     TaaViews views;
     // The node keeps its own copy of the layout and the samplers, which never change.

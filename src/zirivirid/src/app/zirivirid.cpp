@@ -11,7 +11,6 @@
 #include <render_toolkit/deferred/deferred_lighting.hpp>
 #include <render_toolkit/env_prefilter/env_prefilter.hpp>
 #include <render_toolkit/simple_env/simple_env_plugin.hpp>
-#include <render_toolkit/taa/taa_plugin.hpp>
 
 #include <render_platform/app/asset_plugin.hpp>
 #include <render_platform/app/default_plugins.hpp>
@@ -100,7 +99,6 @@ std::unique_ptr<rp::App> ZiriviRid::build() && {
     // The environment lighting first among the render features.
     app->add_plugins(render_toolkit::simple_env::SimpleEnvPlugin());
     app->add_plugins(render_toolkit::env_prefilter::EnvPrefilterPlugin());
-    app->add_plugins(render_toolkit::taa::TemporalAntiAliasPlugin());
     // Deferred lighting last among the render features.
     app->add_plugins(render_toolkit::deferred::DeferredPbrLightingPlugin());
     app->insert_resource(std::move(settings.setup_scene));

@@ -6,6 +6,7 @@
 // pass is the forward one, unless a plug-in lights the deferred G-buffer
 // (`ViewNodes::light_deferred`). Cameras without a marker are drawn as before.
 
+#include <render_platform/render/render_device.hpp>
 #include <render_platform/render/views.hpp>
 
 #include <render_platform/app/world.hpp>
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -144,6 +146,19 @@ bool lit_deferred(const app::World& world, app::Entity camera);
 /// HDR main texture's (a camera lit deferred with `Hdr`) or its target's;
 /// none without a target image in the store.
 std::optional<gpu::Format> main_texture_format(const app::World& world, app::Entity camera);
+
+/// The device a plug-in's view nodes draw with, with the render step's
+/// shaders and `shaders` (embedded files with a `path` and a `source`) in its
+/// library; null without a device or without `ViewNodes`.
+template <class Files>
+std::shared_ptr<gpu::GpuContext> view_node_context(app::World& world, const Files& shaders) {
+    const auto* device = world.get_resource<RenderDevice>();
+    if (device == nullptr || !world.contains_resource<ViewNodes>()) return nullptr;
+    gpu::ShaderLibrary& library = device->context->shaders().library();
+    add_render_shaders(library);
+    add_shader_files(library, shaders);
+    return device->context;
+}
 
 /// The layout of set 0 of the render step's passes: the view's uniforms.
 gpu::BindGroupLayout view_layout(gpu::GpuContext& context);
