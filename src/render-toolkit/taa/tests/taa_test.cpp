@@ -7,6 +7,7 @@
 #include <render_platform/render/view_history.hpp>
 
 #include <vorrik_log/testing/log_capture.hpp>
+#include <vorrik_utils/error.hpp>
 
 #include <gmock/gmock.h>
 
@@ -47,6 +48,13 @@ TEST_F(TaaTest, TheComponentIsReflectedAndBringsItsJitterAndPrepasses) {
     EXPECT_TRUE(world().has<render::TemporalJitter>(camera));
     EXPECT_TRUE(world().has<render::DepthPrepass>(camera));
     EXPECT_TRUE(world().has<render::MotionVectorPrepass>(camera));
+}
+
+TEST_F(TaaTest, APipelineDescriptorWithoutAFragmentStageCannotBeSpecialised) {
+    TaaPipeline broken = world().resource<TaaPipeline>();
+    broken.base.fragment.reset();
+    EXPECT_THROW(broken.specialize(context->pipelines(), TaaSpecializationKey{}), vorrik_utils::Error);
+    EXPECT_TRUE(broken.specialized.empty());
 }
 
 TEST_F(TaaTest, TheCamerasJitterFollowsTheFrameCountAndItsMipBiasIsMinusOne) {
