@@ -12,6 +12,7 @@
 #include <render_platform/render/storage_buffer.hpp>
 #include <render_platform/render/target_reads.hpp>
 #include <render_platform/render/tonemapping.hpp>
+#include <render_platform/render/view_history.hpp>
 
 #include <render_platform/app/query.hpp>
 #include <render_platform/app/render_layers.hpp>
@@ -38,17 +39,27 @@ std::span<const std::byte> bytes_of(const T& value) {
     return std::as_bytes(std::span<const T>(&value, 1));
 }
 
-bool lit_deferred(const app::World& world, app::Entity camera) {
-    const auto* nodes = world.get_resource<ViewNodes>();
-    return nodes != nullptr && nodes->lights_deferred() && world.has<DeferredPrepass>(camera);
-}
-
 void put(float* out, const Eigen::Vector4f& v) { std::memcpy(out, v.data(), 4 * sizeof(float)); }
 
 // The shader encodes colour itself where the target stores plain unorm bytes.
 bool encodes_in_shader(gpu::Format format) { return format == gpu::Format::rgba8_unorm; }
 
 constexpr std::uint32_t kSplitSumSize = 32;
+
+// The projection moved by `jitter` pixels of a `size` pixel viewport: clip
+// x and y shift by jitter × 2 / size times w, so the image moves by jitter.
+Eigen::Matrix4f jittered(const Eigen::Matrix4f& clip_from_view, const Eigen::Vector2f& jitter, const Eigen::Vector2f& size) {
+    if (jitter.isZero()) return clip_from_view;
+    Eigen::Matrix4f shift = Eigen::Matrix4f::Identity();
+    shift(0, 3) = jitter.x() * 2.0f / size.x();
+    shift(1, 3) = jitter.y() * 2.0f / size.y();
+    return shift * clip_from_view;
+}
+
+bool has_post_process_node(const ViewNodes* nodes) {
+    return nodes != nullptr && std::any_of(nodes->nodes().begin(), nodes->nodes().end(),
+                                           [](const ViewNode& node) { return node.phase == ViewPhase::post_process; });
+}
 
 constexpr std::uint8_t texture_base_color = 1, texture_normal_map = 2, texture_metallic_roughness = 4, texture_occlusion = 8;
 
@@ -428,9 +439,19 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
     }
     // The main phase's colour: blended meshes and gizmos are drawn in its format.
     const gpu::Format format = prepared.main ? prepared.main->format() : target->format();
+    if (prepared.phased && has_post_process_node(world.get_resource<ViewNodes>())) {
+        prepared.twin = view_image(own.twin, "camera_main_twin", format,
+                                   ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
+    }
+    // Everything the camera draws is moved by its jitter; its motion vectors are not.
+    const TemporalJitter* jitter = world.get<TemporalJitter>(view.entity);
+    const Eigen::Vector2f jitter_offset = jitter != nullptr ? jitter->offset : Eigen::Vector2f::Zero();
+    const Eigen::Vector2f view_size = view.size.cast<float>();
+    prepared.view.clip_from_view = jittered(view.clip_from_view, jitter_offset, view_size);
+    prepared.unjittered_clip_from_world = view.clip_from_view * view.view_from_world;
 
     GpuView record{};
-    const Eigen::Matrix4f clip_from_world = view.clip_from_view * view.view_from_world;
+    const Eigen::Matrix4f clip_from_world = prepared.view.clip_from_view * view.view_from_world;
     std::memcpy(record.clip_from_world, clip_from_world.data(), sizeof(record.clip_from_world));
     put(record.camera_position_exposure, Eigen::Vector4f(view.world_position.x(), view.world_position.y(), view.world_position.z(), view.exposure));
     put(record.viewport_size, Eigen::Vector4f(static_cast<float>(view.size.x()), static_cast<float>(view.size.y()), 0.0f, 0.0f));
@@ -447,11 +468,15 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
         ViewUniforms& uniforms = prepared.uniforms;
         uniforms.view_from_world = view.view_from_world;
         uniforms.world_from_view = view.view_from_world.inverse();
-        uniforms.clip_from_view = view.clip_from_view;
-        uniforms.view_from_clip = view.clip_from_view.inverse();
+        uniforms.clip_from_view = prepared.view.clip_from_view;
+        uniforms.view_from_clip = prepared.view.clip_from_view.inverse();
         uniforms.clip_from_world = clip_from_world;
+        // The previous frame's projection with this frame's jitter: the
+        // motion vectors hold the scene's motion alone.
         const auto previous = previous_clip_from_world_.find(view.entity.to_bits());
-        uniforms.previous_clip_from_world = previous != previous_clip_from_world_.end() ? previous->second : clip_from_world;
+        uniforms.previous_clip_from_world =
+            previous != previous_clip_from_world_.end() ? jittered(previous->second, jitter_offset, view_size) : clip_from_world;
+        uniforms.jitter = jitter_offset;
         uniforms.target_size = Eigen::Vector2f(static_cast<float>(target->width()), static_cast<float>(target->height()));
         uniforms.viewport_size = view.size.cast<float>();
     }
@@ -776,9 +801,10 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
     std::erase_if(depths_, [](const auto& entry) { return !entry.second.used; });
     std::erase_if(detail_uniforms_, [](const auto& entry) { return !entry.second.used; });
     for (const PreparedView& prepared : prepared_) {
-        if (prepared.phased) previous_clip_from_world_[prepared.view.entity.to_bits()] = prepared.uniforms.clip_from_world;
+        if (prepared.phased) previous_clip_from_world_[prepared.view.entity.to_bits()] = prepared.unjittered_clip_from_world;
     }
     std::erase_if(previous_clip_from_world_, [&](const auto& entry) { return !depths_.contains(entry.first); });
+    if (auto histories = world.get_resource_mut<ViewHistories>()) histories.bypass_change_detection().end_frame();
     ++frame_;
     for (const auto& [entity, world_from_local] : placements_) previous_placements_[entity] = Placement{world_from_local, frame_};
     std::erase_if(previous_placements_, [&](const auto& entry) { return entry.second.frame != frame_; });
@@ -819,14 +845,14 @@ void ForwardRenderer::record_lighting_id(gpu::CommandRecorder& commands, const P
     commands.end_rendering();
 }
 
-void ForwardRenderer::record_tonemapping(gpu::CommandRecorder& commands, const PreparedView& prepared) {
-    commands.use(*prepared.main, gpu::Access::sampled);
+void ForwardRenderer::record_tonemapping(gpu::CommandRecorder& commands, const PreparedView& prepared, const gpu::Image& main) {
+    commands.use(main, gpu::Access::sampled);
     commands.use(prepared.target, gpu::Access::color_attachment);
     const gpu::ColorAttachment color{prepared.target.view()};
     commands.begin_rendering({std::span(&color, 1)});
     if (commands.bind_pipeline(prepared.tonemap)) {
-        const gpu::BindingResource main{0, prepared.main->view()};
-        commands.bind_group(0, context_->bindings().group(texture_layout_, std::span(&main, 1)));
+        const gpu::BindingResource source{0, main.view()};
+        commands.bind_group(0, context_->bindings().group(texture_layout_, std::span(&source, 1)));
         set_fullscreen_rect(commands, prepared.view);
         commands.draw(3);
     }
@@ -836,22 +862,36 @@ void ForwardRenderer::record_tonemapping(gpu::CommandRecorder& commands, const P
 void ForwardRenderer::record_phases(gpu::Frame& frame, const ViewNodes* nodes, const ViewDraws* view_draws, const PreparedView& prepared,
                                     VkDescriptorSet view_set, VkDescriptorSet draw_set) {
     const auto optional_image = [](const std::optional<gpu::Image>& image) { return image ? &*image : nullptr; };
-    const ViewTextures textures{prepared.target,
-                                prepared.depth,
-                                optional_image(prepared.normals),
-                                optional_image(prepared.motion_vectors),
-                                optional_image(prepared.gbuffer),
-                                optional_image(prepared.lighting_id),
-                                prepared.color()};
+    // Post-process nodes swap the main colour with its twin; the others see
+    // whichever holds the image so far.
+    MainTextures main_textures(prepared.color(), optional_image(prepared.twin));
     const auto run = [&](const ViewNode& node) {
+        const ViewTextures textures{prepared.target,
+                                    prepared.depth,
+                                    optional_image(prepared.normals),
+                                    optional_image(prepared.motion_vectors),
+                                    optional_image(prepared.gbuffer),
+                                    optional_image(prepared.lighting_id),
+                                    main_textures.current()};
+        MainTextures* ping_pong = node.phase == ViewPhase::post_process ? &main_textures : nullptr;
         try {
             frame.add_pass(node.label, [&](gpu::CommandRecorder& commands) {
-                node.record(ViewNodeContext{prepared.view, prepared.uniforms, textures, commands, view_set, prepared.view_offset});
+                node.record(ViewNodeContext{prepared.view, prepared.uniforms, textures, commands, view_set, prepared.view_offset, ping_pong});
             });
         } catch (const std::exception& error) {
             vorrik_log::error(kLogTarget, "view node \"{}\" of camera {} is skipped: {}", node.label, app::debug_string(prepared.view.entity),
                               error.what());
         }
+    };
+    // A view drawing into its target gets the post-processed image copied back.
+    const auto copy_back = [&] {
+        const gpu::Image& result = main_textures.current();
+        if (prepared.main || result.id() == prepared.target.id()) return;
+        frame.add_pass("post_process_result", [&](gpu::CommandRecorder& commands) {
+            commands.use(result, gpu::Access::copy_src);
+            commands.use(prepared.target, gpu::Access::copy_dst);
+            commands.copy_image(result, 0, prepared.target, 0);
+        });
     };
     const std::span<const ViewNode> all = nodes != nullptr ? nodes->nodes() : std::span<const ViewNode>();
     const auto first_of = [&](ViewPhase phase) {
@@ -861,17 +901,18 @@ void ForwardRenderer::record_phases(gpu::Frame& frame, const ViewNodes* nodes, c
         frame.add_pass("camera", [&](gpu::CommandRecorder& commands) { record_view(commands, prepared, view_draws, view_set, draw_set, false); });
     };
     frame.add_pass("prepass", [&](gpu::CommandRecorder& commands) { record_prepass(commands, prepared, view_set, draw_set); });
+    const auto main = first_of(ViewPhase::main), transparent = first_of(ViewPhase::transparent), output = first_of(ViewPhase::output);
     if (!prepared.deferred) {
-        const auto main = first_of(ViewPhase::main);
         std::for_each(all.begin(), main, run);
         forward();
-        std::for_each(main, all.end(), run);
+        std::for_each(main, output, run);
+        copy_back();
+        std::for_each(output, all.end(), run);
         return;
     }
     // Deferred: the lighting nodes shade the opaque meshes into the cleared
     // colour, the forward pass adds the blended ones over them.
     frame.add_pass("deferred_lighting_id", [&](gpu::CommandRecorder& commands) { record_lighting_id(commands, prepared); });
-    const auto main = first_of(ViewPhase::main), transparent = first_of(ViewPhase::transparent), output = first_of(ViewPhase::output);
     std::for_each(all.begin(), main, run);
     frame.add_pass("main_clear", [&](gpu::CommandRecorder& commands) {
         begin_color(commands, prepared, true, nullptr);
@@ -880,7 +921,10 @@ void ForwardRenderer::record_phases(gpu::Frame& frame, const ViewNodes* nodes, c
     std::for_each(main, transparent, run);
     forward();
     std::for_each(transparent, output, run);
-    if (prepared.main) frame.add_pass("tonemapping", [&](gpu::CommandRecorder& commands) { record_tonemapping(commands, prepared); });
+    if (prepared.main) {
+        frame.add_pass("tonemapping", [&](gpu::CommandRecorder& commands) { record_tonemapping(commands, prepared, main_textures.current()); });
+    }
+    copy_back();
     std::for_each(output, all.end(), run);
 }
 

@@ -115,6 +115,11 @@ private:
         std::optional<gpu::Image> gbuffer;
         std::optional<gpu::Image> lighting_id;
         std::optional<gpu::Image> main;
+        /// The main colour's twin, for the post-process ping-pong, while a
+        /// post-process node is registered.
+        std::optional<gpu::Image> twin;
+        /// This frame's clip_from_world without the camera's jitter.
+        Eigen::Matrix4f unjittered_clip_from_world = Eigen::Matrix4f::Identity();
         Tonemapping tonemapping = Tonemapping::none;
         gpu::PipelineId tonemap = 0;
         /// What the main phase draws into: the HDR main texture or the target.
@@ -128,6 +133,7 @@ private:
         gpu::Image gbuffer;
         gpu::Image lighting_id;
         gpu::Image main;
+        gpu::Image twin;
         bool used = false;
     };
 
@@ -167,7 +173,8 @@ private:
     /// Begins a pass on the view's colour, cleared as the camera says, with `depth`.
     void begin_color(gpu::CommandRecorder& commands, const PreparedView& prepared, bool clear, const gpu::DepthAttachment* depth) const;
     void record_lighting_id(gpu::CommandRecorder& commands, const PreparedView& prepared);
-    void record_tonemapping(gpu::CommandRecorder& commands, const PreparedView& prepared);
+    /// Tone-maps `main`, the view's HDR main texture after the post-process phase.
+    void record_tonemapping(gpu::CommandRecorder& commands, const PreparedView& prepared, const gpu::Image& main);
     /// The view's prepass, its nodes in phase order and its forward pass as
     /// the main phase.
     static void set_view_rect(gpu::CommandRecorder& commands, const ExtractedView& view);
@@ -206,7 +213,7 @@ private:
     std::unordered_set<std::uint64_t> refused_details_;
     std::map<PipelineKey, gpu::PipelineId> pipelines_;
     std::unordered_map<std::uint64_t, DepthTarget> depths_;
-    // Per camera drawn through the phases: the last frame's clip_from_world.
+    // Per camera drawn through the phases: the last frame's clip_from_world, without jitter.
     std::unordered_map<std::uint64_t, Eigen::Matrix4f> previous_clip_from_world_;
     // Per drawn mesh entity: where it was in the frame it was last drawn.
     struct Placement {

@@ -12,6 +12,7 @@
 #include <render_platform/render/render_device.hpp>
 #include <render_platform/render/storage_buffer.hpp>
 #include <render_platform/render/target_reads.hpp>
+#include <render_platform/render/view_history.hpp>
 #include <render_platform/render/view_nodes.hpp>
 
 #include <render_platform/app/app.hpp>
@@ -47,6 +48,7 @@ void RenderPlugin::build(app::App& app) {
     // Only a step that draws empties the reads.
     world.init_resource<TargetReads>();
     world.init_resource<DrawnCameras>();
+    world.init_resource<ViewHistories>();
     world.insert_resource(RenderAssets(device));
     world.insert_resource(detail::ForwardRenderer(device));
     app.add_systems(app::Render{}, app::system("render_platform::render::render", [](app::World& world) {

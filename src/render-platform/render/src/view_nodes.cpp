@@ -1,8 +1,14 @@
 #include <render_platform/render/view_nodes.hpp>
 
+#include <render_platform/render/camera.hpp>
 #include <render_platform/render/camera_settings.hpp>
+#include <render_platform/render/image.hpp>
+#include <render_platform/render/render_device.hpp>
+
+#include <render_platform/app/assets.hpp>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace render_platform::render {
 
@@ -13,9 +19,36 @@ void ViewNodes::add(ViewNode node) {
     nodes_.insert(after, std::move(node));
 }
 
+PostProcessWrite MainTextures::post_process_write() {
+    if (other_ == nullptr) throw std::logic_error("a post-process write outside the post-process phase");
+    std::swap(current_, other_);
+    return PostProcessWrite{*other_, *current_};
+}
+
+PostProcessWrite ViewNodeContext::post_process_write() const {
+    if (main_textures == nullptr) throw std::logic_error("a post-process write outside the post-process phase");
+    return main_textures->post_process_write();
+}
+
 bool uses_view_phases(const app::World& world, app::Entity camera) {
     return world.has<DepthPrepass>(camera) || world.has<NormalPrepass>(camera) || world.has<MotionVectorPrepass>(camera) ||
            world.has<DeferredPrepass>(camera);
+}
+
+bool lit_deferred(const app::World& world, app::Entity camera) {
+    const auto* nodes = world.get_resource<ViewNodes>();
+    return nodes != nullptr && nodes->lights_deferred() && world.has<DeferredPrepass>(camera);
+}
+
+std::optional<gpu::Format> main_texture_format(const app::World& world, app::Entity camera) {
+    const Camera* settings = world.get<Camera>(camera);
+    const auto* images = world.get_resource<app::Assets<Image>>();
+    if (settings == nullptr || images == nullptr) return std::nullopt;
+    const app::Handle<Image>* target = resolve_target(settings->target, world.get_resource<WindowImage>());
+    const Image* image = target != nullptr ? images->get(*target) : nullptr;
+    if (image == nullptr) return std::nullopt;
+    if (uses_view_phases(world, camera) && lit_deferred(world, camera) && world.has<Hdr>(camera)) return gpu::Format::rgba16_float;
+    return to_gpu_format(image->format);
 }
 
 gpu::BindGroupLayout view_layout(gpu::GpuContext& context) {

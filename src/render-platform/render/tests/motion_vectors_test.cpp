@@ -94,5 +94,19 @@ TEST_F(MotionVectorsTest, PixelsWithoutAMeshHaveNoMotion) {
     EXPECT_NEAR(motion(kSize / 2, kSize / 2).x() * kSize, -kDistance / (kDistance - 0.5f), 0.01f);
 }
 
+TEST_F(MotionVectorsTest, AJitteredStillCameraHasNoMotion) {
+    const std::vector<Eigen::Vector2f> jitters = {{0.0f, 0.0f}, {0.25f, -1.0f / 6.0f}, {-0.375f, 5.0f / 18.0f}, {0.0f, 0.0f}};
+    for (std::size_t frame = 0; frame < jitters.size(); ++frame) {
+        world().insert(camera, TemporalJitter{jitters[frame]});
+        app.update();
+        if (frame == 0) continue;
+        std::size_t moving = 0;
+        for (std::uint32_t y = 0; y < kSize; ++y) {
+            for (std::uint32_t x = 0; x < kSize; ++x) moving += motion(x, y).norm() * kSize > 1e-3f;
+        }
+        EXPECT_EQ(moving, 0u) << "frame " << frame << ", centre " << motion(kSize / 2, kSize / 2).transpose() * kSize << " pixels";
+    }
+}
+
 }  // namespace
 }  // namespace render_platform::render

@@ -96,12 +96,8 @@ void prepare_depth_post_process_pipelines(app::World& world) {
 
 void DepthPlugin::build(app::App& app) {
     app::World& world = app.world();
-    const auto* device = world.get_resource<render::RenderDevice>();
-    if (device == nullptr || !world.contains_resource<render::ViewNodes>()) return;
-    std::shared_ptr<gpu::GpuContext> context = device->context;
-    gpu::ShaderLibrary& library = context->shaders().library();
-    render::add_render_shaders(library);
-    render::add_shader_files(library, detail::embedded_shaders());
+    std::shared_ptr<gpu::GpuContext> context = render::view_node_context(world, detail::embedded_shaders());
+    if (!context) return;
     DepthPostProcessPipeline pass;
     const gpu::BindingLayoutEntry entries[] = {
         {0, gpu::BindingType::sampled_image, VK_SHADER_STAGE_FRAGMENT_BIT, 1},

@@ -24,6 +24,17 @@ struct Msaa {
     static Msaa off() { return Msaa{1}; }
 };
 
+/// Sub-pixel offset of the camera's projection, in pixels (x right, y up),
+/// applied by the render step to what the camera draws.
+struct TemporalJitter {
+    Eigen::Vector2f offset = Eigen::Vector2f::Zero();
+};
+
+/// Bias of the level of detail material textures are sampled at; carried.
+struct MipBias {
+    float value = 0.0f;
+};
+
 /// Prepass markers: the view writes these products before its main pass.
 struct DepthPrepass {};
 struct NormalPrepass {};

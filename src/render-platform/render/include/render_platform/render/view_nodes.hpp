@@ -6,12 +6,14 @@
 // pass is the forward one, unless a plug-in lights the deferred G-buffer
 // (`ViewNodes::light_deferred`). Cameras without a marker are drawn as before.
 
+#include <render_platform/render/render_device.hpp>
 #include <render_platform/render/views.hpp>
 
 #include <render_platform/app/world.hpp>
 
 #include <render_platform/gpu/binding.hpp>
 #include <render_platform/gpu/context.hpp>
+#include <render_platform/gpu/format.hpp>
 #include <render_platform/gpu/frame.hpp>
 #include <render_platform/gpu/resources.hpp>
 
@@ -19,6 +21,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -66,6 +70,27 @@ struct ViewTextures {
     const gpu::Image& main;
 };
 
+/// A post-process node reads `source` (the view's main texture so far) and
+/// writes `destination`, which is the view's main texture after the node.
+struct PostProcessWrite {
+    const gpu::Image& source;
+    const gpu::Image& destination;
+};
+
+/// The view's main texture and its twin of the same format and size; each
+/// post-process write swaps their roles.
+class MainTextures {
+public:
+    MainTextures(const gpu::Image& main, const gpu::Image* twin) noexcept : current_(&main), other_(twin) {}
+    const gpu::Image& current() const noexcept { return *current_; }
+    /// Throws `std::logic_error` outside the post-process phase, where a view has no twin.
+    PostProcessWrite post_process_write();
+
+private:
+    const gpu::Image* current_;
+    const gpu::Image* other_;
+};
+
 /// A node's pipelines take the view's uniforms ("render/view.glsl": matrices,
 /// exposure, lights) as set 0 of `view_layout(context)`, bound with
 /// `view_set` and `view_offset` as its dynamic offset.
@@ -76,6 +101,12 @@ struct ViewNodeContext {
     gpu::CommandRecorder& commands;
     VkDescriptorSet view_set = VK_NULL_HANDLE;
     std::uint32_t view_offset = 0;
+    /// The ping-pong of the post-process phase (`textures.main` is its current).
+    MainTextures* main_textures = nullptr;
+
+    /// The source and destination of a post-process node; `textures.main`
+    /// of the later nodes is the destination.
+    PostProcessWrite post_process_write() const;
 };
 
 /// A node records nothing while its pipeline is pending; a node that throws
@@ -106,6 +137,28 @@ private:
 
 /// Whether a camera is drawn through the view phases: it carries a prepass marker.
 bool uses_view_phases(const app::World& world, app::Entity camera);
+
+/// Whether a camera is lit deferred: it carries `DeferredPrepass` while a
+/// plug-in lights the G-buffer.
+bool lit_deferred(const app::World& world, app::Entity camera);
+
+/// The format of what a camera's main to post-process phases draw into: its
+/// HDR main texture's (a camera lit deferred with `Hdr`) or its target's;
+/// none without a target image in the store.
+std::optional<gpu::Format> main_texture_format(const app::World& world, app::Entity camera);
+
+/// The device a plug-in's view nodes draw with, with the render step's
+/// shaders and `shaders` (embedded files with a `path` and a `source`) in its
+/// library; null without a device or without `ViewNodes`.
+template <class Files>
+std::shared_ptr<gpu::GpuContext> view_node_context(app::World& world, const Files& shaders) {
+    const auto* device = world.get_resource<RenderDevice>();
+    if (device == nullptr || !world.contains_resource<ViewNodes>()) return nullptr;
+    gpu::ShaderLibrary& library = device->context->shaders().library();
+    add_render_shaders(library);
+    add_shader_files(library, shaders);
+    return device->context;
+}
 
 /// The layout of set 0 of the render step's passes: the view's uniforms and,
 /// at bindings 1 to 3, its environment's diffuse and specular cubes and the

@@ -1,0 +1,89 @@
+// A still slanted edge converges to its pixels' coverage.
+
+#include "taa_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace render_toolkit::taa::testing {
+namespace {
+
+constexpr std::uint32_t kSize = 64;
+
+// The area of the unit pixel square [x0, x0 + 1] × [y0, y0 + 1] on the side
+// (p − e)·n > 0 of a line: the square clipped by the half-plane.
+float coverage(float x0, float y0, const Eigen::Vector2f& e, const Eigen::Vector2f& n) {
+    const std::vector<Eigen::Vector2f> square = {{x0, y0}, {x0 + 1, y0}, {x0 + 1, y0 + 1}, {x0, y0 + 1}};
+    std::vector<Eigen::Vector2f> kept;
+    for (std::size_t i = 0; i < square.size(); ++i) {
+        const Eigen::Vector2f& a = square[i];
+        const Eigen::Vector2f& b = square[(i + 1) % square.size()];
+        const float da = (a - e).dot(n), db = (b - e).dot(n);
+        if (da > 0) kept.push_back(a);
+        if ((da > 0) != (db > 0)) kept.push_back(a + (b - a) * (da / (da - db)));
+    }
+    float area = 0.0f;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const Eigen::Vector2f& a = kept[i];
+        const Eigen::Vector2f& b = kept[(i + 1) % kept.size()];
+        area += a.x() * b.y() - b.x() * a.y();
+    }
+    return std::abs(area) / 2.0f;
+}
+
+// What the blend averages in HDR: the reversible tonemap of the colour, here
+// over white's, which the tonemap halves.
+float blended_share(float linear) { return linear / (linear + 1.0f) / 0.5f; }
+
+// After a reset the history holds one sample at full confidence, which the
+// smallest rate (0.015) takes some 250 frames to forget; then the eight
+// jittered samples are averaged. The blend never stops: each frame moves a
+// pixel by the smallest rate times its sample's distance from the history.
+TEST_F(TaaTest, AStillSlantedEdgeSettlesAtItsPixelsCoverage) {
+    const Eigen::Vector2f edge_point(0.3f, -0.2f);
+    const Eigen::Vector2f normal = Eigen::Vector2f(1.0f, 0.45f).normalized();
+    spawn_half_plane(edge_point, normal);
+    const app::Handle<render::Image> image = hdr_target(kSize, kSize);
+    taa_camera(image);
+    const app::Handle<render::Image> reference = hdr_target(kSize, kSize);
+    plain_camera(reference);
+    constexpr int kFrames = 256;
+    for (int frame = 1; frame < kFrames - 1; ++frame) app.update();
+    const render::Image previous = capture(image);
+    const render::Image last = capture(image);
+    const render::Image plain = capture(reference);
+    float largest_change = 0.0f, largest_error = 0.0f, summed_error = 0.0f;
+    std::size_t edge_pixels = 0, far_pixels = 0, far_wrong = 0;
+    for (std::uint32_t y = 0; y < kSize; ++y) {
+        for (std::uint32_t x = 0; x < kSize; ++x) {
+            const float now = half_at(last, x, y);
+            largest_change = std::max(largest_change, std::abs(blended_share(now) - blended_share(half_at(previous, x, y))));
+            const float x0 = static_cast<float>(x) - kSize / 2.0f, y0 = kSize / 2.0f - static_cast<float>(y) - 1.0f;
+            const float covered = coverage(x0, y0, edge_point, normal);
+            if (covered > 0.0f && covered < 1.0f) {
+                ++edge_pixels;
+                const float error = std::abs(blended_share(now) - covered);
+                largest_error = std::max(largest_error, error);
+                summed_error += error;
+            }
+            if (std::abs((Eigen::Vector2f(x0 + 0.5f, y0 + 0.5f) - edge_point).dot(normal)) > 2.0f) {
+                ++far_pixels;
+                far_wrong += now != half_at(plain, x, y);
+            }
+        }
+    }
+    // In shares of white: at most the smallest rate, plus the rgba16float rounding.
+    EXPECT_LT(largest_change, 0.015f + 0.002f);
+    ASSERT_GT(edge_pixels, 60u);
+    EXPECT_LT(summed_error / static_cast<float>(edge_pixels), 0.05f);
+    // Eight samples resolve a pixel's coverage to about one eighth.
+    EXPECT_LT(largest_error, 0.125f);
+    EXPECT_GT(far_pixels, 3500u);
+    EXPECT_EQ(far_wrong, 0u);
+}
+
+}  // namespace
+}  // namespace render_toolkit::taa::testing
