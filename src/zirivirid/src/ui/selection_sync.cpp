@@ -2,6 +2,8 @@
 
 #include <vorrik_log/log.hpp>
 
+#include <algorithm>
+
 namespace zirivirid::ui::selection {
 
 namespace {
@@ -33,8 +35,10 @@ std::size_t flag_link(SelectionEntities& entities, std::size_t link, std::option
     for (auto [scene, visualization] : entities.scenes) {
         if (link >= visualization.links.size()) continue;
         const rp::Entity owner = visualization.links[link];
-        auto geometries = entities.children.get(owner);
-        if (!geometries || (*geometries).size() == 0) {
+        auto children = entities.children.get(owner);
+        const bool has_geometry = children && std::any_of((*children).begin(), (*children).end(),
+                                                          [&](rp::Entity child) { return entities.geometries.contains(child); });
+        if (!has_geometry) {
             if (joint) {
                 vorrik_log::debug(kLogTarget, "Link entity {} (from joint {}) has no geom children", owner, *joint);
             } else {
@@ -42,7 +46,8 @@ std::size_t flag_link(SelectionEntities& entities, std::size_t link, std::option
             }
             continue;
         }
-        for (const rp::Entity geometry : *geometries) {
+        for (const rp::Entity geometry : *children) {
+            if (!entities.geometries.contains(geometry)) continue;
             count += flag_meshes_of(entities, geometry, selected, [&](rp::Entity mesh) {
                 if (joint) {
                     vorrik_log::debug(kLogTarget, "Updated mesh entity {} of geom {} -> joint {} -> link {} (scene {}), selected: {}",
@@ -96,13 +101,14 @@ std::size_t update_selection_with_entity_map(SelectionEntities entities, const S
 
 void sync_scene_tree_selection(rp::EventReader<SceneTreeSelectionEvent> events, rp::Query<ss::ScenePickSelection> picks,
                                rp::Query<rp::Entity, const scene::SceneVisualization> scenes,
-                               rp::Query<const rp::Children> children, rp::Res<rararerud::rararerud::RarareRud> sim,
+                               rp::Query<const rp::Children> children, rp::Query<const ss::VisualEntityIndex> geometries,
+                               rp::Res<rararerud::rararerud::RarareRud> sim,
                                rp::ResMut<SelectionState> state) {
     if (!sim->model()) return;
     const SceneTreeViewer viewer(*sim->model());
     for (const SceneTreeSelectionEvent& event : events.read()) {
         const bool selected = event.kind == SceneTreeSelectionEvent::Kind::Selected;
-        update_selection_with_entity_map({picks, scenes, children}, event.item, selected, viewer);
+        update_selection_with_entity_map({picks, scenes, children, geometries}, event.item, selected, viewer);
         if (event.item.kind == SceneTreeItem::Kind::Joint) continue;
         const SelectionItem mapped = event.item.kind == SceneTreeItem::Kind::Link ? SelectionItem(LinkItem{event.item.index})
                                                                                   : SelectionItem(GeomItem{event.item.index});

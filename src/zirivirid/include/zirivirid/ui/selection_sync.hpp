@@ -31,6 +31,8 @@ struct SelectionEntities {
     render_platform::app::Query<render_toolkit::scene_selection::ScenePickSelection>& picks;
     render_platform::app::Query<render_platform::app::Entity, const scene::SceneVisualization>& scenes;
     render_platform::app::Query<const render_platform::app::Children>& children;
+    /// What marks a child of a link as a geometry (links hold gizmo tags too).
+    render_platform::app::Query<const render_toolkit::scene_selection::VisualEntityIndex>& geometries;
 };
 
 /// Sets the flag of every mesh that shows `item` in every spawned scene to
@@ -44,6 +46,7 @@ void sync_scene_tree_selection(
     render_platform::app::Query<render_toolkit::scene_selection::ScenePickSelection> picks,
     render_platform::app::Query<render_platform::app::Entity, const scene::SceneVisualization> scenes,
     render_platform::app::Query<const render_platform::app::Children> children,
+    render_platform::app::Query<const render_toolkit::scene_selection::VisualEntityIndex> geometries,
     render_platform::app::Res<rararerud::rararerud::RarareRud> sim, render_platform::app::ResMut<SelectionState> state);
 
 /// 3-D deselections, then 3-D selections, of meshes that show a geometry.
