@@ -5,6 +5,7 @@
 // (target at most 0.2 ms); and the allocations of a warmed-up frame.
 
 #include "allocation_counter.hpp"
+#include "panel_frame.hpp"
 
 #include <zirivirid/ui/scene_tree.hpp>
 
@@ -14,8 +15,6 @@
 #include <test_support/world_scene.hpp>
 
 #include <benchmark/benchmark.h>
-
-#include <imgui.h>
 
 #include <string>
 #include <vector>
@@ -60,16 +59,7 @@ void tree_frame(benchmark::State& state, bool expand, bool details) {
     SceneTreeViewState view;
     view.expand_all = expand;
     view.show_joints = view.show_geometries = details;
-    const auto frame = [&] {
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
-        ImGui::SetNextWindowSize(ImVec2(800.0f, 600.0f));
-        ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        zirivirid::ui::scene_tree::draw_scene_tree(sim, view);
-        ImGui::End();
-        ImGui::Render();
-        benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
-    };
+    const auto frame = [&] { bench::panel_frame([&] { zirivirid::ui::scene_tree::draw_scene_tree(sim, view); }); };
     for (int warm = 0; warm < 10; ++warm) frame();
     for (auto _ : state) frame();
     bench::report_allocations(state, frame);

@@ -12,6 +12,9 @@
 
 #include "render_assets_fixture.hpp"
 
+#include <zirivirid/ui/scene_tree.hpp>
+#include <zirivirid/ui/selection.hpp>
+
 #include <rararerud/rararerud.hpp>
 #include <test_support/world_scene.hpp>
 
@@ -27,6 +30,14 @@ namespace tsd = tarquen_scene_descriptor;
 namespace scene = rararerud_hl::testing;
 using tsd::multibody::JointType;
 using tsd::multibody::geom::ShapeType;
+using ui::scene_tree::SceneTreeViewState;
+using ui::selection::GeomItem;
+using ui::selection::LinkItem;
+using ui::selection::MeshItem;
+using ui::selection::SceneTreeItem;
+using ui::selection::SceneTreeSelectionEvent;
+using ui::selection::SelectionItem;
+using ui::selection::SelectionState;
 
 inline tsd::multibody::geom::Geometry named(ShapeType shape, std::array<float, 3> size, std::optional<std::string> name) {
     return scene::geom(shape, size, Eigen::Vector3f::Zero(), std::move(name));

@@ -20,13 +20,6 @@ namespace zirivirid::testing::panels {
 namespace {
 
 namespace rp = render_platform::app;
-using ui::scene_tree::SceneTreeViewState;
-using ui::selection::GeomItem;
-using ui::selection::LinkItem;
-using ui::selection::MeshItem;
-using ui::selection::SceneTreeItem;
-using ui::selection::SelectionItem;
-using ui::selection::SelectionState;
 
 struct PanelApp {
     PanelApp() {

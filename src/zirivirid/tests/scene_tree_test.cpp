@@ -14,9 +14,6 @@
 namespace zirivirid::testing::panels {
 namespace {
 
-using ui::scene_tree::SceneTreeViewState;
-using ui::selection::SceneTreeItem;
-using ui::selection::SceneTreeSelectionEvent;
 
 const std::string kLeaf = "\U0001F539 ";
 const std::string kParent = "\U0001F537 ";

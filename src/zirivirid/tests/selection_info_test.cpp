@@ -22,11 +22,6 @@ namespace {
 
 namespace app = render_platform::app;
 namespace rr = render_platform::render;
-using ui::selection::GeomItem;
-using ui::selection::LinkItem;
-using ui::selection::MeshItem;
-using ui::selection::SelectionItem;
-using ui::selection::SelectionState;
 using ui::selection_info::AssetsHandleKeyEvent;
 using ui::selection_info::AssetsInfoMap;
 

@@ -26,13 +26,6 @@ namespace {
 namespace app = render_platform::app;
 namespace ss = render_toolkit::scene_selection;
 using render_toolkit::picking::PointerEvent;
-using ui::scene_tree::SceneTreeViewState;
-using ui::selection::GeomItem;
-using ui::selection::LinkItem;
-using ui::selection::MeshItem;
-using ui::selection::SceneTreeItem;
-using ui::selection::SelectionItem;
-using ui::selection::SelectionState;
 
 /// The panel model spawned twice, with the tree and inspector plug-ins.
 class SelectionRig {
