@@ -1,7 +1,7 @@
 #include <zirivirid/analyzer/analyzer.hpp>
 
 #include <zirivirid/event.hpp>
-#include <zirivirid/ui/body_text.hpp>
+#include <zirivirid/ui/gui_text.hpp>
 #include <zirivirid/ui/panic_rows.hpp>
 
 #include <rararerud_hl/model/viewer.hpp>

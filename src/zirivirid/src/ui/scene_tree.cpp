@@ -1,6 +1,6 @@
 #include <zirivirid/ui/scene_tree.hpp>
 
-#include <zirivirid/ui/body_text.hpp>
+#include <zirivirid/ui/gui_text.hpp>
 
 #include <rararerud_core/index_error.hpp>
 
@@ -51,11 +51,7 @@ void counts_window(const SceneTreeViewer& viewer, bool low_level, bool& open) {
     ImGui::SetNextWindowSize(ImVec2(150.0f, 0.0f), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Counts", &open, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse)) {
         Label line;
-        const auto row = [&line](const char* name, std::size_t count) {
-            line.clear();
-            fmt::format_to(std::back_inserter(line), "{}: {}", name, count);
-            ImGui::TextUnformatted(line.data(), line.data() + line.size());
-        };
+        const auto row = [&line](const char* name, std::size_t count) { ImGui::TextUnformatted(format_label(line, "{}: {}", name, count)); };
         if (low_level) {
             const auto& scene = viewer.scene();
             row("Links", scene.links.size());
@@ -86,8 +82,7 @@ void HighTreeDrawer::draw_link(const SceneTreeViewer& viewer, std::size_t link, 
     fmt::format_to(std::back_inserter(label), "{} ", record.children.empty() ? kLeafIcon : kParentIcon);
     context.link_name(label, link, record.name);
     Label id;
-    fmt::format_to(std::back_inserter(id), "link_{}", link);
-    if (!node_header(context, terminated(id), label, SceneTreeItem::link(link))) return;
+    if (!node_header(context, format_label(id, "link_{}", link), label, SceneTreeItem::link(link))) return;
     if (context.show_joints && record.joints) {
         for (std::size_t j = record.joints->first; j < record.joints->first + record.joints->count; ++j) {
             label.clear();
@@ -114,8 +109,7 @@ void LowSceneDrawer::draw_link(const rararerud_core::model::scene::LowPhyScene& 
     Label label;
     fmt::format_to(std::back_inserter(label), "Link-{}", link);
     Label id;
-    fmt::format_to(std::back_inserter(id), "low_link_{}", link);
-    if (!node_header(context, terminated(id), label, SceneTreeItem::link(link))) return;
+    if (!node_header(context, format_label(id, "low_link_{}", link), label, SceneTreeItem::link(link))) return;
     if (context.show_joints && record.joint != rararerud_core::kNoIndex) {
         label.clear();
         fmt::format_to(std::back_inserter(label), "{}-{}", joint_kind_name(scene.joints.joints[record.joint].kind), record.joint);

@@ -1,6 +1,6 @@
 #include <zirivirid/ui/selection_info.hpp>
 
-#include <zirivirid/ui/body_text.hpp>
+#include <zirivirid/ui/gui_text.hpp>
 #include <zirivirid/ui/selection.hpp>
 
 #include <rararerud/rararerud.hpp>
@@ -31,37 +31,46 @@ using selection::SelectionItem;
 
 constexpr float kHeadingSize = 20.0f;
 
+/// The buffers one frame of the panel formats its texts into.
+struct Texts {
+    Label id;
+    Label value;
+};
+
 /// A striped two-column grid under `id`; `rows` fills it.
 template <class Rows>
-void grid(const std::string& id, Rows&& rows) {
-    if (!ImGui::BeginTable(id.c_str(), 2, ImGuiTableFlags_RowBg)) return;
+void grid(const char* id, Rows&& rows) {
+    if (!ImGui::BeginTable(id, 2, ImGuiTableFlags_RowBg)) return;
     rows();
     ImGui::EndTable();
 }
 
-void row(const char* label, const std::string& value, bool wrapped = false) {
+void row(const char* label, std::string_view value, bool wrapped = false) {
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
     ImGui::TextUnformatted(label);
     ImGui::TableSetColumnIndex(1);
     if (wrapped) {
-        ImGui::TextWrapped("%s", value.c_str());
+        wrapped_text(value);
     } else {
-        ImGui::TextUnformatted(value.c_str());
+        text(value);
     }
 }
 
-std::string name_or_none(const std::optional<std::string>& name) { return name ? *name : "None"; }
+std::string_view name_or_none(const std::optional<std::string>& name) { return name ? std::string_view(*name) : "None"; }
 
 bool has_geometry(const SceneTreeViewer& viewer, std::size_t geometry) {
     return geometry < viewer.apparent().geometries.size() && geometry < viewer.apparent().geom_low_maps.size();
 }
 
 /// `label: "name"` when the table knows the asset, the bare `label: {}` otherwise.
-void asset_line(std::string_view label, const std::optional<rp::UntypedAssetId>& id, const AssetNames& names) {
+void asset_line(Label& out, std::string_view label, const std::optional<rp::UntypedAssetId>& id, const AssetNames& names) {
     const auto found = id ? names.find(*id) : names.end();
-    const std::string text = found != names.end() ? fmt::format("{}: \"{}\"", label, found->second) : fmt::format("{}: {{}}", label);
-    ImGui::TextUnformatted(text.c_str());
+    if (found != names.end()) {
+        ImGui::TextUnformatted(format_label(out, "{}: \"{}\"", label, found->second));
+    } else {
+        ImGui::TextUnformatted(format_label(out, "{}: {{}}", label));
+    }
 }
 
 std::optional<rp::UntypedAssetId> material_id(const rp::World& world, rp::Entity mesh) {
@@ -70,18 +79,19 @@ std::optional<rp::UntypedAssetId> material_id(const rp::World& world, rp::Entity
     return std::nullopt;
 }
 
-void renderable_info(const rp::World& world, rp::Entity mesh) {
-    ImGui::TextUnformatted(fmt::format("Entity: {}", mesh).c_str());
+void renderable_info(const rp::World& world, rp::Entity mesh, Label& out) {
+    ImGui::TextUnformatted(format_label(out, "Entity: {}", mesh));
+    static const AssetsInfoMap kNoNames;
     const AssetsInfoMap* names = world.get_resource<AssetsInfoMap>();
-    const AssetsInfoMap empty;
-    const AssetsInfoMap& table = names != nullptr ? *names : empty;
-    asset_line("Material", world.is_alive(mesh) ? material_id(world, mesh) : std::nullopt, table.material_names);
-    const rr::Mesh3d* shown = world.is_alive(mesh) ? world.get<rr::Mesh3d>(mesh) : nullptr;
-    asset_line("Mesh", shown != nullptr ? std::optional(shown->mesh.id().untyped()) : std::nullopt, table.mesh_names);
+    const AssetsInfoMap& table = names != nullptr ? *names : kNoNames;
+    const bool alive = world.is_alive(mesh);
+    asset_line(out, "Material", alive ? material_id(world, mesh) : std::nullopt, table.material_names);
+    const rr::Mesh3d* shown = alive ? world.get<rr::Mesh3d>(mesh) : nullptr;
+    asset_line(out, "Mesh", shown != nullptr ? std::optional(shown->mesh.id().untyped()) : std::nullopt, table.mesh_names);
 }
 
-void draw_item(const rp::World& world, const SceneTreeViewer* viewer, const SelectionItem& item) {
-    ImGui::TextUnformatted(fmt::format("type: {}", selection::type_name(item)).c_str());
+void draw_item(const rp::World& world, const SceneTreeViewer* viewer, const SelectionItem& item, Label& out) {
+    ImGui::TextUnformatted(format_label(out, "type: {}", selection::type_name(item)));
     ImGui::Separator();
     if (const auto* link = std::get_if<LinkItem>(&item)) {
         if (viewer == nullptr) return;
@@ -95,7 +105,7 @@ void draw_item(const rp::World& world, const SceneTreeViewer* viewer, const Sele
         return;
     }
     const MeshItem& mesh = std::get<MeshItem>(item);
-    if (ImGui::CollapsingHeader("Renderable Info")) renderable_info(world, mesh.mesh);
+    if (ImGui::CollapsingHeader("Renderable Info")) renderable_info(world, mesh.mesh, out);
     if (viewer == nullptr || !has_geometry(*viewer, mesh.geometry)) return;
     draw_geom(*viewer, mesh.geometry);
     draw_colliders(*viewer, mesh.geometry);
@@ -115,25 +125,27 @@ void draw_link(const SceneTreeViewer& viewer, const LinkView& link) {
     if (!ImGui::CollapsingHeader("Link", ImGuiTreeNodeFlags_DefaultOpen)) return;
     const auto& record = link.link();
     const auto& all = viewer.model().components().get<rararerud_hl::model::link::ApparentLinkInertias>().inertias;
-    const auto* inertias = link.index() < all.size() ? &all[link.index()] : nullptr;
-    grid(fmt::format("{}", link.index()), [&] {
-        row("Index", fmt::format("{}", link.index()));
+    const auto* inertia = link.index() < all.size() ? &all[link.index()] : nullptr;
+    Texts texts;
+    Label& value = texts.value;
+    grid(format_label(texts.id, "{}", link.index()), [&] {
+        row("Index", format_label(value, "{}", link.index()));
         row("Name", name_or_none(record.name), true);
-        row("Parent", record.parent ? fmt::format("{}", *record.parent) : std::string("None"));
-        if (inertias == nullptr) return;
-        const Eigen::Vector3f com = inertias->center_of_mass();
-        row("Mass", fmt::format("{:.3f}", inertias->mass));
-        row("CoM", fmt::format("[{:.3f}, {:.3f}, {:.3f}]", com.x(), com.y(), com.z()));
+        row("Parent", record.parent ? std::string_view(format_label(value, "{}", *record.parent)) : std::string_view("None"));
+        if (inertia == nullptr) return;
+        const Eigen::Vector3f com = inertia->center_of_mass();
+        row("Mass", format_label(value, "{:.3f}", inertia->mass));
+        row("CoM", format_label(value, "[{:.3f}, {:.3f}, {:.3f}]", com.x(), com.y(), com.z()));
         ImGui::TableNextRow();
         ImGui::TableSetColumnIndex(0);
         ImGui::TextUnformatted("Inertia");
         ImGui::TableSetColumnIndex(1);
-        const Eigen::Matrix3f matrix = inertias->rotational.to_matrix();
+        const Eigen::Matrix3f matrix = inertia->rotational.to_matrix();
         ImGui::BeginGroup();
         for (int r = 0; r < 3; ++r) {
             for (int c = 0; c < 3; ++c) {
                 if (c > 0) ImGui::SameLine();
-                ImGui::TextUnformatted(fmt::format("{:>8.6f}", matrix(r, c)).c_str());
+                ImGui::TextUnformatted(format_label(value, "{:>8.6f}", matrix(r, c)));
             }
         }
         ImGui::EndGroup();
@@ -145,10 +157,11 @@ void draw_geom(const SceneTreeViewer& viewer, std::size_t geometry) {
     const auto& record = viewer.apparent().geometries[geometry];
     namespace geom = tarquen_scene_descriptor::multibody::geom;
     const auto shapes = tarquen_scene_descriptor::enum_form<geom::ShapeType>();
-    grid(fmt::format("geom_{}", geometry), [&] {
-        row("Index", fmt::format("{}", geometry));
+    Texts texts;
+    grid(format_label(texts.id, "geom_{}", geometry), [&] {
+        row("Index", format_label(texts.value, "{}", geometry));
         row("Name", name_or_none(record.name), true);
-        row("Shape", std::string(shapes.variants[static_cast<std::size_t>(record.shape)]), true);
+        row("Shape", shapes.variants[static_cast<std::size_t>(record.shape)], true);
         row("CollisionMask", geom::display(record.collision_mask));
     });
 }
@@ -161,9 +174,10 @@ void draw_colliders(const SceneTreeViewer& viewer, std::size_t geometry) {
         return;
     }
     const auto& colliders = viewer.scene().colliders;
+    Texts texts;
     for (std::uint64_t c = map.first_collider; c < map.first_collider + map.collider_count && c < colliders.size(); ++c) {
-        grid(fmt::format("collider_{}", c), [&] {
-            row("Index", fmt::format("{}", c));
+        grid(format_label(texts.id, "collider_{}", c), [&] {
+            row("Index", format_label(texts.value, "{}", c));
             row("Shape", colliders[c].shape.debug_text(), true);
         });
     }
@@ -171,17 +185,18 @@ void draw_colliders(const SceneTreeViewer& viewer, std::size_t geometry) {
 
 void draw_selection_info(rp::World& world) {
     const BodyTextScope body_text;
-    const std::vector<SelectionItem> items = world.resource<selection::SelectionState>().items;
+    const std::vector<SelectionItem>& items = world.resource<selection::SelectionState>().items;
+    Label line;
     {
         const BodyTextScope heading(kHeadingSize);
-        ImGui::TextUnformatted(fmt::format("Selected ({})", items.size()).c_str());
+        ImGui::TextUnformatted(format_label(line, "Selected ({})", items.size()));
     }
     const auto* sim = world.get_resource<rararerud::rararerud::RarareRud>();
     std::optional<SceneTreeViewer> viewer;
     if (sim != nullptr && sim->model()) viewer.emplace(*sim->model());
     for (std::size_t i = 0; i < items.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
-        draw_item(world, viewer ? &*viewer : nullptr, items[i]);
+        draw_item(world, viewer ? &*viewer : nullptr, items[i], line);
         ImGui::PopID();
     }
 }

@@ -5,6 +5,7 @@
 // the merged low-level scene. It is rebuilt every frame; a collapsed node's
 // subtree is not walked, so the cost follows the expanded part only.
 
+#include <zirivirid/ui/gui_text.hpp>
 #include <zirivirid/ui/selection.hpp>
 
 #include <tarquen_editor/view/view.hpp>
@@ -47,8 +48,7 @@ struct SceneTreeViewState {
     void handle_selection_click(const SceneTreeItem& item);
 };
 
-/// A label text built without touching the heap (long names spill over).
-using Label = fmt::memory_buffer;
+using ui::Label;
 
 /// What the draw of one tree reads from the options.
 struct DrawContext {
