@@ -87,7 +87,7 @@ void HighTreeDrawer::draw_link(const SceneTreeViewer& viewer, std::size_t link, 
         for (std::size_t j = record.joints->first; j < record.joints->first + record.joints->count; ++j) {
             label.clear();
             label.append(std::string_view(kJointIcon));
-            context.joint_name(label, j, apparent.joints[j].name);
+            context.get_display_name(label, apparent.joints[j], j);
             selectable(context, label, SceneTreeItem::joint(j));
         }
     }
@@ -95,7 +95,7 @@ void HighTreeDrawer::draw_link(const SceneTreeViewer& viewer, std::size_t link, 
         for (const std::size_t g : record.geoms) {
             label.clear();
             label.append(std::string_view(kGeomIcon));
-            context.geom_name(label, g, apparent.geometries[g].name);
+            context.get_display_name(label, apparent.geometries[g], g);
             selectable(context, label, SceneTreeItem::geom(g));
         }
     }

@@ -38,20 +38,21 @@ void DrawContext::link_name(Label& out, std::size_t link, const std::optional<st
     }
 }
 
-void DrawContext::joint_name(Label& out, std::size_t joint, const std::optional<std::string>& name) const {
-    if (!unique_name || !name) {
-        fmt::format_to(std::back_inserter(out), "Joint-{}", joint);
+void DrawContext::get_display_name(Label& out, const rararerud_hl::model::joint::ApparentJoint& joint, std::size_t index) const {
+    if (!unique_name || !joint.name) {
+        fmt::format_to(std::back_inserter(out), "Joint-{}", index);
     } else {
-        const std::string_view shown = last_segment(*name);
+        const std::string_view shown = last_segment(*joint.name);
         out.append(shown.data(), shown.data() + shown.size());
     }
 }
 
-void DrawContext::geom_name(Label& out, std::size_t geometry, const std::optional<std::string>& name) const {
-    if (!unique_name || !name) {
-        fmt::format_to(std::back_inserter(out), "Geom-{}", geometry);
+void DrawContext::get_display_name(Label& out, const rararerud_hl::model::collider::ApparentGeometry& geometry,
+                                   std::size_t index) const {
+    if (!unique_name || !geometry.name) {
+        fmt::format_to(std::back_inserter(out), "Geom-{}", index);
     } else {
-        const std::string_view shown = last_segment(*name);
+        const std::string_view shown = last_segment(*geometry.name);
         out.append(shown.data(), shown.data() + shown.size());
     }
 }

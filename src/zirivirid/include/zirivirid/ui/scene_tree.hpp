@@ -61,9 +61,9 @@ struct DrawContext {
     /// "Link_{}"/full name with unique names, "Link-{}"/last path segment without.
     void link_name(Label& out, std::size_t link, const std::optional<std::string>& name) const;
     /// "Joint-{}" without unique names or a name, else the last path segment.
-    void joint_name(Label& out, std::size_t joint, const std::optional<std::string>& name) const;
+    void get_display_name(Label& out, const rararerud_hl::model::joint::ApparentJoint& joint, std::size_t index) const;
     /// "Geom-{}" without unique names or a name, else the last path segment.
-    void geom_name(Label& out, std::size_t geometry, const std::optional<std::string>& name) const;
+    void get_display_name(Label& out, const rararerud_hl::model::collider::ApparentGeometry& geometry, std::size_t index) const;
 };
 
 /// "Hinge", "Slide", "R3", "T3" for low-level joint kinds 0 to 3.
