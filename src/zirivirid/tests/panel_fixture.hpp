@@ -101,7 +101,8 @@ inline rararerud::rararerud::RarareRud simulation_of(rararerud_core::model::Mode
 }
 
 /// Whether `parts` occur in `text` one after the other.
-inline ::testing::AssertionResult in_order(const std::string& text, std::initializer_list<std::string_view> parts) {
+template <class Parts>
+::testing::AssertionResult in_order_of(const std::string& text, const Parts& parts) {
     std::size_t from = 0;
     for (const std::string_view part : parts) {
         const std::size_t at = text.find(part, from);
@@ -109,6 +110,10 @@ inline ::testing::AssertionResult in_order(const std::string& text, std::initial
         from = at + part.size();
     }
     return ::testing::AssertionSuccess();
+}
+
+inline ::testing::AssertionResult in_order(const std::string& text, std::initializer_list<std::string_view> parts) {
+    return in_order_of(text, parts);
 }
 
 }  // namespace zirivirid::testing::panels

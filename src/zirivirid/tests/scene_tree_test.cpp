@@ -77,13 +77,7 @@ TEST_F(SceneTreePanel, LabelsFollowTheNameOptionsIconsAndOrder) {
         state.show_joints = c.show_joints;
         state.show_geometries = c.show_geometries;
         const std::string text = draw(state);
-        std::vector<std::string_view> parts(c.in_order.begin(), c.in_order.end());
-        std::size_t from = 0;
-        for (const std::string_view part : parts) {
-            const std::size_t at = text.find(part, from);
-            ASSERT_NE(at, std::string::npos) << part << " in order in\n" << text;
-            from = at + part.size();
-        }
+        EXPECT_TRUE(in_order_of(text, c.in_order));
         for (const std::string& part : c.absent) EXPECT_EQ(text.find(part), std::string::npos) << part << " in\n" << text;
     }
 }
