@@ -3,6 +3,7 @@
 // the allocations of a warmed-up frame.
 
 #include "allocation_counter.hpp"
+#include "panel_frame.hpp"
 
 #include "headless_gui.hpp"
 
@@ -38,16 +39,11 @@ void BM_LogPanelFrame(benchmark::State& state) {
     tarquen_editor::testing::HeadlessGui gui;
     ImGui::GetIO().DisplaySize = ImVec2(800.0f, 600.0f);
     const auto frame = [&] {
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
-        ImGui::SetNextWindowSize(ImVec2(800.0f, 600.0f));
-        ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        tarquen_editor::view::ViewContext context{tarquen_editor::view::ViewIdentity(LogPanel::kIdentity),
-                                                  tarquen_editor::view::ViewId(1), entity, entity, world, false};
-        LogPanel{}.draw_raw(context);
-        ImGui::End();
-        ImGui::Render();
-        benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
+        bench::panel_frame([&] {
+            tarquen_editor::view::ViewContext context{tarquen_editor::view::ViewIdentity(LogPanel::kIdentity),
+                                                      tarquen_editor::view::ViewId(1), entity, entity, world, false};
+            LogPanel{}.draw_raw(context);
+        });
     };
     for (int warm = 0; warm < 10; ++warm) frame();
     for (auto _ : state) frame();

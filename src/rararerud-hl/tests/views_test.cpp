@@ -200,6 +200,21 @@ TEST(MassOverrides, ANewMassKeepsTheInertiaAboutTheCentreAndMovesTheLowLink) {
     EXPECT_EQ(w.model.components().get<ApparentLinkInertias>().inertias.at(1).mass, before.mass);
 }
 
+TEST(LinkView, FindLinkGivesTheLinksOfTheModelAndNoneForAnIndexPastThem) {
+    CompiledWorld w(compile_world(arm_world()));
+    const SceneTreeViewer viewer(w.model);
+    const std::size_t count = viewer.apparent().links.size();
+    ASSERT_GT(count, 1u);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto found = viewer.find_link(i);
+        ASSERT_TRUE(found.has_value()) << i;
+        EXPECT_EQ(found->index(), i);
+        EXPECT_EQ(&found->link(), &viewer.apparent().links[i]);
+    }
+    EXPECT_FALSE(viewer.find_link(count).has_value());
+    EXPECT_FALSE(viewer.find_link(9999).has_value());
+}
+
 TEST(LinkView, AMergedLinkIsReadThroughItsOffset) {
     auto base = with_sphere(link("base", {with_sphere(at(link("tip"), Eigen::Vector3f(1, 0, 0)), "t")}), "b");
     CompiledWorld w(compile_world(world_of({free_body(base)})));

@@ -70,6 +70,11 @@ LinkView::LinkView(const SceneTreeViewer& viewer, std::size_t index)
       map_(&vorrik_utils::check::at(viewer.apparent().link_low_maps, index)),
       index_(index) {}
 
+std::optional<LinkView> SceneTreeViewer::find_link(std::size_t index) const {
+    if (index >= apparent_->links.size() || index >= apparent_->link_low_maps.size()) return std::nullopt;
+    return LinkView(*this, index);
+}
+
 std::optional<std::uint64_t> LinkView::last_low_link() const {
     const auto* chain = std::get_if<link::LowLinkMap::Link>(&map_->target);
     if (!chain) return std::nullopt;

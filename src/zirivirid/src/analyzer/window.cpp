@@ -1,6 +1,8 @@
 #include <zirivirid/analyzer/analyzer.hpp>
 
 #include <zirivirid/event.hpp>
+#include <zirivirid/ui/gui_text.hpp>
+#include <zirivirid/ui/panic_rows.hpp>
 
 #include <rararerud_hl/model/viewer.hpp>
 #include <render_platform/app/observer.hpp>
@@ -19,7 +21,6 @@ namespace {
 namespace rp = render_platform::app;
 using Sim = rararerud::rararerud::RarareRud;
 
-constexpr float kBodyTextSize = 13.0f;
 const ImVec4 kRed(1.0f, 0.0f, 0.0f, 1.0f);
 
 void label_row(const char* name) {
@@ -30,28 +31,8 @@ void label_row(const char* name) {
 }
 
 void link_entry(const Sim& sim, const rararerud_hl::model::viewer::SceneTreeViewer& viewer, std::size_t link, bool large) {
-    const auto& record = viewer.apparent().links.at(link);
     if (!ImGui::CollapsingHeader(fmt::format("Link[{}]", link).c_str(), ImGuiTreeNodeFlags_DefaultOpen)) return;
-    ImGui::PushID(static_cast<int>(link));
-    if (ImGui::BeginTable("link", 2, ImGuiTableFlags_RowBg)) {
-        label_row("Name");
-        ImGui::TextUnformatted(record.name ? record.name->c_str() : "<unnamed>");
-        label_row("Geoms");
-        if (ImGui::TreeNode(fmt::format("List[{}]", record.geoms.size()).c_str())) {
-            const auto& geometries = viewer.apparent().geometries;
-            for (std::size_t i = 0; i < record.geoms.size(); ++i) {
-                const auto& name = geometries.at(record.geoms[i]).name;
-                ImGui::TextUnformatted(fmt::format("[{}]{}", i, name ? *name : "<unnamed>").c_str());
-            }
-            ImGui::TreePop();
-        }
-        if (large) {
-            label_row("Large DOF Velocity");
-            ImGui::TextColored(kRed, "%s", vorrik_utils::format::list(link_dof_velocities(sim, link), vorrik_utils::format::debug_f32).c_str());
-        }
-        ImGui::EndTable();
-    }
-    ImGui::PopID();
+    ui::panic_rows::draw_issue_section(sim, viewer, link, large);
 }
 
 void obs_panic(rp::Trigger<event::PanicEvent>, rp::Res<Sim> sim, rp::ResMut<AnalysisReport> report) {
@@ -65,6 +46,24 @@ void analyze_window(std::optional<rp::Res<render_platform::window::Gui>> gui, rp
 
 }  // namespace
 
+void draw_issue_grid_body(const Sim& sim, const rararerud_hl::model::viewer::LinkView& link,
+                          const rararerud_hl::model::viewer::SceneTreeViewer& viewer, bool large_dof_velocity) {
+    const auto& record = link.link();
+    label_row("Name");
+    ImGui::TextUnformatted(record.name ? record.name->c_str() : "<unnamed>");
+    label_row("Geoms");
+    if (ImGui::TreeNode(fmt::format("List[{}]", record.geoms.size()).c_str())) {
+        ui::panic_rows::draw_geometry_list(link, viewer);
+        ImGui::TreePop();
+    }
+    if (large_dof_velocity) {
+        label_row("Large DOF Velocity");
+        ImGui::PushStyleColor(ImGuiCol_Text, kRed);
+        ImGui::TextWrapped("%s", vorrik_utils::format::list(link_dof_velocities(sim, link.index()), vorrik_utils::format::debug_f32).c_str());
+        ImGui::PopStyleColor();
+    }
+}
+
 void show_analysis_window(const Sim& sim, AnalysisReport& report) {
     if (!report.analysis || !sim.model() || sim.instances.items.empty()) return;
     const rararerud_hl::model::viewer::SceneTreeViewer viewer(*sim.model());
@@ -72,11 +71,10 @@ void show_analysis_window(const Sim& sim, AnalysisReport& report) {
     ImGui::SetNextWindowSize(ImVec2(200.0f, 0.0f), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Panic Analysis", &open)) {
         ImGui::TextUnformatted("Potential issues detected:");
-        ImGui::SetWindowFontScale(kBodyTextSize / ImGui::GetFontSize());
+        const ui::BodyTextScope body_text;
         for (const auto& [link, large] : report.analysis->links) link_entry(sim, viewer, link, large);
         // Suspicious velocities no link drives are listed, not dropped.
         for (const std::uint64_t dof : report.analysis->unowned_dofs) ImGui::TextColored(kRed, "DOF[%llu] (no link)", static_cast<unsigned long long>(dof));
-        ImGui::SetWindowFontScale(1.0f);
     }
     ImGui::End();
     if (!open) report.analysis.reset();

@@ -115,6 +115,9 @@ public:
     const apparent::ApparentModel& apparent() const { return *apparent_; }
 
     LinkView link(std::size_t index) const { return LinkView(*this, index); }
+    /// The link's view, or none for an index this model has no link at
+    /// (one kept from a model that was since replaced).
+    std::optional<LinkView> find_link(std::size_t index) const;
     /// "failed to get link by name:{}" (`LookupError`) for an unknown name.
     LinkView get_link_by_name(std::string_view name) const;
     /// "missing geom :{}" (`LookupError`) for an unknown name.

@@ -4,6 +4,7 @@
 // velocities that blew up, shown in the "Panic Analysis" window.
 
 #include <rararerud/rararerud.hpp>
+#include <rararerud_hl/model/viewer.hpp>
 #include <render_platform/app/app.hpp>
 
 #include <cstddef>
@@ -38,6 +39,11 @@ std::optional<Analysis> analyze(const rararerud::rararerud::RarareRud& sim);
 
 /// The DOF velocities of world 0 that link `link` owns, as the window shows them.
 std::span<const float> link_dof_velocities(const rararerud::rararerud::RarareRud& sim, std::size_t link);
+
+/// The rows of one link's grid: its name, its geometries and, for a link
+/// with large DOF velocities, world 0's velocities of its DOFs.
+void draw_issue_grid_body(const rararerud::rararerud::RarareRud& sim, const rararerud_hl::model::viewer::LinkView& link,
+                          const rararerud_hl::model::viewer::SceneTreeViewer& viewer, bool large_dof_velocity);
 
 /// Draws the window into the current GUI frame while the report holds an
 /// analysis and the simulation a world; closing it empties the report.
