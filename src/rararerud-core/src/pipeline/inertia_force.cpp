@@ -12,6 +12,9 @@
 
 #include "vorrik_utils/check.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace rararerud_core::pipeline::inertia_force {
 
 namespace {
@@ -49,6 +52,53 @@ void add_armatures(const LowPhyScene& scene, const model::joint::JointArmatures&
     }
 }
 
+namespace crba = algorithm::inertia_matrix_method::composite_rigidbody_algrithm;
+
+/// Below this turn of any DOF in one step the velocity-product terms are
+/// taken at the step's start.
+constexpr float kNegligibleTurn = 1e-4f;
+
+struct HalfStepScratch {
+    std::vector<float> velocity;
+    std::vector<float> bias_force;
+};
+
+/// The velocity-product terms (Coriolis, centrifugal, gyroscopic) taken at
+/// the step's start give kinetic energy at every step: a body turning at ω
+/// gains about (ω·dt)² of its energy per step, and a floating chain spinning
+/// near aligned axes fed its fast links until the factorisation failed.
+/// They are taken at the velocities half a step on instead, v + dt/2·a with
+/// a the last step's acceleration: that holds every constraint and contact
+/// the last step held (a predictor from the mass matrix alone let a welded
+/// box tumble and slowed its spinning arm by 1.6 % in 2 s). `dof_acc` is
+/// zero before the first step, which then takes them at its start.
+void correct_to_half_step(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                          const crba::BiasForceInput& at_start, std::span<const float> dof_acc, float dt,
+                          InertiaMatrixBiasForce& out, vorrik_utils::mem::ObjectPools& mems) {
+    out.half_step_correction.clear();
+    const std::span<const float> vel = at_start.dof_vel;
+    float fastest = 0.0f;
+    for (const float v : vel) fastest = std::max(fastest, std::fabs(v));
+    if (!(fastest * dt >= kNegligibleTurn)) return;
+    vorrik_utils::check::eq(dof_acc.size(), vel.size());
+
+    auto scratch_guard = mems.take<HalfStepScratch>();
+    HalfStepScratch& s = *scratch_guard;
+    s.velocity.resize(vel.size());
+    for (std::size_t d = 0; d < vel.size(); ++d) s.velocity[d] = vel[d] + 0.5f * dt * dof_acc[d];
+    s.bias_force.assign(scene.num_dof_vel, 0.0f);
+    crba::BiasForceInput half_step = at_start;
+    half_step.dof_vel = s.velocity;
+    half_step.bias_force = s.bias_force;
+    half_step.roots_from_dof_vel = true;
+    crba::compute_inertia_matrix_and_bias_force(scene, inertias, {at_start.kinematics.local_transforms, out.mass_matrix},
+                                                half_step, mems);
+    out.half_step_correction.resize(scene.num_dof_vel);
+    for (std::size_t d = 0; d < out.half_step_correction.size(); ++d) {
+        out.half_step_correction[d] = s.bias_force[d] - out.bias_force[d];
+    }
+}
+
 }  // namespace
 
 Eigen::Vector3f effective_gravity(const model::options::Options& options, const data::InstanceState& state) {
@@ -76,12 +126,12 @@ void ComputeInertiaMatrixBiasForce::run_with_mems(graph::StepContext ctx, vorrik
     // a block left over from another tree layout of the same size must not leak.
     out.mass_matrix.assign(scene.articulations.mass_matrix_size, 0.0f);
     out.bias_force.assign(scene.num_dof_vel, 0.0f);
-    namespace crba = algorithm::inertia_matrix_method::composite_rigidbody_algrithm;
     const crba::BiasForceInput bias{kinematics, dofs.vel, dynamics.external_forces, base_acceleration,
                                     out.bias_force};
     crba::compute_inertia_matrix_and_bias_force(scene, inertias, {kinematics.local_transforms, out.mass_matrix}, bias,
                                                 mems);
     add_armatures(scene, armatures, out.mass_matrix);
+    correct_to_half_step(scene, inertias, bias, dofs.acc, options.timestep, out, mems);
 }
 
 }  // namespace rararerud_core::pipeline::inertia_force
