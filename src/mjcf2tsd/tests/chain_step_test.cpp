@@ -70,8 +70,7 @@ TEST(TwoHingeChain, MassMatrixAndBiasForceAreThoseOfItsLagrangian) {
 }
 
 // Released from rest, the step follows semi-implicit Euler of the chain's
-// Lagrangian (velocities first, their velocity products taken half a step
-// on by the last step's acceleration, then positions), taken in double precision
+// Lagrangian (velocities first, then positions), taken in double precision
 // with the same step, for 0.5 s of fast swinging. Fourth-order Runge–Kutta
 // of the same equations keeps the energy within 1e-5 J: the equations hold
 // no term that takes or gives energy, and the step's energy error is the
@@ -84,11 +83,12 @@ TEST(TwoHingeChain, StepsAsSemiImplicitEulerOfItsLagrangian) {
         const Vector2d start(0.3, -0.7);
         for (int k = 0; k < 2; ++k) w.dofs().pos[k] = static_cast<float>(start[k]);
         const double e0 = chain.energy(start, Vector2d::Zero());
-        Vector2d q = start, u = Vector2d::Zero(), a = Vector2d::Zero(), q4 = start, u4 = Vector2d::Zero();
+        Vector2d q = start, u = Vector2d::Zero(), q4 = start, u4 = Vector2d::Zero();
         double apart = 0.0, step_error = 0.0, euler_error = 0.0, rk4_error = 0.0, speed = 0.0;
         for (int step = 0; step < 500; ++step) {
             w.step();
-            semi_implicit_euler_step(chain, dt, q, u, a);
+            u += dt * chain.acceleration(q, u);
+            q += dt * u;
             runge_kutta_step([&](const Vector2d& p, const Vector2d& v) { return chain.acceleration(p, v); }, dt, q4, u4);
             const Vector2d qs(w.dofs().pos[0], w.dofs().pos[1]), us(w.dofs().vel[0], w.dofs().vel[1]);
             apart = std::max(apart, (qs - q).norm());

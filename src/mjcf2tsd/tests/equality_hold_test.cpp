@@ -407,14 +407,14 @@ FourBarRun run_four_bar(float dt, const std::string& solref) {
 /// change as a share of the potential energy given up, as in `FourBarRun`.
 double held_four_bar_drift(double dt, bool runge_kutta) {
     const HeldFourBar linkage;
-    Eigen::Vector3d q = Eigen::Vector3d::Zero(), u = Eigen::Vector3d::Zero(), a = Eigen::Vector3d::Zero();
+    Eigen::Vector3d q = Eigen::Vector3d::Zero(), u = Eigen::Vector3d::Zero();
     const double start = linkage.energy(q, u), high = linkage.potential(q);
     double low = high, drift = 0.0;
     for (int step = 0; step < static_cast<int>(std::lround(10.0 / dt)); ++step) {
         if (runge_kutta) {
             runge_kutta_step([&](const Eigen::Vector3d& p, const Eigen::Vector3d& v) { return linkage.acceleration(p, v); }, dt, q, u);
         } else {
-            linkage.semi_implicit_euler_step(dt, q, u, a);
+            linkage.semi_implicit_euler_step(dt, q, u);
         }
         drift = std::max(drift, std::abs(linkage.energy(q, u) - start));
         low = std::min(low, linkage.potential(q));
@@ -425,24 +425,23 @@ double held_four_bar_drift(double dt, bool runge_kutta) {
 }
 
 // The loop stays closed at the default stiffness. The energy drifts by the
-// step's semi-implicit Euler: the linkage's own equations keep it
-// (Runge–Kutta, within 0.1 %), and at 2 ms the same scheme taken offline in
-// double precision with the loop held exactly drifts as much as rows of time
-// constant 2 ms do here. With the velocity products taken half a step on,
-// finer steps drift by under 3 % of the energy given up (with them taken at
-// the step's start: 27 % at 1 ms, 5 % at 0.25 ms), what the rows' own
-// softness leaves. The default soft rows sag as the linkage's load changes
-// and their damping takes a share of their own, under a tenth of the energy
-// given up.
+// step's semi-implicit Euler, first order in the step: the linkage's own
+// equations keep it (Runge–Kutta, within 0.1 %), and the same scheme taken
+// offline in double precision with the loop held exactly drifts as much as
+// rows of time constant 2 ms do here. The default soft rows sag as the
+// linkage's load changes and their damping takes a share of their own,
+// under a tenth of the energy given up.
 TEST(EqualityHolds, AFourBarClosedByAConnectKeepsItsLoopAndItsEnergy) {
     EXPECT_LT(run_four_bar(0.001F, "0.02 1").gap, 6e-4F);
     EXPECT_LT(held_four_bar_drift(0.002, true), 1e-3);
-    const double scheme = held_four_bar_drift(0.002, false);
-    EXPECT_NEAR(run_four_bar(0.002F, "0.002 1").drift, scheme, 0.05 * scheme);
-    for (const float dt : {0.001F, 0.0005F}) EXPECT_LT(run_four_bar(dt, "0.002 1").drift, 0.03) << dt;
-    const FourBarRun fine = run_four_bar(0.00025F, "0.002 1");
+    for (const double dt : {0.002, 0.001}) {
+        const double scheme = held_four_bar_drift(dt, false);
+        EXPECT_NEAR(run_four_bar(static_cast<float>(dt), "0.002 1").drift, scheme, 0.05 * scheme) << dt;
+    }
+    const FourBarRun coarse = run_four_bar(0.0005F, "0.002 1"), fine = run_four_bar(0.00025F, "0.002 1");
     EXPECT_LT(fine.gap, 5e-5F);
-    EXPECT_LT(fine.drift, 0.03);
+    EXPECT_LT(fine.drift, 0.6 * coarse.drift);
+    EXPECT_LT(fine.drift, 0.06);
     EXPECT_LT(run_four_bar(0.00025F, "0.02 1").drift - fine.drift, 0.08);
 }
 

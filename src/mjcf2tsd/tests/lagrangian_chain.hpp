@@ -72,17 +72,6 @@ struct TwoHingeChain {
     }
 };
 
-/// Semi-implicit Euler of `linkage`'s equations as the step takes them: the
-/// velocities first, with the velocity-product terms at the velocities half
-/// a step on, u + dt/2·a with a the last step's acceleration (zero at the
-/// start), then the positions.
-template <class Linkage, class Vector>
-void semi_implicit_euler_step(const Linkage& linkage, double dt, Vector& q, Vector& u, Vector& a) {
-    a = linkage.mass_matrix(q).ldlt().solve(Vector(-linkage.bias(q, Vector(u + 0.5 * dt * a))));
-    u += dt * a;
-    q += dt * u;
-}
-
 /// One step of fourth-order Runge–Kutta of q̈ = `acceleration`(q, q̇).
 template <class Vector, class Acceleration>
 void runge_kutta_step(const Acceleration& acceleration, double dt, Vector& q, Vector& u) {
@@ -159,19 +148,15 @@ struct HeldFourBar {
         return kkt.fullPivLu().solve(rhs).head<3>();
     }
     /// Semi-implicit Euler with the loop held exactly at the step's end:
-    /// the free velocity (its velocity products at u + dt/2·a, a the last
-    /// step's acceleration, as the step takes them), then the impulse that
-    /// gives the gap the rate that closes it over the step, less the drift
-    /// J̇·q̇ brings, then positions.
-    void semi_implicit_euler_step(double dt, Eigen::Vector3d& q, Eigen::Vector3d& u, Eigen::Vector3d& a) const {
+    /// the free velocity, then the impulse that gives the gap the rate that
+    /// closes it over the step, less the drift J̇·q̇ brings, then positions.
+    void semi_implicit_euler_step(double dt, Eigen::Vector3d& q, Eigen::Vector3d& u) const {
         const Eigen::Matrix3d m = mass_matrix(q);
         const Eigen::Matrix<double, 2, 3> j = jacobian(q);
-        const Eigen::Vector3d free = u + dt * m.ldlt().solve(Eigen::Vector3d(-bias(q, Eigen::Vector3d(u + 0.5 * dt * a))));
+        const Eigen::Vector3d free = u + dt * m.ldlt().solve(Eigen::Vector3d(-bias(q, u)));
         const Eigen::Vector2d target = -dt * jacobian_rate(q, u) - gap(q) / dt;
         const Eigen::Matrix<double, 3, 2> push = m.ldlt().solve(j.transpose());
-        const Eigen::Vector3d next = free + push * (j * push).ldlt().solve(target - j * free);
-        a = (next - u) / dt;
-        u = next;
+        u = free + push * (j * push).ldlt().solve(target - j * free);
         q += dt * u;
     }
 };
