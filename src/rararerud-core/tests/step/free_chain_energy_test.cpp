@@ -96,4 +96,23 @@ TEST(FreeChainEnergy, AFloatingChainLeftAloneGainsNoKineticEnergy) {
     }
 }
 
+// The half step is taken from the step's own pose and velocities: a world
+// given a turning chain's saved positions and velocities repeats its steps
+// bit for bit (a predictor from the last step's acceleration did not).
+TEST(FreeChainEnergy, AFloatingChainsStepsFollowFromItsPositionsAndVelocitiesAlone) {
+    World world(floating_chain(0.01f));
+    std::vector<float>& vel = world.dofs().vel;
+    for (std::size_t d = 3; d < vel.size(); ++d) vel[d] = d % 2 == 0 ? 3.0f : -2.0f;
+    for (int n = 0; n < 50; ++n) world.step();
+    const std::vector<float> pos = world.dofs().pos, saved_vel = world.dofs().vel;
+    for (int n = 0; n < 20; ++n) world.step();
+
+    World again(floating_chain(0.01f));
+    again.dofs().pos = pos;
+    again.dofs().vel = saved_vel;
+    for (int n = 0; n < 20; ++n) again.step();
+    EXPECT_EQ(again.dofs().pos, world.dofs().pos);
+    EXPECT_EQ(again.dofs().vel, world.dofs().vel);
+}
+
 }  // namespace
