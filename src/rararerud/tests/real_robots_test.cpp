@@ -1,7 +1,8 @@
 // Robots as their makers publish them (the shared data's robots, never
 // edited): each loads from its own file, steps at its own time step from its
 // authored pose with finite state, and a floating robot dropped on a ground
-// plane comes to rest. A robot landing on its hulls settles chaotically (a
+// plane comes to rest; one started past its joint limits is pushed back into
+// them. A robot landing on its hulls settles chaotically (a
 // rounding anywhere changes which drops rest), so each floating robot is
 // dropped from many heights and a bound is set on the drops that do not.
 
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rararerud::loader {
@@ -206,6 +208,93 @@ TEST_P(RealRobots, EachLoadsStepsAtItsOwnTimeStepAndAFloatingOneComesToRest) {
 
 INSTANTIATE_TEST_SUITE_P(Robots, RealRobots, ::testing::ValuesIn(cases()), [](const auto& info) {
     return std::string(info.param.robot->name) + (info.param.solver == SolverType::Newton ? "_Newton" : "_PGS");
+});
+
+/// How far past a limit every joint starts.
+constexpr float kPastTheLimit = 0.3f;
+
+/// A floating base carrying three links of unequal mass on hinges about
+/// unequal axes, each limited to ±0.5 rad.
+constexpr std::string_view kLimitedChain = R"(<robot name="chain">
+  <link name="base"><inertial><mass value="2"/><inertia ixx="0.02" iyy="0.03" izz="0.02" ixy="0" ixz="0" iyz="0"/></inertial>
+    <collision><geometry><box size="0.1 0.1 0.1"/></geometry></collision></link>
+  <link name="a"><inertial><origin xyz="0 0 0.15"/><mass value="1"/><inertia ixx="0.01" iyy="0.01" izz="0.002" ixy="0" ixz="0" iyz="0"/></inertial></link>
+  <link name="b"><inertial><origin xyz="0.1 0 0.1"/><mass value="0.3"/><inertia ixx="0.002" iyy="0.003" izz="0.001" ixy="0" ixz="0" iyz="0"/></inertial></link>
+  <link name="c"><inertial><origin xyz="0 0.05 0.05"/><mass value="0.05"/><inertia ixx="1e-4" iyy="2e-4" izz="1e-4" ixy="0" ixz="0" iyz="0"/></inertial></link>
+  <joint name="ja" type="revolute"><parent link="base"/><child link="a"/><origin xyz="0 0 0.1"/><axis xyz="0 1 0"/><limit lower="-0.5" upper="0.5" effort="1" velocity="1"/></joint>
+  <joint name="jb" type="revolute"><parent link="a"/><child link="b"/><origin xyz="0 0 0.3"/><axis xyz="1 0 0"/><limit lower="-0.5" upper="0.5" effort="1" velocity="1"/></joint>
+  <joint name="jc" type="revolute"><parent link="b"/><child link="c"/><origin xyz="0.2 0 0.2"/><axis xyz="0 0.6 0.8"/><limit lower="-0.5" upper="0.5" effort="1" velocity="1"/></joint>
+</robot>)";
+
+/// A floating robot of the shared data (or `kLimitedChain` when none is
+/// named) under a solver.
+struct OutsideCase {
+    const char* name;
+    const char* file;
+    SolverType solver;
+};
+
+void PrintTo(const OutsideCase& c, std::ostream* os) {
+    *os << c.name << (c.solver == SolverType::Newton ? " under Newton" : " under PGS");
+}
+
+struct OutsideTheirLimits : ::testing::TestWithParam<OutsideCase> {};
+
+// Every joint starts 0.3 rad past its lower and its upper limit in turn
+// along the chain, in free fall: the limit rows bring each one back and the
+// step keeps factoring. The velocity-product terms of the step's start fed
+// bravo7_no_ee's pushed-back joints under PGS until its factorisation failed
+// 1.2 s in.
+TEST_P(OutsideTheirLimits, EveryJointIsPushedBackIntoItsRangeAndTheStepKeepsFactoring) {
+    const OutsideCase& c = GetParam();
+    testing::ScratchDirectory dir;
+    const fs::path file = c.file ? kRobots / c.file : dir.write("chain.urdf", kLimitedChain);
+    rararerud_core::model::Model model;
+    ASSERT_EQ(testing::error_of([&] {
+                  auto world = TsdLoaderFromFile{file}.try_load();
+                  world.simulate_option.solver_type = c.solver;
+                  model = SceneLoaderFromTsd{std::move(world)}.try_load();
+              }),
+              "loaded");
+    const auto& limits = model.components().get<rararerud_core::model::scene::LowPhyScene>().dof_constraints.dof_limits;
+    ASSERT_FALSE(limits.empty());
+    auto state = rararerud_hl::data::make_data(model);
+    auto& start = state.components.get_mut<DofKinematics>().pos;
+    for (std::size_t i = 0; i < limits.size(); ++i) {
+        start.at(limits[i].dof_pos_index) = i % 2 == 0 ? limits[i].lower - kPastTheLimit : limits[i].upper + kPastTheLimit;
+    }
+    const std::vector<std::uint64_t> dofs = joint_dofs(model);
+    float fastest = 0.0f;
+    for (int n = 0; n < 200; ++n) {
+        ASSERT_NO_THROW(simulator::step(model, state)) << "step " << n;
+        const auto& vel = state.components.get<DofKinematics>().vel;
+        for (std::uint64_t d : dofs) fastest = std::max(fastest, std::abs(vel.at(d)));
+    }
+    float outside = 0.0f;
+    const auto& pos = state.components.get<DofKinematics>().pos;
+    for (const auto& limit : limits) {
+        const float q = pos.at(limit.dof_pos_index);
+        outside = std::max({outside, limit.lower - q, q - limit.upper});
+    }
+    std::printf("%s: largest joint speed %.3g rad/s, %.3g rad outside a limit after 2 s\n", c.name, double(fastest),
+                double(outside));
+    EXPECT_LT(fastest, kJointSpeedBound);
+    EXPECT_LT(outside, kPastTheLimit / 3.0f);
+}
+
+std::vector<OutsideCase> outside_cases() {
+    std::vector<OutsideCase> out;
+    for (const SolverType solver : {SolverType::PGS, SolverType::Newton}) {
+        out.push_back({"chain", nullptr, solver});
+        out.push_back({"bravo7_no_ee", "bravo7_description/urdf/bravo7_no_ee.urdf", solver});
+        out.push_back({"bravo7_gripper", "bravo7_description/urdf/bravo7_gripper.urdf", solver});
+        out.push_back({"panda_collision", "panda_description/urdf/panda_collision.urdf", solver});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Robots, OutsideTheirLimits, ::testing::ValuesIn(outside_cases()), [](const auto& info) {
+    return std::string(info.param.name) + (info.param.solver == SolverType::Newton ? "_Newton" : "_PGS");
 });
 
 }  // namespace

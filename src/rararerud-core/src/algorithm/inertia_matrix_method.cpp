@@ -205,20 +205,24 @@ inline void bias_motion(const BiasForceInput& bias, Scratch& s, std::uint64_t st
                         const model::articulation::Articulation& art, std::uint64_t l, std::uint64_t parent) {
     const data::kinematics::LinkKinematics& kin = bias.kinematics;
     const std::uint64_t link = art.link_start + l;
-    if (parent == 0) {
+    const DofRun dofs = s.joint_dofs[l];
+    SpatialLanes s_qdot{};
+    for (std::uint64_t d = dofs.first; d < dofs.first + dofs.count; ++d) {
+        const double qdot = bias.dof_vel[art.dof_start + d];
+        const auto axis = [&](std::uint64_t k) { return s.axes[k * stride + d]; };
+        s_qdot[0] += Lanes{axis(0), axis(1), axis(2), 0.0} * qdot;
+        s_qdot[1] += Lanes{axis(3), axis(4), axis(5), 0.0} * qdot;
+    }
+    if (parent == 0 && bias.roots_from_dof_vel) {
+        // On the still world link: v = S·q̇ and v × S·q̇ = 0.
+        s.velocities[l] = s_qdot;
+        s.accelerations[l] = to_lanes(widen(kin.local_transforms[link].apply_motion(bias.base_acceleration)));
+    } else if (parent == 0) {
         const MotionVector& v = kin.velocities[link];
         s.velocities[l] = to_lanes(widen(v));
         s.accelerations[l] = to_lanes(widen(kin.local_transforms[link].apply_motion(bias.base_acceleration) +
                                             cross_motion(v, kin.joint_velocities[link])));
     } else {
-        const DofRun dofs = s.joint_dofs[l];
-        SpatialLanes s_qdot{};
-        for (std::uint64_t d = dofs.first; d < dofs.first + dofs.count; ++d) {
-            const double qdot = bias.dof_vel[art.dof_start + d];
-            const auto axis = [&](std::uint64_t k) { return s.axes[k * stride + d]; };
-            s_qdot[0] += Lanes{axis(0), axis(1), axis(2), 0.0} * qdot;
-            s_qdot[1] += Lanes{axis(3), axis(4), axis(5), 0.0} * qdot;
-        }
         const std::uint64_t p = parent - art.link_start;
         SpatialLanes v = s.velocities[p];
         add(v, s_qdot);
@@ -440,6 +444,7 @@ void composite_pass(const LowPhyScene& scene, const model::link::LinkInertias& i
                 Spatial axis;
                 for (std::uint64_t k = 0; k < 6; ++k) axis[k] = s.axes[k * stride + row];
                 if (bias) bias->bias_force[art.dof_start + row] = static_cast<float>(dot(axis, s.forces[l]));
+                if (bias && bias->roots_from_dof_vel) continue;
                 const Spatial f = times(composite, axis);
                 // Within the joint only from the diagonal on: each pair is
                 // paired once, so the block is exactly symmetric.

@@ -1,5 +1,6 @@
 #include "rararerud_core/pipeline/inertia_force.hpp"
 
+#include "rararerud_core/algorithm/articulation_factors.hpp"
 #include "rararerud_core/algorithm/inertia_matrix_method.hpp"
 #include "rararerud_core/data/dynamics.hpp"
 #include "rararerud_core/data/kinematics.hpp"
@@ -11,6 +12,9 @@
 #include "rararerud_core/pipeline/world_or_model.hpp"
 
 #include "vorrik_utils/check.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace rararerud_core::pipeline::inertia_force {
 
@@ -49,6 +53,97 @@ void add_armatures(const LowPhyScene& scene, const model::joint::JointArmatures&
     }
 }
 
+namespace crba = algorithm::inertia_matrix_method::composite_rigidbody_algrithm;
+
+/// Below this turn of any DOF in one step the velocity-product terms are
+/// taken at the step's start.
+constexpr float kNegligibleTurn = 1e-4f;
+
+struct HalfStepScratch {
+    std::vector<float> velocity;
+    std::vector<float> bias_force;
+    /// Per articulation: whether it takes the terms half a step on.
+    std::vector<std::uint8_t> predicted;
+};
+
+/// Whether the articulation's root floats: its first link moves on a
+/// translation joint (the virtual link of a floating base).
+bool floats(const LowPhyScene& scene, const model::articulation::Articulation& art) {
+    const model::link::Link& root = vorrik_utils::check::at(scene.links, art.link_start);
+    return vorrik_utils::check::at(scene.joints.joints, root.joint).kind == model::joint::kTranslation;
+}
+
+/// The velocity-product terms (Coriolis, centrifugal, gyroscopic) taken at
+/// the step's start give kinetic energy at every step: a body turning at ω
+/// gains about (ω·dt)² of its energy per step, and a floating chain spinning
+/// near aligned axes fed its fast links until the factorisation failed.
+/// A floating articulation takes them half a step on instead, at
+/// v − dt/2·M⁻¹·c(v) with c(v) those terms at the step's start; the
+/// predictor reads only the step's own pose and velocities, so that a state
+/// still repeats its steps. It cannot see the rows that hold an articulation:
+/// on a fixed base a welded box tumbled in it and the spinning arm lost
+/// 1.6 % of its speed in 2 s, so a fixed base keeps the terms of the step's
+/// start, as does an articulation whose mass matrix cannot be factored.
+void correct_to_half_step(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                          const crba::BiasForceInput& at_start, float dt, InertiaMatrixBiasForce& out,
+                          vorrik_utils::mem::ObjectPools& mems) {
+    out.half_step_correction.clear();
+    const std::span<const float> vel = at_start.dof_vel;
+    const auto& articulations = scene.articulations.articulations;
+    const auto turns = [&](const model::articulation::Articulation& art) {
+        float fastest = 0.0f;
+        for (std::uint64_t d = art.dof_start; d < art.dof_start + art.num_dof; ++d) {
+            fastest = std::max(fastest, std::fabs(vorrik_utils::check::at(vel, d)));
+        }
+        return fastest * dt >= kNegligibleTurn;
+    };
+    if (std::none_of(articulations.begin(), articulations.end(),
+                     [&](const auto& art) { return art.num_dof > 0 && floats(scene, art) && turns(art); })) {
+        return;
+    }
+
+    auto scratch_guard = mems.take<HalfStepScratch>();
+    HalfStepScratch& s = *scratch_guard;
+    const auto bias_at = [&](std::span<const float> velocity) {
+        s.bias_force.assign(scene.num_dof_vel, 0.0f);
+        crba::BiasForceInput input = at_start;
+        input.dof_vel = velocity;
+        input.bias_force = s.bias_force;
+        input.roots_from_dof_vel = true;
+        crba::compute_inertia_matrix_and_bias_force(scene, inertias,
+                                                    {at_start.kinematics.local_transforms, out.mass_matrix}, input, mems);
+    };
+    // c(v): the bias force less its part at rest (gravity, applied forces).
+    s.velocity.assign(vel.size(), 0.0f);
+    bias_at(s.velocity);
+    auto factors_guard = mems.take<algorithm::ArticulationFactors>();
+    algorithm::ArticulationFactors& factors = *factors_guard;
+    factors.begin(scene, out.mass_matrix, false);
+    s.predicted.assign(articulations.size(), 0);
+    for (std::uint64_t a = 0; a < articulations.size(); ++a) {
+        const auto& art = articulations[a];
+        if (art.num_dof == 0 || !floats(scene, art) || !turns(art)) continue;
+        const algebra_sparse::LtlFactorization* factor = factors.factor(a);
+        if (factor == nullptr) continue;
+        const std::span<float> step = vorrik_utils::check::slice(s.velocity, art.dof_start, art.num_dof);
+        for (std::uint64_t d = 0; d < art.num_dof; ++d) {
+            step[d] = out.bias_force[art.dof_start + d] - s.bias_force[art.dof_start + d];
+        }
+        factor->solve_in_place(step);
+        for (std::uint64_t d = 0; d < art.num_dof; ++d) step[d] = vel[art.dof_start + d] - 0.5f * dt * step[d];
+        s.predicted[a] = 1;
+    }
+    bias_at(s.velocity);
+    out.half_step_correction.assign(scene.num_dof_vel, 0.0f);
+    for (std::uint64_t a = 0; a < articulations.size(); ++a) {
+        if (s.predicted[a] == 0) continue;
+        const auto& art = articulations[a];
+        for (std::uint64_t d = art.dof_start; d < art.dof_start + art.num_dof; ++d) {
+            out.half_step_correction[d] = s.bias_force[d] - out.bias_force[d];
+        }
+    }
+}
+
 }  // namespace
 
 Eigen::Vector3f effective_gravity(const model::options::Options& options, const data::InstanceState& state) {
@@ -76,12 +171,12 @@ void ComputeInertiaMatrixBiasForce::run_with_mems(graph::StepContext ctx, vorrik
     // a block left over from another tree layout of the same size must not leak.
     out.mass_matrix.assign(scene.articulations.mass_matrix_size, 0.0f);
     out.bias_force.assign(scene.num_dof_vel, 0.0f);
-    namespace crba = algorithm::inertia_matrix_method::composite_rigidbody_algrithm;
     const crba::BiasForceInput bias{kinematics, dofs.vel, dynamics.external_forces, base_acceleration,
                                     out.bias_force};
     crba::compute_inertia_matrix_and_bias_force(scene, inertias, {kinematics.local_transforms, out.mass_matrix}, bias,
                                                 mems);
     add_armatures(scene, armatures, out.mass_matrix);
+    correct_to_half_step(scene, inertias, bias, options.timestep, out, mems);
 }
 
 }  // namespace rararerud_core::pipeline::inertia_force

@@ -481,7 +481,8 @@ void BuildEqualityConstraints::build_constraints(rararerud_core::pipeline::const
             inertia->bias_force,
             pipeline::inertia_force::effective_gravity(ctx.model.components().get<rararerud_core::model::options::Options>(),
                                                        ctx.data),
-            pipeline::world_or_model<rararerud_core::data::dynamics::DynamicsData>(ctx.data, ctx.model).external_forces};
+            pipeline::world_or_model<rararerud_core::data::dynamics::DynamicsData>(ctx.data, ctx.model).external_forces,
+            inertia->half_step_correction};
         point_mass.emplace(scene, ctx.mass_factors, velocity_product_forces(parts, *velocity_product_scratch),
                            *point_mass_scratch);
     }

@@ -19,6 +19,8 @@ std::span<const float> velocity_product_forces(const BiasForceParts& parts, Velo
     check::that(parts.bias.size() >= scene.num_dof_vel && parts.dof_axes.size() >= 6 * scene.num_dof_vel &&
                     scene.dof_to_link.size() >= scene.num_dof_vel,
                 "one bias force, axis and link per DOF");
+    check::that(parts.half_step_correction.empty() || parts.half_step_correction.size() >= scene.num_dof_vel,
+                "no correction or one per DOF");
     // Gravity enters the bias force as an upward acceleration of the world,
     // the same for every body: I·(0, a) = (h × a, m·a) with h the body's
     // first moment about the world origin.
@@ -43,7 +45,8 @@ std::span<const float> velocity_product_forces(const BiasForceParts& parts, Velo
         const float* axis = parts.dof_axes.data() + 6 * dof;
         float load = 0.0f;
         for (int k = 0; k < 6; ++k) load += axis[k] * f[k];
-        scratch.joint_forces[dof] = parts.bias[dof] - load;
+        const float correction = parts.half_step_correction.empty() ? 0.0f : parts.half_step_correction[dof];
+        scratch.joint_forces[dof] = parts.bias[dof] + correction - load;
     }
     return scratch.joint_forces;
 }

@@ -50,6 +50,9 @@ struct BiasForceParts {
     Eigen::Vector3f gravity;
     /// One wrench per link, in the link's frame, as the bias force took them.
     std::span<const tarquen_math::spatial::spatial_vec::ForceVector> external_forces;
+    /// What the step adds to `bias` (its velocity products taken half a step
+    /// on), one per DOF, or empty.
+    std::span<const float> half_step_correction = {};
 };
 
 /// Per-thread scratch of the velocity-product forces.

@@ -36,6 +36,9 @@ struct BiasForceInput {
     tarquen_math::spatial::spatial_vec::MotionVector base_acceleration;
     /// One per velocity DOF, written for every articulation's DOFs.
     std::span<float> bias_force;
+    /// The bias forces of other velocities than the kinematics': the root
+    /// links move with `dof_vel` too, and the mass matrix is not written.
+    bool roots_from_dof_vel = false;
 };
 
 /// Writes every articulation's diagonal DOF blocks and the blocks coupling a

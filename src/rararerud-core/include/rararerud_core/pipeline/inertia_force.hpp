@@ -21,6 +21,11 @@ struct InertiaMatrixBiasForce {
     std::vector<float> mass_matrix;
     /// One per velocity DOF: M·q̈ = f − bias_force.
     std::vector<float> bias_force;
+    /// What the step adds to `bias_force`, one per velocity DOF: a floating
+    /// articulation's velocity-product terms taken at the velocities half a
+    /// step on, less those at the step's start; zero on the others. Empty
+    /// while no floating articulation turns fast enough for it to matter.
+    std::vector<float> half_step_correction;
 
     friend bool operator==(const InertiaMatrixBiasForce&, const InertiaMatrixBiasForce&) = default;
 };

@@ -167,6 +167,14 @@ void copy_dofs(std::span<const float> from, std::uint64_t first, std::uint64_t c
     std::copy_n(from.begin() + first, count, to.begin() + at_index);
 }
 
+/// Adds `from[first .. first + count]` to `to` from `at_index` on.
+void add_dofs(std::span<const float> from, std::uint64_t first, std::uint64_t count, std::vector<float>& to,
+              std::uint64_t at_index) {
+    check::range(first, count, from.size());
+    check::range(at_index, count, to.size());
+    for (std::uint64_t k = 0; k < count; ++k) to[at_index + k] += from[first + k];
+}
+
 /// Copies the group's per-DOF vectors and elimination parents to `cursor`
 /// and notes the island of its DOFs in `dof_island`; returns the advanced
 /// cursor.
@@ -183,6 +191,9 @@ std::uint64_t write_group_dofs(const AssemblyInputs& in, const MassGroup& group,
         copy_dofs(in.explicit_forces.forces, s, m, system.explicit_force, cursor);
         copy_dofs(in.explicit_forces.accelerations, s, m, system.explicit_acceleration, cursor);
         copy_dofs(in.inertia.bias_force, s, m, system.bias_force, cursor);
+        if (!in.inertia.half_step_correction.empty()) {
+            add_dofs(in.inertia.half_step_correction, s, m, system.bias_force, cursor);
+        }
         copy_dofs(in.scene.dof_acc_dampings, s, m, system.joint_damping, cursor);
         check::eq(articulation.dof_parents.size(), m);
         check::range(cursor, m, system.elimination_parents.size());

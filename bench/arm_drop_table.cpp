@@ -1,0 +1,111 @@
+// The floating arms of the shared robot data dropped on a ground plane: each
+// arm 48 times, 5 to 12 cm above its authored base height and turned about
+// the vertical by 2πk/48, stepped 3 s at its file's time step under PGS and
+// under Newton. A drop rests when every joint stays below 0.5 rad/s over the
+// last 0.2 s. Prints per arm and solver the drops that rest and the worst and
+// median joint speed over the last 0.2 s. Not a timed benchmark: a table of
+// outcomes, run by hand (`arm_drop_table [robot data folder]`).
+
+#include <rararerud/loader.hpp>
+#include <rararerud/simulator.hpp>
+#include <rararerud_core/data/kinematics.hpp>
+#include <rararerud_core/model/joint.hpp>
+#include <rararerud_core/model/options.hpp>
+#include <rararerud_core/model/scene.hpp>
+#include <rararerud_hl/data.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using rararerud_core::data::kinematics::DofKinematics;
+using tarquen_scene_descriptor::physics::SolverType;
+
+constexpr int kDrops = 48;
+constexpr float kLowest = 0.05f, kHighest = 0.12f;
+constexpr float kSeconds = 3.0f, kLastSeconds = 0.2f;
+constexpr float kAtRest = 0.5f;
+
+struct Arm {
+    const char* name;
+    const char* file;
+};
+
+constexpr Arm kArms[] = {
+    {"panda", "panda_description/urdf/panda.urdf"},
+    {"panda_collision", "panda_description/urdf/panda_collision.urdf"},
+    {"bravo7_gripper", "bravo7_description/urdf/bravo7_gripper.urdf"},
+    {"bravo7_no_ee", "bravo7_description/urdf/bravo7_no_ee.urdf"},
+    {"finger_edu", "finger_edu_description/robots/finger_edu.urdf"},
+};
+
+/// A scene that includes `file` `height` above a ground plane, turned by `yaw`.
+fs::path drop_scene(const fs::path& file, float height, float yaw, const fs::path& dir) {
+    const fs::path scene = dir / "drop.json";
+    std::ofstream(scene) << fmt::format(
+        R"({{"includes": [{{"path": "{}", "name": "robot", "position": [0, 0, {}], "orientation": [0, 0, {}, {}]}}],
+            "tsd": {{"name": "dropped", "hierarchy": {{"geoms": [{{"name": "ground", "shape": "InfinitePlane"}}]}}}}}})",
+        file.string(), height, std::sin(yaw / 2.0f), std::cos(yaw / 2.0f));
+    return scene;
+}
+
+/// The fastest any hinge or slide turns over the last `kLastSeconds`.
+float speed_at_the_end(const fs::path& scene, SolverType solver) {
+    auto world = rararerud::loader::TsdLoaderFromFile{scene}.try_load();
+    world.simulate_option.solver_type = solver;
+    const auto model = rararerud::loader::SceneLoaderFromTsd{std::move(world)}.try_load();
+    namespace joint = rararerud_core::model::joint;
+    std::vector<std::uint64_t> dofs;
+    for (const auto& j : model.components().get<rararerud_core::model::scene::LowPhyScene>().joints.joints) {
+        if (j.kind == joint::kHinge || j.kind == joint::kSlide) dofs.push_back(j.dof_vel_index);
+    }
+    const float dt = model.components().get<rararerud_core::model::options::Options>().timestep;
+    const int steps = int(std::lround(kSeconds / dt)), last = int(std::lround(kLastSeconds / dt));
+    auto state = rararerud_hl::data::make_data(model);
+    float fastest = 0.0f;
+    for (int n = 0; n < steps; ++n) {
+        rararerud::simulator::step(model, state);
+        if (n < steps - last) continue;
+        const auto& vel = state.components.get<DofKinematics>().vel;
+        for (const std::uint64_t d : dofs) fastest = std::max(fastest, std::abs(vel.at(d)));
+    }
+    return fastest;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fs::path robots = fs::path(argc > 1 ? argv[1] : "/work/shared/data/robots") / "robots";
+    const fs::path dir = fs::temp_directory_path() / fmt::format("arm-drop-table-{}", ::getpid());
+    fs::create_directories(dir);
+    std::printf("| robot | PGS rests | Newton rests |\n|---|---|---|\n");
+    for (const Arm& arm : kArms) {
+        std::string row = fmt::format("| {} |", arm.name);
+        for (const SolverType solver : {SolverType::PGS, SolverType::Newton}) {
+            std::vector<float> speeds;
+            for (int k = 0; k < kDrops; ++k) {
+                const float height = kLowest + (kHighest - kLowest) * float(k) / float(kDrops - 1);
+                const float yaw = 2.0f * std::numbers::pi_v<float> * float(k) / float(kDrops);
+                speeds.push_back(speed_at_the_end(drop_scene(robots / arm.file, height, yaw, dir), solver));
+            }
+            const auto rests = std::count_if(speeds.begin(), speeds.end(), [](float s) { return s < kAtRest; });
+            std::sort(speeds.begin(), speeds.end());
+            row += fmt::format(" {} ({:.3g} / {:.3g}) |", rests, speeds.back(), speeds[speeds.size() / 2]);
+        }
+        std::printf("%s\n", row.c_str());
+        std::fflush(stdout);
+    }
+    fs::remove_all(dir);
+}
