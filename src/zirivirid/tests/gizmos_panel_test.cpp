@@ -1,4 +1,4 @@
-#include "gui_frame.hpp"
+#include "view_window.hpp"
 
 #include <zirivirid/gizmos/settings.hpp>
 #include <zirivirid/ui/gizmos.hpp>
@@ -20,7 +20,7 @@ namespace rp = render_platform::app;
 namespace rr = render_platform::render;
 using zirivirid::gizmos::GizmosSettings;
 
-constexpr const char* kPanel = "panel";
+constexpr const char* kPanel = zirivirid::testing::ViewWindow<Gizmos>::kName;
 
 class GizmosPanel : public ::testing::Test {
 protected:
@@ -29,51 +29,30 @@ protected:
         world.insert_resource(rr::Gizmos{});
     }
 
-    void draw() {
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(400, 800));
-        ImGui::Begin(kPanel, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        tarquen_editor::view::ViewContext context{tarquen_editor::view::ViewIdentity(Gizmos::kIdentity),
-                                                  tarquen_editor::view::ViewId(1), rp::Entity{}, rp::Entity{}, world};
-        Gizmos{}.draw(context);
-        ImGui::End();
-    }
-    std::string text() {
-        return gui.run([this] { draw(); });
-    }
+    std::string text() { return panel.text(); }
     GizmosSettings& settings() { return world.resource_mut<GizmosSettings>().bypass_change_detection(); }
 
-    std::optional<ImVec2> find_id(ImGuiID id) { return gui.find_id([this] { draw(); }, kPanel, id); }
     /// Where the switch of `on` is.
     std::optional<ImVec2> switch_of(const bool& on) {
         ImGuiWindow* window = ImGui::FindWindowByName(kPanel);
         if (window == nullptr) return std::nullopt;
-        return find_id(ImHashStr("toggle", 0, window->GetID(static_cast<const void*>(&on))));
-    }
-    void drag(ImVec2 at, ImVec2 to) {
-        auto body = [this] { draw(); };
-        gui.step(body, at, false);
-        gui.step(body, at, true);
-        gui.step(body, to, true);
-        gui.step(body, to, false);
+        return panel.find_id(ImHashStr("toggle", 0, window->GetID(static_cast<const void*>(&on))));
     }
     void flip(const bool& on) {
         const std::optional<ImVec2> at = switch_of(on);
         ASSERT_TRUE(at);
-        drag(*at, *at);
+        panel.click(*at);
     }
     /// Drags the slider under `label` far to the left.
     void drag_to_minimum(const char* label) {
-        ImGuiWindow* window = ImGui::FindWindowByName(kPanel);
-        ASSERT_NE(window, nullptr);
-        const std::optional<ImVec2> at = find_id(ImHashStr("##value", 0, window->GetID(label)));
+        const std::optional<ImVec2> at = panel.slider(label);
         ASSERT_TRUE(at) << label;
-        drag(*at, ImVec2(-500, at->y));
+        panel.drag(*at, ImVec2(-500, at->y));
     }
-    bool tooltip_shown() { return gui.shown("##Tooltip_00"); }
+    bool tooltip_shown() { return panel.gui.shown("##Tooltip_00"); }
 
     rp::World world;
-    zirivirid::testing::GuiFrame gui;
+    zirivirid::testing::ViewWindow<Gizmos> panel{world, ImVec2(400, 800)};
 };
 
 /// The position of each text in `shown`, in order; npos once one is missing.
@@ -146,12 +125,8 @@ TEST_F(GizmosPanel, SlidersClampJointSizeAndLineWidth) {
 
 TEST_F(GizmosPanel, TheLineTypeComboWritesTheDefaultGroupsStyle) {
     text();
-    ASSERT_TRUE(gui.find([this] { draw(); }, kPanel, "##line type"));
-    const std::optional<ImVec2> combo = gui.find([this] { draw(); }, kPanel, "##line type");
-    drag(*combo, *combo);
-    const std::optional<ImVec2> dashed = gui.find([this] { draw(); }, "##Combo_00", "Dashed");
-    ASSERT_TRUE(dashed);
-    drag(*dashed, *dashed);
+    ASSERT_TRUE(panel.click("##line type"));
+    ASSERT_TRUE(panel.click("Dashed", "##Combo_00"));
     EXPECT_EQ(world.resource_mut<rr::Gizmos>()->default_config().style, rr::GizmoLineStyle::dashed);
     EXPECT_NE(text().find("Dashed"), std::string::npos);
 }
@@ -166,12 +141,11 @@ TEST_F(GizmosPanel, HintsShowOnTheLabelOnly) {
                          Case{&settings().draw_camera_frustum, true}, Case{&settings().draw_axes, false}}) {
         const std::optional<ImVec2> at = switch_of(*c.on);
         ASSERT_TRUE(at);
-        gui.step([this] { draw(); }, *at, false);
+        panel.hover(*at);
         EXPECT_FALSE(tooltip_shown());
         // The label text sits a frame padding below the row top, where the switch starts.
         const ImVec2 label(ImGui::FindWindowByName(kPanel)->Pos.x + 12.0f, at->y + 6.0f);
-        gui.step([this] { draw(); }, label, false);
-        gui.step([this] { draw(); }, label, false);
+        panel.hover(label, 2);
         EXPECT_EQ(tooltip_shown(), c.hinted);
     }
 }

@@ -1,4 +1,4 @@
-#include "gui_frame.hpp"
+#include "view_window.hpp"
 
 #include <zirivirid/ui/scenes.hpp>
 #include <zirivirid/visual/mesh_markers.hpp>
@@ -33,7 +33,7 @@ using Quality = render_toolkit::ssao::ScreenSpaceAmbientOcclusionQualityLevel;
 using Ssao = render_toolkit::ssao::ScreenSpaceAmbientOcclusion;
 using Ssgi = render_toolkit::ssgi::ScreenSpaceGlobalIllumination;
 
-constexpr const char* kPanel = "panel";
+constexpr const char* kPanel = zirivirid::testing::ViewWindow<Scenes>::kName;
 
 /// The Scenes panel in a window of its own over a world with two
 /// environment-map lights (100 and 300), a head light, two meshes with
@@ -63,63 +63,27 @@ protected:
         world.clear_trackers();
     }
 
-    void draw() {
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(400, 1000));
-        ImGui::Begin(kPanel, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        tarquen_editor::view::ViewContext context{tarquen_editor::view::ViewIdentity(Scenes::kIdentity),
-                                                  tarquen_editor::view::ViewId(1), rp::Entity{}, rp::Entity{}, world};
-        Scenes{}.draw(context);
-        ImGui::End();
-    }
+    std::string text() { return panel.text(); }
 
-    std::string text() {
-        return gui.run([this] { draw(); });
-    }
-
-    /// The spot of the slider under `label`.
     ImVec2 slider_at(const char* label) {
-        ImGuiWindow* window = ImGui::FindWindowByName(kPanel);
-        EXPECT_NE(window, nullptr);
-        const ImGuiID id = ImHashStr("##value", 0, window->GetID(label));
-        const std::optional<ImVec2> at = gui.find_id([this] { draw(); }, kPanel, id);
+        const std::optional<ImVec2> at = panel.slider(label);
         EXPECT_TRUE(at) << label;
         return at.value_or(ImVec2(-1, -1));
     }
-
-    /// Presses at `at`, drags to `to` and releases there.
-    void drag(ImVec2 at, ImVec2 to) {
-        auto body = [this] { draw(); };
-        gui.step(body, at, false);
-        gui.step(body, at, true);
-        gui.step(body, to, true);
-        gui.step(body, to, false);
-    }
-
-    void click(ImVec2 at) { drag(at, at); }
-
-    /// Clicks the item `label` of window `window`; false when it is not shown.
-    bool click_item(const char* window, const char* label) {
-        const std::optional<ImVec2> at = gui.find([this] { draw(); }, window, label);
-        if (!at) return false;
-        click(*at);
-        return true;
-    }
+    void drag(ImVec2 at, ImVec2 to) { panel.drag(at, to); }
+    void click(ImVec2 at) { panel.click(at); }
+    bool click_item(const char* window, const char* label) { return panel.click(label, window); }
 
     /// Opens the combo box drawn under `id` and clicks its entry `entry`.
-    bool choose(const char* id, const char* entry) {
-        if (!click_item(kPanel, id)) return false;
-        return click_item("##Combo_00", entry);
-    }
+    bool choose(const char* id, const char* entry) { return panel.click(id) && panel.click(entry, "##Combo_00"); }
 
     /// Clicks keyframe entry `index` of the open keyframe list.
     bool click_keyframe(int index, const char* name) {
         ImGuiWindow* popup = ImGui::FindWindowByName("##Combo_00");
         if (popup == nullptr) return false;
-        const std::optional<ImVec2> at = gui.find_id([this] { draw(); }, "##Combo_00", ImHashStr(name, 0, popup->GetID(index)));
-        if (!at) return false;
-        click(*at);
-        return true;
+        const std::optional<ImVec2> at = panel.find_id(ImHashStr(name, 0, popup->GetID(index)), "##Combo_00");
+        if (at) click(*at);
+        return at.has_value();
     }
 
     template <class T>
@@ -132,7 +96,7 @@ protected:
     }
 
     rp::World world;
-    zirivirid::testing::GuiFrame gui;
+    zirivirid::testing::ViewWindow<Scenes> panel{world};
     std::vector<rp::Entity> lights;
     rp::Entity head;
     std::vector<rp::Entity> meshes;
@@ -149,7 +113,7 @@ TEST_F(ScenesPanel, TheDefaultsShowTheEndSliderAndEveryEffectOffAndDrawingWrites
         EXPECT_NE(shown.find(expected), std::string::npos) << expected << " in " << shown;
     }
     EXPECT_EQ(shown.find("Start View"), std::string::npos);
-    for (int frame = 0; frame < 3; ++frame) gui.step([this] { draw(); }, ImVec2(-1, -1), false);
+    panel.hover(ImVec2(-1, -1), 3);
     EXPECT_FALSE(resource_changed<VisualConfig>());
     EXPECT_FALSE(resource_changed<rr::AmbientLight>());
     EXPECT_FALSE(resource_changed<KeyframeConfig>());
@@ -246,9 +210,7 @@ TEST_F(ScenesPanel, TheSimpleEnvironmentTakesTheMovedIntensityAndIsMarkedModifie
     const std::string shown = text();
     EXPECT_EQ(shown.find("Env Map Intensity"), std::string::npos) << shown;
     EXPECT_FALSE(world.resource<render_toolkit::simple_env::SimpleEnvModified>().is_set());
-    ImGuiWindow* window = ImGui::FindWindowByName(kPanel);
-    ASSERT_NE(window, nullptr);
-    const std::optional<ImVec2> at = gui.find_id([this] { draw(); }, kPanel, ImHashStr("##value", 0, window->GetID("env map")));
+    const std::optional<ImVec2> at = panel.slider("env map");
     ASSERT_TRUE(at);
     drag(*at, ImVec2(-100, 0));
     EXPECT_EQ(world.resource<render_toolkit::simple_env::SimpleEnvConfig>().intensity, 0.0f);
@@ -271,7 +233,7 @@ TEST_F(ScenesPanel, KeyframesLoadTheShownChoiceOnce) {
     ImGuiWindow* window = ImGui::FindWindowByName(kPanel);
     ASSERT_NE(window, nullptr);
     const ImGuiID combo = ImHashStr("##keyframe", 0, window->GetID("Keyframe names"));
-    const std::optional<ImVec2> at = gui.find_id([this] { draw(); }, kPanel, combo);
+    const std::optional<ImVec2> at = panel.find_id(combo);
     ASSERT_TRUE(at);
     click(*at);
     ASSERT_TRUE(click_keyframe(2, "crouch"));
