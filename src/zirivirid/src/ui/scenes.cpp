@@ -16,6 +16,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <iterator>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -221,7 +222,10 @@ bool ssgi_controls(VisualConfig& config) {
     }
     auto& ssgi = config.ssgi;
     bool changed = false;
-    ImGui::TextUnformatted(fmt::format("SSGI Resolution 1:{}", ssgi.resolution_scale).c_str());
+    // Formatted on the stack: the panel allocates nothing per frame.
+    fmt::memory_buffer resolution;
+    fmt::format_to(std::back_inserter(resolution), "SSGI Resolution 1:{}", ssgi.resolution_scale);
+    ImGui::TextUnformatted(resolution.begin(), resolution.end());
     if (ImGui::BeginCombo("##ssgi resolution", resolution_text(ssgi.resolution_scale))) {
         for (const std::uint32_t scale : {1u, 2u, 4u, 8u}) {
             const bool current = ssgi.resolution_scale == scale;
