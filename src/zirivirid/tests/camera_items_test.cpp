@@ -183,6 +183,24 @@ TEST_F(CameraItems, AnUnknownModePairIsLabelledDisplayModeAndChoicesQueueTheirPa
     }
 }
 
+TEST(DisplayModeName, OnlyTheMenusPairsHaveTheirNames) {
+    struct Case {
+        CameraRenderModeStatus pair;
+        std::string_view name;
+    };
+    const Case cases[] = {
+        {{1, CameraRenderMode::Rgb}, "Default"},
+        {{0, CameraRenderMode::Segmentation}, "Segmentation Colorful"},
+        {{1, CameraRenderMode::Segmentation}, "Segmentation"},
+        {{1, CameraRenderMode::Depth}, "Depth"},
+        {{0, CameraRenderMode::Rgb}, "Display Mode"},
+        {{0, CameraRenderMode::Depth}, "Display Mode"},
+        {{2, CameraRenderMode::Segmentation}, "Display Mode"},
+        {{1, CameraRenderMode::RgbDepth}, "Display Mode"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(display_mode_name(c.pair), c.name) << static_cast<int>(c.pair.resolve_key);
+}
+
 TEST_F(CameraItems, DisplayModeIsDisabledUnlessTheViewportShowsTheFreeCamera) {
     bind(image_camera);
     *world.resource_mut<CameraRenderModeStatus>() = CameraRenderModeStatus{1, CameraRenderMode::Depth};

@@ -7,8 +7,6 @@
 
 namespace zirivirid::ui::camera {
 
-using Mode = render_toolkit::render_utils::override_utils::CameraRenderMode;
-
 bool toolbar_button(std::string_view label, float width) {
     constexpr float kHeight = 32.0f;
     const bool clicked = ImGui::InvisibleButton("##toolbar button", ImVec2(std::max(width, 1.0f), kHeight));
@@ -22,14 +20,6 @@ bool toolbar_button(std::string_view label, float width) {
                               ImVec2(max.x - style.FramePadding.x, max.y), max.x - style.FramePadding.x,
                               max.x - style.FramePadding.x, label.data(), label.data() + label.size(), nullptr);
     return clicked;
-}
-
-std::string_view display_mode_name(const render_toolkit::render_utils::override_utils::CameraRenderModeStatus& status) {
-    if (status.resolve_key == 1 && status.mode == Mode::Rgb) return "Default";
-    if (status.mode == Mode::Segmentation && status.resolve_key == 0) return "Segmentation Colorful";
-    if (status.mode == Mode::Segmentation && status.resolve_key == 1) return "Segmentation";
-    if (status.resolve_key == 1 && status.mode == Mode::Depth) return "Depth";
-    return "Display Mode";
 }
 
 }  // namespace zirivirid::ui::camera

@@ -51,6 +51,13 @@ std::optional<rp::Entity> shown_camera(rp::Entity viewport, const rp::World& wor
 
 }  // namespace
 
+std::string_view display_mode_name(const CameraRenderModeStatus& status) {
+    for (const ModeChoice& choice : kModes) {
+        if (choice.pair == status) return choice.label;
+    }
+    return "Display Mode";
+}
+
 bool ImageScaleToolbarItem::applies(rp::Entity, std::optional<rp::Entity> camera, const rp::World& world) const {
     if (!live(camera, world)) return false;
     const auto* shown = world.get<rr::Camera>(*camera);
