@@ -14,13 +14,9 @@ namespace tarquen_editor::toolbar {
 namespace rp = render_platform::app;
 namespace window = render_platform::window;
 
-namespace {
-
 void tooltip(const char* text) {
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
 }
-
-}  // namespace
 
 bool EditorToolbarRegistry::contains(std::string_view id) const noexcept {
     for (const ToolbarGroupSlot& slot : groups) {

@@ -57,7 +57,14 @@ public:
     std::optional<ImVec2> find(Draw&& draw, const char* name, const char* label) {
         ImGuiWindow* window = ImGui::FindWindowByName(name);
         if (window == nullptr) return std::nullopt;
-        const ImGuiID id = window->GetID(label);
+        return find_id(draw, name, window->GetID(label));
+    }
+
+    /// The same for the item of GUI identity `id`.
+    template <class Draw>
+    std::optional<ImVec2> find_id(Draw&& draw, const char* name, ImGuiID id) {
+        ImGuiWindow* window = ImGui::FindWindowByName(name);
+        if (window == nullptr) return std::nullopt;
         for (float y = window->Pos.y; y < window->Pos.y + window->Size.y; y += 4.0f)
             for (float x = window->Pos.x; x < window->Pos.x + window->Size.x; x += 8.0f) {
                 step(draw, ImVec2(x, y), false);

@@ -68,6 +68,9 @@ void draw_groups(render_platform::app::World& world, const std::vector<ToolbarGr
 /// only when `selected`. True when clicked.
 bool tool_button(bool selected, std::string_view label);
 
+/// Shows `text` while the pointer rests on the last item.
+void tooltip(const char* text);
+
 /// Whether the key went down in this frame. Shortcuts are ignored while a
 /// text field has the keyboard: a blank typed into a search box must not
 /// pause the simulation.

@@ -1,7 +1,7 @@
 #include "camera_building.hpp"
 
 #include <render_platform/render/camera_settings.hpp>
-#include <render_toolkit/ssao/screen_space_ambient_occlusion.hpp>
+#include <render_toolkit/visual/visual_config.hpp>
 #include <render_toolkit/ssgi/screen_space_global_illumination.hpp>
 #include <render_toolkit/taa/temporal_anti_aliasing.hpp>
 #include <tarquen_math/angles.hpp>
@@ -44,11 +44,7 @@ void insert_environment_light(render_platform::app::EntityCommands& camera, cons
 void insert_shared_effects(render_platform::app::EntityCommands& camera, const ShareCameraSetting& setting) {
     if (setting.tonemapping) camera.insert(rr::Tonemapping::aces_fitted);
     if (setting.ssao) {
-        render_toolkit::ssao::ScreenSpaceAmbientOcclusion ssao;
-        ssao.quality_level.value = render_toolkit::ssao::ScreenSpaceAmbientOcclusionQualityLevel::Ultra{};
-        ssao.radius = 0.7285f;
-        ssao.constant_object_thickness = 0.25f;
-        camera.insert(std::move(ssao));
+        camera.insert(render_toolkit::visual::VisualConfig{}.ssao);
     }
     if (setting.oit) camera.insert(rr::OrderIndependentTransparencySettings{});
     if (setting.ssgi) camera.insert(render_toolkit::ssgi::ScreenSpaceGlobalIllumination{});

@@ -6,7 +6,7 @@
 // dashed; points are discs `diameter` pixels across. Colours are linear
 // RGBA. Shapes (arrows, circles, spheres, boxes, grids) are drawn as
 // segments. A named group keeps its line width and style from frame to
-// frame; the unnamed default group draws solid lines one pixel wide.
+// frame; the unnamed default group starts with solid lines one pixel wide.
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
@@ -93,6 +93,8 @@ public:
     GizmoGroupConfig& config(std::string_view name);
     /// The unnamed default group.
     GizmoGroup group() { return GizmoGroup(*this, default_config_); }
+    /// The configuration of the unnamed default group.
+    GizmoGroupConfig& default_config() noexcept { return default_config_; }
 
     const std::vector<GizmoPrimitive>& lines() const noexcept { return lines_; }
     const std::vector<GizmoPrimitive>& points() const noexcept { return points_; }

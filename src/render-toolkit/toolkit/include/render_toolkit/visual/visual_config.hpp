@@ -3,6 +3,7 @@
 // The viewer's screen-space effect choices and the per-scene camera settings
 // (visibility margins, visible geometry groups) that scene spawning writes.
 
+#include <render_toolkit/ssao/screen_space_ambient_occlusion.hpp>
 #include <render_toolkit/ssgi/screen_space_global_illumination.hpp>
 
 #include <tarquen_scene_descriptor/visual/ssgi.hpp>
@@ -31,6 +32,9 @@ struct VisualConfig {
     bool ssao_enabled = false;
     bool ssgi_enabled = false;
     ssgi::ScreenSpaceGlobalIllumination ssgi;
+    /// What a camera with ambient occlusion gets, its quality and thickness
+    /// as the Scenes panel sets them.
+    ssao::ScreenSpaceAmbientOcclusion ssao{{ssao::ScreenSpaceAmbientOcclusionQualityLevel::Ultra{}}, 0.7285f, 0.25f};
     /// Order-independent transparency.
     bool oit_enabled = false;
 
