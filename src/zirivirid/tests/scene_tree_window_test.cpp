@@ -140,6 +140,9 @@ struct PanelsWindow {
     }
 
     /// The mean column of the 3-D image's green pixels, and how many there are.
+    /// Under the environment light the highlight's green is bright enough that
+    /// the tone-mapping pales it towards mint (about 197, 255, 228): green is
+    /// where the green channel leads both others clearly.
     std::pair<double, int> green() {
         const std::optional<rr::Image> image = capture(*app, rr::WindowTarget{});
         EXPECT_TRUE(image.has_value());
@@ -148,7 +151,7 @@ struct PanelsWindow {
         for (std::uint32_t y = 0; y < image->height; ++y)
             for (std::uint32_t x = 0; x < image->width; ++x) {
                 const Rgb p = pixel(*image, x, y);
-                if (p[1] > p[0] + 40 && p[1] > p[2] + 40) {
+                if (p[1] > p[0] + 40 && p[1] > p[2] + 20) {
                     sum += x;
                     ++count;
                 }
