@@ -4,6 +4,7 @@
 #include "taa_fixture.hpp"
 
 #include <render_platform/app/type_registry.hpp>
+#include <render_platform/render/gizmos.hpp>
 #include <render_platform/render/view_history.hpp>
 
 #include <vorrik_log/testing/log_capture.hpp>
@@ -261,6 +262,51 @@ TEST_F(TaaTest, AnInactiveCameraOrOneWithoutTheComponentHasNoTaaRecords) {
     app.update();
     EXPECT_EQ(taa_view(never), nullptr);
     EXPECT_TRUE(world().get<TemporalAntiAliasing>(never)->reset);
+}
+
+// Gizmos carry no motion vectors: drawn over the filtered image without the
+// jitter, a line shows at full strength the frame it appears, holds still
+// through the jitter's cycle and stays hidden behind the scene's meshes.
+TEST_F(TaaTest, AGizmoLineShowsAtFullStrengthAtOnceAndStaysSharp) {
+    // A grey plane at z = 0 over the whole view, so the lines' depth test matters.
+    app::Transform placed;
+    placed.rotation = Eigen::Quaternionf(Eigen::AngleAxisf(1.5707963f, Eigen::Vector3f::UnitX()));
+    spawn_mesh(render::Mesh::plane(200.0f), unlit(0.5f), placed);
+    const app::Handle<render::Image> filtered = hdr_target(kSize, kSize), reference = hdr_target(kSize, kSize);
+    taa_camera(filtered);
+    plain_camera(reference);
+    for (int frame = 0; frame < 12; ++frame) app.update();
+    // An HDR colour with unequal channels in front of the plane, and a white line behind it.
+    const Eigen::Vector4f color(3.0f, 1.5f, 0.25f, 1.0f);
+    const auto draw_lines = [&] {
+        auto gizmos = world().resource_mut<render::Gizmos>();
+        gizmos->line(Eigen::Vector3f(-20.0f, 3.3f, 1.0f), Eigen::Vector3f(20.0f, 9.7f, 1.0f), color);
+        gizmos->line(Eigen::Vector3f(-20.0f, -8.0f, -1.0f), Eigen::Vector3f(20.0f, -8.0f, -1.0f), Eigen::Vector4f::Ones());
+    };
+    for (int frame = 0; frame < 9; ++frame) {
+        draw_lines();
+        std::optional<render::Image> plain;
+        const app::Entity shot = world().spawn(render::Screenshot::image(reference));
+        world().add_observer(app::observer("test::reference", [&plain](app::Trigger<render::ScreenshotCaptured> captured) {
+                                 plain = captured.event().image;
+                             }),
+                             {shot});
+        const render::Image taa = capture(filtered);
+        ASSERT_TRUE(plain.has_value());
+        std::size_t line = 0, wrong = 0;
+        for (std::uint32_t y = 0; y < kSize; ++y) {
+            for (std::uint32_t x = 0; x < kSize; ++x) {
+                line += half_at(*plain, x, y, 0) > 0.9f * color.x();
+                for (int channel = 0; channel < 3; ++channel) wrong += std::abs(half_at(taa, x, y, channel) - half_at(*plain, x, y, channel)) > 2e-3f;
+                // Around the line behind the plane: only the plane's grey, as in the bottom row.
+                if (y >= kSize / 2 + 4 && y <= kSize / 2 + 12) {
+                    for (int channel = 0; channel < 3; ++channel) wrong += std::abs(half_at(taa, x, y, channel) - half_at(taa, x, kSize - 1, channel)) > 2e-3f;
+                }
+            }
+        }
+        EXPECT_GE(line, 40u) << "frame " << frame;
+        EXPECT_EQ(wrong, 0u) << "frame " << frame;
+    }
 }
 
 TEST_F(TaaTest, MultisamplingGivesTheWarningEveryFrameAndLeavesTheJitteredImageUnfiltered) {
