@@ -136,11 +136,7 @@ TEST_F(TaaTest, AMovingBoxLeavesNoTrailLongerThanTwoPixelsAndKeepsItsColour) {
     }
     world().get_mut<app::Transform>(box)->translation.x() += 1.0f;
     std::optional<render::Image> plain;
-    const app::Entity shot = world().spawn(render::Screenshot::image(reference));
-    world().add_observer(app::observer("test::reference", [&plain](app::Trigger<render::ScreenshotCaptured> captured) {
-                             plain = captured.event().image;
-                         }),
-                         {shot});
+    request_screenshot(reference, plain);
     const render::Image taa = capture(filtered);
     ASSERT_TRUE(plain.has_value());
     // The pixels whose centres the box covers, from its trailing to its leading edge.
@@ -286,11 +282,7 @@ TEST_F(TaaTest, AGizmoLineShowsAtFullStrengthAtOnceAndStaysSharp) {
     for (int frame = 0; frame < 9; ++frame) {
         draw_lines();
         std::optional<render::Image> plain;
-        const app::Entity shot = world().spawn(render::Screenshot::image(reference));
-        world().add_observer(app::observer("test::reference", [&plain](app::Trigger<render::ScreenshotCaptured> captured) {
-                                 plain = captured.event().image;
-                             }),
-                             {shot});
+        request_screenshot(reference, plain);
         const render::Image taa = capture(filtered);
         ASSERT_TRUE(plain.has_value());
         std::size_t line = 0, wrong = 0;
