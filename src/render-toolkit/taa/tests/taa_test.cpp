@@ -102,6 +102,34 @@ TEST_F(TaaTest, AResetUsesTheResetVariantForOneFrameAndIsClearedOnTheCamera) {
     }
 }
 
+// A target of a new size gets a new history pair, which holds nothing yet:
+// that frame blends nothing from it, as after a reset.
+TEST_F(TaaTest, ATargetOfANewSizeStartsItsNewHistoryWithTheResetVariant) {
+    spawn_box(0.0f, 0.0f, 20.0f);
+    const app::Entity camera = taa_camera(hdr_target(kSize, kSize));
+    for (int frame = 0; frame < 3; ++frame) app.update();
+    ASSERT_FALSE(taa_view(camera)->settings.reset);
+
+    const std::uint32_t smaller = kSize / 2;
+    world().get_mut<render::Camera>(camera)->target = render::ImageTarget{hdr_target(smaller, smaller)};
+    app.update();
+    const TaaView* view = taa_view(camera);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->settings.reset);
+    EXPECT_FALSE(world().get<TemporalAntiAliasing>(camera)->reset);
+    const gpu::ImageData history = written_history(camera);
+    ASSERT_EQ(history.width, smaller);
+    std::size_t wrong = 0;
+    for (std::uint32_t y = 0; y < smaller; ++y) {
+        for (std::uint32_t x = 0; x < smaller; ++x) wrong += std::abs(confidence(history, x, y) - 66.6875f) > 0.1f;
+    }
+    EXPECT_EQ(wrong, 0u) << "centre " << confidence(history, smaller / 2, smaller / 2);
+
+    // The frame after blends again.
+    app.update();
+    EXPECT_FALSE(taa_view(camera)->settings.reset);
+}
+
 TEST_F(TaaTest, AStillPixelReachesTheSmallestRateAtItsSeventhStillFrameAndAMovingOneUsesTheLargest) {
     const app::Entity box = spawn_box(-4.0f, 0.0f, 24.0f);
     const app::Entity camera = taa_camera(hdr_target(kSize, kSize));
