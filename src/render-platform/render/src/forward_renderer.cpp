@@ -460,6 +460,11 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
     const auto* environment = world.get<EnvironmentMapLight>(view.entity);
     prepare_environment(assets, images, environment, prepared, record);
     prepared.view_offset = view_records_.push(bytes_of(record));
+    prepared.overlay_offset = prepared.view_offset;
+    if (prepared.phased && !jitter_offset.isZero()) {
+        std::memcpy(record.clip_from_world, prepared.unjittered_clip_from_world.data(), sizeof(record.clip_from_world));
+        prepared.overlay_offset = view_records_.push(bytes_of(record));
+    }
     const Phasing forward_phasing = prepared.phased ? Phasing::after_prepass : Phasing::none;
     const std::uint8_t prepass_writes = static_cast<std::uint8_t>((prepared.normals ? writes_normals : 0) |
                                                                   (prepared.motion_vectors ? writes_motion_vectors : 0) |
@@ -641,10 +646,9 @@ void ForwardRenderer::draw_items(gpu::CommandRecorder& commands, const PreparedV
     }
 }
 
-void ForwardRenderer::begin_color(gpu::CommandRecorder& commands, const PreparedView& prepared, bool clear_color,
+void ForwardRenderer::begin_color(gpu::CommandRecorder& commands, const PreparedView& prepared, const gpu::Image& image, bool clear_color,
                                   const gpu::DepthAttachment* depth) const {
     const ExtractedView& view = prepared.view;
-    const gpu::Image& image = prepared.color();
     commands.use(image, gpu::Access::color_attachment);
     gpu::ColorAttachment color;
     color.view = image.view();
@@ -684,14 +688,21 @@ void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const Prepared
     gpu::DepthAttachment depth;
     depth.view = prepared.depth.view();
     if (clear_depth) depth.clear = 0.0f;
-    begin_color(commands, prepared, !prepared.deferred, &depth);
+    begin_color(commands, prepared, prepared.color(), !prepared.deferred, &depth);
     set_view_rect(commands, view);
     draw_items(commands, prepared, view_set, draw_set, false);
-    const std::uint32_t view_offset[] = {prepared.view_offset};
+    if (!prepared.phased) record_overlays(commands, prepared, view_draws, view_set, prepared.view_offset);
+    commands.end_rendering();
+}
+
+void ForwardRenderer::record_overlays(gpu::CommandRecorder& commands, const PreparedView& prepared, const ViewDraws* view_draws,
+                                      VkDescriptorSet view_set, std::uint32_t offset) const {
+    const std::uint32_t view_offset[] = {offset};
     if (view_draws != nullptr) {
         ViewDrawTarget target = prepared.draw_target;
         target.view = &prepared.view;
         target.view_set = view_set;
+        target.view_offset = offset;
         for (const auto& draw : view_draws->draws) draw->record(commands, target);
     }
     const auto gizmo = [&](gpu::PipelineId id, const gpu::Buffer& buffer, std::uint32_t count) {
@@ -702,6 +713,15 @@ void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const Prepared
     };
     gizmo(prepared.lines, line_buffer_, line_count_);
     gizmo(prepared.points, point_buffer_, point_count_);
+}
+
+void ForwardRenderer::record_overlay_pass(gpu::CommandRecorder& commands, const PreparedView& prepared, const ViewDraws* view_draws,
+                                          VkDescriptorSet view_set, const gpu::Image& image) const {
+    commands.use(prepared.depth, gpu::Access::depth_attachment);
+    const gpu::DepthAttachment depth{prepared.depth.view()};
+    begin_color(commands, prepared, image, false, &depth);
+    set_view_rect(commands, prepared.view);
+    record_overlays(commands, prepared, view_draws, view_set, prepared.overlay_offset);
     commands.end_rendering();
 }
 
@@ -900,12 +920,21 @@ void ForwardRenderer::record_phases(gpu::Frame& frame, const ViewNodes* nodes, c
     const auto forward = [&] {
         frame.add_pass("camera", [&](gpu::CommandRecorder& commands) { record_view(commands, prepared, view_draws, view_set, draw_set, false); });
     };
+    // Overlays carry no motion vectors: drawn after the post-process phase,
+    // over the filtered image, they are never blended with an old frame.
+    const auto overlays = [&] {
+        if (line_count_ == 0 && point_count_ == 0 && (view_draws == nullptr || view_draws->draws.empty())) return;
+        frame.add_pass("overlays", [&](gpu::CommandRecorder& commands) {
+            record_overlay_pass(commands, prepared, view_draws, view_set, main_textures.current());
+        });
+    };
     frame.add_pass("prepass", [&](gpu::CommandRecorder& commands) { record_prepass(commands, prepared, view_set, draw_set); });
     const auto main = first_of(ViewPhase::main), transparent = first_of(ViewPhase::transparent), output = first_of(ViewPhase::output);
     if (!prepared.deferred) {
         std::for_each(all.begin(), main, run);
         forward();
         std::for_each(main, output, run);
+        overlays();
         copy_back();
         std::for_each(output, all.end(), run);
         return;
@@ -915,12 +944,13 @@ void ForwardRenderer::record_phases(gpu::Frame& frame, const ViewNodes* nodes, c
     frame.add_pass("deferred_lighting_id", [&](gpu::CommandRecorder& commands) { record_lighting_id(commands, prepared); });
     std::for_each(all.begin(), main, run);
     frame.add_pass("main_clear", [&](gpu::CommandRecorder& commands) {
-        begin_color(commands, prepared, true, nullptr);
+        begin_color(commands, prepared, prepared.color(), true, nullptr);
         commands.end_rendering();
     });
     std::for_each(main, transparent, run);
     forward();
     std::for_each(transparent, output, run);
+    overlays();
     if (prepared.main) {
         frame.add_pass("tonemapping", [&](gpu::CommandRecorder& commands) { record_tonemapping(commands, prepared, main_textures.current()); });
     }

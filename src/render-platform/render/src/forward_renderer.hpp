@@ -9,7 +9,8 @@
 // nodes and the forward pass as the main phase; a view lit deferred writes
 // its G-buffer in the prepass, leaves its opaque meshes to the lighting
 // node, draws its blended meshes forward in the transparent phase and, with
-// an HDR main texture, is tone-mapped in the output phase. A frame with
+// an HDR main texture, is tone-mapped in the output phase. A phased view's
+// view draws and gizmos come after its post-process phase. A frame with
 // nothing to draw, copy or upload submits nothing.
 
 #include <render_platform/render/camera_settings.hpp>
@@ -93,6 +94,9 @@ private:
         /// Motion in uv units since the previous frame, for a camera with `MotionVectorPrepass`.
         std::optional<gpu::Image> motion_vectors;
         std::uint32_t view_offset = 0;
+        /// The view's record for overlays: without the camera's jitter, so
+        /// that what is drawn over the filtered image holds still.
+        std::uint32_t overlay_offset = 0;
         /// Position among the frame's extracted views: the draw order.
         std::size_t rank = 0;
         std::size_t first_item = 0;
@@ -166,12 +170,21 @@ private:
     const gpu::Buffer& detail_uniform(const Eigen::Vector4f& detail);
     void upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label);
     /// The forward pass into the view's colour: on a phased view the depth
-    /// is the prepass's; a deferred view's opaque meshes are left out and
-    /// its colour cleared before the main phase instead.
+    /// is the prepass's and the overlays are left to `record_overlay_pass`;
+    /// a deferred view's opaque meshes are left out and its colour cleared
+    /// before the main phase instead.
     void record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, const ViewDraws* view_draws, VkDescriptorSet view_set,
                      VkDescriptorSet draw_set, bool clear_depth);
-    /// Begins a pass on the view's colour, cleared as the camera says, with `depth`.
-    void begin_color(gpu::CommandRecorder& commands, const PreparedView& prepared, bool clear, const gpu::DepthAttachment* depth) const;
+    /// The view draws and the gizmos, inside a pass on the view's colour.
+    void record_overlays(gpu::CommandRecorder& commands, const PreparedView& prepared, const ViewDraws* view_draws, VkDescriptorSet view_set,
+                         std::uint32_t view_offset) const;
+    /// The overlays of a phased view over `image`, its main colour after
+    /// the post-process phase, tested against the prepass's depth.
+    void record_overlay_pass(gpu::CommandRecorder& commands, const PreparedView& prepared, const ViewDraws* view_draws, VkDescriptorSet view_set,
+                             const gpu::Image& image) const;
+    /// Begins a pass on `image`, the view's colour, cleared as the camera says, with `depth`.
+    void begin_color(gpu::CommandRecorder& commands, const PreparedView& prepared, const gpu::Image& image, bool clear,
+                     const gpu::DepthAttachment* depth) const;
     void record_lighting_id(gpu::CommandRecorder& commands, const PreparedView& prepared);
     /// Tone-maps `main`, the view's HDR main texture after the post-process phase.
     void record_tonemapping(gpu::CommandRecorder& commands, const PreparedView& prepared, const gpu::Image& main);

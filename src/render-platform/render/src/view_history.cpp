@@ -11,8 +11,10 @@ HistoryTextures ViewHistories::textures(gpu::GpuContext& context, app::Entity ca
     auto found = std::find_if(pairs_.begin(), pairs_.end(), [&](const Pair& pair) { return pair.camera == bits && pair.label == first_label; });
     if (found == pairs_.end()) found = pairs_.insert(pairs_.end(), Pair{bits, std::string(first_label), {}, {}, false});
     Pair& pair = *found;
+    bool fresh = false;
     const auto make = [&](gpu::Image& image, std::string_view label) {
         if (image && image.width() == width && image.height() == height && image.format() == format) return;
+        fresh = true;
         gpu::ImageDesc desc;
         desc.label = std::string(label);
         desc.width = width;
@@ -24,7 +26,7 @@ HistoryTextures ViewHistories::textures(gpu::GpuContext& context, app::Entity ca
     make(pair.first, first_label);
     make(pair.second, second_label);
     pair.asked = true;
-    return frame % 2 == 0 ? HistoryTextures{pair.first, pair.second} : HistoryTextures{pair.second, pair.first};
+    return frame % 2 == 0 ? HistoryTextures{pair.first, pair.second, fresh} : HistoryTextures{pair.second, pair.first, fresh};
 }
 
 void ViewHistories::end_frame() {

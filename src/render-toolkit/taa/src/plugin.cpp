@@ -174,6 +174,8 @@ void prepare_taa_history_textures(app::World& world) {
         if (!format || !size) continue;
         view.history = histories.bypass_change_detection().textures(*device->context, camera, "taa_history_1_texture", "taa_history_2_texture",
                                                                      *format, (*size)[0], (*size)[1], shared.frame_count);
+        // A pair made again for a new target size holds nothing to blend with.
+        if (view.history->fresh) view.settings.reset = true;
     }
     ++shared.frame_count;
 }
@@ -194,8 +196,8 @@ void TemporalAntiAliasPlugin::build(app::App& app) {
     world.insert_resource(std::move(pipeline));
     app.add_systems(app::Render{}, app::chain(app::system("render_toolkit::taa::extract_taa_settings", extract_taa_settings),
                                               app::system("render_toolkit::taa::prepare_taa_jitter", prepare_taa_jitter),
-                                              app::system("render_toolkit::taa::prepare_taa_pipelines", prepare_taa_pipelines),
-                                              app::system("render_toolkit::taa::prepare_taa_history_textures", prepare_taa_history_textures))
+                                              app::system("render_toolkit::taa::prepare_taa_history_textures", prepare_taa_history_textures),
+                                              app::system("render_toolkit::taa::prepare_taa_pipelines", prepare_taa_pipelines))
                                        .before("render_platform::render::render"));
 }
 

@@ -16,6 +16,7 @@
 #include <Eigen/Core>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace render_toolkit::taa::testing {
@@ -70,6 +71,14 @@ protected:
         return spawn_mesh(render::Mesh::plane(size), unlit(1.0f), placed);
     }
 
+    /// Asks for a screenshot of `image` in the next frame, which `into` gets.
+    void request_screenshot(const app::Handle<render::Image>& image, std::optional<render::Image>& into) {
+        const app::Entity shot = world().spawn(render::Screenshot::image(image));
+        world().add_observer(app::observer("test::reference", [&into](app::Trigger<render::ScreenshotCaptured> captured) {
+                                 into = captured.event().image;
+                             }),
+                             {shot});
+    }
     /// The camera's render-side record, or null.
     const TaaView* taa_view(app::Entity camera) {
         const auto& views = world().resource<TaaViews>().shared->views;

@@ -4,6 +4,7 @@
 #include "taa_fixture.hpp"
 
 #include <render_platform/app/type_registry.hpp>
+#include <render_platform/render/gizmos.hpp>
 #include <render_platform/render/view_history.hpp>
 
 #include <vorrik_log/testing/log_capture.hpp>
@@ -101,6 +102,34 @@ TEST_F(TaaTest, AResetUsesTheResetVariantForOneFrameAndIsClearedOnTheCamera) {
     }
 }
 
+// A target of a new size gets a new history pair, which holds nothing yet:
+// that frame blends nothing from it, as after a reset.
+TEST_F(TaaTest, ATargetOfANewSizeStartsItsNewHistoryWithTheResetVariant) {
+    spawn_box(0.0f, 0.0f, 20.0f);
+    const app::Entity camera = taa_camera(hdr_target(kSize, kSize));
+    for (int frame = 0; frame < 3; ++frame) app.update();
+    ASSERT_FALSE(taa_view(camera)->settings.reset);
+
+    const std::uint32_t smaller = kSize / 2;
+    world().get_mut<render::Camera>(camera)->target = render::ImageTarget{hdr_target(smaller, smaller)};
+    app.update();
+    const TaaView* view = taa_view(camera);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->settings.reset);
+    EXPECT_FALSE(world().get<TemporalAntiAliasing>(camera)->reset);
+    const gpu::ImageData history = written_history(camera);
+    ASSERT_EQ(history.width, smaller);
+    std::size_t wrong = 0;
+    for (std::uint32_t y = 0; y < smaller; ++y) {
+        for (std::uint32_t x = 0; x < smaller; ++x) wrong += std::abs(confidence(history, x, y) - 66.6875f) > 0.1f;
+    }
+    EXPECT_EQ(wrong, 0u) << "centre " << confidence(history, smaller / 2, smaller / 2);
+
+    // The frame after blends again.
+    app.update();
+    EXPECT_FALSE(taa_view(camera)->settings.reset);
+}
+
 TEST_F(TaaTest, AStillPixelReachesTheSmallestRateAtItsSeventhStillFrameAndAMovingOneUsesTheLargest) {
     const app::Entity box = spawn_box(-4.0f, 0.0f, 24.0f);
     const app::Entity camera = taa_camera(hdr_target(kSize, kSize));
@@ -135,11 +164,7 @@ TEST_F(TaaTest, AMovingBoxLeavesNoTrailLongerThanTwoPixelsAndKeepsItsColour) {
     }
     world().get_mut<app::Transform>(box)->translation.x() += 1.0f;
     std::optional<render::Image> plain;
-    const app::Entity shot = world().spawn(render::Screenshot::image(reference));
-    world().add_observer(app::observer("test::reference", [&plain](app::Trigger<render::ScreenshotCaptured> captured) {
-                             plain = captured.event().image;
-                         }),
-                         {shot});
+    request_screenshot(reference, plain);
     const render::Image taa = capture(filtered);
     ASSERT_TRUE(plain.has_value());
     // The pixels whose centres the box covers, from its trailing to its leading edge.
@@ -261,6 +286,47 @@ TEST_F(TaaTest, AnInactiveCameraOrOneWithoutTheComponentHasNoTaaRecords) {
     app.update();
     EXPECT_EQ(taa_view(never), nullptr);
     EXPECT_TRUE(world().get<TemporalAntiAliasing>(never)->reset);
+}
+
+// Gizmos carry no motion vectors: drawn over the filtered image without the
+// jitter, a line shows at full strength the frame it appears, holds still
+// through the jitter's cycle and stays hidden behind the scene's meshes.
+TEST_F(TaaTest, AGizmoLineShowsAtFullStrengthAtOnceAndStaysSharp) {
+    // A grey plane at z = 0 over the whole view, so the lines' depth test matters.
+    app::Transform placed;
+    placed.rotation = Eigen::Quaternionf(Eigen::AngleAxisf(1.5707963f, Eigen::Vector3f::UnitX()));
+    spawn_mesh(render::Mesh::plane(200.0f), unlit(0.5f), placed);
+    const app::Handle<render::Image> filtered = hdr_target(kSize, kSize), reference = hdr_target(kSize, kSize);
+    taa_camera(filtered);
+    plain_camera(reference);
+    for (int frame = 0; frame < 12; ++frame) app.update();
+    // An HDR colour with unequal channels in front of the plane, and a white line behind it.
+    const Eigen::Vector4f color(3.0f, 1.5f, 0.25f, 1.0f);
+    const auto draw_lines = [&] {
+        auto gizmos = world().resource_mut<render::Gizmos>();
+        gizmos->line(Eigen::Vector3f(-20.0f, 3.3f, 1.0f), Eigen::Vector3f(20.0f, 9.7f, 1.0f), color);
+        gizmos->line(Eigen::Vector3f(-20.0f, -8.0f, -1.0f), Eigen::Vector3f(20.0f, -8.0f, -1.0f), Eigen::Vector4f::Ones());
+    };
+    for (int frame = 0; frame < 9; ++frame) {
+        draw_lines();
+        std::optional<render::Image> plain;
+        request_screenshot(reference, plain);
+        const render::Image taa = capture(filtered);
+        ASSERT_TRUE(plain.has_value());
+        std::size_t line = 0, wrong = 0;
+        for (std::uint32_t y = 0; y < kSize; ++y) {
+            for (std::uint32_t x = 0; x < kSize; ++x) {
+                line += half_at(*plain, x, y, 0) > 0.9f * color.x();
+                for (int channel = 0; channel < 3; ++channel) wrong += std::abs(half_at(taa, x, y, channel) - half_at(*plain, x, y, channel)) > 2e-3f;
+                // Around the line behind the plane: only the plane's grey, as in the bottom row.
+                if (y >= kSize / 2 + 4 && y <= kSize / 2 + 12) {
+                    for (int channel = 0; channel < 3; ++channel) wrong += std::abs(half_at(taa, x, y, channel) - half_at(taa, x, kSize - 1, channel)) > 2e-3f;
+                }
+            }
+        }
+        EXPECT_GE(line, 40u) << "frame " << frame;
+        EXPECT_EQ(wrong, 0u) << "frame " << frame;
+    }
 }
 
 TEST_F(TaaTest, MultisamplingGivesTheWarningEveryFrameAndLeavesTheJitteredImageUnfiltered) {

@@ -1,7 +1,9 @@
 #pragma once
 
 // Draws other plug-ins add to every view's pass: recorded after the view's
-// meshes, with blending, before the gizmos. A plug-in pushes its `ViewDraw`
+// meshes, with blending, before the gizmos; on a view drawn through phases
+// after its post-process phase, without the camera's jitter, so temporal
+// filtering never blends them with older frames. A plug-in pushes its `ViewDraw`
 // onto the `ViewDraws` resource; the renderer calls it for every frame and
 // every view it draws.
 

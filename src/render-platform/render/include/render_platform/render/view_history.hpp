@@ -19,10 +19,12 @@
 namespace render_platform::render {
 
 /// This frame's roles of a pair: `written` is drawn into, `read` holds what
-/// the previous frame wrote.
+/// the previous frame wrote, unless the pair is `fresh`: made this frame (the
+/// first time, or again for a new size or format), `read` holds nothing yet.
 struct HistoryTextures {
     gpu::Image written;
     gpu::Image read;
+    bool fresh = false;
 };
 
 /// Resource (with a render device): every camera's history pairs.
