@@ -25,6 +25,11 @@ EXIT_GUARD = 60.0
 POLL = 0.05
 
 
+def red_pixels(screen):
+    """Pixels of the pendulum's red bob."""
+    return int(((screen[..., 0] > 150) & (screen[..., 1] < 100) & (screen[..., 2] < 100)).sum())
+
+
 def pendulum():
     return rararerud._load_model_from_mjcf_urdf_file(str(PENDULUM))
 
@@ -91,7 +96,7 @@ def test_argument_errors_come_before_the_window_and_leave_the_interrupt_handler_
          "Interactive viewer does not support multiple Data instances. Got 4 instances, expected 1"),
         (dict(model=model, data=np.zeros(3)), viewer.ViewerInvalidArgumentError,
          "Unsupported data type: expected SceneData, got ndarray"),
-        (dict(model=model, data=rararerud.SceneData(model, (4,))[1:3]), viewer.ViewerInvalidArgumentError,
+        (dict(model=model, data=rararerud.SceneData(model, (4,))[np.array([False, True, True, False])]), viewer.ViewerInvalidArgumentError,
          "Interactive viewer does not support multiple Data instances. Got 2 instances, expected 1"),
         (dict(model="pendulum"), TypeError, "model"),
         (dict(play=1), TypeError, "play"),
@@ -154,6 +159,7 @@ def test_a_model_shows_in_the_viewport_and_the_callers_data_and_interrupt_handle
     code, out, err = run.close(x11, window)
     assert code == 0, err
     assert (shown[region] != bare[region]).any(axis=-1).sum() > 200, "the viewport looks as it does without a model"
+    assert red_pixels(shown) > 200 and red_pixels(bare) == 0
     assert out.split() [-5:] == ["unchanged", "True", "handler", "True", "interrupted"], out
 
 

@@ -144,6 +144,11 @@ void ViewerApp::setup(rp::World& world) {
 
 void ViewerApp::on_scene_spawned(zirivirid::app::SceneSpawnedContext& context) {
     if (rp::Mut<ViewerLoadingOverlay> overlay = context.world.get_resource_mut<ViewerLoadingOverlay>()) overlay->visible = false;
+    // The spawn brought the system camera and the scene's cameras: every
+    // viewport resolves its binding again.
+    for (rp::Mut<tarquen_editor::viewport::ViewportCameraBinding> binding :
+         context.world.query<tarquen_editor::viewport::ViewportCameraBinding>())
+        binding.set_changed();
     std::optional<sync_data::ManagedViewerSyncData> sync = std::exchange(sync_data_, std::nullopt);
     if (!sync) return;
     auto& world_data = std::get<sync_data::ManagedViewerSyncData::WorldData>(sync->data);
