@@ -155,11 +155,11 @@ def test_a_model_shows_in_the_viewport_and_the_callers_data_and_interrupt_handle
     """, tmp_path)
     window = run.window(x11)
     region = (slice(100, HEIGHT - 100), slice(300, WIDTH - 100))
-    shown = run.screen_until(x11, lambda screen: (screen[region] != bare[region]).any(axis=-1).sum() > 200)
+    shown = run.screen_until(x11, lambda screen: red_pixels(screen[region]) > 200)
     code, out, err = run.close(x11, window)
     assert code == 0, err
     assert (shown[region] != bare[region]).any(axis=-1).sum() > 200, "the viewport looks as it does without a model"
-    assert red_pixels(shown) > 200 and red_pixels(bare) == 0
+    assert red_pixels(shown[region]) > 200 and red_pixels(bare) == 0
     assert out.split() [-5:] == ["unchanged", "True", "handler", "True", "interrupted"], out
 
 
@@ -190,3 +190,32 @@ def test_ctrl_c_while_the_window_is_open_ends_the_process_by_the_default_action(
         pytest.fail("SIGINT did not end the viewer")
     assert run.process.returncode == -signal.SIGINT
     assert x11.find_window(TITLE) is None
+
+
+def test_paused_the_bob_stays_until_the_step_control_is_pressed(x11, tmp_path):
+    run = Viewer("""
+        import numpy as np
+        model = rararerud._load_model_from_mjcf_urdf_file(PENDULUM)
+        data = rararerud.SceneData(model)
+        model.joints[0].set_dof_pos(data, np.full((1,), -0.5, np.float32))
+        viewer.launch(model, data)
+    """, tmp_path)
+    window = run.window(x11)
+    region = (slice(100, HEIGHT - 100), slice(680, WIDTH - 100))
+    first = run.screen_until(x11, lambda screen: red_pixels(screen[region]) > 200)
+    assert red_pixels(first[region]) > 200, "the bob is not in the viewport"
+    # Thirty pointer moves, each a frame of the paused window.
+    for step in range(30):
+        x11.move_pointer(WIDTH - 30, HEIGHT - 30 - step % 2)
+        time.sleep(POLL)
+    later = x11.capture(WIDTH, HEIGHT)
+    assert (later[region] == first[region]).all(), "the paused bob moved"
+    # The editor toolbar's step button, third from the top of the strip at the window's left edge.
+    x11.move_pointer(28, 152)
+    time.sleep(0.2)
+    for _ in range(3):
+        x11.click()
+        time.sleep(0.2)
+    stepped = run.screen_until(x11, lambda screen: (screen[region] != first[region]).any())
+    run.close(x11, window)
+    assert (stepped[region] != first[region]).any(), "three steps left the bob where it was"
