@@ -34,8 +34,10 @@ def pendulum():
     return rararerud._load_model_from_mjcf_urdf_file(str(PENDULUM))
 
 
-@pytest.fixture
+@pytest.fixture(scope="module")
 def x11(x_display):
+    # One connection for the whole module: the server resets whenever its last client leaves, and a reset between
+    # two viewers can take the server down.
     client = X11Client(x_display.name)
     yield client
     client.close()
@@ -211,11 +213,53 @@ def test_paused_the_bob_stays_until_the_step_control_is_pressed(x11, tmp_path):
     later = x11.capture(WIDTH, HEIGHT)
     assert (later[region] == first[region]).all(), "the paused bob moved"
     # The editor toolbar's step button, third from the top of the strip at the window's left edge.
-    x11.move_pointer(28, 152)
-    time.sleep(0.2)
-    for _ in range(3):
-        x11.click()
-        time.sleep(0.2)
+    for press in range(3):
+        # A paused window draws on input only: every change comes with a pointer move, so the GUI sees the
+        # hover, the press and the release in frames of their own.
+        for down in (True, False):
+            x11.move_pointer(28, 152 + press % 2)
+            time.sleep(0.1)
+            x11.button(down)
+            time.sleep(0.1)
+            x11.move_pointer(28, 153 - press % 2)
+            time.sleep(0.1)
     stepped = run.screen_until(x11, lambda screen: (screen[region] != first[region]).any())
     run.close(x11, window)
     assert (stepped[region] != first[region]).any(), "three steps left the bob where it was"
+
+
+def overlay_covers(screen):
+    """The loading overlay's blue-black tint over the whole window: sample points from corner to corner."""
+    points = [(y, x) for y in (150, 360, 650) for x in (200, 640, 1100)]
+    return all(int(screen[y, x, 2]) - int(screen[y, x, 0]) >= 5 for y, x in points)
+
+
+def blue_pixels(screen):
+    return int(((screen[..., 2] > 150) & (screen[..., 0] < 100) & (screen[..., 1] < 100)).sum())
+
+
+def test_a_scene_file_opened_from_the_files_panel_replaces_the_scene_behind_the_loading_overlay(x11, tmp_path):
+    (tmp_path / "assets").mkdir()
+    (tmp_path / "assets" / "blue.xml").write_text(PENDULUM.read_text().replace('rgba="1 0.2 0.2 1"', 'rgba="0.2 0.2 1 1"'))
+    run = Viewer("viewer.launch(rararerud._load_model_from_mjcf_urdf_file(PENDULUM), play=True)", tmp_path)
+    window = run.window(x11)
+    region = (slice(100, HEIGHT - 100), slice(600, WIDTH - 100))
+    assert red_pixels(run.screen_until(x11, lambda screen: red_pixels(screen[region]) > 200)[region]) > 200
+    assert not overlay_covers(x11.capture(WIDTH, HEIGHT))
+    # The panel's rows: "..", the assets folder, then its file.
+    for down in (True, False):
+        x11.move_pointer(80, 124)
+        time.sleep(0.1)
+        x11.button(down)
+        time.sleep(0.1)
+    seen_overlay = False
+    deadline = time.monotonic() + OPEN_GUARD
+    while time.monotonic() < deadline:
+        screen = x11.capture(WIDTH, HEIGHT)
+        seen_overlay |= overlay_covers(screen)
+        if blue_pixels(screen[region]) > 200 and not overlay_covers(screen):
+            break
+    code, out, err = run.close(x11, window)
+    assert code == 0, err
+    assert seen_overlay, "no loading overlay between the scenes"
+    assert blue_pixels(screen[region]) > 200 and red_pixels(screen[region]) == 0, "the file's scene did not replace the model"
