@@ -109,6 +109,11 @@ class X11Client:
             _xtst.XTestFakeButtonEvent(self.display, button, down, 0)
         _x11.XSync(self.display, 0)
 
+    def button(self, down, button=1):
+        """Presses (`down`) or releases one mouse button."""
+        _xtst.XTestFakeButtonEvent(self.display, button, 1 if down else 0, 0)
+        _x11.XSync(self.display, 0)
+
     def find_window(self, title):
         """The top-level window titled `title`, or None."""
         root, parent = ctypes.c_ulong(), ctypes.c_ulong()

@@ -9,6 +9,8 @@
 #include "rararerud_py/render/dotted_class_names.hpp"
 #include "rararerud_py/render/render_errors.hpp"
 #include "rararerud_py/render/settings.hpp"
+#include "rararerud_py/viewer/launch.hpp"
+#include "rararerud_py/viewer/viewer_errors.hpp"
 
 namespace py = pybind11;
 
@@ -51,15 +53,10 @@ void register_render(py::module_& parent) {
 
 void register_viewer(py::module_& parent) {
     py::module_ viewer = make_submodule(parent, "viewer", "rararerud");
-    static const py::handle viewer_error =
-        exception_type("rararerud.viewer.ViewerError", "Base exception for viewer errors", PyExc_Exception);
-    static const py::handle launch = exception_type("rararerud.viewer.ViewerLaunchError",
-                                                    "Raise when the viewer fails to launch", viewer_error);
-    static const py::handle invalid_argument = exception_type(
-        "rararerud.viewer.ViewerInvalidArgumentError", "Raise when invalid arguments are provided", viewer_error);
-    add_exception(viewer, "ViewerError", viewer_error);
-    add_exception(viewer, "ViewerLaunchError", launch);
-    add_exception(viewer, "ViewerInvalidArgumentError", invalid_argument);
+    rararerud_py::viewer::register_launch(viewer);
+    add_exception(viewer, "ViewerError", rararerud_py::viewer::viewer_error_type());
+    add_exception(viewer, "ViewerLaunchError", rararerud_py::viewer::viewer_launch_error_type());
+    add_exception(viewer, "ViewerInvalidArgumentError", rararerud_py::viewer::viewer_invalid_argument_error_type());
 }
 
 }  // namespace rararerud_py::submodules

@@ -1,0 +1,38 @@
+#pragma once
+
+// The blocking interactive viewer: opens the editor window on the calling
+// thread and returns once it is closed.
+
+#include <vorrik_viewer/viewer/sync_data.hpp>
+
+#include <zirivirid/app/settings.hpp>
+
+#include <tarquen_editor/layout.hpp>
+
+#include <rararerud_core/model/model.hpp>
+
+#include <optional>
+
+namespace vorrik_viewer::viewer {
+
+struct ViewerLaunchOptions {
+    std::optional<sync_data::ManagedViewerSyncData> sync_data;
+    /// None: the viewer's default workspace.
+    std::optional<tarquen_editor::layout::ViewerLayout> layout;
+    std::optional<rararerud_core::model::Model> model;
+    /// Start with the simulation running instead of paused.
+    bool play = false;
+    /// Copied into the application settings' `run_on_any_thread`.
+    bool run_on_any_thread = false;
+};
+
+/// The application settings of a viewer run: the defaults with the layout,
+/// playing, the thread switch, HUD, body dragging and the crash analyser
+/// on, selection and the performance view off.
+zirivirid::app::AppSettings viewer_settings(const ViewerLaunchOptions& options, tarquen_editor::layout::ViewerLayout layout);
+
+/// Runs the viewer until its window closes. Failures inside the running
+/// application are logged; it always returns normally.
+void launch(ViewerLaunchOptions options);
+
+}  // namespace vorrik_viewer::viewer

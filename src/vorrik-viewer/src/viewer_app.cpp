@@ -1,0 +1,170 @@
+#include <vorrik_viewer/viewer/viewer_app.hpp>
+
+#include <vorrik_viewer/viewer/platform/native.hpp>
+#include <vorrik_viewer/viewer/transform_sync.hpp>
+
+#include <zirivirid/command/scene_commands.hpp>
+#include <zirivirid/io/scene_loading_state.hpp>
+#include <zirivirid/ui/camera/binding_resolution.hpp>
+#include <zirivirid/ui/file_browser.hpp>
+
+#include <tarquen_editor/editor.hpp>
+#include <tarquen_editor/editor_plugin.hpp>
+#include <tarquen_editor/files/file_explorer_plugin.hpp>
+#include <tarquen_editor/view/registry.hpp>
+#include <tarquen_editor/viewport_view.hpp>
+
+#include <render_platform/app/system.hpp>
+#include <render_platform/window/gui_plugin.hpp>
+#include <vorrik_log/log.hpp>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <variant>
+
+namespace vorrik_viewer::viewer {
+
+namespace rp = render_platform::app;
+
+namespace {
+
+constexpr float kSpinnerSize = 28.0f;
+
+/// An arc three quarters round, turning with the GUI's clock.
+void spinner(float size) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(size, size));
+    const float radius = size * 0.5f - 2.0f;
+    const ImVec2 centre(at.x + size * 0.5f, at.y + size * 0.5f);
+    const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    draw.PathArcTo(centre, radius, start, start + 1.5f * std::numbers::pi_v<float>, 24);
+    draw.PathStroke(ImGui::GetColorU32(ImGuiCol_Text), 0, 3.0f);
+}
+
+bool in_gui_frame() {
+    const ImGuiContext* context = ImGui::GetCurrentContext();
+    return context != nullptr && context->WithinFrameScope;
+}
+
+}  // namespace
+
+void ViewerToolbarButtons::draw(rp::World& world) const {
+    const bool clicked = tarquen_editor::toolbar::tool_button(false, "\u2753");
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Open guide");
+    if (!clicked) return;
+    const auto* guide = world.get_resource<platform::native::ViewerGuide>();
+    const std::optional<std::string> error =
+        platform::native::open_web_viewer_guide(guide != nullptr ? *guide : platform::native::ViewerGuide{});
+    if (error) vorrik_log::warn(kLogTarget, "Failed to open web viewer guide: {}", *error);
+}
+
+void queue_pending_initial_scene(rp::World& world) {
+    rp::Mut<ViewerLoadingOverlay> overlay = world.resource_mut<ViewerLoadingOverlay>();
+    if (overlay.read().hold_one_frame) {
+        overlay->hold_one_frame = false;
+        return;
+    }
+    if (!overlay.read().pending_model) return;
+    rararerud_core::model::Model model = std::move(*overlay->pending_model);
+    overlay->pending_model.reset();
+    world.commands().queue(zirivirid::command::SpawnSceneFromModel{{}, std::nullopt, std::move(model)});
+}
+
+void draw_loading_overlay(rp::World& world) {
+    const auto* overlay = world.get_resource<ViewerLoadingOverlay>();
+    const auto* loading = world.get_resource<zirivirid::io::SceneLoadingState>();
+    const bool shown = (overlay != nullptr && overlay->visible) || (loading != nullptr && loading->loading);
+    if (!shown || !world.contains_resource<render_platform::window::Gui>() || !in_gui_frame()) return;
+    const ImGuiViewport& screen = *ImGui::GetMainViewport();
+    const ImVec2 max(screen.Pos.x + screen.Size.x, screen.Pos.y + screen.Size.y);
+    ImGui::GetForegroundDrawList()->AddRectFilled(screen.Pos, max, IM_COL32(10, 16, 24, 168), 0.0f);
+    ImGui::SetNextWindowPos(ImVec2(screen.Pos.x + screen.Size.x * 0.5f, screen.Pos.y + screen.Size.y * 0.5f), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowBgAlpha(0.0f);
+    constexpr ImGuiWindowFlags kArea = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings |
+                                       ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing |
+                                       ImGuiWindowFlags_NoNav;
+    if (ImGui::Begin("vorrik_viewer::loading_overlay", nullptr, kArea)) {
+        // Above every panel the editor drew this frame.
+        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        spinner(kSpinnerSize);
+        ImGui::Dummy(ImVec2(0.0f, 10.0f));
+        ImGui::SetWindowFontScale(1.4f);
+        ImGui::TextUnformatted("Loading scene");
+        ImGui::SetWindowFontScale(1.0f);
+        ImGui::Dummy(ImVec2(0.0f, 4.0f));
+        ImGui::TextUnformatted("Switching scenes may take a few seconds in the browser.");
+    }
+    ImGui::End();
+}
+
+tarquen_editor::layout::ViewerLayout default_viewer_layout() {
+    namespace layout = tarquen_editor::layout;
+    return layout::ViewerLayout::horizontal(
+        {layout::new_view<zirivirid::ui::file_browser::Files>(),
+         tarquen_editor::viewport::Viewport::builder().with_component(tarquen_editor::viewport::ViewportCameraBinding{
+             tarquen_editor::viewport::Free{}}).build()});
+}
+
+void ViewerApp::configure_app(rp::App& app) {
+    rp::World& world = app.world();
+    world.init_resource<ViewerLoadingOverlay>();
+    world.init_resource<platform::native::ViewerGuide>();
+    app.add_plugins(tarquen_editor::files::FileExplorerPlugin());
+    app.add_systems(rp::Update{}, rp::system("vorrik_viewer::viewer::queue_pending_initial_scene", &queue_pending_initial_scene));
+    app.add_systems(rp::Update{}, rp::system(std::string(zirivirid::ui::camera::kResolveBindingsSystem),
+                                             &zirivirid::ui::camera::resolve_changed_viewport_camera_bindings));
+    // The editor window needs the GUI; a headless run goes without it.
+    if (!app.is_plugin_added<render_platform::window::GuiPlugin>()) return;
+    tarquen_editor::view::register_view<zirivirid::ui::file_browser::Files>(app);
+    tarquen_editor::TarquenEditorPlugin editor;
+    editor.layout = editor_layout_;
+    editor.initial_play_state = tarquen_editor::PlayState::Playing;
+    app.add_plugins(std::move(editor));
+    world.resource_mut<tarquen_editor::Editor>()->paused = !play_;
+    tarquen_editor::toolbar::register_editor_toolbar_item<ViewerToolbarButtons>(app);
+    app.add_systems(rp::Update{}, rp::system("vorrik_viewer::viewer::draw_loading_overlay", &draw_loading_overlay)
+                                      .after("tarquen_editor::main_gui"));
+}
+
+void ViewerApp::setup(rp::World& world) {
+    platform::native::setup_viewer(world);
+    std::optional<rararerud_core::model::Model> model = std::exchange(model_, std::nullopt);
+    if (!model) return;
+    rp::Mut<ViewerLoadingOverlay> overlay = world.resource_mut<ViewerLoadingOverlay>();
+    overlay->pending_model = std::move(model);
+    overlay->hold_one_frame = true;
+    overlay->visible = true;
+}
+
+void ViewerApp::on_scene_spawned(zirivirid::app::SceneSpawnedContext& context) {
+    if (rp::Mut<ViewerLoadingOverlay> overlay = context.world.get_resource_mut<ViewerLoadingOverlay>()) overlay->visible = false;
+    // The spawn brought the system camera and the scene's cameras: every
+    // viewport resolves its binding again.
+    for (rp::Mut<tarquen_editor::viewport::ViewportCameraBinding> binding :
+         context.world.query<tarquen_editor::viewport::ViewportCameraBinding>())
+        binding.set_changed();
+    std::optional<sync_data::ManagedViewerSyncData> sync = std::exchange(sync_data_, std::nullopt);
+    if (!sync) return;
+    auto& world_data = std::get<sync_data::ManagedViewerSyncData::WorldData>(sync->data);
+    vorrik_log::info(kLogTarget, "Syncing managed data to scene using WorldData flow");
+    vorrik_log::debug(kLogTarget, "Applying {} WorldData instances", world_data.states.size());
+    const transform_sync::ApplyResult applied = transform_sync::apply_world_data(std::move(world_data.states), context.sim);
+    if (const auto* message = std::get_if<std::string>(&applied))
+        vorrik_log::error(kLogTarget, "Failed to sync managed data: {}", *message);
+}
+
+void ViewerApp::on_panic(rp::World& world) {
+    rp::CommandQueue queue;
+    tarquen_editor::EditorAppCtrlParams(world.resource_mut<tarquen_editor::Editor>(),
+                                        world.resource_mut<tarquen_editor::WindowUpdateSettings>(), rp::Commands(queue, world))
+        .stop_play();
+    world.apply_commands(queue);
+}
+
+}  // namespace vorrik_viewer::viewer

@@ -1,0 +1,265 @@
+"""`rararerud.viewer.launch`: its argument errors in this process, and its window in a subprocess on this test
+process's own X server (the call blocks its thread until the window closes)."""
+
+import os
+import signal
+import subprocess
+import sys
+import textwrap
+import time
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+import rararerud
+import rararerud.viewer as viewer
+from x11_client import X11Client
+
+PENDULUM = Path(__file__).parent / "scenes" / "viewer_pendulum.xml"
+TITLE = "Vorrik Sim 0.10.0"
+WIDTH, HEIGHT = 1280, 720
+# Hang guards, never timing assertions.
+OPEN_GUARD = 120.0
+EXIT_GUARD = 60.0
+POLL = 0.05
+
+
+def red_pixels(screen):
+    """Pixels of the pendulum's red bob."""
+    return int(((screen[..., 0] > 150) & (screen[..., 1] < 100) & (screen[..., 2] < 100)).sum())
+
+
+def pendulum():
+    return rararerud._load_model_from_mjcf_urdf_file(str(PENDULUM))
+
+
+@pytest.fixture(scope="module")
+def x11(x_display):
+    # One connection for the whole module: the server resets whenever its last client leaves, and a reset between
+    # two viewers can take the server down.
+    client = X11Client(x_display.name)
+    yield client
+    client.close()
+
+
+class Viewer:
+    """`code` run in a new interpreter on the test's display, from `directory`; the pendulum's path is `PENDULUM`."""
+
+    def __init__(self, code, directory):
+        env = {name: os.environ[name] for name in ("DISPLAY", "LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS") if name in os.environ}
+        env["PYTHONPATH"] = ":".join(p for p in sys.path if p)
+        # The desktop identity goes into the test's own directory.
+        env["XDG_DATA_HOME"] = str(directory)
+        prelude = f"import rararerud, rararerud.viewer as viewer\nPENDULUM = {str(PENDULUM)!r}\n"
+        self.process = subprocess.Popen([sys.executable, "-c", prelude + textwrap.dedent(code)], cwd=directory, env=env,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+    def window(self, x11):
+        deadline = time.monotonic() + OPEN_GUARD
+        while time.monotonic() < deadline:
+            window = x11.find_window(TITLE)
+            if window is not None:
+                return window
+            if self.process.poll() is not None:
+                pytest.fail(f"the viewer ended before its window opened: {self.process.communicate()}")
+            time.sleep(POLL)
+        self.process.kill()
+        pytest.fail("no viewer window appeared")
+
+    def screen_until(self, x11, seen):
+        """Root captures, the pointer nudged so the window draws, until `seen(capture)`; the last capture."""
+        deadline = time.monotonic() + OPEN_GUARD
+        step = 0
+        while True:
+            step += 1
+            x11.move_pointer(WIDTH - 20 - step % 2, HEIGHT - 20)
+            time.sleep(POLL)
+            screen = x11.capture(WIDTH, HEIGHT)
+            if seen(screen) or time.monotonic() > deadline:
+                return screen
+
+    def close(self, x11, window):
+        x11.request_close(window)
+        try:
+            out, err = self.process.communicate(timeout=EXIT_GUARD)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            pytest.fail("the viewer did not close on the close request")
+        return self.process.returncode, out, err
+
+
+# ---- arguments refused before any window ----
+
+def test_argument_errors_come_before_the_window_and_leave_the_interrupt_handler_in_place():
+    model = pendulum()
+    cases = [
+        (dict(model=model, data=rararerud.SceneData(model, (4,))), viewer.ViewerInvalidArgumentError,
+         "Interactive viewer does not support multiple Data instances. Got 4 instances, expected 1"),
+        (dict(model=model, data=np.zeros(3)), viewer.ViewerInvalidArgumentError,
+         "Unsupported data type: expected SceneData, got ndarray"),
+        (dict(model=model, data=rararerud.SceneData(model, (4,))[np.array([False, True, True, False])]), viewer.ViewerInvalidArgumentError,
+         "Interactive viewer does not support multiple Data instances. Got 2 instances, expected 1"),
+        (dict(model="pendulum"), TypeError, "model"),
+        (dict(play=1), TypeError, "play"),
+        (dict(play="yes"), TypeError, "play"),
+    ]
+    before = signal.getsignal(signal.SIGINT)
+    for arguments, error, text in cases:
+        with pytest.raises(error) as raised:
+            viewer.launch(**arguments)
+        assert text in str(raised.value), arguments
+        assert signal.getsignal(signal.SIGINT) is before, arguments
+    assert issubclass(viewer.ViewerInvalidArgumentError, viewer.ViewerError)
+    assert issubclass(viewer.ViewerLaunchError, viewer.ViewerError)
+
+
+def test_the_submodule_lists_launch_before_its_exception_classes():
+    names = [name for name in vars(viewer) if not name.startswith("__")]
+    assert names == ["launch", "ViewerError", "ViewerLaunchError", "ViewerInvalidArgumentError"]
+    assert viewer.launch.__text_signature__ == "(model=None, data=None, callback=None, play=False)"
+
+
+# ---- the window, one subprocess per row ----
+
+def test_launch_without_arguments_opens_a_window_and_returns_none_on_close(x11, tmp_path):
+    run = Viewer("print('returned', viewer.launch())", tmp_path)
+    window = run.window(x11)
+    code, out, err = run.close(x11, window)
+    assert code == 0, err
+    assert out.strip().endswith("returned None")
+
+
+def test_a_model_shows_in_the_viewport_and_the_callers_data_and_interrupt_handler_come_back(x11, tmp_path):
+    empty = Viewer("viewer.launch()", tmp_path)
+    window = empty.window(x11)
+    time.sleep(1.0)
+    bare = empty.screen_until(x11, lambda screen: screen.any())
+    assert empty.close(x11, window)[0] == 0
+
+    # The first world of a batch of four, turned to 60 degrees; the ndarray-free call with the state.
+    run = Viewer("""
+        import signal
+        import numpy as np
+        model = rararerud._load_model_from_mjcf_urdf_file(PENDULUM)
+        data = rararerud.SceneData(model, (4,))
+        model.joints[0].set_dof_pos(data, np.full((4, 1), 1.0472, np.float32))
+        before = np.array(model.joints[0].get_dof_pos(data))
+        viewer.launch(model, data[0], play=True)
+        after = np.array(model.joints[0].get_dof_pos(data))
+        print("unchanged", bool((before == after).all()))
+        print("handler", signal.getsignal(signal.SIGINT) is signal.default_int_handler)
+        try:
+            signal.raise_signal(signal.SIGINT)
+            print("no interrupt")
+        except KeyboardInterrupt:
+            print("interrupted")
+    """, tmp_path)
+    window = run.window(x11)
+    region = (slice(100, HEIGHT - 100), slice(300, WIDTH - 100))
+    shown = run.screen_until(x11, lambda screen: red_pixels(screen[region]) > 200)
+    code, out, err = run.close(x11, window)
+    assert code == 0, err
+    assert (shown[region] != bare[region]).any(axis=-1).sum() > 200, "the viewport looks as it does without a model"
+    assert red_pixels(shown[region]) > 200 and red_pixels(bare) == 0
+    assert out.split() [-5:] == ["unchanged", "True", "handler", "True", "interrupted"], out
+
+
+def test_a_single_world_without_a_model_is_ignored(x11, tmp_path):
+    run = Viewer("""
+        import numpy as np
+        print('returned', viewer.launch(data=np.zeros(3)))
+    """, tmp_path)
+    window = run.window(x11)
+    code, out, err = run.close(x11, window)
+    assert code == 0, err
+    assert out.strip().endswith("returned None")
+
+
+@pytest.mark.alone
+def test_ctrl_c_while_the_window_is_open_ends_the_process_by_the_default_action(x11, tmp_path):
+    run = Viewer("""
+        import signal
+        signal.signal(signal.SIGINT, signal.default_int_handler)
+        viewer.launch(rararerud._load_model_from_mjcf_urdf_file(PENDULUM))
+    """, tmp_path)
+    run.window(x11)
+    run.process.send_signal(signal.SIGINT)
+    try:
+        run.process.communicate(timeout=EXIT_GUARD)
+    except subprocess.TimeoutExpired:
+        run.process.kill()
+        pytest.fail("SIGINT did not end the viewer")
+    assert run.process.returncode == -signal.SIGINT
+    assert x11.find_window(TITLE) is None
+
+
+def test_paused_the_bob_stays_until_the_step_control_is_pressed(x11, tmp_path):
+    run = Viewer("""
+        import numpy as np
+        model = rararerud._load_model_from_mjcf_urdf_file(PENDULUM)
+        data = rararerud.SceneData(model)
+        model.joints[0].set_dof_pos(data, np.full((1,), -0.5, np.float32))
+        viewer.launch(model, data)
+    """, tmp_path)
+    window = run.window(x11)
+    region = (slice(100, HEIGHT - 100), slice(680, WIDTH - 100))
+    first = run.screen_until(x11, lambda screen: red_pixels(screen[region]) > 200)
+    assert red_pixels(first[region]) > 200, "the bob is not in the viewport"
+    # Thirty pointer moves, each a frame of the paused window.
+    for step in range(30):
+        x11.move_pointer(WIDTH - 30, HEIGHT - 30 - step % 2)
+        time.sleep(POLL)
+    later = x11.capture(WIDTH, HEIGHT)
+    assert (later[region] == first[region]).all(), "the paused bob moved"
+    # The editor toolbar's step button, third from the top of the strip at the window's left edge.
+    for press in range(3):
+        # A paused window draws on input only: every change comes with a pointer move, so the GUI sees the
+        # hover, the press and the release in frames of their own.
+        for down in (True, False):
+            x11.move_pointer(28, 152 + press % 2)
+            time.sleep(0.1)
+            x11.button(down)
+            time.sleep(0.1)
+            x11.move_pointer(28, 153 - press % 2)
+            time.sleep(0.1)
+    stepped = run.screen_until(x11, lambda screen: (screen[region] != first[region]).any())
+    run.close(x11, window)
+    assert (stepped[region] != first[region]).any(), "three steps left the bob where it was"
+
+
+def overlay_covers(screen):
+    """The loading overlay's blue-black tint over the whole window: sample points from corner to corner."""
+    points = [(y, x) for y in (150, 360, 650) for x in (200, 640, 1100)]
+    return all(int(screen[y, x, 2]) - int(screen[y, x, 0]) >= 5 for y, x in points)
+
+
+def blue_pixels(screen):
+    return int(((screen[..., 2] > 150) & (screen[..., 0] < 100) & (screen[..., 1] < 100)).sum())
+
+
+def test_a_scene_file_opened_from_the_files_panel_replaces_the_scene_behind_the_loading_overlay(x11, tmp_path):
+    (tmp_path / "assets").mkdir()
+    (tmp_path / "assets" / "blue.xml").write_text(PENDULUM.read_text().replace('rgba="1 0.2 0.2 1"', 'rgba="0.2 0.2 1 1"'))
+    run = Viewer("viewer.launch(rararerud._load_model_from_mjcf_urdf_file(PENDULUM), play=True)", tmp_path)
+    window = run.window(x11)
+    region = (slice(100, HEIGHT - 100), slice(600, WIDTH - 100))
+    assert red_pixels(run.screen_until(x11, lambda screen: red_pixels(screen[region]) > 200)[region]) > 200
+    assert not overlay_covers(x11.capture(WIDTH, HEIGHT))
+    # The panel's rows: "..", the assets folder, then its file.
+    for down in (True, False):
+        x11.move_pointer(80, 124)
+        time.sleep(0.1)
+        x11.button(down)
+        time.sleep(0.1)
+    seen_overlay = False
+    deadline = time.monotonic() + OPEN_GUARD
+    while time.monotonic() < deadline:
+        screen = x11.capture(WIDTH, HEIGHT)
+        seen_overlay |= overlay_covers(screen)
+        if blue_pixels(screen[region]) > 200 and not overlay_covers(screen):
+            break
+    code, out, err = run.close(x11, window)
+    assert code == 0, err
+    assert seen_overlay, "no loading overlay between the scenes"
+    assert blue_pixels(screen[region]) > 200 and red_pixels(screen[region]) == 0, "the file's scene did not replace the model"
