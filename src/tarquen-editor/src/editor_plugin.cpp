@@ -21,7 +21,6 @@
 #include <fmt/format.h>
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 namespace tarquen_editor {
 
@@ -55,12 +54,6 @@ void check_leaves(const layout::ViewerLayout& node, const view::ViewRegistry* re
             }
         },
         node.root->node);
-}
-
-/// Whether Dear ImGui is between `NewFrame` and `Render`.
-bool in_gui_frame() {
-    const ImGuiContext* context = ImGui::GetCurrentContext();
-    return context != nullptr && context->WithinFrameScope;
 }
 
 }  // namespace
@@ -109,7 +102,7 @@ void finalize_editor(rp::World& world) {
 }
 
 void main_gui(rp::World& world) {
-    if (!in_gui_frame()) return;
+    if (!render_platform::window::in_gui_frame()) return;
     EditorGui gui = take_gui(world, "missing gui");
     std::vector<workspace::ViewerCommand> commands = std::move(expect_resource<ViewerCommands>(world)->commands);
     expect_resource<ViewerCommands>(world)->commands.clear();

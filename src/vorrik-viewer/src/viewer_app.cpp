@@ -46,11 +46,6 @@ void spinner(float size) {
     draw.PathStroke(ImGui::GetColorU32(ImGuiCol_Text), 0, 3.0f);
 }
 
-bool in_gui_frame() {
-    const ImGuiContext* context = ImGui::GetCurrentContext();
-    return context != nullptr && context->WithinFrameScope;
-}
-
 }  // namespace
 
 void ViewerToolbarButtons::draw(rp::World& world) const {
@@ -79,7 +74,7 @@ void draw_loading_overlay(rp::World& world) {
     const auto* overlay = world.get_resource<ViewerLoadingOverlay>();
     const auto* loading = world.get_resource<zirivirid::io::SceneLoadingState>();
     const bool shown = (overlay != nullptr && overlay->visible) || (loading != nullptr && loading->loading);
-    if (!shown || !world.contains_resource<render_platform::window::Gui>() || !in_gui_frame()) return;
+    if (!shown || !world.contains_resource<render_platform::window::Gui>() || !render_platform::window::in_gui_frame()) return;
     const ImGuiViewport& screen = *ImGui::GetMainViewport();
     const ImVec2 max(screen.Pos.x + screen.Size.x, screen.Pos.y + screen.Size.y);
     ImGui::GetForegroundDrawList()->AddRectFilled(screen.Pos, max, IM_COL32(10, 16, 24, 168), 0.0f);

@@ -11,6 +11,7 @@
 
 #include <backends/imgui_impl_glfw.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace render_platform::window {
 
@@ -100,6 +101,11 @@ void GuiPlugin::build(app::App& app) {
                     }));
     app.add_systems(app::Render{}, app::system("render_platform::window::end_gui", [](app::World&) { ImGui::Render(); })
                                        .before("render_platform::window::present_window"));
+}
+
+bool in_gui_frame() {
+    const ImGuiContext* context = ImGui::GetCurrentContext();
+    return context != nullptr && context->WithinFrameScope;
 }
 
 }  // namespace render_platform::window

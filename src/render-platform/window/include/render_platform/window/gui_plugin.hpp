@@ -42,4 +42,8 @@ public:
     void build(app::App& app) override;
 };
 
+/// Whether Dear ImGui is between `NewFrame` and `Render`: widgets may be
+/// drawn only then.
+bool in_gui_frame();
+
 }  // namespace render_platform::window
