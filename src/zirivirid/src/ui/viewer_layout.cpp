@@ -42,41 +42,29 @@ ViewerLayout build_viewer_layout(std::vector<ViewerLayout> bottom, std::vector<V
     return ViewerLayout::horizontal(std::move(columns));
 }
 
-// Each leaf is made in its own statement: the ids ascend in the order the
-// layout lists them.
+// The elements of a braced list are made in order, the arguments of a call
+// are not: the bottom list is made first, so the ids ascend in the order
+// the layout lists its leaves.
 ViewerLayout default_viewer_layout() {
     std::vector<ViewerLayout> bottom{new_view<tarquen_editor::log::LogPanel>()};
-    ViewerLayout joint = new_view<joint::Joint>();
-    ViewerLayout sensors = new_view<sensors::Sensors>();
-    ViewerLayout actuator = new_view<actuator::Actuator>();
-    ViewerLayout dof = new_view<dof::DofInspector>();
-    ViewerLayout metrics = new_view<metrics::MetricsInspector>();
-    std::vector<ViewerLayout> right{ViewerLayout::tabs({std::move(joint), std::move(sensors)}), std::move(actuator),
-                                    ViewerLayout::tabs({std::move(dof), std::move(metrics)})};
+    std::vector<ViewerLayout> right{
+        ViewerLayout::tabs({new_view<joint::Joint>(), new_view<sensors::Sensors>()}),
+        new_view<actuator::Actuator>(),
+        ViewerLayout::tabs({new_view<dof::DofInspector>(), new_view<metrics::MetricsInspector>()}),
+    };
     return arranged(build_viewer_layout(std::move(bottom), std::move(right)));
 }
 
 ViewerLayout interactive_viewer_layout() {
-    std::vector<ViewerLayout> bottom;
-    bottom.push_back(new_view<tarquen_editor::log::LogPanel>());
-    bottom.push_back(new_view<file_browser::Files>());
-    std::vector<ViewerLayout> upper;
-    upper.push_back(new_view<joint::Joint>());
-    upper.push_back(new_view<selection_info::SelectionInspector>());
-    upper.push_back(new_view<scene_tree::SceneTreeInspector>());
-    upper.push_back(new_view<dof::DofInspector>());
-    upper.push_back(new_view<sensors::Sensors>());
-    upper.push_back(new_view<contacts::ContactsInspector>());
-    std::vector<ViewerLayout> lower;
-    lower.push_back(new_view<actuator::Actuator>());
-    lower.push_back(new_view<scenes::Scenes>());
-    lower.push_back(new_view<gizmos::Gizmos>());
-    lower.push_back(new_view<flags::FlagsInspector>());
-    lower.push_back(new_view<statistics::StatisticsInspector>());
-    lower.push_back(new_view<metrics::MetricsInspector>());
-    std::vector<ViewerLayout> right;
-    right.push_back(ViewerLayout::tabs(std::move(upper)));
-    right.push_back(ViewerLayout::tabs(std::move(lower)));
+    std::vector<ViewerLayout> bottom{new_view<tarquen_editor::log::LogPanel>(), new_view<file_browser::Files>()};
+    std::vector<ViewerLayout> right{
+        ViewerLayout::tabs({new_view<joint::Joint>(), new_view<selection_info::SelectionInspector>(),
+                            new_view<scene_tree::SceneTreeInspector>(), new_view<dof::DofInspector>(),
+                            new_view<sensors::Sensors>(), new_view<contacts::ContactsInspector>()}),
+        ViewerLayout::tabs({new_view<actuator::Actuator>(), new_view<scenes::Scenes>(), new_view<gizmos::Gizmos>(),
+                            new_view<flags::FlagsInspector>(), new_view<statistics::StatisticsInspector>(),
+                            new_view<metrics::MetricsInspector>()}),
+    };
     return arranged(build_viewer_layout(std::move(bottom), std::move(right)));
 }
 
