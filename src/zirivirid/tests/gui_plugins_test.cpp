@@ -1,6 +1,8 @@
 // The editor GUI group: its members and what they register, and the two
 // workspace layouts it offers.
 
+#include "app_fixture.hpp"
+
 #include <zirivirid/ui/gui_plugins.hpp>
 #include <zirivirid/ui/scene_tree.hpp>
 #include <zirivirid/ui/scenes.hpp>
@@ -28,7 +30,6 @@
 namespace zirivirid::testing {
 namespace {
 
-namespace rp = render_platform::app;
 namespace editor = tarquen_editor;
 using editor::layout::ViewerLayout;
 using editor::layout::ViewerLayoutKind;
@@ -159,22 +160,20 @@ TEST(ViewerLayouts, BuiltInDefaultAndInteractiveTrees) {
     EXPECT_EQ(leaves_of(ui::interactive_viewer_layout()).ids.size(), 15u);
 }
 
-/// Notes, when built, which of the group's eight members are in the app.
+/// Which of the group's eight members are in `app`, in their order.
+std::vector<bool> gui_members_added(const rp::App& app) {
+    return {app.is_plugin_added<editor::TarquenEditorPlugin>(),
+            app.is_plugin_added<ui::selection_info::SelectionInfoPlugin>(),
+            app.is_plugin_added<ui::EditorRegisterPlugin>(),
+            app.is_plugin_added<ui::SceneGuiPlugin>(),
+            app.is_plugin_added<ui::scene_tree::SceneTreePlugin>(),
+            app.is_plugin_added<editor::log::CustomLogPlugin>(),
+            app.is_plugin_added<render_toolkit::ui::profiler::UiProfilerPlugin>(),
+            app.is_plugin_added<editor::files::FileExplorerPlugin>()};
+}
+
 template <int N>
-struct MemberProbe final : rp::Plugin {
-    std::vector<bool>* seen;
-    explicit MemberProbe(std::vector<bool>* seen) : seen(seen) {}
-    void build(rp::App& app) override {
-        *seen = {app.is_plugin_added<editor::TarquenEditorPlugin>(),
-                 app.is_plugin_added<ui::selection_info::SelectionInfoPlugin>(),
-                 app.is_plugin_added<ui::EditorRegisterPlugin>(),
-                 app.is_plugin_added<ui::SceneGuiPlugin>(),
-                 app.is_plugin_added<ui::scene_tree::SceneTreePlugin>(),
-                 app.is_plugin_added<editor::log::CustomLogPlugin>(),
-                 app.is_plugin_added<render_toolkit::ui::profiler::UiProfilerPlugin>(),
-                 app.is_plugin_added<editor::files::FileExplorerPlugin>()};
-    }
-};
+using MemberProbe = BuildProbe<N, gui_members_added>;
 
 TEST(MultibodyGuiPlugins, SevenOrEightMembersInTheirOrder) {
     for (const bool profiler : {false, true}) {
