@@ -124,4 +124,14 @@ struct TestApp {
     rp::App app;
 };
 
+/// Notes, when built, what `Members` finds in the application: placed
+/// beside a member of a plug-in group, it shows which members built before
+/// it. N tells probes apart, as a group holds one plug-in per type.
+template <int N, std::vector<bool> (*Members)(const rp::App&)>
+struct BuildProbe final : rp::Plugin {
+    std::vector<bool>* seen;
+    explicit BuildProbe(std::vector<bool>* seen) : seen(seen) {}
+    void build(rp::App& app) override { *seen = Members(app); }
+};
+
 }  // namespace zirivirid::testing

@@ -94,11 +94,7 @@ std::vector<bool> first(std::size_t n) {
 
 /// Notes, when built, which members are already in the application.
 template <int N>
-struct OrderProbe final : rp::Plugin {
-    std::vector<bool>* seen;
-    explicit OrderProbe(std::vector<bool>* seen) : seen(seen) {}
-    void build(rp::App& app) override { *seen = members_added(app); }
-};
+using OrderProbe = BuildProbe<N, members_added>;
 
 TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     std::vector<bool> after_scene, after_simulate, after_loader, after_progress, after_hud, after_utils, after_camera, after_pbr,
