@@ -2,6 +2,7 @@
 
 #include <zirivirid/ui/actuator.hpp>
 #include <zirivirid/ui/camera.hpp>
+#include <zirivirid/ui/camera/binding_resolution.hpp>
 #include <zirivirid/ui/contacts.hpp>
 #include <zirivirid/ui/dof.hpp>
 #include <zirivirid/ui/file_browser.hpp>
@@ -50,6 +51,7 @@ void EditorRegisterPlugin::build(rp::App& app) {
     editor::viewport::register_viewport_toolbar_item<camera::WindowScaleToolbarItem>(app);
     editor::toolbar::register_editor_toolbar_item<toolbar::SceneControlButtons>(app);
     app.add_observer(rp::observer("zirivirid::ui::camera::on_scene_spawned", camera::on_scene_spawned));
+    app.add_systems(rp::Update{}, rp::system(std::string(camera::kResolveBindingsSystem), &camera::resolve_changed_viewport_camera_bindings));
     editor::view::register_view<file_browser::Files>(app);
 }
 
