@@ -119,5 +119,133 @@ TEST_P(FlatPlaneTest, APlaneIsUnoccludedEverywhereAwayFromTheBorder) {
 
 INSTANTIATE_TEST_SUITE_P(Tilts, FlatPlaneTest, ::testing::Values(0.0f, 60.0f));
 
+// A floor at y = -1 meeting a wall at z = -5: the crease is the line
+// (x, -1, -5), seen from the origin at row 64 + 64 * (1/5) / tan(fov / 2).
+class CornerTest : public SsaoTest {
+protected:
+    static constexpr float kFloor = -1.0f;
+    static constexpr float kWall = -5.0f;
+    void corner() {
+        plane({0.0f, kFloor, 0.0f}, Eigen::Vector3f::UnitY());
+        plane({0.0f, 0.0f, kWall}, Eigen::Vector3f::UnitZ());
+    }
+    /// The wall's row at height h above the floor (at x = 0).
+    static float wall_row(float h) {
+        const float tan_half = std::tan(render::PerspectiveProjection{}.fov / 2.0f);
+        return 64.0f - 64.0f * ((kFloor + h) / -kWall) / tan_half;
+    }
+    /// Mean visibility of a row over the middle columns.
+    static float row_mean(const Texels& t, std::uint32_t row) {
+        float sum = 0.0f;
+        for (std::uint32_t x = 32; x < 96; ++x) sum += t.at(x, row);
+        return sum / 64.0f;
+    }
+};
+
+TEST_F(CornerTest, AConcaveCreaseIsOccludedNearItAndFreeBeyondTheRadius) {
+    const app::Handle<render::Image> image = target(kSize, kSize, render::TextureFormat::rgba16_float);
+    const app::Entity cam = camera(image, app::Transform(), Q{Q::Ultra{}});
+    corner();
+    app.update();
+    const Texels result = read(state(cam).result);
+    const float radius = state(cam).settings.radius;
+    // Within 0.1 radius of the crease on the wall.
+    const auto near_row = static_cast<std::uint32_t>(std::ceil(wall_row(0.1f * radius)));
+    const auto crease_row = static_cast<std::uint32_t>(std::floor(wall_row(0.0f)));
+    for (std::uint32_t y = near_row; y < crease_row; ++y) EXPECT_LT(row_mean(result, y), 0.8f) << "row " << y;
+    // Rising along the wall, up to 1 past the radius.
+    const auto far_row = static_cast<std::uint32_t>(std::floor(wall_row(1.1f * radius)));
+    for (std::uint32_t y = far_row; y + 1 < crease_row; ++y) {
+        EXPECT_GE(row_mean(result, y) + 0.01f, row_mean(result, y + 1)) << "row " << y;
+    }
+    for (std::uint32_t y = 16; y < far_row; ++y) {
+        for (std::uint32_t x = 16; x < kSize - 16; ++x) ASSERT_NEAR(result.at(x, y), 1.0f, 1e-3f) << x << ", " << y;
+    }
+}
+
+TEST_F(CornerTest, ALitCreaseIsDarkenedByTheMultiBounceOfItsVisibility) {
+    // Ambient light only: the occlusion scales all of it.
+    world().resource_mut<render::AmbientLight>()->brightness = 2000.0f;
+    const app::Handle<render::Image> image = target(kSize, kSize, render::TextureFormat::rgba16_float);
+    const app::Entity cam = camera(image, app::Transform(), Q{Q::High{}});
+    corner();
+    app.update();
+    const render::Image lit = capture(image);
+    const Texels visibility = read(state(cam).result);
+    world().remove<ScreenSpaceAmbientOcclusion>(cam);
+    app.update();
+    const render::Image plain = capture(image);
+    const auto red = [](const render::Image& shot, std::uint32_t x, std::uint32_t y) {
+        Eigen::half h;
+        std::memcpy(&h, shot.data.data() + (std::size_t{y} * shot.width + x) * 8, 2);
+        return static_cast<float>(h);
+    };
+    // The closed-form multi-bounce of the base colour 0.5 (as the G-buffer stores it).
+    const float c = std::pow((std::round(std::pow(0.5f, 1.0f / 2.2f) * 255.0f) / 255.0f), 2.2f);
+    const auto multibounce = [c](float v) {
+        const float a = 2.0404f * c - 0.3324f, b = -4.7951f * c + 0.6417f, d = 2.7552f * c + 0.6903f;
+        return std::max(v, ((v * a + b) * v + d) * v);
+    };
+    std::size_t darkened = 0, off = 0;
+    for_inner_pixels(2, [&](std::uint32_t x, std::uint32_t y) {
+        const float v = visibility.at(x, y);
+        const float expected = red(plain, x, y) * (v < 1.0f ? multibounce(v) : 1.0f);
+        darkened += v < 0.99f;
+        off += std::abs(red(lit, x, y) - expected) > 0.01f * red(plain, x, y) + 1e-3f;
+    });
+    EXPECT_GT(darkened, 500u);
+    EXPECT_EQ(off, 0u);
+}
+
+TEST_F(SsaoTest, AConvexEdgeStaysUnoccluded) {
+    const app::Handle<render::Image> image = target(kSize, kSize, render::TextureFormat::rgba16_float);
+    // A wedge pointing at the camera: two faces at 45 degrees meeting in a
+    // vertical edge at x = 0, 5 in front of it, larger than the view.
+    const app::Entity cam = camera(image, app::Transform(), Q{Q::Ultra{}});
+    // Each face is a 50 x 50 square whose local x runs away from the edge.
+    for (const float side : {-1.0f, 1.0f}) {
+        const Eigen::Vector3f away = Eigen::Vector3f(side, 0.0f, -1.0f).normalized();
+        const Eigen::Vector3f normal = Eigen::Vector3f(side, 0.0f, 1.0f).normalized();
+        Eigen::Matrix3f axes;
+        axes << away, normal, away.cross(normal);
+        app::Transform face = app::Transform::from_translation(Eigen::Vector3f(0.0f, 0.0f, -5.0f) + 25.0f * away);
+        face.rotation = Eigen::Quaternionf(axes);
+        spawn_mesh(render::Mesh::plane(50.0f), grey(), face);
+    }
+    app.update();
+    const Texels result = read(state(cam).result);
+    std::size_t off = 0;
+    std::uint32_t first_x = 0, first_y = 0;
+    // The faces slant away towards the sides, where samples past the border
+    // read the edge's depth.
+    for_inner_pixels(20, [&](std::uint32_t x, std::uint32_t y) {
+        if (std::abs(result.at(x, y) - 1.0f) > 1e-3f && off++ == 0) first_x = x, first_y = y;
+    });
+    EXPECT_EQ(off, 0u) << "first at " << first_x << ", " << first_y;
+}
+
+TEST_F(CornerTest, HighTakesOnlyEighteenthsBeforeDenoisingAndFlatDepthGivesFullEdgeWeights) {
+    const app::Handle<render::Image> image = target(kSize, kSize, render::TextureFormat::rgba16_float);
+    const app::Entity cam = camera(image, app::Transform(), Q{Q::High{}});
+    corner();
+    app.update();
+    const Texels noisy = read(state(cam).noisy);
+    const Texels edges = read(state(cam).depth_differences);
+    std::vector<bool> seen(19, false);
+    std::size_t off = 0;
+    for_inner_pixels(1, [&](std::uint32_t x, std::uint32_t y) {
+        const float v = noisy.at(x, y);
+        const int k = static_cast<int>(std::lround((1.0f - v) * 18.0f));
+        const float expected = std::max(1.0f - static_cast<float>(k) / 18.0f, 0.03f);
+        off += std::abs(v - expected) > 1e-3f;
+        if (k >= 0 && k <= 18) seen[static_cast<std::size_t>(k)] = true;
+    });
+    EXPECT_EQ(off, 0u);
+    EXPECT_TRUE(seen[0]);
+    EXPECT_GE(std::count(seen.begin() + 1, seen.end(), true), 3);
+    // On the wall far above the crease the depth is the same all around.
+    EXPECT_EQ(edges.word(64, 20), 0xffffffffu);
+}
+
 }  // namespace
 }  // namespace render_toolkit::ssao
