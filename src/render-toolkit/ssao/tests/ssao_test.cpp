@@ -82,6 +82,13 @@ protected:
         placed.rotation = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitY(), normal.normalized());
         spawn_mesh(render::Mesh::plane(200.0f), grey(), placed);
     }
+    static constexpr float kFloor = -1.0f;
+    static constexpr float kWall = -5.0f;
+    /// A floor at y = -1 meeting a wall at z = -5: a concave 90 degree corner.
+    void corner() {
+        plane({0.0f, kFloor, 0.0f}, Eigen::Vector3f::UnitY());
+        plane({0.0f, 0.0f, kWall}, Eigen::Vector3f::UnitZ());
+    }
     const SsaoView& state(app::Entity camera) { return world().resource<SsaoViews>().views->at(camera.to_bits()); }
     Texels read(const gpu::Image& image) {
         context->poll(true);
@@ -119,16 +126,10 @@ TEST_P(FlatPlaneTest, APlaneIsUnoccludedEverywhereAwayFromTheBorder) {
 
 INSTANTIATE_TEST_SUITE_P(Tilts, FlatPlaneTest, ::testing::Values(0.0f, 60.0f));
 
-// A floor at y = -1 meeting a wall at z = -5: the crease is the line
-// (x, -1, -5), seen from the origin at row 64 + 64 * (1/5) / tan(fov / 2).
+// The corner's crease is the line (x, -1, -5), seen from the origin at row
+// 64 + 64 * (1/5) / tan(fov / 2).
 class CornerTest : public SsaoTest {
 protected:
-    static constexpr float kFloor = -1.0f;
-    static constexpr float kWall = -5.0f;
-    void corner() {
-        plane({0.0f, kFloor, 0.0f}, Eigen::Vector3f::UnitY());
-        plane({0.0f, 0.0f, kWall}, Eigen::Vector3f::UnitZ());
-    }
     /// The wall's row at height h above the floor (at x = 0).
     static float wall_row(float h) {
         const float tan_half = std::tan(render::PerspectiveProjection{}.fov / 2.0f);
@@ -245,6 +246,182 @@ TEST_F(CornerTest, HighTakesOnlyEighteenthsBeforeDenoisingAndFlatDepthGivesFullE
     EXPECT_GE(std::count(seen.begin() + 1, seen.end(), true), 3);
     // On the wall far above the crease the depth is the same all around.
     EXPECT_EQ(edges.word(64, 20), 0xffffffffu);
+}
+
+TEST(SsaoViewData, DispatchOriginAndSizesFollowTheViewport) {
+    struct Case {
+        std::uint32_t w, h;
+        SsaoWorkgroups groups;
+    };
+    for (const Case& c : {Case{1, 1, {{1, 1}, {1, 1}, {1, 1}}}, Case{17, 9, {{2, 1}, {3, 2}, {3, 2}}},
+                          Case{0, 0, {{0, 0}, {0, 0}, {0, 0}}}, Case{1280, 720, {{80, 45}, {160, 90}, {160, 90}}}}) {
+        EXPECT_EQ(ssao_workgroups(c.w, c.h), c.groups) << c.w << " x " << c.h;
+    }
+    // A sub-rectangle with an odd origin: addressed from the even pixel below,
+    // sized as the whole target and its own rectangle.
+    render::ExtractedView view;
+    view.position = {37, 12};
+    view.size = {60, 33};
+    EXPECT_EQ(ssao_pixel_origin(view), Eigen::Vector2i(36, 12));
+    const ViewportSize sizes = prepare_ssao_view_data(view, Eigen::Vector2f(256.0f, 128.0f));
+    EXPECT_EQ(sizes.target, Eigen::Vector2f(256.0f, 128.0f));
+    EXPECT_EQ(sizes.viewport, Eigen::Vector2f(60.0f, 33.0f));
+}
+
+TEST(SsaoPipelines, HilbertIndicesCoverTheTileOnceAndNeighboursFollowEachOther) {
+    std::vector<int> seen(4096, 0);
+    std::vector<Eigen::Vector2i> at(4096);
+    for (std::uint32_t x = 0; x < 64; ++x) {
+        for (std::uint32_t y = 0; y < 64; ++y) {
+            const std::uint16_t i = hilbert_index(x, y);
+            ASSERT_LT(i, 4096);
+            ++seen[i];
+            at[i] = Eigen::Vector2i(int(x), int(y));
+        }
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 4096);
+    // A curve: consecutive indices are neighbouring cells.
+    for (std::size_t i = 1; i < at.size(); ++i) EXPECT_EQ((at[i] - at[i - 1]).cwiseAbs().sum(), 1) << i;
+    EXPECT_EQ(hilbert_index(0, 0), 0);
+}
+
+TEST(SsaoPipelines, DefinesFollowTheLevelJitterAndFormat) {
+    using D = std::vector<gpu::ShaderDefine>;
+    EXPECT_EQ(ssao_defines(Q{Q::Custom{9, 3}}, false, gpu::Format::r16_float), ssao_defines(Q{Q::Ultra{}}, false, gpu::Format::r16_float));
+    EXPECT_EQ(ssao_defines(Q{Q::High{}}, true, gpu::Format::r16_float),
+              (D{{"SLICE_COUNT", "3"}, {"SAMPLES_PER_SLICE_SIDE", "3"}, {"TEMPORAL_JITTER"}, {"USE_R16FLOAT"}}));
+    // Without r16float storage the visibilities are r32float and no pipeline gets the define.
+    EXPECT_EQ(ssao_depth_format(0), gpu::Format::r32_float);
+    EXPECT_EQ(ssao_depth_format(VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT | VK_FORMAT_FEATURE_STORAGE_IMAGE_BIT), gpu::Format::r16_float);
+    EXPECT_EQ(ssao_defines(Q{Q::Low{}}, false, gpu::Format::r32_float), (D{{"SLICE_COUNT", "1"}, {"SAMPLES_PER_SLICE_SIDE", "2"}}));
+}
+
+TEST(SsaoSettingsExtraction, CustomCountsAreClampedToOneToSixteen) {
+    struct Case {
+        Q level;
+        Q clamped;
+        bool changed;
+    };
+    for (const Case& c : {Case{Q{Q::Custom{0, 3}}, Q{Q::Custom{1, 3}}, true}, Case{Q{Q::Custom{3, 0}}, Q{Q::Custom{3, 1}}, true},
+                          Case{Q{Q::Custom{4, 20}}, Q{Q::Custom{4, 16}}, true}, Case{Q{Q::Custom{16, 16}}, Q{Q::Custom{16, 16}}, false},
+                          Case{Q{Q::Ultra{}}, Q{Q::Ultra{}}, false}}) {
+        const auto [level, changed] = clamp_quality_level(c.level);
+        EXPECT_EQ(level, c.clamped) << c.level.slice_count() << ", " << c.level.samples_per_slice_side();
+        EXPECT_EQ(changed, c.changed) << c.level.slice_count() << ", " << c.level.samples_per_slice_side();
+    }
+}
+
+TEST_F(SsaoTest, TheDeviceGateAndTheProbedFormat) {
+    gpu::DeviceLimits limits = context->limits();
+    EXPECT_TRUE(supports_ssao(limits));
+    limits.max_storage_textures_per_shader_stage = 4;
+    EXPECT_FALSE(supports_ssao(limits));
+    EXPECT_EQ(world().resource<SsaoExtPipelines>().depth_format, ssao_depth_format(context->format_features(gpu::Format::r16_float)));
+}
+
+TEST_F(SsaoTest, ExtractionSkipsOnlyAMultisampledCameraAndDropsInactiveOnes) {
+    vorrik_log::testing::LogCapture log("render_toolkit::ssao");
+    const app::Handle<render::Image> image = target(16, 16, render::TextureFormat::rgba16_float);
+    const app::Entity first = camera(image, app::Transform(), Q{Q::Custom{0, 3}});
+    const app::Entity second = camera(image, app::Transform(), Q{Q::Custom{4, 20}});
+    plane({0.0f, 0.0f, -5.0f}, Eigen::Vector3f::UnitZ());
+    app.update();
+    EXPECT_TRUE(world().has<render::DepthPrepass>(first) && world().has<render::NormalPrepass>(first));
+    EXPECT_EQ(state(first).settings.quality_level, (Q{Q::Custom{1, 3}}));
+    EXPECT_EQ(state(second).settings.quality_level, (Q{Q::Custom{4, 16}}));
+    world().insert(first, render::Msaa{4});
+    world().get_mut<ScreenSpaceAmbientOcclusion>(first)->radius = 2.0f;
+    world().get_mut<ScreenSpaceAmbientOcclusion>(second)->radius = 3.0f;
+    app.update();
+    app.update();
+    // The multisampled camera keeps what it had; the one after it is updated.
+    EXPECT_EQ(state(first).settings.radius, 0.7285f);
+    EXPECT_EQ(state(second).settings.radius, 3.0f);
+    if (log.installed()) {
+        using ::testing::HasSubstr;
+        const std::vector<std::string> messages = log.messages();
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                [](const std::string& m) {
+                                    return m == "SSAO is being used which requires Msaa::Off, but Msaa is currently set to Msaa::Sample4";
+                                }),
+                  2);
+        EXPECT_THAT(messages, ::testing::Contains(HasSubstr("custom level (0, 3)")).Times(1));
+        EXPECT_THAT(messages, ::testing::Contains(HasSubstr("custom level (4, 20)")).Times(1));
+    }
+    world().get_mut<render::Camera>(second)->is_active = false;
+    app.update();
+    EXPECT_FALSE(world().resource<SsaoViews>().views->contains(second.to_bits()));
+    world().get_mut<ScreenSpaceAmbientOcclusion>(second)->radius = 4.0f;
+    world().get_mut<render::Camera>(second)->is_active = true;
+    app.update();
+    EXPECT_EQ(state(second).settings.radius, 4.0f);
+}
+
+TEST_F(SsaoTest, ANewLevelGetsItsOwnPipelineAndNoOcclusionWhileItCompiles) {
+    const app::Handle<render::Image> image = target(16, 16, render::TextureFormat::rgba16_float);
+    const app::Entity cam = camera(image, app::Transform(), Q{Q::High{}});
+    plane({0.0f, 0.0f, -5.0f}, Eigen::Vector3f::UnitZ());
+    app.update();
+    app.update();
+    const auto& inputs = world().resource<deferred::DeferredLightingInputs>().ssao;
+    EXPECT_TRUE(inputs.contains(cam.to_bits()));
+    const gpu::PipelineId high = state(cam).pipeline;
+    world().get_mut<ScreenSpaceAmbientOcclusion>(cam)->quality_level = Q{Q::Custom{3, 3}};
+    app.update();
+    EXPECT_NE(state(cam).pipeline, high);
+    EXPECT_FALSE(world().resource<deferred::DeferredLightingInputs>().ssao.contains(cam.to_bits()));
+    app.update();
+    EXPECT_TRUE(world().resource<deferred::DeferredLightingInputs>().ssao.contains(cam.to_bits()));
+}
+
+TEST_F(SsaoTest, AViewInTheRightHalfOfAWiderTargetSeesWhatItSeesInItsOwn) {
+    const app::Handle<render::Image> own = target(kSize, kSize, render::TextureFormat::rgba16_float);
+    const app::Handle<render::Image> wide = target(2 * kSize, kSize, render::TextureFormat::rgba16_float);
+    const app::Entity alone = camera(own, app::Transform(), Q{Q::High{}});
+    render::Viewport half;
+    half.physical_position = {kSize, 0};
+    half.physical_size = {kSize, kSize};
+    const app::Entity inside = camera(wide, app::Transform(), Q{Q::High{}}, half);
+    corner();
+    app.update();
+    const Texels a = read(state(alone).result);
+    const Texels b = read(state(inside).result);
+    ASSERT_EQ(b.data.width, 2 * kSize);
+    float worst = 0.0f, darkest = 1.0f;
+    std::size_t differ = 0, compared = 0;
+    // Near its left edge the wide view's samples read the empty left half
+    // where the other reads its border: compare farther than the radius.
+    for_inner_pixels(24, [&](std::uint32_t x, std::uint32_t y) {
+        const float d = std::abs(a.at(x, y) - b.at(x + kSize, y));
+        worst = std::max(worst, d);
+        differ += d > 1e-3f;
+        ++compared;
+        darkest = std::min(darkest, a.at(x, y));
+    });
+    EXPECT_LT(darkest, 0.8f);
+    // The filtered depth reads differ in the last bits of their weights only:
+    // a sector now and then, never a scaled radius.
+    EXPECT_LT(differ, compared / 100) << differ << " of " << compared;
+    EXPECT_LT(worst, 0.02f);
+}
+
+TEST_F(SsaoTest, TheNoiseChangesFromFrameToFrameOnlyWithTemporalJitter) {
+    const app::Handle<render::Image> image = target(kSize, kSize, render::TextureFormat::rgba16_float);
+    const app::Entity still = camera(image, app::Transform(), Q{Q::High{}});
+    const app::Handle<render::Image> other = target(kSize, kSize, render::TextureFormat::rgba16_float);
+    const app::Entity jittered = camera(other, app::Transform(), Q{Q::High{}});
+    world().insert(jittered, taa::TemporalAntiAliasing{});
+    corner();
+    app.update();
+    const Texels still_1 = read(state(still).noisy);
+    const Texels jittered_1 = read(state(jittered).noisy);
+    app.update();
+    const Texels still_2 = read(state(still).noisy);
+    const Texels jittered_2 = read(state(jittered).noisy);
+    EXPECT_EQ(still_1.data.bytes, still_2.data.bytes);
+    std::size_t changed = 0;
+    for_inner_pixels(0, [&](std::uint32_t x, std::uint32_t y) { changed += jittered_1.at(x, y) != jittered_2.at(x, y); });
+    EXPECT_GT(changed, 100u);
 }
 
 }  // namespace
