@@ -23,19 +23,18 @@
 #include <render_platform/app/transform.hpp>
 #include <render_platform/app/visibility.hpp>
 
+#include "app_frames.hpp"
+
 #include <fmt/format.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 
 namespace {
 
 using namespace render_platform;
-using Clock = std::chrono::steady_clock;
 using Level = render_toolkit::ssao::ScreenSpaceAmbientOcclusionQualityLevel;
 
 std::unique_ptr<app::App> make_app(std::uint32_t width, std::uint32_t height, std::optional<Level> level) {
@@ -83,35 +82,23 @@ std::unique_ptr<app::App> make_app(std::uint32_t width, std::uint32_t height, st
 
 double frame_ms(std::uint32_t width, std::uint32_t height, std::optional<Level> level, int frames) {
     std::unique_ptr<app::App> application = make_app(width, height, level);
-    application->finish();
-    // Warm-up: pipelines and textures.
-    for (int i = 0; i < 3; ++i) application->update();
-    const auto start = Clock::now();
-    for (int f = 0; f < frames; ++f) application->update();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
+    return bench_support::mean_frame_ms(*application, frames);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 10;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            frames = std::atoi(argv[++i]);
-        } else {
-            fmt::print(stderr, "usage: ssao_passes_bench [--frames F]\n");
-            return 2;
-        }
-    }
+    const std::optional<int> frames = bench_support::frames_argument(argc, argv, 10, "ssao_passes_bench");
+    if (!frames) return 2;
     // lavapipe's rasteriser and compute threads; an explicit setting wins.
     setenv("LP_NUM_THREADS", "16", 0);
     struct Size {
         std::uint32_t width, height;
     };
     for (const Size size : {Size{1280, 720}, Size{256, 256}}) {
-        const double plain = frame_ms(size.width, size.height, std::nullopt, frames);
-        const double high = frame_ms(size.width, size.height, Level{Level::High{}}, frames);
-        const double ultra = frame_ms(size.width, size.height, Level{Level::Ultra{}}, frames);
+        const double plain = frame_ms(size.width, size.height, std::nullopt, *frames);
+        const double high = frame_ms(size.width, size.height, Level{Level::High{}}, *frames);
+        const double ultra = frame_ms(size.width, size.height, Level{Level::Ultra{}}, *frames);
         double load[1] = {0.0};
         getloadavg(load, 1);
         fmt::print("{} x {}: frame without SSAO {:.2f} ms; the three passes: High {:+.2f} ms, Ultra {:+.2f} ms (load {:.1f})\n", size.width,
