@@ -56,7 +56,8 @@ void ensure_textures(gpu::GpuContext& context, SsaoView& view, const Eigen::Vect
     if (view.result && view.target_size == target_size) return;
     const auto width = static_cast<std::uint32_t>(target_size.x());
     const auto height = static_cast<std::uint32_t>(target_size.y());
-    // A target smaller than 16 pixels has fewer levels; the passes' writes past them are dropped.
+    // A target smaller than 16 pixels has fewer levels; the views of the
+    // missing ones alias the last, which only such tiny views ever read.
     std::uint32_t mips = 1;
     while (mips < 5 && (std::max(width, height) >> mips) > 0) ++mips;
     view.target_size = target_size;
