@@ -26,18 +26,18 @@
 #include <render_platform/app/transform.hpp>
 #include <render_platform/app/visibility.hpp>
 
+#include "app_frames.hpp"
+
 #include <fmt/format.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
 
 using namespace render_platform;
-using Clock = std::chrono::steady_clock;
 
 enum class Mode { forward, prepass, deferred, deferred_hdr };
 
@@ -107,29 +107,17 @@ std::unique_ptr<app::App> make_app(Mode mode) {
 
 double frame_ms(Mode mode, int frames) {
     std::unique_ptr<app::App> application = make_app(mode);
-    application->finish();
-    // Warm-up: pipelines, uploads, the environment's cubes.
-    for (int i = 0; i < 3; ++i) application->update();
-    const auto start = Clock::now();
-    for (int f = 0; f < frames; ++f) application->update();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
+    return bench_support::mean_frame_ms(*application, frames);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 20;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            frames = std::atoi(argv[++i]);
-        } else {
-            fmt::print(stderr, "usage: deferred_frame_bench [--frames F]\n");
-            return 2;
-        }
-    }
+    const std::optional<int> frames = bench_support::frames_argument(argc, argv, 20, "deferred_frame_bench");
+    if (!frames) return 2;
     double ms[4];
     for (int m = 0; m < 4; ++m) {
-        ms[m] = frame_ms(static_cast<Mode>(m), frames);
+        ms[m] = frame_ms(static_cast<Mode>(m), *frames);
         fmt::print("1280 x 720, 100 meshes, 2 lights, {}: {:.2f} ms per frame\n", kModeNames[m], ms[m]);
     }
     fmt::print("depth and normal prepass: +{:.2f} ms over forward\n", ms[1] - ms[0]);

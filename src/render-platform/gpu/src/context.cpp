@@ -399,6 +399,7 @@ void GpuContext::create_device() {
     limits_.max_compute_workgroup_invocations = l.maxComputeWorkGroupInvocations;
     for (int i = 0; i < 3; ++i) limits_.max_compute_workgroup_size[i] = l.maxComputeWorkGroupSize[i];
     limits_.max_color_attachments = l.maxColorAttachments;
+    limits_.max_storage_textures_per_shader_stage = l.maxPerStageDescriptorStorageImages;
 
     vkGetPhysicalDeviceMemoryProperties(physical, &memory_properties_);
     core_->allocator = std::make_unique<MemoryAllocator>(core_->device, memory_properties_, core_->calls);

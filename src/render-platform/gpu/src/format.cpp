@@ -5,7 +5,7 @@
 namespace render_platform::gpu {
 namespace {
 
-constexpr std::array<FormatInfo, 13> infos{{
+constexpr std::array<FormatInfo, 15> infos{{
     {VK_FORMAT_R8G8B8A8_UNORM, "rgba8unorm", 4, 1, false, false},
     {VK_FORMAT_R8G8B8A8_SRGB, "rgba8unorm-srgb", 4, 1, false, false},
     {VK_FORMAT_R16G16B16A16_SFLOAT, "rgba16float", 8, 1, false, false},
@@ -19,6 +19,8 @@ constexpr std::array<FormatInfo, 13> infos{{
     {VK_FORMAT_D16_UNORM, "depth16unorm", 2, 1, true, false},
     {VK_FORMAT_R16G16_SFLOAT, "rg16float", 4, 1, false, false},
     {VK_FORMAT_R32G32B32A32_UINT, "rgba32uint", 16, 1, false, true},
+    {VK_FORMAT_R16_SFLOAT, "r16float", 2, 1, false, false},
+    {VK_FORMAT_R16_UINT, "r16uint", 2, 1, false, true},
 }};
 
 }  // namespace

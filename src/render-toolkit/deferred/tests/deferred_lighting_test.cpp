@@ -384,6 +384,36 @@ TEST_F(DeferredLightingTest, AFrameWithoutItsSsaoResultIsLitPlainlyWithAMatching
     EXPECT_TRUE(prepared(camera)->key.ssao);
 }
 
+// The multi-bounce of a visibility over the base colour c: nothing at 0,
+// max(1, 0.9996 + 0.0005 c) at 1 (the ambient kept up to c = 0.8), and the
+// cubic fit in between.
+TEST_F(DeferredLightingTest, TheAmbientLightScalesByTheMultiBounceOfTheVisibility) {
+    world().resource_mut<render::AmbientLight>()->brightness = 500.0f;
+    const app::Handle<render::Image> image = target(kSize, kSize, render::TextureFormat::rgba16_float);
+    const app::Entity camera = hdr_camera(image);
+    world().insert(camera, ssao::ScreenSpaceAmbientOcclusion{});
+    const auto multibounce = [](float v, float c) {
+        const float a = 2.0404f * c - 0.3324f, b = -4.7951f * c + 0.6417f, d = 2.7552f * c + 0.6903f;
+        return std::max(v, ((v * a + b) * v + d) * v);
+    };
+    for (const float albedo : {0.2f, 0.5f, 0.8f, 1.0f}) {
+        render::StandardMaterial m;
+        m.base_color = Eigen::Vector4f(albedo, albedo, albedo, 1.0f);
+        m.perceptual_roughness = 1.0f;
+        m.reflectance = 0.0f;
+        const app::Entity plane = spawn_plane(-5.0f, assets<render::StandardMaterial>().add(std::move(m)));
+        const float c = stored_base(albedo);
+        const float plain = 500.0f * exposure() * c;
+        for (const float visibility : {0.0f, 0.3f, 1.0f}) {
+            inputs().ssao[camera.to_bits()] = DeferredSsaoInput{constant_texture(Eigen::Vector4f::Constant(visibility))};
+            const float expected = plain * multibounce(visibility, c);
+            EXPECT_NEAR(half_at(capture(image), kSize / 2, kSize / 2, 0), expected, 0.005f * plain + 1e-5f)
+                << "albedo " << albedo << ", visibility " << visibility;
+        }
+        world().despawn(plane);
+    }
+}
+
 // The SSGI branch: the radiance joins the colour scaled by the intensity,
 // the second target holds colour plus radiance where the pass shaded and
 // zero where it did not.

@@ -1,5 +1,11 @@
 #include <render_toolkit/ssao/screen_space_ambient_occlusion.hpp>
 
+#include <vorrik_utils/type_key.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 namespace render_toolkit::ssao {
 namespace {
 
@@ -29,3 +35,66 @@ std::uint32_t ScreenSpaceAmbientOcclusionQualityLevel::slice_count() const { ret
 std::uint32_t ScreenSpaceAmbientOcclusionQualityLevel::samples_per_slice_side() const { return counts(*this).samples; }
 
 }  // namespace render_toolkit::ssao
+
+namespace render_platform::app {
+namespace {
+
+using Level = render_toolkit::ssao::ScreenSpaceAmbientOcclusionQualityLevel;
+
+constexpr std::string_view kSliceCount = "slice_count";
+constexpr std::string_view kSamplesPerSliceSide = "samples_per_slice_side";
+
+// A missing count takes the custom level's default; a wrong kind refuses the value.
+std::optional<std::uint32_t> count_field(const DynamicValue& value, std::string_view name) {
+    const DynamicValue* field = value.field(name);
+    if (field == nullptr) return 0u;
+    const std::optional<std::uint64_t> count = field->as_unsigned();
+    if (!count || *count > UINT32_MAX) return std::nullopt;
+    return static_cast<std::uint32_t>(*count);
+}
+
+}  // namespace
+
+const TypeInfo& Reflect<Level>::info() {
+    static const TypeInfo type{
+        std::string(vorrik_utils::type_name<Level>()),
+        TypeKind::Enum,
+        {},
+        {VariantInfo{"Low", VariantKind::Unit, {}, ""}, VariantInfo{"Medium", VariantKind::Unit, {}, ""},
+         VariantInfo{"High", VariantKind::Unit, {}, ""}, VariantInfo{"Ultra", VariantKind::Unit, {}, ""},
+         VariantInfo{"Custom", VariantKind::Struct, {std::string(kSliceCount), std::string(kSamplesPerSliceSide)}, ""}},
+        ""};
+    return type;
+}
+
+DynamicValue Reflect<Level>::to_dynamic(const Level& value) {
+    const TypeInfo& type = info();
+    const std::string& name = type.variants[value.value.index()].name;
+    if (const auto* custom = std::get_if<Level::Custom>(&value.value)) {
+        return DynamicValue::variant(type.type_path, name, VariantKind::Struct,
+                                     {DynamicField{std::string(kSliceCount), DynamicValue::unsigned_int(custom->slice_count)},
+                                      DynamicField{std::string(kSamplesPerSliceSide),
+                                                   DynamicValue::unsigned_int(custom->samples_per_slice_side)}});
+    }
+    return DynamicValue::variant(type.type_path, name, VariantKind::Unit, {});
+}
+
+std::optional<Level> Reflect<Level>::from_dynamic(const DynamicValue& value) {
+    if (value.kind() != ValueKind::Enum) return std::nullopt;
+    if (!value.type_path().empty() && value.type_path() != info().type_path) return std::nullopt;
+    const std::string& name = value.variant_name();
+    if (name == "Custom") {
+        const std::optional<std::uint32_t> slices = count_field(value, kSliceCount);
+        const std::optional<std::uint32_t> samples = count_field(value, kSamplesPerSliceSide);
+        if (!slices || !samples) return std::nullopt;
+        return Level{Level::Custom{*slices, *samples}};
+    }
+    if (value.field_len() != 0) return std::nullopt;
+    if (name == "Low") return Level{Level::Low{}};
+    if (name == "Medium") return Level{Level::Medium{}};
+    if (name == "High") return Level{Level::High{}};
+    if (name == "Ultra") return Level{Level::Ultra{}};
+    return std::nullopt;
+}
+
+}  // namespace render_platform::app

@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <string>
+#include <variant>
+#include <vector>
 
 namespace render_toolkit {
 namespace {
+
+namespace app = render_platform::app;
 
 TEST(ScreenSpaceGlobalIllumination, DefaultsAndUniformLayout) {
     const ssgi::ScreenSpaceGlobalIllumination s;
@@ -46,6 +51,44 @@ TEST(ScreenSpaceAmbientOcclusion, QualityLevelsSelectSlicesAndSamples) {
     const Q custom{Q::Custom{9, 3}};
     EXPECT_EQ(custom.slice_count(), Q{Q::Ultra{}}.slice_count());
     EXPECT_FALSE(custom == Q{Q::Ultra{}});
+}
+
+TEST(ScreenSpaceAmbientOcclusion, DefaultsAndUniformRecords) {
+    const ssao::ScreenSpaceAmbientOcclusion s;
+    EXPECT_TRUE(std::holds_alternative<ssao::ScreenSpaceAmbientOcclusionQualityLevel::High>(s.quality_level.value));
+    EXPECT_EQ(s.radius, 0.7285f);
+    EXPECT_EQ(s.constant_object_thickness, 0.25f);
+    EXPECT_EQ(sizeof(ssao::ViewportSize), 16u);
+    EXPECT_EQ(offsetof(ssao::ViewportSize, viewport), 8u);
+    EXPECT_EQ(sizeof(ssao::SsaoSettings), 8u);
+    EXPECT_EQ(sizeof(ssgi::SsgiSettings), 64u);
+    EXPECT_EQ(offsetof(ssgi::SampleData, subframe_offset), 16u);
+    EXPECT_EQ(offsetof(ssgi::DenoiseParams, range), 8u);
+}
+
+TEST(ScreenSpaceAmbientOcclusion, QualityLevelReflectsItsVariantsAndRoundTrips) {
+    using Q = ssao::ScreenSpaceAmbientOcclusionQualityLevel;
+    using R = app::Reflect<Q>;
+    const app::TypeInfo& info = R::info();
+    EXPECT_EQ(info.type_path, "render_toolkit::ssao::ScreenSpaceAmbientOcclusionQualityLevel");
+    EXPECT_EQ(info.module_name(), "render_toolkit");
+    std::vector<std::string> names;
+    for (const app::VariantInfo& v : info.variants) names.push_back(v.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Low", "Medium", "High", "Ultra", "Custom"}));
+    EXPECT_EQ(info.variants[4].fields, (std::vector<std::string>{"slice_count", "samples_per_slice_side"}));
+    for (const Q& level : {Q{Q::Low{}}, Q{Q::Medium{}}, Q{Q::High{}}, Q{Q::Ultra{}}, Q{Q::Custom{7, 2}}}) {
+        EXPECT_EQ(R::from_dynamic(R::to_dynamic(level)), level) << level.value.index();
+    }
+    // A dynamic Custom applied over High sets both counts.
+    Q level;
+    app::apply_reflected(level, app::DynamicValue::variant("", "Custom", app::VariantKind::Struct,
+                                                           {{"slice_count", app::DynamicValue::unsigned_int(4)},
+                                                            {"samples_per_slice_side", app::DynamicValue::unsigned_int(5)}}));
+    EXPECT_EQ(level, (Q{Q::Custom{4, 5}}));
+    EXPECT_FALSE(R::from_dynamic(app::DynamicValue::variant("", "Huge", app::VariantKind::Unit, {})).has_value());
+    EXPECT_FALSE(R::from_dynamic(app::DynamicValue::variant(
+                                     "", "Custom", app::VariantKind::Struct, {{"slice_count", app::DynamicValue::boolean(true)}}))
+                     .has_value());
 }
 
 TEST(EffectRecords, NewCamerasStartClean) {

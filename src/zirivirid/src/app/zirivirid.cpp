@@ -9,6 +9,7 @@
 #include "logging.hpp"
 
 #include <render_toolkit/deferred/deferred_lighting.hpp>
+#include <render_toolkit/ssao/ssao_plugin.hpp>
 #include <render_toolkit/env_prefilter/env_prefilter.hpp>
 #include <render_toolkit/simple_env/simple_env_plugin.hpp>
 
@@ -99,6 +100,8 @@ std::unique_ptr<rp::App> ZiriviRid::build() && {
     // The environment lighting first among the render features.
     app->add_plugins(render_toolkit::simple_env::SimpleEnvPlugin());
     app->add_plugins(render_toolkit::env_prefilter::EnvPrefilterPlugin());
+    // Ambient occlusion before the deferred lighting that reads it.
+    app->add_plugins(render_toolkit::ssao::ScreenSpaceAmbientOcclusionExtPlugin());
     // Deferred lighting last among the render features.
     app->add_plugins(render_toolkit::deferred::DeferredPbrLightingPlugin());
     app->insert_resource(std::move(settings.setup_scene));

@@ -69,6 +69,7 @@ struct DeviceLimits {
     std::uint32_t max_compute_workgroup_invocations = 0;
     std::uint32_t max_compute_workgroup_size[3] = {0, 0, 0};
     std::uint32_t max_color_attachments = 0;
+    std::uint32_t max_storage_textures_per_shader_stage = 0;
 };
 
 struct DeviceFeatures {

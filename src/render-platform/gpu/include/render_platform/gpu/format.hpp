@@ -12,7 +12,7 @@ namespace render_platform::gpu {
 /// `bgra8_srgb` is the window swapchain's format.
 enum class Format : std::uint8_t {
     rgba8_unorm, rgba8_srgb, rgba16_float, r32_float, r32_uint, d32_float, bc3_unorm, bc3_srgb, rgba32_float, bgra8_srgb,
-    d16_unorm, rg16_float, rgba32_uint
+    d16_unorm, rg16_float, rgba32_uint, r16_float, r16_uint
 };
 
 struct FormatInfo {

@@ -1,9 +1,16 @@
 #pragma once
 
 // Screen-space ambient occlusion of a camera: horizon-based occlusion along
-// slices of the view. Only the settings live here; the pass reads them.
+// slices of the view, the occluded sectors of each slice kept as a bit mask.
+// The settings and the uniform records of the passes live here.
 
+#include <render_platform/app/reflect.hpp>
+
+#include <Eigen/Core>
+
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <variant>
 
 namespace render_toolkit::ssao {
@@ -42,12 +49,39 @@ struct ScreenSpaceAmbientOcclusionQualityLevel {
 
 struct ScreenSpaceAmbientOcclusion {
     ScreenSpaceAmbientOcclusionQualityLevel quality_level;
-    /// World-space radius of the occlusion search.
-    float radius = 0.5f;
+    /// Radius of the sampled neighbourhood in view-space units (the shader
+    /// uses at least 0.0001).
+    float radius = 0.7285f;
     /// Thickness assumed behind every depth sample, in view-space units.
     float constant_object_thickness = 0.25f;
 
     friend bool operator==(const ScreenSpaceAmbientOcclusion&, const ScreenSpaceAmbientOcclusion&) = default;
 };
 
+/// Sizes in physical pixels of the whole target a view draws into and of
+/// the view's own viewport inside it; the passes' uniform record.
+struct ViewportSize {
+    Eigen::Vector2f target = Eigen::Vector2f::Zero();
+    Eigen::Vector2f viewport = Eigen::Vector2f::Zero();
+};
+static_assert(sizeof(ViewportSize) == 16 && offsetof(ViewportSize, viewport) == 8);
+
+/// The occlusion pass's uniform: the component's radius and thickness.
+struct SsaoSettings {
+    float radius = 0.0f;
+    float thickness = 0.0f;
+};
+static_assert(sizeof(SsaoSettings) == 8 && offsetof(SsaoSettings, thickness) == 4);
+
 }  // namespace render_toolkit::ssao
+
+namespace render_platform::app {
+
+template <>
+struct Reflect<render_toolkit::ssao::ScreenSpaceAmbientOcclusionQualityLevel> {
+    static const TypeInfo& info();
+    static DynamicValue to_dynamic(const render_toolkit::ssao::ScreenSpaceAmbientOcclusionQualityLevel& value);
+    static std::optional<render_toolkit::ssao::ScreenSpaceAmbientOcclusionQualityLevel> from_dynamic(const DynamicValue& value);
+};
+
+}  // namespace render_platform::app
