@@ -18,7 +18,8 @@ BELOW = {
     "model": {"binding", "parallel"},
     "low": {"binding", "parallel"},
     "render": {"binding", "parallel"},
-    "submodules": {"binding", "parallel", "render"},
+    "viewer": {"binding", "parallel"},
+    "submodules": {"binding", "parallel", "render", "viewer"},
 }
 
 

@@ -61,4 +61,10 @@ void register_error_translation() {
     });
 }
 
+py::handle exception_type(const char* qualified_name, const char* doc, const py::handle base) {
+    PyObject* type = PyErr_NewExceptionWithDoc(qualified_name, doc, base.ptr(), nullptr);
+    if (!type) throw py::error_already_set();
+    return type;
+}
+
 }  // namespace rararerud_py

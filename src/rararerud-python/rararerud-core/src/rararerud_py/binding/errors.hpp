@@ -17,4 +17,8 @@ void check_signals();
 /// `rararerud.PanicException`, made once per process.
 pybind11::handle panic_exception_type();
 
+/// A new exception type `qualified_name` deriving from `base`; callers keep
+/// it so that it is made once per process.
+pybind11::handle exception_type(const char* qualified_name, const char* doc, pybind11::handle base);
+
 }  // namespace rararerud_py

@@ -1,5 +1,7 @@
 #include "rararerud_py/submodules/submodules.hpp"
 
+#include "rararerud_py/binding/errors.hpp"
+
 namespace py = pybind11;
 
 namespace rararerud_py::submodules {

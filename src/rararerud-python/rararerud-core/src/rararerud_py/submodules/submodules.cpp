@@ -27,10 +27,4 @@ py::module_ make_submodule(py::module_& parent, const char* name, const std::str
     return submodule;
 }
 
-py::handle exception_type(const char* qualified_name, const char* doc, const py::handle base) {
-    PyObject* type = PyErr_NewExceptionWithDoc(qualified_name, doc, base.ptr(), nullptr);
-    if (!type) throw py::error_already_set();
-    return type;
-}
-
 }  // namespace rararerud_py::submodules

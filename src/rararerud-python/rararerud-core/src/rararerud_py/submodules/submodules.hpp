@@ -17,9 +17,6 @@ pybind11::module_ make_submodule(pybind11::module_& parent, const char* name, st
 /// through the C API; a failure prints the Python error and panics.
 void fix_import(pybind11::handle submodule, std::string_view parent);
 
-/// An exception type made once per process under `qualified_name`.
-pybind11::handle exception_type(const char* qualified_name, const char* doc, pybind11::handle base);
-
 /// `render` with `render.widgets` and `render._exper`, and their exceptions.
 void register_render(pybind11::module_& parent);
 /// `viewer` and its exceptions.
