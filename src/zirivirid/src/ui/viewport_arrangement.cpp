@@ -2,6 +2,7 @@
 
 #include <zirivirid/render/render_world.hpp>
 #include <zirivirid/ui/camera.hpp>
+#include <zirivirid/ui/camera/binding_resolution.hpp>
 #include <zirivirid/visual/scene_visualization.hpp>
 
 #include <render_platform/app/query.hpp>
@@ -9,7 +10,7 @@
 #include <tarquen_editor/viewport.hpp>
 #include <vorrik_log/log.hpp>
 
-#include <variant>
+#include <span>
 #include <vector>
 
 namespace zirivirid::ui::camera {
@@ -18,29 +19,17 @@ namespace {
 namespace rp = render_platform::app;
 namespace ev = tarquen_editor::viewport;
 
-/// The camera a following binding points at now; none leaves it as it is.
-std::optional<rp::Entity> follow(const ev::ViewportCameraBinding& binding, std::optional<rp::Entity> free,
-                                 const std::vector<rp::Entity>& scenes, rp::World& world) {
-    if (std::holds_alternative<ev::Free>(binding.binding)) return free;
-    const auto* indexed = std::get_if<ev::Indexed>(&binding.binding);
-    if (indexed == nullptr || indexed->scene_index >= scenes.size()) return std::nullopt;
-    const rp::Entity scene = scenes[indexed->scene_index];
-    const auto* visualization = world.is_alive(scene) ? world.get<scene::SceneVisualization>(scene) : nullptr;
-    if (visualization == nullptr || indexed->camera_index >= visualization->cameras.size()) return std::nullopt;
-    return visualization->cameras[indexed->camera_index];
-}
-
 void resolve_following(std::optional<rp::Entity> free, rp::World& world) {
     const render::RenderWorld* render_world = world.get_resource<render::RenderWorld>();
-    const std::vector<rp::Entity> scenes = render_world != nullptr ? render_world->scenes : std::vector<rp::Entity>{};
+    const std::span<const rp::Entity> scenes =
+        render_world != nullptr ? std::span<const rp::Entity>(render_world->scenes) : std::span<const rp::Entity>();
+    const auto visualization_of = [&world](rp::Entity entity) -> const scene::SceneVisualization* {
+        return world.is_alive(entity) ? world.get<scene::SceneVisualization>(entity) : nullptr;
+    };
     std::vector<std::pair<rp::Entity, ev::ViewportCameraBinding>> resolved;
     for (auto [viewport, binding] : world.query<rp::Entity, const ev::ViewportCameraBinding, rp::With<ev::ViewportState>>()) {
-        const std::optional<rp::Entity> camera = follow(binding, free, scenes, world);
-        if (!camera) continue;
-        ev::ViewportCameraBinding updated = binding;
-        if (auto* following = std::get_if<ev::Free>(&updated.binding)) following->resolved = camera;
-        if (auto* indexed = std::get_if<ev::Indexed>(&updated.binding)) indexed->resolved = camera;
-        resolved.emplace_back(viewport, std::move(updated));
+        const std::optional<rp::Entity> camera = binding_target(binding, free, scenes, visualization_of);
+        if (camera) resolved.emplace_back(viewport, resolved_to(binding, *camera));
     }
     for (auto& [viewport, binding] : resolved) world.insert(viewport, std::move(binding));
 }

@@ -15,7 +15,9 @@
 #include <render_platform/app/system_param.hpp>
 #include <render_toolkit/spawn/camera.hpp>
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace zirivirid::ui::camera {
@@ -23,12 +25,18 @@ namespace zirivirid::ui::camera {
 inline constexpr std::string_view kResolveBindingsSystem = "zirivirid::ui::camera::resolve_changed_viewport_camera_bindings";
 
 /// The camera `binding` should show: none for `Unbound` and `Direct`, the
-/// one system camera for `Free`, the scene's camera for `Indexed`; none for
-/// an index out of range or a scene without visualization.
+/// one system camera for `Free`, camera `camera_index` of scene
+/// `scene_index` of `scenes` for `Indexed`; none for an index out of range
+/// or a scene whose `visualization_of` is null.
 std::optional<render_platform::app::Entity> binding_target(
     const tarquen_editor::viewport::ViewportCameraBinding& binding, std::optional<render_platform::app::Entity> system_camera,
-    const render::RenderWorld* render_world,
-    render_platform::app::Query<const scene::SceneVisualization>& scenes);
+    std::span<const render_platform::app::Entity> scenes,
+    const std::function<const scene::SceneVisualization*(render_platform::app::Entity)>& visualization_of);
+
+/// `binding` with the camera it follows (`Free` or `Indexed`) resolved to
+/// `target`; other bindings are returned as they are.
+tarquen_editor::viewport::ViewportCameraBinding resolved_to(tarquen_editor::viewport::ViewportCameraBinding binding,
+                                                            render_platform::app::Entity target);
 
 /// Re-inserts every changed binding whose target differs from its
 /// `resolved` camera; a binding without a target keeps its old one.
