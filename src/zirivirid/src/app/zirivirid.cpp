@@ -10,6 +10,7 @@
 
 #include <render_toolkit/deferred/deferred_lighting.hpp>
 #include <render_toolkit/ssao/ssao_plugin.hpp>
+#include <render_toolkit/ssgi/ssgi_plugin.hpp>
 #include <render_toolkit/env_prefilter/env_prefilter.hpp>
 #include <render_toolkit/simple_env/simple_env_plugin.hpp>
 
@@ -102,6 +103,7 @@ std::unique_ptr<rp::App> ZiriviRid::build() && {
     app->add_plugins(render_toolkit::env_prefilter::EnvPrefilterPlugin());
     // Ambient occlusion before the deferred lighting that reads it.
     app->add_plugins(render_toolkit::ssao::ScreenSpaceAmbientOcclusionExtPlugin());
+    app->add_plugins(render_toolkit::ssgi::ScreenSpaceGiPlugin());
     // Deferred lighting last among the render features.
     app->add_plugins(render_toolkit::deferred::DeferredPbrLightingPlugin());
     app->insert_resource(std::move(settings.setup_scene));

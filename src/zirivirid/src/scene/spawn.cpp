@@ -22,6 +22,7 @@
 #include <render_toolkit/scene/despawn_all_scenes.hpp>
 #include <render_toolkit/scene/scene_meta.hpp>
 #include <render_toolkit/simple_env/simple_env.hpp>
+#include <render_toolkit/ssgi/screen_space_global_illumination.hpp>
 #include <render_toolkit/visual/visual_config.hpp>
 #include <tarquen_profiler/custom_metrics.hpp>
 #include <vorrik_log/log.hpp>
@@ -86,7 +87,7 @@ std::optional<std::uint32_t> ssgi_override(const Visuals& visuals, const std::op
         const std::uint64_t pixels =
             std::uint64_t{std::max(window->first, 1u)} * std::uint64_t{std::max(window->second, 1u)};
         const std::uint32_t model_scale = visuals.visual.ssgi.resolution_scale;
-        const std::uint32_t scale = render::effective_resolution_scale(pixels, model_scale);
+        const std::uint32_t scale = render_toolkit::ssgi::effective_resolution_scale(pixels, model_scale);
         if (scale != model_scale) {
             vorrik_log::info(kLogTarget, "ssgi: auto-downgrading resolution_scale {} -> {} at scene load for {} render pixels",
                              model_scale, scale, pixels);

@@ -4,7 +4,6 @@
 
 #include <Eigen/Core>
 
-#include <cstdint>
 #include <vector>
 
 namespace zirivirid::render {
@@ -19,9 +18,5 @@ struct ProbeInfo {
 struct SaveProbeInfoEvent {
     std::vector<ProbeInfo> probes;
 };
-
-/// The SSGI resolution code (downscale 1, 2, 4 or 8) to use at `pixels`
-/// render pixels: large targets are forced to coarser codes.
-std::uint32_t effective_resolution_scale(std::uint64_t pixels, std::uint32_t code);
 
 }  // namespace zirivirid::render

@@ -4,10 +4,13 @@
 // field order is the layout of the GPU uniform record: eight 4-byte scalars,
 // then `target` at byte 32 and `viewport` at byte 48.
 
+#include <render_platform/app/reflect.hpp>
+
 #include <Eigen/Core>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace render_toolkit::ssgi {
 
@@ -38,11 +41,30 @@ struct ScreenSpaceGlobalIllumination {
 using SsgiSettings = ScreenSpaceGlobalIllumination;
 static_assert(sizeof(SsgiSettings) == 64 && offsetof(SsgiSettings, target) == 32 && offsetof(SsgiSettings, viewport) == 48);
 
+/// The legal scale a requested one rises to: below 2 gives 1, 2 gives 2,
+/// 3 and 4 give 4, 5 and above give 8.
+std::uint32_t legal_resolution_scale(std::uint32_t requested) noexcept;
+
+/// The settings with every value in its range: the scale legal, `num_ray`
+/// 1..16, `num_step` 1..64, `r_num_step` 1..512, the denoise offsets at most
+/// 3, `thickness` 0..10 and `intensity` 0..16 (not finite: their defaults).
+/// `target` and `viewport` are kept.
+ScreenSpaceGlobalIllumination sanitized(const ScreenSpaceGlobalIllumination& settings) noexcept;
+
+/// The scale to trace at for a window of `pixels` physical pixels: the
+/// legal form of `requested`, coarsened to at least 2 above 1920 x 1080, 4
+/// above 2560 x 1440 and 8 above 7680 x 4320 (strictly above).
+std::uint32_t effective_resolution_scale(std::uint64_t pixels, std::uint32_t requested) noexcept;
+
+/// The four legal scales by name; the discriminant is the scale.
+enum class ScreenSpaceGlobalIlluminationResolution : std::uint8_t { Full = 1, Half = 2, Quarter = 4, Eighth = 8 };
+
 /// A bilateral blur's step and extent: taps at k * `radius` on both sides
 /// for k = 1 to `range` / 2.
 struct DenoiseParams {
     Eigen::Vector2i radius = Eigen::Vector2i::Zero();
     std::int32_t range = 0;
+    friend bool operator==(const DenoiseParams&, const DenoiseParams&) = default;
 };
 static_assert(sizeof(DenoiseParams) == 12 && offsetof(DenoiseParams, range) == 8);
 
@@ -56,7 +78,19 @@ struct SampleData {
     Eigen::Vector2f offset = Eigen::Vector2f::Zero();
     /// Whole-pixel offset of the traced pixel inside its block.
     Eigen::Vector2f subframe_offset = Eigen::Vector2f::Zero();
+    friend bool operator==(const SampleData&, const SampleData&) = default;
 };
 static_assert(sizeof(SampleData) == 24 && offsetof(SampleData, offset) == 8 && offsetof(SampleData, subframe_offset) == 16);
 
 }  // namespace render_toolkit::ssgi
+
+namespace render_platform::app {
+
+template <>
+struct Reflect<render_toolkit::ssgi::ScreenSpaceGlobalIlluminationResolution> {
+    static const TypeInfo& info();
+    static DynamicValue to_dynamic(const render_toolkit::ssgi::ScreenSpaceGlobalIlluminationResolution& value);
+    static std::optional<render_toolkit::ssgi::ScreenSpaceGlobalIlluminationResolution> from_dynamic(const DynamicValue& value);
+};
+
+}  // namespace render_platform::app

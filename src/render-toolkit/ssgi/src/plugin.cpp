@@ -1,0 +1,82 @@
+#include <render_toolkit/ssgi/ssgi_plugin.hpp>
+
+#include <render_toolkit/ssgi/denoise_params.hpp>
+#include <render_toolkit/ssgi/shader_files.hpp>
+
+#include <render_platform/app/app.hpp>
+#include <render_platform/app/main_schedule.hpp>
+#include <render_platform/render/render_device.hpp>
+#include <render_platform/render/view_nodes.hpp>
+
+#include <vorrik_log/log.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace render_toolkit::ssgi {
+namespace app = render_platform::app;
+namespace render = render_platform::render;
+
+namespace {
+
+constexpr std::string_view kLogTarget = "render_toolkit::ssgi";
+
+template <class T, class... Args>
+void insert_when_absent(app::World& world, Args&&... args) {
+    if (!world.contains_resource<T>()) world.insert_resource(T(std::forward<Args>(args)...));
+}
+
+}  // namespace
+
+void ScreenSpaceGiPlugin::build(app::App& app) {
+    app.add_systems(app::PostUpdate{}, app::system("render_toolkit::ssgi::insert_ssgi_prepass_markers", insert_ssgi_prepass_markers));
+    app::World& world = app.world();
+    const auto* device = world.get_resource<render::RenderDevice>();
+    if (device == nullptr || !world.contains_resource<render::ViewNodes>()) return;
+    std::shared_ptr<gpu::GpuContext> context = device->context;
+    const gpu::DeviceLimits device_limits = limits.value_or(context->limits());
+    if (!supports_ssgi(device_limits)) {
+        vorrik_log::warn(kLogTarget, "ScreenSpaceGiPlugin not loaded. GPU lacks support: "
+                                     "Limits::max_storage_textures_per_shader_stage is less than 5.");
+        return;
+    }
+    add_ssgi_shader_files(context->shaders().library());
+    const std::uint64_t alignment = device_limits.min_uniform_offset_alignment;
+    insert_when_absent<SampleDataBuffer>(world, alignment);
+    insert_when_absent<DenoiseParamsBuffer>(world, *context);
+    insert_when_absent<SsgiSettingsUniforms>(world, alignment);
+    const gpu::Format pyramid = depth_pyramid_format.value_or(ssgi::depth_pyramid_format(context->format_features(gpu::Format::r32_float)));
+    insert_when_absent<ScreenSpaceGiPipelines>(world, *context, pyramid);
+    insert_when_absent<SsgiViews>(world);
+
+    auto pipelines = std::make_shared<ScreenSpaceGiPipelines>(world.resource<ScreenSpaceGiPipelines>());
+    auto& nodes = world.resource_mut<render::ViewNodes>().bypass_change_detection();
+    // The passes need every pipeline; until all of them are ready (the
+    // tracers' shaders are not in the library yet) the view is drawn
+    // without the effect, silently.
+    nodes.add(render::ViewNode{"screen_space_gi", render::ViewPhase::after_prepass, kScreenSpaceGiNodeOrder,
+                               [context, pipelines](const render::ViewNodeContext&) {
+                                   if (!pipelines->ready(context->pipelines())) return;
+                               }});
+
+    app.add_systems(app::Render{}, app::system("render_toolkit::ssgi::sync_ssgi_views", sync_ssgi_views)
+                                       .before("render_toolkit::ssgi::extract_ssgi_data"));
+    app.add_systems(app::Render{}, app::system("render_toolkit::ssgi::extract_ssgi_data", extract_ssgi_data)
+                                       .before("render_toolkit::ssgi::prepare_ssgi_data")
+                                       .before("render_toolkit::ssgi::prepare_sample_data")
+                                       .before("render_toolkit::ssgi::prepare_screen_space_buffer"));
+    constexpr std::pair<std::string_view, void (*)(app::World&)> kPreparation[] = {
+        {"render_toolkit::ssgi::prepare_ssgi_data", prepare_ssgi_data},
+        {"render_toolkit::ssgi::prepare_sample_data", prepare_sample_data},
+        {"render_toolkit::ssgi::prepare_screen_space_buffer", prepare_screen_space_buffer},
+    };
+    for (const auto& [label, run] : kPreparation) {
+        app.add_systems(app::Render{}, app::system(std::string(label), run)
+                                           .before("render_toolkit::deferred::prepare_deferred_lighting_pipelines")
+                                           .before("render_platform::render::render"));
+    }
+}
+
+}  // namespace render_toolkit::ssgi
