@@ -221,6 +221,11 @@ TEST_F(SsgiPipelinesOnDevice, WithTheEffectsShadersEveryPresentShaderIsQueuedUnd
         EXPECT_EQ(id.has_value(), library.find(d.shader) != nullptr) << d.label;
         if (id) ids.push_back(*id);
     }
+    // The shaders agree with their layouts.
+    context->pipelines().process();
+    for (const gpu::PipelineId id : ids) {
+        EXPECT_EQ(context->pipelines().state(id), gpu::PipelineState::ready) << context->pipelines().failure(id);
+    }
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "two pipelines share an id";
     // One layout per distinct descriptor, whatever the labels.
