@@ -69,7 +69,11 @@ TEST_P(ReprojectionShaderTest, EachPixelTakesThePreviousColourWhereItsPointWas) 
     view.world_from_clip = view.clip_from_world.inverse();
     SsgiPreviousViewRecord last;
     last.clip_from_world = clip_from_view() * view_from_world_at(c.previous_eye);
-    if (c.previous_w_vanishes) last.clip_from_world.row(3).setZero();
+    if (c.previous_w_vanishes) {
+        // Every point at the previous view's centre, with a clip w too small to divide by.
+        last.clip_from_world.setZero();
+        last.clip_from_world(3, 3) = 1e-7f;
+    }
     passes->set_records(view, last, {}, settings_of(v, 2));
     run([&](gpu::CommandRecorder& r) { passes->reproject(r, v); });
 
