@@ -1,0 +1,99 @@
+// The surface tags of a G-buffer in four quadrants (mirror, rough
+// dielectric, glossy metal, sky) against the packed values computed here,
+// over every roughness byte, in a viewport inside a larger target.
+
+#include "pre_ray_shader_fixture.hpp"
+
+#include <Eigen/Geometry>
+
+#include <array>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace render_toolkit::ssgi::testing {
+namespace {
+
+using Texel = std::array<std::uint32_t, 4>;
+
+/// The deferred G-buffer's octahedral normal in two 15-bit halves.
+std::uint32_t pack_normal(Eigen::Vector3f n) {
+    n /= n.cwiseAbs().sum();
+    Eigen::Vector2f e = n.head<2>();
+    if (n.z() < 0.0f) {
+        e = Eigen::Vector2f(1.0f - std::abs(n.y()), 1.0f - std::abs(n.x()))
+                .cwiseProduct(Eigen::Vector2f(n.x() >= 0.0f ? 1.0f : -1.0f, n.y() >= 0.0f ? 1.0f : -1.0f));
+    }
+    const auto q = [](float v) { return static_cast<std::uint32_t>(std::lround((v * 0.5f + 0.5f) * 32767.0f)); };
+    return q(e.x()) | (q(e.y()) << 15);
+}
+
+/// A G-buffer texel: grey base colour, the roughness and metallic bytes, reflectance 0.5, lighting pass 1.
+Texel gbuffer_texel(std::uint32_t roughness, std::uint32_t metallic, const Eigen::Vector3f& n) {
+    return {0x7f7f7fu | (roughness << 24), 0u, metallic | (128u << 8) | (255u << 16) | (1u << 24), pack_normal(n)};
+}
+
+std::uint32_t expected_tag(float depth, std::uint32_t roughness, std::uint32_t metallic) {
+    const bool surface = depth > 0.0f;
+    const std::uint32_t glossy = surface && roughness > 0 ? 2 : 0;
+    const std::uint32_t mirror = surface && roughness == 0 ? 1 : 0;
+    const std::uint32_t diffuse = surface && metallic < 255 ? 4 : 0;
+    return ((diffuse | glossy | mirror) << 8) | roughness;
+}
+
+TEST_F(PreRayShaderTest, TagsPackTheRaysEachSurfaceNeedsWithItsRoughnessByte) {
+    constexpr std::uint32_t kTargetW = 80, kTargetH = 72, kX0 = 16, kY0 = 8, kSize = 64;
+    const PreRayView v = passes->view(kTargetW, kTargetH, kSize, kSize);
+    std::vector<float> depth(std::size_t{kTargetW} * kTargetH, 0.5f);
+    std::vector<Texel> gbuffer(depth.size(), Texel{});
+    std::vector<std::uint32_t> roughness_of(depth.size(), 0), metallic_of(depth.size(), 0);
+    std::vector<Eigen::Vector3f> normal_of(depth.size(), Eigen::Vector3f::UnitZ());
+    std::mt19937 random(7);
+    std::normal_distribution<float> gauss;
+    for (std::uint32_t y = 0; y < kSize; ++y) {
+        for (std::uint32_t x = 0; x < kSize; ++x) {
+            const std::size_t i = std::size_t{y + kY0} * kTargetW + x + kX0;
+            const bool right = x >= kSize / 2, bottom = y >= kSize / 2;
+            // Rough quadrants walk every byte from 1 to 255; 255 is fully rough.
+            const std::uint32_t walk = 1 + (x % 32 + 32 * (y % 32)) % 255;
+            const Eigen::Vector3f n = Eigen::Vector3f(gauss(random), gauss(random), gauss(random)).normalized();
+            roughness_of[i] = !right && !bottom ? 0 : walk;  // mirror: metallic 1, roughness 0
+            metallic_of[i] = right && !bottom ? 0 : 255;     // top right: rough dielectric
+            if (right && bottom) {
+                // Sky over a G-buffer that would tag a smooth dielectric.
+                depth[i] = 0.0f;
+                roughness_of[i] = metallic_of[i] = 0;
+            }
+            normal_of[i] = n;
+            gbuffer[i] = gbuffer_texel(roughness_of[i], metallic_of[i], n);
+        }
+    }
+    upload(v.depth, depth);
+    upload(v.gbuffer, gbuffer);
+    passes->set_records(view_at(v, kX0, kY0), {}, {}, settings_of(v));
+    run([&](gpu::CommandRecorder& r) { passes->surface_tags(r, v); });
+
+    const std::vector<float> tags = read_r(v.tags);
+    const std::vector<Eigen::Vector4f> normals = read_rgba(v.normal);
+    std::size_t wrong_tags = 0, wrong_normals = 0;
+    for (std::uint32_t y = 0; y < kSize; ++y) {
+        for (std::uint32_t x = 0; x < kSize; ++x) {
+            const std::size_t i = std::size_t{y + kY0} * kTargetW + x + kX0;
+            const std::size_t p = std::size_t{y} * kSize + x;
+            const std::uint32_t tag = expected_tag(depth[i], roughness_of[i], metallic_of[i]);
+            wrong_tags += tags[p] != float(tag);
+            const Eigen::Vector3f encoded = normal_of[i] * 0.5f + Eigen::Vector3f::Constant(0.5f);
+            wrong_normals += (normals[p].head<3>() - encoded).cwiseAbs().maxCoeff() > 2e-3f || normals[p].w() != float(tag >> 8);
+        }
+    }
+    EXPECT_EQ(wrong_tags, 0u);
+    EXPECT_EQ(wrong_normals, 0u);
+    // The quadrants' corners: mirror only, fully rough dielectric, rough metal, sky.
+    EXPECT_EQ(tags[0], 256.0f);
+    EXPECT_EQ(tags[std::size_t{7} * kSize + 62], 1791.0f);
+    EXPECT_EQ(tags[std::size_t{kSize / 2} * kSize + 0], float((2u << 8) | 1u));
+    EXPECT_EQ(tags[std::size_t{kSize - 1} * kSize + kSize - 1], 0.0f);
+}
+
+}  // namespace
+}  // namespace render_toolkit::ssgi::testing

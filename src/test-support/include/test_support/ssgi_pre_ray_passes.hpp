@@ -1,0 +1,303 @@
+#pragma once
+
+// The five passes of the global illumination that run before its rays
+// (depth pyramid, surface tags, reprojection, compaction, dispatch
+// arguments), each pipeline built from its group layouts as the effect
+// builds them, with one view's inputs, working images and buffers, so that
+// tests and benchmarks run the shaders on synthetic inputs and read the
+// results back.
+
+#include <render_toolkit/ssgi/screen_space_global_illumination.hpp>
+#include <render_toolkit/ssgi/shader_files.hpp>
+#include <render_toolkit/ssgi/view_records.hpp>
+
+#include <render_platform/gpu/binding.hpp>
+#include <render_platform/gpu/context.hpp>
+#include <render_platform/gpu/frame.hpp>
+#include <render_platform/gpu/pipeline.hpp>
+#include <render_platform/gpu/resources.hpp>
+
+#include <vulkan/vulkan.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace render_toolkit::ssgi::testing {
+
+namespace gpu = render_platform::gpu;
+
+enum class RayKind : std::uint8_t { mirror, glossy, indirect };
+
+inline std::uint32_t ceil_div(std::uint32_t a, std::uint32_t b) { return (a + b - 1) / b; }
+
+/// Each axis raised to at least 64 and rounded up to a multiple of 64.
+inline std::uint32_t padded_extent(std::uint32_t extent) { return std::max(64u, ceil_div(extent, 64) * 64); }
+
+/// A view's inputs (target-sized: depth, G-buffer, last frame's lit colour)
+/// and the working images and buffers of the five passes.
+struct PreRayView {
+    std::uint32_t target_width = 0, target_height = 0;
+    std::uint32_t width = 0, height = 0;  // the viewport's
+    gpu::Image depth, gbuffer, previous_radiance;
+    gpu::Image pyramid, normal, tags, radiance;
+    gpu::Buffer tag_list, rays, tiles, counters, arguments;
+};
+
+class PreRayPasses {
+public:
+    static constexpr VkShaderStageFlags kCompute = VK_SHADER_STAGE_COMPUTE_BIT;
+    static constexpr std::uint32_t kPyramidMips = 7;
+
+    explicit PreRayPasses(gpu::GpuContext& context, gpu::Format pyramid_format = gpu::Format::r32_float)
+        : context_(context), pyramid_format_(pyramid_format) {
+        add_ssgi_shader_files(context.shaders().library());
+        using T = gpu::BindingType;
+        common_ = layout({T::sampler, T::dynamic_uniform_buffer, T::dynamic_uniform_buffer, T::dynamic_uniform_buffer,
+                          T::dynamic_uniform_buffer});
+        hi_z_ = layout({T::sampled_image, T::storage_image, T::storage_image, T::storage_image, T::storage_image, T::storage_image});
+        hi_z_additional_ = layout({T::sampled_image, T::storage_image, T::storage_image});
+        surface_tags_ = layout({T::sampled_image, T::sampled_image, T::storage_image, T::storage_image});
+        prepare_ = layout({T::sampled_image, T::sampled_image, T::storage_image});
+        tile_compact_ = layout({T::sampled_image, T::storage_buffer, T::storage_buffer, T::storage_buffer, T::storage_buffer});
+        indirect_args_ = layout({T::storage_buffer, T::storage_buffer});
+
+        const std::vector<std::string> pyramid_defines =
+            pyramid_format == gpu::Format::r16_float ? std::vector<std::string>{"USE_R16FLOAT"} : std::vector<std::string>{};
+        std::vector<std::string> additional_defines{"HIERARCHICAL_DEPTH_ADDITIONAL"};
+        additional_defines.insert(additional_defines.end(), pyramid_defines.begin(), pyramid_defines.end());
+        hi_z_pipeline_ = queue("ssgi_hi_z_pipeline", kPreprocessDepthShader, pyramid_defines, {hi_z_, common_});
+        hi_z_additional_pipeline_ =
+            queue("ssgi_hi_z_additional_pipeline", kPreprocessDepthShader, additional_defines, {hi_z_additional_, common_});
+        surface_tags_pipeline_ = queue("ssgi_surface_tags_pipeline", kSurfaceTagsShader, {}, {surface_tags_, common_});
+        compact_pipelines_ = {queue("tile_compact_mirror_pipeline", kTileCompactShader, {"MIRROR_RAY"}, {tile_compact_, common_}),
+                              queue("tile_compact_glossy_pipeline", kTileCompactShader, {"GLOSSY_RAY"}, {tile_compact_, common_}),
+                              queue("tile_compact_indirect_pipeline", kTileCompactShader, {"INDIRECT_RAY"}, {tile_compact_, common_})};
+        prepare_pipeline_ = queue("ssgi_prepare_pipeline", kPrepareShader, {"USE_R16FLOAT"}, {prepare_, common_});
+        indirect_args_pipeline_ = queue("indirect_args_pipeline", kPrepareIndirectArgsShader, {}, {indirect_args_});
+        context.pipelines().process();
+
+        gpu::SamplerDesc sampler;
+        sampler.mag = sampler.min = sampler.mipmap = gpu::Filter::nearest;
+        sampler.max_lod = 32.0f;
+        point_clamp_sampler_ = context.create_sampler(sampler);
+        view_record_ = uniform_buffer("ssgi_test_view", sizeof(SsgiViewRecord));
+        previous_view_record_ = uniform_buffer("ssgi_test_view_prev", sizeof(SsgiPreviousViewRecord));
+        sample_data_ = uniform_buffer("ssgi_test_sample_data", sizeof(SampleData));
+        settings_ = uniform_buffer("ssgi_test_settings", sizeof(SsgiSettings));
+    }
+
+    /// The compiler's text of every pipeline that failed; empty when all are ready.
+    std::string failures() const {
+        std::string text;
+        for (const gpu::PipelineId id : {hi_z_pipeline_, hi_z_additional_pipeline_, surface_tags_pipeline_, prepare_pipeline_, compact_pipelines_[0],
+                                         compact_pipelines_[1], compact_pipelines_[2], indirect_args_pipeline_}) {
+            if (context_.pipelines().state(id) != gpu::PipelineState::ready) text += context_.pipelines().failure(id) + "\n";
+        }
+        return text;
+    }
+
+    /// A view of `width` x `height` pixels in a target of `target_width` x `target_height` (its origin is in the view record).
+    PreRayView view(std::uint32_t target_width, std::uint32_t target_height, std::uint32_t width, std::uint32_t height) {
+        using U = gpu::ImageUsage;
+        PreRayView v;
+        v.target_width = target_width;
+        v.target_height = target_height;
+        v.width = width;
+        v.height = height;
+        v.depth = image("ssgi_test_depth", target_width, target_height, gpu::Format::d32_float, U::sampled | U::copy_dst);
+        v.gbuffer = image("ssgi_test_gbuffer", target_width, target_height, gpu::Format::rgba32_uint, U::sampled | U::copy_dst);
+        v.previous_radiance = image("ssgi_test_prev_radiance", target_width, target_height, gpu::Format::rgba16_float, U::sampled | U::copy_dst);
+        const U working = U::sampled | U::storage | U::copy_src;
+        v.pyramid = image("hierarchical_depth_texture", padded_extent(width), padded_extent(height), pyramid_format_, working, kPyramidMips);
+        v.normal = image("hierarchical_normal_texture", width, height, gpu::Format::rgba16_float, working);
+        // Tests may also upload the tags that compaction reads.
+        v.tags = image("surface_tags_texture", width, height, gpu::Format::r16_float, working | U::copy_dst);
+        v.radiance = image("ssgi_radiance_texture", width, height, gpu::Format::rgba16_float, working);
+        const std::uint64_t per_pixel = std::uint64_t{width} * height * 4;
+        v.tag_list = buffer("extract_tags_buffer", per_pixel, gpu::BufferUsage::storage);
+        v.rays = buffer("ray_list_buffer", per_pixel, gpu::BufferUsage::storage);
+        v.tiles = buffer("denoise_tile_list_buffer", std::uint64_t{ceil_div(width, 8)} * ceil_div(height, 8) * 4, gpu::BufferUsage::storage);
+        v.counters = buffer("ray_counter_buffer", 12, gpu::BufferUsage::storage | gpu::BufferUsage::copy_dst);
+        v.arguments = buffer("indirect_args_buffer", 36, gpu::BufferUsage::storage | gpu::BufferUsage::indirect);
+        return v;
+    }
+
+    /// The common group's records, for the passes recorded after this call.
+    void set_records(const SsgiViewRecord& view, const SsgiPreviousViewRecord& previous, const SampleData& sample, const SsgiSettings& settings) {
+        write(view_record_, view);
+        write(previous_view_record_, previous);
+        write(sample_data_, sample);
+        write(settings_, settings);
+    }
+
+    /// Mips 0 to 4 of the pyramid, then 5 and 6 from mip 4.
+    void depth_pyramid(gpu::CommandRecorder& r, const PreRayView& v) {
+        const std::uint32_t groups_x = ceil_div(v.pyramid.width(), 16), groups_y = ceil_div(v.pyramid.height(), 16);
+        r.use(v.depth, gpu::Access::sampled);
+        r.use(v.pyramid, gpu::Access::storage_write);
+        bind_common(r, hi_z_pipeline_);
+        std::vector<gpu::BindingResource> first{{0, v.depth.view()}};
+        for (std::uint32_t mip = 0; mip < 5; ++mip) first.push_back({mip + 1, mip_view(v.pyramid, mip)});
+        r.bind_group(0, context_.bindings().group(hi_z_, first));
+        r.dispatch(groups_x, groups_y);
+
+        // Mip 4 is read while mips 5 and 6 are written: only it goes to the sampled layout.
+        level_barrier(r, v.pyramid, 4, VK_IMAGE_LAYOUT_GENERAL, VK_IMAGE_LAYOUT_READ_ONLY_OPTIMAL, VK_ACCESS_2_SHADER_STORAGE_WRITE_BIT,
+                      VK_ACCESS_2_SHADER_SAMPLED_READ_BIT);
+        bind_common(r, hi_z_additional_pipeline_);
+        const gpu::BindingResource second[] = {{0, mip_view(v.pyramid, 4)}, {1, mip_view(v.pyramid, 5)}, {2, mip_view(v.pyramid, 6)}};
+        r.bind_group(0, context_.bindings().group(hi_z_additional_, second));
+        r.dispatch(ceil_div(v.pyramid.width(), 128), ceil_div(v.pyramid.height(), 128));
+        level_barrier(r, v.pyramid, 4, VK_IMAGE_LAYOUT_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_GENERAL, VK_ACCESS_2_SHADER_SAMPLED_READ_BIT,
+                      VK_ACCESS_2_SHADER_STORAGE_READ_BIT | VK_ACCESS_2_SHADER_STORAGE_WRITE_BIT);
+    }
+
+    void surface_tags(gpu::CommandRecorder& r, const PreRayView& v) {
+        r.use(v.depth, gpu::Access::sampled);
+        r.use(v.gbuffer, gpu::Access::sampled);
+        r.use(v.normal, gpu::Access::storage_write);
+        r.use(v.tags, gpu::Access::storage_write);
+        bind_common(r, surface_tags_pipeline_);
+        const gpu::BindingResource group[] = {{0, v.depth.view()}, {1, v.gbuffer.view()}, {2, v.normal.view()}, {3, v.tags.view()}};
+        r.bind_group(0, context_.bindings().group(surface_tags_, group));
+        r.dispatch(ceil_div(v.width, 8), ceil_div(v.height, 8));
+    }
+
+    void reproject(gpu::CommandRecorder& r, const PreRayView& v) {
+        r.use(v.depth, gpu::Access::sampled);
+        r.use(v.previous_radiance, gpu::Access::sampled);
+        r.use(v.radiance, gpu::Access::storage_write);
+        bind_common(r, prepare_pipeline_);
+        const gpu::BindingResource group[] = {{0, v.depth.view()}, {1, v.previous_radiance.view()}, {2, v.radiance.view()}};
+        r.bind_group(0, context_.bindings().group(prepare_, group));
+        r.dispatch(ceil_div(v.width, 8), ceil_div(v.height, 8));
+    }
+
+    /// Clears the counters, then compacts the pixels tagged for `kind`.
+    void compact(gpu::CommandRecorder& r, const PreRayView& v, RayKind kind) {
+        r.use(v.counters, gpu::Access::copy_dst);
+        r.fill_buffer(v.counters, 0, v.counters.size(), 0);
+        r.use(v.tags, gpu::Access::sampled);
+        for (const gpu::Buffer* b : {&v.tag_list, &v.rays, &v.tiles, &v.counters}) r.use(*b, gpu::Access::storage_write);
+        bind_common(r, compact_pipelines_[static_cast<std::size_t>(kind)]);
+        const gpu::BindingResource group[] = {{0, v.tags.view()}, {1, gpu::BufferBinding{v.tag_list}}, {2, gpu::BufferBinding{v.rays}},
+                                              {3, gpu::BufferBinding{v.tiles}}, {4, gpu::BufferBinding{v.counters}}};
+        r.bind_group(0, context_.bindings().group(tile_compact_, group));
+        r.dispatch(ceil_div(v.width, 8), ceil_div(v.height, 8));
+    }
+
+    /// The dispatch arguments of the counters' present contents.
+    void indirect_arguments(gpu::CommandRecorder& r, const PreRayView& v) {
+        r.use(v.counters, gpu::Access::storage_read);
+        r.use(v.arguments, gpu::Access::storage_write);
+        if (!r.bind_pipeline(indirect_args_pipeline_)) throw std::logic_error("indirect_args_pipeline is not ready");
+        const gpu::BindingResource group[] = {{0, gpu::BufferBinding{v.counters}}, {1, gpu::BufferBinding{v.arguments}}};
+        r.bind_group(0, context_.bindings().group(indirect_args_, group));
+        r.dispatch(1);
+    }
+
+    /// All five in their order, with the compaction of `kind`.
+    void all(gpu::CommandRecorder& r, const PreRayView& v, RayKind kind) {
+        depth_pyramid(r, v);
+        surface_tags(r, v);
+        reproject(r, v);
+        compact(r, v, kind);
+        indirect_arguments(r, v);
+    }
+
+    gpu::Format pyramid_format() const noexcept { return pyramid_format_; }
+
+private:
+    gpu::BindGroupLayout layout(std::initializer_list<gpu::BindingType> types) {
+        std::vector<gpu::BindingLayoutEntry> entries;
+        for (const gpu::BindingType type : types) entries.push_back({static_cast<std::uint32_t>(entries.size()), type, kCompute, 1});
+        return context_.bindings().layout(entries);
+    }
+
+    /// GLSL keeps `main` as the entry point whatever name is asked for, so none is.
+    gpu::PipelineId queue(std::string label, std::string_view shader, const std::vector<std::string>& defines,
+                          std::vector<gpu::BindGroupLayout> sets) {
+        gpu::ComputePipelineDesc desc;
+        desc.label = std::move(label);
+        std::vector<gpu::ShaderDefine> shader_defines;
+        for (const std::string& name : defines) shader_defines.push_back({name});
+        desc.compute = {std::string(shader), gpu::ShaderStage::compute, std::move(shader_defines)};
+        desc.layout.sets = std::move(sets);
+        return context_.pipelines().queue(std::move(desc));
+    }
+
+    gpu::Image image(std::string label, std::uint32_t width, std::uint32_t height, gpu::Format format, gpu::ImageUsage usage,
+                     std::uint32_t mips = 1) {
+        gpu::ImageDesc desc;
+        desc.label = std::move(label);
+        desc.width = width;
+        desc.height = height;
+        desc.mip_levels = mips;
+        desc.format = format;
+        desc.usage = usage;
+        return context_.create_image(desc);
+    }
+
+    gpu::Buffer buffer(std::string label, std::uint64_t size, gpu::BufferUsage usage) {
+        return context_.create_buffer({std::move(label), size, usage});
+    }
+    gpu::Buffer uniform_buffer(std::string label, std::uint64_t size) {
+        return buffer(std::move(label), size, gpu::BufferUsage::uniform | gpu::BufferUsage::copy_dst);
+    }
+
+    template <class Record>
+    void write(const gpu::Buffer& target, const Record& record) {
+        context_.write_buffer(target, 0, std::as_bytes(std::span(&record, 1)));
+    }
+
+    static gpu::ImageView mip_view(const gpu::Image& image, std::uint32_t mip) { return image.view(gpu::ImageKind::d2, 0, 1, mip, 1); }
+
+    void bind_common(gpu::CommandRecorder& r, gpu::PipelineId pipeline) {
+        if (!r.bind_pipeline(pipeline)) throw std::logic_error("an SSGI pipeline is not ready: " + failures());
+        for (const gpu::Buffer* b : {&view_record_, &previous_view_record_, &sample_data_, &settings_}) r.use(*b, gpu::Access::uniform);
+        const gpu::BindingResource group[] = {{0, point_clamp_sampler_},
+                                              {1, gpu::BufferBinding{view_record_, 0, sizeof(SsgiViewRecord)}},
+                                              {2, gpu::BufferBinding{previous_view_record_, 0, sizeof(SsgiPreviousViewRecord)}},
+                                              {3, gpu::BufferBinding{sample_data_, 0, sizeof(SampleData)}},
+                                              {4, gpu::BufferBinding{settings_, 0, sizeof(SsgiSettings)}}};
+        const std::array<std::uint32_t, 4> offsets{};
+        r.bind_group(1, context_.bindings().group(common_, group), offsets);
+    }
+
+    static void level_barrier(gpu::CommandRecorder& r, const gpu::Image& image, std::uint32_t mip, VkImageLayout from, VkImageLayout to,
+                              VkAccessFlags2 source_access, VkAccessFlags2 target_access) {
+        VkImageMemoryBarrier2 barrier{};
+        barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2;
+        barrier.srcStageMask = barrier.dstStageMask = VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT;
+        barrier.srcAccessMask = source_access;
+        barrier.dstAccessMask = target_access;
+        barrier.oldLayout = from;
+        barrier.newLayout = to;
+        barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.image = image.handle();
+        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, mip, 1, 0, 1};
+        VkDependencyInfo dependency{};
+        dependency.sType = VK_STRUCTURE_TYPE_DEPENDENCY_INFO;
+        dependency.imageMemoryBarrierCount = 1;
+        dependency.pImageMemoryBarriers = &barrier;
+        vkCmdPipelineBarrier2(r.handle(), &dependency);
+    }
+
+    gpu::GpuContext& context_;
+    gpu::Format pyramid_format_;
+    gpu::BindGroupLayout common_, hi_z_, hi_z_additional_, surface_tags_, prepare_, tile_compact_, indirect_args_;
+    gpu::PipelineId hi_z_pipeline_ = 0, hi_z_additional_pipeline_ = 0, surface_tags_pipeline_ = 0, prepare_pipeline_ = 0,
+                    indirect_args_pipeline_ = 0;
+    std::array<gpu::PipelineId, 3> compact_pipelines_{};
+    gpu::Sampler point_clamp_sampler_;
+    gpu::Buffer view_record_, previous_view_record_, sample_data_, settings_;
+};
+
+}  // namespace render_toolkit::ssgi::testing
