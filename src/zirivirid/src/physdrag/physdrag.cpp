@@ -60,6 +60,11 @@ void end_drag(PhysDragger& dragger, DesktopDragState& drag, Sim& sim) {
     }
 }
 
+/// True while the editor exists and its play button is on (paused or not).
+bool editor_playing(std::optional<rp::Res<tarquen_editor::Editor>> editor) {
+    return editor && (*editor)->play_state == tarquen_editor::PlayState::Playing;
+}
+
 }  // namespace
 
 void desktop_drag_input_system(rp::Res<rw::MouseInput> buttons, rp::Res<rw::KeyboardInput> keys, PrimaryWindows windows,
@@ -137,10 +142,6 @@ void phys_drag_system(rp::EventReader<DragTargetEvent> targets, rp::ResMut<PhysD
     group.sphere(anchor, Eigen::Quaternionf::Identity(), kGrabRadius, kGreen, kSphereSegments);
     group.line(anchor, *target, kRed);
     group.sphere(*target, Eigen::Quaternionf::Identity(), kTargetRadius, kRed, kSphereSegments);
-}
-
-bool editor_playing(std::optional<rp::Res<tarquen_editor::Editor>> editor) {
-    return editor && (*editor)->play_state == tarquen_editor::PlayState::Playing;
 }
 
 void PhysDragPlugin::build(rp::App& app) {

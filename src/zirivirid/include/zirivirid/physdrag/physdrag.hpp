@@ -81,9 +81,6 @@ void phys_drag_system(render_platform::app::EventReader<DragTargetEvent> targets
                       render_platform::app::ResMut<DesktopDragState> drag, render_platform::app::ResMut<rararerud::rararerud::RarareRud> sim,
                       std::optional<render_platform::app::ResMut<render_platform::render::Gizmos>> gizmos);
 
-/// True while the editor exists and its play button is on (paused or not).
-bool editor_playing(std::optional<render_platform::app::Res<tarquen_editor::Editor>> editor);
-
 class PhysDragPlugin final : public render_platform::app::Plugin {
 public:
     void build(render_platform::app::App& app) override;
