@@ -5,6 +5,7 @@
 #include <rararerud_broadphase/impls/model.hpp>
 #include <rararerud_core/data/kinematics.hpp>
 #include <rararerud_hl/data.hpp>
+#include <test_support/spring_response.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gmock/gmock.h>
@@ -63,12 +64,8 @@ protected:
 };
 
 // Pulled straight up through its centre, the anchor's error follows
-// e'' = -k e - d e': from rest, e(t) = e0 (r2 e^(r1 t) - r1 e^(r2 t)) / (r2 - r1).
-double spring_error(double e0, double t) {
-    const double root = std::sqrt(kDamping * kDamping - 4.0 * kStiffness);
-    const double r1 = (-kDamping + root) / 2.0, r2 = (-kDamping - root) / 2.0;
-    return e0 * (r2 * std::exp(r1 * t) - r1 * std::exp(r2 * t)) / (r2 - r1);
-}
+// e'' = -k e - d e' from rest.
+double spring_error(double e0, double t) { return test_support::overdamped_spring_error(kStiffness, kDamping, e0, t); }
 
 TEST_F(PickDrag, PullsAFreeBoxToTheTargetAsAnAccelerationSpringAndLetsGoWhenReleased) {
     const auto hit = PickDrager::pick(model_, state_, down_from(0, 0));

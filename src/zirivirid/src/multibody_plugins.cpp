@@ -9,6 +9,7 @@
 #include <zirivirid/io/tsd/loading.hpp>
 #include <zirivirid/lidar_point_cloud/lidar_point_cloud.hpp>
 #include <zirivirid/perfvis/perfvis.hpp>
+#include <zirivirid/physdrag/physdrag.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
 #include <zirivirid/scene_progress/scene_progress.hpp>
 #include <zirivirid/update/simulate.hpp>
@@ -64,6 +65,7 @@ render_platform::app::PluginGroupBuilder MultibodyPlugins::build() {
     builder.add(point_render::PointCloudRenderPlugin());
     builder.add(lidar_point_cloud::LidarPointCloudPlugin());
     builder.add(depth_utils::MultibodyDepthPlugin());
+    if (phys_drag) builder.add(physdrag::PhysDragPlugin());
     if (panic_analyzer) builder.add(analyzer::PanicAnalyzerPlugin());
     if (selection) {
         builder.add(render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin());

@@ -5,6 +5,7 @@
 #include <zirivirid/hud/hud.hpp>
 #include <zirivirid/io/tsd/loading.hpp>
 #include <zirivirid/perfvis/perfvis.hpp>
+#include <zirivirid/physdrag/physdrag.hpp>
 #include <zirivirid/scene_progress/scene_progress.hpp>
 #include <zirivirid/event.hpp>
 #include <zirivirid/fullscreen/fullscreen.hpp>
@@ -77,13 +78,14 @@ std::vector<bool> members_added(const rp::App& app) {
             app.is_plugin_added<point_render::PointCloudRenderPlugin>(),
             app.is_plugin_added<lidar_point_cloud::LidarPointCloudPlugin>(),
             app.is_plugin_added<depth_utils::MultibodyDepthPlugin>(),
+            app.is_plugin_added<physdrag::PhysDragPlugin>(),
             app.is_plugin_added<analyzer::PanicAnalyzerPlugin>(),
             app.is_plugin_added<render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin>(),
             app.is_plugin_added<render_toolkit::scene_selection::SceneSelectionPlugin>(),
             app.is_plugin_added<perfvis::PerfVisPlugin>()};
 }
 
-constexpr std::size_t kMembers = 20;
+constexpr std::size_t kMembers = 21;
 
 /// The first `n` of the group's members.
 std::vector<bool> first(std::size_t n) {
@@ -98,8 +100,9 @@ using OrderProbe = BuildProbe<N, members_added>;
 
 TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     std::vector<bool> after_scene, after_simulate, after_loader, after_progress, after_hud, after_utils, after_camera, after_pbr,
-        after_splats, after_points, after_lidar, after_depth, after_analyzer, after_highlight;
+        after_splats, after_points, after_lidar, after_depth, after_drag, after_analyzer, after_highlight;
     MultibodyPlugins group;
+    group.phys_drag = true;
     group.panic_analyzer = true;
     group.perf_vis = true;
     rp::PluginGroupBuilder builder = group.build();
@@ -116,6 +119,7 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     builder.add_after<point_render::PointCloudRenderPlugin>(OrderProbe<7>(&after_points));
     builder.add_after<lidar_point_cloud::LidarPointCloudPlugin>(OrderProbe<9>(&after_lidar));
     builder.add_after<depth_utils::MultibodyDepthPlugin>(OrderProbe<10>(&after_depth));
+    builder.add_after<physdrag::PhysDragPlugin>(OrderProbe<14>(&after_drag));
     builder.add_after<analyzer::PanicAnalyzerPlugin>(OrderProbe<11>(&after_analyzer));
     builder.add_after<render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin>(OrderProbe<12>(&after_highlight));
     rp::App app;
@@ -133,8 +137,9 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     EXPECT_EQ(after_points, first(14));
     EXPECT_EQ(after_lidar, first(15));
     EXPECT_EQ(after_depth, first(16));
-    EXPECT_EQ(after_analyzer, first(17));
-    EXPECT_EQ(after_highlight, first(18));
+    EXPECT_EQ(after_drag, first(17));
+    EXPECT_EQ(after_analyzer, first(18));
+    EXPECT_EQ(after_highlight, first(19));
     EXPECT_EQ(members_added(app), first(kMembers));
 }
 
@@ -162,6 +167,7 @@ TEST(MultibodyPlugins, TheRenderSwitchesReachTheirMembers) {
 TEST(MultibodyPlugins, SelectionSwitchAddsHighlightThenSelection) {
     for (const bool selection : {true, false}) {
         MultibodyPlugins group;
+        group.phys_drag = true;
         group.panic_analyzer = true;
         group.perf_vis = true;
         group.selection = selection;
@@ -182,6 +188,7 @@ TEST(MultibodyPlugins, GroupHoldsItsMembersAndTheSchedulesFollowUpdate) {
     EXPECT_EQ(group.name(), "zirivirid::MultibodyPlugins");
     EXPECT_FALSE(group.build().contains<analyzer::PanicAnalyzerPlugin>());
     EXPECT_FALSE(group.build().contains<perfvis::PerfVisPlugin>());
+    EXPECT_FALSE(group.build().contains<physdrag::PhysDragPlugin>());
     EXPECT_TRUE(group.build().contains<hud::HudViewPlugin>());
     EXPECT_TRUE(group.build().contains<depth_utils::MultibodyDepthPlugin>());
 

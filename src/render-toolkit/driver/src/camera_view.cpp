@@ -51,6 +51,10 @@ Ray camera_ray(const app::GlobalTransform& global, const rr::Projection& project
     return Ray{perspective ? global.translation() : near, direction};
 }
 
+Ray view_ray(const ViewRect& rect, const app::GlobalTransform& global, const rr::Projection& projection, const Eigen::Vector2f& cursor) {
+    return camera_ray(global, projection, cursor - rect.position, rect.size);
+}
+
 std::optional<ViewRect> view_rect(app::World& world, const rr::Camera& camera) {
     const rr::Image* image = target_image(world, camera.target);
     if (image == nullptr) return std::nullopt;

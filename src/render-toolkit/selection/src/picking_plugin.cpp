@@ -44,7 +44,7 @@ std::optional<Aim> aim_at(app::World& world, app::Entity camera, const Eigen::Ve
     if (!rect) return std::nullopt;
     const Eigen::Vector2f pixel = cursor - rect->position;
     if (pixel.x() < 0.0f || pixel.y() < 0.0f || pixel.x() >= rect->size.x() || pixel.y() >= rect->size.y()) return std::nullopt;
-    return Aim{camera, pixel / rect->scale_factor, driver::camera_view::camera_ray(*global, *projection, pixel, rect->size)};
+    return Aim{camera, pixel / rect->scale_factor, driver::camera_view::view_ray(*rect, *global, *projection, cursor)};
 }
 
 /// In the editor the hovered viewport's camera; else the front-most active

@@ -1,3 +1,4 @@
+#include <zirivirid/ui/effect_lists.hpp>
 #include <zirivirid/ui/scenes.hpp>
 #include <zirivirid/visual/mesh_markers.hpp>
 #include <zirivirid/visual/visual.hpp>
@@ -188,17 +189,8 @@ bool ssao_controls(VisualConfig& config) {
     }
     bool changed = labelled_slider("SSAO Thickness", config.ssao.constant_object_thickness, 0.001f, 10.0f);
     ImGui::TextUnformatted("SSAO Quality");
-    const std::array<Quality, 4> levels{Quality{Quality::Low{}}, Quality{Quality::Medium{}}, Quality{Quality::High{}},
-                                        Quality{Quality::Ultra{}}};
-    const std::array<const char*, 4> names{"Low", "Medium", "High", "Ultra"};
     if (ImGui::BeginCombo("##ssao quality", quality_text(config.ssao.quality_level).c_str())) {
-        for (std::size_t i = 0; i < levels.size(); ++i) {
-            const bool current = config.ssao.quality_level == levels[i];
-            if (ImGui::Selectable(names[i], current) && !current) {
-                config.ssao.quality_level = levels[i];
-                changed = true;
-            }
-        }
+        effect_lists::ssao_quality_list(config.ssao.quality_level, changed);
         ImGui::EndCombo();
     }
     return changed;
@@ -227,13 +219,7 @@ bool ssgi_controls(VisualConfig& config) {
     fmt::format_to(std::back_inserter(resolution), "SSGI Resolution 1:{}", ssgi.resolution_scale);
     ImGui::TextUnformatted(resolution.begin(), resolution.end());
     if (ImGui::BeginCombo("##ssgi resolution", resolution_text(ssgi.resolution_scale))) {
-        for (const std::uint32_t scale : {1u, 2u, 4u, 8u}) {
-            const bool current = ssgi.resolution_scale == scale;
-            if (ImGui::Selectable(resolution_text(scale), current) && !current) {
-                ssgi.resolution_scale = scale;
-                changed = true;
-            }
-        }
+        effect_lists::ssgi_resolution_list(ssgi.resolution_scale, changed);
         ImGui::EndCombo();
     }
     changed |= labelled_slider("SSGI Rays", ssgi.num_ray, 1u, 16u);

@@ -36,6 +36,11 @@ struct Ray {
 Ray camera_ray(const render_platform::app::GlobalTransform& global, const render_platform::render::Projection& projection,
                const Eigen::Vector2f& pixel, const Eigen::Vector2f& size);
 
+/// The ray through `cursor` (the target's physical pixels) of a camera at
+/// `global` drawing into `rect`.
+Ray view_ray(const ViewRect& rect, const render_platform::app::GlobalTransform& global,
+             const render_platform::render::Projection& projection, const Eigen::Vector2f& cursor);
+
 std::optional<ViewRect> view_rect(render_platform::app::World& world, const render_platform::render::Camera& camera);
 
 }  // namespace render_toolkit::driver::camera_view

@@ -1,0 +1,116 @@
+// The viewer's frame at 1280 x 720 on an X server of the benchmark's own,
+// with the MJCF humanoid playing: milliseconds per frame, split into the
+// simulation's tick, the visual sync and the rest of the frame from the
+// last schedule on (drawing and presentation). No target beyond the
+// window frame's rate; the step's share depends on the frame's own length,
+// as the tick steps as much simulated time as the frame took.
+//
+//   viewer_frame_bench [--frames F]
+
+#include <vorrik_viewer/viewer/launch.hpp>
+#include <vorrik_viewer/viewer/viewer_app.hpp>
+
+#include <zirivirid/app/zirivirid.hpp>
+#include <zirivirid/update/schedules.hpp>
+
+#include <rararerud/loader.hpp>
+#include <render_platform/app/app.hpp>
+#include <render_platform/app/main_schedule.hpp>
+#include <render_platform/app/schedule.hpp>
+#include <render_platform/app/system.hpp>
+#include <render_platform/app/system_param.hpp>
+#include <test_support/environment_variable.hpp>
+#include <test_support/scratch_directory.hpp>
+#include <test_support/x11/xvfb.hpp>
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace rp = render_platform::app;
+using Clock = std::chrono::steady_clock;
+
+/// A resource: when the measured parts of the current frame began, and the
+/// seconds they took over the measured frames.
+struct Stamps {
+    Clock::time_point step_start, sync_start, render_start;
+    double step = 0, sync = 0;
+};
+
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+/// Stamps around the tick and the sync in `MultibodyUpdate`, and one at the start of `Last`.
+void add_stamps(rp::App& app) {
+    app.init_resource<Stamps>();
+    const auto stamp = [](Clock::time_point Stamps::*at) { return [at](rp::ResMut<Stamps> stamps) { (*stamps).*at = Clock::now(); }; };
+    const auto add = [](double Stamps::*total, Clock::time_point Stamps::*start) {
+        return [total, start](rp::ResMut<Stamps> stamps) { (*stamps).*total += since((*stamps).*start); };
+    };
+    app.add_systems(zirivirid::update::MultibodyUpdate{},
+                    rp::system("bench::step_start", stamp(&Stamps::step_start)).before("zirivirid::update::on_scene_update"));
+    app.add_systems(zirivirid::update::MultibodyUpdate{}, rp::system("bench::step_end", add(&Stamps::step, &Stamps::step_start))
+                                                            .after("zirivirid::update::on_scene_update")
+                                                            .before("zirivirid::update::sys_handle_joint_changes"));
+    app.add_systems(zirivirid::update::MultibodyUpdate{}, rp::system("bench::sync_start", stamp(&Stamps::sync_start))
+                                                            .after("zirivirid::update::sys_handle_joint_changes")
+                                                            .before("zirivirid::update::sys_sync_visuals"));
+    app.add_systems(zirivirid::update::MultibodyUpdate{},
+                    rp::system("bench::sync_end", add(&Stamps::sync, &Stamps::sync_start)).after("zirivirid::update::sys_sync_visuals"));
+    app.add_systems(rp::Last{}, rp::system("bench::render_start", stamp(&Stamps::render_start)));
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = 120;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::atoi(argv[++i]);
+    test_support::x11::XvfbDisplay display;
+    const vorrik_utils::testing::ScratchDirectory data_home;
+    const test_support::ScopedEnvironmentVariable redirect("XDG_DATA_HOME", data_home.path().string());
+
+    vorrik_viewer::viewer::ViewerLaunchOptions options;
+    options.play = true;
+    options.model = rararerud::loader::load_mjcf_str(read_file(MJCF_FIXTURES "/humanoid.xml"));
+    tarquen_editor::layout::ViewerLayout layout = vorrik_viewer::viewer::default_viewer_layout();
+    zirivirid::app::AppSettings settings = vorrik_viewer::viewer::viewer_settings(options, layout);
+    settings.continuous_update = true;
+    std::unique_ptr<rp::App> app =
+        zirivirid::app::ZiriviRid(std::move(settings), std::make_unique<vorrik_viewer::viewer::ViewerApp>(
+                                                           std::nullopt, std::move(options.model), std::move(layout), true))
+            .build();
+    add_stamps(*app);
+    app->finish();
+    // The spawn, then frames to warm up.
+    for (int i = 0; i < 100 && app->world().resource<vorrik_viewer::viewer::ViewerLoadingOverlay>().visible; ++i) app->update();
+    for (int i = 0; i < 20; ++i) app->update();
+
+    Stamps& stamps = app->world().resource_mut<Stamps>().bypass_change_detection();
+    stamps.step = stamps.sync = 0;
+    double render = 0;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < frames; ++i) {
+        app->update();
+        render += since(app->world().resource<Stamps>().render_start);
+    }
+    const double total = since(start);
+    const double ms = 1000.0 / frames;
+    fmt::print("viewer frame 1280 x 720, MJCF humanoid playing, {} frames: {:.2f} ms a frame ({:.1f} frames/s)\n", frames, total * ms,
+               frames / total);
+    fmt::print("  step {:.2f} ms, sync {:.2f} ms, render (last schedule on) {:.2f} ms, rest of the frame {:.2f} ms\n", stamps.step * ms,
+               stamps.sync * ms, render * ms, (total - stamps.step - stamps.sync - render) * ms);
+    return 0;
+}
