@@ -2,11 +2,11 @@
 
 // The five passes of the global illumination that run before its rays
 // (depth pyramid, surface tags, reprojection, compaction, dispatch
-// arguments), each pipeline built from its group layouts as the effect
-// builds them, with one view's inputs, working images and buffers, so that
-// tests and benchmarks run the shaders on synthetic inputs and read the
-// results back.
+// arguments), on the effect's own layouts and pipelines, with one view's
+// inputs, working images and buffers, so that tests and benchmarks run the
+// shaders on synthetic inputs and read the results back.
 
+#include <render_toolkit/ssgi/pipelines.hpp>
 #include <render_toolkit/ssgi/screen_space_global_illumination.hpp>
 #include <render_toolkit/ssgi/shader_files.hpp>
 #include <render_toolkit/ssgi/view_records.hpp>
@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -52,41 +51,18 @@ struct PreRayView {
 
 class PreRayPasses {
 public:
-    static constexpr VkShaderStageFlags kCompute = VK_SHADER_STAGE_COMPUTE_BIT;
     static constexpr std::uint32_t kPyramidMips = 7;
+    static constexpr std::array kPreRayPipelines{SsgiPipeline::depth_pyramid, SsgiPipeline::depth_pyramid_additional,
+                                                 SsgiPipeline::surface_tags,  SsgiPipeline::prepare,
+                                                 SsgiPipeline::mirror_compaction, SsgiPipeline::glossy_compaction,
+                                                 SsgiPipeline::indirect_compaction, SsgiPipeline::indirect_arguments};
+    /// By `RayKind`.
+    static constexpr std::array kCompactionPipelines{SsgiPipeline::mirror_compaction, SsgiPipeline::glossy_compaction,
+                                                     SsgiPipeline::indirect_compaction};
 
     explicit PreRayPasses(gpu::GpuContext& context, gpu::Format pyramid_format = gpu::Format::r32_float)
-        : context_(context), pyramid_format_(pyramid_format) {
-        add_ssgi_shader_files(context.shaders().library());
-        using T = gpu::BindingType;
-        common_ = layout({T::sampler, T::dynamic_uniform_buffer, T::dynamic_uniform_buffer, T::dynamic_uniform_buffer,
-                          T::dynamic_uniform_buffer});
-        hi_z_ = layout({T::sampled_image, T::storage_image, T::storage_image, T::storage_image, T::storage_image, T::storage_image});
-        hi_z_additional_ = layout({T::sampled_image, T::storage_image, T::storage_image});
-        surface_tags_ = layout({T::sampled_image, T::sampled_image, T::storage_image, T::storage_image});
-        prepare_ = layout({T::sampled_image, T::sampled_image, T::storage_image});
-        tile_compact_ = layout({T::sampled_image, T::storage_buffer, T::storage_buffer, T::storage_buffer, T::storage_buffer});
-        indirect_args_ = layout({T::storage_buffer, T::storage_buffer});
-
-        const std::vector<std::string> pyramid_defines =
-            pyramid_format == gpu::Format::r16_float ? std::vector<std::string>{"USE_R16FLOAT"} : std::vector<std::string>{};
-        std::vector<std::string> additional_defines{"HIERARCHICAL_DEPTH_ADDITIONAL"};
-        additional_defines.insert(additional_defines.end(), pyramid_defines.begin(), pyramid_defines.end());
-        hi_z_pipeline_ = queue("ssgi_hi_z_pipeline", kPreprocessDepthShader, pyramid_defines, {hi_z_, common_});
-        hi_z_additional_pipeline_ =
-            queue("ssgi_hi_z_additional_pipeline", kPreprocessDepthShader, additional_defines, {hi_z_additional_, common_});
-        surface_tags_pipeline_ = queue("ssgi_surface_tags_pipeline", kSurfaceTagsShader, {}, {surface_tags_, common_});
-        compact_pipelines_ = {queue("tile_compact_mirror_pipeline", kTileCompactShader, {"MIRROR_RAY"}, {tile_compact_, common_}),
-                              queue("tile_compact_glossy_pipeline", kTileCompactShader, {"GLOSSY_RAY"}, {tile_compact_, common_}),
-                              queue("tile_compact_indirect_pipeline", kTileCompactShader, {"INDIRECT_RAY"}, {tile_compact_, common_})};
-        prepare_pipeline_ = queue("ssgi_prepare_pipeline", kPrepareShader, {"USE_R16FLOAT"}, {prepare_, common_});
-        indirect_args_pipeline_ = queue("indirect_args_pipeline", kPrepareIndirectArgsShader, {}, {indirect_args_});
+        : context_(context), pyramid_format_(pyramid_format), pipelines_(with_shaders(context), pyramid_format) {
         context.pipelines().process();
-
-        gpu::SamplerDesc sampler;
-        sampler.mag = sampler.min = sampler.mipmap = gpu::Filter::nearest;
-        sampler.max_lod = 32.0f;
-        point_clamp_sampler_ = context.create_sampler(sampler);
         view_record_ = uniform_buffer("ssgi_test_view", sizeof(SsgiViewRecord));
         previous_view_record_ = uniform_buffer("ssgi_test_view_prev", sizeof(SsgiPreviousViewRecord));
         sample_data_ = uniform_buffer("ssgi_test_sample_data", sizeof(SampleData));
@@ -96,8 +72,8 @@ public:
     /// The compiler's text of every pipeline that failed; empty when all are ready.
     std::string failures() const {
         std::string text;
-        for (const gpu::PipelineId id : {hi_z_pipeline_, hi_z_additional_pipeline_, surface_tags_pipeline_, prepare_pipeline_, compact_pipelines_[0],
-                                         compact_pipelines_[1], compact_pipelines_[2], indirect_args_pipeline_}) {
+        for (const SsgiPipeline which : kPreRayPipelines) {
+            const gpu::PipelineId id = pipeline(which);
             if (context_.pipelines().state(id) != gpu::PipelineState::ready) text += context_.pipelines().failure(id) + "\n";
         }
         return text;
@@ -142,18 +118,18 @@ public:
         const std::uint32_t groups_x = ceil_div(v.pyramid.width(), 16), groups_y = ceil_div(v.pyramid.height(), 16);
         r.use(v.depth, gpu::Access::sampled);
         r.use(v.pyramid, gpu::Access::storage_write);
-        bind_common(r, hi_z_pipeline_);
+        bind_common(r, pipeline(SsgiPipeline::depth_pyramid));
         std::vector<gpu::BindingResource> first{{0, v.depth.view()}};
         for (std::uint32_t mip = 0; mip < 5; ++mip) first.push_back({mip + 1, mip_view(v.pyramid, mip)});
-        r.bind_group(0, context_.bindings().group(hi_z_, first));
+        r.bind_group(0, context_.bindings().group(pipelines_.layout(SsgiLayout::hi_z), first));
         r.dispatch(groups_x, groups_y);
 
         // Mip 4 is read while mips 5 and 6 are written: only it goes to the sampled layout.
         level_barrier(r, v.pyramid, 4, VK_IMAGE_LAYOUT_GENERAL, VK_IMAGE_LAYOUT_READ_ONLY_OPTIMAL, VK_ACCESS_2_SHADER_STORAGE_WRITE_BIT,
                       VK_ACCESS_2_SHADER_SAMPLED_READ_BIT);
-        bind_common(r, hi_z_additional_pipeline_);
+        bind_common(r, pipeline(SsgiPipeline::depth_pyramid_additional));
         const gpu::BindingResource second[] = {{0, mip_view(v.pyramid, 4)}, {1, mip_view(v.pyramid, 5)}, {2, mip_view(v.pyramid, 6)}};
-        r.bind_group(0, context_.bindings().group(hi_z_additional_, second));
+        r.bind_group(0, context_.bindings().group(pipelines_.layout(SsgiLayout::hi_z_additional), second));
         r.dispatch(ceil_div(v.pyramid.width(), 128), ceil_div(v.pyramid.height(), 128));
         level_barrier(r, v.pyramid, 4, VK_IMAGE_LAYOUT_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_GENERAL, VK_ACCESS_2_SHADER_SAMPLED_READ_BIT,
                       VK_ACCESS_2_SHADER_STORAGE_READ_BIT | VK_ACCESS_2_SHADER_STORAGE_WRITE_BIT);
@@ -164,9 +140,9 @@ public:
         r.use(v.gbuffer, gpu::Access::sampled);
         r.use(v.normal, gpu::Access::storage_write);
         r.use(v.tags, gpu::Access::storage_write);
-        bind_common(r, surface_tags_pipeline_);
+        bind_common(r, pipeline(SsgiPipeline::surface_tags));
         const gpu::BindingResource group[] = {{0, v.depth.view()}, {1, v.gbuffer.view()}, {2, v.normal.view()}, {3, v.tags.view()}};
-        r.bind_group(0, context_.bindings().group(surface_tags_, group));
+        r.bind_group(0, context_.bindings().group(pipelines_.layout(SsgiLayout::surface_tags), group));
         r.dispatch(ceil_div(v.width, 8), ceil_div(v.height, 8));
     }
 
@@ -174,9 +150,9 @@ public:
         r.use(v.depth, gpu::Access::sampled);
         r.use(v.previous_radiance, gpu::Access::sampled);
         r.use(v.radiance, gpu::Access::storage_write);
-        bind_common(r, prepare_pipeline_);
+        bind_common(r, pipeline(SsgiPipeline::prepare));
         const gpu::BindingResource group[] = {{0, v.depth.view()}, {1, v.previous_radiance.view()}, {2, v.radiance.view()}};
-        r.bind_group(0, context_.bindings().group(prepare_, group));
+        r.bind_group(0, context_.bindings().group(pipelines_.layout(SsgiLayout::prepare), group));
         r.dispatch(ceil_div(v.width, 8), ceil_div(v.height, 8));
     }
 
@@ -186,10 +162,10 @@ public:
         r.fill_buffer(v.counters, 0, v.counters.size(), 0);
         r.use(v.tags, gpu::Access::sampled);
         for (const gpu::Buffer* b : {&v.tag_list, &v.rays, &v.tiles, &v.counters}) r.use(*b, gpu::Access::storage_write);
-        bind_common(r, compact_pipelines_[static_cast<std::size_t>(kind)]);
+        bind_common(r, pipeline(kCompactionPipelines[static_cast<std::size_t>(kind)]));
         const gpu::BindingResource group[] = {{0, v.tags.view()}, {1, gpu::BufferBinding{v.tag_list}}, {2, gpu::BufferBinding{v.rays}},
                                               {3, gpu::BufferBinding{v.tiles}}, {4, gpu::BufferBinding{v.counters}}};
-        r.bind_group(0, context_.bindings().group(tile_compact_, group));
+        r.bind_group(0, context_.bindings().group(pipelines_.layout(SsgiLayout::tile_compact), group));
         r.dispatch(ceil_div(v.width, 8), ceil_div(v.height, 8));
     }
 
@@ -197,9 +173,9 @@ public:
     void indirect_arguments(gpu::CommandRecorder& r, const PreRayView& v) {
         r.use(v.counters, gpu::Access::storage_read);
         r.use(v.arguments, gpu::Access::storage_write);
-        if (!r.bind_pipeline(indirect_args_pipeline_)) throw std::logic_error("indirect_args_pipeline is not ready");
+        if (!r.bind_pipeline(pipeline(SsgiPipeline::indirect_arguments))) throw std::logic_error("indirect_args_pipeline is not ready");
         const gpu::BindingResource group[] = {{0, gpu::BufferBinding{v.counters}}, {1, gpu::BufferBinding{v.arguments}}};
-        r.bind_group(0, context_.bindings().group(indirect_args_, group));
+        r.bind_group(0, context_.bindings().group(pipelines_.layout(SsgiLayout::indirect_args), group));
         r.dispatch(1);
     }
 
@@ -215,23 +191,13 @@ public:
     gpu::Format pyramid_format() const noexcept { return pyramid_format_; }
 
 private:
-    gpu::BindGroupLayout layout(std::initializer_list<gpu::BindingType> types) {
-        std::vector<gpu::BindingLayoutEntry> entries;
-        for (const gpu::BindingType type : types) entries.push_back({static_cast<std::uint32_t>(entries.size()), type, kCompute, 1});
-        return context_.bindings().layout(entries);
+    static gpu::GpuContext& with_shaders(gpu::GpuContext& context) {
+        add_ssgi_shader_files(context.shaders().library());
+        return context;
     }
 
-    /// GLSL keeps `main` as the entry point whatever name is asked for, so none is.
-    gpu::PipelineId queue(std::string label, std::string_view shader, const std::vector<std::string>& defines,
-                          std::vector<gpu::BindGroupLayout> sets) {
-        gpu::ComputePipelineDesc desc;
-        desc.label = std::move(label);
-        std::vector<gpu::ShaderDefine> shader_defines;
-        for (const std::string& name : defines) shader_defines.push_back({name});
-        desc.compute = {std::string(shader), gpu::ShaderStage::compute, std::move(shader_defines)};
-        desc.layout.sets = std::move(sets);
-        return context_.pipelines().queue(std::move(desc));
-    }
+    /// The pipelines here are those whose shaders exist, so each is queued.
+    gpu::PipelineId pipeline(SsgiPipeline which) const { return *pipelines_.pipeline(which); }
 
     gpu::Image image(std::string label, std::uint32_t width, std::uint32_t height, gpu::Format format, gpu::ImageUsage usage,
                      std::uint32_t mips = 1) {
@@ -262,13 +228,13 @@ private:
     void bind_common(gpu::CommandRecorder& r, gpu::PipelineId pipeline) {
         if (!r.bind_pipeline(pipeline)) throw std::logic_error("an SSGI pipeline is not ready: " + failures());
         for (const gpu::Buffer* b : {&view_record_, &previous_view_record_, &sample_data_, &settings_}) r.use(*b, gpu::Access::uniform);
-        const gpu::BindingResource group[] = {{0, point_clamp_sampler_},
+        const gpu::BindingResource group[] = {{0, pipelines_.point_clamp_sampler},
                                               {1, gpu::BufferBinding{view_record_, 0, sizeof(SsgiViewRecord)}},
                                               {2, gpu::BufferBinding{previous_view_record_, 0, sizeof(SsgiPreviousViewRecord)}},
                                               {3, gpu::BufferBinding{sample_data_, 0, sizeof(SampleData)}},
                                               {4, gpu::BufferBinding{settings_, 0, sizeof(SsgiSettings)}}};
         const std::array<std::uint32_t, 4> offsets{};
-        r.bind_group(1, context_.bindings().group(common_, group), offsets);
+        r.bind_group(1, context_.bindings().group(pipelines_.layout(SsgiLayout::common), group), offsets);
     }
 
     static void level_barrier(gpu::CommandRecorder& r, const gpu::Image& image, std::uint32_t mip, VkImageLayout from, VkImageLayout to,
@@ -292,11 +258,7 @@ private:
 
     gpu::GpuContext& context_;
     gpu::Format pyramid_format_;
-    gpu::BindGroupLayout common_, hi_z_, hi_z_additional_, surface_tags_, prepare_, tile_compact_, indirect_args_;
-    gpu::PipelineId hi_z_pipeline_ = 0, hi_z_additional_pipeline_ = 0, surface_tags_pipeline_ = 0, prepare_pipeline_ = 0,
-                    indirect_args_pipeline_ = 0;
-    std::array<gpu::PipelineId, 3> compact_pipelines_{};
-    gpu::Sampler point_clamp_sampler_;
+    ScreenSpaceGiPipelines pipelines_;
     gpu::Buffer view_record_, previous_view_record_, sample_data_, settings_;
 };
 
