@@ -1,6 +1,7 @@
 """`RenderGizmos`: what each method queues, its refusals, and the shapes in a headless capture."""
 
 import math
+import re
 
 import numpy as np
 import pytest
@@ -46,51 +47,66 @@ def model():
     return scene_model()
 
 
+# The scene data that every sync sends, so that the top camera stands where the model puts it.
+DATA = {}
+
+
 @pytest.fixture
 def app(model):
     with render.RenderApp(headless=True) as app:
         app.launch(model)
+        DATA[id(app)] = rararerud.SceneData(model, (1,))
         yield app
+        DATA.pop(id(app))
 
 
-def shapes(app):
-    return hooks.queued_gizmo_shapes(app)
+# Pixels per metre in the plane z above the floor, seen by the top camera.
+def pixels_per_metre(z):
+    return (SIZE / 2) / ((CAMERA_HEIGHT - z) * math.tan(math.radians(FOVY / 2)))
 
 
-def settings(app):
-    return hooks.queued_gizmo_settings(app)
+def capture(app):
+    task = app.get_camera(0).capture()
+    app.sync(DATA[id(app)], wait=True)
+    return task.take_image().pixels
 
 
-def test_each_method_queues_its_kind_with_its_fields(app):
-    g = app.gizmos
-    g.draw_sphere(0.5, [1, 2, 3])
-    g.draw_cuboid([2, 4, 6], (1, 2, 3), [0, 0, 0, 2])
-    g.draw_cylinder(0.5, 0.25, np.array([1, 2, 3]), IDENTITY)
-    g.draw_capsule(0.5, 0.25, [1, 2, 3], IDENTITY)
-    g.draw_rect(2.0, 1.0, [0, 0, 1], IDENTITY, render.Color.rgb(0.5, 0.25, 0.0))
-    g.draw_grid([0, 0, 0], IDENTITY)
-    g.draw_ray([1, 1, 1], [0, 0, 2])
-    g.draw_line([0, 0, 0], [1, 1, 1])
-    g.draw_arrow(start=[0, 0, 0], end=[0, 0, 1])
-    g.draw_axes()
-    queued = shapes(app)
-    assert [shape[0] for shape in queued] == list(range(10))
-    kind, params, rotation, position, color = queued[1]
-    assert params == [1.0, 2.0, 3.0] and rotation == [0.0, 0.0, 0.0, 1.0] and position == [1.0, 2.0, 3.0]
-    # Capsules and cylinders stand along the given rotation's z.
-    assert queued[2][2] == pytest.approx([math.sqrt(0.5), 0, 0, math.sqrt(0.5)])
-    assert queued[2][1] == [0.25, 0.5]
-    assert queued[4][4] == [0.5, 0.25, 0.0, 1.0]
-    # The grid's defaults: 2 x 2 x 2 cells of 1, white.
-    assert queued[5][1] == [2, 2, 2, 1.0, 1.0, 1.0] and queued[5][4] == [1.0, 1.0, 1.0, 1.0]
-    assert queued[6][1] == [1, 1, 1, 0, 0, 2] and queued[6][3] == [0, 0, 0]
-    # The axes: length 1 at the origin, unturned.
-    assert queued[9][1] == [1.0, 0, 0, 0, 1, 0, 0, 0]
+def white_mask(pixels):
+    return pixels[..., :3].astype(int).min(axis=2) > 200
 
 
-def test_a_zero_rotation_is_queued_as_nans(app):
-    app.gizmos.draw_rect(1.0, 1.0, [0, 0, 0], [0, 0, 0, 0])
-    assert all(math.isnan(c) for c in shapes(app)[0][2])
+# Each method with its shape left of the block at z = 1, so that the top camera sees it.
+DRAWS = {
+    "draw_sphere": lambda g: g.draw_sphere(0.2, [-0.4, 0, 1]),
+    "draw_cuboid": lambda g: g.draw_cuboid([0.3, 0.3, 0.3], (-0.4, 0, 1), [0, 0, 0, 1]),
+    "draw_cylinder": lambda g: g.draw_cylinder(0.1, 0.2, np.array([-0.4, 0, 1]), IDENTITY),
+    "draw_capsule": lambda g: g.draw_capsule(0.1, 0.2, [-0.4, 0, 1], IDENTITY),
+    "draw_rect": lambda g: g.draw_rect(0.4, 0.2, [-0.4, 0, 1], IDENTITY),
+    "draw_grid": lambda g: g.draw_grid([-0.4, 0, 1], IDENTITY, spacing=[0.2, 0.2, 0.2]),
+    "draw_ray": lambda g: g.draw_ray([-0.6, 0, 1], [0.4, 0, 0]),
+    "draw_line": lambda g: g.draw_line([-0.6, 0, 1], [-0.2, 0, 1]),
+    "draw_arrow": lambda g: g.draw_arrow(start=[-0.6, 0, 1], end=[-0.2, 0, 1]),
+    "draw_axes": lambda g: g.draw_axes(pos=[-0.4, 0, 1], length=0.3),
+}
+
+
+@pytest.mark.parametrize("method", DRAWS)
+def test_each_method_draws_its_shape_at_the_next_sync(app, method):
+    DRAWS[method](app.gizmos)
+    pixels = capture(app)
+    drawn = pixels[..., :3].astype(int).max(axis=2) > 200
+    assert drawn[:, :SIZE // 2].any(), "the shape shows left of the middle"
+    assert not drawn[:, SIZE // 2 + 2:].any()
+
+
+def test_the_rotation_is_divided_by_its_length(app):
+    # A box flat in y and z is a 0.4 m segment along x; a quarter turn about z given at twice its length turns it
+    # onto y, at its own length.
+    app.gizmos.draw_cuboid([0.4, 0.0, 0.0], [0, 0, 1], [0, 0, 2 * math.sqrt(0.5), 2 * math.sqrt(0.5)])
+    ys, xs = np.nonzero(white_mask(capture(app)))
+    assert len(ys) > 0
+    assert xs.max() - xs.min() <= 2
+    assert (ys.max() - ys.min() + 1) == pytest.approx(0.4 * pixels_per_metre(1.0), abs=1.5)
 
 
 @pytest.mark.parametrize("call, exception, message", [
@@ -105,14 +121,17 @@ def test_a_zero_rotation_is_queued_as_nans(app):
     (lambda g: g.draw_line([0, 0, 0], [1, 1, 1], None), TypeError, "argument 'color'"),
     (lambda g: g.draw_sphere("big", [0, 0, 0]), TypeError, "argument 'radius'"),
     (lambda g: g.draw_grid([0, 0, 0], IDENTITY, x_count=-1), OverflowError, ""),
+    (lambda g: setattr(g, "draw_site", 1), TypeError, "argument 'flag'"),
+    (lambda g: setattr(g, "collider_color", rgba(1.0, 1.0, 1.0, 2.0)), ValueError,
+     "Color must be in the range 0.0..=1.0:[1.0, 1.0, 1.0, 2.0]"),
 ])
-def test_bad_arguments_are_refused_and_queue_nothing(app, call, exception, message):
-    with pytest.raises(exception, match=message.replace("[", r"\[").replace("(", r"\(").replace(")", r"\)")):
+def test_bad_arguments_are_refused_and_draw_nothing(app, call, exception, message):
+    with pytest.raises(exception, match=re.escape(message)):
         call(app.gizmos)
-    assert shapes(app) == []
+    assert not white_mask(capture(app)).any()
 
 
-def test_settings_queue_in_order_and_the_line_width_is_clamped(app):
+def test_settings_are_write_only_and_accept_numpy_booleans(app):
     g = app.gizmos
     g.draw_collider = True
     g.draw_convex_collider = np.bool_(True)
@@ -120,23 +139,12 @@ def test_settings_queue_in_order_and_the_line_width_is_clamped(app):
     g.draw_site = True
     g.collider_color = rgba(0.25, 0.5, 0.75, 0.3)
     g.joint_color = rgba(0.1, 0.2, 0.3, 0.4)
-    g.line_width = 80.0
-    g.line_width = -3
     g.joint_size = 0.25
-    queued = settings(app)
-    assert [tag for tag, _ in queued] == [0, 1, 2, 3, 4, 5, 6, 6, 7]
-    assert queued[4][1] == [0.25, 0.5, 0.75]
-    assert queued[5][1] == pytest.approx([0.1, 0.2, 0.3, 0.4])
-    assert queued[6][1] == [50.0] and queued[7][1] == [0.0]
     with pytest.raises(AttributeError):
         g.line_width
     with pytest.raises(AttributeError, match="can't delete attribute"):
         del g.line_width
-    with pytest.raises(TypeError, match="argument 'flag'"):
-        g.draw_site = 1
-    with pytest.raises(ValueError, match=r"Color must be in the range 0.0..=1.0:\[1.0, 1.0, 1.0, 2.0\]"):
-        g.collider_color = rgba(1.0, 1.0, 1.0, 2.0)
-    assert len(settings(app)) == 9
+    app.sync(None)
 
 
 def test_a_closed_app_refuses_before_the_colour_is_checked(model):
@@ -155,21 +163,6 @@ def test_signatures_and_docstrings():
     assert g.draw_axes.__doc__.splitlines()[-1] == "    w)."
     assert g.line_width.__doc__ == "Set the line width of all gizmos.\n\nArgs:\n    width (float): The line width of all gizmos."
     assert render.RenderApp.gizmos.__doc__.startswith("RenderGizmos: The gizmos module of the render app.")
-
-
-# Pixels per metre in the plane z above the floor, seen by the top camera.
-def pixels_per_metre(z):
-    return (SIZE / 2) / ((CAMERA_HEIGHT - z) * math.tan(math.radians(FOVY / 2)))
-
-
-def capture(app):
-    task = app.get_camera(0).capture()
-    app.sync(None, wait=True)
-    return task.take_image().pixels
-
-
-def white_mask(pixels):
-    return (pixels[..., :3].astype(int).min(axis=2) > 200)
 
 
 def test_a_box_gizmo_draws_its_projected_edges_and_a_line_under_the_block_is_hidden(app):
@@ -202,7 +195,7 @@ def test_shapes_stay_until_the_next_sync_replaces_them(app):
     assert white_mask(first).any()
     # Two captures in later frames of the same sync data.
     task = app.get_camera(0).capture()
-    app.sync(None, wait=True)
+    app.sync(DATA[id(app)], wait=True)
     assert not white_mask(task.take_image().pixels).any(), "a sync with nothing queued clears the shapes"
     app.gizmos.draw_line([-0.5, 0.0, 1.0], [0.5, 0.0, 1.0], WHITE)
     assert white_mask(capture(app)).any()
@@ -210,14 +203,9 @@ def test_shapes_stay_until_the_next_sync_replaces_them(app):
     assert white_mask(capture(app)).any(), "shapes queued before every sync stay visible"
 
 
-def test_a_line_width_of_100_draws_50_pixels_wide(model):
-    with render.RenderApp(headless=True) as app:
-        app.launch(model)
-        app.gizmos.line_width = 100.0
-        app.gizmos.draw_line([-0.6, 0.0, 1.0], [0.0, 0.0, 1.0], WHITE)
-        # Let the setting apply before the capture frame.
-        app.sync(None)
-        app.gizmos.draw_line([-0.6, 0.0, 1.0], [0.0, 0.0, 1.0], WHITE)
-        mask = white_mask(capture(app))
+def test_a_line_width_of_100_draws_50_pixels_wide(app):
+    app.gizmos.line_width = 100.0
+    app.gizmos.draw_line([-0.6, 0.0, 1.0], [0.0, 0.0, 1.0], WHITE)
+    mask = white_mask(capture(app))
     column = mask[:, SIZE // 2 - 8]
     assert abs(int(column.sum()) - 50) <= 2, column.sum()

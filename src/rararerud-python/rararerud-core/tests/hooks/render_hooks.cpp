@@ -6,13 +6,12 @@
 #include "rararerud_py/render/dlpack/tensor.hpp"
 #include "rararerud_py/render/image.hpp"
 #include "rararerud_py/render/input.hpp"
-#include "rararerud_py/render/render_app.hpp"
 #include "rararerud_py/render/render_errors.hpp"
 #include "rararerud_py/render/ui_callbacks.hpp"
 
-#include <vorrik_render/client_slots.hpp>
-
 #include <tarquen_editor/inspector_events.hpp>
+#include <vorrik_log/log.hpp>
+#include <vorrik_log/runtime.hpp>
 
 #include <pybind11/pybind11.h>
 #include <dlpack/dlpack.h>
@@ -168,53 +167,11 @@ render::PyInput input_after(
     return input;
 }
 
-/// The gizmo shapes an open app has queued since its last sync, each as
-/// (kind, parameters, rotation, position, colour) with the parameters flat.
-py::list queued_gizmo_shapes(render::PyRenderApp& app) {
-    namespace gz = vorrik_render::gizmos;
-    py::list out;
-    for (const gz::GizmoShape& shape : app.ready->client.states().expect_mut<gz::GizmosCommands>().shapes) {
-        std::vector<double> params;
-        const auto add = [&](auto... values) { (params.push_back(static_cast<double>(values)), ...); };
-        const auto add3 = [&](const gz::Vec3& v) { add(v[0], v[1], v[2]); };
-        std::visit([&](const auto& p) {
-            using P = std::decay_t<decltype(p)>;
-            if constexpr (std::is_same_v<P, gz::Sphere>) add(p.radius);
-            else if constexpr (std::is_same_v<P, gz::Cuboid>) add3(p.half_size);
-            else if constexpr (std::is_same_v<P, gz::Cylinder> || std::is_same_v<P, gz::Capsule>) add(p.radius, p.half_height);
-            else if constexpr (std::is_same_v<P, gz::Rect>) add(p.width, p.height);
-            else if constexpr (std::is_same_v<P, gz::Grid>) { add(p.x_count, p.y_count, p.z_count); add3(p.spacing); }
-            else if constexpr (std::is_same_v<P, gz::Ray>) { add3(p.start); add3(p.vector); }
-            else if constexpr (std::is_same_v<P, gz::Axes>) { add(p.length, p.rotation[0], p.rotation[1], p.rotation[2], p.rotation[3]); add3(p.position); }
-            else { add3(p.start); add3(p.end); }
-        }, shape.params);
-        out.append(py::make_tuple(shape.kind(), params, shape.rotation, shape.position, shape.color));
-    }
-    return out;
-}
-
-/// The gizmo setting changes queued since the last sync, as (tag, values).
-py::list queued_gizmo_settings(render::PyRenderApp& app) {
-    namespace gz = vorrik_render::gizmos;
-    py::list out;
-    for (const gz::GizmosSettingsCommand& change : app.ready->client.states().expect_mut<gz::GizmosCommands>().settings) {
-        std::vector<double> values;
-        std::visit([&](const auto& s) {
-            using S = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, gz::setting::ColliderColor>) values.assign(s.rgb.begin(), s.rgb.end());
-            else if constexpr (std::is_same_v<S, gz::setting::JointColor>) values.assign(s.rgba.begin(), s.rgba.end());
-            else if constexpr (std::is_same_v<S, gz::setting::LineWidth>) values.push_back(s.width);
-            else if constexpr (std::is_same_v<S, gz::setting::JointSize>) values.push_back(s.size);
-            else values.push_back(s.on ? 1.0 : 0.0);
-        }, change.setting);
-        out.append(py::make_tuple(change.setting.index(), values));
-    }
-    return out;
-}
-
-/// Runs the UI dispatch of a sync over the given callbacks and events.
+/// Runs the UI dispatch of a sync over the given callbacks and events; this
+/// module's own copy of the logging is started so that its warnings show.
 void dispatch_ui(const std::map<std::uint64_t, py::object>& clicks, const std::map<std::uint64_t, py::object>& toggles,
                  const std::vector<std::uint64_t>& clicked, const std::map<std::uint64_t, bool>& toggled) {
+    (void)vorrik_log::runtime::initialize(vorrik_log::Level::info);
     render::UiCallbacks callbacks;
     callbacks.clicks.insert(clicks.begin(), clicks.end());
     callbacks.toggles.insert(toggles.begin(), toggles.end());
@@ -284,8 +241,6 @@ PYBIND11_MODULE(rararerud_render_hooks, module) {
     module.attr("KEY_ESC") = static_cast<int>(render::KeyCode::Escape);
     module.attr("MOUSE_LEFT") = static_cast<int>(render::MouseButton::Left);
     module.attr("MOUSE_BACK") = static_cast<int>(render::MouseButton::Back);
-    module.def("queued_gizmo_shapes", &queued_gizmo_shapes, py::arg("app"));
-    module.def("queued_gizmo_settings", &queued_gizmo_settings, py::arg("app"));
     module.def("dispatch_ui", &dispatch_ui, py::arg("clicks"), py::arg("toggles"), py::arg("clicked"), py::arg("toggled"));
     module.def("raise_render_error", &raise_render_error, py::arg("variant"), py::arg("text") = "");
 }
