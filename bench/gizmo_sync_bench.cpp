@@ -1,7 +1,8 @@
 // Client gizmos synced every frame on a windowed render service: 10,000
 // lines queued on the client state, flushed into sync commands, applied to
 // the service world and drawn into the default gizmo group, in a 1280 x 720
-// window presented through lavapipe on an X server of the benchmark's own.
+// window presented through lavapipe on an X server of the benchmark's own,
+// unpaced.
 // Prints the milliseconds per frame of that building and uploading (target
 // under 5 ms), the whole frame with and without the lines (their difference
 // is what the gizmo draw costs on lavapipe), and the allocations per
@@ -15,6 +16,7 @@
 #include <vorrik_render/gizmos/draw_gizmos.hpp>
 
 #include <zirivirid/app/zirivirid.hpp>
+#include <zirivirid/world_ext/app_world_helper.hpp>
 
 #include <render_platform/app/app.hpp>
 #include <test_support/environment_variable.hpp>
@@ -23,11 +25,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -85,10 +89,16 @@ Figure measure(int lines, int frames) {
     zirivirid::app::AppSettings settings;
     settings.title = "gizmo sync bench";
     settings.continuous_update = true;
+    // Under Xvfb FIFO presentation paces frames at 60 per second; unpaced,
+    // the frame time shows what the lines cost.
+    settings.vsync = false;
     auto owned = std::make_unique<GizmoDelegate>(lines);
     GizmoDelegate* delegate = owned.get();
     std::unique_ptr<rp::App> app = zirivirid::app::ZiriviRid(std::move(settings), std::move(owned)).build();
     app->finish();
+    app->update();
+    // From 3 m above the fan of lines, looking down at it.
+    zirivirid::world_ext::AppWorldHelper(app->world()).set_system_camera_pose(Eigen::Vector3f(0, 0, 3), Eigen::Quaternionf::Identity());
     for (int i = 0; i < 20; ++i) app->update();
     delegate->measuring_ = true;
     const Clock::time_point start = Clock::now();
@@ -108,8 +118,19 @@ int main(int argc, char** argv) {
     // The desktop identity goes into a directory of the run's own.
     const vorrik_utils::testing::ScratchDirectory data_home;
     const test_support::ScopedEnvironmentVariable redirect("XDG_DATA_HOME", data_home.path().string());
-    const Figure full = measure(kLines, frames);
-    const Figure empty = measure(0, frames);
+    // Interleaved rounds, so that a change in the shared machine's load touches both alike; medians.
+    std::vector<Figure> fulls;
+    std::vector<Figure> empties;
+    for (int round = 0; round < 3; ++round) {
+        fulls.push_back(measure(kLines, frames));
+        empties.push_back(measure(0, frames));
+    }
+    const auto median = [](std::vector<Figure> figures) {
+        std::ranges::sort(figures, {}, &Figure::frame_ms);
+        return figures[figures.size() / 2];
+    };
+    const Figure full = median(fulls);
+    const Figure empty = median(empties);
     fmt::print("{} line gizmos synced every frame, 1280 x 720: building and uploading {:.2f} ms/frame, {:.1f} allocations/frame\n",
                kLines, full.build_ms, full.build_allocations);
     fmt::print("whole frame with the lines {:.2f} ms, without {:.2f} ms: gizmo draw on lavapipe {:.2f} ms/frame\n", full.frame_ms,
