@@ -1,9 +1,9 @@
 #pragma once
 
-// Client states and systems whose behaviour other parts of the client
-// bring: they hold their initial values and their systems send nothing, so
-// the registration and flush orders are already those of the full client.
-// The camera, input and capture states are included from their own headers.
+// Client states and systems without a header of their own: the control
+// ids, the gizmo commands with their system, and the widgets, which hold
+// their initial values and send nothing yet. The camera, input and capture
+// states are included from their own headers.
 
 #include <vorrik_render/camera/camera_state.hpp>
 #include <vorrik_render/capture/captures.hpp>
