@@ -159,7 +159,7 @@ def test_a_closed_app_refuses_before_the_colour_is_checked(model):
 def test_signatures_and_docstrings():
     g = render.RenderGizmos
     assert g.__doc__ == "Gizmos module for rendering simple shapes in immediate mode."
-    assert g.draw_grid.__text_signature__ == "($self, pos, rot, x_count=2, y_count=2, z_count=2, spacing=None, color=...)"
+    assert g.draw_grid.__text_signature__ == "(self, pos, rot, x_count=2, y_count=2, z_count=2, spacing=None, color=...)"
     assert g.draw_axes.__doc__.splitlines()[-1] == "    w)."
     assert g.line_width.__doc__ == "Set the line width of all gizmos.\n\nArgs:\n    width (float): The line width of all gizmos."
     assert render.RenderApp.gizmos.__doc__.startswith("RenderGizmos: The gizmos module of the render app.")

@@ -213,35 +213,35 @@ void register_render_gizmos(py::module_& module) {
     py::class_<PyRenderGizmos> cls(module, "RenderGizmos", kClassDoc);
     const py::object white = py::cast(Color{});
     cls.def("draw_ray", &draw_ray, py::arg("start"), py::arg("vector"), py::arg("color") = white,
-            "draw_ray($self, start, vector, color=...)\n--\n\nDraw a ray.\n\nArgs:\n"
+            "draw_ray(self, start, vector, color=...)\n--\n\nDraw a ray.\n\nArgs:\n"
             "    start (list[float] | NDArray): The start point of the ray in 3D space.\n"
             "    vector (list[float] | NDArray): The direction of the ray.\n"
             "    color (Color): Color of the ray.");
     cls.def("draw_line", &draw_line, py::arg("start"), py::arg("end"), py::arg("color") = white,
-            "draw_line($self, start, end, color=...)\n--\n\nDraw a line.\n\nArgs:\n"
+            "draw_line(self, start, end, color=...)\n--\n\nDraw a line.\n\nArgs:\n"
             "    start (list[float] | NDArray): The start point of the line in 3D space.\n"
             "    end (list[float] | NDArray): The end point of the line.\n"
             "    color (Color): Color of the line.");
     cls.def("draw_arrow", &draw_arrow, py::arg("start"), py::arg("end"), py::arg("color") = white,
-            "draw_arrow($self, start, end, color=...)\n--\n\nDraw a arrow.\n\nArgs:\n"
+            "draw_arrow(self, start, end, color=...)\n--\n\nDraw a arrow.\n\nArgs:\n"
             "    start (list[float] | NDArray): The start point of the arrow in 3D space.\n"
             "    end (list[float] | NDArray): The end point of the arrow.\n"
             "    color (Color): Color of the arrow.");
     cls.def("draw_sphere", &draw_sphere, py::arg("radius"), py::arg("pos"), py::arg("color") = white,
-            "draw_sphere($self, radius, pos, color=...)\n--\n\n"
+            "draw_sphere(self, radius, pos, color=...)\n--\n\n"
             "Draw a sphere at the given position with the specified radius and color.\n\nArgs:\n"
             "    radius (float): The radius of the sphere.\n"
             "    pos (list[float] | NDArray): The position of the sphere in 3D space.\n"
             "    color (Color): The color of the sphere.");
     cls.def("draw_cuboid", &draw_cuboid, py::arg("size"), py::arg("pos"), py::arg("rot"), py::arg("color") = white,
-            "draw_cuboid($self, size, pos, rot, color=...)\n--\n\nDraw a cuboid.\n\nArgs:\n"
+            "draw_cuboid(self, size, pos, rot, color=...)\n--\n\nDraw a cuboid.\n\nArgs:\n"
             "    size (list[float] | NDArray): Size of the cuboid in 3D space.\n"
             "    pos (list[float] | NDArray): Position of the cuboid in 3D space.\n"
             "    rot (list[float] | NDArray): Rotation of the cuboid as a quaternion (x, y, z, w).\n"
             "    color (Color): Color of the cuboid.");
     cls.def("draw_rect", &draw_rect, py::arg("width"), py::arg("height"), py::arg("pos"), py::arg("rot"),
             py::arg("color") = white,
-            "draw_rect($self, width, height, pos, rot, color=...)\n--\n\nDraw a rectangle.\n\nArgs:\n"
+            "draw_rect(self, width, height, pos, rot, color=...)\n--\n\nDraw a rectangle.\n\nArgs:\n"
             "    width (float): The width of the rectangle.\n"
             "    height (float): The height of the rectangle.\n"
             "    pos (list[float] | NDArray): Position of the rectangle in 3D space.\n"
@@ -249,7 +249,7 @@ void register_render_gizmos(py::module_& module) {
             "    color (Color): Color of the rectangle.");
     cls.def("draw_capsule", &draw_round<&GizmosCommands::draw_capsule>, py::arg("half_height"), py::arg("radius"),
             py::arg("pos"), py::arg("rot"), py::arg("color") = white,
-            "draw_capsule($self, half_height, radius, pos, rot, color=...)\n--\n\nDraw a capsule.\n\nArgs:\n"
+            "draw_capsule(self, half_height, radius, pos, rot, color=...)\n--\n\nDraw a capsule.\n\nArgs:\n"
             "    half_height (float): The half height of the capsule.\n"
             "    radius (float): The radius of the capsule.\n"
             "    pos (list[float] | NDArray): Position of the capsule in 3D space.\n"
@@ -257,7 +257,7 @@ void register_render_gizmos(py::module_& module) {
             "    color (Color): Color of the capsule.");
     cls.def("draw_cylinder", &draw_round<&GizmosCommands::draw_cylinder>, py::arg("half_height"), py::arg("radius"),
             py::arg("pos"), py::arg("rot"), py::arg("color") = white,
-            "draw_cylinder($self, half_height, radius, pos, rot, color=...)\n--\n\nDraw a cylinder.\n\nArgs:\n"
+            "draw_cylinder(self, half_height, radius, pos, rot, color=...)\n--\n\nDraw a cylinder.\n\nArgs:\n"
             "    half_height (float): The half height of the cylinder.\n"
             "    radius (float): The radius of the cylinder.\n"
             "    pos (list[float] | NDArray): Position of the cylinder in 3D space.\n"
@@ -265,7 +265,7 @@ void register_render_gizmos(py::module_& module) {
             "    color (Color): Color of the cylinder.");
     cls.def("draw_grid", &draw_grid, py::arg("pos"), py::arg("rot"), py::arg("x_count") = 2, py::arg("y_count") = 2,
             py::arg("z_count") = 2, py::arg("spacing") = py::none(), py::arg("color") = white,
-            "draw_grid($self, pos, rot, x_count=2, y_count=2, z_count=2, spacing=None, color=...)\n--\n\n"
+            "draw_grid(self, pos, rot, x_count=2, y_count=2, z_count=2, spacing=None, color=...)\n--\n\n"
             "Draw a rectangle.\n\nArgs:\n"
             "    pos (list[float] | NDArray): Position of the rectangle in 3D space.\n"
             "    rot (list[float] | NDArray): Rotation of the rectangle as a quaternion (x, y, z, w).\n"
@@ -275,7 +275,7 @@ void register_render_gizmos(py::module_& module) {
             "    spacing (list[float] | NDArray): The spacing(x,y,z) between the grid cells.\n"
             "    color (Color): Color of the rectangle.");
     cls.def("draw_axes", &draw_axes, py::arg("pos") = py::none(), py::arg("rot") = py::none(), py::arg("length") = 1.0,
-            "draw_axes($self, pos=None, rot=None, length=1.0)\n--\n\n"
+            "draw_axes(self, pos=None, rot=None, length=1.0)\n--\n\n"
             "Draw the XYZ axes at the given position and rotation.\n\nArgs:\n"
             "    pos (list[float] | ndarray, optional): the position of axes with (x,y,z) format.\n"
             "    rot (list[float] | ndarray, optional): the rotation of axes as a quaternion (x, y, z,\n"
