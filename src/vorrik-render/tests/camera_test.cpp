@@ -2,6 +2,7 @@
 #include "client_fixture.hpp"
 
 #include <vorrik_render/camera/camera_commands.hpp>
+#include <vorrik_render/client_slots.hpp>
 
 #include <zirivirid/visual/camera/camera.hpp>
 #include <zirivirid/world_ext/app_world_helper.hpp>
@@ -24,13 +25,17 @@ struct ClientCameras : ::testing::Test {
     client::RenderApp app = client::RenderApp::start_with(headless_options(), recording_service(received), quick_waits());
 
     CameraStateManager& state() { return app.states().expect_mut<CameraStateManager>(); }
-    /// The camera commands of frame `index`, once it arrived.
+    /// The camera commands of frame `index` (without the lidar update and
+    /// the gizmo list every frame carries), once it arrived.
     std::vector<const command::SyncCommand*> frame(std::size_t index) {
         EXPECT_TRUE(received->wait_for(index + 1));
         const std::lock_guard lock(received->mutex);
         std::vector<const command::SyncCommand*> out;
         for (const auto& cmd : received->frames.at(index)->commands) {
-            if (dynamic_cast<const transform::UpdateLidarPoints*>(cmd.get()) == nullptr) out.push_back(cmd.get());
+            if (dynamic_cast<const transform::UpdateLidarPoints*>(cmd.get()) == nullptr &&
+                dynamic_cast<const gizmos::GizmosCommands*>(cmd.get()) == nullptr) {
+                out.push_back(cmd.get());
+            }
         }
         return out;
     }

@@ -1,6 +1,7 @@
 #include "client_fixture.hpp"
 
 #include <vorrik_render/camera/scene_camera_sync.hpp>
+#include <vorrik_render/client_slots.hpp>
 #include <vorrik_render/transform/pose_sync.hpp>
 
 #include <zirivirid/visual/scene_visualization.hpp>
@@ -65,13 +66,15 @@ TEST_F(TwoSimulatedWorlds, ASceneSyncSendsPosesCamerasAndScalesInOrder) {
     ASSERT_TRUE(received->wait_for(2));
     const std::lock_guard lock(received->mutex);
     const auto& plain = received->frames[0]->commands;
-    ASSERT_EQ(plain.size(), 3U);
-    EXPECT_NE(dynamic_cast<transform::UpdateLinkPoses*>(plain[0].get()), nullptr);
-    EXPECT_NE(dynamic_cast<camera::SyncSceneCameraPoseToVisual*>(plain[1].get()), nullptr);
-    EXPECT_NE(dynamic_cast<transform::UpdateLidarPoints*>(plain[2].get()), nullptr);
+    // The gizmo list goes first, before the transforms.
+    ASSERT_EQ(plain.size(), 4U);
+    EXPECT_NE(dynamic_cast<gizmos::GizmosCommands*>(plain[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<transform::UpdateLinkPoses*>(plain[1].get()), nullptr);
+    EXPECT_NE(dynamic_cast<camera::SyncSceneCameraPoseToVisual*>(plain[2].get()), nullptr);
+    EXPECT_NE(dynamic_cast<transform::UpdateLidarPoints*>(plain[3].get()), nullptr);
     const auto& scaled = received->frames[1]->commands;
-    ASSERT_EQ(scaled.size(), 4U);
-    const auto* scales = dynamic_cast<transform::UpdateGeomVisualScales*>(scaled[2].get());
+    ASSERT_EQ(scaled.size(), 5U);
+    const auto* scales = dynamic_cast<transform::UpdateGeomVisualScales*>(scaled[3].get());
     ASSERT_NE(scales, nullptr);
     EXPECT_EQ(scales->sizes.size(), 2U);
 }

@@ -2,6 +2,7 @@
 
 #include <vorrik_render/asset/asset_set.hpp>
 #include <vorrik_render/asset/id_asset_map.hpp>
+#include <vorrik_render/client_slots.hpp>
 #include <vorrik_render/input/input.hpp>
 #include <vorrik_render/service/render_delegate.hpp>
 
@@ -13,6 +14,7 @@
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/assets.hpp>
 #include <render_platform/app/diagnostics.hpp>
+#include <render_platform/render/gizmos.hpp>
 #include <render_platform/window/window_plugin.hpp>
 #include <test_support/environment_variable.hpp>
 #include <test_support/scratch_directory.hpp>
@@ -58,6 +60,9 @@ TEST(RenderService, StopsOnRequestWithExitCode130) {
     service::RenderDelegate delegate(msg::ServiceChannels{std::move(event_tx), std::move(init_tx), std::move(request_rx)},
                                      headless_options(), std::make_shared<platform::ThreadOutcome>());
     rp::App app;
+    // What the application's set-up gives every service.
+    app.insert_resource(gizmos::GizmosCommands{});
+    app.insert_resource(render_platform::render::Gizmos{});
     ASSERT_FALSE(request_tx.send(msg::StopRequest{}).has_value());
     delegate.on_update(app.world());
     EXPECT_FALSE(app.should_exit().has_value());

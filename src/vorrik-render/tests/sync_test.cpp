@@ -37,6 +37,8 @@ std::vector<std::string> kinds(const command::SyncFrame& frame) {
             out.push_back(std::holds_alternative<transform::LidarClear>(lidar->update) ? "lidar clear" : "lidar clouds");
         } else if (const auto* poses = dynamic_cast<const transform::UpdateLinkPoses*>(cmd.get())) {
             out.push_back("poses " + std::to_string(poses->poses.size()));
+        } else if (const auto* shapes = dynamic_cast<const gizmos::GizmosCommands*>(cmd.get())) {
+            out.push_back("gizmos " + std::to_string(shapes->shapes.size()));
         } else if (const auto* assets = dynamic_cast<const asset::AssetCommands*>(cmd.get())) {
             out.push_back("assets " + std::to_string(assets->commands.size()));
         } else {
@@ -64,11 +66,11 @@ struct SyncTest : ::testing::Test {
     }
 };
 
-TEST_F(SyncTest, AnEmptySyncSendsOneEmptyFrame) {
+TEST_F(SyncTest, AnEmptySyncSendsOnlyTheEmptyGizmoList) {
     app.sync_inner({}, false);
     app.sync_inner({}, false);
-    EXPECT_TRUE(frame(0).empty());
-    EXPECT_TRUE(frame(1).empty());
+    EXPECT_EQ(frame(0), std::vector<std::string>{"gizmos 0"});
+    EXPECT_EQ(frame(1), std::vector<std::string>{"gizmos 0"});
 }
 
 TEST(SyncLidar, WithoutShownPointsEverySyncClearsThem) {
@@ -78,8 +80,8 @@ TEST(SyncLidar, WithoutShownPointsEverySyncClearsThem) {
     app.sync_inner({}, false);
     ASSERT_TRUE(received->wait_for(2));
     const std::lock_guard lock(received->mutex);
-    EXPECT_EQ(kinds(*received->frames[0]), std::vector<std::string>{"lidar clear"});
-    EXPECT_EQ(kinds(*received->frames[1]), std::vector<std::string>{"lidar clear"});
+    EXPECT_EQ(kinds(*received->frames[0]), (std::vector<std::string>{"gizmos 0", "lidar clear"}));
+    EXPECT_EQ(kinds(*received->frames[1]), (std::vector<std::string>{"gizmos 0", "lidar clear"}));
 }
 
 TEST_F(SyncTest, RawPosesGoBeforeQueuedCommandsAndWarnOncePerProcess) {
@@ -90,7 +92,7 @@ TEST_F(SyncTest, RawPosesGoBeforeQueuedCommandsAndWarnOncePerProcess) {
     other.sync_inner(client::RenderApp::RawPoses{{transform::Pose{}}}, false);
     app.sync_inner(client::RenderApp::RawPoses{{transform::Pose{}}}, false);
     // Raw poses clear the lidar points even while they are shown.
-    EXPECT_EQ(frame(0), (std::vector<std::string>{"poses 1", "lidar clear", "mark 1"}));
+    EXPECT_EQ(frame(0), (std::vector<std::string>{"gizmos 0", "poses 1", "lidar clear", "mark 1"}));
     const std::vector<std::string> said = log.messages();
     EXPECT_EQ(std::count(said.begin(), said.end(), "Unable to sync camera poses while transforms are updated via raw poses."), 1);
 }
@@ -104,9 +106,9 @@ TEST_F(SyncTest, OptionsGoOnceWithTheLastValues) {
     // A mutable access counts as a change even without a new value.
     (void)options.get_mut();
     app.sync_inner({}, false);
-    EXPECT_EQ(frame(0), std::vector<std::string>{"options fps 60"});
-    EXPECT_TRUE(frame(1).empty());
-    EXPECT_EQ(frame(2), std::vector<std::string>{"options fps 60"});
+    EXPECT_EQ(frame(0), (std::vector<std::string>{"options fps 60", "gizmos 0"}));
+    EXPECT_EQ(frame(1), std::vector<std::string>{"gizmos 0"});
+    EXPECT_EQ(frame(2), (std::vector<std::string>{"options fps 60", "gizmos 0"}));
 }
 
 TEST_F(SyncTest, CommandsAreGroupedBySystemWhateverTheOrderOfTheCalls) {
@@ -117,7 +119,7 @@ TEST_F(SyncTest, CommandsAreGroupedBySystemWhateverTheOrderOfTheCalls) {
     app.queue_cmd(Mark(2));
     EXPECT_EQ(app.states().expect_mut<gui::CtrlIdState>().next, 2U);
     app.sync_inner({}, false);
-    EXPECT_EQ(frame(0), (std::vector<std::string>{"options fps 5", "mark 1", "mark 2", "assets 1"}));
+    EXPECT_EQ(frame(0), (std::vector<std::string>{"options fps 5", "gizmos 0", "mark 1", "mark 2", "assets 1"}));
     EXPECT_TRUE(app.states().expect_mut<command::CommandQueue>().commands.empty());
 }
 

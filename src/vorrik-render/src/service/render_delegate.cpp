@@ -3,6 +3,9 @@
 #include <vorrik_render/asset/id_asset_map.hpp>
 #include <vorrik_render/camera/camera_commands.hpp>
 #include <vorrik_render/capture/sync_captures.hpp>
+#include <vorrik_render/client_slots.hpp>
+#include <vorrik_render/gizmos/draw_gizmos.hpp>
+#include <vorrik_render/gui/render_gui_plugin.hpp>
 #include <vorrik_render/input/window_input.hpp>
 #include <vorrik_render/service/render_layout.hpp>
 #include <vorrik_render/transform/pose_sync.hpp>
@@ -68,6 +71,8 @@ void RenderDelegate::configure_app(rp::App& app) {
         app.add_plugins(std::move(frame_time), std::move(render));
     }
     app.add_plugins(asset::RenderAssetPlugin{});
+    if (!headless_) app.add_plugins(gui::RenderGuiPlugin{});
+    if (!app.world().contains_resource<gizmos::GizmosCommands>()) app.insert_resource(gizmos::GizmosCommands{});
     if (!app.world().contains_resource<load_model::ModelsOnLoading>()) app.insert_resource(load_model::ModelsOnLoading{});
     if (!app.world().contains_resource<transform::RenderLidarPoints>()) app.insert_resource(transform::RenderLidarPoints{});
     app.insert_resource(capture::CaptureReqMap{});
@@ -133,6 +138,7 @@ void RenderDelegate::on_update(rp::World& world) {
             });
         }
     }
+    gizmos::draw_gizmos(world);
     if (auto pose = camera::system_camera_pose_event(world)) (void)channels_.event_tx.send(std::move(pose));
     input::send_window_input(world, channels_.event_tx);
     send_export_buffers(world);

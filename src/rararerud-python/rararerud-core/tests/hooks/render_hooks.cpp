@@ -7,8 +7,11 @@
 #include "rararerud_py/render/image.hpp"
 #include "rararerud_py/render/input.hpp"
 #include "rararerud_py/render/render_errors.hpp"
+#include "rararerud_py/render/ui_callbacks.hpp"
 
 #include <tarquen_editor/inspector_events.hpp>
+#include <vorrik_log/log.hpp>
+#include <vorrik_log/runtime.hpp>
 
 #include <pybind11/pybind11.h>
 #include <dlpack/dlpack.h>
@@ -164,6 +167,22 @@ render::PyInput input_after(
     return input;
 }
 
+/// Runs the UI dispatch of a sync over the given callbacks and events; this
+/// module's own copy of the logging is started so that its warnings show.
+void dispatch_ui(const std::map<std::uint64_t, py::object>& clicks, const std::map<std::uint64_t, py::object>& toggles,
+                 const std::vector<std::uint64_t>& clicked, const std::map<std::uint64_t, bool>& toggled) {
+    (void)vorrik_log::runtime::initialize(vorrik_log::Level::info);
+    render::UiCallbacks callbacks;
+    callbacks.clicks.insert(clicks.begin(), clicks.end());
+    callbacks.toggles.insert(toggles.begin(), toggles.end());
+    vorrik_render::input::Input input;
+    tarquen_editor::InspectorEvents events;
+    events.clicked.insert(clicked.begin(), clicked.end());
+    events.toggled.insert(toggled.begin(), toggled.end());
+    input.record_ctrl_events(std::move(events));
+    callbacks.dispatch(input);
+}
+
 void raise_render_error(const std::string& variant, const std::string& text) {
     if (variant == "RenderClosed") render::to_py_err(render::RenderClosed{});
     if (variant == "InvalidArgument") render::to_py_err(render::InvalidArgument{});
@@ -222,5 +241,6 @@ PYBIND11_MODULE(rararerud_render_hooks, module) {
     module.attr("KEY_ESC") = static_cast<int>(render::KeyCode::Escape);
     module.attr("MOUSE_LEFT") = static_cast<int>(render::MouseButton::Left);
     module.attr("MOUSE_BACK") = static_cast<int>(render::MouseButton::Back);
+    module.def("dispatch_ui", &dispatch_ui, py::arg("clicks"), py::arg("toggles"), py::arg("clicked"), py::arg("toggled"));
     module.def("raise_render_error", &raise_render_error, py::arg("variant"), py::arg("text") = "");
 }

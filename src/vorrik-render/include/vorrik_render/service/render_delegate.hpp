@@ -52,7 +52,7 @@ public:
     /// ("Failed to run setup_profiler").
     void setup(render_platform::app::World& world) override;
     void on_scene_spawned(zirivirid::app::SceneSpawnedContext& context) override;
-    /// Takes at most one request, hands the export buffers over once and
+    /// Takes at most one request, draws the client's gizmos, hands the export buffers over once and
     /// reports the newest value of each diagnostic as a profiler metric.
     void on_update(render_platform::app::World& world) override;
     void on_panic(render_platform::app::World& world) override;

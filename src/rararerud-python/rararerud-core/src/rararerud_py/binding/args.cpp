@@ -19,4 +19,14 @@ std::uint64_t unsigned_arg(py::handle value, const char* name) {
     return count;
 }
 
+float float_arg(py::handle value, const char* name) {
+    const double number = PyFloat_AsDouble(value.ptr());
+    if (number == -1.0 && PyErr_Occurred()) {
+        PyErr_Clear();
+        throw py::type_error(std::string("argument '") + name + "': must be real number, not " +
+                             py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>());
+    }
+    return static_cast<float>(number);
+}
+
 }  // namespace rararerud_py

@@ -28,4 +28,8 @@ pybind11::object instance_arg(pybind11::handle value, const char* name, const ch
 /// negative or too large value.
 std::uint64_t unsigned_arg(pybind11::handle value, const char* name);
 
+/// A Python number as a 32-bit float: `TypeError` "argument '{name}': must
+/// be real number, not {type name}" for anything else.
+float float_arg(pybind11::handle value, const char* name);
+
 }  // namespace rararerud_py

@@ -5,6 +5,8 @@
 #include "rararerud_py/render/input.hpp"
 #include "rararerud_py/render/log_level.hpp"
 #include "rararerud_py/render/render_camera.hpp"
+#include "rararerud_py/render/render_gizmos.hpp"
+#include "rararerud_py/render/render_ui.hpp"
 #include "rararerud_py/render/render_errors.hpp"
 #include "rararerud_py/render/settings.hpp"
 
@@ -35,6 +37,7 @@ void PyRenderApp::close() {
     ready.reset();
     exports.closed = true;
     taken->model = py::object();
+    taken->callbacks = UiCallbacks{};
     taken->client.close();
 }
 
@@ -69,7 +72,7 @@ AppOptions app_options(const std::string& log_level, bool headless, std::optiona
 
 std::unique_ptr<PyRenderApp> start_app(const AppOptions& options, bool with_cuda) {
     auto app = std::make_unique<PyRenderApp>();
-    app->ready.emplace(RenderAppReady{vorrik_render::client::RenderApp::start(options), py::object()});
+    app->ready.emplace(RenderAppReady{vorrik_render::client::RenderApp::start(options), py::object(), UiCallbacks{}});
     if (with_cuda) app->exports.cuda = dlpack::try_cuda_context();
     app->input = py::cast(PyInput{});
     return app;
@@ -171,8 +174,8 @@ void set_scene_vis(PyRenderApp& app, const py::object& indices_obj, bool visible
     if (app.ready) app.ready->client.set_batch_scenes(std::move(indices), visible);
 }
 
-/// The collector sees the input object and the launched model; clearing the
-/// app for collection closes it.
+/// The collector sees the input object, the launched model and the UI
+/// callbacks; clearing the app for collection closes it.
 py::custom_type_setup collected_as_app() {
     return py::custom_type_setup([](PyHeapTypeObject* heap_type) {
         PyTypeObject* type = &heap_type->ht_type;
@@ -184,6 +187,10 @@ py::custom_type_setup collected_as_app() {
             auto& app = py::cast<PyRenderApp&>(py::handle(self));
             if (app.input) Py_VISIT(app.input.ptr());
             if (app.ready && app.ready->model) Py_VISIT(app.ready->model.ptr());
+            if (app.ready) {
+                for (const auto& [id, callback] : app.ready->callbacks.clicks) Py_VISIT(callback.ptr());
+                for (const auto& [id, callback] : app.ready->callbacks.toggles) Py_VISIT(callback.ptr());
+            }
             return 0;
         };
         type->tp_clear = [](PyObject* self) -> int {
@@ -270,6 +277,13 @@ void register_render_app(py::module_& module) {
     cls.def_property_readonly(
         "opt", [](const py::object& self) { return py::cast(PyRenderOpt{self}); },
         "RenderOpt: The options of the render app.");
+    cls.def_property_readonly(
+        "ui", [](const py::object& self) { return py::cast(PyRenderUi{self}); },
+        "RenderUI: The UI module of the render app.");
+    cls.def_property_readonly(
+        "gizmos", [](const py::object& self) { return py::cast(PyRenderGizmos{self}); },
+        "RenderGizmos: The gizmos module of the render app.\n\nReturn the gizmos module for rendering simple shapes in "
+        "immediate mode.");
     cls.def_property_readonly(
         "input", [](const PyRenderApp& app) { return app.input; }, "Input: the input of the render app.");
     cls.def_property_readonly(

@@ -5,6 +5,7 @@
 // sync refreshes.
 
 #include "rararerud_py/render/export_owner.hpp"
+#include "rararerud_py/render/ui_callbacks.hpp"
 
 #include <vorrik_render/client.hpp>
 
@@ -24,6 +25,7 @@ struct RenderAppReady {
     vorrik_render::client::RenderApp client;
     /// The `SceneModel` given to the last launch; none before.
     pybind11::object model;
+    UiCallbacks callbacks;
 };
 
 class PyRenderApp {

@@ -83,6 +83,7 @@ void sync_render_app(PyRenderApp& app, const py::object& data, bool wait) {
         raise_invalid("data must be SceneData or PyArray3<Real> (see rararerud.real_dtype())");
     }
     refresh_input(app);
+    ready.callbacks.dispatch(ready.client.states().expect_mut<vorrik_render::input::Input>());
 }
 
 }  // namespace rararerud_py::render

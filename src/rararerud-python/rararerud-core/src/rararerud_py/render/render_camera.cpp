@@ -1,5 +1,6 @@
 #include "rararerud_py/render/render_camera.hpp"
 
+#include "rararerud_py/binding/args.hpp"
 #include "rararerud_py/render/capture_task.hpp"
 #include "rararerud_py/render/render_app.hpp"
 
@@ -42,16 +43,6 @@ auto read_state(const py::object& app_obj, const Read& read) {
     return read(state);
 }
 
-float number_arg(const py::handle value, const char* name) {
-    const double number = PyFloat_AsDouble(value.ptr());
-    if (number == -1.0 && PyErr_Occurred()) {
-        PyErr_Clear();
-        throw py::type_error(fmt::format("argument '{}': must be real number, not {}", name,
-                                         py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>()));
-    }
-    return static_cast<float>(number);
-}
-
 template <std::size_t N>
 std::array<float, N> numbers_arg(const py::handle value, const char* name) {
     if (py::isinstance<py::str>(value) || !PySequence_Check(value.ptr()))
@@ -60,7 +51,7 @@ std::array<float, N> numbers_arg(const py::handle value, const char* name) {
     if (items.size() != N)
         throw py::value_error(fmt::format("argument '{}': expected a sequence of length {} (got {})", name, N, items.size()));
     std::array<float, N> out{};
-    for (std::size_t i = 0; i < N; ++i) out[i] = number_arg(items[i], name);
+    for (std::size_t i = 0; i < N; ++i) out[i] = float_arg(items[i], name);
     return out;
 }
 
@@ -82,9 +73,9 @@ void set_pose(const PySystemCamera& camera, const py::object& position_obj, cons
 void set_view(const PySystemCamera& camera, const py::object& lookat_obj, const py::object& distance_obj,
               const py::object& elevation_obj, const py::object& azimuth_obj) {
     const std::array<float, 3> lookat = numbers_arg<3>(lookat_obj, "lookat");
-    const float distance = number_arg(distance_obj, "distance");
-    const float elevation = number_arg(elevation_obj, "elevation");
-    const float azimuth = number_arg(azimuth_obj, "azimuth");
+    const float distance = float_arg(distance_obj, "distance");
+    const float elevation = float_arg(elevation_obj, "elevation");
+    const float azimuth = float_arg(azimuth_obj, "azimuth");
     if (!std::isfinite(distance) || !(distance > 0.0F)) throw py::value_error("distance must be a positive finite value");
     const bool finite = std::isfinite(lookat[0]) && std::isfinite(lookat[1]) && std::isfinite(lookat[2]) &&
                         std::isfinite(elevation) && std::isfinite(azimuth);

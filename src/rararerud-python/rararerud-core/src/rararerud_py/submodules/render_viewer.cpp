@@ -6,6 +6,8 @@
 #include "rararerud_py/render/input.hpp"
 #include "rararerud_py/render/render_app.hpp"
 #include "rararerud_py/render/render_camera.hpp"
+#include "rararerud_py/render/render_gizmos.hpp"
+#include "rararerud_py/render/render_ui.hpp"
 #include "rararerud_py/render/dotted_class_names.hpp"
 #include "rararerud_py/render/render_errors.hpp"
 #include "rararerud_py/render/settings.hpp"
@@ -35,8 +37,10 @@ void register_render(py::module_& parent) {
         add_exception(render, "InvalidFileError", render::invalid_file_error_type());
         add_exception(render, "OtherRenderError", render::other_render_error_type());
         render::register_render_opt(render);
+        render::register_render_ui(render);
         render::register_color(render);
         render::register_render_settings(render);
+        render::register_render_gizmos(render);
         render::register_image(render);
         render::register_capture_task(render);
         render::register_render_camera(render);
