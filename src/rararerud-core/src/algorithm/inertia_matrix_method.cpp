@@ -13,8 +13,6 @@
 
 namespace rararerud_core::algorithm::inertia_matrix_method::composite_rigidbody_algrithm {
 
-namespace {
-
 using model::scene::LowPhyScene;
 using tarquen_math::spatial::spatial_inertia::RigidBodyInertia;
 using tarquen_math::spatial::spatial_vec::cross_motion;
@@ -45,9 +43,10 @@ using Spatial = std::array<double, 6>;
 using SpatialLanes = std::array<Lanes, 2>;
 using LaneIndices = long long __attribute__((vector_size(kLanes * sizeof(long long))));
 
-/// Per-call working lists, pooled so that their storage is reused. Lists per
+/// One articulation's working lists of a pass, pooled so that their storage
+/// is reused. Lists per
 /// link are indexed from the articulation's first link.
-struct Scratch {
+struct ArticulationPass {
     /// From the link's root frame to its own frame.
     std::vector<PluckerTransform> from_root;
     /// Composite inertias, in the root frame.
@@ -66,7 +65,18 @@ struct Scratch {
     std::vector<SpatialLanes> velocities;
     std::vector<SpatialLanes> accelerations;
     std::vector<SpatialLanes> forces;
+    /// Each link's own inertia in the root frame, kept for bias passes at
+    /// the same pose (`PoseTerms`).
+    std::vector<Composite> own;
 };
+
+PoseTerms::PoseTerms() = default;
+PoseTerms::~PoseTerms() = default;
+PoseTerms::PoseTerms(PoseTerms&&) noexcept = default;
+PoseTerms& PoseTerms::operator=(PoseTerms&&) noexcept = default;
+
+namespace {
+
 
 template <std::size_t N>
 void add(std::array<double, N>& to, const std::array<double, N>& from) {
@@ -201,7 +211,7 @@ void check_bias_input(const LowPhyScene& scene, const BiasForceInput& bias) {
 /// recursive Newton-Euler with zero joint accelerations gives them:
 /// v = v_parent + S·q̇ and a = a_parent + v × S·q̇. A root link takes its own
 /// frame's values from forward kinematics.
-inline void bias_motion(const BiasForceInput& bias, Scratch& s, std::uint64_t stride,
+inline void bias_motion(const BiasForceInput& bias, ArticulationPass& s, std::uint64_t stride,
                         const model::articulation::Articulation& art, std::uint64_t l, std::uint64_t parent) {
     const data::kinematics::LinkKinematics& kin = bias.kinematics;
     const std::uint64_t link = art.link_start + l;
@@ -294,11 +304,43 @@ struct LinkGroup {
     }
 };
 
+/// Links `l0` .. `l0 + count − 1`'s root-frame velocities and accelerations
+/// into lane `i` of `g`.
+void load_motion(const ArticulationPass& s, std::uint64_t l0, std::uint64_t count, LinkGroup& g) {
+    for (std::uint64_t i = 0; i < count; ++i) {
+        for (int k = 0; k < 6; ++k) {
+            g.v[k][i] = component(s.velocities[l0 + i], std::size_t(k));
+            g.a[k][i] = component(s.accelerations[l0 + i], std::size_t(k));
+        }
+    }
+}
+
+/// The links' own forces from `g`: f = I·a + v ×* I·v − f_ext, zero on a
+/// virtual link.
+void store_forces(const LowPhyScene& scene, const model::articulation::Articulation& art, const BiasForceInput& bias,
+                  ArticulationPass& s, const LinkGroup& g, std::uint64_t l0, std::uint64_t count) {
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t l = l0 + i;
+        const std::uint64_t link = art.link_start + l;
+        SpatialLanes& f = s.forces[l];
+        if (scene.links[link].is_virtual) {
+            f = SpatialLanes{};
+            continue;
+        }
+        f = {Lanes{g.force[0][i], g.force[1][i], g.force[2][i], 0.0}, Lanes{g.force[3][i], g.force[4][i], g.force[5][i], 0.0}};
+        const ForceVector& external = bias.external_forces[link];
+        if (external == ForceVector::zero()) continue;
+        const SpatialLanes pushed = to_lanes(to_root<true>(s.from_root[l], widen(external)));
+        f[0] -= pushed[0];
+        f[1] -= pushed[1];
+    }
+}
+
 /// The root-frame composites of links `l0` .. `l0 + count − 1` (their own
 /// inertias until the children are summed in) and, when `bias` is given,
-/// their own forces: f = I·a + v ×* I·v − f_ext, zero on a virtual link.
+/// their own forces.
 void compose_links(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                   const model::articulation::Articulation& art, const BiasForceInput* bias, Scratch& s,
+                   const model::articulation::Articulation& art, const BiasForceInput* bias, ArticulationPass& s,
                    std::uint64_t l0, std::uint64_t count) {
     // Filled lane by lane below, not zeroed first: the inputs of a last
     // partial group are zeroed whole, one store per lane group, which costs
@@ -321,32 +363,33 @@ void compose_links(const LowPhyScene& scene, const model::link::LinkInertias& in
         for (int k = 0; k < 6; ++k) g.inertia[k][i] = inertia.rotational.values[k];
         g.inertia[6][i] = inertia.mass;
         for (int k = 0; k < 3; ++k) g.inertia[7 + k][i] = inertia.first_moment[k];
-        if (bias) {
-            for (int k = 0; k < 6; ++k) {
-                g.v[k][i] = component(s.velocities[l], std::size_t(k));
-                g.a[k][i] = component(s.accelerations[l], std::size_t(k));
-            }
-        }
     }
+    if (bias) load_motion(s, l0, count, g);
     g.compose();
     if (bias) g.newton_euler();
     for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint64_t l = l0 + i;
-        for (std::size_t k = 0; k < 10; ++k) s.composite[l][k] = g.composite[k][i];
-        if (!bias) continue;
-        const std::uint64_t link = art.link_start + l;
-        SpatialLanes& f = s.forces[l];
-        if (scene.links[link].is_virtual) {
-            f = SpatialLanes{};
-            continue;
-        }
-        f = {Lanes{g.force[0][i], g.force[1][i], g.force[2][i], 0.0}, Lanes{g.force[3][i], g.force[4][i], g.force[5][i], 0.0}};
-        const ForceVector& external = bias->external_forces[link];
-        if (external == ForceVector::zero()) continue;
-        const SpatialLanes pushed = to_lanes(to_root<true>(s.from_root[l], widen(external)));
-        f[0] -= pushed[0];
-        f[1] -= pushed[1];
+        for (std::size_t k = 0; k < 10; ++k) s.composite[l0 + i][k] = g.composite[k][i];
     }
+    if (bias) store_forces(scene, art, *bias, s, g, l0, count);
+}
+
+/// The links' own forces from their kept root-frame inertias, as
+/// `compose_links` forms them.
+void newton_euler_links(const LowPhyScene& scene, const model::articulation::Articulation& art,
+                        const BiasForceInput& bias, ArticulationPass& s, std::uint64_t l0, std::uint64_t count) {
+    LinkGroup g;
+    if (count < kLanes) {
+        const auto clear = [](auto& lanes) { lanes.fill(Lanes{}); };
+        clear(g.composite);
+        clear(g.v);
+        clear(g.a);
+    }
+    for (std::uint64_t i = 0; i < count; ++i) {
+        for (std::size_t k = 0; k < 10; ++k) g.composite[k][i] = s.own[l0 + i][k];
+    }
+    load_motion(s, l0, count, g);
+    g.newton_euler();
+    store_forces(scene, art, bias, s, g, l0, count);
 }
 
 // Every composite inertia and motion axis is expressed in the frame of the
@@ -355,7 +398,7 @@ void compose_links(const LowPhyScene& scene, const model::link::LinkInertias& in
 // ancestor's DOF is one pairing, with no force carried up the tree. The bias
 // forces, when asked for, are carried in the same frames.
 void composite_pass(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                    const GeneralizedInertiaInput& input, const BiasForceInput* bias,
+                    const GeneralizedInertiaInput& input, const BiasForceInput* bias, PoseTerms* keep,
                     vorrik_utils::mem::ObjectPools& mems) {
     const std::size_t num_links = scene.links.size();
     if (inertias.inertias.size() < num_links || input.local_transforms.size() < num_links) {
@@ -363,11 +406,14 @@ void composite_pass(const LowPhyScene& scene, const model::link::LinkInertias& i
                                      inertias.inertias.size(), input.local_transforms.size(), num_links));
     }
     if (bias) check_bias_input(scene, *bias);
-    auto scratch_guard = mems.take<Scratch>();
-    Scratch& s = *scratch_guard;
+    auto scratch_guard = mems.take<ArticulationPass>();
+    const auto& articulations = scene.articulations.articulations;
+    if (keep) keep->articulations.resize(articulations.size());
 
-    for (const model::articulation::Articulation& art : scene.articulations.articulations) {
+    for (std::size_t a = 0; a < articulations.size(); ++a) {
+        const model::articulation::Articulation& art = articulations[a];
         if (art.num_link == 0) continue;
+        ArticulationPass& s = keep ? keep->articulations[a] : *scratch_guard;
         check_block(art, num_links, input.mass_matrix.size());
         const std::uint64_t n = art.num_dof;
         const std::uint64_t first = art.link_start;
@@ -431,6 +477,7 @@ void composite_pass(const LowPhyScene& scene, const model::link::LinkInertias& i
         for (std::uint64_t l = 0; l < art.num_link; l += kLanes) {
             compose_links(scene, inertias, art, bias, s, l, std::min(kLanes, art.num_link - l));
         }
+        if (keep) s.own.assign(s.composite.begin(), s.composite.end());
 
         // Children before parents: each composite is whole when it is used.
         for (std::uint64_t l = art.num_link; l-- > 0;) {
@@ -457,17 +504,66 @@ void composite_pass(const LowPhyScene& scene, const model::link::LinkInertias& i
     }
 }
 
+/// The bias forces of one articulation from the terms a mass-matrix pass
+/// kept in `s`: velocities parents before children, the links' own forces,
+/// then each subtree's force paired with its DOFs' axes, as that pass forms
+/// them.
+void bias_pass_at_pose(const LowPhyScene& scene, const model::articulation::Articulation& art, ArticulationPass& s,
+                       const BiasForceInput& bias) {
+    vorrik_utils::check::that(s.own.size() == art.num_link && s.joint_dofs.size() == art.num_link,
+                              "pose terms kept for the articulation");
+    const std::uint64_t stride = art.num_dof + kLanes;
+    s.velocities.resize(art.num_link);
+    s.accelerations.resize(art.num_link);
+    s.forces.resize(art.num_link);
+    for (std::uint64_t l = 0; l < art.num_link; ++l) {
+        bias_motion(bias, s, stride, art, l, forward_kinematics::link_parent(scene, art.link_start + l));
+    }
+    for (std::uint64_t l = 0; l < art.num_link; l += kLanes) {
+        newton_euler_links(scene, art, bias, s, l, std::min(kLanes, art.num_link - l));
+    }
+    for (std::uint64_t l = art.num_link; l-- > 0;) {
+        const std::uint64_t parent = *scene.links[art.link_start + l].parent;
+        if (parent != 0) add(s.forces[parent - art.link_start], s.forces[l]);
+        const DofRun dofs = s.joint_dofs[l];
+        for (std::uint64_t a = 0; a < dofs.count; ++a) {
+            const std::uint64_t row = dofs.first + a;
+            Spatial axis;
+            for (std::uint64_t k = 0; k < 6; ++k) axis[k] = s.axes[k * stride + row];
+            bias.bias_force[art.dof_start + row] = static_cast<float>(dot(axis, s.forces[l]));
+        }
+    }
+}
+
 }  // namespace
 
 void compute_generalized_inertia_matrix(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
                                         const GeneralizedInertiaInput& input, vorrik_utils::mem::ObjectPools& mems) {
-    composite_pass(scene, inertias, input, nullptr, mems);
+    composite_pass(scene, inertias, input, nullptr, nullptr, mems);
 }
 
 void compute_inertia_matrix_and_bias_force(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
                                            const GeneralizedInertiaInput& input, const BiasForceInput& bias,
                                            vorrik_utils::mem::ObjectPools& mems) {
-    composite_pass(scene, inertias, input, &bias, mems);
+    composite_pass(scene, inertias, input, &bias, nullptr, mems);
+}
+
+void compute_inertia_matrix_and_bias_force(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                                           const GeneralizedInertiaInput& input, const BiasForceInput& bias,
+                                           PoseTerms& pose, vorrik_utils::mem::ObjectPools& mems) {
+    composite_pass(scene, inertias, input, &bias, &pose, mems);
+}
+
+void compute_bias_force_at_pose(const LowPhyScene& scene, PoseTerms& pose, const BiasForceInput& bias,
+                                std::span<const std::uint8_t> selected) {
+    check_bias_input(scene, bias);
+    const auto& articulations = scene.articulations.articulations;
+    vorrik_utils::check::eq(pose.articulations.size(), articulations.size());
+    vorrik_utils::check::eq(selected.size(), articulations.size());
+    for (std::size_t a = 0; a < articulations.size(); ++a) {
+        if (selected[a] == 0 || articulations[a].num_link == 0) continue;
+        bias_pass_at_pose(scene, articulations[a], pose.articulations[a], bias);
+    }
 }
 
 }  // namespace rararerud_core::algorithm::inertia_matrix_method::composite_rigidbody_algrithm

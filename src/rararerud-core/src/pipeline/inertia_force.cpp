@@ -9,6 +9,7 @@
 #include "rararerud_core/model/link.hpp"
 #include "rararerud_core/model/options.hpp"
 #include "rararerud_core/model/scene.hpp"
+#include "rararerud_core/pipeline/mass_matrix_factors.hpp"
 #include "rararerud_core/pipeline/world_or_model.hpp"
 
 #include "vorrik_utils/check.hpp"
@@ -60,9 +61,13 @@ namespace crba = algorithm::inertia_matrix_method::composite_rigidbody_algrithm;
 constexpr float kNegligibleTurn = 1e-4f;
 
 struct HalfStepScratch {
+    /// The pose terms of the step's mass-matrix pass, for the bias passes.
+    crba::PoseTerms pose;
     std::vector<float> velocity;
     std::vector<float> bias_force;
-    /// Per articulation: whether it takes the terms half a step on.
+    /// Per articulation: whether it floats and turns enough to take the
+    /// terms half a step on, then whether it does (its factor exists).
+    std::vector<std::uint8_t> candidates;
     std::vector<std::uint8_t> predicted;
 };
 
@@ -71,6 +76,26 @@ struct HalfStepScratch {
 bool floats(const LowPhyScene& scene, const model::articulation::Articulation& art) {
     const model::link::Link& root = vorrik_utils::check::at(scene.links, art.link_start);
     return vorrik_utils::check::at(scene.joints.joints, root.joint).kind == model::joint::kTranslation;
+}
+
+/// Marks in `candidates` the articulations that float and turn by
+/// `kNegligibleTurn` or more in this step; whether there is one.
+bool mark_turning_floating(const LowPhyScene& scene, std::span<const float> vel, float dt,
+                           std::vector<std::uint8_t>& candidates) {
+    const auto& articulations = scene.articulations.articulations;
+    candidates.assign(articulations.size(), 0);
+    bool any = false;
+    for (std::size_t a = 0; a < articulations.size(); ++a) {
+        const auto& art = articulations[a];
+        if (art.num_dof == 0 || !floats(scene, art)) continue;
+        float fastest = 0.0f;
+        for (std::uint64_t d = art.dof_start; d < art.dof_start + art.num_dof; ++d) {
+            fastest = std::max(fastest, std::fabs(vorrik_utils::check::at(vel, d)));
+        }
+        candidates[a] = fastest * dt >= kNegligibleTurn ? 1 : 0;
+        any = any || candidates[a] != 0;
+    }
+    return any;
 }
 
 /// The velocity-product terms (Coriolis, centrifugal, gyroscopic) taken at
@@ -84,45 +109,28 @@ bool floats(const LowPhyScene& scene, const model::articulation::Articulation& a
 /// on a fixed base a welded box tumbled in it and the spinning arm lost
 /// 1.6 % of its speed in 2 s, so a fixed base keeps the terms of the step's
 /// start, as does an articulation whose mass matrix cannot be factored.
-void correct_to_half_step(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                          const crba::BiasForceInput& at_start, float dt, InertiaMatrixBiasForce& out,
-                          vorrik_utils::mem::ObjectPools& mems) {
-    out.half_step_correction.clear();
+/// Runs for the candidates `s` marks, at the pose `s` kept; `factors` are
+/// the step's, begun over `out.mass_matrix`, so the constraint build reads
+/// the ones made here.
+void correct_to_half_step(const LowPhyScene& scene, const crba::BiasForceInput& at_start, float dt,
+                          InertiaMatrixBiasForce& out, algorithm::ArticulationFactors& factors, HalfStepScratch& s) {
     const std::span<const float> vel = at_start.dof_vel;
     const auto& articulations = scene.articulations.articulations;
-    const auto turns = [&](const model::articulation::Articulation& art) {
-        float fastest = 0.0f;
-        for (std::uint64_t d = art.dof_start; d < art.dof_start + art.num_dof; ++d) {
-            fastest = std::max(fastest, std::fabs(vorrik_utils::check::at(vel, d)));
-        }
-        return fastest * dt >= kNegligibleTurn;
-    };
-    if (std::none_of(articulations.begin(), articulations.end(),
-                     [&](const auto& art) { return art.num_dof > 0 && floats(scene, art) && turns(art); })) {
-        return;
-    }
-
-    auto scratch_guard = mems.take<HalfStepScratch>();
-    HalfStepScratch& s = *scratch_guard;
-    const auto bias_at = [&](std::span<const float> velocity) {
+    const auto bias_at = [&](std::span<const float> velocity, std::span<const std::uint8_t> selected) {
         s.bias_force.assign(scene.num_dof_vel, 0.0f);
         crba::BiasForceInput input = at_start;
         input.dof_vel = velocity;
         input.bias_force = s.bias_force;
         input.roots_from_dof_vel = true;
-        crba::compute_inertia_matrix_and_bias_force(scene, inertias,
-                                                    {at_start.kinematics.local_transforms, out.mass_matrix}, input, mems);
+        crba::compute_bias_force_at_pose(scene, s.pose, input, selected);
     };
     // c(v): the bias force less its part at rest (gravity, applied forces).
     s.velocity.assign(vel.size(), 0.0f);
-    bias_at(s.velocity);
-    auto factors_guard = mems.take<algorithm::ArticulationFactors>();
-    algorithm::ArticulationFactors& factors = *factors_guard;
-    factors.begin(scene, out.mass_matrix, false);
+    bias_at(s.velocity, s.candidates);
     s.predicted.assign(articulations.size(), 0);
     for (std::uint64_t a = 0; a < articulations.size(); ++a) {
+        if (s.candidates[a] == 0) continue;
         const auto& art = articulations[a];
-        if (art.num_dof == 0 || !floats(scene, art) || !turns(art)) continue;
         const algebra_sparse::LtlFactorization* factor = factors.factor(a);
         if (factor == nullptr) continue;
         const std::span<float> step = vorrik_utils::check::slice(s.velocity, art.dof_start, art.num_dof);
@@ -133,7 +141,7 @@ void correct_to_half_step(const LowPhyScene& scene, const model::link::LinkInert
         for (std::uint64_t d = 0; d < art.num_dof; ++d) step[d] = vel[art.dof_start + d] - 0.5f * dt * step[d];
         s.predicted[a] = 1;
     }
-    bias_at(s.velocity);
+    bias_at(s.velocity, s.predicted);
     out.half_step_correction.assign(scene.num_dof_vel, 0.0f);
     for (std::uint64_t a = 0; a < articulations.size(); ++a) {
         if (s.predicted[a] == 0) continue;
@@ -173,10 +181,20 @@ void ComputeInertiaMatrixBiasForce::run_with_mems(graph::StepContext ctx, vorrik
     out.bias_force.assign(scene.num_dof_vel, 0.0f);
     const crba::BiasForceInput bias{kinematics, dofs.vel, dynamics.external_forces, base_acceleration,
                                     out.bias_force};
-    crba::compute_inertia_matrix_and_bias_force(scene, inertias, {kinematics.local_transforms, out.mass_matrix}, bias,
-                                                mems);
+    auto half_step = mems.take<HalfStepScratch>();
+    const bool predicts = mark_turning_floating(scene, dofs.vel, options.timestep, half_step->candidates);
+    const crba::GeneralizedInertiaInput matrix{kinematics.local_transforms, out.mass_matrix};
+    if (predicts) {
+        crba::compute_inertia_matrix_and_bias_force(scene, inertias, matrix, bias, half_step->pose, mems);
+    } else {
+        crba::compute_inertia_matrix_and_bias_force(scene, inertias, matrix, bias, mems);
+    }
     add_armatures(scene, armatures, out.mass_matrix);
-    correct_to_half_step(scene, inertias, bias, options.timestep, out, mems);
+    ctx.pipeline.ensure<MassMatrixFactors>();
+    algorithm::ArticulationFactors& factors =
+        ctx.pipeline.entries.get_mut<MassMatrixFactors>().begin(scene, out.mass_matrix);
+    out.half_step_correction.clear();
+    if (predicts) correct_to_half_step(scene, bias, options.timestep, out, factors, *half_step);
 }
 
 }  // namespace rararerud_core::pipeline::inertia_force

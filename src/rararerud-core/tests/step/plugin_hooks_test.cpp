@@ -167,6 +167,38 @@ TEST(PluginHooksTest, PluginsOfOneBuildShareTheStepsMassMatrixFactor) {
     }
 }
 
+// A turning floating body's factor is made before the build, for its
+// velocity terms half a step on; the build's plug-ins read that one, which
+// must be of the whole matrix, armature included, and of this step's pose.
+TEST(PluginHooksTest, PluginsReadTheFactorOfATurningFloatingBodyMadeForItsHalfStep) {
+    LowPhySceneBuilder builder(2);
+    const std::uint64_t base =
+        add_free_body(builder, body(2.0f, Eigen::Vector3f(0.02f, -0.01f, 0.05f), Eigen::Vector3f(0.05f, 0.04f, 0.02f)));
+    LowLinkDesc arm = link(base, rc::model::joint::kHinge, at(Eigen::Vector3f(0.0f, 0.0f, 0.2f)),
+                           body(1.2f, Eigen::Vector3f(0.06f, 0.0f, 0.15f), Eigen::Vector3f(0.02f, 0.03f, 0.006f)),
+                           Eigen::Vector3f::UnitX());
+    arm.armature = 0.5f;
+    builder.add_link(arm);
+    Plugins plugins;
+    plugins.constraints.add(FactorReader{});
+    World world(make_model(std::move(builder), step_options(), 0, std::move(plugins)));
+    world.state.components.insert(FactorLog{});
+    std::vector<float> arm_diagonal;
+    for (const float elbow : {0.3f, 2.1f}) {
+        world.dofs().pos.back() = elbow;
+        for (float& v : world.dofs().vel) v = 3.0f;
+        world.step();
+        ASSERT_FALSE(world.state.components.get<rc::pipeline::inertia_force::InertiaMatrixBiasForce>()
+                         .half_step_correction.empty());
+        const auto& mass = world.state.components.get<rc::pipeline::inertia_force::InertiaMatrixBiasForce>().mass_matrix;
+        arm_diagonal.push_back(mass.back());
+    }
+    EXPECT_GT(arm_diagonal[0], 0.5f);
+    const auto& reads = world.state.components.get<FactorLog>().reads;
+    ASSERT_EQ(reads.size(), 2u);
+    for (const auto& read : reads) EXPECT_LT(read.error, 1e-5f * read.scale);
+}
+
 TEST(PluginHooksTest, PluginsOfOneNameShareTheLatersCount) {
     World world = world_with_row_makers(1, true);
     world.step();

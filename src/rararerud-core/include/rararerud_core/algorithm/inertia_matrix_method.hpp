@@ -12,6 +12,8 @@
 
 #include "vorrik_utils/mem/object.hpp"
 
+#include <cstdint>
+
 #include <span>
 
 namespace rararerud_core::algorithm::inertia_matrix_method::composite_rigidbody_algrithm {
@@ -41,6 +43,23 @@ struct BiasForceInput {
     bool roots_from_dof_vel = false;
 };
 
+/// One articulation's working lists of a pass (defined with the passes).
+struct ArticulationPass;
+
+/// What a mass-matrix pass keeps for bias passes at the same pose: each
+/// articulation's root-frame transforms, DOF axes and link inertias, so that
+/// those passes form only velocities and forces. Pooled scratch, reused from
+/// step to step.
+struct PoseTerms {
+    PoseTerms();
+    ~PoseTerms();
+    PoseTerms(PoseTerms&&) noexcept;
+    PoseTerms& operator=(PoseTerms&&) noexcept;
+
+    /// One per articulation, in scene order.
+    std::vector<ArticulationPass> articulations;
+};
+
 /// Writes every articulation's diagonal DOF blocks and the blocks coupling a
 /// joint with its ancestors' joints; entries coupling different branches are
 /// left untouched. Composite inertias are pooled scratch from `mems`.
@@ -58,5 +77,18 @@ void compute_inertia_matrix_and_bias_force(const model::scene::LowPhyScene& scen
                                            const model::link::LinkInertias& inertias,
                                            const GeneralizedInertiaInput& input, const BiasForceInput& bias,
                                            vorrik_utils::mem::ObjectPools& mems);
+
+/// The same, keeping the pose's terms in `pose` for `compute_bias_force_at_pose`.
+void compute_inertia_matrix_and_bias_force(const model::scene::LowPhyScene& scene,
+                                           const model::link::LinkInertias& inertias,
+                                           const GeneralizedInertiaInput& input, const BiasForceInput& bias,
+                                           PoseTerms& pose, vorrik_utils::mem::ObjectPools& mems);
+
+/// The bias forces of the `selected` articulations (one flag each) at the
+/// pose `pose` was kept for, bit for bit those of a full pass with the same
+/// input; the other articulations' entries are left as they are. `bias`
+/// must give the kinematics of that pose.
+void compute_bias_force_at_pose(const model::scene::LowPhyScene& scene, PoseTerms& pose, const BiasForceInput& bias,
+                                std::span<const std::uint8_t> selected);
 
 }  // namespace rararerud_core::algorithm::inertia_matrix_method::composite_rigidbody_algrithm

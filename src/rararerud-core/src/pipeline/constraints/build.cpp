@@ -3,6 +3,7 @@
 
 #include "rararerud_core/model/options.hpp"
 #include "rararerud_core/pipeline/constraints/constraint_data.hpp"
+#include "rararerud_core/pipeline/mass_matrix_factors.hpp"
 #include "rararerud_core/pipeline/plugin_set.hpp"
 #include "rararerud_core/pipeline/taken_entry.hpp"
 #include "rararerud_core/query.hpp"
@@ -76,9 +77,15 @@ void BuildConstraints::run_with_mems(graph::StepContext ctx, vorrik_utils::mem::
     const auto [dofs, inertia] =
         query::query<const data::kinematics::DofKinematics, const inertia_force::InertiaMatrixBiasForce>(
             std::as_const(ctx.state.components));
-    // One factor per articulation and build, whichever plug-ins ask for it.
-    auto mass_factors = mems.take<algorithm::ArticulationFactors>();
-    mass_factors->begin(scene, inertia.mass_matrix, true);
+    // One factor per articulation and step, whichever stages and plug-ins
+    // ask for it; the next step's matrix is factored afresh.
+    ctx.pipeline.ensure<MassMatrixFactors>();
+    TakenEntry<MassMatrixFactors, data::AnyPipelineData> step_factors(ctx.pipeline.entries);
+    const struct Finish {
+        MassMatrixFactors& factors;
+        ~Finish() { factors.finish(); }
+    } finish{*step_factors};
+    algorithm::ArticulationFactors& mass_factors = step_factors->of(scene, inertia.mass_matrix);
 
     if (options.disable_constraints) {
         std::fill(offsets.unilateral_offsets.begin(), offsets.unilateral_offsets.end(), 0);
@@ -92,7 +99,7 @@ void BuildConstraints::run_with_mems(graph::StepContext ctx, vorrik_utils::mem::
             const std::uint64_t equality_before = equality.num_rows();
             if (plugin.is_active(ctx.model)) {
                 ConstraintBuildContext build_ctx{ctx.model, ctx.state,     ctx.pipeline,    mems,
-                                                 unilateral, equality, *mass_factors, options.timestep};
+                                                 unilateral, equality, mass_factors, options.timestep};
                 plugin.build_constraints(build_ctx);
             }
             const std::uint64_t unilateral_added = unilateral.num_rows() - unilateral_before;

@@ -63,7 +63,8 @@ struct ConstraintBuildContext {
     buffer::GenericConstraintBuffer<buffer::ForceParams>& equality;
     /// Each articulation's factor of the world's undamped mass matrix
     /// (`InertiaMatrixBiasForce`), keeping Lᵀ above the diagonal: made on
-    /// first use in this build and shared by every plug-in.
+    /// first use in this step and shared by every plug-in and by the stage
+    /// that writes the matrix.
     algorithm::ArticulationFactors& mass_factors;
     /// The model's time step.
     float dt;
