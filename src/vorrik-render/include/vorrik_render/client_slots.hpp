@@ -3,12 +3,14 @@
 // Client states and systems whose behaviour other parts of the client
 // bring: they hold their initial values and their systems send nothing, so
 // the registration and flush orders are already those of the full client.
-// The camera, input and capture states are included from their own headers.
+// The camera, input, capture and widget states are included from their own
+// headers.
 
 #include <vorrik_render/camera/camera_state.hpp>
 #include <vorrik_render/capture/captures.hpp>
 #include <vorrik_render/command.hpp>
 #include <vorrik_render/input/input.hpp>
+#include <vorrik_render/widget/widgets.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -29,13 +31,5 @@ struct GizmosSyncSystem final : framework::system::ClientSystem {
     void flush(framework::state::ClientStateRegistry&, command::CommandList&) const override {}
 };
 }  // namespace gizmos
-
-namespace widget {
-/// The render widgets; only a windowed client has them.
-struct Widgets {};
-struct WidgetSyncSystem final : framework::system::ClientSystem {
-    void flush(framework::state::ClientStateRegistry&, command::CommandList&) const override {}
-};
-}  // namespace widget
 
 }  // namespace vorrik_render

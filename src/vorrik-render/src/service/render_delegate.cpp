@@ -6,6 +6,7 @@
 #include <vorrik_render/input/window_input.hpp>
 #include <vorrik_render/service/render_layout.hpp>
 #include <vorrik_render/transform/pose_sync.hpp>
+#include <vorrik_render/widget/widgets.hpp>
 
 #include <zirivirid/app/zirivirid.hpp>
 
@@ -68,6 +69,7 @@ void RenderDelegate::configure_app(rp::App& app) {
         app.add_plugins(std::move(frame_time), std::move(render));
     }
     app.add_plugins(asset::RenderAssetPlugin{});
+    app.add_plugins(widget::RenderWidgetPlugin{});
     if (!app.world().contains_resource<load_model::ModelsOnLoading>()) app.insert_resource(load_model::ModelsOnLoading{});
     if (!app.world().contains_resource<transform::RenderLidarPoints>()) app.insert_resource(transform::RenderLidarPoints{});
     app.insert_resource(capture::CaptureReqMap{});
