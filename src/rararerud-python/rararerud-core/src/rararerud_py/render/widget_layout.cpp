@@ -119,7 +119,8 @@ void register_layout(py::module_& module) {
             }),
             py::arg("left") = py::none(), py::arg("right") = py::none(), py::arg("top") = py::none(),
             py::arg("bottom") = py::none(), py::arg("width") = py::none(), py::arg("height") = py::none(),
-            "__init__(self, left=None, right=None, top=None, bottom=None, width=None, height=None)\n--\n\n");
+            "__init__(self, left=None, right=None, top=None, bottom=None, width=None, height=None)\n--\n\n"
+            "A layout; each length left out or None is \"auto\".");
     add_length(cls, "left", &PyLayout::left, "The offset from the left edge.");
     add_length(cls, "right", &PyLayout::right, "The offset from the right edge.");
     add_length(cls, "top", &PyLayout::top, "The offset from the top edge.");
