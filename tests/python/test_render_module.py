@@ -9,15 +9,14 @@ from render_hooks import hooks
 CONTENTS = [
     "RenderApp", "Input", "RenderError", "RenderClosedError", "InvalidArgumentError", "InvalidFileError",
     "OtherRenderError", "RenderOpt", "RenderUI", "Color", "RenderSettings", "RenderGizmos", "Image", "CaptureTask",
-    "RenderCamera",
-    "SystemCamera", "widgets", "_exper",
+    "RenderCamera", "SystemCamera", "RenderWidgets", "Layout", "widgets", "_exper",
 ]
 
 
 def test_contents_in_order_and_classes_named_under_the_dotted_module():
     assert [name for name in vars(render) if not name.startswith("__")] == CONTENTS
     for name in ("RenderApp", "Input", "RenderOpt", "RenderUI", "Color", "RenderSettings", "RenderGizmos", "Image",
-                 "CaptureTask", "RenderCamera", "SystemCamera"):
+                 "CaptureTask", "RenderCamera", "SystemCamera", "RenderWidgets", "Layout"):
         cls = getattr(render, name)
         assert cls.__module__ == "rararerud.render" and cls.__qualname__ == name
     assert not hasattr(render, "__module__")

@@ -1,15 +1,15 @@
 #pragma once
 
 // Client states and systems without a header of their own: the control
-// ids, the gizmo commands with their system, and the widgets, which hold
-// their initial values and send nothing yet. The camera, input and capture
-// states are included from their own headers.
+// ids and the gizmo commands with their system. The camera, input, capture
+// and widget states are included from their own headers.
 
 #include <vorrik_render/camera/camera_state.hpp>
 #include <vorrik_render/capture/captures.hpp>
 #include <vorrik_render/command.hpp>
 #include <vorrik_render/gizmos/gizmo_shape.hpp>
 #include <vorrik_render/input/input.hpp>
+#include <vorrik_render/widget/widgets.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -65,13 +65,5 @@ struct GizmosSyncSystem final : framework::system::ClientSystem {
     void flush(framework::state::ClientStateRegistry& states, command::CommandList& out) const override;
 };
 }  // namespace gizmos
-
-namespace widget {
-/// The render widgets; only a windowed client has them.
-struct Widgets {};
-struct WidgetSyncSystem final : framework::system::ClientSystem {
-    void flush(framework::state::ClientStateRegistry&, command::CommandList&) const override {}
-};
-}  // namespace widget
 
 }  // namespace vorrik_render

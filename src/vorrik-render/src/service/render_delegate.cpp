@@ -9,6 +9,7 @@
 #include <vorrik_render/input/window_input.hpp>
 #include <vorrik_render/service/render_layout.hpp>
 #include <vorrik_render/transform/pose_sync.hpp>
+#include <vorrik_render/widget/widgets.hpp>
 
 #include <zirivirid/app/zirivirid.hpp>
 
@@ -73,6 +74,7 @@ void RenderDelegate::configure_app(rp::App& app) {
     app.add_plugins(asset::RenderAssetPlugin{});
     if (!headless_) app.add_plugins(gui::RenderGuiPlugin{});
     if (!app.world().contains_resource<gizmos::GizmosCommands>()) app.insert_resource(gizmos::GizmosCommands{});
+    app.add_plugins(widget::RenderWidgetPlugin{});
     if (!app.world().contains_resource<load_model::ModelsOnLoading>()) app.insert_resource(load_model::ModelsOnLoading{});
     if (!app.world().contains_resource<transform::RenderLidarPoints>()) app.insert_resource(transform::RenderLidarPoints{});
     app.insert_resource(capture::CaptureReqMap{});

@@ -3,6 +3,7 @@
 #include <zirivirid/widget/ui_layout.hpp>
 
 #include <render_platform/app/app.hpp>
+#include <render_platform/app/assets.hpp>
 #include <render_platform/render/color.hpp>
 #include <render_platform/render/views.hpp>
 #include <render_platform/window/gui_images.hpp>
@@ -62,9 +63,10 @@ void draw_ui(rp::World& world) {
     const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
     rp::Mut<rw::GuiImages> gui_images = world.get_resource_mut<rw::GuiImages>();
     rw::GuiImages* images = gui_images ? &gui_images.bypass_change_detection() : nullptr;
-    for (auto [node, target, text, border_color, shown] :
+    const auto* store = world.get_resource<rp::Assets<rr::Image>>();
+    for (auto [node, target, text, border_color, shown, picture] :
          world.query<const UiNode, rp::Opt<const UiTargetCamera>, rp::Opt<const UiText>, rp::Opt<const BorderColor>,
-                     rp::Opt<const CameraViewportNode>>()) {
+                     rp::Opt<const CameraViewportNode>, rp::Opt<const ImageNode>>()) {
         const std::optional<rp::Entity> camera = target != nullptr ? std::optional(target->camera) : gui_camera;
         if (!camera) continue;
         const std::optional<WindowView> view = window_view(world, *camera);
@@ -73,6 +75,10 @@ void draw_ui(rp::World& world) {
         if (text != nullptr) {
             const ImVec2 measured = font->CalcTextSizeA(text->font_size, FLT_MAX, 0.0f, text->text.c_str());
             content = {measured.x, measured.y};
+        }
+        const rr::Image* picture_image = picture != nullptr && store != nullptr ? store->get(picture->image) : nullptr;
+        if (picture_image != nullptr) {
+            content = {static_cast<float>(picture_image->width), static_cast<float>(picture_image->height)};
         }
         const UiBox box = layout_node(node, view->size, content);
         const float border = resolve_length(node.border, view->size.x(), view->size);
@@ -86,6 +92,10 @@ void draw_ui(rp::World& world) {
                 const auto id = static_cast<std::uintptr_t>(images->texture_id(*image));
                 draw.AddImage(reinterpret_cast<ImTextureID>(id), at(border, border), at(w - border, h - border));
             }
+        }
+        if (picture_image != nullptr && images != nullptr) {
+            const auto id = static_cast<std::uintptr_t>(images->texture_id(picture->image.id()));
+            draw.AddImage(reinterpret_cast<ImTextureID>(id), at(border, border), at(w - border, h - border));
         }
         if (border > 0.0f && border_color != nullptr) {
             const ImU32 color = gui_color(border_color->color);

@@ -8,6 +8,7 @@
 #include "rararerud_py/render/input.hpp"
 #include "rararerud_py/render/render_errors.hpp"
 #include "rararerud_py/render/ui_callbacks.hpp"
+#include "rararerud_py/render/widget_layout.hpp"
 
 #include <tarquen_editor/inspector_events.hpp>
 #include <vorrik_log/log.hpp>
@@ -193,6 +194,23 @@ void raise_render_error(const std::string& variant, const std::string& text) {
     throw std::invalid_argument("no such variant");
 }
 
+/// A parsed length as ("auto",), ("px", value) or ("percent", value).
+py::tuple layout_value(const vorrik_render::widget::LayoutValue& value) {
+    namespace layout = vorrik_render::widget::layout;
+    if (const auto* px = std::get_if<layout::Px>(&value)) return py::make_tuple("px", px->value);
+    if (const auto* percent = std::get_if<layout::Percent>(&value)) return py::make_tuple("percent", percent->value);
+    return py::make_tuple("auto");
+}
+
+/// The six parsed lengths of a `Layout`, left, right, top, bottom, width, height.
+py::list parse_layout(const render::PyLayout& layout) {
+    const vorrik_render::widget::WidgetLayout parsed = render::create_rs_layout(layout);
+    py::list out;
+    for (const auto* value : {&parsed.left, &parsed.right, &parsed.top, &parsed.bottom, &parsed.width, &parsed.height})
+        out.append(layout_value(*value));
+    return out;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(rararerud_render_hooks, module) {
@@ -242,5 +260,7 @@ PYBIND11_MODULE(rararerud_render_hooks, module) {
     module.attr("MOUSE_LEFT") = static_cast<int>(render::MouseButton::Left);
     module.attr("MOUSE_BACK") = static_cast<int>(render::MouseButton::Back);
     module.def("dispatch_ui", &dispatch_ui, py::arg("clicks"), py::arg("toggles"), py::arg("clicked"), py::arg("toggled"));
+    module.def("parse_layout", &parse_layout, py::arg("layout"));
+    module.def("parse_val", [](const py::object& value) { return layout_value(render::parse_val(value)); }, py::arg("value"));
     module.def("raise_render_error", &raise_render_error, py::arg("variant"), py::arg("text") = "");
 }

@@ -4,6 +4,8 @@
 // lays them out and draws them.
 
 #include <render_platform/app/entity.hpp>
+#include <render_platform/app/handle.hpp>
+#include <render_platform/render/image.hpp>
 
 #include <Eigen/Core>
 
@@ -40,6 +42,12 @@ struct BorderColor {
 /// A node that shows one camera's rendered image.
 struct CameraViewportNode {
     render_platform::app::Entity camera;
+};
+
+/// A node that shows an image of the image store, at the image's own size
+/// unless the node's lengths say otherwise.
+struct ImageNode {
+    render_platform::app::Handle<render_platform::render::Image> image;
 };
 
 /// Text drawn at a node's top left corner in the GUI's font at `font_size`

@@ -6,9 +6,10 @@
 // `UiTargetCamera` (else the `PrimaryGuiContext` camera) draws into the
 // window is laid out against that camera's view of the window (its viewport,
 // else the whole window) and drawn on the GUI's background, under the GUI's
-// windows: a `CameraViewportNode`'s camera image (a GUI image) filling the
-// inside of its border, its border in `BorderColor`, its `UiText`. Nodes on
-// image targets and on missing cameras are not drawn.
+// windows: a `CameraViewportNode`'s camera image or an `ImageNode`'s image
+// (GUI images) filling the inside of its border, its border in
+// `BorderColor`, its `UiText`. An image node's content size is its image's.
+// Nodes on image targets and on missing cameras are not drawn.
 
 #include <render_platform/app/plugin.hpp>
 

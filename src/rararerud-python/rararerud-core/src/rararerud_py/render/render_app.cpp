@@ -9,6 +9,7 @@
 #include "rararerud_py/render/render_ui.hpp"
 #include "rararerud_py/render/render_errors.hpp"
 #include "rararerud_py/render/settings.hpp"
+#include "rararerud_py/render/widgets.hpp"
 
 #include <rararerud/plugins/camera.hpp>
 #include <vorrik_render/load_model.hpp>
@@ -286,6 +287,9 @@ void register_render_app(py::module_& module) {
         "immediate mode.");
     cls.def_property_readonly(
         "input", [](const PyRenderApp& app) { return app.input; }, "Input: the input of the render app.");
+    cls.def_property_readonly(
+        "widgets", [](const py::object& self) { return py::cast(PyRenderWidgets{self}); },
+        "RenderWidgets: the widgets of the render window.");
     cls.def_property_readonly(
         "system_camera", [](const py::object& self) { return py::cast(PySystemCamera{self}); },
         "SystemCamera: the system camera of the render app.");

@@ -11,6 +11,8 @@
 #include "rararerud_py/render/dotted_class_names.hpp"
 #include "rararerud_py/render/render_errors.hpp"
 #include "rararerud_py/render/settings.hpp"
+#include "rararerud_py/render/widget_layout.hpp"
+#include "rararerud_py/render/widgets.hpp"
 #include "rararerud_py/viewer/launch.hpp"
 #include "rararerud_py/viewer/viewer_errors.hpp"
 
@@ -45,8 +47,14 @@ void register_render(py::module_& parent) {
         render::register_capture_task(render);
         render::register_render_camera(render);
         render::register_system_camera(render);
+        render::register_render_widgets(render);
+        render::register_layout(render);
     }
-    make_submodule(render, "widgets", "rararerud.render");
+    py::module_ widgets = make_submodule(render, "widgets", "rararerud.render");
+    {
+        const render::DottedClassNames names(widgets, "rararerud.render.widgets");
+        render::register_widget_handles(widgets);
+    }
     py::module_ exper = make_submodule(render, "_exper", "rararerud.render");
     {
         const render::DottedClassNames names(exper, "rararerud.render._exper");
