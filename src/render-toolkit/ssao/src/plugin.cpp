@@ -6,6 +6,7 @@
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/main_schedule.hpp>
 #include <render_platform/app/query.hpp>
+#include <render_platform/app/type_registry.hpp>
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/camera_settings.hpp>
 #include <render_platform/render/render_device.hpp>
@@ -238,6 +239,13 @@ void prepare_ssao(app::World& world) {
 void ScreenSpaceAmbientOcclusionExtPlugin::build(app::App& app) {
     app.add_systems(app::PostUpdate{}, app::system("render_toolkit::ssao::insert_ssao_prepass_markers", insert_ssao_prepass_markers));
     app::World& world = app.world();
+    if (!world.contains_resource<app::TypeRegistry>()) world.init_resource<app::TypeRegistry>();
+    {
+        app::TypeRegistry::Write types = world.resource_mut<app::TypeRegistry>().bypass_change_detection().write();
+        types.register_component<ScreenSpaceAmbientOcclusion>();
+        types.register_type<ScreenSpaceAmbientOcclusionQualityLevel>();
+        types.register_component<ViewportSize>();
+    }
     const auto* device = world.get_resource<render::RenderDevice>();
     if (device == nullptr || !world.contains_resource<render::ViewNodes>()) return;
     std::shared_ptr<gpu::GpuContext> context = device->context;

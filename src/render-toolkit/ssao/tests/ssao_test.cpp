@@ -8,6 +8,7 @@
 
 #include "test_support/render_fixture.hpp"
 
+#include <render_platform/app/type_registry.hpp>
 #include <render_platform/render/camera_settings.hpp>
 
 #include <vorrik_log/testing/log_capture.hpp>
@@ -317,6 +318,27 @@ TEST_F(SsaoTest, TheDeviceGateAndTheProbedFormat) {
     limits.max_storage_textures_per_shader_stage = 4;
     EXPECT_FALSE(supports_ssao(limits));
     EXPECT_EQ(world().resource<SsaoExtPipelines>().depth_format, ssao_depth_format(context->format_features(gpu::Format::r16_float)));
+}
+
+TEST_F(SsaoTest, ThePluginRegistersTheComponentTheLevelAndTheViewportRecord) {
+    const app::TypeRegistry::Read types = world().resource<app::TypeRegistry>().read();
+    struct Case {
+        const char* type_path;
+        bool component;
+    };
+    for (const Case& c : {Case{"render_toolkit::ssao::ScreenSpaceAmbientOcclusion", true},
+                          Case{"render_toolkit::ssao::ScreenSpaceAmbientOcclusionQualityLevel", false},
+                          Case{"render_toolkit::ssao::ViewportSize", true}}) {
+        const app::TypeRegistration* found = types.get_with_type_path(c.type_path);
+        ASSERT_NE(found, nullptr) << c.type_path;
+        EXPECT_EQ(found->component.has_value(), c.component) << c.type_path;
+    }
+    // A camera given the component by its reflected value gets the real one.
+    const app::Entity camera = world().spawn();
+    types.get_with_type_path("render_toolkit::ssao::ScreenSpaceAmbientOcclusion")
+        ->component->insert(world(), camera, app::DynamicValue::record("", {{"radius", app::DynamicValue::floating(1.5f)}}));
+    ASSERT_TRUE(world().has<ScreenSpaceAmbientOcclusion>(camera));
+    EXPECT_EQ(world().get<ScreenSpaceAmbientOcclusion>(camera)->radius, 1.5f);
 }
 
 TEST_F(SsaoTest, ExtractionSkipsOnlyAMultisampledCameraAndDropsInactiveOnes) {

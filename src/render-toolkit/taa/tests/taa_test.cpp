@@ -130,6 +130,38 @@ TEST_F(TaaTest, ATargetOfANewSizeStartsItsNewHistoryWithTheResetVariant) {
     EXPECT_FALSE(taa_view(camera)->settings.reset);
 }
 
+// A frame that resets shows the current state alone, unjittered: at any
+// frame count it equals a camera without TAA, and the frame after it moves
+// on through the jitter's cycle.
+TEST_F(TaaTest, AResetFrameIsTheUnjitteredPictureAtAnyFrameCount) {
+    spawn_half_plane(Eigen::Vector2f(0.3f, -0.2f), Eigen::Vector2f(1.0f, 0.45f).normalized());
+    const app::Handle<render::Image> filtered = hdr_target(kSize, kSize), reference = hdr_target(kSize, kSize);
+    const app::Entity camera = taa_camera(filtered);
+    plain_camera(reference);
+    std::uint64_t frame = 0;
+    for (; frame < 5; ++frame) app.update();
+    for (const int settle : {0, 2, 1}) {
+        for (int i = 0; i < settle; ++i, ++frame) app.update();
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        ASSERT_NE(kTable[frame % 8], Eigen::Vector2f::Zero());
+        world().get_mut<TemporalAntiAliasing>(camera)->reset = true;
+        std::optional<render::Image> plain;
+        request_screenshot(reference, plain);
+        const render::Image reset = capture(filtered);
+        ++frame;
+        ASSERT_TRUE(plain.has_value());
+        EXPECT_EQ(world().get<render::TemporalJitter>(camera)->offset, Eigen::Vector2f::Zero());
+        std::size_t wrong = 0;
+        for (std::uint32_t y = 0; y < kSize; ++y) {
+            for (std::uint32_t x = 0; x < kSize; ++x) wrong += std::abs(half_at(reset, x, y) - half_at(*plain, x, y)) > 1e-3f;
+        }
+        EXPECT_EQ(wrong, 0u);
+        app.update();
+        EXPECT_EQ(world().get<render::TemporalJitter>(camera)->offset, kTable[frame % 8]);
+        ++frame;
+    }
+}
+
 TEST_F(TaaTest, AStillPixelReachesTheSmallestRateAtItsSeventhStillFrameAndAMovingOneUsesTheLargest) {
     const app::Entity box = spawn_box(-4.0f, 0.0f, 24.0f);
     const app::Entity camera = taa_camera(hdr_target(kSize, kSize));
