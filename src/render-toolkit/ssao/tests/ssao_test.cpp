@@ -427,6 +427,55 @@ TEST_F(SsaoTest, AViewInTheRightHalfOfAWiderTargetSeesWhatItSeesInItsOwn) {
     EXPECT_LT(worst, 0.02f);
 }
 
+// The passes read uniform buffers: the frame count from the globals, each
+// view's settings from its own buffer and its view and viewport records at
+// its own aligned offsets.
+TEST_F(SsaoTest, EachViewReadsItsOwnSettingsAndViewportRecordsFromUniformBuffers) {
+    const app::Handle<render::Image> own = target(kSize, kSize, render::TextureFormat::rgba16_float);
+    const app::Handle<render::Image> wide = target(2 * kSize, kSize, render::TextureFormat::rgba16_float);
+    const app::Entity alone = camera(own, app::Transform(), Q{Q::High{}});
+    render::Viewport part;
+    part.physical_position = {kSize + 6, 4};
+    part.physical_size = {kSize - 10, kSize - 8};
+    const app::Entity inside = camera(wide, app::Transform(), Q{Q::High{}}, part);
+    world().get_mut<ScreenSpaceAmbientOcclusion>(inside)->radius = 0.3f;
+    world().get_mut<ScreenSpaceAmbientOcclusion>(inside)->constant_object_thickness = 0.125f;
+    corner();
+    // The buffers are host-visible: what the passes read is their mapping.
+    const auto floats = [](const gpu::Buffer& buffer, std::uint64_t offset, std::size_t count) {
+        std::vector<float> out(count);
+        std::memcpy(out.data(), buffer.mapped().data() + offset, count * sizeof(float));
+        return out;
+    };
+    const std::uint64_t alignment = context->limits().min_uniform_offset_alignment;
+    for (std::uint32_t frame = 1; frame <= 2; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        app.update();
+        context->poll(true);
+        const SsaoExtPipelines& pipelines = world().resource<SsaoExtPipelines>();
+        SsaoGlobals read_globals;
+        std::memcpy(&read_globals, pipelines.globals.mapped().data(), sizeof(read_globals));
+        EXPECT_EQ(read_globals.frame_count, frame);
+
+        const ViewportSizeUniforms& uniforms = *world().resource<SsaoViews>().uniforms;
+        const SsaoView &a = state(alone), &b = state(inside);
+        EXPECT_EQ(floats(a.settings_buffer, 0, 2), (std::vector<float>{0.7285f, 0.25f}));
+        EXPECT_EQ(floats(b.settings_buffer, 0, 2), (std::vector<float>{0.3f, 0.125f}));
+        EXPECT_NE(a.viewport_size_uniform_offset, b.viewport_size_uniform_offset);
+        EXPECT_NE(a.view_uniform_offset, b.view_uniform_offset);
+        for (const std::uint32_t offset : {a.viewport_size_uniform_offset, b.viewport_size_uniform_offset, a.view_uniform_offset,
+                                           b.view_uniform_offset}) {
+            EXPECT_EQ(offset % alignment, 0u);
+        }
+        const float w = static_cast<float>(kSize);
+        EXPECT_EQ(floats(uniforms.viewport_sizes, a.viewport_size_uniform_offset, 4), (std::vector<float>{w, w, w, w}));
+        EXPECT_EQ(floats(uniforms.viewport_sizes, b.viewport_size_uniform_offset, 4), (std::vector<float>{2 * w, w, w - 10, w - 8}));
+        // The view record's rectangle, after its 16 matrix floats.
+        EXPECT_EQ(floats(uniforms.views, b.view_uniform_offset + 64, 4), (std::vector<float>{w + 6, 4, w - 10, w - 8}));
+        EXPECT_EQ(floats(uniforms.views, a.view_uniform_offset + 64, 4), (std::vector<float>{0, 0, w, w}));
+    }
+}
+
 TEST_F(SsaoTest, TheNoiseChangesFromFrameToFrameOnlyWithTemporalJitter) {
     const app::Handle<render::Image> image = target(kSize, kSize, render::TextureFormat::rgba16_float);
     const app::Entity still = camera(image, app::Transform(), Q{Q::High{}});

@@ -361,6 +361,40 @@ TEST_F(TaaTest, AGizmoLineShowsAtFullStrengthAtOnceAndStaysSharp) {
     }
 }
 
+// A pipeline that cannot be built skips the node: the view shows its own
+// frame unfiltered, neither blended nor blank.
+TEST_F(TaaTest, APipelineThatFailsToBuildLeavesTheViewUnfiltered) {
+    world().resource_mut<TaaPipeline>()->base.fragment->path = "render_toolkit/taa/missing.frag";
+    spawn_half_plane(Eigen::Vector2f(0.3f, -0.2f), Eigen::Vector2f(1.0f, 0.45f).normalized());
+    const app::Handle<render::Image> filtered = hdr_target(kSize, kSize), reference = hdr_target(kSize, kSize);
+    const app::Entity camera = taa_camera(filtered);
+    plain_camera(reference);
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        std::optional<render::Image> plain;
+        request_screenshot(reference, plain);
+        const render::Image shot = capture(filtered);
+        ASSERT_TRUE(plain.has_value());
+        const TaaView* view = taa_view(camera);
+        ASSERT_TRUE(view != nullptr && view->pipeline);
+        EXPECT_EQ(context->pipelines().state(*view->pipeline), gpu::PipelineState::failed);
+        std::size_t white = 0, blended = 0;
+        for (std::uint32_t y = 0; y < kSize; ++y) {
+            for (std::uint32_t x = 0; x < kSize; ++x) {
+                const float v = half_at(shot, x, y);
+                white += v == 1.0f;
+                blended += v != 0.0f && v != 1.0f;
+            }
+        }
+        EXPECT_EQ(blended, 0u);
+        EXPECT_GT(white, kSize * kSize / 4);
+        // The first frame resets, so it is unjittered: the plain camera's picture.
+        if (frame == 0) {
+            EXPECT_EQ(shot.data, plain->data);
+        }
+    }
+}
+
 TEST_F(TaaTest, MultisamplingGivesTheWarningEveryFrameAndLeavesTheJitteredImageUnfiltered) {
     vorrik_log::testing::LogCapture log("render_toolkit::taa");
     ASSERT_TRUE(log.installed());
