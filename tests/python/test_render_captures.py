@@ -112,6 +112,20 @@ def test_moving_the_joint_moves_the_silhouette_in_the_next_capture(app, model):
     assert after[1] == pytest.approx(before[1], abs=0.25)
 
 
+@pytest.mark.parametrize("system", [False, True], ids=["scene camera", "system camera"])
+def test_a_capture_is_the_same_picture_however_many_frames_came_before_it(app, model, system):
+    data = rararerud.SceneData(model, (2,))
+    camera = app.system_camera if system else app.get_camera(0)
+    first = capture(app, data, camera)
+    assert red_mask(first).any(), "the box's edges are in the picture"
+    # The service draws frames on its own between syncs: more of them the longer it waits.
+    for pause in (0.0, 0.05, 0.5):
+        time.sleep(pause)
+        app.sync(data)
+        again = capture(app, data, camera)
+        assert np.array_equal(again, first), (pause, np.count_nonzero((again != first).any(axis=-1)))
+
+
 def test_a_size_override_rescales_the_box_at_the_next_sync_only(app, model):
     data = rararerud.SceneData(model, (2,))
     area = red_mask(capture(app, data)).sum()

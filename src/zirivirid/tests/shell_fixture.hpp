@@ -14,6 +14,7 @@
 #include <render_platform/render/render_device.hpp>
 #include <render_platform/render/screenshot.hpp>
 #include <render_platform/window/window_plugin.hpp>
+#include <render_toolkit/taa/temporal_anti_aliasing.hpp>
 #include <test_support/world_scene.hpp>
 
 #include <gtest/gtest.h>
@@ -92,10 +93,21 @@ inline void resize_window(rp::App& app, std::uint32_t width, std::uint32_t heigh
         app.update();
 }
 
-/// Runs one frame with a screenshot of `target` and returns it.
+/// Has every anti-aliased camera draw the next frame unjittered and without
+/// history, as the render service's captures do: that frame shows the
+/// current state alone, whatever the frames before it.
+inline void restart_anti_aliasing(rp::World& world) {
+    std::vector<rp::Entity> cameras;
+    for (const rp::Entity camera : world.query<rp::Entity, rp::With<render_toolkit::taa::TemporalAntiAliasing>>()) cameras.push_back(camera);
+    for (const rp::Entity camera : cameras) world.get_mut<render_toolkit::taa::TemporalAntiAliasing>(camera)->reset = true;
+}
+
+/// Runs one frame with a screenshot of `target` and returns it; the frame
+/// is the current state's picture (see `restart_anti_aliasing`).
 inline std::optional<rr::Image> capture(rp::App& app, rr::RenderTarget target) {
     std::optional<rr::Image> drawn;
     rp::World& world = app.world();
+    restart_anti_aliasing(world);
     world.add_observer(rp::observer("test::screenshot", [&drawn](rp::Trigger<rr::ScreenshotCaptured> captured) {
                            drawn = captured.event().image;
                        }),

@@ -261,6 +261,7 @@ TEST(Shell, ASetupModelIsSpawnedByTheSimulatorsGroupInTheFirstFrame) {
 namespace rw = render_platform::window;
 using testing::capture;
 using testing::pixel;
+using testing::restart_anti_aliasing;
 using testing::Rgb;
 using testing::sphere_app;
 
@@ -311,6 +312,7 @@ TEST(Shell, TheWindowedShellShowsTheSystemCameraInItsWindow) {
         screen = x11.capture(0, 0, kWidth, kHeight);
         const std::uint8_t* centre = screen.pixel(kWidth / 2, kHeight / 2);
         if (Rgb{centre[0], centre[1], centre[2]} == pixel(*shown, kWidth / 2, kHeight / 2)) break;
+        restart_anti_aliasing(world);
         app->update();
     }
     // The same camera drawn headless into an image of the window's size.

@@ -36,11 +36,13 @@ Rgb at(const test_support::x11::RootCapture& screen, int x, int y) {
     return {p[0], p[1], p[2]};
 }
 
-/// The screen once it shows `expected` at (x, y) after a frame, or after many frames.
+/// The screen once it shows `expected` at (x, y) after a frame, or after many
+/// frames; each frame is the scene's current picture, without anti-aliasing history.
 test_support::x11::RootCapture shown(rp::App& shell, test_support::x11::X11Session& x11, int width, int height, int x, int y,
                                      const Rgb& expected) {
     test_support::x11::RootCapture screen;
     for (int attempt = 0; attempt < 200; ++attempt) {
+        testing::restart_anti_aliasing(shell.world());
         shell.update();
         screen = x11.capture(0, 0, width, height);
         if (at(screen, x, y) == expected) break;

@@ -16,6 +16,7 @@ std::string_view kind_name(ValueKind kind) {
         case ValueKind::Option: return "option";
         case ValueKind::Struct: return "struct";
         case ValueKind::Enum: return "enum";
+        case ValueKind::Float: return "float";
     }
     return "value";
 }
@@ -37,6 +38,13 @@ DynamicValue DynamicValue::boolean(bool value) {
 DynamicValue DynamicValue::unsigned_int(std::uint64_t value) {
     DynamicValue out;
     out.kind_ = ValueKind::Unsigned;
+    out.scalar_ = value;
+    return out;
+}
+
+DynamicValue DynamicValue::floating(float value) {
+    DynamicValue out;
+    out.kind_ = ValueKind::Float;
     out.scalar_ = value;
     return out;
 }
@@ -88,6 +96,11 @@ std::optional<bool> DynamicValue::as_bool() const noexcept {
 
 std::optional<std::uint64_t> DynamicValue::as_unsigned() const noexcept {
     if (const std::uint64_t* value = std::get_if<std::uint64_t>(&scalar_)) return *value;
+    return std::nullopt;
+}
+
+std::optional<float> DynamicValue::as_float() const noexcept {
+    if (const float* value = std::get_if<float>(&scalar_)) return *value;
     return std::nullopt;
 }
 
@@ -146,6 +159,7 @@ void DynamicValue::apply_checked(const DynamicValue& patch, std::string_view pat
     switch (kind_) {
         case ValueKind::Bool:
         case ValueKind::Unsigned:
+        case ValueKind::Float:
         case ValueKind::Entity:
         case ValueKind::Option: {
             const std::string keep = std::move(type_path_);

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <thread>
 
 namespace render_platform::app {
@@ -44,6 +47,31 @@ TEST(DynamicValue, ARecordTakesThePatchsFieldsByNameAndRefusesUnknownOnes) {
         EXPECT_FALSE(kept.shown);
         EXPECT_TRUE(kept.locked) << "a refused patch changes no field, also not the ones before the fault";
     }
+}
+
+TEST(DynamicValue, AFloatKeepsItsExactValueAndOnlyAFloatPatchesIt) {
+    for (const float value : {0.7285f, -0.0f, 1e-8f, 3.4028235e38f, -std::numeric_limits<float>::infinity()}) {
+        const DynamicValue dynamic = DynamicValue::floating(value);
+        EXPECT_EQ(dynamic.kind(), ValueKind::Float);
+        ASSERT_TRUE(dynamic.as_float().has_value());
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(*dynamic.as_float()), std::bit_cast<std::uint32_t>(value));
+        EXPECT_FALSE(dynamic.as_unsigned().has_value());
+    }
+    EXPECT_NE(DynamicValue::floating(1.0f), DynamicValue::unsigned_int(1));
+    EXPECT_NE(DynamicValue::floating(0.25f), DynamicValue::floating(0.5f));
+
+    DynamicValue settings = DynamicValue::record("", {{"radius", DynamicValue::floating(0.5f)}, {"count", DynamicValue::unsigned_int(3)}});
+    settings.apply(DynamicValue::record("", {{"radius", DynamicValue::floating(2.5f)}}));
+    EXPECT_EQ(settings.field("radius")->as_float(), 2.5f);
+    try {
+        settings.apply(DynamicValue::record("", {{"radius", DynamicValue::unsigned_int(2)}}));
+        ADD_FAILURE() << "an integer patched a float";
+    } catch (const ApplyError& error) {
+        EXPECT_STREQ(error.what(), "attempted to apply a value of kind unsigned integer to a value of kind float at radius");
+    }
+    EXPECT_THROW(settings.apply(DynamicValue::record("", {{"count", DynamicValue::floating(3.0f)}})), ApplyError);
+    EXPECT_EQ(settings.field("radius")->as_float(), 2.5f);
+    EXPECT_EQ(settings.field("count")->as_unsigned(), 3u);
 }
 
 TEST(TypeRegistry, CopiesShareOneRegistryAndRegisteringTwiceKeepsOneEntry) {

@@ -14,6 +14,16 @@ layout(set = 0, binding = 1) uniform texture2D normals;
 layout(set = 0, binding = 2) uniform utexture2D hilbert_index_lut;
 layout(set = 0, binding = 3, VISIBILITY_FORMAT) uniform writeonly image2D ambient_occlusion;
 layout(set = 0, binding = 4, r32ui) uniform writeonly uimage2D depth_differences;
+// Only the frame count is read, for the temporal jitter of the noise.
+layout(set = 0, binding = 5) uniform Globals {
+    float time;
+    float delta_time;
+    uint frame_count;
+} globals;
+layout(set = 0, binding = 6) uniform SsaoSettings {
+    float radius;
+    float thickness;
+} settings;
 
 const float PI = 3.14159265358979;
 const float HALF_PI = 1.57079632679;
@@ -24,7 +34,7 @@ const float HALF_PI = 1.57079632679;
 
 // Sets the sectors between the front and back horizons of one sample.
 uint add_sample(vec3 delta, float sigma, float n, vec3 w, float sectors, uint mask) {
-    vec3 delta_back = delta - w * view.thickness;
+    vec3 delta_back = delta - w * settings.thickness;
     float front = acos(clamp(dot(normalize(delta), w), -1.0, 1.0));
     float back = acos(clamp(dot(normalize(delta_back), w), -1.0, 1.0));
     float h_front = clamp(n - sigma * front / PI, 0.0, 1.0);
@@ -43,9 +53,9 @@ void main() {
     uvec2 g = gl_GlobalInvocationID.xy;
     ivec2 p = target_pixel(g);
     if (!inside_viewport(p)) return;
-    vec2 target_size = view.target_size;
+    vec2 target_size = viewport.target_size;
     vec2 uv = (vec2(p) + 0.5) / target_size;
-    vec2 ratio = view.viewport_size / target_size;
+    vec2 ratio = viewport.viewport_size / target_size;
     // The viewport coordinate of a target coordinate.
     vec2 shift = view.viewport.xy / target_size;
     vec2 vuv = (uv - shift) / ratio;
@@ -72,11 +82,11 @@ void main() {
 
     uint index = texelFetch(hilbert_index_lut, p % 64, 0).r;
 #ifdef TEMPORAL_JITTER
-    index += 288u * (view.frame_count % 64u);
+    index += 288u * (globals.frame_count % 64u);
 #endif
     vec2 noise = fract(0.5 + float(index) * vec2(0.75487766624669276005, 0.5698402909980532659114));
 
-    float radius = max(view.radius, 0.0001);
+    float radius = max(settings.radius, 0.0001);
     float scale = (-0.5 * radius * view.projection_00) / position.z;
     const float slices = float(SLICE_COUNT);
     const float samples = float(SAMPLES_PER_SLICE_SIDE);
@@ -101,7 +111,7 @@ void main() {
             float t = (float(j) + jitter) / samples;
             t *= t;
             vec2 offset = t * step_uv;
-            float level = clamp(log2(length(offset * view.viewport_size)) - 3.3, 0.0, 5.0);
+            float level = clamp(log2(length(offset * viewport.viewport_size)) - 3.3, 0.0, 5.0);
             // The offset is measured in the viewport: in target coordinates it is
             // `ratio` times as long, so the radius is the same for any viewport.
             vec2 target_offset = offset * ratio;

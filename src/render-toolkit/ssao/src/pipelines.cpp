@@ -59,11 +59,24 @@ gpu::ComputePipelineDesc pass_pipeline(std::string label, std::string shader, st
     desc.label = std::move(label);
     desc.compute = {std::move(shader), gpu::ShaderStage::compute, std::move(defines)};
     desc.layout.sets = {own, common};
-    desc.layout.push_constants = {{kCompute, 0, 112}};
     return desc;
 }
 
 }  // namespace
+
+gpu::Buffer ssao_uniform_buffer(gpu::GpuContext& context, std::string label, std::uint64_t size) {
+    return context.create_buffer({std::move(label), size, gpu::BufferUsage::uniform, gpu::MemoryLocation::upload});
+}
+
+void ViewportSizeUniforms::reserve(gpu::GpuContext& context, std::uint32_t count) {
+    if (count <= capacity) return;
+    const std::uint64_t alignment = context.limits().min_uniform_offset_alignment;
+    view_stride = gpu::DynamicUniformWriter::stride_for(sizeof(SsaoViewUniform), alignment);
+    viewport_size_stride = gpu::DynamicUniformWriter::stride_for(sizeof(ViewportSize), alignment);
+    capacity = std::max(count, 2 * capacity);
+    views = ssao_uniform_buffer(context, "ssao_view_uniforms", view_stride * capacity);
+    viewport_sizes = ssao_uniform_buffer(context, "ssao_viewport_size_uniforms", viewport_size_stride * capacity);
+}
 
 bool supports_ssao(const gpu::DeviceLimits& limits) noexcept {
     return limits.max_storage_textures_per_shader_stage >= kRequiredStorageTextures;
@@ -122,7 +135,10 @@ std::vector<gpu::ShaderDefine> ssao_defines(const ScreenSpaceAmbientOcclusionQua
 
 SsaoExtPipelines::SsaoExtPipelines(gpu::GpuContext& context, gpu::Format format)
     : depth_format(format),
-      common_layout(layout_of(context, {{0, gpu::BindingType::sampler, kCompute, 1}, {1, gpu::BindingType::sampler, kCompute, 1}})),
+      common_layout(layout_of(context, {{0, gpu::BindingType::sampler, kCompute, 1},
+                                        {1, gpu::BindingType::sampler, kCompute, 1},
+                                        {2, gpu::BindingType::dynamic_uniform_buffer, kCompute, 1},
+                                        {3, gpu::BindingType::dynamic_uniform_buffer, kCompute, 1}})),
       preprocess_depth_layout(layout_of(context, {{0, gpu::BindingType::sampled_image, kCompute, 1},
                                                   {1, gpu::BindingType::storage_image, kCompute, 1},
                                                   {2, gpu::BindingType::storage_image, kCompute, 1},
@@ -133,13 +149,16 @@ SsaoExtPipelines::SsaoExtPipelines(gpu::GpuContext& context, gpu::Format format)
                                       {1, gpu::BindingType::sampled_image, kCompute, 1},
                                       {2, gpu::BindingType::sampled_image, kCompute, 1},
                                       {3, gpu::BindingType::storage_image, kCompute, 1},
-                                      {4, gpu::BindingType::storage_image, kCompute, 1}})),
+                                      {4, gpu::BindingType::storage_image, kCompute, 1},
+                                      {5, gpu::BindingType::uniform_buffer, kCompute, 1},
+                                      {6, gpu::BindingType::uniform_buffer, kCompute, 1}})),
       spatial_denoise_layout(layout_of(context, {{0, gpu::BindingType::sampled_image, kCompute, 1},
                                                  {1, gpu::BindingType::sampled_image, kCompute, 1},
                                                  {2, gpu::BindingType::storage_image, kCompute, 1}})),
       point_clamp_sampler(clamp_sampler(context, gpu::Filter::nearest, "ssao_point_clamp_sampler")),
       linear_clamp_sampler(clamp_sampler(context, gpu::Filter::linear, "ssao_linear_clamp_sampler")),
-      hilbert_index_lut(hilbert_lut(context)) {
+      hilbert_index_lut(hilbert_lut(context)),
+      globals(ssao_uniform_buffer(context, "ssao_globals_buffer", sizeof(SsaoGlobals))) {
     render::add_shader_files(context.shaders().library(), detail::embedded_shaders());
     preprocess_depth_pipeline =
         context.pipelines().queue(pass_pipeline("ssao_preprocess_depth_pipeline", "render_toolkit/ssao/preprocess_depth.comp",

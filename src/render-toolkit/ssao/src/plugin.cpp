@@ -6,6 +6,7 @@
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/main_schedule.hpp>
 #include <render_platform/app/query.hpp>
+#include <render_platform/app/type_registry.hpp>
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/camera_settings.hpp>
 #include <render_platform/render/render_device.hpp>
@@ -14,7 +15,6 @@
 #include <vorrik_log/log.hpp>
 
 #include <cstring>
-#include <span>
 #include <string_view>
 
 namespace render_toolkit::ssao {
@@ -77,29 +77,34 @@ bool pipelines_ready(gpu::GpuContext& context, const SsaoExtPipelines& pipelines
            cache.state(pipelines.spatial_denoise_pipeline) == gpu::PipelineState::ready;
 }
 
-// The push constants of every pass: the view's inverse projection, its
-// rectangle, `ViewportSize`, the projection's x scale, the frame counter
-// and `SsaoSettings`.
-struct PushBlock {
-    float view_from_clip[16];
-    float viewport[4];
-    ViewportSize sizes;
-    float projection_00;
-    std::uint32_t frame_count;
-    SsaoSettings settings;
-};
-static_assert(sizeof(PushBlock) == 112);
+// The view's records for this frame, written where its passes read them.
+void write_view_records(const ViewportSizeUniforms& uniforms, const SsaoView& view, const render::ViewNodeContext& node) {
+    SsaoViewUniform record{};
+    std::memcpy(record.view_from_clip, node.uniforms.view_from_clip.data(), sizeof(record.view_from_clip));
+    record.viewport[0] = static_cast<float>(node.view.position.x());
+    record.viewport[1] = static_cast<float>(node.view.position.y());
+    record.viewport[2] = static_cast<float>(node.view.size.x());
+    record.viewport[3] = static_cast<float>(node.view.size.y());
+    record.projection_00 = node.uniforms.clip_from_view(0, 0);
+    std::memcpy(uniforms.views.mapped().data() + view.view_uniform_offset, &record, sizeof(record));
+    const ViewportSize sizes = prepare_ssao_view_data(node.view, node.uniforms.target_size);
+    std::memcpy(uniforms.viewport_sizes.mapped().data() + view.viewport_size_uniform_offset, &sizes, sizeof(sizes));
+}
 
 enum class Pass : std::uint8_t { preprocess_depth, ssao, spatial_denoise };
 
-void record_pass(gpu::GpuContext& context, const SsaoExtPipelines& pipelines, const SsaoView& view, std::uint32_t frame_count,
+void record_pass(gpu::GpuContext& context, const SsaoExtPipelines& pipelines, const ViewportSizeUniforms& uniforms, const SsaoView& view,
                  Pass pass, const render::ViewNodeContext& node) {
     const render::ViewTextures& textures = node.textures;
-    if (textures.normals == nullptr || !view.result || node.view.size.x() == 0 || node.view.size.y() == 0) return;
+    if (textures.normals == nullptr || !view.result || !view.settings_buffer || node.view.size.x() == 0 || node.view.size.y() == 0) return;
     if (node.uniforms.target_size != view.target_size || !pipelines_ready(context, pipelines, view.pipeline)) return;
+    if (pass == Pass::preprocess_depth) write_view_records(uniforms, view, node);
     gpu::CommandRecorder& commands = node.commands;
     gpu::BindingCache& bindings = context.bindings();
-    const gpu::BindingResource common[] = {{0, pipelines.point_clamp_sampler}, {1, pipelines.linear_clamp_sampler}};
+    const gpu::BindingResource common[] = {{0, pipelines.point_clamp_sampler},
+                                           {1, pipelines.linear_clamp_sampler},
+                                           {2, gpu::BufferBinding{uniforms.views, 0, sizeof(SsaoViewUniform)}},
+                                           {3, gpu::BufferBinding{uniforms.viewport_sizes, 0, sizeof(ViewportSize)}}};
     const VkDescriptorSet common_group = bindings.group(pipelines.common_layout, common);
     const SsaoWorkgroups groups = ssao_workgroups(node.view.size.x(), node.view.size.y());
     std::array<std::uint32_t, 2> dispatch{};
@@ -130,7 +135,9 @@ void record_pass(gpu::GpuContext& context, const SsaoExtPipelines& pipelines, co
                                                     {1, textures.normals->view()},
                                                     {2, pipelines.hilbert_index_lut.view()},
                                                     {3, view.noisy.view()},
-                                                    {4, view.depth_differences.view()}};
+                                                    {4, view.depth_differences.view()},
+                                                    {5, gpu::BufferBinding{pipelines.globals, 0, sizeof(SsaoGlobals)}},
+                                                    {6, gpu::BufferBinding{view.settings_buffer, 0, sizeof(SsaoSettings)}}};
             own_group = bindings.group(pipelines.ssao_layout, entries);
             pipeline = view.pipeline;
             dispatch = groups.ssao;
@@ -148,19 +155,9 @@ void record_pass(gpu::GpuContext& context, const SsaoExtPipelines& pipelines, co
         }
     }
     if (!commands.bind_pipeline(pipeline)) return;
-    PushBlock push{};
-    std::memcpy(push.view_from_clip, node.uniforms.view_from_clip.data(), sizeof(push.view_from_clip));
-    push.viewport[0] = static_cast<float>(node.view.position.x());
-    push.viewport[1] = static_cast<float>(node.view.position.y());
-    push.viewport[2] = static_cast<float>(node.view.size.x());
-    push.viewport[3] = static_cast<float>(node.view.size.y());
-    push.sizes = prepare_ssao_view_data(node.view, node.uniforms.target_size);
-    push.projection_00 = node.uniforms.clip_from_view(0, 0);
-    push.frame_count = frame_count;
-    push.settings = SsaoSettings{view.settings.radius, view.settings.constant_object_thickness};
+    const std::uint32_t offsets[] = {view.view_uniform_offset, view.viewport_size_uniform_offset};
     commands.bind_group(0, own_group);
-    commands.bind_group(1, common_group);
-    commands.push_constants(VK_SHADER_STAGE_COMPUTE_BIT, 0, std::as_bytes(std::span(&push, 1)));
+    commands.bind_group(1, common_group, offsets);
     commands.dispatch(dispatch[0], dispatch[1]);
 }
 
@@ -212,7 +209,11 @@ void prepare_ssao(app::World& world) {
     if (device == nullptr || pipelines == nullptr || !state) return;
     SsaoViews& views = state.bypass_change_detection();
     gpu::GpuContext& context = *device->context;
-    ++*views.frame_count;
+    const SsaoGlobals globals{0.0f, 0.0f, ++views.frame_count, 0};
+    std::memcpy(pipelines->globals.mapped().data(), &globals, sizeof(globals));
+    ViewportSizeUniforms& uniforms = *views.uniforms;
+    uniforms.reserve(context, static_cast<std::uint32_t>(views.views->size()));
+    std::uint32_t slot = 0;
     deferred::DeferredLightingInputs* inputs = nullptr;
     if (auto found = world.get_resource_mut<deferred::DeferredLightingInputs>()) inputs = &found.bypass_change_detection();
     if (inputs != nullptr) {
@@ -228,6 +229,12 @@ void prepare_ssao(app::World& world) {
         const auto size = settings != nullptr ? render::target_size(world, settings->target) : std::nullopt;
         const bool ready = size.has_value() && pipelines_ready(context, *pipelines, view.pipeline);
         if (size) ensure_textures(context, view, Eigen::Vector2f(float((*size)[0]), float((*size)[1])), pipelines->depth_format);
+        if (!view.settings_buffer) view.settings_buffer = ssao_uniform_buffer(context, "ssao_settings_buffer", sizeof(SsaoSettings));
+        const SsaoSettings uniform{view.settings.radius, view.settings.constant_object_thickness};
+        std::memcpy(view.settings_buffer.mapped().data(), &uniform, sizeof(uniform));
+        view.view_uniform_offset = static_cast<std::uint32_t>(slot * uniforms.view_stride);
+        view.viewport_size_uniform_offset = static_cast<std::uint32_t>(slot * uniforms.viewport_size_stride);
+        ++slot;
         // The lighting reads the result only in frames whose passes run.
         if (inputs == nullptr) continue;
         if (ready) inputs->ssao[bits] = deferred::DeferredSsaoInput{view.result};
@@ -238,6 +245,13 @@ void prepare_ssao(app::World& world) {
 void ScreenSpaceAmbientOcclusionExtPlugin::build(app::App& app) {
     app.add_systems(app::PostUpdate{}, app::system("render_toolkit::ssao::insert_ssao_prepass_markers", insert_ssao_prepass_markers));
     app::World& world = app.world();
+    if (!world.contains_resource<app::TypeRegistry>()) world.init_resource<app::TypeRegistry>();
+    {
+        app::TypeRegistry::Write types = world.resource_mut<app::TypeRegistry>().bypass_change_detection().write();
+        types.register_component<ScreenSpaceAmbientOcclusion>();
+        types.register_type<ScreenSpaceAmbientOcclusionQualityLevel>();
+        types.register_component<ViewportSize>();
+    }
     const auto* device = world.get_resource<render::RenderDevice>();
     if (device == nullptr || !world.contains_resource<render::ViewNodes>()) return;
     std::shared_ptr<gpu::GpuContext> context = device->context;
@@ -250,7 +264,7 @@ void ScreenSpaceAmbientOcclusionExtPlugin::build(app::App& app) {
     world.insert_resource(*pipelines);
     SsaoViews views;
     auto shared = views.views;
-    auto frame_count = views.frame_count;
+    auto uniforms = views.uniforms;
     world.insert_resource(std::move(views));
     auto& nodes = world.resource_mut<render::ViewNodes>().bypass_change_detection();
     constexpr std::pair<std::string_view, Pass> kPasses[] = {
@@ -258,9 +272,9 @@ void ScreenSpaceAmbientOcclusionExtPlugin::build(app::App& app) {
     std::int32_t order = 0;
     for (const auto& [label, pass] : kPasses) {
         nodes.add(render::ViewNode{std::string(label), render::ViewPhase::after_prepass, order++,
-                                   [context, pipelines, shared, frame_count, pass](const render::ViewNodeContext& node) {
+                                   [context, pipelines, shared, uniforms, pass](const render::ViewNodeContext& node) {
                                        const auto found = shared->find(node.view.entity.to_bits());
-                                       if (found != shared->end()) record_pass(*context, *pipelines, found->second, *frame_count, pass, node);
+                                       if (found != shared->end()) record_pass(*context, *pipelines, *uniforms, found->second, pass, node);
                                    }});
     }
     app.add_systems(app::Render{}, app::system("render_toolkit::ssao::extract_ssao_settings", extract_ssao_settings)

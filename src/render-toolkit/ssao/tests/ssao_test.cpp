@@ -8,6 +8,7 @@
 
 #include "test_support/render_fixture.hpp"
 
+#include <render_platform/app/type_registry.hpp>
 #include <render_platform/render/camera_settings.hpp>
 
 #include <vorrik_log/testing/log_capture.hpp>
@@ -319,6 +320,27 @@ TEST_F(SsaoTest, TheDeviceGateAndTheProbedFormat) {
     EXPECT_EQ(world().resource<SsaoExtPipelines>().depth_format, ssao_depth_format(context->format_features(gpu::Format::r16_float)));
 }
 
+TEST_F(SsaoTest, ThePluginRegistersTheComponentTheLevelAndTheViewportRecord) {
+    const app::TypeRegistry::Read types = world().resource<app::TypeRegistry>().read();
+    struct Case {
+        const char* type_path;
+        bool component;
+    };
+    for (const Case& c : {Case{"render_toolkit::ssao::ScreenSpaceAmbientOcclusion", true},
+                          Case{"render_toolkit::ssao::ScreenSpaceAmbientOcclusionQualityLevel", false},
+                          Case{"render_toolkit::ssao::ViewportSize", true}}) {
+        const app::TypeRegistration* found = types.get_with_type_path(c.type_path);
+        ASSERT_NE(found, nullptr) << c.type_path;
+        EXPECT_EQ(found->component.has_value(), c.component) << c.type_path;
+    }
+    // A camera given the component by its reflected value gets the real one.
+    const app::Entity camera = world().spawn();
+    types.get_with_type_path("render_toolkit::ssao::ScreenSpaceAmbientOcclusion")
+        ->component->insert(world(), camera, app::DynamicValue::record("", {{"radius", app::DynamicValue::floating(1.5f)}}));
+    ASSERT_TRUE(world().has<ScreenSpaceAmbientOcclusion>(camera));
+    EXPECT_EQ(world().get<ScreenSpaceAmbientOcclusion>(camera)->radius, 1.5f);
+}
+
 TEST_F(SsaoTest, ExtractionSkipsOnlyAMultisampledCameraAndDropsInactiveOnes) {
     vorrik_log::testing::LogCapture log("render_toolkit::ssao");
     const app::Handle<render::Image> image = target(16, 16, render::TextureFormat::rgba16_float);
@@ -403,6 +425,55 @@ TEST_F(SsaoTest, AViewInTheRightHalfOfAWiderTargetSeesWhatItSeesInItsOwn) {
     // a sector now and then, never a scaled radius.
     EXPECT_LT(differ, compared / 100) << differ << " of " << compared;
     EXPECT_LT(worst, 0.02f);
+}
+
+// The passes read uniform buffers: the frame count from the globals, each
+// view's settings from its own buffer and its view and viewport records at
+// its own aligned offsets.
+TEST_F(SsaoTest, EachViewReadsItsOwnSettingsAndViewportRecordsFromUniformBuffers) {
+    const app::Handle<render::Image> own = target(kSize, kSize, render::TextureFormat::rgba16_float);
+    const app::Handle<render::Image> wide = target(2 * kSize, kSize, render::TextureFormat::rgba16_float);
+    const app::Entity alone = camera(own, app::Transform(), Q{Q::High{}});
+    render::Viewport part;
+    part.physical_position = {kSize + 6, 4};
+    part.physical_size = {kSize - 10, kSize - 8};
+    const app::Entity inside = camera(wide, app::Transform(), Q{Q::High{}}, part);
+    world().get_mut<ScreenSpaceAmbientOcclusion>(inside)->radius = 0.3f;
+    world().get_mut<ScreenSpaceAmbientOcclusion>(inside)->constant_object_thickness = 0.125f;
+    corner();
+    // The buffers are host-visible: what the passes read is their mapping.
+    const auto floats = [](const gpu::Buffer& buffer, std::uint64_t offset, std::size_t count) {
+        std::vector<float> out(count);
+        std::memcpy(out.data(), buffer.mapped().data() + offset, count * sizeof(float));
+        return out;
+    };
+    const std::uint64_t alignment = context->limits().min_uniform_offset_alignment;
+    for (std::uint32_t frame = 1; frame <= 2; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        app.update();
+        context->poll(true);
+        const SsaoExtPipelines& pipelines = world().resource<SsaoExtPipelines>();
+        SsaoGlobals read_globals;
+        std::memcpy(&read_globals, pipelines.globals.mapped().data(), sizeof(read_globals));
+        EXPECT_EQ(read_globals.frame_count, frame);
+
+        const ViewportSizeUniforms& uniforms = *world().resource<SsaoViews>().uniforms;
+        const SsaoView &a = state(alone), &b = state(inside);
+        EXPECT_EQ(floats(a.settings_buffer, 0, 2), (std::vector<float>{0.7285f, 0.25f}));
+        EXPECT_EQ(floats(b.settings_buffer, 0, 2), (std::vector<float>{0.3f, 0.125f}));
+        EXPECT_NE(a.viewport_size_uniform_offset, b.viewport_size_uniform_offset);
+        EXPECT_NE(a.view_uniform_offset, b.view_uniform_offset);
+        for (const std::uint32_t offset : {a.viewport_size_uniform_offset, b.viewport_size_uniform_offset, a.view_uniform_offset,
+                                           b.view_uniform_offset}) {
+            EXPECT_EQ(offset % alignment, 0u);
+        }
+        const float w = static_cast<float>(kSize);
+        EXPECT_EQ(floats(uniforms.viewport_sizes, a.viewport_size_uniform_offset, 4), (std::vector<float>{w, w, w, w}));
+        EXPECT_EQ(floats(uniforms.viewport_sizes, b.viewport_size_uniform_offset, 4), (std::vector<float>{2 * w, w, w - 10, w - 8}));
+        // The view record's rectangle, after its 16 matrix floats.
+        EXPECT_EQ(floats(uniforms.views, b.view_uniform_offset + 64, 4), (std::vector<float>{w + 6, 4, w - 10, w - 8}));
+        EXPECT_EQ(floats(uniforms.views, a.view_uniform_offset + 64, 4), (std::vector<float>{0, 0, w, w}));
+    }
 }
 
 TEST_F(SsaoTest, TheNoiseChangesFromFrameToFrameOnlyWithTemporalJitter) {

@@ -124,17 +124,21 @@ void extract_taa_settings(app::World& world) {
 }
 
 void prepare_taa_jitter(app::World& world) {
-    const auto* views = world.get_resource<TaaViews>();
-    if (views == nullptr) return;
-    const TaaViews::Shared& shared = *views->shared;
-    const Eigen::Vector2f offset = taa_jitter(shared.frame_count);
+    auto views = world.get_resource_mut<TaaViews>();
+    if (!views) return;
+    TaaViews::Shared& shared = *views.bypass_change_detection().shared;
+    const Eigen::Vector2f cycled = taa_jitter(shared.frame_count);
     for (const auto& [bits, view] : shared.views) {
         const app::Entity camera = app::Entity::from_bits(bits);
         if (!world.has<render::Camera3d>(camera) || !world.has<render::DepthPrepass>(camera) || !world.has<render::MotionVectorPrepass>(camera)) {
             continue;
         }
+        // A frame that starts the history is the unjittered picture, the
+        // same whatever the frame count (a capture resets for that reason).
+        const Eigen::Vector2f offset = view.settings.reset ? Eigen::Vector2f::Zero() : cycled;
         if (auto jitter = world.get_mut<render::TemporalJitter>(camera); jitter && jitter.read().offset != offset) jitter.write().offset = offset;
     }
+    ++shared.frame_count;
 }
 
 void prepare_taa_pipelines(app::World& world) {
@@ -177,7 +181,6 @@ void prepare_taa_history_textures(app::World& world) {
         // A pair made again for a new target size holds nothing to blend with.
         if (view.history->fresh) view.settings.reset = true;
     }
-    ++shared.frame_count;
 }
 
 void TemporalAntiAliasPlugin::build(app::App& app) {
@@ -194,10 +197,12 @@ void TemporalAntiAliasPlugin::build(app::App& app) {
         [context, pipeline, shared = views.shared](const render::ViewNodeContext& node) { record_taa(*context, pipeline, *shared, node); }});
     world.insert_resource(std::move(views));
     world.insert_resource(std::move(pipeline));
+    // The jitter comes last: it reads the resets that a new history pair adds,
+    // and it advances the frame count.
     app.add_systems(app::Render{}, app::chain(app::system("render_toolkit::taa::extract_taa_settings", extract_taa_settings),
-                                              app::system("render_toolkit::taa::prepare_taa_jitter", prepare_taa_jitter),
                                               app::system("render_toolkit::taa::prepare_taa_history_textures", prepare_taa_history_textures),
-                                              app::system("render_toolkit::taa::prepare_taa_pipelines", prepare_taa_pipelines))
+                                              app::system("render_toolkit::taa::prepare_taa_pipelines", prepare_taa_pipelines),
+                                              app::system("render_toolkit::taa::prepare_taa_jitter", prepare_taa_jitter))
                                        .before("render_platform::render::render"));
 }
 

@@ -130,6 +130,38 @@ TEST_F(TaaTest, ATargetOfANewSizeStartsItsNewHistoryWithTheResetVariant) {
     EXPECT_FALSE(taa_view(camera)->settings.reset);
 }
 
+// A frame that resets shows the current state alone, unjittered: at any
+// frame count it equals a camera without TAA, and the frame after it moves
+// on through the jitter's cycle.
+TEST_F(TaaTest, AResetFrameIsTheUnjitteredPictureAtAnyFrameCount) {
+    spawn_half_plane(Eigen::Vector2f(0.3f, -0.2f), Eigen::Vector2f(1.0f, 0.45f).normalized());
+    const app::Handle<render::Image> filtered = hdr_target(kSize, kSize), reference = hdr_target(kSize, kSize);
+    const app::Entity camera = taa_camera(filtered);
+    plain_camera(reference);
+    std::uint64_t frame = 0;
+    for (; frame < 5; ++frame) app.update();
+    for (const int settle : {0, 2, 1}) {
+        for (int i = 0; i < settle; ++i, ++frame) app.update();
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        ASSERT_NE(kTable[frame % 8], Eigen::Vector2f::Zero());
+        world().get_mut<TemporalAntiAliasing>(camera)->reset = true;
+        std::optional<render::Image> plain;
+        request_screenshot(reference, plain);
+        const render::Image reset = capture(filtered);
+        ++frame;
+        ASSERT_TRUE(plain.has_value());
+        EXPECT_EQ(world().get<render::TemporalJitter>(camera)->offset, Eigen::Vector2f::Zero());
+        std::size_t wrong = 0;
+        for (std::uint32_t y = 0; y < kSize; ++y) {
+            for (std::uint32_t x = 0; x < kSize; ++x) wrong += std::abs(half_at(reset, x, y) - half_at(*plain, x, y)) > 1e-3f;
+        }
+        EXPECT_EQ(wrong, 0u);
+        app.update();
+        EXPECT_EQ(world().get<render::TemporalJitter>(camera)->offset, kTable[frame % 8]);
+        ++frame;
+    }
+}
+
 TEST_F(TaaTest, AStillPixelReachesTheSmallestRateAtItsSeventhStillFrameAndAMovingOneUsesTheLargest) {
     const app::Entity box = spawn_box(-4.0f, 0.0f, 24.0f);
     const app::Entity camera = taa_camera(hdr_target(kSize, kSize));
@@ -326,6 +358,40 @@ TEST_F(TaaTest, AGizmoLineShowsAtFullStrengthAtOnceAndStaysSharp) {
         }
         EXPECT_GE(line, 40u) << "frame " << frame;
         EXPECT_EQ(wrong, 0u) << "frame " << frame;
+    }
+}
+
+// A pipeline that cannot be built skips the node: the view shows its own
+// frame unfiltered, neither blended nor blank.
+TEST_F(TaaTest, APipelineThatFailsToBuildLeavesTheViewUnfiltered) {
+    world().resource_mut<TaaPipeline>()->base.fragment->path = "render_toolkit/taa/missing.frag";
+    spawn_half_plane(Eigen::Vector2f(0.3f, -0.2f), Eigen::Vector2f(1.0f, 0.45f).normalized());
+    const app::Handle<render::Image> filtered = hdr_target(kSize, kSize), reference = hdr_target(kSize, kSize);
+    const app::Entity camera = taa_camera(filtered);
+    plain_camera(reference);
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        std::optional<render::Image> plain;
+        request_screenshot(reference, plain);
+        const render::Image shot = capture(filtered);
+        ASSERT_TRUE(plain.has_value());
+        const TaaView* view = taa_view(camera);
+        ASSERT_TRUE(view != nullptr && view->pipeline);
+        EXPECT_EQ(context->pipelines().state(*view->pipeline), gpu::PipelineState::failed);
+        std::size_t white = 0, blended = 0;
+        for (std::uint32_t y = 0; y < kSize; ++y) {
+            for (std::uint32_t x = 0; x < kSize; ++x) {
+                const float v = half_at(shot, x, y);
+                white += v == 1.0f;
+                blended += v != 0.0f && v != 1.0f;
+            }
+        }
+        EXPECT_EQ(blended, 0u);
+        EXPECT_GT(white, kSize * kSize / 4);
+        // The first frame resets, so it is unjittered: the plain camera's picture.
+        if (frame == 0) {
+            EXPECT_EQ(shot.data, plain->data);
+        }
     }
 }
 

@@ -2,7 +2,10 @@
 
 #include <vorrik_utils/type_key.hpp>
 
+#include <Eigen/Core>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +43,8 @@ namespace render_platform::app {
 namespace {
 
 using Level = render_toolkit::ssao::ScreenSpaceAmbientOcclusionQualityLevel;
+using Ssao = render_toolkit::ssao::ScreenSpaceAmbientOcclusion;
+using Sizes = render_toolkit::ssao::ViewportSize;
 
 constexpr std::string_view kSliceCount = "slice_count";
 constexpr std::string_view kSamplesPerSliceSide = "samples_per_slice_side";
@@ -51,6 +56,35 @@ std::optional<std::uint32_t> count_field(const DynamicValue& value, std::string_
     const std::optional<std::uint64_t> count = field->as_unsigned();
     if (!count || *count > UINT32_MAX) return std::nullopt;
     return static_cast<std::uint32_t>(*count);
+}
+
+// A record's field by name: nothing when it is missing, the field when it
+// builds, and `wrong` set when it is there but does not.
+template <class T, class Build>
+std::optional<T> field_of(const DynamicValue& record, std::string_view name, bool& wrong, Build build) {
+    const DynamicValue* field = record.field(name);
+    if (field == nullptr) return std::nullopt;
+    std::optional<T> built = build(*field);
+    if (!built) wrong = true;
+    return built;
+}
+
+bool is_record_of(const DynamicValue& value, const TypeInfo& type) {
+    return value.kind() == ValueKind::Struct && (value.type_path().empty() || value.type_path() == type.type_path);
+}
+
+DynamicValue vec2_to_dynamic(const Eigen::Vector2f& v) {
+    return DynamicValue::record("", {{"x", DynamicValue::floating(v.x())}, {"y", DynamicValue::floating(v.y())}});
+}
+
+std::optional<Eigen::Vector2f> vec2_from_dynamic(const DynamicValue& value) {
+    if (value.kind() != ValueKind::Struct) return std::nullopt;
+    bool wrong = false;
+    const auto component = [](const DynamicValue& f) { return f.as_float(); };
+    const std::optional<float> x = field_of<float>(value, "x", wrong, component);
+    const std::optional<float> y = field_of<float>(value, "y", wrong, component);
+    if (wrong) return std::nullopt;
+    return Eigen::Vector2f(x.value_or(0.0f), y.value_or(0.0f));
 }
 
 }  // namespace
@@ -95,6 +129,52 @@ std::optional<Level> Reflect<Level>::from_dynamic(const DynamicValue& value) {
     if (name == "High") return Level{Level::High{}};
     if (name == "Ultra") return Level{Level::Ultra{}};
     return std::nullopt;
+}
+
+const TypeInfo& Reflect<Ssao>::info() {
+    static const TypeInfo type{std::string(vorrik_utils::type_name<Ssao>()),
+                               TypeKind::Struct,
+                               {"quality_level", "radius", "constant_object_thickness"},
+                               {},
+                               ""};
+    return type;
+}
+
+DynamicValue Reflect<Ssao>::to_dynamic(const Ssao& value) {
+    return DynamicValue::record(info().type_path, {{"quality_level", Reflect<Level>::to_dynamic(value.quality_level)},
+                                                   {"radius", DynamicValue::floating(value.radius)},
+                                                   {"constant_object_thickness", DynamicValue::floating(value.constant_object_thickness)}});
+}
+
+std::optional<Ssao> Reflect<Ssao>::from_dynamic(const DynamicValue& value) {
+    if (!is_record_of(value, info())) return std::nullopt;
+    bool wrong = false;
+    const auto real = [](const DynamicValue& f) { return f.as_float(); };
+    const std::optional<Level> level = field_of<Level>(value, "quality_level", wrong, Reflect<Level>::from_dynamic);
+    const std::optional<float> radius = field_of<float>(value, "radius", wrong, real);
+    const std::optional<float> thickness = field_of<float>(value, "constant_object_thickness", wrong, real);
+    if (wrong) return std::nullopt;
+    const Ssao defaults;
+    return Ssao{level.value_or(defaults.quality_level), radius.value_or(defaults.radius),
+                thickness.value_or(defaults.constant_object_thickness)};
+}
+
+const TypeInfo& Reflect<Sizes>::info() {
+    static const TypeInfo type{std::string(vorrik_utils::type_name<Sizes>()), TypeKind::Struct, {"target", "viewport"}, {}, ""};
+    return type;
+}
+
+DynamicValue Reflect<Sizes>::to_dynamic(const Sizes& value) {
+    return DynamicValue::record(info().type_path, {{"target", vec2_to_dynamic(value.target)}, {"viewport", vec2_to_dynamic(value.viewport)}});
+}
+
+std::optional<Sizes> Reflect<Sizes>::from_dynamic(const DynamicValue& value) {
+    if (!is_record_of(value, info())) return std::nullopt;
+    bool wrong = false;
+    const std::optional<Eigen::Vector2f> target = field_of<Eigen::Vector2f>(value, "target", wrong, vec2_from_dynamic);
+    const std::optional<Eigen::Vector2f> viewport = field_of<Eigen::Vector2f>(value, "viewport", wrong, vec2_from_dynamic);
+    if (wrong) return std::nullopt;
+    return Sizes{target.value_or(Eigen::Vector2f::Zero()), viewport.value_or(Eigen::Vector2f::Zero())};
 }
 
 }  // namespace render_platform::app

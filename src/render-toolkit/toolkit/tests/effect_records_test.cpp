@@ -91,6 +91,44 @@ TEST(ScreenSpaceAmbientOcclusion, QualityLevelReflectsItsVariantsAndRoundTrips) 
                      .has_value());
 }
 
+TEST(ScreenSpaceAmbientOcclusion, TheComponentAndTheViewportRecordRoundTripWithDefaultsForMissingFields) {
+    using Q = ssao::ScreenSpaceAmbientOcclusionQualityLevel;
+    using S = app::Reflect<ssao::ScreenSpaceAmbientOcclusion>;
+    using V = app::Reflect<ssao::ViewportSize>;
+    EXPECT_EQ(S::info().type_path, "render_toolkit::ssao::ScreenSpaceAmbientOcclusion");
+    EXPECT_EQ(S::info().fields, (std::vector<std::string>{"quality_level", "radius", "constant_object_thickness"}));
+    EXPECT_EQ(V::info().type_path, "render_toolkit::ssao::ViewportSize");
+    EXPECT_EQ(V::info().fields, (std::vector<std::string>{"target", "viewport"}));
+
+    const ssao::ScreenSpaceAmbientOcclusion custom{Q{Q::Custom{5, 2}}, 1.25f, 0.125f};
+    for (const ssao::ScreenSpaceAmbientOcclusion& value : {ssao::ScreenSpaceAmbientOcclusion{}, custom}) {
+        EXPECT_EQ(S::from_dynamic(S::to_dynamic(value)), value);
+    }
+    const ssao::ViewportSize sizes{Eigen::Vector2f(256.0f, 128.0f), Eigen::Vector2f(100.0f, 37.5f)};
+    EXPECT_EQ(V::from_dynamic(V::to_dynamic(sizes)), sizes);
+
+    // Missing fields take the defaults; a patch changes only its own field.
+    const auto radius_only = app::DynamicValue::record("", {{"radius", app::DynamicValue::floating(2.0f)}});
+    EXPECT_EQ(S::from_dynamic(radius_only), (ssao::ScreenSpaceAmbientOcclusion{Q{Q::High{}}, 2.0f, 0.25f}));
+    ssao::ScreenSpaceAmbientOcclusion patched = custom;
+    app::apply_reflected(patched, app::DynamicValue::record("", {{"constant_object_thickness", app::DynamicValue::floating(0.5f)}}));
+    EXPECT_EQ(patched, (ssao::ScreenSpaceAmbientOcclusion{Q{Q::Custom{5, 2}}, 1.25f, 0.5f}));
+    const auto width_only = app::DynamicValue::record(
+        "", {{"viewport", app::DynamicValue::record("", {{"x", app::DynamicValue::floating(64.0f)}})}});
+    EXPECT_EQ(V::from_dynamic(width_only), (ssao::ViewportSize{Eigen::Vector2f::Zero(), Eigen::Vector2f(64.0f, 0.0f)}));
+
+    // A field of the wrong kind or another type's record builds nothing.
+    const app::DynamicValue refused[] = {
+        app::DynamicValue::record("", {{"radius", app::DynamicValue::unsigned_int(2)}}),
+        app::DynamicValue::record("", {{"quality_level", app::DynamicValue::floating(1.0f)}}),
+        app::DynamicValue::record("render_toolkit::ssao::ViewportSize", {}),
+    };
+    for (const app::DynamicValue& value : refused) EXPECT_FALSE(S::from_dynamic(value).has_value());
+    EXPECT_FALSE(V::from_dynamic(app::DynamicValue::record(
+                                     "", {{"target", app::DynamicValue::record("", {{"x", app::DynamicValue::boolean(true)}})}}))
+                     .has_value());
+}
+
 TEST(EffectRecords, NewCamerasStartClean) {
     EXPECT_TRUE(taa::TemporalAntiAliasing{}.reset);
     EXPECT_EQ(depth_utils::DepthRenderSettings{}.color_scale, 1.0f);

@@ -13,6 +13,7 @@
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/screenshot.hpp>
 #include <render_toolkit/render_utils/export_sync.hpp>
+#include <render_toolkit/taa/temporal_anti_aliasing.hpp>
 
 #include <fmt/format.h>
 
@@ -91,6 +92,13 @@ void request_screenshot(rp::Commands& commands, rp::Handle<rr::Image> image, std
     commands.spawn(rr::Screenshot::image(std::move(image))).observe(screenshot_observer(id));
 }
 
+// A capture is a picture of the current state: an anti-aliased camera
+// drops its history for the captured frame, or the picture would depend on
+// how many frames were drawn before it.
+void restart_history(rp::World& world, rp::Entity camera) {
+    if (auto taa = world.get_mut<render_toolkit::taa::TemporalAntiAliasing>(camera); taa && !taa.read().reset) taa.write().reset = true;
+}
+
 }  // namespace
 
 void SyncCaptures::apply(rp::World& world) {
@@ -149,6 +157,7 @@ void SyncCaptures::apply(rp::World& world) {
             std::move(request.mapped()).fail("the camera does not draw into an image");
             continue;
         }
+        restart_history(world, camera);
         request_screenshot(commands, std::move(*image), id);
     }
     if (system_shot) {
@@ -161,6 +170,7 @@ void SyncCaptures::apply(rp::World& world) {
         } else {
             const std::uint32_t id = system_shot->id;
             waiting.insert_or_assign(id, std::move(*system_shot));
+            restart_history(world, *camera);
             request_screenshot(commands, std::move(*image), id);
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
-// A value of a reflected type with its type erased: scalars, optionals,
+// A value of a reflected type with its type erased: scalars (booleans,
+// unsigned integers, 32-bit floats, entities), optionals,
 // records with named fields and enumeration cases with unit, positional or
 // named fields. Reflection turns typed values into these and back (see
 // reflect.hpp); applying one value over another patches it field by field.
@@ -19,7 +20,7 @@
 
 namespace render_platform::app {
 
-enum class ValueKind : std::uint8_t { Bool, Unsigned, Entity, Option, Struct, Enum };
+enum class ValueKind : std::uint8_t { Bool, Unsigned, Entity, Option, Struct, Enum, Float };
 
 /// How an enumeration case holds its fields.
 enum class VariantKind : std::uint8_t { Unit, Tuple, Struct };
@@ -36,6 +37,7 @@ class DynamicValue {
 public:
     static DynamicValue boolean(bool value);
     static DynamicValue unsigned_int(std::uint64_t value);
+    static DynamicValue floating(float value);
     static DynamicValue entity(Entity value);
     static DynamicValue none();
     static DynamicValue some(DynamicValue value);
@@ -52,6 +54,7 @@ public:
 
     std::optional<bool> as_bool() const noexcept;
     std::optional<std::uint64_t> as_unsigned() const noexcept;
+    std::optional<float> as_float() const noexcept;
     std::optional<Entity> as_entity() const noexcept;
     /// An `Option` holding an entity (outer empty when the shape differs).
     std::optional<std::optional<Entity>> as_optional_entity() const;
@@ -84,7 +87,7 @@ private:
     void apply_checked(const DynamicValue& patch, std::string_view path);
 
     ValueKind kind_ = ValueKind::Option;
-    std::variant<std::monostate, bool, std::uint64_t, Entity> scalar_;
+    std::variant<std::monostate, bool, std::uint64_t, Entity, float> scalar_;
     std::string type_path_;
     std::string variant_name_;
     VariantKind variant_kind_ = VariantKind::Unit;

@@ -21,9 +21,11 @@
 #include <Eigen/Core>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -73,8 +75,48 @@ std::pair<ScreenSpaceAmbientOcclusionQualityLevel, bool> clamp_quality_level(con
 std::vector<gpu::ShaderDefine> ssao_defines(const ScreenSpaceAmbientOcclusionQualityLevel& level, bool temporal_jitter,
                                             gpu::Format depth_format);
 
+/// A host-visible uniform buffer of `size` bytes, written through its mapping.
+gpu::Buffer ssao_uniform_buffer(gpu::GpuContext& context, std::string label, std::uint64_t size);
+
+/// The view record of the passes (std140, binding 2 of set 1): the inverse
+/// projection, the viewport's origin and size in target pixels and the
+/// projection's x scale.
+struct SsaoViewUniform {
+    float view_from_clip[16];
+    float viewport[4];
+    float projection_00;
+    float padding[3];
+};
+static_assert(sizeof(SsaoViewUniform) == 96);
+
+/// The globals record the occlusion pass reads its frame count from
+/// (binding 5 of its set 0).
+struct SsaoGlobals {
+    float time = 0.0f;
+    float delta_time = 0.0f;
+    std::uint32_t frame_count = 0;
+    std::uint32_t padding = 0;
+};
+static_assert(sizeof(SsaoGlobals) == 16 && offsetof(SsaoGlobals, frame_count) == 8);
+
+/// One record per view with the component this frame, each at a multiple of
+/// the device's uniform offset alignment: the view records and the
+/// `ViewportSize` records ("ssao_view_uniforms", "ssao_viewport_size_uniforms").
+/// The buffers grow only when a frame has more views than they hold.
+struct ViewportSizeUniforms {
+    gpu::Buffer views;
+    gpu::Buffer viewport_sizes;
+    std::uint64_t view_stride = 0;
+    std::uint64_t viewport_size_stride = 0;
+    std::uint32_t capacity = 0;
+
+    /// Room for `count` records of each kind.
+    void reserve(gpu::GpuContext& context, std::uint32_t count);
+};
+
 /// Resource: what the passes share on a device, made once. Set 1 of every
-/// pass ("ssao_common_bind_group_layout") holds the two samplers.
+/// pass ("ssao_common_bind_group_layout") holds the two samplers, the view
+/// record and `ViewportSize`, both at dynamic offsets.
 struct SsaoExtPipelines {
     gpu::Format depth_format = gpu::Format::r32_float;
     gpu::BindGroupLayout common_layout;
@@ -85,6 +127,8 @@ struct SsaoExtPipelines {
     gpu::Sampler linear_clamp_sampler;
     /// "ssao_hilbert_index_lut": 64 x 64 r16uint.
     gpu::Image hilbert_index_lut;
+    /// "ssao_globals_buffer": `SsaoGlobals`, written every frame.
+    gpu::Buffer globals;
     gpu::PipelineId preprocess_depth_pipeline = 0;
     gpu::PipelineId spatial_denoise_pipeline = 0;
 
@@ -93,13 +137,17 @@ struct SsaoExtPipelines {
     gpu::ComputePipelineDesc specialize(const ScreenSpaceAmbientOcclusionQualityLevel& level, bool temporal_jitter) const;
 };
 
-/// One camera's occlusion state: its extracted settings (counts clamped)
-/// and its textures, the size of its whole target. The settings reach the
-/// passes as push constants, with the view's matrices and sizes.
+/// One camera's occlusion state: its extracted settings (counts clamped),
+/// its textures, the size of its whole target, its "ssao_settings_buffer"
+/// (`SsaoSettings`, written every frame) and its records' byte offsets in
+/// `ViewportSizeUniforms` this frame.
 struct SsaoView {
     ScreenSpaceAmbientOcclusion settings;
     bool temporal_jitter = false;
     gpu::PipelineId pipeline = 0;
+    gpu::Buffer settings_buffer;
+    std::uint32_t view_uniform_offset = 0;
+    std::uint32_t viewport_size_uniform_offset = 0;
     Eigen::Vector2f target_size = Eigen::Vector2f::Zero();
     gpu::Image preprocessed_depth;
     std::array<gpu::ImageView, 5> preprocessed_depth_mips;
@@ -119,14 +167,15 @@ struct SsaoPipelineKey {
     auto operator<=>(const SsaoPipelineKey&) const = default;
 };
 
-/// Resource: every camera's state (by entity bits) shared with the nodes
-/// that record the passes, the occlusion pipelines by key, and the frame
-/// counter the noise's temporal jitter reads.
+/// Resource: every camera's state (by entity bits) and the per-view uniform
+/// records, shared with the nodes that record the passes; the occlusion
+/// pipelines by key, and the frame counter the noise's temporal jitter reads.
 struct SsaoViews {
     std::shared_ptr<std::unordered_map<std::uint64_t, SsaoView>> views =
         std::make_shared<std::unordered_map<std::uint64_t, SsaoView>>();
+    std::shared_ptr<ViewportSizeUniforms> uniforms = std::make_shared<ViewportSizeUniforms>();
     std::map<SsaoPipelineKey, gpu::PipelineId> pipelines;
-    std::shared_ptr<std::uint32_t> frame_count = std::make_shared<std::uint32_t>(0);
+    std::uint32_t frame_count = 0;
     /// Cameras already warned about their custom counts.
     std::unordered_set<std::uint64_t> clamped;
 };
@@ -136,8 +185,9 @@ void insert_ssao_prepass_markers(render_platform::app::World& world);
 /// Copies each active camera's settings into its state; an inactive camera
 /// loses its state, a multisampled one is skipped with an error.
 void extract_ssao_settings(render_platform::app::World& world);
-/// Pipelines, textures and settings of the frame, handed to the deferred
-/// lighting as each view's input.
+/// Pipelines, textures, settings and uniform offsets of the frame and the
+/// globals' frame count; "ssao_texture" handed to the deferred lighting as
+/// each view's input.
 void prepare_ssao(render_platform::app::World& world);
 
 /// Installs the passes when the device supports them; otherwise only the

@@ -97,13 +97,15 @@ struct TaaViews {
 /// clears `reset` on the camera; the records of other cameras are removed.
 /// Adds the mip bias of −1 to a camera with TAA that has none.
 void extract_taa_settings(render_platform::app::World& world);
-/// Writes this frame's jitter into the `TemporalJitter` of every 3D camera
-/// with TAA and both prepasses.
-void prepare_taa_jitter(render_platform::app::World& world);
+/// Takes every view's history pair at its render target's physical size;
+/// a pair made this frame resets its view.
+void prepare_taa_history_textures(render_platform::app::World& world);
 /// Specialises every view's pipeline (and, on a reset, the ordinary one too).
 void prepare_taa_pipelines(render_platform::app::World& world);
-/// Takes every view's history pair at its render target's physical size.
-void prepare_taa_history_textures(render_platform::app::World& world);
+/// Writes this frame's jitter into the `TemporalJitter` of every 3D camera
+/// with TAA and both prepasses (none for a view that resets this frame),
+/// then advances the frame count.
+void prepare_taa_jitter(render_platform::app::World& world);
 
 class TemporalAntiAliasPlugin final : public render_platform::app::Plugin {
 public:

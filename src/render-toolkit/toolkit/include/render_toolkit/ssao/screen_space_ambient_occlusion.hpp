@@ -63,6 +63,8 @@ struct ScreenSpaceAmbientOcclusion {
 struct ViewportSize {
     Eigen::Vector2f target = Eigen::Vector2f::Zero();
     Eigen::Vector2f viewport = Eigen::Vector2f::Zero();
+
+    friend bool operator==(const ViewportSize&, const ViewportSize&) = default;
 };
 static_assert(sizeof(ViewportSize) == 16 && offsetof(ViewportSize, viewport) == 8);
 
@@ -82,6 +84,22 @@ struct Reflect<render_toolkit::ssao::ScreenSpaceAmbientOcclusionQualityLevel> {
     static const TypeInfo& info();
     static DynamicValue to_dynamic(const render_toolkit::ssao::ScreenSpaceAmbientOcclusionQualityLevel& value);
     static std::optional<render_toolkit::ssao::ScreenSpaceAmbientOcclusionQualityLevel> from_dynamic(const DynamicValue& value);
+};
+
+/// A missing field takes the component's default.
+template <>
+struct Reflect<render_toolkit::ssao::ScreenSpaceAmbientOcclusion> {
+    static const TypeInfo& info();
+    static DynamicValue to_dynamic(const render_toolkit::ssao::ScreenSpaceAmbientOcclusion& value);
+    static std::optional<render_toolkit::ssao::ScreenSpaceAmbientOcclusion> from_dynamic(const DynamicValue& value);
+};
+
+/// Each size is a record of the floats `x` and `y`; a missing one is zero.
+template <>
+struct Reflect<render_toolkit::ssao::ViewportSize> {
+    static const TypeInfo& info();
+    static DynamicValue to_dynamic(const render_toolkit::ssao::ViewportSize& value);
+    static std::optional<render_toolkit::ssao::ViewportSize> from_dynamic(const DynamicValue& value);
 };
 
 }  // namespace render_platform::app
