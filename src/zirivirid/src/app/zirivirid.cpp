@@ -13,7 +13,6 @@
 #include <render_toolkit/ssgi/ssgi_plugin.hpp>
 #include <render_toolkit/env_prefilter/env_prefilter.hpp>
 #include <render_toolkit/simple_env/simple_env_plugin.hpp>
-#include <render_toolkit/taa/taa_plugin.hpp>
 
 #include <render_platform/app/asset_plugin.hpp>
 #include <render_platform/app/default_plugins.hpp>
@@ -102,8 +101,6 @@ std::unique_ptr<rp::App> ZiriviRid::build() && {
     // The environment lighting first among the render features.
     app->add_plugins(render_toolkit::simple_env::SimpleEnvPlugin());
     app->add_plugins(render_toolkit::env_prefilter::EnvPrefilterPlugin());
-    // Anti-aliasing first among the effects.
-    app->add_plugins(render_toolkit::taa::TemporalAntiAliasPlugin());
     // Ambient occlusion before the deferred lighting that reads it.
     app->add_plugins(render_toolkit::ssao::ScreenSpaceAmbientOcclusionExtPlugin());
     app->add_plugins(render_toolkit::ssgi::ScreenSpaceGiPlugin());
