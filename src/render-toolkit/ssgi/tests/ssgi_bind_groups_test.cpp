@@ -252,7 +252,8 @@ TEST_F(SsgiViewFrameBindGroupsTest, ADeferredCameraWithEveryPrepassGetsItsGroups
     const app::Entity camera = spawn_camera(target(64, 32, render::TextureFormat::rgba16_float), placement, app::RenderLayers(), options);
     world().insert(camera, ScreenSpaceGlobalIllumination{}, render::Hdr{}, render::DepthPrepass{}, render::NormalPrepass{},
                    render::MotionVectorPrepass{}, render::DeferredPrepass{});
-    app.update();
+    // The groups come in the camera's first frame: the shared records are
+    // handed over after this frame's preparation.
     app.update();
     const SsgiView& view = world().resource<SsgiViews>().views->at(camera.to_bits());
     ASSERT_TRUE(view.bind_groups.has_value());
