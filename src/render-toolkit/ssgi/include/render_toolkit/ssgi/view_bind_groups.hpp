@@ -18,7 +18,7 @@ namespace gpu = render_platform::gpu;
 /// The mips of the depth pyramid.
 inline constexpr std::uint32_t kDepthPyramidMips = 7;
 
-/// The groups, in the order the passes use them.
+/// The groups, in the order a view keeps them.
 enum class SsgiBindGroup : std::uint8_t {
     common,
     hi_z,
