@@ -1,5 +1,6 @@
 #include <render_toolkit/ssgi/ssgi_plugin.hpp>
 
+#include <render_toolkit/ssgi/bind_groups.hpp>
 #include <render_toolkit/ssgi/denoise_params.hpp>
 #include <render_toolkit/ssgi/shader_files.hpp>
 
@@ -50,14 +51,23 @@ void ScreenSpaceGiPlugin::build(app::App& app) {
     const gpu::Format pyramid = depth_pyramid_format.value_or(ssgi::depth_pyramid_format(context->format_features(gpu::Format::r32_float)));
     insert_when_absent<ScreenSpaceGiPipelines>(world, *context, pyramid);
     insert_when_absent<SsgiViews>(world);
+    insert_when_absent<SsgiSharedBindingsResource>(world);
 
     auto pipelines = std::make_shared<ScreenSpaceGiPipelines>(world.resource<ScreenSpaceGiPipelines>());
+    auto views = world.resource<SsgiViews>().views;
+    auto shared = world.resource<SsgiSharedBindingsResource>().shared;
     auto& nodes = world.resource_mut<render::ViewNodes>().bypass_change_detection();
+    // The groups need the view frame's products, which only the node sees.
     // The passes need every pipeline; until all of them are ready (the
     // tracers' shaders are not in the library yet) the view is drawn
     // without the effect, silently.
     nodes.add(render::ViewNode{"screen_space_gi", render::ViewPhase::after_prepass, kScreenSpaceGiNodeOrder,
-                               [context, pipelines](const render::ViewNodeContext&) {
+                               [context, pipelines, views, shared](const render::ViewNodeContext& node) {
+                                   const auto found = views->find(node.view.entity.to_bits());
+                                   if (found == views->end()) return;
+                                   SsgiView& view = found->second;
+                                   view.bind_groups = prepare_screen_space_gi_bind_group(*context, *pipelines, *shared, view, node.uniforms,
+                                                                                         node.textures, node.view.position.cast<float>());
                                    if (!pipelines->ready(context->pipelines())) return;
                                }});
 
@@ -75,8 +85,11 @@ void ScreenSpaceGiPlugin::build(app::App& app) {
     for (const auto& [label, run] : kPreparation) {
         app.add_systems(app::Render{}, app::system(std::string(label), run)
                                            .before("render_toolkit::deferred::prepare_deferred_lighting_pipelines")
+                                           .before("render_toolkit::ssgi::share_ssgi_bindings")
                                            .before("render_platform::render::render"));
     }
+    app.add_systems(app::Render{}, app::system("render_toolkit::ssgi::share_ssgi_bindings", share_ssgi_bindings)
+                                       .before("render_platform::render::render"));
 }
 
 }  // namespace render_toolkit::ssgi

@@ -7,6 +7,7 @@
 // light to its own next frame, never to another camera of the same size.
 
 #include <render_toolkit/ssgi/screen_space_global_illumination.hpp>
+#include <render_toolkit/ssgi/view_bind_groups.hpp>
 
 #include <render_platform/app/world.hpp>
 #include <render_platform/gpu/binding.hpp>
@@ -42,9 +43,6 @@ struct SsgiViewSizes {
     friend bool operator==(const SsgiViewSizes&, const SsgiViewSizes&) = default;
 };
 SsgiViewSizes ssgi_view_sizes(const Size2& viewport, const Size2& target, std::uint32_t resolution_scale) noexcept;
-
-/// The mips of the depth pyramid.
-inline constexpr std::uint32_t kDepthPyramidMips = 7;
 
 /// The working textures, in the order of `ssgi_texture_descs`.
 enum class SsgiTexture : std::uint8_t {
@@ -136,6 +134,9 @@ struct SsgiView {
     std::optional<SsgiSettingsUniformOffset> settings_offset;
     std::optional<SampleDataUniformOffset> sample_data_offset;
     std::optional<ScreenSpaceGiResources> resources;
+    std::optional<SsgiViewBindings> bindings;
+    /// This frame's groups; none while the view frame lacks their inputs.
+    std::optional<ScreenSpaceGiBindGroups> bind_groups;
 };
 
 /// Resource: the render-world side of every camera (by entity bits),

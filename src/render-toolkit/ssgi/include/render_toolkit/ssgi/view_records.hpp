@@ -5,6 +5,8 @@
 // previous frame's. The shaders read the leading fields; the rest of each
 // record is bound but unread.
 
+#include <render_platform/render/view_nodes.hpp>
+
 #include <Eigen/Core>
 
 #include <array>
@@ -33,5 +35,11 @@ struct SsgiPreviousViewRecord {
     std::array<std::byte, 256> unread{};
 };
 static_assert(sizeof(SsgiPreviousViewRecord) == 320);
+
+/// A view's record of this frame: its matrices, and its viewport at
+/// `viewport_origin` (target pixels) with the view's size.
+SsgiViewRecord ssgi_view_record(const render_platform::render::ViewUniforms& uniforms, const Eigen::Vector2f& viewport_origin);
+/// The same camera's record of the previous frame.
+SsgiPreviousViewRecord ssgi_previous_view_record(const render_platform::render::ViewUniforms& uniforms);
 
 }  // namespace render_toolkit::ssgi
