@@ -28,11 +28,19 @@ ctest --test-dir build-asan --output-on-failure --parallel "${CTEST_PARALLEL_LEV
 # interpreters, hours under the sanitizers; its C++ twin (the StepKernels
 # batch slices) checks the same batch steps under them above.
 pytest_status=0
-LD_PRELOAD="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libstdc++.so)" ASAN_OPTIONS=detect_leaks=0 \
-  PYTHONPATH="$PWD/build-asan/python" /usr/bin/python3 -m pytest -q tests/python \
-  --deselect tests/python/test_determinism.py::test_batch_steps_do_not_depend_on_threads_step_grouping_or_selection_order \
-  || pytest_status=$?
+alone_status=0
+# One interpreter per core, as the ordinary test command runs them; the tests
+# marked alone (signals, process-wide state) run after, on one interpreter.
+asan_python() {
+  LD_PRELOAD="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libstdc++.so)" ASAN_OPTIONS=detect_leaks=0 \
+    PYTHONPATH="$PWD/build-asan/python" /usr/bin/python3 -m pytest -q tests/python \
+    --deselect tests/python/test_determinism.py::test_batch_steps_do_not_depend_on_threads_step_grouping_or_selection_order "$@"
+}
+asan_python -n "${PYTEST_WORKERS:-$(nproc)}" -m "not alone" || pytest_status=$?
+asan_python -m alone || alone_status=$?
 # pytest's 5 means no tests were collected; that is not a failure.
 if [ "$pytest_status" -eq 5 ]; then pytest_status=0; fi
+if [ "$alone_status" -eq 5 ]; then alone_status=0; fi
 if [ "$ctest_status" -ne 0 ]; then exit "$ctest_status"; fi
-exit "$pytest_status"
+if [ "$pytest_status" -ne 0 ]; then exit "$pytest_status"; fi
+exit "$alone_status"
