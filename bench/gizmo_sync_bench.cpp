@@ -11,6 +11,7 @@
 //   gizmo_sync_bench [--frames F]
 
 #include "allocation_counter.hpp"
+#include "windowed_bench.hpp"
 
 #include <vorrik_render/client_slots.hpp>
 #include <vorrik_render/gizmos/draw_gizmos.hpp>
@@ -19,17 +20,12 @@
 #include <zirivirid/world_ext/app_world_helper.hpp>
 
 #include <render_platform/app/app.hpp>
-#include <test_support/environment_variable.hpp>
-#include <test_support/scratch_directory.hpp>
-#include <test_support/x11/xvfb.hpp>
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -111,13 +107,8 @@ Figure measure(int lines, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 120;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::atoi(argv[++i]);
-    test_support::x11::XvfbDisplay display;
-    // The desktop identity goes into a directory of the run's own.
-    const vorrik_utils::testing::ScratchDirectory data_home;
-    const test_support::ScopedEnvironmentVariable redirect("XDG_DATA_HOME", data_home.path().string());
+    const bench::WindowedBench run(argc, argv);
+    const int frames = run.frames;
     // Interleaved rounds, so that a change in the shared machine's load touches both alike; medians.
     std::vector<Figure> fulls;
     std::vector<Figure> empties;

@@ -7,6 +7,8 @@
 //
 //   viewer_frame_bench [--frames F]
 
+#include "windowed_bench.hpp"
+
 #include <vorrik_viewer/viewer/launch.hpp>
 #include <vorrik_viewer/viewer/viewer_app.hpp>
 
@@ -19,15 +21,10 @@
 #include <render_platform/app/schedule.hpp>
 #include <render_platform/app/system.hpp>
 #include <render_platform/app/system_param.hpp>
-#include <test_support/environment_variable.hpp>
-#include <test_support/scratch_directory.hpp>
-#include <test_support/x11/xvfb.hpp>
 
 #include <fmt/format.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -75,12 +72,8 @@ std::string read_file(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 120;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::atoi(argv[++i]);
-    test_support::x11::XvfbDisplay display;
-    const vorrik_utils::testing::ScratchDirectory data_home;
-    const test_support::ScopedEnvironmentVariable redirect("XDG_DATA_HOME", data_home.path().string());
+    const bench::WindowedBench run(argc, argv);
+    const int frames = run.frames;
 
     vorrik_viewer::viewer::ViewerLaunchOptions options;
     options.play = true;

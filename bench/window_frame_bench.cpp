@@ -10,22 +10,18 @@
 
 #include "allocation_counter.hpp"
 #include "thirty_link_robot.hpp"
+#include "windowed_bench.hpp"
 
 #include <zirivirid/app/zirivirid.hpp>
 #include <zirivirid/world_ext/app_world_helper.hpp>
 
 #include <render_platform/app/app.hpp>
-#include <test_support/environment_variable.hpp>
-#include <test_support/scratch_directory.hpp>
-#include <test_support/x11/xvfb.hpp>
 
 #include <imgui.h>
 
 #include <fmt/format.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -77,13 +73,8 @@ Figure measure(bool robot, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 120;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::atoi(argv[++i]);
-    test_support::x11::XvfbDisplay display;
-    // The desktop identity goes into a directory of the run's own.
-    const vorrik_utils::testing::ScratchDirectory data_home;
-    const test_support::ScopedEnvironmentVariable redirect("XDG_DATA_HOME", data_home.path().string());
+    const bench::WindowedBench run(argc, argv);
+    const int frames = run.frames;
     const Figure full = measure(true, frames);
     const Figure empty = measure(false, frames);
     fmt::print("window frame 1280 x 720, 30-link robot and one ImGui panel: {:.1f} frames/s ({:.2f} ms), {:.1f} allocations/frame\n",

@@ -81,3 +81,13 @@ def x_display():
     else:
         os.environ["DISPLAY"] = previous
     display.stop()
+
+
+@pytest.fixture
+def x11(x_display):
+    """A connection to this test process's X server, for input and screen captures."""
+    from x11_client import X11Client
+
+    client = X11Client(x_display.name)
+    yield client
+    client.close()

@@ -9,7 +9,6 @@ import rararerud
 import rararerud.render as render
 from rararerud.render import widgets
 from render_hooks import hooks
-from x11_client import X11Client
 
 WIDTH, HEIGHT = 1280, 720
 SYNCS = 400
@@ -53,13 +52,6 @@ def checkerboard(width, height, cell, first, second):
     ys, xs = np.mgrid[0:height, 0:width]
     odd = ((xs // cell + ys // cell) % 2).astype(bool)
     return np.where(odd[..., None], np.array(second, np.uint8), np.array(first, np.uint8)).astype(np.uint8)
-
-
-@pytest.fixture
-def x11(x_display):
-    client = X11Client(x_display.name)
-    yield client
-    client.close()
 
 
 @pytest.fixture

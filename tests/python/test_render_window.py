@@ -6,17 +6,9 @@ import pytest
 
 import rararerud.render as render
 from scene_files import free_box
-from x11_client import X11Client
 
 SYNCS = 400
 PAUSE = 0.01  # between syncs: the service runs its frames meanwhile
-
-
-@pytest.fixture
-def x11(x_display):
-    client = X11Client(x_display.name)
-    yield client
-    client.close()
 
 
 @pytest.fixture

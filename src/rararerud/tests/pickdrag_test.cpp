@@ -6,6 +6,7 @@
 #include <rararerud_core/data/kinematics.hpp>
 #include <rararerud_hl/data.hpp>
 #include <test_support/spring_response.hpp>
+#include <test_support/weightless_box_scene.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gmock/gmock.h>
@@ -22,13 +23,7 @@ using rararerud_raycast::raycast_low::RaycastInfo;
 constexpr float kDt = 0.002f;
 
 // A free 0.2 m box at the origin, weightless, above a floor at z = -1.
-constexpr std::string_view kBox = R"(<mujoco>
-  <option gravity="0 0 0" timestep="0.002"/>
-  <worldbody>
-    <geom name="floor" type="plane" size="5 5 0.1" pos="0 0 -1"/>
-    <body name="box"><freejoint/><geom type="box" size="0.1 0.1 0.1" mass="1"/></body>
-  </worldbody>
-</mujoco>)";
+constexpr std::string_view kBox = test_support::kWeightlessBoxScene;
 
 // A 0.8 m square plate turning about the vertical axis through its centre.
 constexpr std::string_view kTurntable = R"(<mujoco>

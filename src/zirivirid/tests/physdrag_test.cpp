@@ -12,6 +12,7 @@
 #include <render_platform/app/default_plugins.hpp>
 #include <render_platform/window/keys.hpp>
 #include <test_support/spring_response.hpp>
+#include <test_support/weightless_box_scene.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gtest/gtest.h>
@@ -31,13 +32,7 @@ using rararerud_core::data::kinematics::GlobalTransforms;
 using Sim = rararerud::rararerud::RarareRud;
 
 // A free 0.2 m box at the origin, weightless, above a floor at z = -1.
-constexpr std::string_view kBox = R"(<mujoco>
-  <option gravity="0 0 0" timestep="0.002"/>
-  <worldbody>
-    <geom name="floor" type="plane" size="5 5 0.1" pos="0 0 -1"/>
-    <body name="box"><freejoint/><geom type="box" size="0.1 0.1 0.1" mass="1"/></body>
-  </worldbody>
-</mujoco>)";
+constexpr std::string_view kBox = test_support::kWeightlessBoxScene;
 
 constexpr int kWidth = 128;
 constexpr int kHeight = 96;
