@@ -17,6 +17,7 @@ std::string_view kind_name(ValueKind kind) {
         case ValueKind::Struct: return "struct";
         case ValueKind::Enum: return "enum";
         case ValueKind::Float: return "float";
+        case ValueKind::Signed: return "signed integer";
     }
     return "value";
 }
@@ -38,6 +39,13 @@ DynamicValue DynamicValue::boolean(bool value) {
 DynamicValue DynamicValue::unsigned_int(std::uint64_t value) {
     DynamicValue out;
     out.kind_ = ValueKind::Unsigned;
+    out.scalar_ = value;
+    return out;
+}
+
+DynamicValue DynamicValue::signed_int(std::int64_t value) {
+    DynamicValue out;
+    out.kind_ = ValueKind::Signed;
     out.scalar_ = value;
     return out;
 }
@@ -96,6 +104,11 @@ std::optional<bool> DynamicValue::as_bool() const noexcept {
 
 std::optional<std::uint64_t> DynamicValue::as_unsigned() const noexcept {
     if (const std::uint64_t* value = std::get_if<std::uint64_t>(&scalar_)) return *value;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> DynamicValue::as_signed() const noexcept {
+    if (const std::int64_t* value = std::get_if<std::int64_t>(&scalar_)) return *value;
     return std::nullopt;
 }
 
@@ -159,6 +172,7 @@ void DynamicValue::apply_checked(const DynamicValue& patch, std::string_view pat
     switch (kind_) {
         case ValueKind::Bool:
         case ValueKind::Unsigned:
+        case ValueKind::Signed:
         case ValueKind::Float:
         case ValueKind::Entity:
         case ValueKind::Option: {

@@ -74,6 +74,25 @@ TEST(DynamicValue, AFloatKeepsItsExactValueAndOnlyAFloatPatchesIt) {
     EXPECT_EQ(settings.field("count")->as_unsigned(), 3u);
 }
 
+TEST(DynamicValue, ASignedIntegerIsAKindOfItsOwn) {
+    for (const std::int64_t value : {std::int64_t{-4}, std::int64_t{0}, std::numeric_limits<std::int64_t>::min()}) {
+        const DynamicValue dynamic = DynamicValue::signed_int(value);
+        EXPECT_EQ(dynamic.kind(), ValueKind::Signed);
+        EXPECT_EQ(dynamic.as_signed(), value);
+        EXPECT_FALSE(dynamic.as_unsigned().has_value());
+    }
+    EXPECT_NE(DynamicValue::signed_int(1), DynamicValue::unsigned_int(1));
+    DynamicValue range = DynamicValue::record("", {{"range", DynamicValue::signed_int(8)}});
+    range.apply(DynamicValue::record("", {{"range", DynamicValue::signed_int(-2)}}));
+    EXPECT_EQ(range.field("range")->as_signed(), -2);
+    try {
+        range.apply(DynamicValue::record("", {{"range", DynamicValue::unsigned_int(2)}}));
+        ADD_FAILURE() << "an unsigned integer patched a signed one";
+    } catch (const ApplyError& error) {
+        EXPECT_STREQ(error.what(), "attempted to apply a value of kind unsigned integer to a value of kind signed integer at range");
+    }
+}
+
 TEST(TypeRegistry, CopiesShareOneRegistryAndRegisteringTwiceKeepsOneEntry) {
     TypeRegistry registry;
     const TypeRegistry copy = registry;

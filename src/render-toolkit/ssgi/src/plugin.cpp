@@ -6,6 +6,7 @@
 
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/main_schedule.hpp>
+#include <render_platform/app/type_registry.hpp>
 #include <render_platform/render/render_device.hpp>
 #include <render_platform/render/view_nodes.hpp>
 
@@ -34,6 +35,14 @@ void insert_when_absent(app::World& world, Args&&... args) {
 void ScreenSpaceGiPlugin::build(app::App& app) {
     app.add_systems(app::PostUpdate{}, app::system("render_toolkit::ssgi::insert_ssgi_prepass_markers", insert_ssgi_prepass_markers));
     app::World& world = app.world();
+    if (!world.contains_resource<app::TypeRegistry>()) world.init_resource<app::TypeRegistry>();
+    {
+        app::TypeRegistry::Write types = world.resource_mut<app::TypeRegistry>().bypass_change_detection().write();
+        types.register_component<SampleData>();
+        types.register_component<DenoiseParams>();
+        types.register_component<ScreenSpaceGlobalIllumination>();
+        types.register_type<ScreenSpaceGlobalIlluminationResolution>();
+    }
     const auto* device = world.get_resource<render::RenderDevice>();
     if (device == nullptr || !world.contains_resource<render::ViewNodes>()) return;
     std::shared_ptr<gpu::GpuContext> context = device->context;

@@ -1,5 +1,6 @@
-// The plug-in: the device gate, the prepass markers, resources another
-// feature installed, and the node's place whichever plug-in comes first.
+// The plug-in: the device gate, the prepass markers, the reflected types,
+// resources another feature installed, and the node's place whichever
+// plug-in comes first.
 
 #include <render_toolkit/ssgi/denoise_params.hpp>
 #include <render_toolkit/ssgi/ssgi_plugin.hpp>
@@ -9,6 +10,7 @@
 
 #include "test_support/render_fixture.hpp"
 
+#include <render_platform/app/type_registry.hpp>
 #include <render_platform/render/camera_settings.hpp>
 #include <render_platform/render/view_nodes.hpp>
 
@@ -81,6 +83,30 @@ TEST_F(SsgiPluginTest, FourStorageTexturesWarnOnceAndInstallNothingButTheMarkers
     app.update();
     EXPECT_TRUE(world().has<render::DepthPrepass>(cam) && world().has<render::NormalPrepass>(cam));
     EXPECT_EQ(log.messages(), std::vector<std::string>{std::string(kWarning)});
+}
+
+TEST_F(SsgiPluginTest, TheRecordsAndTheScaleNamesAreRegisteredAlsoOnADeviceThatFailsTheGate) {
+    app.add_plugins(with_storage_textures(4));
+    const app::TypeRegistry::Read types = world().resource<app::TypeRegistry>().read();
+    struct Case {
+        const char* type_path;
+        bool component;
+    };
+    for (const Case& c : {Case{"render_toolkit::ssgi::ScreenSpaceGlobalIllumination", true}, Case{"render_toolkit::ssgi::SampleData", true},
+                          Case{"render_toolkit::ssgi::DenoiseParams", true},
+                          Case{"render_toolkit::ssgi::ScreenSpaceGlobalIlluminationResolution", false}}) {
+        const app::TypeRegistration* found = types.get_with_type_path(c.type_path);
+        ASSERT_NE(found, nullptr) << c.type_path;
+        EXPECT_EQ(found->component.has_value(), c.component) << c.type_path;
+    }
+    // A camera given the settings by their reflected value gets the real component.
+    const app::Entity cam = world().spawn();
+    types.get_with_type_path("render_toolkit::ssgi::ScreenSpaceGlobalIllumination")
+        ->component->insert(world(), cam, app::DynamicValue::record("", {{"num_step", app::DynamicValue::unsigned_int(12)}}));
+    ASSERT_TRUE(world().has<ScreenSpaceGlobalIllumination>(cam));
+    ScreenSpaceGlobalIllumination expected;
+    expected.num_step = 12;
+    EXPECT_EQ(*world().get<ScreenSpaceGlobalIllumination>(cam), expected);
 }
 
 TEST_F(SsgiPluginTest, ResourcesAnotherFeatureInstalledAreLeftAsTheyAre) {

@@ -1,5 +1,7 @@
 #include <render_toolkit/ssao/screen_space_ambient_occlusion.hpp>
 
+#include <render_platform/app/reflect_fields.hpp>
+
 #include <vorrik_utils/type_key.hpp>
 
 #include <Eigen/Core>
@@ -56,35 +58,6 @@ std::optional<std::uint32_t> count_field(const DynamicValue& value, std::string_
     const std::optional<std::uint64_t> count = field->as_unsigned();
     if (!count || *count > UINT32_MAX) return std::nullopt;
     return static_cast<std::uint32_t>(*count);
-}
-
-// A record's field by name: nothing when it is missing, the field when it
-// builds, and `wrong` set when it is there but does not.
-template <class T, class Build>
-std::optional<T> field_of(const DynamicValue& record, std::string_view name, bool& wrong, Build build) {
-    const DynamicValue* field = record.field(name);
-    if (field == nullptr) return std::nullopt;
-    std::optional<T> built = build(*field);
-    if (!built) wrong = true;
-    return built;
-}
-
-bool is_record_of(const DynamicValue& value, const TypeInfo& type) {
-    return value.kind() == ValueKind::Struct && (value.type_path().empty() || value.type_path() == type.type_path);
-}
-
-DynamicValue vec2_to_dynamic(const Eigen::Vector2f& v) {
-    return DynamicValue::record("", {{"x", DynamicValue::floating(v.x())}, {"y", DynamicValue::floating(v.y())}});
-}
-
-std::optional<Eigen::Vector2f> vec2_from_dynamic(const DynamicValue& value) {
-    if (value.kind() != ValueKind::Struct) return std::nullopt;
-    bool wrong = false;
-    const auto component = [](const DynamicValue& f) { return f.as_float(); };
-    const std::optional<float> x = field_of<float>(value, "x", wrong, component);
-    const std::optional<float> y = field_of<float>(value, "y", wrong, component);
-    if (wrong) return std::nullopt;
-    return Eigen::Vector2f(x.value_or(0.0f), y.value_or(0.0f));
 }
 
 }  // namespace
@@ -165,14 +138,14 @@ const TypeInfo& Reflect<Sizes>::info() {
 }
 
 DynamicValue Reflect<Sizes>::to_dynamic(const Sizes& value) {
-    return DynamicValue::record(info().type_path, {{"target", vec2_to_dynamic(value.target)}, {"viewport", vec2_to_dynamic(value.viewport)}});
+    return DynamicValue::record(info().type_path, {{"target", field_to_dynamic(value.target)}, {"viewport", field_to_dynamic(value.viewport)}});
 }
 
 std::optional<Sizes> Reflect<Sizes>::from_dynamic(const DynamicValue& value) {
     if (!is_record_of(value, info())) return std::nullopt;
     bool wrong = false;
-    const std::optional<Eigen::Vector2f> target = field_of<Eigen::Vector2f>(value, "target", wrong, vec2_from_dynamic);
-    const std::optional<Eigen::Vector2f> viewport = field_of<Eigen::Vector2f>(value, "viewport", wrong, vec2_from_dynamic);
+    const std::optional<Eigen::Vector2f> target = field_of<Eigen::Vector2f>(value, "target", wrong, field_from_dynamic<Eigen::Vector2f>);
+    const std::optional<Eigen::Vector2f> viewport = field_of<Eigen::Vector2f>(value, "viewport", wrong, field_from_dynamic<Eigen::Vector2f>);
     if (wrong) return std::nullopt;
     return Sizes{target.value_or(Eigen::Vector2f::Zero()), viewport.value_or(Eigen::Vector2f::Zero())};
 }

@@ -1,11 +1,14 @@
 #include <render_toolkit/ssgi/screen_space_global_illumination.hpp>
 
+#include <render_platform/app/reflect_fields.hpp>
+
 #include <vorrik_utils/type_key.hpp>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 namespace render_toolkit::ssgi {
 namespace {
@@ -51,8 +54,28 @@ namespace render_platform::app {
 namespace {
 
 using Resolution = render_toolkit::ssgi::ScreenSpaceGlobalIlluminationResolution;
+using Settings = render_toolkit::ssgi::ScreenSpaceGlobalIllumination;
+using Sample = render_toolkit::ssgi::SampleData;
+using Denoise = render_toolkit::ssgi::DenoiseParams;
 
 constexpr Resolution kResolutions[] = {Resolution::Full, Resolution::Half, Resolution::Quarter, Resolution::Eighth};
+
+constexpr std::tuple kSettingsFields{
+    Field{"resolution_scale", &Settings::resolution_scale}, Field{"num_ray", &Settings::num_ray},
+    Field{"num_step", &Settings::num_step},                 Field{"thickness", &Settings::thickness},
+    Field{"intensity", &Settings::intensity},               Field{"gi_denoise_offset", &Settings::gi_denoise_offset},
+    Field{"r_num_step", &Settings::r_num_step},             Field{"r_denoise_offset", &Settings::r_denoise_offset},
+    Field{"target", &Settings::target},                     Field{"viewport", &Settings::viewport},
+};
+constexpr std::tuple kSampleFields{Field{"index", &Sample::index}, Field{"subframe", &Sample::subframe}, Field{"offset", &Sample::offset},
+                                   Field{"subframe_offset", &Sample::subframe_offset}};
+constexpr std::tuple kDenoiseFields{Field{"radius", &Denoise::radius}, Field{"range", &Denoise::range}};
+
+template <class T, class Fields>
+const TypeInfo& record_info(const Fields& fields) {
+    static const TypeInfo type{std::string(vorrik_utils::type_name<T>()), TypeKind::Struct, field_names(fields), {}, ""};
+    return type;
+}
 
 }  // namespace
 
@@ -80,5 +103,23 @@ std::optional<Resolution> Reflect<Resolution>::from_dynamic(const DynamicValue& 
     if (!index) return std::nullopt;
     return kResolutions[*index];
 }
+
+const TypeInfo& Reflect<Settings>::info() { return record_info<Settings>(kSettingsFields); }
+
+DynamicValue Reflect<Settings>::to_dynamic(const Settings& value) { return record_to_dynamic(info().type_path, value, kSettingsFields); }
+
+std::optional<Settings> Reflect<Settings>::from_dynamic(const DynamicValue& value) { return record_from_dynamic(value, info(), kSettingsFields); }
+
+const TypeInfo& Reflect<Sample>::info() { return record_info<Sample>(kSampleFields); }
+
+DynamicValue Reflect<Sample>::to_dynamic(const Sample& value) { return record_to_dynamic(info().type_path, value, kSampleFields); }
+
+std::optional<Sample> Reflect<Sample>::from_dynamic(const DynamicValue& value) { return record_from_dynamic(value, info(), kSampleFields); }
+
+const TypeInfo& Reflect<Denoise>::info() { return record_info<Denoise>(kDenoiseFields); }
+
+DynamicValue Reflect<Denoise>::to_dynamic(const Denoise& value) { return record_to_dynamic(info().type_path, value, kDenoiseFields); }
+
+std::optional<Denoise> Reflect<Denoise>::from_dynamic(const DynamicValue& value) { return record_from_dynamic(value, info(), kDenoiseFields); }
 
 }  // namespace render_platform::app

@@ -1,14 +1,18 @@
 // The global-illumination settings' value rules: sanitation, the window's
-// effective scale, equality and the reflected scale names.
+// effective scale, equality, the reflected scale names and the reflected
+// records.
 
 #include <render_toolkit/ssgi/screen_space_global_illumination.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace render_toolkit::ssgi {
 namespace {
@@ -107,6 +111,65 @@ TEST(ScreenSpaceGlobalIlluminationResolution, IsReflectedByNameWithTheScaleAsDis
         EXPECT_EQ(R::to_dynamic(*got).variant_name(), c.name);
     }
     EXPECT_FALSE(R::from_dynamic(app::DynamicValue::variant("", "Double", app::VariantKind::Unit, {})).has_value());
+}
+
+template <class T>
+void expect_reflected_as(const char* short_name, const std::vector<std::string>& fields) {
+    using R = app::Reflect<T>;
+    EXPECT_EQ(R::info().type_path, std::string("render_toolkit::ssgi::") + short_name);
+    EXPECT_EQ(R::info().short_name(), short_name);
+    EXPECT_EQ(R::info().module_name(), "render_toolkit");
+    EXPECT_EQ(R::info().kind, app::TypeKind::Struct);
+    EXPECT_EQ(R::info().fields, fields);
+    EXPECT_EQ(R::from_dynamic(app::DynamicValue::record("", {})), T{}) << "every missing field takes its default";
+}
+
+TEST(SsgiRecordsReflection, EachRecordIsReflectedFieldByFieldInDeclaredOrder) {
+    expect_reflected_as<S>("ScreenSpaceGlobalIllumination", {"resolution_scale", "num_ray", "num_step", "thickness", "intensity",
+                                                             "gi_denoise_offset", "r_num_step", "r_denoise_offset", "target", "viewport"});
+    expect_reflected_as<SampleData>("SampleData", {"index", "subframe", "offset", "subframe_offset"});
+    expect_reflected_as<DenoiseParams>("DenoiseParams", {"radius", "range"});
+
+    // Values unlike the defaults come back whole, the fields by index in declared order.
+    const S settings{4, 3, 9, 0.5f, 2.0f, 1, 40, 2, {1920, 1080, 1 / 1920.0f, 1 / 1080.0f}, {960, 540, 1 / 960.0f, 1 / 540.0f}};
+    const app::DynamicValue dynamic = app::Reflect<S>::to_dynamic(settings);
+    EXPECT_EQ(app::Reflect<S>::from_dynamic(dynamic), settings);
+    EXPECT_EQ(dynamic.field_at(3)->as_float(), 0.5f);
+    EXPECT_EQ(dynamic.field_at(6)->as_unsigned(), 40u);
+    EXPECT_EQ(dynamic.field_at(9)->field("y")->as_float(), 540.0f);
+    const SampleData sample{17, 3, {0.25f, 1.0f / 3.0f}, {1.0f, 0.0f}};
+    EXPECT_EQ(app::Reflect<SampleData>::from_dynamic(app::Reflect<SampleData>::to_dynamic(sample)), sample);
+    const DenoiseParams denoise{{-4, 2}, -8};
+    const app::DynamicValue signed_values = app::Reflect<DenoiseParams>::to_dynamic(denoise);
+    EXPECT_EQ(signed_values.field("radius")->field("x")->as_signed(), -4);
+    EXPECT_EQ(app::Reflect<DenoiseParams>::from_dynamic(signed_values), denoise);
+}
+
+TEST(SsgiRecordsReflection, APatchSetsTheNamedFieldsAndAWrongValueIsRefused) {
+    S settings;
+    app::apply_reflected(settings, app::DynamicValue::record("", {{"num_ray", app::DynamicValue::unsigned_int(6)},
+                                                                  {"viewport", app::DynamicValue::record("", {{"y", app::DynamicValue::floating(5.0f)}})}}));
+    S expected;
+    expected.num_ray = 6;
+    expected.viewport.y() = 5.0f;
+    EXPECT_EQ(settings, expected);
+
+    using D = app::DynamicValue;
+    const std::pair<const char*, D> wrong[] = {
+        {"a float as an integer", D::record("", {{"num_ray", D::floating(6.0f)}})},
+        {"an integer as a float", D::record("", {{"thickness", D::unsigned_int(1)}})},
+        {"a count above 32 bits", D::record("", {{"num_step", D::unsigned_int(std::uint64_t{1} << 32)}})},
+        {"a vector lane of another kind", D::record("", {{"target", D::record("", {{"z", D::boolean(true)}})}})},
+        {"a vector as a scalar", D::record("", {{"viewport", D::floating(1.0f)}})},
+        {"another type", D::record("render_toolkit::ssgi::SampleData", {})},
+        {"not a record", D::unsigned_int(2)},
+    };
+    for (const auto& [name, value] : wrong) EXPECT_FALSE(app::Reflect<S>::from_dynamic(value).has_value()) << name;
+    EXPECT_FALSE(app::Reflect<DenoiseParams>::from_dynamic(D::record("", {{"range", D::unsigned_int(8)}})).has_value())
+        << "the range is signed";
+    EXPECT_FALSE(app::Reflect<DenoiseParams>::from_dynamic(D::record("", {{"range", D::signed_int(std::int64_t{1} << 31)}})).has_value());
+    EXPECT_THROW(app::apply_reflected(settings, D::record("", {{"num_rays", D::unsigned_int(1)}})), app::ApplyError);
+    EXPECT_EQ(settings, expected);
 }
 
 }  // namespace

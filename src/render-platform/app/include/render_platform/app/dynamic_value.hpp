@@ -1,7 +1,7 @@
 #pragma once
 
 // A value of a reflected type with its type erased: scalars (booleans,
-// unsigned integers, 32-bit floats, entities), optionals,
+// unsigned and signed integers, 32-bit floats, entities), optionals,
 // records with named fields and enumeration cases with unit, positional or
 // named fields. Reflection turns typed values into these and back (see
 // reflect.hpp); applying one value over another patches it field by field.
@@ -20,7 +20,7 @@
 
 namespace render_platform::app {
 
-enum class ValueKind : std::uint8_t { Bool, Unsigned, Entity, Option, Struct, Enum, Float };
+enum class ValueKind : std::uint8_t { Bool, Unsigned, Entity, Option, Struct, Enum, Float, Signed };
 
 /// How an enumeration case holds its fields.
 enum class VariantKind : std::uint8_t { Unit, Tuple, Struct };
@@ -37,6 +37,7 @@ class DynamicValue {
 public:
     static DynamicValue boolean(bool value);
     static DynamicValue unsigned_int(std::uint64_t value);
+    static DynamicValue signed_int(std::int64_t value);
     static DynamicValue floating(float value);
     static DynamicValue entity(Entity value);
     static DynamicValue none();
@@ -54,6 +55,7 @@ public:
 
     std::optional<bool> as_bool() const noexcept;
     std::optional<std::uint64_t> as_unsigned() const noexcept;
+    std::optional<std::int64_t> as_signed() const noexcept;
     std::optional<float> as_float() const noexcept;
     std::optional<Entity> as_entity() const noexcept;
     /// An `Option` holding an entity (outer empty when the shape differs).
@@ -87,7 +89,7 @@ private:
     void apply_checked(const DynamicValue& patch, std::string_view path);
 
     ValueKind kind_ = ValueKind::Option;
-    std::variant<std::monostate, bool, std::uint64_t, Entity, float> scalar_;
+    std::variant<std::monostate, bool, std::uint64_t, Entity, float, std::int64_t> scalar_;
     std::string type_path_;
     std::string variant_name_;
     VariantKind variant_kind_ = VariantKind::Unit;

@@ -93,4 +93,28 @@ struct Reflect<render_toolkit::ssgi::ScreenSpaceGlobalIlluminationResolution> {
     static std::optional<render_toolkit::ssgi::ScreenSpaceGlobalIlluminationResolution> from_dynamic(const DynamicValue& value);
 };
 
+// The three records are reflected field by field in declared order; a
+// missing field takes its default, a vector is a record of its lanes `x`,
+// `y`, `z`, `w`.
+template <>
+struct Reflect<render_toolkit::ssgi::ScreenSpaceGlobalIllumination> {
+    static const TypeInfo& info();
+    static DynamicValue to_dynamic(const render_toolkit::ssgi::ScreenSpaceGlobalIllumination& value);
+    static std::optional<render_toolkit::ssgi::ScreenSpaceGlobalIllumination> from_dynamic(const DynamicValue& value);
+};
+
+template <>
+struct Reflect<render_toolkit::ssgi::SampleData> {
+    static const TypeInfo& info();
+    static DynamicValue to_dynamic(const render_toolkit::ssgi::SampleData& value);
+    static std::optional<render_toolkit::ssgi::SampleData> from_dynamic(const DynamicValue& value);
+};
+
+template <>
+struct Reflect<render_toolkit::ssgi::DenoiseParams> {
+    static const TypeInfo& info();
+    static DynamicValue to_dynamic(const render_toolkit::ssgi::DenoiseParams& value);
+    static std::optional<render_toolkit::ssgi::DenoiseParams> from_dynamic(const DynamicValue& value);
+};
+
 }  // namespace render_platform::app
