@@ -32,8 +32,8 @@ TEST(DebugVisualsInTheWindow, TheColliderOutlineAndTheHudShow) {
     vorrik_utils::testing::ScratchDirectory data_home;
     const test_support::ScopedEnvironmentVariable redirect("XDG_DATA_HOME", data_home.path().string());
     test_support::x11::X11Session x11;
-    constexpr std::uint32_t kWidth = 256;
-    constexpr std::uint32_t kHeight = 208;
+    constexpr std::uint32_t kWidth = 320;
+    constexpr std::uint32_t kHeight = 256;
     AppSettings settings;
     settings.continuous_update = true;
     settings.layout = system_camera_viewport();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -39,6 +40,9 @@ struct WindowedShell {
     WindowedShell() {
         app::AppSettings settings;
         settings.continuous_update = true;
+        // The 3-D view alone beside the editor's bars: no panel's widgets
+        // under the card.
+        settings.layout = system_camera_viewport();
         shell = sphere_app(std::move(settings), rararerud::plugins::camera::WindowTarget{});
         // The HUD shares the lower left corner with the card.
         remove_hud(*shell);
@@ -73,12 +77,15 @@ struct WindowedShell {
 
 const scene_progress::ProgressCardLayout kLayout = scene_progress::progress_card_layout({kWidth, kHeight});
 
-/// The pixels of the fill's colour along the bar's middle row.
+/// The pixels of the fill's colour along the bar's middle row, within the
+/// track: the editor's own widgets around the card may share the colour.
 template <class F>
 int fill_width(const RootCapture& screen, F is_fill) {
     const int y = static_cast<int>(kLayout.track.position.y() + kLayout.track.size.y() / 2);
+    const int x0 = static_cast<int>(kLayout.track.position.x());
+    const int x1 = static_cast<int>(std::ceil(kLayout.track.position.x() + kLayout.track.size.x()));
     int count = 0;
-    for (int x = 0; x < kWidth; ++x) count += is_fill(at(screen, x, y)) ? 1 : 0;
+    for (int x = std::max(0, x0); x < std::min(kWidth, x1); ++x) count += is_fill(at(screen, x, y)) ? 1 : 0;
     return count;
 }
 

@@ -285,7 +285,7 @@ TEST(Shell, TheWindowedShellShowsTheSystemCameraInItsWindow) {
     test_support::x11::X11Session x11;
     // Small images, but room for the editor's title bar and toolbar.
     constexpr std::uint32_t kWidth = 240;
-    constexpr std::uint32_t kHeight = 160;
+    constexpr std::uint32_t kHeight = 200;
     AppSettings settings;
     settings.title = "shell window";
     settings.continuous_update = true;
@@ -320,7 +320,7 @@ TEST(Shell, TheWindowedShellShowsTheSystemCameraInItsWindow) {
 
     // The screen shows the same pixels once presentation reached it.
     const std::uint32_t cx = x0 + width / 2;
-    const std::uint32_t cy = y0 + height / 2;
+    const std::uint32_t cy = y0 + height - 8;
     test_support::x11::RootCapture screen;
     for (int attempt = 0; attempt < 200; ++attempt) {
         screen = x11.capture(0, 0, kWidth, kHeight);
@@ -340,10 +340,14 @@ TEST(Shell, TheWindowedShellShowsTheSystemCameraInItsWindow) {
             const Rgb alone = pixel(*headless_image, x, y);
             for (int c = 0; c < 3; ++c) ASSERT_LE(std::abs(alone[c] - drawn[c]), 1) << x << ", " << y;
         }
-    // The panel's toolbar strip lies over the tile's top; below it the screen
-    // is the camera's picture.
-    for (std::uint32_t y = height / 3; y < height; ++y)
-        for (std::uint32_t x = 0; x < width; ++x) {
+    // The panel's toolbar strip lies over the tile's top and the pane's
+    // one-pixel frame round it; inside them the screen shows the camera's
+    // picture. Two rows more for the strip's own frame.
+    const auto below_strip =
+        static_cast<std::uint32_t>(tarquen_editor::viewport::Viewport::kStripInset + tarquen_editor::viewport::Viewport::kStripHeight) + 2;
+    ASSERT_LT(below_strip + 16, height);
+    for (std::uint32_t y = below_strip; y + 1 < height; ++y)
+        for (std::uint32_t x = 1; x + 1 < width; ++x) {
             const std::uint8_t* p = screen.pixel(x0 + x, y0 + y);
             const Rgb on_screen{p[0], p[1], p[2]};
             const Rgb drawn = pixel(*shown, x0 + x, y0 + y);

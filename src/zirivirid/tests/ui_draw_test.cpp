@@ -71,7 +71,8 @@ TEST(UiDraw, ACameraViewportNodeShowsItsCameraInsideItsWhiteBorderAndATextNodeIt
     const int left = static_cast<int>(view->physical_position.x());
     const int top = static_cast<int>(view->physical_position.y());
     const int bottom = top + static_cast<int>(view->physical_size.y());
-    const Box tile{left, top + 60, left + static_cast<int>(view->physical_size.x()), bottom};
+    // Inside the pane's one-pixel frame and below the strip with its frame.
+    const Box tile{left + 1, top + 62, left + static_cast<int>(view->physical_size.x()) - 1, bottom - 1};
     ASSERT_GE(tile.x1 - tile.x0, 120);
     ASSERT_GE(tile.y1 - tile.y0, 50);
     const test_support::x11::RootCapture before = shown(*shell, x11, kWidth, kHeight, tile.x0, tile.y1 - 1, blue);
@@ -110,7 +111,8 @@ TEST(UiDraw, ACameraViewportNodeShowsItsCameraInsideItsWhiteBorderAndATextNodeIt
                 ASSERT_EQ(now, green) << "the shown camera's image at " << x << ", " << y;
             } else if (viewport.contains(x, y)) {
                 ASSERT_EQ(now, white) << "the border at " << x << ", " << y;
-            } else if (glyphs.contains(x, y)) {
+            } else if (glyphs.contains(x, y) || (y < glyphs.y1 + 3 && y >= glyphs.y0 && x >= glyphs.x0 && x < glyphs.x1)) {
+                // The editor's font may reach a few rows below the measured height.
                 if (!changed) continue;
                 ++glyph_pixels;
                 inked = {std::min(inked.x0, x), std::min(inked.y0, y), std::max(inked.x1, x + 1), std::max(inked.y1, y + 1)};
