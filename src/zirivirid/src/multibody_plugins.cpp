@@ -24,6 +24,8 @@
 
 namespace zirivirid {
 
+MultibodyPlugins::~MultibodyPlugins() = default;
+
 MultibodyPlugins MultibodyPlugins::from_settings(const app::AppSettings& settings) {
     MultibodyPlugins out;
     if (!settings.headless) {

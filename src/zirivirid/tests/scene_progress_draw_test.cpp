@@ -129,10 +129,14 @@ TEST(SceneProgressDraw, TheCardShowsDuringALoadWithItsBarAtTheProgressAndIsGoneA
     }
     std::vector<Rgb> card_pixels;
     for (const auto& [x, y] : card_corners()) card_pixels.push_back(at(during, x, y));
+    // The full bar's colour: the loaded scene's sky under the card may be
+    // blue as well, but not this blue.
+    const Rgb fill = at(during, static_cast<int>(kLayout.track.position.x() + kLayout.track.size.x() / 2),
+                        static_cast<int>(kLayout.track.position.y() + kLayout.track.size.y() / 2));
 
     shell.reader->release();
     const RootCapture done = shell.after([&] { return shell.state() == nullptr; });
-    EXPECT_EQ(fill_width(done, blue_fill), 0);
+    EXPECT_EQ(fill_width(done, [&fill](const Rgb& c) { return c == fill; }), 0);
     for (std::size_t i = 0; i < card_pixels.size(); ++i) {
         EXPECT_NE(at(done, card_corners()[i][0], card_corners()[i][1]), card_pixels[i]) << "no card at corner " << i;
     }

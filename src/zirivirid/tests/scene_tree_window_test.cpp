@@ -40,7 +40,8 @@ using ui::selection::SelectionItem;
 using ui::selection::SelectionState;
 
 constexpr std::uint32_t kWidth = 400;
-constexpr std::uint32_t kHeight = 400;
+// Tall: the tree's rows sit below the viewport.
+constexpr std::uint32_t kHeight = 640;
 
 /// A grey base with two boxes on links "left" and "right", 0.8 m either side.
 rararerud_core::model::Model two_boxes() {

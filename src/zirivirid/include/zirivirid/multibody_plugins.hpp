@@ -41,6 +41,15 @@ public:
     bool export_buffers = false;
     bool batch_rendering = false;
 
+    MultibodyPlugins() = default;
+    MultibodyPlugins(const MultibodyPlugins&) = default;
+    MultibodyPlugins(MultibodyPlugins&&) noexcept = default;
+    MultibodyPlugins& operator=(const MultibodyPlugins&) = default;
+    MultibodyPlugins& operator=(MultibodyPlugins&&) noexcept = default;
+    // Out of line: GCC 12 takes the nested optionals of an inlined
+    // destructor for maybe uninitialized.
+    ~MultibodyPlugins() override;
+
     static MultibodyPlugins from_settings(const app::AppSettings& settings);
 
     render_platform::app::PluginGroupBuilder build() override;
