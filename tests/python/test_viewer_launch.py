@@ -23,6 +23,9 @@ WIDTH, HEIGHT = 1280, 720
 OPEN_GUARD = 120.0
 EXIT_GUARD = 60.0
 POLL = 0.05
+# The viewport of the interactive workspace, below its toolbar strip and right of the HUD's text (which changes
+# every frame).
+VIEWPORT = (slice(110, 370), slice(200, 660))
 
 
 def red_pixels(screen):
@@ -156,7 +159,7 @@ def test_a_model_shows_in_the_viewport_and_the_callers_data_and_interrupt_handle
             print("interrupted")
     """, tmp_path)
     window = run.window(x11)
-    region = (slice(100, HEIGHT - 100), slice(300, WIDTH - 100))
+    region = VIEWPORT
     shown = run.screen_until(x11, lambda screen: red_pixels(screen[region]) > 200)
     code, out, err = run.close(x11, window)
     assert code == 0, err
@@ -203,7 +206,7 @@ def test_paused_the_bob_stays_until_the_step_control_is_pressed(x11, tmp_path):
         viewer.launch(model, data)
     """, tmp_path)
     window = run.window(x11)
-    region = (slice(100, HEIGHT - 100), slice(680, WIDTH - 100))
+    region = VIEWPORT
     first = run.screen_until(x11, lambda screen: red_pixels(screen[region]) > 200)
     assert red_pixels(first[region]) > 200, "the bob is not in the viewport"
     # Thirty pointer moves, each a frame of the paused window.
@@ -243,15 +246,16 @@ def test_a_scene_file_opened_from_the_files_panel_replaces_the_scene_behind_the_
     (tmp_path / "assets" / "blue.xml").write_text(PENDULUM.read_text().replace('rgba="1 0.2 0.2 1"', 'rgba="0.2 0.2 1 1"'))
     run = Viewer("viewer.launch(rararerud._load_model_from_mjcf_urdf_file(PENDULUM), play=True)", tmp_path)
     window = run.window(x11)
-    region = (slice(100, HEIGHT - 100), slice(600, WIDTH - 100))
+    region = VIEWPORT
     assert red_pixels(run.screen_until(x11, lambda screen: red_pixels(screen[region]) > 200)[region]) > 200
     assert not overlay_covers(x11.capture(WIDTH, HEIGHT))
-    # The panel's rows: "..", the assets folder, then its file.
-    for down in (True, False):
-        x11.move_pointer(80, 124)
-        time.sleep(0.1)
-        x11.button(down)
-        time.sleep(0.1)
+    # The Files tab beside the Log under the viewport, then the panel's rows: "..", the assets folder, then its file.
+    for at in ((140, 391), (80, 467)):
+        for down in (True, False):
+            x11.move_pointer(*at)
+            time.sleep(0.1)
+            x11.button(down)
+            time.sleep(0.1)
     seen_overlay = False
     deadline = time.monotonic() + OPEN_GUARD
     while time.monotonic() < deadline:
