@@ -34,7 +34,7 @@ namespace {
 namespace rp = render_platform::app;
 namespace editor = tarquen_editor;
 
-class ViewerWindow : public ::testing::Test {
+class ViewerEditorWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         test_support::x11::process_display();
@@ -69,7 +69,7 @@ Titles workspace_titles(rp::World& world) {
     return out;
 }
 
-TEST_F(ViewerWindow, ShowsTheSceneTreeScenesAndSimulationPanelsOfTheInteractiveWorkspace) {
+TEST_F(ViewerEditorWindow, ShowsTheSceneTreeScenesAndSimulationPanelsOfTheInteractiveWorkspace) {
     ViewerLaunchOptions options;
     options.model = zirivirid::testing::pendulum();
     std::unique_ptr<rp::App> app =
@@ -96,7 +96,7 @@ TEST_F(ViewerWindow, ShowsTheSceneTreeScenesAndSimulationPanelsOfTheInteractiveW
     EXPECT_TRUE(shell.paused);
 }
 
-TEST_F(ViewerWindow, ACallersLayoutNamingAnUnregisteredViewIsRefusedNamingIt) {
+TEST_F(ViewerEditorWindow, ACallersLayoutNamingAnUnregisteredViewIsRefusedNamingIt) {
     ViewerLaunchOptions options;
     options.layout = editor::layout::ViewerLayout::horizontal(
         {editor::layout::ViewerLayout::view(editor::layout::ViewDeclaration{
