@@ -4,6 +4,8 @@
 #include <zirivirid/hud/hud.hpp>
 #include <zirivirid/widget/ui.hpp>
 
+#include <render_platform/render/gizmos.hpp>
+
 #include <test_support/environment_variable.hpp>
 #include <test_support/scratch_directory.hpp>
 #include <test_support/x11/x11_session.hpp>
@@ -47,8 +49,11 @@ TEST(DebugVisualsInTheWindow, TheColliderOutlineAndTheHudShow) {
     ASSERT_TRUE(plain.has_value() && again.has_value());
     ASSERT_EQ(changed_pixels(*again, *plain), 0) << "the scene alone draws the same pixels every frame";
 
-    // The sphere belongs to the world link: a static collider.
+    // The sphere belongs to the world link: a static collider. Its outline's
+    // circles lie on the sphere's surface, behind its silhouette, so lines of
+    // one pixel barely show past the rim: the default group draws three.
     app->world().resource_mut<gizmos::GizmosSettings>()->draw_static_collider = true;
+    app->world().resource_mut<rr::Gizmos>()->default_config().line_width = 3.0f;
     app->update();
     const std::optional<rr::Image> outlined = capture(*app, rr::WindowTarget{});
     ASSERT_TRUE(outlined.has_value());
