@@ -44,8 +44,7 @@ using SpatialLanes = std::array<Lanes, 2>;
 using LaneIndices = long long __attribute__((vector_size(kLanes * sizeof(long long))));
 
 /// One articulation's working lists of a pass, pooled so that their storage
-/// is reused. Lists per
-/// link are indexed from the articulation's first link.
+/// is reused. Lists per link are indexed from the articulation's first link.
 struct ArticulationPass {
     /// From the link's root frame to its own frame.
     std::vector<PluckerTransform> from_root;
@@ -76,7 +75,6 @@ PoseTerms::PoseTerms(PoseTerms&&) noexcept = default;
 PoseTerms& PoseTerms::operator=(PoseTerms&&) noexcept = default;
 
 namespace {
-
 
 template <std::size_t N>
 void add(std::array<double, N>& to, const std::array<double, N>& from) {

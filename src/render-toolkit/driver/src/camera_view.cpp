@@ -58,13 +58,18 @@ Ray view_ray(const ViewRect& rect, const app::GlobalTransform& global, const rr:
 std::optional<ViewRect> view_rect(app::World& world, const rr::Camera& camera) {
     const rr::Image* image = target_image(world, camera.target);
     if (image == nullptr) return std::nullopt;
+    return view_rect(camera, Eigen::Vector2f(static_cast<float>(image->width), static_cast<float>(image->height)),
+                     std::holds_alternative<rr::WindowTarget>(camera.target) ? window_scale_factor(world) : 1.0f);
+}
+
+ViewRect view_rect(const rr::Camera& camera, const Eigen::Vector2f& whole, float scale_factor) {
     ViewRect rect;
-    rect.scale_factor = std::holds_alternative<rr::WindowTarget>(camera.target) ? window_scale_factor(world) : 1.0f;
+    rect.scale_factor = scale_factor;
     if (camera.viewport) {
         rect.position = camera.viewport->physical_position.cast<float>();
         rect.size = camera.viewport->physical_size.cast<float>();
     } else {
-        rect.size = Eigen::Vector2f(static_cast<float>(image->width), static_cast<float>(image->height));
+        rect.size = whole;
     }
     return rect;
 }

@@ -97,43 +97,43 @@ std::optional<ScreenSpaceGiBindGroups> prepare_screen_space_gi_bind_group(gpu::G
     using L = SsgiLayout;
     make(G::common, L::common,
          {{0, pipelines.point_clamp_sampler},
-                                                     {1, gpu::BufferBinding{bindings.view_record, 0, sizeof(SsgiViewRecord)}},
-                                                     {2, gpu::BufferBinding{bindings.previous_view_record, 0, sizeof(SsgiPreviousViewRecord)}},
-                                                     {3, gpu::BufferBinding{shared.sample_data, 0, sizeof(SampleData)}},
-                                                     {4, gpu::BufferBinding{shared.settings, 0, sizeof(SsgiSettings)}}});
+          {1, gpu::BufferBinding{bindings.view_record, 0, sizeof(SsgiViewRecord)}},
+          {2, gpu::BufferBinding{bindings.previous_view_record, 0, sizeof(SsgiPreviousViewRecord)}},
+          {3, gpu::BufferBinding{shared.sample_data, 0, sizeof(SampleData)}},
+          {4, gpu::BufferBinding{shared.settings, 0, sizeof(SsgiSettings)}}});
     make(G::hi_z, L::hi_z, {{0, depth}, {1, mips[0]}, {2, mips[1]}, {3, mips[2]}, {4, mips[3]}, {5, mips[4]}});
     make(G::hi_z_additional, L::hi_z_additional, {{0, mips[4]}, {1, mips[5]}, {2, mips[6]}});
     make(G::surface_tags, L::surface_tags, {{0, depth}, {1, deferred_prepass}, {2, normal}, {3, tex(T::surface_tags)}});
     make(G::prepare, L::prepare, {{0, depth}, {1, tex(T::prev_radiance)}, {2, tex(T::radiance)}});
     make(G::ssr, L::ssr,
          {{0, normal},
-           {1, pyramid},
-           {2, tex(T::radiance)},
-           {3, blue_noise},
-           {4, buf(B::extract_tags)},
-           {5, buf(B::ray_list)},
-           {6, buf(B::ray_counter)},
-           {7, tex(T::reflection_noisy)},
-           {8, tex(T::reflection_pdf)}});
+          {1, pyramid},
+          {2, tex(T::radiance)},
+          {3, blue_noise},
+          {4, buf(B::extract_tags)},
+          {5, buf(B::ray_list)},
+          {6, buf(B::ray_counter)},
+          {7, tex(T::reflection_noisy)},
+          {8, tex(T::reflection_pdf)}});
     make(G::ssr_spatial, L::ssr_spatial,
          {{0, normal},
-           {1, pyramid},
-           {2, tex(T::reflection_noisy)},
-           {3, blue_noise},
-           {4, buf(B::denoise_tile_list)},
-           {5, tex(T::surface_tags)},
-           {6, tex(T::reflection_pdf)},
-           {7, tex(T::temp)},
-           {8, buf(B::ray_counter)}});
+          {1, pyramid},
+          {2, tex(T::reflection_noisy)},
+          {3, blue_noise},
+          {4, buf(B::denoise_tile_list)},
+          {5, tex(T::surface_tags)},
+          {6, tex(T::reflection_pdf)},
+          {7, tex(T::temp)},
+          {8, buf(B::ray_counter)}});
     make(G::indirect_spatial, L::indirect_spatial,
          {{0, normal},
-           {1, pyramid},
-           {2, tex(T::noisy)},
-           {3, blue_noise},
-           {4, buf(B::denoise_tile_list)},
-           {5, tex(T::surface_tags)},
-           {6, tex(T::temp)},
-           {7, buf(B::ray_counter)}});
+          {1, pyramid},
+          {2, tex(T::noisy)},
+          {3, blue_noise},
+          {4, buf(B::denoise_tile_list)},
+          {5, tex(T::surface_tags)},
+          {6, tex(T::temp)},
+          {7, buf(B::ray_counter)}});
     make(G::ssid, L::ssid,
          {{0, normal}, {1, pyramid}, {2, tex(T::radiance)}, {3, blue_noise}, {4, buf(B::ray_list)}, {5, buf(B::ray_counter)}, {6, tex(T::noisy)}});
     // Both bilateral pairs filter into temp and back.
@@ -148,12 +148,12 @@ std::optional<ScreenSpaceGiBindGroups> prepare_screen_space_gi_bind_group(gpu::G
     make(G::denoise_dynamic, L::denoise_dynamic, {{0, gpu::BufferBinding{shared.denoise_params, 0, kDenoiseParamsUniformSize}}});
     make(G::upsample, L::upsample,
          {{0, depth},
-           {1, prepass_normals},
-           {2, tex(T::radiance)},
-           {3, tex(T::reflection)},
-           {4, deferred_prepass},
-           {5, tex(T::ssgi)},
-           {6, tex(T::ssao)}});
+          {1, prepass_normals},
+          {2, tex(T::radiance)},
+          {3, tex(T::reflection)},
+          {4, deferred_prepass},
+          {5, tex(T::ssgi)},
+          {6, tex(T::ssao)}});
     make(G::tile_compact, L::tile_compact,
          {{0, tex(T::surface_tags)}, {1, buf(B::extract_tags)}, {2, buf(B::ray_list)}, {3, buf(B::denoise_tile_list)}, {4, buf(B::ray_counter)}});
     make(G::prepare_indirect_args, L::indirect_args, {{0, buf(B::ray_counter)}, {1, buf(B::indirect_args)}});

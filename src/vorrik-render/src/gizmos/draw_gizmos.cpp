@@ -37,32 +37,10 @@ struct Frame {
     Vector3f operator()(const Vector3f& local) const { return rotation * local + position; }
 };
 
-/// A closed polyline of `segments` chords, the point at angle a being
-/// `centre + radius (cos a · u + sin a · v)`.
-void ring(rr::GizmoGroup& group, const Frame& frame, const Vector3f& centre, const Vector3f& u, const Vector3f& v, float radius,
-          std::uint32_t segments, const Vector4f& color) {
-    Vector3f previous = frame(centre + radius * u);
-    for (std::uint32_t k = 1; k <= segments; ++k) {
-        const float angle = kTau * static_cast<float>(k) / static_cast<float>(segments);
-        const Vector3f next = frame(centre + radius * (std::cos(angle) * u + std::sin(angle) * v));
-        group.line(previous, next, color);
-        previous = next;
-    }
-}
-
 /// The body point `k` of `kBodySegments` around the local y axis at height y.
 Vector3f rim(float radius, float y, std::uint32_t k) {
     const float angle = kTau * static_cast<float>(k) / static_cast<float>(kBodySegments);
     return {radius * std::cos(angle), y, radius * std::sin(angle)};
-}
-
-void sphere(rr::GizmoGroup& group, const GizmoShape& shape, float radius, const Vector4f& color) {
-    const Frame frame{quat(shape.rotation), vec(shape.position)};
-    const std::array<Vector3f, 3> axes{Vector3f::UnitX(), Vector3f::UnitY(), Vector3f::UnitZ()};
-    for (const Vector3f& axis : axes) {
-        const Quaternionf turn = Quaternionf::FromTwoVectors(Vector3f::UnitZ(), axis);
-        ring(group, frame, Vector3f::Zero(), turn * Vector3f::UnitX(), turn * Vector3f::UnitY(), radius, kCircleSegments, color);
-    }
 }
 
 void cylinder(rr::GizmoGroup& group, const Frame& frame, float radius, float half_height, const Vector4f& color) {
@@ -101,7 +79,7 @@ void capsule(rr::GizmoGroup& group, const Frame& frame, float radius, float half
         end_arc(group, frame, {0.0f, -half_height, 0.0f}, outward, -Vector3f::UnitY(), radius, color);
     }
     for (const float y : {half_height, -half_height}) {
-        ring(group, frame, {0.0f, y, 0.0f}, Vector3f::UnitX(), Vector3f::UnitZ(), radius, kCircleSegments, color);
+        group.circle(frame({0.0f, y, 0.0f}), frame.rotation * Vector3f::UnitY(), radius, color, kCircleSegments);
     }
 }
 
@@ -165,7 +143,7 @@ void draw_shape(rr::GizmoGroup& group, const GizmoShape& shape) {
     const Vector4f color = rgba(shape.color);
     const Frame frame{quat(shape.rotation), vec(shape.position)};
     std::visit(vorrik_utils::Overloaded{
-                   [&](const Sphere& s) { sphere(group, shape, s.radius, color); },
+                   [&](const Sphere& s) { group.sphere(frame.position, frame.rotation, s.radius, color, kCircleSegments); },
                    [&](const Cuboid& s) { group.cuboid(frame.position, frame.rotation, vec(s.half_size), color); },
                    [&](const Cylinder& s) { cylinder(group, frame, s.radius, s.half_height, color); },
                    [&](const Capsule& s) { capsule(group, frame, s.radius, s.half_height, color); },

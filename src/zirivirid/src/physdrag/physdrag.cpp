@@ -35,15 +35,8 @@ constexpr float kParallel = 1e-6f;
 
 /// Where a window camera draws: its viewport, else the whole window.
 camera_view::ViewRect window_rect(const rr::Camera& camera, const rw::WindowState& window) {
-    camera_view::ViewRect rect;
-    rect.scale_factor = window.scale_factor();
-    if (camera.viewport) {
-        rect.position = camera.viewport->physical_position.cast<float>();
-        rect.size = camera.viewport->physical_size.cast<float>();
-    } else {
-        rect.size = Eigen::Vector2f(static_cast<float>(window.physical_width), static_cast<float>(window.physical_height));
-    }
-    return rect;
+    return camera_view::view_rect(
+        camera, Eigen::Vector2f(static_cast<float>(window.physical_width), static_cast<float>(window.physical_height)), window.scale_factor());
 }
 
 /// The view direction of a camera pose: its -Z axis.

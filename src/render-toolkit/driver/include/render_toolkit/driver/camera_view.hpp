@@ -43,4 +43,8 @@ Ray view_ray(const ViewRect& rect, const render_platform::app::GlobalTransform& 
 
 std::optional<ViewRect> view_rect(render_platform::app::World& world, const render_platform::render::Camera& camera);
 
+/// The camera's viewport in a target of `whole` physical pixels, else the
+/// whole target.
+ViewRect view_rect(const render_platform::render::Camera& camera, const Eigen::Vector2f& whole, float scale_factor);
+
 }  // namespace render_toolkit::driver::camera_view
