@@ -13,6 +13,7 @@
 #include <vorrik_viewer/viewer/viewer_app.hpp>
 
 #include <zirivirid/app/zirivirid.hpp>
+#include <zirivirid/ui/viewer_layout.hpp>
 #include <zirivirid/update/schedules.hpp>
 
 #include <rararerud/loader.hpp>
@@ -78,12 +79,12 @@ int main(int argc, char** argv) {
     vorrik_viewer::viewer::ViewerLaunchOptions options;
     options.play = true;
     options.model = rararerud::loader::load_mjcf_str(read_file(MJCF_FIXTURES "/humanoid.xml"));
-    tarquen_editor::layout::ViewerLayout layout = vorrik_viewer::viewer::default_viewer_layout();
-    zirivirid::app::AppSettings settings = vorrik_viewer::viewer::viewer_settings(options, layout);
+    zirivirid::app::AppSettings settings =
+        vorrik_viewer::viewer::viewer_settings(options, zirivirid::ui::interactive_viewer_layout());
     settings.continuous_update = true;
     std::unique_ptr<rp::App> app =
         zirivirid::app::ZiriviRid(std::move(settings), std::make_unique<vorrik_viewer::viewer::ViewerApp>(
-                                                           std::nullopt, std::move(options.model), std::move(layout), true))
+                                                           std::nullopt, std::move(options.model), true))
             .build();
     add_stamps(*app);
     app->finish();

@@ -16,6 +16,7 @@ PAUSE = 0.01
 BORDER = 5
 VIEW_W, VIEW_H = 320, 240
 INNER_W, INNER_H = VIEW_W - 2 * BORDER, VIEW_H - 2 * BORDER
+EDITOR_CLEAR = (10, 10, 10)
 
 # A red box on a slide joint seen from straight above by a world camera;
 # each world puts the box elsewhere, so a picture tells the worlds apart.
@@ -77,6 +78,26 @@ def sync_until(app, data, x11, seen):
 
 def shows(pixels, x, y):
     return lambda shot: np.array_equal(shot[y:y + pixels.shape[0], x:x + pixels.shape[1]], pixels[..., :3])
+
+
+def found(shot, colour):
+    """The top left corner of the pixels of `colour`, or None."""
+    ys, xs = np.nonzero((shot[..., :3] == colour).all(axis=-1))
+    return (int(xs.min()), int(ys.min())) if len(xs) else None
+
+
+def view_geometry(app, data, x11):
+    """Where the window's 3-D view lies on screen, which widget layouts measure from: its left, top and width,
+    found by two probe images at its top corners."""
+    probe = 8
+    magenta, cyan = (255, 0, 255), (0, 255, 255)
+    corners = [app.widgets.create_image_widget(app.create_image(np.full((probe, probe, 3), colour, np.uint8)), layout)
+               for colour, layout in ((magenta, render.Layout(left=0, top=0)), (cyan, render.Layout(right=0, top=0)))]
+    shot = sync_until(app, data, x11, lambda shot: found(shot, magenta) is not None and found(shot, cyan) is not None)
+    for corner in corners:
+        corner.remove()
+    (x0, y0), (x1, _) = found(shot, magenta), found(shot, cyan)
+    return x0, y0, x1 + probe - x0
 
 
 # -- Layout --------------------------------------------------------------------------------------------------------
@@ -174,26 +195,15 @@ def test_a_headless_app_has_no_widgets_but_clears_silently():
 def test_a_camera_viewport_shows_its_worlds_camera_inside_a_white_border(window_app, x11):
     app, model = window_app
     data = world_data(model)
+    x0, y0, view_width = view_geometry(app, data, x11)
     viewport = app.widgets.create_camera_viewport(
         model.cameras[0], render.Layout(left="50%", top=0, width=f"{VIEW_W}px", height=VIEW_H), sim_world_index=1)
     assert viewport.camera.index == 0
-    left = WIDTH // 2
+    left = x0 + view_width // 2
 
     def bordered(shot):
-        frame = shot[0:VIEW_H, left:left + VIEW_W]
+        frame = shot[y0:y0 + VIEW_H, left:left + VIEW_W]
         return (frame[:BORDER] == 255).all() and (frame[-BORDER:] == 255).all()
-
-    shot = sync_until(app, data, x11, bordered)
-    # A few more frames, so the viewport's camera shows this sync's poses.
-    for _ in range(10):
-        app.sync(data)
-        time.sleep(PAUSE)
-    shot = x11.capture(WIDTH, HEIGHT)
-    frame = shot[0:VIEW_H, left:left + VIEW_W].astype(int)
-    for side in (frame[:BORDER], frame[-BORDER:], frame[:, :BORDER], frame[:, -BORDER:]):
-        assert (side == 255).all(), "the border is white and 5 pixels wide"
-    inner = frame[BORDER:-BORDER, BORDER:-BORDER]
-    assert not (inner[0] == 255).all() and not (inner[:, 0] == 255).all(), "the border is no wider"
 
     with render.RenderApp(headless=True) as headless:
         headless.launch(model)
@@ -203,14 +213,35 @@ def test_a_camera_viewport_shows_its_worlds_camera_inside_a_white_border(window_
         task = headless.get_camera(0).capture()
         headless.sync(single, wait=True)
         expected = task.take_image().pixels[..., :3].astype(int)
-    assert expected.shape == inner.shape
-    assert np.abs(inner - expected).max() <= 2
+    assert expected.shape == (VIEW_H - 2 * BORDER, VIEW_W - 2 * BORDER, 3)
+
+    def inside(shot):
+        return shot[y0 + BORDER:y0 + VIEW_H - BORDER, left + BORDER:left + VIEW_W - BORDER].astype(int)
+
+    # A window's cameras clear to the editor's dark colour, a headless app's to the default grey: the model's
+    # pixels are compared with the headless picture, the background with the editor's colour.
+    background = (expected == expected[0, 0]).all(axis=-1)
+    assert 0.01 < (~background).mean() < 0.5, "the box fills part of the picture"
+
+    def same_picture(shot):
+        got = inside(shot)
+        return (np.abs(got[~background] - expected[~background]).max() <= 2
+                and np.abs(got[background] - EDITOR_CLEAR).max() <= 1)
+
+    # Until the viewport's camera shows this sync's poses.
+    shot = sync_until(app, data, x11, lambda shot: bordered(shot) and same_picture(shot))
+    frame = shot[y0:y0 + VIEW_H, left:left + VIEW_W].astype(int)
+    for side in (frame[:BORDER], frame[-BORDER:], frame[:, :BORDER], frame[:, -BORDER:]):
+        assert (side == 255).all(), "the border is white and 5 pixels wide"
+    inner = frame[BORDER:-BORDER, BORDER:-BORDER]
+    assert not (inner[0] == 255).all() and not (inner[:, 0] == 255).all(), "the border is no wider"
 
 
 def test_a_viewport_naming_nothing_shows_nothing_and_the_service_goes_on(window_app, x11):
     app, model = window_app
     data = world_data(model)
     # A camera of another model, past the end of the launched model's list.
+    x0, y0, _ = view_geometry(app, data, x11)
     two_cameras = rararerud.load_mjcf_str(SCENE.replace('<camera name="top"', '<camera name="side" pos="1 0 3"/><camera name="top"'))
     no_world = app.widgets.create_camera_viewport(model.cameras[0], render.Layout(left=0, top=0, width=VIEW_W, height=VIEW_H),
                                                   sim_world_index=7)
@@ -219,42 +250,44 @@ def test_a_viewport_naming_nothing_shows_nothing_and_the_service_goes_on(window_
     no_world.update(layout=render.Layout(left=10, top=0, width=VIEW_W, height=VIEW_H))
     pixels = checkerboard(16, 16, 4, (0, 255, 0), (255, 0, 255))
     app.widgets.create_image_widget(app.create_image(pixels), render.Layout(left=900, top=600))
-    shot = sync_until(app, data, x11, shows(pixels, 900, 600))
-    for top in (0, 300):
-        assert not (shot[top:top + BORDER, 0:VIEW_W] == 255).all(), "no viewport for a world or camera that does not exist"
+    shot = sync_until(app, data, x11, shows(pixels, x0 + 900, y0 + 600))
+    for top in (y0, y0 + 300):
+        assert not (shot[top:top + BORDER, x0:x0 + VIEW_W] == 255).all(), "no viewport for a world or camera that does not exist"
     # Once the camera names one of the launched model, the widget it never made stays unmade.
     no_camera.update(camera=model.cameras[0])
     for _ in range(20):
         app.sync(data)
         time.sleep(PAUSE)
-    assert not (x11.capture(WIDTH, HEIGHT)[300:300 + BORDER, 0:VIEW_W] == 255).all()
+    assert not (x11.capture(WIDTH, HEIGHT)[y0 + 300:y0 + 300 + BORDER, x0:x0 + VIEW_W] == 255).all()
     assert not app.is_closed
 
 
 def test_an_image_widget_shows_its_pixels_exactly_and_follows_updates(window_app, x11):
     app, model = window_app
     data = world_data(model)
+    x0, y0, _ = view_geometry(app, data, x11)
     pixels = checkerboard(48, 32, 8, (255, 0, 0), (20, 90, 200))
     image = app.create_image(pixels)
     widget = app.widgets.create_image_widget(image, render.Layout(left=100, top=400))
     assert widget.image is image
-    shot = sync_until(app, data, x11, shows(pixels, 100, 400))
+    shot = sync_until(app, data, x11, shows(pixels, x0 + 100, y0 + 400))
     # Exactly at the rectangle: the pixels around it are not the image's.
-    assert not np.array_equal(shot[399, 100:148], pixels[0]) and not np.array_equal(shot[432, 100:148], pixels[-1])
+    assert not np.array_equal(shot[y0 + 399, x0 + 100:x0 + 148], pixels[0])
+    assert not np.array_equal(shot[y0 + 432, x0 + 100:x0 + 148], pixels[-1])
 
     widget.update(layout=render.Layout(left=300, top=450))
-    shot = sync_until(app, data, x11, shows(pixels, 300, 450))
-    assert not shows(pixels, 100, 400)(shot), "the widget moved"
+    shot = sync_until(app, data, x11, shows(pixels, x0 + 300, y0 + 450))
+    assert not shows(pixels, x0 + 100, y0 + 400)(shot), "the widget moved"
 
     other = checkerboard(48, 32, 4, (0, 0, 0), (255, 255, 255))
     replacement = app.create_image(other)
     widget.update(image=replacement)
     assert widget.image is replacement
-    sync_until(app, data, x11, shows(other, 300, 450))
+    sync_until(app, data, x11, shows(other, x0 + 300, y0 + 450))
 
     widget.remove()
     widget.remove()
-    sync_until(app, data, x11, lambda shot: not shows(other, 300, 450)(shot))
+    sync_until(app, data, x11, lambda shot: not shows(other, x0 + 300, y0 + 450)(shot))
     with pytest.raises(RuntimeError, match="^The widget has been destroyed$"):
         widget.update()
 
@@ -262,12 +295,13 @@ def test_an_image_widget_shows_its_pixels_exactly_and_follows_updates(window_app
 def test_clear_destroys_every_widget_and_a_closed_app_refuses(window_app, x11):
     app, model = window_app
     data = world_data(model)
+    x0, y0, _ = view_geometry(app, data, x11)
     pixels = checkerboard(16, 16, 4, (0, 0, 255), (255, 255, 0))
     image_widget = app.widgets.create_image_widget(app.create_image(pixels), render.Layout(left=20, top=500))
     viewport = app.widgets.create_camera_viewport(model.cameras[0], render.Layout(left=600, top=300, width=100, height=80))
-    sync_until(app, data, x11, shows(pixels, 20, 500))
+    sync_until(app, data, x11, shows(pixels, x0 + 20, y0 + 500))
     app.widgets.clear()
-    sync_until(app, data, x11, lambda shot: not shows(pixels, 20, 500)(shot))
+    sync_until(app, data, x11, lambda shot: not shows(pixels, x0 + 20, y0 + 500)(shot))
     for update in (image_widget.update, viewport.update):
         with pytest.raises(RuntimeError, match="^The widget has been destroyed$"):
             update()

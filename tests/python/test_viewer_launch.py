@@ -23,11 +23,18 @@ WIDTH, HEIGHT = 1280, 720
 OPEN_GUARD = 120.0
 EXIT_GUARD = 60.0
 POLL = 0.05
+# The viewport of the interactive workspace, below its toolbar strip and right of the HUD's text (which changes
+# every frame).
+VIEWPORT = (slice(110, 370), slice(200, 660))
+
+
+def red_pixels_mask(screen):
+    """Where the pendulum's red bob is."""
+    return (screen[..., 0] > 150) & (screen[..., 1] < 100) & (screen[..., 2] < 100)
 
 
 def red_pixels(screen):
-    """Pixels of the pendulum's red bob."""
-    return int(((screen[..., 0] > 150) & (screen[..., 1] < 100) & (screen[..., 2] < 100)).sum())
+    return int(red_pixels_mask(screen).sum())
 
 
 def pendulum():
@@ -156,13 +163,51 @@ def test_a_model_shows_in_the_viewport_and_the_callers_data_and_interrupt_handle
             print("interrupted")
     """, tmp_path)
     window = run.window(x11)
-    region = (slice(100, HEIGHT - 100), slice(300, WIDTH - 100))
+    region = VIEWPORT
     shown = run.screen_until(x11, lambda screen: red_pixels(screen[region]) > 200)
     code, out, err = run.close(x11, window)
     assert code == 0, err
     assert (shown[region] != bare[region]).any(axis=-1).sum() > 200, "the viewport looks as it does without a model"
     assert red_pixels(shown[region]) > 200 and red_pixels(bare) == 0
     assert out.split() [-5:] == ["unchanged", "True", "handler", "True", "interrupted"], out
+
+
+def bright(screen, threshold=180):
+    return (screen[..., :3] > threshold).all(axis=-1)
+
+
+def test_the_whole_editor_shows_its_title_toolbar_tabs_and_the_lit_model(x11, tmp_path):
+    run = Viewer("""
+        import numpy as np
+        model = rararerud._load_model_from_mjcf_urdf_file(PENDULUM)
+        data = rararerud.SceneData(model)
+        model.joints[0].set_dof_pos(data, np.full((1,), -0.5, np.float32))
+        viewer.launch(model, data)
+    """, tmp_path)
+    window = run.window(x11)
+    screen = run.screen_until(x11, lambda screen: red_pixels(screen[VIEWPORT]) > 200)
+    run.close(x11, window)
+    rgb = screen[..., :3].astype(int)
+    # A dark window: the 3-D view's clear colour and grey panels, no light frame anywhere.
+    assert np.median(rgb) < 40, "the window is not dark"
+    # The title bar: our own, one grey strip across the top holding the title text in its middle.
+    title = rgb[4:28]
+    assert np.ptp(title[:, 100:300], axis=(0, 1)).max() <= 4, "the title bar's left part is not one grey"
+    assert bright(screen[4:28, 400:880]).sum() > 200, "no title text"
+    assert bright(screen[4:28, 1150:1270]).sum() > 20, "no window buttons"
+    # The toolbar along the left edge: the playing state's blue button and the icons of the others.
+    play = rgb[45:125, 4:52]
+    assert ((play[..., 2] > 150) & (play[..., 0] < 100)).sum() > 500, "the play button is not lit"
+    assert bright(screen[135:350, 4:52]).sum() > 100, "no toolbar icons below play and pause"
+    # Tab strips: the viewport's, the Log's and the two panel groups' on the right, each with its titles.
+    for rows, columns, what in (((40, 57), (60, 120), "Viewport"), ((383, 400), (60, 170), "Log and Files"),
+                                ((40, 57), (675, 1160), "Joint to Contacts"), ((383, 400), (675, 1200), "Actuator to Metrics")):
+        assert bright(screen[rows[0]:rows[1], columns[0]:columns[1]], 150).sum() > 40, what
+    # The model lit in the viewport: a red bob shaded from a highlight to a darker rim, on the dark clear colour.
+    bob = rgb[VIEWPORT][red_pixels_mask(screen[VIEWPORT])]
+    assert len(bob) > 200
+    assert bob[:, 0].max() - bob[:, 0].min() > 40, "the bob is one flat colour: not lit"
+    assert np.median(rgb[VIEWPORT]) < 30, "the viewport's background is not the dark clear colour"
 
 
 def test_a_single_world_without_a_model_is_ignored(x11, tmp_path):
@@ -203,7 +248,7 @@ def test_paused_the_bob_stays_until_the_step_control_is_pressed(x11, tmp_path):
         viewer.launch(model, data)
     """, tmp_path)
     window = run.window(x11)
-    region = (slice(100, HEIGHT - 100), slice(680, WIDTH - 100))
+    region = VIEWPORT
     first = run.screen_until(x11, lambda screen: red_pixels(screen[region]) > 200)
     assert red_pixels(first[region]) > 200, "the bob is not in the viewport"
     # Thirty pointer moves, each a frame of the paused window.
@@ -243,15 +288,16 @@ def test_a_scene_file_opened_from_the_files_panel_replaces_the_scene_behind_the_
     (tmp_path / "assets" / "blue.xml").write_text(PENDULUM.read_text().replace('rgba="1 0.2 0.2 1"', 'rgba="0.2 0.2 1 1"'))
     run = Viewer("viewer.launch(rararerud._load_model_from_mjcf_urdf_file(PENDULUM), play=True)", tmp_path)
     window = run.window(x11)
-    region = (slice(100, HEIGHT - 100), slice(600, WIDTH - 100))
+    region = VIEWPORT
     assert red_pixels(run.screen_until(x11, lambda screen: red_pixels(screen[region]) > 200)[region]) > 200
     assert not overlay_covers(x11.capture(WIDTH, HEIGHT))
-    # The panel's rows: "..", the assets folder, then its file.
-    for down in (True, False):
-        x11.move_pointer(80, 124)
-        time.sleep(0.1)
-        x11.button(down)
-        time.sleep(0.1)
+    # The Files tab beside the Log under the viewport, then the panel's rows: "..", the assets folder, then its file.
+    for at in ((140, 391), (80, 467)):
+        for down in (True, False):
+            x11.move_pointer(*at)
+            time.sleep(0.1)
+            x11.button(down)
+            time.sleep(0.1)
     seen_overlay = False
     deadline = time.monotonic() + OPEN_GUARD
     while time.monotonic() < deadline:

@@ -10,6 +10,7 @@
 
 #include <render_toolkit/ui/profiler/profiler_config.hpp>
 #include <tarquen_editor/editor.hpp>
+#include <tarquen_editor/view/components.hpp>
 
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/assets.hpp>
@@ -176,23 +177,65 @@ TEST(RenderService, AWindowedServiceSetsUpItsProfilerAndSendsTheEditorsInspector
     const test_support::ScopedEnvironmentVariable redirect("XDG_DATA_HOME", data_home.path().string());
     auto app = real_service(options::AppOptions{});
     EXPECT_EQ(profiler_groups(app), (Groups{{"Perf1", {"fps"}}, {"Perf2", {"frame_time"}}, {"Perf3", {"render_req/frame"}}}));
+    // The events of a frame, as the editor's inspector controls write them.
     EXPECT_TRUE(probe<bool>(app, [](rp::World& world) {
-        tarquen_editor::Editor editor;
-        editor.inspector_events.clicked = {7};
-        editor.inspector_events.toggled = {{3, true}};
-        world.insert_resource(std::move(editor));
+        rp::Mut<tarquen_editor::Editor> editor = world.resource_mut<tarquen_editor::Editor>();
+        editor->inspector_events.clicked = {7};
+        editor->inspector_events.toggled = {{3, true}};
         return true;
     }));
-    // Unchanged events still come every frame: each sync gathers them again.
-    for (int sync = 0; sync < 2; ++sync) {
-        bool seen = false;
-        for (int i = 0; i < 200 && !seen; ++i) {
-            app.sync_inner({}, false);
-            seen = app.states().expect_mut<input::Input>().ctrl_events.clicked.contains(7);
-            if (!seen) std::this_thread::sleep_for(5ms);
+    bool seen = false;
+    for (int i = 0; i < 200 && !seen; ++i) {
+        app.sync_inner({}, false);
+        seen = app.states().expect_mut<input::Input>().ctrl_events.clicked.contains(7);
+        if (!seen) std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(seen);
+    // The editor clears its events every frame and every frame sends them:
+    // the click is gone, the toggle's state stays.
+    bool cleared = false;
+    for (int i = 0; i < 200 && !cleared; ++i) {
+        app.sync_inner({}, false);
+        cleared = app.states().expect_mut<input::Input>().ctrl_events.clicked.empty();
+        if (!cleared) std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(app.states().expect_mut<input::Input>().inspector_state.toggles, (std::unordered_map<std::uint64_t, bool>{{3, true}}));
+    app.close();
+}
+
+TEST(RenderService, AWindowedServiceShowsAndHidesItsSidePanelsThroughItsEditor) {
+    test_support::x11::process_display();
+    test_support::x11::X11Session x11;
+    vorrik_utils::testing::ScratchDirectory data_home;
+    const test_support::ScopedEnvironmentVariable redirect("XDG_DATA_HOME", data_home.path().string());
+    auto app = real_service(options::AppOptions{});
+    // Which of the side panels the workspace shows.
+    const auto shown = [&app] {
+        return probe<std::set<std::string>>(app, [](rp::World& world) {
+            std::set<std::string> out;
+            const tarquen_editor::Editor& editor = world.resource<tarquen_editor::Editor>();
+            if (!editor.gui || !editor.gui->workspace) return out;
+            const auto& state = editor.gui->workspace->state;
+            for (const auto& [title, entry] : state.titles.entries()) {
+                if (!entry.holder || (title != "Scenes" && title != "Gizmos")) continue;
+                const auto entity = state.view_entities.find(*entry.holder);
+                if (entity != state.view_entities.end() && entity->second && world.has<tarquen_editor::view::ViewVisibility>(*entity->second) &&
+                    world.get<tarquen_editor::view::ViewVisibility>(*entity->second)->visible)
+                    out.insert(title);
+            }
+            return out;
+        });
+    };
+    EXPECT_EQ(shown(), std::set<std::string>{}) << "hidden unless asked for";
+    for (const bool visible : {true, false}) {
+        app.states().expect_mut<command::Tracked<options::AppOptions>>().get_mut().left_panel_vis = visible;
+        std::set<std::string> now;
+        for (int i = 0; i < 50; ++i) {
+            now = shown();
+            if (now.empty() != visible) break;
         }
-        EXPECT_TRUE(seen) << sync;
-        EXPECT_EQ(app.states().expect_mut<input::Input>().inspector_state.toggles, (std::unordered_map<std::uint64_t, bool>{{3, true}}));
+        EXPECT_EQ(now, visible ? (std::set<std::string>{"Gizmos", "Scenes"}) : std::set<std::string>{}) << visible;
     }
     app.close();
 }

@@ -3,6 +3,11 @@
 #include <vorrik_viewer/viewer/viewer_app.hpp>
 
 #include <zirivirid/app/zirivirid.hpp>
+#include <zirivirid/ui/viewer_layout.hpp>
+
+#include <tarquen_editor/editor_plugin.hpp>
+
+#include <render_platform/app/app.hpp>
 
 #include <memory>
 #include <utility>
@@ -23,10 +28,19 @@ zirivirid::app::AppSettings viewer_settings(const ViewerLaunchOptions& options, 
 }
 
 void launch(ViewerLaunchOptions options) {
-    tarquen_editor::layout::ViewerLayout layout = options.layout ? *options.layout : default_viewer_layout();
+    const bool callers_layout = options.layout.has_value();
+    tarquen_editor::layout::ViewerLayout layout = callers_layout ? *options.layout : zirivirid::ui::interactive_viewer_layout();
     zirivirid::app::AppSettings settings = viewer_settings(options, layout);
-    auto delegate = std::make_unique<ViewerApp>(std::move(options.sync_data), std::move(options.model), std::move(layout), options.play);
-    zirivirid::app::ZiriviRid(std::move(settings), std::move(delegate)).run();
+    auto delegate = std::make_unique<ViewerApp>(std::move(options.sync_data), std::move(options.model), options.play);
+    if (!callers_layout) {
+        zirivirid::app::ZiriviRid(std::move(settings), std::move(delegate)).run();
+        return;
+    }
+    // A caller's layout naming a view nobody registered is refused before the
+    // loop starts; only the built-in layouts stop the application.
+    const std::unique_ptr<render_platform::app::App> app = zirivirid::app::ZiriviRid(std::move(settings), std::move(delegate)).build();
+    if (app->is_plugin_added<tarquen_editor::TarquenEditorPlugin>()) tarquen_editor::check_layout_views(layout, app->world());
+    app->run();
 }
 
 }  // namespace vorrik_viewer::viewer

@@ -5,15 +5,12 @@
 
 #include <zirivirid/command/scene_commands.hpp>
 #include <zirivirid/io/scene_loading_state.hpp>
-#include <zirivirid/ui/camera/binding_resolution.hpp>
-#include <zirivirid/ui/file_browser.hpp>
 
 #include <tarquen_editor/editor.hpp>
 #include <tarquen_editor/editor_plugin.hpp>
 #include <tarquen_editor/files/file_explorer_plugin.hpp>
-#include <tarquen_editor/view/registry.hpp>
-#include <tarquen_editor/viewport_view.hpp>
 
+#include <render_platform/app/app_exts.hpp>
 #include <render_platform/app/system.hpp>
 #include <render_platform/window/gui_plugin.hpp>
 #include <vorrik_log/log.hpp>
@@ -98,30 +95,21 @@ void draw_loading_overlay(rp::World& world) {
     ImGui::End();
 }
 
-tarquen_editor::layout::ViewerLayout default_viewer_layout() {
-    namespace layout = tarquen_editor::layout;
-    return layout::ViewerLayout::horizontal(
-        {layout::new_view<zirivirid::ui::file_browser::Files>(),
-         tarquen_editor::viewport::Viewport::builder().with_component(tarquen_editor::viewport::ViewportCameraBinding{
-             tarquen_editor::viewport::Free{}}).build()});
-}
-
 void ViewerApp::configure_app(rp::App& app) {
     rp::World& world = app.world();
     world.init_resource<ViewerLoadingOverlay>();
     world.init_resource<platform::native::ViewerGuide>();
-    app.add_plugins(tarquen_editor::files::FileExplorerPlugin());
     app.add_systems(rp::Update{}, rp::system("vorrik_viewer::viewer::queue_pending_initial_scene", &queue_pending_initial_scene));
-    app.add_systems(rp::Update{}, rp::system(std::string(zirivirid::ui::camera::kResolveBindingsSystem),
-                                             &zirivirid::ui::camera::resolve_changed_viewport_camera_bindings));
-    // The editor window needs the GUI; a headless run goes without it.
-    if (!app.is_plugin_added<render_platform::window::GuiPlugin>()) return;
-    tarquen_editor::view::register_view<zirivirid::ui::file_browser::Files>(app);
-    tarquen_editor::TarquenEditorPlugin editor;
-    editor.layout = editor_layout_;
-    editor.initial_play_state = tarquen_editor::PlayState::Playing;
-    app.add_plugins(std::move(editor));
+    // The editor, its panels and the file explorer come with the GUI group of
+    // a windowed run; a headless run still roots an explorer at set-up.
+    if (!app.is_plugin_added<tarquen_editor::TarquenEditorPlugin>()) {
+        rp::add_plugin_if_not<tarquen_editor::files::FileExplorerPlugin>(app);
+        return;
+    }
+    // Playing, paused unless asked to play: the step control works at once.
+    world.resource_mut<tarquen_editor::Editor>()->play_state = tarquen_editor::PlayState::Playing;
     world.resource_mut<tarquen_editor::Editor>()->paused = !play_;
+    world.insert_resource(tarquen_editor::WindowUpdateSettings::game());
     tarquen_editor::toolbar::register_editor_toolbar_item<ViewerToolbarButtons>(app);
     app.add_systems(rp::Update{}, rp::system("vorrik_viewer::viewer::draw_loading_overlay", &draw_loading_overlay)
                                       .after("tarquen_editor::main_gui"));

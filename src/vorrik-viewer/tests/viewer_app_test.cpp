@@ -41,7 +41,7 @@ rararerud_core::data::InstanceState sixty_degrees() {
 std::unique_ptr<rp::App> viewer(std::optional<ManagedViewerSyncData> sync, std::optional<rararerud_core::model::Model> model) {
     std::unique_ptr<rp::App> app =
         zirivirid::app::ZiriviRid(zirivirid::testing::headless(),
-                                  std::make_unique<ViewerApp>(std::move(sync), std::move(model), default_viewer_layout(), false))
+                                  std::make_unique<ViewerApp>(std::move(sync), std::move(model), false))
             .build();
     app->finish();
     return app;

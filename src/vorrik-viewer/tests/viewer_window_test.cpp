@@ -8,6 +8,7 @@
 #include "shell_fixture.hpp"
 
 #include <zirivirid/physdrag/physdrag.hpp>
+#include <zirivirid/ui/viewer_layout.hpp>
 #include <zirivirid/world_ext/app_world_helper.hpp>
 
 #include <rararerud/loader.hpp>
@@ -129,12 +130,11 @@ protected:
     void open(rararerud_core::model::Model model, std::optional<ManagedViewerSyncData> sync, bool play) {
         ViewerLaunchOptions options;
         options.play = play;
-        tarquen_editor::layout::ViewerLayout layout = default_viewer_layout();
-        zirivirid::app::AppSettings settings = viewer_settings(options, layout);
+        zirivirid::app::AppSettings settings = viewer_settings(options, zirivirid::ui::interactive_viewer_layout());
         // Frames are driven one by one here; each one draws.
         settings.continuous_update = true;
         app = zirivirid::app::ZiriviRid(std::move(settings),
-                                        std::make_unique<ViewerApp>(std::move(sync), std::move(model), std::move(layout), play))
+                                        std::make_unique<ViewerApp>(std::move(sync), std::move(model), play))
                   .build();
         app->finish();
         for (int frame = 0; frame < 100 && !spawned(); ++frame) app->update();

@@ -12,8 +12,10 @@
 #include <zirivirid/physdrag/physdrag.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
 #include <zirivirid/scene_progress/scene_progress.hpp>
+#include <zirivirid/ui/gui_plugins.hpp>
 #include <zirivirid/update/simulate.hpp>
 #include <zirivirid/visual/camera/camera.hpp>
+#include <zirivirid/visual/camera/viewport.hpp>
 
 #include <point_render/plugin.hpp>
 #include <render_toolkit/player_plugins.hpp>
@@ -23,10 +25,14 @@
 
 namespace zirivirid {
 
+MultibodyPlugins::~MultibodyPlugins() = default;
+
 MultibodyPlugins MultibodyPlugins::from_settings(const app::AppSettings& settings) {
     MultibodyPlugins out;
     if (!settings.headless) {
-        out.gui = GuiSettings{.continuous_update = settings.continuous_update,
+        out.gui = GuiSettings{.layout = settings.layout,
+                              .style = tarquen_editor::EditorStyle{},
+                              .continuous_update = settings.continuous_update || settings.play_on_start,
                               .toolbar = settings.editor_toolbar,
                               .debug_options = settings.editor_debug_options,
                               .profiler = settings.ui_profiler};
@@ -43,7 +49,21 @@ MultibodyPlugins MultibodyPlugins::from_settings(const app::AppSettings& setting
     return out;
 }
 
-// Members of the later slots join here, in their order, as they come.
+namespace {
+
+ui::MultibodyGuiPlugins gui_plugins(const GuiSettings& gui) {
+    ui::MultibodyGuiPlugins group;
+    group.layout = gui.layout;
+    group.editor.style.style = gui.style;
+    group.editor.initial_play_state = gui.continuous_update ? tarquen_editor::PlayState::Playing : tarquen_editor::PlayState::Editor;
+    group.editor.show_toolbar = gui.toolbar;
+    group.editor.debug = gui.debug_options;
+    group.profiler = gui.profiler;
+    return group;
+}
+
+}  // namespace
+
 render_platform::app::PluginGroupBuilder MultibodyPlugins::build() {
     render_platform::app::PluginGroupBuilder builder(name());
     builder.add(scene::MultibodyScenePlugin(disable_file_drop));
@@ -61,10 +81,12 @@ render_platform::app::PluginGroupBuilder MultibodyPlugins::build() {
     render_toolkit::TsdPlayerPlugins player;
     player.no_camera_driver = headless;
     builder.add_group(std::move(player));
+    if (!headless) builder.add(visual::camera::viewport::MultibodyCameraViewportPlugin());
     builder.add(gsrender::GaussianSplatRenderPlugin());
     builder.add(point_render::PointCloudRenderPlugin());
     builder.add(lidar_point_cloud::LidarPointCloudPlugin());
     builder.add(depth_utils::MultibodyDepthPlugin());
+    if (gui) builder.add_group(gui_plugins(*gui));
     if (phys_drag) builder.add(physdrag::PhysDragPlugin());
     if (panic_analyzer) builder.add(analyzer::PanicAnalyzerPlugin());
     if (selection) {

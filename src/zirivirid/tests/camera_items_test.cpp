@@ -11,6 +11,7 @@
 #include <render_toolkit/spawn/camera.hpp>
 #include <tarquen_editor/editor_gui.hpp>
 #include <tarquen_editor/viewport.hpp>
+#include <test_support/heap_counter.hpp>
 
 #include <fmt/format.h>
 
@@ -181,6 +182,20 @@ TEST_F(CameraItems, AnUnknownModePairIsLabelledDisplayModeAndChoicesQueueTheirPa
         world.flush();
         EXPECT_EQ(world.resource<CameraRenderModeStatus>(), c.after);
     }
+}
+
+TEST_F(CameraItems, WarmItemsDrawWithoutAllocating) {
+    bind(free);
+    const DisplayModeToolbarItem mode;
+    const CameraSelectorToolbarItem selector;
+    const auto both = [&] {
+        draw(mode);
+        draw(selector);
+    };
+    for (int frame = 0; frame < 3; ++frame) gui.step(both, ImVec2(500, 500), false);
+    const std::size_t held = vorrik_utils::testing::heap::reset_peak();
+    gui.step(both, ImVec2(500, 500), false);
+    EXPECT_EQ(vorrik_utils::testing::heap::peak(), held);
 }
 
 TEST(DisplayModeName, OnlyTheMenusPairsHaveTheirNames) {

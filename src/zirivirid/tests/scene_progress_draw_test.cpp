@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -39,6 +40,9 @@ struct WindowedShell {
     WindowedShell() {
         app::AppSettings settings;
         settings.continuous_update = true;
+        // The 3-D view alone beside the editor's bars: no panel's widgets
+        // under the card.
+        settings.layout = system_camera_viewport();
         shell = sphere_app(std::move(settings), rararerud::plugins::camera::WindowTarget{});
         // The HUD shares the lower left corner with the card.
         remove_hud(*shell);
@@ -73,12 +77,15 @@ struct WindowedShell {
 
 const scene_progress::ProgressCardLayout kLayout = scene_progress::progress_card_layout({kWidth, kHeight});
 
-/// The pixels of the fill's colour along the bar's middle row.
+/// The pixels of the fill's colour along the bar's middle row, within the
+/// track: the editor's own widgets around the card may share the colour.
 template <class F>
 int fill_width(const RootCapture& screen, F is_fill) {
     const int y = static_cast<int>(kLayout.track.position.y() + kLayout.track.size.y() / 2);
+    const int x0 = static_cast<int>(kLayout.track.position.x());
+    const int x1 = static_cast<int>(std::ceil(kLayout.track.position.x() + kLayout.track.size.x()));
     int count = 0;
-    for (int x = 0; x < kWidth; ++x) count += is_fill(at(screen, x, y)) ? 1 : 0;
+    for (int x = std::max(0, x0); x < std::min(kWidth, x1); ++x) count += is_fill(at(screen, x, y)) ? 1 : 0;
     return count;
 }
 
@@ -122,10 +129,14 @@ TEST(SceneProgressDraw, TheCardShowsDuringALoadWithItsBarAtTheProgressAndIsGoneA
     }
     std::vector<Rgb> card_pixels;
     for (const auto& [x, y] : card_corners()) card_pixels.push_back(at(during, x, y));
+    // The full bar's colour: the loaded scene's sky under the card may be
+    // blue as well, but not this blue.
+    const Rgb fill = at(during, static_cast<int>(kLayout.track.position.x() + kLayout.track.size.x() / 2),
+                        static_cast<int>(kLayout.track.position.y() + kLayout.track.size.y() / 2));
 
     shell.reader->release();
     const RootCapture done = shell.after([&] { return shell.state() == nullptr; });
-    EXPECT_EQ(fill_width(done, blue_fill), 0);
+    EXPECT_EQ(fill_width(done, [&fill](const Rgb& c) { return c == fill; }), 0);
     for (std::size_t i = 0; i < card_pixels.size(); ++i) {
         EXPECT_NE(at(done, card_corners()[i][0], card_corners()[i][1]), card_pixels[i]) << "no card at corner " << i;
     }

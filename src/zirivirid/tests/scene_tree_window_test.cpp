@@ -9,7 +9,6 @@
 #include <zirivirid/ui/selection.hpp>
 #include <zirivirid/ui/selection_info.hpp>
 
-#include <tarquen_editor/editor_plugin.hpp>
 #include <tarquen_editor/layout.hpp>
 
 #include <test_support/environment_variable.hpp>
@@ -41,7 +40,8 @@ using ui::selection::SelectionItem;
 using ui::selection::SelectionState;
 
 constexpr std::uint32_t kWidth = 400;
-constexpr std::uint32_t kHeight = 400;
+// Tall: the tree's rows sit below the viewport.
+constexpr std::uint32_t kHeight = 640;
 
 /// A grey base with two boxes on links "left" and "right", 0.8 m either side.
 rararerud_core::model::Model two_boxes() {
@@ -63,14 +63,12 @@ struct PanelsWindow {
         settings.title = "panels";
         settings.continuous_update = true;
         settings.setup_scene.scene = SceneModel{two_boxes()};
+        // The viewport on top, wide: the boxes keep their sides of the window.
+        settings.layout = tarquen_editor::layout::ViewerLayout::vertical(
+            {system_camera_viewport(),
+             tarquen_editor::layout::ViewerLayout::horizontal({tarquen_editor::layout::new_view<ui::scene_tree::SceneTreeInspector>(),
+                                                                tarquen_editor::layout::new_view<ui::selection_info::SelectionInspector>()})});
         app = ZiriviRid(std::move(settings), std::make_unique<IdleDelegate>()).build();
-        app->add_plugins(ui::scene_tree::SceneTreePlugin());
-        app->add_plugins(ui::selection_info::SelectionInfoPlugin());
-        tarquen_editor::TarquenEditorPlugin editor;
-        editor.layout = tarquen_editor::layout::ViewerLayout::horizontal(
-            {tarquen_editor::layout::new_view<ui::scene_tree::SceneTreeInspector>(),
-             tarquen_editor::layout::new_view<ui::selection_info::SelectionInspector>()});
-        app->add_plugins(std::move(editor));
         app->world().insert_resource(rr::ClearColor{Eigen::Vector4f(0, 0, 0, 1)});
         app->finish();
         app->update();
@@ -78,6 +76,9 @@ struct PanelsWindow {
         resize_window(*app, kWidth, kHeight);
         tree().expand_all = true;
         EXPECT_TRUE(frames_until([&] { return tree_area() != nullptr; }));
+        const std::optional<rr::Viewport> tile = system_camera_tile(*app);
+        EXPECT_TRUE(tile.has_value());
+        if (tile) centre = tile->physical_position.x() + tile->physical_size.x() / 2.0;
     }
 
     void frames(int count) {
@@ -171,6 +172,8 @@ struct PanelsWindow {
 
     std::unique_ptr<test_support::x11::X11Session> x11;
     std::unique_ptr<rp::App> app;
+    /// The middle column of the viewport showing the boxes.
+    double centre = kWidth / 2.0;
 };
 
 TEST(PanelsInTheWindow, ClickingTreeRowsSelectsLinksAndTheirMeshesTurnGreen) {
@@ -186,14 +189,14 @@ TEST(PanelsInTheWindow, ClickingTreeRowsSelectsLinksAndTheirMeshesTurnGreen) {
     EXPECT_TRUE(window.tree().selection.contains(SceneTreeItem::link(2)));
     const auto [right_x, right_count] = window.green();
     EXPECT_GT(right_count, 50);
-    EXPECT_GT(right_x, kWidth / 2.0);
+    EXPECT_GT(right_x, window.centre);
 
     // A plain click moves the selection; the right box loses its green.
     window.click(rows[1]);
     ASSERT_TRUE(window.frames_until([&] { return window.items() == std::vector<SelectionItem>{LinkItem{1}}; }));
     const auto [left_x, left_count] = window.green();
     EXPECT_GT(left_count, 50);
-    EXPECT_LT(left_x, kWidth / 2.0);
+    EXPECT_LT(left_x, window.centre);
 
     // Shift adds the right box again: both are green, the inspector shows the last.
     window.click(rows[2], true);
@@ -201,7 +204,7 @@ TEST(PanelsInTheWindow, ClickingTreeRowsSelectsLinksAndTheirMeshesTurnGreen) {
     EXPECT_EQ(window.tree().selection.size(), 2u);
     const auto [both_x, both_count] = window.green();
     EXPECT_GT(both_count, left_count + 50);
-    EXPECT_NEAR(both_x, kWidth / 2.0, kWidth / 8.0);
+    EXPECT_NEAR(both_x, window.centre, kWidth / 8.0);
 
     // The inspector's pane describes the selected link.
     vorrik_utils::testing::ScratchDirectory scratch;

@@ -15,6 +15,9 @@
 #include <render_platform/render/screenshot.hpp>
 #include <render_platform/window/window_plugin.hpp>
 #include <render_toolkit/taa/temporal_anti_aliasing.hpp>
+#include <tarquen_editor/layout.hpp>
+#include <tarquen_editor/viewport.hpp>
+#include <tarquen_editor/viewport_view.hpp>
 #include <test_support/world_scene.hpp>
 
 #include <gtest/gtest.h>
@@ -74,6 +77,27 @@ inline std::unique_ptr<rp::App> sphere_app(AppSettings settings, rararerud::plug
     app->update();
     world_ext::AppWorldHelper(world).set_system_camera_pose(Eigen::Vector3f(0, 0, 3), Eigen::Quaternionf::Identity());
     return app;
+}
+
+/// A viewport panel showing the system camera: a windowed shell draws its
+/// cameras only into the panels that show them.
+inline tarquen_editor::layout::ViewerLayout system_camera_viewport() {
+    return tarquen_editor::viewport::Viewport::builder()
+        .with_component(tarquen_editor::viewport::ViewportCameraBinding{tarquen_editor::viewport::Free{}})
+        .build();
+}
+
+/// Frames until the system camera draws into a viewport panel's tile, and
+/// that tile in the window's pixels.
+inline std::optional<rr::Viewport> system_camera_tile(rp::App& app) {
+    const std::optional<rp::Entity> system = world_ext::AppWorldHelper(app.world()).get_system_camera_entity();
+    if (!system) return std::nullopt;
+    for (int frame = 0; frame < 200; ++frame) {
+        const rr::Camera& camera = *app.world().get<rr::Camera>(*system);
+        if (camera.is_active && camera.viewport) return camera.viewport;
+        app.update();
+    }
+    return std::nullopt;
 }
 
 /// Takes the HUD away: its text changes every frame, and the window's

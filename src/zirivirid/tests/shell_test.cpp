@@ -284,11 +284,13 @@ TEST(Shell, TheWindowedShellShowsTheSystemCameraInItsWindow) {
     vorrik_utils::testing::ScratchDirectory data_home;
     const test_support::ScopedEnvironmentVariable redirect("XDG_DATA_HOME", data_home.path().string());
     test_support::x11::X11Session x11;
-    constexpr std::uint32_t kWidth = 96;
-    constexpr std::uint32_t kHeight = 64;
+    // Small images, but room for the editor's title bar and toolbar.
+    constexpr std::uint32_t kWidth = 240;
+    constexpr std::uint32_t kHeight = 200;
     AppSettings settings;
     settings.title = "shell window";
     settings.continuous_update = true;
+    settings.layout = testing::system_camera_viewport();
     std::unique_ptr<rp::App> app = sphere_app(std::move(settings), rararerud::plugins::camera::WindowTarget{});
     testing::remove_hud(*app);
     rp::World& world = app->world();
@@ -298,39 +300,60 @@ TEST(Shell, TheWindowedShellShowsTheSystemCameraInItsWindow) {
     EXPECT_EQ(x11.window_class(window.x11_window()), kApplicationId);
     // The desktop identity went into the redirected data directory.
     EXPECT_TRUE(std::filesystem::is_regular_file(native_window::linux_desktop::desktop_path(data_home.path())));
-    // Small images: the window is shrunk before anything is compared.
     testing::resize_window(*app, kWidth, kHeight);
+    for (int frame = 0; frame < 5; ++frame) app->update();
+    // The system camera draws into the viewport panel's tile, inside the window.
+    const std::optional<rr::Viewport> tile = testing::system_camera_tile(*app);
+    ASSERT_TRUE(tile.has_value());
+    const std::uint32_t x0 = tile->physical_position.x();
+    const std::uint32_t y0 = tile->physical_position.y();
+    const std::uint32_t width = tile->physical_size.x();
+    const std::uint32_t height = tile->physical_size.y();
+    ASSERT_GT(width, kWidth / 2);
+    ASSERT_GT(height, kHeight / 2);
+    ASSERT_LE(x0 + width, kWidth);
+    ASSERT_LE(y0 + height, kHeight);
     const std::optional<rr::Image> shown = capture(*app, rr::WindowTarget{});
     ASSERT_TRUE(shown.has_value());
     ASSERT_EQ(shown->width, kWidth);
     ASSERT_EQ(shown->height, kHeight);
-    EXPECT_EQ(pixel(*shown, 0, 0), (Rgb{0, 0, 255}));
+    EXPECT_EQ(pixel(*shown, x0, y0 + height - 1), (Rgb{0, 0, 255}));
 
     // The screen shows the same pixels once presentation reached it.
+    const std::uint32_t cx = x0 + width / 2;
+    const std::uint32_t cy = y0 + height - 8;
     test_support::x11::RootCapture screen;
     for (int attempt = 0; attempt < 200; ++attempt) {
         screen = x11.capture(0, 0, kWidth, kHeight);
-        const std::uint8_t* centre = screen.pixel(kWidth / 2, kHeight / 2);
-        if (Rgb{centre[0], centre[1], centre[2]} == pixel(*shown, kWidth / 2, kHeight / 2)) break;
+        const std::uint8_t* centre = screen.pixel(cx, cy);
+        if (Rgb{centre[0], centre[1], centre[2]} == pixel(*shown, cx, cy)) break;
         restart_anti_aliasing(world);
         app->update();
     }
-    // The same camera drawn headless into an image of the window's size.
-    std::unique_ptr<rp::App> offscreen = sphere_app(headless(), rararerud::plugins::camera::ImageTarget{kWidth, kHeight});
+    // The same camera drawn headless into an image of the tile's size.
+    std::unique_ptr<rp::App> offscreen = sphere_app(headless(), rararerud::plugins::camera::ImageTarget{width, height});
     const std::optional<rp::Entity> system = world_ext::AppWorldHelper(offscreen->world()).get_system_camera_entity();
     ASSERT_TRUE(system.has_value());
     const std::optional<rr::Image> headless_image = capture(*offscreen, offscreen->world().get<rr::Camera>(*system)->target);
     ASSERT_TRUE(headless_image.has_value());
-    for (std::uint32_t y = 0; y < kHeight; ++y)
-        for (std::uint32_t x = 0; x < kWidth; ++x) {
-            const std::uint8_t* p = screen.pixel(x, y);
-            const Rgb on_screen{p[0], p[1], p[2]};
-            const Rgb drawn = pixel(*shown, x, y);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const Rgb drawn = pixel(*shown, x0 + x, y0 + y);
             const Rgb alone = pixel(*headless_image, x, y);
-            for (int c = 0; c < 3; ++c) {
-                ASSERT_LE(std::abs(on_screen[c] - drawn[c]), 1) << x << ", " << y;
-                ASSERT_LE(std::abs(alone[c] - drawn[c]), 1) << x << ", " << y;
-            }
+            for (int c = 0; c < 3; ++c) ASSERT_LE(std::abs(alone[c] - drawn[c]), 1) << x << ", " << y;
+        }
+    // The panel's toolbar strip lies over the tile's top and the pane's
+    // one-pixel frame round it; inside them the screen shows the camera's
+    // picture. Two rows more for the strip's own frame.
+    const auto below_strip =
+        static_cast<std::uint32_t>(tarquen_editor::viewport::Viewport::kStripInset + tarquen_editor::viewport::Viewport::kStripHeight) + 2;
+    ASSERT_LT(below_strip + 16, height);
+    for (std::uint32_t y = below_strip; y + 1 < height; ++y)
+        for (std::uint32_t x = 1; x + 1 < width; ++x) {
+            const std::uint8_t* p = screen.pixel(x0 + x, y0 + y);
+            const Rgb on_screen{p[0], p[1], p[2]};
+            const Rgb drawn = pixel(*shown, x0 + x, y0 + y);
+            for (int c = 0; c < 3; ++c) ASSERT_LE(std::abs(on_screen[c] - drawn[c]), 1) << x << ", " << y;
         }
 }
 

@@ -13,9 +13,14 @@
 #include <zirivirid/gsrender/gsrender.hpp>
 #include <zirivirid/lidar_point_cloud/lidar_point_cloud.hpp>
 #include <zirivirid/scene/scene_plugin.hpp>
+#include <zirivirid/ui/gui_plugins.hpp>
+#include <zirivirid/ui/scene_tree.hpp>
+#include <zirivirid/ui/selection_info.hpp>
+#include <zirivirid/ui/viewer_layout.hpp>
 #include <zirivirid/update/schedules.hpp>
 #include <zirivirid/update/simulate.hpp>
 #include <zirivirid/visual/camera/camera.hpp>
+#include <zirivirid/visual/camera/viewport.hpp>
 
 #include <batch_render/plugin.hpp>
 #include <gpu_ext/extension/plugin.hpp>
@@ -26,12 +31,16 @@
 #include <render_toolkit/scene_selection/scene_selection.hpp>
 #include <render_toolkit/selection_highlight/selection_highlight.hpp>
 #include <render_toolkit/shader/pbr.hpp>
+#include <render_toolkit/ui/profiler/profiler_plugin.hpp>
 
 #include <rararerud/plugins/camera.hpp>
 #include <rararerud/simulator.hpp>
 #include <render_platform/app/main_schedule.hpp>
 #include <render_toolkit/visual/visual_config.hpp>
 #include <tarquen_editor/editor.hpp>
+#include <tarquen_editor/editor_plugin.hpp>
+#include <tarquen_editor/files/file_explorer_plugin.hpp>
+#include <tarquen_editor/log/log_panel.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gtest/gtest.h>
@@ -59,8 +68,9 @@ bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
-/// Which members of the group are in `app`, in slot order (the player
-/// group's three members last).
+/// Which members of the group are in `app`, in slot order (the nested
+/// groups' members in their own order), but the two GUI members that need
+/// a window: the editor shell and the profiler.
 std::vector<bool> members_added(const rp::App& app) {
     return {app.is_plugin_added<scene::MultibodyScenePlugin>(),
             app.is_plugin_added<update::MultibodySimulatePlugin>(),
@@ -74,10 +84,17 @@ std::vector<bool> members_added(const rp::App& app) {
             app.is_plugin_added<render_toolkit::driver::light::LightTrackingPlugin>(),
             app.is_plugin_added<render_toolkit::shader::PbrShaderPlugin>(),
             app.is_plugin_added<render_toolkit::driver::camera::CameraDriverPlugin>(),
+            app.is_plugin_added<visual::camera::viewport::MultibodyCameraViewportPlugin>(),
             app.is_plugin_added<gsrender::GaussianSplatRenderPlugin>(),
             app.is_plugin_added<point_render::PointCloudRenderPlugin>(),
             app.is_plugin_added<lidar_point_cloud::LidarPointCloudPlugin>(),
             app.is_plugin_added<depth_utils::MultibodyDepthPlugin>(),
+            app.is_plugin_added<ui::selection_info::SelectionInfoPlugin>(),
+            app.is_plugin_added<ui::EditorRegisterPlugin>(),
+            app.is_plugin_added<ui::SceneGuiPlugin>(),
+            app.is_plugin_added<ui::scene_tree::SceneTreePlugin>(),
+            app.is_plugin_added<tarquen_editor::log::CustomLogPlugin>(),
+            app.is_plugin_added<tarquen_editor::files::FileExplorerPlugin>(),
             app.is_plugin_added<physdrag::PhysDragPlugin>(),
             app.is_plugin_added<analyzer::PanicAnalyzerPlugin>(),
             app.is_plugin_added<render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin>(),
@@ -85,7 +102,11 @@ std::vector<bool> members_added(const rp::App& app) {
             app.is_plugin_added<perfvis::PerfVisPlugin>()};
 }
 
-constexpr std::size_t kMembers = 21;
+constexpr std::size_t kMembers = 28;
+/// Without the GUI group: its six members above, and the editor shell and
+/// the profiler.
+constexpr std::size_t kWithoutGui = kMembers - 6;
+constexpr std::size_t kGuiNeedingAWindow = 2;
 
 /// The first `n` of the group's members.
 std::vector<bool> first(std::size_t n) {
@@ -100,13 +121,17 @@ using OrderProbe = BuildProbe<N, members_added>;
 
 TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     std::vector<bool> after_scene, after_simulate, after_loader, after_progress, after_hud, after_utils, after_camera, after_pbr,
-        after_splats, after_points, after_lidar, after_depth, after_drag, after_analyzer, after_highlight;
+        after_viewport, after_splats, after_points, after_lidar, after_depth, after_files, after_drag, after_analyzer, after_highlight;
     MultibodyPlugins group;
+    group.gui = GuiSettings{};
     group.phys_drag = true;
     group.panic_analyzer = true;
     group.perf_vis = true;
     rp::PluginGroupBuilder builder = group.build();
-    EXPECT_EQ(builder.size(), kMembers);
+    EXPECT_EQ(builder.size(), kMembers + kGuiNeedingAWindow);
+    // Their places are checked by what the probes beside them see.
+    builder.disable<tarquen_editor::TarquenEditorPlugin>();
+    builder.disable<render_toolkit::ui::profiler::UiProfilerPlugin>();
     builder.add_after<scene::MultibodyScenePlugin>(OrderProbe<0>(&after_scene));
     builder.add_after<update::MultibodySimulatePlugin>(OrderProbe<1>(&after_simulate));
     builder.add_after<io::tsd::TsdLoaderPlugin>(OrderProbe<5>(&after_loader));
@@ -115,11 +140,13 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     builder.add_after<render_toolkit::render_utils::RenderUtilsPlugin>(OrderProbe<2>(&after_utils));
     builder.add_after<visual::camera::MultibodyCameraPlugin>(OrderProbe<3>(&after_camera));
     builder.add_after<render_toolkit::shader::PbrShaderPlugin>(OrderProbe<4>(&after_pbr));
+    builder.add_after<visual::camera::viewport::MultibodyCameraViewportPlugin>(OrderProbe<14>(&after_viewport));
     builder.add_after<gsrender::GaussianSplatRenderPlugin>(OrderProbe<13>(&after_splats));
     builder.add_after<point_render::PointCloudRenderPlugin>(OrderProbe<7>(&after_points));
     builder.add_after<lidar_point_cloud::LidarPointCloudPlugin>(OrderProbe<9>(&after_lidar));
     builder.add_after<depth_utils::MultibodyDepthPlugin>(OrderProbe<10>(&after_depth));
-    builder.add_after<physdrag::PhysDragPlugin>(OrderProbe<14>(&after_drag));
+    builder.add_after<tarquen_editor::files::FileExplorerPlugin>(OrderProbe<15>(&after_files));
+    builder.add_after<physdrag::PhysDragPlugin>(OrderProbe<16>(&after_drag));
     builder.add_after<analyzer::PanicAnalyzerPlugin>(OrderProbe<11>(&after_analyzer));
     builder.add_after<render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin>(OrderProbe<12>(&after_highlight));
     rp::App app;
@@ -133,13 +160,15 @@ TEST(MultibodyPlugins, MembersBuildInTheirSlotOrder) {
     EXPECT_EQ(after_utils, first(8));
     EXPECT_EQ(after_camera, first(9));
     EXPECT_EQ(after_pbr, first(11));
-    EXPECT_EQ(after_splats, first(13));
-    EXPECT_EQ(after_points, first(14));
-    EXPECT_EQ(after_lidar, first(15));
-    EXPECT_EQ(after_depth, first(16));
-    EXPECT_EQ(after_drag, first(17));
-    EXPECT_EQ(after_analyzer, first(18));
-    EXPECT_EQ(after_highlight, first(19));
+    EXPECT_EQ(after_viewport, first(13));
+    EXPECT_EQ(after_splats, first(14));
+    EXPECT_EQ(after_points, first(15));
+    EXPECT_EQ(after_lidar, first(16));
+    EXPECT_EQ(after_depth, first(17));
+    EXPECT_EQ(after_files, first(23)) << "the GUI group after the depth plug-in";
+    EXPECT_EQ(after_drag, first(24));
+    EXPECT_EQ(after_analyzer, first(25));
+    EXPECT_EQ(after_highlight, first(26));
     EXPECT_EQ(members_added(app), first(kMembers));
 }
 
@@ -155,6 +184,8 @@ TEST(MultibodyPlugins, TheRenderSwitchesReachTheirMembers) {
         group.batch_rendering = c.batch_rendering;
         EXPECT_EQ(group.build().contains<render_toolkit::driver::camera::CameraDriverPlugin>(), !c.headless)
             << "headless, nothing drives the cameras";
+        EXPECT_EQ(group.build().contains<visual::camera::viewport::MultibodyCameraViewportPlugin>(), !c.headless)
+            << "headless, no viewport shows a camera";
         rp::App app;
         app.add_plugins(rp::DefaultPlugins(), render_platform::render::RenderPlugin());
         app.add_plugins(std::move(group));
@@ -172,7 +203,7 @@ TEST(MultibodyPlugins, SelectionSwitchAddsHighlightThenSelection) {
         group.perf_vis = true;
         group.selection = selection;
         const rp::PluginGroupBuilder built = group.build();
-        EXPECT_EQ(built.size(), selection ? kMembers : kMembers - 2);
+        EXPECT_EQ(built.size(), selection ? kWithoutGui : kWithoutGui - 2);
         EXPECT_EQ(built.contains<render_toolkit::selection_highlight::DefaultSelectionHighlightPlugin>(), selection);
         EXPECT_EQ(built.contains<render_toolkit::scene_selection::SceneSelectionPlugin>(), selection);
     }
@@ -214,12 +245,26 @@ TEST(MultibodyPlugins, SettingsCarryOverAndHeadlessHasNoGui) {
     EXPECT_TRUE(headless.phys_drag);
     EXPECT_TRUE(headless.batch_rendering);
     EXPECT_FALSE(headless.export_buffers);
+    EXPECT_FALSE(MultibodyPlugins(headless).build().contains<ui::EditorRegisterPlugin>());
 
     settings.headless = false;
     settings.editor_toolbar = false;
+    settings.editor_debug_options = true;
+    settings.ui_profiler = false;
+    settings.layout = ui::interactive_viewer_layout();
     const MultibodyPlugins windowed = MultibodyPlugins::from_settings(settings);
     ASSERT_TRUE(windowed.gui.has_value());
     EXPECT_FALSE(windowed.gui->toolbar);
+    EXPECT_TRUE(windowed.gui->debug_options);
+    EXPECT_FALSE(windowed.gui->profiler);
+    ASSERT_TRUE(windowed.gui->layout.has_value());
+    EXPECT_EQ(windowed.gui->layout->root, settings.layout->root) << "the caller's layout, shared";
+    EXPECT_FALSE(windowed.gui->continuous_update) << "reactive unless continuous or playing at start";
+    for (const auto& [continuous, play] : {std::pair{true, false}, std::pair{false, true}}) {
+        settings.continuous_update = continuous;
+        settings.play_on_start = play;
+        EXPECT_TRUE(MultibodyPlugins::from_settings(settings).gui->continuous_update) << continuous << play;
+    }
 }
 
 TEST(SceneUpdate, HeadlessPlaysAndEditorStopOrPauseHoldsTimeWithoutCatchingUp) {

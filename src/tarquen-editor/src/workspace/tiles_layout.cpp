@@ -12,13 +12,27 @@ void Tiles::layout(Rect rect, float gap, float tab_bar_height) {
     if (root_ && is_visible(*root_)) lay_out(*root_, rect, gap, tab_bar_height);
 }
 
+bool Tiles::shows_a_pane(TileId id) const {
+    const Tile* tile = get(id);
+    if (tile == nullptr || !is_visible(id)) return false;
+    if (tile->container() == nullptr) return true;
+    // An empty container keeps its room: it is where panes are dropped.
+    bool has_children = false;
+    bool shows = false;
+    tile->for_each_child([&](TileId child) {
+        has_children = true;
+        shows = shows || shows_a_pane(child);
+    });
+    return shows || !has_children;
+}
+
 void Tiles::lay_out(TileId id, Rect rect, float gap, float tab_bar_height) {
     const Tile* tile = get(id);
     if (tile == nullptr) return;
     rects_[id] = LaidOut{rect, pass_};
     const Container* container = tile->container();
     if (container == nullptr) return;
-    const auto shown = [&](TileId child) { return is_visible(child) && contains(child); };
+    const auto shown = [&](TileId child) { return shows_a_pane(child); };
 
     std::visit(
         vorrik_utils::Overloaded{

@@ -31,7 +31,10 @@ layout::ViewerLayout default_render_layout(bool left_panel_vis) {
     layout::ViewerLayout gizmos = side_panel("Gizmos", kGizmosViewIdentity, left_panel_vis);
     layout::ViewerLayout left = layout::ViewerLayout::vertical({layout::ViewerLayout::tabs({std::move(scenes), std::move(gizmos)})});
     layout::ViewerLayout right = layout::ViewerLayout::vertical({viewport::Viewport::builder().build()});
-    return layout::ViewerLayout::horizontal({std::move(left), std::move(right)});
+    // The viewport shows the system camera once a scene brought it.
+    layout::ViewerLayout root = layout::ViewerLayout::horizontal({std::move(left), std::move(right)});
+    root.options.arrange_camera_viewports = true;
+    return root;
 }
 
 }  // namespace vorrik_render::service

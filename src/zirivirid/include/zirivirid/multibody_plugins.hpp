@@ -5,14 +5,22 @@
 
 #include <zirivirid/app/settings.hpp>
 
+#include <tarquen_editor/editor_style.hpp>
+#include <tarquen_editor/layout.hpp>
+
 #include <render_platform/app/plugin.hpp>
 
 #include <optional>
 
 namespace zirivirid {
 
-/// The switches handed to the editor GUI group.
+/// What the editor GUI group is built from.
 struct GuiSettings {
+    /// None: the group's built-in default layout.
+    std::optional<tarquen_editor::layout::ViewerLayout> layout;
+    tarquen_editor::EditorStyle style;
+    /// The window loop runs continuously instead of in the reactive desktop
+    /// mode; the editor then starts playing.
     bool continuous_update = false;
     bool toolbar = true;
     bool debug_options = false;
@@ -32,6 +40,15 @@ public:
     bool perf_vis = false;
     bool export_buffers = false;
     bool batch_rendering = false;
+
+    MultibodyPlugins() = default;
+    MultibodyPlugins(const MultibodyPlugins&) = default;
+    MultibodyPlugins(MultibodyPlugins&&) noexcept = default;
+    MultibodyPlugins& operator=(const MultibodyPlugins&) = default;
+    MultibodyPlugins& operator=(MultibodyPlugins&&) noexcept = default;
+    // Out of line: GCC 12 takes the nested optionals of an inlined
+    // destructor for maybe uninitialized.
+    ~MultibodyPlugins() override;
 
     static MultibodyPlugins from_settings(const app::AppSettings& settings);
 

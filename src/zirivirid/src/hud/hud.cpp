@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 namespace zirivirid::hud {
@@ -47,11 +48,14 @@ void generate_hud_text(rp::Commands commands, rp::Query<rp::Entity, rp::With<ren
 
 void update_hud(rp::Query<widget::UiText, rp::With<Hud>> texts, rp::Res<Sim> sim, rp::Res<rp::Time> time,
                 std::optional<rp::ResMut<FpsCounter>> counter) {
-    std::string text = simulation_text(*sim);
+    // Written every frame: the text's storage is kept between frames.
+    thread_local std::string text;
+    text.clear();
     if (counter) {
         (*counter)->count(time->delta_secs());
-        text = fmt::format("FPS: {}\n{}", (*counter)->fps, text);
+        fmt::format_to(std::back_inserter(text), "FPS: {}\n", (*counter)->fps);
     }
+    append_simulation_text(text, *sim);
     for (rp::Mut<widget::UiText> shown : texts) {
         if (shown->text != text) shown->text = text;
     }
@@ -71,10 +75,19 @@ void FpsCounter::count(float seconds) {
 }
 
 std::string simulation_text(const Sim& sim) {
-    if (sim.instances.items.empty()) return "";
+    std::string text;
+    append_simulation_text(text, sim);
+    return text;
+}
+
+void append_simulation_text(std::string& text, const Sim& sim) {
+    if (sim.instances.items.empty()) return;
     const auto& state = sim.instances.items.front().state.components;
     const auto* frame = state.find<rararerud::plugins::frame::FrameData>();
-    if (frame == nullptr) return "-";
+    if (frame == nullptr) {
+        text += '-';
+        return;
+    }
     // Without a solve report the solver's four values read zero.
     std::uint64_t unilateral = 0, equality = 0;
     float unilateral_mean = 0.0f, equality_mean = 0.0f;
@@ -84,8 +97,8 @@ std::string simulation_text(const Sim& sim) {
         equality = report->max_equality_iter;
         equality_mean = report->mean_equality_iter;
     }
-    return fmt::format("nsteps: {}\nstep: {:.3f} ms\niter_u: {}/{:.2f}\niter_e: {}/{:.2f}\n{:12}", frame->frame_count,
-                       frame->mean_frame_cost * 1000.0f, unilateral, unilateral_mean, equality, equality_mean, "");
+    fmt::format_to(std::back_inserter(text), "nsteps: {}\nstep: {:.3f} ms\niter_u: {}/{:.2f}\niter_e: {}/{:.2f}\n{:12}",
+                   frame->frame_count, frame->mean_frame_cost * 1000.0f, unilateral, unilateral_mean, equality, equality_mean, "");
 }
 
 void HudViewPlugin::build(rp::App& app) {

@@ -20,6 +20,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <iterator>
 #include <variant>
 
 namespace zirivirid::ui::camera {
@@ -102,9 +103,15 @@ void draw_group(const char* heading, const std::vector<AvailableCamera>& cameras
 
 std::vector<AvailableCamera> available_cameras(rp::World& world) {
     std::vector<AvailableCamera> cameras;
+    list_available_cameras(world, cameras);
+    return cameras;
+}
+
+void list_available_cameras(rp::World& world, std::vector<AvailableCamera>& cameras) {
+    cameras.clear();
     if (const std::optional<rp::Entity> free = only_system_camera(world)) cameras.push_back(entry(world, "Free", *free));
     const render::RenderWorld* render_world = world.get_resource<render::RenderWorld>();
-    if (render_world == nullptr) return cameras;
+    if (render_world == nullptr) return;
     const bool several = render_world->scenes.size() > 1;
     for (const rp::Entity scene : render_world->scenes) {
         const auto* visualization = world.is_alive(scene) ? world.get<scene::SceneVisualization>(scene) : nullptr;
@@ -118,7 +125,6 @@ std::vector<AvailableCamera> available_cameras(rp::World& world) {
             cameras.push_back(entry(world, std::move(label), camera));
         }
     }
-    return cameras;
 }
 
 bool CameraSelectorToolbarItem::applies(rp::Entity viewport, std::optional<rp::Entity>, const rp::World& world) const {
@@ -128,11 +134,16 @@ bool CameraSelectorToolbarItem::applies(rp::Entity viewport, std::optional<rp::E
 void CameraSelectorToolbarItem::draw(tarquen_editor::view::ViewId view, rp::Entity viewport, rp::World& world) const {
     const auto* binding = world.is_alive(viewport) ? world.get<ev::ViewportCameraBinding>(viewport) : nullptr;
     const std::optional<rp::Entity> current = binding != nullptr ? binding->resolved() : std::nullopt;
-    const std::vector<AvailableCamera> cameras = available_cameras(world);
+    list_available_cameras(world, cameras_);
+    const std::vector<AvailableCamera>& cameras = cameras_;
     const auto shown = std::find_if(cameras.begin(), cameras.end(), [&](const AvailableCamera& c) { return c.entity == current; });
-    const std::string& label = shown != cameras.end() && current ? shown->label : std::string("Select Camera");
-    const bool clicked = toolbar_button(fmt::format("\U0001F4F7  {}", label), width());
-    tarquen_editor::toolbar::tooltip(fmt::format("Camera: {}", label).c_str());
+    const std::string_view label = shown != cameras.end() && current ? std::string_view(shown->label) : "Select Camera";
+    label_.clear();
+    fmt::format_to(std::back_inserter(label_), "\U0001F4F7  {}", label);
+    tooltip_.clear();
+    fmt::format_to(std::back_inserter(tooltip_), "Camera: {}", label);
+    const bool clicked = toolbar_button(label_, width());
+    tarquen_editor::toolbar::tooltip(tooltip_.c_str());
     Choice choice;
     detail::toolbar_popup(clicked, [&] {
         if (ImGui::Selectable("No Camera", !current)) choice.camera = std::optional<rp::Entity>();

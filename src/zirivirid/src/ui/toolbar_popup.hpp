@@ -5,12 +5,11 @@
 
 #include <imgui.h>
 
-#include <functional>
-
 namespace zirivirid::ui::camera::detail {
 
 /// Call right after the button with its click; runs `body` while the popup is open.
-inline void toolbar_popup(bool clicked, const std::function<void()>& body) {
+template <class Body>
+void toolbar_popup(bool clicked, Body&& body) {
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
     if (clicked) ImGui::OpenPopup("##toolbar popup");

@@ -12,6 +12,8 @@
 #include <imgui.h>
 
 #include <array>
+#include <iterator>
+#include <string>
 #include <variant>
 
 namespace zirivirid::ui::camera {
@@ -88,7 +90,9 @@ void DisplayModeToolbarItem::draw(tarquen_editor::view::ViewId, rp::Entity viewp
     const std::optional<rp::Entity> camera = shown_camera(viewport, world);
     const bool free_shown = camera && world.has<SystemCamera>(*camera) && status != nullptr;
     const CameraRenderModeStatus current = status != nullptr ? *status : CameraRenderModeStatus{};
-    const std::string label = fmt::format("Display Mode: {}", display_mode_name(current));
+    label_.clear();
+    fmt::format_to(std::back_inserter(label_), "Display Mode: {}", display_mode_name(current));
+    const std::string& label = label_;
     if (!free_shown) {
         ImGui::BeginDisabled();
         toolbar_button(label, width());

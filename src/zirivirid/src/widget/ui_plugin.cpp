@@ -58,7 +58,9 @@ ImU32 gui_color(const Eigen::Vector4f& linear) {
 void draw_ui(rp::World& world) {
     std::optional<rp::Entity> gui_camera;
     if (auto single = world.query<rp::Entity, rp::With<rw::PrimaryGuiContext>>().single()) gui_camera = *single;
-    ImDrawList& draw = *ImGui::GetBackgroundDrawList();
+    // Over the editor's panels: a node laid out on the window or on a
+    // viewport's camera lies over the panel that shows the 3-D view.
+    ImDrawList& draw = *ImGui::GetForegroundDrawList();
     ImFont* font = ImGui::GetFont();
     const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
     rp::Mut<rw::GuiImages> gui_images = world.get_resource_mut<rw::GuiImages>();

@@ -17,7 +17,7 @@ namespace vorrik_viewer::viewer {
 
 struct ViewerLaunchOptions {
     std::optional<sync_data::ManagedViewerSyncData> sync_data;
-    /// None: the viewer's default workspace.
+    /// None: the interactive workspace of every simulator panel.
     std::optional<tarquen_editor::layout::ViewerLayout> layout;
     std::optional<rararerud_core::model::Model> model;
     /// Start with the simulation running instead of paused.
@@ -31,8 +31,10 @@ struct ViewerLaunchOptions {
 /// on, selection and the performance view off.
 zirivirid::app::AppSettings viewer_settings(const ViewerLaunchOptions& options, tarquen_editor::layout::ViewerLayout layout);
 
-/// Runs the viewer until its window closes. Failures inside the running
-/// application are logged; it always returns normally.
+/// Runs the viewer until its window closes. A caller's layout naming an
+/// unregistered view throws `tarquen_editor::UnregisteredLayoutViewError`
+/// before the loop starts; failures inside the running application are
+/// logged.
 void launch(ViewerLaunchOptions options);
 
 }  // namespace vorrik_viewer::viewer

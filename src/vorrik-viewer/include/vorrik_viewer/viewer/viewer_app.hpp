@@ -9,7 +9,6 @@
 #include <zirivirid/app/delegate.hpp>
 
 #include <tarquen_editor/editor_toolbar.hpp>
-#include <tarquen_editor/layout.hpp>
 
 #include <rararerud_core/model/model.hpp>
 #include <render_platform/app/app.hpp>
@@ -47,11 +46,9 @@ void draw_loading_overlay(render_platform::app::World& world);
 
 class ViewerApp final : public zirivirid::app::AppDelegate {
 public:
-    /// `editor_layout` is the workspace of the editor installed over a GUI;
-    /// a run without one has no editor.
-    ViewerApp(std::optional<sync_data::ManagedViewerSyncData> sync_data, std::optional<rararerud_core::model::Model> model,
-              tarquen_editor::layout::ViewerLayout editor_layout, bool play)
-        : sync_data_(std::move(sync_data)), model_(std::move(model)), editor_layout_(std::move(editor_layout)), play_(play) {}
+    /// `play` false starts the editor paused.
+    ViewerApp(std::optional<sync_data::ManagedViewerSyncData> sync_data, std::optional<rararerud_core::model::Model> model, bool play)
+        : sync_data_(std::move(sync_data)), model_(std::move(model)), play_(play) {}
 
     void configure_app(render_platform::app::App& app) override;
     void setup(render_platform::app::World& world) override;
@@ -62,12 +59,7 @@ public:
 private:
     std::optional<sync_data::ManagedViewerSyncData> sync_data_;
     std::optional<rararerud_core::model::Model> model_;
-    tarquen_editor::layout::ViewerLayout editor_layout_;
     bool play_;
 };
-
-/// The workspace the viewer shows when the caller gives none: the Files
-/// panel beside a viewport of the system camera.
-tarquen_editor::layout::ViewerLayout default_viewer_layout();
 
 }  // namespace vorrik_viewer::viewer

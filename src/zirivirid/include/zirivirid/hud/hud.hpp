@@ -29,6 +29,8 @@ struct Hud {};
 
 /// The simulation lines: empty without a world, "-" when world 0 keeps no frame data.
 std::string simulation_text(const rararerud::rararerud::RarareRud& sim);
+/// The same lines appended to `text`.
+void append_simulation_text(std::string& text, const rararerud::rararerud::RarareRud& sim);
 
 class HudViewPlugin final : public render_platform::app::Plugin {
 public:

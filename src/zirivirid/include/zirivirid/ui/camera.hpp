@@ -50,6 +50,10 @@ public:
     float width() const override { return 280.0f; }
     void draw(tarquen_editor::view::ViewId view, render_platform::app::Entity viewport,
               render_platform::app::World& world) const override;
+
+private:
+    // Drawn every frame: the label's text is kept between frames.
+    mutable std::string label_;
 };
 
 /// "Lock Aspect Ratio" of a window camera's viewport frame.
@@ -77,6 +81,8 @@ struct AvailableCamera {
 /// cameras: their names, else "Scene Camera {}" by 1-based position, as
 /// "World {} / {}" with several scenes.
 std::vector<AvailableCamera> available_cameras(render_platform::app::World& world);
+/// The same list written into `cameras`, whose storage is reused.
+void list_available_cameras(render_platform::app::World& world, std::vector<AvailableCamera>& cameras);
 
 /// Binds the viewport to a listed camera, unbinds it, or opens a camera in
 /// a new viewport beside it.
@@ -88,6 +94,12 @@ public:
     float width() const override { return 132.0f; }
     void draw(tarquen_editor::view::ViewId view, render_platform::app::Entity viewport,
               render_platform::app::World& world) const override;
+
+private:
+    // Rebuilt every frame into storage kept between frames.
+    mutable std::vector<AvailableCamera> cameras_;
+    mutable std::string label_;
+    mutable std::string tooltip_;
 };
 
 /// Re-resolves the viewports that follow the free camera or a scene camera

@@ -2,6 +2,7 @@
 
 #include <zirivirid/visual/camera/camera.hpp>
 
+#include <tarquen_editor/editor_gui.hpp>
 #include <tarquen_editor/view/components.hpp>
 #include <tarquen_editor/viewport.hpp>
 
@@ -101,7 +102,8 @@ void sync_window_camera_outputs(app::World& world) {
 }
 
 void MultibodyCameraViewportPlugin::build(app::App& app) {
-    app.world().spawn(PrimaryWindowEntity{}, ev::WindowResolution{});
+    // The editor's window entity too: its viewports name it as their window.
+    app.world().spawn(PrimaryWindowEntity{}, ev::WindowResolution{}, tarquen_editor::EditorWindow{});
     app.add_systems(app::PostUpdate{}, app::system("zirivirid::visual::camera::viewport::sync_window_camera_outputs", &sync_window_camera_outputs)
                                            .before("render_toolkit::driver::camera_input::CameraInputSystemSet"));
 }

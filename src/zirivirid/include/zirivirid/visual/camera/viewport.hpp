@@ -27,9 +27,8 @@ struct PrimaryWindowEntity {};
 
 void sync_window_camera_outputs(render_platform::app::World& world);
 
-/// Spawns the primary window's entity and the sync. Not in `MultibodyPlugins`
-/// yet: until the editor's workspace lays out viewport frames no viewport
-/// owns the system camera, and a windowed run would show nothing.
+/// Spawns the primary window's entity, which is the editor's
+/// `EditorWindow` as well, and the sync; windowed runs only.
 class MultibodyCameraViewportPlugin final : public render_platform::app::Plugin {
 public:
     void build(render_platform::app::App& app) override;
