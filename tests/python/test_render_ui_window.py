@@ -15,6 +15,7 @@ PAUSE = 0.01  # between syncs and captures: the service runs its frames meanwhil
 # Syncs in a row with one picture before the window counts as still. A sync waits while two are queued and the
 # service takes one a frame, so these span at least six frames: what an earlier sync sent has been drawn.
 SETTLED = 8
+CLICK_HOLD = 0.3  # seconds each button state of a double click lasts: several frames
 REST = (1900, 1060)  # off the window: the pointer hovers nothing there
 
 
@@ -124,6 +125,23 @@ def test_a_button_shows_in_the_scenes_tab_and_a_click_calls_back_once(window_app
     assert calls == ["click"], "a click is reported once"
     window.click(button)
     assert calls == ["click", "click"]
+
+
+def test_two_clicks_between_syncs_call_back_once(window_app, x11):
+    window = Window(window_app, x11)
+    calls = []
+    _, button = window.add(lambda: window_app.ui.add_button("Twice", lambda: calls.append("click")))
+    window.hover(button)
+    # Frames run meanwhile, no sync: a slow machine may merge the clicks, which never makes two calls.
+    for down in (True, False, True, False):
+        x11.button(down)
+        time.sleep(CLICK_HOLD)
+    for _ in range(SYNCS):
+        window.syncs(1)
+        if calls:
+            break
+    window.syncs()
+    assert calls == ["click"]
 
 
 def test_a_clicked_toggle_flips_on_screen_and_its_callback_gets_the_new_state(window_app, x11):
