@@ -16,6 +16,7 @@ PAUSE = 0.01
 BORDER = 5
 VIEW_W, VIEW_H = 320, 240
 INNER_W, INNER_H = VIEW_W - 2 * BORDER, VIEW_H - 2 * BORDER
+EDITOR_CLEAR = (10, 10, 10)
 
 # A red box on a slide joint seen from straight above by a world camera;
 # each world puts the box elsewhere, so a picture tells the worlds apart.
@@ -217,8 +218,18 @@ def test_a_camera_viewport_shows_its_worlds_camera_inside_a_white_border(window_
     def inside(shot):
         return shot[y0 + BORDER:y0 + VIEW_H - BORDER, left + BORDER:left + VIEW_W - BORDER].astype(int)
 
+    # A window's cameras clear to the editor's dark colour, a headless app's to the default grey: the model's
+    # pixels are compared with the headless picture, the background with the editor's colour.
+    background = (expected == expected[0, 0]).all(axis=-1)
+    assert 0.01 < (~background).mean() < 0.5, "the box fills part of the picture"
+
+    def same_picture(shot):
+        got = inside(shot)
+        return (np.abs(got[~background] - expected[~background]).max() <= 2
+                and np.abs(got[background] - EDITOR_CLEAR).max() <= 1)
+
     # Until the viewport's camera shows this sync's poses.
-    shot = sync_until(app, data, x11, lambda shot: bordered(shot) and np.abs(inside(shot) - expected).max() <= 2)
+    shot = sync_until(app, data, x11, lambda shot: bordered(shot) and same_picture(shot))
     frame = shot[y0:y0 + VIEW_H, left:left + VIEW_W].astype(int)
     for side in (frame[:BORDER], frame[-BORDER:], frame[:, :BORDER], frame[:, -BORDER:]):
         assert (side == 255).all(), "the border is white and 5 pixels wide"

@@ -183,6 +183,21 @@ TEST(TileLayout, HiddenTilesAndTabsBehindTheActiveOneGetNoRectangle) {
     expect_rect(t.tiles, t.B, {400.25f, 0, 800, 600});
 }
 
+TEST(TileLayout, AColumnWhosePanesAreAllHiddenTakesNoRoom) {
+    ThreeLevels t;
+    t.tiles.set_visible(t.b, false);
+    t.tiles.set_visible(t.c, false);
+    t.tiles.layout(Rect{0, 0, 800, 600}, 0.5f, 28.0f);
+    EXPECT_FALSE(t.tiles.rect(t.V).has_value());
+    EXPECT_FALSE(t.tiles.rect(t.B).has_value());
+    expect_rect(t.tiles, t.A, {0, 0, 800, 600});
+    // One pane shown again brings the column back with its share.
+    t.tiles.set_visible(t.c, true);
+    t.tiles.layout(Rect{0, 0, 800, 600}, 0.5f, 28.0f);
+    expect_rect(t.tiles, t.A, {0, 0, 399.75f, 600});
+    expect_rect(t.tiles, t.C, {400.25f, 0, 800, 600});
+}
+
 TEST(TileLayout, AGridFillsRowsOfEqualCells) {
     Tiles tiles;
     const TileId a = tiles.insert_tabs({});

@@ -15,7 +15,7 @@ namespace tarquen_editor::testing {
 
 namespace rp = render_platform::app;
 
-void EditorWindowTest::open(std::uint32_t width, std::uint32_t height, bool real_viewport) {
+void EditorWindowTest::open(std::uint32_t width, std::uint32_t height, bool real_viewport, bool editor_look) {
     test_support::x11::process_display();
     x11 = std::make_unique<test_support::x11::X11Session>();
     width_ = width;
@@ -25,7 +25,11 @@ void EditorWindowTest::open(std::uint32_t width, std::uint32_t height, bool real
     rp::App& built = app->app;
     test_support::add_gui_window(built, width, height);
     rp::World& world = built.world();
-    world.insert_resource(EditorStyle{});
+    if (editor_look) {
+        built.add_plugins(EditorStylePlugin{});
+    } else {
+        world.insert_resource(EditorStyle{});
+    }
     world.insert_resource(ShownWorkspace{std::nullopt, world.spawn(),
                                          workspace::Rect{0, 0, static_cast<float>(width), static_cast<float>(height)}});
     built.add_systems(rp::Update{}, rp::system("test::draw_workspace", [](rp::World& world) {

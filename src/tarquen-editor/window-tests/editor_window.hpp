@@ -41,8 +41,10 @@ class EditorWindowTest : public ::testing::Test {
 protected:
     /// Opens a window of the size with the stand-in views (and the real
     /// viewport view when `real_viewport`), the editor style and a scene
-    /// camera clearing to `kSceneColour`.
-    void open(std::uint32_t width, std::uint32_t height, bool real_viewport = true);
+    /// camera clearing to `kSceneColour`. With `editor_look` the style's
+    /// plug-in also installs the editor's fonts and GUI style, and its clear
+    /// colour replaces `kSceneColour`.
+    void open(std::uint32_t width, std::uint32_t height, bool real_viewport = true, bool editor_look = false);
     void TearDown() override;
 
     /// Materializes the layout and shows it.

@@ -1,4 +1,5 @@
-// The interactive layout at 1280 x 800 against its stored picture. After a
+// The interactive layout at 1280 x 800, in the editor's fonts and style,
+// against its stored picture. After a
 // change of the look, the picture is written anew with
 //
 //   TARQUEN_EDITOR_WRITE_REFERENCE=1 build/src/tarquen-editor/tarquen-editor-window-tests --gtest_filter='ReferenceScreenshot.*'
@@ -48,7 +49,7 @@ std::optional<test_support::x11::RootCapture> read_png(const std::filesystem::pa
 class ReferenceScreenshot : public EditorWindowTest {};
 
 TEST_F(ReferenceScreenshot, TheInteractiveLayoutLooksAsStored) {
-    open(kWidth, kHeight);
+    open(kWidth, kHeight, true, true);
     show(interactive_layout());
     frames(4);
     const test_support::x11::RootCapture shot = capture();

@@ -16,9 +16,14 @@ bool Tiles::shows_a_pane(TileId id) const {
     const Tile* tile = get(id);
     if (tile == nullptr || !is_visible(id)) return false;
     if (tile->container() == nullptr) return true;
+    // An empty container keeps its room: it is where panes are dropped.
+    bool has_children = false;
     bool shows = false;
-    tile->for_each_child([&](TileId child) { shows = shows || shows_a_pane(child); });
-    return shows;
+    tile->for_each_child([&](TileId child) {
+        has_children = true;
+        shows = shows || shows_a_pane(child);
+    });
+    return shows || !has_children;
 }
 
 void Tiles::lay_out(TileId id, Rect rect, float gap, float tab_bar_height) {

@@ -137,7 +137,8 @@ public:
     bool is_visible(TileId id) const { return !invisible_.contains(id); }
     void set_visible(TileId id, bool visible);
     /// Whether the tile is there, visible, and shows a visible pane: a
-    /// container whose panes are all hidden takes no room in a layout.
+    /// container whose panes are all hidden takes no room in a layout (an
+    /// empty container keeps its room).
     bool shows_a_pane(TileId id) const;
     const std::set<TileId>& invisible() const noexcept { return invisible_; }
 
