@@ -132,8 +132,9 @@ TEST_F(TaaTest, AStillPictureSettlesAtTheAverageOfItsJitteredSamplesAndRepeatsEv
         off_average = std::max(off_average, farthest(cycle[frame + 8]));
         for (std::size_t i = 0; i < kPixels; ++i) off_cycle = std::max(off_cycle, std::abs(cycle[frame + 8][i] - cycle[frame][i]));
     }
-    // What is left of the reset after 400 frames (0.985^400 ≈ 0.002) and the
-    // swing of a pixel round its cycle, each a fraction of white.
+    // In shares of white. Off the average: a pixel's swing round its cycle
+    // (about 0.02) and what is left of the reset (0.985^400 ≈ 0.002 of it);
+    // from one cycle to the next: the rgba16float rounding.
     EXPECT_LT(off_average, 0.04f) << "from " << start;
     EXPECT_LT(off_cycle, 0.002f);
 }
