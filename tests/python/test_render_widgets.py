@@ -192,6 +192,14 @@ def test_a_headless_app_has_no_widgets_but_clears_silently():
 # -- windowed ------------------------------------------------------------------------------------------------------
 
 
+def next_to_a_change(mask):
+    """The pixels whose 3 × 3 neighbourhood in `mask` holds both values."""
+    padded = np.pad(mask, 1, mode="edge")
+    height, width = mask.shape
+    around = [padded[dy:dy + height, dx:dx + width] for dy in range(3) for dx in range(3)]
+    return np.any(around, axis=0) & ~np.all(around, axis=0)
+
+
 def test_a_camera_viewport_shows_its_worlds_camera_inside_a_white_border(window_app, x11):
     app, model = window_app
     data = world_data(model)
@@ -219,14 +227,18 @@ def test_a_camera_viewport_shows_its_worlds_camera_inside_a_white_border(window_
         return shot[y0 + BORDER:y0 + VIEW_H - BORDER, left + BORDER:left + VIEW_W - BORDER].astype(int)
 
     # A window's cameras clear to the editor's dark colour, a headless app's to the default grey: the model's
-    # pixels are compared with the headless picture, the background with the editor's colour.
+    # pixels are compared with the headless picture, the background with the editor's colour. The window's
+    # camera is anti-aliased over frames and a capture is not, so the pixels next to the box's outline are left
+    # out.
     background = (expected == expected[0, 0]).all(axis=-1)
     assert 0.01 < (~background).mean() < 0.5, "the box fills part of the picture"
+    outline = next_to_a_change(background)
+    model_pixels, background_pixels = ~background & ~outline, background & ~outline
 
     def same_picture(shot):
         got = inside(shot)
-        return (np.abs(got[~background] - expected[~background]).max() <= 2
-                and np.abs(got[background] - EDITOR_CLEAR).max() <= 1)
+        return (np.abs(got[model_pixels] - expected[model_pixels]).max() <= 2
+                and np.abs(got[background_pixels] - EDITOR_CLEAR).max() <= 1)
 
     # Until the viewport's camera shows this sync's poses.
     shot = sync_until(app, data, x11, lambda shot: bordered(shot) and same_picture(shot))

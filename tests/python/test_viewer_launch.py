@@ -239,24 +239,53 @@ def test_ctrl_c_while_the_window_is_open_ends_the_process_by_the_default_action(
     assert x11.find_window(TITLE) is None
 
 
+# A still, anti-aliased picture: each frame blends a differently jittered sample into the history, so after the
+# first frame its edges settle over some 150 frames (by up to 140 levels), then cycle with the jitter within a
+# few levels.
+SETTLED_LEVELS = 8
+SETTLE_SPAN = 32
+
+
+def settles(region):
+    """A `Viewer.screen_until` test: `region` changed by at most SETTLED_LEVELS over the last SETTLE_SPAN captures
+    (each after a pointer move, a frame of a paused window)."""
+    recent = []
+
+    def seen(screen):
+        recent.append(screen[region].astype(int))
+        return len(recent) > SETTLE_SPAN and np.abs(recent[-1] - recent.pop(0)).max() <= SETTLED_LEVELS
+
+    return seen
+
+
+def bob_centre(screen):
+    """The red bob's centre (row, column) in pixels of `screen`."""
+    rows, columns = np.nonzero(red_pixels_mask(screen))
+    return np.array([rows.mean(), columns.mean()])
+
+
 def test_paused_the_bob_stays_until_the_step_control_is_pressed(x11, tmp_path):
+    # Swinging, so that each step moves the bob by a few pixels.
     run = Viewer("""
         import numpy as np
         model = rararerud._load_model_from_mjcf_urdf_file(PENDULUM)
         data = rararerud.SceneData(model)
         model.joints[0].set_dof_pos(data, np.full((1,), -0.5, np.float32))
+        model.joints[0].set_dof_vel(data, np.full((1,), 5.0, np.float32))
         viewer.launch(model, data)
     """, tmp_path)
     window = run.window(x11)
     region = VIEWPORT
     first = run.screen_until(x11, lambda screen: red_pixels(screen[region]) > 200)
     assert red_pixels(first[region]) > 200, "the bob is not in the viewport"
+    settled = run.screen_until(x11, settles(region))
     # Thirty pointer moves, each a frame of the paused window.
     for step in range(30):
         x11.move_pointer(WIDTH - 30, HEIGHT - 30 - step % 2)
         time.sleep(POLL)
     later = x11.capture(WIDTH, HEIGHT)
-    assert (later[region] == first[region]).all(), "the paused bob moved"
+    assert np.abs(later[region].astype(int) - settled[region]).max() <= SETTLED_LEVELS, "the paused picture changed"
+    assert np.abs(bob_centre(later[region]) - bob_centre(settled[region])).max() < 0.05, "the paused bob moved"
     # The editor toolbar's step button, third from the top of the strip at the window's left edge.
     for press in range(3):
         # A paused window draws on input only: every change comes with a pointer move, so the GUI sees the
@@ -268,9 +297,9 @@ def test_paused_the_bob_stays_until_the_step_control_is_pressed(x11, tmp_path):
             time.sleep(0.1)
             x11.move_pointer(28, 153 - press % 2)
             time.sleep(0.1)
-    stepped = run.screen_until(x11, lambda screen: (screen[region] != first[region]).any())
+    stepped = run.screen_until(x11, lambda screen: np.abs(bob_centre(screen[region]) - bob_centre(later[region])).max() > 3.0)
     run.close(x11, window)
-    assert (stepped[region] != first[region]).any(), "three steps left the bob where it was"
+    assert np.abs(bob_centre(stepped[region]) - bob_centre(later[region])).max() > 3.0, "three steps left the bob where it was"
 
 
 def overlay_covers(screen):

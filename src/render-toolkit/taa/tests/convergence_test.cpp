@@ -1,4 +1,5 @@
-// A still slanted edge converges to its pixels' coverage.
+// A still picture converges: a slanted edge to its pixels' coverage, and
+// every pixel to the average of its eight jittered samples.
 
 #include "taa_fixture.hpp"
 
@@ -83,6 +84,59 @@ TEST_F(TaaTest, AStillSlantedEdgeSettlesAtItsPixelsCoverage) {
     EXPECT_LT(largest_error, 0.125f);
     EXPECT_GT(far_pixels, 3500u);
     EXPECT_EQ(far_wrong, 0u);
+}
+
+// With the history read where it was written (a still camera has no motion)
+// the blend forgets the reset frame by 0.985 a frame and then follows the
+// eight jittered samples round their cycle: it neither drifts nor keeps
+// converging. A history read a little off, or a still camera with motion,
+// settles elsewhere.
+TEST_F(TaaTest, AStillPictureSettlesAtTheAverageOfItsJitteredSamplesAndRepeatsEveryEightFrames) {
+    spawn_half_plane(Eigen::Vector2f(0.3f, -0.2f), Eigen::Vector2f(1.0f, 0.45f).normalized());
+    spawn_box(9.6f, 7.3f, 7.0f);
+    const app::Handle<render::Image> image = hdr_target(kSize, kSize), reference = hdr_target(kSize, kSize);
+    taa_camera(image);
+    const app::Entity plain = plain_camera(reference);
+    constexpr std::size_t kPixels = std::size_t{kSize} * kSize;
+    auto shares = [](const render::Image& picture) {
+        std::vector<float> values(kPixels);
+        for (std::size_t i = 0; i < kPixels; ++i) values[i] = blended_share(half_at(picture, i % kSize, i / kSize));
+        return values;
+    };
+    // The unfiltered camera draws the frames' eight jittered samples.
+    std::vector<std::vector<float>> samples;
+    std::vector<float> average(kPixels, 0.0f);
+    for (std::uint64_t frame = 0; frame < 8; ++frame) {
+        world().get_mut<render::TemporalJitter>(plain)->offset = taa_jitter(frame);
+        std::optional<render::Image> sample;
+        request_screenshot(reference, sample);
+        app.update();
+        ASSERT_TRUE(sample.has_value());
+        samples.push_back(shares(*sample));
+        for (std::size_t i = 0; i < kPixels; ++i) average[i] += samples.back()[i] / 8.0f;
+    }
+    auto farthest = [&average](const std::vector<float>& values) {
+        float largest = 0.0f;
+        for (std::size_t i = 0; i < kPixels; ++i) largest = std::max(largest, std::abs(values[i] - average[i]));
+        return largest;
+    };
+    // The reset frame is the unjittered sample.
+    const float start = farthest(samples.front());
+    ASSERT_GT(start, 0.3f);
+    constexpr int kSettled = 400;
+    for (int frame = 8; frame < kSettled - 8; ++frame) app.update();
+    std::vector<std::vector<float>> cycle;
+    for (int frame = 0; frame < 16; ++frame) cycle.push_back(shares(capture(image)));
+    float off_average = 0.0f, off_cycle = 0.0f;
+    for (int frame = 0; frame < 8; ++frame) {
+        off_average = std::max(off_average, farthest(cycle[frame + 8]));
+        for (std::size_t i = 0; i < kPixels; ++i) off_cycle = std::max(off_cycle, std::abs(cycle[frame + 8][i] - cycle[frame][i]));
+    }
+    // In shares of white. Off the average: a pixel's swing round its cycle
+    // (about 0.02) and what is left of the reset (0.985^400 ≈ 0.002 of it);
+    // from one cycle to the next: the rgba16float rounding.
+    EXPECT_LT(off_average, 0.04f) << "from " << start;
+    EXPECT_LT(off_cycle, 0.002f);
 }
 
 }  // namespace

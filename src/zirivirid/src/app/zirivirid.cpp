@@ -11,6 +11,7 @@
 #include <render_toolkit/deferred/deferred_lighting.hpp>
 #include <render_toolkit/ssao/ssao_plugin.hpp>
 #include <render_toolkit/ssgi/ssgi_plugin.hpp>
+#include <render_toolkit/taa/taa_plugin.hpp>
 #include <render_toolkit/env_prefilter/env_prefilter.hpp>
 #include <render_toolkit/simple_env/simple_env_plugin.hpp>
 
@@ -101,7 +102,9 @@ std::unique_ptr<rp::App> ZiriviRid::build() && {
     // The environment lighting first among the render features.
     app->add_plugins(render_toolkit::simple_env::SimpleEnvPlugin());
     app->add_plugins(render_toolkit::env_prefilter::EnvPrefilterPlugin());
-    // Ambient occlusion before the deferred lighting that reads it.
+    // Temporal anti-aliasing first among the effects, then ambient occlusion
+    // before the deferred lighting that reads it.
+    app->add_plugins(render_toolkit::taa::TemporalAntiAliasPlugin());
     app->add_plugins(render_toolkit::ssao::ScreenSpaceAmbientOcclusionExtPlugin());
     app->add_plugins(render_toolkit::ssgi::ScreenSpaceGiPlugin());
     // Deferred lighting last among the render features.
