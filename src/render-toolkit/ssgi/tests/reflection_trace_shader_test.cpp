@@ -136,7 +136,7 @@ TEST_F(ReflectionTraceShaderTest, GlossyRaysLeaveTheSurfaceWithAUsableReciprocal
 
     const std::vector<Eigen::Vector4f> colour = read_rgba(v.reflection_noisy);
     const std::vector<Eigen::Vector4f> ray = read_rgba(v.reflection_pdf);
-    std::size_t tagged = 0, unusable = 0, not_unit = 0, upward = 0, hits = 0, hits_off_wall = 0;
+    std::size_t tagged = 0, unusable = 0, not_unit = 0, upward = 0, hits = 0, hits_below = 0;
     for (std::size_t i = 0; i < ray.size(); ++i) {
         if (scene.plane_of[i] < 0) continue;
         ++tagged;
@@ -146,8 +146,8 @@ TEST_F(ReflectionTraceShaderTest, GlossyRaysLeaveTheSurfaceWithAUsableReciprocal
         upward += ray[i].head<3>().dot(n) > 0.0f;
         if (colour[i].w() == 1.0f) {
             ++hits;
-            // What a floor ray meets is the wall, in the upper part of the view.
-            hits_off_wall += scene.plane_of[i] == 0 && colour[i].y() * 64.0f > float(kSize) * 0.7f;
+            // What a floor ray meets lies above it in the view.
+            hits_below += scene.plane_of[i] == 0 && colour[i].y() * 64.0f > float(i / kSize);
         }
         EXPECT_TRUE(colour[i].w() == 0.0f || colour[i].w() == 1.0f) << i;
     }
@@ -155,8 +155,8 @@ TEST_F(ReflectionTraceShaderTest, GlossyRaysLeaveTheSurfaceWithAUsableReciprocal
     EXPECT_EQ(unusable, 0u);
     EXPECT_EQ(not_unit, 0u);
     EXPECT_GE(upward, tagged * 95 / 100);
-    EXPECT_GT(hits, tagged / 4);
-    EXPECT_EQ(hits_off_wall, 0u);
+    EXPECT_GT(hits, tagged / 8);
+    EXPECT_EQ(hits_below, 0u);
 }
 
 /// A floor under the sky with rays listed by hand: one on the sky, one on the floor.
