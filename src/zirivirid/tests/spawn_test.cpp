@@ -13,6 +13,7 @@
 #include <zirivirid/visual/scene_visualization.hpp>
 
 #include <rararerud_hl/model/visual.hpp>
+#include <render_platform/render/camera_settings.hpp>
 #include <render_platform/render/light.hpp>
 #include <zirivirid/render/environment.hpp>
 #include <zirivirid/ui/selection_info.hpp>
@@ -435,8 +436,9 @@ TEST(SceneCommands, SsgiOnCopiesTheConfiguredBlockOntoEveryCamera) {
     const auto& config = ecs.resource<render_toolkit::visual::VisualConfig>();
     ASSERT_TRUE(config.ssgi_enabled);
     std::size_t cameras = 0;
-    for (const auto& ssgi : ecs.query<const render_toolkit::ssgi::ScreenSpaceGlobalIllumination>()) {
+    for (auto [entity, ssgi] : ecs.query<rp::Entity, const render_toolkit::ssgi::ScreenSpaceGlobalIllumination>()) {
         EXPECT_EQ(ssgi, config.ssgi);
+        EXPECT_TRUE(ecs.has<render_platform::render::DepthPrepassDoubleBuffer>(entity)) << "its temporal passes read last frame's depth";
         ++cameras;
     }
     EXPECT_GE(cameras, 4u);

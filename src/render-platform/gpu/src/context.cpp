@@ -516,7 +516,7 @@ Image GpuContext::create_image(const ImageDesc& desc) {
     if (desc.kind == ImageKind::cube && (desc.layers % 6 != 0 || desc.width != desc.height))
         refuse("a cube needs square faces and a multiple of 6 layers");
     if (desc.kind == ImageKind::d2 && desc.layers != 1) refuse("a 2D image has one layer; use d2_array");
-    if (desc.mip_levels == 0) refuse("no mip level");
+    if (desc.mip_levels == 0 || desc.mip_levels > kMaxMipLevels) refuse(fmt::format("mip level count outside 1..{}", kMaxMipLevels));
     const VkFormatFeatureFlags needed = needed_features(desc.usage);
     if ((format_features(desc.format) & needed) != needed) refuse("the device does not support this use of the format");
 

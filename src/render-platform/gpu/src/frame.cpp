@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include <array>
+
 namespace render_platform::gpu {
 namespace {
 
@@ -99,33 +101,47 @@ void CommandRecorder::use(const Buffer& buffer, Access access) {
     vkCmdPipelineBarrier2(commands_, &dependency);
 }
 
-void CommandRecorder::use(const Image& image, Access access) {
-    detail::UseState& use = image.state().use;
-    const AccessInfo before = access_info(use.last);
+void CommandRecorder::use(const Image& image, Access access) { use(image, 0, image.desc().mip_levels, access); }
+
+void CommandRecorder::use(const Image& image, std::uint32_t base_mip, std::uint32_t mip_count, Access access) {
+    const std::uint32_t end = base_mip + mip_count;
+    if (mip_count == 0 || end > image.desc().mip_levels)
+        throw GpuError(fmt::format("use of mips {}..{} of image \"{}\": it has {} levels", base_mip, end, image.desc().label,
+                                   image.desc().mip_levels));
     const AccessInfo after = access_info(access);
     if (after.layout == VK_IMAGE_LAYOUT_UNDEFINED)
         vorrik_utils::panic("image \"{}\" used through a buffer-only access", image.desc().label);
-    const bool same_layout = use.layout == after.layout;
-    if (same_layout && !before.write && !after.write && use.last != Access::none) {
-        use.last = access;
-        return;
+    auto& levels = image.state().levels;
+    // One barrier per run of levels that were last used alike.
+    std::array<VkImageMemoryBarrier2, kMaxMipLevels> barriers;
+    std::uint32_t count = 0;
+    for (std::uint32_t mip = base_mip; mip < end;) {
+        const detail::UseState use = levels[mip];
+        std::uint32_t run_end = mip + 1;
+        while (run_end < end && levels[run_end] == use) ++run_end;
+        const AccessInfo before = access_info(use.last);
+        const bool reads_alike = use.layout == after.layout && !before.write && !after.write && use.last != Access::none;
+        if (!reads_alike) {
+            VkImageMemoryBarrier2& barrier = barriers[count++];
+            barrier = vk_struct<VkImageMemoryBarrier2>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2);
+            barrier.srcStageMask = before.stages;
+            barrier.srcAccessMask = before.access;
+            barrier.dstStageMask = after.stages;
+            barrier.dstAccessMask = after.access;
+            barrier.oldLayout = use.layout;
+            barrier.newLayout = after.layout;
+            barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+            barrier.image = image.handle();
+            barrier.subresourceRange = {aspect_of(image.format()), mip, run_end - mip, 0, VK_REMAINING_ARRAY_LAYERS};
+        }
+        for (std::uint32_t level = mip; level < run_end; ++level) levels[level] = detail::UseState{access, after.layout};
+        mip = run_end;
     }
-    auto barrier = vk_struct<VkImageMemoryBarrier2>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2);
-    barrier.srcStageMask = before.stages;
-    barrier.srcAccessMask = before.access;
-    barrier.dstStageMask = after.stages;
-    barrier.dstAccessMask = after.access;
-    barrier.oldLayout = use.layout;
-    barrier.newLayout = after.layout;
-    barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = image.handle();
-    barrier.subresourceRange = {aspect_of(image.format()), 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS};
+    if (count == 0) return;
     auto dependency = vk_struct<VkDependencyInfo>(VK_STRUCTURE_TYPE_DEPENDENCY_INFO);
-    dependency.imageMemoryBarrierCount = 1;
-    dependency.pImageMemoryBarriers = &barrier;
+    dependency.imageMemoryBarrierCount = count;
+    dependency.pImageMemoryBarriers = barriers.data();
     vkCmdPipelineBarrier2(commands_, &dependency);
-    use.last = access;
-    use.layout = after.layout;
 }
 
 void CommandRecorder::begin_rendering(const RenderingDesc& desc) {

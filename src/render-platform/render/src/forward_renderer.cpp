@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 namespace render_platform::render::detail {
 namespace {
@@ -244,16 +245,22 @@ gpu::PipelineId ForwardRenderer::tonemap_pipeline(gpu::Format format, Tonemappin
     return id;
 }
 
-const gpu::Image& ForwardRenderer::depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height) {
+const gpu::Image& ForwardRenderer::depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height,
+                                             std::optional<gpu::Image>& previous) {
     gpu::ImageUsage usage = gpu::ImageUsage::depth_attachment;
     // The nodes of a view drawn through phases may sample its depth.
-    if (uses_view_phases(world, camera)) usage = usage | gpu::ImageUsage::sampled;
+    const bool phased = uses_view_phases(world, camera);
+    if (phased) usage = usage | gpu::ImageUsage::sampled;
     if (const Camera3d* camera3d = world.get<Camera3d>(camera)) {
         if (has(camera3d->depth_texture_usages, TextureUsages::texture_binding)) usage = usage | gpu::ImageUsage::sampled;
         if (has(camera3d->depth_texture_usages, TextureUsages::copy_src)) usage = usage | gpu::ImageUsage::copy_src;
     }
     DepthTarget& target = depths_[camera.to_bits()];
     target.used = true;
+    const bool double_buffered = phased && world.has<DepthPrepassDoubleBuffer>(camera);
+    // Last frame's depth becomes the previous one; the older image is drawn into.
+    if (double_buffered) std::swap(target.image, target.previous);
+    else target.previous = {};
     if (!target.image || target.image.width() != width || target.image.height() != height || target.image.desc().usage != usage) {
         gpu::ImageDesc desc;
         desc.label = "camera_depth";
@@ -262,6 +269,11 @@ const gpu::Image& ForwardRenderer::depth_for(app::World& world, app::Entity came
         desc.format = gpu::Format::d32_float;
         desc.usage = usage;
         target.image = context_->create_image(desc);
+    }
+    previous.reset();
+    if (double_buffered) {
+        const bool kept = target.previous && target.previous.width() == width && target.previous.height() == height;
+        previous = kept ? target.previous : target.image;
     }
     return target.image;
 }
@@ -403,7 +415,7 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
     prepared.rank = rank;
     prepared.view = view;
     prepared.target = *target;
-    prepared.depth = depth_for(world, view.entity, target->width(), target->height());
+    prepared.depth = depth_for(world, view.entity, target->width(), target->height(), prepared.previous_depth);
     prepared.phased = uses_view_phases(world, view.entity);
     prepared.deferred = prepared.phased && lit_deferred(world, view.entity);
     DepthTarget& own = depths_[view.entity.to_bits()];
@@ -892,7 +904,8 @@ void ForwardRenderer::record_phases(gpu::Frame& frame, const ViewNodes* nodes, c
                                     optional_image(prepared.motion_vectors),
                                     optional_image(prepared.gbuffer),
                                     optional_image(prepared.lighting_id),
-                                    main_textures.current()};
+                                    main_textures.current(),
+                                    optional_image(prepared.previous_depth)};
         MainTextures* ping_pong = node.phase == ViewPhase::post_process ? &main_textures : nullptr;
         try {
             frame.add_pass(node.label, [&](gpu::CommandRecorder& commands) {

@@ -89,6 +89,9 @@ private:
         ExtractedView view;
         gpu::Image target;
         gpu::Image depth;
+        /// Last frame's depth, for a camera with `DepthPrepassDoubleBuffer`:
+        /// `depth` itself on its first frame and after a resize.
+        std::optional<gpu::Image> previous_depth;
         /// View-space normals, for a camera with `NormalPrepass`.
         std::optional<gpu::Image> normals;
         /// Motion in uv units since the previous frame, for a camera with `MotionVectorPrepass`.
@@ -132,6 +135,9 @@ private:
     /// A camera's own images, kept from frame to frame at its target's size.
     struct DepthTarget {
         gpu::Image image;
+        /// The depth the camera wrote in the last frame it was drawn, while it
+        /// is double-buffered: the two trade places every frame.
+        gpu::Image previous;
         gpu::Image normals;
         gpu::Image motion_vectors;
         gpu::Image gbuffer;
@@ -142,7 +148,11 @@ private:
     };
 
     gpu::PipelineId pipeline(const PipelineKey& key);
-    const gpu::Image& depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height);
+    /// The camera's depth image of this frame, and in `previous` last frame's
+    /// for a camera with `DepthPrepassDoubleBuffer` drawn through the phases
+    /// (this frame's when there is none of its size).
+    const gpu::Image& depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height,
+                                std::optional<gpu::Image>& previous);
     /// One of the camera's images beside its depth image, made again when
     /// the size changes.
     const gpu::Image& view_image(gpu::Image& image, const char* label, gpu::Format format, gpu::ImageUsage usage, std::uint32_t width,

@@ -117,5 +117,47 @@ TEST_F(PrepassTest, OnlyOpaqueAndKeptMaskedFragmentsWriteDepth) {
     }
 }
 
+// With the double-buffered marker a node also gets the depth of the
+// camera's previous frame; null without the marker.
+TEST_F(PrepassTest, ADoubleBufferedDepthGivesLastFramesDepthBesideThisFrames) {
+    const std::uint64_t pixels = std::uint64_t{kSize} * kSize;
+    const gpu::Buffer previous_read =
+        context->create_buffer({"previous_depth_read", pixels * 4, gpu::BufferUsage::storage, gpu::MemoryLocation::readback});
+    bool given = false, own = false;
+    world().resource_mut<ViewNodes>().bypass_change_detection().add(
+        ViewNode{"read previous depth", ViewPhase::after_prepass, 1, [&](const ViewNodeContext& context) {
+                     given = context.textures.previous_depth != nullptr;
+                     if (!given) return;
+                     own = context.textures.previous_depth->id() == context.textures.depth.id();
+                     context.commands.use(*context.textures.previous_depth, gpu::Access::copy_src);
+                     context.commands.use(previous_read, gpu::Access::copy_dst);
+                     context.commands.copy_image_to_buffer(*context.textures.previous_depth, 0, previous_read, 0);
+                 }});
+    const auto previous_depth = [&](std::uint32_t x, std::uint32_t y) {
+        float value;
+        std::memcpy(&value, previous_read.mapped().data() + (std::size_t{y} * kSize + x) * 4, 4);
+        return value;
+    };
+    app::Transform placed = app::Transform::from_xyz(0.0f, 0.0f, -5.0f);
+    placed.rotation = Eigen::Quaternionf(Eigen::AngleAxisf(1.5707963f, Eigen::Vector3f::UnitX()));
+    const app::Entity plane = spawn_mesh(Mesh::plane(100.0f), material({0.5f, 0.5f, 0.5f, 1.0f}), placed);
+    app.update();
+    EXPECT_FALSE(given);
+
+    // Frames at 5 m, then 4 m, then 2 m: each reads the one before, also
+    // the first with the marker, whose previous frame had none.
+    world().insert(camera, DepthPrepassDoubleBuffer{});
+    const float near = PerspectiveProjection{}.near;
+    for (const float distance : {4.0f, 2.0f}) {
+        const float before = depth(kSize / 2, kSize / 2);
+        world().get_mut<app::Transform>(plane)->translation.z() = -distance;
+        app.update();
+        ASSERT_TRUE(given);
+        EXPECT_FALSE(own);
+        EXPECT_EQ(previous_depth(kSize / 2, kSize / 2), before) << distance;
+        EXPECT_NEAR(depth(kSize / 2, kSize / 2), near / distance, 1e-6f * near / distance) << distance;
+    }
+}
+
 }  // namespace
 }  // namespace render_platform::render

@@ -71,7 +71,9 @@ std::optional<ScreenSpaceGiBindGroups> prepare_screen_space_gi_bind_group(gpu::G
                                                                           const Eigen::Vector2f& viewport_origin) {
     if (!pipelines.blue_noise || !shared.sample_data || !shared.settings || !shared.denoise_params) return std::nullopt;
     if (!view.resources || !view.settings_offset || !view.sample_data_offset) return std::nullopt;
-    if (textures.normals == nullptr || textures.motion_vectors == nullptr || textures.gbuffer == nullptr) return std::nullopt;
+    if (textures.previous_depth == nullptr || textures.normals == nullptr || textures.motion_vectors == nullptr || textures.gbuffer == nullptr) {
+        return std::nullopt;
+    }
 
     const SsgiViewBindings& bindings = view_bindings(context, view);
     write_record(context, bindings.view_record, ssgi_view_record(uniforms, viewport_origin));
@@ -81,6 +83,8 @@ std::optional<ScreenSpaceGiBindGroups> prepare_screen_space_gi_bind_group(gpu::G
     const auto tex = [&](T which) { return r.texture(which).view(); };
     const auto buf = [&](B which) { return gpu::BufferBinding{r.buffer(which)}; };
     const gpu::ImageView depth = textures.depth.view();
+    const gpu::ImageView previous_depth = textures.previous_depth->view();
+    const gpu::ImageView motion_vectors = textures.motion_vectors->view();
     const gpu::ImageView prepass_normals = textures.normals->view();
     const gpu::ImageView deferred_prepass = textures.gbuffer->view();
     const gpu::ImageView blue_noise = pipelines.blue_noise.view();
@@ -136,6 +140,21 @@ std::optional<ScreenSpaceGiBindGroups> prepare_screen_space_gi_bind_group(gpu::G
           {7, buf(B::ray_counter)}});
     make(G::ssid, L::ssid,
          {{0, normal}, {1, pyramid}, {2, tex(T::radiance)}, {3, blue_noise}, {4, buf(B::ray_list)}, {5, buf(B::ray_counter)}, {6, tex(T::noisy)}});
+    // Each temporal pass blends the spatial result in temp with its history.
+    const auto temporal = [&](G group, T history, T destination) {
+        make(group, L::temporal,
+             {{0, motion_vectors},
+              {1, depth},
+              {2, tex(T::temp)},
+              {3, tex(history)},
+              {4, buf(B::denoise_tile_list)},
+              {5, tex(T::surface_tags)},
+              {6, tex(destination)},
+              {7, buf(B::ray_counter)},
+              {8, previous_depth}});
+    };
+    temporal(G::temporal, T::prev_indirect, T::radiance);
+    temporal(G::ssr_temporal, T::prev_reflection, T::reflection);
     // Both bilateral pairs filter into temp and back.
     const auto bilateral = [&](G group, T source, T destination) {
         make(group, L::denoise,

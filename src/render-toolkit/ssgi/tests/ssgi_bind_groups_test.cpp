@@ -1,7 +1,8 @@
 // The per-view bind groups: every group made without a validation message,
 // each over its own resources, none while an input is missing, and the view
 // records holding the view's matrices and viewport, both on synthetic inputs
-// and through the view frame of a deferred camera.
+// and through the view frame of a deferred camera, whose temporal groups
+// read the depth of its previous frame.
 
 #include <render_toolkit/ssgi/bind_groups.hpp>
 #include <render_toolkit/ssgi/denoise_params.hpp>
@@ -17,8 +18,11 @@
 #include <Eigen/Geometry>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <numeric>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -32,10 +36,6 @@ using G = SsgiBindGroup;
 using T = SsgiTexture;
 using B = SsgiBuffer;
 using U = gpu::ImageUsage;
-
-bool is_temporal(std::size_t group) {
-    return group == static_cast<std::size_t>(G::temporal) || group == static_cast<std::size_t>(G::ssr_temporal);
-}
 
 template <class Record>
 Record read_record(gpu::GpuContext& context, const gpu::Buffer& buffer) {
@@ -96,6 +96,7 @@ protected:
         view.sample_data_offset = SampleDataUniformOffset{sample_offset};
         target = image("view_target", gpu::Format::rgba16_float, U::color_attachment | U::sampled);
         depth = image("view_depth", gpu::Format::d32_float, U::depth_attachment | U::sampled);
+        previous_depth = image("view_previous_depth", gpu::Format::d32_float, U::depth_attachment | U::sampled);
         normals = image("view_normals", gpu::Format::rgba16_float, U::color_attachment | U::sampled);
         motion_vectors = image("view_motion_vectors", gpu::Format::rg16_float, U::color_attachment | U::sampled);
         gbuffer = image("view_gbuffer", gpu::Format::rgba32_uint, U::color_attachment | U::sampled);
@@ -114,7 +115,9 @@ protected:
         desc.usage = usage;
         return context->create_image(desc);
     }
-    render::ViewTextures textures() const { return {target, depth, &normals, &motion_vectors, &gbuffer, nullptr, target}; }
+    render::ViewTextures textures() const {
+        return {target, depth, &normals, &motion_vectors, &gbuffer, nullptr, target, &previous_depth};
+    }
     std::optional<ScreenSpaceGiBindGroups> prepare(const render::ViewTextures& frame, const render::ViewUniforms& uniforms) {
         return prepare_screen_space_gi_bind_group(*context, *pipelines, shared, view, uniforms, frame, Eigen::Vector2f(5.0f, 3.0f));
     }
@@ -135,15 +138,13 @@ protected:
     SsgiSharedBindings shared;
     std::uint32_t sample_offset = 0, settings_offset = 0;
     SsgiView view;
-    gpu::Image target, depth, normals, motion_vectors, gbuffer;
+    gpu::Image target, depth, previous_depth, normals, motion_vectors, gbuffer;
 };
 
-TEST_F(SsgiBindGroupsTest, EveryGroupIsMadeButTheTwoThatReadThePreviousDepth) {
+TEST_F(SsgiBindGroupsTest, EveryGroupIsMade) {
     const auto groups = prepare();
     ASSERT_TRUE(groups.has_value());
-    for (std::size_t i = 0; i < kSsgiBindGroupCount; ++i) {
-        EXPECT_EQ(groups->groups[i] == VK_NULL_HANDLE, is_temporal(i)) << "group " << i;
-    }
+    for (std::size_t i = 0; i < kSsgiBindGroupCount; ++i) EXPECT_NE(groups->groups[i], VK_NULL_HANDLE) << "group " << i;
     EXPECT_EQ(groups->common_offsets, (SsgiCommonOffsets{0, 0, sample_offset, settings_offset}));
     EXPECT_NE(sample_offset, 0u);
 }
@@ -167,6 +168,13 @@ TEST_F(SsgiBindGroupsTest, EachGroupBindsItsOwnResources) {
         {G::ssr, group_of(SsgiLayout::ssr, {{0, normal}, {1, hi_z}, {2, tex(T::radiance)}, {3, pipelines->blue_noise.view()},
                                             {4, buf(B::extract_tags)}, {5, buf(B::ray_list)}, {6, buf(B::ray_counter)},
                                             {7, tex(T::reflection_noisy)}, {8, tex(T::reflection_pdf)}})},
+        {G::temporal, group_of(SsgiLayout::temporal, {{0, motion_vectors.view()}, {1, depth.view()}, {2, tex(T::temp)},
+                                                      {3, tex(T::prev_indirect)}, {4, buf(B::denoise_tile_list)}, {5, tex(T::surface_tags)},
+                                                      {6, tex(T::radiance)}, {7, buf(B::ray_counter)}, {8, previous_depth.view()}})},
+        {G::ssr_temporal, group_of(SsgiLayout::temporal, {{0, motion_vectors.view()}, {1, depth.view()}, {2, tex(T::temp)},
+                                                          {3, tex(T::prev_reflection)}, {4, buf(B::denoise_tile_list)},
+                                                          {5, tex(T::surface_tags)}, {6, tex(T::reflection)}, {7, buf(B::ray_counter)},
+                                                          {8, previous_depth.view()}})},
         {G::denoise1, group_of(SsgiLayout::denoise, {{0, normal}, {1, hi_z}, {2, tex(T::radiance)}, {3, buf(B::denoise_tile_list)},
                                                      {4, tex(T::temp)}, {5, buf(B::ray_counter)}})},
         {G::ssr_denoise2, group_of(SsgiLayout::denoise, {{0, normal}, {1, hi_z}, {2, tex(T::temp)}, {3, buf(B::denoise_tile_list)},
@@ -183,6 +191,7 @@ TEST_F(SsgiBindGroupsTest, EachGroupBindsItsOwnResources) {
 TEST_F(SsgiBindGroupsTest, NoGroupsWhileAnInputIsMissing) {
     const std::pair<const char*, std::function<void(render::ViewTextures&)>> cases[] = {
         {"complete", [](render::ViewTextures&) {}},
+        {"no previous depth", [](render::ViewTextures& t) { t.previous_depth = nullptr; }},
         {"no normals", [](render::ViewTextures& t) { t.normals = nullptr; }},
         {"no motion vectors", [](render::ViewTextures& t) { t.motion_vectors = nullptr; }},
         {"no G-buffer", [](render::ViewTextures& t) { t.gbuffer = nullptr; }},
@@ -235,31 +244,86 @@ TEST_F(SsgiBindGroupsTest, ANewPyramidGetsNewMipViews) {
 }
 
 // Through the view frame: a deferred camera with every prepass gets its
-// groups, and its records hold the camera's placement and viewport.
+// groups, and its records hold the camera's placement and viewport. A node
+// beside the effect's copies each frame's depth and previous depth into
+// host-visible buffers and keeps the images it was given.
 class SsgiViewFrameBindGroupsTest : public render::testing::RenderTest {
 protected:
+    static constexpr std::uint32_t kWidth = 64, kHeight = 32;
+
     void SetUp() override {
         RenderTest::SetUp();
         app.add_plugins(deferred::DeferredPbrLightingPlugin());
         app.add_plugins(ScreenSpaceGiPlugin());
+        const std::uint64_t bytes = std::uint64_t{kWidth} * kHeight * 4;
+        for (gpu::Buffer* read : {&depth_read, &previous_read}) {
+            *read = context->create_buffer({"ssgi_test_depth_read", bytes, gpu::BufferUsage::storage, gpu::MemoryLocation::readback});
+        }
+        world().resource_mut<render::ViewNodes>().bypass_change_detection().add(
+            render::ViewNode{"read depths", render::ViewPhase::after_prepass, 0, [this](const render::ViewNodeContext& node) {
+                                 seen = Seen{node.textures.depth, node.textures.previous_depth != nullptr ? *node.textures.previous_depth : gpu::Image(),
+                                             *node.textures.motion_vectors};
+                                 if (!seen.previous) return;
+                                 gpu::CommandRecorder& r = node.commands;
+                                 for (const auto& [image, read] : {std::pair(&seen.depth, &depth_read), std::pair(&seen.previous, &previous_read)}) {
+                                     r.use(*image, gpu::Access::copy_src);
+                                     r.use(*read, gpu::Access::copy_dst);
+                                     r.copy_image_to_buffer(*image, 0, *read, 0);
+                                 }
+                             }});
     }
+
+    app::Entity ssgi_camera(const app::Transform& placement, render::Camera options = render::Camera{}) {
+        const app::Entity camera = spawn_camera(target(kWidth, kHeight, render::TextureFormat::rgba16_float), placement, app::RenderLayers(), options);
+        world().insert(camera, render::Camera3d{render::TextureUsages::render_attachment | render::TextureUsages::copy_src},
+                       ScreenSpaceGlobalIllumination{}, render::Hdr{}, render::DepthPrepass{}, render::DepthPrepassDoubleBuffer{},
+                       render::NormalPrepass{}, render::MotionVectorPrepass{}, render::DeferredPrepass{});
+        return camera;
+    }
+    const SsgiView& view_of(app::Entity camera) { return world().resource<SsgiViews>().views->at(camera.to_bits()); }
+
+    // The temporal group of `which` the view must hold, over `previous` as last frame's depth.
+    VkDescriptorSet temporal_group(const SsgiView& view, G which, const gpu::Image& previous) {
+        const ScreenSpaceGiResources& r = *view.resources;
+        const bool indirect = which == G::temporal;
+        const std::initializer_list<gpu::BindingResource> entries{
+            {0, seen.motion_vectors.view()},
+            {1, seen.depth.view()},
+            {2, r.texture(T::temp).view()},
+            {3, r.texture(indirect ? T::prev_indirect : T::prev_reflection).view()},
+            {4, gpu::BufferBinding{r.buffer(B::denoise_tile_list)}},
+            {5, r.texture(T::surface_tags).view()},
+            {6, r.texture(indirect ? T::radiance : T::reflection).view()},
+            {7, gpu::BufferBinding{r.buffer(B::ray_counter)}},
+            {8, previous.view()}};
+        return context->bindings().group(world().resource<ScreenSpaceGiPipelines>().layout(SsgiLayout::temporal),
+                                         std::span(entries.begin(), entries.size()));
+    }
+
+    static std::vector<float> depths(const gpu::Buffer& read) {
+        std::vector<float> values(read.size() / 4);
+        std::memcpy(values.data(), read.mapped().data(), read.size());
+        return values;
+    }
+
+    struct Seen {
+        gpu::Image depth, previous, motion_vectors;
+    };
+    Seen seen;
+    gpu::Buffer depth_read, previous_read;
 };
 
 TEST_F(SsgiViewFrameBindGroupsTest, ADeferredCameraWithEveryPrepassGetsItsGroupsAndRecords) {
     render::Camera options;
     options.viewport = render::Viewport{{8, 4}, {40, 24}};
     const app::Transform placement = render::testing::looking({0.5f, 1.0f, 2.0f}, {-0.1f, -0.25f, -1.0f});
-    const app::Entity camera = spawn_camera(target(64, 32, render::TextureFormat::rgba16_float), placement, app::RenderLayers(), options);
-    world().insert(camera, ScreenSpaceGlobalIllumination{}, render::Hdr{}, render::DepthPrepass{}, render::NormalPrepass{},
-                   render::MotionVectorPrepass{}, render::DeferredPrepass{});
+    const app::Entity camera = ssgi_camera(placement, options);
     // The groups come in the camera's first frame: the shared records are
     // handed over after this frame's preparation.
     app.update();
-    const SsgiView& view = world().resource<SsgiViews>().views->at(camera.to_bits());
+    const SsgiView& view = view_of(camera);
     ASSERT_TRUE(view.bind_groups.has_value());
-    for (std::size_t i = 0; i < kSsgiBindGroupCount; ++i) {
-        EXPECT_EQ(view.bind_groups->groups[i] == VK_NULL_HANDLE, is_temporal(i)) << "group " << i;
-    }
+    for (std::size_t i = 0; i < kSsgiBindGroupCount; ++i) EXPECT_NE(view.bind_groups->groups[i], VK_NULL_HANDLE) << "group " << i;
     const auto record = read_record<SsgiViewRecord>(*context, view.bindings->view_record);
     const auto previous = read_record<SsgiPreviousViewRecord>(*context, view.bindings->previous_view_record);
     const Eigen::Matrix4f world_from_view = world().get<app::GlobalTransform>(camera)->to_matrix();
@@ -269,6 +333,49 @@ TEST_F(SsgiViewFrameBindGroupsTest, ADeferredCameraWithEveryPrepassGetsItsGroups
     // The camera stood still: last frame's projection is this frame's.
     EXPECT_TRUE(previous.clip_from_world.isApprox(record.clip_from_world, 1e-5f));
     EXPECT_EQ(record.viewport, Eigen::Vector4f(8.0f, 4.0f, 40.0f, 24.0f));
+}
+
+TEST_F(SsgiViewFrameBindGroupsTest, TheTemporalGroupsReadTheDepthOfTheCamerasPreviousFrame) {
+    spawn_mesh(render::Mesh::uv_sphere(1.0f, 32, 16), assets<render::StandardMaterial>().add(render::StandardMaterial{}),
+               app::Transform::from_xyz(0.3f, 0.0f, -4.0f));
+    const app::Entity camera = ssgi_camera(app::Transform());
+    // A first frame has no earlier depth: its own stands in for it.
+    app.update();
+    ASSERT_TRUE(seen.previous);
+    EXPECT_EQ(seen.previous.id(), seen.depth.id());
+    ASSERT_TRUE(view_of(camera).bind_groups.has_value());
+    for (const G which : {G::temporal, G::ssr_temporal}) EXPECT_EQ(view_of(camera).bind_groups->group(which), temporal_group(view_of(camera), which, seen.depth));
+    const gpu::Image first = seen.depth;
+    const std::vector<float> first_depths = depths(depth_read);
+
+    world().get_mut<app::Transform>(camera)->translation = Eigen::Vector3f(-0.4f, 0.2f, 1.0f);
+    app.update();
+    // The bound previous depth is the image the first frame drew, holding what it drew.
+    EXPECT_EQ(seen.previous.id(), first.id());
+    EXPECT_NE(seen.depth.id(), first.id());
+    const SsgiView& view = view_of(camera);
+    ASSERT_TRUE(view.bind_groups.has_value());
+    for (const G which : {G::temporal, G::ssr_temporal}) EXPECT_EQ(view.bind_groups->group(which), temporal_group(view, which, first));
+    EXPECT_EQ(depths(previous_read), first_depths);
+    const std::vector<float> second_depths = depths(depth_read);
+    const auto moved = std::inner_product(first_depths.begin(), first_depths.end(), second_depths.begin(), std::size_t{0}, std::plus<>(),
+                                          [](float a, float b) { return std::size_t{a != b}; });
+    EXPECT_GT(moved, first_depths.size() / 10) << "the camera's move should change the depth";
+    EXPECT_GT(*std::max_element(first_depths.begin(), first_depths.end()), 0.0f) << "the sphere should be in view";
+
+    // A new target size starts over from the frame's own depth.
+    world().get_mut<render::Camera>(camera)->target = render::ImageTarget{target(kWidth / 2, kHeight / 2, render::TextureFormat::rgba16_float)};
+    app.update();
+    EXPECT_EQ(seen.depth.width(), kWidth / 2);
+    EXPECT_EQ(seen.previous.id(), seen.depth.id());
+}
+
+TEST_F(SsgiViewFrameBindGroupsTest, ACameraWithoutTheDoubleBufferedDepthGetsNoGroups) {
+    const app::Entity camera = ssgi_camera(app::Transform());
+    world().remove<render::DepthPrepassDoubleBuffer>(camera);
+    app.update();
+    EXPECT_FALSE(seen.previous);
+    EXPECT_FALSE(view_of(camera).bind_groups.has_value());
 }
 
 }  // namespace

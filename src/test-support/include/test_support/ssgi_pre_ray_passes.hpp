@@ -18,8 +18,6 @@
 #include <render_platform/gpu/pipeline.hpp>
 #include <render_platform/gpu/resources.hpp>
 
-#include <vulkan/vulkan.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -147,15 +145,13 @@ public:
         r.bind_group(0, context_.bindings().group(pipelines_.layout(SsgiLayout::hi_z), first));
         r.dispatch(groups_x, groups_y);
 
-        // Mip 4 is read while mips 5 and 6 are written: only it goes to the sampled layout.
-        level_barrier(r, v.pyramid, 4, VK_IMAGE_LAYOUT_GENERAL, VK_IMAGE_LAYOUT_READ_ONLY_OPTIMAL, VK_ACCESS_2_SHADER_STORAGE_WRITE_BIT,
-                      VK_ACCESS_2_SHADER_SAMPLED_READ_BIT);
+        // Mip 4 is read while mips 5 and 6 are written.
+        r.use(v.pyramid, 4, 1, gpu::Access::sampled);
+        r.use(v.pyramid, 5, 2, gpu::Access::storage_write);
         bind_common(r, pipeline(SsgiPipeline::depth_pyramid_additional));
         const gpu::BindingResource second[] = {{0, mip_view(v.pyramid, 4)}, {1, mip_view(v.pyramid, 5)}, {2, mip_view(v.pyramid, 6)}};
         r.bind_group(0, context_.bindings().group(pipelines_.layout(SsgiLayout::hi_z_additional), second));
         r.dispatch(ceil_div(v.pyramid.width(), 128), ceil_div(v.pyramid.height(), 128));
-        level_barrier(r, v.pyramid, 4, VK_IMAGE_LAYOUT_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_GENERAL, VK_ACCESS_2_SHADER_SAMPLED_READ_BIT,
-                      VK_ACCESS_2_SHADER_STORAGE_READ_BIT | VK_ACCESS_2_SHADER_STORAGE_WRITE_BIT);
     }
 
     void surface_tags(gpu::CommandRecorder& r, const PreRayView& v) {
@@ -363,25 +359,6 @@ private:
                                               {4, gpu::BufferBinding{settings_, 0, sizeof(SsgiSettings)}}};
         const std::array<std::uint32_t, 4> offsets{};
         r.bind_group(1, context_.bindings().group(pipelines_.layout(SsgiLayout::common), group), offsets);
-    }
-
-    static void level_barrier(gpu::CommandRecorder& r, const gpu::Image& image, std::uint32_t mip, VkImageLayout from, VkImageLayout to,
-                              VkAccessFlags2 source_access, VkAccessFlags2 target_access) {
-        VkImageMemoryBarrier2 barrier{};
-        barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2;
-        barrier.srcStageMask = barrier.dstStageMask = VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT;
-        barrier.srcAccessMask = source_access;
-        barrier.dstAccessMask = target_access;
-        barrier.oldLayout = from;
-        barrier.newLayout = to;
-        barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.image = image.handle();
-        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, mip, 1, 0, 1};
-        VkDependencyInfo dependency{};
-        dependency.sType = VK_STRUCTURE_TYPE_DEPENDENCY_INFO;
-        dependency.imageMemoryBarrierCount = 1;
-        dependency.pImageMemoryBarriers = &barrier;
-        vkCmdPipelineBarrier2(r.handle(), &dependency);
     }
 
     gpu::GpuContext& context_;

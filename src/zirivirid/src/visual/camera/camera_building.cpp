@@ -47,7 +47,8 @@ void insert_shared_effects(render_platform::app::EntityCommands& camera, const S
         camera.insert(render_toolkit::visual::VisualConfig{}.ssao);
     }
     if (setting.oit) camera.insert(rr::OrderIndependentTransparencySettings{});
-    if (setting.ssgi) camera.insert(render_toolkit::ssgi::ScreenSpaceGlobalIllumination{});
+    // The effect's temporal passes read last frame's depth.
+    if (setting.ssgi) camera.insert(rr::DepthPrepassDoubleBuffer{}, render_toolkit::ssgi::ScreenSpaceGlobalIllumination{});
 }
 
 }  // namespace zirivirid::visual::camera::detail

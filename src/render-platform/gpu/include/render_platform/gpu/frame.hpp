@@ -2,7 +2,8 @@
 
 // One frame's recording. Passes are recorded in the order they are added,
 // each between debug labels; `CommandRecorder::use` is the barrier helper:
-// it turns the change from a resource's previous use into a barrier.
+// it turns the change from a resource's previous use into a barrier (an
+// image's use is tracked per mip level).
 
 #include "render_platform/gpu/context.hpp"
 #include "render_platform/gpu/pipeline.hpp"
@@ -47,6 +48,9 @@ public:
     /// Barrier helper: makes the next commands' `access` wait for the resource's previous use.
     void use(const Buffer& buffer, Access access);
     void use(const Image& image, Access access);
+    /// The same for `mip_count` mip levels from `base_mip` alone (every layer), so that a
+    /// pass may read one level of an image while it writes others.
+    void use(const Image& image, std::uint32_t base_mip, std::uint32_t mip_count, Access access);
 
     /// Begins dynamic rendering into the attachments (moved to attachment layouts) and sets
     /// the viewport and scissor to the whole target. Clip space has y up and depth 0..1.

@@ -10,6 +10,7 @@
 
 #include <vulkan/vulkan.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -85,6 +86,9 @@ enum class Access : std::uint8_t {
     present,  // handed to the presentation engine
 };
 
+/// The most mip levels an image has (a side of 32768 pixels).
+inline constexpr std::uint32_t kMaxMipLevels = 16;
+
 namespace detail {
 
 struct DeviceCore;
@@ -92,6 +96,7 @@ struct DeviceCore;
 struct UseState {
     Access last = Access::none;
     VkImageLayout layout = VK_IMAGE_LAYOUT_UNDEFINED;
+    friend bool operator==(const UseState&, const UseState&) = default;
 };
 
 struct BufferState {
@@ -113,7 +118,9 @@ struct ImageState {
     bool borrowed = false;  // owned by a swapchain: only the view is ours
     ImageDesc desc;
     std::uint64_t id = 0;
-    UseState use;
+    /// By mip level (all layers of a level alike), so that one level can be
+    /// read while another is written.
+    std::array<UseState, kMaxMipLevels> levels;
     ~ImageState();
 };
 

@@ -40,6 +40,9 @@ struct DepthPrepass {};
 struct NormalPrepass {};
 struct MotionVectorPrepass {};
 struct DeferredPrepass {};
+/// With `DepthPrepass`: the view keeps last frame's depth too, for nodes that
+/// compare this frame's depth with the previous one.
+struct DepthPrepassDoubleBuffer {};
 
 /// The view's tone-mapping curve.
 enum class Tonemapping : std::uint8_t { none, reinhard, reinhard_luminance, aces_fitted, agx };

@@ -59,7 +59,9 @@ struct ViewUniforms {
 /// nothing was drawn) and, with `Hdr`, an rgba16float main texture that the
 /// output phase tone-maps into the target. `main` is what the main,
 /// transparent and post-process phases draw into: the HDR main texture, or
-/// the target.
+/// the target. With `DepthPrepassDoubleBuffer`, `previous_depth` is the depth
+/// the camera wrote in the last frame it was drawn (its own `depth` on its
+/// first frame and after a resize); null without.
 struct ViewTextures {
     const gpu::Image& target;
     const gpu::Image& depth;
@@ -68,6 +70,7 @@ struct ViewTextures {
     const gpu::Image* gbuffer = nullptr;
     const gpu::Image* lighting_id = nullptr;
     const gpu::Image& main;
+    const gpu::Image* previous_depth = nullptr;
 };
 
 /// A post-process node reads `source` (the view's main texture so far) and

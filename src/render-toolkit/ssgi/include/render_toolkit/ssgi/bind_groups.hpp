@@ -1,10 +1,9 @@
 #pragma once
 
 // Each frame, a view's twenty bind groups over its working textures and
-// buffers, the shared records and the view frame's prepass products, with
-// its two view records written into its own uniform buffers. The view frame
-// keeps no copy of the previous frame's depth, so the two temporal groups,
-// which read it, are not made.
+// buffers, the shared records and the view frame's prepass products (last
+// frame's depth among them), with its two view records written into its own
+// uniform buffers.
 
 #include <render_toolkit/ssgi/frame_preparation.hpp>
 #include <render_toolkit/ssgi/pipelines.hpp>
@@ -42,7 +41,7 @@ void share_ssgi_bindings(render_platform::app::World& world);
 /// This frame's groups of `view`, whose camera's view frame gave `uniforms`
 /// and `textures` with its viewport at `viewport_origin`; none until the
 /// shared records exist, or when the view has no resources or offsets, or
-/// the frame lacks normals, motion vectors or the G-buffer.
+/// the frame lacks last frame's depth, normals, motion vectors or the G-buffer.
 std::optional<ScreenSpaceGiBindGroups> prepare_screen_space_gi_bind_group(gpu::GpuContext& context, const ScreenSpaceGiPipelines& pipelines,
                                                                           const SsgiSharedBindings& shared, SsgiView& view,
                                                                           const render_platform::render::ViewUniforms& uniforms,
