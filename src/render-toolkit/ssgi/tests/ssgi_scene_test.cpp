@@ -2,7 +2,9 @@
 // wall under the sun, drawn by two cameras side by side, one with the
 // effect; after the frames have settled the floor near the wall is redder
 // with it, by less with distance, and gains green and blue only in the
-// wall's proportion. The passes run with the validation layer on.
+// wall's proportion; a floor alone gains nothing; in a still view most of
+// the composite changes by less than 1/255 a frame. The passes run with
+// the validation layer on.
 
 #include <render_toolkit/ssgi/ssgi_plugin.hpp>
 
@@ -11,10 +13,12 @@
 #include "test_support/render_fixture.hpp"
 
 #include <render_platform/render/camera_settings.hpp>
+#include <render_toolkit/ssgi/frame_preparation.hpp>
 
 #include <Eigen/Geometry>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -62,14 +66,32 @@ protected:
         return image;
     }
 
-    void scene() {
+    void scene(bool with_wall = true) {
         spawn_mesh(render::Mesh::plane(40.0f), diffuse(Eigen::Vector3f::Ones()), app::Transform());
-        app::Transform wall = app::Transform::from_xyz(kWallX, 0.0f, 0.0f);
-        wall.rotation = Eigen::Quaternionf(Eigen::AngleAxisf(float(M_PI) / 2.0f, Eigen::Vector3f::UnitZ()));
-        spawn_mesh(render::Mesh::plane(40.0f), diffuse(Eigen::Vector3f(1.0f, 0.05f, 0.05f)), wall);
+        if (with_wall) spawn_wall();
         app::Transform sun;
         sun.rotation = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitZ(), Eigen::Vector3f(-0.4f, 1.0f, 0.3f).normalized());
         world().spawn(render::DirectionalLight{Eigen::Vector3f::Ones(), 2000.0f}, sun);
+    }
+    void spawn_wall() {
+        app::Transform wall = app::Transform::from_xyz(kWallX, 0.0f, 0.0f);
+        wall.rotation = Eigen::Quaternionf(Eigen::AngleAxisf(float(M_PI) / 2.0f, Eigen::Vector3f::UnitZ()));
+        spawn_mesh(render::Mesh::plane(40.0f), diffuse(Eigen::Vector3f(1.0f, 0.05f, 0.05f)), wall);
+    }
+    /// The composite of the one camera with the effect, as it stands after the last frame.
+    std::vector<Eigen::Vector4f> composite() {
+        const auto& views = *world().resource<SsgiViews>().views;
+        EXPECT_EQ(views.size(), 1u);
+        const gpu::Image& image = views.begin()->second.resources->texture(SsgiTexture::ssgi);
+        context->poll(true);
+        const gpu::ImageData data = context->read_image(image).value();
+        std::vector<Eigen::Vector4f> texels(std::size_t{data.width} * data.height);
+        for (std::size_t i = 0; i < texels.size(); ++i) {
+            Eigen::half h[4];
+            std::memcpy(h, data.bytes.data() + i * 8, 8);
+            texels[i] = Eigen::Vector4f(float(h[0]), float(h[1]), float(h[2]), float(h[3]));
+        }
+        return texels;
     }
 };
 
@@ -101,6 +123,48 @@ TEST_F(SsgiSceneTest, TheFloorBesideARedWallTurnsRedLessSoFurtherAway) {
     for (const Eigen::Vector3f& r : rise) {
         EXPECT_LE(std::max(r.y(), r.z()), std::max(r.x(), 0.0f) * (0.05f + 0.02f) + 1e-3f) << r.transpose();
     }
+}
+
+}  // namespace
+}  // namespace render_toolkit::ssgi
+
+namespace render_toolkit::ssgi {
+namespace {
+
+TEST_F(SsgiSceneTest, AFloorAloneUnderTheSkyGainsNoIndirectLight) {
+    scene(false);
+    const app::Handle<render::Image> plain_image = camera(false);
+    const app::Handle<render::Image> lit_image = camera(true);
+    for (int frame = 0; frame < 16; ++frame) app.update();
+    const render::Image plain = capture(plain_image);
+    const render::Image lit = capture(lit_image);
+    float largest = 0.0f;
+    for (std::uint32_t y = kHeight / 2; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) largest = std::max(largest, (hdr_at(lit, x, y) - hdr_at(plain, x, y)).maxCoeff());
+    }
+    EXPECT_LE(largest, 1e-3f);
+}
+
+TEST_F(SsgiSceneTest, InAStillViewMostOfTheCompositeChangesByLessThanOneStepOfEightBitsAFrame) {
+    scene();
+    camera(true);
+    for (int frame = 0; frame < 64; ++frame) app.update();
+    const std::vector<Eigen::Vector4f> before = composite();
+    app.update();
+    const std::vector<Eigen::Vector4f> after = composite();
+    ASSERT_EQ(before.size(), after.size());
+    // A still pixel blends half of its history each frame, so some noise of
+    // the traces stays: most pixels settle, a few edge pixels keep moving.
+    std::vector<float> changes;
+    float lit = 0.0f;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        changes.push_back((after[i].head<3>() - before[i].head<3>()).cwiseAbs().maxCoeff());
+        lit = std::max(lit, after[i].head<3>().maxCoeff());
+    }
+    std::sort(changes.begin(), changes.end());
+    EXPECT_GT(lit, 0.01f);
+    EXPECT_LT(changes[changes.size() / 2], 1.0f / 255.0f);
+    EXPECT_LT(changes[changes.size() * 99 / 100], 8.0f / 255.0f);
 }
 
 }  // namespace
