@@ -48,11 +48,11 @@ protected:
     }
 
     app::Handle<render::StandardMaterial> diffuse(const Eigen::Vector3f& colour) {
-        render::StandardMaterial m;
-        m.base_color = Eigen::Vector4f(colour.x(), colour.y(), colour.z(), 1.0f);
+        app::Handle<render::StandardMaterial> handle = material(Eigen::Vector4f(colour.x(), colour.y(), colour.z(), 1.0f));
+        render::StandardMaterial& m = *assets<render::StandardMaterial>().get_mut(handle);
         m.perceptual_roughness = 1.0f;
         m.reflectance = 0.0f;
-        return assets<render::StandardMaterial>().add(std::move(m));
+        return handle;
     }
 
     app::Handle<render::Image> camera(bool with_effect) {
