@@ -92,6 +92,7 @@ void main() {
     float f = clamp(roughness * 2.0 - 0.4, 0.0, 1.0);
     int level = int(floor(f * 4.0));
     bool hit = false;
+    // A flag rather than a break: lavapipe's compiler crashes on a break out of this loop.
     bool marching = true;
     for (uint i = 0u; marching && i <= ssgiSettings.r_num_step; ++i) {
         int lod = min(int(floor(log2(1.0 + float(i)) * f)), TOP_LEVEL);
