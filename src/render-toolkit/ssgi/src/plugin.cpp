@@ -2,6 +2,8 @@
 
 #include <render_toolkit/ssgi/bind_groups.hpp>
 #include <render_toolkit/ssgi/denoise_params.hpp>
+#include <render_toolkit/ssgi/frame_recording.hpp>
+#include <render_toolkit/ssgi/frame_steps.hpp>
 #include <render_toolkit/ssgi/shader_files.hpp>
 
 #include <render_platform/app/app.hpp>
@@ -16,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace render_toolkit::ssgi {
 namespace app = render_platform::app;
@@ -65,20 +68,40 @@ void ScreenSpaceGiPlugin::build(app::App& app) {
     auto pipelines = std::make_shared<ScreenSpaceGiPipelines>(world.resource<ScreenSpaceGiPipelines>());
     auto views = world.resource<SsgiViews>().views;
     auto shared = world.resource<SsgiSharedBindingsResource>().shared;
+    const std::vector<std::uint32_t> denoise_offsets = world.resource<DenoiseParamsBuffer>().offsets;
+    // Kept across frames, so that listing the steps allocates nothing after the first.
+    auto steps = std::make_shared<std::vector<SsgiStep>>();
     auto& nodes = world.resource_mut<render::ViewNodes>().bypass_change_detection();
     // The groups need the view frame's products, which only the node sees.
-    // The passes need every pipeline; until all of them are ready (the
-    // tracers' shaders are not in the library yet) the view is drawn
-    // without the effect, silently.
-    nodes.add(render::ViewNode{"screen_space_gi", render::ViewPhase::after_prepass, kScreenSpaceGiNodeOrder,
-                               [context, pipelines, views, shared](const render::ViewNodeContext& node) {
-                                   const auto found = views->find(node.view.entity.to_bits());
-                                   if (found == views->end()) return;
-                                   SsgiView& view = found->second;
-                                   view.bind_groups = prepare_screen_space_gi_bind_group(*context, *pipelines, *shared, view, node.uniforms,
-                                                                                         node.textures, node.view.position.cast<float>());
-                                   if (!pipelines->ready(context->pipelines())) return;
-                               }});
+    // A view lacking an input, or whose pipelines are still compiling, is
+    // drawn without the effect, silently.
+    nodes.add(render::ViewNode{
+        "screen_space_gi", render::ViewPhase::after_prepass, kScreenSpaceGiNodeOrder,
+        [context, pipelines, views, shared, denoise_offsets, steps](const render::ViewNodeContext& node) {
+            const auto found = views->find(node.view.entity.to_bits());
+            if (found == views->end()) return;
+            SsgiView& view = found->second;
+            view.bind_groups = prepare_screen_space_gi_bind_group(*context, *pipelines, *shared, view, node.uniforms, node.textures,
+                                                                  node.view.position.cast<float>());
+            if (!view.bind_groups || !ssgi_groups_complete(*view.bind_groups) || !view.settings || !view.bindings) return;
+            if (!pipelines->ready(context->pipelines())) return;
+            if (node.view.size.x() == 0 || node.view.size.y() == 0) return;
+            const ScreenSpaceGiResources& resources = *view.resources;
+            ssgi_frame_steps(*view.settings, resources.sizes.viewport, resources.sizes.pyramid, *steps);
+            const SsgiFrameSources sources{*pipelines,
+                                           *view.bind_groups,
+                                           resources,
+                                           node.textures.depth,
+                                           *node.textures.previous_depth,
+                                           *node.textures.normals,
+                                           *node.textures.motion_vectors,
+                                           *node.textures.gbuffer,
+                                           {&view.bindings->view_record, &view.bindings->previous_view_record, &shared->sample_data,
+                                            &shared->settings},
+                                           shared->denoise_params,
+                                           denoise_offsets};
+            record_screen_space_gi(*context, node.commands, *steps, sources);
+        }});
 
     app.add_systems(app::Render{}, app::system("render_toolkit::ssgi::sync_ssgi_views", sync_ssgi_views)
                                        .before("render_toolkit::ssgi::extract_ssgi_data"));
@@ -99,6 +122,10 @@ void ScreenSpaceGiPlugin::build(app::App& app) {
     }
     app.add_systems(app::Render{}, app::system("render_toolkit::ssgi::share_ssgi_bindings", share_ssgi_bindings)
                                        .before("render_platform::render::render"));
+    app.add_systems(app::Render{}, app::system("render_toolkit::ssgi::hand_over_ssgi_results", hand_over_ssgi_results)
+                                       .after("render_toolkit::ssgi::prepare_ssgi_data")
+                                       .after("render_toolkit::ssgi::prepare_screen_space_buffer")
+                                       .before("render_toolkit::deferred::prepare_deferred_lighting_pipelines"));
 }
 
 }  // namespace render_toolkit::ssgi

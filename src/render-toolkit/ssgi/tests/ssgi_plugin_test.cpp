@@ -60,11 +60,12 @@ TEST_F(SsgiPluginTest, FiveStorageTexturesInstallTheEffect) {
     EXPECT_TRUE(world().contains_resource<SsgiSettingsUniforms>());
     const auto labels = node_labels();
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "screen_space_gi"), 1);
-    // Without the tracers' shaders the views are drawn without the effect, and nothing is logged.
+    // A camera without the deferred G-buffer is drawn without the effect, and nothing is logged.
     const app::Entity cam = camera();
     for (int frame = 0; frame < 3; ++frame) app.update();
     EXPECT_TRUE(world().resource<SsgiViews>().views->at(cam.to_bits()).resources.has_value());
-    EXPECT_FALSE(world().resource<ScreenSpaceGiPipelines>().ready(context->pipelines()));
+    EXPECT_TRUE(world().resource<ScreenSpaceGiPipelines>().ready(context->pipelines()));
+    EXPECT_FALSE(world().resource<SsgiViews>().views->at(cam.to_bits()).bind_groups.has_value());
     EXPECT_EQ(log.messages(), std::vector<std::string>{});
 }
 

@@ -2,7 +2,7 @@
 // dielectric, glossy metal, sky) against the packed values computed here,
 // over every roughness byte, in a viewport inside a larger target.
 
-#include "pre_ray_shader_fixture.hpp"
+#include "ssgi_test_scene.hpp"
 
 #include <Eigen/Geometry>
 
@@ -14,24 +14,7 @@
 namespace render_toolkit::ssgi::testing {
 namespace {
 
-using Texel = std::array<std::uint32_t, 4>;
-
-/// The deferred G-buffer's octahedral normal in two 15-bit halves.
-std::uint32_t pack_normal(Eigen::Vector3f n) {
-    n /= n.cwiseAbs().sum();
-    Eigen::Vector2f e = n.head<2>();
-    if (n.z() < 0.0f) {
-        e = Eigen::Vector2f(1.0f - std::abs(n.y()), 1.0f - std::abs(n.x()))
-                .cwiseProduct(Eigen::Vector2f(n.x() >= 0.0f ? 1.0f : -1.0f, n.y() >= 0.0f ? 1.0f : -1.0f));
-    }
-    const auto q = [](float v) { return static_cast<std::uint32_t>(std::lround((v * 0.5f + 0.5f) * 32767.0f)); };
-    return q(e.x()) | (q(e.y()) << 15);
-}
-
-/// A G-buffer texel: grey base colour, the roughness and metallic bytes, reflectance 0.5, lighting pass 1.
-Texel gbuffer_texel(std::uint32_t roughness, std::uint32_t metallic, const Eigen::Vector3f& n) {
-    return {0x7f7f7fu | (roughness << 24), 0u, metallic | (128u << 8) | (255u << 16) | (1u << 24), pack_normal(n)};
-}
+using Texel = GbufferTexel;
 
 std::uint32_t expected_tag(float depth, std::uint32_t roughness, std::uint32_t metallic) {
     const bool surface = depth > 0.0f;
