@@ -7,11 +7,36 @@
 // materials, last frame's colour. The machine's load is printed with the
 // times, as it moves them.
 //
+// Beside them, the per-frame preparation of a deferred HDR camera of that
+// size with the effect, as its frame runs it (the render-world systems from
+// the views' sync to the shared bindings, then the view's bind groups over
+// what its last view frame handed the effect's node): in a steady frame,
+// where everything is kept from the frame before, with the allocations it
+// made; and in the camera's first frame, where its entry is new and its
+// textures, buffers, records and groups are all made.
+//
 //   ssgi_pre_ray_bench [--frames F]
 
+#include "test_support/ssgi_camera.hpp"
 #include "test_support/ssgi_pre_ray_passes.hpp"
 
+#include "allocation_counter.hpp"
 #include "app_frames.hpp"
+
+#include <render_toolkit/deferred/deferred_lighting.hpp>
+#include <render_toolkit/ssgi/bind_groups.hpp>
+#include <render_toolkit/ssgi/frame_preparation.hpp>
+#include <render_toolkit/ssgi/ssgi_plugin.hpp>
+
+#include <render_platform/render/camera.hpp>
+#include <render_platform/render/image.hpp>
+#include <render_platform/render/render_plugin.hpp>
+#include <render_platform/render/view_nodes.hpp>
+
+#include <render_platform/app/app.hpp>
+#include <render_platform/app/assets.hpp>
+#include <render_platform/app/transform.hpp>
+#include <render_platform/app/visibility.hpp>
 
 #include <render_platform/gpu/context.hpp>
 #include <render_platform/gpu/frame.hpp>
@@ -26,12 +51,17 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
 
+namespace app = render_platform::app;
 namespace gpu = render_platform::gpu;
+namespace render = render_platform::render;
 namespace ssgi = render_toolkit::ssgi;
+using Clock = std::chrono::steady_clock;
 using ssgi::testing::PreRayPasses;
 using ssgi::testing::PreRayView;
 using Record = std::function<void(gpu::CommandRecorder&)>;
@@ -57,7 +87,6 @@ void fill_inputs(gpu::GpuContext& context, const PreRayView& v) {
 }
 
 double mean_ms(gpu::GpuContext& context, const Record& record, int frames) {
-    using Clock = std::chrono::steady_clock;
     const auto frame = [&] {
         gpu::Frame f = context.begin_frame();
         f.add_pass("ssgi_pre_ray", record);
@@ -70,6 +99,106 @@ double mean_ms(gpu::GpuContext& context, const Record& record, int frames) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
 }
 
+double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+// One kind of frame's preparation, means over the frames: its time in ms
+// (the bind groups a part of it), its allocations and the descriptor sets it built.
+struct PreparationTimes {
+    double ms = 0.0, groups_ms = 0.0, allocations = 0.0, sets_built = 0.0;
+};
+
+// An application whose one camera, of the given size, draws an empty scene
+// lit deferred with the effect.
+class PreparedCamera {
+public:
+    PreparedCamera(std::shared_ptr<gpu::GpuContext> context, std::uint32_t width, std::uint32_t height) : context_(std::move(context)) {
+        render::RenderPlugin plugin;
+        plugin.context = context_;
+        application_.add_plugins(app::TransformPlugin(), app::VisibilityPlugin(), std::move(plugin));
+        application_.add_plugins(render_toolkit::deferred::DeferredPbrLightingPlugin(), ssgi::ScreenSpaceGiPlugin());
+        app::World& w = application_.world();
+        auto& images = w.resource_mut<app::Assets<render::Image>>().bypass_change_detection();
+        render::Camera camera;
+        camera.target = render::ImageTarget{images.add(render::Image::target(width, height, render::TextureFormat::rgba16_float))};
+        camera_ = w.spawn(std::move(camera), render::Camera3d{}, app::Transform());
+        ssgi::testing::insert_ssgi_inputs(w, camera_);
+        w.resource_mut<render::ViewNodes>().bypass_change_detection().add(
+            render::ViewNode{"ssgi_bench_view_frame", render::ViewPhase::after_prepass, ssgi::kScreenSpaceGiNodeOrder + 1,
+                             [this](const render::ViewNodeContext& node) { seen_ = ssgi::testing::ViewFrameCopy(node); }});
+        application_.finish();
+        for (int i = 0; i < 3; ++i) application_.update();
+    }
+
+    /// A steady frame's preparation, after a frame of the application.
+    PreparationTimes steady(int frames) {
+        return measured(frames, [&] { application_.update(); }, [] {});
+    }
+
+    /// A camera's first frame: its entry dropped before, a frame of the
+    /// application after, so that the binding cache lets the dropped
+    /// resources go.
+    PreparationTimes first(int frames) {
+        auto& views = *application_.world().resource<ssgi::SsgiViews>().views;
+        std::uint64_t pyramid = 0;
+        return measured(
+            frames,
+            [&] {
+                pyramid = views.at(camera_.to_bits()).resources->texture(ssgi::SsgiTexture::hierarchical_depth).id();
+                views.erase(camera_.to_bits());
+            },
+            [&] {
+                if (views.at(camera_.to_bits()).resources->texture(ssgi::SsgiTexture::hierarchical_depth).id() == pyramid) {
+                    throw std::logic_error("a first frame kept the last frame's depth pyramid");
+                }
+                application_.update();
+            });
+    }
+
+private:
+    template <class Before, class After>
+    PreparationTimes measured(int frames, Before before, After after) {
+        PreparationTimes t;
+        const gpu::BindingCache& cache = context_->bindings();
+        for (int f = 0; f < frames; ++f) {
+            before();
+            const std::size_t sets = cache.sets_built();
+            double groups_ms = 0.0;
+            const auto start = Clock::now();
+            const std::size_t allocations = bench::count_allocations([&] { groups_ms = prepare(); });
+            t.ms += ms_since(start);
+            t.groups_ms += groups_ms;
+            t.allocations += static_cast<double>(allocations);
+            t.sets_built += static_cast<double>(cache.sets_built() - sets);
+            after();
+        }
+        for (double* mean : {&t.ms, &t.groups_ms, &t.allocations, &t.sets_built}) *mean /= frames;
+        return t;
+    }
+
+    // One frame's preparation; returns the time of its bind groups.
+    double prepare() {
+        app::World& w = application_.world();
+        ssgi::sync_ssgi_views(w);
+        ssgi::extract_ssgi_data(w);
+        ssgi::prepare_ssgi_data(w);
+        ssgi::prepare_sample_data(w);
+        ssgi::prepare_screen_space_buffer(w);
+        ssgi::share_ssgi_bindings(w);
+        const auto start = Clock::now();
+        ssgi::SsgiView& view = w.resource<ssgi::SsgiViews>().views->at(camera_.to_bits());
+        view.bind_groups = ssgi::prepare_screen_space_gi_bind_group(*context_, w.resource<ssgi::ScreenSpaceGiPipelines>(),
+                                                                    *w.resource<ssgi::SsgiSharedBindingsResource>().shared, view, seen_.uniforms,
+                                                                    seen_.textures(), seen_.viewport_origin);
+        if (!view.bind_groups) throw std::logic_error("the benchmark camera got no SSGI bind groups");
+        return ms_since(start);
+    }
+
+    std::shared_ptr<gpu::GpuContext> context_;
+    app::App application_;
+    app::Entity camera_;
+    ssgi::testing::ViewFrameCopy seen_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,7 +206,7 @@ int main(int argc, char** argv) {
     if (!frames) return 2;
     // lavapipe's compute threads; an explicit setting wins.
     setenv("LP_NUM_THREADS", "16", 0);
-    const std::unique_ptr<gpu::GpuContext> context = gpu::GpuContext::create();
+    const std::shared_ptr<gpu::GpuContext> context = gpu::GpuContext::create();
     PreRayPasses passes(*context);
     if (!passes.failures().empty()) {
         fmt::print(stderr, "{}", passes.failures());
@@ -109,12 +238,20 @@ int main(int argc, char** argv) {
         const double arguments = mean_ms(*context, [&](gpu::CommandRecorder& r) { passes.indirect_arguments(r, v); }, *frames);
         const double empty = mean_ms(*context, [](gpu::CommandRecorder&) {}, *frames);
         const double all = mean_ms(*context, [&](gpu::CommandRecorder& r) { passes.all(r, v, RayKind::mirror); }, *frames);
+        PreparedCamera camera(context, size.width, size.height);
+        const PreparationTimes steady = camera.steady(*frames);
+        const PreparationTimes first = camera.first(*frames);
         double load[1] = {0.0};
         getloadavg(load, 1);
         fmt::print(
             "{} x {} at scale {}: depth pyramid {:.2f} ms, surface tags {:.2f} ms, reprojection {:.2f} ms, compaction {:.2f} ms, "
             "indirect arguments {:.2f} ms; all five in one frame {:.2f} ms; an empty frame {:.2f} ms (load {:.1f})\n",
             size.width, size.height, size.scale, pyramid, tags, reprojection, compaction, arguments, all, empty, load[0]);
+        for (const auto& [name, t] : {std::pair("a steady frame", steady), std::pair("a camera's first frame", first)}) {
+            fmt::print("  its preparation in {}: {:.3f} ms, of which bind groups {:.3f} ms; "
+                       "{:.2f} allocations and {:.1f} descriptor sets built a frame\n",
+                       name, t.ms, t.groups_ms, t.allocations, t.sets_built);
+        }
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <render_toolkit/deferred/deferred_lighting.hpp>
 
 #include "test_support/render_fixture.hpp"
+#include "test_support/ssgi_camera.hpp"
 
 #include <render_platform/render/camera_settings.hpp>
 
@@ -261,11 +262,11 @@ protected:
         }
         world().resource_mut<render::ViewNodes>().bypass_change_detection().add(
             render::ViewNode{"read depths", render::ViewPhase::after_prepass, 0, [this](const render::ViewNodeContext& node) {
-                                 seen = Seen{node.textures.depth, node.textures.previous_depth != nullptr ? *node.textures.previous_depth : gpu::Image(),
-                                             *node.textures.motion_vectors};
-                                 if (!seen.previous) return;
+                                 seen = testing::ViewFrameCopy(node);
+                                 if (!seen.previous_depth) return;
                                  gpu::CommandRecorder& r = node.commands;
-                                 for (const auto& [image, read] : {std::pair(&seen.depth, &depth_read), std::pair(&seen.previous, &previous_read)}) {
+                                 for (const auto& [image, read] :
+                                      {std::pair(&seen.depth, &depth_read), std::pair(&seen.previous_depth, &previous_read)}) {
                                      r.use(*image, gpu::Access::copy_src);
                                      r.use(*read, gpu::Access::copy_dst);
                                      r.copy_image_to_buffer(*image, 0, *read, 0);
@@ -275,9 +276,7 @@ protected:
 
     app::Entity ssgi_camera(const app::Transform& placement, render::Camera options = render::Camera{}) {
         const app::Entity camera = spawn_camera(target(kWidth, kHeight, render::TextureFormat::rgba16_float), placement, app::RenderLayers(), options);
-        world().insert(camera, render::Camera3d{render::TextureUsages::render_attachment | render::TextureUsages::copy_src},
-                       ScreenSpaceGlobalIllumination{}, render::Hdr{}, render::DepthPrepass{}, render::DepthPrepassDoubleBuffer{},
-                       render::NormalPrepass{}, render::MotionVectorPrepass{}, render::DeferredPrepass{});
+        testing::insert_ssgi_inputs(world(), camera);
         return camera;
     }
     const SsgiView& view_of(app::Entity camera) { return world().resource<SsgiViews>().views->at(camera.to_bits()); }
@@ -306,10 +305,7 @@ protected:
         return values;
     }
 
-    struct Seen {
-        gpu::Image depth, previous, motion_vectors;
-    };
-    Seen seen;
+    testing::ViewFrameCopy seen;
     gpu::Buffer depth_read, previous_read;
 };
 
@@ -341,8 +337,8 @@ TEST_F(SsgiViewFrameBindGroupsTest, TheTemporalGroupsReadTheDepthOfTheCamerasPre
     const app::Entity camera = ssgi_camera(app::Transform());
     // A first frame has no earlier depth: its own stands in for it.
     app.update();
-    ASSERT_TRUE(seen.previous);
-    EXPECT_EQ(seen.previous.id(), seen.depth.id());
+    ASSERT_TRUE(seen.previous_depth);
+    EXPECT_EQ(seen.previous_depth.id(), seen.depth.id());
     ASSERT_TRUE(view_of(camera).bind_groups.has_value());
     for (const G which : {G::temporal, G::ssr_temporal}) EXPECT_EQ(view_of(camera).bind_groups->group(which), temporal_group(view_of(camera), which, seen.depth));
     const gpu::Image first = seen.depth;
@@ -351,7 +347,7 @@ TEST_F(SsgiViewFrameBindGroupsTest, TheTemporalGroupsReadTheDepthOfTheCamerasPre
     world().get_mut<app::Transform>(camera)->translation = Eigen::Vector3f(-0.4f, 0.2f, 1.0f);
     app.update();
     // The bound previous depth is the image the first frame drew, holding what it drew.
-    EXPECT_EQ(seen.previous.id(), first.id());
+    EXPECT_EQ(seen.previous_depth.id(), first.id());
     EXPECT_NE(seen.depth.id(), first.id());
     const SsgiView& view = view_of(camera);
     ASSERT_TRUE(view.bind_groups.has_value());
@@ -367,14 +363,14 @@ TEST_F(SsgiViewFrameBindGroupsTest, TheTemporalGroupsReadTheDepthOfTheCamerasPre
     world().get_mut<render::Camera>(camera)->target = render::ImageTarget{target(kWidth / 2, kHeight / 2, render::TextureFormat::rgba16_float)};
     app.update();
     EXPECT_EQ(seen.depth.width(), kWidth / 2);
-    EXPECT_EQ(seen.previous.id(), seen.depth.id());
+    EXPECT_EQ(seen.previous_depth.id(), seen.depth.id());
 }
 
 TEST_F(SsgiViewFrameBindGroupsTest, ACameraWithoutTheDoubleBufferedDepthGetsNoGroups) {
     const app::Entity camera = ssgi_camera(app::Transform());
     world().remove<render::DepthPrepassDoubleBuffer>(camera);
     app.update();
-    EXPECT_FALSE(seen.previous);
+    EXPECT_FALSE(seen.previous_depth);
     EXPECT_FALSE(view_of(camera).bind_groups.has_value());
 }
 
