@@ -53,13 +53,33 @@ TEST_F(GpuTest, SetsAreRebuiltOnlyWhenTheirResourcesChange) {
     EXPECT_NE(second, first);
     EXPECT_EQ(cache.sets_built(), 2u);
     // A set unused for a few frames goes back to its pool; one in use stays.
-    for (int i = 0; i < 6; ++i) {
+    for (std::uint64_t i = 0; i < BindingCache::keep_frames + 2; ++i) {
         Frame frame = context->begin_frame();
         EXPECT_EQ(group(a), first);
         context->submit(frame);
     }
     EXPECT_EQ(cache.live_sets(), 1u);
     EXPECT_EQ(cache.sets_built(), 2u);
+}
+
+TEST_F(GpuTest, TheSetsOfAHistoryPairUsedEveryOtherFrameAreBuiltOnce) {
+    const BindingLayoutEntry entries[] = {{0, BindingType::sampled_image, VK_SHADER_STAGE_FRAGMENT_BIT},
+                                          {1, BindingType::sampled_image, VK_SHADER_STAGE_FRAGMENT_BIT}};
+    BindingCache& cache = context->bindings();
+    const BindGroupLayout layout = cache.layout(entries);
+    const ImageDesc desc{"history", 4, 4, 1, 1, Format::rgba8_unorm, ImageKind::d2, ImageUsage::sampled};
+    const Image pair[] = {context->create_image(desc), context->create_image(desc)};
+    const std::size_t built = cache.sets_built();
+    // A window frame: the view's pass, then the GUI's and the presentation's submissions.
+    for (int frame = 0; frame < 20; ++frame) {
+        const BindingResource resources[] = {{0, pair[frame % 2].view()}, {1, pair[1 - frame % 2].view()}};
+        for (int submission = 0; submission < 4; ++submission) {
+            Frame gpu_frame = context->begin_frame();
+            if (submission == 0) cache.group(layout, resources);
+            context->submit(gpu_frame);
+        }
+    }
+    EXPECT_EQ(cache.sets_built() - built, 2u);
 }
 
 TEST_F(GpuTest, ShadersReadSampledTexelsAndDynamicUniformsAtTheirOffsets) {

@@ -82,8 +82,10 @@ struct BindingResource {
 
 class BindingCache {
 public:
-    /// Frames a set may go unused before it returns to its pool.
-    static constexpr std::uint64_t keep_frames = 3;
+    /// Submissions a set may go unused before it returns to its pool. A
+    /// windowed frame submits several times, and a set of a history pair is
+    /// used every other frame: it must outlive two frames' submissions.
+    static constexpr std::uint64_t keep_frames = 16;
 
     explicit BindingCache(GpuContext& context);
     ~BindingCache();
