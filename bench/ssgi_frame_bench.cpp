@@ -14,6 +14,7 @@
 #include "test_support/ssgi_pre_ray_passes.hpp"
 
 #include "app_frames.hpp"
+#include "recorded_frames.hpp"
 
 #include <render_platform/gpu/context.hpp>
 #include <render_platform/gpu/frame.hpp>
@@ -39,7 +40,6 @@ namespace ssgi = render_toolkit::ssgi;
 using ssgi::testing::PreRayPasses;
 using ssgi::testing::PreRayView;
 using ssgi::testing::RayKind;
-using Record = std::function<void(gpu::CommandRecorder&)>;
 
 constexpr float kNear = 0.1f;
 
@@ -84,18 +84,8 @@ ssgi::SsgiViewRecord view_record(float w, float h) {
     return view;
 }
 
-double mean_ms(gpu::GpuContext& context, const Record& record, int frames) {
-    using Clock = std::chrono::steady_clock;
-    const auto frame = [&] {
-        gpu::Frame f = context.begin_frame();
-        f.add_pass("ssgi_frame", record);
-        context.submit(f);
-        context.poll(true);
-    };
-    for (int i = 0; i < 3; ++i) frame();
-    const auto start = Clock::now();
-    for (int i = 0; i < frames; ++i) frame();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
+double mean_ms(gpu::GpuContext& context, const bench_support::PassRecord& record, int frames) {
+    return bench_support::mean_recorded_frame_ms(context, "ssgi_frame", record, frames);
 }
 
 void copy(gpu::CommandRecorder& r, const gpu::Image& source, const gpu::Image& target) {

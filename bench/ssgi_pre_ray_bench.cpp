@@ -22,6 +22,7 @@
 
 #include "allocation_counter.hpp"
 #include "app_frames.hpp"
+#include "recorded_frames.hpp"
 
 #include <render_toolkit/deferred/deferred_lighting.hpp>
 #include <render_toolkit/ssgi/bind_groups.hpp>
@@ -64,7 +65,6 @@ namespace ssgi = render_toolkit::ssgi;
 using Clock = std::chrono::steady_clock;
 using ssgi::testing::PreRayPasses;
 using ssgi::testing::PreRayView;
-using Record = std::function<void(gpu::CommandRecorder&)>;
 
 void fill_inputs(gpu::GpuContext& context, const PreRayView& v) {
     const std::size_t n = std::size_t{v.target_width} * v.target_height;
@@ -86,17 +86,8 @@ void fill_inputs(gpu::GpuContext& context, const PreRayView& v) {
     context.write_image(v.previous_radiance, 0, std::as_bytes(std::span(previous)));
 }
 
-double mean_ms(gpu::GpuContext& context, const Record& record, int frames) {
-    const auto frame = [&] {
-        gpu::Frame f = context.begin_frame();
-        f.add_pass("ssgi_pre_ray", record);
-        context.submit(f);
-        context.poll(true);
-    };
-    for (int i = 0; i < 3; ++i) frame();
-    const auto start = Clock::now();
-    for (int i = 0; i < frames; ++i) frame();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
+double mean_ms(gpu::GpuContext& context, const bench_support::PassRecord& record, int frames) {
+    return bench_support::mean_recorded_frame_ms(context, "ssgi_pre_ray", record, frames);
 }
 
 double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
