@@ -15,9 +15,14 @@
 #include <tarquen_scene_descriptor/keyframe.hpp>
 #include <tarquen_scene_descriptor/visual/light.hpp>
 
+#include <zirivirid/ui/camera.hpp>
 #include <zirivirid/ui/viewer_layout.hpp>
 
 #include <tarquen_editor/editor.hpp>
+#include <tarquen_editor/editor_gui.hpp>
+#include <tarquen_editor/viewport.hpp>
+#include <tarquen_editor/viewport_view.hpp>
+#include <tarquen_editor/workspace/commands.hpp>
 #include <tarquen_editor/workspace/workspace.hpp>
 
 #include <render_platform/window/update_mode.hpp>
@@ -34,6 +39,8 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,9 +64,10 @@ rararerud_core::model::Model fixture_model() {
     panel_tsd::keyframe::Keyframe raised;
     raised.name = "raised";
     world.keyframes = {rest, raised};
-    for (const float x : {-2.0f, 2.0f}) {
+    for (const auto& [name, x] : {std::pair{"left", -1.0f}, std::pair{"right", 2.0f}}) {
         panel_tsd::visual::Camera camera;
-        camera.position = Eigen::Vector3f(x, -4.0f, 2.0f);
+        camera.name = name;
+        camera.position = Eigen::Vector3f(x, -1.0f, 2.0f);
         world.hierarchy.cameras.push_back(camera);
     }
     rararerud_core::model::Model model = rararerud::compiler::compile_tsd(std::move(world), rararerud::asset::Loader{});
@@ -67,51 +75,117 @@ rararerud_core::model::Model fixture_model() {
     return model;
 }
 
-/// The pixels of the pane holding the view titled `title`.
-x11::MaskedRect pane_of(const editor::workspace::ViewerWorkspace& workspace, const std::string& title) {
-    for (const auto& [held, entry] : workspace.state.titles.entries()) {
-        if (held != title || !entry.holder) continue;
-        const auto tile = workspace.state.view_tiles.find(*entry.holder);
-        if (tile == workspace.state.view_tiles.end()) break;
-        const std::optional<editor::workspace::Rect> rect = workspace.tree.rect(tile->second);
-        if (!rect) break;
-        return {title, static_cast<std::uint32_t>(std::floor(rect->min_x)), static_cast<std::uint32_t>(std::floor(rect->min_y)),
-                static_cast<std::uint32_t>(std::ceil(rect->max_x)), static_cast<std::uint32_t>(std::ceil(rect->max_y))};
-    }
-    ADD_FAILURE() << "no pane shows " << title;
-    return {title};
+/// The pixels of the pane holding the view titled `title`, once the
+/// workspace has laid it out.
+std::optional<x11::MaskedRect> pane_of(const editor::workspace::ViewerWorkspace& workspace, const std::string& title) {
+    const auto entry = workspace.state.titles.entries().find(title);
+    if (entry == workspace.state.titles.entries().end() || !entry->second.holder) return std::nullopt;
+    const auto tile = workspace.state.view_tiles.find(*entry->second.holder);
+    if (tile == workspace.state.view_tiles.end()) return std::nullopt;
+    const std::optional<editor::workspace::Rect> rect = workspace.tree.rect(tile->second);
+    if (!rect) return std::nullopt;
+    return x11::MaskedRect{title, static_cast<std::uint32_t>(std::floor(rect->min_x)), static_cast<std::uint32_t>(std::floor(rect->min_y)),
+                           static_cast<std::uint32_t>(std::ceil(rect->max_x)), static_cast<std::uint32_t>(std::ceil(rect->max_y))};
 }
 
-TEST(WholeEditorReference, TheInteractiveEditorWithTheFixtureSceneLooksAsStored) {
-    x11::process_display();
-    vorrik_utils::testing::ScratchDirectory data_home;
-    const test_support::ScopedEnvironmentVariable redirect("XDG_DATA_HOME", data_home.path().string());
-    const auto session = std::make_unique<x11::X11Session>();
-    AppSettings settings;
-    settings.title = "whole editor";
-    settings.layout = ui::interactive_viewer_layout();
-    settings.setup_scene.scene = SceneModel{fixture_model()};
-    std::unique_ptr<rp::App> app = ZiriviRid(std::move(settings), std::make_unique<IdleDelegate>()).build();
-    // The editor waits for input between frames while paused; the test's
-    // frames run at once, the simulation still paused.
-    *app->world().resource_mut<render_platform::window::UpdateModes>() = render_platform::window::UpdateModes{};
-    app->finish();
-    app->update();
-    remove_hud(*app);
-    world_ext::AppWorldHelper(app->world()).set_system_camera_view(Eigen::Vector3f(1.0f, 0.0f, 0.1f), 3.0f, -30.0f, 60.0f);
-    session->move_pointer(1900, 1000);
-    for (int frame = 0; frame < 6; ++frame) app->update();
+/// The windowed shell with the interactive layout and the fixture, paused,
+/// the system camera framing the boxes, the pointer off the window.
+class WholeEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        x11::process_display();
+        redirect.emplace("XDG_DATA_HOME", data_home.path().string());
+        session = std::make_unique<x11::X11Session>();
+        AppSettings settings;
+        settings.title = "whole editor";
+        settings.layout = ui::interactive_viewer_layout();
+        settings.setup_scene.scene = SceneModel{fixture_model()};
+        app = ZiriviRid(std::move(settings), std::make_unique<IdleDelegate>()).build();
+        // The editor waits for input between frames while paused; the test's
+        // frames run at once, the simulation still paused.
+        *world().resource_mut<render_platform::window::UpdateModes>() = render_platform::window::UpdateModes{};
+        app->finish();
+        app->update();
+        remove_hud(*app);
+        world_ext::AppWorldHelper(world()).set_system_camera_view(Eigen::Vector3f(1.0f, 0.0f, 0.1f), 3.0f, -30.0f, 60.0f);
+        session->move_pointer(1900, 1000);
+        for (int frame = 0; frame < 6; ++frame) app->update();
+    }
 
-    const editor::Editor& shell = app->world().resource<editor::Editor>();
-    ASSERT_TRUE(shell.gui && shell.gui->workspace);
-    const std::array<std::uint32_t, 2> size = app->world().resource<render_platform::window::PrimaryWindow>().window().framebuffer_size();
-    const std::vector<x11::MaskedRect> masks{pane_of(*shell.gui->workspace, "Log")};
-    const x11::ReferenceComparison compared =
-        x11::compare_with_reference(session->capture(0, 0, size[0], size[1]), kReference, kTolerance, masks);
+    rp::World& world() { return app->world(); }
+    editor::workspace::ViewerWorkspace& workspace() {
+        editor::Editor& shell = *world().resource_mut<editor::Editor>();
+        EXPECT_TRUE(shell.gui && shell.gui->workspace);
+        return *shell.gui->workspace;
+    }
+    x11::RootCapture screen() {
+        const std::array<std::uint32_t, 2> size = world().resource<render_platform::window::PrimaryWindow>().window().framebuffer_size();
+        return session->capture(0, 0, size[0], size[1]);
+    }
+
+    vorrik_utils::testing::ScratchDirectory data_home;
+    std::optional<test_support::ScopedEnvironmentVariable> redirect;
+    std::unique_ptr<x11::X11Session> session;
+    std::unique_ptr<rp::App> app;
+};
+
+class WholeEditorReference : public WholeEditor {};
+
+TEST_F(WholeEditorReference, TheInteractiveEditorWithTheFixtureSceneLooksAsStored) {
+    const std::optional<x11::MaskedRect> log = pane_of(workspace(), "Log");
+    ASSERT_TRUE(log.has_value());
+    const x11::ReferenceComparison compared = x11::compare_with_reference(screen(), kReference, kTolerance, {*log});
     ASSERT_EQ(compared.failure, "");
     if (compared.written) GTEST_SKIP() << "wrote " << kReference;
     EXPECT_EQ(compared.differing, 0u) << "first at " << compared.first;
     EXPECT_EQ(test_support::validation_messages(*app), std::vector<std::string>{});
+}
+
+class WholeEditorNewViewport : public WholeEditor {};
+
+// "Show in New Viewport" queues this command; the camera draws into the
+// tile it opens from the first frame the tile is there.
+TEST_F(WholeEditorNewViewport, ACameraShownBesideTheViewportIsDrawnInTheFrameItsTileAppears) {
+    std::optional<rp::Entity> scene_camera;
+    for (const ui::camera::AvailableCamera& camera : ui::camera::available_cameras(world())) {
+        if (!scene_camera && camera.label == "left") scene_camera = camera.entity;
+    }
+    ASSERT_TRUE(scene_camera.has_value());
+    std::set<std::string> titles;
+    for (const auto& [title, entry] : workspace().state.titles.entries()) {
+        if (entry.holder) titles.insert(title);
+    }
+    const std::optional<editor::view::ViewId> viewport = workspace().state.titles.entries().at("Viewport").holder;
+    ASSERT_TRUE(viewport.has_value());
+    const editor::layout::ViewerLayout shown = editor::viewport::Viewport::builder()
+                                                   .with_component(editor::viewport::ViewportCameraBinding{editor::viewport::Direct{*scene_camera}})
+                                                   .build();
+    ASSERT_TRUE(world().resource_mut<editor::ViewerCommands>()->show_at(
+        shown, editor::workspace::DockTarget{editor::workspace::DockTarget::SiblingOf{*viewport}}));
+
+    for (int frame = 0; frame < 4; ++frame) {
+        app->update();
+        std::optional<x11::MaskedRect> opened;
+        for (const auto& [title, entry] : workspace().state.titles.entries()) {
+            if (entry.holder && !titles.contains(title)) opened = pane_of(workspace(), title);
+        }
+        if (!opened) continue;
+        EXPECT_EQ(frame, 0) << "the command waited a frame";
+        // In that same frame the camera draws, into the tile's body.
+        const rr::Camera& camera = *world().get<rr::Camera>(*scene_camera);
+        EXPECT_TRUE(camera.is_active);
+        ASSERT_TRUE(camera.viewport.has_value()) << opened->name;
+        const Eigen::Vector2i min = camera.viewport->physical_position.cast<int>();
+        const Eigen::Vector2i max = min + camera.viewport->physical_size.cast<int>();
+        EXPECT_GE(min.x(), int(opened->min_x));
+        EXPECT_GE(min.y(), int(opened->min_y));
+        EXPECT_LE(max.x(), int(opened->max_x));
+        EXPECT_LE(max.y(), int(opened->max_y));
+        EXPECT_GE((max - min).prod(), 19 * int((opened->max_x - opened->min_x) * (opened->max_y - opened->min_y)) / 20);
+        EXPECT_EQ(test_support::validation_messages(*app), std::vector<std::string>{});
+        return;
+    }
+    FAIL() << "no new viewport within 4 frames";
 }
 
 }  // namespace
