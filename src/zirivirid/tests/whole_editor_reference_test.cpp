@@ -1,8 +1,8 @@
 // The whole interactive editor in a real window, with the panels' chain,
-// boxes, keyframes, scene cameras and a light in two worlds, against its
-// stored picture. What changes from run to run is left out by name: the
-// HUD is taken away and the Log panel's body (its lines carry the time) is
-// masked. After a change of the look the picture is written anew with
+// boxes, keyframes and scene cameras, against its stored picture. What
+// changes from run to run is left out by name: the HUD (its frame rate) is
+// taken away and the Log panel's pane (its lines depend on what was logged)
+// is masked; the simulation stays paused. After a change of the look the picture is written anew with
 //
 //   TARQUEN_EDITOR_WRITE_REFERENCE=1 build/src/zirivirid/zirivirid-tests --gtest_filter='WholeEditorReference.*'
 //
@@ -13,7 +13,6 @@
 
 #include <tarquen_scene_descriptor/camera.hpp>
 #include <tarquen_scene_descriptor/keyframe.hpp>
-#include <tarquen_scene_descriptor/visual/light.hpp>
 
 #include <zirivirid/ui/camera.hpp>
 #include <zirivirid/ui/viewer_layout.hpp>
@@ -42,6 +41,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zirivirid::testing {
@@ -55,8 +55,8 @@ constexpr int kTolerance = 8;
 
 const std::filesystem::path kReference = std::filesystem::path(ZIRIVIRID_REFERENCE_DIR) / "whole_editor.png";
 
-/// The panels' world with two keyframes, two scene cameras looking at the
-/// chain and a directional light.
+/// The panels' world with two keyframes and two named scene cameras
+/// looking down.
 rararerud_core::model::Model fixture_model() {
     panel_tsd::World world = panel_world();
     panel_tsd::keyframe::Keyframe rest;
@@ -143,9 +143,9 @@ TEST_F(WholeEditorReference, TheInteractiveEditorWithTheFixtureSceneLooksAsStore
 
 class WholeEditorNewViewport : public WholeEditor {};
 
-// "Show in New Viewport" queues this command; the camera draws into the
+// "Show in New Viewport" queues this command; the camera is placed in the
 // tile it opens from the first frame the tile is there.
-TEST_F(WholeEditorNewViewport, ACameraShownBesideTheViewportIsDrawnInTheFrameItsTileAppears) {
+TEST_F(WholeEditorNewViewport, ACameraShownBesideTheViewportIsPlacedInItsTileInTheFrameTheTileAppears) {
     std::optional<rp::Entity> scene_camera;
     for (const ui::camera::AvailableCamera& camera : ui::camera::available_cameras(world())) {
         if (!scene_camera && camera.label == "left") scene_camera = camera.entity;
@@ -171,7 +171,7 @@ TEST_F(WholeEditorNewViewport, ACameraShownBesideTheViewportIsDrawnInTheFrameIts
         }
         if (!opened) continue;
         EXPECT_EQ(frame, 0) << "the command waited a frame";
-        // In that same frame the camera draws, into the tile's body.
+        // In that same frame the camera is active, its viewport the tile's body.
         const rr::Camera& camera = *world().get<rr::Camera>(*scene_camera);
         EXPECT_TRUE(camera.is_active);
         ASSERT_TRUE(camera.viewport.has_value()) << opened->name;
