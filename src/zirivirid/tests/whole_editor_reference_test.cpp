@@ -141,11 +141,23 @@ TEST_F(WholeEditorReference, TheInteractiveEditorWithTheFixtureSceneLooksAsStore
     EXPECT_EQ(test_support::validation_messages(*app), std::vector<std::string>{});
 }
 
+/// The share of the rectangle's pixels whose every channel is above 200.
+double bright_share(const x11::RootCapture& shot, Eigen::Vector2i min, Eigen::Vector2i max) {
+    std::size_t bright = 0;
+    for (int y = min.y(); y < max.y(); ++y) {
+        for (int x = min.x(); x < max.x(); ++x) {
+            const std::uint8_t* p = shot.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+            bright += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
+        }
+    }
+    return static_cast<double>(bright) / static_cast<double>((max - min).prod());
+}
+
 class WholeEditorNewViewport : public WholeEditor {};
 
-// "Show in New Viewport" queues this command; the camera is placed in the
+// "Show in New Viewport" queues this command; the camera draws into the
 // tile it opens from the first frame the tile is there.
-TEST_F(WholeEditorNewViewport, ACameraShownBesideTheViewportIsPlacedInItsTileInTheFrameTheTileAppears) {
+TEST_F(WholeEditorNewViewport, ACameraShownBesideTheViewportDrawsIntoItsTileInTheFrameTheTileAppears) {
     std::optional<rp::Entity> scene_camera;
     for (const ui::camera::AvailableCamera& camera : ui::camera::available_cameras(world())) {
         if (!scene_camera && camera.label == "left") scene_camera = camera.entity;
@@ -182,6 +194,9 @@ TEST_F(WholeEditorNewViewport, ACameraShownBesideTheViewportIsPlacedInItsTileInT
         EXPECT_LE(max.x(), int(opened->max_x));
         EXPECT_LE(max.y(), int(opened->max_y));
         EXPECT_GE((max - min).prod(), 19 * int((opened->max_x - opened->min_x) * (opened->max_y - opened->min_y)) / 20);
+        // It looks straight down at the white plane: the tile is white under
+        // the toolbar, not what the window held there before.
+        EXPECT_GT(bright_share(screen(), Eigen::Vector2i(min.x(), min.y() + 64), max), 0.95) << opened->name;
         EXPECT_EQ(test_support::validation_messages(*app), std::vector<std::string>{});
         return;
     }
