@@ -7,6 +7,7 @@
 #include <render_platform/app/assets.hpp>
 
 #include <algorithm>
+#include <variant>
 
 namespace render_platform::render {
 
@@ -71,7 +72,8 @@ void extract_views(app::World& world, std::vector<ExtractedView>& views) {
         view.orthographic = std::holds_alternative<OrthographicProjection>(fitted.kind);
         view.clear_color = camera.clear_color;
         view.exposure = exposure != nullptr ? exposure->exposure() : Exposure{}.exposure();
-        view.drawn_when_read = when_read != nullptr;
+        // Only an image target waits for a read; a window is read every frame.
+        view.drawn_when_read = when_read != nullptr && !std::holds_alternative<WindowTarget>(camera.target);
         views.push_back(std::move(view));
     }
     // Ties keep entity order (the query's), without the buffer a stable sort takes.
