@@ -20,6 +20,8 @@ export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 cmake --build build-asan
 
 export UBSAN_OPTIONS=print_stacktrace=1
+# Leaks inside the software Vulkan driver's shader JIT are not ours.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt"
 # pytest runs even when ctest fails, so that one run reports both.
 ctest_status=0
 ctest --test-dir build-asan --output-on-failure --parallel "${CTEST_PARALLEL_LEVEL:-$(nproc)}" || ctest_status=$?

@@ -32,6 +32,18 @@ void operator delete(void* block) noexcept {
 
 void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
 
+// The non-throwing forms too: left to the runtime, a sanitizer's own
+// allocation of them would be freed by the delete above.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept { operator delete(block); }
+
 namespace vorrik_utils::testing::heap {
 
 std::size_t reset_peak() noexcept {
