@@ -39,8 +39,10 @@ std::vector<Pose> get_link_poses(const rararerud_core::model::Model& model,
     const rararerud_hl::model::viewer::SceneTreeViewer viewer(model);
     const std::vector<std::uint64_t> links = rararerud_py::kernels::resolve_link_indices(viewer.apparent().links.size(), std::nullopt);
     std::vector<Pose> out(links.size() * worlds.size());
+    // A model without links has no poses: no element to take the address of.
+    float* const poses = out.empty() ? nullptr : out.front().data();
     for (std::size_t w = 0; w < worlds.size(); ++w) {
-        const std::span<float> row(out[w * links.size()].data(), links.size() * 7);
+        const std::span<float> row(poses + w * links.size() * 7, links.size() * 7);
         rararerud_py::kernels::write_link_records(rararerud_py::kernels::LinkRecord::Pose, viewer, links, *worlds[w], row);
     }
     return out;
