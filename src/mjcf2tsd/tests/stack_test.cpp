@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <numbers>
 #include <string>
 
 namespace {
@@ -11,18 +13,41 @@ using namespace mjcf2tsd::testing;
 
 /// Ten 1 kg boxes of 0.2 × 0.2 × 0.1 m stacked exactly on a plane, friction
 /// 0.8, every geom of `solref` (the file's default when empty), stepped by
-/// the Newton solver.
-tsd::World ten_box_stack(const std::string& solref) {
+/// `solver` (the file's default, PGS, when empty).
+tsd::World ten_box_stack(const std::string& solref, const std::string& solver) {
     std::string bodies;
     for (int i = 0; i < 10; ++i) {
         bodies += fmt::format(
             R"(<body pos="0 0 {}"><freejoint/><geom type="box" size="0.1 0.1 0.05" mass="1" friction="0.8" {}/></body>)",
             0.05 + 0.1 * i, solref);
     }
-    return compile(fmt::format(R"(<mujoco><option timestep="0.002"/>
-      <custom><text name="solver_type" data="newton"/></custom><worldbody>
+    const std::string custom =
+        solver.empty() ? "" : fmt::format(R"(<custom><text name="solver_type" data="{}"/></custom>)", solver);
+    return compile(fmt::format(R"(<mujoco><option timestep="0.002"/>{}<worldbody>
       <geom type="plane" size="5 5 0.1" friction="0.8" {}/>{}</worldbody></mujoco>)",
-                               solref, bodies));
+                               custom, solref, bodies));
+}
+
+/// The top box's sideways movement and its largest turn over 10 s after 2 s of settling.
+struct TopBoxMotion {
+    float moved = 0.0F;
+    float turn = 0.0F;
+};
+
+TopBoxMotion top_box_motion(rararerud_hl::testing::CompiledWorld& w) {
+    w.step(1000);
+    const auto& p = w.dofs().pos;
+    const std::size_t top = 7 * 9;
+    const Eigen::Vector3f start(p[top], p[top + 1], p[top + 2]);
+    const Eigen::Quaternionf turned_from(p[top + 3], p[top + 4], p[top + 5], p[top + 6]);
+    TopBoxMotion motion;
+    for (int step = 0; step < 5000; ++step) {
+        w.step();
+        motion.turn =
+            std::max(motion.turn, turned_from.angularDistance(Eigen::Quaternionf(p[top + 3], p[top + 4], p[top + 5], p[top + 6])));
+    }
+    motion.moved = (Eigen::Vector3f(p[top], p[top + 1], p[top + 2]) - start).norm();
+    return motion;
 }
 
 // A symmetric stack under symmetric forces stays symmetric: nothing pushes
@@ -31,19 +56,23 @@ tsd::World ten_box_stack(const std::string& solref) {
 TEST(MjcfStack, TenBoxesStandStillForTenSeconds) {
     for (const std::string solref : {"", R"(solref="-40000 -400")"}) {
         SCOPED_TRACE(solref);
-        rararerud_hl::testing::CompiledWorld w = with_contacts(ten_box_stack(solref));
-        w.step(1000);
-        const auto& p = w.dofs().pos;
-        const std::size_t top = 7 * 9;
-        const Eigen::Vector3f start(p[top], p[top + 1], p[top + 2]);
-        const Eigen::Quaternionf turned_from(p[top + 3], p[top + 4], p[top + 5], p[top + 6]);
-        float turn = 0.0F;
-        for (int step = 0; step < 5000; ++step) {
-            w.step();
-            turn = std::max(turn, turned_from.angularDistance(Eigen::Quaternionf(p[top + 3], p[top + 4], p[top + 5], p[top + 6])));
-        }
-        EXPECT_LT((Eigen::Vector3f(p[top], p[top + 1], p[top + 2]) - start).norm(), 1e-5F);
-        EXPECT_LT(turn, 1e-5F);
+        rararerud_hl::testing::CompiledWorld w = with_contacts(ten_box_stack(solref, "newton"));
+        const TopBoxMotion motion = top_box_motion(w);
+        EXPECT_LT(motion.moved, 1e-5F);
+        EXPECT_LT(motion.turn, 1e-5F);
+    }
+}
+
+// Under the file's PGS, whose sweeps stop short of the solution, the stack
+// creeps but stands upright. While the narrow phase dropped corners of the
+// boxes' shared faces it moved 1.0 and 0.26 mm and turned 0.29°.
+TEST(MjcfStack, TenBoxesStandUnderTheDefaultSolver) {
+    for (const std::string solref : {"", R"(solref="-40000 -400")"}) {
+        SCOPED_TRACE(solref);
+        rararerud_hl::testing::CompiledWorld w = with_contacts(ten_box_stack(solref, ""));
+        const TopBoxMotion motion = top_box_motion(w);
+        EXPECT_LT(motion.moved, 5e-4F);
+        EXPECT_LT(motion.turn, 0.1F * std::numbers::pi_v<float> / 180.0F);
     }
 }
 

@@ -36,6 +36,8 @@ struct ModelCase {
     Solver solver;
     /// How far a box of a ten-box stack may move in ten seconds.
     float stack_drift;
+    /// Whether a ten-box stack holds still enough to show a nudge die away.
+    bool stack_rests;
 };
 
 void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
@@ -46,21 +48,23 @@ std::vector<ModelCase> model_cases() {
         PhysMaterial material;
         float stack_drift;
     };
-    // Under PGS, whose sweeps stop short of the solution, a stack creeps by
-    // tenths of a millimetre, on the scene file's soft impedance contacts by
-    // millimetres, but stands.
+    // Under PGS, whose sweeps stop short of the solution, a stack of `Hard`
+    // contacts rocks at millimetres a second and creeps by tenths of a
+    // millimetre, but stands; the soft models' springs hold it still.
     const std::vector<Model> models = {{"hard", default_material(0.8f), 1e-3f},
-                                       {"spring", contact_material(0.8f), 1e-3f},
-                                       {"impedance", impedance_material(0.8f), 1e-2f}};
+                                       {"spring", contact_material(0.8f), 1e-5f},
+                                       {"impedance", impedance_material(0.8f), 1e-5f}};
     // Newton solves the symmetric stack on its level ground symmetrically:
     // nothing pushes a box sideways, whatever the contact model.
     const float newton_stack_drift = 1e-5f;
     std::vector<ModelCase> out;
     for (const Solver& s : all_solvers()) {
         for (const Model& m : models) {
-            const float drift = s.type == 3 ? newton_stack_drift : m.stack_drift;
-            out.push_back({m.name + "_" + s.name, m.material, kMargin, s, drift});
-            out.push_back({m.name + "_no_margin_" + s.name, m.material, 0.0f, s, drift});
+            const bool newton = s.type == 3;
+            const float drift = newton ? newton_stack_drift : m.stack_drift;
+            const bool rests = newton || m.name != "hard";
+            out.push_back({m.name + "_" + s.name, m.material, kMargin, s, drift, rests});
+            out.push_back({m.name + "_no_margin_" + s.name, m.material, 0.0f, s, drift, rests});
         }
     }
     return out;
@@ -110,16 +114,22 @@ TEST_P(RestingUnderModel, BoxKeepsAllFourContactsEveryStep) {
     EXPECT_GT(world.position(box).z(), half.z() - 1e-3f);
 }
 
+/// Ten 1 kg boxes "box0" (bottom) to "box9" of half extents `half` stacked exactly on the ground.
+std::vector<scene::tsd::multibody::Body> ten_box_stack(const Eigen::Vector3f& half, const PhysMaterial& material) {
+    std::vector<scene::tsd::multibody::Body> bodies;
+    for (int i = 0; i < 10; ++i) {
+        const float z = half.z() * static_cast<float>(2 * i + 1);
+        bodies.push_back(free_box("box" + std::to_string(i), 1.0f, half, {0.0f, 0.0f, z}, with_material(box_geom(half), material)));
+    }
+    return bodies;
+}
+
 TEST_P(RestingUnderModel, TenBoxStackStandsTenSeconds) {
     const ModelCase& c = GetParam();
     const Eigen::Vector3f half(0.1f, 0.1f, 0.05f);
     const float dt = 0.004f;
-    std::vector<scene::tsd::multibody::Body> bodies;
-    for (int i = 0; i < 10; ++i) {
-        const float z = half.z() * static_cast<float>(2 * i + 1);
-        bodies.push_back(free_box("box" + std::to_string(i), 1.0f, half, {0.0f, 0.0f, z}, with_material(box_geom(half), c.material)));
-    }
-    CompiledWorld world(scene::compile_world(model_world(std::move(bodies), c, dt), contact_plugins()), c.solver.backend);
+    CompiledWorld world(scene::compile_world(model_world(ten_box_stack(half, c.material), c, dt), contact_plugins()),
+                        c.solver.backend);
     std::vector<std::uint64_t> boxes;
     for (int i = 0; i < 10; ++i) boxes.push_back(world.low_link("box" + std::to_string(i)));
     // A soft contact model takes two seconds to settle ten boxes.
@@ -130,6 +140,33 @@ TEST_P(RestingUnderModel, TenBoxStackStandsTenSeconds) {
     for (int i = 0; i < 10; ++i) {
         EXPECT_LT((world.position(boxes[i]) - start[i]).norm(), c.stack_drift) << "box " << i;
     }
+}
+
+// A stack nudged sideways comes back to rest: between two boxes whose faces
+// nearly coincide the narrow phase dropped corners half a millimetre deep,
+// and each dropped corner let go of its share of the load, so a 0.1 mm/s
+// nudge grew into rocking at centimetres a second.
+TEST_P(RestingUnderModel, NudgedTenBoxStackKeepsItsCornersAndComesToRest) {
+    const ModelCase& c = GetParam();
+    if (!c.stack_rests) GTEST_SKIP() << "the stack rocks without a nudge";
+    const Eigen::Vector3f half(0.1f, 0.1f, 0.05f);
+    const float dt = 0.004f;
+    CompiledWorld world(scene::compile_world(model_world(ten_box_stack(half, c.material), c, dt), contact_plugins()),
+                        c.solver.backend);
+    const std::uint64_t top = world.low_link("box9");
+    world.step(static_cast<int>(2.0f / dt));
+    const float nudge = 1e-4f;
+    world.set_velocity(top, {nudge, 0.0f, 0.0f});
+    int short_steps = 0;
+    float late_speed = 0.0f;
+    const int steps = static_cast<int>(10.0f / dt);
+    for (int i = 0; i < steps; ++i) {
+        world.step();
+        if (contacts(world).active_contacts.size() != 40u) ++short_steps;
+        if (i >= steps / 2) late_speed = std::max(late_speed, world.velocity(top).norm());
+    }
+    EXPECT_EQ(short_steps, 0);
+    EXPECT_LT(late_speed, 0.2f * nudge);
 }
 
 TEST_P(RestingUnderModel, BlockSticksOnAnInclineBelowTheFrictionAngle) {

@@ -100,16 +100,21 @@ struct Interval {
     F32x4 lo, hi;
 };
 
-/// Narrows `range` to the slab of normal `w` between the planes through `v0` and `v2`.
+/// Narrows `range`, the edge of half-length `h` through `q` along `d`, to the
+/// slab of normal `w` between the planes through `v0` and `v2`. An edge too
+/// close to parallel to clip is kept whole when some of it lies in the slab:
+/// its ends stray from its middle's distance by up to |w·d|·h.
 void clip_to_slab(Interval& range, const Vec3x4& w, const Vec3x4& v0, const Vec3x4& v2, const Vec3x4& q,
-                  const Vec3x4& d) {
+                  const Vec3x4& d, const F32x4& h) {
     const F32x4 den = lanes::dot(w, d);
     const F32x4 g0 = lanes::dot(w, v0 - q);
     const F32x4 g2 = lanes::dot(w, v2 - q);
     const F32x4 s0 = g0 / den;
     const F32x4 s2 = g2 / den;
-    const Mask4 crossing = lanes::abs(den) > F32x4::splat(1e-5f);
-    const Mask4 inside = g0 * g2 <= F32x4();
+    const F32x4 parallel = F32x4::splat(1e-5f);
+    const Mask4 crossing = lanes::abs(den) > parallel;
+    const F32x4 slack = parallel * h;
+    const Mask4 inside = (g0 * g2 <= F32x4()) | (lanes::min(lanes::abs(g0), lanes::abs(g2)) <= slack);
     const F32x4 huge = F32x4::splat(LARGEST);
     range.lo = lanes::select(crossing, lanes::max(range.lo, lanes::min(s0, s2)), lanes::select(inside, range.lo, huge));
     range.hi = lanes::select(crossing, lanes::min(range.hi, lanes::max(s0, s2)), lanes::select(inside, range.hi, -huge));
@@ -131,8 +136,8 @@ void edges_of_face_b_clip_face_a(const Face& fa, const std::array<Vec3x4, 4>& co
         const Vec3x4 q = fb.centre + fb.tangent_x * mid_u + fb.tangent_y * mid_v;
         const Vec3x4 d = (along_x ? fb.tangent_x : fb.tangent_y) * sign;
         Interval range{-h, h};
-        clip_to_slab(range, w1, corners[0], corners[2], q, d);
-        clip_to_slab(range, w2, corners[0], corners[2], q, d);
+        clip_to_slab(range, w1, corners[0], corners[2], q, d, h);
+        clip_to_slab(range, w2, corners[0], corners[2], q, d, h);
         const auto at = [&](F32x4 sigma) {
             return along_x ? std::pair{sigma * sign, mid_v} : std::pair{mid_u, sigma * sign};
         };
