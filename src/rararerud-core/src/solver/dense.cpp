@@ -1,6 +1,7 @@
 #include "rararerud_core/solver/dense.hpp"
 
 #include "rararerud_core/solver/common.hpp"
+#include "rararerud_core/solver/fixed_point_stop.hpp"
 #include "rararerud_core/solver/iteration.hpp"
 
 #include <lin_eq_solver/sweeps.hpp>
@@ -266,11 +267,13 @@ struct PvsorFactor {
 
 IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::MixedDLCP<UnilateralBounds>& problem,
                                          const UnilateralConstraintsView& view) {
+    const std::span<const float> impulses(problem.x.data(), std::size_t(problem.x.size()));
+    FixedPointStop stop;
     switch (options.solver_type) {
         case SolverType::PVSOR: {
             const ls::DynSoR<PvsorFactor> sweep{PvsorFactor{&view}};
             problem.clamp_x();
-            return iterate(options.max_iterations, [&] { return sweep.step(problem); });
+            return iterate(options.max_iterations, [&] { return stop.held(sweep.step(problem), impulses, options.tolerance); });
         }
         case SolverType::PSOR: {
             const float w = options.relaxation;
@@ -280,14 +283,14 @@ IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::Mixed
             }
             const ls::SoR sweep{w};
             problem.clamp_x();
-            return iterate(options.max_iterations, [&] { return sweep.step(problem); });
+            return iterate(options.max_iterations, [&] { return stop.held(sweep.step(problem), impulses, options.tolerance); });
         }
         case SolverType::Newton:
             check::unreachable("Newton must be dispatched before the dense PGS backend");
         case SolverType::PGS: break;
     }
     problem.clamp_x();
-    return iterate(options.max_iterations, [&] { return ls::GaussSeidel{}.step(problem); });
+    return iterate(options.max_iterations, [&] { return stop.held(ls::GaussSeidel{}.step(problem), impulses, options.tolerance); });
 }
 
 }  // namespace
@@ -410,7 +413,11 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         if (options.max_iterations > 0) compute_tol0(eq_delassus, *tol_e, options.tolerance);
         const Eigen::Map<const Eigen::VectorXf> tol(tol_e->data(), Eigen::Index(ne));
         ls::LinearEquations problem{eq_delassus, eq_rhs, eq_lambda, tol};
-        output.equality_iter_result = iterate(options.max_iterations, [&] { return ls::GaussSeidel{}.step(problem); });
+        const std::span<const float> impulses(eq_lambda.data(), ne);
+        FixedPointStop stop;
+        output.equality_iter_result = iterate(options.max_iterations, [&] {
+            return stop.held(ls::GaussSeidel{}.step(problem), impulses, options.tolerance);
+        });
         half_impulse.noalias() += eq_half.transpose() * eq_lambda;
     }
 

@@ -1,6 +1,7 @@
 #include "rararerud_core/solver/sparse.hpp"
 
 #include "rararerud_core/solver/common.hpp"
+#include "rararerud_core/solver/fixed_point_stop.hpp"
 
 #include <lin_eq_solver/problem.hpp>
 #include <vorrik_utils/check.hpp>
@@ -182,6 +183,7 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
         // A family with rows counts as unconverged until it completes a pass.
         Pass last_e{0.0f, ne == 0}, last_u{0.0f, nu == 0};
         bool non_finite_e = false, non_finite_u = false;
+        FixedPointStop stop_e, stop_u;
         while (options.max_iterations > 0 && !non_finite_e && !non_finite_u) {
             ++sweeps;
             Pass pass_e;
@@ -202,6 +204,8 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
                 pass_e.residual = std::fmax(pass_e.residual, std::abs(delta));
             }
             if (non_finite_e) break;
+            const bool near_e = stop_e.near(pass_e.residual, eq_lambda, options.tolerance);
+            pass_e.converged = pass_e.converged && near_e;
             last_e = pass_e;
 
             Pass pass_u;
@@ -225,6 +229,8 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
                 pass_u.residual = std::fmax(pass_u.residual, std::abs(delta));
             }
             if (non_finite_u) break;
+            const bool near_u = stop_u.near(pass_u.residual, lambda, options.tolerance);
+            pass_u.converged = pass_u.converged && near_u;
             last_u = pass_u;
             if ((last_e.converged && last_u.converged) || sweeps == options.max_iterations) break;
         }
