@@ -63,16 +63,17 @@ TEST(MjcfStack, TenBoxesStandStillForTenSeconds) {
     }
 }
 
-// Under the file's PGS, whose sweeps stop short of the solution, the stack
-// creeps but stands upright. While the narrow phase dropped corners of the
-// boxes' shared faces it moved 1.0 and 0.26 mm and turned 0.29°.
+// The same under the file's PGS. While the narrow phase dropped corners of
+// the boxes' shared faces it moved 1.0 and 0.26 mm and turned 0.29°; while
+// the sweeps stopped as soon as one changed every impulse by less than its
+// row's tolerance, 120 and 25 µm, turning 0.03° and 0.007°.
 TEST(MjcfStack, TenBoxesStandUnderTheDefaultSolver) {
     for (const std::string solref : {"", R"(solref="-40000 -400")"}) {
         SCOPED_TRACE(solref);
         rararerud_hl::testing::CompiledWorld w = with_contacts(ten_box_stack(solref, ""));
         const TopBoxMotion motion = top_box_motion(w);
-        EXPECT_LT(motion.moved, 5e-4F);
-        EXPECT_LT(motion.turn, 0.1F * std::numbers::pi_v<float> / 180.0F);
+        EXPECT_LT(motion.moved, 1e-5F);
+        EXPECT_LT(motion.turn, 0.005F * std::numbers::pi_v<float> / 180.0F);
     }
 }
 
