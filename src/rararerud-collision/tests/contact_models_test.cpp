@@ -47,13 +47,15 @@ std::vector<ModelCase> model_cases() {
         std::string name;
         PhysMaterial material;
         float stack_drift;
+        float stack_drift_no_margin;
     };
-    // Under PGS, whose sweeps stop short of the solution, a stack of `Hard`
-    // contacts rocks at millimetres a second and creeps by tenths of a
-    // millimetre, but stands; the soft models' springs hold it still.
-    const std::vector<Model> models = {{"hard", default_material(0.8f), 1e-3f},
-                                       {"spring", contact_material(0.8f), 1e-5f},
-                                       {"impedance", impedance_material(0.8f), 1e-5f}};
+    // Under PGS, whose 100 sweeps stop short of the solution, a stack of
+    // `Hard` contacts held within a margin rocks at millimetres a second and
+    // creeps by tenths of a millimetre, but stands; without the margin, and
+    // with the soft models' springs, it holds still.
+    const std::vector<Model> models = {{"hard", default_material(0.8f), 1e-3f, 1e-5f},
+                                       {"spring", contact_material(0.8f), 1e-5f, 1e-5f},
+                                       {"impedance", impedance_material(0.8f), 1e-5f, 1e-5f}};
     // Newton solves the symmetric stack on its level ground symmetrically:
     // nothing pushes a box sideways, whatever the contact model.
     const float newton_stack_drift = 1e-5f;
@@ -61,10 +63,10 @@ std::vector<ModelCase> model_cases() {
     for (const Solver& s : all_solvers()) {
         for (const Model& m : models) {
             const bool newton = s.type == 3;
-            const float drift = newton ? newton_stack_drift : m.stack_drift;
             const bool rests = newton || m.name != "hard";
-            out.push_back({m.name + "_" + s.name, m.material, kMargin, s, drift, rests});
-            out.push_back({m.name + "_no_margin_" + s.name, m.material, 0.0f, s, drift, rests});
+            out.push_back({m.name + "_" + s.name, m.material, kMargin, s, newton ? newton_stack_drift : m.stack_drift, rests});
+            out.push_back({m.name + "_no_margin_" + s.name, m.material, 0.0f, s,
+                           newton ? newton_stack_drift : m.stack_drift_no_margin, rests});
         }
     }
     return out;
