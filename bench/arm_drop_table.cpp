@@ -1,10 +1,11 @@
 // The floating arms of the shared robot data dropped on a ground plane: each
 // arm 48 times, 5 to 12 cm above its authored base height and turned about
 // the vertical by 2πk/48, stepped 3 s at its file's time step under PGS and
-// under Newton. A drop rests when every joint stays below 0.5 rad/s over the
-// last 0.2 s. Prints per arm and solver the drops that rest and the worst and
-// median joint speed over the last 0.2 s. Not a timed benchmark: a table of
-// outcomes, run by hand (`arm_drop_table [robot data folder]`).
+// under Newton (or as many seconds as asked). A drop rests when every joint
+// stays below 0.5 rad/s over the last 0.2 s. Prints per arm and solver the
+// drops that rest and the worst and median joint speed over the last 0.2 s.
+// Not a timed benchmark: a table of outcomes, run by hand
+// (`arm_drop_table [robot data folder] [seconds]`).
 
 #include <rararerud/loader.hpp>
 #include <rararerud/simulator.hpp>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -62,7 +64,7 @@ fs::path drop_scene(const fs::path& file, float height, float yaw, const fs::pat
 }
 
 /// The fastest any hinge or slide turns over the last `kLastSeconds`.
-float speed_at_the_end(const fs::path& scene, SolverType solver) {
+float speed_at_the_end(const fs::path& scene, SolverType solver, float seconds) {
     auto world = rararerud::loader::TsdLoaderFromFile{scene}.try_load();
     world.simulate_option.solver_type = solver;
     const auto model = rararerud::loader::SceneLoaderFromTsd{std::move(world)}.try_load();
@@ -72,7 +74,7 @@ float speed_at_the_end(const fs::path& scene, SolverType solver) {
         if (j.kind == joint::kHinge || j.kind == joint::kSlide) dofs.push_back(j.dof_vel_index);
     }
     const float dt = model.components().get<rararerud_core::model::options::Options>().timestep;
-    const int steps = int(std::lround(kSeconds / dt)), last = int(std::lround(kLastSeconds / dt));
+    const int steps = int(std::lround(seconds / dt)), last = int(std::lround(kLastSeconds / dt));
     auto state = rararerud_hl::data::make_data(model);
     float fastest = 0.0f;
     for (int n = 0; n < steps; ++n) {
@@ -88,6 +90,12 @@ float speed_at_the_end(const fs::path& scene, SolverType solver) {
 
 int main(int argc, char** argv) {
     const fs::path robots = fs::path(argc > 1 ? argv[1] : "/work/shared/data/robots") / "robots";
+    char* end = nullptr;
+    const float seconds = argc > 2 ? std::strtof(argv[2], &end) : kSeconds;
+    if ((argc > 2 && *end != '\0') || !(seconds > kLastSeconds)) {
+        std::fprintf(stderr, "seconds must be a number above %g, got `%s`\n", double(kLastSeconds), argv[2]);
+        return 2;
+    }
     const fs::path dir = fs::temp_directory_path() / fmt::format("arm-drop-table-{}", ::getpid());
     fs::create_directories(dir);
     std::printf("| robot | PGS rests | Newton rests |\n|---|---|---|\n");
@@ -98,7 +106,7 @@ int main(int argc, char** argv) {
             for (int k = 0; k < kDrops; ++k) {
                 const float height = kLowest + (kHighest - kLowest) * float(k) / float(kDrops - 1);
                 const float yaw = 2.0f * std::numbers::pi_v<float> * float(k) / float(kDrops);
-                speeds.push_back(speed_at_the_end(drop_scene(robots / arm.file, height, yaw, dir), solver));
+                speeds.push_back(speed_at_the_end(drop_scene(robots / arm.file, height, yaw, dir), solver, seconds));
             }
             const auto rests = std::count_if(speeds.begin(), speeds.end(), [](float s) { return s < kAtRest; });
             std::sort(speeds.begin(), speeds.end());

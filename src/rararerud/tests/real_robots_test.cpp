@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -106,15 +107,18 @@ struct JointSpeeds {
     float at_rest = 0.0f;
 };
 
-/// The robot's own file, or a scene that includes it `height` above a ground plane.
-fs::path scene_of(const Robot& robot, std::optional<float> height, const testing::ScratchDirectory& dir) {
+/// The robot's own file, or a scene that includes it `height` above a ground
+/// plane, turned by `yaw` about the vertical.
+fs::path scene_of(const Robot& robot, std::optional<float> height, const testing::ScratchDirectory& dir,
+                  float yaw = 0.0f) {
     const fs::path file = kRobots / robot.file;
     if (!height) return file;
     return dir.write(fmt::format("{}.json", robot.name),
-                     fmt::format(R"({{"includes": [{{"path": "{}", "name": "robot", "position": [0, 0, {}]}}],
+                     fmt::format(R"({{"includes": [{{"path": "{}", "name": "robot", "position": [0, 0, {}],
+                                                      "orientation": [0, 0, {}, {}]}}],
                                     "tsd": {{"name": "{}_dropped", "hierarchy": {{"geoms": [
                                       {{"name": "ground", "shape": "InfinitePlane"}}]}}}}}})",
-                                 file.string(), *height, robot.name));
+                                 file.string(), *height, std::sin(yaw / 2.0f), std::cos(yaw / 2.0f), robot.name));
 }
 
 /// The velocity DOFs of the robot's own joints (hinges and slides), not of
@@ -128,13 +132,13 @@ std::vector<std::uint64_t> joint_dofs(const rararerud_core::model::Model& model)
     return dofs;
 }
 
-/// Loads `robot` (dropped from `height` when given) and steps it `kSteps`
-/// steps at its own time step.
+/// Loads `robot` (dropped from `height` and turned by `yaw` when a height is
+/// given) and steps it `steps` steps at its own time step.
 JointSpeeds run(const Robot& robot, SolverType solver, std::optional<float> height,
-               const testing::ScratchDirectory& dir) {
+               const testing::ScratchDirectory& dir, int steps = kSteps, float yaw = 0.0f) {
     rararerud_core::model::Model model;
     EXPECT_EQ(testing::error_of([&] {
-                  auto world = TsdLoaderFromFile{scene_of(robot, height, dir)}.try_load();
+                  auto world = TsdLoaderFromFile{scene_of(robot, height, dir, yaw)}.try_load();
                   world.simulate_option.solver_type = solver;
                   model = SceneLoaderFromTsd{std::move(world)}.try_load();
               }),
@@ -146,17 +150,17 @@ JointSpeeds run(const Robot& robot, SolverType solver, std::optional<float> heig
     const int early_steps = int(std::lround(0.5f / dt));
     const int last_steps = int(std::lround(0.2f / dt));
     JointSpeeds speeds;
-    for (int n = 0; n < kSteps; ++n) {
+    for (int n = 0; n < steps; ++n) {
         EXPECT_NO_THROW(simulator::step(model, state)) << "step " << n;
         const auto& vel = state.components.get<DofKinematics>().vel;
         float fastest = 0.0f;
         for (std::uint64_t d : dofs) fastest = std::max(fastest, std::abs(vel.at(d)));
         if (n < early_steps) speeds.early = std::max(speeds.early, fastest);
-        if (n >= kSteps - last_steps) speeds.at_rest = std::max(speeds.at_rest, fastest);
+        if (n >= steps - last_steps) speeds.at_rest = std::max(speeds.at_rest, fastest);
     }
     std::printf("%s%s%s: dt %g s, largest joint speed %.4g rad/s in the first 0.5 s, %.4g rad/s over the last 0.2 s\n",
                 robot.name, solver == SolverType::Newton ? " (Newton)" : "",
-                height ? fmt::format(" dropped from {} m", *height).c_str() : "", double(dt),
+                height ? fmt::format(" dropped from {} m turned {} rad", *height, yaw).c_str() : "", double(dt),
                 double(speeds.early), double(speeds.at_rest));
     return speeds;
 }
@@ -207,6 +211,50 @@ TEST_P(RealRobots, EachLoadsStepsAtItsOwnTimeStepAndAFloatingOneComesToRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robots, RealRobots, ::testing::ValuesIn(cases()), [](const auto& info) {
+    return std::string(info.param.robot->name) + (info.param.solver == SolverType::Newton ? "_Newton" : "_PGS");
+});
+
+/// A floating arm is dropped on a ground plane this many times, from 5 to
+/// 12 cm above its authored base height and turned about the vertical by
+/// 2πk/`kArmDrops`.
+constexpr int kArmDrops = 48;
+constexpr float kArmLowest = 0.05f, kArmHighest = 0.12f;
+
+/// The arms fall over from their upright authored pose, some only after a
+/// second or two, and then swing on the little damping their files give
+/// (panda 0.003 N·m·s, finger_edu none): after 3 s most panda drops still
+/// swing at several rad/s. Within 8 s every arm rests in 38 to 48 of its
+/// drops under either solver; if each drop stayed moving with the worst
+/// arm's chance, 10 of 48, more than 18 would do so about once in 400
+/// rounding changes.
+constexpr int kArmDropSteps = 800;
+constexpr int kArmRestingDrops = 30;
+
+struct ArmsOnAPlane : ::testing::TestWithParam<Case> {};
+
+TEST_P(ArmsOnAPlane, ComeToRestWithinEightSeconds) {
+    ASSERT_TRUE(fs::exists(kRobots)) << kRobots;
+    const Robot& robot = *GetParam().robot;
+    testing::ScratchDirectory dir;
+    int rested = 0;
+    for (int k = 0; k < kArmDrops; ++k) {
+        const float height = kArmLowest + (kArmHighest - kArmLowest) * float(k) / float(kArmDrops - 1);
+        const float yaw = 2.0f * std::numbers::pi_v<float> * float(k) / float(kArmDrops);
+        if (run(robot, GetParam().solver, height, dir, kArmDropSteps, yaw).at_rest < kArmSpeedAtTheEnd) ++rested;
+    }
+    std::printf("%s: %d of %d drops came to rest\n", robot.name, rested, kArmDrops);
+    EXPECT_GE(rested, kArmRestingDrops) << rested << " of " << kArmDrops << " drops came to rest";
+}
+
+std::vector<Case> arm_cases() {
+    std::vector<Case> out;
+    for (const Case& c : cases()) {
+        if (!c.robot->drop_height) out.push_back(c);
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Robots, ArmsOnAPlane, ::testing::ValuesIn(arm_cases()), [](const auto& info) {
     return std::string(info.param.robot->name) + (info.param.solver == SolverType::Newton ? "_Newton" : "_PGS");
 });
 
