@@ -24,6 +24,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace render_toolkit::ssgi::testing {
@@ -142,6 +143,22 @@ protected:
         const Eigen::Vector3f size = box.high - box.low;
         return spawn_mesh(render::Mesh::cuboid(size.x(), size.y(), size.z()), std::move(material),
                           app::Transform::from_translation((box.low + box.high) * 0.5f));
+    }
+
+    /// Runs one frame with a screenshot of each of two images.
+    std::pair<render::Image, render::Image> capture_both(const app::Handle<render::Image>& first, const app::Handle<render::Image>& second) {
+        std::optional<render::Image> got[2];
+        const app::Handle<render::Image>* images[2] = {&first, &second};
+        for (int k = 0; k < 2; ++k) {
+            const app::Entity shot = world().spawn(render::Screenshot::image(*images[k]));
+            world().add_observer(app::observer("test::screenshot", [&got, k](app::Trigger<render::ScreenshotCaptured> captured) {
+                                     got[k] = captured.event().image;
+                                 }),
+                                 {shot});
+        }
+        app.update();
+        EXPECT_TRUE(got[0].has_value() && got[1].has_value());
+        return {got[0].value_or(render::Image{}), got[1].value_or(render::Image{})};
     }
 
     /// The camera's matrices of the last frame.

@@ -3,8 +3,9 @@
 // effect; after the frames have settled the floor near the wall is redder
 // with it, by less with distance, and gains green and blue only in the
 // wall's proportion; a floor alone gains nothing; in a still view most of
-// the composite changes by less than 1/255 a frame. The passes run with
-// the validation layer on.
+// the composite changes by less than 1/255 a frame; while the pipelines
+// compile the view is lit exactly as without the effect, and afterwards it
+// goes on from its history. The passes run with the validation layer on.
 
 #include "ssgi_scene_fixture.hpp"
 
@@ -82,6 +83,53 @@ TEST_F(SsgiSceneTest, InAStillViewMostOfTheCompositeChangesByLessThanOneStepOfEi
     EXPECT_GT(lit, 0.01f);
     EXPECT_LT(changes[changes.size() / 2], 1.0f / 255.0f);
     EXPECT_LT(changes[changes.size() * 99 / 100], 8.0f / 255.0f);
+}
+
+/// The pixels whose bytes differ between two pictures of one size.
+std::size_t differing_pixels(const render::Image& a, const render::Image& b) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i + 8 <= a.data.size(); i += 8) count += !std::equal(a.data.begin() + i, a.data.begin() + i + 8, b.data.begin() + i);
+    return count;
+}
+
+/// How much redder the floor is with the effect, over the lower half of the view.
+float floor_red_rise(const render::Image& plain, const render::Image& lit) {
+    float rise = 0.0f;
+    for (std::uint32_t y = kHeight / 2; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) rise += hdr_at(lit, x, y).x() - hdr_at(plain, x, y).x();
+    }
+    return rise;
+}
+
+TEST_F(SsgiSceneTest, WhileThePipelinesCompileTheViewIsLitWithoutTheEffectAndThenGoesOnFromItsHistory) {
+    scene();
+    const SceneCamera plain = spawn_view(default_placement(), std::nullopt);
+    const SceneCamera lit = spawn_view(default_placement(), ScreenSpaceGlobalIllumination{});
+    const auto compiling = [&] { return !world().resource<ScreenSpaceGiPipelines>().ready(context->pipelines()); };
+    const auto handed_over = [&] { return world().resource<deferred::DeferredLightingInputs>().ssgi.contains(lit.entity.to_bits()); };
+    // The first frame finds the pipelines queued, not built.
+    ASSERT_TRUE(compiling());
+    const auto [plain_first, lit_first] = capture_both(plain.image, lit.image);
+    EXPECT_FALSE(handed_over());
+    ASSERT_EQ(lit_first.data.size(), plain_first.data.size());
+    EXPECT_EQ(differing_pixels(lit_first, plain_first), 0u);
+
+    for (int frame = 0; frame < 40; ++frame) app.update();
+    const auto [plain_settled, lit_settled] = capture_both(plain.image, lit.image);
+    EXPECT_TRUE(handed_over());
+    const float settled = floor_red_rise(plain_settled, lit_settled);
+    ASSERT_GT(settled, 1.0f);
+
+    // The same pipelines queued anew: for a frame they compile again.
+    world().insert_resource(ScreenSpaceGiPipelines(*context, world().resource<ScreenSpaceGiPipelines>().depth_pyramid_format));
+    ASSERT_TRUE(compiling());
+    const auto [plain_compiling, lit_compiling] = capture_both(plain.image, lit.image);
+    EXPECT_FALSE(handed_over());
+    EXPECT_EQ(differing_pixels(lit_compiling, plain_compiling), 0u);
+    ASSERT_FALSE(compiling());
+    const auto [plain_again, lit_again] = capture_both(plain.image, lit.image);
+    EXPECT_TRUE(handed_over());
+    EXPECT_GT(floor_red_rise(plain_again, lit_again), 0.5f * settled) << "the view started over instead of from its history";
 }
 
 }  // namespace
