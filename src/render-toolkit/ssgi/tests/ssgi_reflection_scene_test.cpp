@@ -95,8 +95,8 @@ TEST_F(SsgiReflectionSceneTest, AMirrorFloorShowsTheBoxAtItsMirrorImageAndARough
     // Inside the image (2 pixels from its border) the reflection is the
     // light the box shows where the pixel's mirror ray meets it, times the
     // environment term. The march finds rays that meet the box within 24
-    // pixels; longer ones often end behind its face and miss, leaving the
-    // pixel darker but never another colour.
+    // pixels; longer ones often miss, leaving the pixel darker but never
+    // another colour.
     std::size_t near = 0, near_matching = 0, image = 0, foreign = 0, away = 0;
     float brightest_away = 0.0f, brightest_image = 0.0f;
     for (std::uint32_t y = 0; y < kSceneHeight; ++y) {
