@@ -114,6 +114,7 @@ protected:
     SceneCamera spawn_view(const app::Transform& placement, const std::optional<ScreenSpaceGlobalIllumination>& settings) {
         app::Handle<render::Image> image = target(kSceneWidth, kSceneHeight, render::TextureFormat::rgba16_float);
         const app::Entity e = spawn_camera(image, placement);
+        // The same inputs with and without the effect, so that two pictures differ by it alone.
         insert_ssgi_inputs(world(), e, settings.value_or(ScreenSpaceGlobalIllumination{}));
         world().insert(e, render::Tonemapping::none);
         if (!settings) world().remove<ScreenSpaceGlobalIllumination>(e);
