@@ -3,97 +3,20 @@
 // effect; after the frames have settled the floor near the wall is redder
 // with it, by less with distance, and gains green and blue only in the
 // wall's proportion; a floor alone gains nothing; in a still view most of
-// the composite changes by less than 1/255 a frame. The passes run with
-// the validation layer on.
+// the composite changes by less than 1/255 a frame; while the pipelines
+// compile the view is lit exactly as without the effect, and afterwards it
+// goes on from its history. The passes run with the validation layer on.
 
-#include <render_toolkit/ssgi/ssgi_plugin.hpp>
-
-#include <render_toolkit/deferred/deferred_lighting.hpp>
-
-#include "test_support/render_fixture.hpp"
-
-#include <render_platform/render/camera_settings.hpp>
-#include <render_toolkit/ssgi/frame_preparation.hpp>
-
-#include <Eigen/Geometry>
-#include <gtest/gtest.h>
+#include "ssgi_scene_fixture.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstring>
 #include <vector>
 
-namespace render_toolkit::ssgi {
+namespace render_toolkit::ssgi::testing {
 namespace {
-namespace app = render_platform::app;
-namespace render = render_platform::render;
 
-constexpr std::uint32_t kWidth = 128, kHeight = 72;
-constexpr float kWallX = 1.0f;
-
-Eigen::Vector3f hdr_at(const render::Image& image, std::uint32_t x, std::uint32_t y) {
-    Eigen::half h[4];
-    std::memcpy(h, image.data.data() + (std::size_t{y} * image.width + x) * 8, 8);
-    return {float(h[0]), float(h[1]), float(h[2])};
-}
-
-class SsgiSceneTest : public render::testing::RenderTest {
-protected:
-    void SetUp() override {
-        RenderTest::SetUp();
-        app.add_plugins(deferred::DeferredPbrLightingPlugin());
-        app.add_plugins(ScreenSpaceGiPlugin());
-        world().resource_mut<render::AmbientLight>()->brightness = 0.0f;
-    }
-
-    app::Handle<render::StandardMaterial> diffuse(const Eigen::Vector3f& colour) {
-        app::Handle<render::StandardMaterial> handle = material(Eigen::Vector4f(colour.x(), colour.y(), colour.z(), 1.0f));
-        render::StandardMaterial& m = *assets<render::StandardMaterial>().get_mut(handle);
-        m.perceptual_roughness = 1.0f;
-        m.reflectance = 0.0f;
-        return handle;
-    }
-
-    app::Handle<render::Image> camera(bool with_effect) {
-        app::Handle<render::Image> image = target(kWidth, kHeight, render::TextureFormat::rgba16_float);
-        const app::Transform placement = render::testing::looking({-0.5f, 1.2f, 2.5f}, {0.25f, -0.45f, -1.0f});
-        const app::Entity e = spawn_camera(image, placement);
-        world().insert(e, render::Camera3d{render::TextureUsages::render_attachment | render::TextureUsages::copy_src}, render::Hdr{},
-                       render::Tonemapping::none, render::DepthPrepass{}, render::DepthPrepassDoubleBuffer{}, render::NormalPrepass{},
-                       render::MotionVectorPrepass{}, render::DeferredPrepass{});
-        if (with_effect) world().insert(e, ScreenSpaceGlobalIllumination{});
-        return image;
-    }
-
-    void scene(bool with_wall = true) {
-        spawn_mesh(render::Mesh::plane(40.0f), diffuse(Eigen::Vector3f::Ones()), app::Transform());
-        if (with_wall) spawn_wall();
-        app::Transform sun;
-        sun.rotation = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitZ(), Eigen::Vector3f(-0.4f, 1.0f, 0.3f).normalized());
-        world().spawn(render::DirectionalLight{Eigen::Vector3f::Ones(), 2000.0f}, sun);
-    }
-    void spawn_wall() {
-        app::Transform wall = app::Transform::from_xyz(kWallX, 0.0f, 0.0f);
-        wall.rotation = Eigen::Quaternionf(Eigen::AngleAxisf(float(M_PI) / 2.0f, Eigen::Vector3f::UnitZ()));
-        spawn_mesh(render::Mesh::plane(40.0f), diffuse(Eigen::Vector3f(1.0f, 0.05f, 0.05f)), wall);
-    }
-    /// The composite of the one camera with the effect, as it stands after the last frame.
-    std::vector<Eigen::Vector4f> composite() {
-        const auto& views = *world().resource<SsgiViews>().views;
-        EXPECT_EQ(views.size(), 1u);
-        const gpu::Image& image = views.begin()->second.resources->texture(SsgiTexture::ssgi);
-        context->poll(true);
-        const gpu::ImageData data = context->read_image(image).value();
-        std::vector<Eigen::Vector4f> texels(std::size_t{data.width} * data.height);
-        for (std::size_t i = 0; i < texels.size(); ++i) {
-            Eigen::half h[4];
-            std::memcpy(h, data.bytes.data() + i * 8, 8);
-            texels[i] = Eigen::Vector4f(float(h[0]), float(h[1]), float(h[2]), float(h[3]));
-        }
-        return texels;
-    }
-};
+constexpr std::uint32_t kWidth = kSceneWidth, kHeight = kSceneHeight;
 
 TEST_F(SsgiSceneTest, TheFloorBesideARedWallTurnsRedLessSoFurtherAway) {
     scene();
@@ -125,11 +48,6 @@ TEST_F(SsgiSceneTest, TheFloorBesideARedWallTurnsRedLessSoFurtherAway) {
     }
 }
 
-}  // namespace
-}  // namespace render_toolkit::ssgi
-
-namespace render_toolkit::ssgi {
-namespace {
 
 TEST_F(SsgiSceneTest, AFloorAloneUnderTheSkyGainsNoIndirectLight) {
     scene(false);
@@ -167,5 +85,52 @@ TEST_F(SsgiSceneTest, InAStillViewMostOfTheCompositeChangesByLessThanOneStepOfEi
     EXPECT_LT(changes[changes.size() * 99 / 100], 8.0f / 255.0f);
 }
 
+/// The pixels whose bytes differ between two pictures of one size.
+std::size_t differing_pixels(const render::Image& a, const render::Image& b) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i + 8 <= a.data.size(); i += 8) count += !std::equal(a.data.begin() + i, a.data.begin() + i + 8, b.data.begin() + i);
+    return count;
+}
+
+/// How much redder the floor is with the effect, over the lower half of the view.
+float floor_red_rise(const render::Image& plain, const render::Image& lit) {
+    float rise = 0.0f;
+    for (std::uint32_t y = kHeight / 2; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) rise += hdr_at(lit, x, y).x() - hdr_at(plain, x, y).x();
+    }
+    return rise;
+}
+
+TEST_F(SsgiSceneTest, WhileThePipelinesCompileTheViewIsLitWithoutTheEffectAndThenGoesOnFromItsHistory) {
+    scene();
+    const SceneCamera plain = spawn_view(default_placement(), std::nullopt);
+    const SceneCamera lit = spawn_view(default_placement(), ScreenSpaceGlobalIllumination{});
+    const auto compiling = [&] { return !world().resource<ScreenSpaceGiPipelines>().ready(context->pipelines()); };
+    const auto handed_over = [&] { return world().resource<deferred::DeferredLightingInputs>().ssgi.contains(lit.entity.to_bits()); };
+    // The first frame finds the pipelines queued, not built.
+    ASSERT_TRUE(compiling());
+    const auto [plain_first, lit_first] = capture_both(plain.image, lit.image);
+    EXPECT_FALSE(handed_over());
+    ASSERT_EQ(lit_first.data.size(), plain_first.data.size());
+    EXPECT_EQ(differing_pixels(lit_first, plain_first), 0u);
+
+    for (int frame = 0; frame < 40; ++frame) app.update();
+    const auto [plain_settled, lit_settled] = capture_both(plain.image, lit.image);
+    EXPECT_TRUE(handed_over());
+    const float settled = floor_red_rise(plain_settled, lit_settled);
+    ASSERT_GT(settled, 1.0f);
+
+    // The same pipelines queued anew: for a frame they compile again.
+    world().insert_resource(ScreenSpaceGiPipelines(*context, world().resource<ScreenSpaceGiPipelines>().depth_pyramid_format));
+    ASSERT_TRUE(compiling());
+    const auto [plain_compiling, lit_compiling] = capture_both(plain.image, lit.image);
+    EXPECT_FALSE(handed_over());
+    EXPECT_EQ(differing_pixels(lit_compiling, plain_compiling), 0u);
+    ASSERT_FALSE(compiling());
+    const auto [plain_again, lit_again] = capture_both(plain.image, lit.image);
+    EXPECT_TRUE(handed_over());
+    EXPECT_GT(floor_red_rise(plain_again, lit_again), 0.5f * settled) << "the view started over instead of from its history";
+}
+
 }  // namespace
-}  // namespace render_toolkit::ssgi
+}  // namespace render_toolkit::ssgi::testing
