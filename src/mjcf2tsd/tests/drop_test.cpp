@@ -96,12 +96,12 @@ float default_impedance(float x) {
 // reference acceleration −k·d·x/dmax² in the impedance's proportion d, with
 // the row's inverse mass taken at the centre of mass (1/m): each corner
 // sinks to x = (1 − d)·g·dmax²/(4·k·d²). A soft contact with the fixed world
-// holds its surfaces further in by the depth at which it carries a quarter
-// of the weight, times the share of its inverse mass at the centre (1/m) in
-// its own at the corner (1/m + b²/Ixx + a²/Iyy): a length of the contact's
-// own softness, so the stiffer contact rests shallower by the same share.
-// A fixed 0.3 mm hold sank the box 1.5 and 8.7 times as deep as the
-// impedance gives.
+// holds its surfaces further in by the depth at which its spring carries
+// 0.8 of the weight, times the share of its inverse mass at the centre (1/m)
+// in its own at the corner (1/m + b²/Ixx + a²/Iyy), a length of the
+// contact's own softness that fades once the corner is pressed beyond it:
+// the box rests 13 % deeper than its spring with either solref. A fixed
+// 0.3 mm hold sank it 1.5 and 8.7 times as deep as the impedance gives.
 TEST(MjcfDrop, ARestingBoxSinksAsDeepAsItsImpedanceGives) {
     struct Case {
         const char* solref;
