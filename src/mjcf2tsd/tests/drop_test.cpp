@@ -96,15 +96,17 @@ float default_impedance(float x) {
 // reference acceleration −k·d·x/dmax² in the impedance's proportion d, with
 // the row's inverse mass taken at the centre of mass (1/m): each corner
 // sinks to x = (1 − d)·g·dmax²/(4·k·d²). A soft contact with the fixed world
-// holds its surfaces a further 0.3 mm in, times the share of its inverse
-// mass at the centre (1/m) in its own at the corner (1/m + b²/Ixx + a²/Iyy).
+// holds its surfaces further in by the depth at which its spring carries
+// 0.8 of the weight, times the share of its inverse mass at the centre (1/m)
+// in its own at the corner (1/m + b²/Ixx + a²/Iyy), a length of the
+// contact's own softness that fades once the corner is pressed beyond it:
+// the box rests 13 % deeper than its spring with either solref. A fixed
+// 0.3 mm hold sank it 1.5 and 8.7 times as deep as the impedance gives.
 TEST(MjcfDrop, ARestingBoxSinksAsDeepAsItsImpedanceGives) {
     struct Case {
         const char* solref;
         float k;
     };
-    const float inertia = (0.2F * 0.2F + 0.1F * 0.1F) / 12.0F;
-    const float hold = 3e-4F / (1.0F + 2.0F * 0.1F * 0.1F / inertia);
     for (const Case& row : {Case{"0.02 1", 2500.0F}, Case{"-40000 -400", 40000.0F}}) {
         auto w = with_contacts(compile(fmt::format(R"(<mujoco><option timestep="0.002"/><worldbody>
           <geom type="plane" size="5 5 0.1" condim="1" solref="{0}"/>
@@ -112,14 +114,13 @@ TEST(MjcfDrop, ARestingBoxSinksAsDeepAsItsImpedanceGives) {
           </worldbody></mujoco>)",
                                                    row.solref)));
         w.step(1000);
-        const float sunk = 0.05F - w.dofs().pos.at(2) - hold;
+        const float sunk = 0.05F - w.dofs().pos.at(2);
         float expected = 0.0F;
         for (int k = 0; k < 20; ++k) {
             const float d = default_impedance(expected);
             expected = (1.0F - d) * 9.81F * 0.95F * 0.95F / (4.0F * row.k * d * d);
         }
-        fmt::print("resting box, solref {}: {:.7f} m deeper than the hold of {:.7f} m, impedance gives {:.7f} m\n",
-                   row.solref, sunk, hold, expected);
+        fmt::print("resting box, solref {}: {:.7f} m deep, impedance gives {:.7f} m\n", row.solref, sunk, expected);
         EXPECT_NEAR(sunk / expected, 1.0F, 0.25F) << row.solref;
     }
 }

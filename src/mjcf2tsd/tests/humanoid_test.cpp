@@ -1,10 +1,14 @@
 #include "support.hpp"
 #include "contact_support.hpp"
 
+#include <rararerud_collision/low/data.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gmock/gmock.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -78,6 +82,46 @@ TEST(MjcfHumanoid, LyingOnItsBackStaysPut) {
         last = torso();
     }
     EXPECT_LT(std::abs(last.z() - settled.z()), 2e-4F);
+}
+
+/// The number of the humanoid's contacts that take part in the solve.
+std::size_t active_contacts(const rararerud_hl::testing::CompiledWorld& sim) {
+    return sim.world.state.components.get<rararerud_collision::low::data::ContactData>().set.active_contacts.size();
+}
+
+// Started at zero speed from its key frame "test" (lying on its back, as it
+// settled there), the humanoid rests: for 100 s its torso stays within 1 mm
+// of where it started and it touches the floor at the same contacts, under
+// either solver.
+TEST(MjcfHumanoid, RestingFromItsTestKeyFrameKeepsItsPoseAndItsContacts) {
+    for (const tsd::physics::SolverType solver : {tsd::physics::SolverType::PGS, tsd::physics::SolverType::Newton}) {
+        SCOPED_TRACE(solver == tsd::physics::SolverType::PGS ? "PGS" : "Newton");
+        tsd::World world = compile(humanoid_text());
+        world.simulate_option.solver_type = solver;
+        const auto key = std::find_if(world.keyframes.begin(), world.keyframes.end(),
+                                      [](const tsd::keyframe::Keyframe& k) { return k.name == "test"; });
+        ASSERT_NE(key, world.keyframes.end());
+        rararerud_hl::testing::CompiledWorld sim = with_contacts(world);
+        std::copy(key->dof_pos.begin(), key->dof_pos.end(), sim.dofs().pos.begin());
+        const auto torso = [&] { return Eigen::Vector3f(sim.dofs().pos[0], sim.dofs().pos[1], sim.dofs().pos[2]); };
+        const Eigen::Vector3f start = torso();
+        sim.step();
+        const std::size_t contacts = active_contacts(sim);
+        EXPECT_GE(contacts, 5u);
+        float farthest = 0.0F;
+        std::size_t fewest = contacts, most = contacts;
+        for (int step = 1; step < 50000; ++step) {
+            sim.step();
+            farthest = std::max(farthest, (torso() - start).norm());
+            fewest = std::min(fewest, active_contacts(sim));
+            most = std::max(most, active_contacts(sim));
+        }
+        fmt::print("humanoid resting from key frame \"test\", {}: torso moved at most {:.4f} mm, {} to {} contacts\n",
+                   solver == tsd::physics::SolverType::PGS ? "PGS" : "Newton", farthest * 1e3F, fewest, most);
+        EXPECT_LT(farthest, 1e-3F);
+        EXPECT_EQ(fewest, contacts);
+        EXPECT_EQ(most, contacts);
+    }
 }
 
 TEST(MjcfHumanoid, UnsupportedElementsAreRefusedOrWarned) {

@@ -53,10 +53,6 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 /// twice this: it keeps a contact without margin detected while it rests.
 constexpr float kHardContactSlop = 1e-4f;
 
-/// The most overlap a soft contact (the acceleration spring, the impedance)
-/// holds when its band is thinner than twice this.
-constexpr float kSoftContactSlop = 3e-4f;
-
 /// The deepest error a `Hard` normal row, or a soft one between two links of
 /// one articulation, pushes against. Meshes that interpenetrate at their
 /// authored pose (robot links overlapping by centimetres) would otherwise be
@@ -76,20 +72,61 @@ float normal_error(const low::data::ContactRecord& c, const low::data::ForceEntr
     return hard || self_contact ? std::max(error, -kDeepestCorrectedError) : error;
 }
 
-/// The overlap a soft row against the fixed world adds to its error. Its
-/// zero-force point is the band's edge, where the narrow phase stops seeing
+/// Standard gravity, the scale of how hard links of one robot press on each
+/// other and on the ground.
+constexpr float kStandardGravity = 9.80665f;
+
+/// The load, as an acceleration of its links' centres of mass, that a soft
+/// row against the fixed world carries at the band's edge. With the scene's
+/// default impedance it holds 0.35 mm, about the 0.3 mm that kept solo's
+/// feet in their contacts.
+constexpr float kSoftHoldAcceleration = 0.8f * kStandardGravity;
+
+/// The depth at which a soft row of `model` (the acceleration spring, the
+/// impedance), softened against its links' centres of mass, carries
+/// `kSoftHoldAcceleration` of them: its softness per unit depth of its
+/// spring, read from the row the model gives a micrometre deep. A stiffer
+/// contact holds a shallower length.
+float soft_hold_depth(const low::data::ConstraintForceModel& model, bool damping_clamp, float dt) {
+    constexpr float kProbe = 1e-6f;
+    const UnilateralForceParams probe =
+        cons::force::ranged_force(model, {0.0f, kInfinity}, damping_clamp, -kProbe, 0.0f, dt);
+    const float softness = probe.inv_eff_mass_scale - 1.0f;
+    if (!(probe.velocity_bias < 0.0f) || !(softness > 0.0f)) return 0.0f;
+    const float depth = softness * kSoftHoldAcceleration * dt * kProbe / -probe.velocity_bias;
+    return std::isfinite(depth) ? depth : 0.0f;
+}
+
+/// The overlap a soft row against the fixed world holds. Its zero-force
+/// point is otherwise the band's edge, where the narrow phase stops seeing
 /// the surfaces: lightly loaded feet of a robot standing on the ground
 /// dropped out of their contacts and came back a step later, and rocked it
-/// for ever. It holds the surfaces inside the band as a `Hard` row does, in
-/// proportion to the ratio of `inverse_mass`, the row's at its links' centres
-/// of mass, to `own_inverse_mass` (at most 1): a point the links' mass stands
-/// behind holds it all, a point that turns a body of tiny inertia about its
-/// centre (a 200 kg hull of 0.0115 kg·m²) next to nothing, where a hold only
-/// fed the body's rocking. Between two moving bodies each contact's hold fed
-/// the other's: a stack of five boxes rocked at 0.06 m/s.
-float soft_hold(float band, float own_inverse_mass, float inverse_mass) {
+/// for ever. It holds the surfaces inside the band (halfway, at least
+/// `spring_depth`), in proportion to the ratio of `inverse_mass`, the row's
+/// at its links' centres of mass, to `own_inverse_mass` (at most 1): a point
+/// the links' mass stands behind holds it all, a point that turns a body of
+/// tiny inertia about its centre (a 200 kg hull of 0.0115 kg·m²) next to
+/// nothing, where a hold only fed the body's rocking. Between two moving
+/// bodies each contact's hold fed the other's: a stack of five boxes rocked
+/// at 0.06 m/s. A fixed 0.3 mm sank a contact of any stiffness that deep.
+float soft_hold(float band, float spring_depth, float own_inverse_mass, float inverse_mass) {
     if (!(own_inverse_mass > 0.0f) || !std::isfinite(inverse_mass)) return 0.0f;
-    return std::max(band / 2.0f, kSoftContactSlop) * std::clamp(inverse_mass / own_inverse_mass, 0.0f, 1.0f);
+    return std::max(band / 2.0f, spring_depth) * std::clamp(inverse_mass / own_inverse_mass, 0.0f, 1.0f);
+}
+
+/// The error of a soft row against the fixed world at `error` that holds
+/// `hold`: no force until it overlaps by `hold`, then the spring of the
+/// overlap less hold · (hold / overlap)², so a contact pressed well beyond
+/// its hold sinks as deep as its own spring gives. With the hold added
+/// whole, a resting box sank 1.5 times as deep as its impedance gives. The
+/// square keeps the hold of lightly pressed contacts nearer whole than
+/// hold²/overlap does, with which solo's Newton drops rested in as few as
+/// 38 of 48 as their heights shifted by fractions of a millimetre.
+float held_error(float error, float hold) {
+    const float overlap = -error;
+    if (overlap <= hold) return error + hold;
+    const float share = hold / overlap;
+    return error + hold * share * share;
 }
 
 /// `normal_row` was recorded, so it fits four bytes.
@@ -145,9 +182,6 @@ float push_out_error(float error, float own_inverse_mass, float inverse_mass) {
     if (!(inverse_mass > 0.0f) || !std::isfinite(inverse_mass)) return error;
     return error * std::clamp(own_inverse_mass / inverse_mass, 0.0f, 1.0f);
 }
-
-/// Standard gravity, the scale of how hard links of one robot press on each other.
-constexpr float kStandardGravity = 9.80665f;
 
 /// Whether `a` and `b` are two moving links of one articulation.
 bool of_one_articulation(const rc::model::scene::LowPhyScene& scene, std::uint64_t a, std::uint64_t b) {
@@ -288,7 +322,10 @@ struct RowBuilder {
             const Masses masses = reference_masses(c, {pair.first, pair.second, c.feature_id}, {n, p, q}, needs_own);
             at_centres = masses.at_centres;
             if (needs_own) {
-                if (holds) error += soft_hold(entry.band, *masses.own, masses.at_centres);
+                if (holds) {
+                    error = held_error(error, soft_hold(entry.band, soft_hold_depth(entry.model, damping_clamp, dt),
+                                                        *masses.own, masses.at_centres));
+                }
                 if (error < 0.0f) error = push_out_error(error, *masses.own, masses.at_centres);
             }
         }
