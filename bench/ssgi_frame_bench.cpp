@@ -4,7 +4,9 @@
 // compactions), the mirror, glossy and diffuse sections (compaction,
 // trace, spatial, temporal, history copy, bilateral pair) and the
 // composite. Each group is recorded alone in a frame, submitted and waited
-// for, its mean wall time over the frames; then the whole frame in one.
+// for, its mean wall time over the frames; then the whole frame in one;
+// then each pass of a section alone, after a frame of its section has left
+// the lists and images it reads.
 // The view: a floor under a perspective camera in front of a wall, of
 // mixed materials, lit by last frame's colour. The machine's load is
 // printed with the times, as it moves them.
@@ -161,6 +163,25 @@ int main(int argc, char** argv) {
             "{} x {} at scale {}: pyramid, tags and reprojection {:.2f} ms; mirror section {:.2f} ms; glossy section {:.2f} ms; "
             "diffuse section {:.2f} ms; composite {:.2f} ms; the whole frame {:.2f} ms; an empty frame {:.2f} ms (load {:.1f})\n",
             size.width, size.height, size.scale, before_rays, sections[0], sections[1], sections[2], composite, frame, empty, load[0]);
+        for (const RayKind kind : {RayKind::mirror, RayKind::glossy, RayKind::indirect}) {
+            mean_ms(*context, [&](gpu::CommandRecorder& r) { section(r, kind); }, 1);
+            const bool indirect = kind == RayKind::indirect;
+            const gpu::Image& blended = indirect ? v.radiance : v.reflection;
+            const std::uint32_t first = kind == RayKind::mirror ? 6 : 4;
+            const auto pass = [&](const bench_support::PassRecord& record) { return mean_ms(*context, record, *frames); };
+            const double compaction = pass([&](gpu::CommandRecorder& r) {
+                passes.compact(r, v, kind);
+                passes.indirect_arguments(r, v);
+            });
+            const double trace = pass([&](gpu::CommandRecorder& r) { passes.trace(r, v, kind); });
+            const double spatial = pass([&](gpu::CommandRecorder& r) { passes.spatial(r, v, kind); });
+            const double temporal = pass([&](gpu::CommandRecorder& r) { passes.temporal(r, v, kind); });
+            const double across = pass([&](gpu::CommandRecorder& r) { passes.bilateral(r, v, kind, blended, v.temp, first); });
+            const double down = pass([&](gpu::CommandRecorder& r) { passes.bilateral(r, v, kind, v.temp, blended, first + 1); });
+            constexpr std::array kNames{"mirror", "glossy", "diffuse"};
+            fmt::print("  {}: compaction {:.2f}, trace {:.2f}, spatial {:.2f}, temporal {:.2f}, bilateral {:.2f} + {:.2f} ms\n",
+                       kNames[static_cast<std::size_t>(kind)], compaction, trace, spatial, temporal, across, down);
+        }
     }
     return 0;
 }
