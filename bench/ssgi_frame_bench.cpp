@@ -16,6 +16,7 @@
 #include "test_support/ssgi_pre_ray_passes.hpp"
 
 #include "app_frames.hpp"
+#include "cpu_time.hpp"
 #include "recorded_frames.hpp"
 
 #include <render_platform/gpu/context.hpp>
@@ -168,19 +169,29 @@ int main(int argc, char** argv) {
             const bool indirect = kind == RayKind::indirect;
             const gpu::Image& blended = indirect ? v.radiance : v.reflection;
             const std::uint32_t first = kind == RayKind::mirror ? 6 : 4;
-            const auto pass = [&](const bench_support::PassRecord& record) { return mean_ms(*context, record, *frames); };
-            const double compaction = pass([&](gpu::CommandRecorder& r) {
+            // Wall time, and the CPU time of all the driver's threads, which a loaded machine moves less.
+            struct Times {
+                double wall, cpu;
+            };
+            const auto pass = [&](const bench_support::PassRecord& record) {
+                const std::int64_t cpu_start = bench::process_cpu_ns();
+                const double wall = mean_ms(*context, record, *frames);
+                // The mean also ran three warm-up frames.
+                return Times{wall, double(bench::process_cpu_ns() - cpu_start) / 1e6 / (*frames + 3)};
+            };
+            const Times compaction = pass([&](gpu::CommandRecorder& r) {
                 passes.compact(r, v, kind);
                 passes.indirect_arguments(r, v);
             });
-            const double trace = pass([&](gpu::CommandRecorder& r) { passes.trace(r, v, kind); });
-            const double spatial = pass([&](gpu::CommandRecorder& r) { passes.spatial(r, v, kind); });
-            const double temporal = pass([&](gpu::CommandRecorder& r) { passes.temporal(r, v, kind); });
-            const double across = pass([&](gpu::CommandRecorder& r) { passes.bilateral(r, v, kind, blended, v.temp, first); });
-            const double down = pass([&](gpu::CommandRecorder& r) { passes.bilateral(r, v, kind, v.temp, blended, first + 1); });
+            const Times trace = pass([&](gpu::CommandRecorder& r) { passes.trace(r, v, kind); });
+            const Times spatial = pass([&](gpu::CommandRecorder& r) { passes.spatial(r, v, kind); });
+            const Times temporal = pass([&](gpu::CommandRecorder& r) { passes.temporal(r, v, kind); });
+            const Times across = pass([&](gpu::CommandRecorder& r) { passes.bilateral(r, v, kind, blended, v.temp, first); });
+            const Times down = pass([&](gpu::CommandRecorder& r) { passes.bilateral(r, v, kind, v.temp, blended, first + 1); });
             constexpr std::array kNames{"mirror", "glossy", "diffuse"};
-            fmt::print("  {}: compaction {:.2f}, trace {:.2f}, spatial {:.2f}, temporal {:.2f}, bilateral {:.2f} + {:.2f} ms\n",
-                       kNames[static_cast<std::size_t>(kind)], compaction, trace, spatial, temporal, across, down);
+            const auto both = [](Times t) { return fmt::format("{:.2f} (CPU {:.0f})", t.wall, t.cpu); };
+            fmt::print("  {}: compaction {}, trace {}, spatial {}, temporal {}, bilateral {} + {} ms\n", kNames[static_cast<std::size_t>(kind)],
+                       both(compaction), both(trace), both(spatial), both(temporal), both(across), both(down));
         }
     }
     return 0;
