@@ -4,7 +4,9 @@
 // compactions), the mirror, glossy and diffuse sections (compaction,
 // trace, spatial, temporal, history copy, bilateral pair) and the
 // composite. Each group is recorded alone in a frame, submitted and waited
-// for, its mean wall time over the frames; then the whole frame in one.
+// for, its mean wall time over the frames; then the whole frame in one;
+// then each pass of a section alone, after a frame of its section has left
+// the lists and images it reads.
 // The view: a floor under a perspective camera in front of a wall, of
 // mixed materials, lit by last frame's colour. The machine's load is
 // printed with the times, as it moves them.
@@ -14,6 +16,7 @@
 #include "test_support/ssgi_pre_ray_passes.hpp"
 
 #include "app_frames.hpp"
+#include "cpu_time.hpp"
 #include "recorded_frames.hpp"
 
 #include <render_platform/gpu/context.hpp>
@@ -161,6 +164,35 @@ int main(int argc, char** argv) {
             "{} x {} at scale {}: pyramid, tags and reprojection {:.2f} ms; mirror section {:.2f} ms; glossy section {:.2f} ms; "
             "diffuse section {:.2f} ms; composite {:.2f} ms; the whole frame {:.2f} ms; an empty frame {:.2f} ms (load {:.1f})\n",
             size.width, size.height, size.scale, before_rays, sections[0], sections[1], sections[2], composite, frame, empty, load[0]);
+        for (const RayKind kind : {RayKind::mirror, RayKind::glossy, RayKind::indirect}) {
+            mean_ms(*context, [&](gpu::CommandRecorder& r) { section(r, kind); }, 1);
+            const bool indirect = kind == RayKind::indirect;
+            const gpu::Image& blended = indirect ? v.radiance : v.reflection;
+            const std::uint32_t first = kind == RayKind::mirror ? 6 : 4;
+            // Wall time, and the CPU time of all the driver's threads, which a loaded machine moves less.
+            struct Times {
+                double wall, cpu;
+            };
+            const auto pass = [&](const bench_support::PassRecord& record) {
+                const std::int64_t cpu_start = bench::process_cpu_ns();
+                const double wall = mean_ms(*context, record, *frames);
+                // The mean also ran three warm-up frames.
+                return Times{wall, double(bench::process_cpu_ns() - cpu_start) / 1e6 / (*frames + 3)};
+            };
+            const Times compaction = pass([&](gpu::CommandRecorder& r) {
+                passes.compact(r, v, kind);
+                passes.indirect_arguments(r, v);
+            });
+            const Times trace = pass([&](gpu::CommandRecorder& r) { passes.trace(r, v, kind); });
+            const Times spatial = pass([&](gpu::CommandRecorder& r) { passes.spatial(r, v, kind); });
+            const Times temporal = pass([&](gpu::CommandRecorder& r) { passes.temporal(r, v, kind); });
+            const Times across = pass([&](gpu::CommandRecorder& r) { passes.bilateral(r, v, kind, blended, v.temp, first); });
+            const Times down = pass([&](gpu::CommandRecorder& r) { passes.bilateral(r, v, kind, v.temp, blended, first + 1); });
+            constexpr std::array kNames{"mirror", "glossy", "diffuse"};
+            const auto both = [](Times t) { return fmt::format("{:.2f} (CPU {:.0f})", t.wall, t.cpu); };
+            fmt::print("  {}: compaction {}, trace {}, spatial {}, temporal {}, bilateral {} + {} ms\n", kNames[static_cast<std::size_t>(kind)],
+                       both(compaction), both(trace), both(spatial), both(temporal), both(across), both(down));
+        }
     }
     return 0;
 }

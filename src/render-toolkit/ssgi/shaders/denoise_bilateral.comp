@@ -41,6 +41,8 @@ struct Tap {
     vec4 colour;
     vec3 normal;
     float depth;
+    bool sky;
+    bool tagged;
     bool usable;
 };
 
@@ -51,44 +53,91 @@ Tap tap_at(ivec2 q) {
     tap.colour = texelFetch(noise_radiance_tex, q, 0);
     tap.normal = n.rgb * 2.0 - 1.0;
     tap.depth = linear_eye_depth(z);
-    tap.usable = (uint(n.a) & RAY_TAG) != 0u && z > 0.0 && is_finite_f32(tap.depth) && is_finite_vec4(tap.colour);
+    tap.sky = z <= 0.0;
+    tap.tagged = (uint(n.a) & RAY_TAG) != 0u;
+    tap.usable = tap.tagged && !tap.sky && is_finite_f32(tap.depth) && is_finite_vec4(tap.colour);
     return tap;
 }
 
-void main() {
-    ivec2 p;
-    if (!tile_pixel(p)) return;
-    float z = texelFetch(hi_z_depth, p, 0).r;
-    vec4 input_colour = texelFetch(noise_radiance_tex, p, 0);
-    if (z <= 0.0) {
-        imageStore(radiance_tex, p, input_colour);
-        return;
-    }
-    if ((uint(texelFetch(normals, p, 0).a) & RAY_TAG) == 0u) return;
+// One pixel's weighted sum, started from its own colour.
+struct Blur {
+    Tap centre;
+    vec4 sum;
+    float total;
+};
 
-    Tap centre = tap_at(p);
-    vec4 result = vec4(0.0);
-    if (centre.usable) {
-        vec4 sum = centre.colour;
-        float total = 1.0;
-        float sigma = float(denoise_params.range) * 0.1;
-        ivec2 last = viewport_extent() - 1;
-        for (int side = -1; side <= 1; side += 2) {
-            for (int t = 1; t <= denoise_params.range / 2; ++t) {
-                Tap tap = tap_at(clamp(p + side * t * denoise_params.radius, ivec2(0), last));
-                if (!tap.usable) continue;
-                float c = max(dot(centre.normal, tap.normal), 0.0);
-                if (c < 0.5) continue;
-                float w = exp2(-float(t * t) / (2.0 * sigma * sigma) - abs(centre.depth - tap.depth) - 4.0 * (1.0 - c));
-                sum += tap.colour * w;
-                total += w;
-            }
-        }
-        result = sum * safe_rcp(total);
-    }
+Blur start_blur(Tap centre) {
+    Blur blur;
+    blur.centre = centre;
+    blur.sum = centre.colour;
+    blur.total = 1.0;
+    return blur;
+}
+
+// Adds the tap `t` steps from the centre.
+void add_tap(inout Blur blur, Tap tap, int t, float sigma) {
+    if (!tap.usable) return;
+    float c = max(dot(blur.centre.normal, tap.normal), 0.0);
+    if (c < 0.5) return;
+    float w = exp2(-float(t * t) / (2.0 * sigma * sigma) - abs(blur.centre.depth - tap.depth) - 4.0 * (1.0 - c));
+    blur.sum += tap.colour * w;
+    blur.total += w;
+}
+
+void store_blur(ivec2 p, Blur blur) {
+    vec4 result = blur.centre.usable ? blur.sum * safe_rcp(blur.total) : vec4(0.0);
 #ifdef INDIRECT_RAY
     imageStore(radiance_tex, p, result);
 #else
-    imageStore(radiance_tex, p, vec4(result.rgb, input_colour.a));
+    imageStore(radiance_tex, p, vec4(result.rgb, blur.centre.colour.a));
 #endif
+}
+
+// Each of the first 32 invocations blurs two pixels one step apart on a
+// line of the tile, whose taps but one coincide: each texel is read once
+// for both. Steps of 1, 2 or 4 pixels pair up every pixel of the line.
+void main() {
+    ivec2 origin;
+    if (!listed_tile(origin)) return;
+    uint pair = gl_LocalInvocationIndex;
+    if (pair >= GROUP_SIZE / 2u) return;
+    ivec2 delta = denoise_params.radius;
+    bool across = delta.y == 0;
+    int stride = across ? delta.x : delta.y;
+    int slot = int(pair % 4u);
+    int along = (slot / stride) * 2 * stride + slot % stride;
+    int line = int(pair / 4u);
+    ivec2 first = origin + (across ? ivec2(along, line) : ivec2(line, along));
+    ivec2 second = first + delta;
+    ivec2 last = viewport_extent() - 1;
+
+    Tap first_tap = tap_at(clamp(first, ivec2(0), last));
+    Tap second_tap = tap_at(clamp(second, ivec2(0), last));
+    bool first_inside = inside_viewport(first), second_inside = inside_viewport(second);
+    // The sky keeps its input; untagged pixels are left alone.
+    if (first_inside && first_tap.sky) imageStore(radiance_tex, first, first_tap.colour);
+    if (second_inside && second_tap.sky) imageStore(radiance_tex, second, second_tap.colour);
+    bool first_blurs = first_inside && !first_tap.sky && first_tap.tagged;
+    bool second_blurs = second_inside && !second_tap.sky && second_tap.tagged;
+    if (!first_blurs && !second_blurs) return;
+
+    // Each pixel's taps in its own order: backwards 1 to n steps, then forwards.
+    float sigma = float(denoise_params.range) * 0.1;
+    int taps = denoise_params.range / 2;
+    Blur a = start_blur(first_tap);
+    Blur b = start_blur(second_tap);
+    add_tap(b, first_tap, 1, sigma);
+    for (int k = 1; k <= taps; ++k) {
+        Tap tap = tap_at(clamp(first - k * delta, ivec2(0), last));
+        add_tap(a, tap, k, sigma);
+        if (k < taps) add_tap(b, tap, k + 1, sigma);
+    }
+    add_tap(a, second_tap, 1, sigma);
+    for (int k = 1; k <= taps; ++k) {
+        Tap tap = tap_at(clamp(second + k * delta, ivec2(0), last));
+        if (k < taps) add_tap(a, tap, k + 1, sigma);
+        add_tap(b, tap, k, sigma);
+    }
+    if (first_blurs) store_blur(first, a);
+    if (second_blurs) store_blur(second, b);
 }

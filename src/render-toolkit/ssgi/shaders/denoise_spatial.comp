@@ -40,7 +40,7 @@ const uint RAY_TAG = TAG_MIRROR;
 
 #include "ssgi_tiles.glsl"
 
-bool tagged_at(ivec2 q) { return (uint(texelFetch(normals, q, 0).a) & RAY_TAG) != 0u; }
+bool tagged(vec4 packed_normal) { return (uint(packed_normal.a) & RAY_TAG) != 0u; }
 
 #ifdef INDIRECT_RAY
 
@@ -74,11 +74,15 @@ void main() {
         ivec2 shift = ivec2(floor((fract(hammersley_2d(k, TAPS) + noise) - 0.5) * 8.0 + 0.5));
         ivec2 c = clamp(block + shift, ivec2(0), last_block);
         ivec2 q = traced_pixel_of_block(c, s);
-        if (!tagged_at(q)) continue;
-        vec3 normal = texelFetch(normals, q, 0).rgb * 2.0 - 1.0;
-        float depth = linear_eye_depth(texelFetch(hi_z_depth, q, 0).r);
+        // The tap's reads are issued together, so that their misses overlap.
+        vec4 packed_normal = texelFetch(normals, q, 0);
+        float depth_q = texelFetch(hi_z_depth, q, 0).r;
+        vec4 colour = texelFetch(radiance_tex, c, 0);
+        if (!tagged(packed_normal)) continue;
+        vec3 normal = packed_normal.rgb * 2.0 - 1.0;
+        float depth = linear_eye_depth(depth_q);
         float w = exp2(-2.0 * abs(centre_depth - depth) - 4.0 * (1.0 - max(dot(centre_normal, normal), 0.0)));
-        sum += texelFetch(radiance_tex, c, 0) * w;
+        sum += colour * w;
         total += w;
     }
     imageStore(ssid, p, sum * safe_rcp(total));
@@ -130,14 +134,17 @@ void main() {
 #endif
         ivec2 c = clamp(block + ivec2(floor(offset + 0.5)), ivec2(0), last_block);
         ivec2 q = traced_pixel_of_block(c, s);
-        if (!tagged_at(q)) continue;
+        // The tap's reads are issued together, so that their misses overlap.
+        vec4 packed_normal = texelFetch(normals, q, 0);
+        float depth_q = texelFetch(hi_z_depth, q, 0).r;
         vec4 colour = texelFetch(radiance_tex, c, 0);
         vec4 ray = texelFetch(pdf_tex, c, 0);
+        if (!tagged(packed_normal)) continue;
         float inverse_pdf = ray.w;
         if (inverse_pdf <= 0.0 || !is_finite_f32(inverse_pdf) || !is_finite_vec3(ray.xyz) || !is_finite_vec4(colour)) continue;
 
-        vec3 normal_q = world_packed_nrm_to_view(texelFetch(normals, q, 0).rgb);
-        float bilateral = exp2(-4.0 * abs(d - texelFetch(hi_z_depth, q, 0).r) - 4.0 * (1.0 - max(dot(vN, normal_q), 0.0)));
+        vec3 normal_q = world_packed_nrm_to_view(packed_normal.rgb);
+        float bilateral = exp2(-4.0 * abs(d - depth_q) - 4.0 * (1.0 - max(dot(vN, normal_q), 0.0)));
         vec3 h = vV + ray.xyz;
         float h2 = dot(h, h);
         if (!is_finite_f32(h2) || h2 <= 1e-12) continue;

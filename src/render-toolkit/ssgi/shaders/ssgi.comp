@@ -104,7 +104,11 @@ void main() {
                 vec2 distance = texel_size + s * s * side_reach;
                 vec2 sample_uv = clamp(uv + dir * distance, box_min, box_max);
                 ivec2 c = ivec2(floor(sample_uv * size));
+                // The three reads of the sample are issued together, so that
+                // their misses overlap.
                 float z = texelFetch(hi_z_depth, c, 0).r;
+                vec3 packed_normal = texelFetch(normals, c, 0).rgb;
+                vec3 radiance = texelFetch(radiance_tex, c, 0).rgb;
                 if (z <= 0.0) continue;
                 z += DEPTH_BIAS;
                 vec3 front = screen_point_to_view(z, sample_uv);
@@ -118,8 +122,8 @@ void main() {
                 vec2 angles = side == 0u ? vec2(front_angle, back_angle) : vec2(-back_angle, -front_angle);
                 uint mask = sector_mask(angles - normal_angle);
                 float w = float(bitCount(mask & ~covered)) / float(SECTORS);
-                vec3 sample_normal = world_packed_nrm_to_view(texelFetch(normals, c, 0).rgb);
-                vec3 colour = texelFetch(radiance_tex, c, 0).rgb * clamp(-dot(sample_normal, Lf) * 2.0, 0.0, 1.0) *
+                vec3 sample_normal = world_packed_nrm_to_view(packed_normal);
+                vec3 colour = radiance * clamp(-dot(sample_normal, Lf) * 2.0, 0.0, 1.0) *
                               clamp(dot(vN, Lf), 0.0, 1.0) * w;
                 // Tames specular highlights seen by the samples.
                 if (max(colour.r, max(colour.g, colour.b)) > 1.0) colour = brightness_clamp_max(colour, 1.0);

@@ -2,12 +2,23 @@
 // tile, its invocations row by row over the tile. Needs `denoise_tile_list`
 // and `ray_counters` (element 1: the tile count) declared before it.
 
-// False for groups beyond the tile count and pixels outside the viewport.
-bool tile_pixel(out ivec2 p) {
-    p = ivec2(0);
+// The top-left pixel of this group's tile; false, for the whole group, for
+// groups beyond the tile count.
+bool listed_tile(out ivec2 origin) {
+    origin = ivec2(0);
     uint tile = group_index_of(gl_WorkGroupID, gl_NumWorkGroups);
     if (tile >= ray_counters[1]) return false;
-    p = unpack_packed_coord(denoise_tile_list[tile]) + ivec2(remap_for_wave_reduction(gl_LocalInvocationIndex));
+    origin = unpack_packed_coord(denoise_tile_list[tile]);
+    return true;
+}
+
+// This invocation's pixel within its tile.
+ivec2 pixel_in_tile() { return ivec2(remap_for_wave_reduction(gl_LocalInvocationIndex)); }
+
+// False for groups beyond the tile count and pixels outside the viewport.
+bool tile_pixel(out ivec2 p) {
+    if (!listed_tile(p)) return false;
+    p += pixel_in_tile();
     return inside_viewport(p);
 }
 

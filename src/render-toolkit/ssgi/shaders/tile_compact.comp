@@ -2,10 +2,10 @@
 #extension GL_EXT_samplerless_texture_functions : require
 // The pixels of one ray kind (MIRROR_RAY, GLOSSY_RAY or INDIRECT_RAY) that
 // trace this frame, compacted into a dense list, one group per 8 x 8 tile:
-// a shared-memory sum gives the group's count and one atomic add its place
-// in the list; serial sums over the eight lanes and the eight rows give each
-// ray its place within the group, so a group's rays are contiguous and in
-// row-major order. A tile holding any pixel tagged for the kind is listed,
+// serial sums over the eight lanes of a row, then over the eight rows, give
+// each ray its place within the group and the group's count, for one atomic
+// add of the group's place in the list, so a group's rays are contiguous
+// and in row-major order. A tile holding any pixel tagged for the kind is listed,
 // traced this frame or not, so that denoising covers every tagged pixel.
 // The counters must be zero before the pass.
 
@@ -28,11 +28,11 @@ const uint RAY_TAG = TAG_GLOSSY;
 const uint RAY_TAG = TAG_MIRROR;
 #endif
 
+// Bit 0: the pixel traces this frame; bit 1: it is tagged for the kind.
 shared uint flags[GROUP_SIZE];
-shared uint reduction[GROUP_SIZE];
+// Per row: its rays, plus 256 when it holds a tagged pixel.
 shared uint row_totals[8];
 shared uint group_base;
-shared uint tagged_pixels;
 
 uint pack_pixel(ivec2 p) { return (uint(p.y) << 16) | uint(p.x); }
 
@@ -40,7 +40,6 @@ void main() {
     uint i = gl_LocalInvocationIndex;
     uvec2 lane_wave = remap_for_wave_reduction(i);
     ivec2 p = 8 * ivec2(gl_WorkGroupID.xy) + ivec2(lane_wave);
-    if (i == 0u) tagged_pixels = 0u;
 
     uint tag = 0u;
     uint tagged = 0u;
@@ -51,32 +50,39 @@ void main() {
     uint traced = tagged;
     uint s = ssgiSettings.resolution_scale;
     if (s > 1u && any(notEqual(uvec2(p) % s, uvec2(sample_data.subframe_offset)))) traced = 0u;
-
-    flags[i] = traced;
-    reduction[i] = traced;
-    barrier();
-    for (uint stride = GROUP_SIZE / 2u; stride > 0u; stride /= 2u) {
-        if (i < stride) reduction[i] += reduction[i + stride];
-        barrier();
-    }
-    if (i == 0u) group_base = atomicAdd(ray_counters[0], reduction[0]);
+    flags[i] = traced | (tagged << 1);
     barrier();
 
     uint lane = lane_wave.x;
     uint wave = lane_wave.y;
     uint lane_prefix = 0u;
-    for (uint k = 0u; k < lane; ++k) lane_prefix += flags[wave * 8u + k];
-    if (lane == 7u) row_totals[wave] = lane_prefix + traced;
+    uint row_tagged = tagged;
+    for (uint k = 0u; k < 8u; ++k) {
+        uint f = flags[wave * 8u + k];
+        if (k < lane) lane_prefix += f & 1u;
+        row_tagged |= f >> 1;
+    }
+    if (lane == 7u) row_totals[wave] = lane_prefix + traced + (row_tagged << 8);
     barrier();
+
     uint row_prefix = 0u;
-    for (uint k = 0u; k < wave; ++k) row_prefix += row_totals[k];
+    uint rays = 0u;
+    uint tile_tagged = 0u;
+    for (uint k = 0u; k < 8u; ++k) {
+        uint total = row_totals[k];
+        if (k < wave) row_prefix += total & 255u;
+        rays += total & 255u;
+        tile_tagged |= total >> 8;
+    }
+    if (i == 0u) {
+        group_base = atomicAdd(ray_counters[0], rays);
+        if (tile_tagged != 0u) denoise_tile_list[atomicAdd(ray_counters[1], 1u)] = pack_pixel(p);
+    }
+    barrier();
 
     if (traced == 1u) {
         uint index = group_base + row_prefix + lane_prefix;
         ray_list[index] = pack_pixel(p);
         extract_roughness[index] = tag;
     }
-    if (tagged == 1u) atomicAdd(tagged_pixels, 1u);
-    barrier();
-    if (i == 0u && tagged_pixels > 0u) denoise_tile_list[atomicAdd(ray_counters[1], 1u)] = pack_pixel(p);
 }
