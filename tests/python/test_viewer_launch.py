@@ -359,6 +359,7 @@ def test_a_scene_file_opened_from_the_files_panel_replaces_the_scene_behind_the_
             frames_drawn(x11, 2)
     # The overlay may last only a few frames: its sample points are polled between the (slow) whole captures.
     seen_overlay = False
+    screen = x11.capture(WIDTH, HEIGHT)
     deadline = time.monotonic() + OPEN_GUARD
     while time.monotonic() < deadline:
         seen_overlay |= overlay_shown(x11)
