@@ -26,6 +26,8 @@ POLL = 0.05
 # The viewport of the interactive workspace, below its toolbar strip and right of the HUD's text (which changes
 # every frame).
 VIEWPORT = (slice(110, 370), slice(200, 660))
+# The HUD's text (left, top, width, height): the step count in it changes with every frame while playing.
+HUD = (70, 265, 120, 80)
 
 
 def red_pixels_mask(screen):
@@ -302,10 +304,36 @@ def test_paused_the_bob_stays_until_the_step_control_is_pressed(x11, tmp_path):
     assert np.abs(bob_centre(stepped[region]) - bob_centre(later[region])).max() > 3.0, "three steps left the bob where it was"
 
 
+OVERLAY_POINTS = [(y, x) for y in (150, 360, 650) for x in (200, 640, 1100)]
+
+
+def tinted(pixel):
+    return int(pixel[2]) - int(pixel[0]) >= 5
+
+
 def overlay_covers(screen):
     """The loading overlay's blue-black tint over the whole window: sample points from corner to corner."""
-    points = [(y, x) for y in (150, 360, 650) for x in (200, 640, 1100)]
-    return all(int(screen[y, x, 2]) - int(screen[y, x, 0]) >= 5 for y, x in points)
+    return all(tinted(screen[y, x]) for y, x in OVERLAY_POINTS)
+
+
+def overlay_shown(x11):
+    """`overlay_covers` read from the sample points alone: quick enough to catch an overlay that lasts a few frames."""
+    return all(tinted(x11.capture(1, 1, x, y)[0, 0]) for y, x in OVERLAY_POINTS)
+
+
+def frames_drawn(x11, count):
+    """Returns once the HUD has shown `count` new pictures: the window has drawn that many frames since the call."""
+    left, top, width, height = HUD
+    last = x11.capture(width, height, left, top)
+    deadline = time.monotonic() + OPEN_GUARD
+    while count > 0:
+        if time.monotonic() > deadline:
+            pytest.fail("the viewer stopped drawing frames")
+        time.sleep(POLL / 5)
+        shown = x11.capture(width, height, left, top)
+        if not np.array_equal(shown, last):
+            last = shown
+            count -= 1
 
 
 def blue_pixels(screen):
@@ -321,19 +349,24 @@ def test_a_scene_file_opened_from_the_files_panel_replaces_the_scene_behind_the_
     assert red_pixels(run.screen_until(x11, lambda screen: red_pixels(screen[region]) > 200)[region]) > 200
     assert not overlay_covers(x11.capture(WIDTH, HEIGHT))
     # The Files tab beside the Log under the viewport, then the panel's rows: "..", the assets folder, then its file.
+    # Each step waits for frames drawn after it: the GUI reads the pointer once a frame, so a press and a move in one
+    # frame would drag the tab instead of clicking it.
     for at in ((140, 391), (80, 467)):
+        x11.move_pointer(*at)
+        frames_drawn(x11, 2)
         for down in (True, False):
-            x11.move_pointer(*at)
-            time.sleep(0.1)
             x11.button(down)
-            time.sleep(0.1)
+            frames_drawn(x11, 2)
+    # The overlay may last only a few frames: its sample points are polled between the (slow) whole captures.
     seen_overlay = False
+    screen = x11.capture(WIDTH, HEIGHT)
     deadline = time.monotonic() + OPEN_GUARD
     while time.monotonic() < deadline:
-        screen = x11.capture(WIDTH, HEIGHT)
-        seen_overlay |= overlay_covers(screen)
-        if blue_pixels(screen[region]) > 200 and not overlay_covers(screen):
-            break
+        seen_overlay |= overlay_shown(x11)
+        if seen_overlay and not overlay_shown(x11):
+            screen = x11.capture(WIDTH, HEIGHT)
+            if blue_pixels(screen[region]) > 200 and not overlay_covers(screen):
+                break
     code, out, err = run.close(x11, window)
     assert code == 0, err
     assert seen_overlay, "no loading overlay between the scenes"

@@ -142,9 +142,10 @@ class X11Client:
         _x11.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
         _x11.XSync(self.display, 0)
 
-    def capture(self, width, height):
-        """The root window's top-left `width` x `height` pixels as an RGB uint8 array."""
-        pointer = _x11.XGetImage(self.display, self.root, 0, 0, width, height, _ALL_PLANES, _Z_PIXMAP)
+    def capture(self, width, height, left=0, top=0):
+        """The root window's `width` x `height` pixels from (`left`, `top`), the top-left by default, as an RGB uint8
+        array."""
+        pointer = _x11.XGetImage(self.display, self.root, left, top, width, height, _ALL_PLANES, _Z_PIXMAP)
         if not pointer:
             raise RuntimeError("XGetImage of the root window failed")
         image = _Image.from_address(pointer)

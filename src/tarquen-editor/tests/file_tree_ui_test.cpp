@@ -1,12 +1,17 @@
 #include "headless_gui.hpp"
 
+#include <tarquen_editor/editor_style.hpp>
 #include <tarquen_editor/files/file_tree_ui.hpp>
+#include <tarquen_editor/style/fonts.hpp>
 
 #include <test_support/scratch_directory.hpp>
 
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -62,6 +67,30 @@ TEST_F(FileTreeUi, DoubleClickOnADirectoryReturnsIt) {
     EXPECT_EQ(click(1), std::optional<fs::path>(scratch_ / "models"));
     // The second click of the pair also toggled it back.
     EXPECT_FALSE((*tree_.children)[0].children.has_value());
+}
+
+/// Whether a vertex of `list` samples the atlas inside `glyph`.
+bool samples(const ImDrawList& list, const ImFontGlyph& glyph) {
+    return std::any_of(list.VtxBuffer.begin(), list.VtxBuffer.end(), [&](const ImDrawVert& v) {
+        return v.uv.x >= glyph.U0 && v.uv.x <= glyph.U1 && v.uv.y >= glyph.V0 && v.uv.y <= glyph.V1;
+    });
+}
+
+TEST_F(FileTreeUi, RowsDrawTheFolderAndFileIconsFromTheIconFont) {
+    style::install_fonts(*ImGui::GetIO().Fonts, EditorStyle{});
+    ImFont* font = nullptr;
+    gui_.frame([&] {
+        FileExplorerPanel::show_file_tree(tree_, std::nullopt, {});
+        font = ImGui::GetFont();
+    });
+    ASSERT_NE(font, nullptr);
+    const ImDrawList& drawn = *ImGui::FindWindowByName("test")->DrawList;
+    for (const ImWchar icon : {ImWchar(u'\uE000'), ImWchar(u'\uE001')}) {
+        const ImFontGlyph* glyph = font->FindGlyphNoFallback(icon);
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_TRUE(samples(drawn, *glyph)) << std::hex << icon;
+    }
+    EXPECT_FALSE(samples(drawn, *font->FallbackGlyph));
 }
 
 }  // namespace

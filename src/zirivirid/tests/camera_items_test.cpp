@@ -10,6 +10,8 @@
 #include <render_platform/render/image.hpp>
 #include <render_toolkit/spawn/camera.hpp>
 #include <tarquen_editor/editor_gui.hpp>
+#include <tarquen_editor/editor_style.hpp>
+#include <tarquen_editor/style/fonts.hpp>
 #include <tarquen_editor/viewport.hpp>
 #include <test_support/heap_counter.hpp>
 
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -196,6 +199,32 @@ TEST_F(CameraItems, WarmItemsDrawWithoutAllocating) {
     const std::size_t held = vorrik_utils::testing::heap::reset_peak();
     gui.step(both, ImVec2(500, 500), false);
     EXPECT_EQ(vorrik_utils::testing::heap::peak(), held);
+}
+
+/// Whether a vertex of `list` samples the atlas inside `glyph`.
+bool samples(const ImDrawList& list, const ImFontGlyph& glyph) {
+    return std::any_of(list.VtxBuffer.begin(), list.VtxBuffer.end(), [&](const ImDrawVert& v) {
+        return v.uv.x >= glyph.U0 && v.uv.x <= glyph.U1 && v.uv.y >= glyph.V0 && v.uv.y <= glyph.V1;
+    });
+}
+
+TEST_F(CameraItems, TheSelectorsCameraIconIsDrawnFromTheIconFont) {
+    tarquen_editor::style::install_fonts(*ImGui::GetIO().Fonts, tarquen_editor::EditorStyle{});
+    bind(free);
+    const CameraSelectorToolbarItem selector;
+    ImFont* font = nullptr;
+    const auto both = [&] {
+        draw(selector);
+        font = ImGui::GetFont();
+    };
+    gui.step(both, ImVec2(500, 500), false);
+    gui.step(both, ImVec2(500, 500), false);
+    ASSERT_NE(font, nullptr);
+    const ImFontGlyph* camera = font->FindGlyphNoFallback(u'\uE002');
+    ASSERT_NE(camera, nullptr);
+    const ImDrawList& drawn = *ImGui::FindWindowByName(kCell)->DrawList;
+    EXPECT_TRUE(samples(drawn, *camera));
+    EXPECT_FALSE(samples(drawn, *font->FallbackGlyph));
 }
 
 TEST(DisplayModeName, OnlyTheMenusPairsHaveTheirNames) {

@@ -790,7 +790,9 @@ bool GpuContext::poll(bool wait) {
         vk_call(core_->calls, "vkWaitSemaphores", [&] { return vkWaitSemaphores(core_->device, &info, UINT64_MAX); });
     }
     const std::uint64_t completed = completed_value();
-    while (!staging_spans_.empty() && staging_spans_.front().value <= completed) staging_spans_.pop_front();
+    staging_spans_.erase(staging_spans_.begin(),
+                         std::find_if(staging_spans_.begin(), staging_spans_.end(),
+                                      [&](const StagingSpan& span) { return span.value > completed; }));
 
     // Callbacks may record or submit again: take them out before running them.
     std::vector<std::unique_ptr<detail::PendingReadback>> finished = std::move(finished_readbacks_);

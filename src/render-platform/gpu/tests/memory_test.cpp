@@ -1,6 +1,7 @@
 #include "gpu_fixture.hpp"
 
 #include <render_platform/gpu/free_list.hpp>
+#include <test_support/heap_counter.hpp>
 
 #include <gmock/gmock.h>
 
@@ -163,6 +164,30 @@ TEST_F(GpuTest, TheStagingRingWrapsAndLargeUploadsGetTheirOwnStaging) {
     context->write_image(mipped, 0, bytes_of(std::vector<std::uint32_t>(16, 5u)), 1);
     EXPECT_THROW(context->write_image(mipped, 0, bytes_of(std::vector<std::uint32_t>(64, 5u)), 1), GpuError);
     EXPECT_THROW(context->write_image(mipped, 0, bytes_of(std::vector<std::uint32_t>(1, 5u)), 2), GpuError);
+}
+
+TEST(GpuHeap, ManyStagedWritesAFrameTakeNoHeapOnceWarm) {
+    // Without the validation layer, whose bookkeeping takes heap of its own.
+    ContextOptions options;
+    options.label = "test";
+    const std::unique_ptr<GpuContext> context = GpuContext::create(options);
+    // Eight 256 KiB writes a frame wrap the 16 MiB ring every eighth frame;
+    // a full wait every fourth frame bounds the frames in flight.
+    const std::vector<std::uint32_t> words(std::size_t{1} << 16, 3u);
+    const Buffer target = context->create_buffer({"target", 8 * words.size() * 4, BufferUsage::storage});
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            Frame frame = context->begin_frame();
+            for (std::uint64_t write = 0; write < 8; ++write) context->write_buffer(target, write * words.size() * 4, bytes_of(words));
+            context->submit(frame);
+            context->poll(i % 4 == 3);
+        }
+        context->poll(true);
+    };
+    frames(64);
+    const std::size_t held = vorrik_utils::testing::heap::reset_peak();
+    frames(256);
+    EXPECT_EQ(vorrik_utils::testing::heap::peak(), held);
 }
 
 TEST_F(GpuTest, BadResourceRequestsAreRefusedWithTheirName) {

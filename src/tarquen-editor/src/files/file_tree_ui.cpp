@@ -1,5 +1,7 @@
 #include <tarquen_editor/files/file_tree_ui.hpp>
 
+#include <tarquen_editor/style/icons.hpp>
+
 #include <vorrik_log/log.hpp>
 #include <vorrik_utils/path.hpp>
 
@@ -12,7 +14,7 @@ namespace tarquen_editor::files::FileExplorerPanel {
 namespace fs = std::filesystem;
 
 bool selectable_row(bool selected, const std::string& text) {
-    return ImGui::Selectable(text.c_str(), selected, 0, ImVec2(ImGui::GetContentRegionAvail().x, 20.0f));
+    return ImGui::Selectable(style::gui_text(text), selected, 0, ImVec2(ImGui::GetContentRegionAvail().x, 20.0f));
 }
 
 std::optional<fs::path> show_file_tree(FileTree& node, const std::optional<fs::path>& selected_file,

@@ -17,7 +17,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -233,7 +232,8 @@ private:
 
     Buffer staging_;
     std::uint64_t staging_head_ = 0;
-    std::deque<StagingSpan> staging_spans_;
+    // Oldest first; a kept vector, so a steady frame stages without allocating.
+    std::vector<StagingSpan> staging_spans_;
 
     std::vector<Callback> callbacks_;
     std::vector<std::unique_ptr<detail::PendingReadback>> readbacks_;
