@@ -63,12 +63,23 @@ constexpr float kHardContactSlop = 1e-4f;
 /// deep instead of the 31 mm its stiffness gives.
 constexpr float kDeepestCorrectedError = 0.005f;
 
-/// The error a contact's normal row corrects. A `Hard` row holds the surfaces
-/// halfway into the band rather than at its edge, where the narrow phase stops
-/// seeing them and lightly loaded corners would drop in and out.
+/// The error of a `Hard` row at `separation` within a band of `band`. The
+/// row lets surfaces come together down to halfway into the band rather than
+/// its edge, where the narrow phase stops seeing them and lightly loaded
+/// corners would drop in and out. Surfaces nearer than that are held where
+/// they are until they overlap: pushed out to the middle at the row's rate,
+/// boxes stacked touching in a 2 mm margin were thrown up by a millimetre a
+/// box and landed turned and shifted.
+float hard_error(float separation, float band) {
+    const float held = std::min(band / 2.0f, band - kHardContactSlop);
+    if (separation >= held) return separation - held;
+    return std::min(separation - std::min(held, 0.0f), 0.0f);
+}
+
+/// The error a contact's normal row corrects.
 float normal_error(const low::data::ContactRecord& c, const low::data::ForceEntry& entry, bool self_contact) {
     const bool hard = std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value);
-    const float error = hard ? c.depth + std::max(entry.band / 2.0f, kHardContactSlop) : c.depth;
+    const float error = hard ? hard_error(c.depth + entry.band, entry.band) : c.depth;
     return hard || self_contact ? std::max(error, -kDeepestCorrectedError) : error;
 }
 

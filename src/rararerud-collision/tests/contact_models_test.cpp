@@ -34,39 +34,34 @@ struct ModelCase {
     PhysMaterial material;
     float margin;
     Solver solver;
-    /// How far a box of a ten-box stack may move in ten seconds.
-    float stack_drift;
     /// Whether a ten-box stack holds still enough to show a nudge die away.
     bool stack_rests;
 };
 
 void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
 
+/// How far a box of a ten-box stack may move in ten seconds, whatever the
+/// contact model, margin and solver: a symmetric stack under symmetric
+/// forces stays put, and a `Hard` contact does not push boxes placed touching
+/// out to its band's middle (which threw the stack up and left it turned and
+/// creeping under PGS).
+constexpr float kStackDrift = 1e-5f;
+
 std::vector<ModelCase> model_cases() {
     struct Model {
         std::string name;
         PhysMaterial material;
-        float stack_drift;
-        float stack_drift_no_margin;
     };
-    // Under PGS, whose 100 sweeps stop short of the solution, a stack of
-    // `Hard` contacts held within a margin rocks at millimetres a second and
-    // creeps by tenths of a millimetre, but stands; without the margin, and
-    // with the soft models' springs, it holds still.
-    const std::vector<Model> models = {{"hard", default_material(0.8f), 1e-3f, 1e-5f},
-                                       {"spring", contact_material(0.8f), 1e-5f, 1e-5f},
-                                       {"impedance", impedance_material(0.8f), 1e-5f, 1e-5f}};
-    // Newton solves the symmetric stack on its level ground symmetrically:
-    // nothing pushes a box sideways, whatever the contact model.
-    const float newton_stack_drift = 1e-5f;
+    const std::vector<Model> models = {{"hard", default_material(0.8f)},
+                                       {"spring", contact_material(0.8f)},
+                                       {"impedance", impedance_material(0.8f)}};
     std::vector<ModelCase> out;
     for (const Solver& s : all_solvers()) {
         for (const Model& m : models) {
-            const bool newton = s.type == 3;
-            const bool rests = newton || m.name != "hard";
-            out.push_back({m.name + "_" + s.name, m.material, kMargin, s, newton ? newton_stack_drift : m.stack_drift, rests});
-            out.push_back({m.name + "_no_margin_" + s.name, m.material, 0.0f, s,
-                           newton ? newton_stack_drift : m.stack_drift_no_margin, rests});
+            // Without a margin a `Hard` stack under PGS keeps rocking after a nudge.
+            const bool rests_without_margin = s.type == 3 || m.name != "hard";
+            out.push_back({m.name + "_" + s.name, m.material, kMargin, s, true});
+            out.push_back({m.name + "_no_margin_" + s.name, m.material, 0.0f, s, rests_without_margin});
         }
     }
     return out;
@@ -140,7 +135,7 @@ TEST_P(RestingUnderModel, TenBoxStackStandsTenSeconds) {
     for (std::uint64_t box : boxes) start.push_back(world.position(box));
     world.step(static_cast<int>(10.0f / dt));
     for (int i = 0; i < 10; ++i) {
-        EXPECT_LT((world.position(boxes[i]) - start[i]).norm(), c.stack_drift) << "box " << i;
+        EXPECT_LT((world.position(boxes[i]) - start[i]).norm(), kStackDrift) << "box " << i;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -34,15 +35,26 @@ TEST(CuboidStackedFaces, EveryCornerOfANearlyCoincidentFaceIsAContact) {
                                          {dx, dy, 2.0f * half.z() - overlap}, identity, turned),
                                     margin);
                         ++cases;
-                        // One contact per quadrant of the face, each as deep as the overlap there.
+                        // One contact per quadrant of the face, each as deep as the overlap
+                        // there and at the corner of the two faces' common rectangle, as far
+                        // off as the turns move the upper face's corners.
+                        const float off_corner = 1e-6f + half.x() * std::abs(yaw) + half.z() * std::abs(tilt);
                         std::array<int, 4> quadrants{};
                         bool deep = true;
+                        bool at_corners = true;
                         for (std::uint64_t k = 0; k < m.count; ++k) {
                             const ContactPoint& c = m.contacts[k];
-                            ++quadrants[(c.offset.x() > 0.0f ? 1 : 0) + (c.offset.y() > 0.0f ? 2 : 0)];
+                            const bool right = c.offset.x() > 0.0f;
+                            const bool far = c.offset.y() > 0.0f;
+                            ++quadrants[(right ? 1 : 0) + (far ? 2 : 0)];
                             deep = deep && std::abs(c.depth - overlap) < 2e-5f;
+                            const float corner_x = right ? std::min(half.x(), half.x() + dx) : std::max(-half.x(), dx - half.x());
+                            const float corner_y = far ? std::min(half.y(), half.y() + dy) : std::max(-half.y(), dy - half.y());
+                            at_corners = at_corners && std::abs(c.offset.x() - corner_x) <= off_corner &&
+                                         std::abs(c.offset.y() - corner_y) <= off_corner;
                         }
-                        const bool whole = m.count == 4 && quadrants == std::array<int, 4>{1, 1, 1, 1} && deep;
+                        const bool whole =
+                            m.count == 4 && quadrants == std::array<int, 4>{1, 1, 1, 1} && deep && at_corners;
                         if (!whole && short_cases++ == 0) {
                             first_short = "margin " + std::to_string(margin) + " shift (" + std::to_string(dx) + ", " +
                                           std::to_string(dy) + ") yaw " + std::to_string(yaw) + " tilt " +
