@@ -74,12 +74,15 @@ Blur start_blur(Tap centre) {
     return blur;
 }
 
-// Adds the tap `t` steps from the centre.
-void add_tap(inout Blur blur, Tap tap, int t, float sigma) {
+// The Gaussian's exponent for a tap `t` steps from the centre.
+float gaussian_exponent(int t, float sigma) { return -float(t * t) / (2.0 * sigma * sigma); }
+
+// Adds a tap whose distance from the centre gives the exponent `gaussian`.
+void add_tap(inout Blur blur, Tap tap, float gaussian) {
     if (!tap.usable) return;
     float c = max(dot(blur.centre.normal, tap.normal), 0.0);
     if (c < 0.5) return;
-    float w = exp2(-float(t * t) / (2.0 * sigma * sigma) - abs(blur.centre.depth - tap.depth) - 4.0 * (1.0 - c));
+    float w = exp2(gaussian - abs(blur.centre.depth - tap.depth) - 4.0 * (1.0 - c));
     blur.sum += tap.colour * w;
     blur.total += w;
 }
@@ -126,17 +129,26 @@ void main() {
     int taps = denoise_params.range / 2;
     Blur a = start_blur(first_tap);
     Blur b = start_blur(second_tap);
-    add_tap(b, first_tap, 1, sigma);
+    // Tap k of one pixel is tap k + 1 of the other: each exponent is worked
+    // out once per loop and carried to the next step.
+    float one_step = gaussian_exponent(1, sigma);
+    add_tap(b, first_tap, one_step);
+    float gaussian = one_step;
     for (int k = 1; k <= taps; ++k) {
         Tap tap = tap_at(clamp(first - k * delta, ivec2(0), last));
-        add_tap(a, tap, k, sigma);
-        if (k < taps) add_tap(b, tap, k + 1, sigma);
+        float next = gaussian_exponent(k + 1, sigma);
+        add_tap(a, tap, gaussian);
+        if (k < taps) add_tap(b, tap, next);
+        gaussian = next;
     }
-    add_tap(a, second_tap, 1, sigma);
+    add_tap(a, second_tap, one_step);
+    gaussian = one_step;
     for (int k = 1; k <= taps; ++k) {
         Tap tap = tap_at(clamp(second + k * delta, ivec2(0), last));
-        if (k < taps) add_tap(a, tap, k + 1, sigma);
-        add_tap(b, tap, k, sigma);
+        float next = gaussian_exponent(k + 1, sigma);
+        if (k < taps) add_tap(a, tap, next);
+        add_tap(b, tap, gaussian);
+        gaussian = next;
     }
     if (first_blurs) store_blur(first, a);
     if (second_blurs) store_blur(second, b);
