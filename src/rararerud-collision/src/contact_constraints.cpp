@@ -16,6 +16,7 @@
 #include "rararerud_core/pipeline/inertia_force.hpp"
 #include "rararerud_core/pipeline/world_or_model.hpp"
 #include "rararerud_core/query.hpp"
+#include "rararerud_core/solver/types.hpp"
 #include "vorrik_utils/check.hpp"
 #include "vorrik_utils/mem/room.hpp"
 
@@ -153,6 +154,21 @@ UnilateralForceParams friction_params(std::uint32_t normal_row, float friction) 
     return p;
 }
 
+/// A friction row of a soft contact between two links of one articulation,
+/// under the projected sweeps, holds at most `friction` times
+/// `normal_impulse`, fixed for the step. Both rows move only the few joints
+/// between the two links, the friction row nearly along the normal row, and
+/// bounded by that row's changing impulse the sweeps cycled without end where
+/// go2's base and front thighs overlap: landing, whatever the last sweep left
+/// kicked a thigh to 40-90 rad/s. Newton's cone converges there.
+UnilateralForceParams held_friction_params(float friction, float normal_impulse) {
+    UnilateralForceParams p = friction_params(0, friction);
+    p.tangent_friction.reset();
+    p.lambda_lower_bound = -friction * normal_impulse;
+    p.lambda_upper_bound = friction * normal_impulse;
+    return p;
+}
+
 /// Whether a row can take its softness against `inverse_mass`: a positive,
 /// finite one.
 bool softens_against(float inverse_mass) { return inverse_mass > 0.0f && std::isfinite(inverse_mass); }
@@ -236,6 +252,8 @@ struct RowBuilder {
     /// Holds a friction row that meets a moving surface.
     SparseRow& moving_row;
     bool damping_clamp;
+    /// Whether the projected sweeps solve the rows (every solver but Newton).
+    bool sweeps;
     float dt;
     /// The links `pair_dofs` lists the paths of; none before the first contact.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> paired_links = std::nullopt;
@@ -340,6 +358,7 @@ struct RowBuilder {
                 if (error < 0.0f) error = push_out_error(error, *masses.own, masses.at_centres);
             }
         }
+        std::optional<float> held_impulse;
         UnilateralForceParams normal_params = cons::force::ranged_force(entry.model, {0.0f, kInfinity}, damping_clamp,
                                                                          error, entry.normal_velocity, dt);
         if (at_centres && !std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value)) {
@@ -348,6 +367,7 @@ struct RowBuilder {
             if (softens_against(*at_centres) && pushes_relative_to_mass(entry.model) && self_contact) {
                 const float lighter = std::min(reference->mass(c.link_a), reference->mass(c.link_b));
                 normal_params = held_push_out(normal_params, lighter, dt);
+                held_impulse = lighter * kStandardGravity * dt;
             }
         }
         const auto normal = buffer.push(linear_row(n), normal_params, warm_start(key));
@@ -356,9 +376,17 @@ struct RowBuilder {
         const auto normal_row = static_cast<std::uint32_t>(normal.constraint_index);
 
         std::uint32_t sub_index = 1;
+        // The normal row's last impulse, at most the held push-out's, which
+        // stands in for it on the contact's first step.
+        std::optional<float> fixed_normal;
+        if (held_impulse && sweeps) {
+            fixed_normal = std::clamp(set.impulses.find(key).value_or(*held_impulse), 0.0f, *held_impulse);
+        }
         const auto push_friction = [&](const auto& jacobian, float friction, ContactRowKind kind) {
             key.sub_index = sub_index;
-            const auto result = buffer.push(jacobian, friction_params(normal_row, friction), warm_start(key));
+            const auto result = buffer.push(
+                jacobian, fixed_normal ? held_friction_params(friction, *fixed_normal) : friction_params(normal_row, friction),
+                warm_start(key));
             if (result.pushed) record(result.constraint_index, i, sub_index, kind);
             ++sub_index;
         };
@@ -474,7 +502,9 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
         contacts.set.reference_masses.begin(scene, transforms.transforms, inertia->mass_matrix);
     }
     RowBuilder builder{scene,      reference, contacts.set, pipeline, axes.axes, ctx.unilateral, *path_a, *path_b,
-                       *pair_dofs, *moving_row, options.safty_damping_clamp, ctx.dt};
+                       *pair_dofs, *moving_row, options.safty_damping_clamp,
+                       static_cast<rc::solver::SolverType>(options.solver_type) != rc::solver::SolverType::Newton,
+                       ctx.dt};
     const auto& hierarchy =
         rc::query::query<const cons::island::ConstraintIslandHierarchy>(std::as_const(ctx.pipeline.entries));
     if (hierarchy.islands.size() <= 1) {

@@ -132,17 +132,27 @@ std::vector<std::uint64_t> joint_dofs(const rararerud_core::model::Model& model)
     return dofs;
 }
 
-/// Loads `robot` (dropped from `height` and turned by `yaw` when a height is
-/// given) and steps it `steps` steps at its own time step.
-JointSpeeds run(const Robot& robot, SolverType solver, std::optional<float> height,
-               const testing::ScratchDirectory& dir, int steps = kSteps, float yaw = 0.0f) {
+/// `robot` (dropped from `height` and turned by `yaw` when a height is
+/// given) under `solver`, its sweeps capped at `sweeps` when given.
+rararerud_core::model::Model load(const Robot& robot, SolverType solver, std::optional<float> height,
+                                  const testing::ScratchDirectory& dir, float yaw = 0.0f,
+                                  std::optional<std::uint64_t> sweeps = std::nullopt) {
     rararerud_core::model::Model model;
     EXPECT_EQ(testing::error_of([&] {
                   auto world = TsdLoaderFromFile{scene_of(robot, height, dir, yaw)}.try_load();
                   world.simulate_option.solver_type = solver;
+                  if (sweeps) world.simulate_option.constraint_solver_iterations = *sweeps;
                   model = SceneLoaderFromTsd{std::move(world)}.try_load();
               }),
               "loaded");
+    return model;
+}
+
+/// Loads `robot` (dropped from `height` and turned by `yaw` when a height is
+/// given) and steps it `steps` steps at its own time step.
+JointSpeeds run(const Robot& robot, SolverType solver, std::optional<float> height,
+               const testing::ScratchDirectory& dir, int steps = kSteps, float yaw = 0.0f) {
+    const rararerud_core::model::Model model = load(robot, solver, height, dir, yaw);
     const float dt = model.components().get<rararerud_core::model::options::Options>().timestep;
     const std::vector<std::uint64_t> dofs = joint_dofs(model);
     EXPECT_FALSE(dofs.empty());
@@ -213,6 +223,56 @@ TEST_P(RealRobots, EachLoadsStepsAtItsOwnTimeStepAndAFloatingOneComesToRest) {
 INSTANTIATE_TEST_SUITE_P(Robots, RealRobots, ::testing::ValuesIn(cases()), [](const auto& info) {
     return std::string(info.param.robot->name) + (info.param.solver == SolverType::Newton ? "_Newton" : "_PGS");
 });
+
+/// The drops of go2 whose landings are solved twice; one of them, from
+/// 0.57 m, once kicked a front thigh to 40 rad/s.
+constexpr int kLandingDrops = 12;
+
+/// How far the joint speeds after one step may move when the step runs ten
+/// times its sweeps: at most 1.6 rad/s in these drops, where sweeps that
+/// cycled left 2.7 to 38 rad/s in 10 of the 12.
+constexpr float kSweepsAgree = 3.0f;
+
+// Each step of go2's first 0.5 s after a drop is also taken from the same
+// state with ten times the sweeps: the default cap must already be near the
+// sweeps' fixed point. Where the sweeps cycled instead (friction between its
+// base and front thighs, whose hulls overlap in every pose), the landing's
+// joint speeds were whatever the last sweep left, 2 to 40 rad/s.
+TEST(RealRobotLandings, Go2LandsWithSweepsNearTheirFixedPoint) {
+    ASSERT_TRUE(fs::exists(kRobots)) << kRobots;
+    const Robot& go2 = *std::find_if(std::begin(kRobotFiles), std::end(kRobotFiles),
+                                     [](const Robot& r) { return std::string_view(r.name) == "go2"; });
+    testing::ScratchDirectory dir;
+    for (int k = 0; k < kLandingDrops; ++k) {
+        // Every third drop of the resting test, the one from 0.57 m among them.
+        const float height = *go2.drop_height + kDropSpacing * float(3 * k);
+        const rararerud_core::model::Model model = load(go2, SolverType::PGS, height, dir);
+        const auto& options = model.components().get<rararerud_core::model::options::Options>();
+        const rararerud_core::model::Model more =
+            load(go2, SolverType::PGS, height, dir, 0.0f, 10 * options.max_iterations);
+        const std::vector<std::uint64_t> dofs = joint_dofs(model);
+        auto state = rararerud_hl::data::make_data(model);
+        float worst = 0.0f;
+        int worst_step = 0;
+        for (int n = 0; n < int(std::lround(0.5f / options.timestep)); ++n) {
+            auto again = state;
+            simulator::step(model, state);
+            simulator::step(more, again);
+            const auto& vel = state.components.get<DofKinematics>().vel;
+            const auto& closer = again.components.get<DofKinematics>().vel;
+            for (std::uint64_t d : dofs) {
+                const float apart = std::abs(vel.at(d) - closer.at(d));
+                if (apart > worst) {
+                    worst = apart;
+                    worst_step = n;
+                }
+            }
+        }
+        std::printf("go2 dropped from %g m: joint speeds at most %.3g rad/s from ten times the sweeps' (step %d)\n",
+                    double(height), double(worst), worst_step);
+        EXPECT_LT(worst, kSweepsAgree) << "dropped from " << height << " m, step " << worst_step;
+    }
+}
 
 /// A floating arm is dropped on a ground plane this many times, from 5 to
 /// 12 cm above its authored base height and turned about the vertical by
