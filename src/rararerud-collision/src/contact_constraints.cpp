@@ -217,16 +217,15 @@ bool of_one_articulation(const rc::model::scene::LowPhyScene& scene, std::uint64
 }
 
 /// A soft row between two links of one articulation pushes them apart with
-/// at most the weight of the lighter link, `lighter_mass`, once they are held
-/// still. Held still, a soft row presses with its bias over its softness, and
+/// at most the weight of the lighter link over a step, `push_out_impulse`,
+/// once they are held still. Held still, a soft row presses with its bias over its softness, and
 /// where the links' meshes overlap in every pose (go2's base inside each
 /// front thigh, 7 mm deep) the ground and the joints held the push-out for
 /// ever: a thousand newtons on a 15 kg robot, let go into its legs whenever
 /// the overlap's contact points moved to other faces. Links that can part
 /// still part, at millimetres a second.
-UnilateralForceParams held_push_out(UnilateralForceParams params, float lighter_mass, float dt) {
-    params.velocity_bias =
-        std::max(params.velocity_bias, -lighter_mass * kStandardGravity * dt * params.inv_eff_mass_add);
+UnilateralForceParams held_push_out(UnilateralForceParams params, float push_out_impulse) {
+    params.velocity_bias = std::max(params.velocity_bias, -push_out_impulse * params.inv_eff_mass_add);
     return params;
 }
 
@@ -366,8 +365,8 @@ struct RowBuilder {
             // Only a row softened against the centres has a softness to press with.
             if (softens_against(*at_centres) && pushes_relative_to_mass(entry.model) && self_contact) {
                 const float lighter = std::min(reference->mass(c.link_a), reference->mass(c.link_b));
-                normal_params = held_push_out(normal_params, lighter, dt);
                 held_impulse = lighter * kStandardGravity * dt;
+                normal_params = held_push_out(normal_params, *held_impulse);
             }
         }
         const auto normal = buffer.push(linear_row(n), normal_params, warm_start(key));
