@@ -6,9 +6,14 @@
 
 #include <tarquen_editor/view/components.hpp>
 
+#include <tarquen_editor/window_resize.hpp>
+
 #include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 
 namespace tarquen_editor::testing {
@@ -39,14 +44,24 @@ protected:
         glfwGetWindowSize(handle(), &extent[0], &extent[1]);
         return extent;
     }
-    /// Frames until `done` holds, or many frames passed.
+    /// Frames until `done` holds, or a generous time passed: the X server
+    /// and the window manager run in other processes, slow under load.
     template <class F>
     bool frames_until_true(F&& done) {
-        for (int i = 0; i < 200; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
             frame();
             if (done()) return true;
         }
         return false;
+    }
+    bool left_button_pressed() { return glfwGetMouseButton(handle(), GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS; }
+    /// Frames until the window manager holds the pointer the editor handed
+    /// it, after the editor's own release and request reached the server:
+    /// motion before then would miss the move or resize.
+    bool window_manager_holds_the_pointer() {
+        XSync(glfwGetX11Display(), False);
+        return frames_until_true([&] { return x11->pointer_grabbed_elsewhere(); });
     }
     /// Moves the pointer to (x, y) in window points, in steps.
     void pointer_to(int x, int y) {
@@ -62,26 +77,31 @@ protected:
         frames(2);
     }
     /// Presses at (x, y), moves a few points for the press to become a drag,
-    /// then drags by (dx, dy) on the root and lets go.
+    /// then drags by (dx, dy) on the root, each step once the window followed
+    /// the one before, and lets go once the window manager has it.
     void drag_by(int x, int y, int dx, int dy) {
         pointer_to(x, y);
         x11->button_down(1);
-        frames(2);
+        ASSERT_TRUE(frames_until_true([&] { return left_button_pressed(); }));
         const auto at = position();
         x11->move_pointer(at[0] + x + 8, at[1] + y);
-        frames(3);
+        // The editor lets go of the button once it asked for the move.
+        ASSERT_TRUE(frames_until_true([&] { return !left_button_pressed(); }));
+        ASSERT_TRUE(window_manager_holds_the_pointer());
         for (int step = 1; step <= 10; ++step) {
-            x11->move_pointer(at[0] + x + 8 + dx * step / 10, at[1] + y + dy * step / 10);
-            frames(1);
+            const std::array<int, 2> offset{dx * step / 10, dy * step / 10};
+            x11->move_pointer(at[0] + x + 8 + offset[0], at[1] + y + offset[1]);
+            ASSERT_TRUE(frames_until_true([&] { return position() == std::array<int, 2>{at[0] + offset[0], at[1] + offset[1]}; }))
+                << "step " << step << " left the window at " << position()[0] << ", " << position()[1];
         }
         x11->button_up(1);
-        frames(5);
+        ASSERT_TRUE(frames_until_true([&] { return !x11->pointer_grabbed_elsewhere(); }));
     }
 };
 
 TEST_F(UnderWindowManager, DraggingTheTitleBarMovesTheWindow) {
     const auto before = position();
-    drag_by(kWindowWidth / 2, 17, 200, 100);
+    ASSERT_NO_FATAL_FAILURE(drag_by(kWindowWidth / 2, 17, 200, 100));
     ASSERT_TRUE(frames_until_true([&] { return position() != before; }));
     frames(5);
     const auto after = position();
@@ -94,13 +114,17 @@ TEST_F(UnderWindowManager, DraggingTheSouthEastCornerResizesTheWindow) {
     const auto before = position();
     pointer_to(kWindowWidth - 4, kWindowHeight - 4);
     x11->button_down(1);
-    frames(3);
+    // The editor hands the resize over on the press itself.
+    ASSERT_TRUE(frames_until_true([&] { return app.world().resource<NativeWindowResizeState>().resizing; }));
+    ASSERT_TRUE(window_manager_holds_the_pointer());
     const auto at = position();
     for (int step = 1; step <= 10; ++step) {
         x11->move_pointer(at[0] + kWindowWidth - 4 + 20 * step, at[1] + kWindowHeight - 4 + 10 * step);
-        frames(1);
+        ASSERT_TRUE(frames_until_true([&] { return size() == std::array<int, 2>{kWindowWidth + 20 * step, kWindowHeight + 10 * step}; }))
+            << "step " << step << " left the window " << size()[0] << " x " << size()[1];
     }
     x11->button_up(1);
+    ASSERT_TRUE(frames_until_true([&] { return !x11->pointer_grabbed_elsewhere(); }));
     ASSERT_TRUE(frames_until_true([&] { return size()[0] != kWindowWidth; }));
     frames(5);
     EXPECT_EQ(size(), (std::array<int, 2>{kWindowWidth + 200, kWindowHeight + 100}));

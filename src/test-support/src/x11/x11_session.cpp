@@ -90,6 +90,18 @@ RootCapture X11Session::capture_all() const {
     return capture(0, 0, static_cast<std::uint32_t>(screen->width), static_cast<std::uint32_t>(screen->height));
 }
 
+// The probe's time precedes every grab since the server started, so a free
+// pointer refuses it as an invalid time instead of granting it; a pointer
+// another client holds answers that it is grabbed.
+bool X11Session::pointer_grabbed_elsewhere() const {
+    constexpr Time kBeforeAnyGrab = 1;
+    const int status = XGrabPointer(display_, DefaultRootWindow(display_), False, 0, GrabModeAsync, GrabModeAsync, None,
+                                    None, kBeforeAnyGrab);
+    if (status == GrabSuccess) XUngrabPointer(display_, CurrentTime);
+    XSync(display_, False);
+    return status == AlreadyGrabbed;
+}
+
 void X11Session::focus(unsigned long window) {
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
     XSync(display_, False);

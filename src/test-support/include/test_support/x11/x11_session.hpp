@@ -40,6 +40,9 @@ public:
     /// A rectangle of the root window, converted from the image's own depth and masks.
     RootCapture capture(int x, int y, std::uint32_t width, std::uint32_t height) const;
     RootCapture capture_all() const;
+    /// Whether another client holds the pointer grabbed: a window manager
+    /// moving or resizing a window, or a client under a pressed button.
+    bool pointer_grabbed_elsewhere() const;
 
     /// Gives a window the keyboard focus, as a window manager would on a click.
     void focus(unsigned long window);
