@@ -34,7 +34,8 @@ struct ModelCase {
     PhysMaterial material;
     float margin;
     Solver solver;
-    /// Whether a ten-box stack holds still enough to show a nudge die away.
+    /// Whether a nudge to a ten-box stack dies away (under PGS a `Hard` stack
+    /// without a margin still rocks at half the nudge after 5 s).
     bool stack_rests;
 };
 
@@ -145,7 +146,7 @@ TEST_P(RestingUnderModel, TenBoxStackStandsTenSeconds) {
 // nudge grew into rocking at centimetres a second.
 TEST_P(RestingUnderModel, NudgedTenBoxStackKeepsItsCornersAndComesToRest) {
     const ModelCase& c = GetParam();
-    if (!c.stack_rests) GTEST_SKIP() << "the stack rocks without a nudge";
+    if (!c.stack_rests) GTEST_SKIP() << "a nudge does not die away in this stack";
     const Eigen::Vector3f half(0.1f, 0.1f, 0.05f);
     const float dt = 0.004f;
     CompiledWorld world(scene::compile_world(model_world(ten_box_stack(half, c.material), c, dt), contact_plugins()),
