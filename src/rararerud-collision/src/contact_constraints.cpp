@@ -218,12 +218,12 @@ bool of_one_articulation(const rc::model::scene::LowPhyScene& scene, std::uint64
 
 /// A soft row between two links of one articulation pushes them apart with
 /// at most the weight of the lighter link over a step, `push_out_impulse`,
-/// once they are held still. Held still, a soft row presses with its bias over its softness, and
-/// where the links' meshes overlap in every pose (go2's base inside each
-/// front thigh, 7 mm deep) the ground and the joints held the push-out for
-/// ever: a thousand newtons on a 15 kg robot, let go into its legs whenever
-/// the overlap's contact points moved to other faces. Links that can part
-/// still part, at millimetres a second.
+/// once they are held still. Held still, a soft row presses with its bias
+/// over its softness, and where the links' meshes overlap in every pose
+/// (go2's base inside each front thigh, 7 mm deep) the ground and the joints
+/// held the push-out for ever: a thousand newtons on a 15 kg robot, let go
+/// into its legs whenever the overlap's contact points moved to other faces.
+/// Links that can part still part, at millimetres a second.
 UnilateralForceParams held_push_out(UnilateralForceParams params, float push_out_impulse) {
     params.velocity_bias = std::max(params.velocity_bias, -push_out_impulse * params.inv_eff_mass_add);
     return params;

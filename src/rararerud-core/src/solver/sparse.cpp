@@ -204,8 +204,7 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
                 pass_e.residual = std::fmax(pass_e.residual, std::abs(delta));
             }
             if (non_finite_e) break;
-            const bool near_e = stop_e.near(pass_e.residual, eq_lambda, options.tolerance);
-            pass_e.converged = pass_e.converged && near_e;
+            pass_e.converged = stop_e.converged(pass_e.converged, pass_e.residual, eq_lambda, options.tolerance);
             last_e = pass_e;
 
             Pass pass_u;
@@ -229,8 +228,7 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
                 pass_u.residual = std::fmax(pass_u.residual, std::abs(delta));
             }
             if (non_finite_u) break;
-            const bool near_u = stop_u.near(pass_u.residual, lambda, options.tolerance);
-            pass_u.converged = pass_u.converged && near_u;
+            pass_u.converged = stop_u.converged(pass_u.converged, pass_u.residual, lambda, options.tolerance);
             last_u = pass_u;
             if ((last_e.converged && last_u.converged) || sweeps == options.max_iterations) break;
         }

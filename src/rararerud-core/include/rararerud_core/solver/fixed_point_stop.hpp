@@ -31,11 +31,24 @@ public:
         return max_delta * rho <= tolerance * largest * (1.0f - rho);
     }
 
+    /// Whether a sweep whose rows all moved within their tolerances
+    /// (`rows_converged`) leaves the family converged. The impulses are
+    /// scanned only then; every sweep's change is kept for the next.
+    bool converged(bool rows_converged, float max_delta, std::span<const float> impulses, float tolerance) {
+        if (!rows_converged) {
+            previous_ = max_delta;
+            return false;
+        }
+        return near(max_delta, impulses, tolerance);
+    }
+
     /// `outcome` of a sweep over `impulses`, converged only when also near.
     lin_eq_solver::StepOutcome held(lin_eq_solver::StepOutcome outcome, std::span<const float> impulses,
                                     float tolerance) {
-        const bool close = near(outcome.max_delta, impulses, tolerance);
-        if (outcome.status == lin_eq_solver::kConverged && !close) outcome.status = lin_eq_solver::kNotConverged;
+        const bool rows_converged = outcome.status == lin_eq_solver::kConverged;
+        if (!converged(rows_converged, outcome.max_delta, impulses, tolerance) && rows_converged) {
+            outcome.status = lin_eq_solver::kNotConverged;
+        }
         return outcome;
     }
 
