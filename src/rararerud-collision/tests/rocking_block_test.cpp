@@ -129,7 +129,7 @@ std::vector<RockCase> rock_cases() {
     const std::pair<std::string, Eigen::Vector3f> blocks[] = {{"slender", {0.1f, 0.1f, 0.3f}},
                                                               {"squat", {0.15f, 0.1f, 0.3f}}};
     for (const auto& [shape, half] : blocks) {
-        for (const Solver& s : {all_solvers()[0], all_solvers()[2]}) {
+        for (const Solver& s : all_solvers()) {
             for (const float dt : {0.01f, 0.002f}) {
                 const std::string step = dt > 0.005f ? "10ms" : "2ms";
                 out.push_back({shape + "_hard_" + s.name + "_" + step, half, hard_material(), s, dt});
