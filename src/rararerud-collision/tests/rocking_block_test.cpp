@@ -1,9 +1,11 @@
 // A block let go from a small tilt on one bottom edge rocks from edge
 // to edge. An impact on the plane that neither bounces nor slips turns the
 // pivot to the other edge and keeps the angular momentum about it, which
-// leaves the angular speed times 1 − (3/2)·sin²α (α the angle between the
-// block's upright axis and its centre seen from an edge): a contact that
-// means not to bounce loses at least that much at every impact.
+// leaves the angular speed times (I + m·R²·cos 2α)/(I + m·R²) (I the moment
+// about the centre, R the centre's distance from an edge, α the angle between
+// the block's upright axis and that line): 1 − (3/2)·sin²α for a solid block.
+// A contact that means not to bounce loses at least that much at every
+// impact.
 
 #include "test_support/contact_fixture.hpp"
 
@@ -25,6 +27,10 @@ struct RockCase {
     std::string name;
     /// The block's half extents; it rocks about y.
     Eigen::Vector3f half;
+    /// Its moments of inertia over a solid block's: above 1 its mass lies
+    /// further out than its box, as in a robot base whose links reach past
+    /// its hull, and each impact loses less.
+    float spread;
     PhysMaterial material;
     Solver solver;
     float dt;
@@ -66,12 +72,16 @@ TEST_P(RockingBlock, KeepsNoMoreSpeedAtAnImpactThanARigidInelasticImpact) {
     const float b = c.half.x(), h = c.half.z();
     const float radius = std::hypot(b, h), alpha = std::atan2(b, h);
     const float tilt = 0.6f * alpha;
-    const float kept = 1.0f - 1.5f * std::pow(std::sin(alpha), 2.0f);
+    const Eigen::Vector3f moments = c.spread * box_inertia(kMass, c.half).rotational.to_matrix().diagonal();
+    const float about_edge = moments.y() + kMass * radius * radius;
+    const float kept = (about_edge - 2.0f * kMass * b * b) / about_edge;
 
     // Tilted about y onto its +x bottom edge, which touches the plane.
     const Eigen::Quaternionf turn(Eigen::AngleAxisf(tilt, Eigen::Vector3f::UnitY()));
-    auto body = free_box("block", kMass, c.half, {0.0f, 0.0f, 0.0f}, with_material(box_geom(c.half), c.material));
-    body.link = scene::at(body.link, {0.0f, 0.0f, radius * std::cos(alpha - tilt)}, turn);
+    const auto body = scene::free_body(scene::massive(
+        scene::with_geom(scene::at(scene::link("block"), {0.0f, 0.0f, radius * std::cos(alpha - tilt)}, turn),
+                         with_material(box_geom(c.half), c.material)),
+        kMass, moments));
     scene::tsd::World w = contact_world({body}, c.solver, c.dt);
     w.simulate_option.override_contact_margin = 0.0f;
     w.hierarchy.geoms.push_back(with_material(plane_geom(), c.material));
@@ -91,7 +101,6 @@ TEST_P(RockingBlock, KeepsNoMoreSpeedAtAnImpactThanARigidInelasticImpact) {
     // ending where the tilt changes sign.
     const auto& joints = world.model.components().get<rc::model::scene::LowPhyScene>().joints.joints;
     const std::uint64_t spin = joints.at(block - 1).dof_vel_index;
-    const Eigen::Vector3f moments = box_inertia(kMass, c.half).rotational.to_matrix().diagonal();
     const auto energy = [&] {
         Eigen::Vector3f w;
         for (int k = 0; k < 3; ++k) w[k] = world.dofs().vel.at(spin + k);
@@ -125,15 +134,20 @@ TEST_P(RockingBlock, KeepsNoMoreSpeedAtAnImpactThanARigidInelasticImpact) {
 
 std::vector<RockCase> rock_cases() {
     std::vector<RockCase> out;
-    // sin²α = 0.1 and 0.2: 0.85 and 0.7 of the speed kept.
-    const std::pair<std::string, Eigen::Vector3f> blocks[] = {{"slender", {0.1f, 0.1f, 0.3f}},
-                                                              {"squat", {0.15f, 0.1f, 0.3f}}};
-    for (const auto& [shape, half] : blocks) {
+    // 0.85, 0.7 and 0.925 of the speed kept.
+    const struct {
+        std::string name;
+        Eigen::Vector3f half;
+        float spread;
+    } blocks[] = {{"slender", {0.1f, 0.1f, 0.3f}, 1.0f},
+                  {"squat", {0.15f, 0.1f, 0.3f}, 1.0f},
+                  {"spread", {0.1f, 0.1f, 0.3f}, 5.0f}};
+    for (const auto& [shape, half, spread] : blocks) {
         for (const Solver& s : all_solvers()) {
             for (const float dt : {0.01f, 0.002f}) {
                 const std::string step = dt > 0.005f ? "10ms" : "2ms";
-                out.push_back({shape + "_hard_" + s.name + "_" + step, half, hard_material(), s, dt});
-                out.push_back({shape + "_impedance_" + s.name + "_" + step, half, impedance_material(), s, dt});
+                out.push_back({shape + "_hard_" + s.name + "_" + step, half, spread, hard_material(), s, dt});
+                out.push_back({shape + "_impedance_" + s.name + "_" + step, half, spread, impedance_material(), s, dt});
             }
         }
     }
