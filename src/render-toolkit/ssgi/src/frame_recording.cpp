@@ -37,8 +37,8 @@ void use_group(gpu::CommandRecorder& r, const SsgiFrameSources& s, G group) {
             r.use(v.texture(T::hierarchical_depth), 5, 2, A::storage_write);
             break;
         case G::surface_tags:
-            sampled({&s.depth, &s.gbuffer});
-            written({T::hierarchical_normal, T::surface_tags});
+            sampled({&s.depth, &s.gbuffer, tex(T::hierarchical_depth)});
+            written({T::hierarchical_normal, T::surface_tags, T::denoise_guide});
             break;
         case G::prepare:
             sampled({&s.depth, tex(T::prev_radiance)});
@@ -88,7 +88,7 @@ void use_group(gpu::CommandRecorder& r, const SsgiFrameSources& s, G group) {
         case G::ssr_denoise2: {
             const T filtered = group == G::denoise1 || group == G::denoise2 ? T::radiance : T::reflection;
             const bool first = group == G::denoise1 || group == G::ssr_denoise1;
-            sampled({tex(T::hierarchical_normal), tex(T::hierarchical_depth), tex(first ? filtered : T::temp)});
+            sampled({tex(T::denoise_guide), tex(first ? filtered : T::temp)});
             read({B::denoise_tile_list, B::ray_counter});
             written({first ? T::temp : filtered});
             r.use(s.denoise_params, A::uniform);
