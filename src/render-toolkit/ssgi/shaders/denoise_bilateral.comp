@@ -7,7 +7,7 @@
 // coverage (alpha) unfiltered.
 
 #include "ssgi_common.glsl"
-#include "ssgi_guide.glsl"
+#include "ssgi_surface_guide.glsl"
 
 #ifdef USE_R16FLOAT
 #define RADIANCE_FORMAT rgba16f
@@ -17,7 +17,7 @@
 
 layout(local_size_x = 64) in;
 
-layout(set = 0, binding = 0) uniform utexture2D denoise_guide;
+layout(set = 0, binding = 0) uniform utexture2D surface_guide;
 layout(set = 0, binding = 1) uniform texture2D noise_radiance_tex;
 layout(std430, set = 0, binding = 2) readonly buffer DenoiseTileList { uint denoise_tile_list[]; };
 layout(set = 0, binding = 3, RADIANCE_FORMAT) uniform writeonly image2D radiance_tex;
@@ -48,7 +48,7 @@ struct Tap {
 
 Tap tap_at(ivec2 q) {
     Tap tap;
-    uvec4 g = texelFetch(denoise_guide, q, 0);
+    uvec4 g = texelFetch(surface_guide, q, 0);
     tap.colour = texelFetch(noise_radiance_tex, q, 0);
     tap.normal = guide_encoded_normal(g) * 2.0 - 1.0;
     tap.depth = guide_linear_depth(g);

@@ -8,6 +8,7 @@
 
 #include "ssgi_common.glsl"
 #include "ssgi_ggx.glsl"
+#include "ssgi_surface_guide.glsl"
 
 #ifdef USE_R16FLOAT
 #define RADIANCE_FORMAT rgba16f
@@ -17,20 +18,19 @@
 
 layout(local_size_x = 64) in;
 
-layout(set = 0, binding = 0) uniform texture2D normals;
-layout(set = 0, binding = 1) uniform texture2D hi_z_depth;
-layout(set = 0, binding = 2) uniform texture2D radiance_tex;
-layout(set = 0, binding = 3) uniform texture2D blue_noise;
-layout(std430, set = 0, binding = 4) readonly buffer DenoiseTileList { uint denoise_tile_list[]; };
-layout(set = 0, binding = 5) uniform texture2D surface_tags_tex;
+layout(set = 0, binding = 0) uniform utexture2D surface_guide;
+layout(set = 0, binding = 1) uniform texture2D radiance_tex;
+layout(set = 0, binding = 2) uniform texture2D blue_noise;
+layout(std430, set = 0, binding = 3) readonly buffer DenoiseTileList { uint denoise_tile_list[]; };
+layout(set = 0, binding = 4) uniform texture2D surface_tags_tex;
 #ifdef INDIRECT_RAY
-layout(set = 0, binding = 6, RADIANCE_FORMAT) uniform writeonly image2D ssid;
-layout(std430, set = 0, binding = 7) readonly buffer RayCounters { uint ray_counters[]; };
+layout(set = 0, binding = 5, RADIANCE_FORMAT) uniform writeonly image2D ssid;
+layout(std430, set = 0, binding = 6) readonly buffer RayCounters { uint ray_counters[]; };
 const uint RAY_TAG = TAG_DIFFUSE;
 #else
-layout(set = 0, binding = 6) uniform texture2D pdf_tex;
-layout(set = 0, binding = 7, RADIANCE_FORMAT) uniform writeonly image2D ssr;
-layout(std430, set = 0, binding = 8) readonly buffer RayCounters { uint ray_counters[]; };
+layout(set = 0, binding = 5) uniform texture2D pdf_tex;
+layout(set = 0, binding = 6, RADIANCE_FORMAT) uniform writeonly image2D ssr;
+layout(std430, set = 0, binding = 7) readonly buffer RayCounters { uint ray_counters[]; };
 #ifdef GLOSSY_RAY
 const uint RAY_TAG = TAG_GLOSSY;
 #else
@@ -40,7 +40,7 @@ const uint RAY_TAG = TAG_MIRROR;
 
 #include "ssgi_tiles.glsl"
 
-bool tagged(vec4 packed_normal) { return (uint(packed_normal.a) & RAY_TAG) != 0u; }
+bool tagged(uvec4 guide) { return (guide_tag_bits(guide) & RAY_TAG) != 0u; }
 
 #ifdef INDIRECT_RAY
 
@@ -51,8 +51,8 @@ void main() {
         imageStore(ssid, p, vec4(0.0));
         return;
     }
-    float d = texelFetch(hi_z_depth, p, 0).r;
-    if (d <= 0.0) {
+    uvec4 centre = texelFetch(surface_guide, p, 0);
+    if (guide_depth(centre) <= 0.0) {
         imageStore(ssid, p, vec4(0.0));
         return;
     }
@@ -61,8 +61,8 @@ void main() {
         imageStore(ssid, p, texelFetch(radiance_tex, p, 0));
         return;
     }
-    float centre_depth = linear_eye_depth(d);
-    vec3 centre_normal = texelFetch(normals, p, 0).rgb * 2.0 - 1.0;
+    float centre_depth = guide_linear_depth(centre);
+    vec3 centre_normal = guide_encoded_normal(centre) * 2.0 - 1.0;
     ivec2 block = p / s;
     ivec2 last_block = traced_extent() - 1;
     vec2 noise = texelFetch(blue_noise, p % 64, 0).yw + sample_data.offset;
@@ -75,12 +75,11 @@ void main() {
         ivec2 c = clamp(block + shift, ivec2(0), last_block);
         ivec2 q = traced_pixel_of_block(c, s);
         // The tap's reads are issued together, so that their misses overlap.
-        vec4 packed_normal = texelFetch(normals, q, 0);
-        float depth_q = texelFetch(hi_z_depth, q, 0).r;
+        uvec4 guide = texelFetch(surface_guide, q, 0);
         vec4 colour = texelFetch(radiance_tex, c, 0);
-        if (!tagged(packed_normal)) continue;
-        vec3 normal = packed_normal.rgb * 2.0 - 1.0;
-        float depth = linear_eye_depth(depth_q);
+        if (!tagged(guide)) continue;
+        vec3 normal = guide_encoded_normal(guide) * 2.0 - 1.0;
+        float depth = guide_linear_depth(guide);
         float w = exp2(-2.0 * abs(centre_depth - depth) - 4.0 * (1.0 - max(dot(centre_normal, normal), 0.0)));
         sum += colour * w;
         total += w;
@@ -98,7 +97,8 @@ void main() {
     float roughness = float(tag & 255u) / 255.0;
     float a = clamp(roughness, MIN_PERCEPTUAL_ROUGHNESS, 1.0);
     a *= a;
-    float d = texelFetch(hi_z_depth, p, 0).r;
+    uvec4 centre = texelFetch(surface_guide, p, 0);
+    float d = guide_depth(centre);
     if (d <= 0.0) {
         imageStore(ssr, p, vec4(0.0));
         return;
@@ -106,7 +106,7 @@ void main() {
     vec2 uv = (vec2(p) + 0.5) * ssgiSettings.viewport_size.zw;
     vec3 vP = screen_point_to_view(d, uv);
     vec3 vV = normalize(-vP);
-    vec3 wN = texelFetch(normals, p, 0).rgb * 2.0 - 1.0;
+    vec3 wN = guide_encoded_normal(centre) * 2.0 - 1.0;
     vec3 vN = world_dir_to_view(wN);
     vec3 wV = normalize(camera_position() - screen_point_to_world(d, uv));
     vec3 vt = to_basis(wN, wV);
@@ -135,16 +135,15 @@ void main() {
         ivec2 c = clamp(block + ivec2(floor(offset + 0.5)), ivec2(0), last_block);
         ivec2 q = traced_pixel_of_block(c, s);
         // The tap's reads are issued together, so that their misses overlap.
-        vec4 packed_normal = texelFetch(normals, q, 0);
-        float depth_q = texelFetch(hi_z_depth, q, 0).r;
+        uvec4 guide = texelFetch(surface_guide, q, 0);
         vec4 colour = texelFetch(radiance_tex, c, 0);
         vec4 ray = texelFetch(pdf_tex, c, 0);
-        if (!tagged(packed_normal)) continue;
+        if (!tagged(guide)) continue;
         float inverse_pdf = ray.w;
         if (inverse_pdf <= 0.0 || !is_finite_f32(inverse_pdf) || !is_finite_vec3(ray.xyz) || !is_finite_vec4(colour)) continue;
 
-        vec3 normal_q = world_packed_nrm_to_view(packed_normal.rgb);
-        float bilateral = exp2(-4.0 * abs(d - depth_q) - 4.0 * (1.0 - max(dot(vN, normal_q), 0.0)));
+        vec3 normal_q = world_packed_nrm_to_view(guide_encoded_normal(guide));
+        float bilateral = exp2(-4.0 * abs(d - guide_depth(guide)) - 4.0 * (1.0 - max(dot(vN, normal_q), 0.0)));
         vec3 h = vV + ray.xyz;
         float h2 = dot(h, h);
         if (!is_finite_f32(h2) || h2 <= 1e-12) continue;

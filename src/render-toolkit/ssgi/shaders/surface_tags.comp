@@ -5,10 +5,10 @@
 // is fully metallic (the composite weights that light by 1 - metallic), and
 // none for the sky. Writes the world normal with the tag bits, the packed
 // tag (bits << 8 | roughness byte), exact as a half float up to 2048, and
-// the denoise guide of the pixel.
+// the surface guide of the pixel.
 
 #include "ssgi_common.glsl"
-#include "ssgi_guide.glsl"
+#include "ssgi_surface_guide.glsl"
 
 layout(local_size_x = 8, local_size_y = 8) in;
 
@@ -19,7 +19,7 @@ layout(set = 0, binding = 1) uniform utexture2D deferred_prepass_tex;
 layout(set = 0, binding = 2, rgba16f) uniform writeonly image2D normal_tex;
 layout(set = 0, binding = 3, r16f) uniform writeonly image2D surface_tags_tex;
 layout(set = 0, binding = 4) uniform texture2D hi_z_depth;
-layout(set = 0, binding = 5, rgba32ui) uniform writeonly uimage2D denoise_guide;
+layout(set = 0, binding = 5, rgba32ui) uniform writeonly uimage2D surface_guide;
 
 vec3 octahedral_decode(vec2 e) {
     vec3 n = vec3(e, 1.0 - abs(e.x) - abs(e.y));
@@ -50,6 +50,6 @@ void main() {
     float depth = texelFetch(hi_z_depth, p, 0).r;
     uvec4 guide = pack_guide(n * 0.5 + 0.5, bits, depth, linear_eye_depth(depth));
     imageStore(normal_tex, p, vec4(guide_encoded_normal(guide), float(bits)));
-    imageStore(denoise_guide, p, guide);
+    imageStore(surface_guide, p, guide);
     imageStore(surface_tags_tex, p, vec4(float(packed_tag)));
 }

@@ -1,7 +1,7 @@
 // The surface tags of a G-buffer in four quadrants (mirror, rough
 // dielectric, glossy metal, sky) against the packed values computed here,
 // over every roughness byte, in a viewport inside a larger target; and the
-// denoise guide beside them, which must agree with the normals, the tags
+// surface guide beside them, which must agree with the normals, the tags
 // and the pyramid bit for bit.
 
 #include "ssgi_test_scene.hpp"

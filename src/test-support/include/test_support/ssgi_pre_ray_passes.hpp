@@ -104,7 +104,7 @@ public:
         v.pyramid = image("hierarchical_depth_texture", padded_extent(width), padded_extent(height), pyramid_format_, working, kPyramidMips);
         v.normal = image("hierarchical_normal_texture", width, height, gpu::Format::rgba16_float, working);
         v.tags = image("surface_tags_texture", width, height, gpu::Format::r16_float, working);
-        v.guide = image("ssgi_denoise_guide_texture", width, height, gpu::Format::rgba32_uint, working);
+        v.guide = image("ssgi_surface_guide_texture", width, height, gpu::Format::rgba32_uint, working);
         v.radiance = image("ssgi_radiance_texture", width, height, gpu::Format::rgba16_float, working);
         const std::uint32_t traced_width = ceil_div(width, scale), traced_height = ceil_div(height, scale);
         v.noisy = image("ssgi_noisy_texture", traced_width, traced_height, gpu::Format::rgba16_float, working);
@@ -212,13 +212,14 @@ public:
     void trace(gpu::CommandRecorder& r, const PreRayView& v, RayKind kind) {
         r.use(v.arguments, gpu::Access::indirect);
         for (const gpu::Buffer* b : {&v.tag_list, &v.rays, &v.counters}) r.use(*b, gpu::Access::storage_read);
-        for (const gpu::Image* i : std::initializer_list<const gpu::Image*>{&v.normal, &v.pyramid, &v.radiance, &pipelines_.blue_noise}) r.use(*i, gpu::Access::sampled);
+        for (const gpu::Image* i : std::initializer_list<const gpu::Image*>{&v.normal, &v.pyramid, &v.guide, &v.radiance, &pipelines_.blue_noise}) {
+            r.use(*i, gpu::Access::sampled);
+        }
         if (kind == RayKind::indirect) {
             r.use(v.noisy, gpu::Access::storage_write);
             bind_common(r, pipeline(SsgiPipeline::indirect_trace));
-            const gpu::BindingResource group[] = {{0, v.normal.view()}, {1, v.pyramid.view()}, {2, v.radiance.view()},
-                                                  {3, pipelines_.blue_noise.view()}, {4, gpu::BufferBinding{v.rays}},
-                                                  {5, gpu::BufferBinding{v.counters}}, {6, v.noisy.view()}};
+            const gpu::BindingResource group[] = {{0, v.guide.view()}, {1, v.radiance.view()}, {2, pipelines_.blue_noise.view()},
+                                                  {3, gpu::BufferBinding{v.rays}}, {4, gpu::BufferBinding{v.counters}}, {5, v.noisy.view()}};
             r.bind_group(0, context_.bindings().group(pipelines_.layout(SsgiLayout::ssid), group));
         } else {
             r.use(v.reflection_noisy, gpu::Access::storage_write);
@@ -236,23 +237,22 @@ public:
     /// The traced samples of `kind` gathered into "ssgi_temp_texture" over the listed tiles.
     void spatial(gpu::CommandRecorder& r, const PreRayView& v, RayKind kind) {
         prepare_tile_pass(r, v);
-        for (const gpu::Image* i : std::initializer_list<const gpu::Image*>{&v.normal, &v.pyramid, &v.tags, &pipelines_.blue_noise}) r.use(*i, gpu::Access::sampled);
+        for (const gpu::Image* i : std::initializer_list<const gpu::Image*>{&v.guide, &v.tags, &pipelines_.blue_noise}) r.use(*i, gpu::Access::sampled);
         r.use(v.temp, gpu::Access::storage_write);
         if (kind == RayKind::indirect) {
             r.use(v.noisy, gpu::Access::sampled);
             bind_common(r, pipeline(SsgiPipeline::indirect_spatial));
-            const gpu::BindingResource group[] = {{0, v.normal.view()}, {1, v.pyramid.view()}, {2, v.noisy.view()},
-                                                  {3, pipelines_.blue_noise.view()}, {4, gpu::BufferBinding{v.tiles}},
-                                                  {5, v.tags.view()}, {6, v.temp.view()}, {7, gpu::BufferBinding{v.counters}}};
+            const gpu::BindingResource group[] = {{0, v.guide.view()}, {1, v.noisy.view()}, {2, pipelines_.blue_noise.view()},
+                                                  {3, gpu::BufferBinding{v.tiles}}, {4, v.tags.view()}, {5, v.temp.view()},
+                                                  {6, gpu::BufferBinding{v.counters}}};
             r.bind_group(0, context_.bindings().group(pipelines_.layout(SsgiLayout::indirect_spatial), group));
         } else {
             r.use(v.reflection_noisy, gpu::Access::sampled);
             r.use(v.reflection_pdf, gpu::Access::sampled);
             bind_common(r, pipeline(kind == RayKind::mirror ? SsgiPipeline::mirror_spatial : SsgiPipeline::glossy_spatial));
-            const gpu::BindingResource group[] = {{0, v.normal.view()}, {1, v.pyramid.view()}, {2, v.reflection_noisy.view()},
-                                                  {3, pipelines_.blue_noise.view()}, {4, gpu::BufferBinding{v.tiles}},
-                                                  {5, v.tags.view()}, {6, v.reflection_pdf.view()}, {7, v.temp.view()},
-                                                  {8, gpu::BufferBinding{v.counters}}};
+            const gpu::BindingResource group[] = {{0, v.guide.view()}, {1, v.reflection_noisy.view()}, {2, pipelines_.blue_noise.view()},
+                                                  {3, gpu::BufferBinding{v.tiles}}, {4, v.tags.view()}, {5, v.reflection_pdf.view()},
+                                                  {6, v.temp.view()}, {7, gpu::BufferBinding{v.counters}}};
             r.bind_group(0, context_.bindings().group(pipelines_.layout(SsgiLayout::ssr_spatial), group));
         }
         r.dispatch_indirect(v.arguments, 12);

@@ -60,7 +60,7 @@ enum class SsgiTexture : std::uint8_t {
     prev_radiance,
     ssao,
     surface_tags,
-    denoise_guide,
+    surface_guide,
 };
 inline constexpr std::size_t kSsgiTextureCount = 15;
 

@@ -1,8 +1,9 @@
-// The denoise guide: what an edge-aware tap needs of a pixel, written once a
-// frame beside the tags, so that a tap reads one texel instead of the normal
-// and the depth and divides for no linear depth. x: the encoded normal's x
-// and y as halves; y: its z as a half, the tag bits above; z: the pyramid's
-// depth; w: the linear depth of that, both as float bits.
+// The surface guide: what a denoising tap or a diffuse sample needs of a
+// pixel, written once a frame beside the tags, so that it reads one texel
+// instead of the normal and the pyramid, and divides for no linear depth.
+// x: the encoded normal's x and y as halves; y: its z as a half, the tag
+// bits above; z: the pyramid's depth (mip 0); w: its linear depth, both as
+// float bits.
 
 uvec4 pack_guide(vec3 encoded_normal, uint bits, float depth, float linear_depth) {
     return uvec4(packHalf2x16(encoded_normal.xy), packHalf2x16(vec2(encoded_normal.z, 0.0)) | (bits << 16),
