@@ -18,19 +18,25 @@
 
 layout(local_size_x = 64) in;
 
+#ifdef INDIRECT_RAY
 layout(set = 0, binding = 0) uniform utexture2D surface_guide;
 layout(set = 0, binding = 1) uniform texture2D radiance_tex;
 layout(set = 0, binding = 2) uniform texture2D blue_noise;
 layout(std430, set = 0, binding = 3) readonly buffer DenoiseTileList { uint denoise_tile_list[]; };
 layout(set = 0, binding = 4) uniform texture2D surface_tags_tex;
-#ifdef INDIRECT_RAY
 layout(set = 0, binding = 5, RADIANCE_FORMAT) uniform writeonly image2D ssid;
 layout(std430, set = 0, binding = 6) readonly buffer RayCounters { uint ray_counters[]; };
 const uint RAY_TAG = TAG_DIFFUSE;
 #else
-layout(set = 0, binding = 5) uniform texture2D pdf_tex;
-layout(set = 0, binding = 6, RADIANCE_FORMAT) uniform writeonly image2D ssr;
-layout(std430, set = 0, binding = 7) readonly buffer RayCounters { uint ray_counters[]; };
+layout(set = 0, binding = 0) uniform texture2D normals;
+layout(set = 0, binding = 1) uniform texture2D hi_z_depth;
+layout(set = 0, binding = 2) uniform texture2D radiance_tex;
+layout(set = 0, binding = 3) uniform texture2D blue_noise;
+layout(std430, set = 0, binding = 4) readonly buffer DenoiseTileList { uint denoise_tile_list[]; };
+layout(set = 0, binding = 5) uniform texture2D surface_tags_tex;
+layout(set = 0, binding = 6) uniform texture2D pdf_tex;
+layout(set = 0, binding = 7, RADIANCE_FORMAT) uniform writeonly image2D ssr;
+layout(std430, set = 0, binding = 8) readonly buffer RayCounters { uint ray_counters[]; };
 #ifdef GLOSSY_RAY
 const uint RAY_TAG = TAG_GLOSSY;
 #else
@@ -40,9 +46,9 @@ const uint RAY_TAG = TAG_MIRROR;
 
 #include "ssgi_tiles.glsl"
 
-bool tagged(uvec4 guide) { return (guide_tag_bits(guide) & RAY_TAG) != 0u; }
-
 #ifdef INDIRECT_RAY
+
+bool tagged(uvec4 guide) { return (guide_tag_bits(guide) & RAY_TAG) != 0u; }
 
 void main() {
     ivec2 p;
@@ -89,6 +95,8 @@ void main() {
 
 #else
 
+bool tagged(vec4 packed_normal) { return (uint(packed_normal.a) & RAY_TAG) != 0u; }
+
 void main() {
     ivec2 p;
     if (!tile_pixel(p)) return;
@@ -97,8 +105,7 @@ void main() {
     float roughness = float(tag & 255u) / 255.0;
     float a = clamp(roughness, MIN_PERCEPTUAL_ROUGHNESS, 1.0);
     a *= a;
-    uvec4 centre = texelFetch(surface_guide, p, 0);
-    float d = guide_depth(centre);
+    float d = texelFetch(hi_z_depth, p, 0).r;
     if (d <= 0.0) {
         imageStore(ssr, p, vec4(0.0));
         return;
@@ -106,7 +113,7 @@ void main() {
     vec2 uv = (vec2(p) + 0.5) * ssgiSettings.viewport_size.zw;
     vec3 vP = screen_point_to_view(d, uv);
     vec3 vV = normalize(-vP);
-    vec3 wN = guide_encoded_normal(centre) * 2.0 - 1.0;
+    vec3 wN = texelFetch(normals, p, 0).rgb * 2.0 - 1.0;
     vec3 vN = world_dir_to_view(wN);
     vec3 wV = normalize(camera_position() - screen_point_to_world(d, uv));
     vec3 vt = to_basis(wN, wV);
@@ -135,15 +142,16 @@ void main() {
         ivec2 c = clamp(block + ivec2(floor(offset + 0.5)), ivec2(0), last_block);
         ivec2 q = traced_pixel_of_block(c, s);
         // The tap's reads are issued together, so that their misses overlap.
-        uvec4 guide = texelFetch(surface_guide, q, 0);
+        vec4 packed_normal = texelFetch(normals, q, 0);
+        float depth_q = texelFetch(hi_z_depth, q, 0).r;
         vec4 colour = texelFetch(radiance_tex, c, 0);
         vec4 ray = texelFetch(pdf_tex, c, 0);
-        if (!tagged(guide)) continue;
+        if (!tagged(packed_normal)) continue;
         float inverse_pdf = ray.w;
         if (inverse_pdf <= 0.0 || !is_finite_f32(inverse_pdf) || !is_finite_vec3(ray.xyz) || !is_finite_vec4(colour)) continue;
 
-        vec3 normal_q = world_packed_nrm_to_view(guide_encoded_normal(guide));
-        float bilateral = exp2(-4.0 * abs(d - guide_depth(guide)) - 4.0 * (1.0 - max(dot(vN, normal_q), 0.0)));
+        vec3 normal_q = world_packed_nrm_to_view(packed_normal.rgb);
+        float bilateral = exp2(-4.0 * abs(d - depth_q) - 4.0 * (1.0 - max(dot(vN, normal_q), 0.0)));
         vec3 h = vV + ray.xyz;
         float h2 = dot(h, h);
         if (!is_finite_f32(h2) || h2 <= 1e-12) continue;

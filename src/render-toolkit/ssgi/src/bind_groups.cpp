@@ -121,14 +121,15 @@ std::optional<ScreenSpaceGiBindGroups> prepare_screen_space_gi_bind_group(gpu::G
           {7, tex(T::reflection_noisy)},
           {8, tex(T::reflection_pdf)}});
     make(G::ssr_spatial, L::ssr_spatial,
-         {{0, tex(T::surface_guide)},
-          {1, tex(T::reflection_noisy)},
-          {2, blue_noise},
-          {3, buf(B::denoise_tile_list)},
-          {4, tex(T::surface_tags)},
-          {5, tex(T::reflection_pdf)},
-          {6, tex(T::temp)},
-          {7, buf(B::ray_counter)}});
+         {{0, normal},
+          {1, pyramid},
+          {2, tex(T::reflection_noisy)},
+          {3, blue_noise},
+          {4, buf(B::denoise_tile_list)},
+          {5, tex(T::surface_tags)},
+          {6, tex(T::reflection_pdf)},
+          {7, tex(T::temp)},
+          {8, buf(B::ray_counter)}});
     make(G::indirect_spatial, L::indirect_spatial,
          {{0, tex(T::surface_guide)},
           {1, tex(T::noisy)},

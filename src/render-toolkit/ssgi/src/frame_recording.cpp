@@ -63,7 +63,8 @@ void use_group(gpu::CommandRecorder& r, const SsgiFrameSources& s, G group) {
             written({T::noisy});
             break;
         case G::ssr_spatial:
-            sampled({tex(T::surface_guide), tex(T::reflection_noisy), blue_noise, tex(T::surface_tags), tex(T::reflection_pdf)});
+            sampled({tex(T::hierarchical_normal), tex(T::hierarchical_depth), tex(T::reflection_noisy), blue_noise, tex(T::surface_tags),
+                     tex(T::reflection_pdf)});
             read({B::denoise_tile_list, B::ray_counter});
             written({T::temp});
             break;

@@ -88,7 +88,7 @@ std::array<SsgiLayoutDescriptor, kSsgiLayoutCount> ssgi_layout_descriptors(gpu::
          {normals, hi_z_depth, radiance, blue_noise, buffer("extract_tags", K::read_only_storage_buffer),
           buffer("ray_list", K::read_only_storage_buffer), ray_counters, storage("ssr", kRgba16), storage("pdf_tex", kRgba16)}},
         {"ssr_spatial_bind_group_layout",
-         {guide, radiance, blue_noise, tile_list, texture("surface_tags_tex", K::unfilterable_float_texture),
+         {normals, hi_z_depth, radiance, blue_noise, tile_list, texture("surface_tags_tex", K::unfilterable_float_texture),
           texture("pdf_tex"), storage("ssr", kRgba16), ray_counters}},
         {"indirect_spatial_bind_group_layout",
          {guide, radiance, blue_noise, tile_list, texture("surface_tags_tex"), storage("ssid", kRgba16),

@@ -44,7 +44,7 @@ TEST(SsgiLayouts, FifteenDescriptorsInOrderWithTheDepthPyramidsFormat) {
         {"ssgi_common_bind_group_layout", 5},      {"ssgi_hi_z_bind_group_layout", 6},
         {"ssgi_hi_z_bind_group_layout", 3},        {"surface_tags_bind_group_layout", 6},
         {"prepare_bind_group_layout", 3},          {"ssr_bind_group_layout", 9},
-        {"ssr_spatial_bind_group_layout", 8},      {"indirect_spatial_bind_group_layout", 7},
+        {"ssr_spatial_bind_group_layout", 9},      {"indirect_spatial_bind_group_layout", 7},
         {"ssid_bind_group_layout", 6},             {"temporal_bind_group_layout", 9},
         {"denoise_bind_group_layout", 5},          {"denoise_dynamic_bind_group_layout", 1},
         {"upsample_bind_group_layout", 7},         {"tile_compact_bind_group_layout", 5},

@@ -237,7 +237,9 @@ public:
     /// The traced samples of `kind` gathered into "ssgi_temp_texture" over the listed tiles.
     void spatial(gpu::CommandRecorder& r, const PreRayView& v, RayKind kind) {
         prepare_tile_pass(r, v);
-        for (const gpu::Image* i : std::initializer_list<const gpu::Image*>{&v.guide, &v.tags, &pipelines_.blue_noise}) r.use(*i, gpu::Access::sampled);
+        for (const gpu::Image* i : std::initializer_list<const gpu::Image*>{&v.guide, &v.normal, &v.pyramid, &v.tags, &pipelines_.blue_noise}) {
+            r.use(*i, gpu::Access::sampled);
+        }
         r.use(v.temp, gpu::Access::storage_write);
         if (kind == RayKind::indirect) {
             r.use(v.noisy, gpu::Access::sampled);
@@ -250,9 +252,10 @@ public:
             r.use(v.reflection_noisy, gpu::Access::sampled);
             r.use(v.reflection_pdf, gpu::Access::sampled);
             bind_common(r, pipeline(kind == RayKind::mirror ? SsgiPipeline::mirror_spatial : SsgiPipeline::glossy_spatial));
-            const gpu::BindingResource group[] = {{0, v.guide.view()}, {1, v.reflection_noisy.view()}, {2, pipelines_.blue_noise.view()},
-                                                  {3, gpu::BufferBinding{v.tiles}}, {4, v.tags.view()}, {5, v.reflection_pdf.view()},
-                                                  {6, v.temp.view()}, {7, gpu::BufferBinding{v.counters}}};
+            const gpu::BindingResource group[] = {{0, v.normal.view()}, {1, v.pyramid.view()}, {2, v.reflection_noisy.view()},
+                                                  {3, pipelines_.blue_noise.view()}, {4, gpu::BufferBinding{v.tiles}},
+                                                  {5, v.tags.view()}, {6, v.reflection_pdf.view()}, {7, v.temp.view()},
+                                                  {8, gpu::BufferBinding{v.counters}}};
             r.bind_group(0, context_.bindings().group(pipelines_.layout(SsgiLayout::ssr_spatial), group));
         }
         r.dispatch_indirect(v.arguments, 12);
