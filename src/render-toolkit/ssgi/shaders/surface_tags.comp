@@ -46,8 +46,8 @@ void main() {
     uint bits = (diffuse ? TAG_DIFFUSE : 0u) | (glossy ? TAG_GLOSSY : 0u) | (mirror ? TAG_MIRROR : 0u);
     uint packed_tag = (bits << 8) | roughness;
 
-    // The normal rounded to halves once, so that both textures hold the same one.
     float depth = texelFetch(hi_z_depth, p, 0).r;
+    // The normal rounded to halves once, so that both textures hold the same one.
     uvec4 guide = pack_guide(n * 0.5 + 0.5, bits, depth, linear_eye_depth(depth));
     imageStore(normal_tex, p, vec4(guide_encoded_normal(guide), float(bits)));
     imageStore(surface_guide, p, guide);
