@@ -7,6 +7,7 @@
 // coverage (alpha) unfiltered.
 
 #include "ssgi_common.glsl"
+#include "ssgi_surface_guide.glsl"
 
 #ifdef USE_R16FLOAT
 #define RADIANCE_FORMAT rgba16f
@@ -16,12 +17,11 @@
 
 layout(local_size_x = 64) in;
 
-layout(set = 0, binding = 0) uniform texture2D normals;
-layout(set = 0, binding = 1) uniform texture2D hi_z_depth;
-layout(set = 0, binding = 2) uniform texture2D noise_radiance_tex;
-layout(std430, set = 0, binding = 3) readonly buffer DenoiseTileList { uint denoise_tile_list[]; };
-layout(set = 0, binding = 4, RADIANCE_FORMAT) uniform writeonly image2D radiance_tex;
-layout(std430, set = 0, binding = 5) readonly buffer RayCounters { uint ray_counters[]; };
+layout(set = 0, binding = 0) uniform utexture2D surface_guide;
+layout(set = 0, binding = 1) uniform texture2D noise_radiance_tex;
+layout(std430, set = 0, binding = 2) readonly buffer DenoiseTileList { uint denoise_tile_list[]; };
+layout(set = 0, binding = 3, RADIANCE_FORMAT) uniform writeonly image2D radiance_tex;
+layout(std430, set = 0, binding = 4) readonly buffer RayCounters { uint ray_counters[]; };
 layout(set = 2, binding = 0) uniform DenoiseParams {
     ivec2 radius;
     int range;
@@ -48,13 +48,12 @@ struct Tap {
 
 Tap tap_at(ivec2 q) {
     Tap tap;
-    vec4 n = texelFetch(normals, q, 0);
-    float z = texelFetch(hi_z_depth, q, 0).r;
+    uvec4 g = texelFetch(surface_guide, q, 0);
     tap.colour = texelFetch(noise_radiance_tex, q, 0);
-    tap.normal = n.rgb * 2.0 - 1.0;
-    tap.depth = linear_eye_depth(z);
-    tap.sky = z <= 0.0;
-    tap.tagged = (uint(n.a) & RAY_TAG) != 0u;
+    tap.normal = guide_encoded_normal(g) * 2.0 - 1.0;
+    tap.depth = guide_linear_depth(g);
+    tap.sky = guide_depth(g) <= 0.0;
+    tap.tagged = (guide_tag_bits(g) & RAY_TAG) != 0u;
     tap.usable = tap.tagged && !tap.sky && is_finite_f32(tap.depth) && is_finite_vec4(tap.colour);
     return tap;
 }

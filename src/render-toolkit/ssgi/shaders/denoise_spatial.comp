@@ -8,6 +8,7 @@
 
 #include "ssgi_common.glsl"
 #include "ssgi_ggx.glsl"
+#include "ssgi_surface_guide.glsl"
 
 #ifdef USE_R16FLOAT
 #define RADIANCE_FORMAT rgba16f
@@ -17,17 +18,22 @@
 
 layout(local_size_x = 64) in;
 
+#ifdef INDIRECT_RAY
+layout(set = 0, binding = 0) uniform utexture2D surface_guide;
+layout(set = 0, binding = 1) uniform texture2D radiance_tex;
+layout(set = 0, binding = 2) uniform texture2D blue_noise;
+layout(std430, set = 0, binding = 3) readonly buffer DenoiseTileList { uint denoise_tile_list[]; };
+layout(set = 0, binding = 4) uniform texture2D surface_tags_tex;
+layout(set = 0, binding = 5, RADIANCE_FORMAT) uniform writeonly image2D ssid;
+layout(std430, set = 0, binding = 6) readonly buffer RayCounters { uint ray_counters[]; };
+const uint RAY_TAG = TAG_DIFFUSE;
+#else
 layout(set = 0, binding = 0) uniform texture2D normals;
 layout(set = 0, binding = 1) uniform texture2D hi_z_depth;
 layout(set = 0, binding = 2) uniform texture2D radiance_tex;
 layout(set = 0, binding = 3) uniform texture2D blue_noise;
 layout(std430, set = 0, binding = 4) readonly buffer DenoiseTileList { uint denoise_tile_list[]; };
 layout(set = 0, binding = 5) uniform texture2D surface_tags_tex;
-#ifdef INDIRECT_RAY
-layout(set = 0, binding = 6, RADIANCE_FORMAT) uniform writeonly image2D ssid;
-layout(std430, set = 0, binding = 7) readonly buffer RayCounters { uint ray_counters[]; };
-const uint RAY_TAG = TAG_DIFFUSE;
-#else
 layout(set = 0, binding = 6) uniform texture2D pdf_tex;
 layout(set = 0, binding = 7, RADIANCE_FORMAT) uniform writeonly image2D ssr;
 layout(std430, set = 0, binding = 8) readonly buffer RayCounters { uint ray_counters[]; };
@@ -40,9 +46,9 @@ const uint RAY_TAG = TAG_MIRROR;
 
 #include "ssgi_tiles.glsl"
 
-bool tagged(vec4 packed_normal) { return (uint(packed_normal.a) & RAY_TAG) != 0u; }
-
 #ifdef INDIRECT_RAY
+
+bool tagged(uvec4 guide) { return (guide_tag_bits(guide) & RAY_TAG) != 0u; }
 
 void main() {
     ivec2 p;
@@ -51,8 +57,8 @@ void main() {
         imageStore(ssid, p, vec4(0.0));
         return;
     }
-    float d = texelFetch(hi_z_depth, p, 0).r;
-    if (d <= 0.0) {
+    uvec4 centre = texelFetch(surface_guide, p, 0);
+    if (guide_depth(centre) <= 0.0) {
         imageStore(ssid, p, vec4(0.0));
         return;
     }
@@ -61,8 +67,8 @@ void main() {
         imageStore(ssid, p, texelFetch(radiance_tex, p, 0));
         return;
     }
-    float centre_depth = linear_eye_depth(d);
-    vec3 centre_normal = texelFetch(normals, p, 0).rgb * 2.0 - 1.0;
+    float centre_depth = guide_linear_depth(centre);
+    vec3 centre_normal = guide_encoded_normal(centre) * 2.0 - 1.0;
     ivec2 block = p / s;
     ivec2 last_block = traced_extent() - 1;
     vec2 noise = texelFetch(blue_noise, p % 64, 0).yw + sample_data.offset;
@@ -75,12 +81,11 @@ void main() {
         ivec2 c = clamp(block + shift, ivec2(0), last_block);
         ivec2 q = traced_pixel_of_block(c, s);
         // The tap's reads are issued together, so that their misses overlap.
-        vec4 packed_normal = texelFetch(normals, q, 0);
-        float depth_q = texelFetch(hi_z_depth, q, 0).r;
+        uvec4 guide = texelFetch(surface_guide, q, 0);
         vec4 colour = texelFetch(radiance_tex, c, 0);
-        if (!tagged(packed_normal)) continue;
-        vec3 normal = packed_normal.rgb * 2.0 - 1.0;
-        float depth = linear_eye_depth(depth_q);
+        if (!tagged(guide)) continue;
+        vec3 normal = guide_encoded_normal(guide) * 2.0 - 1.0;
+        float depth = guide_linear_depth(guide);
         float w = exp2(-2.0 * abs(centre_depth - depth) - 4.0 * (1.0 - max(dot(centre_normal, normal), 0.0)));
         sum += colour * w;
         total += w;
@@ -89,6 +94,8 @@ void main() {
 }
 
 #else
+
+bool tagged(vec4 packed_normal) { return (uint(packed_normal.a) & RAY_TAG) != 0u; }
 
 void main() {
     ivec2 p;

@@ -7,6 +7,7 @@
 // proportion to the sectors it newly covers. The alpha is the visibility.
 
 #include "ssgi_common.glsl"
+#include "ssgi_surface_guide.glsl"
 
 #ifdef USE_R16FLOAT
 #define RADIANCE_FORMAT rgba16f
@@ -16,13 +17,12 @@
 
 layout(local_size_x = 8, local_size_y = 8) in;
 
-layout(set = 0, binding = 0) uniform texture2D normals;
-layout(set = 0, binding = 1) uniform texture2D hi_z_depth;
-layout(set = 0, binding = 2) uniform texture2D radiance_tex;
-layout(set = 0, binding = 3) uniform texture2D blue_noise;
-layout(std430, set = 0, binding = 4) readonly buffer RayList { uint ray_list[]; };
-layout(std430, set = 0, binding = 5) readonly buffer RayCounters { uint ray_counters[]; };
-layout(set = 0, binding = 6, RADIANCE_FORMAT) uniform writeonly image2D ssid;
+layout(set = 0, binding = 0) uniform utexture2D surface_guide;
+layout(set = 0, binding = 1) uniform texture2D radiance_tex;
+layout(set = 0, binding = 2) uniform texture2D blue_noise;
+layout(std430, set = 0, binding = 3) readonly buffer RayList { uint ray_list[]; };
+layout(std430, set = 0, binding = 4) readonly buffer RayCounters { uint ray_counters[]; };
+layout(set = 0, binding = 5, RADIANCE_FORMAT) uniform writeonly image2D ssid;
 
 const uint SECTORS = 32u;
 const float ANGLE_SCALE = 1.05263;
@@ -52,14 +52,15 @@ void main() {
     vec2 uv = (vec2(p) + 0.5) * texel_size;
     vec2 box_min = texel_size, box_max = 1.0 - texel_size;
 
-    float d = texelFetch(hi_z_depth, p, 0).r;
+    uvec4 centre = texelFetch(surface_guide, p, 0);
+    float d = guide_depth(centre);
     if (d <= 0.0) {
         imageStore(ssid, traced, vec4(0.0));
         return;
     }
     d += DEPTH_BIAS;
     vec3 vP = screen_point_to_view(d, uv);
-    vec3 vN = world_packed_nrm_to_view(texelFetch(normals, p, 0).rgb);
+    vec3 vN = world_packed_nrm_to_view(guide_encoded_normal(centre));
     if (dot(vP, vP) <= 1e-35) {
         imageStore(ssid, traced, vec4(0.0));
         return;
@@ -104,11 +105,11 @@ void main() {
                 vec2 distance = texel_size + s * s * side_reach;
                 vec2 sample_uv = clamp(uv + dir * distance, box_min, box_max);
                 ivec2 c = ivec2(floor(sample_uv * size));
-                // The three reads of the sample are issued together, so that
+                // The two reads of the sample are issued together, so that
                 // their misses overlap.
-                float z = texelFetch(hi_z_depth, c, 0).r;
-                vec3 packed_normal = texelFetch(normals, c, 0).rgb;
+                uvec4 guide = texelFetch(surface_guide, c, 0);
                 vec3 radiance = texelFetch(radiance_tex, c, 0).rgb;
+                float z = guide_depth(guide);
                 if (z <= 0.0) continue;
                 z += DEPTH_BIAS;
                 vec3 front = screen_point_to_view(z, sample_uv);
@@ -122,7 +123,7 @@ void main() {
                 vec2 angles = side == 0u ? vec2(front_angle, back_angle) : vec2(-back_angle, -front_angle);
                 uint mask = sector_mask(angles - normal_angle);
                 float w = float(bitCount(mask & ~covered)) / float(SECTORS);
-                vec3 sample_normal = world_packed_nrm_to_view(packed_normal);
+                vec3 sample_normal = world_packed_nrm_to_view(guide_encoded_normal(guide));
                 vec3 colour = radiance * clamp(-dot(sample_normal, Lf) * 2.0, 0.0, 1.0) *
                               clamp(dot(vN, Lf), 0.0, 1.0) * w;
                 // Tames specular highlights seen by the samples.

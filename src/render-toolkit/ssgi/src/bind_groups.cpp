@@ -107,7 +107,8 @@ std::optional<ScreenSpaceGiBindGroups> prepare_screen_space_gi_bind_group(gpu::G
           {4, gpu::BufferBinding{shared.settings, 0, sizeof(SsgiSettings)}}});
     make(G::hi_z, L::hi_z, {{0, depth}, {1, mips[0]}, {2, mips[1]}, {3, mips[2]}, {4, mips[3]}, {5, mips[4]}});
     make(G::hi_z_additional, L::hi_z_additional, {{0, mips[4]}, {1, mips[5]}, {2, mips[6]}});
-    make(G::surface_tags, L::surface_tags, {{0, depth}, {1, deferred_prepass}, {2, normal}, {3, tex(T::surface_tags)}});
+    make(G::surface_tags, L::surface_tags,
+         {{0, depth}, {1, deferred_prepass}, {2, normal}, {3, tex(T::surface_tags)}, {4, pyramid}, {5, tex(T::surface_guide)}});
     make(G::prepare, L::prepare, {{0, depth}, {1, tex(T::prev_radiance)}, {2, tex(T::radiance)}});
     make(G::ssr, L::ssr,
          {{0, normal},
@@ -130,16 +131,15 @@ std::optional<ScreenSpaceGiBindGroups> prepare_screen_space_gi_bind_group(gpu::G
           {7, tex(T::temp)},
           {8, buf(B::ray_counter)}});
     make(G::indirect_spatial, L::indirect_spatial,
-         {{0, normal},
-          {1, pyramid},
-          {2, tex(T::noisy)},
-          {3, blue_noise},
-          {4, buf(B::denoise_tile_list)},
-          {5, tex(T::surface_tags)},
-          {6, tex(T::temp)},
-          {7, buf(B::ray_counter)}});
+         {{0, tex(T::surface_guide)},
+          {1, tex(T::noisy)},
+          {2, blue_noise},
+          {3, buf(B::denoise_tile_list)},
+          {4, tex(T::surface_tags)},
+          {5, tex(T::temp)},
+          {6, buf(B::ray_counter)}});
     make(G::ssid, L::ssid,
-         {{0, normal}, {1, pyramid}, {2, tex(T::radiance)}, {3, blue_noise}, {4, buf(B::ray_list)}, {5, buf(B::ray_counter)}, {6, tex(T::noisy)}});
+         {{0, tex(T::surface_guide)}, {1, tex(T::radiance)}, {2, blue_noise}, {3, buf(B::ray_list)}, {4, buf(B::ray_counter)}, {5, tex(T::noisy)}});
     // Each temporal pass blends the spatial result in temp with its history.
     const auto temporal = [&](G group, T history, T destination) {
         make(group, L::temporal,
@@ -158,7 +158,7 @@ std::optional<ScreenSpaceGiBindGroups> prepare_screen_space_gi_bind_group(gpu::G
     // Both bilateral pairs filter into temp and back.
     const auto bilateral = [&](G group, T source, T destination) {
         make(group, L::denoise,
-             {{0, normal}, {1, pyramid}, {2, tex(source)}, {3, buf(B::denoise_tile_list)}, {4, tex(destination)}, {5, buf(B::ray_counter)}});
+             {{0, tex(T::surface_guide)}, {1, tex(source)}, {2, buf(B::denoise_tile_list)}, {3, tex(destination)}, {4, buf(B::ray_counter)}});
     };
     bilateral(G::denoise1, T::radiance, T::temp);
     bilateral(G::denoise2, T::temp, T::radiance);

@@ -111,6 +111,7 @@ std::array<gpu::ImageDesc, kSsgiTextureCount> ssgi_texture_descs(const SsgiViewS
         texture("ssgi_prev_radiance_texture", t, kRgba16, bound | ImageUsage::color_attachment),
         texture("ssao_texture", t, kR16, bound),
         texture("surface_tags_texture", v, kR16, bound),
+        texture("ssgi_surface_guide_texture", v, gpu::Format::rgba32_uint, bound),
     }};
 }
 

@@ -37,8 +37,8 @@ void use_group(gpu::CommandRecorder& r, const SsgiFrameSources& s, G group) {
             r.use(v.texture(T::hierarchical_depth), 5, 2, A::storage_write);
             break;
         case G::surface_tags:
-            sampled({&s.depth, &s.gbuffer});
-            written({T::hierarchical_normal, T::surface_tags});
+            sampled({&s.depth, &s.gbuffer, tex(T::hierarchical_depth)});
+            written({T::hierarchical_normal, T::surface_tags, T::surface_guide});
             break;
         case G::prepare:
             sampled({&s.depth, tex(T::prev_radiance)});
@@ -58,7 +58,7 @@ void use_group(gpu::CommandRecorder& r, const SsgiFrameSources& s, G group) {
             written({T::reflection_noisy, T::reflection_pdf});
             break;
         case G::ssid:
-            sampled({tex(T::hierarchical_normal), tex(T::hierarchical_depth), tex(T::radiance), blue_noise});
+            sampled({tex(T::surface_guide), tex(T::radiance), blue_noise});
             read({B::ray_list, B::ray_counter});
             written({T::noisy});
             break;
@@ -69,7 +69,7 @@ void use_group(gpu::CommandRecorder& r, const SsgiFrameSources& s, G group) {
             written({T::temp});
             break;
         case G::indirect_spatial:
-            sampled({tex(T::hierarchical_normal), tex(T::hierarchical_depth), tex(T::noisy), blue_noise, tex(T::surface_tags)});
+            sampled({tex(T::surface_guide), tex(T::noisy), blue_noise, tex(T::surface_tags)});
             read({B::denoise_tile_list, B::ray_counter});
             written({T::temp});
             break;
@@ -88,7 +88,7 @@ void use_group(gpu::CommandRecorder& r, const SsgiFrameSources& s, G group) {
         case G::ssr_denoise2: {
             const T filtered = group == G::denoise1 || group == G::denoise2 ? T::radiance : T::reflection;
             const bool first = group == G::denoise1 || group == G::ssr_denoise1;
-            sampled({tex(T::hierarchical_normal), tex(T::hierarchical_depth), tex(first ? filtered : T::temp)});
+            sampled({tex(T::surface_guide), tex(first ? filtered : T::temp)});
             read({B::denoise_tile_list, B::ray_counter});
             written({first ? T::temp : filtered});
             r.use(s.denoise_params, A::uniform);

@@ -62,6 +62,7 @@ gpu::Format depth_pyramid_format(VkFormatFeatureFlags r32_float_features) noexce
 std::array<SsgiLayoutDescriptor, kSsgiLayoutCount> ssgi_layout_descriptors(gpu::Format d) {
     const SsgiBindingEntry normals = texture("normals");
     const SsgiBindingEntry hi_z_depth = texture("hi_z_depth");
+    const SsgiBindingEntry guide = texture("surface_guide", K::uint_texture);
     const SsgiBindingEntry radiance = texture("radiance_tex");
     const SsgiBindingEntry blue_noise = texture("blue_noise", K::unfilterable_float_texture);
     const SsgiBindingEntry raw_depth = texture("raw_depth", K::depth_texture);
@@ -81,7 +82,7 @@ std::array<SsgiLayoutDescriptor, kSsgiLayoutCount> ssgi_layout_descriptors(gpu::
          {texture("hi_z", K::unfilterable_float_texture), storage("hi_z_mip5", d), storage("hi_z_mip6", d)}},
         {"surface_tags_bind_group_layout",
          {raw_depth, texture("deferred_prepass_tex", K::uint_texture), storage("normal_tex", kRgba16),
-          storage("surface_tags_tex", kR16)}},
+          storage("surface_tags_tex", kR16), hi_z_depth, storage("surface_guide", gpu::Format::rgba32_uint)}},
         {"prepare_bind_group_layout", {raw_depth, texture("prev_radiance_tex"), storage("radiance_tex", kRgba16)}},
         {"ssr_bind_group_layout",
          {normals, hi_z_depth, radiance, blue_noise, buffer("extract_tags", K::read_only_storage_buffer),
@@ -90,17 +91,17 @@ std::array<SsgiLayoutDescriptor, kSsgiLayoutCount> ssgi_layout_descriptors(gpu::
          {normals, hi_z_depth, radiance, blue_noise, tile_list, texture("surface_tags_tex", K::unfilterable_float_texture),
           texture("pdf_tex"), storage("ssr", kRgba16), ray_counters}},
         {"indirect_spatial_bind_group_layout",
-         {normals, hi_z_depth, radiance, blue_noise, tile_list, texture("surface_tags_tex"), storage("ssid", kRgba16),
+         {guide, radiance, blue_noise, tile_list, texture("surface_tags_tex"), storage("ssid", kRgba16),
           ray_counters}},
         {"ssid_bind_group_layout",
-         {normals, hi_z_depth, radiance, blue_noise, buffer("ray_list", K::read_only_storage_buffer), ray_counters,
-          storage("ssid", kRgba16)}},
+         {guide, radiance, blue_noise, buffer("ray_list", K::read_only_storage_buffer), ray_counters, storage("ssid", kRgba16)}},
         {"temporal_bind_group_layout",
          {texture("motion_vector_tex"), raw_depth, radiance, texture("prev_radiance_tex"), tile_list,
           texture("surface_tags_tex", K::unfilterable_float_texture), storage("combine_radiance_tex", kRgba16), ray_counters,
           texture("prev_depth", K::depth_texture)}},
         {"denoise_bind_group_layout",
-         {normals, hi_z_depth, texture("noise_radiance_tex"), tile_list, storage("radiance_tex", kRgba16), ray_counters}},
+         {guide, texture("noise_radiance_tex"), tile_list, storage("radiance_tex", kRgba16),
+          ray_counters}},
         {"denoise_dynamic_bind_group_layout", {uniform("denoise_params", 16)}},
         {"upsample_bind_group_layout",
          {texture("depths", K::depth_texture), normals, texture("irradiance_tex"), radiance,

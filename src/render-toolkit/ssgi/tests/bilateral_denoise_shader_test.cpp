@@ -7,6 +7,7 @@
 #include "ssgi_test_scene.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -61,8 +62,15 @@ TEST_P(BilateralDenoiseShaderTest, EachTaggedPixelIsTheEdgeAwareBlurOfItsUsableN
         }
         return h;
     };
+    // The guide the tags pass would write for these normals, tags and depths.
+    const auto bits_of = [](float value) { return std::uint32_t(Eigen::numext::bit_cast<std::uint16_t>(Eigen::half(value))); };
+    std::vector<std::array<std::uint32_t, 4>> guide(texels);
+    for (std::size_t i = 0; i < texels; ++i) {
+        guide[i] = {bits_of(normal[i].x()) | bits_of(normal[i].y()) << 16, bits_of(normal[i].z()) | std::uint32_t(normal[i].w()) << 16,
+                    std::bit_cast<std::uint32_t>(raw[i]), std::bit_cast<std::uint32_t>(kSceneNear / raw[i])};
+    }
     upload(v.depth, depth);
-    upload(v.normal, halves(normal));
+    upload(v.guide, guide);
     upload(v.tags, tags);
     upload(v.radiance, halves(colour));
     upload(v.temp, std::vector<Eigen::half>(texels * 4, Eigen::half(9.0f)));

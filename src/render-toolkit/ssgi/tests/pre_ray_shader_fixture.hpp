@@ -12,6 +12,7 @@
 #include <Eigen/Core>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -87,6 +88,13 @@ protected:
             std::memcpy(h, data.bytes.data() + i * 8, 8);
             values[i] = Eigen::Vector4f(float(h[0]), float(h[1]), float(h[2]), float(h[3]));
         }
+        return values;
+    }
+    /// The texels of an rgba32uint image.
+    std::vector<std::array<std::uint32_t, 4>> read_uvec4(const gpu::Image& image) {
+        const gpu::ImageData data = read(image, 0);
+        std::vector<std::array<std::uint32_t, 4>> values(std::size_t{data.width} * data.height);
+        if (!values.empty()) std::memcpy(values.data(), data.bytes.data(), values.size() * 16);
         return values;
     }
     std::vector<std::uint32_t> read_words(const gpu::Buffer& buffer, std::uint64_t count) {

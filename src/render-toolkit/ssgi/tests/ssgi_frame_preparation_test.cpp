@@ -57,7 +57,7 @@ TEST(SsgiResourceSizes, FollowTheViewportTheTargetAndTheScale) {
         for (const T traced : {T::reflection_pdf, T::noisy, T::reflection_noisy}) EXPECT_EQ(size_of(desc_of(textures, traced)), c.traced);
         for (const T whole : {T::ssgi, T::prev_radiance, T::ssao}) EXPECT_EQ(size_of(desc_of(textures, whole)), c.target);
         for (const T view : {T::hierarchical_normal, T::temp, T::reflection, T::prev_indirect, T::prev_reflection, T::radiance,
-                             T::surface_tags}) {
+                             T::surface_tags, T::surface_guide}) {
             EXPECT_EQ(size_of(desc_of(textures, view)), c.viewport) << desc_of(textures, view).label;
         }
         const auto buffers = ssgi_buffer_descs(sizes);
@@ -93,6 +93,7 @@ TEST(SsgiResourceSizes, LabelsFormatsAndUsages) {
         {"ssgi_prev_radiance_texture", gpu::Format::rgba16_float, bound | U::color_attachment},
         {"ssao_texture", gpu::Format::r16_float, bound},
         {"surface_tags_texture", gpu::Format::r16_float, bound},
+        {"ssgi_surface_guide_texture", gpu::Format::rgba32_uint, bound},
     };
     for (std::size_t i = 0; i < kSsgiTextureCount; ++i) {
         EXPECT_EQ(textures[i].label, expected[i].label) << i;

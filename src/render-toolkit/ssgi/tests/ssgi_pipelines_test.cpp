@@ -42,11 +42,11 @@ TEST(SsgiLayouts, FifteenDescriptorsInOrderWithTheDepthPyramidsFormat) {
     const auto layouts = ssgi_layout_descriptors(gpu::Format::r32_float);
     const std::vector<std::pair<std::string_view, std::size_t>> expected = {
         {"ssgi_common_bind_group_layout", 5},      {"ssgi_hi_z_bind_group_layout", 6},
-        {"ssgi_hi_z_bind_group_layout", 3},        {"surface_tags_bind_group_layout", 4},
+        {"ssgi_hi_z_bind_group_layout", 3},        {"surface_tags_bind_group_layout", 6},
         {"prepare_bind_group_layout", 3},          {"ssr_bind_group_layout", 9},
-        {"ssr_spatial_bind_group_layout", 9},      {"indirect_spatial_bind_group_layout", 8},
-        {"ssid_bind_group_layout", 7},             {"temporal_bind_group_layout", 9},
-        {"denoise_bind_group_layout", 6},          {"denoise_dynamic_bind_group_layout", 1},
+        {"ssr_spatial_bind_group_layout", 9},      {"indirect_spatial_bind_group_layout", 7},
+        {"ssid_bind_group_layout", 6},             {"temporal_bind_group_layout", 9},
+        {"denoise_bind_group_layout", 5},          {"denoise_dynamic_bind_group_layout", 1},
         {"upsample_bind_group_layout", 7},         {"tile_compact_bind_group_layout", 5},
         {"indirect_args_bind_group_layout", 2}};
     ASSERT_EQ(layouts.size(), expected.size());

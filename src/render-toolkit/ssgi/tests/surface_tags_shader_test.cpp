@@ -1,12 +1,15 @@
 // The surface tags of a G-buffer in four quadrants (mirror, rough
 // dielectric, glossy metal, sky) against the packed values computed here,
-// over every roughness byte, in a viewport inside a larger target.
+// over every roughness byte, in a viewport inside a larger target; and the
+// surface guide beside them, which must agree with the normals, the tags
+// and the pyramid bit for bit.
 
 #include "ssgi_test_scene.hpp"
 
 #include <Eigen/Geometry>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -76,6 +79,57 @@ TEST_F(PreRayShaderTest, TagsPackTheRaysEachSurfaceNeedsWithItsRoughnessByte) {
     EXPECT_EQ(tags[std::size_t{7} * kSize + 62], 1791.0f);
     EXPECT_EQ(tags[std::size_t{kSize / 2} * kSize + 0], float((2u << 8) | 1u));
     EXPECT_EQ(tags[std::size_t{kSize - 1} * kSize + kSize - 1], 0.0f);
+}
+
+TEST_F(PreRayShaderTest, GuideHoldsEachPixelsNormalTagBitsAndDepths) {
+    constexpr std::uint32_t kTargetW = 80, kTargetH = 72, kX0 = 16, kY0 = 8, kSize = 64;
+    const PreRayView v = passes->view(kTargetW, kTargetH, kSize, kSize);
+    std::vector<float> depth(std::size_t{kTargetW} * kTargetH, 0.5f);
+    std::vector<Texel> gbuffer(depth.size(), Texel{});
+    std::mt19937 random(3);
+    std::normal_distribution<float> gauss;
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_int_distribution<std::uint32_t> byte(0, 255);
+    for (std::uint32_t y = 0; y < kSize; ++y) {
+        for (std::uint32_t x = 0; x < kSize; ++x) {
+            const std::size_t i = std::size_t{y + kY0} * kTargetW + x + kX0;
+            depth[i] = unit(random) < 0.1f ? 0.0f : 0.001f + unit(random);
+            const Eigen::Vector3f n = Eigen::Vector3f(gauss(random), gauss(random), gauss(random)).normalized();
+            gbuffer[i] = gbuffer_texel(byte(random) % 3 == 0 ? 0 : byte(random), byte(random) % 3 == 0 ? 255 : byte(random), n);
+        }
+    }
+    upload(v.depth, depth);
+    upload(v.gbuffer, gbuffer);
+    passes->set_records(scene_view_record(v, kX0, kY0), {}, {}, settings_of(v));
+    run([&](gpu::CommandRecorder& r) {
+        passes->depth_pyramid(r, v);
+        passes->surface_tags(r, v);
+    });
+
+    const std::vector<std::array<std::uint32_t, 4>> guide = read_uvec4(v.guide);
+    const std::vector<Eigen::Vector4f> normals = read_rgba(v.normal);
+    const std::vector<float> tags = read_r(v.tags);
+    const std::vector<float> pyramid = read_r(v.pyramid);
+    const auto half_at = [](std::uint32_t word, int high) {
+        return float(Eigen::numext::bit_cast<Eigen::half>(std::uint16_t(word >> (16 * high))));
+    };
+    std::size_t wrong = 0, sky = 0;
+    for (std::uint32_t y = 0; y < kSize; ++y) {
+        for (std::uint32_t x = 0; x < kSize; ++x) {
+            const std::size_t p = std::size_t{y} * kSize + x;
+            const auto [xy, z_and_bits, depth_bits, linear_bits] = guide[p];
+            const float z = pyramid[std::size_t{y} * v.pyramid.width() + x];
+            const float linear = std::bit_cast<float>(linear_bits);
+            sky += z <= 0.0f;
+            const bool same = half_at(xy, 0) == normals[p].x() && half_at(xy, 1) == normals[p].y() &&
+                              half_at(z_and_bits, 0) == normals[p].z() && (z_and_bits >> 16) == (std::uint32_t(tags[p]) >> 8) &&
+                              std::bit_cast<float>(depth_bits) == z &&
+                              (z <= 0.0f ? std::isinf(linear) : std::abs(linear - kSceneNear / z) <= 1e-6f * linear);
+            if (!same && ++wrong <= 5) ADD_FAILURE() << "pixel " << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(sky, 200u);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ struct PreRayView {
     std::uint32_t width = 0, height = 0;  // the viewport's
     std::uint32_t scale = 1;
     gpu::Image depth, gbuffer, previous_radiance, prepass_normals, motion, previous_depth;
-    gpu::Image pyramid, normal, tags, radiance;
+    gpu::Image pyramid, normal, tags, guide, radiance;
     gpu::Image noisy, reflection_noisy, reflection_pdf;
     gpu::Image temp, reflection, previous_indirect, previous_reflection;
     gpu::Image ssgi, ssao;
@@ -104,6 +104,7 @@ public:
         v.pyramid = image("hierarchical_depth_texture", padded_extent(width), padded_extent(height), pyramid_format_, working, kPyramidMips);
         v.normal = image("hierarchical_normal_texture", width, height, gpu::Format::rgba16_float, working);
         v.tags = image("surface_tags_texture", width, height, gpu::Format::r16_float, working);
+        v.guide = image("ssgi_surface_guide_texture", width, height, gpu::Format::rgba32_uint, working);
         v.radiance = image("ssgi_radiance_texture", width, height, gpu::Format::rgba16_float, working);
         const std::uint32_t traced_width = ceil_div(width, scale), traced_height = ceil_div(height, scale);
         v.noisy = image("ssgi_noisy_texture", traced_width, traced_height, gpu::Format::rgba16_float, working);
@@ -154,13 +155,13 @@ public:
         r.dispatch(ceil_div(v.pyramid.width(), 128), ceil_div(v.pyramid.height(), 128));
     }
 
+    /// Reads the pyramid: record `depth_pyramid` first.
     void surface_tags(gpu::CommandRecorder& r, const PreRayView& v) {
-        r.use(v.depth, gpu::Access::sampled);
-        r.use(v.gbuffer, gpu::Access::sampled);
-        r.use(v.normal, gpu::Access::storage_write);
-        r.use(v.tags, gpu::Access::storage_write);
+        for (const gpu::Image* i : {&v.depth, &v.gbuffer, &v.pyramid}) r.use(*i, gpu::Access::sampled);
+        for (const gpu::Image* i : {&v.normal, &v.tags, &v.guide}) r.use(*i, gpu::Access::storage_write);
         bind_common(r, pipeline(SsgiPipeline::surface_tags));
-        const gpu::BindingResource group[] = {{0, v.depth.view()}, {1, v.gbuffer.view()}, {2, v.normal.view()}, {3, v.tags.view()}};
+        const gpu::BindingResource group[] = {{0, v.depth.view()}, {1, v.gbuffer.view()}, {2, v.normal.view()},
+                                              {3, v.tags.view()},  {4, v.pyramid.view()}, {5, v.guide.view()}};
         r.bind_group(0, context_.bindings().group(pipelines_.layout(SsgiLayout::surface_tags), group));
         r.dispatch(ceil_div(v.width, 8), ceil_div(v.height, 8));
     }
@@ -211,13 +212,14 @@ public:
     void trace(gpu::CommandRecorder& r, const PreRayView& v, RayKind kind) {
         r.use(v.arguments, gpu::Access::indirect);
         for (const gpu::Buffer* b : {&v.tag_list, &v.rays, &v.counters}) r.use(*b, gpu::Access::storage_read);
-        for (const gpu::Image* i : std::initializer_list<const gpu::Image*>{&v.normal, &v.pyramid, &v.radiance, &pipelines_.blue_noise}) r.use(*i, gpu::Access::sampled);
+        for (const gpu::Image* i : std::initializer_list<const gpu::Image*>{&v.normal, &v.pyramid, &v.guide, &v.radiance, &pipelines_.blue_noise}) {
+            r.use(*i, gpu::Access::sampled);
+        }
         if (kind == RayKind::indirect) {
             r.use(v.noisy, gpu::Access::storage_write);
             bind_common(r, pipeline(SsgiPipeline::indirect_trace));
-            const gpu::BindingResource group[] = {{0, v.normal.view()}, {1, v.pyramid.view()}, {2, v.radiance.view()},
-                                                  {3, pipelines_.blue_noise.view()}, {4, gpu::BufferBinding{v.rays}},
-                                                  {5, gpu::BufferBinding{v.counters}}, {6, v.noisy.view()}};
+            const gpu::BindingResource group[] = {{0, v.guide.view()}, {1, v.radiance.view()}, {2, pipelines_.blue_noise.view()},
+                                                  {3, gpu::BufferBinding{v.rays}}, {4, gpu::BufferBinding{v.counters}}, {5, v.noisy.view()}};
             r.bind_group(0, context_.bindings().group(pipelines_.layout(SsgiLayout::ssid), group));
         } else {
             r.use(v.reflection_noisy, gpu::Access::storage_write);
@@ -235,14 +237,16 @@ public:
     /// The traced samples of `kind` gathered into "ssgi_temp_texture" over the listed tiles.
     void spatial(gpu::CommandRecorder& r, const PreRayView& v, RayKind kind) {
         prepare_tile_pass(r, v);
-        for (const gpu::Image* i : std::initializer_list<const gpu::Image*>{&v.normal, &v.pyramid, &v.tags, &pipelines_.blue_noise}) r.use(*i, gpu::Access::sampled);
+        for (const gpu::Image* i : std::initializer_list<const gpu::Image*>{&v.guide, &v.normal, &v.pyramid, &v.tags, &pipelines_.blue_noise}) {
+            r.use(*i, gpu::Access::sampled);
+        }
         r.use(v.temp, gpu::Access::storage_write);
         if (kind == RayKind::indirect) {
             r.use(v.noisy, gpu::Access::sampled);
             bind_common(r, pipeline(SsgiPipeline::indirect_spatial));
-            const gpu::BindingResource group[] = {{0, v.normal.view()}, {1, v.pyramid.view()}, {2, v.noisy.view()},
-                                                  {3, pipelines_.blue_noise.view()}, {4, gpu::BufferBinding{v.tiles}},
-                                                  {5, v.tags.view()}, {6, v.temp.view()}, {7, gpu::BufferBinding{v.counters}}};
+            const gpu::BindingResource group[] = {{0, v.guide.view()}, {1, v.noisy.view()}, {2, pipelines_.blue_noise.view()},
+                                                  {3, gpu::BufferBinding{v.tiles}}, {4, v.tags.view()}, {5, v.temp.view()},
+                                                  {6, gpu::BufferBinding{v.counters}}};
             r.bind_group(0, context_.bindings().group(pipelines_.layout(SsgiLayout::indirect_spatial), group));
         } else {
             r.use(v.reflection_noisy, gpu::Access::sampled);
@@ -279,13 +283,13 @@ public:
     void bilateral(gpu::CommandRecorder& r, const PreRayView& v, RayKind kind, const gpu::Image& source, const gpu::Image& target,
                    std::uint32_t record) {
         prepare_tile_pass(r, v);
-        for (const gpu::Image* i : {&v.normal, &v.pyramid, &source}) r.use(*i, gpu::Access::sampled);
+        for (const gpu::Image* i : {&v.guide, &source}) r.use(*i, gpu::Access::sampled);
         r.use(target, gpu::Access::storage_write);
         r.use(denoise_params_.buffer, gpu::Access::uniform);
         constexpr std::array kBilateral{SsgiPipeline::mirror_bilateral, SsgiPipeline::glossy_bilateral, SsgiPipeline::indirect_bilateral};
         bind_common(r, pipeline(kBilateral[static_cast<std::size_t>(kind)]));
-        const gpu::BindingResource group[] = {{0, v.normal.view()}, {1, v.pyramid.view()}, {2, source.view()},
-                                              {3, gpu::BufferBinding{v.tiles}}, {4, target.view()}, {5, gpu::BufferBinding{v.counters}}};
+        const gpu::BindingResource group[] = {{0, v.guide.view()}, {1, source.view()}, {2, gpu::BufferBinding{v.tiles}}, {3, target.view()},
+                                              {4, gpu::BufferBinding{v.counters}}};
         r.bind_group(0, context_.bindings().group(pipelines_.layout(SsgiLayout::denoise), group));
         const gpu::BindingResource params[] = {{0, gpu::BufferBinding{denoise_params_.buffer, 0, kDenoiseParamsUniformSize}}};
         const std::uint32_t offset[] = {denoise_params_.offsets.at(record)};

@@ -1,7 +1,7 @@
 #pragma once
 
 // Each frame, every SSGI camera's sanitized settings, its settings and
-// sampling records in dynamic uniform buffers, and its fourteen working
+// sampling records in dynamic uniform buffers, and its fifteen working
 // textures and five buffers. The textures are the view's own and kept while
 // their descriptors hold, so the three history textures carry one camera's
 // light to its own next frame, never to another camera of the same size.
@@ -60,8 +60,9 @@ enum class SsgiTexture : std::uint8_t {
     prev_radiance,
     ssao,
     surface_tags,
+    surface_guide,
 };
-inline constexpr std::size_t kSsgiTextureCount = 14;
+inline constexpr std::size_t kSsgiTextureCount = 15;
 
 /// The working buffers, in the order of `ssgi_buffer_descs`.
 enum class SsgiBuffer : std::uint8_t { extract_tags, ray_list, denoise_tile_list, ray_counter, indirect_args };
