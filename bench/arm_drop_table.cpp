@@ -3,7 +3,8 @@
 // the vertical by 2πk/48, stepped 3 s at its file's time step under PGS and
 // under Newton (or as many seconds as asked). A drop rests when every joint
 // stays below 0.5 rad/s over the last 0.2 s. Prints per arm and solver the
-// drops that rest and the worst and median joint speed over the last 0.2 s.
+// drops that rest and the worst and median joint speed over the last 0.2 s,
+// then the drops that rest when the floating base's turning counts too.
 // Not a timed benchmark: a table of outcomes, run by hand
 // (`arm_drop_table [robot data folder] [seconds]`).
 
@@ -63,25 +64,35 @@ fs::path drop_scene(const fs::path& file, float height, float yaw, const fs::pat
     return scene;
 }
 
-/// The fastest any hinge or slide turns over the last `kLastSeconds`.
-float speed_at_the_end(const fs::path& scene, SolverType solver, float seconds) {
+/// The fastest any hinge or slide turns over the last `kLastSeconds`, and
+/// the fastest the floating base turns about any of its axes.
+struct SpeedsAtTheEnd {
+    float joints = 0.0f;
+    float base = 0.0f;
+};
+
+SpeedsAtTheEnd speeds_at_the_end(const fs::path& scene, SolverType solver, float seconds) {
     auto world = rararerud::loader::TsdLoaderFromFile{scene}.try_load();
     world.simulate_option.solver_type = solver;
     const auto model = rararerud::loader::SceneLoaderFromTsd{std::move(world)}.try_load();
     namespace joint = rararerud_core::model::joint;
-    std::vector<std::uint64_t> dofs;
+    std::vector<std::uint64_t> dofs, base_dofs;
     for (const auto& j : model.components().get<rararerud_core::model::scene::LowPhyScene>().joints.joints) {
         if (j.kind == joint::kHinge || j.kind == joint::kSlide) dofs.push_back(j.dof_vel_index);
+        if (j.kind == joint::kBall) {
+            for (std::uint64_t k = 0; k < j.num_dof(); ++k) base_dofs.push_back(j.dof_vel_index + k);
+        }
     }
     const float dt = model.components().get<rararerud_core::model::options::Options>().timestep;
     const int steps = int(std::lround(seconds / dt)), last = int(std::lround(kLastSeconds / dt));
     auto state = rararerud_hl::data::make_data(model);
-    float fastest = 0.0f;
+    SpeedsAtTheEnd fastest;
     for (int n = 0; n < steps; ++n) {
         rararerud::simulator::step(model, state);
         if (n < steps - last) continue;
         const auto& vel = state.components.get<DofKinematics>().vel;
-        for (const std::uint64_t d : dofs) fastest = std::max(fastest, std::abs(vel.at(d)));
+        for (const std::uint64_t d : dofs) fastest.joints = std::max(fastest.joints, std::abs(vel.at(d)));
+        for (const std::uint64_t d : base_dofs) fastest.base = std::max(fastest.base, std::abs(vel.at(d)));
     }
     return fastest;
 }
@@ -98,20 +109,25 @@ int main(int argc, char** argv) {
     }
     const fs::path dir = fs::temp_directory_path() / fmt::format("arm-drop-table-{}", ::getpid());
     fs::create_directories(dir);
-    std::printf("| robot | PGS rests | Newton rests |\n|---|---|---|\n");
+    std::printf("| robot | PGS rests | Newton rests | PGS, base too | Newton, base too |\n|---|---|---|---|---|\n");
     for (const Arm& arm : kArms) {
-        std::string row = fmt::format("| {} |", arm.name);
+        std::string row = fmt::format("| {} |", arm.name), with_base;
         for (const SolverType solver : {SolverType::PGS, SolverType::Newton}) {
             std::vector<float> speeds;
+            int rest_with_base = 0;
             for (int k = 0; k < kDrops; ++k) {
                 const float height = kLowest + (kHighest - kLowest) * float(k) / float(kDrops - 1);
                 const float yaw = 2.0f * std::numbers::pi_v<float> * float(k) / float(kDrops);
-                speeds.push_back(speed_at_the_end(drop_scene(robots / arm.file, height, yaw, dir), solver, seconds));
+                const SpeedsAtTheEnd s = speeds_at_the_end(drop_scene(robots / arm.file, height, yaw, dir), solver, seconds);
+                speeds.push_back(s.joints);
+                if (std::max(s.joints, s.base) < kAtRest) ++rest_with_base;
             }
             const auto rests = std::count_if(speeds.begin(), speeds.end(), [](float s) { return s < kAtRest; });
             std::sort(speeds.begin(), speeds.end());
             row += fmt::format(" {} ({:.3g} / {:.3g}) |", rests, speeds.back(), speeds[speeds.size() / 2]);
+            with_base += fmt::format(" {} |", rest_with_base);
         }
+        row += with_base;
         std::printf("%s\n", row.c_str());
         std::fflush(stdout);
     }
