@@ -283,10 +283,11 @@ constexpr float kArmLowest = 0.05f, kArmHighest = 0.12f;
 /// The arms fall over from their upright authored pose, some only after a
 /// second or two, and then swing on the little damping their files give
 /// (panda 0.003 N·m·s, finger_edu none): after 3 s most panda drops still
-/// swing at several rad/s. Within 8 s every arm rests in 38 to 48 of its
-/// drops under either solver; if each drop stayed moving with the worst
-/// arm's chance, 10 of 48, more than 18 would do so about once in 400
-/// rounding changes.
+/// swing at several rad/s. Within 8 s the joints of every arm rest in 35 to
+/// 48 of its drops under either solver (a floating base is not judged:
+/// finger_edu's keeps rocking on its hulls); if each drop stayed moving with
+/// the worst arm's chance, 13 of 48, more than 18 would do so about once in
+/// 25 rounding changes.
 constexpr int kArmDropSteps = 800;
 constexpr int kArmRestingDrops = 30;
 
