@@ -15,6 +15,7 @@
 #include <rararerud_core/model/options.hpp>
 #include <rararerud_core/model/scene.hpp>
 #include <rararerud_hl/data.hpp>
+#include <test_support/robot_on_a_plane.hpp>
 
 #include <fmt/format.h>
 
@@ -26,7 +27,6 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -36,8 +36,6 @@ namespace fs = std::filesystem;
 using rararerud_core::data::kinematics::DofKinematics;
 using tarquen_scene_descriptor::physics::SolverType;
 
-constexpr int kDrops = 48;
-constexpr float kLowest = 0.05f, kHighest = 0.12f;
 constexpr float kSeconds = 3.0f, kLastSeconds = 0.2f;
 constexpr float kAtRest = 0.5f;
 
@@ -57,10 +55,7 @@ constexpr Arm kArms[] = {
 /// A scene that includes `file` `height` above a ground plane, turned by `yaw`.
 fs::path drop_scene(const fs::path& file, float height, float yaw, const fs::path& dir) {
     const fs::path scene = dir / "drop.json";
-    std::ofstream(scene) << fmt::format(
-        R"({{"includes": [{{"path": "{}", "name": "robot", "position": [0, 0, {}], "orientation": [0, 0, {}, {}]}}],
-            "tsd": {{"name": "dropped", "hierarchy": {{"geoms": [{{"name": "ground", "shape": "InfinitePlane"}}]}}}}}})",
-        file.string(), height, std::sin(yaw / 2.0f), std::cos(yaw / 2.0f));
+    std::ofstream(scene) << test_support::robot_on_a_plane_scene(file, height, yaw, "dropped");
     return scene;
 }
 
@@ -75,13 +70,11 @@ SpeedsAtTheEnd speeds_at_the_end(const fs::path& scene, SolverType solver, float
     auto world = rararerud::loader::TsdLoaderFromFile{scene}.try_load();
     world.simulate_option.solver_type = solver;
     const auto model = rararerud::loader::SceneLoaderFromTsd{std::move(world)}.try_load();
-    namespace joint = rararerud_core::model::joint;
-    std::vector<std::uint64_t> dofs, base_dofs;
+    const std::vector<std::uint64_t> dofs = test_support::joint_dofs(model);
+    std::vector<std::uint64_t> base_dofs;
     for (const auto& j : model.components().get<rararerud_core::model::scene::LowPhyScene>().joints.joints) {
-        if (j.kind == joint::kHinge || j.kind == joint::kSlide) dofs.push_back(j.dof_vel_index);
-        if (j.kind == joint::kBall) {
-            for (std::uint64_t k = 0; k < j.num_dof(); ++k) base_dofs.push_back(j.dof_vel_index + k);
-        }
+        if (j.kind != rararerud_core::model::joint::kBall) continue;
+        for (std::uint64_t k = 0; k < j.num_dof(); ++k) base_dofs.push_back(j.dof_vel_index + k);
     }
     const float dt = model.components().get<rararerud_core::model::options::Options>().timestep;
     const int steps = int(std::lround(seconds / dt)), last = int(std::lround(kLastSeconds / dt));
@@ -115,10 +108,10 @@ int main(int argc, char** argv) {
         for (const SolverType solver : {SolverType::PGS, SolverType::Newton}) {
             std::vector<float> speeds;
             int rest_with_base = 0;
-            for (int k = 0; k < kDrops; ++k) {
-                const float height = kLowest + (kHighest - kLowest) * float(k) / float(kDrops - 1);
-                const float yaw = 2.0f * std::numbers::pi_v<float> * float(k) / float(kDrops);
-                const SpeedsAtTheEnd s = speeds_at_the_end(drop_scene(robots / arm.file, height, yaw, dir), solver, seconds);
+            for (int k = 0; k < test_support::kArmDrops; ++k) {
+                const test_support::ArmDrop drop = test_support::arm_drop(k);
+                const SpeedsAtTheEnd s =
+                    speeds_at_the_end(drop_scene(robots / arm.file, drop.height, drop.yaw, dir), solver, seconds);
                 speeds.push_back(s.joints);
                 if (std::max(s.joints, s.base) < kAtRest) ++rest_with_base;
             }

@@ -8,6 +8,8 @@
 
 #include "support.hpp"
 
+#include <test_support/robot_on_a_plane.hpp>
+
 #include <rararerud/loader.hpp>
 #include <rararerud/simulator.hpp>
 
@@ -24,7 +26,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -114,22 +115,7 @@ fs::path scene_of(const Robot& robot, std::optional<float> height, const testing
     const fs::path file = kRobots / robot.file;
     if (!height) return file;
     return dir.write(fmt::format("{}.json", robot.name),
-                     fmt::format(R"({{"includes": [{{"path": "{}", "name": "robot", "position": [0, 0, {}],
-                                                      "orientation": [0, 0, {}, {}]}}],
-                                    "tsd": {{"name": "{}_dropped", "hierarchy": {{"geoms": [
-                                      {{"name": "ground", "shape": "InfinitePlane"}}]}}}}}})",
-                                 file.string(), *height, std::sin(yaw / 2.0f), std::cos(yaw / 2.0f), robot.name));
-}
-
-/// The velocity DOFs of the robot's own joints (hinges and slides), not of
-/// its floating base.
-std::vector<std::uint64_t> joint_dofs(const rararerud_core::model::Model& model) {
-    namespace joint = rararerud_core::model::joint;
-    std::vector<std::uint64_t> dofs;
-    for (const auto& j : model.components().get<rararerud_core::model::scene::LowPhyScene>().joints.joints) {
-        if (j.kind == joint::kHinge || j.kind == joint::kSlide) dofs.push_back(j.dof_vel_index);
-    }
-    return dofs;
+                     test_support::robot_on_a_plane_scene(file, *height, yaw, fmt::format("{}_dropped", robot.name)));
 }
 
 /// `robot` (dropped from `height` and turned by `yaw` when a height is
@@ -154,7 +140,7 @@ JointSpeeds run(const Robot& robot, SolverType solver, std::optional<float> heig
                const testing::ScratchDirectory& dir, int steps = kSteps, float yaw = 0.0f) {
     const rararerud_core::model::Model model = load(robot, solver, height, dir, yaw);
     const float dt = model.components().get<rararerud_core::model::options::Options>().timestep;
-    const std::vector<std::uint64_t> dofs = joint_dofs(model);
+    const std::vector<std::uint64_t> dofs = test_support::joint_dofs(model);
     EXPECT_FALSE(dofs.empty());
     auto state = rararerud_hl::data::make_data(model);
     const int early_steps = int(std::lround(0.5f / dt));
@@ -250,7 +236,7 @@ TEST(RealRobotLandings, Go2LandsWithSweepsNearTheirFixedPoint) {
         const auto& options = model.components().get<rararerud_core::model::options::Options>();
         const rararerud_core::model::Model more =
             load(go2, SolverType::PGS, height, dir, 0.0f, 10 * options.max_iterations);
-        const std::vector<std::uint64_t> dofs = joint_dofs(model);
+        const std::vector<std::uint64_t> dofs = test_support::joint_dofs(model);
         auto state = rararerud_hl::data::make_data(model);
         float worst = 0.0f;
         int worst_step = 0;
@@ -274,12 +260,6 @@ TEST(RealRobotLandings, Go2LandsWithSweepsNearTheirFixedPoint) {
     }
 }
 
-/// A floating arm is dropped on a ground plane this many times, from 5 to
-/// 12 cm above its authored base height and turned about the vertical by
-/// 2πk/`kArmDrops`.
-constexpr int kArmDrops = 48;
-constexpr float kArmLowest = 0.05f, kArmHighest = 0.12f;
-
 /// The arms fall over from their upright authored pose, some only after a
 /// second or two, and then swing on the little damping their files give
 /// (panda 0.003 N·m·s, finger_edu none): after 3 s most panda drops still
@@ -298,13 +278,12 @@ TEST_P(ArmsOnAPlane, ComeToRestWithinEightSeconds) {
     const Robot& robot = *GetParam().robot;
     testing::ScratchDirectory dir;
     int rested = 0;
-    for (int k = 0; k < kArmDrops; ++k) {
-        const float height = kArmLowest + (kArmHighest - kArmLowest) * float(k) / float(kArmDrops - 1);
-        const float yaw = 2.0f * std::numbers::pi_v<float> * float(k) / float(kArmDrops);
-        if (run(robot, GetParam().solver, height, dir, kArmDropSteps, yaw).at_rest < kArmSpeedAtTheEnd) ++rested;
+    for (int k = 0; k < test_support::kArmDrops; ++k) {
+        const test_support::ArmDrop drop = test_support::arm_drop(k);
+        if (run(robot, GetParam().solver, drop.height, dir, kArmDropSteps, drop.yaw).at_rest < kArmSpeedAtTheEnd) ++rested;
     }
-    std::printf("%s: %d of %d drops came to rest\n", robot.name, rested, kArmDrops);
-    EXPECT_GE(rested, kArmRestingDrops) << rested << " of " << kArmDrops << " drops came to rest";
+    std::printf("%s: %d of %d drops came to rest\n", robot.name, rested, test_support::kArmDrops);
+    EXPECT_GE(rested, kArmRestingDrops) << rested << " of " << test_support::kArmDrops << " drops came to rest";
 }
 
 std::vector<Case> arm_cases() {
@@ -372,7 +351,7 @@ TEST_P(OutsideTheirLimits, EveryJointIsPushedBackIntoItsRangeAndTheStepKeepsFact
     for (std::size_t i = 0; i < limits.size(); ++i) {
         start.at(limits[i].dof_pos_index) = i % 2 == 0 ? limits[i].lower - kPastTheLimit : limits[i].upper + kPastTheLimit;
     }
-    const std::vector<std::uint64_t> dofs = joint_dofs(model);
+    const std::vector<std::uint64_t> dofs = test_support::joint_dofs(model);
     float fastest = 0.0f;
     for (int n = 0; n < 200; ++n) {
         ASSERT_NO_THROW(simulator::step(model, state)) << "step " << n;

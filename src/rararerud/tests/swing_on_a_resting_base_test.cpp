@@ -7,6 +7,8 @@
 
 #include "support.hpp"
 
+#include <test_support/robot_on_a_plane.hpp>
+
 #include <rararerud/loader.hpp>
 #include <rararerud/simulator.hpp>
 
@@ -73,11 +75,8 @@ TEST_P(SwingOnARestingBase, LosesEnergyAtTheRateItsJointDampingGives) {
     const Case& c = GetParam();
     testing::ScratchDirectory dir;
     const fs::path robot = dir.write("swing.urdf", swing_urdf(c.damping));
-    const fs::path scene = dir.write(
-        "scene.json", fmt::format(R"({{"includes": [{{"path": "{}", "name": "swing", "position": [0, 0, 0.05]}}],
-                                      "tsd": {{"name": "resting", "hierarchy": {{"geoms": [
-                                        {{"name": "ground", "shape": "InfinitePlane"}}]}}}}}})",
-                                  robot.string()));
+    const fs::path scene =
+        dir.write("scene.json", test_support::robot_on_a_plane_scene(robot, kBaseHalfHeight, 0.0f, "resting"));
     rararerud_core::model::Model model;
     ASSERT_EQ(testing::error_of([&] {
                   auto world = TsdLoaderFromFile{scene}.try_load();
