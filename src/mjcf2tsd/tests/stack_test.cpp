@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numbers>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -50,31 +51,38 @@ TopBoxMotion top_box_motion(rararerud_hl::testing::CompiledWorld& w) {
     return motion;
 }
 
+struct StackCase {
+    const char* name;
+    /// The file's solver, "" for its default.
+    const char* solver;
+    /// The most the top box may turn, in radians.
+    float turn;
+};
+
+void PrintTo(const StackCase& c, std::ostream* os) { *os << c.name; }
+
+struct MjcfStack : ::testing::TestWithParam<StackCase> {};
+
 // A symmetric stack under symmetric forces stays symmetric: nothing pushes
-// its top box sideways or turns it. On a ground tilted by rounding it moved
-// 0.85 and 1.2 mm in 10 s and turned 0.3° and 0.5°.
-TEST(MjcfStack, TenBoxesStandStillForTenSeconds) {
+// its top box sideways or turns it. Under Newton, on a ground tilted by
+// rounding, it moved 0.85 and 1.2 mm in 10 s and turned 0.3° and 0.5°. Under
+// the file's PGS, while the narrow phase dropped corners of the boxes' shared
+// faces it moved 1.0 and 0.26 mm and turned 0.29°; while the sweeps stopped
+// as soon as one changed every impulse by less than its row's tolerance, 120
+// and 25 µm, turning 0.03° and 0.007°.
+TEST_P(MjcfStack, TenBoxesStandStillForTenSeconds) {
     for (const std::string solref : {"", R"(solref="-40000 -400")"}) {
         SCOPED_TRACE(solref);
-        rararerud_hl::testing::CompiledWorld w = with_contacts(ten_box_stack(solref, "newton"));
+        rararerud_hl::testing::CompiledWorld w = with_contacts(ten_box_stack(solref, GetParam().solver));
         const TopBoxMotion motion = top_box_motion(w);
         EXPECT_LT(motion.moved, 1e-5F);
-        EXPECT_LT(motion.turn, 1e-5F);
+        EXPECT_LT(motion.turn, GetParam().turn);
     }
 }
 
-// The same under the file's PGS. While the narrow phase dropped corners of
-// the boxes' shared faces it moved 1.0 and 0.26 mm and turned 0.29°; while
-// the sweeps stopped as soon as one changed every impulse by less than its
-// row's tolerance, 120 and 25 µm, turning 0.03° and 0.007°.
-TEST(MjcfStack, TenBoxesStandUnderTheDefaultSolver) {
-    for (const std::string solref : {"", R"(solref="-40000 -400")"}) {
-        SCOPED_TRACE(solref);
-        rararerud_hl::testing::CompiledWorld w = with_contacts(ten_box_stack(solref, ""));
-        const TopBoxMotion motion = top_box_motion(w);
-        EXPECT_LT(motion.moved, 1e-5F);
-        EXPECT_LT(motion.turn, 0.005F * std::numbers::pi_v<float> / 180.0F);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Solvers, MjcfStack,
+                         ::testing::Values(StackCase{"Newton", "newton", 1e-5F},
+                                           StackCase{"DefaultSolver", "", 0.005F * std::numbers::pi_v<float> / 180.0F}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
