@@ -12,6 +12,9 @@
 // an HDR main texture, is tone-mapped in the output phase. A phased view's
 // view draws and gizmos come after its post-process phase. A frame with
 // nothing to draw, copy or upload submits nothing.
+//
+// `render` in forward_renderer.cpp is the frame; each stage's body is a
+// forward_*.cpp of its own beside it, as the groups below say.
 
 #include <render_platform/render/camera_settings.hpp>
 #include <render_platform/render/extended_material.hpp>
@@ -22,6 +25,7 @@
 #include <render_platform/render/view_nodes.hpp>
 #include <render_platform/render/views.hpp>
 
+#include <render_platform/app/render_layers.hpp>
 #include <render_platform/app/world.hpp>
 
 #include <render_platform/gpu/binding.hpp>
@@ -30,10 +34,12 @@
 #include <render_platform/gpu/pipeline.hpp>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -56,6 +62,8 @@ private:
     };
     /// What a prepass pipeline writes besides depth, as bits.
     static constexpr std::uint8_t writes_normals = 1, writes_motion_vectors = 2, writes_gbuffer = 4;
+    /// The material textures a mesh pipeline samples, as bits.
+    static constexpr std::uint8_t texture_base_color = 1, texture_normal_map = 2, texture_metallic_roughness = 4, texture_occlusion = 8;
     struct PipelineKey {
         gpu::Format format;
         PipelineKind kind;
@@ -147,7 +155,56 @@ private:
         bool used = false;
     };
 
+    /// What the items of one view are gathered with.
+    struct ItemGathering {
+        RenderAssets& assets;
+        const app::Assets<Image>& images;
+        const app::Assets<Mesh>& meshes;
+        const app::RenderLayers& camera_layers;
+        const PreparedView& prepared;
+        /// The main phase's colour format.
+        gpu::Format format;
+        Phasing forward_phasing;
+        /// `writes_*` bits of the view's prepass.
+        std::uint8_t prepass_writes;
+        /// Lit by an environment map light.
+        bool environment;
+    };
+
+    // The frame, in forward_renderer.cpp.
+    void begin_frame(app::World& world);
+    /// The gizmos' instance buffers of this frame.
+    void pack_gizmos(app::World& world);
+    /// `DrawnCameras` of this frame; `TargetReads` emptied.
+    void report_drawn(app::World& world);
+    /// Uploads the view and draw records, binds each view's set 0 and
+    /// returns the draw records' set (null without items).
+    VkDescriptorSet bind_views();
+    /// Records, submits and waits for the frame's passes and copies; a frame
+    /// with nothing to draw, copy or upload submits nothing.
+    void record_frame(app::World& world, RenderAssets& assets, const ViewDraws* view_draws, VkDescriptorSet draw_set);
+    /// Drops what no view used this frame and keeps what the next frame
+    /// compares against.
+    void end_frame(app::World& world);
+    void upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label);
+
+    // Pipelines, in forward_pipelines.cpp.
     gpu::PipelineId pipeline(const PipelineKey& key);
+    gpu::GraphicsPipelineDesc gizmo_pipeline(const PipelineKey& key) const;
+    gpu::GraphicsPipelineDesc mesh_pipeline(const PipelineKey& key) const;
+    /// A prepass pipeline's colour targets and defines, as `key.prepass_writes` asks.
+    static void add_prepass_targets(const PipelineKey& key, gpu::GraphicsPipelineDesc& desc, std::vector<gpu::ShaderDefine>& defines);
+    gpu::PipelineId tonemap_pipeline(gpu::Format format, Tonemapping tonemapping);
+    void queue_lighting_id_pipeline();
+
+    // View preparation, in forward_views.cpp.
+    void prepare_views(app::World& world, RenderAssets& assets);
+    void prepare_view(app::World& world, RenderAssets& assets, std::size_t rank);
+    /// The view's jittered projection, its record among the view records
+    /// (and one without jitter for overlays) and its nodes' uniforms.
+    void prepare_uniforms(app::World& world, RenderAssets& assets, const app::Assets<Image>& images, PreparedView& prepared);
+
+    // The camera's images, in forward_view_images.cpp.
     /// The camera's depth image of this frame, and in `previous` last frame's
     /// for a camera with `DepthPrepassDoubleBuffer` drawn through the phases
     /// (this frame's when there is none of its size).
@@ -157,34 +214,52 @@ private:
     /// the size changes.
     const gpu::Image& view_image(gpu::Image& image, const char* label, gpu::Format format, gpu::ImageUsage usage, std::uint32_t width,
                                  std::uint32_t height);
-    gpu::PipelineId tonemap_pipeline(gpu::Format format, Tonemapping tonemapping);
-    void prepare_views(app::World& world, RenderAssets& assets);
-    void prepare_view(app::World& world, RenderAssets& assets, std::size_t rank);
-    /// The images read this frame by screenshots, read-backs and `TargetReads`.
-    void gather_reads(app::World& world);
-    /// Whether a material of a view prepared so far samples `image`.
-    bool sampled(RenderAssets& assets, const app::Assets<Image>& images, const app::Handle<Image>& image) const;
+    /// The prepass outputs, G-buffer, HDR main texture and twin the view's
+    /// markers and the registered nodes ask for.
+    void prepare_images(app::World& world, PreparedView& prepared);
+
+    // Items and materials, in forward_materials.cpp.
+    /// The view's items, sorted, with their draw records appended.
+    void gather_items(app::World& world, RenderAssets& assets, const app::Assets<Image>& images, PreparedView& prepared,
+                      const app::RenderLayers& camera_layers);
+    void add_item(const ItemGathering& gathering, const StandardDraw& source);
     /// Set 2 of a draw; with a detail texture, its bindings 50 to 52 too.
     VkDescriptorSet material_set(RenderAssets& assets, const app::Assets<Image>& images, const StandardMaterial& material,
                                  const gpu::Image* detail_texture, const Eigen::Vector4f* detail);
+    /// Makes `image` readable before this frame's passes.
+    void sample(const gpu::Image& image);
+    /// Whether a material of a view prepared so far samples `image`.
+    bool sampled(RenderAssets& assets, const app::Assets<Image>& images, const app::Handle<Image>& image) const;
+
+    // Detail normal maps, in forward_detail_normals.cpp.
     /// The detail texture of `source` into `texture` (null without one);
     /// false while it is not in the store, or when its format is refused.
     bool detail_texture_of(RenderAssets& assets, const app::Assets<Image>& images, const StandardDraw& source, const gpu::Image*& texture);
+    /// The 16-byte uniform of detail values, one buffer per distinct value.
+    const gpu::Buffer& detail_uniform(const Eigen::Vector4f& detail);
+
+    // The environment, in forward_environment.cpp.
     /// The view's environment cubes (when both are in the store) and its
     /// uniform's environment fields.
     void prepare_environment(RenderAssets& assets, const app::Assets<Image>& images, const EnvironmentMapLight* environment,
                              PreparedView& prepared, GpuView& record);
-    /// Makes `image` readable before this frame's passes.
-    void sample(const gpu::Image& image);
-    /// The 16-byte uniform of detail values, one buffer per distinct value.
-    const gpu::Buffer& detail_uniform(const Eigen::Vector4f& detail);
-    void upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label);
+
+    // The colour pass, in forward_color.cpp.
     /// The forward pass into the view's colour: on a phased view the depth
     /// is the prepass's and the overlays are left to `record_overlay_pass`;
     /// a deferred view's opaque meshes are left out and its colour cleared
     /// before the main phase instead.
     void record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, const ViewDraws* view_draws, VkDescriptorSet view_set,
                      VkDescriptorSet draw_set, bool clear_depth);
+    /// Begins a pass on `image`, the view's colour, cleared as the camera says, with `depth`.
+    void begin_color(gpu::CommandRecorder& commands, const PreparedView& prepared, const gpu::Image& image, bool clear,
+                     const gpu::DepthAttachment* depth) const;
+    static void set_view_rect(gpu::CommandRecorder& commands, const ExtractedView& view);
+    /// The view's items in runs, with their forward or their prepass pipelines.
+    void draw_items(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set,
+                    bool prepass) const;
+
+    // Overlays, in forward_overlays.cpp.
     /// The view draws and the gizmos, inside a pass on the view's colour.
     void record_overlays(gpu::CommandRecorder& commands, const PreparedView& prepared, const ViewDraws* view_draws, VkDescriptorSet view_set,
                          std::uint32_t view_offset) const;
@@ -192,21 +267,28 @@ private:
     /// the post-process phase, tested against the prepass's depth.
     void record_overlay_pass(gpu::CommandRecorder& commands, const PreparedView& prepared, const ViewDraws* view_draws, VkDescriptorSet view_set,
                              const gpu::Image& image) const;
-    /// Begins a pass on `image`, the view's colour, cleared as the camera says, with `depth`.
-    void begin_color(gpu::CommandRecorder& commands, const PreparedView& prepared, const gpu::Image& image, bool clear,
-                     const gpu::DepthAttachment* depth) const;
+
+    // The prepass and lighting ids, in forward_prepass.cpp.
+    void record_prepass(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set);
     void record_lighting_id(gpu::CommandRecorder& commands, const PreparedView& prepared);
+
+    // Tone mapping, in forward_tonemapping.cpp.
     /// Tone-maps `main`, the view's HDR main texture after the post-process phase.
     void record_tonemapping(gpu::CommandRecorder& commands, const PreparedView& prepared, const gpu::Image& main);
+
+    // The phases, in forward_phases.cpp.
     /// The view's prepass, its nodes in phase order and its forward pass as
     /// the main phase.
-    static void set_view_rect(gpu::CommandRecorder& commands, const ExtractedView& view);
-    /// The view's items in runs, with their forward or their prepass pipelines.
-    void draw_items(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set,
-                    bool prepass) const;
-    void record_prepass(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set);
     void record_phases(gpu::Frame& frame, const ViewNodes* nodes, const ViewDraws* view_draws, const PreparedView& prepared,
                        VkDescriptorSet view_set, VkDescriptorSet draw_set);
+    /// One node's pass, with the view's textures as they stand.
+    void run_node(gpu::Frame& frame, const ViewNode& node, const PreparedView& prepared, VkDescriptorSet view_set, MainTextures& main_textures);
+    /// Copies the post-processed image back into a view that draws into its target.
+    void copy_back(gpu::Frame& frame, const PreparedView& prepared, const MainTextures& main_textures);
+
+    // Read-back and delivery, in forward_readback.cpp.
+    /// The images read this frame by screenshots, read-backs and `TargetReads`.
+    void gather_reads(app::World& world);
     void record_readbacks(app::World& world, RenderAssets& assets, gpu::Frame& frame);
     void deliver(app::World& world);
 

@@ -1,0 +1,120 @@
+// The forward pass of a view: its colour pass and its items drawn in runs.
+
+#include "forward_common.hpp"
+#include "forward_renderer.hpp"
+
+#include <render_platform/render/color.hpp>
+
+namespace render_platform::render::detail {
+
+void ForwardRenderer::set_view_rect(gpu::CommandRecorder& commands, const ExtractedView& view) {
+    commands.set_viewport(static_cast<float>(view.position.x()), static_cast<float>(view.position.y()), static_cast<float>(view.size.x()),
+                          static_cast<float>(view.size.y()), view.min_depth, view.max_depth);
+    commands.set_scissor(static_cast<std::int32_t>(view.position.x()), static_cast<std::int32_t>(view.position.y()), view.size.x(), view.size.y());
+}
+
+void ForwardRenderer::draw_items(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set,
+                                 bool prepass) const {
+    const std::uint32_t view_offset[] = {prepared.view_offset};
+    // A deferred view's forward pass draws only its blended items.
+    const auto pipeline_of = [&](const DrawItem& item) {
+        if (prepass) return item.prepass;
+        return prepared.deferred && !item.blend ? std::nullopt : std::optional<gpu::PipelineId>(item.pipeline);
+    };
+    // Binds only what changed from the previous draw (the rasteriser
+    // revalidates its state on every bind) and draws each run of items with
+    // the same pipeline, mesh and material as one instanced draw: the items'
+    // records are consecutive, in item order.
+    std::optional<gpu::PipelineId> bound_pipeline;
+    bool pipeline_ready = false;
+    VkDescriptorSet bound_material = VK_NULL_HANDLE;
+    const GpuMesh* bound_mesh = nullptr;
+    const std::size_t end = prepared.first_item + prepared.item_count;
+    for (std::size_t i = prepared.first_item; i < end;) {
+        const DrawItem& item = items_[i];
+        const std::optional<gpu::PipelineId> pipeline = pipeline_of(item);
+        std::size_t run = i + 1;
+        while (run < end && pipeline_of(items_[run]) == pipeline && items_[run].mesh == item.mesh && items_[run].material == item.material) ++run;
+        const auto first_record = static_cast<std::uint32_t>(i);
+        const auto instances = static_cast<std::uint32_t>(run - i);
+        i = run;
+        // Blended items have no prepass pipeline, a deferred view's others no forward one.
+        if (!pipeline) continue;
+        if (bound_pipeline != pipeline) {
+            bound_pipeline = pipeline;
+            pipeline_ready = commands.bind_pipeline(*pipeline);
+            if (pipeline_ready) {
+                commands.bind_group(0, view_set, view_offset);
+                commands.bind_group(1, draw_set);
+                if (prepass && (prepared.normals || prepared.motion_vectors)) {
+                    const Eigen::Matrix4f matrices[2] = {prepared.uniforms.view_from_world, prepared.uniforms.previous_clip_from_world};
+                    commands.push_constants(VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
+                                            std::as_bytes(std::span<const Eigen::Matrix4f>(matrices)));
+                }
+            }
+            bound_material = VK_NULL_HANDLE;
+        }
+        if (!pipeline_ready) continue;
+        if (bound_material != item.material) {
+            commands.bind_group(2, item.material);
+            bound_material = item.material;
+        }
+        if (bound_mesh != item.mesh) {
+            commands.bind_vertex_buffer(0, item.mesh->vertices);
+            commands.bind_index_buffer(item.mesh->indices);
+            bound_mesh = item.mesh;
+        }
+        commands.draw_indexed(item.mesh->index_count, instances, 0, 0, first_record);
+    }
+}
+
+void ForwardRenderer::begin_color(gpu::CommandRecorder& commands, const PreparedView& prepared, const gpu::Image& image, bool clear_color,
+                                  const gpu::DepthAttachment* depth) const {
+    const ExtractedView& view = prepared.view;
+    commands.use(image, gpu::Access::color_attachment);
+    gpu::ColorAttachment color;
+    color.view = image.view();
+    const auto clear_value = [&](const Eigen::Vector4f& linear) {
+        VkClearColorValue value{};
+        const bool encode = encodes_in_shader(image.format());
+        for (int i = 0; i < 3; ++i) value.float32[i] = encode ? srgb_encode(linear[i]) : linear[i];
+        value.float32[3] = linear[3];
+        return value;
+    };
+    std::optional<VkClearColorValue> clear;
+    if (const auto* custom = std::get_if<ClearColorCustom>(&view.clear_color); clear_color && custom != nullptr) {
+        clear = clear_value(custom->color);
+    } else if (clear_color && std::holds_alternative<ClearColorDefault>(view.clear_color)) {
+        clear = clear_value(clear_color_);
+    }
+    // A camera drawing into part of its target clears only that part.
+    const bool whole = view.position.isZero() && view.size.x() == image.width() && view.size.y() == image.height();
+    if (whole) color.clear = clear;
+    commands.begin_rendering({std::span(&color, 1), depth});
+    if (!whole && clear) {
+        VkClearAttachment attachment{};
+        attachment.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
+        attachment.colorAttachment = 0;
+        attachment.clearValue.color = *clear;
+        VkClearRect rect{};
+        rect.rect = {{static_cast<std::int32_t>(view.position.x()), static_cast<std::int32_t>(view.position.y())}, {view.size.x(), view.size.y()}};
+        rect.layerCount = 1;
+        vkCmdClearAttachments(commands.handle(), 1, &attachment, 1, &rect);
+    }
+}
+
+void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, const ViewDraws* view_draws,
+                                  VkDescriptorSet view_set, VkDescriptorSet draw_set, bool clear_depth) {
+    const ExtractedView& view = prepared.view;
+    commands.use(prepared.depth, gpu::Access::depth_attachment);
+    gpu::DepthAttachment depth;
+    depth.view = prepared.depth.view();
+    if (clear_depth) depth.clear = 0.0f;
+    begin_color(commands, prepared, prepared.color(), !prepared.deferred, &depth);
+    set_view_rect(commands, view);
+    draw_items(commands, prepared, view_set, draw_set, false);
+    if (!prepared.phased) record_overlays(commands, prepared, view_draws, view_set, prepared.view_offset);
+    commands.end_rendering();
+}
+
+}  // namespace render_platform::render::detail

@@ -1,0 +1,101 @@
+// A camera's own images, kept from frame to frame at its target's size:
+// depth, prepass outputs, G-buffer, HDR main texture and its twin.
+
+#include "forward_renderer.hpp"
+
+#include <render_platform/render/camera.hpp>
+
+#include <algorithm>
+#include <utility>
+
+namespace render_platform::render::detail {
+namespace {
+
+bool has_post_process_node(const ViewNodes* nodes) {
+    return nodes != nullptr && std::any_of(nodes->nodes().begin(), nodes->nodes().end(),
+                                           [](const ViewNode& node) { return node.phase == ViewPhase::post_process; });
+}
+
+}  // namespace
+
+const gpu::Image& ForwardRenderer::view_image(gpu::Image& image, const char* label, gpu::Format format, gpu::ImageUsage usage,
+                                              std::uint32_t width, std::uint32_t height) {
+    if (!image || image.width() != width || image.height() != height) {
+        gpu::ImageDesc desc;
+        desc.label = label;
+        desc.width = width;
+        desc.height = height;
+        desc.format = format;
+        desc.usage = usage;
+        image = context_->create_image(desc);
+    }
+    return image;
+}
+
+const gpu::Image& ForwardRenderer::depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height,
+                                             std::optional<gpu::Image>& previous) {
+    gpu::ImageUsage usage = gpu::ImageUsage::depth_attachment;
+    // The nodes of a view drawn through phases may sample its depth.
+    const bool phased = uses_view_phases(world, camera);
+    if (phased) usage = usage | gpu::ImageUsage::sampled;
+    if (const Camera3d* camera3d = world.get<Camera3d>(camera)) {
+        if (has(camera3d->depth_texture_usages, TextureUsages::texture_binding)) usage = usage | gpu::ImageUsage::sampled;
+        if (has(camera3d->depth_texture_usages, TextureUsages::copy_src)) usage = usage | gpu::ImageUsage::copy_src;
+    }
+    DepthTarget& target = depths_[camera.to_bits()];
+    target.used = true;
+    const bool double_buffered = phased && world.has<DepthPrepassDoubleBuffer>(camera);
+    // Last frame's depth becomes the previous one; the older image is drawn into.
+    if (double_buffered) std::swap(target.image, target.previous);
+    else target.previous = {};
+    if (!target.image || target.image.width() != width || target.image.height() != height || target.image.desc().usage != usage) {
+        gpu::ImageDesc desc;
+        desc.label = "camera_depth";
+        desc.width = width;
+        desc.height = height;
+        desc.format = gpu::Format::d32_float;
+        desc.usage = usage;
+        target.image = context_->create_image(desc);
+    }
+    previous.reset();
+    if (double_buffered) {
+        const bool kept = target.previous && target.previous.width() == width && target.previous.height() == height;
+        previous = kept ? target.previous : target.image;
+    }
+    return target.image;
+}
+
+void ForwardRenderer::prepare_images(app::World& world, PreparedView& prepared) {
+    const app::Entity camera = prepared.view.entity;
+    DepthTarget& own = depths_[camera.to_bits()];
+    const std::uint32_t width = prepared.target.width(), height = prepared.target.height();
+    using gpu::ImageUsage;
+    if (prepared.phased && world.has<NormalPrepass>(camera)) {
+        prepared.normals = view_image(own.normals, "camera_normals", gpu::Format::rgba16_float,
+                                      ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
+    }
+    if (prepared.phased && world.has<MotionVectorPrepass>(camera)) {
+        prepared.motion_vectors = view_image(own.motion_vectors, "camera_motion_vectors", gpu::Format::rg16_float,
+                                             ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
+    }
+    if (prepared.deferred) {
+        prepared.gbuffer = view_image(own.gbuffer, "camera_gbuffer", gpu::Format::rgba32_uint,
+                                      ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
+        prepared.lighting_id = view_image(own.lighting_id, "camera_lighting_id", gpu::Format::d16_unorm,
+                                          ImageUsage::depth_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
+        queue_lighting_id_pipeline();
+        if (world.has<Hdr>(camera)) {
+            prepared.main = view_image(own.main, "camera_main", gpu::Format::rgba16_float,
+                                       ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
+            const Tonemapping* tonemapping = world.get<Tonemapping>(camera);
+            prepared.tonemapping = tonemapping != nullptr ? *tonemapping : Tonemapping::none;
+            prepared.tonemap = tonemap_pipeline(prepared.target.format(), prepared.tonemapping);
+        }
+    }
+    if (prepared.phased && has_post_process_node(world.get_resource<ViewNodes>())) {
+        prepared.twin = view_image(own.twin, "camera_main_twin", prepared.color().format(),
+                                   ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
+    }
+}
+
+}  // namespace render_platform::render::detail
