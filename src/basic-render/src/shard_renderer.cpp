@@ -6,6 +6,8 @@
 
 #include <render_platform/render/render_device.hpp>
 
+#include <render_platform/gpu/ensure_image.hpp>
+
 #include <algorithm>
 #include <cstring>
 #include <tuple>
@@ -106,16 +108,7 @@ gpu::PipelineId ShardRenderer::pipeline(const overrides::OverrideMaterialPipelin
 
 gpu::Image& ShardRenderer::image(gpu::Image& slot, const char* label, std::uint32_t width, std::uint32_t height, gpu::Format format,
                                  gpu::ImageUsage usage) {
-    if (!slot || slot.width() != width || slot.height() != height || slot.format() != format) {
-        gpu::ImageDesc desc;
-        desc.label = label;
-        desc.width = width;
-        desc.height = height;
-        desc.format = format;
-        desc.usage = usage;
-        slot = context_->create_image(desc);
-    }
-    return slot;
+    return gpu::ensure_image(*context_, slot, label, width, height, format, usage);
 }
 
 void ShardRenderer::upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label) {

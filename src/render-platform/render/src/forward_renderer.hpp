@@ -211,7 +211,7 @@ private:
     const gpu::Image& depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height,
                                 std::optional<gpu::Image>& previous);
     /// One of the camera's images beside its depth image, made again when
-    /// the size changes.
+    /// its size, format or usage changes.
     const gpu::Image& view_image(gpu::Image& image, const char* label, gpu::Format format, gpu::ImageUsage usage, std::uint32_t width,
                                  std::uint32_t height);
     /// The prepass outputs, G-buffer, HDR main texture and twin the view's

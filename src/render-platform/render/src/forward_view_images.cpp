@@ -5,6 +5,8 @@
 
 #include <render_platform/render/camera.hpp>
 
+#include <render_platform/gpu/ensure_image.hpp>
+
 #include <algorithm>
 #include <utility>
 
@@ -20,16 +22,7 @@ bool has_post_process_node(const ViewNodes* nodes) {
 
 const gpu::Image& ForwardRenderer::view_image(gpu::Image& image, const char* label, gpu::Format format, gpu::ImageUsage usage,
                                               std::uint32_t width, std::uint32_t height) {
-    if (!image || image.width() != width || image.height() != height) {
-        gpu::ImageDesc desc;
-        desc.label = label;
-        desc.width = width;
-        desc.height = height;
-        desc.format = format;
-        desc.usage = usage;
-        image = context_->create_image(desc);
-    }
-    return image;
+    return gpu::ensure_image(*context_, image, label, width, height, format, usage);
 }
 
 const gpu::Image& ForwardRenderer::depth_for(app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height,
@@ -48,15 +41,7 @@ const gpu::Image& ForwardRenderer::depth_for(app::World& world, app::Entity came
     // Last frame's depth becomes the previous one; the older image is drawn into.
     if (double_buffered) std::swap(target.image, target.previous);
     else target.previous = {};
-    if (!target.image || target.image.width() != width || target.image.height() != height || target.image.desc().usage != usage) {
-        gpu::ImageDesc desc;
-        desc.label = "camera_depth";
-        desc.width = width;
-        desc.height = height;
-        desc.format = gpu::Format::d32_float;
-        desc.usage = usage;
-        target.image = context_->create_image(desc);
-    }
+    gpu::ensure_image(*context_, target.image, "camera_depth", width, height, gpu::Format::d32_float, usage);
     previous.reset();
     if (double_buffered) {
         const bool kept = target.previous && target.previous.width() == width && target.previous.height() == height;

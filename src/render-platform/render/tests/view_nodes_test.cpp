@@ -9,6 +9,7 @@
 
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 #include <string>
 #include <vector>
@@ -207,6 +208,30 @@ TEST_P(PostProcessPingPongTest, PostProcessNodesPingPongTheMainTextureAndTheTarg
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, PostProcessPingPongTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
+
+// A deferred camera given `Hdr` after a frame at the same size: the twin of
+// its main texture follows the new format, so that a post-process copy
+// from one to the other is between images of one format.
+TEST_F(ViewNodesTest, APostProcessWriteOfACameraGivenHdrAtTheSameSizeIsBetweenImagesOfOneFormat) {
+    world().resource_mut<ViewNodes>().bypass_change_detection().light_deferred();
+    std::vector<std::pair<gpu::Format, gpu::Format>> writes;
+    add("copies", ViewPhase::post_process, 0, [&](const ViewNodeContext& context) {
+        const PostProcessWrite write = context.post_process_write();
+        writes.emplace_back(write.source.format(), write.destination.format());
+        context.commands.use(write.source, gpu::Access::copy_src);
+        context.commands.use(write.destination, gpu::Access::copy_dst);
+        context.commands.copy_image(write.source, 0, write.destination, 0);
+    });
+    const app::Entity camera = spawn_camera(target(16, 16), app::Transform::from_xyz(0, 0, 3));
+    world().insert(camera, DepthPrepass{}, DeferredPrepass{});
+    app.update();
+    world().insert(camera, Hdr{}, Tonemapping::none);
+    app.update();
+    using Formats = std::pair<gpu::Format, gpu::Format>;
+    const std::vector<Formats> expected = {{gpu::Format::rgba8_srgb, gpu::Format::rgba8_srgb},
+                                           {gpu::Format::rgba16_float, gpu::Format::rgba16_float}};
+    EXPECT_EQ(writes, expected);
+}
 
 }  // namespace
 }  // namespace render_platform::render
