@@ -26,8 +26,10 @@ namespace render_platform::app {
 
 namespace command {
 
+/// Makes a reserved entity live with its components.
 template <class... Cs>
 struct Spawn {
+    /// Reserved by `Commands::spawn`.
     Entity entity;
     std::tuple<Cs...> components;
     void apply(World& world) {
@@ -35,6 +37,7 @@ struct Spawn {
     }
 };
 
+/// Adds or replaces components of a live entity.
 template <class... Cs>
 struct Insert {
     Entity entity;
@@ -44,6 +47,7 @@ struct Insert {
     }
 };
 
+/// Removes components of a live entity (absent ones are no failure).
 template <class... Cs>
 struct Remove {
     Entity entity;
@@ -53,6 +57,7 @@ struct Remove {
     }
 };
 
+/// Despawns an entity and its descendants.
 struct Despawn {
     Entity entity;
     /// Despawning what is already gone is no failure: it is only noted.
@@ -63,12 +68,14 @@ struct Despawn {
     }
 };
 
+/// Attaches `child` below `parent`.
 struct SetParent {
     Entity child;
     Entity parent;
     void apply(World& world) { world.set_parent(child, parent); }
 };
 
+/// Detaches `child` from its parent.
 struct RemoveParent {
     Entity child;
     void apply(World& world) {
@@ -77,22 +84,26 @@ struct RemoveParent {
     }
 };
 
+/// Adds or replaces the T resource.
 template <class T>
 struct InsertResource {
     T value;
     void apply(World& world) { world.insert_resource(std::move(value)); }
 };
 
+/// Inserts T's default value when there is no T resource.
 template <class T>
 struct InitResource {
     void apply(World& world) { world.init_resource<T>(); }
 };
 
+/// Removes the T resource, if any.
 template <class T>
 struct RemoveResource {
     void apply(World& world) { world.remove_resource<T>(); }
 };
 
+/// Runs the observers of E now: globally without targets, else for each target.
 template <class E>
 struct TriggerEvent {
     E event;
@@ -106,12 +117,14 @@ struct TriggerEvent {
     }
 };
 
+/// Sends E into the `Events<E>` resource, buffered for its readers.
 template <class E>
 struct SendEvent {
     E event;
     void apply(World& world) { world.resource_mut<Events<E>>().write().send(std::move(event)); }
 };
 
+/// Spawns an observer entity, watching `watched` (all triggers when empty).
 struct AddObserver {
     std::shared_ptr<ObserverRunner> runner;
     std::vector<Entity> watched;
@@ -129,8 +142,10 @@ struct Closure {
 
 class EntityCommands;
 
+/// The queue a system records structural changes into, with the world it will be applied to.
 class Commands {
 public:
+    /// Records into `queue`; `world` reserves the ids of spawned entities.
     Commands(CommandQueue& queue, World& world) : queue_(&queue), world_(&world) {}
 
     /// Reserves the entity's id now; it becomes live with `components` when
@@ -138,6 +153,7 @@ public:
     template <class... Cs>
     EntityCommands spawn(Cs... components);
 
+    /// Commands on an existing entity.
     EntityCommands entity(Entity entity);
 
     /// Queues a command value under its type's full name.
@@ -152,33 +168,40 @@ public:
         queue_->push(name, command::Closure<F>{std::move(body)});
     }
 
+    /// Queues adding or replacing the T resource.
     template <class T>
     void insert_resource(T value) {
         queue(command::InsertResource<T>{std::move(value)});
     }
+    /// Queues inserting T's default value when there is no T resource.
     template <class T>
     void init_resource() {
         queue(command::InitResource<T>{});
     }
+    /// Queues removing the T resource.
     template <class T>
     void remove_resource() {
         queue(command::RemoveResource<T>{});
     }
 
+    /// Queues a global trigger of E.
     template <class E>
     void trigger(E event) {
         queue(command::TriggerEvent<E>{std::move(event), {}});
     }
+    /// Queues a trigger of E aimed at `targets`.
     template <class E>
     void trigger_targets(E event, std::vector<Entity> targets) {
         queue(command::TriggerEvent<E>{std::move(event), std::move(targets)});
     }
 
+    /// Queues sending E to the `Events<E>` resource.
     template <class E>
     void send_event(E event) {
         queue(command::SendEvent<E>{std::move(event)});
     }
 
+    /// Queues spawning an observer of every trigger of its event.
     void add_observer(std::shared_ptr<ObserverRunner> runner) {
         queue(command::AddObserver{std::move(runner), {}});
     }
@@ -188,17 +211,22 @@ private:
     World* world_;
 };
 
+/// The commands on one entity, queued on the commands they came from.
 class EntityCommands {
 public:
+    /// Commands on `entity`, queued on `commands`.
     EntityCommands(Entity entity, Commands& commands) : entity_(entity), commands_(&commands) {}
 
+    /// The entity, its id already reserved when it is being spawned.
     Entity id() const noexcept { return entity_; }
 
+    /// Queues adding or replacing components.
     template <class... Cs>
     EntityCommands& insert(Cs... components) {
         commands_->queue(command::Insert<Cs...>{entity_, std::tuple<Cs...>(std::move(components)...)});
         return *this;
     }
+    /// Queues removing components.
     template <class... Cs>
     EntityCommands& remove() {
         commands_->queue(command::Remove<Cs...>{entity_});
@@ -207,14 +235,17 @@ public:
     /// Despawns the entity and its descendants.
     void despawn() { commands_->queue(command::Despawn{entity_}); }
 
+    /// Queues attaching the entity below `parent`.
     EntityCommands& set_parent(Entity parent) {
         commands_->queue(command::SetParent{entity_, parent});
         return *this;
     }
+    /// Queues attaching `child` below the entity.
     EntityCommands& add_child(Entity child) {
         commands_->queue(command::SetParent{child, entity_});
         return *this;
     }
+    /// Queues detaching the entity from its parent.
     EntityCommands& remove_parent() {
         commands_->queue(command::RemoveParent{entity_});
         return *this;

@@ -30,14 +30,19 @@
 
 namespace render_platform::app {
 
+/// A query filter: the entity has a T (not fetched).
 template <class T>
 struct With {};
+/// A query filter: the entity has no T.
 template <class T>
 struct Without {};
+/// A query filter: the entity's T was added since the system last ran.
 template <class T>
 struct Added {};
+/// A query filter: the entity's T was added or changed since the system last ran.
 template <class T>
 struct Changed {};
+/// A query term fetching the entity's T when it has one, matching either way.
 template <class T>
 struct Opt {};
 
@@ -146,11 +151,16 @@ enum class SingleCount : std::uint8_t { none, one, many };
 template <class Items, class Item>
 class QueryMatch {
 public:
+    /// No match.
     QueryMatch() = default;
+    /// A match with its fetched items.
     explicit QueryMatch(Items items) : items_(std::move(items)) {}
 
+    /// Whether there is a match.
     explicit operator bool() const noexcept { return items_.has_value(); }
+    /// Whether there is a match.
     bool has_value() const noexcept { return items_.has_value(); }
+    /// The match's item (the tuple, or the lone term's item).
     Item operator*() {
         if constexpr (std::tuple_size_v<Items> == 1) {
             return std::get<0>(*items_);
@@ -167,11 +177,14 @@ private:
 template <class Items, class Item>
 class QuerySingle {
 public:
+    /// The count and, for exactly one, the match.
     QuerySingle(SingleCount count, QueryMatch<Items, Item> match) : count_(count), match_(std::move(match)) {}
 
+    /// None, one or many.
     SingleCount count() const noexcept { return count_; }
     /// True only for exactly one match.
     explicit operator bool() const noexcept { return count_ == SingleCount::one; }
+    /// The lone match's item; only valid when the count is one.
     Item operator*() { return *match_; }
 
 private:
@@ -179,36 +192,48 @@ private:
     QueryMatch<Items, Item> match_;
 };
 
+/// The entities with every required term and no excluded one, and their fetched items.
 template <class... Terms>
 class Query {
     static constexpr std::size_t N = sizeof...(Terms);
     using Positions = std::array<std::uint32_t, N>;
 
 public:
+    /// The fetched items of one match, in term order.
     using Items = decltype(std::tuple_cat(std::declval<query_detail::ItemTuple<Terms>>()...));
+    /// What iteration yields: the items, or the lone item when only one term fetches.
     using Item = std::conditional_t<std::tuple_size_v<Items> == 1, std::tuple_element_t<0, Items>, Items>;
     static_assert(std::tuple_size_v<Items> > 0, "a query fetches at least one term");
 
+    /// Resolves the terms' columns; `ticks` decide what `Added` and `Changed` see.
     Query(World& world, SystemTicks ticks) : world_(&world), ticks_(ticks) {
         resolve(std::index_sequence_for<Terms...>{});
     }
 
+    /// The end of iteration.
     class Sentinel {};
 
+    /// Walks the matches in entity index order.
     class Iterator {
     public:
+        /// What the iterator yields.
         using value_type = Item;
         using difference_type = std::ptrdiff_t;
 
+        /// Starts at `cursor` and moves to the first match from there.
         Iterator(Query* query, std::size_t cursor) : query_(query), cursor_(cursor) { settle(); }
 
+        /// The current match's items.
         Item operator*() const { return query_->item(current_, positions_); }
+        /// Moves to the next match.
         Iterator& operator++() {
             ++cursor_;
             settle();
             return *this;
         }
+        /// Moves to the next match.
         void operator++(int) { ++*this; }
+        /// Whether the matches are used up.
         bool at_end() const noexcept { return cursor_ >= query_->end_cursor(); }
         friend bool operator==(const Iterator& it, Sentinel) noexcept { return it.at_end(); }
 
@@ -227,10 +252,12 @@ public:
         Positions positions_{};
     };
 
+    /// The first match, in entity index order.
     Iterator begin() {
         if (driver_ != nullptr) driver_->ensure_sorted();
         return Iterator(this, 0);
     }
+    /// Past the last match.
     Sentinel end() const noexcept { return {}; }
 
     /// The match for `entity`, or empty.
@@ -240,6 +267,7 @@ public:
         return QueryMatch<Items, Item>(items(entity, positions, std::index_sequence_for<Terms...>{}));
     }
 
+    /// Whether `entity` matches.
     bool contains(Entity entity) {
         Positions positions{};
         return !empty_ && world_->is_alive(entity) && match(entity, positions);
@@ -265,8 +293,10 @@ public:
                 QueryMatch<Items, Item>(items(first, first_positions, std::index_sequence_for<Terms...>{}))};
     }
 
+    /// Whether nothing matches.
     bool is_empty() { return begin() == end(); }
 
+    /// How many entities match.
     std::size_t count() {
         std::size_t total = 0;
         for (Iterator it = begin(); !(it == end()); ++it) ++total;

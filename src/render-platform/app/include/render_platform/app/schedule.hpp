@@ -38,15 +38,18 @@ namespace render_platform::app {
 /// name ("Update").
 class ScheduleLabel {
 public:
+    /// The label of the empty type L.
     template <class L>
         requires(std::is_empty_v<L> && !std::is_same_v<L, ScheduleLabel>)
     ScheduleLabel(L) : key_(vorrik_utils::type_key<L>()) {}
 
+    /// The label of the empty type L.
     template <class L>
     static ScheduleLabel of() {
         return ScheduleLabel(L{});
     }
 
+    /// A number no other label type carries.
     std::size_t index() const noexcept { return key_.index; }
     /// The type's name after its namespaces.
     std::string_view name() const noexcept {
@@ -63,8 +66,11 @@ private:
 /// A system set or system name that ordering constraints refer to.
 class Label {
 public:
+    /// The label `name`.
     Label(std::string name) : name_(std::move(name)) {}
+    /// The label `name`.
     Label(const char* name) : name_(name) {}
+    /// The label `name`.
     Label(std::string_view name) : name_(name) {}
 
     /// The set named by the type T ("ns::MySet").
@@ -73,6 +79,7 @@ public:
         return Label(std::string(vorrik_utils::type_name<T>()));
     }
 
+    /// The set's or the system's name.
     const std::string& name() const noexcept { return name_; }
     friend bool operator==(const Label&, const Label&) = default;
 
@@ -89,18 +96,28 @@ public:
 /// One or more systems with their constraints, ready to be added.
 class SystemConfigs {
 public:
+    /// One system with its constraints and run conditions.
     struct Node {
+        /// The system run.
         BoxedSystem system;
+        /// Labels this system runs before.
         std::vector<Label> before;
+        /// Labels this system runs after.
         std::vector<Label> after;
+        /// The sets the system lies in.
         std::vector<Label> sets;
+        /// All must hold for the system to run.
         std::vector<BoxedSystem> conditions;
     };
 
+    /// One system without constraints.
     explicit SystemConfigs(BoxedSystem system);
 
+    /// Runs before every system carrying `label`.
     SystemConfigs&& before(Label label) &&;
+    /// Runs after every system carrying `label`.
     SystemConfigs&& after(Label label) &&;
+    /// Makes every system here a member of `set`.
     SystemConfigs&& in_set(Label set) &&;
     /// Adds a run condition (a function returning bool, with read parameters)
     /// to every system here.
@@ -118,6 +135,7 @@ public:
     template <class... Cs>
     friend SystemConfigs group(SystemConfigs first, Cs... rest);
 
+    /// The systems with their constraints, in insertion order.
     std::vector<Node>& nodes() noexcept { return nodes_; }
     /// Pairs (earlier, later) of node positions from chains.
     const std::vector<std::pair<std::size_t, std::size_t>>& chained() const noexcept { return chained_; }
@@ -138,6 +156,7 @@ SystemConfigs system(std::string name, F body) {
     return SystemConfigs(into_system(std::move(name), std::move(body)));
 }
 
+/// See `SystemConfigs`: every system of one config before every system of the next.
 template <class... Cs>
 SystemConfigs chain(SystemConfigs first, Cs... rest) {
     SystemConfigs out;
@@ -146,6 +165,7 @@ SystemConfigs chain(SystemConfigs first, Cs... rest) {
     return out;
 }
 
+/// See `SystemConfigs`: the configs' systems together, unordered among themselves.
 template <class... Cs>
 SystemConfigs group(SystemConfigs first, Cs... rest) {
     SystemConfigs out;
@@ -157,12 +177,15 @@ SystemConfigs group(SystemConfigs first, Cs... rest) {
 /// The constraints and run conditions of one system set.
 class SetConfig {
 public:
+    /// The configuration of `set`, without constraints yet.
     explicit SetConfig(Label set) : set_(std::move(set)) {}
 
+    /// Runs the set's members before every system carrying `label`.
     SetConfig&& before(Label label) && {
         before_.push_back(std::move(label));
         return std::move(*this);
     }
+    /// Runs the set's members after every system carrying `label`.
     SetConfig&& after(Label label) && {
         after_.push_back(std::move(label));
         return std::move(*this);
@@ -172,6 +195,7 @@ public:
         parents_.push_back(std::move(parent));
         return std::move(*this);
     }
+    /// Adds a run condition that every member's run needs, evaluated once per schedule run.
     template <class F>
     SetConfig&& run_if(F condition) && {
         conditions_.push_back(into_system("run_if", condition));
@@ -187,15 +211,21 @@ private:
     std::vector<BoxedSystem> conditions_;
 };
 
+/// The configuration of the set `label`, for `Schedule::configure_set`.
 inline SetConfig set(Label label) { return SetConfig(std::move(label)); }
 
+/// The systems of one label, in their built order.
 class Schedule {
 public:
+    /// An empty schedule.
     explicit Schedule(ScheduleLabel label) : label_(label) {}
 
+    /// Which schedule this is.
     const ScheduleLabel& label() const noexcept { return label_; }
 
+    /// Adds systems; the order is built again before the next run.
     void add_systems(SystemConfigs configs);
+    /// Adds constraints or run conditions to a set.
     void configure_set(SetConfig config);
 
     /// Builds the run order if systems or sets changed since the last
@@ -210,8 +240,10 @@ public:
 
     /// The system names in run order (building first when needed).
     std::vector<std::string> system_names();
+    /// How many systems were added.
     std::size_t system_count() const noexcept { return systems_.size(); }
 
+    /// Clamps the last-run ticks of its systems and run conditions that lie too far behind `now`.
     void check_ticks(Tick now) noexcept;
 
 private:
@@ -242,17 +274,21 @@ private:
     bool dirty_ = true;
 };
 
+/// Every schedule of a world, by label.
 class Schedules {
 public:
     /// The schedule of `label`, made empty when there is none.
     Schedule& entry(const ScheduleLabel& label);
+    /// Whether `label` has a schedule (also while it is taken out).
     bool contains(const ScheduleLabel& label) const noexcept;
 
     /// Moves a schedule out while it runs (so its systems may reach the
     /// world's schedules) and back afterwards.
     std::unique_ptr<Schedule> take(const ScheduleLabel& label);
+    /// Puts a taken schedule back.
     void put_back(std::unique_ptr<Schedule> schedule);
 
+    /// Calls `visit` on each schedule present.
     template <class F>
     void for_each(F&& visit) {
         for (auto& slot : slots_) {

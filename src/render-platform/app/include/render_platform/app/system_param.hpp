@@ -30,23 +30,31 @@
 
 namespace render_platform::app {
 
+/// A system parameter: read access to the resource T; the system is skipped without it.
 template <class T>
 class Res : public Ref<T> {
 public:
+    /// Built by the parameter's fetch, like `Ref<T>`.
     using Ref<T>::Ref;
 };
 
+/// A system parameter: write access to the resource T (writes mark it changed); the system is skipped without it.
 template <class T>
 class ResMut : public Mut<T> {
 public:
+    /// Built by the parameter's fetch, like `Mut<T>`.
     using Mut<T>::Mut;
 };
 
+/// A system parameter: a T of the system's own, value-initialised with the system and kept between runs.
 template <class T>
 class Local {
 public:
+    /// Refers to the system's kept value.
     explicit Local(T& value) : value_(&value) {}
+    /// The kept value.
     T& operator*() const noexcept { return *value_; }
+    /// The kept value.
     T* operator->() const noexcept { return value_; }
 
 private:
@@ -55,8 +63,11 @@ private:
 
 /// What a system keeps about itself.
 struct SystemMeta {
+    /// The system's name, in logs and in the skipped-run message.
     std::string name;
+    /// When the system last ran; `Added` and `Changed` compare against it.
     Tick last_run;
+    /// Whether a failed validation was logged already (it is logged once).
     bool reported_invalid = false;
 };
 
@@ -78,6 +89,7 @@ std::string missing_resource_text() {
 /// A parameter that failed validation. Its text is made only when it is
 /// reported, so a system skipped every frame allocates nothing.
 struct ParamError {
+    /// Makes the text of the failure when it is reported.
     std::string (*describe)();
 };
 
@@ -91,6 +103,7 @@ std::optional<ParamError> require_resource(const World& world) {
 
 }  // namespace param_detail
 
+/// Fetches `Res<T>`: validated by the resource being there.
 template <class T>
 struct SystemParam<Res<T>> {
     using State = param_detail::NoState;
@@ -103,6 +116,7 @@ struct SystemParam<Res<T>> {
     static void apply(State&, World&) {}
 };
 
+/// Fetches `ResMut<T>`: validated by the resource being there.
 template <class T>
 struct SystemParam<ResMut<T>> {
     using State = param_detail::NoState;
@@ -115,6 +129,7 @@ struct SystemParam<ResMut<T>> {
     static void apply(State&, World&) {}
 };
 
+/// Fetches an optional parameter: never fails; empty where `R` would fail validation.
 template <class R>
 struct SystemParam<std::optional<R>> {
     using Inner = SystemParam<R>;
@@ -128,6 +143,7 @@ struct SystemParam<std::optional<R>> {
     static void apply(State& state, World& world) { Inner::apply(state, world); }
 };
 
+/// Fetches a query over the system's ticks; never fails.
 template <class... Terms>
 struct SystemParam<Query<Terms...>> {
     using State = param_detail::NoState;
@@ -137,6 +153,7 @@ struct SystemParam<Query<Terms...>> {
     static void apply(State&, World&) {}
 };
 
+/// Fetches `Commands` onto the system's own queue, applied after the system ran.
 template <>
 struct SystemParam<Commands> {
     using State = CommandQueue;
@@ -148,6 +165,7 @@ struct SystemParam<Commands> {
     }
 };
 
+/// Fetches `EventReader<E>`, with the system's own read cursor; needs `Events<E>`.
 template <class E>
 struct SystemParam<EventReader<E>> {
     struct State {
@@ -163,6 +181,7 @@ struct SystemParam<EventReader<E>> {
     static void apply(State&, World&) {}
 };
 
+/// Fetches `EventWriter<E>`; needs `Events<E>`.
 template <class E>
 struct SystemParam<EventWriter<E>> {
     using State = param_detail::NoState;
@@ -176,6 +195,7 @@ struct SystemParam<EventWriter<E>> {
     static void apply(State&, World&) {}
 };
 
+/// Fetches `Local<T>`, the system's kept value; never fails.
 template <class T>
 struct SystemParam<Local<T>> {
     struct State {
@@ -191,6 +211,7 @@ struct SystemParam<Local<T>> {
 template <class... Ps>
 class ParamStates {
 public:
+    /// Each parameter's state made for the system `meta` describes.
     ParamStates([[maybe_unused]] World& world, [[maybe_unused]] SystemMeta& meta) : states_(SystemParam<Ps>::init(world, meta)...) {}
 
     /// The first failing validation, or nothing.

@@ -42,11 +42,13 @@ class Query;
 template <class... Ts>
 struct Requires {};
 
+/// The components inserted with T: T's own `Required`, or none.
 template <class T>
 struct RequiredComponents {
     using type = Requires<>;
 };
 
+/// For a type that says `using Required = Requires<...>;`.
 template <class T>
     requires requires { typename T::Required; }
 struct RequiredComponents<T> {
@@ -59,12 +61,15 @@ using ErrorHandler = std::function<void(std::string_view command, const std::exc
 /// The default handler: the error log "{name}: {error}".
 void log_command_error(std::string_view command, const std::exception& error);
 
+/// The entities with their components, the resources, the observers, the schedules and the change tick of one application.
 class World {
 public:
+    /// A world whose change tick starts at 1.
     World();
     /// A world whose change tick starts at `first_tick` (worlds start at 1);
     /// long runs reach every tick, so the wrap can be met early on purpose.
     explicit World(Tick first_tick);
+    /// Drops every component and resource.
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -79,6 +84,7 @@ public:
         return entity;
     }
 
+    /// Whether `entity` was spawned and not despawned since (its generation is current).
     bool is_alive(Entity entity) const noexcept { return entities_.is_alive(entity); }
 
     /// Despawns `entity` and all its descendants: their components go, they
@@ -113,12 +119,14 @@ public:
         }
     }
 
+    /// Whether `entity` has a T.
     template <class T>
     bool has(Entity entity) const noexcept {
         const Column<T>* stored = column<T>();
         return stored != nullptr && stored->contains(entity);
     }
 
+    /// The T of `entity`, or null; reading marks nothing changed.
     template <class T>
     const T* get(Entity entity) const noexcept {
         Column<T>* stored = column<T>();
@@ -144,18 +152,22 @@ public:
 
     /// An entity that lost its parent (and lives on as a root), and when.
     struct Orphan {
+        /// The entity, a root now.
         Entity entity;
+        /// The change tick at which it lost its parent.
         Tick tick;
     };
     /// The entities that lost their parent in this frame or the one before
     /// (kept as long as buffered events are).
     const std::vector<Orphan>& orphans() const noexcept { return orphans_; }
 
+    /// The entities matching `Terms` (see query.hpp), read with the ticks of the running system.
     template <class... Terms>
     Query<Terms...> query();
 
     // ---- resources -----------------------------------------------------
 
+    /// Adds or replaces the T resource.
     template <class T>
     void insert_resource(T value) {
         resources_.insert(std::move(value), write_tick());
@@ -169,11 +181,13 @@ public:
         return resources_.cell<T>()->value;
     }
 
+    /// Whether there is a T resource.
     template <class T>
     bool contains_resource() const noexcept {
         return resources_.cell<T>() != nullptr;
     }
 
+    /// The T resource, or null; reading marks nothing changed.
     template <class T>
     const T* get_resource() const noexcept {
         ResourceCell<T>* cell = resources_.cell<T>();
@@ -195,6 +209,7 @@ public:
         return *value;
     }
 
+    /// Write access to the T resource; throws `MissingResource`.
     template <class T>
     Mut<T> resource_mut() {
         Mut<T> value = get_resource_mut<T>();
@@ -202,6 +217,7 @@ public:
         return value;
     }
 
+    /// Takes the T resource out of the world; nothing when there is none.
     template <class T>
     std::optional<T> remove_resource() {
         std::unique_ptr<ResourceCell<T>> cell = resources_.take<T>();
@@ -245,6 +261,7 @@ public:
     void trigger_targets(E event, std::span<const Entity> targets) {
         trigger_erased(vorrik_utils::type_index<E>(), &event, targets);
     }
+    /// The same for one target.
     template <class E>
     void trigger_targets(E event, Entity target) {
         trigger_erased(vorrik_utils::type_index<E>(), &event, std::span<const Entity>(&target, 1));
@@ -268,11 +285,14 @@ public:
     /// rethrown as `SystemPanic` naming the command).
     void apply_commands(CommandQueue& queue);
 
+    /// Where failed commands go instead of the error log.
     void set_error_handler(ErrorHandler handler) { error_handler_ = std::move(handler); }
+    /// Hands a failed command to the error handler.
     void report_command_error(std::string_view command, const std::exception& error) const;
 
     // ---- change ticks --------------------------------------------------
 
+    /// The tick the next system to run gets.
     Tick change_tick() const noexcept { return change_tick_; }
     /// The tick at which the previous frame ended (`clear_trackers`).
     Tick last_change_tick() const noexcept { return last_change_tick_; }
@@ -289,6 +309,7 @@ public:
     SystemTicks read_ticks() const noexcept {
         return running_ ? running_ticks_ : SystemTicks{last_change_tick_, change_tick_};
     }
+    /// The tick writes outside a system stamp: the running system's, or now.
     Tick write_tick() const noexcept { return read_ticks().this_run; }
 
     /// Marks the end of a frame for change detection outside systems, and
@@ -302,11 +323,13 @@ public:
     /// While alive, reads and writes through the world use `ticks`.
     class RunningScope {
     public:
+        /// Makes the world read and write with `ticks` (a system's) until the scope ends.
         RunningScope(World& world, SystemTicks ticks)
             : world_(world), was_running_(world.running_), previous_(world.running_ticks_) {
             world.running_ = true;
             world.running_ticks_ = ticks;
         }
+        /// Gives back the ticks of before.
         ~RunningScope() {
             world_.running_ = was_running_;
             world_.running_ticks_ = previous_;
@@ -322,6 +345,7 @@ public:
 
     // ---- schedules -----------------------------------------------------
 
+    /// The application's schedules, by label.
     Schedules& schedules() noexcept { return *schedules_; }
     /// Runs the schedule; throws `vorrik_utils::Panic` when there is none.
     void run_schedule(const ScheduleLabel& label);
@@ -330,15 +354,19 @@ public:
 
     // ---- storage -------------------------------------------------------
 
+    /// The entity allocator: which entities live and their generations.
     Entities& entities() noexcept { return entities_; }
+    /// The entity allocator: which entities live and their generations.
     const Entities& entities() const noexcept { return entities_; }
 
+    /// The storage of T components, or null when no T was ever inserted.
     template <class T>
     Column<T>* column() const noexcept {
         const std::size_t index = vorrik_utils::type_index<T>();
         return index < columns_.size() ? static_cast<Column<T>*>(columns_[index].get()) : nullptr;
     }
 
+    /// The storage of T components, made on first use.
     template <class T>
     Column<T>& column_or_create() {
         const std::size_t index = vorrik_utils::type_index<T>();
