@@ -16,6 +16,8 @@
 #include <render_platform/app/transform.hpp>
 #include <render_platform/app/visibility.hpp>
 
+#include <render_platform/gpu/ensure_image.hpp>
+
 #include <vorrik_log/log.hpp>
 
 #include <fmt/format.h>
@@ -414,16 +416,9 @@ void BatchRenderer::compose(app::World& world, rr::RenderAssets& store) {
         if (view.draws_color()) put_together(stored(view.target), Output::color);
         if (view.converts_depth()) put_together(stored(view.depth_target), Output::linear_depth);
         if (view.mode == CameraRenderMode::Depth) {
-            gpu::Image& depth = composed_depths_[view.camera.to_bits()];
-            if (!depth || depth.width() != view.width || depth.height() != view.height) {
-                gpu::ImageDesc desc;
-                desc.label = "override_view_depth_texture";
-                desc.width = view.width;
-                desc.height = view.height;
-                desc.format = gpu::Format::d32_float;
-                desc.usage = gpu::ImageUsage::depth_attachment | gpu::ImageUsage::sampled | gpu::ImageUsage::copy_dst;
-                depth = main_context_->create_image(desc);
-            }
+            gpu::Image& depth = gpu::ensure_image(*main_context_, composed_depths_[view.camera.to_bits()], "override_view_depth_texture", view.width,
+                                                  view.height, gpu::Format::d32_float,
+                                                  gpu::ImageUsage::depth_attachment | gpu::ImageUsage::sampled | gpu::ImageUsage::copy_dst);
             put_together(&depth, Output::device_depth);
         }
     }
