@@ -4,6 +4,8 @@
 # under src/, GoogleTest files under tests/ (one test executable per component).
 function(rararerud_component target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  # For rararerud_check_declared_deps (cmake/layering.cmake).
+  set_property(GLOBAL APPEND PROPERTY RARARERUD_COMPONENTS ${target})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(sources)
     add_library(${target} STATIC ${sources})

@@ -2,10 +2,11 @@
 from linking or including it, checked on small CMake projects, and the sources' includes."""
 
 import re
-import subprocess
 from pathlib import Path
 
 import pytest
+
+from cmake_projects import configure, rule
 
 ROOT = Path(__file__).resolve().parents[2]
 MODULE = ROOT / "src" / "rararerud-python"
@@ -51,26 +52,21 @@ CASES = {
 }
 
 
-def configure(tmp_path, render, glue):
-    source = tmp_path / "source"
-    for folder, text in FOLDERS.items():
-        (source / folder).mkdir(parents=True)
-        (source / folder / "CMakeLists.txt").write_text(text.format(render=render))
-        for name in re.findall(r"(\w+\.cpp)", text):
-            (source / folder / name).write_text("int main() { return 0; }\n")
-    (source / "CMakeLists.txt").write_text(PROJECT.format(rule=ROOT / "cmake" / "layering.cmake", glue=glue))
-    return subprocess.run(["cmake", "-S", source, "-B", tmp_path / "build"], capture_output=True, text=True)
+def configure_fixture(tmp_path, render, glue):
+    files = {f"{folder}/CMakeLists.txt": text.format(render=render) for folder, text in FOLDERS.items()}
+    files["CMakeLists.txt"] = PROJECT.format(rule=rule("layering"), glue=glue)
+    return configure(tmp_path, files)
 
 
 @pytest.mark.parametrize("case", sorted(CASES))
 def test_a_component_that_stands_on_the_module_stops_the_configuration(tmp_path, case):
     render, glue, error = CASES[case]
-    result = configure(tmp_path, render, glue)
+    result = configure_fixture(tmp_path, render, glue)
     if error is None:
         assert result.returncode == 0, result.stderr
     else:
         assert result.returncode != 0
-        assert error in " ".join(result.stderr.split())
+        assert error in result.error
 
 
 def test_no_source_outside_the_module_includes_a_path_of_it():

@@ -27,7 +27,10 @@ protected:
         fs::create_directories(scratch_ / "models" / ".git");
         std::ofstream(scratch_ / "models" / "m.urdf") << "x";
         fs::create_directory(scratch_ / "empty");
+        previous_ = fs::current_path();
     }
+    // A test that moves into the scratch directory is moved back even when it fails.
+    void TearDown() override { fs::current_path(previous_); }
 
     static std::vector<std::string> names(const FileTree& node) {
         std::vector<std::string> listed;
@@ -38,6 +41,7 @@ protected:
     }
 
     vorrik_utils::testing::ScratchDirectory scratch_;
+    fs::path previous_;
 };
 
 TEST_F(FileExplorerTest, ListsSortedAndFilteredEntries) {
@@ -101,11 +105,9 @@ TEST_F(FileExplorerTest, RefreshKeepsOnlyTheFirstLevelAndAppliesNewFilters) {
 }
 
 TEST_F(FileExplorerTest, RelativeDirectoryIsMadeAbsolute) {
-    const fs::path previous = fs::current_path();
     fs::current_path(scratch_.path());
     FileExplorer explorer;
     const std::error_code error = explorer.set_directory("models");
-    fs::current_path(previous);
     ASSERT_FALSE(error);
     EXPECT_EQ(explorer.directory, scratch_ / "models");
     EXPECT_EQ(names(explorer.tree), std::vector<std::string>{"m.urdf"});

@@ -26,6 +26,8 @@ struct Marker {};
 class LogPanelTest : public ::testing::Test {
 protected:
     LogPanelTest() { app.world().insert_resource(EditorStyle{}); }
+    // A test that moves into a scratch directory is moved back even when it fails.
+    void TearDown() override { std::filesystem::current_path(previous_); }
 
     void draw_frames(int frames) {
         for (int i = 0; i < frames; ++i) {
@@ -47,6 +49,7 @@ protected:
     testing::HeadlessGui gui;
     rp::App app;
     rp::Entity entity = app.world().spawn(Marker{});
+    std::filesystem::path previous_ = std::filesystem::current_path();
 };
 
 TEST_F(LogPanelTest, HostOwnedLoggingShowsOneWarnRowAndNoFile) {
@@ -71,7 +74,6 @@ TEST_F(LogPanelTest, HostOwnedLoggingShowsOneWarnRowAndNoFile) {
 
 TEST_F(LogPanelTest, CapturesTheProcessLogAndSharesTheFile) {
     vorrik_utils::testing::ScratchDirectory scratch;
-    const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(scratch.path());
     const auto outcome = vorrik_log::runtime::initialize(vorrik_log::Level::info);
     const auto* installed = std::get_if<vorrik_log::runtime::Installed>(&outcome);
@@ -92,7 +94,6 @@ TEST_F(LogPanelTest, CapturesTheProcessLogAndSharesTheFile) {
     EXPECT_EQ(rows(), std::vector<std::string>{"slow 4"});
     app.world().remove_resource<AppLogResource>();
     vorrik_log::info("panel", "after");
-    std::filesystem::current_path(previous);
     EXPECT_TRUE(std::filesystem::exists(scratch / "simulation.log"));
 }
 

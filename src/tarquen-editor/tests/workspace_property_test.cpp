@@ -1,5 +1,6 @@
 #include "workspace_fixture.hpp"
 
+#include <tarquen_editor/viewport_components.hpp>
 #include <tarquen_editor/workspace/workspace.hpp>
 
 #include <gtest/gtest.h>

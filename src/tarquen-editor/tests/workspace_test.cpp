@@ -1,6 +1,7 @@
 #include "tile_description.hpp"
 #include "workspace_fixture.hpp"
 
+#include <tarquen_editor/viewport_components.hpp>
 #include <tarquen_editor/workspace/workspace.hpp>
 
 #include <gtest/gtest.h>

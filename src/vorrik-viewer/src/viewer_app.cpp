@@ -9,6 +9,7 @@
 #include <tarquen_editor/editor.hpp>
 #include <tarquen_editor/editor_plugin.hpp>
 #include <tarquen_editor/files/file_explorer_plugin.hpp>
+#include <tarquen_editor/viewport_components.hpp>
 
 #include <render_platform/app/app_exts.hpp>
 #include <render_platform/app/system.hpp>

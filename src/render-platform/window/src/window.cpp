@@ -2,6 +2,8 @@
 
 #include "render_platform/window/glfw_keys.hpp"
 
+#include <vorrik_utils/utf8.hpp>
+
 #define GLFW_INCLUDE_VULKAN
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_X11
@@ -35,24 +37,6 @@ void initialise_glfw() {
 }
 
 Window& owner(GLFWwindow* window) { return *static_cast<Window*>(glfwGetWindowUserPointer(window)); }
-
-void append_utf8(std::string& text, char32_t c) {
-    if (c < 0x80) {
-        text.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        text.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        text.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        text.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        text.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 }  // namespace
 
@@ -168,7 +152,7 @@ void Window::on_key(GLFWwindow* window, int key, int scancode, int action, int) 
     else if (action == GLFW_RELEASE) owner(window).input_.keys.release(code);
 }
 
-void Window::on_char(GLFWwindow* window, unsigned int codepoint) { append_utf8(owner(window).input_.text, codepoint); }
+void Window::on_char(GLFWwindow* window, unsigned int codepoint) { vorrik_utils::append_utf8(owner(window).input_.text, codepoint); }
 
 void Window::on_mouse_button(GLFWwindow* window, int button, int action, int) {
     const MouseButton code = mouse_button_from_glfw(button);

@@ -3,7 +3,7 @@
 #include <tarquen_editor/add_panel.hpp>
 #include <tarquen_editor/stop.hpp>
 #include <tarquen_editor/view/components.hpp>
-#include <tarquen_editor/viewport.hpp>
+#include <tarquen_editor/viewport_components.hpp>
 #include <tarquen_editor/workspace/tile_behavior.hpp>
 
 #include <imgui.h>

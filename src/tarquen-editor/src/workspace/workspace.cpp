@@ -1,5 +1,5 @@
 #include <tarquen_editor/view/components.hpp>
-#include <tarquen_editor/viewport.hpp>
+#include <tarquen_editor/viewport_components.hpp>
 #include <tarquen_editor/workspace/workspace.hpp>
 
 #include <vorrik_utils/overloaded.hpp>

@@ -99,88 +99,81 @@ void restart_history(rp::World& world, rp::Entity camera) {
     if (auto taa = world.get_mut<render_toolkit::taa::TemporalAntiAliasing>(camera); taa && !taa.read().reset) taa.write().reset = true;
 }
 
+/// Routes one frame's requests, one handler per target kind: a request that
+/// can be taken waits in `CaptureReqMap` for its picture, one that cannot is
+/// answered with its failure at once.
+class CaptureRouter {
+public:
+    explicit CaptureRouter(rp::World& world)
+        : world_(world), waiting_(world.resource_mut<CaptureReqMap>()->requests), commands_(world.commands()) {}
+
+    // The target is copied: the request moves into the waiting map.
+    void route(CaptureReq& request) {
+        std::visit([&](auto target) { take(std::move(request), target); }, request.target);
+    }
+
+private:
+    void take(CaptureReq&& request, SceneCameraTarget target) {
+        const std::optional<rp::Entity> camera = scene_camera(world_, target);
+        if (!camera) return std::move(request).fail("invalid scene camera index");
+        shoot(std::move(request), *camera);
+    }
+
+    void take(CaptureReq&& request, SystemCameraTarget target) {
+        if (target.camera != 0) return std::move(request).fail("System camera capture only supports camera_index 0");
+        if (system_taken_) return std::move(request).fail("Only one system camera capture request is allowed per frame");
+        system_taken_ = true;
+        const std::optional<rp::Entity> camera = zirivirid::world_ext::AppWorldHelper(world_).get_system_camera_entity();
+        if (!camera) return std::move(request).fail("System camera is not available or is not unique");
+        shoot(std::move(request), *camera);
+    }
+
+    void take(CaptureReq&& request, BatchImageTarget target) {
+        const auto* outputs = world_.get_resource<batch_render::types::BatchRenderOutputs>();
+        const bool has_image = outputs != nullptr && target.index < outputs->images.size() &&
+                               (outputs->images[target.index].color || outputs->images[target.index].depth);
+        if (!has_image) return std::move(request).fail("Res<BatchRenderOutputs> is not available, can not capture batch image");
+        const auto& output = outputs->images[target.index];
+        const std::uint32_t id = wait(std::move(request));
+        request_screenshot(commands_, output.color ? *output.color : *output.depth, id);
+    }
+
+    void take(CaptureReq&& request, BatchBufferTarget target) {
+        if (!world_.contains_resource<SyncRequest>())
+            return std::move(request).fail("Res<SyncRequest> is not available, can not capture batch buffer");
+        const std::uint32_t id = wait(std::move(request));
+        const rp::Entity entity = commands_.spawn().observe(buffer_observer(id)).id();
+        world_.resource_mut<SyncRequest>().write().request(entity, target.index);
+    }
+
+    /// A screenshot of the image `camera` draws into.
+    void shoot(CaptureReq&& request, rp::Entity camera) {
+        std::optional<rp::Handle<rr::Image>> image = image_target(world_, camera);
+        // A window or no target is never read back: the request would wait for ever.
+        if (!image) return std::move(request).fail("the camera does not draw into an image");
+        const std::uint32_t id = wait(std::move(request));
+        restart_history(world_, camera);
+        request_screenshot(commands_, std::move(*image), id);
+    }
+
+    std::uint32_t wait(CaptureReq&& request) {
+        const std::uint32_t id = request.id;
+        waiting_.insert_or_assign(id, std::move(request));
+        return id;
+    }
+
+    rp::World& world_;
+    std::unordered_map<std::uint32_t, CaptureReq>& waiting_;
+    rp::Commands commands_;
+    bool system_taken_ = false;
+};
+
 }  // namespace
 
 void SyncCaptures::apply(rp::World& world) {
-    auto& waiting = world.resource_mut<CaptureReqMap>()->requests;
-    const auto* outputs = world.get_resource<batch_render::types::BatchRenderOutputs>();
-    const bool read_back = world.contains_resource<SyncRequest>();
-
-    std::vector<std::pair<rp::Entity, std::uint32_t>> scene_shots;
-    std::optional<CaptureReq> system_shot;
-    std::vector<std::pair<rp::Handle<rr::Image>, std::uint32_t>> batch_images;
-    std::vector<std::pair<std::size_t, std::uint32_t>> batch_buffers;
-    for (CaptureReq& request : requests) {
-        const std::uint32_t id = request.id;
-        if (const auto* scene = std::get_if<SceneCameraTarget>(&request.target)) {
-            const std::optional<rp::Entity> camera = scene_camera(world, *scene);
-            if (!camera) {
-                std::move(request).fail("invalid scene camera index");
-                continue;
-            }
-            scene_shots.emplace_back(*camera, id);
-            waiting.insert_or_assign(id, std::move(request));
-        } else if (const auto* system = std::get_if<SystemCameraTarget>(&request.target)) {
-            if (system->camera != 0) {
-                std::move(request).fail("System camera capture only supports camera_index 0");
-            } else if (system_shot) {
-                std::move(request).fail("Only one system camera capture request is allowed per frame");
-            } else {
-                system_shot.emplace(std::move(request));
-            }
-        } else if (const auto* batch = std::get_if<BatchImageTarget>(&request.target)) {
-            const bool has_image = outputs != nullptr && batch->index < outputs->images.size() &&
-                                   (outputs->images[batch->index].color || outputs->images[batch->index].depth);
-            if (!has_image) {
-                std::move(request).fail("Res<BatchRenderOutputs> is not available, can not capture batch image");
-                continue;
-            }
-            const auto& output = outputs->images[batch->index];
-            batch_images.emplace_back(output.color ? *output.color : *output.depth, id);
-            waiting.insert_or_assign(id, std::move(request));
-        } else {
-            if (!read_back) {
-                std::move(request).fail("Res<SyncRequest> is not available, can not capture batch buffer");
-                continue;
-            }
-            batch_buffers.emplace_back(std::get<BatchBufferTarget>(request.target).index, id);
-            waiting.insert_or_assign(id, std::move(request));
-        }
-    }
-
-    rp::Commands commands = world.commands();
-    for (const auto& [camera, id] : scene_shots) {
-        std::optional<rp::Handle<rr::Image>> image = image_target(world, camera);
-        if (!image) {
-            // A window or no target is never read back: the request would wait for ever.
-            auto request = waiting.extract(id);
-            std::move(request.mapped()).fail("the camera does not draw into an image");
-            continue;
-        }
-        restart_history(world, camera);
-        request_screenshot(commands, std::move(*image), id);
-    }
-    if (system_shot) {
-        const std::optional<rp::Entity> camera = zirivirid::world_ext::AppWorldHelper(world).get_system_camera_entity();
-        std::optional<rp::Handle<rr::Image>> image = camera ? image_target(world, *camera) : std::nullopt;
-        if (!camera) {
-            std::move(*system_shot).fail("System camera is not available or is not unique");
-        } else if (!image) {
-            std::move(*system_shot).fail("the camera does not draw into an image");
-        } else {
-            const std::uint32_t id = system_shot->id;
-            waiting.insert_or_assign(id, std::move(*system_shot));
-            restart_history(world, *camera);
-            request_screenshot(commands, std::move(*image), id);
-        }
-    }
-    for (auto& [image, id] : batch_images) request_screenshot(commands, std::move(image), id);
-    if (!batch_buffers.empty()) {
-        SyncRequest& read_backs = world.resource_mut<SyncRequest>().write();
-        for (const auto& [index, id] : batch_buffers) {
-            const rp::Entity entity = commands.spawn().observe(buffer_observer(id)).id();
-            read_backs.request(entity, index);
-        }
+    {
+        CaptureRouter router(world);
+        for (CaptureReq& request : requests) router.route(request);
     }
     requests.clear();
     world.flush();

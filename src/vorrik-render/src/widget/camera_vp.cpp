@@ -20,15 +20,7 @@ zirivirid::widget::CameraViewport app_viewport(const CameraViewport& viewport) {
 
 }  // namespace
 
-std::unique_ptr<command::SyncCommand> CameraViewport::new_command(WidgetId id) const {
-    return std::make_unique<CreateCameraViewport>(*this, id);
-}
-
-std::unique_ptr<command::SyncCommand> CameraViewport::update_command(WidgetId id) const {
-    return std::make_unique<UpdateCameraViewport>(*this, id);
-}
-
-void CreateCameraViewport::apply(rp::World& world) {
+void create_widget(rp::World& world, const CameraViewport& viewport, WidgetId id) {
     // A world or camera that names nothing cannot be shown; the service goes on.
     try {
         const rp::Entity entity = zirivirid::widget::create_camera_viewport(world, app_viewport(viewport));
@@ -39,7 +31,7 @@ void CreateCameraViewport::apply(rp::World& world) {
     }
 }
 
-void UpdateCameraViewport::apply(rp::World& world) {
+void update_widget(rp::World& world, const CameraViewport& viewport, WidgetId id) {
     const auto& entities = world.resource<WidgetEntityMap>().entities;
     const auto found = entities.find(id);
     if (found == entities.end() || !found->second) return;

@@ -28,15 +28,7 @@ std::string image_id(const ImageWidget& widget) { return asset::Id<asset::image:
 
 }  // namespace
 
-std::unique_ptr<command::SyncCommand> ImageWidget::new_command(WidgetId id) const {
-    return std::make_unique<CreateImageWidget>(*this, id);
-}
-
-std::unique_ptr<command::SyncCommand> ImageWidget::update_command(WidgetId id) const {
-    return std::make_unique<UpdateImageWidget>(*this, id);
-}
-
-void CreateImageWidget::apply(rp::World& world) {
+void create_widget(rp::World& world, const ImageWidget& widget, WidgetId id) {
     const ServiceImage* image = service_image(world, widget);
     if (image == nullptr) {
         vorrik_log::warn(kLogTarget, "ImageId {} not found in ImageIdAssetMap during image widget creation", image_id(widget));
@@ -53,7 +45,7 @@ void CreateImageWidget::apply(rp::World& world) {
     world.resource_mut<WidgetEntityMap>()->entities.insert_or_assign(id, entity);
 }
 
-void UpdateImageWidget::apply(rp::World& world) {
+void update_widget(rp::World& world, const ImageWidget& widget, WidgetId id) {
     const auto& entities = world.resource<WidgetEntityMap>().entities;
     const auto found = entities.find(id);
     if (found == entities.end() || !found->second) {

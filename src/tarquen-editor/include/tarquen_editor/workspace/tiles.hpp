@@ -6,7 +6,7 @@
 // and turns pointer input into the operations below (resizing a split,
 // dropping a tab into a group or beside a tile).
 
-#include <tarquen_editor/viewport.hpp>
+#include <tarquen_editor/geometry.hpp>
 #include <tarquen_editor/workspace/view_instance.hpp>
 
 #include <fmt/format.h>
@@ -30,7 +30,7 @@ struct TileId {
     friend constexpr auto operator<=>(TileId, TileId) noexcept = default;
 };
 
-using Rect = viewport::LogicalRect;
+using Rect = LogicalRect;
 
 enum class LinearDir { Horizontal, Vertical };
 

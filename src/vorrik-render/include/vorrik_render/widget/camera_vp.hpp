@@ -9,7 +9,7 @@
 
 namespace vorrik_render::widget::camera_vp {
 
-struct CameraViewport final : Widget {
+struct CameraViewport final : WidgetOf<CameraViewport> {
     WidgetLayout layout;
     std::size_t sim_world_index = 0;
     std::size_t camera_index = 0;
@@ -17,28 +17,15 @@ struct CameraViewport final : Widget {
     CameraViewport() = default;
     CameraViewport(WidgetLayout layout, std::size_t sim_world_index, std::size_t camera_index)
         : layout(std::move(layout)), sim_world_index(sim_world_index), camera_index(camera_index) {}
-    CameraViewport(const CameraViewport&) = default;
-    CameraViewport& operator=(const CameraViewport&) = default;
-
-    std::unique_ptr<command::SyncCommand> new_command(WidgetId id) const override;
-    std::unique_ptr<command::SyncCommand> update_command(WidgetId id) const override;
 };
 
 /// Spawns the viewport's UI entity and records it under `id`. A world or
 /// camera that names nothing is logged and records no entity.
-struct CreateCameraViewport final : command::SyncCommand {
-    CreateCameraViewport(CameraViewport viewport, WidgetId id) : viewport(std::move(viewport)), id(id) {}
-    void apply(render_platform::app::World& world) override;
-    CameraViewport viewport;
-    WidgetId id;
-};
+void create_widget(render_platform::app::World& world, const CameraViewport& viewport, WidgetId id);
+using CreateCameraViewport = WidgetCommand<CameraViewport, Create>;
 
 /// Moves the recorded entity of `id` and points it at the new camera.
-struct UpdateCameraViewport final : command::SyncCommand {
-    UpdateCameraViewport(CameraViewport viewport, WidgetId id) : viewport(std::move(viewport)), id(id) {}
-    void apply(render_platform::app::World& world) override;
-    CameraViewport viewport;
-    WidgetId id;
-};
+void update_widget(render_platform::app::World& world, const CameraViewport& viewport, WidgetId id);
+using UpdateCameraViewport = WidgetCommand<CameraViewport, Update>;
 
 }  // namespace vorrik_render::widget::camera_vp

@@ -8,7 +8,7 @@
 
 namespace vorrik_render::widget::image_widget {
 
-struct ImageWidget final : Widget {
+struct ImageWidget final : WidgetOf<ImageWidget> {
     WidgetLayout layout;
     /// Keeps the image alive, on the client and so on the service, while a
     /// stored widget or a queued command refers to it.
@@ -17,27 +17,14 @@ struct ImageWidget final : Widget {
     ImageWidget() = default;
     ImageWidget(WidgetLayout layout, asset::Handle<asset::image::Image> image)
         : layout(std::move(layout)), image(std::move(image)) {}
-    ImageWidget(const ImageWidget&) = default;
-    ImageWidget& operator=(const ImageWidget&) = default;
-
-    std::unique_ptr<command::SyncCommand> new_command(WidgetId id) const override;
-    std::unique_ptr<command::SyncCommand> update_command(WidgetId id) const override;
 };
 
 /// Spawns a UI node showing the image on the system camera's view.
-struct CreateImageWidget final : command::SyncCommand {
-    CreateImageWidget(ImageWidget widget, WidgetId id) : widget(std::move(widget)), id(id) {}
-    void apply(render_platform::app::World& world) override;
-    ImageWidget widget;
-    WidgetId id;
-};
+void create_widget(render_platform::app::World& world, const ImageWidget& widget, WidgetId id);
+using CreateImageWidget = WidgetCommand<ImageWidget, Create>;
 
 /// Sets the recorded node's lengths and image.
-struct UpdateImageWidget final : command::SyncCommand {
-    UpdateImageWidget(ImageWidget widget, WidgetId id) : widget(std::move(widget)), id(id) {}
-    void apply(render_platform::app::World& world) override;
-    ImageWidget widget;
-    WidgetId id;
-};
+void update_widget(render_platform::app::World& world, const ImageWidget& widget, WidgetId id);
+using UpdateImageWidget = WidgetCommand<ImageWidget, Update>;
 
 }  // namespace vorrik_render::widget::image_widget

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace vorrik_render::widget {
@@ -63,6 +65,44 @@ protected:
     Widget() = default;
     Widget(const Widget&) = default;
     Widget& operator=(const Widget&) = default;
+};
+
+/// The kinds of a widget's commands.
+struct Create {};
+struct Update {};
+
+/// Creates (`Kind` `Create`) or updates (`Update`) the service's widget `id`
+/// from the client's value, through the `create_widget` or `update_widget`
+/// that the widget's kind declares beside it.
+template <class Value, class Kind>
+struct WidgetCommand final : command::SyncCommand {
+    WidgetCommand(Value widget, WidgetId id) : widget(std::move(widget)), id(id) {}
+    void apply(render_platform::app::World& world) override {
+        if constexpr (std::is_same_v<Kind, Create>) {
+            create_widget(world, widget, id);
+        } else {
+            update_widget(world, widget, id);
+        }
+    }
+    Value widget;
+    WidgetId id;
+};
+
+/// A widget whose commands carry a copy of it.
+template <class Self>
+class WidgetOf : public Widget {
+public:
+    std::unique_ptr<command::SyncCommand> new_command(WidgetId id) const final {
+        return std::make_unique<WidgetCommand<Self, Create>>(static_cast<const Self&>(*this), id);
+    }
+    std::unique_ptr<command::SyncCommand> update_command(WidgetId id) const final {
+        return std::make_unique<WidgetCommand<Self, Update>>(static_cast<const Self&>(*this), id);
+    }
+
+protected:
+    WidgetOf() = default;
+    WidgetOf(const WidgetOf&) = default;
+    WidgetOf& operator=(const WidgetOf&) = default;
 };
 
 }  // namespace vorrik_render::widget

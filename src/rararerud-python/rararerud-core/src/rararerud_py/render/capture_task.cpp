@@ -19,10 +19,10 @@ capture::Captures& captures_of(PyRenderApp& app) {
 }
 
 std::string state(const PyCaptureTask& task) {
-    PyRenderApp& app = task.app.cast<PyRenderApp&>();
-    const auto borrow = app.borrow().exclusive();
-    if (!app.ready || !task.task) return "closed";
-    return std::string(capture::status_text(captures_of(app).state(*task.task)));
+    return with_open_app(task.app, [&](PyRenderApp& app) -> std::string {
+        if (!app.ready || !task.task) return "closed";
+        return std::string(capture::status_text(captures_of(app).state(*task.task)));
+    });
 }
 
 py::object image_of(const PyCaptureTask& task, PyRenderApp& app, capture::CaptureResult result) {
@@ -37,14 +37,14 @@ py::object image_of(const PyCaptureTask& task, PyRenderApp& app, capture::Captur
 }
 
 py::object take_image(PyCaptureTask& task) {
-    PyRenderApp& app = task.app.cast<PyRenderApp&>();
-    const auto borrow = app.borrow().exclusive();
-    if (!app.ready) throw std::runtime_error("The render app has been closed");
-    if (!task.task) throw std::runtime_error("The capture task has been closed");
-    capture::TakeResult taken = captures_of(app).try_take(*task.task);
-    if (std::holds_alternative<capture::NotYet>(taken)) return py::none();
-    if (std::holds_alternative<capture::Closed>(taken)) throw std::runtime_error("The capture task has been closed");
-    return image_of(task, app, std::get<capture::CaptureResult>(std::move(taken)));
+    return with_open_app(task.app, [&](PyRenderApp& app) -> py::object {
+        if (!app.ready) throw std::runtime_error("The render app has been closed");
+        if (!task.task) throw std::runtime_error("The capture task has been closed");
+        capture::TakeResult taken = captures_of(app).try_take(*task.task);
+        if (std::holds_alternative<capture::NotYet>(taken)) return py::none();
+        if (std::holds_alternative<capture::Closed>(taken)) throw std::runtime_error("The capture task has been closed");
+        return image_of(task, app, std::get<capture::CaptureResult>(std::move(taken)));
+    });
 }
 
 }  // namespace

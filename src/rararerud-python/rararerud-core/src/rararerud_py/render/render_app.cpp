@@ -130,8 +130,7 @@ void launch(PyRenderApp& app, const py::object& model_obj, std::uint64_t batch, 
 
 void close_app(PyRenderApp& app) {
     // A call in progress holds the client: closing under it would free it.
-    const auto borrow = app.borrow().exclusive();
-    app.close();
+    with_open_app(app, [](PyRenderApp& held) { held.close(); });
 }
 
 bool exit_app(PyRenderApp& app, const py::object& exc_type) {
@@ -159,20 +158,19 @@ void set_main_camera(PyRenderApp& app, const py::object& camera) {
             throw py::type_error(fmt::format("argument 'camera': expected Camera or None, got {}", type_text(camera)));
         index = camera.attr("index").cast<std::size_t>();
     }
-    const auto borrow = app.borrow().exclusive();
-    if (app.ready) app.ready->client.set_main_camera(index);
+    with_open_client(app, [&](vorrik_render::client::RenderApp& client) { client.set_main_camera(index); });
 }
 
 void set_all_scene_vis(PyRenderApp& app, bool visible) {
-    const auto borrow = app.borrow().exclusive();
-    if (app.ready) app.ready->client.set_all_scenes(visible);
+    with_open_client(app, [&](vorrik_render::client::RenderApp& client) { client.set_all_scenes(visible); });
 }
 
 void set_scene_vis(PyRenderApp& app, const py::object& indices_obj, bool visible) {
-    const auto borrow = app.borrow().exclusive();
-    std::vector<std::size_t> indices =
-        sequence_arg<std::size_t>(indices_obj, "indices", [](py::handle v) { return v.cast<std::size_t>(); });
-    if (app.ready) app.ready->client.set_batch_scenes(std::move(indices), visible);
+    with_open_app(app, [&](PyRenderApp& held) {
+        std::vector<std::size_t> indices =
+            sequence_arg<std::size_t>(indices_obj, "indices", [](py::handle v) { return v.cast<std::size_t>(); });
+        if (held.ready) held.ready->client.set_batch_scenes(std::move(indices), visible);
+    });
 }
 
 /// The collector sees the input object, the launched model and the UI

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace rararerud_py::render {
 
@@ -47,6 +48,32 @@ public:
 struct PyRenderOpt {
     pybind11::object app;
 };
+
+/// Runs `work(app)` with the app held exclusively, so that no other call
+/// closes or changes it under this one; `work` refuses a closed app itself
+/// (`require_ready`), after the arguments it checks first.
+template <class Work>
+decltype(auto) with_open_app(PyRenderApp& app, Work&& work) {
+    const auto borrow = app.borrow().exclusive();
+    return work(app);
+}
+template <class Work>
+decltype(auto) with_open_app(const pybind11::object& app_obj, Work&& work) {
+    return with_open_app(app_obj.cast<PyRenderApp&>(), std::forward<Work>(work));
+}
+
+/// Runs `work(client)` on the open app's client, held exclusively; nothing
+/// when the app is closed.
+template <class Work>
+void with_open_client(PyRenderApp& app, Work&& work) {
+    with_open_app(app, [&](PyRenderApp& held) {
+        if (held.ready) work(held.ready->client);
+    });
+}
+template <class Work>
+void with_open_client(const pybind11::object& app_obj, Work&& work) {
+    with_open_client(app_obj.cast<PyRenderApp&>(), std::forward<Work>(work));
+}
 
 /// A Python int as an unsigned index; the argument error names `name`.
 std::uint64_t index_arg(pybind11::handle value, const char* name);

@@ -30,12 +30,11 @@ py::object create_image(const py::object& self, const py::object& pixels_obj, bo
             raise(other_render_error_type(), "Failed to create image: " + failed->text());
         raise(invalid_argument_error_type(), "Invalid pixel data: " + failed->text());
     }
-    PyRenderApp& app = self.cast<PyRenderApp&>();
-    const auto borrow = app.borrow().exclusive();
-    RenderAppReady& ready = app.require_ready();
-    auto handle = ready.client.states().expect_mut<vorrik_render::asset::ImageAssetSet>().add(
-        std::get<ImageRecord>(std::move(made)));
-    return py::cast(PyImage{HandleImage{self, &app, std::move(handle)}});
+    return with_open_app(self, [&](PyRenderApp& app) {
+        auto handle = app.require_ready().client.states().expect_mut<vorrik_render::asset::ImageAssetSet>().add(
+            std::get<ImageRecord>(std::move(made)));
+        return py::cast(PyImage{HandleImage{self, &app, std::move(handle)}});
+    });
 }
 
 py::object get_texture_image(const py::object& self, const std::string& name) {

@@ -24,15 +24,6 @@ namespace {
 
 using vorrik_render::client::RenderApp;
 
-/// Runs `work` on the open app's client, held exclusively; nothing when the
-/// app is closed.
-template <class Work>
-void with_open_client(const py::object& app_obj, const Work& work) {
-    PyRenderApp& app = app_obj.cast<PyRenderApp&>();
-    const auto borrow = app.borrow().exclusive();
-    if (app.ready) work(app.ready->client);
-}
-
 /// The mirrored camera state of the open app, or none.
 template <class Read>
 auto read_state(const py::object& app_obj, const Read& read) {

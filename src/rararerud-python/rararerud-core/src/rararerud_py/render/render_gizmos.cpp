@@ -87,11 +87,11 @@ void check_color(const Rgba& color) {
 /// closed app is refused before the colour is looked at.
 template <class Queue>
 void queue_on(const PyRenderGizmos& gizmos, const std::optional<Rgba>& color, const Queue& queue) {
-    PyRenderApp& app = gizmos.app.cast<PyRenderApp&>();
-    const auto borrow = app.borrow().exclusive();
-    RenderAppReady& ready = app.require_ready();
-    if (color) check_color(*color);
-    queue(ready.client.states().expect_mut<GizmosCommands>());
+    with_open_app(gizmos.app, [&](PyRenderApp& app) {
+        RenderAppReady& ready = app.require_ready();
+        if (color) check_color(*color);
+        queue(ready.client.states().expect_mut<GizmosCommands>());
+    });
 }
 
 void draw_ray(const PyRenderGizmos& g, const py::object& start, const py::object& vector, const py::object& color) {

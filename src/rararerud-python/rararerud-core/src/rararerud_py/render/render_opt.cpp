@@ -16,24 +16,16 @@ constexpr std::uint32_t kLastGeomGroup = 7;
 
 using TrackedOptions = vorrik_render::command::Tracked<vorrik_render::options::AppOptions>;
 
-/// The open app, held exclusively, or none when it is closed.
-template <class Work>
-void with_open_app(const PyRenderOpt& opt, const Work& work) {
-    PyRenderApp& app = opt.app.cast<PyRenderApp&>();
-    const auto borrow = app.borrow().exclusive();
-    if (app.ready) work(app.ready->client);
-}
-
 bool read_option(const PyRenderOpt& opt, bool vorrik_render::options::AppOptions::*field) {
     bool value = false;
-    with_open_app(opt, [&](vorrik_render::client::RenderApp& client) {
+    with_open_client(opt.app, [&](vorrik_render::client::RenderApp& client) {
         value = client.states().expect_mut<TrackedOptions>().get().*field;
     });
     return value;
 }
 
 void write_option(const PyRenderOpt& opt, bool vorrik_render::options::AppOptions::*field, bool value) {
-    with_open_app(opt, [&](vorrik_render::client::RenderApp& client) {
+    with_open_client(opt.app, [&](vorrik_render::client::RenderApp& client) {
         client.states().expect_mut<TrackedOptions>().get_mut().*field = value;
     });
 }
@@ -41,7 +33,7 @@ void write_option(const PyRenderOpt& opt, bool vorrik_render::options::AppOption
 void set_group_vis(const PyRenderOpt& opt, std::uint32_t group, bool visible) {
     if (group > kLastGeomGroup)
         raise(PyExc_Exception, fmt::format("Geometry group index must be in range 0-{}, got {}", kLastGeomGroup, group));
-    with_open_app(opt, [&](vorrik_render::client::RenderApp& client) { client.set_group_visibility(group, visible); });
+    with_open_client(opt.app, [&](vorrik_render::client::RenderApp& client) { client.set_group_visibility(group, visible); });
 }
 
 }  // namespace

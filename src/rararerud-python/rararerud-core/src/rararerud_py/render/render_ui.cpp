@@ -17,12 +17,12 @@ namespace {
 namespace inspector = tarquen_editor::inspector;
 
 std::uint64_t add_control(const PyRenderUi& ui, inspector::UIType control, const py::object& callback, bool toggle) {
-    PyRenderApp& app = ui.app.cast<PyRenderApp&>();
-    const auto borrow = app.borrow().exclusive();
-    RenderAppReady& ready = app.require_ready();
-    const std::uint64_t id = vorrik_render::gui::UiOperator(ready.client.states()).add(std::move(control));
-    (toggle ? ready.callbacks.toggles : ready.callbacks.clicks).insert_or_assign(id, callback);
-    return id;
+    return with_open_app(ui.app, [&](PyRenderApp& app) {
+        RenderAppReady& ready = app.require_ready();
+        const std::uint64_t id = vorrik_render::gui::UiOperator(ready.client.states()).add(std::move(control));
+        (toggle ? ready.callbacks.toggles : ready.callbacks.clicks).insert_or_assign(id, callback);
+        return id;
+    });
 }
 
 std::string label_arg(const py::object& label) { return instance_arg<py::str>(label, "label", "str").cast<std::string>(); }

@@ -54,70 +54,68 @@ vorrik_render::asset::Handle<ImageRecord> upload(PyImage& image, const py::objec
 
 py::object create_camera_viewport(const PyRenderWidgets& self, const py::object& camera, const py::object& layout,
                                   const py::object& sim_world_index) {
-    PyRenderApp& app = self.app.cast<PyRenderApp&>();
-    const auto borrow = app.borrow().exclusive();
-    const std::size_t camera_index = camera_arg(camera);
-    const std::uint64_t world = unsigned_arg(sim_world_index, "sim_world_index");
-    const vorrik_render::widget::WidgetLayout parsed = layout_arg(layout);
-    Widgets& widgets = widgets_of(app);
-    const WidgetId id = widgets.add(CameraViewport(parsed, world, camera_index));
-    return py::cast(PyCameraViewport{self.app, camera, id});
+    return with_open_app(self.app, [&](PyRenderApp& app) {
+        const std::size_t camera_index = camera_arg(camera);
+        const std::uint64_t world = unsigned_arg(sim_world_index, "sim_world_index");
+        const vorrik_render::widget::WidgetLayout parsed = layout_arg(layout);
+        Widgets& widgets = widgets_of(app);
+        const WidgetId id = widgets.add(CameraViewport(parsed, world, camera_index));
+        return py::cast(PyCameraViewport{self.app, camera, id});
+    });
 }
 
 py::object create_image_widget(const PyRenderWidgets& self, const py::object& image_obj, const py::object& layout) {
-    PyRenderApp& app = self.app.cast<PyRenderApp&>();
-    const auto borrow = app.borrow().exclusive();
-    PyImage& image = image_arg(image_obj);
-    const vorrik_render::widget::WidgetLayout parsed = layout_arg(layout);
-    Widgets& widgets = widgets_of(app);
-    const WidgetId id = widgets.add(ImageWidget(parsed, upload(image, self.app, app)));
-    return py::cast(PyImageWidget{self.app, image_obj, id});
+    return with_open_app(self.app, [&](PyRenderApp& app) {
+        PyImage& image = image_arg(image_obj);
+        const vorrik_render::widget::WidgetLayout parsed = layout_arg(layout);
+        Widgets& widgets = widgets_of(app);
+        const WidgetId id = widgets.add(ImageWidget(parsed, upload(image, self.app, app)));
+        return py::cast(PyImageWidget{self.app, image_obj, id});
+    });
 }
 
 void clear(const PyRenderWidgets& self) {
-    PyRenderApp& app = self.app.cast<PyRenderApp&>();
-    const auto borrow = app.borrow().exclusive();
-    // A headless app has no widgets to clear.
-    if (Widgets* widgets = app.require_ready().client.states().state_mut<Widgets>()) widgets->clear();
+    with_open_app(self.app, [](PyRenderApp& app) {
+        // A headless app has no widgets to clear.
+        if (Widgets* widgets = app.require_ready().client.states().state_mut<Widgets>()) widgets->clear();
+    });
 }
 
 void update_viewport(PyCameraViewport& self, const py::object& camera, const py::object& layout,
                      const py::object& sim_world_index) {
-    PyRenderApp& app = self.app.cast<PyRenderApp&>();
-    const auto borrow = app.borrow().exclusive();
-    const std::optional<std::size_t> camera_index = camera.is_none() ? std::nullopt : std::optional(camera_arg(camera));
-    const std::optional<std::uint64_t> world =
-        sim_world_index.is_none() ? std::nullopt : std::optional(unsigned_arg(sim_world_index, "sim_world_index"));
-    Widgets& widgets = widgets_of(app);
-    const CameraViewport* stored = widgets.find<CameraViewport>(self.id);
-    if (stored == nullptr) raise_destroyed();
-    CameraViewport next = *stored;
-    if (camera_index) next.camera_index = *camera_index;
-    if (world) next.sim_world_index = *world;
-    if (!layout.is_none()) next.layout = layout_arg(layout);
-    widgets.update(self.id, std::move(next));
-    if (!camera.is_none()) self.camera = camera;
+    with_open_app(self.app, [&](PyRenderApp& app) {
+        const std::optional<std::size_t> camera_index = camera.is_none() ? std::nullopt : std::optional(camera_arg(camera));
+        const std::optional<std::uint64_t> world =
+            sim_world_index.is_none() ? std::nullopt : std::optional(unsigned_arg(sim_world_index, "sim_world_index"));
+        Widgets& widgets = widgets_of(app);
+        const CameraViewport* stored = widgets.find<CameraViewport>(self.id);
+        if (stored == nullptr) raise_destroyed();
+        CameraViewport next = *stored;
+        if (camera_index) next.camera_index = *camera_index;
+        if (world) next.sim_world_index = *world;
+        if (!layout.is_none()) next.layout = layout_arg(layout);
+        widgets.update(self.id, std::move(next));
+        if (!camera.is_none()) self.camera = camera;
+    });
 }
 
 void update_image_widget(PyImageWidget& self, const py::object& image_obj, const py::object& layout) {
-    PyRenderApp& app = self.app.cast<PyRenderApp&>();
-    const auto borrow = app.borrow().exclusive();
-    PyImage* image = image_obj.is_none() ? nullptr : &image_arg(image_obj);
-    if (!layout.is_none()) instance_arg<PyLayout>(layout, "layout", "Layout or None");
-    Widgets& widgets = widgets_of(app);
-    const ImageWidget* stored = widgets.find<ImageWidget>(self.id);
-    if (stored == nullptr) raise_destroyed();
-    ImageWidget next = *stored;
-    if (image != nullptr) next.image = upload(*image, self.app, app);
-    if (!layout.is_none()) next.layout = layout_arg(layout);
-    widgets.update_image_widget(self.id, std::move(next));
-    if (image != nullptr) self.image = image_obj;
+    with_open_app(self.app, [&](PyRenderApp& app) {
+        PyImage* image = image_obj.is_none() ? nullptr : &image_arg(image_obj);
+        if (!layout.is_none()) instance_arg<PyLayout>(layout, "layout", "Layout or None");
+        Widgets& widgets = widgets_of(app);
+        const ImageWidget* stored = widgets.find<ImageWidget>(self.id);
+        if (stored == nullptr) raise_destroyed();
+        ImageWidget next = *stored;
+        if (image != nullptr) next.image = upload(*image, self.app, app);
+        if (!layout.is_none()) next.layout = layout_arg(layout);
+        widgets.update_image_widget(self.id, std::move(next));
+        if (image != nullptr) self.image = image_obj;
+    });
 }
 
 void remove(const py::object& app_obj, WidgetId id) {
-    PyRenderApp& app = app_obj.cast<PyRenderApp&>();
-    const auto borrow = app.borrow().exclusive();
-    widgets_of(app).remove_widget(id);
+    with_open_app(app_obj, [&](PyRenderApp& app) { widgets_of(app).remove_widget(id); });
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 // their descriptors: two pipelines are labelled "ssr_pipeline" and two
 // layouts "ssgi_hi_z_bind_group_layout".
 
+#include <render_toolkit/ssgi/layout_names.hpp>
+
 #include <render_platform/gpu/binding.hpp>
 #include <render_platform/gpu/context.hpp>
 #include <render_platform/gpu/format.hpp>
@@ -69,16 +71,7 @@ struct SsgiLayoutDescriptor {
 
 /// The layouts, in the order of `layout_descriptors`.
 enum class SsgiLayout : std::uint8_t {
-    common,
-    hi_z,
-    hi_z_additional,
-    surface_tags,
-    prepare,
-    ssr,
-    ssr_spatial,
-    indirect_spatial,
-    ssid,
-    temporal,
+    RENDER_TOOLKIT_SSGI_LAYOUT_GROUPS,
     denoise,
     denoise_dynamic,
     upsample,

@@ -3,6 +3,8 @@
 // A view's bind groups of this frame, and what it keeps to make them: the
 // buffers of its two view records and the depth pyramid's single-mip views.
 
+#include <render_toolkit/ssgi/layout_names.hpp>
+
 #include <render_platform/gpu/resources.hpp>
 
 #include <vulkan/vulkan.h>
@@ -20,16 +22,7 @@ inline constexpr std::uint32_t kDepthPyramidMips = 7;
 
 /// The groups, in the order a view keeps them.
 enum class SsgiBindGroup : std::uint8_t {
-    common,
-    hi_z,
-    hi_z_additional,
-    surface_tags,
-    prepare,
-    ssr,
-    ssr_spatial,
-    indirect_spatial,
-    ssid,
-    temporal,
+    RENDER_TOOLKIT_SSGI_LAYOUT_GROUPS,
     ssr_temporal,
     denoise1,
     denoise2,

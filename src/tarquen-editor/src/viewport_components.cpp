@@ -1,4 +1,4 @@
-#include <tarquen_editor/viewport.hpp>
+#include <tarquen_editor/viewport_components.hpp>
 
 #include <vorrik_utils/overloaded.hpp>
 

@@ -1,0 +1,136 @@
+"""The render side's floor plan, kept at configure time (cmake/layering.cmake): the physics links no render target,
+a set of files reaches no header of a floor above them, and a component's DEPS say what it includes. Each rule is
+checked on small CMake projects, with a case that keeps it and cases that break it."""
+
+import pytest
+
+from cmake_projects import configure, rule
+
+# A physics library with a test beside it, a render library, and a glue target outside the components.
+LINKS_PROJECT = """
+cmake_minimum_required(VERSION 3.25)
+project(fixture LANGUAGES CXX)
+include({rule})
+add_library(glue INTERFACE)
+add_subdirectory(src/render)
+add_subdirectory(src/physics)
+{glue}
+rararerud_check_never_links(FROM ${{CMAKE_SOURCE_DIR}}/src/physics TO ${{CMAKE_SOURCE_DIR}}/src/render)
+"""
+LINKS_FOLDERS = {
+    "src/render/CMakeLists.txt": "add_library(render-app STATIC app.cpp)\n"
+                                 "target_include_directories(render-app PUBLIC include)\n",
+    "src/physics/CMakeLists.txt": "add_library(physics STATIC physics.cpp)\n"
+                                  "add_executable(physics-tests tests.cpp)\n"
+                                  "target_link_libraries(physics-tests PRIVATE physics)\n{physics}\n",
+}
+LINK_CASES = {
+    "render on physics": ("target_link_libraries(render-app PUBLIC physics)", "", None),
+    "a direct link": ("target_link_libraries(physics PUBLIC render-app)", "",
+                      "physics stands on src/render: it links render-app"),
+    "a test's link through a target outside the components": (
+        "target_link_libraries(physics-tests PRIVATE glue)", "target_link_libraries(glue INTERFACE render-app)",
+        "physics-tests stands on src/render: it links render-app"),
+    "an include directory": ("target_include_directories(physics PRIVATE ${CMAKE_SOURCE_DIR}/src/render/include)", "",
+                             "physics stands on src/render: physics includes"),
+}
+
+
+@pytest.mark.parametrize("case", sorted(LINK_CASES))
+def test_a_physics_target_that_links_the_render_side_stops_the_configuration(tmp_path, case):
+    physics, glue, error = LINK_CASES[case]
+    files = {name: text.format(physics=physics) if "physics" in name else text for name, text in LINKS_FOLDERS.items()}
+    files["CMakeLists.txt"] = LINKS_PROJECT.format(rule=rule("layering"), glue=glue)
+    result = configure(tmp_path, files)
+    if error is None:
+        assert result.returncode == 0, result.stderr
+    else:
+        assert result.returncode != 0
+        assert error in result.error
+
+
+# Two components: a renderer below an editor whose model must not reach it.
+COMPONENTS_PROJECT = """
+cmake_minimum_required(VERSION 3.25)
+project(fixture LANGUAGES CXX)
+include({component})
+include({layering})
+add_subdirectory(src/renderer)
+add_subdirectory(src/editor)
+rararerud_check_never_includes(FILES ${{CMAKE_SOURCE_DIR}}/src/editor/include/editor/model/*
+                                     ${{CMAKE_SOURCE_DIR}}/src/editor/src/model/*
+                               HEADERS renderer/ other/)
+rararerud_check_declared_deps()
+"""
+
+
+def components(editor_deps, files):
+    project = {
+        "CMakeLists.txt": COMPONENTS_PROJECT.format(component=rule("component"), layering=rule("layering")),
+        "src/renderer/CMakeLists.txt": "rararerud_component(renderer DEPS)\n",
+        "src/renderer/include/renderer/camera.hpp": "#pragma once\n",
+        "src/renderer/src/camera.cpp": "#include <renderer/camera.hpp>\n",
+        "src/editor/CMakeLists.txt": f"rararerud_component(editor DEPS {editor_deps})\n",
+        "src/editor/include/editor/geometry.hpp": "#pragma once\n",
+        "src/editor/include/editor/viewport.hpp": "#pragma once\n#include <renderer/camera.hpp>\n",
+        "src/editor/include/editor/model/tiles.hpp": "#pragma once\n#include <editor/geometry.hpp>\n",
+        "src/editor/src/model/tiles.cpp": '#include <editor/model/tiles.hpp>\n#include "../helper.hpp"\n',
+        "src/editor/src/helper.hpp": "#pragma once\n#include <vector>\n",
+        "src/editor/src/viewport.cpp": "#include <editor/viewport.hpp>\n",
+    }
+    project.update(files)
+    return project
+
+
+INCLUDE_CASES = {
+    "the model on its own geometry": ({}, None),
+    "a direct include": ({"src/editor/include/editor/model/tiles.hpp": "#pragma once\n#include <renderer/camera.hpp>\n"},
+                         "src/editor/include/editor/model/tiles.hpp includes renderer/camera.hpp"),
+    "through a header of the editor": (
+        {"src/editor/include/editor/model/tiles.hpp": "#pragma once\n#include <editor/viewport.hpp>\n"},
+        "src/editor/include/editor/model/tiles.hpp includes renderer/camera.hpp through editor/viewport.hpp"),
+    "through a source's neighbour, named by quotes": (
+        {"src/editor/src/helper.hpp": "#pragma once\n#include <editor/viewport.hpp>\n"},
+        "src/editor/src/model/tiles.cpp includes renderer/camera.hpp through ../helper.hpp"),
+}
+
+
+@pytest.mark.parametrize("case", sorted(INCLUDE_CASES))
+def test_a_file_that_reaches_a_header_kept_out_stops_the_configuration(tmp_path, case):
+    files, error = INCLUDE_CASES[case]
+    result = configure(tmp_path, components("renderer", files))
+    if error is None:
+        assert result.returncode == 0, result.stderr
+    else:
+        assert result.returncode != 0
+        assert error in result.error
+
+
+DEPS_CASES = {
+    "the include and the link agree": ("renderer", {}, []),
+    "an include without the link": (
+        "", {}, ["editor includes renderer without it in its DEPS (src/editor/include/editor/viewport.hpp: "
+                 "renderer/camera.hpp)"]),
+    "a link without an include": (
+        "renderer", {"src/editor/include/editor/viewport.hpp": "#pragma once\n"},
+        ["editor has renderer in its DEPS but includes none of its headers"]),
+    "a quoted neighbour that shares a component header's name": (
+        "renderer", {"src/editor/src/renderer/camera.hpp": "#pragma once\n",
+                     "src/editor/src/local.cpp": '#include "renderer/camera.hpp"\n'}, []),
+    "both faults of two components at once": (
+        "", {"src/renderer/CMakeLists.txt": "rararerud_component(renderer DEPS editor)\n"},
+        ["editor includes renderer without it in its DEPS",
+         "renderer has editor in its DEPS but includes none of its headers"]),
+}
+
+
+@pytest.mark.parametrize("case", sorted(DEPS_CASES))
+def test_deps_that_do_not_say_what_a_component_includes_stop_the_configuration(tmp_path, case):
+    deps, files, errors = DEPS_CASES[case]
+    result = configure(tmp_path, components(deps, files))
+    if not errors:
+        assert result.returncode == 0, result.stderr
+    else:
+        assert result.returncode != 0
+        for error in errors:
+            assert error in result.error
