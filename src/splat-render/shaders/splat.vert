@@ -18,7 +18,7 @@ layout(location = 0) out vec2 out_offset_px;
 layout(location = 1) flat out vec3 out_conic;
 layout(location = 2) flat out vec4 out_color;
 
-const vec2 kCorners[6] = vec2[](vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, -1), vec2(1, 1), vec2(-1, 1));
+const vec2 kCorners[4] = vec2[](vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, 1));
 
 void main() {
     ProjectedSplat splat = cloud.splats[gl_InstanceIndex];

@@ -34,6 +34,9 @@ SplatView splat_view(const rr::ExtractedView& view) {
 SplatDraw::SplatDraw(std::shared_ptr<rgpu::GpuContext> context) : context_(std::move(context)), empty_layout_(context_->bindings().layout({})) {
     const rgpu::BindingLayoutEntry entries[] = {{0, rgpu::BindingType::storage_buffer, kVertexFragment, 1}};
     splats_layout_ = context_->bindings().layout(entries);
+    const std::uint32_t quad[] = {0, 1, 2, 0, 2, 3};
+    quad_indices_ = context_->create_buffer({"gaussian splat quad indices", sizeof(quad), rgpu::BufferUsage::index | rgpu::BufferUsage::copy_dst});
+    context_->write_buffer(quad_indices_, 0, std::as_bytes(std::span(quad)));
 }
 
 void SplatDraw::prepare(app::World& world, rr::RenderAssets&) {
@@ -89,11 +92,12 @@ void SplatDraw::prepare_view(const rr::ViewDrawTarget& target) {
         const std::uint64_t bytes = std::max<std::uint64_t>(sorted_splats_.size(), 1) * sizeof(ProjectedSplat);
         if (!splats.buffer || splats.buffer.size() < bytes) {
             splats.buffer = context_->create_buffer({"gaussian splat instance buffer", bytes, rgpu::BufferUsage::storage | rgpu::BufferUsage::copy_dst});
-            const rgpu::BindingResource resources[] = {{0, rgpu::BufferBinding{splats.buffer, 0, splats.buffer.size()}}};
-            splats.group = context_->bindings().group(splats_layout_, resources);
         }
         if (!sorted_splats_.empty()) context_->write_buffer(splats.buffer, 0, std::as_bytes(std::span(sorted_splats_)));
     }
+    // Groups last one frame.
+    const rgpu::BindingResource resources[] = {{0, rgpu::BufferBinding{splats.buffer, 0, splats.buffer.size()}}};
+    splats.group = context_->bindings().group(splats_layout_, resources);
     if (splats.count == 0 || pipelines_.contains(target.format)) return;
     rgpu::GraphicsPipelineDesc desc;
     std::vector<rgpu::ShaderDefine> defines;
@@ -153,7 +157,8 @@ void SplatDraw::record(rgpu::CommandRecorder& commands, const rr::ViewDrawTarget
     const std::uint32_t view_offset[] = {target.view_offset};
     commands.bind_group(0, target.view_set, view_offset);
     commands.bind_group(3, splats->second.group);
-    commands.draw(6, splats->second.count);
+    commands.bind_index_buffer(quad_indices_);
+    commands.draw_indexed(6, splats->second.count);
 }
 
 }  // namespace splat_render::detail

@@ -68,6 +68,8 @@ private:
     std::shared_ptr<rgpu::GpuContext> context_;
     rgpu::BindGroupLayout empty_layout_;
     rgpu::BindGroupLayout splats_layout_;
+    /// One quad's two triangles over its four corners, so that each corner is shaded once.
+    rgpu::Buffer quad_indices_;
     std::map<rgpu::Format, rgpu::PipelineId> pipelines_;
     std::vector<Cloud> clouds_;
     /// The splat cameras of this frame, by entity.

@@ -99,6 +99,41 @@ TEST(CaptureApp, ACameraReadiedAtOnceGetsItsSixFacesCapturedAndBaked) {
     }
 }
 
+TEST(CaptureApp, EachFaceShowsTheSplatsItLooksAt) {
+    vorrik_utils::testing::ScratchDirectory scratch;
+    splat_render::PlanarGaussian3d cloud;
+    // Red splats fill the +X face, blue ones the -X face.
+    for (const float side : {1.0f, -1.0f}) {
+        for (float a = -3; a <= 3; a += 1) {
+            for (float b = -3; b <= 3; b += 1) {
+                cloud.positions.emplace_back(2 * side, a, b);
+                cloud.rotations.push_back(Eigen::Quaternionf::Identity());
+                cloud.scales.push_back(Eigen::Vector3f::Constant(0.6f));
+                cloud.opacities.push_back(0.999f);
+                const float red = side > 0 ? 1.0f : 0.0f;
+                cloud.sh.insert(cloud.sh.end(), {(red - 0.5f) / 0.2820948f, -0.5f / 0.2820948f, (1 - red - 0.5f) / 0.2820948f});
+            }
+        }
+    }
+    const fs::path path = scratch.path() / "cloud.gcloud";
+    const std::vector<std::byte> bytes = splat_render::encode_gcloud(cloud);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const fs::path out = scratch.path() / "out";
+    const std::unique_ptr<rp::App> app = build_capture_app(Settings{path, out, Eigen::Vector3f::Zero(), 16, 0.01f, 1000.0f, true});
+    ::testing::internal::CaptureStdout();
+    const rp::AppExit exit = app->run();
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(exit.is_success()) << app->world().resource<CaptureState>().failure.value_or("");
+    for (const auto& [face, red] : {std::pair{"pos_x", true}, std::pair{"neg_x", false}}) {
+        std::string failure;
+        const std::optional<RgbImage> image = decode_rgb(out / "capture" / (std::string(face) + ".png"), failure);
+        ASSERT_TRUE(image.has_value()) << failure;
+        const std::size_t centre = (8 * 16 + 8) * 3;
+        EXPECT_GT(image->bytes[centre + (red ? 0 : 2)], 200) << face;
+        EXPECT_LT(image->bytes[centre + (red ? 2 : 0)], 40) << face;
+    }
+}
+
 TEST(CaptureApp, EachFailureEndsTheRunWithItsTextOnStandardError) {
     enum class Renderer { Drawing, NeverReady };
     const struct {
