@@ -1,16 +1,19 @@
 """The splat IBL baker from Python: its PLY and argument errors, the bounds
-line, the stop where the splat renderer would be needed, and the released
-interpreter lock."""
+line, a whole bake of a two-coloured cloud, and the released interpreter
+lock."""
 
 import struct
 import threading
 import time
 
+import numpy as np
 import pytest
 
 import rararerud
 
-NOT_AVAILABLE = "bake stage failed: Gaussian-splat rendering is not available in this build"
+SH0 = 0.28209479177387814
+# A cloud of positions only: the capture cannot load it as splats.
+UNLOADABLE = r"^failed to load 3DGS asset .*missing PLY property `opacity`"
 
 
 def write_ply(path, points, fmt="binary_little_endian", count=None):
@@ -32,19 +35,65 @@ def test_ply_faults_raise_their_text(tmp_path, points, fmt, count, text):
         rararerud._run_gs_ibl_baker(["--ply", ply, "--out", str(tmp_path / "out")])
 
 
-def test_a_valid_run_prints_the_bounds_and_stops_before_the_capture(tmp_path, capfd):
+def test_a_valid_run_prints_the_bounds_before_the_capture(tmp_path, capfd):
     ply = write_ply(tmp_path / "cloud.ply", [(0, 0, 0), (0, 0, 0), (3, 3, 3)])
-    with pytest.raises(RuntimeError, match=f"^{NOT_AVAILABLE}$"):
+    with pytest.raises(RuntimeError, match=UNLOADABLE):
         rararerud._run_gs_ibl_baker(["--ply", ply, "--out", str(tmp_path / "out"), "--auto-center", "bounds"])
     out, err = capfd.readouterr()
     assert out == ("PLY bounds min=Vec3(0, 0, 0) max=Vec3(3, 3, 3) mean=Vec3(1, 1, 1); "
                    "using bounds center Vec3(1.5, 1.5, 1.5)\n")
-    assert err.endswith(NOT_AVAILABLE + "\n")
-    # The capture made its folder before it met the missing renderer.
+    assert "missing PLY property `opacity`" in err
+    # The capture made its folder before it met the cloud it cannot load.
     assert [p.name for p in (tmp_path / "out").iterdir()] == ["capture"]
     assert not any((tmp_path / "out" / "capture").iterdir())
     with pytest.raises(RuntimeError, match="^--resolution must be greater than zero$"):
         rararerud._run_gs_ibl_baker(["--ply", ply, "--out", "o", "--resolution", "0"])
+
+
+def write_splats(path, positions, colors, scale=0.6):
+    """A cloud in the common splat layout: opaque, round splats of `scale`."""
+    n = len(positions)
+    names = ["x", "y", "z", "f_dc_0", "f_dc_1", "f_dc_2", "opacity", "scale_0", "scale_1", "scale_2",
+             "rot_0", "rot_1", "rot_2", "rot_3"]
+    values = np.zeros((n, len(names)), np.float32)
+    values[:, 0:3] = positions
+    values[:, 3:6] = (np.asarray(colors) - 0.5) / SH0
+    values[:, 6] = 8.0  # logit: nearly opaque
+    values[:, 7:10] = np.log(scale)
+    values[:, 10] = 1.0  # w first
+    header = f"ply\nformat binary_little_endian 1.0\nelement vertex {n}\n"
+    header += "".join(f"property float {name}\n" for name in names) + "end_header\n"
+    path.write_bytes(header.encode() + values.tobytes())
+    return str(path)
+
+
+def cube_faces(path):
+    """Level 0 of a KTX2 cube of half floats, as six (h, w, 4) arrays."""
+    data = path.read_bytes()
+    fmt, _, width, height, _, _, faces, levels, scheme = struct.unpack_from("<9I", data, 12)
+    assert (fmt, faces, scheme) == (97, 6, 0)
+    offset, length, _ = struct.unpack_from("<3Q", data, 80)
+    texels = np.frombuffer(data[offset:offset + length], np.float16).astype(np.float32)
+    return texels.reshape(6, height, width, 4)
+
+
+def test_a_bake_captures_the_cloud_on_the_faces_that_look_at_it(tmp_path, capfd):
+    grid = np.array([(a, b) for a in np.linspace(-3, 3, 7) for b in np.linspace(-3, 3, 7)], np.float32)
+    red = np.column_stack([np.full(len(grid), 2.0), grid]).astype(np.float32)
+    blue = np.column_stack([np.full(len(grid), -2.0), grid]).astype(np.float32)
+    ply = write_splats(tmp_path / "cloud.ply", np.vstack([red, blue]),
+                       [(1, 0, 0)] * len(grid) + [(0, 0, 1)] * len(grid))
+    out = tmp_path / "out"
+    assert rararerud._run_gs_ibl_baker(["--ply", ply, "--out", str(out), "--resolution", "32"]) is None
+    printed = capfd.readouterr().out
+    assert "bake complete:" in printed
+    assert sorted(p.name for p in out.iterdir()) == ["diffuse.ktx2", "specular.ktx2"]
+    # The panorama looks along the cloud's +X at three quarters of its width,
+    # which the sampler's y-up cube holds on its +Z face (index 4), -X on -Z.
+    faces = cube_faces(out / "specular.ktx2")
+    towards_plus_x, towards_minus_x = faces[4, ..., :3].mean(axis=(0, 1)), faces[5, ..., :3].mean(axis=(0, 1))
+    assert towards_plus_x[0] > 20 * towards_plus_x[2], towards_plus_x
+    assert towards_minus_x[2] > 20 * towards_minus_x[0], towards_minus_x
 
 
 def test_help_returns_none():
@@ -66,7 +115,7 @@ def test_the_interpreter_lock_is_released_during_a_run(tmp_path):
     try:
         time.sleep(0.01)
         start = time.perf_counter()
-        with pytest.raises(RuntimeError, match=NOT_AVAILABLE):
+        with pytest.raises(RuntimeError, match=UNLOADABLE):
             rararerud._run_gs_ibl_baker(["--ply", ply, "--out", str(tmp_path / "out")])
         end = time.perf_counter()
     finally:

@@ -1,5 +1,5 @@
 // The splat IBL baker's command line, PLY statistics and checks, up to the
-// capture, which this build cannot run.
+// capture (whole bakes are the capture application's tests).
 
 #include <zirivirid/gs_ibl_baker/cli.hpp>
 #include <zirivirid/gs_ibl_baker/ply_stats.hpp>
@@ -153,17 +153,18 @@ protected:
     std::string out = (scratch.path() / "out").string();
 };
 
-TEST_F(BakerRun, TheBoundsLineComesBeforeTheNumberChecksAndTheCaptureStops) {
+TEST_F(BakerRun, TheBoundsLineComesBeforeTheNumberChecksAndTheCaptureLoadsTheCloud) {
     struct Case {
         std::vector<std::string> extra;
         std::string line, failure;
     };
     const std::string bounds = "PLY bounds min=Vec3(0, 0, 0) max=Vec3(3, 3, 3) mean=Vec3(1, 1, 1); using ";
+    // A cloud of positions only: the capture refuses to load it.
+    const std::string unloadable = "failed to load 3DGS asset " + ply;
     const Case cases[] = {
-        {{}, bounds + "mean center Vec3(1, 1, 1)\n", std::string(kRenderingNotAvailable)},
-        {{"--auto-center", "bounds"}, bounds + "bounds center Vec3(1.5, 1.5, 1.5)\n", std::string(kRenderingNotAvailable)},
-        {{"--center", "-1.5", "2", "0.25", "--center", "4", "5", "6"}, bounds + "manual center Vec3(-1.5, 2, 0.25)\n",
-         std::string(kRenderingNotAvailable)},
+        {{}, bounds + "mean center Vec3(1, 1, 1)\n", unloadable},
+        {{"--auto-center", "bounds"}, bounds + "bounds center Vec3(1.5, 1.5, 1.5)\n", unloadable},
+        {{"--center", "-1.5", "2", "0.25", "--center", "4", "5", "6"}, bounds + "manual center Vec3(-1.5, 2, 0.25)\n", unloadable},
         {{"--resolution", "0"}, bounds + "mean center Vec3(1, 1, 1)\n", "--resolution must be greater than zero"},
         {{"--near", "2", "--far", "2"}, bounds + "mean center Vec3(1, 1, 1)\n", "expected 0 < --near < --far"},
         {{"--near", "0"}, bounds + "mean center Vec3(1, 1, 1)\n", "expected 0 < --near < --far"},
@@ -173,10 +174,12 @@ TEST_F(BakerRun, TheBoundsLineComesBeforeTheNumberChecksAndTheCaptureStops) {
         std::vector<std::string> args{"--ply", ply, "--out", out};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const auto [failure, printed] = run(args);
-        EXPECT_EQ(failure, std::optional<std::string>(c.failure));
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_TRUE(failure->starts_with(c.failure)) << *failure;
         EXPECT_EQ(printed, c.line);
     }
-    // The capture made its folder before it met the missing renderer, and
+    EXPECT_NE(run({"--ply", ply, "--out", out}).first.value_or("").find("missing PLY property `opacity`"), std::string::npos);
+    // The capture made its folder before it met the cloud it cannot load, and
     // wrote nothing into it.
     EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(out) / "capture"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 1);

@@ -1,13 +1,14 @@
 // The baker's capture application: the camera pose of each face, and whole
-// runs through the face screenshots and the real bake with a splat renderer
-// that readies its camera at once and draws nothing, so each face shows the
-// clear colour.
+// runs through the face screenshots and the real bake of a cloud whose one
+// splat is too faint to draw, so each face shows the clear colour.
 
 #include <zirivirid/gs_ibl_baker/capture_app.hpp>
 #include <zirivirid/gs_ibl_baker/run.hpp>
 
 #include <render_platform/app/main_schedule.hpp>
 #include <render_platform/render/camera.hpp>
+#include <render_platform/render/view_draws.hpp>
+#include <splat_render/cloud_files.hpp>
 #include <test_support/scratch_directory.hpp>
 
 #include <fmt/format.h>
@@ -38,6 +39,18 @@ TEST(CaptureCamera, LooksAlongEachFaceWithTheFacesRightAndUp) {
     }
 }
 
+/// A cloud of one splat below the faintest opacity the renderer draws.
+void write_faint_cloud(const fs::path& path) {
+    splat_render::PlanarGaussian3d cloud;
+    cloud.positions = {Eigen::Vector3f(0, 0, 1)};
+    cloud.rotations = {Eigen::Quaternionf::Identity()};
+    cloud.scales = {Eigen::Vector3f::Constant(0.1f)};
+    cloud.opacities = {0.001f};
+    cloud.sh = {1, 1, 1};
+    const std::vector<std::byte> bytes = splat_render::encode_gcloud(cloud);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 std::set<std::string> names_in(const fs::path& directory) {
     std::set<std::string> out;
     for (const auto& entry : fs::directory_iterator(directory)) out.insert(entry.path().filename().string());
@@ -48,18 +61,12 @@ TEST(CaptureApp, ACameraReadiedAtOnceGetsItsSixFacesCapturedAndBaked) {
     for (const bool debug : {false, true}) {
         SCOPED_TRACE(debug);
         vorrik_utils::testing::ScratchDirectory scratch;
-        const fs::path ply = scratch.path() / "cloud.ply";
-        std::ofstream(ply) << "ply\n";
+        const fs::path cloud = scratch.path() / "cloud.gcloud";
+        write_faint_cloud(cloud);
         const fs::path out = scratch.path() / "out";
         constexpr std::uint32_t kResolution = 8;
-        const std::unique_ptr<rp::App> app = build_capture_app(Settings{ply, out, Eigen::Vector3f(0, 0, 1), kResolution, 0.01f, 1000.0f, debug});
-        app->world().remove_resource<gsrender::NoSplatRenderer>();
+        const std::unique_ptr<rp::App> app = build_capture_app(Settings{cloud, out, Eigen::Vector3f(0, 0, 1), kResolution, 0.01f, 1000.0f, debug});
         app->world().insert_resource(rr::ClearColor{Eigen::Vector4f(0, 0, 1, 1)});
-        app->add_systems(rp::PreUpdate{}, rp::system("test::ready_cameras", [](rp::Query<gsrender::GaussianCamera> cameras) {
-                             for (auto camera : cameras) {
-                                 if (camera.read().warmup) camera->warmup = false;
-                             }
-                         }));
         ::testing::internal::CaptureStdout();
         const rp::AppExit exit = app->run();
         const std::string printed = ::testing::internal::GetCapturedStdout();
@@ -92,8 +99,43 @@ TEST(CaptureApp, ACameraReadiedAtOnceGetsItsSixFacesCapturedAndBaked) {
     }
 }
 
+TEST(CaptureApp, EachFaceShowsTheSplatsItLooksAt) {
+    vorrik_utils::testing::ScratchDirectory scratch;
+    splat_render::PlanarGaussian3d cloud;
+    // Red splats fill the +X face, blue ones the -X face.
+    for (const float side : {1.0f, -1.0f}) {
+        for (float a = -3; a <= 3; a += 1) {
+            for (float b = -3; b <= 3; b += 1) {
+                cloud.positions.emplace_back(2 * side, a, b);
+                cloud.rotations.push_back(Eigen::Quaternionf::Identity());
+                cloud.scales.push_back(Eigen::Vector3f::Constant(0.6f));
+                cloud.opacities.push_back(0.999f);
+                const float red = side > 0 ? 1.0f : 0.0f;
+                cloud.sh.insert(cloud.sh.end(), {(red - 0.5f) / 0.2820948f, -0.5f / 0.2820948f, (1 - red - 0.5f) / 0.2820948f});
+            }
+        }
+    }
+    const fs::path path = scratch.path() / "cloud.gcloud";
+    const std::vector<std::byte> bytes = splat_render::encode_gcloud(cloud);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const fs::path out = scratch.path() / "out";
+    const std::unique_ptr<rp::App> app = build_capture_app(Settings{path, out, Eigen::Vector3f::Zero(), 16, 0.01f, 1000.0f, true});
+    ::testing::internal::CaptureStdout();
+    const rp::AppExit exit = app->run();
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(exit.is_success()) << app->world().resource<CaptureState>().failure.value_or("");
+    for (const auto& [face, red] : {std::pair{"pos_x", true}, std::pair{"neg_x", false}}) {
+        std::string failure;
+        const std::optional<RgbImage> image = decode_rgb(out / "capture" / (std::string(face) + ".png"), failure);
+        ASSERT_TRUE(image.has_value()) << failure;
+        const std::size_t centre = (8 * 16 + 8) * 3;
+        EXPECT_GT(image->bytes[centre + (red ? 0 : 2)], 200) << face;
+        EXPECT_LT(image->bytes[centre + (red ? 2 : 0)], 40) << face;
+    }
+}
+
 TEST(CaptureApp, EachFailureEndsTheRunWithItsTextOnStandardError) {
-    enum class Renderer { None, NeverReady };
+    enum class Renderer { Drawing, NeverReady };
     const struct {
         const char* name;
         bool cloud_exists;
@@ -101,20 +143,20 @@ TEST(CaptureApp, EachFailureEndsTheRunWithItsTextOnStandardError) {
         Renderer renderer;
         std::string failure;  // a prefix
     } cases[] = {
-        {"no splat renderer", true, false, Renderer::None, std::string(kRenderingNotAvailable)},
         {"a camera never readied", true, false, Renderer::NeverReady, "timed out waiting for Gaussian camera warmup"},
-        {"a cloud that does not load", false, false, Renderer::None, "failed to load 3DGS asset "},
-        {"no capture folder", true, true, Renderer::None, "failed to create capture directory"},
+        {"a cloud that does not load", false, false, Renderer::Drawing, "failed to load 3DGS asset "},
+        {"no capture folder", true, true, Renderer::Drawing, "failed to create capture directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         vorrik_utils::testing::ScratchDirectory scratch;
-        const fs::path ply = scratch.path() / "cloud.ply";
-        if (c.cloud_exists) std::ofstream(ply) << "ply\n";
+        const fs::path cloud = scratch.path() / "cloud.gcloud";
+        if (c.cloud_exists) write_faint_cloud(cloud);
         const fs::path out = scratch.path() / "out";
         if (c.out_is_a_file) std::ofstream(out) << "in the way";
-        const std::unique_ptr<rp::App> app = build_capture_app(Settings{ply, out, Eigen::Vector3f::Zero(), 4, 0.01f, 1000.0f, false});
-        if (c.renderer == Renderer::NeverReady) app->world().remove_resource<gsrender::NoSplatRenderer>();
+        const std::unique_ptr<rp::App> app = build_capture_app(Settings{cloud, out, Eigen::Vector3f::Zero(), 4, 0.01f, 1000.0f, false});
+        // Without the splats' draw nothing readies the camera.
+        if (c.renderer == Renderer::NeverReady) app->world().remove_resource<rr::ViewDraws>();
         ::testing::internal::CaptureStderr();
         const rp::AppExit exit = app->run();
         const std::string printed = ::testing::internal::GetCapturedStderr();

@@ -21,6 +21,7 @@
 #include <render_platform/render/image.hpp>
 #include <render_platform/render/render_device.hpp>
 #include <render_platform/render/screenshot.hpp>
+#include <splat_render/cloud_files.hpp>
 #include <test_support/render_fixture.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
@@ -221,8 +222,20 @@ TEST(SceneFileLoad, SplatCloudsLoadOncePerSpawnAndEveryWorldPlacesItsSplats) {
     const vorrik_log::testing::LogCapture log(gsrender::kLogTarget);
     Harness harness;
     write_included_robot(harness.files, 1);
-    harness.write("robots/clouds/a.ply", "ply a");
-    harness.write("b.gcloud", "gcloud b");
+    harness.write("robots/clouds/a.ply",
+                  "ply\nformat ascii 1.0\nelement vertex 2\nproperty float x\nproperty float y\nproperty float z\nproperty float opacity\n"
+                  "property float scale_0\nproperty float scale_1\nproperty float scale_2\nproperty float rot_0\nproperty float rot_1\n"
+                  "property float rot_2\nproperty float rot_3\nend_header\n1 2 3 0 0 0 0 1 0 0 0\n4 5 6 0 0 0 0 1 0 0 0\n");
+    splat_render::PlanarGaussian3d b;
+    for (int i = 0; i < 3; ++i) {
+        b.positions.emplace_back(0.0f, 0.0f, static_cast<float>(i));
+        b.rotations.push_back(Eigen::Quaternionf::Identity());
+        b.scales.emplace_back(1.0f, 1.0f, 1.0f);
+        b.opacities.push_back(0.5f);
+        b.sh.insert(b.sh.end(), {0.0f, 0.0f, 0.0f});
+    }
+    const std::vector<std::byte> b_bytes = splat_render::encode_gcloud(b);
+    harness.write("b.gcloud", std::string(reinterpret_cast<const char*>(b_bytes.data()), b_bytes.size()));
     harness.write("robots/splats.json", R"({"includes": [{"path": "bot.urdf", "name": "bot", "position": [0, 0, 1]}],
   "tsd": {"name": "s", "assets": {"gaussian_clouds": {"a": {"source": {"path": "clouds/a.ply"}}}},
           "hierarchy": {"gaussian_splats": [{"asset": "a", "group": 1}]}}})");
@@ -263,16 +276,13 @@ TEST(SceneFileLoad, SplatCloudsLoadOncePerSpawnAndEveryWorldPlacesItsSplats) {
     // The clouds are read from the scene's source.
     const auto& loaded = world.resource<rp::Assets<gsrender::PlanarGaussian3d>>();
     for (int frame = 0; frame < 100000 && loaded.len() < 2; ++frame) harness.application->update();
-    const auto text = [&](const char* cloud) {
+    const auto splats = [&](const char* cloud) {
         const gsrender::PlanarGaussian3d* asset = loaded.get(clouds.at(cloud));
-        return asset == nullptr ? std::string("<not loaded>") : std::string(asset->bytes.begin(), asset->bytes.end());
+        return asset == nullptr ? std::vector<Eigen::Vector3f>{} : asset->positions;
     };
-    EXPECT_EQ(text("a"), "ply a");
-    EXPECT_EQ(text("b"), "gcloud b");
-    const std::vector<std::string> messages = log.messages();
-    EXPECT_EQ(std::count(messages.begin(), messages.end(),
-                         "Gaussian-splat rendering is not available in this build; 2 splat clouds are loaded but not drawn"),
-              1);
+    EXPECT_EQ(splats("a"), (std::vector<Eigen::Vector3f>{{1, 2, 3}, {4, 5, 6}}));
+    EXPECT_EQ(splats("b"), b.positions);
+    EXPECT_TRUE(log.messages().empty());
 }
 
 TEST(SceneFileLoad, ASecondLoadWhileOneRunsIsDroppedAndAnUnknownFailureOnlyLogs) {

@@ -140,8 +140,7 @@ void setup(rp::Commands commands, rp::Res<rp::AssetServer> server, rp::ResMut<rp
 }
 
 void drive_capture(rp::Commands commands, rp::Res<rp::AssetServer> server, rp::Res<Settings> settings, rp::ResMut<CaptureState> state,
-                   CaptureCameras cameras, std::optional<rp::Res<gsrender::NoSplatRenderer>> no_renderer,
-                   rp::EventWriter<rp::AppExit> exit) {
+                   CaptureCameras cameras, rp::EventWriter<rp::AppExit> exit) {
     if (state->done) return;
     CaptureState& s = state.write();
     const CapturePhase phase = std::exchange(s.phase, CapturePhase::WaitingForSource);
@@ -170,8 +169,6 @@ void drive_capture(rp::Commands commands, rp::Res<rp::AssetServer> server, rp::R
             if (!camera) return fail_capture("capture camera entity no longer exists", s, exit);
             const bool warming = std::get<2>(*camera).read().warmup;
             if (!warming) return stay(CapturePhase::Settling, 0);
-            // Nothing here would ever ready the camera.
-            if (no_renderer) return fail_capture(kRenderingNotAvailable, s, exit);
             if (n + 1 > kWarmUpUpdates) return fail_capture("timed out waiting for Gaussian camera warmup", s, exit);
             return stay(phase, n + 1);
         }

@@ -32,10 +32,6 @@ SplatRenderHandles create_gaussian_splat_render_assets(const rararerud_core::mod
     for (const auto& [name, spec] : splats->clouds) {
         handles.emplace(name, server.load<PlanarGaussian3d>(cloud_asset_path(spec.source.path, base)));
     }
-    if (!handles.empty()) {
-        vorrik_log::info(kLogTarget, "Gaussian-splat rendering is not available in this build; {} splat clouds are loaded but not drawn",
-                         handles.size());
-    }
     return handles;
 }
 

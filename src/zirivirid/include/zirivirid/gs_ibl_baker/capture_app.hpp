@@ -92,7 +92,7 @@ using CaptureCameras = render_platform::app::Query<render_platform::app::Transfo
 
 void drive_capture(render_platform::app::Commands commands, render_platform::app::Res<render_platform::app::AssetServer> server,
                    render_platform::app::Res<Settings> settings, render_platform::app::ResMut<CaptureState> state,
-                   CaptureCameras cameras, std::optional<render_platform::app::Res<gsrender::NoSplatRenderer>> no_renderer,
+                   CaptureCameras cameras,
                    render_platform::app::EventWriter<render_platform::app::AppExit> exit);
 
 /// The application of one run: headless, the cloud loadable by its absolute

@@ -3,6 +3,8 @@
 // The bounds and mean of a binary little-endian PLY's vertex positions, read
 // from the file's bytes without keeping the vertices.
 
+#include <splat_render/ply_header.hpp>
+
 #include <Eigen/Core>
 
 #include <cstddef>
@@ -17,13 +19,8 @@
 
 namespace zirivirid::gs_ibl_baker::imp {
 
-/// One scalar property of the vertex element, in header order.
-struct PlyProperty {
-    std::string name;
-    /// The type word as the header writes it.
-    std::string type_name;
-    std::size_t size = 0;
-};
+using splat_render::PlyProperty;
+using splat_render::property_offset;
 
 struct PlyStats {
     Eigen::Vector3f min;
@@ -38,11 +35,6 @@ struct PlyStats {
     /// The same over a file's bytes.
     static std::variant<PlyStats, std::string> read_bytes(std::span<const std::byte> bytes);
 };
-
-/// The type word and byte offset in a vertex record of the first property
-/// named `name`, or "missing PLY property `{}`".
-std::variant<std::pair<std::string, std::size_t>, std::string> property_offset(const std::vector<PlyProperty>& properties,
-                                                                               std::string_view name);
 
 /// A little-endian float or double at `offset`, as a 32-bit float, or
 /// "PLY coordinate property must be float or double, got `{}`".

@@ -2,9 +2,7 @@
 
 // The Gaussian-splat IBL baker's entry: parses the command line, reads the
 // cloud's bounds, picks the capture centre, checks the options and runs the
-// capture application. The capture needs a Gaussian-splat renderer, which
-// this build does not have: the run stops where the first face would be
-// drawn, with `kRenderingNotAvailable` on standard error.
+// capture application, which draws the six faces and bakes the maps.
 
 #include <optional>
 #include <string>
@@ -12,9 +10,6 @@
 #include <vector>
 
 namespace zirivirid::gs_ibl_baker::imp {
-
-/// The failure of a capture that nothing can draw.
-inline constexpr std::string_view kRenderingNotAvailable = "bake stage failed: Gaussian-splat rendering is not available in this build";
 
 /// `args` without the program name; none on success (help included), else
 /// the failure text.

@@ -1,0 +1,58 @@
+#pragma once
+
+// A decoded Gaussian-splat cloud: what the renderer draws, whichever file
+// it came from.
+
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace splat_render {
+
+/// The highest spherical-harmonic degree a cloud may carry.
+inline constexpr std::uint32_t kMaxShDegree = 3;
+
+/// Spherical-harmonic coefficients per colour channel at `degree`.
+constexpr std::size_t sh_coefficients(std::uint32_t degree) { return std::size_t{degree + 1} * (degree + 1); }
+
+/// A planar 3D Gaussian cloud. Every splat has a finite position, a unit
+/// rotation, finite positive scales and an opacity in (0, 1].
+struct PlanarGaussian3d {
+    std::vector<Eigen::Vector3f> positions;
+    std::vector<Eigen::Quaternionf> rotations;
+    /// Standard deviations along the splat's own axes, in the cloud's units.
+    std::vector<Eigen::Vector3f> scales;
+    std::vector<float> opacities;
+    std::uint32_t sh_degree = 0;
+    /// Per splat `sh_coefficients(sh_degree)` RGB triples, coefficient-major.
+    std::vector<float> sh;
+
+    std::size_t size() const noexcept { return positions.size(); }
+    /// Coefficient k of splat i, as RGB.
+    Eigen::Vector3f sh_coefficient(std::size_t i, std::size_t k) const {
+        const std::size_t at = (i * sh_coefficients(sh_degree) + k) * 3;
+        return {sh[at], sh[at + 1], sh[at + 2]};
+    }
+};
+
+/// The linear RGB colour of splat i seen along the unit `direction` from
+/// the eye to the splat, clamped below at 0.
+Eigen::Vector3f splat_color(const PlanarGaussian3d& cloud, std::size_t i, const Eigen::Vector3f& direction);
+
+/// A splat as a file gives it, before the checks.
+struct RawSplat {
+    Eigen::Vector3f position;
+    Eigen::Quaternionf rotation;
+    Eigen::Vector3f scale;
+    float opacity = 0.0f;
+};
+
+/// Appends a splat and its coefficients to `cloud` when it can be drawn
+/// (finite position, non-zero finite rotation, finite positive scales and
+/// an opacity in (0, 1]); returns false and appends nothing otherwise.
+bool append_splat(PlanarGaussian3d& cloud, const RawSplat& splat, const float* coefficients);
+
+}  // namespace splat_render

@@ -1,0 +1,59 @@
+#include <splat_render/cloud.hpp>
+
+#include <cmath>
+
+namespace splat_render {
+namespace {
+
+// Real spherical-harmonic basis constants up to degree 3.
+constexpr float kC0 = 0.28209479177387814f;
+constexpr float kC1 = 0.4886025119029199f;
+constexpr float kC2[] = {1.0925484305920792f, -1.0925484305920792f, 0.31539156525252005f, -1.0925484305920792f, 0.5462742152960396f};
+constexpr float kC3[] = {-0.5900435899266435f, 2.890611442640554f, -0.4570457994644658f, 0.3731763325901154f,
+                         -0.4570457994644658f, 1.445305721320277f, -0.5900435899266435f};
+
+bool finite(const Eigen::Vector3f& v) { return v.allFinite(); }
+
+}  // namespace
+
+Eigen::Vector3f splat_color(const PlanarGaussian3d& cloud, std::size_t i, const Eigen::Vector3f& direction) {
+    const auto c = [&](std::size_t k) { return cloud.sh_coefficient(i, k); };
+    Eigen::Vector3f color = kC0 * c(0);
+    if (cloud.sh_degree >= 1) {
+        const float x = direction.x(), y = direction.y(), z = direction.z();
+        color += -kC1 * y * c(1) + kC1 * z * c(2) - kC1 * x * c(3);
+        if (cloud.sh_degree >= 2) {
+            const float xx = x * x, yy = y * y, zz = z * z;
+            color += kC2[0] * x * y * c(4) + kC2[1] * y * z * c(5) + kC2[2] * (2 * zz - xx - yy) * c(6) + kC2[3] * x * z * c(7) +
+                     kC2[4] * (xx - yy) * c(8);
+            if (cloud.sh_degree >= 3) {
+                color += kC3[0] * y * (3 * xx - yy) * c(9) + kC3[1] * x * y * z * c(10) + kC3[2] * y * (4 * zz - xx - yy) * c(11) +
+                         kC3[3] * z * (2 * zz - 3 * xx - 3 * yy) * c(12) + kC3[4] * x * (4 * zz - xx - yy) * c(13) +
+                         kC3[5] * z * (xx - yy) * c(14) + kC3[6] * x * (xx - 3 * yy) * c(15);
+            }
+        }
+    }
+    return (color + Eigen::Vector3f::Constant(0.5f)).cwiseMax(0.0f);
+}
+
+bool append_splat(PlanarGaussian3d& cloud, const RawSplat& splat, const float* coefficients) {
+    const float norm2 = splat.rotation.coeffs().squaredNorm();
+    const bool drawable = finite(splat.position) && std::isfinite(norm2) && norm2 > 0.0f && finite(splat.scale) &&
+                          (splat.scale.array() > 0.0f).all() && std::isfinite(splat.opacity) && splat.opacity > 0.0f &&
+                          splat.opacity <= 1.0f;
+    if (!drawable) return false;
+    const std::size_t floats = sh_coefficients(cloud.sh_degree) * 3;
+    for (std::size_t k = 0; k < floats; ++k) {
+        if (!std::isfinite(coefficients[k])) return false;
+    }
+    cloud.positions.push_back(splat.position);
+    // A unit rotation is kept as it is, so that a cloud written and read
+    // again comes back bit for bit.
+    cloud.rotations.push_back(std::abs(norm2 - 1.0f) > 1e-6f ? splat.rotation.normalized() : splat.rotation);
+    cloud.scales.push_back(splat.scale);
+    cloud.opacities.push_back(splat.opacity);
+    cloud.sh.insert(cloud.sh.end(), coefficients, coefficients + floats);
+    return true;
+}
+
+}  // namespace splat_render
