@@ -27,7 +27,7 @@ constexpr float kSixtyDegrees = std::numbers::pi_v<float> / 3;
 rararerud_core::model::Model weightless_pendulum() {
     tarquen_scene_descriptor::World world = zirivirid::testing::pendulum_world();
     world.simulate_option.disable_gravity = true;
-    return rararerud::compiler::compile_tsd(std::move(world), rararerud::asset::Loader{});
+    return zirivirid::testing::compile(std::move(world));
 }
 
 /// The pendulum's state with its upper hinge at 60°.

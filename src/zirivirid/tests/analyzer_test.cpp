@@ -34,9 +34,7 @@ rararerud_core::model::Model ball_and_hinge() {
         scene_helpers::with_sphere(scene_helpers::with_joint(scene_helpers::link("ball"), "b", scene_helpers::JointType::Ball), "knob"),
         1.0f, Eigen::Vector3f::Constant(0.01f));
     tsd::multibody::Link hinge = scene_helpers::hinged("h", Eigen::Vector3f::UnitX(), 1.0f, Eigen::Vector3f::Zero(), 0.01f);
-    return rararerud::compiler::compile_tsd(
-        scene_helpers::world_of({scene_helpers::body(scene_helpers::link("base", {std::move(ball), std::move(hinge)}))}),
-        rararerud::asset::Loader{});
+    return compile(scene_helpers::world_of({scene_helpers::body(scene_helpers::link("base", {std::move(ball), std::move(hinge)}))}));
 }
 
 std::size_t link_named(const RarareRud& sim, const std::string& name) {

@@ -3,11 +3,10 @@
 // A compiled pendulum and an application with the simulator's plug-ins whose
 // frame deltas the test sets.
 
+#include "model_fixture.hpp"
+
 #include <zirivirid/multibody_plugins.hpp>
 
-#include <rararerud/asset/loader.hpp>
-#include <rararerud/compiler.hpp>
-#include <rararerud/loader.hpp>
 #include <rararerud/rararerud.hpp>
 #include <rararerud/simulator.hpp>
 #include <rararerud_core/data/kinematics.hpp>
@@ -21,7 +20,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -47,9 +45,7 @@ inline constexpr float kTimestep = 0.01f;
 inline const std::chrono::nanoseconds kStep(10'000'000);
 
 inline tsd::World pendulum_world() {
-    const std::span bytes(reinterpret_cast<const std::uint8_t*>(kPendulum.data()), kPendulum.size());
-    tsd::World world =
-        rararerud::loader::TsdLoaderFromBuf{std::nullopt, bytes, rararerud::loader::SceneFormat::Urdf}.try_load();
+    tsd::World world = urdf_scene(kPendulum);
     world.simulate_option.timestep = kTimestep;
     world.hierarchy.bodies.at(0).free.reset();
     return world;
@@ -58,7 +54,7 @@ inline tsd::World pendulum_world() {
 inline rararerud_core::model::Model pendulum(std::vector<tsd::keyframe::Keyframe> keyframes = {}) {
     tsd::World world = pendulum_world();
     world.keyframes = std::move(keyframes);
-    return rararerud::compiler::compile_tsd(std::move(world), rararerud::asset::Loader{});
+    return compile(std::move(world));
 }
 
 inline DofKinematics& dofs(rararerud::rararerud::SceneInstance& world) {

@@ -55,7 +55,7 @@ struct Cameras {
         ecs().set_error_handler([this](std::string_view name, const std::exception& error) {
             errors.push_back(std::string(name) + ": " + error.what());
         });
-        rararerud_core::model::Model model = rararerud::compiler::compile_tsd(std::move(world), rararerud::asset::Loader{});
+        rararerud_core::model::Model model = compile(std::move(world));
         model.components_mut().get_mut<rararerud::plugins::camera::CameraModel>().cameras.at(1).render_target =
             rararerud::plugins::camera::ImageTarget{64, 48};
         ecs().commands().queue(command::SpawnSceneFromModel{{}, settings, std::move(model)});
@@ -238,7 +238,7 @@ TEST(SwitchMainCamera, ASpawnStartsOnTheNewSystemCameraWithTheUiOnIt) {
     Cameras cameras;
     cameras.run(SwitchMainCameraCmd{MainCameraIndex{0, 0}});
     ASSERT_EQ(cameras.main(), (MainCameraIndex{0, 0}));
-    cameras.run(command::SpawnSceneFromModel{{}, std::nullopt, rararerud::compiler::compile_tsd(pendulum_world(), rararerud::asset::Loader{})});
+    cameras.run(command::SpawnSceneFromModel{{}, std::nullopt, compile(pendulum_world())});
     EXPECT_EQ(cameras.main(), std::nullopt);
     EXPECT_EQ(cameras.ecs().get<widget::UiTargetCamera>(cameras.ui_node)->camera, cameras.system());
 }

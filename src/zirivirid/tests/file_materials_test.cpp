@@ -1,5 +1,7 @@
 #include "render_assets_fixture.hpp"
 
+#include <rararerud_hl/asset.hpp>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 

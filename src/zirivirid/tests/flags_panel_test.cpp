@@ -50,7 +50,7 @@ rararerud_core::model::Model boxes() {
         {rararerud_hl::testing::body(with_geom(link("ground"), geom(ShapeType::Plane, {5, 5, 0.1f}))),
          box("a", {0.0f, 0.0f, 0.09f}), box("b", {0.15f, 0.0f, 0.09f}), box("c", {-0.15f, 0.0f, 0.09f})});
     scene.collision_ignores.link_pairs = {{"a", "b"}};
-    return rararerud::compiler::compile_tsd(std::move(scene), rararerud::asset::Loader{});
+    return compile(std::move(scene));
 }
 
 Options& options(RarareRud& sim) { return sim.model_mut()->components_mut().get_mut<Options>(); }

@@ -36,9 +36,7 @@ const Eigen::Vector3f kEye(0.3f, -0.2f, 0.1f);
 rararerud_core::model::Model room() {
     const std::string mjcf =
         rararerud_sensors::testing::lidar_room_mjcf(kHalf, kEye, R"(hscan="6" vscan="3" hrange="-150 150" vrange="-40 40" cutoff="10")");
-    const std::span bytes(reinterpret_cast<const std::uint8_t*>(mjcf.data()), mjcf.size());
-    return rararerud::compiler::compile_tsd(rararerud::loader::TsdLoaderFromBuf{std::nullopt, bytes, rararerud::loader::SceneFormat::Mjcf}.try_load(),
-                                            rararerud::asset::Loader{});
+    return testing::compile(testing::mjcf_scene(mjcf));
 }
 
 /// How far a ray from the eye along unit `d` goes to the nearest wall.

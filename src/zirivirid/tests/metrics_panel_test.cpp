@@ -37,10 +37,7 @@ rararerud_core::model::Model chain(bool others = false) {
                                  R"(</worldbody>)";
         text.replace(text.find("</worldbody>"), std::string_view("</worldbody>").size(), more);
     }
-    const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    return rararerud::compiler::compile_tsd(
-        rararerud::loader::TsdLoaderFromBuf{std::nullopt, bytes, rararerud::loader::SceneFormat::Mjcf}.try_load(),
-        rararerud::asset::Loader{});
+    return compile(mjcf_scene(text));
 }
 
 SolveConstraintsReport solve_report(std::uint64_t islands, std::uint64_t largest, std::uint64_t equality, std::uint64_t unilateral) {

@@ -8,8 +8,6 @@
 
 #include "app_fixture.hpp"
 
-#include <rararerud/asset/loader.hpp>
-#include <rararerud/compiler.hpp>
 #include <rararerud/rararerud.hpp>
 #include <tarquen_scene_descriptor/actuator.hpp>
 #include <tarquen_scene_descriptor/sensor/frame.hpp>
@@ -69,7 +67,7 @@ inline panel_tsd::World panel_world() {
 
 /// The panel world's simulation with `worlds` worlds, not stepped.
 inline rararerud::rararerud::RarareRud panel_simulation(std::size_t worlds) {
-    rararerud::rararerud::RarareRud sim = simulation(rararerud::compiler::compile_tsd(panel_world(), rararerud::asset::Loader{}));
+    rararerud::rararerud::RarareRud sim = simulation(compile(panel_world()));
     for (std::size_t i = 1; i < worlds; ++i) sim.alloc_instance();
     return sim;
 }

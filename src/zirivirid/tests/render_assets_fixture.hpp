@@ -3,12 +3,12 @@
 // Compiled scenes and an application with the stores that render assets
 // land in, for the render-asset tests.
 
+#include "model_fixture.hpp"
+
 #include <zirivirid/io/render/render_assets.hpp>
 
 #include <render_toolkit/shader/pbr.hpp>
 
-#include <rararerud/asset/loader.hpp>
-#include <rararerud/compiler.hpp>
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/asset_plugin.hpp>
 #include <render_platform/render/material.hpp>
@@ -98,9 +98,7 @@ inline void add_mesh_asset(tsd::World& world, const std::string& name, tsd::asse
     world.assets.add_mesh(name, std::move(asset));
 }
 
-inline rararerud_core::model::Model compile(tsd::World world, std::filesystem::path base_dir = {}) {
-    return rararerud::compiler::compile_tsd(std::move(world), rararerud::asset::Loader{std::move(base_dir)});
-}
+using zirivirid::testing::compile;
 
 /// A scratch directory removed with the value.
 class ScratchDir {

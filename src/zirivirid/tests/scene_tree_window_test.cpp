@@ -50,7 +50,7 @@ rararerud_core::model::Model two_boxes() {
                               1.0f, Eigen::Vector3f::Constant(0.01f));
     };
     auto world = scene::world_of({scene::body(scene::link("base", {box("left", -0.8f), box("right", 0.8f)}))});
-    auto model = rararerud::compiler::compile_tsd(std::move(world), rararerud::asset::Loader{});
+    auto model = compile(std::move(world));
     rararerud::plugins::camera::cameras_mut(model)->system_camera.render_target = rararerud::plugins::camera::WindowTarget{};
     return model;
 }

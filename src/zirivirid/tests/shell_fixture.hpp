@@ -61,7 +61,7 @@ inline rararerud_core::model::Model sphere_model(rararerud::plugins::camera::Ren
     tarquen_scene_descriptor::World scene = rararerud_hl::testing::world_of({});
     scene.hierarchy.geoms.push_back(rararerud_hl::testing::geom(tarquen_scene_descriptor::multibody::geom::ShapeType::Sphere,
                                                                 {0.5f, 0, 0}, Eigen::Vector3f::Zero()));
-    auto model = rararerud::compiler::compile_tsd(std::move(scene), rararerud::asset::Loader{});
+    auto model = compile(std::move(scene));
     rararerud::plugins::camera::cameras_mut(model)->system_camera.render_target = std::move(target);
     return model;
 }

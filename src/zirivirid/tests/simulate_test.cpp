@@ -298,7 +298,7 @@ TEST(SceneUpdate, JointEditsOfOneFrameAreHandledOnceAlsoWhileStopped) {
     counter.track_position_speed = 10.0f;
     scene.hierarchy.cameras.push_back(counter);
     TestApp test;
-    test.install(rararerud::compiler::compile_tsd(std::move(scene), rararerud::asset::Loader{}), 2);
+    test.install(compile(std::move(scene)), 2);
     const Eigen::Vector3f start(2, 0, 0);
     auto& camera = test.world(1).state.components.get_mut<rararerud::plugins::camera::CameraData>().poses.at(0);
     camera.position = start;

@@ -58,7 +58,7 @@ tsd::World pendulum_with(std::size_t cameras, std::vector<tsd::keyframe::Keyfram
 }
 
 rararerud_core::model::Model compiled(tsd::World world) {
-    return rararerud::compiler::compile_tsd(std::move(world), rararerud::asset::Loader{});
+    return compile(std::move(world));
 }
 
 SceneLoadingSettings entries(std::vector<bool> simulate) {

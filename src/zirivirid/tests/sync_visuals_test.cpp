@@ -69,7 +69,7 @@ TEST(SyncVisuals, DroppedBoxLandsOnTimeInEveryWorldAndItsVisualFollows) {
                                                      geom(ShapeType::Box, {kHalf, kHalf, kHalf})))});
     scene.simulate_option.gravity = std::array{0.0f, 0.0f, -9.81f};
     TestApp test;
-    test.install(rararerud::compiler::compile_tsd(std::move(scene), rararerud::asset::Loader{}), kWorlds);
+    test.install(compile(std::move(scene)), kWorlds);
     const float dt = test.sim().model()->components().get<rararerud_core::model::options::Options>().timestep;
     const std::chrono::nanoseconds step(std::llround(static_cast<double>(dt) * 1e9));
     const std::size_t links = link_count(*test.sim().model());
@@ -105,7 +105,7 @@ TEST(SyncVisuals, DroppedBoxLandsOnTimeInEveryWorldAndItsVisualFollows) {
 TEST(SyncVisuals, ScenesWithoutLinkEntitiesSyncOnlyTheirCamerasAndAMissingCameraIsAWarning) {
     vorrik_log::testing::LogCapture log(update::kLogTarget);
     TestApp test;
-    test.install(rararerud::compiler::compile_tsd(pendulum_with_cameras(), rararerud::asset::Loader{}), 1);
+    test.install(compile(pendulum_with_cameras()), 1);
     rp::World& world = test.app.world();
     const rp::Entity scene = hand_made_scene(world, 0, 0, 2);
     const rp::Entity gone = visualization_of(world, scene).cameras[0];
@@ -123,7 +123,7 @@ TEST(SyncVisuals, ScenesWithoutLinkEntitiesSyncOnlyTheirCamerasAndAMissingCamera
 
 TEST(SyncVisuals, AHandBrokenSceneIsLoggedAndSkippedWhileTheOthersSync) {
     TestApp test;
-    test.install(rararerud::compiler::compile_tsd(pendulum_with_cameras(), rararerud::asset::Loader{}), 2);
+    test.install(compile(pendulum_with_cameras()), 2);
     const std::size_t links = link_count(*test.sim().model());
     rp::World& world = test.app.world();
     const struct {

@@ -70,7 +70,7 @@ rararerud_core::model::Model fixture_model() {
         camera.position = Eigen::Vector3f(x, -1.0f, 2.0f);
         world.hierarchy.cameras.push_back(camera);
     }
-    rararerud_core::model::Model model = rararerud::compiler::compile_tsd(std::move(world), rararerud::asset::Loader{});
+    rararerud_core::model::Model model = compile(std::move(world));
     rararerud::plugins::camera::cameras_mut(model)->system_camera.render_target = rararerud::plugins::camera::WindowTarget{};
     return model;
 }
