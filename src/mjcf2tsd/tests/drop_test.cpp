@@ -91,6 +91,47 @@ float default_impedance(float x) {
     return 0.9F + 0.05F * y;
 }
 
+/// The depth at which `contacts` equal rows of the default solimp and a
+/// spring of `k` per unit of effective mass carry a body's weight, the load
+/// taken at its centre of mass: x = (1 − d)·g·dmax²/(n·k·d²), d the
+/// impedance at x.
+float resting_depth(float k, int contacts) {
+    float x = 0.0F;
+    for (int step = 0; step < 20; ++step) {
+        const float d = default_impedance(x);
+        x = (1.0F - d) * 9.81F * 0.95F * 0.95F / (float(contacts) * k * d * d);
+    }
+    return x;
+}
+
+struct Solref {
+    const char* text;
+    float k;
+};
+
+constexpr Solref kSolrefs[] = {{"0.02 1", 2500.0F}, {"-40000 -400", 40000.0F}};
+
+// A 0.2 kg ball at rest on its one contact, straight below its centre, sinks
+// as deep as its impedance gives: the contact's hold against the fixed world,
+// whole here (the row is the row at the centre), is gone once the spring
+// alone carries more than 0.9 of the weight. Fading only as the hold over
+// the overlap squared, it sank 1.43 times as deep with the default solref
+// and 1.30 times with the stiff one.
+TEST(MjcfDrop, ARestingBallSinksAsDeepAsItsImpedanceGives) {
+    for (const Solref& row : kSolrefs) {
+        auto w = with_contacts(compile(fmt::format(R"(<mujoco><option timestep="0.002"/><worldbody>
+          <geom type="plane" size="5 5 0.1" condim="1" solref="{0}"/>
+          <body pos="0.3 -0.2 0.05"><freejoint/><geom type="sphere" size="0.05" mass="0.2" condim="1" solref="{0}"/></body>
+          </worldbody></mujoco>)",
+                                                   row.text)));
+        w.step(1000);
+        const float sunk = 0.05F - w.dofs().pos.at(2);
+        const float expected = resting_depth(row.k, 1);
+        fmt::print("resting ball, solref {}: {:.7f} m deep, impedance gives {:.7f} m\n", row.text, sunk, expected);
+        EXPECT_NEAR(sunk / expected, 1.0F, 0.15F) << row.text;
+    }
+}
+
 // A 1 kg box (0.2 × 0.2 × 0.1 m) resting on its four corners, without
 // friction. In the MJCF definition each row's force mixes the load and the
 // reference acceleration −k·d·x/dmax² in the impedance's proportion d, with
@@ -103,25 +144,17 @@ float default_impedance(float x) {
 // the box rests 13 % deeper than its spring with either solref. A fixed
 // 0.3 mm hold sank it 1.5 and 8.7 times as deep as the impedance gives.
 TEST(MjcfDrop, ARestingBoxSinksAsDeepAsItsImpedanceGives) {
-    struct Case {
-        const char* solref;
-        float k;
-    };
-    for (const Case& row : {Case{"0.02 1", 2500.0F}, Case{"-40000 -400", 40000.0F}}) {
+    for (const Solref& row : kSolrefs) {
         auto w = with_contacts(compile(fmt::format(R"(<mujoco><option timestep="0.002"/><worldbody>
           <geom type="plane" size="5 5 0.1" condim="1" solref="{0}"/>
           <body pos="0.3 -0.2 0.05"><freejoint/><geom type="box" size="0.1 0.1 0.05" mass="1" condim="1" solref="{0}"/></body>
           </worldbody></mujoco>)",
-                                                   row.solref)));
+                                                   row.text)));
         w.step(1000);
         const float sunk = 0.05F - w.dofs().pos.at(2);
-        float expected = 0.0F;
-        for (int k = 0; k < 20; ++k) {
-            const float d = default_impedance(expected);
-            expected = (1.0F - d) * 9.81F * 0.95F * 0.95F / (4.0F * row.k * d * d);
-        }
-        fmt::print("resting box, solref {}: {:.7f} m deep, impedance gives {:.7f} m\n", row.solref, sunk, expected);
-        EXPECT_NEAR(sunk / expected, 1.0F, 0.25F) << row.solref;
+        const float expected = resting_depth(row.k, 4);
+        fmt::print("resting box, solref {}: {:.7f} m deep, impedance gives {:.7f} m\n", row.text, sunk, expected);
+        EXPECT_NEAR(sunk / expected, 1.0F, 0.25F) << row.text;
     }
 }
 

@@ -133,12 +133,19 @@ float soft_hold(float band, float spring_depth, float own_inverse_mass, float in
 /// whole, a resting box sank 1.5 times as deep as its impedance gives. The
 /// square keeps the hold of lightly pressed contacts nearer whole than
 /// hold²/overlap does, with which solo's Newton drops rested in as few as
-/// 38 of 48 as their heights shifted by fractions of a millimetre.
-float held_error(float error, float hold) {
+/// 38 of 48 as their heights shifted by fractions of a millimetre. Past
+/// `spring_depth` (0: no fade), where the spring alone carries
+/// `kSoftHoldAcceleration` of the links, the hold is gone by `kHoldGoneAt` of
+/// it: a ball resting on its one contact, whose hold is whole, otherwise sank
+/// 1.43 times as deep as its impedance gives.
+float held_error(float error, float hold, float spring_depth) {
+    constexpr float kHoldGoneAt = 1.125f;
     const float overlap = -error;
     if (overlap <= hold) return error + hold;
     const float share = hold / overlap;
-    return error + hold * share * share;
+    const float fade =
+        spring_depth > 0.0f ? std::clamp((kHoldGoneAt - overlap / spring_depth) / (kHoldGoneAt - 1.0f), 0.0f, 1.0f) : 1.0f;
+    return error + hold * share * share * fade;
 }
 
 /// `normal_row` was recorded, so it fits four bytes.
@@ -351,8 +358,12 @@ struct RowBuilder {
             at_centres = masses.at_centres;
             if (needs_own) {
                 if (holds) {
-                    error = held_error(error, soft_hold(entry.band, soft_hold_depth(entry.model, damping_clamp, dt),
-                                                        *masses.own, masses.at_centres));
+                    const float spring_depth = soft_hold_depth(entry.model, damping_clamp, dt);
+                    // A hold at the middle of a band wider than twice the
+                    // spring's depth is no share of the load and stays:
+                    // faded, it made a ball resting in a 2 mm margin chatter.
+                    error = held_error(error, soft_hold(entry.band, spring_depth, *masses.own, masses.at_centres),
+                                       entry.band / 2.0f < spring_depth ? spring_depth : 0.0f);
                 }
                 if (error < 0.0f) error = push_out_error(error, *masses.own, masses.at_centres);
             }
