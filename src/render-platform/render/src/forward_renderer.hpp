@@ -16,6 +16,8 @@
 // `render` in forward_renderer.cpp is the frame; each stage's body is a
 // forward_*.cpp of its own beside it, as the groups below say.
 
+#include "shadow_maps.hpp"
+
 #include <render_platform/render/camera_settings.hpp>
 #include <render_platform/render/extended_material.hpp>
 #include <render_platform/render/material.hpp>
@@ -301,6 +303,10 @@ private:
     // main texture of tone-mapping.
     gpu::BindGroupLayout texture_layout_;
     std::optional<gpu::PipelineId> lighting_id_pipeline_;
+    // The shadow step, made once the layouts exist.
+    std::optional<ShadowMaps> shadows_;
+    // The shadowed point and spot lights of the view being prepared.
+    std::vector<app::Entity> shadowed_;
     std::map<std::pair<gpu::Format, Tonemapping>, gpu::PipelineId> tonemap_pipelines_;
     gpu::Sampler sampler_;
     gpu::Image white_;
