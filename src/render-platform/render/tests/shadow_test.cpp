@@ -383,6 +383,76 @@ TEST_F(ShadowTest, AMaskedCutOutCastsTheShadowOfItsKeptTexelsOnly) {
     }
 }
 
+TEST_F(ShadowTest, ALightShadowsOnlyWithTheCastersOnItsLayers) {
+    // Two worlds side by side on layers 1 and 2, each with its own shadowed
+    // light; the camera sees both. Each light lights both floors (the
+    // lighting takes every light) but casts only its own world's box.
+    const Eigen::Vector3f l = towards_light(60.0f * kDegree);
+    const app::RenderLayers both = app::RenderLayers::layer(1).with(2);
+    spawn_mesh(Mesh::plane(12.0f), material({0.8f, 0.8f, 0.8f, 1.0f}), app::Transform(), both);
+    const Box boxes[] = {{{-1.5f, 0.5f, -0.5f}, {-0.5f, 1.5f, 0.5f}}, {{0.5f, 0.5f, -0.5f}, {1.5f, 1.5f, 0.5f}}};
+    for (std::size_t world_index = 0; world_index < 2; ++world_index) {
+        const app::RenderLayers own = app::RenderLayers::layer(world_index + 1);
+        const Eigen::Vector3f size = boxes[world_index].max - boxes[world_index].min;
+        spawn_mesh(Mesh::cuboid(size.x(), size.y(), size.z()), material({0.9f, 0.1f, 0.1f, 1.0f}),
+                   app::Transform::from_translation(0.5f * (boxes[world_index].min + boxes[world_index].max)), own);
+    }
+    DirectionalLight light{Eigen::Vector3f::Ones(), 0.5f * kIlluminance};
+    light.shadows_enabled = true;
+    world().spawn(light, looking(Eigen::Vector3f::Zero(), -l), CascadeShadowConfig{{12.0f}, 0.2f, 0.1f}, app::RenderLayers::layer(1));
+    world().spawn(light, looking(Eigen::Vector3f::Zero(), -l), CascadeShadowConfig{{12.0f}, 0.2f, 0.1f}, app::RenderLayers::layer(2));
+    OrthographicProjection ortho;
+    ortho.scaling_mode = ScalingFixedVertical{4.0f};
+    camera = spawn_camera(image, looking({0, 10, 0}, {0, -1, 0}), both);
+    world().insert(camera, Projection{ortho});
+    const Image shot = capture(image);
+    const Eigen::Matrix4f clip_from_world =
+        world().get<Projection>(camera)->matrix() * world().get<app::GlobalTransform>(camera)->to_matrix().inverse();
+    // Half the light reaches each box's shadow, all of it elsewhere.
+    const std::uint8_t lit = lit_byte(Eigen::Vector3f::UnitY(), l);
+    const std::uint8_t half = srgb_byte((0.5f * (shade(kFloor, Eigen::Vector3f::UnitY(), Eigen::Vector3f::UnitY(), l, kIlluminance, 0.0f).x()) +
+                                         kAmbient * kFloor.base.x()) * exposure());
+    for (const Box& b : boxes) {
+        // Beside the box, on the side away from the light.
+        const Eigen::Vector3f centre = 0.5f * (b.min + b.max);
+        const Eigen::Vector3f p = centre - l * (centre.y() / l.y()) - Eigen::Vector3f(0.15f, 0.0f, 0.0f);
+        const Eigen::Vector4f clip = clip_from_world * Eigen::Vector4f(p.x(), 0.0f, p.z(), 1.0f);
+        const auto x = static_cast<std::uint32_t>((clip.x() * 0.5f + 0.5f) * kSize), y = static_cast<std::uint32_t>((0.5f - clip.y() * 0.5f) * kSize);
+        EXPECT_NEAR(pixel(shot, x, y)[0], half, 2) << "beside the box at x = " << centre.x();
+    }
+    EXPECT_NEAR(pixel(shot, 2, 2)[0], lit, 2);
+}
+
+TEST_F(ShadowTest, TheGaussianAndTemporalFiltersSoftenTheEdgeMoreThanTheHardwareOne) {
+    floor();
+    box({{-0.5f, 0.5f, -0.5f}, {0.5f, 1.5f, 0.5f}});
+    const Eigen::Vector3f l = towards_light(60.0f * kDegree, 20.0f * kDegree);
+    sun(l);
+    world().insert_resource(DirectionalLightShadowMap{256});
+    top_camera();
+    const std::uint8_t lit = lit_byte(Eigen::Vector3f::UnitY(), l), ambient = ambient_byte();
+    // Pixels between the shadow and the light.
+    const auto penumbra = [&](const Image& shot) {
+        std::size_t count = 0;
+        for (std::uint32_t y = 0; y < kSize; ++y) {
+            for (std::uint32_t x = 0; x < kSize; ++x) {
+                const std::uint8_t v = pixel(shot, x, y)[0];
+                count += v > ambient + 4 && v + 4 < lit ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const std::size_t hardware = penumbra(capture(image));
+    world().insert(camera, ShadowFilteringMethod::gaussian);
+    const std::size_t gaussian = penumbra(capture(image));
+    world().insert(camera, ShadowFilteringMethod::temporal);
+    world().insert(camera, TemporalJitter{{0.25f, -0.25f}});
+    const std::size_t temporal = penumbra(capture(image));
+    EXPECT_GT(hardware, 20u);
+    EXPECT_GT(gaussian, hardware + hardware / 4);
+    EXPECT_GT(temporal, hardware + hardware / 4);
+}
+
 // Whether the segment from `p` to `light` passes through the sphere.
 bool blocked(const Eigen::Vector3f& p, const Eigen::Vector3f& light, const Eigen::Vector3f& centre, float radius) {
     const Eigen::Vector3f d = light - p;
