@@ -355,6 +355,9 @@ std::array<gpu::BindingResource, 4> ShadowMaps::bindings(app::Entity camera) con
 }
 
 void ShadowMaps::record(gpu::Frame& frame) {
+    // Without a shadowed light nothing is drawn, once the empty array is readable.
+    if (passes_.empty() && no_maps_readable_) return;
+    no_maps_readable_ = true;
     frame.add_pass("shadow", [&](gpu::CommandRecorder& commands) {
         for (const gpu::Image& texture : textures_) commands.use(texture, gpu::Access::sampled);
         for (const View& view : views_) {

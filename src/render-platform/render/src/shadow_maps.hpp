@@ -143,6 +143,7 @@ private:
     gpu::Image white_;
     /// Bound where a view has no map of a kind.
     gpu::Image no_maps_;
+    bool no_maps_readable_ = false;
     std::unordered_map<int, gpu::PipelineId> pipelines_;
     std::unordered_map<std::uint64_t, CameraMaps> kept_;
     std::unordered_set<std::uint32_t> refused_sizes_;
