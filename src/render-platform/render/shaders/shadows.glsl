@@ -65,31 +65,33 @@ float shadow_filter(sampler2DArrayShadow maps, vec2 uv, float layer, float depth
     return texture(maps, vec4(uv, layer, depth));
 }
 
-// One cascade's share of light at `position`, moved towards the light by
-// the depth bias and along `normal` by the normal bias in the cascade's texels.
-float cascade_shadow(ShadowCascade cascade, DirectionalShadow light, vec3 position, vec3 normal, vec3 to_light) {
-    vec3 moved = position + to_light * light.params.y + normal * (light.params.z * cascade.params.z);
-    vec4 clip = cascade.clip_from_world * vec4(moved, 1.0);
+// Cascade `c` of directional light `light`: its share of light at
+// `position`, moved towards the light by the depth bias and along `normal`
+// by the normal bias in the cascade's texels. The uniform is indexed in
+// place: copying its records per fragment costs the rasteriser.
+float cascade_shadow(uint light, uint c, vec3 position, vec3 normal, vec3 to_light) {
+    vec4 params = shadows.directional[light].cascades[c].params;
+    vec3 moved = position + to_light * shadows.directional[light].params.y + normal * (shadows.directional[light].params.z * params.z);
+    vec4 clip = shadows.directional[light].cascades[c].clip_from_world * vec4(moved, 1.0);
     vec2 uv = clip.xy * vec2(0.5, -0.5) + 0.5;
     if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))) || clip.z > 1.0) return 1.0;
-    return shadow_filter(directional_shadow_maps, uv, cascade.params.w, clip.z, shadows.settings.z);
+    return shadow_filter(directional_shadow_maps, uv, params.w, clip.z, shadows.settings.z);
 }
 
 // The share of directional light `light` (its index in the view) reaching
 // `position` with unit `normal`; `to_light` is the unit direction towards it.
 float directional_shadow(uint light, vec3 position, vec3 normal, vec3 to_light) {
-    DirectionalShadow shadow = shadows.directional[light];
-    uint count = uint(shadow.params.x);
+    uint count = uint(shadows.directional[light].params.x);
     if (count == 0u) return 1.0;
     float distance = dot(position - view.camera_position_exposure.xyz, -view.view_back.xyz);
     for (uint i = 0u; i < count; ++i) {
-        ShadowCascade cascade = shadow.cascades[i];
-        if (distance > cascade.params.x) continue;
-        float lit = cascade_shadow(cascade, shadow, position, normal, to_light);
+        vec4 params = shadows.directional[light].cascades[i].params;
+        if (distance > params.x) continue;
+        float lit = cascade_shadow(light, i, position, normal, to_light);
         // In the overlap the next cascade takes over smoothly.
-        if (i + 1u < count && distance > cascade.params.y) {
-            float t = (distance - cascade.params.y) / max(cascade.params.x - cascade.params.y, 1e-6);
-            lit = mix(lit, cascade_shadow(shadow.cascades[i + 1u], shadow, position, normal, to_light), t);
+        if (i + 1u < count && distance > params.y) {
+            float t = (distance - params.y) / max(params.x - params.y, 1e-6);
+            lit = mix(lit, cascade_shadow(light, i + 1u, position, normal, to_light), t);
         }
         return lit;
     }
@@ -108,18 +110,18 @@ uint cube_face(vec3 d) {
 float point_light_shadow(PointLight light, vec3 position, vec3 normal) {
     uint slot = uint(light.spot_scale_offset.z);
     if (slot == 0u) return 1.0;
-    LocalShadow shadow = shadows.local[slot - 1u];
+    vec4 params = shadows.local[slot - 1u].params;
     vec3 to_light = light.position_range.xyz - position;
     float d = length(to_light);
-    vec3 moved = position + to_light / max(d, 1e-6) * shadow.params.y + normal * (shadow.params.z * shadow.texel.x * d);
-    bool point = shadow.params.x > 1.5;
+    vec3 moved = position + to_light / max(d, 1e-6) * params.y + normal * (params.z * shadows.local[slot - 1u].texel.x * d);
+    bool point = params.x > 1.5;
     uint face = point ? cube_face(moved - light.position_range.xyz) : 0u;
     vec4 clip = shadows.local_clip_from_world[(slot - 1u) * 6u + face] * vec4(moved, 1.0);
     if (clip.w <= 0.0) return 1.0;
     vec3 ndc = clip.xyz / clip.w;
     vec2 uv = ndc.xy * vec2(0.5, -0.5) + 0.5;
     if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))) || ndc.z > 1.0) return 1.0;
-    float layer = shadow.params.w + float(face);
+    float layer = params.w + float(face);
     return point ? shadow_filter(point_shadow_maps, uv, layer, ndc.z, shadows.settings.w)
                  : shadow_filter(spot_shadow_maps, uv, layer, ndc.z, shadows.settings.z);
 }
