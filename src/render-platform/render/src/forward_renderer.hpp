@@ -1,8 +1,8 @@
 #pragma once
 
-// The forward renderer behind the render step: per frame it draws every
-// view's visible meshes with the standard material and the gizmos into the
-// view's target, then copies the screenshot and read-back sources, submits
+// The forward renderer behind the render step: per frame it draws the
+// views' shadow maps (`ShadowMaps`), every view's visible meshes with the
+// standard material and the gizmos into the view's target, then copies the screenshot and read-back sources, submits
 // and waits for the GPU, and delivers what was read. A view drawn when read
 // is drawn only in a frame that reads its target. A view with a prepass
 // marker is drawn through the view phases: its prepass, the registered
