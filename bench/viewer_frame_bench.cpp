@@ -3,7 +3,10 @@
 // simulation's tick, the visual sync and the rest of the frame from the
 // last schedule on (drawing and presentation). No target beyond the
 // window frame's rate; the step's share depends on the frame's own length,
-// as the tick steps as much simulated time as the frame took.
+// as the tick steps as much simulated time as the frame took. The model
+// gets one directional light, which casts cascaded shadows as a file's
+// light does; blocks of frames with its shadows on and off alternate in
+// the run (target: shadows add at most 30 % to the frame).
 //
 //   viewer_frame_bench [--frames F]
 
@@ -17,6 +20,7 @@
 #include <zirivirid/update/schedules.hpp>
 
 #include <rararerud/loader.hpp>
+#include <render_platform/render/light.hpp>
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/main_schedule.hpp>
 #include <render_platform/app/schedule.hpp>
@@ -25,6 +29,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -78,7 +83,9 @@ int main(int argc, char** argv) {
 
     vorrik_viewer::viewer::ViewerLaunchOptions options;
     options.play = true;
-    options.model = rararerud::loader::load_mjcf_str(read_file(MJCF_FIXTURES "/humanoid.xml"));
+    std::string humanoid = read_file(MJCF_FIXTURES "/humanoid.xml");
+    humanoid.insert(humanoid.find("<worldbody>") + 11, R"(<light name="sun" directional="true" pos="0 0 5" dir="0.4 0.3 -1"/>)");
+    options.model = rararerud::loader::load_mjcf_str(humanoid);
     zirivirid::app::AppSettings settings =
         vorrik_viewer::viewer::viewer_settings(options, zirivirid::ui::interactive_viewer_layout());
     settings.continuous_update = true;
@@ -92,19 +99,42 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 100 && app->world().resource<vorrik_viewer::viewer::ViewerLoadingOverlay>().visible; ++i) app->update();
     for (int i = 0; i < 20; ++i) app->update();
 
-    Stamps& stamps = app->world().resource_mut<Stamps>().bypass_change_detection();
-    stamps.step = stamps.sync = 0;
-    double render = 0;
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < frames; ++i) {
+    // Four blocks, shadows on, off, on, off.
+    const auto set_shadows = [&](bool on) {
+        for (auto light : app->world().query<render_platform::render::DirectionalLight, rp::With<render_platform::render::CascadeShadowConfig>>()) {
+            light.write().shadows_enabled = on;
+        }
+    };
+    struct Totals {
+        double total = 0, step = 0, sync = 0, render = 0;
+        int frames = 0;
+    } totals[2];
+    const int block = std::max(frames / 4, 1);
+    for (int b = 0; b < 4; ++b) {
+        const bool on = b % 2 == 0;
+        set_shadows(on);
         app->update();
-        render += since(app->world().resource<Stamps>().render_start);
+        Stamps& stamps = app->world().resource_mut<Stamps>().bypass_change_detection();
+        stamps.step = stamps.sync = 0;
+        Totals& t = totals[on ? 1 : 0];
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < block; ++i) {
+            app->update();
+            t.render += since(app->world().resource<Stamps>().render_start);
+        }
+        t.total += since(start);
+        t.step += app->world().resource<Stamps>().step;
+        t.sync += app->world().resource<Stamps>().sync;
+        t.frames += block;
     }
-    const double total = since(start);
-    const double ms = 1000.0 / frames;
-    fmt::print("viewer frame 1280 x 720, MJCF humanoid playing, {} frames: {:.2f} ms a frame ({:.1f} frames/s)\n", frames, total * ms,
-               frames / total);
-    fmt::print("  step {:.2f} ms, sync {:.2f} ms, render (last schedule on) {:.2f} ms, rest of the frame {:.2f} ms\n", stamps.step * ms,
-               stamps.sync * ms, render * ms, (total - stamps.step - stamps.sync - render) * ms);
+    for (const bool on : {true, false}) {
+        const Totals& t = totals[on ? 1 : 0];
+        const double ms = 1000.0 / t.frames;
+        fmt::print("viewer frame 1280 x 720, MJCF humanoid playing, shadows {}, {} frames: {:.2f} ms a frame ({:.1f} frames/s)\n", on ? "on" : "off",
+                   t.frames, t.total * ms, t.frames / t.total);
+        fmt::print("  step {:.2f} ms, sync {:.2f} ms, render (last schedule on) {:.2f} ms, rest of the frame {:.2f} ms\n", t.step * ms, t.sync * ms,
+                   t.render * ms, (t.total - t.step - t.sync - t.render) * ms);
+    }
+    fmt::print("shadows add {:.1f} % to the frame\n", 100.0 * (totals[1].total / totals[1].frames / (totals[0].total / totals[0].frames) - 1.0));
     return 0;
 }

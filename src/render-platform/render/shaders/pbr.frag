@@ -1,4 +1,6 @@
 #version 450
+// This pass binds the shadow maps in set 0.
+#define SHADOW_MAPS
 #include "view.glsl"
 #include "pbr_shading.glsl"
 

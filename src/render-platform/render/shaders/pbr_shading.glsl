@@ -42,6 +42,7 @@ layout(set = 0, binding = 3) uniform sampler2D split_sum;
 const float PI = 3.14159265358979;
 
 #include "srgb.glsl"
+#include "shadows.glsl"
 
 // Linear colour in the target's encoding.
 vec3 target_encode(vec3 color) {
@@ -147,7 +148,7 @@ vec3 light_surface(Surface s, vec3 world_position, vec3 v) {
         if (n_dot_l <= 0.0) continue;
         vec3 h = normalize(l + v);
         vec3 brdf = diffuse_color / PI + specular(f0, a2, n_dot_v, n_dot_l, clamp(dot(n, h), 0.0, 1.0), clamp(dot(l, h), 0.0, 1.0));
-        color += brdf * view.directional[i].illuminance.rgb * n_dot_l;
+        color += brdf * view.directional[i].illuminance.rgb * n_dot_l * directional_shadow(i, world_position, n, l);
     }
     for (uint i = 0u; i < view.light_counts.y; ++i) {
         PointLight light = view.points[i];
@@ -165,7 +166,7 @@ vec3 light_surface(Surface s, vec3 world_position, vec3 v) {
         }
         vec3 h = normalize(l + v);
         vec3 brdf = diffuse_color / PI + specular(f0, a2, n_dot_v, n_dot_l, clamp(dot(n, h), 0.0, 1.0), clamp(dot(l, h), 0.0, 1.0));
-        color += brdf * light.intensity.rgb * attenuation * n_dot_l;
+        color += brdf * light.intensity.rgb * attenuation * n_dot_l * point_light_shadow(light, world_position, n);
     }
     color += view.ambient.rgb * diffuse_color * s.occlusion;
 #ifdef ENVIRONMENT_MAP

@@ -82,6 +82,7 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
     const std::vector<float> texels = split_sum_table(kSplitSumSize);
     std::vector<Eigen::half> halves(texels.begin(), texels.end());
     context_->write_image(split_sum_, 0, std::as_bytes(std::span(halves)));
+    shadows_.emplace(context_, view_layout_, draw_layout_);
 }
 
 void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
@@ -94,6 +95,7 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
     }
     extract_views(world, views_);
     gather_reads(world);
+    shadows_->begin_frame(world, assets);
     if (world.contains_resource<app::Assets<Image>>()) prepare_views(world, assets);
     report_drawn(world);
     context_->pipelines().process();
@@ -148,12 +150,15 @@ void ForwardRenderer::report_drawn(app::World& world) {
 VkDescriptorSet ForwardRenderer::bind_views() {
     upload(view_buffer_, view_records_.bytes(), gpu::BufferUsage::uniform, "view_uniforms");
     upload(draw_buffer_, std::as_bytes(std::span<const GpuDraw>(draw_records_)), gpu::BufferUsage::storage, "draw_records");
+    shadows_->upload();
     for (PreparedView& prepared : prepared_) {
+        const auto shadows = shadows_->bindings(prepared.view.entity);
         const gpu::BindingResource view_bindings[] = {
             {0, gpu::BufferBinding{view_buffer_, 0, sizeof(GpuView)}},
             {1, gpu::ImageSampler{prepared.environment_diffuse.value_or(black_cube_).view(), environment_sampler_}},
             {2, gpu::ImageSampler{prepared.environment_specular.value_or(black_cube_).view(), environment_sampler_}},
             {3, gpu::ImageSampler{split_sum_.view(), environment_sampler_}},
+            shadows[0], shadows[1], shadows[2], shadows[3],
         };
         prepared.view_set = context_->bindings().group(view_layout_, view_bindings);
     }
@@ -178,6 +183,7 @@ void ForwardRenderer::record_frame(app::World& world, RenderAssets& assets, cons
             commands.use(black_cube_, gpu::Access::sampled);
             commands.use(split_sum_, gpu::Access::sampled);
         });
+        shadows_->record(frame);
     }
     const auto* nodes = world.get_resource<ViewNodes>();
     for (const PreparedView& prepared : prepared_) {

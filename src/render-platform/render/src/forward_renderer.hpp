@@ -1,8 +1,8 @@
 #pragma once
 
-// The forward renderer behind the render step: per frame it draws every
-// view's visible meshes with the standard material and the gizmos into the
-// view's target, then copies the screenshot and read-back sources, submits
+// The forward renderer behind the render step: per frame it draws the
+// views' shadow maps (`ShadowMaps`), every view's visible meshes with the
+// standard material and the gizmos into the view's target, then copies the screenshot and read-back sources, submits
 // and waits for the GPU, and delivers what was read. A view drawn when read
 // is drawn only in a frame that reads its target. A view with a prepass
 // marker is drawn through the view phases: its prepass, the registered
@@ -15,6 +15,8 @@
 //
 // `render` in forward_renderer.cpp is the frame; each stage's body is a
 // forward_*.cpp of its own beside it, as the groups below say.
+
+#include "shadow_maps.hpp"
 
 #include <render_platform/render/camera_settings.hpp>
 #include <render_platform/render/extended_material.hpp>
@@ -301,6 +303,10 @@ private:
     // main texture of tone-mapping.
     gpu::BindGroupLayout texture_layout_;
     std::optional<gpu::PipelineId> lighting_id_pipeline_;
+    // The shadow step, made once the layouts exist.
+    std::optional<ShadowMaps> shadows_;
+    // The shadowed point and spot lights of the view being prepared.
+    std::vector<app::Entity> shadowed_;
     std::map<std::pair<gpu::Format, Tonemapping>, gpu::PipelineId> tonemap_pipelines_;
     gpu::Sampler sampler_;
     gpu::Image white_;

@@ -23,7 +23,7 @@ void put(float* out, const Eigen::Vector3f& v, float w) {
 
 }  // namespace
 
-void gather_lights(app::World& world, const Eigen::Vector3f& camera_position, GpuView& view) {
+void gather_lights(app::World& world, const Eigen::Vector3f& camera_position, GpuView& view, std::vector<app::Entity>* shadowed) {
     const AmbientLight ambient = world.get_resource<AmbientLight>() ? *world.get_resource<AmbientLight>() : AmbientLight{};
     put(view.ambient, ambient.color * ambient.brightness, 0.0f);
 
@@ -32,7 +32,9 @@ void gather_lights(app::World& world, const Eigen::Vector3f& camera_position, Gp
          world.query<const DirectionalLight, const app::GlobalTransform, app::Opt<const app::InheritedVisibility>>()) {
         if (!visible(inherited) || directional == MAX_DIRECTIONAL_LIGHTS) continue;
         // The light shines along its -Z, so the surface sees it along +Z.
-        const Eigen::Vector3f to_light = (transform.matrix3() * Eigen::Vector3f::UnitZ()).normalized();
+        Eigen::Vector3f to_light = (transform.matrix3() * Eigen::Vector3f::UnitZ()).normalized();
+        // A light without a direction (a NaN rotation) lights nothing, as a zero one.
+        if (!to_light.allFinite()) to_light.setZero();
         put(view.directional[directional].direction_to_light, to_light, 0.0f);
         put(view.directional[directional].illuminance, light.color * light.illuminance, 0.0f);
         ++directional;
@@ -41,24 +43,26 @@ void gather_lights(app::World& world, const Eigen::Vector3f& camera_position, Gp
     struct Candidate {
         float distance2;
         GpuPointLight record;
+        app::Entity entity;
+        bool shadows;
     };
     static thread_local std::vector<Candidate> candidates;
     candidates.clear();
     constexpr float four_pi = 4.0f * std::numbers::pi_v<float>;
-    for (auto [light, transform, inherited] :
-         world.query<const PointLight, const app::GlobalTransform, app::Opt<const app::InheritedVisibility>>()) {
+    for (auto [entity, light, transform, inherited] :
+         world.query<app::Entity, const PointLight, const app::GlobalTransform, app::Opt<const app::InheritedVisibility>>()) {
         if (!visible(inherited)) continue;
-        Candidate c{(transform.translation() - camera_position).squaredNorm(), {}};
+        Candidate c{(transform.translation() - camera_position).squaredNorm(), {}, entity, light.shadows_enabled};
         put(c.record.position_range, transform.translation(), light.range);
         put(c.record.intensity, light.color * (light.intensity / four_pi), light.radius);
         put(c.record.spot_direction, Eigen::Vector3f::Zero(), 0.0f);
         put(c.record.spot_scale_offset, Eigen::Vector3f::Zero(), 0.0f);
         candidates.push_back(c);
     }
-    for (auto [light, transform, inherited] :
-         world.query<const SpotLight, const app::GlobalTransform, app::Opt<const app::InheritedVisibility>>()) {
+    for (auto [entity, light, transform, inherited] :
+         world.query<app::Entity, const SpotLight, const app::GlobalTransform, app::Opt<const app::InheritedVisibility>>()) {
         if (!visible(inherited)) continue;
-        Candidate c{(transform.translation() - camera_position).squaredNorm(), {}};
+        Candidate c{(transform.translation() - camera_position).squaredNorm(), {}, entity, light.shadows_enabled};
         put(c.record.position_range, transform.translation(), light.range);
         put(c.record.intensity, light.color * (light.intensity / four_pi), light.radius);
         put(c.record.spot_direction, (transform.matrix3() * -Eigen::Vector3f::UnitZ()).normalized(), 1.0f);
@@ -71,7 +75,13 @@ void gather_lights(app::World& world, const Eigen::Vector3f& camera_position, Gp
     const std::size_t kept = std::min(candidates.size(), MAX_POINT_LIGHTS);
     std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(kept), candidates.end(),
                       [](const Candidate& a, const Candidate& b) { return a.distance2 < b.distance2; });
-    for (std::size_t i = 0; i < kept; ++i) view.points[i] = candidates[i].record;
+    if (shadowed != nullptr) shadowed->clear();
+    for (std::size_t i = 0; i < kept; ++i) {
+        view.points[i] = candidates[i].record;
+        if (!candidates[i].shadows || shadowed == nullptr) continue;
+        if (shadowed->size() < MAX_SHADOWED_POINT_LIGHTS) view.points[i].spot_scale_offset[2] = static_cast<float>(shadowed->size() + 1);
+        shadowed->push_back(candidates[i].entity);
+    }
     view.light_counts[0] = directional;
     view.light_counts[1] = static_cast<std::uint32_t>(kept);
     view.light_counts[2] = 0;

@@ -57,6 +57,11 @@ gpu::BindGroupLayout view_layout(gpu::GpuContext& context) {
         {1, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
         {2, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
         {3, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+        // The view's shadows ("render/shadows.glsl").
+        {20, gpu::BindingType::uniform_buffer, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+        {21, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+        {22, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+        {23, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
     };
     return context.bindings().layout(entries);
 }

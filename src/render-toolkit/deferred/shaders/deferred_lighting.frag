@@ -4,6 +4,8 @@
 // SSAO or SSGI results join as their defines say. Integer-pixel loads only.
 
 #define VIEW_ONLY
+// Set 0 holds the view's shadow maps.
+#define SHADOW_MAPS
 #include "render/view.glsl"
 #include "render/pbr_shading.glsl"
 #include "render/gbuffer.glsl"

@@ -238,6 +238,38 @@ TEST_F(DeferredLightingTest, TheDeferredImageOfTwoLightsEqualsTheForwardImage) {
     }
 }
 
+TEST_F(DeferredLightingTest, TheDeferredImageOfShadowedLightsEqualsTheForwardImage) {
+    // A box above a plane under a shadowed sun and a shadowed spot light:
+    // both paths read the same maps with the same lookup.
+    spawn_mesh(render::Mesh::cuboid(1.0f, 1.0f, 1.0f), material({0.8f, 0.3f, 0.2f, 1.0f}), app::Transform::from_xyz(0.0f, 0.2f, -5.0f));
+    spawn_mesh(render::Mesh::plane(30.0f), material({0.7f, 0.7f, 0.7f, 1.0f}), app::Transform::from_xyz(0.0f, -1.0f, -5.0f));
+    render::DirectionalLight sun{Eigen::Vector3f::Ones(), 3000.0f};
+    sun.shadows_enabled = true;
+    world().spawn(sun, render::testing::looking(Eigen::Vector3f::Zero(), {-0.5f, -1.0f, -0.3f}));
+    render::SpotLight spot{{1.0f, 0.8f, 0.5f}, 2.0e6f, 20.0f};
+    spot.shadows_enabled = true;
+    spot.outer_angle = 0.9f;
+    const app::Entity spot_light = world().spawn(spot, render::testing::looking({1.5f, 3.0f, -4.0f}, {-0.4f, -1.0f, -0.3f}));
+    const app::Transform eye = render::testing::looking({0.5f, 1.5f, 0.0f}, {-0.1f, -0.4f, -1.0f});
+    const app::Handle<render::Image> forward = target(kSize, kSize), deferred = target(kSize, kSize);
+    spawn_camera(forward, eye);
+    const app::Entity lit = spawn_camera(deferred, eye);
+    world().insert(lit, render::DepthPrepass{}, render::DeferredPrepass{});
+    const render::Image a = capture(forward);
+    const render::Image b = capture(deferred);
+    ASSERT_EQ(a.data.size(), b.data.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < a.data.size(); ++i) worst = std::max(worst, std::abs(int(a.data[i]) - int(b.data[i])));
+    EXPECT_LE(worst, 2);
+    // The shadows show: without them many pixels are brighter.
+    for (auto light : world().query<render::DirectionalLight>()) light.write().shadows_enabled = false;
+    world().get_mut<render::SpotLight>(spot_light)->shadows_enabled = false;
+    const render::Image unshadowed = capture(deferred);
+    std::size_t shadowed = 0;
+    for (std::size_t i = 0; i < b.data.size(); i += 4) shadowed += unshadowed.data[i] > b.data[i] + 20;
+    EXPECT_GT(shadowed, 300u);
+}
+
 TEST_F(DeferredLightingTest, TheGBufferCarriesTheDetailNormalMap) {
     // A plane with a flat base normal map and a tilted detail map, lit
     // forward and deferred: the same image, and not the plain material's.

@@ -5,6 +5,8 @@
 
 #include <render_toolkit/visual/visual_config.hpp>
 
+#include <render_platform/render/light.hpp>
+
 namespace zirivirid::visual {
 
 /// The mesh fades in over `start_margin` and out over `end_margin` (camera
@@ -19,7 +21,7 @@ struct VisibilityRange {
 /// Drawn even when its bounds are outside the view.
 struct NoFrustumCulling {};
 
-/// Casts no shadow.
-struct NotShadowCaster {};
+/// Casts no shadow: the render step's marker.
+using NotShadowCaster = render_platform::render::NotShadowCaster;
 
 }  // namespace zirivirid::visual

@@ -50,7 +50,8 @@ enum class Tonemapping : std::uint8_t { none, reinhard, reinhard_luminance, aces
 /// Dithering of the tone-mapped colour against banding in 8-bit targets.
 enum class DebandDither : std::uint8_t { disabled, enabled };
 
-/// How shadow maps are filtered; carried until shadows are drawn.
+/// How the view's shadow maps are filtered: one 2 x 2 comparison, 3 x 3
+/// of them, or 8 on a disc turned with the temporal jitter.
 enum class ShadowFilteringMethod : std::uint8_t { hardware_2x2, gaussian, temporal };
 
 /// Image-based lighting from a diffuse and a specular cube map.

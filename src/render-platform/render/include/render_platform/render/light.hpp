@@ -26,7 +26,8 @@ struct DirectionalLight {
     Eigen::Vector3f color = Eigen::Vector3f::Ones();
     float illuminance = 10000.0f;
     bool shadows_enabled = false;
-    /// Shadow-map biases, carried for the shadow step.
+    /// The receiver moves towards the light by the depth bias (metres) and
+    /// along its normal by the normal bias (shadow-map texels).
     float shadow_depth_bias = 0.02f;
     float shadow_normal_bias = 1.8f;
 };
@@ -38,7 +39,7 @@ struct PointLight {
     float range = 20.0f;
     float radius = 0.0f;
     bool shadows_enabled = false;
-    /// Shadow-map biases and near plane, carried for the shadow step.
+    /// Biases as a directional light's; the shadow maps start at the near plane.
     float shadow_depth_bias = 0.08f;
     float shadow_normal_bias = 0.6f;
     float shadow_map_near_z = 0.1f;
@@ -55,11 +56,14 @@ struct SpotLight {
     /// `outer_angle`, a smooth step between.
     float inner_angle = 0.0f;
     float outer_angle = 0.785398163f;
-    /// Shadow-map biases and near plane, carried for the shadow step.
+    /// Biases as a directional light's; the shadow maps start at the near plane.
     float shadow_depth_bias = 0.02f;
     float shadow_normal_bias = 1.8f;
     float shadow_map_near_z = 0.1f;
 };
+
+/// On a mesh: it casts no shadow (it is still shadowed).
+struct NotShadowCaster {};
 
 /// Light from everywhere (a resource): adds color * brightness, in
 /// candela per square metre, times the diffuse colour.
@@ -68,8 +72,9 @@ struct AmbientLight {
     float brightness = 80.0f;
 };
 
-/// How a directional light's shadow cascades split the view (the shadow
-/// passes draw them).
+/// How a directional light's shadow cascades split the view: far bounds
+/// in view distance, each cascade starting the overlap's share before the
+/// previous one ends.
 struct CascadeShadowConfig {
     std::vector<float> bounds{5.0f, 17.78f, 63.25f, 225.0f};
     float overlap_proportion = 0.2f;
@@ -86,7 +91,7 @@ struct ClusterConfig {
     bool dynamic_resizing = true;
 };
 
-/// Edge of each directional light's shadow map in texels (a resource).
+/// Edge of each directional light's cascade maps and each spot light's map in texels (a resource).
 struct DirectionalLightShadowMap {
     std::uint32_t size = 2048;
 };

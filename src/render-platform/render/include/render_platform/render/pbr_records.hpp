@@ -13,6 +13,7 @@
 #include <Eigen/Geometry>
 
 #include <cstdint>
+#include <vector>
 
 namespace render_platform::render {
 
@@ -56,10 +57,17 @@ struct GpuDraw {
 };
 static_assert(sizeof(GpuDraw) == 272, "std430 array stride of DrawRecord");
 
+/// Point and spot lights that cast shadows in one view: the nearest ones.
+inline constexpr std::size_t MAX_SHADOWED_POINT_LIGHTS = 8;
+
 /// The lights of a view: up to 4 directional lights in entity order and the
 /// 64 point and spot lights nearest to `camera_position`, visible ones only,
-/// and the ambient light.
-void gather_lights(app::World& world, const Eigen::Vector3f& camera_position, GpuView& view);
+/// and the ambient light. `shadowed`, when given, receives the kept point
+/// and spot lights with shadows on, nearest first; the first
+/// `MAX_SHADOWED_POINT_LIGHTS` of them carry their place in that list plus
+/// one in `spot_scale_offset[2]` (0 for every other light).
+void gather_lights(app::World& world, const Eigen::Vector3f& camera_position, GpuView& view,
+                   std::vector<app::Entity>* shadowed = nullptr);
 
 /// The draw record of a mesh placed by `world_from_local` with `material`:
 /// its normals use the inverse transpose, so non-uniform scale shades right.

@@ -1,0 +1,419 @@
+#include "shadow_maps.hpp"
+
+#include <render_platform/render/extended_material.hpp>
+#include <render_platform/render/material.hpp>
+#include <render_platform/render/mesh.hpp>
+
+#include <render_platform/app/query.hpp>
+#include <render_platform/app/render_layers.hpp>
+#include <render_platform/app/transform.hpp>
+#include <render_platform/app/visibility.hpp>
+
+#include <vorrik_log/log.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <optional>
+#include <tuple>
+#include <variant>
+
+namespace render_platform::render::detail {
+namespace {
+
+constexpr std::string_view kLogTarget = "render_platform::render";
+// Maps at the device's limit would take gigabytes each.
+constexpr std::uint32_t kMaxMapSize = 4096;
+// A spot light's map covers its cone up to this half-angle.
+constexpr float kMaxSpotHalfAngle = 85.0f * std::numbers::pi_v<float> / 180.0f;
+
+template <class T>
+std::span<const std::byte> bytes_of(const T& value) {
+    return std::as_bytes(std::span<const T>(&value, 1));
+}
+
+bool visible(const app::InheritedVisibility* inherited) { return inherited == nullptr || inherited->visible; }
+
+// The temporal kernel's turn this frame: a hash of the camera's jitter.
+float kernel_rotation(const Eigen::Vector2f& jitter) {
+    const float h = std::sin(jitter.x() * 12.9898f + jitter.y() * 78.233f) * 43758.5453f;
+    return (h - std::floor(h)) * 2.0f * std::numbers::pi_v<float>;
+}
+
+// A perspective map from `position` with `near` and no far plane, reversed
+// depth: rows give x, y (clip), the constant near and the distance along
+// the map's axis, each a linear function of the offset from the light.
+Eigen::Matrix4f perspective_map(const Eigen::Vector3f& position, const Eigen::Vector3f& x, const Eigen::Vector3f& y,
+                                const Eigen::Vector3f& forward, float near) {
+    Eigen::Matrix4f m = Eigen::Matrix4f::Zero();
+    m.block<1, 3>(0, 0) = x.transpose();
+    m.block<1, 3>(1, 0) = y.transpose();
+    m(2, 3) = near;
+    m.block<1, 3>(3, 0) = forward.transpose();
+    for (int row : {0, 1, 3}) m(row, 3) = -m.block<1, 3>(row, 0).dot(position);
+    return m;
+}
+
+// The six faces of a point light's cube, in the shader's face order
+// (+X, -X, +Y, -Y, +Z, -Z), laid out as a cube map's faces: clip x is sc / ma and clip y -tc / ma.
+Eigen::Matrix4f cube_face(const Eigen::Vector3f& position, int face, float near) {
+    const Eigen::Vector3f X = Eigen::Vector3f::UnitX(), Y = Eigen::Vector3f::UnitY(), Z = Eigen::Vector3f::UnitZ();
+    switch (face) {
+        case 0: return perspective_map(position, -Z, Y, X, near);
+        case 1: return perspective_map(position, Z, Y, -X, near);
+        case 2: return perspective_map(position, X, -Z, Y, near);
+        case 3: return perspective_map(position, X, Z, -Y, near);
+        case 4: return perspective_map(position, X, Y, Z, near);
+        default: return perspective_map(position, -X, Y, -Z, near);
+    }
+}
+
+}  // namespace
+
+ShadowMaps::ShadowMaps(std::shared_ptr<gpu::GpuContext> context, gpu::BindGroupLayout view_layout, gpu::BindGroupLayout draw_layout)
+    : context_(std::move(context)),
+      view_layout_(std::move(view_layout)),
+      draw_layout_(std::move(draw_layout)),
+      uniforms_(sizeof(GpuShadows), context_->limits().min_uniform_offset_alignment) {
+    const gpu::BindingLayoutEntry mask_entry{0, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1};
+    mask_layout_ = context_->bindings().layout(std::span(&mask_entry, 1));
+    gpu::SamplerDesc compare;
+    compare.compare = true;
+    compare.compare_op = VK_COMPARE_OP_GREATER_OR_EQUAL;
+    compare.mipmap = gpu::Filter::nearest;
+    compare.label = "shadow_compare";
+    compare_sampler_ = context_->create_sampler(compare);
+    gpu::SamplerDesc texture;
+    texture.address = gpu::AddressMode::repeat;
+    texture_sampler_ = context_->create_sampler(texture);
+    gpu::ImageDesc white;
+    white.label = "shadow_white";
+    white.format = gpu::Format::rgba8_unorm;
+    white.usage = gpu::ImageUsage::sampled | gpu::ImageUsage::copy_dst;
+    white_ = context_->create_image(white);
+    const std::uint8_t texel[4] = {255, 255, 255, 255};
+    context_->write_image(white_, 0, std::as_bytes(std::span(texel)));
+    gpu::ImageDesc none;
+    none.label = "no_shadow_maps";
+    none.format = gpu::Format::d32_float;
+    none.kind = gpu::ImageKind::d2_array;
+    none.usage = gpu::ImageUsage::sampled | gpu::ImageUsage::depth_attachment;
+    no_maps_ = context_->create_image(none);
+}
+
+gpu::PipelineId ShadowMaps::caster_pipeline(bool mask, bool tangents) {
+    const int key = (mask ? 1 : 0) | (tangents ? 2 : 0);
+    if (const auto found = pipelines_.find(key); found != pipelines_.end()) return found->second;
+    gpu::GraphicsPipelineDesc desc;
+    desc.label = mask ? "shadow_caster_mask" : "shadow_caster";
+    desc.vertex = {"render/shadow_caster.vert", gpu::ShaderStage::vertex, {}};
+    // Only a cut-out needs its fragments: the others write depth alone.
+    if (mask) desc.fragment = gpu::ShaderSource{"render/shadow_caster.frag", gpu::ShaderStage::fragment, {}};
+    desc.vertex_buffers = {{tangents ? 48u : 32u, false, {{0, gpu::VertexFormat::float32x3, 0}, {2, gpu::VertexFormat::float32x2, 24}}}};
+    // Both faces: a plane seen from its back still stops the light.
+    desc.cull = VK_CULL_MODE_NONE;
+    desc.depth = gpu::DepthState{};
+    desc.layout.sets = {view_layout_, draw_layout_, mask_layout_};
+    desc.layout.push_constants = {{VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(Eigen::Matrix4f)}};
+    const gpu::PipelineId id = context_->pipelines().queue(std::move(desc));
+    pipelines_.emplace(key, id);
+    return id;
+}
+
+std::uint32_t ShadowMaps::map_size(std::uint32_t size) {
+    const std::uint32_t bound = std::clamp(context_->limits().max_image_dimension_2d, 1u, kMaxMapSize);
+    const std::uint32_t used = std::clamp(size, 1u, bound);
+    if (used != size && refused_sizes_.insert(size).second) {
+        vorrik_log::warn(kLogTarget, "shadow map size {} is outside 1 to {}: the maps are {} texels wide", size, bound, used);
+    }
+    return used;
+}
+
+void ShadowMaps::refuse_direction(app::Entity light, const char* kind, const Eigen::Vector3f& direction) {
+    if (refused_directions_.insert(light.to_bits()).second) {
+        vorrik_log::warn(kLogTarget, "{} light {} casts no shadow: its direction ({}, {}, {}) is zero or not finite", kind,
+                         app::debug_string(light), direction.x(), direction.y(), direction.z());
+    }
+}
+
+const gpu::Image& ShadowMaps::maps_for(std::uint64_t camera, Kind kind, std::uint32_t size, std::uint32_t layers) {
+    CameraMaps& maps = kept_[camera];
+    maps.used = true;
+    KeptMaps& kept = maps.kinds[static_cast<int>(kind)];
+    if (!kept.image || kept.image.width() != size || kept.image.desc().layers != layers) {
+        static constexpr const char* labels[] = {"directional_shadow_maps", "spot_shadow_maps", "point_shadow_maps"};
+        gpu::ImageDesc desc;
+        desc.label = labels[static_cast<int>(kind)];
+        desc.width = desc.height = size;
+        desc.layers = layers;
+        desc.kind = gpu::ImageKind::d2_array;
+        desc.format = gpu::Format::d32_float;
+        desc.usage = gpu::ImageUsage::depth_attachment | gpu::ImageUsage::sampled;
+        kept.image = context_->create_image(desc);
+        kept.layers.clear();
+        for (std::uint32_t layer = 0; layer < layers; ++layer) kept.layers.push_back(kept.image.view(gpu::ImageKind::d2, layer, 1));
+    }
+    return kept.image;
+}
+
+std::size_t ShadowMaps::light(app::World& world, RenderAssets& assets, app::Entity entity, Kind kind) {
+    const auto found = std::find_if(lights_.begin(), lights_.end(), [&](const Light& l) { return l.entity == entity; });
+    if (found != lights_.end()) return static_cast<std::size_t>(found - lights_.begin());
+    Light& light = lights_.emplace_back(Light{entity, kind, casters_.size(), 0});
+    const auto* meshes = world.get_resource<app::Assets<Mesh>>();
+    const auto* images = world.get_resource<app::Assets<Image>>();
+    if (meshes == nullptr || images == nullptr) return lights_.size() - 1;
+    const app::RenderLayers& light_layers = app::layers_or_default(world.get<app::RenderLayers>(entity));
+    auto add = [&](const StandardDraw& source) {
+        if (!visible(source.inherited) || world.has<NotShadowCaster>(source.entity)) return;
+        if (!light_layers.intersects(app::layers_or_default(source.layers))) return;
+        const StandardMaterial& material = *source.material;
+        if (std::holds_alternative<AlphaBlend>(material.alpha_mode) || std::holds_alternative<AlphaMultiply>(material.alpha_mode)) return;
+        const GpuMesh* mesh = assets.mesh(*meshes, source.mesh->mesh.id());
+        if (mesh == nullptr) return;
+        const bool mask = std::holds_alternative<AlphaMask>(material.alpha_mode);
+        Caster caster{mesh, caster_pipeline(mask, mesh->has_tangents), VK_NULL_HANDLE, material_draw_record(material, source.transform->to_matrix())};
+        if (mask) {
+            const gpu::Image* found = material.base_color_texture ? assets.image(*images, material.base_color_texture->id()) : nullptr;
+            const gpu::Image& texture = found != nullptr ? *found : white_;
+            if (std::none_of(textures_.begin(), textures_.end(), [&](const gpu::Image& seen) { return seen.id() == texture.id(); })) {
+                textures_.push_back(texture);
+            }
+            const gpu::BindingResource binding{0, gpu::ImageSampler{texture.view(), texture_sampler_}};
+            caster.material = context_->bindings().group(mask_layout_, std::span(&binding, 1));
+        }
+        casters_.push_back(caster);
+    };
+    if (const auto* materials = world.get_resource<app::Assets<StandardMaterial>>()) {
+        for (auto [mesh_entity, mesh3d, material3d, transform, inherited, layers] :
+             world.query<app::Entity, const Mesh3d, const MeshMaterial3d<StandardMaterial>, const app::GlobalTransform,
+                         app::Opt<const app::InheritedVisibility>, app::Opt<const app::RenderLayers>>()) {
+            if (const StandardMaterial* material = materials->get(material3d.material)) {
+                add(StandardDraw{&mesh3d, material, &transform, inherited, layers, mesh_entity});
+            }
+        }
+    }
+    if (const auto* further = world.get_resource<BaseMaterialDraws>()) {
+        const BaseMaterialDraws::Emit emit = [](void* context, const StandardDraw& draw) { (*static_cast<decltype(add)*>(context))(draw); };
+        for (const BaseMaterialDraws::Gather gather : further->gatherers) gather(world, &add, emit);
+    }
+    // Runs of one pipeline, mesh and material are drawn as one instanced draw.
+    const auto first = casters_.begin() + static_cast<std::ptrdiff_t>(light.first_caster);
+    std::sort(first, casters_.end(), [](const Caster& a, const Caster& b) {
+        return std::tie(a.pipeline, a.mesh, a.material) < std::tie(b.pipeline, b.mesh, b.material);
+    });
+    light.caster_count = casters_.size() - light.first_caster;
+    return lights_.size() - 1;
+}
+
+void ShadowMaps::begin_frame(app::World& world, RenderAssets& assets) {
+    directional_.clear();
+    lights_.clear();
+    casters_.clear();
+    textures_.clear();
+    caster_records_.clear();
+    passes_.clear();
+    views_.clear();
+    uniforms_.clear();
+    for (auto& [camera, maps] : kept_) maps.used = false;
+    const auto* directional_map = world.get_resource<DirectionalLightShadowMap>();
+    const auto* point_map = world.get_resource<PointLightShadowMap>();
+    directional_size_ = map_size(directional_map != nullptr ? directional_map->size : DirectionalLightShadowMap{}.size);
+    point_size_ = map_size(point_map != nullptr ? point_map->size : PointLightShadowMap{}.size);
+
+    // The view's directional lights as the lighting takes them: visible ones, in entity order.
+    static const CascadeShadowConfig default_cascades;
+    std::uint32_t slot = 0;
+    for (auto [entity, light, transform, inherited, cascades] :
+         world.query<app::Entity, const DirectionalLight, const app::GlobalTransform, app::Opt<const app::InheritedVisibility>,
+                     app::Opt<const CascadeShadowConfig>>()) {
+        if (!visible(inherited) || slot == MAX_DIRECTIONAL_LIGHTS) continue;
+        const std::uint32_t index = slot++;
+        if (!light.shadows_enabled) continue;
+        const Eigen::Vector3f along = transform.matrix3() * -Eigen::Vector3f::UnitZ();
+        const float length = along.norm();
+        if (!std::isfinite(length) || length < 1e-6f) {
+            refuse_direction(entity, "directional", along);
+            continue;
+        }
+        directional_.push_back(Directional{index, this->light(world, assets, entity, Kind::directional), along / length,
+                                           light.shadow_depth_bias, light.shadow_normal_bias,
+                                           cascades != nullptr ? cascades : &default_cascades});
+    }
+}
+
+void ShadowMaps::prepare_view(app::World& world, RenderAssets& assets, const ExtractedView& view, std::span<const app::Entity> shadowed) {
+    GpuShadows record{};
+    const ShadowFilteringMethod* method = world.get<ShadowFilteringMethod>(view.entity);
+    const TemporalJitter* jitter = world.get<TemporalJitter>(view.entity);
+    record.settings[0] = static_cast<float>(method != nullptr ? *method : ShadowFilteringMethod::hardware_2x2);
+    record.settings[1] = kernel_rotation(jitter != nullptr ? jitter->offset : Eigen::Vector2f::Zero());
+    record.settings[2] = 1.0f / static_cast<float>(directional_size_);
+    record.settings[3] = 1.0f / static_cast<float>(point_size_);
+    View& out = views_.emplace_back(View{view.entity.to_bits(), 0, {no_maps_, no_maps_, no_maps_}, passes_.size(), 0});
+    const Eigen::Matrix4f world_from_view = view.view_from_world.inverse();
+    std::uint32_t layers[3] = {0, 0, 0};
+    const auto add_pass = [&](std::size_t light, Kind kind, const Eigen::Matrix4f& clip_from_world) {
+        const std::uint32_t layer = layers[static_cast<int>(kind)]++;
+        passes_.push_back(Pass{light, kind, layer, clip_from_world});
+        return layer;
+    };
+    for (const Directional& light : directional_) {
+        std::array<ShadowCascade, MAX_CASCADES> cascades;
+        const std::size_t count = fit_cascades(*light.config, view.clip_from_view, world_from_view, light.direction, directional_size_, cascades);
+        GpuDirectionalShadow& shadow = record.directional[light.slot];
+        shadow.params[0] = static_cast<float>(count);
+        shadow.params[1] = light.depth_bias;
+        shadow.params[2] = light.normal_bias;
+        for (std::size_t c = 0; c < count; ++c) {
+            std::memcpy(shadow.cascades[c].clip_from_world, cascades[c].clip_from_world.data(), sizeof(shadow.cascades[c].clip_from_world));
+            const float next = c + 1 < count ? cascades[c + 1].near : cascades[c].far;
+            const std::uint32_t layer = add_pass(light.light, Kind::directional, cascades[c].clip_from_world);
+            const float params[4] = {cascades[c].far, next, cascades[c].texel_size, static_cast<float>(layer)};
+            std::memcpy(shadow.cascades[c].params, params, sizeof(params));
+        }
+    }
+    for (std::size_t i = 0; i < shadowed.size(); ++i) {
+        const app::Entity entity = shadowed[i];
+        if (i >= MAX_SHADOWED_POINT_LIGHTS) {
+            if (over_budget_.insert(entity.to_bits()).second) {
+                vorrik_log::warn(kLogTarget, "light {} is lit without shadows: {} nearer point and spot lights cast theirs", app::debug_string(entity),
+                                 MAX_SHADOWED_POINT_LIGHTS);
+            }
+            continue;
+        }
+        const app::GlobalTransform& transform = *world.get<app::GlobalTransform>(entity);
+        const Eigen::Vector3f position = transform.translation();
+        GpuLocalShadow& shadow = record.local[i];
+        float (*faces)[16] = &record.local_clip_from_world[i * 6];
+        if (const SpotLight* spot = world.get<SpotLight>(entity)) {
+            const Eigen::Vector3f along = transform.matrix3() * -Eigen::Vector3f::UnitZ();
+            const float length = along.norm();
+            if (!std::isfinite(length) || length < 1e-6f) {
+                refuse_direction(entity, "spot", along);
+                continue;
+            }
+            const Eigen::Matrix3f axes = light_from_world(along / length);
+            const float tan_half = std::tan(std::clamp(spot->outer_angle, 1e-3f, kMaxSpotHalfAngle));
+            const Eigen::Matrix4f map = perspective_map(position, axes.row(0).transpose() / tan_half, axes.row(1).transpose() / tan_half,
+                                                        -axes.row(2).transpose(), std::max(spot->shadow_map_near_z, 1e-4f));
+            std::memcpy(faces[0], map.data(), sizeof(faces[0]));
+            const std::uint32_t layer = add_pass(light(world, assets, entity, Kind::spot), Kind::spot, map);
+            const float params[4] = {1.0f, spot->shadow_depth_bias, spot->shadow_normal_bias, static_cast<float>(layer)};
+            std::memcpy(shadow.params, params, sizeof(params));
+            shadow.texel[0] = 2.0f * tan_half / static_cast<float>(directional_size_);
+        } else if (const PointLight* point = world.get<PointLight>(entity)) {
+            const std::size_t index = light(world, assets, entity, Kind::point);
+            std::uint32_t first = 0;
+            for (int face = 0; face < 6; ++face) {
+                const Eigen::Matrix4f map = cube_face(position, face, std::max(point->shadow_map_near_z, 1e-4f));
+                std::memcpy(faces[face], map.data(), sizeof(faces[face]));
+                const std::uint32_t layer = add_pass(index, Kind::point, map);
+                if (face == 0) first = layer;
+            }
+            const float params[4] = {2.0f, point->shadow_depth_bias, point->shadow_normal_bias, static_cast<float>(first)};
+            std::memcpy(shadow.params, params, sizeof(params));
+            shadow.texel[0] = 2.0f / static_cast<float>(point_size_);
+        }
+    }
+    out.pass_count = passes_.size() - out.first_pass;
+    const std::uint32_t sizes[3] = {directional_size_, directional_size_, point_size_};
+    for (int kind = 0; kind < 3; ++kind) {
+        if (layers[kind] > 0) out.maps[kind] = maps_for(out.camera, static_cast<Kind>(kind), sizes[kind], layers[kind]);
+    }
+    out.uniform_offset = uniforms_.push(bytes_of(record));
+}
+
+void ShadowMaps::upload() {
+    const auto write = [&](gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label) {
+        if (bytes.empty()) return;
+        if (!buffer || buffer.size() < bytes.size()) {
+            std::uint64_t size = 4096;
+            while (size < bytes.size()) size *= 2;
+            buffer = context_->create_buffer({label, size, usage, gpu::MemoryLocation::upload});
+        }
+        std::memcpy(buffer.mapped().data(), bytes.data(), bytes.size());
+    };
+    write(uniform_buffer_, uniforms_.bytes(), gpu::BufferUsage::uniform, "shadow_uniforms");
+    for (const Caster& caster : casters_) caster_records_.push_back(caster.record);
+    write(caster_buffer_, std::as_bytes(std::span<const GpuDraw>(caster_records_)), gpu::BufferUsage::storage, "shadow_caster_records");
+    caster_set_ = VK_NULL_HANDLE;
+    if (!caster_records_.empty()) {
+        const gpu::BindingResource binding{0, gpu::BufferBinding{caster_buffer_, 0, caster_records_.size() * sizeof(GpuDraw)}};
+        caster_set_ = context_->bindings().group(draw_layout_, std::span(&binding, 1));
+    }
+    std::erase_if(kept_, [](const auto& entry) { return !entry.second.used; });
+}
+
+std::array<gpu::BindingResource, 4> ShadowMaps::bindings(app::Entity camera) const {
+    const auto view = std::find_if(views_.begin(), views_.end(), [&](const View& v) { return v.camera == camera.to_bits(); });
+    return {gpu::BindingResource{SHADOW_UNIFORM_BINDING, gpu::BufferBinding{uniform_buffer_, view->uniform_offset, sizeof(GpuShadows)}},
+            gpu::BindingResource{DIRECTIONAL_SHADOW_MAPS_BINDING, gpu::ImageSampler{view->maps[0].view(), compare_sampler_}},
+            gpu::BindingResource{SPOT_SHADOW_MAPS_BINDING, gpu::ImageSampler{view->maps[1].view(), compare_sampler_}},
+            gpu::BindingResource{POINT_SHADOW_MAPS_BINDING, gpu::ImageSampler{view->maps[2].view(), compare_sampler_}}};
+}
+
+void ShadowMaps::record(gpu::Frame& frame) {
+    // Without a shadowed light nothing is drawn, once the empty array is readable.
+    if (passes_.empty() && no_maps_readable_) return;
+    no_maps_readable_ = true;
+    frame.add_pass("shadow", [&](gpu::CommandRecorder& commands) {
+        for (const gpu::Image& texture : textures_) commands.use(texture, gpu::Access::sampled);
+        for (const View& view : views_) {
+            if (view.pass_count == 0) continue;
+            const CameraMaps& kept = kept_.at(view.camera);
+            for (const gpu::Image& maps : view.maps) {
+                if (maps.id() != no_maps_.id()) commands.use(maps, gpu::Access::depth_attachment);
+            }
+            for (std::size_t p = view.first_pass; p < view.first_pass + view.pass_count; ++p) {
+                const Pass& pass = passes_[p];
+                const Light& light = lights_[pass.light];
+                const gpu::DepthAttachment depth{kept.kinds[static_cast<int>(pass.kind)].layers[pass.layer], 0.0f};
+                commands.begin_rendering({std::span<const gpu::ColorAttachment>(), &depth});
+                std::optional<gpu::PipelineId> bound;
+                bool ready = false;
+                VkDescriptorSet material = VK_NULL_HANDLE;
+                const GpuMesh* mesh = nullptr;
+                const std::size_t end = light.first_caster + light.caster_count;
+                for (std::size_t i = light.first_caster; i < end;) {
+                    const Caster& caster = casters_[i];
+                    std::size_t run = i + 1;
+                    while (run < end && casters_[run].pipeline == caster.pipeline && casters_[run].mesh == caster.mesh &&
+                           casters_[run].material == caster.material) {
+                        ++run;
+                    }
+                    const auto first_record = static_cast<std::uint32_t>(i), instances = static_cast<std::uint32_t>(run - i);
+                    i = run;
+                    if (bound != caster.pipeline) {
+                        bound = caster.pipeline;
+                        ready = commands.bind_pipeline(caster.pipeline);
+                        if (ready) {
+                            commands.bind_group(1, caster_set_);
+                            commands.push_constants(VK_SHADER_STAGE_VERTEX_BIT, 0, bytes_of(pass.clip_from_world));
+                        }
+                        material = VK_NULL_HANDLE;
+                    }
+                    if (!ready) continue;
+                    if (caster.material != VK_NULL_HANDLE && caster.material != material) {
+                        commands.bind_group(2, caster.material);
+                        material = caster.material;
+                    }
+                    if (mesh != caster.mesh) {
+                        commands.bind_vertex_buffer(0, caster.mesh->vertices);
+                        commands.bind_index_buffer(caster.mesh->indices);
+                        mesh = caster.mesh;
+                    }
+                    commands.draw_indexed(caster.mesh->index_count, instances, 0, 0, first_record);
+                }
+                commands.end_rendering();
+            }
+            for (const gpu::Image& maps : view.maps) {
+                if (maps.id() != no_maps_.id()) commands.use(maps, gpu::Access::sampled);
+            }
+        }
+        commands.use(no_maps_, gpu::Access::sampled);
+    });
+}
+
+}  // namespace render_platform::render::detail
