@@ -242,18 +242,11 @@ TEST_F(ViewerWindow, TheControlSuiteHumanoidStandsUnderItsGradientSky) {
     open(rararerud::loader::load_mjcf_str(text), std::nullopt, false);
     zirivirid::world_ext::AppWorldHelper(app->world()).set_system_camera_view(Eigen::Vector3f(0.0f, 0.0f, 1.0f), 4.0f, 0.0f, 90.0f);
     frames(8);
-    // The scene's haze covers the sky as fog at the camera's far distance:
-    // its colour (0.15, 0.25, 0.35) above the horizon.
-    const View hazed = view();
-    const zirivirid::testing::Rgb haze = zirivirid::testing::pixel(
-        screenshot(), static_cast<std::uint32_t>(hazed.position.x() + 0.1f * hazed.size.x()), static_cast<std::uint32_t>(hazed.position.y() + 2));
-    const float haze_colour[3] = {0.15f, 0.25f, 0.35f};
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(haze[static_cast<std::size_t>(i)], haze_colour[i] * 255.0f, 3.0f) << "haze channel " << i;
-    // Without the fog, the sky's own gradient.
+    // The scene's haze (a fog from 100 to 300) leaves the sky, which lies at
+    // the camera's far distance, 50 times the scene's extent.
     const std::optional<rp::Entity> camera = zirivirid::world_ext::AppWorldHelper(app->world()).get_system_camera_entity();
     ASSERT_TRUE(camera.has_value());
-    ASSERT_TRUE(app->world().remove<rr::DistanceFog>(*camera).has_value());
-    frames(8);
+    ASSERT_TRUE(app->world().has<rr::DistanceFog>(*camera));
     const rr::Image image = screenshot();
     const View seen = view();
     const float fov = std::get<rr::PerspectiveProjection>(seen.projection.kind).fov;

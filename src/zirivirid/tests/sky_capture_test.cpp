@@ -1,8 +1,9 @@
 // The control suite's gradient sky through the real MJCF loader, drawn by
 // the system camera behind the humanoid: each pixel of the sky has the
 // colour the cube holds along its view ray (the upper colour above, the
-// gradient of the side faces about the horizon), and the scene's haze
-// covers the sky as fog at the camera's far distance.
+// gradient of the side faces about the horizon). The scene's haze is a fog
+// from 100 to 300; the sky lies at the camera's far distance, 50 times the
+// scene's extent, nearer than the fog's start, so the fog leaves it.
 
 #include <zirivirid/command/scene_commands.hpp>
 #include <zirivirid/multibody_plugins.hpp>
@@ -27,8 +28,8 @@ namespace rr = render_platform::render;
 using rr::testing::pixel;
 
 constexpr std::uint32_t kSize = 128;
-// The file's rgb1 and rgb2, and its default haze, as sRGB bytes.
-const Eigen::Vector3f kUpper(0.3f, 0.5f, 0.7f), kLower(0.0f, 0.0f, 0.0f), kHaze(0.15f, 0.25f, 0.35f);
+// The file's rgb1 and rgb2, as sRGB bytes.
+const Eigen::Vector3f kUpper(0.3f, 0.5f, 0.7f), kLower(0.0f, 0.0f, 0.0f);
 
 // The gradient cube along `sky` (the ray in the sky's frame): its +Y face
 // the upper colour, its -Y face the lower, a side face running from the
@@ -87,8 +88,8 @@ protected:
 
 TEST_F(SkyCaptureTest, TheHumanoidStandsUnderItsGradientSky) {
     ASSERT_TRUE(world().has<rr::Skybox>(system));
-    // The haze would cover the sky (below); the sky's own colours without it.
-    ASSERT_TRUE(world().remove<rr::DistanceFog>(system).has_value());
+    ASSERT_TRUE(world().has<rr::DistanceFog>(system));
+    EXPECT_LT(std::get<rr::PerspectiveProjection>(world().get<rr::Projection>(system)->kind).far, 100.0f);
     const Eigen::Quaternionf sky_from_world = world().get<rr::Skybox>(system)->rotation.conjugate();
     struct Case {
         const char* name;
@@ -109,13 +110,6 @@ TEST_F(SkyCaptureTest, TheHumanoidStandsUnderItsGradientSky) {
         const rr::Image shot = view_from(c.focus, c.distance, c.elevation);
         expect_colour(shot, c.x, c.y, gradient_along(sky_from_world * ray(c.x, c.y)));
     }
-}
-
-TEST_F(SkyCaptureTest, TheScenesHazeCoversTheSkyAtTheFarDistance) {
-    // Linear fog from 100 to 300 and the sky 1000 away: the haze's colour.
-    ASSERT_TRUE(world().has<rr::DistanceFog>(system));
-    const rr::Image shot = view_from({0.0f, 0.0f, 40.0f}, 10.0f, 60.0f);
-    expect_colour(shot, kSize / 2, kSize / 2, kHaze);
 }
 
 }  // namespace
