@@ -1,6 +1,7 @@
 // The viewer's window on this test process's X server, frame by frame: the
-// pendulum's bob where the camera projects it, at rest and playing, and a
-// box pulled with Ctrl and the left mouse button.
+// pendulum's bob where the camera projects it, at rest and playing, a box
+// pulled with Ctrl and the left mouse button, and the control-suite
+// humanoid's gradient sky.
 
 #include <vorrik_viewer/viewer/launch.hpp>
 #include <vorrik_viewer/viewer/viewer_app.hpp>
@@ -12,6 +13,7 @@
 #include <zirivirid/world_ext/app_world_helper.hpp>
 
 #include <rararerud/loader.hpp>
+#include <render_platform/render/camera_settings.hpp>
 #include <rararerud/plugins/pickdrag.hpp>
 #include <rararerud_core/data/kinematics.hpp>
 #include <tarquen_editor/editor.hpp>
@@ -23,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -225,6 +230,37 @@ TEST_F(ViewerWindow, PlayingTheBobIsDrawnWhereTheSimulationHasItInThatFrame) {
     const std::optional<Eigen::Vector2f> drawn = centroid(image, view(), red);
     ASSERT_TRUE(drawn.has_value());
     EXPECT_LT((*drawn - expected).norm(), kPixels) << drawn->transpose() << " / " << expected.transpose();
+}
+
+TEST_F(ViewerWindow, TheControlSuiteHumanoidStandsUnderItsGradientSky) {
+    // The file's gradient sky: (0.3, 0.5, 0.7) above, black below, in sRGB
+    // bytes. Seen level, a ray rising by tan a meets the sky's side face at
+    // (1 - tan a) / 2 of the way from its upper to its lower colour (the
+    // side faces' gradient reaches the lower colour only at their bottom).
+    std::ifstream file(RARARERUD_MJCF_DATA_DIR "/humanoid_resting.xml");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    open(rararerud::loader::load_mjcf_str(text), std::nullopt, false);
+    zirivirid::world_ext::AppWorldHelper(app->world()).set_system_camera_view(Eigen::Vector3f(0.0f, 0.0f, 1.0f), 4.0f, 0.0f, 90.0f);
+    frames(8);
+    // The scene's haze (a fog from 100 to 300) leaves the sky, which lies at
+    // the camera's far distance, 50 times the scene's extent.
+    const std::optional<rp::Entity> camera = zirivirid::world_ext::AppWorldHelper(app->world()).get_system_camera_entity();
+    ASSERT_TRUE(camera.has_value());
+    ASSERT_TRUE(app->world().has<rr::DistanceFog>(*camera));
+    const rr::Image image = screenshot();
+    const View seen = view();
+    const float fov = std::get<rr::PerspectiveProjection>(seen.projection.kind).fov;
+    const float focal = 0.5f * seen.size.y() / std::tan(0.5f * fov);
+    const auto x = static_cast<std::uint32_t>(seen.position.x() + 0.1f * seen.size.x());
+    for (const float from_top : {0.02f, 0.2f, 0.4f}) {
+        SCOPED_TRACE(from_top);
+        const auto y = static_cast<std::uint32_t>(seen.position.y() + from_top * seen.size.y());
+        const float rise = (seen.position.y() + 0.5f * seen.size.y() - (static_cast<float>(y) + 0.5f)) / focal;
+        const float upper = 1.0f - 0.5f * (1.0f - rise);
+        const zirivirid::testing::Rgb got = zirivirid::testing::pixel(image, x, y);
+        const float sky[3] = {0.3f, 0.5f, 0.7f};
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[static_cast<std::size_t>(i)], sky[i] * upper * 255.0f, 3.0f) << "channel " << i;
+    }
 }
 
 TEST_F(ViewerWindow, CtrlAndTheLeftButtonPullTheBoxAlongThePointerAndLetGoOnRelease) {

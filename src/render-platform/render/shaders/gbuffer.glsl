@@ -2,7 +2,7 @@
 //   x: sRGB-encoded base colour r, g, b and perceptual roughness, 8 bits each
 //   y: emissive rgb (linear, cd/m2) as a shared-exponent 9-9-9-5 value
 //   z: metallic, reflectance, occlusion and the lighting pass id, 8 bits each
-//   w: world normal octahedral x, y in 15 bits each; bit 30 unlit
+//   w: world normal octahedral x, y in 15 bits each; bit 30 unlit, bit 31 fog off
 // A texel of zeros is "nothing drawn" (lighting pass id 0). Needs
 // pbr_shading.glsl (its Surface).
 
@@ -70,4 +70,9 @@ Surface unpack_gbuffer(uvec4 g, out bool unlit) {
 
 uint gbuffer_lighting_id(uvec4 g) {
     return g.z >> 24;
+}
+
+// The material opted out of the view's fog.
+bool gbuffer_fog_off(uvec4 g) {
+    return (g.w & (1u << 31)) != 0u;
 }

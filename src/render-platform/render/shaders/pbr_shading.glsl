@@ -43,6 +43,7 @@ const float PI = 3.14159265358979;
 
 #include "srgb.glsl"
 #include "shadows.glsl"
+#include "fog.glsl"
 
 // Linear colour in the target's encoding.
 vec3 target_encode(vec3 color) {
@@ -77,13 +78,14 @@ struct Surface {
 
 #ifndef VIEW_ONLY
 // The standard material of `draw` at a fragment: its textures sampled at
-// `uv` (the interpolated `material_uv`), the normal map applied. Discards
+// `uv` (the interpolated `material_uv`) with the view's mip bias, the
+// normal map applied. Discards
 // the masked variant's cut fragments.
 Surface standard_surface(DrawRecord draw, vec3 world_normal, vec2 uv, vec4 world_tangent) {
     Surface s;
     vec4 base = draw.base_color;
 #ifdef BASE_COLOR_TEXTURE
-    base *= texture(base_color_texture, uv);
+    base *= texture(base_color_texture, uv, view.material.x);
 #endif
     // Only the masked variant may discard: a shader that can discard keeps
     // the rasteriser from testing depth before shading.
@@ -98,7 +100,7 @@ Surface standard_surface(DrawRecord draw, vec3 world_normal, vec2 uv, vec4 world
     s.metallic = draw.params.x;
     s.perceptual_roughness = draw.params.y;
 #ifdef METALLIC_ROUGHNESS_TEXTURE
-    vec4 mr = texture(metallic_roughness_texture, uv);
+    vec4 mr = texture(metallic_roughness_texture, uv, view.material.x);
     s.perceptual_roughness *= mr.g;
     s.metallic *= mr.b;
 #endif
@@ -106,7 +108,7 @@ Surface standard_surface(DrawRecord draw, vec3 world_normal, vec2 uv, vec4 world
     s.emissive = draw.emissive.rgb;
     s.occlusion = vec3(1.0);
 #ifdef OCCLUSION_TEXTURE
-    s.occlusion = vec3(texture(occlusion_texture, uv).r);
+    s.occlusion = vec3(texture(occlusion_texture, uv, view.material.x).r);
 #endif
     vec3 n = normalize(world_normal);
 #ifdef DOUBLE_SIDED
@@ -115,9 +117,9 @@ Surface standard_surface(DrawRecord draw, vec3 world_normal, vec2 uv, vec4 world
 #ifdef NORMAL_MAP
     vec3 t = normalize(world_tangent.xyz - n * dot(n, world_tangent.xyz));
     vec3 b = cross(n, t) * world_tangent.w;
-    vec3 m = texture(normal_map_texture, uv).rgb * 2.0 - 1.0;
+    vec3 m = texture(normal_map_texture, uv, view.material.x).rgb * 2.0 - 1.0;
 #ifdef STANDARD_MATERIAL_EXT_DETAIL_NORMAL_MAP
-    vec3 d = texture(sampler2D(detail_normal_map_texture, detail_normal_map_sampler), uv * detail.scale.xy).rgb * 2.0 - 1.0;
+    vec3 d = texture(sampler2D(detail_normal_map_texture, detail_normal_map_sampler), uv * detail.scale.xy, view.material.x).rgb * 2.0 - 1.0;
     d.xy *= detail.scale.z;
     m = blend_rnm(m, d);
 #endif
@@ -190,9 +192,13 @@ vec3 light_surface(Surface s, vec3 world_position, vec3 v) {
 vec4 shade_standard(DrawRecord draw, vec3 world_position, vec3 world_normal, vec2 uv, vec4 world_tangent, vec3 v) {
     Surface s = standard_surface(draw, world_normal, uv, world_tangent);
 #ifdef UNLIT
-    return vec4(target_encode(s.base), s.alpha);
+    vec3 color = s.base;
 #else
-    return vec4(target_encode(light_surface(s, world_position, v)), s.alpha);
+    vec3 color = light_surface(s, world_position, v);
 #endif
+#ifdef DISTANCE_FOG
+    color = view_fog(color, world_position);
+#endif
+    return vec4(target_encode(color), s.alpha);
 }
 #endif

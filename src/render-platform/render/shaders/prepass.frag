@@ -52,10 +52,13 @@ void main() {
 #else
     out_gbuffer = pack_gbuffer(s, false, DEFERRED_LIGHTING_ID);
 #endif
+#ifdef FOG_OFF
+    out_gbuffer.w |= 1u << 31;
+#endif
 #elif defined(ALPHA_MASK)
     vec4 base = draws.records[record].base_color;
 #ifdef BASE_COLOR_TEXTURE
-    base *= texture(base_color_texture, uv);
+    base *= texture(base_color_texture, uv, view.material.x);
 #endif
     if (base.a < draws.records[record].params.w) discard;
 #endif

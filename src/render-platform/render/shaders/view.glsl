@@ -25,6 +25,15 @@ layout(set = 0, binding = 0) uniform ViewUniform {
     // specular cube's last level, which is perceptual roughness 1.
     vec4 environment;
     mat4 environment_from_world;
+    // Distance fog (fog.glsl): its linear colour, alpha its strength; the
+    // directional lights' inscattering colour, alpha its strength; x the
+    // fall-off (0 none, 1 linear, 2 exponential), y, z start and end or y
+    // the density, w the inscattering exponent.
+    vec4 fog_color;
+    vec4 fog_directional_light;
+    vec4 fog_falloff;
+    // x: the level-of-detail bias of the material's texture samples (`MipBias`).
+    vec4 material;
 } view;
 
 // Full-screen passes define VIEW_ONLY: they draw no mesh, and their set 1 is their own.

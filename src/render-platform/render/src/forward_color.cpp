@@ -14,12 +14,14 @@ void ForwardRenderer::set_view_rect(gpu::CommandRecorder& commands, const Extrac
 }
 
 void ForwardRenderer::draw_items(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set,
-                                 bool prepass) const {
+                                 Items items) const {
     const std::uint32_t view_offset[] = {prepared.view_offset};
+    const bool prepass = items == Items::prepass;
     // A deferred view's forward pass draws only its blended items.
     const auto pipeline_of = [&](const DrawItem& item) {
         if (prepass) return item.prepass;
-        return prepared.deferred && !item.blend ? std::nullopt : std::optional<gpu::PipelineId>(item.pipeline);
+        if (item.blend != (items == Items::blended) || (prepared.deferred && !item.blend)) return std::optional<gpu::PipelineId>();
+        return std::optional<gpu::PipelineId>(item.pipeline);
     };
     // Binds only what changed from the previous draw (the rasteriser
     // revalidates its state on every bind) and draws each run of items with
@@ -112,7 +114,10 @@ void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const Prepared
     if (clear_depth) depth.clear = 0.0f;
     begin_color(commands, prepared, prepared.color(), !prepared.deferred, &depth);
     set_view_rect(commands, view);
-    draw_items(commands, prepared, view_set, draw_set, false);
+    draw_items(commands, prepared, view_set, draw_set, Items::opaque);
+    // Behind the opaque meshes, under the blended ones.
+    if (prepared.sky) skybox_->record(commands, *prepared.sky, view_set, prepared.view_offset);
+    draw_items(commands, prepared, view_set, draw_set, Items::blended);
     if (!prepared.phased) record_overlays(commands, prepared, view_draws, view_set, prepared.view_offset);
     commands.end_rendering();
 }

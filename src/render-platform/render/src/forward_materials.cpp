@@ -27,7 +27,8 @@ void ForwardRenderer::gather_items(app::World& world, RenderAssets& assets, cons
                                       static_cast<std::uint8_t>((prepared.normals ? writes_normals : 0) |
                                                                 (prepared.motion_vectors ? writes_motion_vectors : 0) |
                                                                 (prepared.deferred ? writes_gbuffer : 0)),
-                                      world.get<EnvironmentMapLight>(prepared.view.entity) != nullptr};
+                                      world.get<EnvironmentMapLight>(prepared.view.entity) != nullptr,
+                                      world.get<DistanceFog>(prepared.view.entity) != nullptr};
         auto add_draw = [&](const StandardDraw& source) { add_item(gathering, source); };
         if (const auto* materials = world.get_resource<app::Assets<StandardMaterial>>()) {
             for (auto [entity, mesh3d, material3d, transform, inherited, layers] :
@@ -91,14 +92,14 @@ void ForwardRenderer::add_item(const ItemGathering& gathering, const StandardDra
     DrawItem item;
     item.mesh = mesh;
     item.pipeline = pipeline({gathering.format, kind, material->double_sided, mesh->has_tangents, textures, material->unlit,
-                              gathering.forward_phasing, 0, gathering.environment, detail});
+                              gathering.forward_phasing, 0, gathering.environment, detail, gathering.fog && material->fog});
     if (prepared.phased && !blend) {
         const PipelineKind prepass_kind = kind == PipelineKind::mask ? PipelineKind::prepass_mask : PipelineKind::prepass;
         // Without a G-buffer the prepass samples only the cut-out's base colour.
         const bool gbuffer = prepared.deferred;
         item.prepass = pipeline({gathering.format, prepass_kind, material->double_sided, mesh->has_tangents,
                                  static_cast<std::uint8_t>(gbuffer ? textures : textures & texture_base_color), gbuffer && material->unlit,
-                                 Phasing::none, gathering.prepass_writes, false, detail});
+                                 Phasing::none, gathering.prepass_writes, false, detail, gbuffer && !material->fog});
     }
     item.material = material_set(gathering.assets, gathering.images, *material, detail_texture, source.detail.detail);
     item.record = draw;

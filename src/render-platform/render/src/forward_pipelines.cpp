@@ -60,6 +60,8 @@ gpu::GraphicsPipelineDesc ForwardRenderer::mesh_pipeline(const PipelineKey& key)
     if ((key.textures & texture_occlusion) != 0) defines.push_back({"OCCLUSION_TEXTURE"});
     if (key.unlit) defines.push_back({"UNLIT"});
     if (key.environment) defines.push_back({"ENVIRONMENT_MAP"});
+    const bool prepass = key.kind == PipelineKind::prepass || key.kind == PipelineKind::prepass_mask;
+    if (key.fog) defines.push_back({prepass ? "FOG_OFF" : "DISTANCE_FOG"});
     desc.label = "pbr_forward";
     gpu::VertexBufferLayout layout{key.tangents ? 48u : 32u, false,
                                    {{0, gpu::VertexFormat::float32x3, 0},
@@ -80,7 +82,6 @@ gpu::GraphicsPipelineDesc ForwardRenderer::mesh_pipeline(const PipelineKey& key)
     if (key.phasing == Phasing::after_prepass) depth.compare = VK_COMPARE_OP_GREATER_OR_EQUAL;
     desc.depth = depth;
     desc.color_targets = {color};
-    const bool prepass = key.kind == PipelineKind::prepass || key.kind == PipelineKind::prepass_mask;
     if (prepass) add_prepass_targets(key, desc, defines);
     desc.vertex = {"render/pbr.vert", gpu::ShaderStage::vertex, defines};
     // The detail normal map is the fragment stage's alone.
@@ -114,12 +115,13 @@ void ForwardRenderer::add_prepass_targets(const PipelineKey& key, gpu::GraphicsP
     }
 }
 
-gpu::PipelineId ForwardRenderer::tonemap_pipeline(gpu::Format format, Tonemapping tonemapping) {
-    const auto key = std::pair(format, tonemapping);
+gpu::PipelineId ForwardRenderer::tonemap_pipeline(gpu::Format format, Tonemapping tonemapping, bool deband) {
+    const auto key = std::tuple(format, tonemapping, deband);
     if (const auto found = tonemap_pipelines_.find(key); found != tonemap_pipelines_.end()) return found->second;
     std::vector<gpu::ShaderDefine> defines;
     if (encodes_in_shader(format)) defines.push_back({"SRGB_ENCODE"});
     if (const char* method = tonemap_method_define(tonemapping)) defines.push_back({method});
+    if (deband) defines.push_back({"DEBAND_DITHER"});
     const gpu::PipelineId id = context_->pipelines().queue(
         fullscreen_pipeline("tonemapping", {"render/tonemapping.frag", gpu::ShaderStage::fragment, defines}, format, texture_layout_));
     tonemap_pipelines_.emplace(key, id);

@@ -21,7 +21,7 @@ void ForwardRenderer::record_prepass(gpu::CommandRecorder& commands, const Prepa
     const gpu::DepthAttachment depth{prepared.depth.view(), 0.0f};
     commands.begin_rendering({std::span<const gpu::ColorAttachment>(colors, count), &depth});
     set_view_rect(commands, prepared.view);
-    draw_items(commands, prepared, view_set, draw_set, true);
+    draw_items(commands, prepared, view_set, draw_set, Items::prepass);
     commands.end_rendering();
 }
 

@@ -30,6 +30,7 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
       view_records_(sizeof(GpuView), context_->limits().min_uniform_offset_alignment) {
     add_render_shaders(context_->shaders().library());
     view_layout_ = view_layout(*context_);
+    skybox_.emplace(*context_, view_layout_);
     const gpu::BindingLayoutEntry draw_entry{0, gpu::BindingType::storage_buffer, kVertexFragment, 1};
     draw_layout_ = context_->bindings().layout(std::span(&draw_entry, 1));
     const gpu::BindingLayoutEntry material_entries[] = {

@@ -17,6 +17,7 @@
 // forward_*.cpp of its own beside it, as the groups below say.
 
 #include "shadow_maps.hpp"
+#include "skybox.hpp"
 
 #include <render_platform/render/camera_settings.hpp>
 #include <render_platform/render/extended_material.hpp>
@@ -42,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -81,6 +83,9 @@ private:
         bool environment = false;
         /// With a detail normal map blended onto the normal map (set 2 has bindings 50 to 52).
         bool detail = false;
+        /// A forward pipeline: seen through the view's fog. A G-buffer
+        /// prepass: the material opts out of the fog.
+        bool fog = false;
         auto operator<=>(const PipelineKey&) const = default;
     };
     struct DrawItem {
@@ -139,6 +144,8 @@ private:
         Eigen::Matrix4f unjittered_clip_from_world = Eigen::Matrix4f::Identity();
         Tonemapping tonemapping = Tonemapping::none;
         gpu::PipelineId tonemap = 0;
+        /// The camera's skybox, drawn after the opaque meshes.
+        std::optional<PreparedSkybox> sky;
         /// What the main phase draws into: the HDR main texture or the target.
         const gpu::Image& color() const { return main ? *main : target; }
     };
@@ -171,6 +178,8 @@ private:
         std::uint8_t prepass_writes;
         /// Lit by an environment map light.
         bool environment;
+        /// The camera has `DistanceFog`.
+        bool fog;
     };
 
     // The frame, in forward_renderer.cpp.
@@ -196,7 +205,8 @@ private:
     gpu::GraphicsPipelineDesc mesh_pipeline(const PipelineKey& key) const;
     /// A prepass pipeline's colour targets and defines, as `key.prepass_writes` asks.
     static void add_prepass_targets(const PipelineKey& key, gpu::GraphicsPipelineDesc& desc, std::vector<gpu::ShaderDefine>& defines);
-    gpu::PipelineId tonemap_pipeline(gpu::Format format, Tonemapping tonemapping);
+    /// `deband`: dithered before 8-bit output.
+    gpu::PipelineId tonemap_pipeline(gpu::Format format, Tonemapping tonemapping, bool deband);
     void queue_lighting_id_pipeline();
 
     // View preparation, in forward_views.cpp.
@@ -257,9 +267,13 @@ private:
     void begin_color(gpu::CommandRecorder& commands, const PreparedView& prepared, const gpu::Image& image, bool clear,
                      const gpu::DepthAttachment* depth) const;
     static void set_view_rect(gpu::CommandRecorder& commands, const ExtractedView& view);
-    /// The view's items in runs, with their forward or their prepass pipelines.
+    /// Which of a view's items a call draws: the opaque and masked ones
+    /// with their prepass pipelines, or with their forward pipelines the
+    /// opaque and masked ones or the blended ones.
+    enum class Items : std::uint8_t { prepass, opaque, blended };
+    /// The view's items in runs.
     void draw_items(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set, VkDescriptorSet draw_set,
-                    bool prepass) const;
+                    Items items) const;
 
     // Overlays, in forward_overlays.cpp.
     /// The view draws and the gizmos, inside a pass on the view's colour.
@@ -307,9 +321,10 @@ private:
     std::optional<ShadowMaps> shadows_;
     // The shadowed point and spot lights of the view being prepared.
     std::vector<app::Entity> shadowed_;
-    std::map<std::pair<gpu::Format, Tonemapping>, gpu::PipelineId> tonemap_pipelines_;
+    std::map<std::tuple<gpu::Format, Tonemapping, bool>, gpu::PipelineId> tonemap_pipelines_;
     gpu::Sampler sampler_;
     gpu::Image white_;
+    std::optional<SkyboxPass> skybox_;
     // The environment of a view without one, and the split-sum table made at start.
     gpu::Sampler environment_sampler_;
     gpu::Image black_cube_;

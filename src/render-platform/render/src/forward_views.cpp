@@ -76,6 +76,11 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
     gather_items(world, assets, images, prepared, camera_layers);
     // The main phase's colour: blended meshes and gizmos are drawn in its format.
     const gpu::Format format = prepared.color().format();
+    // Tone-mapped in the shader where the deferred lighting tone-maps the meshes.
+    const Tonemapping* tonemapping = world.get<Tonemapping>(view.entity);
+    const bool tonemap_in_shader = prepared.deferred && !prepared.main && tonemapping != nullptr;
+    prepared.sky = skybox_->prepare(world, assets, prepared.view, format, tonemap_in_shader ? std::optional(*tonemapping) : std::nullopt);
+    if (prepared.sky) sample(prepared.sky->image);
     if (line_count_ > 0) prepared.lines = pipeline({format, PipelineKind::line, true, false, 0, false, Phasing::none});
     if (point_count_ > 0) prepared.points = pipeline({format, PipelineKind::point, true, false, 0, false, Phasing::none});
     prepared.draw_target = ViewDrawTarget{prepared_.size(), nullptr, &camera_layers, format, view_layout_, VK_NULL_HANDLE, prepared.view_offset};
@@ -105,6 +110,8 @@ void ForwardRenderer::prepare_uniforms(app::World& world, RenderAssets& assets, 
     gather_lights(world, view.world_position, record, &shadowed_);
     shadows_->prepare_view(world, assets, view, shadowed_);
     prepare_environment(assets, images, world.get<EnvironmentMapLight>(view.entity), prepared, record);
+    write_fog(world.get<DistanceFog>(view.entity), record);
+    if (const MipBias* bias = world.get<MipBias>(view.entity)) record.material[0] = bias->value;
     prepared.view_offset = view_records_.push(bytes_of(record));
     prepared.overlay_offset = prepared.view_offset;
     if (prepared.phased && !jitter_offset.isZero()) {

@@ -10,6 +10,7 @@
 #include "render/pbr_shading.glsl"
 #include "render/gbuffer.glsl"
 #include "render/tonemapping.glsl"
+#include "render/fog.glsl"
 
 layout(set = 1, binding = 0) uniform utexture2D gbuffer;
 layout(set = 1, binding = 1) uniform texture2D depth_texture;
@@ -54,7 +55,8 @@ vec3 ssao_multibounce(float ao, vec3 c) {
 void main() {
     ivec2 p = ivec2(gl_FragCoord.xy);
     bool unlit;
-    Surface s = unpack_gbuffer(texelFetch(gbuffer, p, 0), unlit);
+    uvec4 texel = texelFetch(gbuffer, p, 0);
+    Surface s = unpack_gbuffer(texel, unlit);
     float depth = texelFetch(depth_texture, p, 0).r;
     vec2 ndc = vec2((gl_FragCoord.x - lighting.viewport.x) / lighting.viewport.z * 2.0 - 1.0,
                     1.0 - (gl_FragCoord.y - lighting.viewport.y) / lighting.viewport.w * 2.0);
@@ -82,6 +84,9 @@ void main() {
 #ifdef SCREEN_SPACE_GLOBAL_ILLUMINATION
     out_radiance = color + radiance;
     if (ssgi.intensity > 0.0) color += radiance * ssgi.intensity;
+#endif
+#ifdef DISTANCE_FOG
+    if (!gbuffer_fog_off(texel)) color.rgb = view_fog(color.rgb, position);
 #endif
 #ifdef TONEMAP_IN_SHADER
     color.rgb = tonemap(color.rgb);

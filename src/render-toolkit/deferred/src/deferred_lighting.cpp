@@ -49,6 +49,7 @@ DeferredLightingPipelineKey view_key(const app::World& world, app::Entity camera
     key.depth_prepass = world.has<render::DepthPrepass>(camera);
     key.motion_vector_prepass = world.has<render::MotionVectorPrepass>(camera);
     key.environment_map = world.has<render::EnvironmentMapLight>(camera);
+    key.distance_fog = world.has<render::DistanceFog>(camera);
     // An HDR camera is tone-mapped in the output phase instead.
     if (!key.hdr) {
         if (const auto* tonemapping = world.get<render::Tonemapping>(camera)) {

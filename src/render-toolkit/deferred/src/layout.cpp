@@ -59,6 +59,7 @@ std::vector<gpu::ShaderDefine> deferred_lighting_defines(const DeferredLightingP
     if (key.normal_prepass) defines.push_back({"NORMAL_PREPASS"});
     if (key.depth_prepass) defines.push_back({"DEPTH_PREPASS"});
     if (key.motion_vector_prepass) defines.push_back({"MOTION_VECTOR_PREPASS"});
+    if (key.distance_fog) defines.push_back({"DISTANCE_FOG"});
     defines.push_back({"DEFERRED_PREPASS"});
     switch (key.shadow_filter) {
         case render::ShadowFilteringMethod::hardware_2x2: defines.push_back({"SHADOW_FILTER_METHOD_HARDWARE_2X2"}); break;

@@ -270,6 +270,48 @@ TEST_F(DeferredLightingTest, TheDeferredImageOfShadowedLightsEqualsTheForwardIma
     EXPECT_GT(shadowed, 300u);
 }
 
+TEST_F(DeferredLightingTest, DistanceFogCoversLitAndUnlitMeshesAsTheForwardPassDoes) {
+    // Red linear fog from 100 to 300: a white plane 200 away shows half the
+    // fog's colour over its own light, lit deferred as forward, unless its
+    // material opts out.
+    spawn_sun({0.0f, 0.0f, 1.0f}, 4000.0f);
+    render::DistanceFog fog;
+    fog.color = {1.0f, 0.0f, 0.0f, 1.0f};
+    fog.falloff = render::FogLinear{100.0f, 300.0f};
+    struct Case {
+        std::string name;
+        bool unlit, fog;
+    };
+    const Case cases[] = {{"lit", false, true}, {"unlit", true, true}, {"lit, fog off", false, false}, {"unlit, fog off", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        render::StandardMaterial m;
+        m.perceptual_roughness = 1.0f;
+        m.reflectance = 0.0f;
+        m.unlit = c.unlit;
+        m.fog = c.fog;
+        const app::Entity plane = spawn_plane(-200.0f, assets<render::StandardMaterial>().add(std::move(m)));
+        const app::Handle<render::Image> forward = target(kSize, kSize, render::TextureFormat::rgba16_float);
+        const app::Handle<render::Image> deferred = target(kSize, kSize, render::TextureFormat::rgba16_float);
+        const app::Entity plain = spawn_camera(forward, app::Transform());
+        const app::Entity lit = hdr_camera(deferred);
+        world().insert(plain, fog);
+        world().insert(lit, fog);
+        // Head-on under the sun, no specular share: the diffuse E / pi.
+        const float own = c.unlit ? 1.0f : 4000.0f / kPi * exposure();
+        const Eigen::Vector3f expected =
+            c.fog ? Eigen::Vector3f(0.5f * own + 0.5f, 0.5f * own, 0.5f * own) : Eigen::Vector3f(own, own, own);
+        for (const render::Image& shot : {capture(forward), capture(deferred)}) {
+            for (int channel = 0; channel < 3; ++channel) {
+                EXPECT_NEAR(half_at(shot, kSize / 2, kSize / 2, channel), expected[channel], 0.01f * expected[channel] + 1e-3f) << channel;
+            }
+        }
+        world().despawn(plain);
+        world().despawn(lit);
+        world().despawn(plane);
+    }
+}
+
 TEST_F(DeferredLightingTest, TheGBufferCarriesTheDetailNormalMap) {
     // A plane with a flat base normal map and a tilted detail map, lit
     // forward and deferred: the same image, and not the plain material's.

@@ -16,13 +16,18 @@ float near_plane(const CameraRecord& record, const ShareCameraSetting& setting) 
     return setting.z_near_factor * setting.extent();
 }
 
-rr::Projection projection_of(const CameraRecord& record, float near) {
+float far_plane(const CameraRecord& record, const ShareCameraSetting& setting) {
+    if (record.zfar > 0.0f) return record.zfar;
+    return setting.z_far_factor * setting.extent();
+}
+
+rr::Projection projection_of(const CameraRecord& record, float near, float far) {
     if (record.orthographic) return rr::Projection{rr::OrthographicProjection{}};
     rr::PerspectiveProjection perspective;
     perspective.fov = record.fovy * tarquen_math::kDegree;
     perspective.aspect_ratio = 1.0f;
     perspective.near = near;
-    if (record.zfar > near) perspective.far = record.zfar;
+    perspective.far = far;
     return rr::Projection{perspective};
 }
 

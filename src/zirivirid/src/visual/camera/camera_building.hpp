@@ -14,9 +14,12 @@ using CameraRecord = rararerud::plugins::camera::Camera;
 /// times the extent.
 float near_plane(const CameraRecord& record, const ShareCameraSetting& setting);
 
+/// The record's `zfar` when positive, else the factor times the extent.
+float far_plane(const CameraRecord& record, const ShareCameraSetting& setting);
+
 /// The default orthographic projection for an orthographic record, else a
-/// perspective one of the record's field of view.
-render_platform::render::Projection projection_of(const CameraRecord& record, float near);
+/// perspective one of the record's field of view, `near` and `far`.
+render_platform::render::Projection projection_of(const CameraRecord& record, float near, float far);
 
 /// The effects both kinds share, queued in order on `camera`: tone mapping,
 /// ambient occlusion, transparency, global illumination.

@@ -83,7 +83,7 @@ std::vector<app::Entity> spawn_cameras(app::Commands& commands,
         camera.is_active = !is_window;
         camera.target = std::move(target);
         app::EntityCommands entity = commands.spawn(
-            rr::Camera3d{}, single_cluster(), std::move(camera), detail::projection_of(record, near),
+            rr::Camera3d{}, single_cluster(), std::move(camera), detail::projection_of(record, near, detail::far_plane(record, setting)),
             render_toolkit::render_layers_utils::calculate_scence_camera_render_layers(kCameraGroups, world_index,
                                                                                        world_count, kLayerStride),
             app::InheritedVisibility{false}, CameraEnabled{true},

@@ -88,7 +88,8 @@ app::Entity spawn_system_camera(app::Commands& commands, app::Assets<rr::Image>&
 
     auto [target, is_window] = create_camera_render_target(record, images);
     const float near = detail::near_plane(record, setting);
-    rr::Projection projection = detail::projection_of(record, near);
+    // The free camera's far plane ignores its record's `zfar`.
+    rr::Projection projection = detail::projection_of(record, near, setting.z_far_factor * setting.extent());
     const OrbitStart orbit{
         setting.world_center.value_or(Eigen::Vector3f::Zero()),
         {first_axis, setting.up, setting.up.cross(first_axis)},

@@ -1,7 +1,7 @@
 #pragma once
 
-// Camera settings that later render steps read and draw; the forward
-// renderer only carries them. Each is a plain component on a camera.
+// Camera settings: plain components on a camera, read by the render step
+// or carried for the effect steps (docs/render-platform.md says which).
 
 #include <render_platform/render/image.hpp>
 
@@ -30,7 +30,7 @@ struct TemporalJitter {
     Eigen::Vector2f offset = Eigen::Vector2f::Zero();
 };
 
-/// Bias of the level of detail material textures are sampled at; carried.
+/// Bias of the level of detail the view's material textures are sampled at.
 struct MipBias {
     float value = 0.0f;
 };
@@ -47,7 +47,8 @@ struct DepthPrepassDoubleBuffer {};
 /// The view's tone-mapping curve.
 enum class Tonemapping : std::uint8_t { none, reinhard, reinhard_luminance, aces_fitted, agx };
 
-/// Dithering of the tone-mapped colour against banding in 8-bit targets.
+/// Dithering of the tone-mapped colour against banding in 8-bit targets
+/// (off without the component).
 enum class DebandDither : std::uint8_t { disabled, enabled };
 
 /// How the view's shadow maps are filtered: one 2 x 2 comparison, 3 x 3
@@ -66,6 +67,8 @@ struct EnvironmentMapLight {
 /// places a unit cube).
 struct LightProbe {};
 
+/// A cube drawn behind the view's meshes, turned by `rotation`, its texels
+/// times `brightness` in cd/m².
 struct Skybox {
     app::Handle<Image> image;
     float brightness = 0.0f;
@@ -79,6 +82,9 @@ struct FogLinear {
 struct FogExponential {
     float density = 0.1f;
 };
+/// Fog over the view's meshes and skybox: `color` (linear, alpha its
+/// strength) covers what lies farther by the fall-off's share, leaning to
+/// `directional_light_color` towards the view's directional lights.
 struct DistanceFog {
     Eigen::Vector4f color{1.0f, 1.0f, 1.0f, 1.0f};
     Eigen::Vector4f directional_light_color{0.0f, 0.0f, 0.0f, 0.0f};

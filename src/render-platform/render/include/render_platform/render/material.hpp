@@ -60,6 +60,8 @@ struct StandardMaterial {
     std::optional<app::Handle<Image>> occlusion_texture;
     /// Shown as its base colour (times the texture), without lighting.
     bool unlit = false;
+    /// Seen through the view's `DistanceFog`; off, the material opts out.
+    bool fog = true;
     /// Flips the green channel of `normal_map_texture`; carried, not drawn yet.
     bool flip_normal_map_y = false;
     /// Transmission values for the effect steps; the forward renderer reads

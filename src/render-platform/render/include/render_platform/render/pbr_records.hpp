@@ -4,6 +4,7 @@
 // (std140) and the per-draw record (std430) of the standard material, for
 // the forward pass and for later passes that shade with the same material.
 
+#include <render_platform/render/camera_settings.hpp>
 #include <render_platform/render/light.hpp>
 #include <render_platform/render/material.hpp>
 
@@ -42,8 +43,14 @@ struct GpuView {
     float environment[4];
     /// The environment's rotation undone: the cubes are sampled in its frame.
     float environment_from_world[16];
+    /// Distance fog: colour, inscattering colour, fall-off (see `write_fog`).
+    float fog_color[4];
+    float fog_directional_light[4];
+    float fog_falloff[4];
+    /// x: the camera's `MipBias`, the level-of-detail bias of material samples.
+    float material[4];
 };
-static_assert(sizeof(GpuView) == 144 + 32 * MAX_DIRECTIONAL_LIGHTS + 64 * MAX_POINT_LIGHTS + 80);
+static_assert(sizeof(GpuView) == 144 + 32 * MAX_DIRECTIONAL_LIGHTS + 64 * MAX_POINT_LIGHTS + 80 + 64);
 
 struct GpuDraw {
     float world_from_local[16];
@@ -68,6 +75,12 @@ inline constexpr std::size_t MAX_SHADOWED_POINT_LIGHTS = 8;
 /// one in `spot_scale_offset[2]` (0 for every other light).
 void gather_lights(app::World& world, const Eigen::Vector3f& camera_position, GpuView& view,
                    std::vector<app::Entity>* shadowed = nullptr);
+
+/// The fog fields of a view's record from its camera's `DistanceFog` (none
+/// without one). A linear fall-off whose end is not past its start is a
+/// step at the start; a negative density is no fog; a fog with a value that
+/// is not finite is left out.
+void write_fog(const DistanceFog* fog, GpuView& view);
 
 /// The draw record of a mesh placed by `world_from_local` with `material`:
 /// its normals use the inverse transpose, so non-uniform scale shades right.

@@ -81,6 +81,8 @@ struct DeferredLightingPipelineKey {
     render_platform::render::ShadowFilteringMethod shadow_filter = render_platform::render::ShadowFilteringMethod::gaussian;
     bool ssgi = false;
     bool ssao = false;
+    /// The view has `DistanceFog`.
+    bool distance_fog = false;
     auto operator<=>(const DeferredLightingPipelineKey&) const = default;
 };
 
