@@ -15,7 +15,8 @@
 
 #include <render_platform/app/query.hpp>
 
-#include <cstring>
+#include <render_platform/gpu/upload_buffer.hpp>
+
 #include <utility>
 
 namespace render_platform::render::detail {
@@ -209,13 +210,7 @@ void ForwardRenderer::end_frame(app::World& world) {
 }
 
 void ForwardRenderer::upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label) {
-    if (bytes.empty()) return;
-    if (!buffer || buffer.size() < bytes.size()) {
-        std::uint64_t size = 4096;
-        while (size < bytes.size()) size *= 2;
-        buffer = context_->create_buffer({label, size, usage, gpu::MemoryLocation::upload});
-    }
-    std::memcpy(buffer.mapped().data(), bytes.data(), bytes.size());
+    gpu::upload_buffer(*context_, buffer, bytes, usage, label);
 }
 
 }  // namespace render_platform::render::detail
