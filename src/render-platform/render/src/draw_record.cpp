@@ -2,6 +2,8 @@
 
 #include <Eigen/LU>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <variant>
 
@@ -25,6 +27,11 @@ GpuDraw material_draw_record(const StandardMaterial& material, const Eigen::Matr
     put(draw.params, Eigen::Vector4f(material.metallic, material.perceptual_roughness, material.reflectance, cutoff));
     put(draw.uv_row0, Eigen::Vector4f(material.uv_transform(0, 0), material.uv_transform(0, 1), material.uv_transform(0, 2), 0.0f));
     put(draw.uv_row1, Eigen::Vector4f(material.uv_transform(1, 0), material.uv_transform(1, 1), material.uv_transform(1, 2), 0.0f));
+    put(draw.specular_tint, Eigen::Vector4f(material.specular_tint.x(), material.specular_tint.y(), material.specular_tint.z(), 0.0f));
+    draw.normal_map_y = material.flip_normal_map_y ? -1.0f : 1.0f;
+    // Reverse Z: a larger depth value is nearer.
+    const float bias = std::isnan(material.depth_bias) ? 0.0f : std::clamp(material.depth_bias, -kMaxDepthBias, kMaxDepthBias);
+    draw.depth_scale = 1.0f + bias / kMaxDepthBias;
     return draw;
 }
 

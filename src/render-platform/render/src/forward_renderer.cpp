@@ -38,6 +38,7 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
         {1, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
         {2, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
         {3, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+        {4, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
     };
     material_layout_ = context_->bindings().layout(material_entries);
     constexpr VkShaderStageFlags kVertexFragmentCompute = kVertexFragment | VK_SHADER_STAGE_COMPUTE_BIT;
@@ -46,6 +47,7 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
         material_entries[1],
         material_entries[2],
         material_entries[3],
+        material_entries[4],
         {50, gpu::BindingType::uniform_buffer, kVertexFragmentCompute, 1},
         {51, gpu::BindingType::sampled_image, kVertexFragment, 1},
         {52, gpu::BindingType::sampler, kVertexFragment, 1},
