@@ -52,6 +52,44 @@ protected:
     }
 };
 
+TEST(MaterialRanges, IorThicknessAndDepthBiasAreClampedIntoTheirRanges) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float ior, thickness, depth_bias;
+        float expected_ior, expected_thickness, expected_bias;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"in range", 1.33f, 0.2f, -7.0f, 1.33f, 0.2f, -7.0f, false},
+        {"ior 0", 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, true},
+        {"negative ior", -1.5f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, true},
+        {"ior not a number", nan, 0.0f, 0.0f, 1.5f, 0.0f, 0.0f, true},
+        {"infinite ior", inf, 0.0f, 0.0f, 1.5f, 0.0f, 0.0f, true},
+        {"negative thickness", 1.5f, -1.0f, 0.0f, 1.5f, 0.0f, 0.0f, true},
+        {"thickness not a number", 1.5f, nan, 0.0f, 1.5f, 0.0f, 0.0f, true},
+        {"infinite thickness", 1.5f, inf, 0.0f, 1.5f, 0.0f, 0.0f, true},
+        {"depth bias past the format", 1.5f, 0.0f, 4294967295.0f, 1.5f, 0.0f, kMaxDepthBias, true},
+        {"depth bias far below", 1.5f, 0.0f, -1e30f, 1.5f, 0.0f, -kMaxDepthBias, true},
+        {"depth bias not a number", 1.5f, 0.0f, nan, 1.5f, 0.0f, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        StandardMaterial m;
+        m.ior = c.ior;
+        m.thickness = c.thickness;
+        m.depth_bias = c.depth_bias;
+        EXPECT_EQ(clamp_material_ranges(m), c.changed) << c.what;
+        EXPECT_EQ(m.ior, c.expected_ior) << c.what;
+        EXPECT_EQ(m.thickness, c.expected_thickness) << c.what;
+        EXPECT_EQ(m.depth_bias, c.expected_bias) << c.what;
+        // The draw record is safe even for a material nobody clamped.
+        StandardMaterial raw;
+        raw.depth_bias = c.depth_bias;
+        const float scale = material_draw_record(raw, Eigen::Matrix4f::Identity()).depth_scale;
+        EXPECT_TRUE(std::isfinite(scale) && scale >= 0.0f && scale <= 2.0f) << c.what;
+    }
+}
+
 TEST_F(MaterialFieldsTest, TheEmissiveTextureMultipliesTheEmissiveColour) {
     // No light at all: the pixels show emissive times texture times exposure.
     world().resource_mut<AmbientLight>()->brightness = 0.0f;

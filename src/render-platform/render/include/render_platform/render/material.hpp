@@ -86,9 +86,18 @@ struct StandardMaterial {
     Eigen::Matrix<float, 2, 3>& uv_transform_mut() { return uv_transform; }
 };
 
-/// `depth_bias` is kept in [-2^23, 2^23] (0 when not a number): past those
-/// ends the depth value would leave the depth format's range.
-inline constexpr float kMaxDepthBias = 8388608.0f;
+/// The ranges of a material's values that keep its pixels and depths finite
+/// (the toolkit's material creation applies them to every material from a
+/// file; the draw record keeps `depth_bias` in its range itself). `ior` outside
+/// [1, 4] or not finite becomes the nearest end (1.5 when not finite),
+/// `thickness` negative or not finite becomes 0, and `depth_bias` is kept in
+/// [-2^23, 2^23] (0 when not a number): past those ends the depth value
+/// would leave the depth format's range.
+inline constexpr float kMinIor = 1.0f, kMaxIor = 4.0f, kMaxDepthBias = 8388608.0f;
+
+/// Clamps `material`'s `ior`, `thickness` and `depth_bias` into their ranges;
+/// true when any of them changed.
+bool clamp_material_ranges(StandardMaterial& material);
 
 /// The material an entity's mesh is drawn with.
 template <class M>
