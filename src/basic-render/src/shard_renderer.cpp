@@ -7,9 +7,9 @@
 #include <render_platform/render/render_device.hpp>
 
 #include <render_platform/gpu/ensure_image.hpp>
+#include <render_platform/gpu/upload_buffer.hpp>
 
 #include <algorithm>
-#include <cstring>
 #include <tuple>
 
 namespace basic_render::detail {
@@ -112,13 +112,7 @@ gpu::Image& ShardRenderer::image(gpu::Image& slot, const char* label, std::uint3
 }
 
 void ShardRenderer::upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label) {
-    if (bytes.empty()) return;
-    if (!buffer || buffer.size() < bytes.size()) {
-        std::uint64_t size = 4096;
-        while (size < bytes.size()) size *= 2;
-        buffer = context_->create_buffer({label, size, usage, gpu::MemoryLocation::upload});
-    }
-    std::memcpy(buffer.mapped().data(), bytes.data(), bytes.size());
+    gpu::upload_buffer(*context_, buffer, bytes, usage, label);
 }
 
 void ShardRenderer::prepare(app::World& world, const FrameWork& work, rr::RenderAssets& store) {

@@ -65,6 +65,8 @@ Surface unpack_gbuffer(uvec4 g, out bool unlit) {
     vec2 o = vec2(uvec2(g.w, g.w >> 15) & 32767u) / 32767.0;
     s.n = octahedral_decode(o * 2.0 - 1.0);
     unlit = (g.w & (1u << 30)) != 0u;
+    // The G-buffer has no room for the specular tint.
+    s.specular_tint = vec3(1.0);
     return s;
 }
 

@@ -33,6 +33,7 @@ void main() {
     out_tangent = vec4(mat3(draw.world_from_local) * in_tangent.xyz, in_tangent.w);
 #endif
     gl_Position = view.clip_from_world * world;
+    gl_Position.z *= draw.depth_scale;
 #ifdef MOTION_VECTORS
     out_clip = gl_Position;
     out_previous_clip = prepass.previous_clip_from_world * (draw.previous_world_from_local * vec4(in_position, 1.0));

@@ -14,6 +14,9 @@ layout(set = 2, binding = 2) uniform sampler2D metallic_roughness_texture;
 #ifdef OCCLUSION_TEXTURE
 layout(set = 2, binding = 3) uniform sampler2D occlusion_texture;
 #endif
+#ifdef EMISSIVE_TEXTURE
+layout(set = 2, binding = 4) uniform sampler2D emissive_texture;
+#endif
 #ifdef STANDARD_MATERIAL_EXT_DETAIL_NORMAL_MAP
 // The detail normal map: scale.xy its repeats per UV unit, scale.z its strength.
 layout(set = 2, binding = 50) uniform Uniform {
@@ -74,9 +77,34 @@ struct Surface {
     // Of the ambient light, per channel.
     vec3 occlusion;
     vec3 n;
+    // Multiplies a dielectric's specular reflectance.
+    vec3 specular_tint;
 };
 
+// A dielectric's reflectance at normal incidence.
+vec3 dielectric_f0(Surface s) {
+    return vec3(0.16 * s.reflectance * s.reflectance) * s.specular_tint;
+}
+
 #ifndef VIEW_ONLY
+// The emissive colour, times the emissive texture (sRGB, decoded by the sampler).
+vec3 textured_emissive(DrawRecord draw, vec2 uv) {
+    vec3 e = draw.emissive.rgb;
+#ifdef EMISSIVE_TEXTURE
+    e *= texture(emissive_texture, uv, view.material.x).rgb;
+#endif
+    return e;
+}
+
+#ifdef NORMAL_MAP
+// The tangent-space normal of the normal map, its green channel flipped when the material asks.
+vec3 normal_map_normal(DrawRecord draw, vec2 uv) {
+    vec3 m = texture(normal_map_texture, uv, view.material.x).rgb * 2.0 - 1.0;
+    m.y *= draw.normal_map_y;
+    return m;
+}
+#endif
+
 // The standard material of `draw` at a fragment: its textures sampled at
 // `uv` (the interpolated `material_uv`) with the view's mip bias, the
 // normal map applied. Discards
@@ -105,7 +133,7 @@ Surface standard_surface(DrawRecord draw, vec3 world_normal, vec2 uv, vec4 world
     s.metallic *= mr.b;
 #endif
     s.reflectance = draw.params.z;
-    s.emissive = draw.emissive.rgb;
+    s.emissive = textured_emissive(draw, uv);
     s.occlusion = vec3(1.0);
 #ifdef OCCLUSION_TEXTURE
     s.occlusion = vec3(texture(occlusion_texture, uv, view.material.x).r);
@@ -117,7 +145,7 @@ Surface standard_surface(DrawRecord draw, vec3 world_normal, vec2 uv, vec4 world
 #ifdef NORMAL_MAP
     vec3 t = normalize(world_tangent.xyz - n * dot(n, world_tangent.xyz));
     vec3 b = cross(n, t) * world_tangent.w;
-    vec3 m = texture(normal_map_texture, uv, view.material.x).rgb * 2.0 - 1.0;
+    vec3 m = normal_map_normal(draw, uv);
 #ifdef STANDARD_MATERIAL_EXT_DETAIL_NORMAL_MAP
     vec3 d = texture(sampler2D(detail_normal_map_texture, detail_normal_map_sampler), uv * detail.scale.xy, view.material.x).rgb * 2.0 - 1.0;
     d.xy *= detail.scale.z;
@@ -126,6 +154,7 @@ Surface standard_surface(DrawRecord draw, vec3 world_normal, vec2 uv, vec4 world
     n = normalize(t * m.x + b * m.y + n * m.z);
 #endif
     s.n = n;
+    s.specular_tint = draw.specular_tint.rgb;
     return s;
 }
 
@@ -140,7 +169,7 @@ vec3 light_surface(Surface s, vec3 world_position, vec3 v) {
     vec3 n = s.n;
 
     float n_dot_v = max(dot(n, v), 1e-4);
-    vec3 f0 = mix(vec3(0.16 * s.reflectance * s.reflectance), s.base, s.metallic);
+    vec3 f0 = mix(dielectric_f0(s), s.base, s.metallic);
     vec3 diffuse_color = s.base * (1.0 - s.metallic);
 
     vec3 color = vec3(0.0);

@@ -49,6 +49,10 @@ struct DrawRecord {
     vec4 uv_row0;
     vec4 uv_row1;
     mat4 previous_world_from_local;  // where the mesh was in the previous frame, for motion vectors
+    vec4 specular_tint;  // rgb: multiplies a dielectric's specular reflectance
+    float normal_map_y;  // -1 flips the normal map's green channel, else 1
+    float depth_scale;   // multiplies clip z: the depth bias (reverse Z, nearer is larger)
+    vec2 unused;
 };
 
 layout(std430, set = 1, binding = 0) readonly buffer DrawRecords {

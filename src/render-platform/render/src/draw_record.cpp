@@ -2,6 +2,8 @@
 
 #include <Eigen/LU>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <variant>
 
@@ -10,7 +12,17 @@ namespace {
 
 void put(float* out, const Eigen::Vector4f& v) { std::memcpy(out, v.data(), 4 * sizeof(float)); }
 
+float clamped_depth_bias(float bias) { return std::isnan(bias) ? 0.0f : std::clamp(bias, -kMaxDepthBias, kMaxDepthBias); }
+
 }  // namespace
+
+bool clamp_material_ranges(StandardMaterial& material) {
+    const StandardMaterial before = material;
+    material.ior = std::isfinite(material.ior) ? std::clamp(material.ior, kMinIor, kMaxIor) : StandardMaterial{}.ior;
+    if (!std::isfinite(material.thickness) || material.thickness < 0.0f) material.thickness = 0.0f;
+    material.depth_bias = clamped_depth_bias(material.depth_bias);
+    return material.ior != before.ior || material.thickness != before.thickness || material.depth_bias != before.depth_bias;
+}
 
 GpuDraw material_draw_record(const StandardMaterial& material, const Eigen::Matrix4f& world_from_local) {
     GpuDraw draw{};
@@ -25,6 +37,10 @@ GpuDraw material_draw_record(const StandardMaterial& material, const Eigen::Matr
     put(draw.params, Eigen::Vector4f(material.metallic, material.perceptual_roughness, material.reflectance, cutoff));
     put(draw.uv_row0, Eigen::Vector4f(material.uv_transform(0, 0), material.uv_transform(0, 1), material.uv_transform(0, 2), 0.0f));
     put(draw.uv_row1, Eigen::Vector4f(material.uv_transform(1, 0), material.uv_transform(1, 1), material.uv_transform(1, 2), 0.0f));
+    put(draw.specular_tint, Eigen::Vector4f(material.specular_tint.x(), material.specular_tint.y(), material.specular_tint.z(), 0.0f));
+    draw.normal_map_y = material.flip_normal_map_y ? -1.0f : 1.0f;
+    // Reverse Z: a larger depth value is nearer.
+    draw.depth_scale = 1.0f + clamped_depth_bias(material.depth_bias) / kMaxDepthBias;
     return draw;
 }
 

@@ -78,7 +78,8 @@ void ForwardRenderer::add_item(const ItemGathering& gathering, const StandardDra
     const std::uint8_t textures = (material->base_color_texture ? texture_base_color : 0) |
                                   (material->normal_map_texture && mesh->has_tangents ? texture_normal_map : 0) |
                                   (material->metallic_roughness_texture ? texture_metallic_roughness : 0) |
-                                  (material->occlusion_texture ? texture_occlusion : 0);
+                                  (material->occlusion_texture ? texture_occlusion : 0) |
+                                  (material->emissive_texture ? texture_emissive : 0);
     // The detail is blended onto the base normal map only.
     if ((textures & texture_normal_map) == 0) detail_texture = nullptr;
     const bool detail = detail_texture != nullptr;
@@ -122,11 +123,12 @@ VkDescriptorSet ForwardRenderer::material_set(RenderAssets& assets, const app::A
         {1, gpu::ImageSampler{view_of(material.normal_map_texture), sampler_}},
         {2, gpu::ImageSampler{view_of(material.metallic_roughness_texture), sampler_}},
         {3, gpu::ImageSampler{view_of(material.occlusion_texture), sampler_}},
+        {4, gpu::ImageSampler{view_of(material.emissive_texture), sampler_}},
     };
     if (detail_texture == nullptr) return context_->bindings().group(material_layout_, base);
     sample(*detail_texture);
     const gpu::BindingResource detailed[] = {
-        base[0], base[1], base[2], base[3], {50, gpu::BufferBinding{detail_uniform(*detail)}}, {51, detail_texture->view()}, {52, sampler_},
+        base[0], base[1], base[2], base[3], base[4], {50, gpu::BufferBinding{detail_uniform(*detail)}}, {51, detail_texture->view()}, {52, sampler_},
     };
     return context_->bindings().group(detail_material_layout_, detailed);
 }

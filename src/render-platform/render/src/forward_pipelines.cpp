@@ -58,6 +58,7 @@ gpu::GraphicsPipelineDesc ForwardRenderer::mesh_pipeline(const PipelineKey& key)
     if ((key.textures & texture_normal_map) != 0) defines.push_back({"NORMAL_MAP"});
     if ((key.textures & texture_metallic_roughness) != 0) defines.push_back({"METALLIC_ROUGHNESS_TEXTURE"});
     if ((key.textures & texture_occlusion) != 0) defines.push_back({"OCCLUSION_TEXTURE"});
+    if ((key.textures & texture_emissive) != 0) defines.push_back({"EMISSIVE_TEXTURE"});
     if (key.unlit) defines.push_back({"UNLIT"});
     if (key.environment) defines.push_back({"ENVIRONMENT_MAP"});
     const bool prepass = key.kind == PipelineKind::prepass || key.kind == PipelineKind::prepass_mask;

@@ -15,7 +15,8 @@
 
 #include <render_platform/app/query.hpp>
 
-#include <cstring>
+#include <render_platform/gpu/upload_buffer.hpp>
+
 #include <utility>
 
 namespace render_platform::render::detail {
@@ -38,6 +39,7 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
         {1, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
         {2, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
         {3, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+        {4, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
     };
     material_layout_ = context_->bindings().layout(material_entries);
     constexpr VkShaderStageFlags kVertexFragmentCompute = kVertexFragment | VK_SHADER_STAGE_COMPUTE_BIT;
@@ -46,6 +48,7 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
         material_entries[1],
         material_entries[2],
         material_entries[3],
+        material_entries[4],
         {50, gpu::BindingType::uniform_buffer, kVertexFragmentCompute, 1},
         {51, gpu::BindingType::sampled_image, kVertexFragment, 1},
         {52, gpu::BindingType::sampler, kVertexFragment, 1},
@@ -216,13 +219,7 @@ void ForwardRenderer::end_frame(app::World& world) {
 }
 
 void ForwardRenderer::upload(gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label) {
-    if (bytes.empty()) return;
-    if (!buffer || buffer.size() < bytes.size()) {
-        std::uint64_t size = 4096;
-        while (size < bytes.size()) size *= 2;
-        buffer = context_->create_buffer({label, size, usage, gpu::MemoryLocation::upload});
-    }
-    std::memcpy(buffer.mapped().data(), bytes.data(), bytes.size());
+    gpu::upload_buffer(*context_, buffer, bytes, usage, label);
 }
 
 }  // namespace render_platform::render::detail

@@ -67,7 +67,8 @@ private:
     /// What a prepass pipeline writes besides depth, as bits.
     static constexpr std::uint8_t writes_normals = 1, writes_motion_vectors = 2, writes_gbuffer = 4;
     /// The material textures a mesh pipeline samples, as bits.
-    static constexpr std::uint8_t texture_base_color = 1, texture_normal_map = 2, texture_metallic_roughness = 4, texture_occlusion = 8;
+    static constexpr std::uint8_t texture_base_color = 1, texture_normal_map = 2, texture_metallic_roughness = 4, texture_occlusion = 8,
+                                     texture_emissive = 16;
     struct PipelineKey {
         gpu::Format format;
         PipelineKind kind;

@@ -346,6 +346,75 @@ TEST_F(DeferredLightingTest, TheGBufferCarriesTheDetailNormalMap) {
     EXPECT_GT(detail_shows, 20);
 }
 
+TEST_F(DeferredLightingTest, TheGBufferCarriesTheEmissiveTextureTheNormalMapFlipAndTheDepthBias) {
+    // Each field lit forward and deferred: the same image, and for the
+    // emissive texture and the flip not the image of the material without it.
+    render::Mesh plane = render::Mesh::plane(30.0f);
+    render::generate_tangents(plane);
+    const app::Handle<render::Image> glow =
+        assets<render::Image>().add(render::Image::from_pixels(2, 1, render::TextureFormat::rgba8_unorm_srgb, {255, 40, 40, 255, 40, 40, 255, 255}));
+    const app::Handle<render::Image> slope = assets<render::Image>().add(render::testing::normal_texture({{0.0f, 0.6f, 0.8f}}));
+    struct Case {
+        const char* what;
+        std::function<void(render::StandardMaterial&)> set;
+        // The material without the field: with the slope map unflipped for the flip.
+        bool normal_mapped;
+        bool marking;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"emissive texture",
+         [&](render::StandardMaterial& m) {
+             m.emissive = {200.0f, 200.0f, 200.0f, 1.0f};
+             m.emissive_texture = glow;
+         },
+         false, false, true},
+        {"normal map flip",
+         [&](render::StandardMaterial& m) {
+             m.normal_map_texture = slope;
+             m.flip_normal_map_y = true;
+         },
+         true, false, true},
+        {"depth bias", [](render::StandardMaterial& m) { m.depth_bias = 16.0f; }, false, true, false},
+    };
+    spawn_sun({-0.6f, 1.0f, 0.2f}, 4000.0f);
+    const app::Transform eye = render::testing::looking({0.0f, 1.0f, 0.0f}, {0.0f, -0.5f, -1.0f});
+    const app::Handle<render::Image> forward = target(kSize, kSize), deferred = target(kSize, kSize);
+    spawn_camera(forward, eye);
+    const app::Entity lit = spawn_camera(deferred, eye);
+    world().insert(lit, render::DepthPrepass{}, render::DeferredPrepass{});
+    const app::Transform placed = app::Transform::from_xyz(0.0f, -1.0f, -5.0f);
+    for (const Case& c : cases) {
+        render::StandardMaterial plain;
+        plain.base_color = {0.6f, 0.6f, 0.6f, 1.0f};
+        if (c.normal_mapped) plain.normal_map_texture = slope;
+        render::StandardMaterial with = plain;
+        c.set(with);
+        std::vector<app::Entity> spawned;
+        if (c.marking) {
+            // A red marking lying in the plane, drawn after it.
+            spawned.push_back(spawn_mesh(plane, assets<render::StandardMaterial>().add(plain), placed));
+            with.base_color = {1.0f, 0.0f, 0.0f, 1.0f};
+            spawned.push_back(spawn_mesh(render::Mesh::plane(3.0f), assets<render::StandardMaterial>().add(with), placed));
+        } else {
+            spawned.push_back(spawn_mesh(plane, assets<render::StandardMaterial>().add(with), placed));
+        }
+        const render::Image a = capture(forward);
+        const render::Image b = capture(deferred);
+        for (const app::Entity e : spawned) world().despawn(e);
+        int worst = 0;
+        for (std::size_t i = 0; i < a.data.size(); ++i) worst = std::max(worst, std::abs(int(a.data[i]) - int(b.data[i])));
+        EXPECT_LE(worst, 2) << c.what;
+        if (!c.shows) continue;
+        const app::Entity without = spawn_mesh(plane, assets<render::StandardMaterial>().add(plain), placed);
+        const render::Image p = capture(deferred);
+        world().despawn(without);
+        int shows = 0;
+        for (std::size_t i = 0; i < p.data.size(); ++i) shows = std::max(shows, std::abs(int(p.data[i]) - int(b.data[i])));
+        EXPECT_GT(shows, 20) << c.what;
+    }
+}
+
 bool has_define(const std::vector<gpu::ShaderDefine>& defines, const std::string& name) {
     return std::any_of(defines.begin(), defines.end(), [&](const gpu::ShaderDefine& d) { return d.name == name; });
 }

@@ -102,6 +102,11 @@ std::unique_ptr<shader::CommonMaterial> create_material(const visual::Material& 
     standard.uv_transform = uv_transform_of(material);
     standard.alpha_mode = alpha_mode_of(material.alpha_mode);
     standard.depth_bias = static_cast<float>(material.depth_bias);
+    // A file may hold values that would put NaN or out-of-range depths on screen.
+    if (render_platform::render::clamp_material_ranges(standard)) {
+        vorrik_log::warn(kLogTarget, "Material {} has an out-of-range ior, thickness or depth_bias: clamped to ior {}, thickness {}, depth_bias {}",
+                         vorrik_utils::format::quoted(material.name), standard.ior, standard.thickness, standard.depth_bias);
+    }
 
     if (!detail_normal) return shader::box_common_material(std::move(standard));
     shader::Pbr extension;

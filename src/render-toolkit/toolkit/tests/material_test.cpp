@@ -87,6 +87,40 @@ TEST(CreateMaterial, ScalarFieldsAndColours) {
     EXPECT_FALSE(standard_of(*create_material(visual::Material{}, textures.table)).double_sided);
 }
 
+TEST(CreateMaterial, OutOfRangeIorAndDepthBiasAreClampedAndLoggedOnceNamingTheMaterial) {
+    struct Case {
+        const char* what;
+        float ior;
+        std::uint32_t depth_bias;
+        float expected_ior;
+        float expected_bias;
+        std::vector<std::string> warnings;
+    };
+    const std::string clamped = "Material \"glass\" has an out-of-range ior, thickness or depth_bias: clamped to ";
+    const Case cases[] = {
+        {"in range", 1.33f, 7, 1.33f, 7.0f, {}},
+        {"ior 0", 0.0f, 0, 1.0f, 0.0f, {clamped + "ior 1, thickness 0, depth_bias 0"}},
+        {"negative ior", -2.0f, 0, 1.0f, 0.0f, {clamped + "ior 1, thickness 0, depth_bias 0"}},
+        {"ior not a number", std::nanf(""), 0, 1.5f, 0.0f, {clamped + "ior 1.5, thickness 0, depth_bias 0"}},
+        {"ior too large", 1e30f, 0, 4.0f, 0.0f, {clamped + "ior 4, thickness 0, depth_bias 0"}},
+        {"depth bias past the depth format", 1.5f, 4294967295u, 1.5f, 8388608.0f, {clamped + "ior 1.5, thickness 0, depth_bias 8388608"}},
+    };
+    const Textures textures;
+    for (const Case& c : cases) {
+        vorrik_log::testing::LogCapture capture(kTarget);
+        visual::Material m;
+        m.name = "glass";
+        m.ior = c.ior;
+        m.depth_bias = c.depth_bias;
+        const StandardMaterial s = standard_of(*create_material(m, textures.table));
+        EXPECT_FLOAT_EQ(s.ior, c.expected_ior) << c.what;
+        EXPECT_FLOAT_EQ(s.depth_bias, c.expected_bias) << c.what;
+        if (capture.installed()) {
+            EXPECT_EQ(capture.messages(), c.warnings) << c.what;
+        }
+    }
+}
+
 TEST(CreateMaterial, AlphaModesMapByName) {
     using namespace render_platform::render;
     struct Case {

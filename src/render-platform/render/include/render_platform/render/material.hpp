@@ -48,9 +48,10 @@ struct StandardMaterial {
     float reflectance = 0.5f;
     /// Linear RGB luminance in candela per square metre; alpha is carried.
     Eigen::Vector4f emissive = Eigen::Vector4f::Zero();
-    /// An sRGB-encoded texture multiplying `emissive`; carried, not drawn yet.
+    /// An sRGB-encoded texture multiplying `emissive`.
     std::optional<app::Handle<Image>> emissive_texture;
-    /// Linear RGBA tint of the specular reflection; carried, not drawn yet.
+    /// Linear RGB tint of a dielectric's specular reflection (forward pass
+    /// only: the deferred G-buffer has no room for it); alpha is carried.
     Eigen::Vector4f specular_tint = Eigen::Vector4f::Ones();
     /// A tangent-space normal map (linear; xyz = 2 * rgb - 1); needs tangents.
     std::optional<app::Handle<Image>> normal_map_texture;
@@ -62,7 +63,7 @@ struct StandardMaterial {
     bool unlit = false;
     /// Seen through the view's `DistanceFog`; off, the material opts out.
     bool fog = true;
-    /// Flips the green channel of `normal_map_texture`; carried, not drawn yet.
+    /// Flips the green channel of `normal_map_texture`.
     bool flip_normal_map_y = false;
     /// Transmission values for the effect steps; the forward renderer reads
     /// none of them.
@@ -76,7 +77,9 @@ struct StandardMaterial {
     bool double_sided = false;
     /// uv' = uv_transform * (u, v, 1).
     Eigen::Matrix<float, 2, 3> uv_transform = (Eigen::Matrix<float, 2, 3>() << 1, 0, 0, 0, 1, 0).finished();
-    /// Depth offset against z-fighting; carried, not drawn yet.
+    /// Pulls the mesh nearer by `depth_bias` units of 2^-23 of its depth value
+    /// (one or two steps of the 32-bit float depth), so that a coplanar marking
+    /// wins over its surface; negative values push it away.
     float depth_bias = 0.0f;
 
     Eigen::Vector4f& color_mut() { return base_color; }
@@ -84,6 +87,19 @@ struct StandardMaterial {
     float& roughness_mut() { return perceptual_roughness; }
     Eigen::Matrix<float, 2, 3>& uv_transform_mut() { return uv_transform; }
 };
+
+/// The ranges of a material's values that keep its pixels and depths finite
+/// (the toolkit's material creation applies them to every material from a
+/// file; the draw record keeps `depth_bias` in its range itself). `ior` outside
+/// [1, 4] or not finite becomes the nearest end (1.5 when not finite),
+/// `thickness` negative or not finite becomes 0, and `depth_bias` is kept in
+/// [-2^23, 2^23] (0 when not a number): past those ends the depth value
+/// would leave the depth format's range.
+inline constexpr float kMinIor = 1.0f, kMaxIor = 4.0f, kMaxDepthBias = 8388608.0f;
+
+/// Clamps `material`'s `ior`, `thickness` and `depth_bias` into their ranges;
+/// true when any of them changed.
+bool clamp_material_ranges(StandardMaterial& material);
 
 /// The material an entity's mesh is drawn with.
 template <class M>

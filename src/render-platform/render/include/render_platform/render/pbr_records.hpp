@@ -61,8 +61,12 @@ struct GpuDraw {
     float uv_row0[4];
     float uv_row1[4];
     float previous_world_from_local[16];
+    float specular_tint[4];
+    float normal_map_y;
+    float depth_scale;
+    float unused[2];
 };
-static_assert(sizeof(GpuDraw) == 272, "std430 array stride of DrawRecord");
+static_assert(sizeof(GpuDraw) == 304, "std430 array stride of DrawRecord");
 
 /// Point and spot lights that cast shadows in one view: the nearest ones.
 inline constexpr std::size_t MAX_SHADOWED_POINT_LIGHTS = 8;
