@@ -13,6 +13,14 @@ constexpr int kStopPolls = 10;
 
 }  // namespace
 
+void ThreadOutcome::mark_started() {
+    {
+        const std::lock_guard lock(mutex);
+        started = true;
+    }
+    changed.notify_all();
+}
+
 DesktopRunner::DesktopRunner(std::thread thread, std::shared_ptr<ThreadOutcome> outcome, ClientWaits waits)
     : thread_(std::move(thread)), outcome_(std::move(outcome)), waits_(waits) {}
 

@@ -167,8 +167,18 @@ void RenderDelegate::on_panic(rp::World&) { vorrik_log::error(kLogTarget, "Rende
 
 void run_render_service(msg::ServiceChannels channels, const options::AppOptions& options,
                         const std::shared_ptr<platform::ThreadOutcome>& outcome) {
-    zirivirid::app::ZiriviRid(render_settings(options), std::make_unique<RenderDelegate>(std::move(channels), options, outcome))
-        .run();
+    std::unique_ptr<rp::App> app;
+    try {
+        app = zirivirid::app::ZiriviRid(render_settings(options), std::make_unique<RenderDelegate>(std::move(channels), options, outcome))
+                  .start();
+    } catch (const zirivirid::app::StartError& error) {
+        // The client waiting for the start raises it.
+        const std::lock_guard lock(outcome->mutex);
+        outcome->fatal = error.what();
+        return;
+    }
+    outcome->mark_started();
+    app->run();
 }
 
 }  // namespace vorrik_render::service

@@ -6,6 +6,7 @@
 #include <vorrik_render/msg.hpp>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,7 +19,9 @@ namespace vorrik_render::platform {
 /// exist only for tests of this library.
 struct ClientWaits {
     std::chrono::milliseconds channel{std::chrono::seconds(kChannelWaitSeconds)};
-    std::chrono::milliseconds start{1000};
+    /// The longest wait for the renderer thread to start its application;
+    /// a service that never reports its start is waited for this long.
+    std::chrono::milliseconds start{30000};
     std::chrono::milliseconds stop_poll{100};
     /// For the load reply after a launch.
     std::chrono::milliseconds launch{15000};
@@ -26,12 +29,17 @@ struct ClientWaits {
     std::chrono::milliseconds export_buffers{2000};
 };
 
-/// What the renderer thread leaves behind when it ends: the text of the
-/// fatal error that ended it, if any.
+/// What the renderer thread reports: that its application started, and when
+/// it ends, the text of the fatal error that ended it, if any. `changed` is
+/// notified on every change.
 struct ThreadOutcome {
     std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
     bool finished = false;
     std::optional<std::string> fatal;
+
+    void mark_started();
 };
 
 class PlatformRunner {

@@ -31,10 +31,10 @@ struct ViewerLaunchOptions {
 /// on, selection and the performance view off.
 zirivirid::app::AppSettings viewer_settings(const ViewerLaunchOptions& options, tarquen_editor::layout::ViewerLayout layout);
 
-/// Runs the viewer until its window closes. A caller's layout naming an
-/// unregistered view throws `tarquen_editor::UnregisteredLayoutViewError`
-/// before the loop starts; failures inside the running application are
-/// logged.
+/// Runs the viewer until its window closes. A start that fails (no display)
+/// throws `zirivirid::app::StartError`, and a caller's layout naming an
+/// unregistered view throws `tarquen_editor::UnregisteredLayoutViewError`,
+/// both before the loop starts.
 void launch(ViewerLaunchOptions options);
 
 }  // namespace vorrik_viewer::viewer
