@@ -371,3 +371,37 @@ def test_a_scene_file_opened_from_the_files_panel_replaces_the_scene_behind_the_
     assert code == 0, err
     assert seen_overlay, "no loading overlay between the scenes"
     assert blue_pixels(screen[region]) > 200 and red_pixels(screen[region]) == 0, "the file's scene did not replace the model"
+
+
+# The title bar's close button: the rightmost 48 points of the 34-point strip along the window's top.
+CLOSE_BUTTON = (WIDTH - 24, 17)
+
+
+def press_close_button(x11):
+    """A click on the close button, the hover, the press and the release each with a pointer move of its own, so
+    that a window drawing on input alone sees them in frames of their own."""
+    x, y = CLOSE_BUTTON
+    for down in (True, False):
+        x11.move_pointer(x, y)
+        time.sleep(0.2)
+        x11.button(down)
+        time.sleep(0.2)
+        x11.move_pointer(x - 1, y)
+        time.sleep(0.2)
+
+
+@pytest.mark.parametrize("play", [False, True])
+def test_the_title_bars_close_button_closes_the_window_and_launch_returns(x11, tmp_path, play):
+    run = Viewer(f"print('returned', viewer.launch(rararerud._load_model_from_mjcf_urdf_file(PENDULUM), play={play}))",
+                 tmp_path)
+    run.window(x11)
+    run.screen_until(x11, lambda screen: red_pixels(screen[VIEWPORT]) > 200)
+    press_close_button(x11)
+    try:
+        out, err = run.process.communicate(timeout=EXIT_GUARD)
+    except subprocess.TimeoutExpired:
+        run.process.kill()
+        pytest.fail("the close button left the window open")
+    assert run.process.returncode == 0, err
+    assert out.strip().endswith("returned None")
+    assert x11.find_window(TITLE) is None

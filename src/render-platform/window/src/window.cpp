@@ -115,7 +115,9 @@ void Window::poll_events() {
 void Window::wait_events(const UpdateModes& modes) {
     begin_frame();
     const UpdateMode& mode = modes.current(focused());
-    if (const auto* reactive = std::get_if<Reactive>(&mode)) glfwWaitEventsTimeout(reactive->wait.count());
+    // A window asked to close during the last frame closes without waiting for input.
+    if (const auto* reactive = std::get_if<Reactive>(&mode); reactive != nullptr && !close_requested())
+        glfwWaitEventsTimeout(reactive->wait.count());
     else glfwPollEvents();
 }
 
