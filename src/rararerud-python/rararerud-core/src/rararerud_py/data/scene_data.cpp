@@ -2,6 +2,7 @@
 
 #include "rararerud_py/binding/scene_model.hpp"
 
+#include <rararerud/simulator.hpp>
 #include <rararerud_actuator/apparent.hpp>
 #include <rararerud_core/model/scene.hpp>
 #include <rararerud_hl/data.hpp>
@@ -57,7 +58,10 @@ SceneData make_scene_data(const py::handle model_arg, const py::handle batch_arg
     DataCore core{scene_model.shared_model(), std::make_shared<WorldStorage>(), scene.num_dof_pos, scene.num_dof_vel,
                   model.components().get<rararerud_actuator::apparent::ApparentActuatorSet>().actuators.size()};
     const std::size_t count = batch.empty() ? 1 : batch.front();
-    const rararerud_core::data::InstanceState start = rararerud_hl::data::make_data(model);
+    rararerud_core::data::InstanceState start = rararerud_hl::data::make_data(model);
+    // A new world's link poses already match its positions, so that a picture
+    // taken before any step shows the links where the positions put them.
+    rararerud::simulator::forward_kinematic(model, start);
     core.storage->worlds.assign(count, start);
     Selection selection = batch.empty() ? Selection(std::uint64_t{0}) : Selection(AllWorlds{});
     py::object low = make_low_data(core, selection);
