@@ -405,3 +405,77 @@ def test_the_title_bars_close_button_closes_the_window_and_launch_returns(x11, t
     assert run.process.returncode == 0, err
     assert out.strip().endswith("returned None")
     assert x11.find_window(TITLE) is None
+
+
+HUMANOID = "/work/shared/data/mjcf/humanoid_resting.xml"
+
+
+def wait_for_file(run, path):
+    """The text of `path` once the viewer's callback has written it."""
+    deadline = time.monotonic() + OPEN_GUARD
+    while not path.exists() or not path.read_text().endswith("\n"):
+        if run.process.poll() is not None:
+            pytest.fail(f"the viewer ended early: {run.process.communicate()}")
+        if time.monotonic() > deadline:
+            run.process.kill()
+            pytest.fail(f"the callback did not write {path.name}")
+        time.sleep(POLL)
+    return path.read_text()
+
+
+def test_a_pd_callback_holds_the_humanoids_elbow_while_the_viewer_plays(x11, tmp_path):
+    run = Viewer(f"""
+        model = rararerud._load_model_from_mjcf_urdf_file({HUMANOID!r})
+        data = rararerud.SceneData(model)
+        elbow = model.get_joint("right_elbow")
+        motor = model.get_actuator_index("right_elbow")
+        steps = []
+
+        def hold(model, world):
+            assert world is not data
+            ctrls = world.actuator_ctrls
+            ctrls[motor] = 10.0 * (0.5 - elbow.get_dof_pos(world)[0]) - 0.2 * elbow.get_dof_vel(world)[0]
+            world.actuator_ctrls = ctrls
+            steps.append(elbow.get_dof_pos(world)[0])
+            if len(steps) == 400:  # 2 s of simulated time
+                with open("held.txt", "w") as out:
+                    out.write(f"{{abs(steps[-1] - 0.5)}}\\n")
+
+        viewer.launch(model, data, hold, play=True)
+        print("caller's elbow", elbow.get_dof_pos(data)[0])
+    """, tmp_path)
+    window = run.window(x11)
+    error = float(wait_for_file(run, tmp_path / "held.txt"))
+    code, out, err = run.close(x11, window)
+    assert code == 0, err
+    assert error < 0.05
+    assert out.split()[-1] == "0.0", out
+
+
+def test_a_raising_callback_pauses_the_viewer_and_launch_raises_it_on_close(x11, tmp_path):
+    run = Viewer("""
+        model = rararerud._load_model_from_mjcf_urdf_file(PENDULUM)
+        calls = []
+
+        def fail_at_ten(model, data):
+            calls.append(1)
+            if len(calls) == 10:
+                with open("raised.txt", "w") as out:
+                    out.write("raised\\n")
+                raise ValueError("stop here")
+
+        try:
+            viewer.launch(model, callback=fail_at_ten, play=True)
+        except ValueError as raised:
+            print("raised", raised, "after", len(calls))
+    """, tmp_path)
+    window = run.window(x11)
+    wait_for_file(run, tmp_path / "raised.txt")
+    # Frames of the window after the raise: a playing simulation would call the callback again in each.
+    for step in range(20):
+        x11.move_pointer(WIDTH - 30, HEIGHT - 30 - step % 2)
+        time.sleep(POLL)
+    code, out, err = run.close(x11, window)
+    assert code == 0, err
+    assert out.strip().endswith("raised stop here after 10"), out
+    assert "stop here" in err

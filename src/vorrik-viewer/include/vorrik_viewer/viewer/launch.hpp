@@ -9,7 +9,10 @@
 
 #include <tarquen_editor/layout.hpp>
 
+#include <rararerud/rararerud.hpp>
 #include <rararerud_core/model/model.hpp>
+
+#include <memory>
 
 #include <optional>
 
@@ -24,6 +27,9 @@ struct ViewerLaunchOptions {
     bool play = false;
     /// Copied into the application settings' `run_on_any_thread`.
     bool run_on_any_thread = false;
+    /// Called before every step of the initial scene's first world; a
+    /// refused step pauses the viewer. None: the world steps on its own.
+    std::shared_ptr<rararerud::rararerud::BeforeStep> before_step;
 };
 
 /// The application settings of a viewer run: the defaults with the layout,
