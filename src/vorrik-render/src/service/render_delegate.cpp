@@ -127,6 +127,10 @@ void RenderDelegate::on_scene_spawned(zirivirid::app::SceneSpawnedContext& conte
 }
 
 void RenderDelegate::on_update(rp::World& world) {
+    // The frame's length tells a closing client how long a frame may keep it waiting.
+    const auto now = std::chrono::steady_clock::now();
+    if (last_update_) outcome_->report_frame(now - *last_update_);
+    last_update_ = now;
     auto request = channels_.request_rx.try_recv();
     if (auto* taken = std::get_if<msg::ClientRequest>(&request)) {
         if (auto* frame = std::get_if<std::unique_ptr<command::SyncFrame>>(taken)) {

@@ -22,6 +22,8 @@ struct ClientWaits {
     /// The longest wait for the renderer thread to start its application;
     /// a service that never reports its start is waited for this long.
     std::chrono::milliseconds start{30000};
+    /// Ten of these, and the frames in flight by the last frame's length,
+    /// bound the wait for the thread to end after a stop request.
     std::chrono::milliseconds stop_poll{100};
     /// For the load reply after a launch.
     std::chrono::milliseconds launch{15000};
@@ -29,17 +31,19 @@ struct ClientWaits {
     std::chrono::milliseconds export_buffers{2000};
 };
 
-/// What the renderer thread reports: that its application started, and when
-/// it ends, the text of the fatal error that ended it, if any. `changed` is
-/// notified on every change.
+/// What the renderer thread reports: that its application started, the
+/// length of its last frame, and when it ends, the text of the fatal error
+/// that ended it, if any. `changed` is notified on every change.
 struct ThreadOutcome {
     std::mutex mutex;
     std::condition_variable changed;
     bool started = false;
     bool finished = false;
+    std::chrono::nanoseconds frame_time{0};
     std::optional<std::string> fatal;
 
     void mark_started();
+    void report_frame(std::chrono::nanoseconds length);
 };
 
 class PlatformRunner {
