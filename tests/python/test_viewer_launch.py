@@ -378,9 +378,13 @@ CLOSE_BUTTON = (WIDTH - 24, 17)
 
 
 def press_close_button(x11):
-    """A click on the close button, the hover, the press and the release each with a pointer move of its own, so
-    that a window drawing on input alone sees them in frames of their own."""
-    x, y = CLOSE_BUTTON
+    """A click on the close button."""
+    press_at(x11, *CLOSE_BUTTON)
+
+
+def press_at(x11, x, y):
+    """A click at (x, y), the hover, the press and the release each with a pointer move of its own, so that a window
+    drawing on input alone sees them in frames of their own."""
     for down in (True, False):
         x11.move_pointer(x, y)
         time.sleep(0.2)
@@ -479,3 +483,27 @@ def test_a_raising_callback_pauses_the_viewer_and_launch_raises_it_on_close(x11,
     assert code == 0, err
     assert out.strip().endswith("raised stop here after 10"), out
     assert "stop here" in err
+
+
+# The toolbar's restore button, "Restore the initially loaded layout", below the groups of the left strip.
+RESTORE_BUTTON = (28, 338)
+
+
+def test_after_restoring_the_layout_the_viewport_shows_the_camera_again_and_zooms(x11, tmp_path):
+    run = Viewer("viewer.launch(rararerud._load_model_from_mjcf_urdf_file(PENDULUM))", tmp_path)
+    window = run.window(x11)
+    region = VIEWPORT
+    run.screen_until(x11, lambda screen: red_pixels(screen[region]) > 200)
+    press_at(x11, *RESTORE_BUTTON)
+    restored = run.screen_until(x11, settles(region))
+    shown = red_pixels(restored[region])
+    assert shown > 200, "the restored viewport shows no bob"
+    # The wheel over the viewport zooms the free camera in: the bob grows in the picture.
+    x11.move_pointer(360, 245)
+    time.sleep(0.2)
+    for _ in range(5):
+        x11.click(button=4)
+        time.sleep(0.1)
+    zoomed = run.screen_until(x11, lambda screen: red_pixels(screen[region]) > 1.3 * shown)
+    run.close(x11, window)
+    assert red_pixels(zoomed[region]) > 1.3 * shown, "the restored viewport did not follow the camera"
