@@ -1,6 +1,7 @@
 #include "render_platform/window/window.hpp"
 
 #include "render_platform/window/glfw_keys.hpp"
+#include "render_platform/window/wake.hpp"
 
 #define GLFW_INCLUDE_VULKAN
 #include <GLFW/glfw3.h>
@@ -55,6 +56,8 @@ void append_utf8(std::string& text, char32_t c) {
 }
 
 }  // namespace
+
+void wake_event_loop() noexcept { glfwPostEmptyEvent(); }
 
 Window::Window(const WindowOptions& options) {
     if (options.width == 0 || options.height == 0)
