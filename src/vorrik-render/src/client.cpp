@@ -93,7 +93,9 @@ RenderApp RenderApp::start_with(const options::AppOptions& options, ServiceMain 
     // application that could not start (no display) is reported here.
     {
         std::unique_lock lock(outcome->mutex);
-        outcome->changed.wait_for(lock, waits.start, [&] { return outcome->started || outcome->finished; });
+        outcome->changed.wait_for(lock, waits.start, [&] { return outcome->finished; });
+        if (waits.start.count() > 0 && !outcome->started)
+            outcome->changed.wait_for(lock, waits.start_bound, [&] { return outcome->started || outcome->finished; });
         if (outcome->finished && !outcome->started && outcome->fatal) {
             const std::string fatal = *outcome->fatal;
             lock.unlock();

@@ -19,9 +19,12 @@ namespace vorrik_render::platform {
 /// exist only for tests of this library.
 struct ClientWaits {
     std::chrono::milliseconds channel{std::chrono::seconds(kChannelWaitSeconds)};
-    /// The longest wait for the renderer thread to start its application;
-    /// a service that never reports its start is waited for this long.
-    std::chrono::milliseconds start{30000};
+    /// The renderer's head start before the first requests (its first
+    /// frames build pipelines); a start that fails within it is reported.
+    std::chrono::milliseconds start{1000};
+    /// After the head start, the longest further wait for a renderer that
+    /// has neither started its application nor ended.
+    std::chrono::milliseconds start_bound{30000};
     /// Ten of these, and the frames in flight by the last frame's length,
     /// bound the wait for the thread to end after a stop request.
     std::chrono::milliseconds stop_poll{100};
