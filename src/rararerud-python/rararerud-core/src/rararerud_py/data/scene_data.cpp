@@ -9,6 +9,7 @@
 
 #include <pybind11/stl.h>
 
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -60,8 +61,17 @@ SceneData make_scene_data(const py::handle model_arg, const py::handle batch_arg
     const std::size_t count = batch.empty() ? 1 : batch.front();
     rararerud_core::data::InstanceState start = rararerud_hl::data::make_data(model);
     // A new world's link poses already match its positions, so that a picture
-    // taken before any step shows the links where the positions put them.
-    rararerud::simulator::forward_kinematic(model, start);
+    // taken before any step shows the links where the positions put them. A
+    // world whose kinematics fail (a pile beyond the step's working-set
+    // budget) starts without them, and its first step reports the failure.
+    {
+        rararerud_core::data::InstanceState posed = start;
+        try {
+            rararerud::simulator::forward_kinematic(model, posed);
+            start = std::move(posed);
+        } catch (const std::exception&) {
+        }
+    }
     core.storage->worlds.assign(count, start);
     Selection selection = batch.empty() ? Selection(std::uint64_t{0}) : Selection(AllWorlds{});
     py::object low = make_low_data(core, selection);
