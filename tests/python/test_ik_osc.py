@@ -233,7 +233,8 @@ def test_a_world_without_a_mass_matrix_fails_alone(arm):
 def test_a_world_without_joint_axes_fails_alone(arm):
     chain = IkChain(arm, "hand")
     data = SceneData(arm, (3,))
-    arm.forward_kinematic(data[rararerud.DisjointIndices([0, 2])])
+    # A new world has its kinematics; a reset without them leaves world 1 without joint axes.
+    data[1].reset(arm)
     for call in (lambda d: chain.get_end_effector_jac(d), lambda d: chain.get_end_point_jac(d, [0.0, 0.0, 0.1])):
         with pytest.raises(RuntimeError, match="the world has no joint axes yet: run forward kinematics or step it first") as raised:
             call(data)

@@ -1,10 +1,15 @@
 """A windowed `RenderApp` on this test process's own X server: its window, the keys it reports and its close."""
 
+import os
+import pathlib
+import subprocess
+import sys
 import time
 
 import pytest
 
 import rararerud.render as render
+from conftest import SANITIZER_VARIABLES
 from scene_files import free_box
 
 SYNCS = 400
@@ -101,3 +106,45 @@ def test_a_left_click_reports_the_ray_from_the_camera_through_the_cursor(window_
     ray = window_app.input.mouse_ray()
     assert ray[3] > 0.1
     assert ray[4] == pytest.approx(0.0, abs=1e-3)
+
+
+GUIDE = pathlib.Path(__file__).resolve().parents[2] / "docs" / "python.md"
+# The title bar's close button: the rightmost 48 points of the 34-point strip along the window's top.
+CLOSE_BUTTON = (1280 - 24, 17)
+EXIT_GUARD = 120.0
+
+
+def guide_loop():
+    """The guide's windowed loop of buttons and gizmos, as written."""
+    text = GUIDE.read_text()
+    start = text.index("```py\n", text.index("### Buttons, toggles and gizmos")) + len("```py\n")
+    return text[start:text.index("```", start)]
+
+
+def test_the_close_button_ends_the_guides_loop_cleanly(x_display, x11, tmp_path):
+    env = {name: os.environ[name] for name in ("DISPLAY", *SANITIZER_VARIABLES) if name in os.environ}
+    env["PYTHONPATH"] = ":".join(p for p in sys.path if p)
+    env["XDG_DATA_HOME"] = str(tmp_path)
+    process = subprocess.Popen([sys.executable, "-c", guide_loop() + "print('ended')\n"], cwd=tmp_path, env=env,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    deadline = time.monotonic() + EXIT_GUARD
+    while x11.find_window("VorrikRender") is None:
+        if process.poll() is not None or time.monotonic() > deadline:
+            process.kill()
+            pytest.fail(f"no window: {process.communicate()}")
+        time.sleep(PAUSE)
+    # The window draws continuously: the hover, the press and the release land in frames of their own.
+    while not x11.capture(1, 1, 640, 360).any() and time.monotonic() < deadline:
+        time.sleep(PAUSE)
+    for down in (True, False):
+        x11.move_pointer(*CLOSE_BUTTON)
+        time.sleep(0.3)
+        x11.button(down)
+        time.sleep(0.3)
+    try:
+        out, err = process.communicate(timeout=EXIT_GUARD)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        pytest.fail("the close button left the window open")
+    assert process.returncode == 0 and "Traceback" not in err, err
+    assert out.strip().endswith("ended")

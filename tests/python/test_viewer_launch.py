@@ -371,3 +371,139 @@ def test_a_scene_file_opened_from_the_files_panel_replaces_the_scene_behind_the_
     assert code == 0, err
     assert seen_overlay, "no loading overlay between the scenes"
     assert blue_pixels(screen[region]) > 200 and red_pixels(screen[region]) == 0, "the file's scene did not replace the model"
+
+
+# The title bar's close button: the rightmost 48 points of the 34-point strip along the window's top.
+CLOSE_BUTTON = (WIDTH - 24, 17)
+
+
+def press_close_button(x11):
+    """A click on the close button."""
+    press_at(x11, *CLOSE_BUTTON)
+
+
+def press_at(x11, x, y):
+    """A click at (x, y), the hover, the press and the release each with a pointer move of its own, so that a window
+    drawing on input alone sees them in frames of their own."""
+    for down in (True, False):
+        x11.move_pointer(x, y)
+        time.sleep(0.2)
+        x11.button(down)
+        time.sleep(0.2)
+        x11.move_pointer(x - 1, y)
+        time.sleep(0.2)
+
+
+@pytest.mark.parametrize("play", [False, True])
+def test_the_title_bars_close_button_closes_the_window_and_launch_returns(x11, tmp_path, play):
+    run = Viewer(f"print('returned', viewer.launch(rararerud._load_model_from_mjcf_urdf_file(PENDULUM), play={play}))",
+                 tmp_path)
+    run.window(x11)
+    run.screen_until(x11, lambda screen: red_pixels(screen[VIEWPORT]) > 200)
+    press_close_button(x11)
+    try:
+        out, err = run.process.communicate(timeout=EXIT_GUARD)
+    except subprocess.TimeoutExpired:
+        run.process.kill()
+        pytest.fail("the close button left the window open")
+    assert run.process.returncode == 0, err
+    assert out.strip().endswith("returned None")
+    assert x11.find_window(TITLE) is None
+
+
+HUMANOID = "/work/shared/data/mjcf/humanoid_resting.xml"
+
+
+def wait_for_file(run, path):
+    """The text of `path` once the viewer's callback has written it."""
+    deadline = time.monotonic() + OPEN_GUARD
+    while not path.exists() or not path.read_text().endswith("\n"):
+        if run.process.poll() is not None:
+            pytest.fail(f"the viewer ended early: {run.process.communicate()}")
+        if time.monotonic() > deadline:
+            run.process.kill()
+            pytest.fail(f"the callback did not write {path.name}")
+        time.sleep(POLL)
+    return path.read_text()
+
+
+def test_a_pd_callback_holds_the_humanoids_elbow_while_the_viewer_plays(x11, tmp_path):
+    run = Viewer(f"""
+        model = rararerud._load_model_from_mjcf_urdf_file({HUMANOID!r})
+        data = rararerud.SceneData(model)
+        elbow = model.get_joint("right_elbow")
+        motor = model.get_actuator_index("right_elbow")
+        steps = []
+
+        def hold(model, world):
+            assert world is not data
+            ctrls = world.actuator_ctrls
+            ctrls[motor] = 10.0 * (0.5 - elbow.get_dof_pos(world)[0]) - 0.2 * elbow.get_dof_vel(world)[0]
+            world.actuator_ctrls = ctrls
+            steps.append(elbow.get_dof_pos(world)[0])
+            if len(steps) == 400:  # 2 s of simulated time
+                with open("held.txt", "w") as out:
+                    out.write(f"{{abs(steps[-1] - 0.5)}}\\n")
+
+        viewer.launch(model, data, hold, play=True)
+        print("caller's elbow", elbow.get_dof_pos(data)[0])
+    """, tmp_path)
+    window = run.window(x11)
+    error = float(wait_for_file(run, tmp_path / "held.txt"))
+    code, out, err = run.close(x11, window)
+    assert code == 0, err
+    assert error < 0.05
+    assert out.split()[-1] == "0.0", out
+
+
+def test_a_raising_callback_pauses_the_viewer_and_launch_raises_it_on_close(x11, tmp_path):
+    run = Viewer("""
+        model = rararerud._load_model_from_mjcf_urdf_file(PENDULUM)
+        calls = []
+
+        def fail_at_ten(model, data):
+            calls.append(1)
+            if len(calls) == 10:
+                with open("raised.txt", "w") as out:
+                    out.write("raised\\n")
+                raise ValueError("stop here")
+
+        try:
+            viewer.launch(model, callback=fail_at_ten, play=True)
+        except ValueError as raised:
+            print("raised", raised, "after", len(calls))
+    """, tmp_path)
+    window = run.window(x11)
+    wait_for_file(run, tmp_path / "raised.txt")
+    # Frames of the window after the raise: a playing simulation would call the callback again in each.
+    for step in range(20):
+        x11.move_pointer(WIDTH - 30, HEIGHT - 30 - step % 2)
+        time.sleep(POLL)
+    code, out, err = run.close(x11, window)
+    assert code == 0, err
+    assert out.strip().endswith("raised stop here after 10"), out
+    assert "stop here" in err
+
+
+# The toolbar's restore button, "Restore the initially loaded layout", below the groups of the left strip.
+RESTORE_BUTTON = (28, 338)
+
+
+def test_after_restoring_the_layout_the_viewport_shows_the_camera_again_and_zooms(x11, tmp_path):
+    run = Viewer("viewer.launch(rararerud._load_model_from_mjcf_urdf_file(PENDULUM))", tmp_path)
+    window = run.window(x11)
+    region = VIEWPORT
+    run.screen_until(x11, lambda screen: red_pixels(screen[region]) > 200)
+    press_at(x11, *RESTORE_BUTTON)
+    restored = run.screen_until(x11, settles(region))
+    shown = red_pixels(restored[region])
+    assert shown > 200, "the restored viewport shows no bob"
+    # The wheel over the viewport zooms the free camera in: the bob grows in the picture.
+    x11.move_pointer(360, 245)
+    time.sleep(0.2)
+    for _ in range(5):
+        x11.click(button=4)
+        time.sleep(0.1)
+    zoomed = run.screen_until(x11, lambda screen: red_pixels(screen[region]) > 1.3 * shown)
+    run.close(x11, window)
+    assert red_pixels(zoomed[region]) > 1.3 * shown, "the restored viewport did not follow the camera"

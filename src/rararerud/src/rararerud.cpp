@@ -41,11 +41,22 @@ void SceneInstance::tick(const rararerud_core::model::Model& model, Duration dt,
     accumulator += delta;
     const Clock::time_point start = now();
     while (accumulator >= dt && dt > Duration::zero()) {
+        if (!step_allowed(model)) {
+            accumulator = Duration::zero();
+            return;
+        }
         accumulator -= dt;
         sim_time += dt;
         simulator::step(model, state);
         if (now() - start > step_budget) return;
     }
+}
+
+bool SceneInstance::step_allowed(const rararerud_core::model::Model& model) {
+    for (const std::unique_ptr<BeforeStep>& hook : step_hooks) {
+        if (!hook->before_step(model, state)) return false;
+    }
+    return true;
 }
 
 void SceneInstanceSet::for_each_mut(const std::function<void(std::size_t, SceneInstance&)>& op) {
@@ -108,6 +119,7 @@ void RarareRud::step() {
     if (!model_) return;
     const Duration dt = timestep();
     for (SceneInstance& instance : instances.items) {
+        if (!instance.step_allowed(*model_)) continue;
         instance.sim_time += dt;
         simulator::step(*model_, instance.state);
     }

@@ -15,7 +15,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace rararerud::simulator {
 namespace {
@@ -170,6 +172,45 @@ TEST(RarareRud, AccumulatorStepsWholeTimesteps) {
     sim.tick(milliseconds(5));
     EXPECT_EQ(frames(instance), 3u);
     EXPECT_EQ(instance.sim_time, milliseconds(30));
+}
+
+/// Sees every step of its world: the frame count it was called at, and
+/// refuses the step once `allowed` calls have passed.
+class CountingHook final : public rararerud::BeforeStep {
+public:
+    CountingHook(std::vector<std::uint32_t>& seen, std::size_t allowed) : seen_(seen), allowed_(allowed) {}
+    bool before_step(const rararerud_core::model::Model&, rararerud_core::data::InstanceState& state) override {
+        // A world that never stepped keeps no frame data yet.
+        const auto* frame = state.components.find<FrameData>();
+        seen_.push_back(frame != nullptr ? frame->frame_count : 0);
+        return seen_.size() <= allowed_;
+    }
+
+private:
+    std::vector<std::uint32_t>& seen_;
+    std::size_t allowed_;
+};
+
+TEST(RarareRud, AStepHookRunsBeforeEveryStepAndARefusalSkipsTheStepAndDropsTheTimeLeft) {
+    rararerud::RarareRud sim;
+    sim.set_model(pendulum(0.01f));
+    ASSERT_EQ(sim.alloc_instance(), 0u);
+    std::vector<std::uint32_t> seen;
+    sim.instances.items[0].step_hooks.push_back(std::make_unique<CountingHook>(seen, 3));
+    using std::chrono::milliseconds;
+    sim.tick(milliseconds(25));
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{0, 1}));
+    // The third call lets its step go, the fourth refuses: the 25 ms left are dropped.
+    sim.tick(milliseconds(35));
+    const auto& instance = sim.instances.items[0];
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(frames(instance), 3u);
+    EXPECT_EQ(instance.accumulator, milliseconds(0));
+    EXPECT_EQ(instance.sim_time, milliseconds(30));
+    // A single step asks the hook too, and a refusal leaves the world as it was.
+    sim.step();
+    EXPECT_EQ(frames(instance), 3u);
+    EXPECT_EQ(seen.size(), 5u);
 }
 
 TEST(RarareRud, FastSteppingKeepsUpWithRealTimeAtSmallTimesteps) {

@@ -2,6 +2,7 @@
 #include <tarquen_editor/editor_plugin.hpp>
 #include <tarquen_editor/editor_toolbar.hpp>
 #include <tarquen_editor/inspector.hpp>
+#include <tarquen_editor/layout_restored.hpp>
 #include <tarquen_editor/stop.hpp>
 #include <tarquen_editor/style/gui_style.hpp>
 #include <tarquen_editor/view/components.hpp>
@@ -153,6 +154,7 @@ void draw_gui(ShellRegion& region, EditorGui& gui, rp::World& world) {
     if (restore) {
         try {
             gui.reset_layout(world);
+            world.trigger(event::LayoutRestored{});
         } catch (const workspace::MaterializeLayoutError& error) {
             vorrik_log::error(kEditorLogTarget, "failed to reset Viewer layout: {}", error.what());
         }

@@ -80,14 +80,29 @@ RenderApp RenderApp::start_with(const options::AppOptions& options, ServiceMain 
                 const std::lock_guard lock(outcome->mutex);
                 outcome->fatal = "unknown exception";
             }
-            const std::lock_guard lock(outcome->mutex);
-            outcome->finished = true;
+            {
+                const std::lock_guard lock(outcome->mutex);
+                outcome->finished = true;
+            }
+            outcome->changed.notify_all();
         });
     } catch (const std::system_error&) {
         throw vorrik_utils::Error("failed to spawn thread");
     }
-    // No handshake: early requests wait in the two-slot channel.
-    std::this_thread::sleep_for(waits.start);
+    // Requests sent before the start wait in the two-slot channel; an
+    // application that could not start (no display) is reported here.
+    {
+        std::unique_lock lock(outcome->mutex);
+        outcome->changed.wait_for(lock, waits.start, [&] { return outcome->finished; });
+        if (waits.start.count() > 0 && !outcome->started)
+            outcome->changed.wait_for(lock, waits.start_bound, [&] { return outcome->started || outcome->finished; });
+        if (outcome->finished && !outcome->started && outcome->fatal) {
+            const std::string fatal = *outcome->fatal;
+            lock.unlock();
+            thread.join();
+            throw RenderError::unknown(fatal);
+        }
+    }
     return RenderApp(std::move(request_tx), std::move(event_rx), std::move(init_rx),
                      std::make_unique<platform::DesktopRunner>(std::move(thread), std::move(outcome), waits), options, waits);
 }

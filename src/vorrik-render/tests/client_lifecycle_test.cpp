@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <variant>
 #include <vector>
 
 namespace vorrik_render::testing {
@@ -67,6 +69,53 @@ TEST(RenderClient, DestroyingAClientWhoseThreadStillRunsDetachesIt) {
     EXPECT_EQ(messages.back(), "Render thread still running, detaching it");
     // The detached thread ends by itself; the process goes on.
     std::this_thread::sleep_for(400ms);
+}
+
+/// A renderer whose every frame takes `frame`, reported as the service does,
+/// and that ends one frame after the frame that took the stop request.
+client::ServiceMain slow_service(std::chrono::milliseconds frame) {
+    return [frame](msg::ServiceChannels channels, const options::AppOptions&, const std::shared_ptr<platform::ThreadOutcome>& outcome) {
+        for (;;) {
+            std::this_thread::sleep_for(frame);
+            outcome->report_frame(frame);
+            auto request = channels.request_rx.try_recv();
+            const auto* taken = std::get_if<msg::ClientRequest>(&request);
+            if (taken != nullptr && std::holds_alternative<msg::StopRequest>(*taken)) break;
+        }
+        std::this_thread::sleep_for(frame);
+    };
+}
+
+TEST(RenderClient, ClosingASlowRendererWaitsForItsFramesAndLogsNoError) {
+    const LogCapture log(kDesktop);
+    // Two frames of 150 ms after the stop: longer than the ten polls of 10 ms alone.
+    auto app = client::RenderApp::start_with(headless_options(), slow_service(150ms), quick_waits());
+    std::this_thread::sleep_for(400ms);
+    app.close();
+    EXPECT_TRUE(app.is_finished());
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{"Stopping render app...", "Render app stopped."}));
+}
+
+TEST(RenderClient, ARendererHeldInAFrameLongerThanTheStopWaitIsDetachedWithTheError) {
+    const LogCapture log(kDesktop);
+    {
+        auto app = client::RenderApp::start_with(
+            headless_options(),
+            [](msg::ServiceChannels, const options::AppOptions&, const std::shared_ptr<platform::ThreadOutcome>& outcome) {
+                outcome->report_frame(10ms);
+                // Held in its next frame far beyond ten polls and three such frames.
+                std::this_thread::sleep_for(800ms);
+            },
+            quick_waits());
+        app.close();
+        EXPECT_FALSE(app.is_finished());
+    }
+    const std::vector<std::string> messages = log.messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[messages.size() - 2], "Failed to stop render app");
+    EXPECT_EQ(messages.back(), "Render thread still running, detaching it");
+    // The detached thread ends by itself; the process goes on.
+    std::this_thread::sleep_for(900ms);
 }
 
 TEST(RenderClient, AFatalErrorOfTheThreadReachesTheCaller) {

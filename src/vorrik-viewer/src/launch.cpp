@@ -31,15 +31,14 @@ void launch(ViewerLaunchOptions options) {
     const bool callers_layout = options.layout.has_value();
     tarquen_editor::layout::ViewerLayout layout = callers_layout ? *options.layout : zirivirid::ui::interactive_viewer_layout();
     zirivirid::app::AppSettings settings = viewer_settings(options, layout);
-    auto delegate = std::make_unique<ViewerApp>(std::move(options.sync_data), std::move(options.model), options.play);
-    if (!callers_layout) {
-        zirivirid::app::ZiriviRid(std::move(settings), std::move(delegate)).run();
-        return;
-    }
+    auto delegate = std::make_unique<ViewerApp>(std::move(options.sync_data), std::move(options.model), options.play,
+                                                std::move(options.before_step));
+    // A failed start (no display) is the caller's error, not a closed window.
+    const std::unique_ptr<render_platform::app::App> app = zirivirid::app::ZiriviRid(std::move(settings), std::move(delegate)).start();
     // A caller's layout naming a view nobody registered is refused before the
     // loop starts; only the built-in layouts stop the application.
-    const std::unique_ptr<render_platform::app::App> app = zirivirid::app::ZiriviRid(std::move(settings), std::move(delegate)).build();
-    if (app->is_plugin_added<tarquen_editor::TarquenEditorPlugin>()) tarquen_editor::check_layout_views(layout, app->world());
+    if (callers_layout && app->is_plugin_added<tarquen_editor::TarquenEditorPlugin>())
+        tarquen_editor::check_layout_views(layout, app->world());
     app->run();
 }
 

@@ -32,6 +32,24 @@ namespace {
 
 constexpr float kSpinnerSize = 28.0f;
 
+/// The caller's step hook on the viewer's world; a refusal is noted for the
+/// viewer to pause.
+class ForwardedStepHook final : public rararerud::rararerud::BeforeStep {
+public:
+    ForwardedStepHook(std::shared_ptr<rararerud::rararerud::BeforeStep> hook, std::shared_ptr<bool> refused)
+        : hook_(std::move(hook)), refused_(std::move(refused)) {}
+
+    bool before_step(const rararerud_core::model::Model& model, rararerud_core::data::InstanceState& state) override {
+        if (hook_->before_step(model, state)) return true;
+        *refused_ = true;
+        return false;
+    }
+
+private:
+    std::shared_ptr<rararerud::rararerud::BeforeStep> hook_;
+    std::shared_ptr<bool> refused_;
+};
+
 /// An arc three quarters round, turning with the GUI's clock.
 void spinner(float size) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -112,6 +130,12 @@ void ViewerApp::configure_app(rp::App& app) {
     world.resource_mut<tarquen_editor::Editor>()->paused = !play_;
     world.insert_resource(tarquen_editor::WindowUpdateSettings::game());
     tarquen_editor::toolbar::register_editor_toolbar_item<ViewerToolbarButtons>(app);
+    if (before_step_) {
+        app.add_systems(rp::Update{}, rp::system("vorrik_viewer::viewer::pause_after_refused_step", [refused = step_refused_](rp::World& inner) {
+                            if (!std::exchange(*refused, false)) return;
+                            if (!inner.resource<tarquen_editor::Editor>().paused) tarquen_editor::EditorApp::invert_pause_state(inner);
+                        }));
+    }
     app.add_systems(rp::Update{}, rp::system("vorrik_viewer::viewer::draw_loading_overlay", &draw_loading_overlay)
                                       .after("tarquen_editor::main_gui"));
 }
@@ -133,6 +157,11 @@ void ViewerApp::on_scene_spawned(zirivirid::app::SceneSpawnedContext& context) {
     for (rp::Mut<tarquen_editor::viewport::ViewportCameraBinding> binding :
          context.world.query<tarquen_editor::viewport::ViewportCameraBinding>())
         binding.set_changed();
+    // Only the initial scene's first world is the caller's.
+    if (before_step_ && !context.sim.instances.items.empty()) {
+        context.sim.instances.items.front().step_hooks.push_back(
+            std::make_unique<ForwardedStepHook>(std::exchange(before_step_, nullptr), step_refused_));
+    }
     std::optional<sync_data::ManagedViewerSyncData> sync = std::exchange(sync_data_, std::nullopt);
     if (!sync) return;
     auto& world_data = std::get<sync_data::ManagedViewerSyncData::WorldData>(sync->data);

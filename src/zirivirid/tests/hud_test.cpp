@@ -63,18 +63,20 @@ TEST(HudText, ShowsAMeanStepOfOneAndAHalfMillisecondsByteForByte) {
     EXPECT_EQ(hud::simulation_text(sim).substr(0, 10), "nsteps: 0\n");
 }
 
-TEST(HudFrameRate, IsZeroUntilTheSixtiethFrameAndThenFramesOverSeconds) {
+TEST(HudFrameRate, IsZeroUntilTheSixtiethFrameOrTheFirstSecondAndThenFramesOverSeconds) {
     struct Case {
         float seconds_per_frame;
+        int frames;
         std::uint32_t fps;
     };
     // A paused clock gives 60 / 0 = infinity, which saturates; a broken
-    // clock's NaN gives 0; a rate beyond the range saturates too.
-    for (const Case c : {Case{0.5f / 60.0f, 120}, Case{1.0f / 30.0f, 30}, Case{0.0f, 4294967295u},
-                         Case{std::numeric_limits<float>::quiet_NaN(), 0u}, Case{1e-12f, 4294967295u},
-                         Case{-1.0f / 60.0f, 0u}}) {
+    // clock's NaN gives 0 at once; a rate beyond the range saturates too. A
+    // window of 4 frames a second shows its rate after its first second.
+    for (const Case c : {Case{0.5f / 60.0f, 60, 120}, Case{1.0f / 64.0f, 60, 64}, Case{0.25f, 4, 4}, Case{0.0f, 60, 4294967295u},
+                         Case{std::numeric_limits<float>::quiet_NaN(), 1, 0u}, Case{1e-12f, 60, 4294967295u},
+                         Case{-1.0f / 60.0f, 60, 0u}}) {
         hud::FpsCounter counter;
-        for (int frame = 1; frame < 60; ++frame) {
+        for (int frame = 1; frame < c.frames; ++frame) {
             counter.count(c.seconds_per_frame);
             EXPECT_EQ(counter.fps, 0u);
         }

@@ -6,8 +6,13 @@
 
 #include <zirivirid/ui/scene_tree.hpp>
 
+#include <tarquen_editor/editor_style.hpp>
+#include <tarquen_editor/style/fonts.hpp>
+#include <tarquen_editor/style/icons.hpp>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,10 +20,11 @@ namespace zirivirid::testing::panels {
 namespace {
 
 
-const std::string kLeaf = "\U0001F539 ";
-const std::string kParent = "\U0001F537 ";
-const std::string kJoint = "\U0001F517";
-const std::string kGeom = "\U0001F536";
+// The icons as drawn: the packaged font's stand-ins of the real code points.
+const std::string kLeaf = tarquen_editor::style::gui_text("\U0001F539 ");
+const std::string kParent = tarquen_editor::style::gui_text("\U0001F537 ");
+const std::string kJoint = tarquen_editor::style::gui_text("\U0001F517");
+const std::string kGeom = tarquen_editor::style::gui_text("\U0001F536");
 
 class SceneTreePanel : public ::testing::Test {
 protected:
@@ -80,6 +86,40 @@ TEST_F(SceneTreePanel, LabelsFollowTheNameOptionsIconsAndOrder) {
         EXPECT_TRUE(in_order_of(text, c.in_order));
         for (const std::string& part : c.absent) EXPECT_EQ(text.find(part), std::string::npos) << part << " in\n" << text;
     }
+}
+
+/// Whether a vertex drawn by any window (the tree's rows are in a child
+/// window) samples the atlas inside `glyph`.
+bool drawn(const ImFontGlyph& glyph) {
+    return std::any_of(GImGui->Windows.begin(), GImGui->Windows.end(), [&](const ImGuiWindow* window) {
+        const ImDrawList& list = *window->DrawList;
+        return std::any_of(list.VtxBuffer.begin(), list.VtxBuffer.end(), [&](const ImDrawVert& v) {
+            return v.uv.x >= glyph.U0 && v.uv.x <= glyph.U1 && v.uv.y >= glyph.V0 && v.uv.y <= glyph.V1;
+        });
+    });
+}
+
+TEST_F(SceneTreePanel, RowIconsAreDrawnFromTheIconFontNotAsTheMissingGlyph) {
+    ImFont* font = tarquen_editor::style::install_fonts(*ImGui::GetIO().Fonts, tarquen_editor::EditorStyle{}).proportional;
+    SceneTreeViewState state;
+    state.expand_all = true;
+    state.show_joints = true;
+    state.show_geometries = true;
+    gui.run([&] {
+        ImGui::PushFont(font);
+        ImGui::SetNextWindowSize(ImVec2(400.0f, 580.0f));
+        ImGui::Begin("tree");
+        ui::scene_tree::draw_scene_tree(sim, state);
+        ImGui::End();
+        ImGui::PopFont();
+    });
+    // The stand-ins of the joint, link, body and geometry icons.
+    for (const ImWchar icon : {ImWchar(u'\uE005'), ImWchar(u'\uE006'), ImWchar(u'\uE007'), ImWchar(u'\uE008')}) {
+        const ImFontGlyph* glyph = font->FindGlyphNoFallback(icon);
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_TRUE(drawn(*glyph)) << std::hex << icon;
+    }
+    EXPECT_FALSE(drawn(*font->FallbackGlyph));
 }
 
 TEST_F(SceneTreePanel, NodesStartClosedExpandAllOpensThemAndTheyStayOpenAfterwards) {

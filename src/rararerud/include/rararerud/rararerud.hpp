@@ -27,8 +27,17 @@ public:
     virtual void on_reset(const rararerud_core::model::Model& model, rararerud_core::data::InstanceState& state) = 0;
 };
 
+/// Called with the model and a world's state before each of its steps; a
+/// false answer skips that step and the rest of the tick.
+class BeforeStep {
+public:
+    virtual ~BeforeStep() = default;
+    virtual bool before_step(const rararerud_core::model::Model& model, rararerud_core::data::InstanceState& state) = 0;
+};
+
 struct SceneInstance {
     std::vector<std::unique_ptr<OnSceneReset>> reset_hooks;
+    std::vector<std::unique_ptr<BeforeStep>> step_hooks;
     /// Real time received and not yet simulated.
     Duration accumulator{0};
     Duration sim_time{0};
@@ -38,8 +47,11 @@ struct SceneInstance {
 
     /// Adds `delta` and steps while a whole `dt` is left and stepping has
     /// not used up `step_budget` of wall time; the rest waits for later ticks.
+    /// A step hook that refuses a step drops the time left.
     void tick(const rararerud_core::model::Model& model, Duration dt, Duration delta,
               Now now = &std::chrono::steady_clock::now);
+    /// Whether every step hook lets the next step happen.
+    bool step_allowed(const rararerud_core::model::Model& model);
 };
 
 /// Worlds in order; an instance is known by its position.

@@ -1,6 +1,7 @@
 #include "render_platform/window/window.hpp"
 
 #include "render_platform/window/glfw_keys.hpp"
+#include "render_platform/window/wake.hpp"
 
 #include <vorrik_utils/utf8.hpp>
 
@@ -39,6 +40,8 @@ void initialise_glfw() {
 Window& owner(GLFWwindow* window) { return *static_cast<Window*>(glfwGetWindowUserPointer(window)); }
 
 }  // namespace
+
+void wake_event_loop() noexcept { glfwPostEmptyEvent(); }
 
 Window::Window(const WindowOptions& options) {
     if (options.width == 0 || options.height == 0)
@@ -99,7 +102,9 @@ void Window::poll_events() {
 void Window::wait_events(const UpdateModes& modes) {
     begin_frame();
     const UpdateMode& mode = modes.current(focused());
-    if (const auto* reactive = std::get_if<Reactive>(&mode)) glfwWaitEventsTimeout(reactive->wait.count());
+    // A window asked to close during the last frame closes without waiting for input.
+    if (const auto* reactive = std::get_if<Reactive>(&mode); reactive != nullptr && !close_requested())
+        glfwWaitEventsTimeout(reactive->wait.count());
     else glfwPollEvents();
 }
 

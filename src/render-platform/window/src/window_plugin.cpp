@@ -21,15 +21,19 @@ namespace {
 void poll_window(app::World& world) {
     Window& window = world.resource<PrimaryWindow>().window();
     window.wait_events(world.resource<UpdateModes>());
+    // A close asked for by the application itself (the title bar's close
+    // button) raises the window's close flag without a close event.
+    bool close = window.close_requested();
     for (const WindowEvent& event : window.events()) {
         if (const auto* resized = std::get_if<Resized>(&event)) {
             if (resized->width == 0 || resized->height == 0) continue;
             const app::Handle<render::Image> image = world.resource<render::WindowImage>().image;
             world.resource_mut<app::Assets<render::Image>>()->insert(image.id(), render::Image::target(resized->width, resized->height));
         } else if (std::holds_alternative<CloseRequested>(event)) {
-            world.resource_mut<app::Events<app::AppExit>>()->send(app::AppExit::success());
+            close = true;
         }
     }
+    if (close) world.resource_mut<app::Events<app::AppExit>>()->send(app::AppExit::success());
 }
 
 // Copies the frame's input where systems read it.

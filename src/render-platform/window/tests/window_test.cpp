@@ -1,9 +1,11 @@
 #include "window_fixture.hpp"
 
 #include <render_platform/window/glfw_keys.hpp>
+#include <render_platform/window/wake.hpp>
 
 #include <GLFW/glfw3.h>
 
+#include <thread>
 #include <variant>
 
 namespace render_platform::window::testing {
@@ -138,6 +140,19 @@ TEST_F(WindowTest, AReactiveModeReturnsWhenAnEventArrives) {
     window->wait_events(modes);
     EXPECT_TRUE(window->input().keys.just_pressed().contains(kA));
     x11->key_up("a");
+}
+
+TEST_F(WindowTest, AReactiveModeReturnsWhenTheLoopIsWoken) {
+    auto window = open(96, 64);
+    settle(*window);
+    UpdateModes modes;
+    modes.focused = Reactive{std::chrono::hours(1)};
+    modes.unfocused = Reactive{std::chrono::hours(1)};
+    // Posted before the wait, as a GUI pass posts it during the frame before.
+    wake_event_loop();
+    window->wait_events(modes);
+    std::thread([] { wake_event_loop(); }).join();
+    window->wait_events(modes);
 }
 
 TEST(UpdateModes, TheFocusChoosesTheMode) {

@@ -4,6 +4,8 @@
 #include <tarquen_editor/workspace/tile_behavior.hpp>
 #include <tarquen_editor/workspace/tile_tree_ui.hpp>
 
+#include <render_platform/window/wake.hpp>
+
 namespace tarquen_editor::workspace {
 
 void ViewerWorkspace::draw(Rect region, render_platform::app::Entity window, render_platform::app::World& world) {
@@ -14,6 +16,9 @@ void ViewerWorkspace::draw(Rect region, render_platform::app::Entity window, ren
         EditorTileBehavior behavior(window, state, world, style, ui.dragging());
         ui.draw(tree, behavior);
         behavior.clear_inactive_markers(tree);
+        // A window that draws only on input shows the edit (a dropped tab, a
+        // resize) in the next frame instead of after its wait.
+        if (behavior.edited()) render_platform::window::wake_event_loop();
     }
     apply_commands(world);
 }

@@ -2,6 +2,7 @@
 
 #include <vorrik_log/log.hpp>
 
+#include <chrono>
 #include <utility>
 
 namespace vorrik_render::platform {
@@ -10,8 +11,28 @@ namespace {
 
 constexpr std::string_view kLogTarget = "vorrik_render::platform::desktop";
 constexpr int kStopPolls = 10;
+// The frame that takes the stop request and one more that may be in flight
+// before it, with a frame's margin: a slow renderer is waited for, not
+// abandoned.
+constexpr int kFramesPerStop = 3;
 
 }  // namespace
+
+void ThreadOutcome::mark_started() {
+    {
+        const std::lock_guard lock(mutex);
+        started = true;
+    }
+    changed.notify_all();
+}
+
+void ThreadOutcome::report_frame(std::chrono::nanoseconds length) {
+    {
+        const std::lock_guard lock(mutex);
+        frame_time = length;
+    }
+    changed.notify_all();
+}
 
 DesktopRunner::DesktopRunner(std::thread thread, std::shared_ptr<ThreadOutcome> outcome, ClientWaits waits)
     : thread_(std::move(thread)), outcome_(std::move(outcome)), waits_(waits) {}
@@ -55,13 +76,19 @@ void DesktopRunner::stop(render_platform::app::channel::Sender<msg::ClientReques
     vorrik_log::info(kLogTarget, "Stopping render app...");
     // A gone receiver or a stuck full channel does not stop the protocol.
     (void)request_tx.send_timeout(msg::StopRequest{}, waits_.channel);
-    for (int poll = 0; poll < kStopPolls; ++poll) {
-        std::this_thread::sleep_for(waits_.stop_poll);
-        if (is_finished()) {
-            join_finished_thread();
-            vorrik_log::info(kLogTarget, "Render app stopped.");
-            return;
-        }
+    bool finished = false;
+    {
+        std::unique_lock lock(outcome_->mutex);
+        const auto start = std::chrono::steady_clock::now();
+        // Recomputed as frames report: the bound follows the renderer's pace.
+        const auto deadline = [&] { return start + kStopPolls * waits_.stop_poll + kFramesPerStop * outcome_->frame_time; };
+        while (!outcome_->finished && std::chrono::steady_clock::now() < deadline()) outcome_->changed.wait_until(lock, deadline());
+        finished = outcome_->finished;
+    }
+    if (finished) {
+        join_finished_thread();
+        vorrik_log::info(kLogTarget, "Render app stopped.");
+        return;
     }
     vorrik_log::error(kLogTarget, "Failed to stop render app");
 }

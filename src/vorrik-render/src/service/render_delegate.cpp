@@ -127,6 +127,10 @@ void RenderDelegate::on_scene_spawned(zirivirid::app::SceneSpawnedContext& conte
 }
 
 void RenderDelegate::on_update(rp::World& world) {
+    // The frame's length tells a closing client how long a frame may keep it waiting.
+    const auto now = std::chrono::steady_clock::now();
+    if (last_update_) outcome_->report_frame(now - *last_update_);
+    last_update_ = now;
     auto request = channels_.request_rx.try_recv();
     if (auto* taken = std::get_if<msg::ClientRequest>(&request)) {
         if (auto* frame = std::get_if<std::unique_ptr<command::SyncFrame>>(taken)) {
@@ -167,8 +171,18 @@ void RenderDelegate::on_panic(rp::World&) { vorrik_log::error(kLogTarget, "Rende
 
 void run_render_service(msg::ServiceChannels channels, const options::AppOptions& options,
                         const std::shared_ptr<platform::ThreadOutcome>& outcome) {
-    zirivirid::app::ZiriviRid(render_settings(options), std::make_unique<RenderDelegate>(std::move(channels), options, outcome))
-        .run();
+    std::unique_ptr<rp::App> app;
+    try {
+        app = zirivirid::app::ZiriviRid(render_settings(options), std::make_unique<RenderDelegate>(std::move(channels), options, outcome))
+                  .start();
+    } catch (const zirivirid::app::StartError& error) {
+        // The client waiting for the start raises it.
+        const std::lock_guard lock(outcome->mutex);
+        outcome->fatal = error.what();
+        return;
+    }
+    outcome->mark_started();
+    app->run();
 }
 
 }  // namespace vorrik_render::service

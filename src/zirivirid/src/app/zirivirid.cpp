@@ -25,6 +25,8 @@
 
 #include <vorrik_log/log.hpp>
 
+#include <fmt/format.h>
+
 #include <exception>
 #include <utility>
 
@@ -130,10 +132,20 @@ std::unique_ptr<rp::App> ZiriviRid::build() && {
     return app;
 }
 
+std::unique_ptr<rp::App> ZiriviRid::start() && {
+    try {
+        return std::move(*this).build();
+    } catch (const std::exception& error) {
+        throw StartError(fmt::format("the application could not start: {}", error.what()));
+    }
+}
+
 void ZiriviRid::run() && {
     try {
-        const std::unique_ptr<rp::App> app = std::move(*this).build();
+        const std::unique_ptr<rp::App> app = std::move(*this).start();
         app->run();
+    } catch (const StartError& error) {
+        vorrik_log::error(kLogTarget, "{}", error.what());
     } catch (const std::exception& error) {
         vorrik_log::error(kLogTarget, "the application could not start: {}", error.what());
     } catch (...) {

@@ -26,6 +26,9 @@ namespace rp = render_platform::app;
 using Sim = rararerud::rararerud::RarareRud;
 
 constexpr std::uint64_t kFramesPerRate = 60;
+// A slow window (a heavy scene under a software renderer) still shows its
+// rate within a second instead of after 60 frames.
+constexpr float kSecondsPerRate = 1.0f;
 constexpr float kFontSize = 15.0f;
 constexpr float kMargin = 20.0f;
 
@@ -66,7 +69,7 @@ void update_hud(rp::Query<widget::UiText, rp::With<Hud>> texts, rp::Res<Sim> sim
 void FpsCounter::count(float seconds) {
     elapsed += seconds;
     ++frames;
-    if (frames < kFramesPerRate) return;
+    if (frames < kFramesPerRate && elapsed < kSecondsPerRate) return;
     // A paused clock makes the rate infinite and a broken one NaN: a plain
     // cast of either is undefined.
     fps = vorrik_utils::saturating_cast<std::uint32_t>(std::floor(static_cast<float>(frames) / elapsed));

@@ -51,6 +51,7 @@ void EditorRegisterPlugin::build(rp::App& app) {
     editor::viewport::register_viewport_toolbar_item<camera::WindowScaleToolbarItem>(app);
     editor::toolbar::register_editor_toolbar_item<toolbar::SceneControlButtons>(app);
     app.add_observer(rp::observer("zirivirid::ui::camera::on_scene_spawned", camera::on_scene_spawned));
+    app.add_observer(rp::observer("zirivirid::ui::camera::on_layout_restored", camera::on_layout_restored));
     app.add_systems(rp::Update{}, rp::system(std::string(camera::kResolveBindingsSystem), &camera::resolve_changed_viewport_camera_bindings));
     editor::view::register_view<file_browser::Files>(app);
 }

@@ -4,6 +4,8 @@
 
 #include <rararerud_core/index_error.hpp>
 
+#include <tarquen_editor/style/icons.hpp>
+
 #include <imgui.h>
 
 #include <iterator>
@@ -19,15 +21,12 @@ constexpr const char* kParentIcon = "\U0001F537";
 constexpr const char* kJointIcon = "\U0001F517";
 constexpr const char* kGeomIcon = "\U0001F536";
 
-const char* terminated(Label& label) {
-    label.push_back('\0');
-    return label.data();
-}
-
-/// A selectable label of `item`, highlighted while the tree holds it.
-void selectable(DrawContext& context, Label& label, const SceneTreeItem& item) {
+/// A selectable label of `item`, highlighted while the tree holds it. Its
+/// icons are drawn through the packaged font's stand-ins.
+void selectable(DrawContext& context, const Label& label, const SceneTreeItem& item) {
     ImGui::PushID(static_cast<int>(item.index));
-    if (ImGui::Selectable(terminated(label), context.state.selection.contains(item))) context.state.handle_selection_click(item);
+    const char* text = tarquen_editor::style::gui_text(std::string_view(label.data(), label.size()));
+    if (ImGui::Selectable(text, context.state.selection.contains(item))) context.state.handle_selection_click(item);
     ImGui::PopID();
 }
 

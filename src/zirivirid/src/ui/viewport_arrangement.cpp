@@ -81,4 +81,8 @@ void on_scene_spawned(rp::Trigger<event::SceneSpawnedEvent>, rp::Commands comman
     commands.queue_fn("zirivirid::ui::camera::arrange_viewports_after_scene_spawn", arrange_viewports_after_scene_spawn);
 }
 
+void on_layout_restored(rp::Trigger<tarquen_editor::event::LayoutRestored>, rp::Commands commands) {
+    commands.queue_fn("zirivirid::ui::camera::arrange_viewports_after_scene_spawn", arrange_viewports_after_scene_spawn);
+}
+
 }  // namespace zirivirid::ui::camera

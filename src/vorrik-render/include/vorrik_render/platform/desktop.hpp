@@ -6,6 +6,7 @@
 #include <vorrik_render/msg.hpp>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,7 +19,14 @@ namespace vorrik_render::platform {
 /// exist only for tests of this library.
 struct ClientWaits {
     std::chrono::milliseconds channel{std::chrono::seconds(kChannelWaitSeconds)};
+    /// The renderer's head start before the first requests (its first
+    /// frames build pipelines); a start that fails within it is reported.
     std::chrono::milliseconds start{1000};
+    /// After the head start, the longest further wait for a renderer that
+    /// has neither started its application nor ended.
+    std::chrono::milliseconds start_bound{30000};
+    /// Ten of these, and the frames in flight by the last frame's length,
+    /// bound the wait for the thread to end after a stop request.
     std::chrono::milliseconds stop_poll{100};
     /// For the load reply after a launch.
     std::chrono::milliseconds launch{15000};
@@ -26,12 +34,19 @@ struct ClientWaits {
     std::chrono::milliseconds export_buffers{2000};
 };
 
-/// What the renderer thread leaves behind when it ends: the text of the
-/// fatal error that ended it, if any.
+/// What the renderer thread reports: that its application started, the
+/// length of its last frame, and when it ends, the text of the fatal error
+/// that ended it, if any. `changed` is notified on every change.
 struct ThreadOutcome {
     std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
     bool finished = false;
+    std::chrono::nanoseconds frame_time{0};
     std::optional<std::string> fatal;
+
+    void mark_started();
+    void report_frame(std::chrono::nanoseconds length);
 };
 
 class PlatformRunner {

@@ -13,8 +13,10 @@
 #include <render_platform/app/commands.hpp>
 #include <render_toolkit/ui/profiler/profiler_config.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 namespace vorrik_render::service {
 
@@ -65,6 +67,7 @@ private:
     bool headless_;
     bool render_diagnostics_;
     std::shared_ptr<platform::ThreadOutcome> outcome_;
+    std::optional<std::chrono::steady_clock::time_point> last_update_;
 };
 
 /// The renderer thread's main: runs the application until it ends.

@@ -9,7 +9,10 @@
 
 #include <tarquen_editor/layout.hpp>
 
+#include <rararerud/rararerud.hpp>
 #include <rararerud_core/model/model.hpp>
+
+#include <memory>
 
 #include <optional>
 
@@ -24,6 +27,9 @@ struct ViewerLaunchOptions {
     bool play = false;
     /// Copied into the application settings' `run_on_any_thread`.
     bool run_on_any_thread = false;
+    /// Called before every step of the initial scene's first world; a
+    /// refused step pauses the viewer. None: the world steps on its own.
+    std::shared_ptr<rararerud::rararerud::BeforeStep> before_step;
 };
 
 /// The application settings of a viewer run: the defaults with the layout,
@@ -31,10 +37,10 @@ struct ViewerLaunchOptions {
 /// on, selection and the performance view off.
 zirivirid::app::AppSettings viewer_settings(const ViewerLaunchOptions& options, tarquen_editor::layout::ViewerLayout layout);
 
-/// Runs the viewer until its window closes. A caller's layout naming an
-/// unregistered view throws `tarquen_editor::UnregisteredLayoutViewError`
-/// before the loop starts; failures inside the running application are
-/// logged.
+/// Runs the viewer until its window closes. A start that fails (no display)
+/// throws `zirivirid::app::StartError`, and a caller's layout naming an
+/// unregistered view throws `tarquen_editor::UnregisteredLayoutViewError`,
+/// both before the loop starts.
 void launch(ViewerLaunchOptions options);
 
 }  // namespace vorrik_viewer::viewer

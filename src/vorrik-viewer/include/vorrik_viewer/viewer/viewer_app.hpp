@@ -10,9 +10,11 @@
 
 #include <tarquen_editor/editor_toolbar.hpp>
 
+#include <rararerud/rararerud.hpp>
 #include <rararerud_core/model/model.hpp>
 #include <render_platform/app/app.hpp>
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -46,9 +48,11 @@ void draw_loading_overlay(render_platform::app::World& world);
 
 class ViewerApp final : public zirivirid::app::AppDelegate {
 public:
-    /// `play` false starts the editor paused.
-    ViewerApp(std::optional<sync_data::ManagedViewerSyncData> sync_data, std::optional<rararerud_core::model::Model> model, bool play)
-        : sync_data_(std::move(sync_data)), model_(std::move(model)), play_(play) {}
+    /// `play` false starts the editor paused; `before_step`, when given, is
+    /// called before every step of the initial scene's first world.
+    ViewerApp(std::optional<sync_data::ManagedViewerSyncData> sync_data, std::optional<rararerud_core::model::Model> model, bool play,
+              std::shared_ptr<rararerud::rararerud::BeforeStep> before_step = nullptr)
+        : sync_data_(std::move(sync_data)), model_(std::move(model)), play_(play), before_step_(std::move(before_step)) {}
 
     void configure_app(render_platform::app::App& app) override;
     void setup(render_platform::app::World& world) override;
@@ -60,6 +64,9 @@ private:
     std::optional<sync_data::ManagedViewerSyncData> sync_data_;
     std::optional<rararerud_core::model::Model> model_;
     bool play_;
+    std::shared_ptr<rararerud::rararerud::BeforeStep> before_step_;
+    /// Set by the hook when `before_step_` refused a step; the next update pauses.
+    std::shared_ptr<bool> step_refused_ = std::make_shared<bool>(false);
 };
 
 }  // namespace vorrik_viewer::viewer

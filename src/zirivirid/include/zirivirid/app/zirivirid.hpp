@@ -9,6 +9,8 @@
 #include <render_platform/app/app.hpp>
 #include <render_platform/window/window_plugin.hpp>
 
+#include <vorrik_utils/error.hpp>
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -38,6 +40,13 @@ render_platform::window::WindowPlugin window_plugin(const AppSettings& settings)
 /// whose `UiTargetCamera` names it are laid out against the window.
 render_platform::app::Entity spawn_gui_camera(render_platform::app::World& world);
 
+/// A start-up that failed, for example a windowed start without a display:
+/// "the application could not start: {}" with the cause's text.
+class StartError : public vorrik_utils::Error {
+public:
+    using vorrik_utils::Error::Error;
+};
+
 class ZiriviRid {
 public:
     ZiriviRid(AppSettings settings, std::unique_ptr<AppDelegate> delegate)
@@ -55,6 +64,10 @@ public:
     /// A windowed start without a display throws the window shell's
     /// `WindowError`.
     std::unique_ptr<render_platform::app::App> build() &&;
+
+    /// `build`, with any failure thrown as `StartError`, for hosts that
+    /// report a failed start to their caller.
+    std::unique_ptr<render_platform::app::App> start() &&;
 };
 
 }  // namespace zirivirid::app

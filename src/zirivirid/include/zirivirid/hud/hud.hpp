@@ -12,7 +12,8 @@
 
 namespace zirivirid::hud {
 
-/// The frame rate, recomputed every 60 frames (a resource, present only with the counter).
+/// The frame rate, recomputed every 60 frames or every second of frames,
+/// whichever comes first (a resource, present only with the counter).
 struct FpsCounter {
     /// Frames counted since the last computation.
     std::uint64_t frames = 0;

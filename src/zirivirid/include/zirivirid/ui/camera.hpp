@@ -12,6 +12,7 @@
 #include <render_platform/app/observer.hpp>
 #include <render_platform/app/world.hpp>
 #include <render_toolkit/render_utils/override_utils.hpp>
+#include <tarquen_editor/layout_restored.hpp>
 #include <tarquen_editor/viewport_toolbar.hpp>
 
 #include <optional>
@@ -110,5 +111,7 @@ void arrange_viewports_after_scene_spawn(render_platform::app::World& world);
 
 /// Queues the arrangement for each spawned scene.
 void on_scene_spawned(render_platform::app::Trigger<event::SceneSpawnedEvent> event, render_platform::app::Commands commands);
+/// The same arrangement for the views of a restored layout, which start unbound.
+void on_layout_restored(render_platform::app::Trigger<tarquen_editor::event::LayoutRestored> event, render_platform::app::Commands commands);
 
 }  // namespace zirivirid::ui::camera

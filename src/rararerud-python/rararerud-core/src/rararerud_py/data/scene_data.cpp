@@ -2,12 +2,14 @@
 
 #include "rararerud_py/binding/scene_model.hpp"
 
+#include <rararerud/simulator.hpp>
 #include <rararerud_actuator/apparent.hpp>
 #include <rararerud_core/model/scene.hpp>
 #include <rararerud_hl/data.hpp>
 
 #include <pybind11/stl.h>
 
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -57,7 +59,19 @@ SceneData make_scene_data(const py::handle model_arg, const py::handle batch_arg
     DataCore core{scene_model.shared_model(), std::make_shared<WorldStorage>(), scene.num_dof_pos, scene.num_dof_vel,
                   model.components().get<rararerud_actuator::apparent::ApparentActuatorSet>().actuators.size()};
     const std::size_t count = batch.empty() ? 1 : batch.front();
-    const rararerud_core::data::InstanceState start = rararerud_hl::data::make_data(model);
+    rararerud_core::data::InstanceState start = rararerud_hl::data::make_data(model);
+    // A new world's link poses already match its positions, so that a picture
+    // taken before any step shows the links where the positions put them. A
+    // world whose kinematics fail (a pile beyond the step's working-set
+    // budget) starts without them, and its first step reports the failure.
+    {
+        rararerud_core::data::InstanceState posed = start;
+        try {
+            rararerud::simulator::forward_kinematic(model, posed);
+            start = std::move(posed);
+        } catch (const std::exception&) {
+        }
+    }
     core.storage->worlds.assign(count, start);
     Selection selection = batch.empty() ? Selection(std::uint64_t{0}) : Selection(AllWorlds{});
     py::object low = make_low_data(core, selection);

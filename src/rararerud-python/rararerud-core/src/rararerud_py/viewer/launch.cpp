@@ -4,9 +4,14 @@
 #include "rararerud_py/binding/scene_model.hpp"
 #include "rararerud_py/viewer/viewer_errors.hpp"
 
+#include <rararerud/rararerud.hpp>
+#include <vorrik_log/log.hpp>
+
 #include <fmt/format.h>
 
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +24,8 @@ namespace {
 
 using vorrik_viewer::viewer::ViewerLaunchOptions;
 using vorrik_viewer::viewer::sync_data::ManagedViewerSyncData;
+
+constexpr std::string_view kLogTarget = "rararerud_py::viewer";
 
 [[noreturn]] void raise_invalid(const std::string& message) {
     PyErr_SetString(viewer_invalid_argument_error_type().ptr(), message.c_str());
@@ -42,6 +49,48 @@ private:
     py::object previous_;
 };
 
+/// `callback(model, data)` before every step of the viewer's world, with a
+/// `SceneData` of the caller's model whose one world is the viewer's own for
+/// the call. The first exception it raises is kept for `launch` to raise;
+/// each one is logged and refuses its step, which pauses the viewer.
+class StepCallback final : public rararerud::rararerud::BeforeStep {
+public:
+    StepCallback(py::object callback, py::object model)
+        : callback_(std::move(callback)), model_(std::move(model)), data_(py::type::of<data::SceneData>()(model_)) {}
+
+    bool before_step(const rararerud_core::model::Model&, rararerud_core::data::InstanceState& state) override {
+        const py::gil_scoped_acquire gil;
+        data::WorldStorage& storage = *data_.cast<data::SceneData&>().core().storage;
+        // Swapped in and out: the viewer's world is the data's for the call, without a copy.
+        const auto swap = [&] {
+            const auto borrow = storage.borrow.exclusive();
+            std::swap(storage.worlds.front(), state);
+        };
+        swap();
+        bool stepped = true;
+        try {
+            callback_(model_, data_);
+        } catch (py::error_already_set& error) {
+            stepped = false;
+            vorrik_log::error(kLogTarget, "The viewer callback raised {}; the simulation is paused", error.what());
+            if (!first_error_) first_error_ = std::move(error);
+        }
+        swap();
+        return stepped;
+    }
+
+    /// Raises the first exception of the callback, if there was one.
+    void raise_first_error() {
+        if (first_error_) throw std::move(*first_error_);
+    }
+
+private:
+    py::object callback_;
+    py::object model_;
+    py::object data_;
+    std::optional<py::error_already_set> first_error_;
+};
+
 std::vector<rararerud_core::data::InstanceState> selected_world_state(const py::object& data) {
     if (!py::isinstance<data::SceneData>(data))
         raise_invalid(fmt::format("Unsupported data type: expected SceneData, got {}",
@@ -63,9 +112,15 @@ void launch(const py::object& model, const py::object& data, const py::object& c
     DefaultInterruptAction interrupt;
     try {
         ViewerLaunchOptions options = launch_options(model, data, play);
-        // Held, though nothing calls it, until the window closes.
+        // Held until the window closes; without a model there are no steps to call it for.
         const py::object held_callback = callback;
+        std::shared_ptr<StepCallback> step_callback;
+        if (!callback.is_none() && !model.is_none()) {
+            step_callback = std::make_shared<StepCallback>(callback, model);
+            options.before_step = step_callback;
+        }
         vorrik_viewer::viewer::launch(std::move(options));
+        if (step_callback) step_callback->raise_first_error();
     } catch (const py::error_already_set&) {
         interrupt.restore();
         throw;
@@ -104,7 +159,10 @@ void register_launch(py::module_& viewer) {
                "the call returns.\n\n"
                "Args:\n    model (SceneModel | None): the model to show; the viewer works on a copy.\n"
                "    data (SceneData | None): the state of at most one world to start from; ignored without a model.\n"
-               "    callback (object | None): held for the duration of the call; nothing calls it.\n"
+               "    callback (callable | None): called as callback(model, data) before every simulation step of "
+               "the viewer's world, while playing and on each single step; data is a SceneData of that world, "
+               "whose controls, positions and velocities it may read and write. An exception pauses the "
+               "simulation, is shown in the Log and is raised when the window closes.\n"
                "    play (bool): start with the simulation running instead of paused.");
 }
 
