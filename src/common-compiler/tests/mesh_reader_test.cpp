@@ -285,6 +285,36 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
         << huge;
 }
 
+TEST(MeshReader, DaeAccessorReadingPastItsArrayIsRefusedNamingTheFileAndTheValues) {
+    const std::string cube = test::dae_text(test::unit_cube());
+    const std::string_view accessor = "count=\"8\" stride=\"3\"";
+    ASSERT_NE(cube.find(accessor), std::string::npos);
+    const auto with = [&](std::string_view attributes) {
+        std::string text = cube;
+        return text.replace(text.find(accessor), accessor.size(), attributes);
+    };
+    struct Case {
+        std::string attributes;
+        std::string message;  // empty: loads
+    };
+    const Case cases[] = {
+        {"count=\"8\" stride=\"100000\"", "reads 800000 values (offset 0 + count 8 × stride 100000), past the 24 of its array"},
+        {"count=\"8\" stride=\"4\"", "reads 32 values (offset 0 + count 8 × stride 4), past the 24 of its array"},
+        {"count=\"8\" stride=\"3\" offset=\"1\"", "reads 25 values (offset 1 + count 8 × stride 3), past the 24 of its array"},
+        {"count=\"8\" stride=\"18446744073709551615\"", "reads 18446744073709551615 values (offset 0 + count 8 × stride 18446744073709551615)"},
+        {"count=\"8\" stride=\"3\" offset=\"0\"", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string error = load_error_text(bytes_of(with(c.attributes)), "meshes/arm.dae");
+        if (c.message.empty()) {
+            EXPECT_EQ(error, "loaded") << c.attributes;
+            continue;
+        }
+        EXPECT_EQ(error.rfind("\"meshes/arm.dae\": <accessor> at byte ", 0), 0u) << error;
+        EXPECT_NE(error.find("of `#cube-positions-array` " + c.message), std::string::npos) << error;
+    }
+}
+
 TEST(MeshReader, DaeTexturePathsResolveFromTheMeshDirectory) {
     const auto root = std::filesystem::path(testing::TempDir()) / "dae_texture_test";
     std::filesystem::remove_all(root);

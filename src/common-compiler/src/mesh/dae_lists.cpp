@@ -279,6 +279,7 @@ void check_dae(std::span<const std::uint8_t> bytes, const std::string& quoted_pa
     const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size(), pugi::parse_full, pugi::encoding_auto);
     if (!result) throw LoadError::parse(fmt::format("{}: {} at byte {}", quoted_path, result.description(), result.offset));
     check_dae_lists(document, bytes.size(), quoted_path);
+    check_dae_accessors(document, quoted_path);
     check_dae_references(document, quoted_path);
 }
 
