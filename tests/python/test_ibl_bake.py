@@ -81,6 +81,20 @@ def test_bake_failures_are_runtime_errors_with_the_bakers_text(panorama, tmp_pat
     assert not (tmp_path / "out" / "diffuse.ktx2").exists()
 
 
+def test_a_panorama_whose_runs_end_before_its_image_is_refused_at_once_naming_it(tmp_path):
+    # The header ends in a line of NUL bytes, which the decoder takes for the
+    # empty line; its second run-length scanline stops after one count.
+    header = b"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n" + bytes(66) + b"\n-Y 2 +X 8\n"
+    scanline = b"\x02\x02\x00\x08" + b"\x88\x80" * 4
+    cut = tmp_path / "cut.hdr"
+    cut.write_bytes(header + scanline + scanline[:5])
+    size = cut.stat().st_size
+    with pytest.raises(RuntimeError, match=rf"InputPanoramaFileNotFound: input panorama {cut} cannot be decoded: "
+                                           rf"the Radiance HDR data ends at byte {size} inside scanline 1$"):
+        rararerud._bake_ibl_map(str(cut), str(tmp_path / "out"), 4)
+    assert not (tmp_path / "out" / "specular.ktx2").exists()
+
+
 def test_other_python_threads_run_during_a_bake(panorama, tmp_path):
     ticks = []
     stop = threading.Event()

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace IBLLib {
 
@@ -17,8 +19,12 @@ public:
 
     /// Loads the file as 32-bit floats; an 8-bit file is converted as stb
     /// does by default ((v/255)^2.2 for colour, v/255 for alpha). 7 when
-    /// pixels are already loaded, 9 when the file cannot be read.
+    /// pixels are already loaded, 9 when the file cannot be read or decoded.
     ResultCode loadHdr(const char* path);
+
+    /// Why the last file that was read could not be decoded; none when it
+    /// could not be opened.
+    const std::optional<std::string>& decodeFailure() const { return m_decodeFailure; }
 
     /// Writes 8-bit pixels as a PNG, rows of width × channels bytes, through a
     /// new file renamed over `path`; 9 when it cannot be written.
@@ -40,6 +46,7 @@ private:
     std::int32_t m_channels = 0;
     void* m_data = nullptr;
     bool m_isFloat = false;
+    std::optional<std::string> m_decodeFailure;
 };
 
 }  // namespace IBLLib
