@@ -315,6 +315,34 @@ TEST(MeshReader, DaeAccessorReadingPastItsArrayIsRefusedNamingTheFileAndTheValue
     }
 }
 
+TEST(MeshReader, DaeMeshPartsDeeperThanTheMeshsChildrenAreRefused) {
+    const std::string cube = test::dae_text(test::unit_cube());
+    // The element from `open` to `close` put between `before` and `after`.
+    const auto wrapped = [&](std::string_view open, std::string_view close, std::string_view before, std::string_view after) {
+        std::string text = cube;
+        const std::size_t begin = text.find(open);
+        EXPECT_NE(begin, std::string::npos) << open;
+        const std::size_t end = text.find(close, begin) + close.size();
+        return text.insert(end, after).insert(begin, before);
+    };
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {wrapped("<source id=", "</source>", "<extra>", "</extra>"), "<source> at byte 282 lies inside <extra> below the <mesh> at byte 260"},
+        {wrapped("<vertices", "</vertices>", "<extra>", "</extra>"), "<vertices> at byte 723 lies inside <extra> below the <mesh> at byte 260"},
+        {wrapped("<triangles", "</triangles>", "<COLLADA><library_geometries><geometry id=\"inner\"><mesh>",
+                 "</mesh></geometry></library_geometries></COLLADA>"),
+         "<triangles> at byte 874 lies inside <mesh> below the <mesh> at byte 260"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = load_error_text(bytes_of(c.text), "meshes/arm.dae");
+        EXPECT_EQ(error.rfind("\"meshes/arm.dae\": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.message + ", which the COLLADA reader would take it into"), std::string::npos) << error;
+    }
+}
+
 TEST(MeshReader, DaeTexturePathsResolveFromTheMeshDirectory) {
     const auto root = std::filesystem::path(testing::TempDir()) / "dae_texture_test";
     std::filesystem::remove_all(root);
