@@ -1,5 +1,7 @@
 #include "support.hpp"
 
+#include <urdf2tsd/parse.hpp>
+
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <cmath>
@@ -122,6 +124,14 @@ TEST(UrdfRobot, TreeShapesAndTheirFailures) {
     EXPECT_EQ(world.hierarchy.bodies[0].link.children.at(0).name, "base");
     EXPECT_EQ(world.hierarchy.bodies[1].link.name, "other");
     EXPECT_TRUE(world.hierarchy.bodies[1].free);
+}
+
+TEST(UrdfRobot, ADocumentPastTheElementBoundIsRefusedBeforeItIsParsedNamingTheLine) {
+    // The robot element and its links: one link too many, the last on line 3.
+    std::string links;
+    for (std::size_t i = 1; i < urdf2tsd::kMaxUrdfElements; ++i) links += "<link name=\"l\"/>";
+    const std::string past = robot("\n" + links + "\n<!-- a comment --><link name=\"m\"/>");
+    EXPECT_EQ(load_error(past).find("more than 1048576 elements at line: 3"), 0u) << load_error(past);
 }
 
 TEST(UrdfRobot, AFloatingJointFromTheWorldLinkMakesAFreeBodyAndIsRefusedElsewhere) {
