@@ -95,6 +95,18 @@ def test_a_panorama_whose_runs_end_before_its_image_is_refused_at_once_naming_it
     assert not (tmp_path / "out" / "specular.ktx2").exists()
 
 
+@pytest.mark.parametrize("name, content, reason", [
+    ("garbage.hdr", b"#?RADIANCE\nthis is not an image", "unsupported format"),
+    ("zeros.hdr", bytes(1000), "unknown image type"),
+    ("truncated.png", b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00", "unknown image type"),
+], ids=["garbage", "zeros", "truncated"])
+def test_a_panorama_that_cannot_be_decoded_says_so_and_why(tmp_path, name, content, reason):
+    panorama = tmp_path / name
+    panorama.write_bytes(content)
+    with pytest.raises(RuntimeError, match=rf"InputPanoramaFileNotFound: input panorama {panorama} cannot be decoded: {reason}$"):
+        rararerud._bake_ibl_map(str(panorama), str(tmp_path / "out"), 4)
+
+
 def test_other_python_threads_run_during_a_bake(panorama, tmp_path):
     ticks = []
     stop = threading.Event()
