@@ -61,14 +61,16 @@ ResultCode STBImage::loadHdr(const char* path) {
     // The codec would never finish such a file.
     if (const std::optional<std::string> truncation = radianceHdrTruncation(bytes)) return fail(*truncation);
     m_data = stbi_loadf_from_memory(bytes.data(), size, &m_width, &m_height, &m_channels, 4);
-    if (m_data == nullptr) {
-        const char* reason = stbi_failure_reason();
-        return fail(reason != nullptr ? reason : "unknown codec error");
-    }
+    if (m_data == nullptr) return fail(codecFailure());
     std::printf("Successfully loaded %s ", path);
     std::printf("%d x %d x %d \n", m_width, m_height, m_channels);
     m_isFloat = true;
     return ResultCode::Success;
+}
+
+std::string STBImage::codecFailure() {
+    const char* reason = stbi_failure_reason();
+    return reason != nullptr && *reason != '\0' ? reason : "the data is corrupt or truncated";
 }
 
 std::size_t STBImage::getByteSize() const {

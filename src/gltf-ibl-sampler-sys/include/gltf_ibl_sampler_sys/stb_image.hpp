@@ -22,6 +22,11 @@ public:
     /// pixels are already loaded, 9 when the file cannot be read or decoded.
     ResultCode loadHdr(const char* path);
 
+    /// The codec's reason for its last failure on this thread, or "the data
+    /// is corrupt or truncated" when it gives none (a PNG cut short of its
+    /// end, say).
+    static std::string codecFailure();
+
     /// Why the last file that was read could not be decoded; none when it
     /// could not be opened.
     const std::optional<std::string>& decodeFailure() const { return m_decodeFailure; }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <gltf_ibl_sampler_sys/radiance_hdr.hpp>
+#include <gltf_ibl_sampler_sys/stb_image.hpp>
 #include <stb_image.h>
 
 #include <algorithm>
@@ -107,8 +108,7 @@ void check_png_header(std::span<const std::uint8_t> bytes) {
 }
 
 [[noreturn]] void codec_error() {
-    const char* reason = stbi_failure_reason();
-    throw TextureError(fmt::format("Could not load texture file: {}", reason != nullptr ? reason : "unknown codec error"));
+    throw TextureError("Could not load texture file: " + IBLLib::STBImage::codecFailure());
 }
 
 }  // namespace

@@ -65,6 +65,17 @@ TEST(Decoding, GuessesPngJpegAndHdrFromContent) {
     EXPECT_THROW(dyn_image_from_buffer(std::vector<std::uint8_t>{1, 2, 3}, std::nullopt), TextureError);
 }
 
+TEST(Decoding, AnImageTheCodecRefusesWithoutAReasonIsCalledCorruptOrTruncated) {
+    std::vector<std::uint8_t> png = encode_png(photo_like(16, 16), 16, 16);
+    png.resize(png.size() - 12);  // the IEND chunk
+    try {
+        dyn_image_from_buffer(png, std::nullopt);
+        ADD_FAILURE() << "decoded";
+    } catch (const TextureError& e) {
+        EXPECT_STREQ(e.what(), "Could not load texture file: the data is corrupt or truncated");
+    }
+}
+
 TEST(Decoding, AnHdrImageWhoseRunLengthDataEndsInsideAScanlineIsRefused) {
     std::vector<float> rgb(16 * 4 * 3);
     for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = 0.5f + float(i % 7);
