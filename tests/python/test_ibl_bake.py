@@ -4,6 +4,7 @@ import struct
 import sys
 import threading
 import time
+import zlib
 
 import pytest
 
@@ -26,6 +27,12 @@ def write_hdr(path, width, height, radiance):
     header = f"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y {height} +X {width}\n".encode()
     with open(path, "wb") as out:
         out.write(header + bytes(pixels))
+
+
+def png_header(width, height):
+    """The signature and the header chunk of an 8-bit grey PNG: the size, without pixels."""
+    header = struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + struct.pack(">I", len(header)) + b"IHDR" + header + struct.pack(">I", zlib.crc32(b"IHDR" + header))
 
 
 def read_ktx2_header(path):
@@ -99,7 +106,8 @@ def test_a_panorama_whose_runs_end_before_its_image_is_refused_at_once_naming_it
     ("garbage.hdr", b"#?RADIANCE\nthis is not an image", "unsupported format"),
     ("zeros.hdr", bytes(1000), "unknown image type"),
     ("truncated.png", b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00", "unknown image type"),
-], ids=["garbage", "zeros", "truncated"])
+    ("huge.png", png_header(8192, 8192), "an image of 8192x8192 exceeds the baker's bound of 33554432 pixels"),
+], ids=["garbage", "zeros", "truncated", "huge"])
 def test_a_panorama_that_cannot_be_decoded_says_so_and_why(tmp_path, name, content, reason):
     panorama = tmp_path / name
     panorama.write_bytes(content)

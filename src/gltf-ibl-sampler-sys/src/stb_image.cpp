@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace IBLLib {
@@ -57,6 +58,14 @@ ResultCode STBImage::loadHdr(const char* path) {
     if (!stbi_is_hdr_from_memory(bytes.data(), size)) {
         std::puts("Warning: input file is not HDR ");
         std::puts("Input will be converted to HDR ");
+    }
+    // Refused from the header, before the pixels take their memory.
+    int width = 0;
+    int height = 0;
+    if (stbi_info_from_memory(bytes.data(), size, &width, &height, nullptr) != 0 &&
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxPanoramaPixels) {
+        return fail("an image of " + std::to_string(width) + "x" + std::to_string(height) + " exceeds the baker's bound of " +
+                    std::to_string(maxPanoramaPixels) + " pixels");
     }
     // The codec would never finish such a file.
     if (const std::optional<std::string> truncation = radianceHdrTruncation(bytes)) return fail(*truncation);

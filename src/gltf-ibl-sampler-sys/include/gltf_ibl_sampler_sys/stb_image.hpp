@@ -12,6 +12,10 @@ namespace IBLLib {
 /// Pixels read through stb, four channels per pixel whatever the file holds.
 class STBImage {
 public:
+    /// The most pixels a panorama may have: 8192 x 4096, 512 MiB as the
+    /// 32-bit float pixels the bake uploads.
+    static constexpr std::uint64_t maxPanoramaPixels = std::uint64_t{1} << 25;
+
     STBImage() = default;
     ~STBImage();
     STBImage(const STBImage&) = delete;
