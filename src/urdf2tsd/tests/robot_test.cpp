@@ -162,6 +162,20 @@ TEST(UrdfRobot, UnsupportedJointFeaturesAreLoggedAsWarnings) {
                                                             "Planar, joint is not supported yet, will be ignored"}));
 }
 
+TEST(UrdfRobot, AWarningThatManyJointsGivePrintsOnceWithTheirCount) {
+    vorrik_log::testing::LogCapture capture("urdf2tsd::convert::joint");
+    if (!capture.installed()) GTEST_SKIP() << "process logging is owned elsewhere";
+    std::string body = R"(<link name="l0"/>)";
+    for (int i = 1; i <= 3; ++i) {
+        body += fmt::format(R"(<link name="l{0}"/><joint name="j{0}" type="revolute"><parent link="l{1}"/><child link="l{0}"/>
+            <limit lower="0" upper="1" effort="1" velocity="2"/>{2}</joint>)",
+                            i, i - 1, i == 2 ? "<mimic joint=\"j1\"/>" : "");
+    }
+    load(robot(body));
+    EXPECT_EQ(capture.messages(),
+              (std::vector<std::string>{"joint velocity limit is not supported yet (3 joints)", "joint mimic is not supported yet"}));
+}
+
 TEST(UrdfRobot, AJointWhoseChildLinkDoesNotExistIsIgnoredWithAWarning) {
     // A misspelt child leaves the link it meant a root of its own, which falls.
     vorrik_log::testing::LogCapture capture("urdf2tsd::convert::joint");
