@@ -106,5 +106,8 @@ function(rararerud_fuzz_syntax_check)
   add_test(NAME fuzz_sources_compile_with_clang14
            COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check_clang_syntax.py ${RARARERUD_CLANG14}
                    ${PROJECT_BINARY_DIR}/compile_commands.json ${PROJECT_BINARY_DIR}/fuzz_sources.txt)
-  set_tests_properties(fuzz_sources_compile_with_clang14 PROPERTIES PROCESSORS 8 TIMEOUT ${RARARERUD_TEST_TIMEOUT})
+  # About 13 minutes of CPU on eight jobs: a minute or two on an idle machine,
+  # longer beside the other tests.
+  math(EXPR timeout "${RARARERUD_TEST_TIMEOUT} * 4")
+  set_tests_properties(fuzz_sources_compile_with_clang14 PROPERTIES PROCESSORS 8 TIMEOUT ${timeout})
 endfunction()
