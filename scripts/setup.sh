@@ -7,6 +7,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/install-packages.sh"
 
 packages=(
   build-essential cmake ninja-build ccache
+  # a test compiles the fuzz targets' sources with the fuzz build's compiler
+  clang-14
   libeigen3-dev libtbb-dev liblz4-dev pybind11-dev nlohmann-json3-dev libpugixml-dev
   libspdlog-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
   libtinyobjloader-dev libassimp-dev libtinygltf-dev libmeshoptimizer-dev

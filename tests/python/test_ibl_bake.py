@@ -4,6 +4,7 @@ import struct
 import sys
 import threading
 import time
+import zlib
 
 import pytest
 
@@ -26,6 +27,12 @@ def write_hdr(path, width, height, radiance):
     header = f"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y {height} +X {width}\n".encode()
     with open(path, "wb") as out:
         out.write(header + bytes(pixels))
+
+
+def png_header(width, height):
+    """The signature and the header chunk of an 8-bit grey PNG: the size, without pixels."""
+    header = struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + struct.pack(">I", len(header)) + b"IHDR" + header + struct.pack(">I", zlib.crc32(b"IHDR" + header))
 
 
 def read_ktx2_header(path):
@@ -79,6 +86,33 @@ def test_bake_failures_are_runtime_errors_with_the_bakers_text(panorama, tmp_pat
     with pytest.raises(RuntimeError, match=message):
         rararerud._bake_ibl_map(str(tmp_path / input_name), str(tmp_path / output_name), 4)
     assert not (tmp_path / "out" / "diffuse.ktx2").exists()
+
+
+def test_a_panorama_whose_runs_end_before_its_image_is_refused_at_once_naming_it(tmp_path):
+    # The header ends in a line of NUL bytes, which the decoder takes for the
+    # empty line; its second run-length scanline stops after one count.
+    header = b"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n" + bytes(66) + b"\n-Y 2 +X 8\n"
+    scanline = b"\x02\x02\x00\x08" + b"\x88\x80" * 4
+    cut = tmp_path / "cut.hdr"
+    cut.write_bytes(header + scanline + scanline[:5])
+    size = cut.stat().st_size
+    with pytest.raises(RuntimeError, match=rf"InputPanoramaFileNotFound: input panorama {cut} cannot be decoded: "
+                                           rf"the Radiance HDR data ends at byte {size} inside scanline 1$"):
+        rararerud._bake_ibl_map(str(cut), str(tmp_path / "out"), 4)
+    assert not (tmp_path / "out" / "specular.ktx2").exists()
+
+
+@pytest.mark.parametrize("name, content, reason", [
+    ("garbage.hdr", b"#?RADIANCE\nthis is not an image", "unsupported format"),
+    ("zeros.hdr", bytes(1000), "unknown image type"),
+    ("truncated.png", b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00", "unknown image type"),
+    ("huge.png", png_header(8192, 8192), "an image of 8192x8192 exceeds the baker's bound of 33554432 pixels"),
+], ids=["garbage", "zeros", "truncated", "huge"])
+def test_a_panorama_that_cannot_be_decoded_says_so_and_why(tmp_path, name, content, reason):
+    panorama = tmp_path / name
+    panorama.write_bytes(content)
+    with pytest.raises(RuntimeError, match=rf"InputPanoramaFileNotFound: input panorama {panorama} cannot be decoded: {reason}$"):
+        rararerud._bake_ibl_map(str(panorama), str(tmp_path / "out"), 4)
 
 
 def test_other_python_threads_run_during_a_bake(panorama, tmp_path):

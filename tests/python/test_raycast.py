@@ -53,6 +53,12 @@ def test_a_direction_without_a_unit_vector_is_refused(direction):
         low.Ray([0, 0, 0], direction)
 
 
+@pytest.mark.parametrize("origin", [[float("nan"), 0, 0], [0, float("inf"), 0], [0, 0, float("-inf")]])
+def test_an_origin_that_is_not_finite_is_refused(origin):
+    with pytest.raises(ValueError, match="^ray origin must be a finite point$"):
+        low.Ray(origin, [0, 0, 1])
+
+
 @pytest.mark.parametrize("origin, direction, name", [
     ([0, 0], [0, 0, 1], "origin"), ("abc", [0, 0, 1], "origin"), ([0, 0, 0], [0, 0, 1, 0], "direction"),
     ([0, 0, 0], [0, "1", 0], "direction"),

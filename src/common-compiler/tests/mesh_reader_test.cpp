@@ -285,6 +285,64 @@ TEST(MeshReader, DaeListsTheColladaReaderCannotWalkAreRefusedNamingTheFileAndThe
         << huge;
 }
 
+TEST(MeshReader, DaeAccessorReadingPastItsArrayIsRefusedNamingTheFileAndTheValues) {
+    const std::string cube = test::dae_text(test::unit_cube());
+    const std::string_view accessor = "count=\"8\" stride=\"3\"";
+    ASSERT_NE(cube.find(accessor), std::string::npos);
+    const auto with = [&](std::string_view attributes) {
+        std::string text = cube;
+        return text.replace(text.find(accessor), accessor.size(), attributes);
+    };
+    struct Case {
+        std::string attributes;
+        std::string message;  // empty: loads
+    };
+    const Case cases[] = {
+        {"count=\"8\" stride=\"100000\"", "reads 800000 values (offset 0 + count 8 × stride 100000), past the 24 of its array"},
+        {"count=\"8\" stride=\"4\"", "reads 32 values (offset 0 + count 8 × stride 4), past the 24 of its array"},
+        {"count=\"8\" stride=\"3\" offset=\"1\"", "reads 25 values (offset 1 + count 8 × stride 3), past the 24 of its array"},
+        {"count=\"8\" stride=\"18446744073709551615\"", "reads 18446744073709551615 values (offset 0 + count 8 × stride 18446744073709551615)"},
+        {"count=\"8\" stride=\"3\" offset=\"0\"", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string error = load_error_text(bytes_of(with(c.attributes)), "meshes/arm.dae");
+        if (c.message.empty()) {
+            EXPECT_EQ(error, "loaded") << c.attributes;
+            continue;
+        }
+        EXPECT_EQ(error.rfind("\"meshes/arm.dae\": <accessor> at byte ", 0), 0u) << error;
+        EXPECT_NE(error.find("of `#cube-positions-array` " + c.message), std::string::npos) << error;
+    }
+}
+
+TEST(MeshReader, DaeMeshPartsDeeperThanTheMeshsChildrenAreRefused) {
+    const std::string cube = test::dae_text(test::unit_cube());
+    // The element from `open` to `close` put between `before` and `after`.
+    const auto wrapped = [&](std::string_view open, std::string_view close, std::string_view before, std::string_view after) {
+        std::string text = cube;
+        const std::size_t begin = text.find(open);
+        EXPECT_NE(begin, std::string::npos) << open;
+        const std::size_t end = text.find(close, begin) + close.size();
+        return text.insert(end, after).insert(begin, before);
+    };
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {wrapped("<source id=", "</source>", "<extra>", "</extra>"), "<source> at byte 282 lies inside <extra> below the <mesh> at byte 260"},
+        {wrapped("<vertices", "</vertices>", "<extra>", "</extra>"), "<vertices> at byte 723 lies inside <extra> below the <mesh> at byte 260"},
+        {wrapped("<triangles", "</triangles>", "<COLLADA><library_geometries><geometry id=\"inner\"><mesh>",
+                 "</mesh></geometry></library_geometries></COLLADA>"),
+         "<triangles> at byte 874 lies inside <mesh> below the <mesh> at byte 260"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = load_error_text(bytes_of(c.text), "meshes/arm.dae");
+        EXPECT_EQ(error.rfind("\"meshes/arm.dae\": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.message + ", which the COLLADA reader would take it into"), std::string::npos) << error;
+    }
+}
+
 TEST(MeshReader, DaeTexturePathsResolveFromTheMeshDirectory) {
     const auto root = std::filesystem::path(testing::TempDir()) / "dae_texture_test";
     std::filesystem::remove_all(root);

@@ -7,6 +7,8 @@
 #include "gltf_ibl_sampler_sys/vulkan_dispatch.hpp"
 
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace IBLLib {
@@ -44,7 +46,13 @@ ResultCode compileShader(vkHelper& vulkan, const char* source, const char* entry
 
 ResultCode uploadImage(vkHelper& vulkan, const char* inputPath, VkImage& outImage) {
     STBImage panorama;
-    if (panorama.loadHdr(inputPath) != ResultCode::Success) return ResultCode::InputPanoramaFileNotFound;
+    if (panorama.loadHdr(inputPath) != ResultCode::Success) {
+        if (const std::optional<std::string>& reason = panorama.decodeFailure()) {
+            throw SampleFailure(ResultCode::InputPanoramaFileNotFound,
+                                std::string("input panorama ") + inputPath + " cannot be decoded: " + *reason);
+        }
+        return ResultCode::InputPanoramaFileNotFound;
+    }
     const auto width = static_cast<std::uint32_t>(panorama.getWidth());
     const auto height = static_cast<std::uint32_t>(panorama.getHeight());
 

@@ -1,15 +1,30 @@
 #include "gltf_ibl_sampler_sys/stb_image.hpp"
 
 #include "gltf_ibl_sampler_sys/file_io.hpp"
+#include "gltf_ibl_sampler_sys/radiance_hdr.hpp"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <cstdio>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace IBLLib {
 namespace {
+
+/// The whole file; false when it cannot be opened or read.
+bool readAll(const char* path, std::vector<std::uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return false;
+    std::uint8_t chunk[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
 
 void appendBytes(void* context, void* data, int size) {
     auto& out = *static_cast<std::vector<std::byte>*>(context);
@@ -25,20 +40,46 @@ STBImage::~STBImage() {
 
 ResultCode STBImage::loadHdr(const char* path) {
     if (m_data != nullptr) return ResultCode::InvalidArgument;
-    if (!stbi_is_hdr(path)) {
+    m_decodeFailure.reset();
+    std::vector<std::uint8_t> bytes;
+    if (!readAll(path, bytes)) {
+        std::printf("Failed to load image %s\n", path);
+        std::puts("STB: can't fopen");
+        return ResultCode::StbError;
+    }
+    const auto fail = [&](const std::string& reason) {
+        std::printf("Failed to load image %s\n", path);
+        std::printf("STB: %s\n", reason.c_str());
+        m_decodeFailure = reason;
+        return ResultCode::StbError;
+    };
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return fail("the file is too large");
+    const int size = static_cast<int>(bytes.size());
+    if (!stbi_is_hdr_from_memory(bytes.data(), size)) {
         std::puts("Warning: input file is not HDR ");
         std::puts("Input will be converted to HDR ");
     }
-    m_data = stbi_loadf(path, &m_width, &m_height, &m_channels, 4);
-    if (m_data == nullptr) {
-        std::printf("Failed to load image %s\n", path);
-        std::printf("STB: %s\n", stbi_failure_reason());
-        return ResultCode::StbError;
+    // Refused from the header, before the pixels take their memory.
+    int width = 0;
+    int height = 0;
+    if (stbi_info_from_memory(bytes.data(), size, &width, &height, nullptr) != 0 &&
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxPanoramaPixels) {
+        return fail("an image of " + std::to_string(width) + "x" + std::to_string(height) + " exceeds the baker's bound of " +
+                    std::to_string(maxPanoramaPixels) + " pixels");
     }
+    // The codec would never finish such a file.
+    if (const std::optional<std::string> truncation = radianceHdrTruncation(bytes)) return fail(*truncation);
+    m_data = stbi_loadf_from_memory(bytes.data(), size, &m_width, &m_height, &m_channels, 4);
+    if (m_data == nullptr) return fail(codecFailure());
     std::printf("Successfully loaded %s ", path);
     std::printf("%d x %d x %d \n", m_width, m_height, m_channels);
     m_isFloat = true;
     return ResultCode::Success;
+}
+
+std::string STBImage::codecFailure() {
+    const char* reason = stbi_failure_reason();
+    return reason != nullptr && *reason != '\0' ? reason : "the data is corrupt or truncated";
 }
 
 std::size_t STBImage::getByteSize() const {

@@ -209,6 +209,30 @@ TEST_F(SampleRun, UnreadablePanoramasEndWithCodeThreeAndNoOutput) {
     }
 }
 
+TEST_F(SampleRun, APanoramaWhoseRunsEndBeforeItsImageIsRefusedAtOnceNamingIt) {
+    // The header ends in a line of NUL bytes, which the codec takes for the
+    // empty line; cut short, the codec would read run counts for ever.
+    const std::vector<std::byte> good = readBytes(panorama());
+    const std::string text(reinterpret_cast<const char*>(good.data()), good.size());
+    const std::size_t blank = text.find("\n\n");
+    ASSERT_NE(blank, std::string::npos);
+    const std::string cut = (text.substr(0, blank + 1) + std::string(66, '\0') + text.substr(blank + 1)).substr(0, text.size() + 66 - 40);
+    const fs::path input = dir / "cut.hdr";
+    std::ofstream(input, std::ios::binary) << cut;
+    CaptureStdout();
+    try {
+        gltf_ibl_sampler_sys::sample(runOptions(input, dir.path(), 1, 4));
+        ADD_FAILURE() << "sampled";
+    } catch (const gltf_ibl_sampler_sys::Error& error) {
+        EXPECT_EQ(error.code(), ResultCode::InputPanoramaFileNotFound);
+        EXPECT_EQ(std::string(error.what()), "InputPanoramaFileNotFound: input panorama " + input.string() +
+                                                 " cannot be decoded: the Radiance HDR data ends at byte " +
+                                                 std::to_string(cut.size()) + " inside scanline 31");
+    }
+    GetCapturedStdout();
+    EXPECT_FALSE(fs::exists(dir / "cube.ktx2"));
+}
+
 TEST_F(SampleRun, AFailedWriteKeepsThePreviousOutputs) {
     ASSERT_EQ(runPrinting(options()).code, ResultCode::Success);
     const auto goodCube = readBytes(dir / "cube.ktx2");

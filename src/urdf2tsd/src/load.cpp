@@ -54,7 +54,7 @@ tarquen_scene_descriptor::World compile_from_buf_async(std::string_view bytes,
             throw package_uri::invalid_path(*source_path, "source path has no containing directory");
         }
         roots = package_uri::discover_package_roots(source, normalized.parent_path());
-        directory.emplace(source, normalized.parent_path());
+        directory.emplace(package_uri::UrdfDirectory{source, normalized.parent_path()});
     }
     try {
         package_uri::resolve_asset_paths(compiled.world.assets, roots, directory);

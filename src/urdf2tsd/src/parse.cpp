@@ -199,10 +199,26 @@ Transmission read_transmission(const pugi::xml_node& node) {
     return transmission;
 }
 
+/// Counts start tags in the text before the document is built, so that a
+/// huge robot costs a scan, not its whole tree; a `<` in a comment or CDATA
+/// section counts too, which only makes the bound stricter.
+void check_element_count(std::string_view bytes) {
+    std::size_t elements = 0;
+    std::size_t line = 1;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] == '\n') ++line;
+        if (bytes[at] != '<' || at + 1 >= bytes.size()) continue;
+        const char next = bytes[at + 1];
+        if (next == '/' || next == '!' || next == '?') continue;
+        if (++elements > kMaxUrdfElements) fail(fmt::format("more than {} elements at line: {}", kMaxUrdfElements, line));
+    }
+}
+
 }  // namespace
 
 urdf::Robot parse_urdf(std::string_view bytes) {
     if (!vorrik_utils::is_utf8(bytes)) fail("URDF buffer is not valid UTF-8");
+    check_element_count(bytes);
     pugi::xml_document document;
     if (auto failure = xml::load(document, bytes)) fail(std::move(*failure));
     const pugi::xml_node root = document.document_element();

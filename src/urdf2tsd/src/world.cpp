@@ -31,11 +31,36 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 [[noreturn]] void fail(std::string message) { throw LoadError::compile(std::move(message)); }
 
+/// The joints' warnings, each text once with how many joints gave it: a
+/// robot of many alike joints would print one line per joint otherwise.
+class JointWarnings {
+public:
+    void add(std::string text) {
+        const auto [found, added] = index_.emplace(text, counts_.size());
+        if (added) counts_.emplace_back(std::move(text), 0);
+        ++counts_[found->second].second;
+    }
+    void log() const {
+        for (const auto& [text, count] : counts_) {
+            if (count == 1) {
+                vorrik_log::warn(kJointTarget, "{}", text);
+            } else {
+                vorrik_log::warn(kJointTarget, "{} ({} joints)", text, count);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, std::size_t> index_;
+    std::vector<std::pair<std::string, std::size_t>> counts_;
+};
+
 struct Tree {
     tsd::AssetSpecs& assets;
     /// Both are consumed as links are compiled.
     std::map<std::string, const urdf::Joint*> child_to_joint;
     std::map<std::string, std::vector<const urdf::Link*>> children_of;
+    JointWarnings warnings;
 };
 
 tsd::force::ConstraintForceModel limit_force() {
@@ -67,7 +92,7 @@ tsd::physics::Range force_limit(const urdf::Joint& joint) {
     return {-effort, effort};
 }
 
-mb::Joint movable_joint(const urdf::Joint& source) {
+mb::Joint movable_joint(const urdf::Joint& source, JointWarnings& warnings) {
     mb::Joint joint;
     joint.name = source.name;
     joint.type_ = source.type == JointType::Prismatic   ? mb::JointType::Slide
@@ -85,14 +110,14 @@ mb::Joint movable_joint(const urdf::Joint& source) {
                 tsd::force::SpringDampCoeff::StiffnessDamping{{0.0f, narrow_f32(source.dynamics->damping)}}},
             0.0f};
     }
-    if (source.limit.velocity != 0.0) vorrik_log::warn(kJointTarget, "joint velocity limit is not supported yet");
-    if (source.calibration) vorrik_log::warn(kJointTarget, "joint calibration is not supported yet");
-    if (source.mimic) vorrik_log::warn(kJointTarget, "joint mimic is not supported yet");
-    if (source.safety_controller) vorrik_log::warn(kJointTarget, "joint safety controller is not supported yet");
+    if (source.limit.velocity != 0.0) warnings.add("joint velocity limit is not supported yet");
+    if (source.calibration) warnings.add("joint calibration is not supported yet");
+    if (source.mimic) warnings.add("joint mimic is not supported yet");
+    if (source.safety_controller) warnings.add("joint safety controller is not supported yet");
     return joint;
 }
 
-void apply_joint(const urdf::Joint& joint, mb::Link& link) {
+void apply_joint(const urdf::Joint& joint, mb::Link& link, JointWarnings& warnings) {
     link.local_translation = narrow(joint.origin.xyz);
     link.local_rotation = geom::rotation_from_rpy(joint.origin.rpy);
     switch (joint.type) {
@@ -100,10 +125,10 @@ void apply_joint(const urdf::Joint& joint, mb::Link& link) {
         case JointType::Continuous:
         case JointType::Prismatic:
         case JointType::Spherical:
-            link.joints.push_back(movable_joint(joint));
+            link.joints.push_back(movable_joint(joint, warnings));
             break;
         case JointType::Planar:
-            vorrik_log::warn(kJointTarget, "{}, joint is not supported yet, will be ignored", urdf::type_name(joint.type));
+            warnings.add(fmt::format("{}, joint is not supported yet, will be ignored", urdf::type_name(joint.type)));
             break;
         case JointType::Fixed:
         case JointType::Floating:
@@ -142,7 +167,7 @@ mb::Link compile_link(const urdf::Link& source, Tree& tree, std::size_t depth, s
             (floating ? *free_bodies : link.children).push_back(std::move(compiled));
         }
     }
-    if (auto joint = tree.child_to_joint.extract(source.name)) apply_joint(*joint.mapped(), link);
+    if (auto joint = tree.child_to_joint.extract(source.name)) apply_joint(*joint.mapped(), link, tree.warnings);
     geom::compile_link_geoms(source, tree.assets, link.geoms);
     link.inertial = inertial(source.inertial);
     link.name = source.name;
@@ -178,7 +203,7 @@ CompiledRobot compile_world(const urdf::Robot& robot) {
     tsd::World world;
     geom::add_robot_materials(robot, world.assets);
 
-    Tree tree{world.assets, {}, {}};
+    Tree tree{world.assets, {}, {}, {}};
     std::set<std::string_view> link_names;
     for (const urdf::Link& link : robot.links) link_names.insert(link.name);
     std::map<std::string, std::string> child_to_parent;
@@ -220,6 +245,7 @@ CompiledRobot compile_world(const urdf::Robot& robot) {
     for (mb::Link& link : free_bodies) world.hierarchy.bodies.push_back(body(std::move(link), true));
     for (mb::Link& link : floating_roots) world.hierarchy.bodies.push_back(body(std::move(link), true));
     geom::make_geometry_names_unique(world.hierarchy.bodies);
+    tree.warnings.log();
 
     auto lowered = actuator::lower_actuators(robot.joints, robot.transmissions, compiled_joint_names(world.hierarchy));
     world.name = robot.name;

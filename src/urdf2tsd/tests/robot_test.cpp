@@ -1,5 +1,7 @@
 #include "support.hpp"
 
+#include <urdf2tsd/parse.hpp>
+
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <cmath>
@@ -124,6 +126,14 @@ TEST(UrdfRobot, TreeShapesAndTheirFailures) {
     EXPECT_TRUE(world.hierarchy.bodies[1].free);
 }
 
+TEST(UrdfRobot, ADocumentPastTheElementBoundIsRefusedBeforeItIsParsedNamingTheLine) {
+    // The robot element and its links: one link too many, the last on line 3.
+    std::string links;
+    for (std::size_t i = 1; i < urdf2tsd::kMaxUrdfElements; ++i) links += "<link name=\"l\"/>";
+    const std::string past = robot("\n" + links + "\n<!-- a comment --><link name=\"m\"/>");
+    EXPECT_EQ(load_error(past).find("more than 1048576 elements at line: 3"), 0u) << load_error(past);
+}
+
 TEST(UrdfRobot, AFloatingJointFromTheWorldLinkMakesAFreeBodyAndIsRefusedElsewhere) {
     const tsd::World world = load(robot(R"(<link name="world"/><link name="base"/><link name="arm"/>
         <joint name="f" type="floating"><parent link="world"/><child link="base"/><origin xyz="1 2 3"/></joint>
@@ -150,6 +160,20 @@ TEST(UrdfRobot, UnsupportedJointFeaturesAreLoggedAsWarnings) {
                                                             "joint mimic is not supported yet",
                                                             "joint safety controller is not supported yet",
                                                             "Planar, joint is not supported yet, will be ignored"}));
+}
+
+TEST(UrdfRobot, AWarningThatManyJointsGivePrintsOnceWithTheirCount) {
+    vorrik_log::testing::LogCapture capture("urdf2tsd::convert::joint");
+    if (!capture.installed()) GTEST_SKIP() << "process logging is owned elsewhere";
+    std::string body = R"(<link name="l0"/>)";
+    for (int i = 1; i <= 3; ++i) {
+        body += fmt::format(R"(<link name="l{0}"/><joint name="j{0}" type="revolute"><parent link="l{1}"/><child link="l{0}"/>
+            <limit lower="0" upper="1" effort="1" velocity="2"/>{2}</joint>)",
+                            i, i - 1, i == 2 ? "<mimic joint=\"j1\"/>" : "");
+    }
+    load(robot(body));
+    EXPECT_EQ(capture.messages(),
+              (std::vector<std::string>{"joint velocity limit is not supported yet (3 joints)", "joint mimic is not supported yet"}));
 }
 
 TEST(UrdfRobot, AJointWhoseChildLinkDoesNotExistIsIgnoredWithAWarning) {

@@ -2,6 +2,7 @@
 
 #include "usd_reader/error.hpp"
 #include "usd_reader/zip.hpp"
+#include "vorrik_utils/file_read.hpp"
 #include "vorrik_utils/path.hpp"
 
 #include <filesystem>
@@ -124,12 +125,15 @@ bool FileSystemResolver::file_exists(std::string_view path) const {
 }
 
 std::optional<std::string> FileSystemResolver::read_file(std::string_view path) const {
-    if (!file_exists(path)) return std::nullopt;
-    std::ifstream file{std::string(path), std::ios::binary};
-    if (!file) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) throw ReaderError(fmt::format("cannot read USD asset {}", path));
-    return bytes;
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::path(path), error)) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = vorrik_utils::path::read_regular_file(std::filesystem::path(path), "cannot read USD asset");
+    } catch (const vorrik_utils::path::PathError& e) {
+        throw ReaderError(e.what());
+    }
+    return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace usd_reader

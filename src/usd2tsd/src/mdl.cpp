@@ -1,12 +1,11 @@
 #include "usd2tsd/mdl.hpp"
 
 #include "usd2tsd/error.hpp"
+#include "vorrik_utils/file_read.hpp"
 #include "vorrik_utils/utf8.hpp"
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace usd2tsd::mdl {
@@ -203,13 +202,13 @@ std::optional<MdlMaterial> material_for_shader(const tarquen_usd_scene::UsdShade
     } catch (const fs::filesystem_error& cause) {
         throw ConvertError(fmt::format("failed to canonicalize MDL module {}", local.string()), cause);
     }
-    // A device or pipe named as a module would be read forever.
-    if (!fs::is_regular_file(canonical, missing)) fail("MDL module {} is not a regular file", canonical.string());
-    std::ifstream file(canonical, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (!file.good() && !file.eof()) fail("failed to read MDL module {}", canonical.string());
-    const std::string content = text.str();
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = vorrik_utils::path::read_regular_file(canonical, "failed to read MDL module");
+    } catch (const vorrik_utils::path::PathError& e) {
+        fail("{}", e.what());
+    }
+    const std::string content(bytes.begin(), bytes.end());
     if (!vorrik_utils::is_utf8(content)) fail("MDL module {} is not valid UTF-8", canonical.string());
     return material_from_text(content, shader.mdl_sub_identifier, canonical.parent_path());
 }

@@ -30,7 +30,8 @@ public:
     std::future<bool> exists(const std::filesystem::path& path) const override;
 };
 
-/// The whole file; throws `PathError` "read_to_buf failed" with the OS error.
+/// The whole file, read by `vorrik_utils::path::read_regular_file`: a regular
+/// file within its size bound. Throws `PathError` "read_to_buf failed".
 Bytes read_to_buf(const std::filesystem::path& path);
 
 }  // namespace common_compiler

@@ -17,6 +17,8 @@ inline bool is_list_space(char c) { return c == ' ' || c == '\t' || c == '\n' ||
 /// Counts against the file's size, value arrays against their counts and
 /// index lists against their primitives.
 void check_dae_lists(pugi::xml_document& document, std::size_t file_bytes, const std::string& quoted_path);
+/// Every accessor's offset + count × stride lies inside the array it reads.
+void check_dae_accessors(const pugi::xml_document& document, const std::string& quoted_path);
 /// Every link names an element of the file, the scene is one visual scene,
 /// every sampler samples a surface, every source a mesh names resolves to
 /// an element of the right kind, and every index lies inside the source

@@ -142,10 +142,25 @@ public:
         check_children(node);
         check_index_counts(node);
         check_texture_name(node);
+        check_mesh_part(node);
         return true;
     }
 
 private:
+    /// The reader takes every source, vertices and primitive anywhere below
+    /// a <mesh> as that mesh's own, though the checks of its references see
+    /// only the mesh's children: one deeper down mixes two meshes' inputs.
+    void check_mesh_part(const pugi::xml_node& node) const {
+        const std::string_view name = node.name();
+        if (name != "source" && name != "vertices" && !is_primitive(name)) return;
+        for (pugi::xml_node above = node.parent().parent(); above; above = above.parent()) {
+            if (above.name() != std::string_view("mesh")) continue;
+            throw LoadError::parse(fmt::format("{}: <{}> at byte {} lies inside <{}> below the <mesh> at byte {}, which the COLLADA reader "
+                                               "would take it into",
+                                               quoted_path_, name, node.offset_debug(), node.parent().name(), above.offset_debug()));
+        }
+    }
+
     /// A texture that names no image of the file is taken as the file of
     /// its name with ".jpg" added, in a string of at most 1,023 bytes; the
     /// reader stops the program when the name does not fit.
@@ -279,6 +294,7 @@ void check_dae(std::span<const std::uint8_t> bytes, const std::string& quoted_pa
     const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size(), pugi::parse_full, pugi::encoding_auto);
     if (!result) throw LoadError::parse(fmt::format("{}: {} at byte {}", quoted_path, result.description(), result.offset));
     check_dae_lists(document, bytes.size(), quoted_path);
+    check_dae_accessors(document, quoted_path);
     check_dae_references(document, quoted_path);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace IBLLib {
 
@@ -22,5 +24,16 @@ enum class ResultCode : std::uint32_t {
 
 /// The code's name ("VulkanError"), or none for a value outside the table.
 std::optional<const char*> resultCodeName(std::uint32_t code);
+
+/// A run that fails for a reason its code alone does not tell; the C entry
+/// returns the code with this text.
+class SampleFailure : public std::runtime_error {
+public:
+    SampleFailure(ResultCode code, const std::string& message) : std::runtime_error(message), m_code(code) {}
+    ResultCode code() const { return m_code; }
+
+private:
+    ResultCode m_code;
+};
 
 }  // namespace IBLLib

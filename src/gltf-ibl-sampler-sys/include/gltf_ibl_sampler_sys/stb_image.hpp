@@ -4,12 +4,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace IBLLib {
 
 /// Pixels read through stb, four channels per pixel whatever the file holds.
 class STBImage {
 public:
+    /// The most pixels a panorama may have: 8192 x 4096, 512 MiB as the
+    /// 32-bit float pixels the bake uploads.
+    static constexpr std::uint64_t maxPanoramaPixels = std::uint64_t{1} << 25;
+
     STBImage() = default;
     ~STBImage();
     STBImage(const STBImage&) = delete;
@@ -17,8 +23,17 @@ public:
 
     /// Loads the file as 32-bit floats; an 8-bit file is converted as stb
     /// does by default ((v/255)^2.2 for colour, v/255 for alpha). 7 when
-    /// pixels are already loaded, 9 when the file cannot be read.
+    /// pixels are already loaded, 9 when the file cannot be read or decoded.
     ResultCode loadHdr(const char* path);
+
+    /// The codec's reason for its last failure on this thread, or "the data
+    /// is corrupt or truncated" when it gives none (a PNG cut short of its
+    /// end, say).
+    static std::string codecFailure();
+
+    /// Why the last file that was read could not be decoded; none when it
+    /// could not be opened.
+    const std::optional<std::string>& decodeFailure() const { return m_decodeFailure; }
 
     /// Writes 8-bit pixels as a PNG, rows of width × channels bytes, through a
     /// new file renamed over `path`; 9 when it cannot be written.
@@ -40,6 +55,7 @@ private:
     std::int32_t m_channels = 0;
     void* m_data = nullptr;
     bool m_isFloat = false;
+    std::optional<std::string> m_decodeFailure;
 };
 
 }  // namespace IBLLib

@@ -1,5 +1,6 @@
 #include <render_platform/app/asset_io.hpp>
 
+#include <vorrik_utils/file_read.hpp>
 #include <vorrik_utils/path.hpp>
 
 #include <fmt/format.h>
@@ -17,6 +18,7 @@ std::string describe(const AssetReaderError::Kind& kind) {
     if (const auto* missing = std::get_if<AssetReaderError::NotFound>(&kind)) {
         return fmt::format("Path not found: {}", vorrik_utils::path::display(missing->path));
     }
+    if (const auto* refused = std::get_if<AssetReaderError::Refused>(&kind)) return refused->reason;
     const auto& io = std::get<AssetReaderError::Io>(kind);
     return fmt::format("Encountered an I/O error while loading asset {}: {}", vorrik_utils::path::display(io.path),
                        io.error.message());
@@ -30,16 +32,13 @@ public:
     FileReader& operator=(const FileReader&) = delete;
 
     Bytes read_to_end() override {
-        Bytes bytes;
-        std::uint8_t chunk[1 << 16];
-        for (;;) {
-            const ssize_t got = ::read(fd_, chunk, sizeof chunk);
-            if (got == 0) return bytes;
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                throw AssetReaderError(AssetReaderError::Io{path_, std::error_code(errno, std::generic_category())});
+        try {
+            return vorrik_utils::path::read_regular_fd(fd_, path_, "asset read failed");
+        } catch (const vorrik_utils::path::PathError& e) {
+            if (e.e() == std::errc::invalid_argument || e.e() == std::errc::file_too_large) {
+                throw AssetReaderError(AssetReaderError::Refused{path_, e.e_display()});
             }
-            bytes.insert(bytes.end(), chunk, chunk + got);
+            throw AssetReaderError(AssetReaderError::Io{path_, e.e()});
         }
     }
     bool is_regular_file() const override { return regular_; }

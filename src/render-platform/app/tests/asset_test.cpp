@@ -467,6 +467,27 @@ TEST(FileAssetReader, ExistsWithoutOpeningAndOpensAFifoWithoutWaiting) {
     EXPECT_EQ(text_of(reader.read("dir/a.txt")->read_to_end()), "abc");
 }
 
+TEST(FileAssetReader, OnlyARegularFileIsReadAfterLinksAreFollowed) {
+    Files files;
+    files.write("a.txt", "abc");
+    ASSERT_EQ(::mkfifo((files.root() / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", files.root() / "zero");
+    fs::create_symlink(files.root() / "pipe", files.root() / "to-pipe");
+    fs::create_directories(files.root() / "dir");
+    const FileAssetReader reader(files.root());
+    for (const char* name : {"pipe", "zero", "to-pipe", "dir"}) {
+        const fs::path full = files.root() / name;
+        try {
+            reader.read(name)->read_to_end();
+            ADD_FAILURE() << name << " was read";
+        } catch (const AssetReaderError& e) {
+            EXPECT_EQ(std::string(e.what()), "`" + full.string() + "` is not a regular file");
+        }
+    }
+    fs::create_symlink(files.root() / "a.txt", files.root() / "to-a");
+    EXPECT_EQ(text_of(reader.read("to-a")->read_to_end()), "abc");
+}
+
 TEST(FileAssetReader, LocalPathIsTheAbsoluteNormalisedFileBelowTheRoot) {
     const fs::path cwd = fs::current_path();
     const struct {

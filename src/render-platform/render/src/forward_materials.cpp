@@ -7,6 +7,9 @@
 #include <render_platform/app/transform.hpp>
 #include <render_platform/app/visibility.hpp>
 
+#include <vorrik_log/log.hpp>
+#include <vorrik_utils/format.hpp>
+
 #include <algorithm>
 #include <cstring>
 
@@ -114,6 +117,17 @@ VkDescriptorSet ForwardRenderer::material_set(RenderAssets& assets, const app::A
                                               const gpu::Image* detail_texture, const Eigen::Vector4f* detail) {
     const auto view_of = [&](const std::optional<app::Handle<Image>>& texture) {
         const gpu::Image* image = texture ? assets.image(images, texture->id()) : nullptr;
+        // A slot samples a 2-D view; a cube or array image there is undefined
+        // behaviour on the device, so the slot stays empty.
+        if (image != nullptr && image->desc().kind != gpu::ImageKind::d2) {
+            if (refused_textures_.insert(texture->id().value()).second) {
+                const std::optional<app::AssetPath>* path = texture->path();
+                const std::string name = path != nullptr && *path ? (*path)->to_string() : app::debug_string(texture->id().value());
+                vorrik_log::warn(kLogTarget, "Texture {} is not a 2-D image: the standard material does not support cube-map or skybox images",
+                                 vorrik_utils::format::quoted(name));
+            }
+            image = nullptr;
+        }
         if (image == nullptr) image = &white_;
         sample(*image);
         return image->view();

@@ -1,6 +1,8 @@
 #include <render_toolkit/io/texture/decode.hpp>
 
 #include <fmt/format.h>
+#include <gltf_ibl_sampler_sys/radiance_hdr.hpp>
+#include <gltf_ibl_sampler_sys/stb_image.hpp>
 #include <stb_image.h>
 
 #include <algorithm>
@@ -105,41 +107,8 @@ void check_png_header(std::span<const std::uint8_t> bytes) {
     if (width * height > kMaxDecodedBytes / (channels * channel)) too_large(std::int64_t(width), std::int64_t(height));
 }
 
-/// Refuses a Radiance HDR image whose run-length scanlines end before the
-/// data does: the codec reads each count past the end as 0, a run that
-/// fills nothing, and asks for the next one for ever.
-void check_hdr_runs(std::span<const std::uint8_t> bytes, int width, int height) {
-    if (width < 8 || width >= 32768) return;  // scanlines of such widths are read flat
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const std::size_t blank = text.find("\n\n");  // the header ends with an empty line, then the resolution line
-    const std::size_t resolution_end = blank == std::string_view::npos ? blank : text.find('\n', blank + 2);
-    if (resolution_end == std::string_view::npos) return;
-    std::size_t at = resolution_end + 1;
-    const auto byte = [&](std::size_t i) -> int { return i < bytes.size() ? bytes[i] : 0; };
-    for (int row = 0; row < height; ++row) {
-        // Anything but a run-length scanline of this width makes the codec
-        // read the rest flat, or refuse it.
-        if (byte(at) != 2 || byte(at + 1) != 2 || (byte(at + 2) & 0x80) != 0 || (byte(at + 2) << 8 | byte(at + 3)) != width) return;
-        at += 4;
-        for (int channel = 0; channel < 4; ++channel) {
-            for (int left = width; left > 0;) {
-                if (at >= bytes.size()) {
-                    throw TextureError(fmt::format("Could not load texture file: the Radiance HDR data ends at byte {} inside scanline {}",
-                                                   bytes.size(), row));
-                }
-                const int count = bytes[at];
-                const int filled = count > 128 ? count - 128 : count;
-                if (filled > left) return;  // refused by the codec
-                at += count > 128 ? 2 : 1 + std::size_t(count);
-                left -= filled;
-            }
-        }
-    }
-}
-
 [[noreturn]] void codec_error() {
-    const char* reason = stbi_failure_reason();
-    throw TextureError(fmt::format("Could not load texture file: {}", reason != nullptr ? reason : "unknown codec error"));
+    throw TextureError("Could not load texture file: " + IBLLib::STBImage::codecFailure());
 }
 
 }  // namespace
@@ -172,7 +141,11 @@ DynamicImage dyn_image_from_buffer(std::span<const std::uint8_t> bytes, const st
         throw TextureError(fmt::format("Could not load texture file: an image of {}x{} from {} bytes would expand more than {} times", w, h,
                                        bytes.size(), kMaxExpansion));
     }
-    if (hdr) check_hdr_runs(bytes, w, h);
+    if (hdr) {
+        if (const std::optional<std::string> truncation = IBLLib::radianceHdrTruncation(bytes)) {
+            throw TextureError("Could not load texture file: " + *truncation);
+        }
+    }
     DynamicImage out;
     out.width = static_cast<std::uint32_t>(w);
     out.height = static_cast<std::uint32_t>(h);

@@ -65,6 +65,17 @@ TEST(Decoding, GuessesPngJpegAndHdrFromContent) {
     EXPECT_THROW(dyn_image_from_buffer(std::vector<std::uint8_t>{1, 2, 3}, std::nullopt), TextureError);
 }
 
+TEST(Decoding, AnImageTheCodecRefusesWithoutAReasonIsCalledCorruptOrTruncated) {
+    std::vector<std::uint8_t> png = encode_png(photo_like(16, 16), 16, 16);
+    png.resize(png.size() - 12);  // the IEND chunk
+    try {
+        dyn_image_from_buffer(png, std::nullopt);
+        ADD_FAILURE() << "decoded";
+    } catch (const TextureError& e) {
+        EXPECT_STREQ(e.what(), "Could not load texture file: the data is corrupt or truncated");
+    }
+}
+
 TEST(Decoding, AnHdrImageWhoseRunLengthDataEndsInsideAScanlineIsRefused) {
     std::vector<float> rgb(16 * 4 * 3);
     for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = 0.5f + float(i % 7);
@@ -91,6 +102,42 @@ TEST(Decoding, AnHdrImageWhoseRunLengthDataEndsInsideAScanlineIsRefused) {
         }
     }
     EXPECT_EQ(dyn_image_from_buffer(good, std::nullopt).width, 16u);
+}
+
+TEST(MipTextureLoader, AnHdrImageWhoseHeaderEndsInALineOfNulBytesIsRefusedNamingTheFile) {
+    std::vector<float> rgb(16 * 4 * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = 0.5f + float(i % 7);
+    const std::vector<std::uint8_t> good = testing::encode_hdr(rgb, 16, 4);
+    // The codec takes a line that begins with a NUL byte for the empty line
+    // that ends the header.
+    const std::vector<std::uint8_t> blank{'\n', '\n'};
+    const auto at = std::search(good.begin(), good.end(), blank.begin(), blank.end());
+    ASSERT_NE(at, good.end());
+    std::vector<std::uint8_t> nul_line(good.begin(), at + 1);
+    nul_line.insert(nul_line.end(), 66, 0);
+    nul_line.insert(nul_line.end(), at + 1, good.end());
+    const std::vector<std::uint8_t> cut(nul_line.begin(), nul_line.end() - 40);
+    struct Case {
+        const char* path;
+        const std::vector<std::uint8_t>& file;
+        std::string error;  // empty: decodes
+    };
+    const Case cases[] = {
+        {"cut.hdr", cut, fmt::format("Failed to load image cut.hdr: Could not load texture file: the Radiance HDR data ends at byte {} inside scanline 3",
+                                     cut.size())},
+        {"whole.hdr", nul_line, ""},
+    };
+    AssetRig rig;
+    for (const Case& c : cases) {
+        rig.write(c.path, c.file);
+        const auto handle = load(rig, c.path);
+        if (c.error.empty()) {
+            ASSERT_NE(rig.image(handle), nullptr) << rig.error(handle);
+            EXPECT_EQ(rig.image(handle)->width, 16u);
+        } else {
+            EXPECT_EQ(rig.error(handle), c.error);
+        }
+    }
 }
 
 TEST(MipTextureLoader, FormatIsGuessedByDefaultAndTakenFromTheExtensionWhenAsked) {

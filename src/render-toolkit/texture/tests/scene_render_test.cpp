@@ -1,17 +1,20 @@
 // A scene material that names a loaded file texture shows it when drawn.
 
 #include <render_toolkit/io/material.hpp>
+#include <render_toolkit/io/texture/ktx2_image_loader.hpp>
 #include <render_toolkit/io/texture/load_textures.hpp>
 #include <render_toolkit/io/texture/mip_texture_loader.hpp>
 
 #include "image_fixtures.hpp"
 #include "test_support/render_fixture.hpp"
 
+#include <gltf_ibl_sampler_sys/ktx2.hpp>
 #include <render_platform/app/default_plugins.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,6 +42,7 @@ protected:
         app.add_plugins(app::TimePlugin(), std::move(assets));
         RenderTest::SetUp();
         register_mip_texture_loader(app);
+        register_ktx2_image_loader(app);
         world().resource_mut<render::AmbientLight>()->brightness = 1.0f / render::Exposure{}.exposure();
     }
     void TearDown() override {
@@ -165,6 +169,34 @@ TEST_F(SceneRenderTest, ATextureThatCannotBeLoadedIsReportedOnceAndTheMaterialKe
         EXPECT_NE(messages[0].find(c.file), std::string::npos) << messages[0];
         EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
     }
+}
+
+TEST_F(SceneRenderTest, ACubeImageInATwoDimensionalSlotIsRefusedOnceAndTheMaterialKeepsItsColour) {
+    // A KTX2 file always loads as a cube: 4 x 4 green texels on each face.
+    IBLLib::ktx2::Texture cube;
+    cube.vkFormat = 37;
+    cube.width = cube.height = 4;
+    cube.faceCount = 6;
+    std::vector<std::byte> face;
+    for (int i = 0; i < 16; ++i) face.insert(face.end(), {std::byte{0}, std::byte{255}, std::byte{0}, std::byte{255}});
+    cube.images = {std::vector<std::vector<std::byte>>(6, face)};
+    const std::vector<std::byte> file = IBLLib::ktx2::write(cube);
+    std::vector<std::uint8_t> bytes(file.size());
+    std::memcpy(bytes.data(), file.data(), file.size());
+    write_texture("cube.ktx2", bytes);
+    visual::Texture texture;
+    texture.source.value = visual::TextureSource::File{"../tex/cube.ktx2"};
+    const render::StandardMaterial standard = material_of(texture, {1, 0, 0, 1});
+    ASSERT_TRUE(std::holds_alternative<app::Loaded>(load_state()));
+    const vorrik_log::testing::LogCapture log("render_platform::render");
+    for (int frame = 0; frame < 2; ++frame) {
+        const Rgba centre = pixel(draw_plane(standard), 32, 32);
+        EXPECT_GT(centre[0], 200) << "red";
+        EXPECT_LT(centre[1], 30);
+        EXPECT_LT(centre[2], 30);
+    }
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"Texture \"scenes/tex/cube.ktx2\" is not a 2-D image: the standard material does not "
+                                                       "support cube-map or skybox images"});
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <pybind11/stl.h>
 #include <vorrik_utils/error.hpp>
 
+#include <new>
+#include <stdexcept>
+
 namespace py = pybind11;
 
 namespace rararerud_py {
@@ -26,12 +29,20 @@ PyObject* python_type_of(const std::exception_ptr& error) {
 
 void raise_batch_failure(const parallel::BatchFailure& failure) {
     PyObject* type = python_type_of(failure.first());
-    py::object error = py::reinterpret_borrow<py::object>(type)(failure.what());
+    py::object error = py::reinterpret_borrow<py::object>(type)(decoded_text(failure.what()));
     error.attr("failed_worlds") = py::cast(failure.worlds());
     PyErr_SetObject(type, error.ptr());
 }
 
 }  // namespace
+
+py::str decoded_text(std::string_view text) {
+    PyObject* decoded = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+    if (decoded == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(decoded);
+}
+
+void set_error(py::handle type, std::string_view message) { PyErr_SetObject(type.ptr(), decoded_text(message).ptr()); }
 
 // Derives from BaseException like an interpreter-level fault, so that a plain
 // `except Exception` does not swallow a broken invariant.
@@ -54,9 +65,29 @@ void register_error_translation() {
         } catch (const parallel::BatchFailure& failure) {
             raise_batch_failure(failure);
         } catch (const vorrik_utils::Panic& panic) {
-            PyErr_SetString(panic_exception_type().ptr(), panic.what());
+            set_error(panic_exception_type(), panic.what());
         } catch (const vorrik_utils::Error& failure) {
-            PyErr_SetString(PyExc_RuntimeError, failure.what());
+            set_error(PyExc_RuntimeError, failure.what());
+        } catch (const py::builtin_exception&) {
+            throw;  // pybind11's own types raise their own classes
+        } catch (const std::bad_alloc&) {
+            throw;  // pybind11 raises MemoryError
+        } catch (const std::out_of_range& failure) {
+            // The standard types become the Python classes pybind11 gives
+            // them, with texts that may quote a file's bytes.
+            set_error(PyExc_IndexError, failure.what());
+        } catch (const std::overflow_error& failure) {
+            set_error(PyExc_OverflowError, failure.what());
+        } catch (const std::invalid_argument& failure) {
+            set_error(PyExc_ValueError, failure.what());
+        } catch (const std::domain_error& failure) {
+            set_error(PyExc_ValueError, failure.what());
+        } catch (const std::length_error& failure) {
+            set_error(PyExc_ValueError, failure.what());
+        } catch (const std::range_error& failure) {
+            set_error(PyExc_ValueError, failure.what());
+        } catch (const std::exception& failure) {
+            set_error(PyExc_RuntimeError, failure.what());
         }
     });
 }

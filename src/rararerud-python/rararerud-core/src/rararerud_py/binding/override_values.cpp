@@ -1,5 +1,7 @@
 #include "rararerud_py/binding/override_values.hpp"
 
+#include "rararerud_py/binding/errors.hpp"
+
 #include <vorrik_utils/format.hpp>
 
 #include <fmt/format.h>
@@ -50,7 +52,7 @@ void check_override_rows(const PerWorldRows& rows, const char* name, std::string
         const std::string message = fmt::format("Invalid {} override {} for {} in world {}: it must be {}", name, value,
                                                 element, start / width, rule_text(rule));
         const py::object type = py::module_::import("rararerud").attr("ActuatorOverrideInvalidValueError");
-        PyErr_SetString(type.ptr(), message.c_str());
+        set_error(type, message);
         throw py::error_already_set();
     }
 }

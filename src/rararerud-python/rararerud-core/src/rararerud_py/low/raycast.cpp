@@ -70,6 +70,12 @@ Vec3 unit(const Vec3& v) {
     return {v[0] / norm, v[1] / norm, v[2] / norm};
 }
 
+/// An origin that is not finite puts the ray nowhere: every cast would miss.
+Vec3 finite_origin(const Vec3& v) {
+    if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) throw py::value_error("ray origin must be a finite point");
+    return v;
+}
+
 std::optional<PyRaycastResult> raycast_closest(const py::object& model_arg, const py::object& data_arg,
                                                const PyRaycastInfo& info, std::uint64_t world_index) {
     model::SceneModel& scene_model = model::scene_model_arg(model_arg, "model");
@@ -116,10 +122,11 @@ void register_raycast(py::module_& low) {
 
     py::class_<PyRay>(low, "Ray", "Ray(origin, direction)\n--\n\nA ray with a world-space origin and direction.")
         .def(py::init([](const py::object& origin, const py::object& direction) {
-                 return PyRay{vec3_arg(origin, "origin"), unit(vec3_arg(direction, "direction"))};
+                 return PyRay{finite_origin(vec3_arg(origin, "origin")), unit(vec3_arg(direction, "direction"))};
              }),
              py::arg("origin"), py::arg("direction"),
-             "Make a ray; its direction is normalised (a zero direction raises ValueError).")
+             "Make a ray; its direction is normalised (a zero direction or an origin that is not finite raises "
+             "ValueError).")
         .def_property_readonly("origin", [](const PyRay& r) { return r.origin; },
                                "List[float]: The starting point of the ray in world space.")
         .def_property_readonly("direction", [](const PyRay& r) { return r.direction; },

@@ -1,5 +1,7 @@
 #include "rararerud_py/render/render_errors.hpp"
 
+#include "rararerud_py/binding/errors.hpp"
+
 namespace py = pybind11;
 
 namespace rararerud_py::render {
@@ -53,7 +55,7 @@ const char* receive_error_text(ReceiveError error) noexcept {
 }
 
 void raise(py::handle type, const std::string& message) {
-    PyErr_SetString(type.ptr(), message.c_str());
+    set_error(type, message);
     throw py::error_already_set();
 }
 

@@ -1,5 +1,6 @@
 #include "rararerud_py/viewer/launch.hpp"
 
+#include "rararerud_py/binding/errors.hpp"
 #include "rararerud_py/binding/scene_data.hpp"
 #include "rararerud_py/binding/scene_model.hpp"
 #include "rararerud_py/viewer/viewer_errors.hpp"
@@ -28,7 +29,7 @@ using vorrik_viewer::viewer::sync_data::ManagedViewerSyncData;
 constexpr std::string_view kLogTarget = "rararerud_py::viewer";
 
 [[noreturn]] void raise_invalid(const std::string& message) {
-    PyErr_SetString(viewer_invalid_argument_error_type().ptr(), message.c_str());
+    set_error(viewer_invalid_argument_error_type(), message);
     throw py::error_already_set();
 }
 
@@ -126,7 +127,7 @@ void launch(const py::object& model, const py::object& data, const py::object& c
         throw;
     } catch (const std::exception& error) {
         interrupt.restore();
-        PyErr_SetString(viewer_launch_error_type().ptr(), fmt::format("Failed to launch viewer: {}", error.what()).c_str());
+        set_error(viewer_launch_error_type(), fmt::format("Failed to launch viewer: {}", error.what()));
         throw py::error_already_set();
     }
     interrupt.restore();

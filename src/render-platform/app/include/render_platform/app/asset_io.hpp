@@ -28,7 +28,12 @@ public:
         std::filesystem::path path;
         std::error_code error;
     };
-    using Kind = std::variant<NotFound, Io>;
+    /// Not read: not a regular file, or past the size a load reads.
+    struct Refused {
+        std::filesystem::path path;
+        std::string reason;
+    };
+    using Kind = std::variant<NotFound, Io, Refused>;
 
     explicit AssetReaderError(Kind kind);
     const Kind& kind() const noexcept { return kind_; }
