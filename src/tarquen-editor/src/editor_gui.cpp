@@ -2,6 +2,7 @@
 #include <tarquen_editor/workspace/draw.hpp>
 
 #include <render_platform/app/query.hpp>
+#include <render_platform/window/wake.hpp>
 
 namespace tarquen_editor {
 
@@ -13,7 +14,9 @@ void EditorGui::draw_viewer(ShellRegion& region, rp::World& world) {
     const workspace::Rect rect{region.remaining_min.x, region.remaining_min.y, region.remaining_max.x,
                                region.remaining_max.y};
     region.remaining_min = region.remaining_max;
-    workspace::draw_workspace(workspace ? &*workspace : nullptr, rect, *window, world);
+    // A window that draws only on input shows the edit in the next frame
+    // instead of after its wait.
+    if (workspace::draw_workspace(workspace ? &*workspace : nullptr, rect, *window, world)) render_platform::window::wake_event_loop();
 }
 
 void EditorGui::reset_layout(rp::World& world) {

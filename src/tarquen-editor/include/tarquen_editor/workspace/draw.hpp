@@ -17,8 +17,8 @@ namespace tarquen_editor::workspace {
 /// and drawn with its tab bars, separators, panes and drag previews, the
 /// view markers kept, and the commands queued meanwhile applied. Nothing is
 /// drawn when there is no workspace. Stops when the world has no
-/// `EditorStyle`.
-void draw_workspace(ViewerWorkspace* workspace, Rect region, render_platform::app::Entity window,
+/// `EditorStyle`. True when the tile tree was edited (a dropped tab, a resize).
+bool draw_workspace(ViewerWorkspace* workspace, Rect region, render_platform::app::Entity window,
                     render_platform::app::World& world);
 
 }  // namespace tarquen_editor::workspace

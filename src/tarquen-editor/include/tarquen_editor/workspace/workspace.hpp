@@ -85,8 +85,9 @@ public:
 
     /// One frame of the workspace in `region`: the commands applied, the
     /// tree drawn through `EditorTileBehavior`, the markers of the tiles
-    /// not shown removed, the commands queued meanwhile applied.
-    void draw(Rect region, render_platform::app::Entity window, render_platform::app::World& world);
+    /// not shown removed, the commands queued meanwhile applied. True when
+    /// the tile tree was edited.
+    bool draw(Rect region, render_platform::app::Entity window, render_platform::app::World& world);
 
     /// The tab group the target names, if there is one.
     std::optional<TileId> resolve_tabs_target(const DockTarget& target) const;
