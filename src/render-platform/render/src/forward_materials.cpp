@@ -1,6 +1,7 @@
 // A view's draw items: the visible meshes of its layers with their
 // pipelines, material sets and draw records, in draw order.
 
+#include "forward_common.hpp"
 #include "forward_renderer.hpp"
 
 #include <render_platform/app/query.hpp>
