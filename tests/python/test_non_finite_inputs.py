@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import rararerud
-from view_scenes import MOCAP, SPINNER, load
+from view_scenes import MOCAP, SPINNER, TREE, load
 
 NAN, INF = math.nan, math.inf
 
@@ -85,6 +85,51 @@ def test_a_mocap_pose_with_a_position_that_is_not_finite_is_refused(pose, text):
     model, data = moving(MOCAP, worlds=2)
     mocap = model.get_body("hand").mocap
     assert_refused(model, data, lambda: mocap.set_pose(data, np.array(pose, np.float32)), ValueError, text)
+
+
+def dof_indices(model, owner, name, velocities, with_base):
+    """The world's DOF indices that a setter writes, in its row's order."""
+    if owner == "data":
+        return np.arange(model.num_dof_vel if velocities else model.num_dof_pos)
+    if owner == "joint":
+        joint = model.get_joint(name)
+        first, count = (joint.dof_vel_index, joint.num_dof_vel) if velocities else (joint.dof_pos_index, joint.num_dof_pos)
+        return np.arange(first, first + count)
+    body = model.get_body(name)
+    return (body.get_dof_vel_indices if velocities else body.get_dof_pos_indices)(with_base).astype(np.int64)
+
+
+# Every DOF setter refuses a value that is not finite with the same text: positions by their index among the
+# world's DOF positions, velocities by their world row. The rows hold valid quaternions but one poisoned value.
+@pytest.mark.parametrize("owner, name, velocities, with_base, world, column, value", [
+    ("joint", "rev", False, True, 1, 0, NAN),
+    ("joint", "rev2", False, True, 2, 0, -INF),
+    ("joint", "ball", True, True, 2, 1, INF),
+    ("body", "torso", False, True, 0, 2, NAN),
+    ("body", "torso", False, False, 2, 0, INF),
+    ("body", "arm", False, True, 1, 0, NAN),
+    ("body", "torso", True, True, 1, 7, NAN),
+    ("body", "arm", True, False, 0, 0, -INF),
+    ("data", None, False, True, 1, 12, NAN),
+    ("data", None, True, True, 2, 4, INF),
+], ids=["joint-pos", "joint-pos-minus-inf", "joint-vel", "body-base-pos", "body-joint-pos", "body-without-base-pos",
+        "body-vel", "body-joint-vel", "data-pos", "data-vel"])
+def test_every_dof_setter_refuses_a_value_that_is_not_finite_with_one_text(owner, name, velocities, with_base, world,
+                                                                           column, value):
+    model, data = moving(TREE)
+    indices = dof_indices(model, owner, name, velocities, with_base)
+    rows = (data.dof_vel if velocities else data.dof_pos)[:, indices].copy()
+    rows[world, column] = value
+    text = (f"dof_vel of world row {world} is not finite" if velocities else
+            f"dof pos at index {indices[column]} must be finite, got {'NaN' if math.isnan(value) else value}")
+    setter = "set_dof_vel" if velocities else "set_dof_pos"
+    if owner == "data":
+        call = lambda: getattr(data, setter)(rows, *([] if velocities else [model]))
+    else:
+        element = model.get_joint(name) if owner == "joint" else model.get_body(name)
+        extra = {} if owner == "joint" else {"include_floatingbase": with_base}
+        call = lambda: getattr(element, setter)(data, rows, **extra)
+    assert_refused(model, data, call, ValueError, text)
 
 
 def test_a_keyframe_with_a_position_that_is_not_finite_is_refused_at_load_naming_it():

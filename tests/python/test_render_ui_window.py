@@ -91,6 +91,17 @@ class Window:
                 return
         pytest.fail("the window never reported the pressed button")
 
+    def leave(self, region, idle):
+        """Moves the pointer off the control and waits, without a sync, until the control shows `idle`, its look
+        without the pointer: the frames have then taken every pointer event sent before, which reach them in order."""
+        left, top, right, bottom = region
+        self.x11.move_pointer(*REST)
+        for _ in range(SYNCS):
+            if np.array_equal(self.capture()[top:bottom, left:right], idle):
+                return
+            time.sleep(PAUSE)
+        pytest.fail(f"the control at {region} never showed its idle look again")
+
     def release(self, region):
         """Releases the button on the control, syncs while frames see it there, then takes the pointer away."""
         self.x11.button(False)
@@ -131,11 +142,15 @@ def test_two_clicks_between_syncs_call_back_once(window_app, x11):
     window = Window(window_app, x11)
     calls = []
     _, button = window.add(lambda: window_app.ui.add_button("Twice", lambda: calls.append("click")))
+    left, top, right, bottom = button
+    idle = window.capture()[top:bottom, left:right]
     window.hover(button)
-    # Frames run meanwhile, no sync: a slow machine may merge the clicks, which never makes two calls.
+    # Frames run meanwhile, no sync: a slow machine may merge the clicks, which never makes two calls. Both clicks
+    # have reached the frames before the first sync, however slow they are.
     for down in (True, False, True, False):
         x11.button(down)
         time.sleep(CLICK_HOLD)
+    window.leave(button, idle)
     for _ in range(SYNCS):
         window.syncs(1)
         if calls:

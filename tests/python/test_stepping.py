@@ -187,6 +187,56 @@ def test_a_world_whose_step_fails_is_reported_and_left_as_it_was(robot, poisoned
         assert not np.array_equal(data.dof_pos[w], pos[w])
 
 
+def stiff_servo():
+    # The guide's drive: 1000 N·m/rad on 0.01 kg·m² needs dt < 0.0063 s, and steps at 0.01 s.
+    model = rararerud.load_mjcf_str("""
+<mujoco>
+  <option timestep="0.01" gravity="0 0 0"/>
+  <worldbody>
+    <body name="wheel"><joint name="turn" axis="0 0 1" damping="1"/>
+      <inertial pos="0 0 0" mass="1" diaginertia="0.01 0.01 0.01"/>
+      <geom type="sphere" size="0.05" contype="0" conaffinity="0"/></body>
+  </worldbody>
+  <actuator><position joint="turn" kp="1000"/></actuator>
+</mujoco>""")
+    data = SceneData(model)
+    data.actuator_ctrls = np.array([0.5], np.float32)
+    return model, data
+
+
+def vanished_after(speed):
+    """The pendulum swings 20 steps, then its arm loses its mass and inertia while it turns at `speed`."""
+    from scene_files import PENDULUM, load
+    model = load(PENDULUM)
+    data = SceneData(model)
+    data.set_dof_pos(np.array([0.3], np.float32), model)
+    model.step_n(data, 20)
+    data.set_dof_vel(np.array([speed], np.float32))
+    arm = model.get_link("arm")
+    arm.set_mass_override(data, 1e-38)
+    arm.set_center_of_mass_override(data, [0.0, 0.0, 0.0])
+    arm.set_inertia_override(data, [1e-38, 1e-38, 1e-38, 0.0, 0.0, 0.0])
+    return model, data
+
+
+STIFF = (r"^world 0 failed to step \(1 of 1 worlds failed\): DOF 0 \(joint `{}` of link `{}`\) sped up from \S+ to \S+ "
+         r"in \d+ steps: gains or forces too stiff for the time step are the likely cause \(a drive of stiffness kp on an "
+         r"inertia I needs dt < 2 \* sqrt\(I / kp\)\); ")
+
+
+# A DOF whose speed grew by orders of magnitude before the step failed points at the drive before any mass ratio.
+@pytest.mark.parametrize("make, text", [
+    (stiff_servo, STIFF.format("turn", "wheel") + r"non-finite dof_vel\[0\] after step$"),
+    (lambda: vanished_after(3e4), STIFF.format("hinge", "arm") + "constraint factorisation failed: NotPositiveDefinite"),
+    (lambda: vanished_after(2.0), r"^world 0 failed to step \(1 of 1 worlds failed\): constraint factorisation failed: "
+                                  r"NotPositiveDefinite \{ row: 0, col: 0 \} at DOF 0, joint `hinge` of link `arm`$"),
+], ids=["diverging-drive", "blown-up-then-factorisation", "factorisation-alone"])
+def test_a_failure_after_a_speed_blow_up_names_a_too_stiff_drive_first(make, text):
+    model, data = make()
+    with pytest.raises(RuntimeError, match=text):
+        model.step_n(data, 200)
+
+
 @pytest.mark.parametrize("n", [np.int64(3), np.uint8(3), np.int32(3)], ids=["int64", "uint8", "int32"])
 def test_step_n_takes_any_integer_with_index(robot, n):
     by_int, by_index = SceneData(robot, (2,)), SceneData(robot, (2,))

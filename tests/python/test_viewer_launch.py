@@ -336,6 +336,19 @@ def frames_drawn(x11, count):
             count -= 1
 
 
+# The panel under the viewport (left, top, width, height): the Log's lines, or the Files tab's rows.
+PANEL = (60, 440, 400, 120)
+
+
+def click(x11, at):
+    """Moves the pointer to `at` and presses the left button, each seen by two frames, then releases it."""
+    x11.move_pointer(*at)
+    frames_drawn(x11, 2)
+    x11.button(True)
+    frames_drawn(x11, 2)
+    x11.button(False)
+
+
 def blue_pixels(screen):
     return int(((screen[..., 2] > 150) & (screen[..., 0] < 100) & (screen[..., 1] < 100)).sum())
 
@@ -350,16 +363,21 @@ def test_a_scene_file_opened_from_the_files_panel_replaces_the_scene_behind_the_
     assert not overlay_covers(x11.capture(WIDTH, HEIGHT))
     # The Files tab beside the Log under the viewport, then the panel's rows: "..", the assets folder, then its file.
     # Each step waits for frames drawn after it: the GUI reads the pointer once a frame, so a press and a move in one
-    # frame would drag the tab instead of clicking it.
-    for at in ((140, 391), (80, 467)):
-        x11.move_pointer(*at)
+    # frame would drag the tab instead of clicking it. The tab is clicked until its panel shows, which a loaded
+    # machine may take more than one click for; the release on the file is not waited on, since the frames after it
+    # may be the overlay's only ones.
+    left, top, width, height = PANEL
+    log_panel = x11.capture(width, height, left, top)
+    deadline = time.monotonic() + OPEN_GUARD
+    while np.array_equal(x11.capture(width, height, left, top), log_panel):
+        assert time.monotonic() < deadline, "the Files tab never opened"
+        click(x11, (140, 391))
         frames_drawn(x11, 2)
-        for down in (True, False):
-            x11.button(down)
-            frames_drawn(x11, 2)
-    # The overlay may last only a few frames: its sample points are polled between the (slow) whole captures.
+    click(x11, (80, 467))
+    # The overlay may last only one frame: its sample points are polled from the release on, and the (slow) whole
+    # captures wait until it has gone.
     seen_overlay = False
-    screen = x11.capture(WIDTH, HEIGHT)
+    screen = None
     deadline = time.monotonic() + OPEN_GUARD
     while time.monotonic() < deadline:
         seen_overlay |= overlay_shown(x11)
@@ -370,7 +388,7 @@ def test_a_scene_file_opened_from_the_files_panel_replaces_the_scene_behind_the_
     code, out, err = run.close(x11, window)
     assert code == 0, err
     assert seen_overlay, "no loading overlay between the scenes"
-    assert blue_pixels(screen[region]) > 200 and red_pixels(screen[region]) == 0, "the file's scene did not replace the model"
+    assert screen is not None and blue_pixels(screen[region]) > 200 and red_pixels(screen[region]) == 0, "the file's scene did not replace the model"
 
 
 # The title bar's close button: the rightmost 48 points of the 34-point strip along the window's top.

@@ -343,6 +343,62 @@ TEST(MeshReader, DaeMeshPartsDeeperThanTheMeshsChildrenAreRefused) {
     }
 }
 
+// The reader keeps the first element of a repeated id: the file is refused
+// only when one of the two feeds a mesh, and loads with one warning per id
+// when neither does.
+TEST(MeshReader, ARepeatedDaeIdIsRefusedOnlyWhereAMeshDependsOnIt) {
+    const test::TriangleSoup triangle{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}};
+    const auto file = [&](std::string_view libraries, std::string nodes) {
+        std::string text = test::dae_text(triangle, std::nullopt, {1.0, "Z_UP", R"(<node id="node">$INSTANCE</node>)" + nodes});
+        return text.insert(text.find("<library_geometries>"), libraries);
+    };
+    constexpr std::string_view kTwoCameras = R"(<library_cameras>
+    <camera id="cam-camera"><optics><technique_common><perspective><yfov>40</yfov><znear>0.1</znear><zfar>100</zfar></perspective></technique_common></optics></camera>
+    <camera id="cam-camera"><optics><technique_common><perspective><yfov>60</yfov><znear>0.1</znear><zfar>100</zfar></perspective></technique_common></optics></camera>
+  </library_cameras>
+  )";
+    constexpr std::string_view kTwoLights = R"(<library_lights>
+    <light id="lamp"><technique_common><point><color>1 1 1</color></point></technique_common></light>
+    <light id="lamp"><technique_common><point><color>1 0 0</color></point></technique_common></light>
+  </library_lights>
+  )";
+    const std::string eye = R"(<node id="eye"><instance_camera url="#cam-camera"/></node>)";
+    std::string two_geometries = file("", "");
+    const std::size_t geometry = two_geometries.find("<geometry ");
+    const std::size_t geometry_end = two_geometries.find("</geometry>") + 11;
+    two_geometries.insert(geometry_end, two_geometries.substr(geometry, geometry_end - geometry));
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> warned_ids;
+        std::string refused;
+    } cases[] = {
+        {"two cameras", file(kTwoCameras, eye), {"cam-camera"}, ""},
+        {"two lights and two camera nodes", file(std::string(kTwoCameras) + std::string(kTwoLights), eye + eye), {"cam-camera", "lamp", "eye"}, ""},
+        {"two geometries", two_geometries, {}, "has the id `cube-mesh` of the <geometry> at byte 216"},
+        {"a placing node and a camera node", file(kTwoCameras, R"(<node id="eye">$INSTANCE</node>)" + eye), {}, "has the id `eye` of the <node> at byte"},
+    };
+    for (const auto& c : cases) {
+        const vorrik_log::testing::LogCapture log("common_compiler::mesh");
+        if (!c.refused.empty()) {
+            const std::string error = load_error_text(bytes_of(c.text), "meshes/upperarm.dae");
+            EXPECT_NE(error.find(c.refused), std::string::npos) << c.name << ": " << error;
+            continue;
+        }
+        const InFileMeshSet set = VorrikMeshLoader().read_buf(bytes_of(c.text), "meshes/upperarm.dae");
+        ASSERT_EQ(set.meshes.size(), 1u) << c.name;
+        ASSERT_TRUE(set.meshes[0].second.mesh.triangles.has_value()) << c.name;
+        EXPECT_EQ(set.meshes[0].second.mesh.triangles->size(), 1u) << c.name;
+        if (!log.installed()) continue;
+        const auto messages = log.messages();
+        ASSERT_EQ(messages.size(), c.warned_ids.size()) << c.name;
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            EXPECT_NE(messages[i].find("meshes/upperarm.dae"), std::string::npos) << messages[i];
+            EXPECT_NE(messages[i].find("`" + c.warned_ids[i] + "`"), std::string::npos) << messages[i];
+        }
+    }
+}
+
 TEST(MeshReader, DaeTexturePathsResolveFromTheMeshDirectory) {
     const auto root = std::filesystem::path(testing::TempDir()) / "dae_texture_test";
     std::filesystem::remove_all(root);

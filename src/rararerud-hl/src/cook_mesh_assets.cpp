@@ -2,6 +2,7 @@
 
 #include <rararerud_mesh_cooking/pipeline.hpp>
 #include <vorrik_log/log.hpp>
+#include <vorrik_log/progress.hpp>
 #include <vorrik_utils/format.hpp>
 
 #include <fmt/format.h>
@@ -112,10 +113,12 @@ CookedMeshAssets cook_mesh_assets(asset::AssetLoadOutput loaded, const tarquen_s
     out.hfields = std::move(loaded.hfields);
 
     MeshRegistration registration(out.meshes, out.metadata);
+    vorrik_log::ProgressLog log(kLogTarget, "welding mesh vertices", loaded.mesh_sources.size());
     for (const LoadedMeshSource& source : loaded.mesh_sources) {
         const std::vector<InFileMeshMaterial>* in_file = in_file_meshes_of(loaded, source.path);
         if (in_file == nullptr) throw CompileError(CompileError::MeshNotFound{source.path.display()});
         registration.register_source(source, *in_file);
+        log.advance(source.path.display());
     }
 
     const cooking::ProgressReporter forward = [&](std::string_view stage, float fraction) {

@@ -1,9 +1,11 @@
 #include "test_support/log_capture.hpp"
 
 #include <rararerud_hl/cook_mesh_assets.hpp>
+#include <vorrik_log/progress.hpp>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 #include <string>
 
@@ -152,6 +154,24 @@ TEST(CookMeshAssets, ConvexDecompositionProgressReachesTheReporter) {
     const CookedMeshAssets cooked = cook_mesh_assets(std::move(loaded), world, progress);
     EXPECT_EQ(events, (std::vector<std::pair<std::string, float>>{{"coacd", 0.0f}, {"coacd", 1.0f}}));
     EXPECT_FALSE(cooked.artifacts.convex_hulls.empty());
+}
+
+// Welding a large mesh's vertices takes seconds: inside a load already two
+// seconds long, the first file and the last are reported.
+TEST(CookMeshAssets, WeldingInsideALongLoadSaysHowFarItIs) {
+    const rararerud_hl::testing::LogCapture capture(kLogTarget);
+    ASSERT_TRUE(capture.installed());
+    AssetLoadOutput loaded = loaded_parts();
+    loaded.mesh_sources.push_back(LoadedMeshSource{file_path("legs.obj"), "legs", {}, {}, {}});
+    loaded.in_file_meshes.emplace_back(file_path("legs.obj"), std::vector{in_file("shin")});
+    {
+        const vorrik_log::ProgressScope long_load(vorrik_log::ProgressLog::Clock::now() - std::chrono::seconds(10));
+        cook_mesh_assets(std::move(loaded), {}, {});
+    }
+    const auto messages = capture.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].rfind("welding mesh vertices: 1 of 2 (parts.obj), ", 0), 0u) << messages[0];
+    EXPECT_EQ(messages[1].rfind("welding mesh vertices: 2 of 2 (legs.obj), ", 0), 0u) << messages[1];
 }
 
 TEST(MeshModelSet, AnAssetItDoesNotHoldIsNamedQuoted) {

@@ -2,6 +2,8 @@
 
 #include "rararerud/plugins/frame.hpp"
 
+#include "speed_history.hpp"
+
 #include <rararerud_actuator/ext.hpp>
 #include <rararerud_actuator/low/data.hpp>
 #include <rararerud_core/data/kinematics.hpp>
@@ -28,11 +30,25 @@ namespace {
 using plugins::frame::FrameData;
 using rararerud_core::data::InstanceState;
 using rararerud_core::model::Model;
+using rararerud_core::data::kinematics::DofKinematics;
 
 FrameData& frame_data(InstanceState& state) {
     if (FrameData* found = state.components.find_mut<FrameData>()) return *found;
     state.components.insert(FrameData{});
     return state.components.get_mut<FrameData>();
+}
+
+SpeedHistory& speed_history(InstanceState& state) {
+    if (SpeedHistory* found = state.components.find_mut<SpeedHistory>()) return *found;
+    state.components.insert(SpeedHistory{});
+    return state.components.get_mut<SpeedHistory>();
+}
+
+// A motion that blew up points at the drives and forces, not at the masses.
+std::string blow_up_text(const Model& model, std::size_t dof, const SpeedHistory::Growth& grown) {
+    return fmt::format("DOF {} ({}) sped up from {:.3g} to {:.3g} in {} steps: gains or forces too stiff for the time "
+                       "step are the likely cause (a drive of stiffness kp on an inertia I needs dt < 2 * sqrt(I / kp)); ",
+                       dof, rararerud_hl::model::dof_owner(model, dof), grown.from, grown.to, grown.steps);
 }
 
 void check_fits(std::string_view list, std::size_t given, std::size_t room) {
@@ -52,6 +68,8 @@ void step(const Model& model, InstanceState& state) {
 
 void step_with(const Model& model, InstanceState& state, rararerud_core::data::PipelineData& scratch) {
     FrameData& frame = frame_data(state);
+    SpeedHistory& speeds = speed_history(state);
+    speeds.before_step(state.components.get<DofKinematics>().vel, frame.frame_count);
     frame.frame_start = std::chrono::steady_clock::now();
     const auto& pipelines = model.components().get<rararerud_hl::pipeline::Pipelines>();
     // All or nothing: a failed or non-finite step leaves the world as it was.
@@ -60,8 +78,15 @@ void step_with(const Model& model, InstanceState& state, rararerud_core::data::P
     } catch (const rararerud_core::solver::FactorisationError& failure) {
         if (!failure.row()) throw;
         // The failing row of the mass matrix is a DOF: name its joint.
-        throw vorrik_utils::Error(fmt::format("{} at DOF {}, {}", failure.what(), *failure.row(),
-                                              rararerud_hl::model::dof_owner(model, *failure.row())));
+        const std::size_t dof = *failure.row();
+        const std::vector<float>& velocities = state.components.get<DofKinematics>().vel;
+        const auto grown = dof < velocities.size() ? speeds.blown_up(dof, velocities[dof], frame.frame_count) : std::nullopt;
+        throw vorrik_utils::Error(fmt::format("{}{} at DOF {}, {}", grown ? blow_up_text(model, dof, *grown) : "",
+                                              failure.what(), dof, rararerud_hl::model::dof_owner(model, dof)));
+    } catch (const vorrik_utils::Error& failure) {
+        const auto worst = speeds.worst_blow_up(state.components.get<DofKinematics>().vel, frame.frame_count);
+        if (!worst) throw;
+        throw vorrik_utils::Error(blow_up_text(model, worst->first, worst->second) + failure.what());
     }
     ++frame.frame_count;
     if (const auto start = std::exchange(frame.frame_start, std::nullopt)) {
@@ -85,7 +110,7 @@ void check_keyframe(const tarquen_scene_descriptor::keyframe::Keyframe& keyframe
 }
 
 void set_keyframe(const Model& model, InstanceState& state, const tarquen_scene_descriptor::keyframe::Keyframe& keyframe) {
-    auto& dofs = state.components.get_mut<rararerud_core::data::kinematics::DofKinematics>();
+    auto& dofs = state.components.get_mut<DofKinematics>();
     // Everything is checked first, so a refused keyframe changes nothing.
     check_fits("dof_pos", keyframe.dof_pos.size(), dofs.pos.size());
     check_fits("dof_vel", keyframe.dof_vel.size(), dofs.vel.size());

@@ -67,18 +67,23 @@ TEST(TsdMeshesLoader, MissingFilesFailFirstAndBuffersAreUsedOnce) {
 vorrik_log::ProgressLog::Clock::time_point ticking_instant;
 vorrik_log::ProgressLog::Clock::time_point ticking_now() { return ticking_instant += std::chrono::seconds(1); }
 
-TEST(TsdMeshesLoader, DecodingThatTakesOverTwoSecondsSaysHowFarItIs) {
+// A file named by two assets (a link's visual and collision) is read once.
+TEST(TsdMeshesLoader, ReadingAndDecodingThatTakeOverTwoSecondsSayHowFarTheyAre) {
     testing::ScratchDirectory dir;
     std::map<std::string, assets::MeshAsset> meshes;
     for (const char* name : {"a", "b", "c"}) {
         dir.write(std::string("meshes/") + name + ".stl", kTriangle);
         meshes[name] = file_mesh(std::string("meshes/") + name + ".stl");
     }
+    meshes["b_collision"] = file_mesh("meshes/b.stl");
     const vorrik_log::testing::LogCapture log("rararerud::asset");
     ASSERT_TRUE(log.installed());
     TsdMeshesLoader{dir.path(), std::move(meshes), &ticking_now}.load_meshes();
-    EXPECT_EQ(log.messages(), (std::vector<std::string>{"decoding mesh files: 2 of 3 (meshes/b.stl), 2.0 s",
-                                                        "decoding mesh files: 3 of 3 (meshes/c.stl), 3.0 s"}))
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{"reading mesh files: 2 of 3 (meshes/b.stl), 2.0 s",
+                                                        "reading mesh files: 3 of 3 (meshes/c.stl), 3.0 s",
+                                                        "decoding mesh files: 2 of 4 (meshes/b.stl), 2.0 s",
+                                                        "decoding mesh files: 3 of 4 (meshes/b.stl), 3.0 s",
+                                                        "decoding mesh files: 4 of 4 (meshes/c.stl), 4.0 s"}))
         << "quiet for the first two seconds";
 }
 

@@ -69,12 +69,13 @@ protected:
         x11->move_pointer(at[0] + x, at[1] + y);
         frames(2);
     }
+    /// Clicks at (x, y), each button change once a frame has seen it.
     void click_at(int x, int y) {
         pointer_to(x, y);
         x11->button_down(1);
-        frames(2);
+        ASSERT_TRUE(frames_until_true([&] { return left_button_pressed(); }));
         x11->button_up(1);
-        frames(2);
+        ASSERT_TRUE(frames_until_true([&] { return !left_button_pressed(); }));
     }
     /// Presses at (x, y), moves a few points for the press to become a drag,
     /// then drags by (dx, dy) on the root, each step once the window followed
@@ -133,19 +134,20 @@ TEST_F(UnderWindowManager, DraggingTheSouthEastCornerResizesTheWindow) {
 
 TEST_F(UnderWindowManager, TheWindowButtonsMaximizeRestoreAndMinimize) {
     // Maximise (the middle button, 42 wide, before the 48 of close).
-    click_at(kWindowWidth - 48 - 21, 17);
+    ASSERT_NO_FATAL_FAILURE(click_at(kWindowWidth - 48 - 21, 17));
     ASSERT_TRUE(frames_until_true([&] { return size()[0] == 1920; }));
     EXPECT_TRUE(app.world().resource<NativeWindowChromeState>().maximized);
     // The title bar's pixels follow: its close button's hover fill at the
     // new right edge while the pointer is over it.
     pointer_to(1920 - 24, 17);
-    const auto shot = x11->capture(1920 - 48, 0, 48, 34);
-    EXPECT_EQ(rgb(shot.pixel(2, 2)), (Rgb{44, 43, 43}));
+    const auto hover_fill = [&] { return rgb(x11->capture(1920 - 48, 0, 48, 34).pixel(2, 2)); };
+    frames_until_true([&] { return hover_fill() == Rgb{44, 43, 43}; });
+    EXPECT_EQ(hover_fill(), (Rgb{44, 43, 43}));
     // The same button now restores.
-    click_at(1920 - 48 - 21, 17);
+    ASSERT_NO_FATAL_FAILURE(click_at(1920 - 48 - 21, 17));
     ASSERT_TRUE(frames_until_true([&] { return size()[0] == kWindowWidth; }));
     EXPECT_FALSE(app.world().resource<NativeWindowChromeState>().maximized);
-    click_at(kWindowWidth - 48 - 42 - 21, 17);
+    ASSERT_NO_FATAL_FAILURE(click_at(kWindowWidth - 48 - 42 - 21, 17));
     EXPECT_TRUE(frames_until_true([&] { return glfwGetWindowAttrib(handle(), GLFW_ICONIFIED) == GLFW_TRUE; }));
 }
 

@@ -7,6 +7,7 @@
 #include <vorrik_log/log.hpp>
 #include <vorrik_utils/path.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -94,10 +95,25 @@ void RenderApp::launch_finish(PendingLaunch pending) {
 
 void RenderApp::load_export_buffers() {
     if (!states_.expect_mut<command::Tracked<options::AppOptions>>().get().export_buffers) return;
-    auto received = init_rx_.recv_timeout(waits_.export_buffers);
-    auto* message = std::get_if<msg::InitMessage>(&received);
-    if (message == nullptr) throw RenderError::unknown("Could not get export buffer.");
-    states_.expect_mut<load_model::ExportBuffers>().buffers = std::move(message->buffers);
+    // A busy machine can keep a running renderer from sending for seconds; a
+    // renderer that ended will never send.
+    const auto deadline = std::chrono::steady_clock::now() + waits_.launch;
+    for (;;) {
+        auto received = init_rx_.recv_timeout(waits_.stop_poll);
+        if (auto* message = std::get_if<msg::InitMessage>(&received)) {
+            states_.expect_mut<load_model::ExportBuffers>().buffers = std::move(message->buffers);
+            return;
+        }
+        const bool ended = std::get<ch::RecvTimeoutError>(received).kind() == ch::RecvTimeoutError::Kind::Closed ||
+                           runner_->is_finished();
+        if (ended) {
+            if (const std::optional<std::string> fatal = runner_->fatal_error()) {
+                throw RenderError::unknown("Could not get export buffer: the render thread ended by a fatal error: " + *fatal);
+            }
+            throw RenderError::unknown("Could not get export buffer.");
+        }
+        if (std::chrono::steady_clock::now() >= deadline) throw RenderError::unknown("Could not get export buffer.");
+    }
 }
 
 std::variant<gpu_ext::extension::ExportBuffer, std::string> RenderApp::read_export_buffers(std::size_t index) const {

@@ -119,7 +119,6 @@ inline client::ServiceMain feeding_service(std::shared_ptr<EventFeed> feed) {
 inline platform::ClientWaits service_waits() {
     platform::ClientWaits waits = quick_waits();
     waits.channel = 10s;
-    waits.export_buffers = 10s;
     waits.stop_poll = 300ms;
     return waits;
 }

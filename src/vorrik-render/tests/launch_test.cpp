@@ -165,30 +165,59 @@ TEST(Launch, AReplyThatNeverComesOrIsDroppedEndsTheWait) {
     EXPECT_EQ(error_of([&] { real.launch(settings_for(1)); }), "Unknown error:Failed to load model, error: timed out waiting on channel");
 }
 
+/// A renderer thread that sends one exported buffer of 48 bytes after
+/// `busy`, then lives on for a moment.
+client::ServiceMain exporting_service(std::chrono::milliseconds busy) {
+    return [busy](msg::ServiceChannels channels, const options::AppOptions&, const std::shared_ptr<platform::ThreadOutcome>&) {
+        std::this_thread::sleep_for(busy);
+        gpu_ext::extension::ExportBuffer buffer;
+        buffer.size = 48;
+        (void)channels.init_tx.send(msg::InitMessage{{buffer}});
+        std::this_thread::sleep_for(50ms);
+    };
+}
+
 TEST(ExportBuffers, ReadAfterLoadingOrRefusedByIndex) {
-    platform::ClientWaits waits = quick_waits();
-    waits.export_buffers = 100ms;
-    auto off = client::RenderApp::start_with(headless_options(), busy_service(0ms), waits);
+    auto off = client::RenderApp::start_with(headless_options(), busy_service(0ms), quick_waits());
     off.load_export_buffers();
     EXPECT_EQ(std::get<std::string>(off.read_export_buffers(0)), "Could not read export buffer with index :0");
 
     options::AppOptions exporting = headless_options();
     exporting.export_buffers = true;
-    auto waiting = client::RenderApp::start_with(exporting, busy_service(300ms), waits);
-    EXPECT_EQ(error_of([&] { waiting.load_export_buffers(); }), "Unknown error:Could not get export buffer.");
-
-    auto on = client::RenderApp::start_with(
-        exporting,
-        [](msg::ServiceChannels channels, const options::AppOptions&, const std::shared_ptr<platform::ThreadOutcome>&) {
-            gpu_ext::extension::ExportBuffer buffer;
-            buffer.size = 48;
-            (void)channels.init_tx.send(msg::InitMessage{{buffer}});
-            std::this_thread::sleep_for(50ms);
-        },
-        waits);
+    auto on = client::RenderApp::start_with(exporting, exporting_service(0ms), quick_waits());
     on.load_export_buffers();
     EXPECT_EQ(std::get<gpu_ext::extension::ExportBuffer>(on.read_export_buffers(0)).size, 48U);
     EXPECT_EQ(std::get<std::string>(on.read_export_buffers(1)), "Could not read export buffer with index :1");
+}
+
+// The export message waits for a renderer that runs, however busy, within
+// the launch's wait; a renderer that ended fails the wait at once, with the
+// error that ended it.
+TEST(ExportBuffers, TheWaitLastsWhileTheRendererRunsAndEndsWithIt) {
+    options::AppOptions exporting = headless_options();
+    exporting.export_buffers = true;
+    platform::ClientWaits patient = quick_waits();
+    patient.launch = 60s;
+    auto slow = client::RenderApp::start_with(exporting, exporting_service(2500ms), patient);
+    slow.load_export_buffers();
+    EXPECT_EQ(std::get<gpu_ext::extension::ExportBuffer>(slow.read_export_buffers(0)).size, 48U);
+
+    auto ended = client::RenderApp::start_with(exporting, busy_service(100ms), patient);
+    EXPECT_EQ(error_of([&] { ended.load_export_buffers(); }), "Unknown error:Could not get export buffer.");
+    auto failed = client::RenderApp::start_with(
+        exporting,
+        [](msg::ServiceChannels, const options::AppOptions&, const std::shared_ptr<platform::ThreadOutcome>&) {
+            std::this_thread::sleep_for(100ms);
+            throw vorrik_utils::Error("no Vulkan device");
+        },
+        patient);
+    EXPECT_EQ(error_of([&] { failed.load_export_buffers(); }),
+              "Unknown error:Could not get export buffer: the render thread ended by a fatal error: no Vulkan device");
+
+    platform::ClientWaits short_launch = quick_waits();
+    short_launch.launch = 200ms;
+    auto silent = client::RenderApp::start_with(exporting, busy_service(1s), short_launch);
+    EXPECT_EQ(error_of([&] { silent.load_export_buffers(); }), "Unknown error:Could not get export buffer.");
 }
 
 TEST(SceneVisibility, GroupMaskChangesQueueOneCommandEach) {

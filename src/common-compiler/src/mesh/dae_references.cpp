@@ -1,5 +1,7 @@
 #include "dae_check.hpp"
 
+#include <vorrik_log/log.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <limits>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace common_compiler::mesh {
 
@@ -18,13 +21,21 @@ namespace {
 class ReferenceCheck {
 public:
     /// Ids are unique in a file; the reader keeps the first element of an id
-    /// and loses what it read for another.
+    /// and loses what it read for another. That costs a mesh only when one
+    /// of the two feeds a mesh; otherwise one warning per id names it.
     ReferenceCheck(const pugi::xml_document& document, const std::string& quoted_path) : quoted_path_(quoted_path) {
+        std::unordered_set<std::string_view> warned;
         for (const pugi::xpath_node& found : document.select_nodes("//*[@id]")) {
             const pugi::xml_node node = found.node();
-            if (const auto [first, added] = ids_.emplace(node.attribute("id").value(), node); !added) {
+            const auto [first, added] = ids_.emplace(node.attribute("id").value(), node);
+            if (added) continue;
+            if (feeds_a_mesh(node) || feeds_a_mesh(first->second)) {
                 throw LoadError::parse(fmt::format("{}: <{}> at byte {} has the id `{}` of the <{}> at byte {}", quoted_path_, node.name(),
                                                    node.offset_debug(), first->first, first->second.name(), first->second.offset_debug()));
+            }
+            if (warned.insert(first->first).second) {
+                vorrik_log::warn("common_compiler::mesh", "{}: the id `{}` of the <{}> at byte {} is repeated; no mesh depends on it, so only the first is kept",
+                                 quoted_path_, first->first, first->second.name(), first->second.offset_debug());
             }
         }
     }
@@ -92,6 +103,20 @@ public:
     }
 
 private:
+    /// Whether the mesh road reads the element: everything but a camera, a
+    /// light, what lies inside them, and a node that places no mesh.
+    static bool feeds_a_mesh(const pugi::xml_node& element) {
+        for (pugi::xml_node at = element; at; at = at.parent()) {
+            const std::string_view name = at.name();
+            if (name == "camera" || name == "light") return false;
+        }
+        if (element.name() != std::string_view("node")) return true;
+        return static_cast<bool>(element.find_node([](const pugi::xml_node& below) {
+            const std::string_view name = below.name();
+            return name == "instance_geometry" || name == "instance_controller" || name == "instance_node";
+        }));
+    }
+
     /// An instance names an element of its kind in the library of that kind,
     /// where the reader looks for it; a node may be instanced from anywhere.
     void check_library(const pugi::xml_node& instance, const pugi::xml_node& target) const {

@@ -13,14 +13,19 @@
 
 namespace rararerud_core::data {
 
+void check_finite_dof_pos(std::span<const float> positions, std::size_t first_index) {
+    const auto non_finite = std::find_if(positions.begin(), positions.end(), [](float p) { return !std::isfinite(p); });
+    if (non_finite != positions.end()) {
+        throw InvalidDofPos(fmt::format("dof pos at index {} must be finite, got {}",
+                                        first_index + static_cast<std::size_t>(non_finite - positions.begin()),
+                                        vorrik_utils::format::debug_f32(*non_finite)));
+    }
+}
+
 void check_dof_pos(const model::Model& model, std::span<const float> positions) {
     const auto& scene = model.components().get<model::scene::LowPhyScene>();
     if (auto error = scene.joints.valid_dof_pos(positions)) throw InvalidDofPos(std::move(*error));
-    const auto non_finite = std::find_if(positions.begin(), positions.end(), [](float p) { return !std::isfinite(p); });
-    if (non_finite != positions.end()) {
-        throw InvalidDofPos(fmt::format("dof pos at index {} must be finite, got {}", non_finite - positions.begin(),
-                                        vorrik_utils::format::debug_f32(*non_finite)));
-    }
+    check_finite_dof_pos(positions, 0);
 }
 
 void set_dof_pos(InstanceState& state, const model::Model& model, std::span<const float> positions) {

@@ -10,14 +10,17 @@ std::filesystem::path resolve(const std::filesystem::path& base_dir, const std::
     return vorrik_utils::path::normalize_path(base_dir / path);
 }
 
-void read_into(BufMap& bufs, const std::filesystem::path& path) {
+bool read_into(BufMap& bufs, const std::filesystem::path& path) {
+    // A file that several assets name (a URDF link's visual and collision) is read once.
+    if (bufs.contains(path)) return false;
     common_compiler::Bytes bytes;
     try {
         bytes = common_compiler::read_to_buf(path);
     } catch (const vorrik_utils::path::PathError& failure) {
         throw common_compiler::LoadError(common_compiler::LoadError::IoError{failure});
     }
-    bufs.insert_or_assign(path, std::move(bytes));
+    bufs.emplace(path, std::move(bytes));
+    return true;
 }
 
 }  // namespace rararerud::asset

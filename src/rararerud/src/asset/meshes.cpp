@@ -8,6 +8,7 @@
 #include <vorrik_utils/path.hpp>
 
 #include <algorithm>
+#include <set>
 
 namespace rararerud::asset {
 
@@ -34,14 +35,21 @@ std::vector<InFileMeshMaterial> decode_file(const std::filesystem::path& resolve
 
 LoadedMeshes TsdMeshesLoader::load_meshes() && {
     BufMap bufs;
+    std::set<std::filesystem::path> files;
+    for (const auto& [name, mesh] : meshes) {
+        if (const auto* file = std::get_if<assets::MeshSource::Path>(&mesh.source.value)) files.insert(resolve(base_dir, file->path));
+    }
+    vorrik_log::ProgressLog log("rararerud::asset", "reading mesh files", files.size(), now);
     for (const auto& [name, mesh] : meshes) {
         if (const auto* file = std::get_if<assets::MeshSource::Path>(&mesh.source.value)) {
             vorrik_utils::check_interrupt();
+            bool read = false;
             try {
-                read_into(bufs, resolve(base_dir, file->path));
+                read = read_into(bufs, resolve(base_dir, file->path));
             } catch (const common_compiler::LoadError& failure) {
                 throw rararerud_hl::asset::MeshFileError(name, failure.what());
             }
+            if (read) log.advance(vorrik_utils::path::display(file->path));
         }
     }
     return std::move(*this).load_from_buf(bufs);

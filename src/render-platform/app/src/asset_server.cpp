@@ -53,6 +53,28 @@ struct AssetServer::Lifetime {
     ~Lifetime();
 };
 
+namespace {
+
+/// Counts a queued load as in flight until its job is gone, captures and
+/// all: a drop that waits for it then leaves nothing of it behind.
+class InFlight {
+public:
+    explicit InFlight(std::shared_ptr<AssetServer::Inner> inner) : inner_(std::move(inner)) {}
+    InFlight(InFlight&&) noexcept = default;
+    InFlight& operator=(InFlight&&) = delete;
+    ~InFlight() {
+        if (!inner_) return;
+        const std::lock_guard finished(inner_->mutex);
+        --inner_->in_flight;
+        inner_->settled.notify_all();
+    }
+
+private:
+    std::shared_ptr<AssetServer::Inner> inner_;
+};
+
+}  // namespace
+
 AssetServer::Lifetime::~Lifetime() {
     std::unique_lock lock(inner->mutex);
     inner->closed = true;
@@ -156,6 +178,8 @@ std::shared_ptr<const StrongHandle> AssetServer::load_erased(vorrik_utils::TypeK
         inner_->completed.push_back(Inner::Completed{id, nullptr, std::make_shared<AssetLoadError>(path, message, nullptr), {}});
         return strong;
     };
+    // A load asked for while the server is dropped is never queued.
+    if (inner_->closed) return refuse(fmt::format("the asset server was dropped before {} could load", path.to_string()));
     if (path.label()) return refuse(fmt::format("labelled sub-assets are not supported: {}", path.to_string()));
     if (inner_->mode == UnapprovedPathMode::Forbid && !is_approved(path.path())) {
         return refuse(fmt::format("asset path {} lies outside the root of its asset source", path.to_string()));
@@ -192,29 +216,36 @@ std::shared_ptr<const StrongHandle> AssetServer::load_erased(vorrik_utils::TypeK
     ++inner_->in_flight;
     lock.unlock();
 
+    // The count goes down when the job is destroyed, after its captures:
+    // `flight` is the job's first member, so it goes last.
+    struct Job {
+        InFlight flight;
+        std::shared_ptr<Inner> inner;
+        UntypedAssetId id;
+        AssetPath path;
+        std::shared_ptr<const asset_detail::ErasedLoader> loader;
+        std::shared_ptr<AssetReader> source;
+        std::shared_ptr<const asset_detail::SettingsEdit> edit;
+    };
     vorrik_utils::thread_pool::native::thread_pool().spawn(
-        [inner = inner_, id, path, loader = std::move(loader), source = std::move(source), edit = std::move(edit)]() noexcept {
-            Inner::Completed done{id, nullptr, nullptr, {}};
-            bool closed = false;
+        [job = Job{InFlight(inner_), inner_, id, path, std::move(loader), std::move(source), std::move(edit)}]() noexcept {
+            const std::shared_ptr<Inner>& inner = job.inner;
             {
                 const std::lock_guard starting(inner->mutex);
-                closed = inner->closed;
+                if (inner->closed) return;
             }
-            if (!closed) {
-                try {
-                    const AssetServer server(inner);
-                    LoadContext context(server, path);
-                    const std::unique_ptr<Reader> reader = source->read(path.path());
-                    done.asset = loader->load(*reader, context, edit.get());
-                    done.dependencies = context.dependencies();
-                } catch (...) {
-                    done.error = std::make_shared<AssetLoadError>(path, current_exception_text(), std::current_exception());
-                }
+            Inner::Completed done{job.id, nullptr, nullptr, {}};
+            try {
+                const AssetServer server(inner);
+                LoadContext context(server, job.path);
+                const std::unique_ptr<Reader> reader = job.source->read(job.path.path());
+                done.asset = job.loader->load(*reader, context, job.edit.get());
+                done.dependencies = context.dependencies();
+            } catch (...) {
+                done.error = std::make_shared<AssetLoadError>(job.path, current_exception_text(), std::current_exception());
             }
             const std::lock_guard finished(inner->mutex);
-            if (!closed) inner->completed.push_back(std::move(done));
-            --inner->in_flight;
-            inner->settled.notify_all();
+            inner->completed.push_back(std::move(done));
         });
     return strong;
 }

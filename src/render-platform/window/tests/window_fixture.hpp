@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace render_platform::window::testing {
@@ -56,11 +58,15 @@ protected:
         window.poll_events();
     }
 
-    /// Polls, keeping the frame's events, until `done` holds or many polls passed.
+    /// Polls, keeping the frame's events, until `done` holds or a generous
+    /// time passed: the window manager runs in another process, slow under
+    /// load, and a count of quick polls can end before it acted.
     static bool poll_until(Window& window, const std::function<bool()>& done) {
-        for (int i = 0; i < 200; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
             settle(window);
             if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return false;
     }

@@ -117,11 +117,18 @@ void XvfbDisplay::start_window_manager() {
     if (window_manager_ > 0) return;
     const auto program = find_on_path("openbox");
     if (!program) throw std::runtime_error("openbox is not installed: install the Debian package openbox");
-    window_manager_ = spawn(*program, {program->string(), "--sm-disable"}, -1);
-    if (window_manager_ < 0) throw std::runtime_error(std::string("openbox did not start: ") + std::strerror(errno));
+    const auto start = [&] {
+        window_manager_ = spawn(*program, {program->string(), "--sm-disable"}, -1);
+        if (window_manager_ < 0) throw std::runtime_error(std::string("openbox did not start: ") + std::strerror(errno));
+    };
+    start();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
         if (window_manager_running(name_)) return;
+        // On a loaded machine openbox can fail to open the display and end;
+        // another one is started until one manages the screen.
+        int status = 0;
+        if (waitpid(window_manager_, &status, WNOHANG) == window_manager_) start();
         usleep(20'000);
     }
     throw std::runtime_error("openbox did not manage the screen within 20 s");

@@ -54,6 +54,11 @@ bool DesktopRunner::is_finished() const {
     return outcome_->finished;
 }
 
+std::optional<std::string> DesktopRunner::fatal_error() const {
+    const std::lock_guard lock(outcome_->mutex);
+    return outcome_->fatal;
+}
+
 void DesktopRunner::join_finished_thread() {
     if (!thread_) return;
     std::thread thread = std::move(*thread_);

@@ -5,6 +5,7 @@
 
 #include "vorrik_utils/error.hpp"
 
+#include <cstddef>
 #include <span>
 
 namespace rararerud_core::data {
@@ -15,6 +16,11 @@ class InvalidDofPos : public vorrik_utils::Error {
 public:
     using vorrik_utils::Error::Error;
 };
+
+/// `InvalidDofPos` "dof pos at index {i} must be finite, got {v}" for the
+/// first value that is not finite, `i` counted from `first_index`: the
+/// index of `positions[0]` among the world's DOF positions.
+void check_finite_dof_pos(std::span<const float> positions, std::size_t first_index);
 
 /// The checks of `set_dof_pos` alone, for callers that check many worlds'
 /// rows before writing any: `IndexError` or `InvalidDofPos` as there.

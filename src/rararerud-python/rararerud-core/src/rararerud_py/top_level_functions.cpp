@@ -1,5 +1,6 @@
 #include "rararerud_py/top_level_functions.hpp"
 
+#include "rararerud_py/binding/args.hpp"
 #include "rararerud_py/binding/interruptible_load.hpp"
 #include "rararerud_py/data/scene_data.hpp"
 #include "rararerud_py/model/scene_model.hpp"
@@ -17,7 +18,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace py = pybind11;
@@ -124,10 +124,7 @@ std::string str_arg(const py::handle value, const char* name) {
 }
 
 py::object load_model_from_file(const py::object& path_arg) {
-    std::filesystem::path path = str_arg(path_arg, "path");
-    std::error_code ignored;
-    if (auto canonical = std::filesystem::canonical(path, ignored); !ignored) path = std::move(canonical);
-    return load_scene(rararerud::loader::SceneLoaderFromFile{path});
+    return load_scene(rararerud::loader::SceneLoaderFromFile{scene_file_path(str_arg(path_arg, "path"))});
 }
 
 py::object load_mjcf_str(const py::object& mjcf_arg) {

@@ -16,8 +16,8 @@ using BufMap = std::map<std::filesystem::path, common_compiler::Bytes>;
 /// leaves `path` as written.
 std::filesystem::path resolve(const std::filesystem::path& base_dir, const std::filesystem::path& path);
 
-/// Reads `path` whole into `bufs` (once per path); a failed read throws the
-/// I/O kind of `LoadError`.
-void read_into(BufMap& bufs, const std::filesystem::path& path);
+/// Reads `path` whole into `bufs` unless it holds the path already (then
+/// false); a failed read throws the I/O kind of `LoadError`.
+bool read_into(BufMap& bufs, const std::filesystem::path& path);
 
 }  // namespace rararerud::asset

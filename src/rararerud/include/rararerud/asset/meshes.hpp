@@ -27,10 +27,12 @@ struct LoadedMeshes {
 struct TsdMeshesLoader {
     std::filesystem::path base_dir;
     std::map<std::string, tarquen_scene_descriptor::assets::MeshAsset> meshes;
-    /// The clock of the decoding's progress lines; tests hand in their own.
+    /// The clock of the reading's and decoding's progress lines; tests hand
+    /// in their own.
     vorrik_log::ProgressLog::Now now = &vorrik_log::ProgressLog::Clock::now;
 
-    /// Reads every mesh file from disk, then `load_from_buf`. Throws `LoadError`.
+    /// Reads every mesh file from disk, with progress lines once it has taken
+    /// two seconds, then `load_from_buf`. Throws `LoadError`.
     LoadedMeshes load_meshes() &&;
     /// Decodes every mesh asset, taking file contents out of `bufs`, with
     /// progress lines once it has taken two seconds. Throws `LoadError`, or

@@ -28,10 +28,9 @@ struct ClientWaits {
     /// Ten of these, and the frames in flight by the last frame's length,
     /// bound the wait for the thread to end after a stop request.
     std::chrono::milliseconds stop_poll{100};
-    /// For the load reply after a launch.
+    /// For the load reply after a launch, and for the exported buffers
+    /// after it while the renderer thread runs.
     std::chrono::milliseconds launch{15000};
-    /// For the exported buffers after a launch.
-    std::chrono::milliseconds export_buffers{2000};
 };
 
 /// What the renderer thread reports: that its application started, the
@@ -54,6 +53,8 @@ public:
     virtual ~PlatformRunner() = default;
     /// No thread any more, or the thread has ended.
     virtual bool is_finished() const = 0;
+    /// The text of the fatal error that ended the thread, if one did.
+    virtual std::optional<std::string> fatal_error() const = 0;
     /// After a failed request send: joins the ended thread and gives the
     /// error to report.
     virtual RenderError handle_request_disconnect() = 0;
@@ -67,6 +68,7 @@ public:
     ~DesktopRunner() override;
 
     bool is_finished() const override;
+    std::optional<std::string> fatal_error() const override;
     RenderError handle_request_disconnect() override;
     void stop(render_platform::app::channel::Sender<msg::ClientRequest>& request_tx) override;
 

@@ -1,5 +1,7 @@
 #include "rararerud_py/binding/args.hpp"
 
+#include <system_error>
+
 namespace py = pybind11;
 
 namespace rararerud_py {
@@ -27,6 +29,12 @@ float float_arg(py::handle value, const char* name) {
                              py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>());
     }
     return static_cast<float>(number);
+}
+
+std::filesystem::path scene_file_path(std::filesystem::path path) {
+    std::error_code ignored;
+    if (auto canonical = std::filesystem::canonical(path, ignored); !ignored) return canonical;
+    return path;
 }
 
 }  // namespace rararerud_py

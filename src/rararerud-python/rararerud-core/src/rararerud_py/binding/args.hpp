@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace rararerud_py {
@@ -31,5 +32,11 @@ std::uint64_t unsigned_arg(pybind11::handle value, const char* name);
 /// A Python number as a 32-bit float: `TypeError` "argument '{name}': must
 /// be real number, not {type name}" for anything else.
 float float_arg(pybind11::handle value, const char* name);
+
+/// A scene file's path made absolute (links resolved) against the working
+/// directory when it names an existing file, so that what the loaders look
+/// for above the file's folder (a URDF's package roots) sees the whole path;
+/// as given otherwise, for the loader's own error.
+std::filesystem::path scene_file_path(std::filesystem::path path);
 
 }  // namespace rararerud_py

@@ -1,6 +1,7 @@
 #include "rararerud_py/data/state_access.hpp"
 
 #include "rararerud_py/binding/batched.hpp"
+#include "rararerud_py/binding/dof_rows.hpp"
 #include "rararerud_py/binding/same_model.hpp"
 #include "rararerud_py/binding/scene_model.hpp"
 #include "rararerud_py/binding/settable_property.hpp"
@@ -43,7 +44,7 @@ Every ball-joint quaternion (and the quaternion of every floating base) must hav
 world's row is checked before any world is written. Link poses follow on the next step or forward kinematics.
 
 Raises:
-    ValueError: a wrong shape, or a quaternion that is not normalized.
+    ValueError: a wrong shape, a quaternion that is not normalized, or a NaN or infinite position.
 )";
 
 constexpr const char* set_dof_vel_doc = R"(set_dof_vel(self, dof_vel)
@@ -89,8 +90,7 @@ void set_dof_vel(SceneData& data, const py::object& dof_vel) {
     const auto object_borrow = data.object_borrow().exclusive();
     const std::array<std::size_t, 1> item{data.core().num_dof_vel};
     const binding::PerWorldRows rows = binding::rows_arg(dof_vel, "dof_vel", data.batch_size(), item);
-    // A non-finite velocity would only fail the next step, far from its cause.
-    rows.check_finite("dof_vel");
+    binding::check_finite_dofs(rows, true, 0);
     const Writer writer = data.write();
     parallel::parallel_for([](InstanceState& world, std::span<const float> row) { k::write_dof_vel(world, row); },
                            writer.view, rows.part());

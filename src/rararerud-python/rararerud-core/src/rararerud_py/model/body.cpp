@@ -1,5 +1,6 @@
 #include "rararerud_py/model/body.hpp"
 
+#include "rararerud_py/binding/dof_rows.hpp"
 #include "rararerud_py/binding/element_view.hpp"
 #include "rararerud_py/binding/per_world_rows.hpp"
 #include "rararerud_py/model/mocap.hpp"
@@ -147,6 +148,7 @@ void set_dofs(const PyBody& view, const py::object& data_obj, const py::object& 
                 }
             }
         }
+        binding::check_finite_dofs(rows, velocities, span.first);
         const data::Writer writer = data.write();
         parallel::parallel_for(
             [&](data::InstanceState& world, std::span<const float> row) {
@@ -312,13 +314,15 @@ void register_body(py::module_& module) {
             py::arg("data"), py::arg("dof_pos"), py::arg("include_floatingbase").noconvert() = true,
             fmt::format("set_dof_pos(self, data, dof_pos, include_floatingbase=True)\n--\n\nWrites one row of the body's DOF "
                         "positions per selected world. Every quaternion (the floating base's, each ball joint's) must "
-                        "have a norm within 1e-6 of 1 in every world, else nothing is written. {}",
+                        "have a norm within 1e-6 of 1 and every value must be finite in every world (ValueError), else "
+                        "nothing is written. {}",
                         include_doc).c_str());
     cls.def("set_dof_vel",
             [](const PyBody& v, const py::object& d, const py::object& p, bool fb) { set_dofs(v, d, p, fb, true); },
             py::arg("data"), py::arg("dof_vel"), py::arg("include_floatingbase").noconvert() = true,
             fmt::format("set_dof_vel(self, data, dof_vel, include_floatingbase=True)\n--\n\nWrites one row of the body's DOF "
-                        "velocities per selected world. {}",
+                        "velocities per selected world; a value that is not finite is a ValueError naming the world row, "
+                        "and nothing is written. {}",
                         include_doc).c_str());
     cls.def("set_actuator_ctrls", &set_actuator_ctrls, py::arg("data"), py::arg("ctrls"),
             "set_actuator_ctrls(self, data, ctrls)\n--\n\nWrites the controls of the body's actuators, one row per selected "

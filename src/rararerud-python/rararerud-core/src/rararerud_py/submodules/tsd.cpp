@@ -1,5 +1,6 @@
 #include "rararerud_py/submodules/tsd.hpp"
 
+#include "rararerud_py/binding/args.hpp"
 #include "rararerud_py/binding/interruptible_load.hpp"
 #include "rararerud_py/binding/scene_model.hpp"
 
@@ -85,7 +86,7 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 }
 
 py::object from_file(py::handle path) {
-    const std::string file = text_arg(path, "path");
+    const std::filesystem::path file = scene_file_path(text_arg(path, "path"));
     return bindings::world_to_python(interruptible_load([&] { return loader::TsdLoaderFromFile{file}.try_load(); }));
 }
 
