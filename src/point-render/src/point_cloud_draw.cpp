@@ -42,27 +42,13 @@ void PointCloudDraw::prepare(app::World& world, rr::RenderAssets& assets) {
 
 void PointCloudDraw::prepare_view(const rr::ViewDrawTarget& target) {
     if (drawn_.empty() || pipelines_.contains(target.format)) return;
-    rgpu::GraphicsPipelineDesc desc;
-    std::vector<rgpu::ShaderDefine> defines;
-    // Plain unorm targets get their colour encoded by the shader, as the meshes do.
-    if (target.format == rgpu::Format::rgba8_unorm) defines.push_back({"SRGB_ENCODE"});
-    desc.label = "default_point_cloud_pipeline";
-    desc.vertex = {"point_render/point_cloud.vert", rgpu::ShaderStage::vertex, defines};
-    desc.fragment = rgpu::ShaderSource{"point_render/point_cloud.frag", rgpu::ShaderStage::fragment, defines};
+    rgpu::GraphicsPipelineDesc desc = rr::blended_view_draw_pipeline(target, "default_point_cloud_pipeline", "point_render/point_cloud.vert",
+                                                                      "point_render/point_cloud.frag");
     // The mesh store's vertices: position, normal, UV; only the position is read.
     desc.vertex_buffers = {{32, false, {{0, rgpu::VertexFormat::float32x3, 0}}}};
-    desc.cull = VK_CULL_MODE_NONE;
-    rgpu::ColorTarget color;
-    color.format = target.format;
-    color.blend = rgpu::BlendMode::alpha;
-    desc.color_targets = {color};
-    rgpu::DepthState depth;
-    depth.write = false;
     // Lidar hits lie on the surfaces they hit: a few steps of depth towards
     // the camera keep them from losing the depth test to those surfaces.
-    depth.compare = VK_COMPARE_OP_GREATER_OR_EQUAL;
-    depth.bias_constant = 16.0f;
-    desc.depth = depth;
+    desc.depth->bias_constant = 16.0f;
     desc.layout.sets = {target.view_layout, empty_layout_, empty_layout_, points_layout_};
     pipelines_.emplace(target.format, context_->pipelines().queue(std::move(desc)));
 }

@@ -99,22 +99,8 @@ void SplatDraw::prepare_view(const rr::ViewDrawTarget& target) {
     const rgpu::BindingResource resources[] = {{0, rgpu::BufferBinding{splats.buffer, 0, splats.buffer.size()}}};
     splats.group = context_->bindings().group(splats_layout_, resources);
     if (splats.count == 0 || pipelines_.contains(target.format)) return;
-    rgpu::GraphicsPipelineDesc desc;
-    std::vector<rgpu::ShaderDefine> defines;
-    // Plain unorm targets get their colour encoded by the shader, as the meshes do.
-    if (target.format == rgpu::Format::rgba8_unorm) defines.push_back({"SRGB_ENCODE"});
-    desc.label = "gaussian_splat_pipeline";
-    desc.vertex = {"splat_render/splat.vert", rgpu::ShaderStage::vertex, defines};
-    desc.fragment = rgpu::ShaderSource{"splat_render/splat.frag", rgpu::ShaderStage::fragment, defines};
-    desc.cull = VK_CULL_MODE_NONE;
-    rgpu::ColorTarget color;
-    color.format = target.format;
-    color.blend = rgpu::BlendMode::alpha;
-    desc.color_targets = {color};
-    rgpu::DepthState depth;
-    depth.write = false;
-    depth.compare = VK_COMPARE_OP_GREATER_OR_EQUAL;
-    desc.depth = depth;
+    rgpu::GraphicsPipelineDesc desc =
+        rr::blended_view_draw_pipeline(target, "gaussian_splat_pipeline", "splat_render/splat.vert", "splat_render/splat.frag");
     desc.layout.sets = {target.view_layout, empty_layout_, empty_layout_, splats_layout_};
     pipelines_.emplace(target.format, context_->pipelines().queue(std::move(desc)));
 }

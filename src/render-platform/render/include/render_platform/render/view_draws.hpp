@@ -16,11 +16,13 @@
 #include <render_platform/gpu/binding.hpp>
 #include <render_platform/gpu/format.hpp>
 #include <render_platform/gpu/frame.hpp>
+#include <render_platform/gpu/pipeline.hpp>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace render_platform::render {
@@ -50,6 +52,14 @@ public:
     /// Inside the view's pass, viewport and scissor set.
     virtual void record(gpu::CommandRecorder& commands, const ViewDrawTarget& target) = 0;
 };
+
+/// The pipeline of a view draw blended over the view: `vertex` and
+/// `fragment` (given "SRGB_ENCODE" on a plain unorm target, whose colour the
+/// shader encodes as the meshes do), no culling, alpha blending into the
+/// target's format, depth tested without writing it. The caller adds its
+/// vertex buffers and sets.
+gpu::GraphicsPipelineDesc blended_view_draw_pipeline(const ViewDrawTarget& target, std::string label, std::string vertex,
+                                                     std::string fragment);
 
 /// A resource: the view draws, called in order.
 struct ViewDraws {
