@@ -96,7 +96,9 @@ RenderApp RenderApp::start_with(const options::AppOptions& options, ServiceMain 
         outcome->changed.wait_for(lock, waits.start, [&] { return outcome->finished; });
         if (waits.start.count() > 0 && !outcome->started)
             outcome->changed.wait_for(lock, waits.start_bound, [&] { return outcome->started || outcome->finished; });
-        if (outcome->finished && !outcome->started && outcome->fatal) {
+        // Without a start wait the caller takes the thread as it is: what
+        // ended it reaches the first request instead, whatever the timing.
+        if (waits.start.count() > 0 && outcome->finished && !outcome->started && outcome->fatal) {
             const std::string fatal = *outcome->fatal;
             lock.unlock();
             thread.join();

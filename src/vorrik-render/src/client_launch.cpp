@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace vorrik_render::client {
 
@@ -107,6 +108,8 @@ void RenderApp::load_export_buffers() {
         const bool ended = std::get<ch::RecvTimeoutError>(received).kind() == ch::RecvTimeoutError::Kind::Closed ||
                            runner_->is_finished();
         if (ended) {
+            // The thread records what ended it after its channels are gone.
+            while (!runner_->is_finished() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(waits_.stop_poll);
             if (const std::optional<std::string> fatal = runner_->fatal_error()) {
                 throw RenderError::unknown("Could not get export buffer: the render thread ended by a fatal error: " + *fatal);
             }
