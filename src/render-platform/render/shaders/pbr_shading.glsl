@@ -40,6 +40,7 @@ vec3 blend_rnm(vec3 base, vec3 d) {
 layout(set = 0, binding = 1) uniform samplerCube environment_diffuse;
 layout(set = 0, binding = 2) uniform samplerCube environment_specular;
 layout(set = 0, binding = 3) uniform sampler2D split_sum;
+#include "light_probes.glsl"
 #endif
 
 const float PI = 3.14159265358979;
@@ -207,10 +208,9 @@ vec3 light_surface(Surface s, vec3 world_position, vec3 v) {
     vec2 at = (vec2(n_dot_v, perceptual_roughness) * (table_size - 1.0) + 0.5) / table_size;
     vec2 scale_bias = textureLod(split_sum, at, 0.0).rg;
     vec3 specular_share = f0 * scale_bias.x + scale_bias.y;
-    mat3 environment_from_world = mat3(view.environment_from_world);
-    vec3 irradiance = textureLod(environment_diffuse, environment_from_world * n, 0.0).rgb;
-    vec3 radiance = textureLod(environment_specular, environment_from_world * reflect(-v, n), perceptual_roughness * view.environment.y).rgb;
-    color += (diffuse_color * (1.0 - specular_share) * irradiance + specular_share * radiance) * view.environment.x * s.occlusion;
+    vec3 irradiance, radiance;
+    environment_light(world_position, n, reflect(-v, n), perceptual_roughness, irradiance, radiance);
+    color += (diffuse_color * (1.0 - specular_share) * irradiance + specular_share * radiance) * s.occlusion;
 #endif
     return (color + s.emissive) * view.camera_position_exposure.w;
 }

@@ -1,4 +1,5 @@
-// A view's environment map light: its cubes and its uniform's fields.
+// A view's environment map light, its cubes and its uniform's fields, and
+// its light probes.
 
 #include "forward_renderer.hpp"
 
@@ -24,6 +25,11 @@ void ForwardRenderer::prepare_environment(RenderAssets& assets, const app::Asset
         }
     }
     std::memcpy(record.environment_from_world, environment_from_world.data(), sizeof(record.environment_from_world));
+    prepared.probes = light_probes_.prepare_view(prepared.view.entity, prepared.view.world_position);
+    for (std::uint32_t i = 0; i < prepared.probes.count; ++i) {
+        sample(prepared.probes.diffuse[i]);
+        sample(prepared.probes.specular[i]);
+    }
 }
 
 }  // namespace render_platform::render::detail

@@ -31,7 +31,7 @@ void ForwardRenderer::gather_items(app::World& world, RenderAssets& assets, cons
                                       static_cast<std::uint8_t>((prepared.normals ? writes_normals : 0) |
                                                                 (prepared.motion_vectors ? writes_motion_vectors : 0) |
                                                                 (prepared.deferred ? writes_gbuffer : 0)),
-                                      world.get<EnvironmentMapLight>(prepared.view.entity) != nullptr,
+                                      world.get<EnvironmentMapLight>(prepared.view.entity) != nullptr || prepared.probes.count > 0,
                                       world.get<DistanceFog>(prepared.view.entity) != nullptr};
         auto add_draw = [&](const StandardDraw& source) { add_item(gathering, source); };
         if (const auto* materials = world.get_resource<app::Assets<StandardMaterial>>()) {

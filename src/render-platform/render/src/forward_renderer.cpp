@@ -28,6 +28,7 @@ constexpr std::uint32_t kSplitSumSize = 32;
 
 ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
     : context_(std::move(context)),
+      light_probes_(context_->limits().min_uniform_offset_alignment),
       view_records_(sizeof(GpuView), context_->limits().min_uniform_offset_alignment) {
     add_render_shaders(context_->shaders().library());
     view_layout_ = view_layout(*context_);
@@ -100,6 +101,7 @@ void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
     extract_views(world, views_);
     gather_reads(world);
     shadows_->begin_frame(world, assets);
+    light_probes_.begin_frame(world, assets);
     if (world.contains_resource<app::Assets<Image>>()) prepare_views(world, assets);
     report_drawn(world);
     context_->pipelines().process();
@@ -155,13 +157,23 @@ VkDescriptorSet ForwardRenderer::bind_views() {
     upload(view_buffer_, view_records_.bytes(), gpu::BufferUsage::uniform, "view_uniforms");
     upload(draw_buffer_, std::as_bytes(std::span<const GpuDraw>(draw_records_)), gpu::BufferUsage::storage, "draw_records");
     shadows_->upload();
+    upload(light_probe_buffer_, light_probes_.bytes(), gpu::BufferUsage::uniform, "light_probes");
     for (PreparedView& prepared : prepared_) {
         const auto shadows = shadows_->bindings(prepared.view.entity);
+        const ViewProbes& probes = prepared.probes;
+        // Past the view's probes: the black cube, never read.
+        const auto probe_cube = [&](const std::array<gpu::Image, MAX_LIGHT_PROBES>& cubes, std::uint32_t binding, std::uint32_t i) {
+            return gpu::BindingResource{binding, gpu::ImageSampler{(i < probes.count ? cubes[i] : black_cube_).view(), environment_sampler_}, i};
+        };
+        static_assert(MAX_LIGHT_PROBES == 4);
         const gpu::BindingResource view_bindings[] = {
             {0, gpu::BufferBinding{view_buffer_, 0, sizeof(GpuView)}},
             {1, gpu::ImageSampler{prepared.environment_diffuse.value_or(black_cube_).view(), environment_sampler_}},
             {2, gpu::ImageSampler{prepared.environment_specular.value_or(black_cube_).view(), environment_sampler_}},
             {3, gpu::ImageSampler{split_sum_.view(), environment_sampler_}},
+            {4, gpu::BufferBinding{light_probe_buffer_, probes.offset, sizeof(GpuLightProbes)}},
+            probe_cube(probes.diffuse, 5, 0), probe_cube(probes.diffuse, 5, 1), probe_cube(probes.diffuse, 5, 2), probe_cube(probes.diffuse, 5, 3),
+            probe_cube(probes.specular, 6, 0), probe_cube(probes.specular, 6, 1), probe_cube(probes.specular, 6, 2), probe_cube(probes.specular, 6, 3),
             shadows[0], shadows[1], shadows[2], shadows[3],
         };
         prepared.view_set = context_->bindings().group(view_layout_, view_bindings);

@@ -16,6 +16,7 @@
 // `render` in forward_renderer.cpp is the frame; each stage's body is a
 // forward_*.cpp of its own beside it, as the groups below say.
 
+#include "light_probes.hpp"
 #include "shadow_maps.hpp"
 #include "skybox.hpp"
 
@@ -80,7 +81,7 @@ private:
         Phasing phasing;
         /// `writes_*` bits of a prepass pipeline.
         std::uint8_t prepass_writes = 0;
-        /// Lit by the view's environment map light too.
+        /// Lit by the view's environment map light or light probes too.
         bool environment = false;
         /// With a detail normal map blended onto the normal map (set 2 has bindings 50 to 52).
         bool detail = false;
@@ -130,6 +131,8 @@ private:
         /// in the store; the renderer's black cube otherwise.
         std::optional<gpu::Image> environment_diffuse;
         std::optional<gpu::Image> environment_specular;
+        /// The light probes nearest to the camera.
+        ViewProbes probes;
         /// Set 0: the view's uniforms and its environment.
         VkDescriptorSet view_set = VK_NULL_HANDLE;
         /// Lit deferred: with its G-buffer and lighting pass ids, and with
@@ -177,7 +180,7 @@ private:
         Phasing forward_phasing;
         /// `writes_*` bits of the view's prepass.
         std::uint8_t prepass_writes;
-        /// Lit by an environment map light.
+        /// Lit by an environment map light or light probes.
         bool environment;
         /// The camera has `DistanceFog`.
         bool fog;
@@ -252,8 +255,8 @@ private:
     const gpu::Buffer& detail_uniform(const Eigen::Vector4f& detail);
 
     // The environment, in forward_environment.cpp.
-    /// The view's environment cubes (when both are in the store) and its
-    /// uniform's environment fields.
+    /// The view's environment cubes (when both are in the store), its
+    /// uniform's environment fields and its light probes.
     void prepare_environment(RenderAssets& assets, const app::Assets<Image>& images, const EnvironmentMapLight* environment,
                              PreparedView& prepared, GpuView& record);
 
@@ -330,6 +333,8 @@ private:
     gpu::Sampler environment_sampler_;
     gpu::Image black_cube_;
     gpu::Image split_sum_;
+    LightProbes light_probes_;
+    gpu::Buffer light_probe_buffer_;
     // Kept while a drawn material has the value; the others go at the frame's end.
     struct DetailUniform {
         gpu::Buffer buffer;

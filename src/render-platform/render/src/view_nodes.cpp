@@ -3,6 +3,7 @@
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/camera_settings.hpp>
 #include <render_platform/render/image.hpp>
+#include <render_platform/render/light_probes.hpp>
 #include <render_platform/render/render_device.hpp>
 
 #include <render_platform/app/assets.hpp>
@@ -57,6 +58,10 @@ gpu::BindGroupLayout view_layout(gpu::GpuContext& context) {
         {1, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
         {2, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
         {3, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+        // The view's light probes ("render/light_probes.glsl").
+        {4, gpu::BindingType::uniform_buffer, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+        {5, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, static_cast<std::uint32_t>(MAX_LIGHT_PROBES)},
+        {6, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, static_cast<std::uint32_t>(MAX_LIGHT_PROBES)},
         // The view's shadows ("render/shadows.glsl").
         {20, gpu::BindingType::uniform_buffer, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
         {21, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},

@@ -10,6 +10,7 @@
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/fullscreen.hpp>
 #include <render_platform/render/image.hpp>
+#include <render_platform/render/light_probes.hpp>
 #include <render_platform/render/render_device.hpp>
 #include <render_platform/render/view_nodes.hpp>
 #include <render_platform/render/views.hpp>
@@ -41,14 +42,14 @@ std::optional<gpu::Format> main_format(const app::World& world, const render::Ca
     return render::to_gpu_format(image->format);
 }
 
-DeferredLightingPipelineKey view_key(const app::World& world, app::Entity camera, gpu::Format format) {
+DeferredLightingPipelineKey view_key(app::World& world, app::Entity camera, gpu::Format format) {
     DeferredLightingPipelineKey key;
     key.format = format;
     key.hdr = world.has<render::Hdr>(camera);
     key.normal_prepass = world.has<render::NormalPrepass>(camera);
     key.depth_prepass = world.has<render::DepthPrepass>(camera);
     key.motion_vector_prepass = world.has<render::MotionVectorPrepass>(camera);
-    key.environment_map = world.has<render::EnvironmentMapLight>(camera);
+    key.environment_map = render::lit_by_environment(world, camera);
     key.distance_fog = world.has<render::DistanceFog>(camera);
     // An HDR camera is tone-mapped in the output phase instead.
     if (!key.hdr) {

@@ -238,6 +238,50 @@ TEST_F(DeferredLightingTest, TheDeferredImageOfTwoLightsEqualsTheForwardImage) {
     }
 }
 
+TEST_F(DeferredLightingTest, TheDeferredImageUnderALightProbeEqualsTheForwardImage) {
+    // A red probe's cube whose face crosses the sphere, with and without a
+    // blue environment of the cameras': the probe lights its side alone.
+    render::StandardMaterial grey;
+    grey.base_color = {0.6f, 0.6f, 0.6f, 1.0f};
+    grey.perceptual_roughness = 0.5f;
+    spawn_mesh(render::Mesh::uv_sphere(1.0f, 32, 24), assets<render::StandardMaterial>().add(grey), app::Transform::from_xyz(0, 0, -5));
+    app::Transform cube = app::Transform::from_xyz(-2.2f, 0.0f, -5.0f);
+    cube.scale = Eigen::Vector3f::Constant(4.0f);
+    const Eigen::Vector3f red(1.0f, 0.0f, 0.0f), blue(0.0f, 0.0f, 1.0f);
+    world().spawn(render::LightProbe{},
+                  render::testing::environment_light(assets<render::Image>(), render::testing::constant_cube(red),
+                                                     render::testing::constant_cube(red), 4000.0f),
+                  cube);
+    for (const bool environment : {false, true}) {
+        SCOPED_TRACE(environment ? "with an environment" : "without an environment");
+        const app::Handle<render::Image> forward = target(kSize, kSize), deferred = target(kSize, kSize);
+        const app::Entity plain = spawn_camera(forward, app::Transform());
+        const app::Entity lit = spawn_camera(deferred, app::Transform());
+        world().insert(lit, render::DepthPrepass{}, render::DeferredPrepass{});
+        if (environment) {
+            const render::EnvironmentMapLight sky = render::testing::environment_light(
+                assets<render::Image>(), render::testing::constant_cube(blue), render::testing::constant_cube(blue), 4000.0f);
+            world().insert(plain, sky);
+            world().insert(lit, sky);
+        }
+        const render::Image a = capture(forward);
+        const render::Image b = capture(deferred);
+        ASSERT_NE(world().get<DeferredLightingPipeline>(lit), nullptr);
+        EXPECT_TRUE(prepared(lit)->key.environment_map);
+        int worst = 0;
+        for (std::size_t i = 0; i < a.data.size(); ++i) worst = std::max(worst, std::abs(int(a.data[i]) - int(b.data[i])));
+        EXPECT_LE(worst, 2);
+        // Left of the face the probe's red, right of it the cameras' blue or nothing.
+        const auto left = pixel(b, kSize / 2 - 30, kSize / 2), right = pixel(b, kSize / 2 + 20, kSize / 2);
+        EXPECT_GT(left[0], 100);
+        EXPECT_EQ(left[2], 0);
+        EXPECT_EQ(right[0], 0);
+        EXPECT_EQ(right[2] > 100, environment);
+        world().despawn(plain);
+        world().despawn(lit);
+    }
+}
+
 TEST_F(DeferredLightingTest, TheDeferredImageOfShadowedLightsEqualsTheForwardImage) {
     // A box above a plane under a shadowed sun and a shadowed spot light:
     // both paths read the same maps with the same lookup.

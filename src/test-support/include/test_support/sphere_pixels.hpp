@@ -21,12 +21,12 @@ inline Eigen::Vector3f hdr_pixel(const Image& image, std::uint32_t x, std::uint3
     return {static_cast<float>(texel[0]), static_cast<float>(texel[1]), static_cast<float>(texel[2])};
 }
 
-/// Calls `check(x, y)` for each pixel of a `size` x `size` image from
+/// Calls `check(x, y, n)` for each pixel of a `size` x `size` image from
 /// (0, 0, `distance`) whose ray meets the sphere where it faces the camera
-/// by more than `min_n_dot_v` (the facets show at the outline); returns how
-/// many.
+/// by more than `min_n_dot_v` (the facets show at the outline), with n the
+/// point met (the sphere's normal there); returns how many.
 template <class F>
-std::size_t for_sphere_pixels(std::uint32_t size, float distance, float min_n_dot_v, F check) {
+std::size_t for_sphere_points(std::uint32_t size, float distance, float min_n_dot_v, F check) {
     const Eigen::Vector3f eye(0.0f, 0.0f, distance);
     const float tan_half = std::tan(0.5f * PerspectiveProjection{}.fov);
     std::size_t count = 0;
@@ -39,11 +39,17 @@ std::size_t for_sphere_pixels(std::uint32_t size, float distance, float min_n_do
             if (disc <= 0.0f) continue;
             const Eigen::Vector3f n = (eye + (-b - std::sqrt(disc)) * dir).normalized();
             if (-n.dot(dir) < min_n_dot_v) continue;
-            check(x, y);
+            check(x, y, n);
             ++count;
         }
     }
     return count;
+}
+
+/// `for_sphere_points` with `check(x, y)`.
+template <class F>
+std::size_t for_sphere_pixels(std::uint32_t size, float distance, float min_n_dot_v, F check) {
+    return for_sphere_points(size, distance, min_n_dot_v, [&](std::uint32_t x, std::uint32_t y, const Eigen::Vector3f&) { check(x, y); });
 }
 
 }  // namespace render_platform::render::testing
