@@ -37,11 +37,9 @@ vec3 probe_radiance(uint i, vec3 r, float level) {
 }
 
 // The irradiance along `n` and the radiance along `r` at `perceptual_roughness`
-// reaching `world_position`, times their intensity.
+// reaching `world_position`, times their intensity; each source is sampled
+// only where it has a share.
 void environment_light(vec3 world_position, vec3 n, vec3 r, float perceptual_roughness, out vec3 irradiance, out vec3 radiance) {
-    mat3 environment_from_world = mat3(view.environment_from_world);
-    irradiance = textureLod(environment_diffuse, environment_from_world * n, 0.0).rgb * view.environment.x;
-    radiance = textureLod(environment_specular, environment_from_world * r, perceptual_roughness * view.environment.y).rgb * view.environment.x;
     uint nearest = MAX_LIGHT_PROBES;
     float nearest_d2 = 0.0;
     float weight = 0.0;
@@ -55,10 +53,19 @@ void environment_light(vec3 world_position, vec3 n, vec3 r, float perceptual_rou
         nearest_d2 = d2;
         weight = min(inside / LIGHT_PROBE_BLEND_BAND, 1.0);
     }
-    if (nearest == MAX_LIGHT_PROBES) return;
-    LightProbe probe = light_probes.probes[nearest];
-    mat3 probe_environment = mat3(probe.environment_from_world);
-    float intensity = probe.position_intensity.w;
-    irradiance = mix(irradiance, probe_irradiance(nearest, probe_environment * n) * intensity, weight);
-    radiance = mix(radiance, probe_radiance(nearest, probe_environment * r, perceptual_roughness * probe.levels.x) * intensity, weight);
+    irradiance = vec3(0.0);
+    radiance = vec3(0.0);
+    if (weight > 0.0) {
+        LightProbe probe = light_probes.probes[nearest];
+        mat3 probe_environment = mat3(probe.environment_from_world);
+        float share = weight * probe.position_intensity.w;
+        irradiance = probe_irradiance(nearest, probe_environment * n) * share;
+        radiance = probe_radiance(nearest, probe_environment * r, perceptual_roughness * probe.levels.x) * share;
+    }
+    if (weight < 1.0 && view.environment.x > 0.0) {
+        mat3 environment_from_world = mat3(view.environment_from_world);
+        float share = (1.0 - weight) * view.environment.x;
+        irradiance += textureLod(environment_diffuse, environment_from_world * n, 0.0).rgb * share;
+        radiance += textureLod(environment_specular, environment_from_world * r, perceptual_roughness * view.environment.y).rgb * share;
+    }
 }
