@@ -3,6 +3,7 @@
 // has the rules). Needs view.glsl and the environment bindings of
 // pbr_shading.glsl.
 
+// As in light_probes.hpp.
 #define MAX_LIGHT_PROBES 4
 // Of the cube's side: how deep inside its faces a probe fades into the view's environment.
 const float LIGHT_PROBE_BLEND_BAND = 0.1;
@@ -38,8 +39,8 @@ vec3 probe_radiance(uint i, vec3 r, float level) {
 
 // The irradiance along `n` and the radiance along `r` at `perceptual_roughness`
 // reaching `world_position`, times their intensity; each source is sampled
-// only where it has a share.
-void environment_light(vec3 world_position, vec3 n, vec3 r, float perceptual_roughness, out vec3 irradiance, out vec3 radiance) {
+// only where it has a share, and false where none has.
+bool environment_light(vec3 world_position, vec3 n, vec3 r, float perceptual_roughness, out vec3 irradiance, out vec3 radiance) {
     uint nearest = MAX_LIGHT_PROBES;
     float nearest_d2 = 0.0;
     float weight = 0.0;
@@ -68,4 +69,5 @@ void environment_light(vec3 world_position, vec3 n, vec3 r, float perceptual_rou
         irradiance += textureLod(environment_diffuse, environment_from_world * n, 0.0).rgb * share;
         radiance += textureLod(environment_specular, environment_from_world * r, perceptual_roughness * view.environment.y).rgb * share;
     }
+    return weight > 0.0 || view.environment.x > 0.0;
 }

@@ -202,15 +202,16 @@ vec3 light_surface(Surface s, vec3 world_position, vec3 v) {
     }
     color += view.ambient.rgb * diffuse_color * s.occlusion;
 #ifdef ENVIRONMENT_MAP
-    // Split sum: the specular share of a uniform environment is f0 * scale
-    // + bias; the diffuse gets what the specular leaves.
-    vec2 table_size = vec2(textureSize(split_sum, 0));
-    vec2 at = (vec2(n_dot_v, perceptual_roughness) * (table_size - 1.0) + 0.5) / table_size;
-    vec2 scale_bias = textureLod(split_sum, at, 0.0).rg;
-    vec3 specular_share = f0 * scale_bias.x + scale_bias.y;
     vec3 irradiance, radiance;
-    environment_light(world_position, n, reflect(-v, n), perceptual_roughness, irradiance, radiance);
-    color += (diffuse_color * (1.0 - specular_share) * irradiance + specular_share * radiance) * s.occlusion;
+    if (environment_light(world_position, n, reflect(-v, n), perceptual_roughness, irradiance, radiance)) {
+        // Split sum: the specular share of a uniform environment is f0 *
+        // scale + bias; the diffuse gets what the specular leaves.
+        vec2 table_size = vec2(textureSize(split_sum, 0));
+        vec2 at = (vec2(n_dot_v, perceptual_roughness) * (table_size - 1.0) + 0.5) / table_size;
+        vec2 scale_bias = textureLod(split_sum, at, 0.0).rg;
+        vec3 specular_share = f0 * scale_bias.x + scale_bias.y;
+        color += (diffuse_color * (1.0 - specular_share) * irradiance + specular_share * radiance) * s.occlusion;
+    }
 #endif
     return (color + s.emissive) * view.camera_position_exposure.w;
 }
