@@ -16,7 +16,7 @@ import rararerud.render as render
 SCENE = """
 <mujoco>
   <worldbody>
-    <light pos="0 0 3" dir="0 0 -1"/>
+    <light pos="0 0 3" dir="0 0 -1" intensity="20000"/>
     <geom name="floor" type="plane" size="1 1 0.1" rgba="0.8 0.8 0.8 1"/>
     <geom name="ball" type="sphere" pos="0 0 0.3" size="0.3" rgba="0.9 0.2 0.2 1"/>
   </worldbody>

@@ -32,6 +32,8 @@ def test_the_example_saves_an_upright_ball_and_two_lit_worlds(tmp_path):
     # The ball stands on the floor: upright, its centre is drawn above the floor's.
     floor_rows = np.nonzero(pixels[..., :3].astype(int).min(axis=-1) > 150)[0]
     assert floor_rows.size > 500 and rows.mean() < floor_rows.mean() - 3
+    # Its light's stated intensity draws the 0.8-grey floor grey, not clipped to white.
+    assert not (pixels[..., :3] == 255).all(axis=-1).any()
 
     # Each world has lights of its own: the two halves are equally bright.
     halves = two_worlds.pixels[..., :3].astype(float)

@@ -9,7 +9,9 @@ from conftest import SCENES
 
 SIZE = 32
 # A white slab whose material takes its colour from the 2 x 2 RGBA dynamic
-# texture "screen", under a camera looking straight down on it.
+# texture "screen", under a camera looking straight down on it. Its sun
+# saturates the texture's primaries; its own dim ambient keeps the cameras
+# off the tone curve, which would turn such bright colours towards white.
 SCREEN_SLAB = SCENES / "screen_slab.json"
 CENTRE = (slice(SIZE // 2 - 3, SIZE // 2 + 3),) * 2
 CORNER = (slice(0, 3),) * 2

@@ -8,9 +8,10 @@ import time
 
 import pytest
 
+import rararerud
 import rararerud.render as render
 from conftest import SANITIZER_VARIABLES
-from scene_files import free_box
+from scene_files import FREE_BOX
 
 SYNCS = 400
 PAUSE = 0.01  # between syncs: the service runs its frames meanwhile
@@ -21,9 +22,17 @@ def window_app(x_display, tmp_path, monkeypatch):
     # The desktop identity goes into the test's own directory.
     monkeypatch.setenv("XDG_DATA_HOME", str(tmp_path))
     app = render.RenderApp()
-    app.launch(free_box())
+    app.launch(empty_scene())
     yield app
     app.close()
+
+
+def empty_scene():
+    """The free box, which draws nothing, so the window shows the viewer's dark background; its ambient
+    stays inside the display's range, where the default one's tone curve would take that background to black."""
+    world = rararerud.tsd._from_mjcf_urdf_file(str(FREE_BOX))
+    world.visual.ambient_light.brightness = 100.0
+    return rararerud.tsd.build(world)
 
 
 def window_of(app, x11):

@@ -212,6 +212,25 @@ def test_the_whole_editor_shows_its_title_toolbar_tabs_and_the_lit_model(x11, tm
     assert np.median(rgb[VIEWPORT]) < 30, "the viewport's background is not the dark clear colour"
 
 
+PANDA = "/work/shared/data/robots/robots/panda_description/urdf/panda.urdf"
+
+
+def test_a_robot_without_lights_is_drawn_shaded_not_white(x11, tmp_path):
+    run = Viewer(f"""
+        model = rararerud._load_model_from_mjcf_urdf_file({PANDA!r})
+        viewer.launch(model)
+    """, tmp_path)
+    window = run.window(x11)
+    screen = run.screen_until(x11, lambda screen: (screen[VIEWPORT][..., :3].max(axis=-1) > 100).sum() > 500)
+    run.close(x11, window)
+    values = screen[VIEWPORT][..., :3].astype(int).max(axis=-1)
+    # The arm: what stands out of the dark clear colour.
+    arm = values[values > 40]
+    assert arm.size > 500
+    assert arm.max() - arm.min() >= 60, (arm.min(), arm.max())
+    assert (arm == 255).mean() < 0.05, (arm == 255).mean()
+
+
 def test_a_single_world_without_a_model_is_ignored(x11, tmp_path):
     run = Viewer("""
         import numpy as np

@@ -355,7 +355,9 @@ TEST(SceneFileLoad, TheLoadedRobotIsDrawn) {
                        {world.spawn(rr::Screenshot::image(image))});
     for (int frame = 0; frame < 10 && !drawn; ++frame) harness.application->update();
     ASSERT_TRUE(drawn.has_value());
-    const rr::testing::Rgba blue{0, 0, 255, 255};
+    // The robot is on the default light, so its cameras tone-map with ACES,
+    // which takes the clear colour's blue 255 to 204 as well.
+    const rr::testing::Rgba blue{0, 0, 204, 255};
     EXPECT_EQ(rr::testing::pixel(*drawn, 0, 0), blue) << "the corner shows the clear colour";
     EXPECT_NE(rr::testing::pixel(*drawn, kSize / 2, kSize / 2), blue) << "the cube's top fills the centre";
 }

@@ -152,7 +152,9 @@ struct PanelsWindow {
         for (std::uint32_t y = 0; y < image->height; ++y)
             for (std::uint32_t x = 0; x < image->width; ++x) {
                 const Rgb p = pixel(*image, x, y);
-                if (p[1] > p[0] + 40 && p[1] > p[2] + 20) {
+                // The boxes sit on the default light, whose ACES curve pales the
+                // bright highlight (about 200, 233, 201 over grey 175).
+                if (p[1] > p[0] + 20 && p[1] > p[2] + 20) {
                     sum += x;
                     ++count;
                 }

@@ -274,7 +274,9 @@ TEST(Shell, TheHeadlessShellDrawsItsSceneIntoTheSystemCamerasImage) {
     const std::optional<rr::Image> drawn = capture(*app, world.get<rr::Camera>(*system)->target);
     ASSERT_TRUE(drawn.has_value());
     ASSERT_EQ(drawn->width, kSize);
-    const Rgb blue{0, 0, 255};
+    // The scene is on the default light, so its cameras tone-map with ACES,
+    // which takes the clear colour's blue 255 to 204 as well.
+    const Rgb blue{0, 0, 204};
     EXPECT_EQ(pixel(*drawn, 0, 0), blue) << "the corner shows the clear colour";
     EXPECT_NE(pixel(*drawn, kSize / 2, kSize / 2), blue) << "the sphere fills the centre";
 }
@@ -317,7 +319,7 @@ TEST(Shell, TheWindowedShellShowsTheSystemCameraInItsWindow) {
     ASSERT_TRUE(shown.has_value());
     ASSERT_EQ(shown->width, kWidth);
     ASSERT_EQ(shown->height, kHeight);
-    EXPECT_EQ(pixel(*shown, x0, y0 + height - 1), (Rgb{0, 0, 255}));
+    EXPECT_EQ(pixel(*shown, x0, y0 + height - 1), (Rgb{0, 0, 204})) << "the clear colour through the ACES curve";
 
     // The screen shows the same pixels once presentation reached it.
     const std::uint32_t cx = x0 + width / 2;

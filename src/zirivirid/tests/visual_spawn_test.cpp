@@ -401,6 +401,33 @@ TEST(ModelVisuals, CameraSettingsComeFromTheModel) {
     EXPECT_TRUE(setting.ssgi);
 }
 
+TEST(ModelVisuals, CamerasToneMapWhenAskedOrWhenTheAmbientAlonePassesWhite) {
+    // At the cameras' exposure (EV100 9.7) white is reached at about 998.
+    struct Case {
+        const char* what;
+        float brightness;
+        std::array<float, 3> color;
+        tsd::visual::ToneMappingMethod method;
+        bool tonemapping;
+    };
+    const Case cases[] = {
+        {"the descriptor's default ambient", 2000.0f, {1.0f, 1.0f, 1.0f}, tsd::visual::ToneMappingMethod::None_, true},
+        {"an MJCF-like ambient", 1000.0f, {0.1f, 0.1f, 0.1f}, tsd::visual::ToneMappingMethod::None_, false},
+        {"a dim ambient asking for ACES", 100.0f, {1.0f, 1.0f, 1.0f}, tsd::visual::ToneMappingMethod::Aces, true},
+        {"one channel past white", 2000.0f, {0.1f, 0.6f, 0.2f}, tsd::visual::ToneMappingMethod::None_, true},
+        {"every channel below white", 2000.0f, {0.45f, 0.1f, 0.2f}, tsd::visual::ToneMappingMethod::None_, false},
+    };
+    for (const Case& c : cases) {
+        tsd::World world = robot_scene();
+        world.visual.ambient_light.brightness = c.brightness;
+        world.visual.ambient_light.color = c.color;
+        world.visual.tonemapping.method = c.method;
+        const auto model = io::render::testing::compile(std::move(world));
+        const auto setting = camera::ShareCameraSetting::make(model, std::nullopt, std::nullopt, false, false, false);
+        EXPECT_EQ(setting.tonemapping, c.tonemapping) << c.what;
+    }
+}
+
 TEST(ReservedTextures, SkyboxEnvironmentAndProbesNeedTheirTextures) {
     using render_toolkit::io::texture::TextureType;
     tsd::World world = robot_scene();

@@ -5,7 +5,10 @@
 #include <rararerud_core/model/scene.hpp>
 #include <rararerud_hl/compile/worldbound.hpp>
 #include <rararerud_hl/model/visual.hpp>
+#include <render_platform/render/camera.hpp>
 #include <tarquen_scene_descriptor/visual/settings.hpp>
+
+#include <algorithm>
 
 namespace zirivirid::visual::camera {
 
@@ -15,6 +18,14 @@ Eigen::Vector3f up_axis(std::uint64_t index) {
     if (index == 1) return Eigen::Vector3f::UnitY();
     if (index == 2) return Eigen::Vector3f::UnitZ();
     return Eigen::Vector3f::UnitX();
+}
+
+// A white surface under this ambient alone is brighter than the display's
+// white at the cameras' exposure: without a tone curve every lit surface
+// would clip (the descriptor's default ambient of 2000 reaches 2.0).
+bool ambient_passes_white(const tarquen_scene_descriptor::visual::AmbientLight& ambient) {
+    const float brightest = *std::max_element(ambient.color.begin(), ambient.color.end());
+    return ambient.brightness * brightest * render_platform::render::Exposure{}.exposure() > 1.0f;
 }
 
 }  // namespace
@@ -45,7 +56,8 @@ ShareCameraSetting ShareCameraSetting::make(const rararerud_core::model::Model& 
     setting.ssgi = ssgi;
     setting.oit = oit;
     setting.disable_near_clip = visual.disable_near_clip;
-    setting.tonemapping = visual.tonemapping.method == tarquen_scene_descriptor::visual::ToneMappingMethod::Aces;
+    setting.tonemapping = visual.tonemapping.method == tarquen_scene_descriptor::visual::ToneMappingMethod::Aces ||
+                          ambient_passes_white(visual.ambient_light);
     return setting;
 }
 

@@ -60,6 +60,8 @@ struct ShareCameraSetting {
     bool ssgi = false;
     bool oit = false;
     bool disable_near_clip = false;
+    /// ACES: asked for by the visual settings, or their ambient light alone
+    /// passes the display's white at the cameras' exposure.
     bool tonemapping = false;
 
     /// Reads `CameraModel`, `Visuals`, `WorldBound` and `LowPhyScene`; the
