@@ -1,6 +1,7 @@
 #include "rararerud_py/data/scene_data.hpp"
 
 #include "rararerud_py/binding/scene_model.hpp"
+#include "rararerud_py/data/batch_memory.hpp"
 
 #include <rararerud/simulator.hpp>
 #include <rararerud_actuator/apparent.hpp>
@@ -72,6 +73,7 @@ SceneData make_scene_data(const py::handle model_arg, const py::handle batch_arg
         } catch (const std::exception&) {
         }
     }
+    check_batch_fits(count, world_bytes(start));
     core.storage->worlds.assign(count, start);
     Selection selection = batch.empty() ? Selection(std::uint64_t{0}) : Selection(AllWorlds{});
     py::object low = make_low_data(core, selection);
