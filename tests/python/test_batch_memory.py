@@ -1,5 +1,5 @@
-"""A batch is sized before its worlds are made: one that cannot fit in the memory the process can have is refused at once
-with a MemoryError naming the batch and the estimate, and the estimate is near what a world really takes."""
+"""A batch is sized before its worlds are made: one that cannot fit in the memory the process can have is refused at
+once with a MemoryError naming the batch and the estimate, and the estimate is near what a world really takes."""
 
 import os
 import re

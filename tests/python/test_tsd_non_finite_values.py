@@ -116,5 +116,6 @@ def test_a_scene_file_with_a_value_past_the_float_range_is_refused_when_read(tmp
 
 
 def test_a_scene_file_with_an_open_joint_limit_is_read_and_built(tmp_path):
-    read = tsd.from_str(SCENE % ("[0, 0, 1]", "[0.1, 0, 0]", "[-1e39, 1e39]"), "tsd", file_path=str(tmp_path / "s.json"))
+    text = SCENE % ("[0, 0, 1]", "[0.1, 0, 0]", "[-1e39, 1e39]")
+    read = tsd.from_str(text, "tsd", file_path=str(tmp_path / "s.json"))
     assert tsd.build(read).num_links == 2

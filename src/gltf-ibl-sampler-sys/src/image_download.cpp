@@ -108,7 +108,8 @@ ResultCode download2DImage(vkHelper& vulkan, VkImage image, const char* outputPa
     submitAndFree(vulkan, commandBuffer, "running the lookup table read-back");
 
     std::vector<std::uint8_t> texels(dataSize);
-    checkStep(vulkan.readBufferData(staging, texels.data(), texels.size()), "reading the lookup table read-back buffer");
+    checkStep(vulkan.readBufferData(staging, texels.data(), texels.size()),
+              "reading the lookup table read-back buffer");
     const std::size_t pixels = static_cast<std::size_t>(width) * width;
     const std::size_t kept = std::min<std::uint32_t>(channels, 3);
     std::vector<std::uint8_t> rgb(pixels * 3, 0);

@@ -186,9 +186,9 @@ ResultCode convertVkFormat(vkHelper& vulkan, VkCommandBuffer commandBuffer, VkIm
         std::puts("Expecting empty outImage");
         return ResultCode::InvalidArgument;
     }
+    const VkImageUsageFlags usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
     checkStep(vulkan.createImage2DAndAllocate(outImage, sourceInfo.extent.width, sourceInfo.extent.height,
-                                              targetFormat, VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT,
-                                              sourceInfo.mipLevels, sourceInfo.arrayLayers),
+                                              targetFormat, usage, sourceInfo.mipLevels, sourceInfo.arrayLayers),
               "allocating the converted cube map");
     const VkImageSubresourceRange whole = colorRange(0, sourceInfo.mipLevels, 0, sourceInfo.arrayLayers);
     vulkan.imageBarrier(commandBuffer, outImage, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,

@@ -308,7 +308,9 @@ TEST_F(SampleRun, AFailingVulkanCallNamesItsStepAndResult) {
         {[](IBLLib::DispatchOverride& s) { s.fail<&VulkanDispatch::vkCreateDevice, VK_ERROR_DEVICE_LOST>(); },
          ResultCode::VulkanInitializationFailed,
          "VulkanInitializationFailed: initialising Vulkan failed: VK_ERROR_DEVICE_LOST"},
-        {[](IBLLib::DispatchOverride& s) { s.fail<&VulkanDispatch::vkAllocateMemory, VK_ERROR_OUT_OF_DEVICE_MEMORY>(); },
+        {[](IBLLib::DispatchOverride& s) {
+             s.fail<&VulkanDispatch::vkAllocateMemory, VK_ERROR_OUT_OF_DEVICE_MEMORY>();
+         },
          ResultCode::VulkanError,
          "VulkanError: allocating the panorama staging buffer failed: VK_ERROR_OUT_OF_DEVICE_MEMORY"},
         {[](IBLLib::DispatchOverride& s) { s.fail<&VulkanDispatch::vkCreateImage, VK_ERROR_OUT_OF_DEVICE_MEMORY>(); },

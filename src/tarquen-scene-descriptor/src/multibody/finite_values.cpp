@@ -85,8 +85,9 @@ public:
 private:
     void fail(const std::string& who, std::string_view field, std::string_view rule,
               std::initializer_list<float> values) {
-        const std::string shown = values.size() == 1 ? vorrik_utils::format::debug_f32(*values.begin())
-                                                     : vorrik_utils::format::list(values, vorrik_utils::format::debug_f32);
+        using vorrik_utils::format::debug_f32;
+        const std::string shown =
+            values.size() == 1 ? debug_f32(*values.begin()) : vorrik_utils::format::list(values, debug_f32);
         failure = fmt::format("{}: {} {}, got {}", who, field, rule, shown);
     }
 };

@@ -111,8 +111,8 @@ std::size_t world_bytes(const core_data::InstanceState& world) {
     add_component<core_data::kinematics::LinkKinematics>(world, bytes, known, [](const auto& c) {
         return arrays_bytes(c.local_transforms, c.velocities, c.joint_velocities);
     });
-    add_component<core_data::kinematics::DofKinematics>(world, bytes, known,
-                                                        [](const auto& c) { return arrays_bytes(c.pos, c.vel, c.acc); });
+    add_component<core_data::kinematics::DofKinematics>(
+        world, bytes, known, [](const auto& c) { return arrays_bytes(c.pos, c.vel, c.acc); });
     add_component<core_data::dynamics::DynamicsData>(world, bytes, known, [](const auto& c) {
         return arrays_bytes(c.external_forces, c.applied_forces, c.applied_accelerations);
     });
