@@ -3,6 +3,7 @@
 #include "gltf_ibl_sampler_sys/shader_sources.hpp"
 #include "gltf_ibl_sampler_sys/vk_builders.hpp"
 #include "gltf_ibl_sampler_sys/vk_helper.hpp"
+#include "gltf_ibl_sampler_sys/vk_step.hpp"
 #include "gltf_ibl_sampler_sys/vulkan_dispatch.hpp"
 
 #include <cstdio>
@@ -50,66 +51,64 @@ struct FilterTargets {
     VkPipeline pipeline = VK_NULL_HANDLE;
 };
 
-VkResult createImages(vkHelper& vulkan, const RunSizes& sizes, FilterTargets& targets) {
+void createImages(vkHelper& vulkan, const RunSizes& sizes, FilterTargets& targets) {
     const std::uint32_t side = sizes.side;
     VkSamplerCreateInfo samplerInfo{};
     vkHelper::fillSamplerCreateInfo(samplerInfo);
     samplerInfo.maxLod = static_cast<float>(sizes.unfilteredLevels + 1);
-    VkResult result = vulkan.createSampler(targets.sampler, samplerInfo);
-    if (result != VK_SUCCESS) return result;
+    checkStep(vulkan.createSampler(targets.sampler, samplerInfo), "creating the cube map sampler");
 
     const VkImageUsageFlags cubeUsage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT |
                                         VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
-    result = vulkan.createImage2DAndAllocate(targets.inputCubeMap, side, side, VK_FORMAT_R32G32B32A32_SFLOAT, cubeUsage,
-                                             sizes.unfilteredLevels, faceCount, VK_IMAGE_TILING_OPTIMAL,
-                                             VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, VK_SHARING_MODE_EXCLUSIVE,
-                                             VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT);
-    if (result != VK_SUCCESS) return result;
-    result = vulkan.createImageView(targets.inputCubeMapView, targets.inputCubeMap,
-                                    {VK_IMAGE_ASPECT_COLOR_BIT, 0, sizes.unfilteredLevels, 0, faceCount},
-                                    VK_FORMAT_UNDEFINED, VK_IMAGE_VIEW_TYPE_CUBE);
-    if (result != VK_SUCCESS) return result;
+    checkStep(vulkan.createImage2DAndAllocate(targets.inputCubeMap, side, side, VK_FORMAT_R32G32B32A32_SFLOAT,
+                                              cubeUsage, sizes.unfilteredLevels, faceCount, VK_IMAGE_TILING_OPTIMAL,
+                                              VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, VK_SHARING_MODE_EXCLUSIVE,
+                                              VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT),
+              "allocating the unfiltered cube map");
+    checkStep(vulkan.createImageView(targets.inputCubeMapView, targets.inputCubeMap,
+                                     {VK_IMAGE_ASPECT_COLOR_BIT, 0, sizes.unfilteredLevels, 0, faceCount},
+                                     VK_FORMAT_UNDEFINED, VK_IMAGE_VIEW_TYPE_CUBE),
+              "creating the unfiltered cube map's view");
 
     const VkImageUsageFlags outputUsage =
         VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
-    result = vulkan.createImage2DAndAllocate(targets.outputCubeMap, side, side, VK_FORMAT_R32G32B32A32_SFLOAT,
-                                             outputUsage, sizes.outputLevels, faceCount, VK_IMAGE_TILING_OPTIMAL,
-                                             VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, VK_SHARING_MODE_EXCLUSIVE,
-                                             VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT);
-    if (result != VK_SUCCESS) return result;
+    checkStep(vulkan.createImage2DAndAllocate(targets.outputCubeMap, side, side, VK_FORMAT_R32G32B32A32_SFLOAT,
+                                              outputUsage, sizes.outputLevels, faceCount, VK_IMAGE_TILING_OPTIMAL,
+                                              VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, VK_SHARING_MODE_EXCLUSIVE,
+                                              VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT),
+              "allocating the filtered cube map");
     targets.outputViews.assign(sizes.outputLevels, std::vector<VkImageView>(faceCount));
     for (std::uint32_t level = 0; level < sizes.outputLevels; ++level) {
         for (std::uint32_t face = 0; face < faceCount; ++face) {
-            result = vulkan.createImageView(targets.outputViews[level][face], targets.outputCubeMap,
-                                            {VK_IMAGE_ASPECT_COLOR_BIT, level, 1, face, 1});
-            if (result != VK_SUCCESS) return result;
+            checkStep(vulkan.createImageView(targets.outputViews[level][face], targets.outputCubeMap,
+                                             {VK_IMAGE_ASPECT_COLOR_BIT, level, 1, face, 1}),
+                      "creating the filtered cube map's face views");
         }
     }
 
-    result = vulkan.createImage2DAndAllocate(targets.lookupTable, side, side, VK_FORMAT_R8G8B8A8_UNORM,
-                                             VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT);
-    if (result != VK_SUCCESS) return result;
-    return vulkan.createImageView(targets.lookupTableView, targets.lookupTable);
+    checkStep(vulkan.createImage2DAndAllocate(targets.lookupTable, side, side, VK_FORMAT_R8G8B8A8_UNORM,
+                                              VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT),
+              "allocating the lookup table image");
+    checkStep(vulkan.createImageView(targets.lookupTableView, targets.lookupTable),
+              "creating the lookup table's view");
 }
 
-VkResult createFilterPipeline(vkHelper& vulkan, const RunSizes& sizes, VkShaderModule vertexShader,
-                              VkShaderModule filterShader, FilterTargets& targets) {
+void createFilterPipeline(vkHelper& vulkan, const RunSizes& sizes, VkShaderModule vertexShader,
+                          VkShaderModule filterShader, FilterTargets& targets) {
     RenderPassDesc renderPassDesc;
     for (std::uint32_t face = 0; face < faceCount; ++face) renderPassDesc.addAttachment(VK_FORMAT_R32G32B32A32_SFLOAT);
     renderPassDesc.addAttachment(VK_FORMAT_R8G8B8A8_UNORM);
-    VkResult result = vulkan.createRenderPass(targets.renderPass, renderPassDesc.getInfo());
-    if (result != VK_SUCCESS) return result;
+    checkStep(vulkan.createRenderPass(targets.renderPass, renderPassDesc.getInfo()), "creating the filter render pass");
 
     DescriptorSetInfo setInfo;
     setInfo.addCombinedImageSampler(targets.sampler, targets.inputCubeMapView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
                                     1, VK_SHADER_STAGE_FRAGMENT_BIT);
     VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
-    result = setInfo.create(vulkan, setLayout, targets.set);
-    if (result != VK_SUCCESS) return result;
+    checkStep(setInfo.create(vulkan, setLayout, targets.set), "creating the filter descriptor set");
     vulkan.updateDescriptorSets(setInfo.getWrites());
     const VkPushConstantRange pushConstants{VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(FilterParameters)};
-    result = vulkan.createPipelineLayout(targets.pipelineLayout, setLayout, {pushConstants});
-    if (result != VK_SUCCESS) return result;
+    checkStep(vulkan.createPipelineLayout(targets.pipelineLayout, setLayout, {pushConstants}),
+              "creating the filter pipeline layout");
 
     GraphicsPipelineDesc pipelineDesc;
     pipelineDesc.addShaderStage(vertexShader, VK_SHADER_STAGE_VERTEX_BIT, "main");
@@ -118,13 +117,13 @@ VkResult createFilterPipeline(vkHelper& vulkan, const RunSizes& sizes, VkShaderM
     pipelineDesc.setRenderPass(targets.renderPass);
     pipelineDesc.setPipelineLayout(targets.pipelineLayout);
     pipelineDesc.setViewportExtent(sizes.side, sizes.side);
-    return vulkan.createPipeline(targets.pipeline, pipelineDesc.getInfo());
+    checkStep(vulkan.createPipeline(targets.pipeline, pipelineDesc.getInfo()), "creating the filter pipeline");
 }
 
 /// Records the filter passes from the smallest level to level 0, so that the
 /// last, full-size pass leaves the complete lookup table.
-VkResult recordFilterPasses(vkHelper& vulkan, VkCommandBuffer commandBuffer, const SampleOptions& options,
-                            const RunSizes& sizes, const FilterTargets& targets) {
+void recordFilterPasses(vkHelper& vulkan, VkCommandBuffer commandBuffer, const SampleOptions& options,
+                        const RunSizes& sizes, const FilterTargets& targets) {
     vulkan.bindDescriptorSet(commandBuffer, targets.pipelineLayout, targets.set);
     vk().vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, targets.pipeline);
     for (std::uint32_t level = sizes.outputLevels; level-- > 0;) {
@@ -132,8 +131,8 @@ VkResult recordFilterPasses(vkHelper& vulkan, VkCommandBuffer commandBuffer, con
         std::vector<VkImageView> attachments = targets.outputViews[level];
         attachments.push_back(targets.lookupTableView);
         VkFramebuffer framebuffer = VK_NULL_HANDLE;
-        const VkResult result = vulkan.createFramebuffer(framebuffer, targets.renderPass, side, side, attachments);
-        if (result != VK_SUCCESS) return result;
+        checkStep(vulkan.createFramebuffer(framebuffer, targets.renderPass, side, side, attachments),
+                  "creating the filter framebuffers");
         vulkan.imageBarrier(commandBuffer, targets.outputCubeMap, VK_IMAGE_LAYOUT_UNDEFINED,
                             VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
                             VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
@@ -146,7 +145,6 @@ VkResult recordFilterPasses(vkHelper& vulkan, VkCommandBuffer commandBuffer, con
         vk().vkCmdDraw(commandBuffer, 3, 1, 0, 0);
         vk().vkCmdEndRenderPass(commandBuffer);
     }
-    return VK_SUCCESS;
 }
 
 }  // namespace
@@ -177,9 +175,8 @@ ResultCode sample(const SampleOptions& options) {
     if (options.pipeline_cache_enabled && options.pipeline_cache_path != nullptr) {
         cachePath = options.pipeline_cache_path;
     }
-    if (vulkan.initialize(0, 1, options.debug_output, cachePath) != VK_SUCCESS) {
-        return ResultCode::VulkanInitializationFailed;
-    }
+    checkStep(vulkan.initialize(0, 1, options.debug_output, cachePath), "initialising Vulkan",
+              ResultCode::VulkanInitializationFailed);
 
     VkImage panorama = VK_NULL_HANDLE;
     if (const ResultCode uploaded = uploadImage(vulkan, options.input_path, panorama);
@@ -208,16 +205,13 @@ ResultCode sample(const SampleOptions& options) {
     }
 
     FilterTargets targets;
-    if (createImages(vulkan, *sizes, targets) != VK_SUCCESS ||
-        createFilterPipeline(vulkan, *sizes, vertexShader, filterShader, targets) != VK_SUCCESS) {
-        return ResultCode::VulkanError;
-    }
+    createImages(vulkan, *sizes, targets);
+    createFilterPipeline(vulkan, *sizes, vertexShader, filterShader, targets);
 
     VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
-    if (vulkan.createCommandBuffer(commandBuffer) != VK_SUCCESS ||
-        vulkan.beginCommandBuffer(commandBuffer, VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT) != VK_SUCCESS) {
-        return ResultCode::VulkanError;
-    }
+    checkStep(vulkan.createCommandBuffer(commandBuffer), "creating the filter command buffer");
+    checkStep(vulkan.beginCommandBuffer(commandBuffer, VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT),
+              "beginning the filter command buffer");
 
     std::puts("Transform panorama image to cube map");
     if (const ResultCode transformed =
@@ -232,9 +226,7 @@ ResultCode sample(const SampleOptions& options) {
                          VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
 
     std::puts(filteringMessage(options.distribution));
-    if (recordFilterPasses(vulkan, commandBuffer, options, *sizes, targets) != VK_SUCCESS) {
-        return ResultCode::VulkanError;
-    }
+    recordFilterPasses(vulkan, commandBuffer, options, *sizes, targets);
 
     VkImage result = targets.outputCubeMap;
     VkImageLayout resultLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
@@ -251,10 +243,8 @@ ResultCode sample(const SampleOptions& options) {
         resultLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
     }
 
-    if (vulkan.endCommandBuffer(commandBuffer) != VK_SUCCESS ||
-        vulkan.executeCommandBuffer(commandBuffer) != VK_SUCCESS) {
-        return ResultCode::VulkanError;
-    }
+    checkStep(vulkan.endCommandBuffer(commandBuffer), "ending the filter command buffer");
+    checkStep(vulkan.executeCommandBuffer(commandBuffer), "running the filter passes");
 
     bool downloaded = downloadCubemap(vulkan, result, options.output_cubemap_path, resultLayout) == ResultCode::Success;
     if (downloaded && options.output_lut_path != nullptr) {

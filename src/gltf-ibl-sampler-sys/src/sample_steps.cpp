@@ -4,6 +4,7 @@
 #include "gltf_ibl_sampler_sys/stb_image.hpp"
 #include "gltf_ibl_sampler_sys/vk_builders.hpp"
 #include "gltf_ibl_sampler_sys/vk_helper.hpp"
+#include "gltf_ibl_sampler_sys/vk_step.hpp"
 #include "gltf_ibl_sampler_sys/vulkan_dispatch.hpp"
 
 #include <cstdio>
@@ -38,9 +39,8 @@ ResultCode compileShader(vkHelper& vulkan, const char* source, const char* entry
     std::vector<std::uint32_t> spirv;
     if (!ShaderCompiler::instance().compile(source, entryPoint, stage, spirv))
         return ResultCode::ShaderCompilationFailed;
-    if (vulkan.loadShaderModule(outModule, spirv.data(), spirv.size() * sizeof(std::uint32_t)) != VK_SUCCESS) {
-        return ResultCode::VulkanError;
-    }
+    checkStep(vulkan.loadShaderModule(outModule, spirv.data(), spirv.size() * sizeof(std::uint32_t)),
+              std::string("creating the shader module of ") + entryPoint);
     return ResultCode::Success;
 }
 
@@ -58,18 +58,17 @@ ResultCode uploadImage(vkHelper& vulkan, const char* inputPath, VkImage& outImag
 
     VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
     VkBuffer staging = VK_NULL_HANDLE;
-    if (vulkan.createCommandBuffer(commandBuffer) != VK_SUCCESS ||
-        vulkan.createBufferAndAllocate(staging, panorama.getByteSize(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT) !=
-            VK_SUCCESS ||
-        vulkan.writeBufferData(staging, panorama.getHdrData(), panorama.getByteSize()) != VK_SUCCESS) {
-        return ResultCode::VulkanError;
-    }
+    checkStep(vulkan.createCommandBuffer(commandBuffer), "creating the panorama upload command buffer");
+    checkStep(vulkan.createBufferAndAllocate(staging, panorama.getByteSize(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT),
+              "allocating the panorama staging buffer");
+    checkStep(vulkan.writeBufferData(staging, panorama.getHdrData(), panorama.getByteSize()),
+              "writing the panorama staging buffer");
     const VkImageUsageFlags usage =
         VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-    if (vulkan.createImage2DAndAllocate(outImage, width, height, VK_FORMAT_R32G32B32A32_SFLOAT, usage) != VK_SUCCESS ||
-        vulkan.beginCommandBuffer(commandBuffer, VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT) != VK_SUCCESS) {
-        return ResultCode::VulkanError;
-    }
+    checkStep(vulkan.createImage2DAndAllocate(outImage, width, height, VK_FORMAT_R32G32B32A32_SFLOAT, usage),
+              "allocating the panorama image");
+    checkStep(vulkan.beginCommandBuffer(commandBuffer, VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT),
+              "beginning the panorama upload");
     vulkan.imageBarrier(commandBuffer, outImage, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                         VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0, VK_PIPELINE_STAGE_TRANSFER_BIT,
                         VK_ACCESS_TRANSFER_WRITE_BIT);
@@ -77,10 +76,8 @@ ResultCode uploadImage(vkHelper& vulkan, const char* inputPath, VkImage& outImag
     vulkan.imageBarrier(commandBuffer, outImage, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                         VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_PIPELINE_STAGE_TRANSFER_BIT,
                         VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT);
-    if (vulkan.endCommandBuffer(commandBuffer) != VK_SUCCESS ||
-        vulkan.executeCommandBuffer(commandBuffer) != VK_SUCCESS) {
-        return ResultCode::VulkanError;
-    }
+    checkStep(vulkan.endCommandBuffer(commandBuffer), "ending the panorama upload");
+    checkStep(vulkan.executeCommandBuffer(commandBuffer), "running the panorama upload");
     vulkan.destroyBuffer(staging);
     vulkan.destroyCommandBuffer(commandBuffer);
     return ResultCode::Success;
@@ -104,27 +101,25 @@ ResultCode panoramaToCubemap(vkHelper& vulkan, VkCommandBuffer commandBuffer, Vk
     RenderPassDesc renderPassDesc;
     for (std::uint32_t face = 0; face < faceCount; ++face) renderPassDesc.addAttachment(format);
     VkRenderPass renderPass = VK_NULL_HANDLE;
-    if (vulkan.createRenderPass(renderPass, renderPassDesc.getInfo()) != VK_SUCCESS) return ResultCode::VulkanError;
+    checkStep(vulkan.createRenderPass(renderPass, renderPassDesc.getInfo()), "creating the panorama render pass");
 
     VkSamplerCreateInfo samplerInfo{};
     vkHelper::fillSamplerCreateInfo(samplerInfo);
     samplerInfo.maxLod = static_cast<float>(levels + 1);
     VkSampler sampler = VK_NULL_HANDLE;
     VkImageView panoramaView = VK_NULL_HANDLE;
-    if (vulkan.createSampler(sampler, samplerInfo) != VK_SUCCESS ||
-        vulkan.createImageView(panoramaView, panorama) != VK_SUCCESS) {
-        return ResultCode::VulkanError;
-    }
+    checkStep(vulkan.createSampler(sampler, samplerInfo), "creating the panorama sampler");
+    checkStep(vulkan.createImageView(panoramaView, panorama), "creating the panorama's view");
 
     DescriptorSetInfo setInfo;
     setInfo.addCombinedImageSampler(sampler, panoramaView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, 0,
                                     VK_SHADER_STAGE_FRAGMENT_BIT);
     VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
     VkDescriptorSet set = VK_NULL_HANDLE;
-    if (setInfo.create(vulkan, setLayout, set) != VK_SUCCESS) return ResultCode::VulkanError;
+    checkStep(setInfo.create(vulkan, setLayout, set), "creating the panorama descriptor set");
     vulkan.updateDescriptorSets(setInfo.getWrites());
     VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
-    if (vulkan.createPipelineLayout(pipelineLayout, setLayout) != VK_SUCCESS) return ResultCode::VulkanError;
+    checkStep(vulkan.createPipelineLayout(pipelineLayout, setLayout), "creating the panorama pipeline layout");
 
     GraphicsPipelineDesc pipelineDesc;
     pipelineDesc.addShaderStage(vertexShader, VK_SHADER_STAGE_VERTEX_BIT, "main");
@@ -134,18 +129,16 @@ ResultCode panoramaToCubemap(vkHelper& vulkan, VkCommandBuffer commandBuffer, Vk
     pipelineDesc.setPipelineLayout(pipelineLayout);
     pipelineDesc.setViewportExtent(side, side);
     VkPipeline pipeline = VK_NULL_HANDLE;
-    if (vulkan.createPipeline(pipeline, pipelineDesc.getInfo()) != VK_SUCCESS) return ResultCode::VulkanError;
+    checkStep(vulkan.createPipeline(pipeline, pipelineDesc.getInfo()), "creating the panorama pipeline");
 
     std::vector<VkImageView> faceViews(faceCount);
     for (std::uint32_t face = 0; face < faceCount; ++face) {
-        if (vulkan.createImageView(faceViews[face], cubeMap, colorRange(0, 1, face, 1)) != VK_SUCCESS) {
-            return ResultCode::VulkanError;
-        }
+        checkStep(vulkan.createImageView(faceViews[face], cubeMap, colorRange(0, 1, face, 1)),
+                  "creating the unfiltered cube map's face views");
     }
     VkFramebuffer framebuffer = VK_NULL_HANDLE;
-    if (vulkan.createFramebuffer(framebuffer, renderPass, side, side, faceViews) != VK_SUCCESS) {
-        return ResultCode::VulkanError;
-    }
+    checkStep(vulkan.createFramebuffer(framebuffer, renderPass, side, side, faceViews),
+              "creating the panorama framebuffer");
 
     vulkan.imageBarrier(commandBuffer, cubeMap, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
                         VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT,
@@ -193,11 +186,10 @@ ResultCode convertVkFormat(vkHelper& vulkan, VkCommandBuffer commandBuffer, VkIm
         std::puts("Expecting empty outImage");
         return ResultCode::InvalidArgument;
     }
-    if (vulkan.createImage2DAndAllocate(outImage, sourceInfo.extent.width, sourceInfo.extent.height, targetFormat,
-                                        VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT,
-                                        sourceInfo.mipLevels, sourceInfo.arrayLayers) != VK_SUCCESS) {
-        return ResultCode::VulkanError;
-    }
+    const VkImageUsageFlags usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    checkStep(vulkan.createImage2DAndAllocate(outImage, sourceInfo.extent.width, sourceInfo.extent.height,
+                                              targetFormat, usage, sourceInfo.mipLevels, sourceInfo.arrayLayers),
+              "allocating the converted cube map");
     const VkImageSubresourceRange whole = colorRange(0, sourceInfo.mipLevels, 0, sourceInfo.arrayLayers);
     vulkan.imageBarrier(commandBuffer, outImage, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                         VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,

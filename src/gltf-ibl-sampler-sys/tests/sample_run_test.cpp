@@ -297,6 +297,47 @@ TEST_F(SampleRun, DeviceLossAtSubmissionIsAVulkanError) {
     EXPECT_FALSE(fs::exists(dir / "cube.ktx2"));
 }
 
+TEST_F(SampleRun, AFailingVulkanCallNamesItsStepAndResult) {
+    struct Case {
+        void (*inject)(IBLLib::DispatchOverride&);
+        ResultCode code;
+        const char* text;
+    };
+    using IBLLib::VulkanDispatch;
+    const Case cases[] = {
+        {[](IBLLib::DispatchOverride& s) { s.fail<&VulkanDispatch::vkCreateDevice, VK_ERROR_DEVICE_LOST>(); },
+         ResultCode::VulkanInitializationFailed,
+         "VulkanInitializationFailed: initialising Vulkan failed: VK_ERROR_DEVICE_LOST"},
+        {[](IBLLib::DispatchOverride& s) {
+             s.fail<&VulkanDispatch::vkAllocateMemory, VK_ERROR_OUT_OF_DEVICE_MEMORY>();
+         },
+         ResultCode::VulkanError,
+         "VulkanError: allocating the panorama staging buffer failed: VK_ERROR_OUT_OF_DEVICE_MEMORY"},
+        {[](IBLLib::DispatchOverride& s) { s.fail<&VulkanDispatch::vkCreateImage, VK_ERROR_OUT_OF_DEVICE_MEMORY>(); },
+         ResultCode::VulkanError, "VulkanError: allocating the panorama image failed: VK_ERROR_OUT_OF_DEVICE_MEMORY"},
+        {[](IBLLib::DispatchOverride& s) {
+             s.fail<&VulkanDispatch::vkCreateGraphicsPipelines, VK_ERROR_OUT_OF_HOST_MEMORY>();
+         },
+         ResultCode::VulkanError, "VulkanError: creating the filter pipeline failed: VK_ERROR_OUT_OF_HOST_MEMORY"},
+        {[](IBLLib::DispatchOverride& s) { s.fail<&VulkanDispatch::vkQueueSubmit, VK_ERROR_DEVICE_LOST>(); },
+         ResultCode::VulkanError, "VulkanError: running the panorama upload failed: VK_ERROR_DEVICE_LOST"},
+    };
+    for (const Case& c : cases) {
+        IBLLib::DispatchOverride seam;
+        c.inject(seam);
+        CaptureStdout();
+        try {
+            gltf_ibl_sampler_sys::sample(options());
+            ADD_FAILURE() << c.text << ": sampled";
+        } catch (const gltf_ibl_sampler_sys::Error& error) {
+            EXPECT_EQ(error.code(), c.code) << c.text;
+            EXPECT_STREQ(error.what(), c.text);
+        }
+        GetCapturedStdout();
+        EXPECT_FALSE(fs::exists(dir / "cube.ktx2")) << c.text;
+    }
+}
+
 TEST_F(SampleRun, ValidationLayerReportsNothing) {
     auto o = options(1, 4);
     o.debug_output = true;

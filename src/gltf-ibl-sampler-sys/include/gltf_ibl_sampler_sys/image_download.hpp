@@ -8,6 +8,8 @@ namespace IBLLib {
 
 class vkHelper;
 
+// A failing Vulkan call of either throws `SampleFailure` naming its step.
+
 /// Reads every level and face of a cube image back and saves it as KTX2.
 ResultCode downloadCubemap(vkHelper& vulkan, VkImage image, const char* outputPath, VkImageLayout currentLayout);
 

@@ -46,7 +46,8 @@ std::optional<RunSizes> deriveRunSizes(const SampleOptions& options, std::uint32
 FilterParameters filterParameters(const SampleOptions& options, const RunSizes& sizes, std::uint32_t level);
 
 /// One full run on a Vulkan helper of its own. The options were checked by
-/// the C entry.
+/// the C entry. A failing Vulkan call of the run or of its steps below throws
+/// `SampleFailure` naming the step and the result code (`checkStep`).
 ResultCode sample(const SampleOptions& options);
 
 ResultCode compileShader(vkHelper& vulkan, const char* source, const char* entryPoint, VkShaderModule& outModule,

@@ -3,6 +3,7 @@
 #include "rararerud/loader.hpp"
 
 #include <common_compiler/error.hpp>
+#include <tarquen_scene_descriptor/multibody/finite_values.hpp>
 #include <vorrik_utils/path.hpp>
 
 #include <fmt/format.h>
@@ -28,6 +29,10 @@ tarquen_scene_descriptor::World TsdLoaderFromMsgpack::try_load() && {
 }
 
 rararerud_core::model::Model SceneLoaderFromTsd::try_load() && {
+    // A world made in Python passed no reader: its numbers are checked here.
+    if (auto failure = tarquen_scene_descriptor::multibody::find_non_finite(world.hierarchy)) {
+        throw common_compiler::LoadError::compile(*failure);
+    }
     std::filesystem::path base_dir;
     if (world.source_path) {
         base_dir = world.source_path->parent_path();

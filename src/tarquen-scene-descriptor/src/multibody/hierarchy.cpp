@@ -1,5 +1,7 @@
 #include "tarquen_scene_descriptor/multibody/link.hpp"
 
+#include "tarquen_scene_descriptor/multibody/finite_values.hpp"
+
 #include <fmt/format.h>
 
 namespace tarquen_scene_descriptor::multibody {
@@ -57,6 +59,7 @@ void Hierarchy::apply_transform(const Eigen::Quaternionf& rotation, const Eigen:
 }
 
 std::optional<std::string> Hierarchy::validate() const {
+    if (auto failure = find_non_finite(*this)) return failure;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         if (auto failure = bodies[i].validate()) return fmt::format("Body at index {} validation failed: {}", i, *failure);
         const auto links = bodies[i].link.iter_links();

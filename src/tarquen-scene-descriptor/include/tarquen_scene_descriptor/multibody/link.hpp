@@ -126,8 +126,9 @@ struct Hierarchy {
     std::optional<Hierarchy> get_sub(std::string_view name) const;
     /// Moves the base links and world items; nothing is renormalised.
     void apply_transform(const Eigen::Quaternionf& rotation, const Eigen::Vector3f& translation);
-    /// Empty, or the text of the first failed check: bodies and their
-    /// geometries, world geometries, then Gaussian splats (world ones first).
+    /// Empty, or the text of the first failed check: numbers that are not
+    /// finite (`find_non_finite`), bodies and their geometries, world
+    /// geometries, then Gaussian splats (world ones first).
     std::optional<std::string> validate() const;
 };
 VORRIK_FIELDS(Hierarchy, bodies, geoms, lights, cameras, sites, gaussian_splats)

@@ -1,6 +1,7 @@
 #include "rararerud_py/data/scene_data.hpp"
 
 #include "rararerud_py/binding/scene_model.hpp"
+#include "rararerud_py/data/batch_memory.hpp"
 
 #include <rararerud/simulator.hpp>
 #include <rararerud_actuator/apparent.hpp>
@@ -72,6 +73,7 @@ SceneData make_scene_data(const py::handle model_arg, const py::handle batch_arg
         } catch (const std::exception&) {
         }
     }
+    check_batch_fits(count, world_bytes(start));
     core.storage->worlds.assign(count, start);
     Selection selection = batch.empty() ? Selection(std::uint64_t{0}) : Selection(AllWorlds{});
     py::object low = make_low_data(core, selection);
@@ -87,7 +89,9 @@ void register_scene_data(py::module_& module) {
         .def(py::init([](const py::object& model, const py::object& batch) { return make_scene_data(model, batch); }),
              py::arg("model").none(true), py::arg("batch") = py::none(),
              "__init__(self, model, batch=None)\n--\n\nMake the worlds of a model: one world, or a batch when "
-             "`batch` (Optional[Tuple[int]]) holds its size, for simulating many independent instances in parallel.")
+             "`batch` (Optional[Tuple[int]]) holds its size, for simulating many independent instances in parallel. "
+             "A batch whose estimated size exceeds the memory the process can have is refused with MemoryError "
+             "before any world is made.")
         .def_property_readonly(
             "shape", [](const SceneData& d) { return py::tuple(py::cast(d.shape())); },
             "Tuple[int]: () for one unbatched world, (n,) for n selected worlds.")
