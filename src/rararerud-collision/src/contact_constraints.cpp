@@ -345,12 +345,18 @@ struct RowBuilder {
         return masses;
     }
 
-    /// Whether the contact's last solve held it: pressed, and every slide
-    /// row inside its bound.
+    /// Whether the contact's last solve held it: pressed and, under Newton,
+    /// every slide row inside its bound. Left anchored while they slid at
+    /// their bound, solo's feet rested in 11 of 48 Newton drops (38 asked).
+    /// Under the projected sweeps the pull-back itself takes lightly loaded
+    /// corners to their bound, and anchored afresh there, the slips of a
+    /// resting tree's contacts changed from step to step: its sweeps rose
+    /// from 2 to 15-26 a step (8 when kept).
     bool stuck(ContactLambdaKey key, const low::data::ActiveContact& active) const {
         key.sub_index = 0;
         const float normal = warm_start(key);
         if (!(normal > 0.0f)) return false;
+        if (sweeps) return true;
         for (std::uint32_t k = 0; k < active.slide_axes.count; ++k) {
             key.sub_index = 1 + k;
             const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
@@ -492,7 +498,7 @@ struct RowBuilder {
             // Between two links of one articulation the friction rows keep
             // their fixed bounds or their softness alone. A `Hard` stack
             // under the projected sweeps, whose 100 sweeps do not converge
-            // on ten boxes, rocked at 2 cm/s after a nudge of 0.1 mm/s with
+            // on ten boxes, rocked at 1-2 cm/s after a nudge of 0.1 mm/s with
             // its slips pulled back, so `Hard` contacts are not anchored.
             const bool anchored = moving_a.empty() && moving_b.empty() && !self_contact &&
                                   !std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value);
