@@ -176,6 +176,31 @@ UnilateralForceParams held_friction_params(float friction, float normal_impulse)
     return p;
 }
 
+/// The farthest a sticking contact may slip, or its points move over either
+/// body's surface, from where it stuck before it counts as sliding (or
+/// rolling) and is anchored afresh where it touches now. It bounds the
+/// speed at which the friction rows pull a slip back.
+constexpr float kHeldSlipReach = 1e-4f;
+
+/// The share of its bound at which a friction row's impulse counts as sliding.
+constexpr float kSlidingShare = 0.999f;
+
+/// The share of a held contact's slip its friction rows pull back each step.
+constexpr float kSlipCorrection = 0.2f;
+
+/// `params` of a slide row along `direction` that pulls back `slip`, the
+/// held contact's tangential slip since it stuck (b against a): the fixed
+/// softness lets a held row give way by itself times its impulse each step,
+/// which added up to 0.1-0.2 mm in 10 s for a pair of boxes a spring pushes
+/// apart. A bias against the slip of the step before instead kept in each of
+/// a box's eight friction rows the share of its impulse that none of its
+/// three sliding motions answers, and a stack walked.
+UnilateralForceParams pulling_back(UnilateralForceParams params, const Eigen::Vector3f& direction,
+                                   const Eigen::Vector3f& slip, float dt) {
+    params.velocity_bias = kSlipCorrection * direction.dot(slip) / dt;
+    return params;
+}
+
 /// Whether a row can take its softness against `inverse_mass`: a positive,
 /// finite one.
 bool softens_against(float inverse_mass) { return inverse_mass > 0.0f && std::isfinite(inverse_mass); }
@@ -249,6 +274,8 @@ struct RowBuilder {
     low::data::ContactSet& set;
     ContactPipelineData& pipeline;
     std::span<const float> dof_axes;
+    /// The links' poses, the frames slip anchors are kept in.
+    std::span<const tarquen_math::spatial::transform::PluckerTransform> poses;
     cons::buffer::GenericConstraintBuffer<UnilateralForceParams>& buffer;
     LinkTraversalPath& path_a;
     LinkTraversalPath& path_b;
@@ -316,6 +343,66 @@ struct RowBuilder {
         }
         memory.keep(key, c.link_a, c.link_b, {placement, masses});
         return masses;
+    }
+
+    /// Whether the contact's last solve held it: pressed and, under Newton,
+    /// every slide row inside its bound. Left anchored while they slid at
+    /// their bound, solo's feet rested in 11 of 48 Newton drops (38 asked).
+    /// Under the projected sweeps the pull-back itself takes lightly loaded
+    /// corners to their bound, and anchored afresh there, the slips of a
+    /// resting tree's contacts changed from step to step: its sweeps rose
+    /// from 2 to 15-26 a step (8 when kept).
+    bool stuck(ContactLambdaKey key, const low::data::ActiveContact& active) const {
+        key.sub_index = 0;
+        const float normal = warm_start(key);
+        if (!(normal > 0.0f)) return false;
+        if (sweeps) return true;
+        for (std::uint32_t k = 0; k < active.slide_axes.count; ++k) {
+            key.sub_index = 1 + k;
+            const auto& axis = vorrik_utils::check::at(pipeline.constraints.slide_axes, active.slide_axes.first + k);
+            if (std::abs(warm_start(key)) >= kSlidingShare * axis.friction * normal) return false;
+        }
+        return true;
+    }
+
+    /// The tangential slip of the contact between `p` (on link a) and `q`
+    /// (on link b) since it stuck, zero when it slid, rolled or is new; the
+    /// contact is anchored for the next build either way.
+    Eigen::Vector3f held_slip(const low::data::ContactRecord& c, const ContactLambdaKey& key,
+                              const low::data::ActiveContact& active, const Eigen::Vector3f& p,
+                              const Eigen::Vector3f& q) {
+        const auto& pose_a = vorrik_utils::check::at(poses, c.link_a);
+        const auto& pose_b = vorrik_utils::check::at(poses, c.link_b);
+        constexpr std::uint64_t kMost = std::numeric_limits<std::uint32_t>::max();
+        vorrik_utils::check::that(key.higher <= kMost, "key.higher <= kMost");
+        const auto lower = static_cast<std::uint32_t>(key.lower);
+        const auto higher = static_cast<std::uint32_t>(key.higher);
+        low::data::SlipAnchors::Anchor now{lower, higher, low::data::to_link(pose_a, p), low::data::to_link(pose_b, q)};
+        Eigen::Vector3f slip = Eigen::Vector3f::Zero();
+        if (stuck(key, active)) {
+            // A pair's contacts are found by place: their feature ids follow
+            // the narrow phase's order, which changes at rest.
+            const low::data::SlipAnchors::Anchor* nearest = nullptr;
+            float nearest_distance = kInfinity;
+            for (const auto& kept : set.slip_anchors.of_pair(lower, higher)) {
+                const float distance = std::max((kept.on_a - now.on_a).norm(), (kept.on_b - now.on_b).norm());
+                if (distance <= kHeldSlipReach && distance < nearest_distance) {
+                    nearest = &kept;
+                    nearest_distance = distance;
+                }
+            }
+            if (nearest != nullptr) {
+                const Eigen::Vector3f apart =
+                    low::data::to_world(pose_b, nearest->on_b) - low::data::to_world(pose_a, nearest->on_a);
+                const Eigen::Vector3f tangential = apart - c.normal * c.normal.dot(apart);
+                if (tangential.norm() <= kHeldSlipReach) {
+                    slip = tangential;
+                    now = *nearest;
+                }
+            }
+        }
+        set.slip_anchors.keep(now);
+        return slip;
     }
 
     void record(std::uint64_t row, std::uint64_t active, std::uint32_t sub_index, ContactRowKind kind) {
@@ -408,9 +495,24 @@ struct RowBuilder {
             const auto& moving = pipeline.surface_vels;
             const auto moving_a = moving.find(c.link_a, active.contact);
             const auto moving_b = moving.find(c.link_b, active.contact);
+            // Between two links of one articulation the friction rows keep
+            // their fixed bounds or their softness alone. A `Hard` stack
+            // under the projected sweeps, whose 100 sweeps do not converge
+            // on ten boxes, rocked at 1-2 cm/s after a nudge of 0.1 mm/s with
+            // its slips pulled back, so `Hard` contacts are not anchored.
+            const bool anchored = moving_a.empty() && moving_b.empty() && !self_contact &&
+                                  !std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value);
+            const Eigen::Vector3f slip = anchored ? held_slip(c, key, active, p, q) : Eigen::Vector3f::Zero();
             for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
                 const auto& axis = vorrik_utils::check::at(axes.slide_axes, active.slide_axes.first + k);
-                if (moving_a.empty() && moving_b.empty()) {
+                if (anchored) {
+                    key.sub_index = sub_index;
+                    const UnilateralForceParams params =
+                        pulling_back(friction_params(normal_row, axis.friction), axis.direction, slip, dt);
+                    const auto result = buffer.push(linear_row(axis.direction), params, warm_start(key));
+                    if (result.pushed) record(result.constraint_index, i, sub_index, ContactRowKind::Slide);
+                    ++sub_index;
+                } else if (moving_a.empty() && moving_b.empty()) {
                     push_friction(linear_row(axis.direction), axis.friction, ContactRowKind::Slide);
                 } else {
                     push_friction(with_moving_surface(linear_row(axis.direction), axis.direction, moving_a, moving_b),
@@ -501,18 +603,19 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     const std::uint64_t rows = row_bound(contacts.set.active_contacts);
     ctx.unilateral.reserve_rows(rows);
     vorrik_utils::mem::make_room(pipeline.rows, pipeline.rows.size() + rows);
+    contacts.set.slip_anchors.reserve(contacts.set.active_contacts.size());
     // Without a mass matrix (a graph that builds none) rows keep their own scaling.
     auto reference_scratch = ctx.mems.take<ReferenceMassScratch>();
     std::optional<ReferenceMass> reference;
+    const auto& transforms = rc::pipeline::world_or_model<rc::data::kinematics::GlobalTransforms>(ctx.data, ctx.model);
     if (const auto* inertia = ctx.data.components.find<rc::pipeline::inertia_force::InertiaMatrixBiasForce>()) {
-        const auto& transforms =
-            rc::pipeline::world_or_model<rc::data::kinematics::GlobalTransforms>(ctx.data, ctx.model);
         reference.emplace(scene, rc::pipeline::world_or_model<rc::model::link::LinkInertias>(ctx.data, ctx.model),
                           transforms, ctx.mass_factors, *reference_scratch);
         contacts.set.reference_masses.begin(scene, transforms.transforms, inertia->mass_matrix);
     }
-    RowBuilder builder{scene,      reference, contacts.set, pipeline, axes.axes, ctx.unilateral, *path_a, *path_b,
-                       *pair_dofs, *moving_row, options.safty_damping_clamp,
+    RowBuilder builder{scene,      reference,  contacts.set, pipeline,  axes.axes,
+                       transforms.transforms,  ctx.unilateral, *path_a, *path_b, *pair_dofs,
+                       *moving_row, options.safty_damping_clamp,
                        static_cast<rc::solver::SolverType>(options.solver_type) != rc::solver::SolverType::Newton,
                        ctx.dt};
     const auto& hierarchy =
@@ -527,6 +630,7 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
         for (const std::uint64_t i : *order) builder.build_contact(i);
     }
     if (reference) contacts.set.reference_masses.finish();
+    contacts.set.slip_anchors.finish();
     // Surface velocities hold for this build only; the next step files its own.
     pipeline.surface_vels.clear();
 }

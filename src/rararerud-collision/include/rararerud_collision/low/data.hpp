@@ -7,6 +7,7 @@
 // Every list is emptied, never freed, so steady steps reuse their storage.
 
 #include "rararerud_collision/low/reference_mass_memory.hpp"
+#include "rararerud_collision/low/slip_anchors.hpp"
 #include "rararerud_collision/low/surface_vel.hpp"
 #include "rararerud_core/utils/ordered_pair.hpp"
 #include "tarquen_scene_descriptor/force.hpp"
@@ -235,6 +236,8 @@ struct ContactSet {
     ImpulseMap impulses;
     /// The masses the last build softened the normal rows against.
     ReferenceMassMemory reference_masses;
+    /// Where the last build's sticking contacts stuck.
+    SlipAnchors slip_anchors;
     std::uint64_t slide_axis_count = 0;
     std::uint64_t spin_axis_count = 0;
     std::uint64_t roll_axis_count = 0;

@@ -1,0 +1,136 @@
+// Contacts whose friction holds them stay where they stuck: the friction
+// rows' softness lets a held contact give way a little each step, and the
+// rows pull that slip back.
+
+#include "contact_support.hpp"
+#include "support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace mjcf2tsd::testing;
+
+constexpr float kHeldSlip = 1e-5F;
+
+/// Two 1 kg boxes resting on a plane (friction 1), the second a slide child
+/// of the first whose spring pushes them apart with `push` newtons, stepped
+/// every `dt` seconds. Each box's friction holds up to 9.8 N.
+tsd::World preloaded_pair(float dt, float push) {
+    constexpr float kStiffness = 50.0F;
+    return compile(fmt::format(R"(<mujoco><option timestep="{}"/><worldbody>
+      <geom type="plane" size="5 5 0.1" friction="1"/>
+      <body pos="0 0 0.1"><freejoint/><geom type="box" size="0.1 0.1 0.1" mass="1" friction="1"/>
+        <body pos="0.3 0 0">
+          <joint type="slide" axis="1 0 0" stiffness="{}" springref="{}"/>
+          <geom type="box" size="0.1 0.1 0.1" mass="1" friction="1"/>
+        </body>
+      </body></worldbody></mujoco>)",
+                               dt, kStiffness, push / kStiffness));
+}
+
+/// A 1 kg box hanging between two fingers, each on a slide joint whose
+/// spring presses it against the box with `squeeze` newtons (friction 1).
+tsd::World squeezed_box(float squeeze) {
+    constexpr float kStiffness = 100.0F;
+    const float ref = squeeze / kStiffness;
+    return compile(fmt::format(R"(<mujoco><option timestep="0.005"/><worldbody>
+      <body pos="0 0 1"><freejoint/><geom type="box" size="0.1 0.1 0.1" mass="1" friction="1"/></body>
+      <body pos="-0.15 0 1"><joint type="slide" axis="1 0 0" stiffness="{0}" springref="{1}"/>
+        <geom type="box" size="0.05 0.05 0.05" mass="0.2" friction="1"/></body>
+      <body pos="0.15 0 1"><joint type="slide" axis="-1 0 0" stiffness="{0}" springref="{1}"/>
+        <geom type="box" size="0.05 0.05 0.05" mass="0.2" friction="1"/></body>
+      </worldbody></mujoco>)",
+                               kStiffness, ref));
+}
+
+struct PairCase {
+    float dt;
+};
+
+class PreloadedPair : public ::testing::TestWithParam<PairCase> {};
+
+// A spring pushing the boxes apart with 5 N, well inside the friction that
+// holds each, leaves both where they settled.
+TEST_P(PreloadedPair, SticksWhereItSettled) {
+    const float dt = GetParam().dt;
+    rararerud_hl::testing::CompiledWorld sim = with_contacts(preloaded_pair(dt, 5.0F));
+    const auto settle = static_cast<int>(std::lround(0.5F / dt));
+    sim.step(settle);
+    const auto& pos = sim.dofs().pos;
+    const Eigen::Vector2f first(pos[0], pos[1]);
+    const float spring = pos[7];
+    sim.step(static_cast<int>(std::lround(10.0F / dt)));
+    const float first_slip = (Eigen::Vector2f(pos[0], pos[1]) - first).norm();
+    const float second_slip = std::abs(pos[0] + pos[7] - first.x() - spring);
+    fmt::print("preloaded pair at dt {}: boxes slipped {:.3f} and {:.3f} um in 10 s\n", dt, first_slip * 1e6F,
+               second_slip * 1e6F);
+    EXPECT_LT(first_slip, kHeldSlip);
+    EXPECT_LT(second_slip, kHeldSlip);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, PreloadedPair, ::testing::Values(PairCase{0.005F}, PairCase{0.002F}),
+                         [](const auto& info) { return info.param.dt > 0.003F ? "dt_5ms" : "dt_2ms"; });
+
+// Pushed apart with 12 N, more than either box's friction holds, the pair
+// slides: the rows still let a contact go once it reaches its bound.
+TEST(OverloadedPair, SlidesPastItsFrictionBound) {
+    rararerud_hl::testing::CompiledWorld sim = with_contacts(preloaded_pair(0.005F, 30.0F));
+    sim.step(20);
+    EXPECT_GT(sim.dofs().pos[7], 1e-3F);
+}
+
+// Squeezed with more than its weight over the friction coefficient, a box
+// hangs between two fingers without sliding down them.
+TEST(SqueezedBox, HangsBetweenTwoFingers) {
+    rararerud_hl::testing::CompiledWorld sim = with_contacts(squeezed_box(12.0F));
+    sim.step(100);
+    const auto& pos = sim.dofs().pos;
+    const float height = pos[2];
+    EXPECT_GT(height, 0.99F);
+    sim.step(2000);
+    fmt::print("squeezed box sank {:.3f} um in 10 s\n", (height - pos[2]) * 1e6F);
+    EXPECT_LT(std::abs(pos[2] - height), kHeldSlip);
+}
+
+// Squeezed with less than its weight over the friction coefficient, the box
+// slides down between them.
+TEST(SqueezedBox, SlidesWhenTheFingersHoldLessThanItsWeight) {
+    rararerud_hl::testing::CompiledWorld sim = with_contacts(squeezed_box(3.0F));
+    sim.step(100);
+    EXPECT_LT(sim.dofs().pos[2], 0.95F);
+}
+
+// The sample humanoid, started at zero speed from its key frame "test" (the
+// pose it settled in, lying on its floor), sinks into its contacts in its
+// first second and then rests: its torso moves less than 0.2 mm from 2 s to
+// 20 s (2.6 mm with the friction rows' softness alone).
+TEST(SampleHumanoid, RestsFromItsTestKeyFrame) {
+    const std::filesystem::path file = std::filesystem::path(RARARERUD_MJCF_DATA_DIR) / "humanoid_resting.xml";
+    const common_compiler::Bytes bytes = common_compiler::read_to_buf(file);
+    const tsd::World world = compile(std::string(bytes.begin(), bytes.end()));
+    const auto key = std::find_if(world.keyframes.begin(), world.keyframes.end(),
+                                  [](const tsd::keyframe::Keyframe& k) { return k.name == "test"; });
+    ASSERT_NE(key, world.keyframes.end());
+    rararerud_hl::testing::CompiledWorld sim = with_contacts(world);
+    std::copy(key->dof_pos.begin(), key->dof_pos.end(), sim.dofs().pos.begin());
+    const auto torso = [&] { return Eigen::Vector3f(sim.dofs().pos[0], sim.dofs().pos[1], sim.dofs().pos[2]); };
+    sim.step(400);
+    const Eigen::Vector3f settled = torso();
+    float farthest = 0.0F;
+    for (int step = 400; step < 4000; ++step) {
+        sim.step();
+        farthest = std::max(farthest, (torso() - settled).norm());
+    }
+    fmt::print("sample humanoid: torso moved at most {:.4f} mm from 2 s to 20 s\n", farthest * 1e3F);
+    EXPECT_LT(farthest, 2e-4F);
+}
+
+}  // namespace
