@@ -64,9 +64,33 @@ struct ReferenceComparison {
     std::string first;
 };
 
+namespace detail {
+
+/// Whether the pixel at (x, y) of `shot` matches, within `tolerance` on red,
+/// green and blue, a pixel of `other` at most one pixel away.
+inline bool matches_near(const RootCapture& shot, const RootCapture& other, std::uint32_t x, std::uint32_t y,
+                         int tolerance) {
+    const std::uint8_t* seen = shot.pixel(x, y);
+    for (std::uint32_t ny = y == 0 ? 0 : y - 1; ny <= y + 1 && ny < other.height; ++ny) {
+        for (std::uint32_t nx = x == 0 ? 0 : x - 1; nx <= x + 1 && nx < other.width; ++nx) {
+            const std::uint8_t* near = other.pixel(nx, ny);
+            bool within = true;
+            for (int channel = 0; channel < 3; ++channel)
+                within = within && std::abs(int(seen[channel]) - int(near[channel])) <= tolerance;
+            if (within) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace detail
+
 /// Compares red, green and blue of every pixel outside `masks` with the
 /// picture at `path`, each within `tolerance`; or writes the picture (see
-/// above).
+/// above). A pixel differs when neither picture has its colour within one
+/// pixel of it in the other: rasterisers of different driver releases may
+/// place the end of a slanted edge one pixel apart, while a moved, missing or
+/// recoloured element still differs.
 inline ReferenceComparison compare_with_reference(const RootCapture& shot, const std::filesystem::path& path,
                                                   int tolerance, const std::vector<MaskedRect>& masks = {}) {
     ReferenceComparison out;
@@ -90,14 +114,11 @@ inline ReferenceComparison compare_with_reference(const RootCapture& shot, const
             bool masked = false;
             for (const MaskedRect& mask : masks) masked = masked || mask.holds(x, y);
             if (masked) continue;
-            const std::uint8_t* seen = shot.pixel(x, y);
-            const std::uint8_t* want = stored->pixel(x, y);
-            for (int channel = 0; channel < 3; ++channel) {
-                if (std::abs(int(seen[channel]) - int(want[channel])) <= tolerance) continue;
-                if (out.differing == 0) out.first = std::to_string(x) + ", " + std::to_string(y);
-                ++out.differing;
-                break;
-            }
+            if (detail::matches_near(shot, *stored, x, y, tolerance) &&
+                detail::matches_near(*stored, shot, x, y, tolerance))
+                continue;
+            if (out.differing == 0) out.first = std::to_string(x) + ", " + std::to_string(y);
+            ++out.differing;
         }
     }
     return out;
