@@ -64,8 +64,11 @@ BatchMeshRecord mesh_record(const Eigen::Matrix4f& world_from_local) {
     return record;
 }
 
-BatchViewRecord view_record(const Eigen::Matrix4f& clip_from_world, const Eigen::Vector3f& position) {
+BatchViewRecord view_record(const Eigen::Matrix4f& clip_from_world, const Eigen::Vector3f& position, const Eigen::Matrix4f& view_from_world) {
     BatchViewRecord record{};
+    // The view looks along its -Z.
+    const Eigen::Vector3f forward = -view_from_world.block<1, 3>(2, 0).transpose().normalized();
+    if (forward.allFinite()) std::memcpy(record.forward, forward.data(), sizeof(float) * 3);
     std::memcpy(record.clip_from_world, clip_from_world.data(), sizeof(record.clip_from_world));
     record.world_position[0] = position.x();
     record.world_position[1] = position.y();
@@ -153,6 +156,7 @@ void BatchRenderer::refuse(app::Entity camera, const std::string& reason) {
 
 void BatchRenderer::gather(app::World& world) {
     work_.clear();
+    work_.shadows.begin_frame(world, main_context_->limits().max_image_dimension_2d);
     const auto* images = world.get_resource<app::Assets<rr::Image>>();
     const auto* meshes = world.get_resource<app::Assets<rr::Mesh>>();
     const auto* materials = world.get_resource<app::Assets<rr::StandardMaterial>>();
@@ -232,6 +236,8 @@ void BatchRenderer::gather(app::World& world) {
         }
 
         Eigen::Matrix4f clip_from_view;
+        // The one tile of an ordinary view.
+        Eigen::Matrix4f single_clip_from_world = Eigen::Matrix4f::Identity();
         const Eigen::Vector3f camera_position = transform.translation();
         view.first_view_record = static_cast<std::uint32_t>(work_.view_offsets.size());
         if (batched) {
@@ -240,10 +246,13 @@ void BatchRenderer::gather(app::World& world) {
             view.columns = extracted->grid.first;
             view.rows = extracted->grid.second;
             view.count = static_cast<std::uint32_t>(extracted->count);
-            for (std::size_t i = 0; i < extracted->count; ++i) {
-                work_.view_offsets.push_back(work_.batch_views.push(bytes_of(view_record(extracted->clip_from_worlds[i], extracted->world_positions[i]))));
-            }
             clip_from_view = extracted->clip_from_view;
+            const Eigen::Matrix4f view_from_clip = clip_from_view.inverse();
+            for (std::size_t i = 0; i < extracted->count; ++i) {
+                const Eigen::Matrix4f& clip_from_world = extracted->clip_from_worlds[i];
+                work_.view_offsets.push_back(
+                    work_.batch_views.push(bytes_of(view_record(clip_from_world, extracted->world_positions[i], view_from_clip * clip_from_world))));
+            }
         } else {
             rr::Projection fitted = projection;
             fitted.update(static_cast<float>(view.width), static_cast<float>(view.height));
@@ -251,8 +260,9 @@ void BatchRenderer::gather(app::World& world) {
             view.tiles = {{0u, 0u}};
             view.tile_size = {view.width, view.height};
             view.count = 1;
-            const Eigen::Matrix4f clip_from_world = clip_from_view * transform.to_matrix().inverse();
-            work_.view_offsets.push_back(work_.batch_views.push(bytes_of(view_record(clip_from_world, camera_position))));
+            const Eigen::Matrix4f view_from_world = transform.to_matrix().inverse();
+            single_clip_from_world = clip_from_view * view_from_world;
+            work_.view_offsets.push_back(work_.batch_views.push(bytes_of(view_record(single_clip_from_world, camera_position, view_from_world))));
         }
         view.projection_rows = {clip_from_view(2, 2), clip_from_view(2, 3), clip_from_view(3, 2), clip_from_view(3, 3)};
 
@@ -266,6 +276,7 @@ void BatchRenderer::gather(app::World& world) {
         gpu_view.viewport_size[1] = static_cast<float>(view.tile_size.second);
         view.gpu_view_offset = work_.gpu_views.push(bytes_of(gpu_view));
 
+        work_.shadows.begin_view(mode == CameraRenderMode::Rgb || mode == CameraRenderMode::RgbDepth);
         auto& keys = cache->views[camera_entity.to_bits()];
         const app::RenderLayers& camera_layers = app::layers_or_default(layers);
         for (auto [entity, mesh3d, material3d, mesh_transform, inherited, mesh_layers, batched_transform] :
@@ -294,6 +305,7 @@ void BatchRenderer::gather(app::World& world) {
                 slot_key->second = key;
                 ++cache->specializations;
             }
+            work_.shadows.add_item(world, entity, *material, inherited, mesh_layers);
             item.mesh = mesh3d.mesh.id();
             item.key = key;
             item.draw_record = static_cast<std::uint32_t>(work_.draw_records.size());
@@ -309,6 +321,9 @@ void BatchRenderer::gather(app::World& world) {
             }
             view.items.push_back(item);
         }
+        const std::span<const Eigen::Matrix4f> clip_from_worlds =
+            batched ? std::span<const Eigen::Matrix4f>(extracted->clip_from_worlds.data(), extracted->count) : std::span(&single_clip_from_world, 1);
+        work_.shadows.end_view(world, camera_entity, clip_from_view, clip_from_worlds, view.tile_size);
     }
 }
 

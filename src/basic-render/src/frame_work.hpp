@@ -5,6 +5,8 @@
 // tiles and meshes, and the records their draws select by offset. Offsets
 // are the same on every device (all shards run one driver).
 
+#include "batch_shadow_work.hpp"
+
 #include <basic_render/multi_view/camera.hpp>
 #include <basic_render/overrides/mode.hpp>
 #include <basic_render/overrides/phase.hpp>
@@ -61,6 +63,7 @@ struct ViewWork {
 struct BatchViewRecord {
     float clip_from_world[16];
     float world_position[4];
+    float forward[4];
 };
 struct BatchMeshRecord {
     float world_from_local[16];
@@ -72,6 +75,7 @@ struct FrameWork {
         : gpu_views(sizeof(render_platform::render::GpuView), alignment),
           batch_views(sizeof(BatchViewRecord), alignment),
           batch_meshes(sizeof(BatchMeshRecord), alignment),
+          shadows(alignment),
           alignment(alignment) {}
 
     void clear() {
@@ -116,6 +120,7 @@ struct FrameWork {
     std::vector<std::uint32_t> mesh_offsets;
     std::vector<render_platform::render::GpuDraw> draw_records;
     render::segmentation::SegmentationSlots segmentation;
+    ShadowWork shadows;
     std::uint64_t alignment;
 };
 

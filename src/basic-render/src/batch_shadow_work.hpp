@@ -1,0 +1,84 @@
+#pragma once
+
+// The shadows of one frame of the override pass, gathered on the main
+// thread and read by every shard: the directional lights with shadows on,
+// and for every tile of a lit view its cascades fitted to that tile's
+// camera, so that each tile is shadowed by the casters of its own world
+// alone. Without a shadowed light nothing is gathered and nothing drawn.
+
+#include <render_platform/render/material.hpp>
+#include <render_platform/render/shadow_records.hpp>
+
+#include <render_platform/app/entity.hpp>
+#include <render_platform/app/render_layers.hpp>
+#include <render_platform/app/visibility.hpp>
+#include <render_platform/app/world.hpp>
+
+#include <render_platform/gpu/binding.hpp>
+
+#include <Eigen/Core>
+
+#include <cstdint>
+#include <span>
+#include <unordered_set>
+#include <vector>
+
+namespace basic_render::detail {
+
+/// One map of one tile: the light's clip space and the light's index in `ShadowWork::lights`.
+struct ShadowPass {
+    Eigen::Matrix4f clip_from_world;
+    std::uint32_t light;
+};
+
+/// A view's shadows; `layers` 0 when it has none.
+struct ViewShadows {
+    std::uint32_t layers = 0;
+    std::uint32_t map_size = 0;
+    /// Tile t's maps are passes `first_pass + t * layers` on, its uniform `uniform_offsets[first_tile + t]`.
+    std::uint32_t first_pass = 0;
+    std::uint32_t first_tile = 0;
+    /// Item k of the view casts for light l when bit l of `casts[first_item + k]` is set.
+    std::uint32_t first_item = 0;
+};
+
+class ShadowWork {
+public:
+    explicit ShadowWork(std::uint64_t alignment);
+
+    /// The frame's shadowed directional lights; maps at most `device_bound` texels wide.
+    void begin_frame(render_platform::app::World& world, std::uint32_t device_bound);
+    bool any() const noexcept { return !lights_.empty(); }
+
+    /// A view whose items follow; `lit` when its colour is shaded.
+    void begin_view(bool lit);
+    /// The next item of the current view.
+    void add_item(const render_platform::app::World& world, render_platform::app::Entity mesh,
+                  const render_platform::render::StandardMaterial& material, const render_platform::app::InheritedVisibility* inherited,
+                  const render_platform::app::RenderLayers* layers);
+    /// Fits every tile's cascades: tile t sees its world through `clip_from_worlds[t]`.
+    void end_view(const render_platform::app::World& world, render_platform::app::Entity camera, const Eigen::Matrix4f& clip_from_view,
+                  std::span<const Eigen::Matrix4f> clip_from_worlds, std::pair<std::uint32_t, std::uint32_t> tile_size);
+
+    /// By view, in the frame's view order.
+    const std::vector<ViewShadows>& views() const noexcept { return views_; }
+    const std::vector<ShadowPass>& passes() const noexcept { return passes_; }
+    const std::vector<std::uint8_t>& casts() const noexcept { return casts_; }
+    const std::vector<std::uint32_t>& uniform_offsets() const noexcept { return uniform_offsets_; }
+    const render_platform::gpu::DynamicUniformWriter& uniforms() const noexcept { return uniforms_; }
+
+private:
+    std::uint32_t device_bound_ = 1;
+    std::uint32_t configured_size_ = 1;
+    std::vector<render_platform::render::ShadowedDirectionalLight> lights_;
+    std::vector<render_platform::app::RenderLayers> light_layers_;
+    std::vector<ViewShadows> views_;
+    std::vector<ShadowPass> passes_;
+    std::vector<std::uint8_t> casts_;
+    std::vector<std::uint32_t> uniform_offsets_;
+    render_platform::gpu::DynamicUniformWriter uniforms_;
+    std::unordered_set<std::uint64_t> refused_directions_;
+    std::unordered_set<std::uint32_t> refused_sizes_;
+};
+
+}  // namespace basic_render::detail
