@@ -305,7 +305,8 @@ void BatchRenderer::gather(app::World& world) {
                 slot_key->second = key;
                 ++cache->specializations;
             }
-            work_.shadows.add_item(world, entity, *material, inherited, mesh_layers);
+            work_.shadows.add_item(world, entity, *mesh, *material, inherited, mesh_layers, batched ? batched_transform : nullptr,
+                                   mesh_transform.to_matrix());
             item.mesh = mesh3d.mesh.id();
             item.key = key;
             item.draw_record = static_cast<std::uint32_t>(work_.draw_records.size());

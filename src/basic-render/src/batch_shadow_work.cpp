@@ -27,6 +27,20 @@ std::span<const std::byte> bytes_of(const T& value) {
 
 std::size_t cascade_count(const rr::ShadowedDirectionalLight& light) { return std::min(light.config->bounds.size(), rr::MAX_CASCADES); }
 
+// A sphere holding every position of the mesh.
+std::pair<Eigen::Vector3f, float> bounding_sphere(const rr::Mesh& mesh) {
+    if (mesh.positions.empty()) return {Eigen::Vector3f::Zero(), 0.0f};
+    Eigen::Vector3f lo = mesh.positions.front(), hi = lo;
+    for (const Eigen::Vector3f& p : mesh.positions) {
+        lo = lo.cwiseMin(p);
+        hi = hi.cwiseMax(p);
+    }
+    const Eigen::Vector3f centre = 0.5f * (lo + hi);
+    float radius = 0.0f;
+    for (const Eigen::Vector3f& p : mesh.positions) radius = std::max(radius, (p - centre).squaredNorm());
+    return {centre, std::sqrt(radius)};
+}
+
 }  // namespace
 
 ShadowWork::ShadowWork(std::uint64_t alignment) : uniforms_(sizeof(rr::GpuShadows), alignment) {}
@@ -46,20 +60,43 @@ void ShadowWork::begin_frame(app::World& world, std::uint32_t device_bound) {
 }
 
 void ShadowWork::begin_view(bool lit) {
+    bounds_.clear();
     ViewShadows& view = views_.emplace_back();
     if (!lit || lights_.empty()) return;
     for (const rr::ShadowedDirectionalLight& light : lights_) view.layers += static_cast<std::uint32_t>(cascade_count(light));
     view.first_item = static_cast<std::uint32_t>(casts_.size());
 }
 
-void ShadowWork::add_item(const app::World& world, app::Entity mesh, const rr::StandardMaterial& material, const app::InheritedVisibility* inherited,
-                          const app::RenderLayers* layers) {
+void ShadowWork::add_item(const app::World& world, app::Entity mesh, const rr::Mesh& shape, const rr::StandardMaterial& material,
+                          const app::InheritedVisibility* inherited, const app::RenderLayers* layers,
+                          const multi_view::types::BatchedTransform* batched, const Eigen::Matrix4f& world_from_local) {
     if (views_.empty() || views_.back().layers == 0) return;
+    const auto [centre, radius] = bounding_sphere(shape);
+    bounds_.push_back({centre, radius, batched, world_from_local});
     std::uint8_t casts = 0;
     for (std::size_t l = 0; l < lights_.size(); ++l) {
         if (rr::casts_shadow(world, mesh, material, inherited, layers, light_layers_[l])) casts |= static_cast<std::uint8_t>(1u << l);
     }
     casts_.push_back(casts);
+}
+
+float ShadowWork::reach(std::uint32_t tile, const Eigen::Vector3f& eye, const Eigen::Vector3f& forward) const {
+    float far = 0.0f;
+    for (const Bounds& b : bounds_) {
+        Eigen::Vector3f centre;
+        float radius;
+        if (b.batched != nullptr) {
+            if (tile >= b.batched->transforms.size()) continue;
+            const app::Transform& t = b.batched->transforms[tile];
+            centre = t.translation + t.rotation * t.scale.cwiseProduct(b.centre);
+            radius = b.radius * t.scale.cwiseAbs().maxCoeff();
+        } else {
+            centre = (b.world_from_local * b.centre.homogeneous()).head<3>();
+            radius = b.radius * b.world_from_local.topLeftCorner<3, 3>().colwise().norm().maxCoeff();
+        }
+        far = std::max(far, (centre - eye).dot(forward) + radius);
+    }
+    return far;
 }
 
 void ShadowWork::end_view(const app::World& world, app::Entity camera, const Eigen::Matrix4f& clip_from_view,
@@ -77,11 +114,14 @@ void ShadowWork::end_view(const app::World& world, app::Entity camera, const Eig
     record.settings[2] = 1.0f / static_cast<float>(view.map_size);
     record.settings[3] = 1.0f;
     std::array<rr::ShadowCascade, rr::MAX_CASCADES> cascades;
-    for (const Eigen::Matrix4f& clip_from_world : clip_from_worlds) {
+    for (std::uint32_t tile = 0; tile < clip_from_worlds.size(); ++tile) {
+        const Eigen::Matrix4f& clip_from_world = clip_from_worlds[tile];
         for (rr::GpuDirectionalShadow& shadow : record.directional) shadow.params[0] = 0.0f;
         const Eigen::Matrix4f world_from_view = (view_from_clip * clip_from_world).inverse();
         // A world without a camera (an all-zero view) is drawn unshadowed.
         const bool placed = world_from_view.allFinite();
+        // Cascades past the farthest mesh are never sampled: they are not drawn.
+        const float far = placed ? reach(tile, world_from_view.block<3, 1>(0, 3), -world_from_view.block<3, 1>(0, 2).normalized()) : 0.0f;
         std::uint32_t layer = 0;
         for (std::size_t l = 0; l < lights_.size(); ++l) {
             const std::size_t count = cascade_count(lights_[l]);
@@ -90,7 +130,8 @@ void ShadowWork::end_view(const app::World& world, app::Entity camera, const Eig
                                              cascades);
             }
             for (std::size_t c = 0; c < count; ++c) {
-                passes_.push_back({placed ? cascades[c].clip_from_world : Eigen::Matrix4f::Zero(), static_cast<std::uint32_t>(l)});
+                const bool drawn = placed && (c == 0 || rr::cascade_near(*lights_[l].config, c) < far * 1.01f + 0.01f);
+                passes_.push_back({drawn ? cascades[c].clip_from_world : Eigen::Matrix4f::Zero(), static_cast<std::uint32_t>(l), drawn});
             }
             layer += static_cast<std::uint32_t>(count);
         }

@@ -4,9 +4,13 @@
 // thread and read by every shard: the directional lights with shadows on,
 // and for every tile of a lit view its cascades fitted to that tile's
 // camera, so that each tile is shadowed by the casters of its own world
-// alone. Without a shadowed light nothing is gathered and nothing drawn.
+// alone. A tile draws only the cascades its nearest-to-farthest meshes
+// reach. Without a shadowed light nothing is gathered and nothing drawn.
+
+#include <basic_render/multi_view/types.hpp>
 
 #include <render_platform/render/material.hpp>
+#include <render_platform/render/mesh.hpp>
 #include <render_platform/render/shadow_records.hpp>
 
 #include <render_platform/app/entity.hpp>
@@ -25,10 +29,12 @@
 
 namespace basic_render::detail {
 
-/// One map of one tile: the light's clip space and the light's index in `ShadowWork::lights`.
+/// One map of one tile: the light's clip space and the light's index in
+/// `ShadowWork::lights`; not `drawn` when no mesh of the tile reaches its cascade.
 struct ShadowPass {
     Eigen::Matrix4f clip_from_world;
     std::uint32_t light;
+    bool drawn;
 };
 
 /// A view's shadows; `layers` 0 when it has none.
@@ -52,10 +58,12 @@ public:
 
     /// A view whose items follow; `lit` when its colour is shaded.
     void begin_view(bool lit);
-    /// The next item of the current view.
-    void add_item(const render_platform::app::World& world, render_platform::app::Entity mesh,
+    /// The next item of the current view: `shape` placed in tile t by
+    /// `batched->transforms[t]`, or by `world_from_local` in an ordinary view.
+    void add_item(const render_platform::app::World& world, render_platform::app::Entity mesh, const render_platform::render::Mesh& shape,
                   const render_platform::render::StandardMaterial& material, const render_platform::app::InheritedVisibility* inherited,
-                  const render_platform::app::RenderLayers* layers);
+                  const render_platform::app::RenderLayers* layers, const multi_view::types::BatchedTransform* batched,
+                  const Eigen::Matrix4f& world_from_local);
     /// Fits every tile's cascades: tile t sees its world through `clip_from_worlds[t]`.
     void end_view(const render_platform::app::World& world, render_platform::app::Entity camera, const Eigen::Matrix4f& clip_from_view,
                   std::span<const Eigen::Matrix4f> clip_from_worlds, std::pair<std::uint32_t, std::uint32_t> tile_size);
@@ -68,6 +76,16 @@ public:
     const render_platform::gpu::DynamicUniformWriter& uniforms() const noexcept { return uniforms_; }
 
 private:
+    /// An item's bounding sphere in its mesh's space and where it is placed.
+    struct Bounds {
+        Eigen::Vector3f centre;
+        float radius;
+        const multi_view::types::BatchedTransform* batched;
+        Eigen::Matrix4f world_from_local;
+    };
+    /// How far along the view axis the current view's items reach in tile `tile`.
+    float reach(std::uint32_t tile, const Eigen::Vector3f& eye, const Eigen::Vector3f& forward) const;
+
     std::uint32_t device_bound_ = 1;
     std::uint32_t configured_size_ = 1;
     std::vector<render_platform::render::ShadowedDirectionalLight> lights_;
@@ -76,6 +94,7 @@ private:
     std::vector<ShadowPass> passes_;
     std::vector<std::uint8_t> casts_;
     std::vector<std::uint32_t> uniform_offsets_;
+    std::vector<Bounds> bounds_;
     render_platform::gpu::DynamicUniformWriter uniforms_;
     std::unordered_set<std::uint64_t> refused_directions_;
     std::unordered_set<std::uint32_t> refused_sizes_;

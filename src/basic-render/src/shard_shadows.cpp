@@ -127,6 +127,7 @@ void ShardShadows::record_tile(gpu::CommandRecorder& commands, const FrameWork& 
     commands.use(maps.image, gpu::Access::depth_attachment);
     for (std::uint32_t layer = 0; layer < shadows.layers; ++layer) {
         const ShadowPass& pass = work.shadows.passes()[shadows.first_pass + tile * shadows.layers + layer];
+        if (!pass.drawn) continue;
         const gpu::DepthAttachment depth{maps.layers[layer], 0.0f};
         commands.begin_rendering({std::span<const gpu::ColorAttachment>(), &depth});
         for (std::size_t k = 0; k < view_work.items.size(); ++k) {
