@@ -66,13 +66,18 @@ std::vector<Seen> expected(const Scene& scene, std::size_t w, bool shadows) {
     return seen;
 }
 
+// What keeps the box from casting, if anything.
+enum class Box : std::uint8_t { casts, not_a_caster, off_the_lights_layers, blended };
+
 // Draws the scene's worlds, a plane and a box each, on `shards` devices.
-std::vector<std::uint8_t> draw(BatchHarness& h, const Scene& scene, bool shadows, std::uint32_t shards) {
+std::vector<std::uint8_t> draw(BatchHarness& h, const Scene& scene, bool shadows, std::uint32_t shards, Box box = Box::casts) {
     h.start(shards);
     rr::StandardMaterial white;
     white.perceptual_roughness = 1.0f;
     white.reflectance = 0.0f;
-    const auto material = h.assets<rr::StandardMaterial>().add(std::move(white));
+    const auto material = h.assets<rr::StandardMaterial>().add(white);
+    if (box == Box::blended) white.alpha_mode = rr::AlphaBlend{};
+    const auto box_material = h.assets<rr::StandardMaterial>().add(std::move(white));
     const std::size_t worlds = scene.boxes.size();
     std::vector<app::Transform> boxes, planes(worlds, app::Transform());
     std::vector<Eigen::Matrix4f> views;
@@ -81,7 +86,9 @@ std::vector<std::uint8_t> draw(BatchHarness& h, const Scene& scene, bool shadows
         views.push_back(testing::view_from_world(scene.cameras[w]));
     }
     h.spawn_batched_mesh(h.mesh(rr::Mesh::plane(40.0f)), planes, std::nullopt, material);
-    h.spawn_batched_mesh(h.mesh(rr::Mesh::cuboid(1.0f, 1.0f, 1.0f)), boxes, std::nullopt, material);
+    const app::Entity cube = h.spawn_batched_mesh(h.mesh(rr::Mesh::cuboid(1.0f, 1.0f, 1.0f)), boxes, std::nullopt, box_material);
+    if (box == Box::not_a_caster) h.world().insert(cube, rr::NotShadowCaster{});
+    if (box == Box::off_the_lights_layers) h.world().insert(cube, app::RenderLayers::layer(3));
     app::Transform light;
     light.rotation = Eigen::Quaternionf::FromTwoVectors(-Eigen::Vector3f::UnitZ(), kLightDirection);
     rr::DirectionalLight sun{Eigen::Vector3f::Ones(), kIlluminance};
@@ -90,8 +97,10 @@ std::vector<std::uint8_t> draw(BatchHarness& h, const Scene& scene, bool shadows
     h.world().resource_mut<rr::AmbientLight>()->brightness = kAmbient;
     BatchHarness::Products products;
     // Tiles stacked in rows, so that two shards draw one each.
-    h.spawn_batch_camera(CameraRenderMode::Rgb, kTile, static_cast<std::uint32_t>(worlds) * kTile, 1, static_cast<std::uint32_t>(worlds), views,
-                         products);
+    const app::Entity eye = h.spawn_batch_camera(CameraRenderMode::Rgb, kTile, static_cast<std::uint32_t>(worlds) * kTile, 1,
+                                                 static_cast<std::uint32_t>(worlds), views, products);
+    // The camera sees the box on either layer; the light is on layer 0 alone.
+    h.world().insert(eye, app::RenderLayers::layer(0).with(3));
     h.app.update();
     std::vector<std::uint8_t> color = h.read<std::uint8_t>(products.target);
     h.expect_validation_clean();
@@ -134,14 +143,26 @@ void expect_tiles(const std::vector<std::uint8_t>& color, const Scene& scene, bo
 app::Transform camera_at(const Eigen::Vector3f& eye, const Eigen::Vector3f& target) { return testing::looking(eye, target - eye); }
 
 // A box over a plane under a shadowed sun: its shadow lies where the
-// analytic projection puts it and is as dark as the ambient light alone;
-// with the light's shadows off the plane is lit everywhere.
+// analytic projection puts it and is as dark as the ambient light alone.
+// With the light's shadows off, or a box that does not cast (marked, on
+// no layer of the light, blended), the plane is lit everywhere.
 TEST(BatchShadows, TheShadowOfABoxLiesWhereTheLightProjectsIt) {
     const Scene scene{{{0.0f, kBoxBottom + 0.5f, 0.0f}}, {camera_at({-1.5f, 5.0f, 4.0f}, {0.8f, 0.0f, 0.2f})}};
-    for (const bool shadows : {true, false}) {
+    struct Case {
+        const char* label;
+        bool light_shadows;
+        Box box;
+    };
+    const Case cases[] = {{"shadows on", true, Box::casts},
+                          {"shadows off", false, Box::casts},
+                          {"not a caster", true, Box::not_a_caster},
+                          {"off the light's layers", true, Box::off_the_lights_layers},
+                          {"blended", true, Box::blended}};
+    for (const Case& c : cases) {
         BatchHarness h;
-        const std::vector<std::uint8_t> color = draw(h, scene, shadows, 1);
-        expect_tiles(color, scene, shadows, shadows ? 400 : 0, shadows ? "shadows on" : "shadows off");
+        const bool shadowed = c.light_shadows && c.box == Box::casts;
+        const std::vector<std::uint8_t> color = draw(h, scene, c.light_shadows, 1, c.box);
+        expect_tiles(color, scene, shadowed, shadowed ? 400 : 0, c.label);
     }
 }
 
