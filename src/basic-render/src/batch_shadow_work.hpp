@@ -4,8 +4,8 @@
 // thread and read by every shard: the directional lights with shadows on,
 // and for every tile of a lit view its cascades fitted to that tile's
 // camera, so that each tile is shadowed by the casters of its own world
-// alone. A tile draws only the cascades its nearest-to-farthest meshes
-// reach. Without a shadowed light nothing is gathered and nothing drawn.
+// alone. A tile draws only the cascades its meshes reach. Without a
+// shadowed light nothing is gathered and nothing drawn.
 
 #include <basic_render/multi_view/types.hpp>
 
