@@ -157,6 +157,7 @@ void BatchRenderer::refuse(app::Entity camera, const std::string& reason) {
 void BatchRenderer::gather(app::World& world) {
     work_.clear();
     work_.shadows.begin_frame(world, main_context_->limits().max_image_dimension_2d);
+    rr::collect_lights(world, work_.lights);
     const auto* images = world.get_resource<app::Assets<rr::Image>>();
     const auto* meshes = world.get_resource<app::Assets<rr::Mesh>>();
     const auto* materials = world.get_resource<app::Assets<rr::StandardMaterial>>();
@@ -266,17 +267,33 @@ void BatchRenderer::gather(app::World& world) {
         }
         view.projection_rows = {clip_from_view(2, 2), clip_from_view(2, 3), clip_from_view(3, 2), clip_from_view(3, 3)};
 
-        rr::GpuView gpu_view{};
-        rr::gather_lights(world, camera_position, gpu_view);
-        gpu_view.camera_position_exposure[0] = camera_position.x();
-        gpu_view.camera_position_exposure[1] = camera_position.y();
-        gpu_view.camera_position_exposure[2] = camera_position.z();
-        gpu_view.camera_position_exposure[3] = exposure ? exposure->exposure() : rr::Exposure{}.exposure();
-        gpu_view.viewport_size[0] = static_cast<float>(view.tile_size.first);
-        gpu_view.viewport_size[1] = static_cast<float>(view.tile_size.second);
-        view.gpu_view_offset = work_.gpu_views.push(bytes_of(gpu_view));
+        // A tile takes the lights nearest to its own camera, of its world's
+        // layers when the camera gives them; a tile whose lights are the
+        // previous tile's shares its record.
+        const std::span<const app::RenderLayers> world_layers =
+            batched ? std::span<const app::RenderLayers>(batched_camera->world_layers) : std::span<const app::RenderLayers>();
+        static const app::RenderLayers no_layers = app::RenderLayers::none();
+        for (std::uint32_t i = 0; i < view.count; ++i) {
+            rr::GpuView gpu_view{};
+            const app::RenderLayers* tile_layers = world_layers.empty() ? nullptr : i < world_layers.size() ? &world_layers[i] : &no_layers;
+            // A world without a camera (an all-zero view) has no place of its own.
+            const bool placed = batched && extracted->world_positions[i].allFinite();
+            rr::select_lights(work_.lights, placed ? extracted->world_positions[i] : camera_position, tile_layers, gpu_view);
+            gpu_view.camera_position_exposure[0] = camera_position.x();
+            gpu_view.camera_position_exposure[1] = camera_position.y();
+            gpu_view.camera_position_exposure[2] = camera_position.z();
+            gpu_view.camera_position_exposure[3] = exposure ? exposure->exposure() : rr::Exposure{}.exposure();
+            gpu_view.viewport_size[0] = static_cast<float>(view.tile_size.first);
+            gpu_view.viewport_size[1] = static_cast<float>(view.tile_size.second);
+            if (i > 0 && std::memcmp(&gpu_view, &previous_light_view_, sizeof(rr::GpuView)) == 0) {
+                view.gpu_view_offsets.push_back(view.gpu_view_offsets.back());
+                continue;
+            }
+            view.gpu_view_offsets.push_back(work_.gpu_views.push(bytes_of(gpu_view)));
+            previous_light_view_ = gpu_view;
+        }
 
-        work_.shadows.begin_view(mode == CameraRenderMode::Rgb || mode == CameraRenderMode::RgbDepth);
+        work_.shadows.begin_view(mode == CameraRenderMode::Rgb || mode == CameraRenderMode::RgbDepth, !world_layers.empty());
         auto& keys = cache->views[camera_entity.to_bits()];
         const app::RenderLayers& camera_layers = app::layers_or_default(layers);
         for (auto [entity, mesh3d, material3d, mesh_transform, inherited, mesh_layers, batched_transform] :
@@ -324,7 +341,7 @@ void BatchRenderer::gather(app::World& world) {
         }
         const std::span<const Eigen::Matrix4f> clip_from_worlds =
             batched ? std::span<const Eigen::Matrix4f>(extracted->clip_from_worlds.data(), extracted->count) : std::span(&single_clip_from_world, 1);
-        work_.shadows.end_view(world, camera_entity, clip_from_view, clip_from_worlds, view.tile_size);
+        work_.shadows.end_view(world, camera_entity, clip_from_view, clip_from_worlds, world_layers, view.tile_size);
     }
 }
 

@@ -55,6 +55,8 @@ private:
     std::uint32_t shard_count_;
     render_platform::gpu::ContextOptions shard_options_;
     FrameWork work_;
+    /// The last lights' view record written.
+    render_platform::render::GpuView previous_light_view_{};
     ShardRenderer main_;
     std::vector<std::unique_ptr<ShardRenderer>> shards_;
     std::unique_ptr<ShardWorkers> workers_;

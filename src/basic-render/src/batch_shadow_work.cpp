@@ -1,6 +1,7 @@
 #include "batch_shadow_work.hpp"
 
 #include <render_platform/render/camera_settings.hpp>
+#include <render_platform/render/pbr_records.hpp>
 #include <render_platform/render/light.hpp>
 
 #include <Eigen/LU>
@@ -59,8 +60,9 @@ void ShadowWork::begin_frame(app::World& world, std::uint32_t device_bound) {
     for (const rr::ShadowedDirectionalLight& light : lights_) light_layers_.push_back(app::layers_or_default(world.get<app::RenderLayers>(light.entity)));
 }
 
-void ShadowWork::begin_view(bool lit) {
+void ShadowWork::begin_view(bool lit, bool world_layers) {
     bounds_.clear();
+    world_layers_ = world_layers;
     ViewShadows& view = views_.emplace_back();
     if (!lit || lights_.empty()) return;
     for (const rr::ShadowedDirectionalLight& light : lights_) view.layers += static_cast<std::uint32_t>(cascade_count(light));
@@ -75,7 +77,9 @@ void ShadowWork::add_item(const app::World& world, app::Entity mesh, const rr::M
     bounds_.push_back({centre, radius, batched, world_from_local});
     std::uint8_t casts = 0;
     for (std::size_t l = 0; l < lights_.size(); ++l) {
-        if (rr::casts_shadow(world, mesh, material, inherited, layers, light_layers_[l])) casts |= static_cast<std::uint8_t>(1u << l);
+        // A world's copy lies on that world's layers, which the tile checks.
+        const app::RenderLayers* caster_layers = world_layers_ && batched != nullptr ? &light_layers_[l] : layers;
+        if (rr::casts_shadow(world, mesh, material, inherited, caster_layers, light_layers_[l])) casts |= static_cast<std::uint8_t>(1u << l);
     }
     casts_.push_back(casts);
 }
@@ -100,7 +104,8 @@ float ShadowWork::reach(std::uint32_t tile, const Eigen::Vector3f& eye, const Ei
 }
 
 void ShadowWork::end_view(const app::World& world, app::Entity camera, const Eigen::Matrix4f& clip_from_view,
-                          std::span<const Eigen::Matrix4f> clip_from_worlds, std::pair<std::uint32_t, std::uint32_t> tile_size) {
+                          std::span<const Eigen::Matrix4f> clip_from_worlds, std::span<const app::RenderLayers> world_layers,
+                          std::pair<std::uint32_t, std::uint32_t> tile_size) {
     ViewShadows& view = views_.back();
     if (view.layers == 0) return;
     const std::uint32_t wanted = std::min(configured_size_, kMapTexelsPerTilePixel * std::max(tile_size.first, tile_size.second));
@@ -122,15 +127,18 @@ void ShadowWork::end_view(const app::World& world, app::Entity camera, const Eig
         const bool placed = world_from_view.allFinite();
         // Cascades past the farthest mesh are never sampled: they are not drawn.
         const float far = placed ? reach(tile, world_from_view.block<3, 1>(0, 3), -world_from_view.block<3, 1>(0, 2).normalized()) : 0.0f;
+        static const app::RenderLayers no_layers = app::RenderLayers::none();
+        const app::RenderLayers* tile_layers = world_layers.empty() ? nullptr : tile < world_layers.size() ? &world_layers[tile] : &no_layers;
         std::uint32_t layer = 0;
         for (std::size_t l = 0; l < lights_.size(); ++l) {
             const std::size_t count = cascade_count(lights_[l]);
-            if (placed) {
+            const bool lit = placed && rr::lights_view(&light_layers_[l], tile_layers);
+            if (lit) {
                 rr::write_directional_shadow(lights_[l], clip_from_view, world_from_view, view.map_size, layer, record.directional[lights_[l].slot],
                                              cascades);
             }
             for (std::size_t c = 0; c < count; ++c) {
-                const bool drawn = placed && (c == 0 || rr::cascade_near(*lights_[l].config, c) < far * 1.01f + 0.01f);
+                const bool drawn = lit && (c == 0 || rr::cascade_near(*lights_[l].config, c) < far * 1.01f + 0.01f);
                 passes_.push_back({drawn ? cascades[c].clip_from_world : Eigen::Matrix4f::Zero(), static_cast<std::uint32_t>(l), drawn});
             }
             layer += static_cast<std::uint32_t>(count);

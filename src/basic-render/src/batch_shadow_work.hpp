@@ -56,17 +56,22 @@ public:
     void begin_frame(render_platform::app::World& world, std::uint32_t device_bound);
     bool any() const noexcept { return !lights_.empty(); }
 
-    /// A view whose items follow; `lit` when its colour is shaded.
-    void begin_view(bool lit);
+    /// A view whose items follow; `lit` when its colour is shaded. With
+    /// `world_layers`, a batched mesh's copy in a tile is that tile's world's
+    /// and casts for the lights that light the tile, whatever its own layers.
+    void begin_view(bool lit, bool world_layers);
     /// The next item of the current view: `shape` placed in tile t by
     /// `batched->transforms[t]`, or by `world_from_local` in an ordinary view.
     void add_item(const render_platform::app::World& world, render_platform::app::Entity mesh, const render_platform::render::Mesh& shape,
                   const render_platform::render::StandardMaterial& material, const render_platform::app::InheritedVisibility* inherited,
                   const render_platform::app::RenderLayers* layers, const multi_view::types::BatchedTransform* batched,
                   const Eigen::Matrix4f& world_from_local);
-    /// Fits every tile's cascades: tile t sees its world through `clip_from_worlds[t]`.
+    /// Fits every tile's cascades: tile t sees its world through
+    /// `clip_from_worlds[t]`; a light that does not light the tile's world
+    /// (on `world_layers[t]`, see `BatchedCamera`) casts no shadow there.
     void end_view(const render_platform::app::World& world, render_platform::app::Entity camera, const Eigen::Matrix4f& clip_from_view,
-                  std::span<const Eigen::Matrix4f> clip_from_worlds, std::pair<std::uint32_t, std::uint32_t> tile_size);
+                  std::span<const Eigen::Matrix4f> clip_from_worlds, std::span<const render_platform::app::RenderLayers> world_layers,
+                  std::pair<std::uint32_t, std::uint32_t> tile_size);
 
     /// By view, in the frame's view order.
     const std::vector<ViewShadows>& views() const noexcept { return views_; }
@@ -95,6 +100,7 @@ private:
     std::vector<std::uint8_t> casts_;
     std::vector<std::uint32_t> uniform_offsets_;
     std::vector<Bounds> bounds_;
+    bool world_layers_ = false;
     render_platform::gpu::DynamicUniformWriter uniforms_;
     std::unordered_set<std::uint64_t> refused_directions_;
     std::unordered_set<std::uint32_t> refused_sizes_;

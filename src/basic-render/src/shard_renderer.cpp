@@ -10,6 +10,7 @@
 #include <render_platform/gpu/upload_buffer.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace basic_render::detail {
@@ -262,7 +263,6 @@ void ShardRenderer::record_view(gpu::CommandRecorder& commands, const FrameWork&
     const gpu::Format format = view.mode == CameraRenderMode::Segmentation ? gpu::Format::r32_uint : view.target_format;
     // The items of tiles `from` .. `to` - 1, mesh by mesh.
     const auto draw_tiles = [&](std::uint32_t from, std::uint32_t to) {
-        const std::uint32_t view_offset[] = {view.gpu_view_offset};
         for (std::size_t k = 0; k < view.items.size(); ++k) {
             const ItemWork& item = view.items[k];
             const rr::GpuMesh* mesh = view_meshes[k];
@@ -270,12 +270,21 @@ void ShardRenderer::record_view(gpu::CommandRecorder& commands, const FrameWork&
             const bool segmented = view.mode == CameraRenderMode::Segmentation;
             if (segmented && segmentation_set_ == VK_NULL_HANDLE) continue;
             if (!commands.bind_pipeline(pipeline(item.key, format, shadowed))) continue;
-            if (shadowed) {
-                const std::uint32_t offsets[] = {view.gpu_view_offset, shadows_->tile_offset(work, index, from)};
-                commands.bind_group(0, shadows_->lit_view_set(index), offsets);
-            } else {
-                commands.bind_group(0, view_set_, view_offset);
-            }
+            // Set 0 follows the tile's lights; tiles sharing them share the binding.
+            std::optional<std::uint32_t> bound_view;
+            const auto bind_view = [&](std::uint32_t tile) {
+                const std::uint32_t offset = view.gpu_view_offset(tile);
+                if (bound_view == offset) return;
+                bound_view = offset;
+                if (shadowed) {
+                    const std::uint32_t offsets[] = {offset, shadows_->tile_offset(work, index, from)};
+                    commands.bind_group(0, shadows_->lit_view_set(index), offsets);
+                } else {
+                    const std::uint32_t offsets[] = {offset};
+                    commands.bind_group(0, view_set_, offsets);
+                }
+            };
+            bind_view(from);
             commands.bind_group(1, draw_set_);
             commands.bind_group(2, empty_set_);
             if (segmented) {
@@ -288,6 +297,7 @@ void ShardRenderer::record_view(gpu::CommandRecorder& commands, const FrameWork&
             commands.bind_index_buffer(mesh->indices);
             const std::uint32_t limit = std::min(to, item.mesh_record_count);
             for (std::uint32_t i = from; i < limit; ++i) {
+                bind_view(i);
                 const auto [x, y] = view.tiles[i];
                 commands.set_viewport(static_cast<float>(x), static_cast<float>(y), static_cast<float>(view.tile_size.first),
                                       static_cast<float>(view.tile_size.second));
@@ -311,7 +321,7 @@ void ShardRenderer::record_view(gpu::CommandRecorder& commands, const FrameWork&
             depth_attachment.clear.reset();
             for (std::uint32_t i = first; i < end; ++i) {
                 commands.end_rendering();
-                shadows_->record_tile(commands, work, index, i, CasterBindings{view_set_, view.gpu_view_offset, draw_set_, batch_mesh_set_, view_meshes});
+                shadows_->record_tile(commands, work, index, i, CasterBindings{view_set_, view.gpu_view_offset(i), draw_set_, batch_mesh_set_, view_meshes});
                 commands.begin_rendering({has_color ? std::span(&color, 1) : std::span<const gpu::ColorAttachment>(), &depth_attachment});
                 draw_tiles(i, i + 1);
             }

@@ -45,6 +45,11 @@ enum class Seen : std::uint8_t { other, lit, shadow };
 struct Scene {
     std::vector<Eigen::Vector3f> boxes;  // box centre per world
     std::vector<app::Transform> cameras;
+    // Empty: one sun along `kLightDirection` for every world; else world w's
+    // own sun along suns[w], on a layer of that world alone.
+    std::vector<Eigen::Vector3f> suns = {};
+
+    Eigen::Vector3f sun(std::size_t w) const { return suns.empty() ? kLightDirection : suns[w]; }
 };
 
 // What each pixel of tile `w` shows by the closed form: the plane lit or in
@@ -59,7 +64,7 @@ std::vector<Seen> expected(const Scene& scene, std::size_t w, bool shadows) {
             const float t = -eye.y() / dir.y();
             if (hit_box(eye, dir, scene.boxes[w]) < t) continue;
             const Eigen::Vector3f p = eye + t * dir;
-            const bool blocked = std::isfinite(hit_box(p, -kLightDirection, scene.boxes[w]));
+            const bool blocked = std::isfinite(hit_box(p, -scene.sun(w), scene.boxes[w]));
             seen[y * kTile + x] = shadows && blocked ? Seen::shadow : Seen::lit;
         }
     }
@@ -89,11 +94,14 @@ std::vector<std::uint8_t> draw(BatchHarness& h, const Scene& scene, bool shadows
     const app::Entity cube = h.spawn_batched_mesh(h.mesh(rr::Mesh::cuboid(1.0f, 1.0f, 1.0f)), boxes, std::nullopt, box_material);
     if (box == Box::not_a_caster) h.world().insert(cube, rr::NotShadowCaster{});
     if (box == Box::off_the_lights_layers) h.world().insert(cube, app::RenderLayers::layer(3));
-    app::Transform light;
-    light.rotation = Eigen::Quaternionf::FromTwoVectors(-Eigen::Vector3f::UnitZ(), kLightDirection);
     rr::DirectionalLight sun{Eigen::Vector3f::Ones(), kIlluminance};
     sun.shadows_enabled = shadows;
-    h.world().spawn(sun, light);
+    for (std::size_t l = 0; l < std::max<std::size_t>(scene.suns.size(), 1); ++l) {
+        app::Transform light;
+        light.rotation = Eigen::Quaternionf::FromTwoVectors(-Eigen::Vector3f::UnitZ(), scene.sun(l));
+        const app::Entity spawned = h.world().spawn(sun, light);
+        if (!scene.suns.empty()) h.world().insert(spawned, app::RenderLayers::layer(10 + l));
+    }
     h.world().resource_mut<rr::AmbientLight>()->brightness = kAmbient;
     BatchHarness::Products products;
     // Tiles stacked in rows, so that two shards draw one each.
@@ -101,6 +109,10 @@ std::vector<std::uint8_t> draw(BatchHarness& h, const Scene& scene, bool shadows
                                                  static_cast<std::uint32_t>(worlds), views, products);
     // The camera sees the box on either layer; the light is on layer 0 alone.
     h.world().insert(eye, app::RenderLayers::layer(0).with(3));
+    if (!scene.suns.empty()) {
+        auto& world_layers = h.world().get_mut<multi_view::camera::BatchedCamera>(eye).write().world_layers;
+        for (std::size_t w = 0; w < worlds; ++w) world_layers.push_back(app::RenderLayers::layer(10 + w));
+    }
     h.app.update();
     std::vector<std::uint8_t> color = h.read<std::uint8_t>(products.target);
     h.expect_validation_clean();
@@ -171,6 +183,20 @@ TEST(BatchShadows, TheShadowOfABoxLiesWhereTheLightProjectsIt) {
 TEST(BatchShadows, EachTileIsShadowedByItsOwnWorldAlone) {
     const Scene scene{{{-1.0f, kBoxBottom + 0.5f, 0.0f}, {1.2f, kBoxBottom + 0.5f, -0.8f}},
                       {camera_at({-1.5f, 5.0f, 4.0f}, {0.5f, 0.0f, 0.0f}), camera_at({0.5f, 4.0f, 5.0f}, {1.0f, 0.0f, -0.5f})}};
+    for (const std::uint32_t shards : {1u, 2u}) {
+        BatchHarness h;
+        const std::vector<std::uint8_t> color = draw(h, scene, true, shards);
+        expect_tiles(color, scene, true, 400, shards == 1 ? "one device" : "two shards");
+    }
+}
+
+// Two worlds, each with a sun of its own on its own layer, shining from
+// different sides: each tile is lit and shadowed by its own world's sun
+// alone, on one device and split over two.
+TEST(BatchShadows, AWorldsOwnSunLightsAndShadowsThatWorldAlone) {
+    const Scene scene{{{-1.0f, kBoxBottom + 0.5f, 0.0f}, {1.2f, kBoxBottom + 0.5f, -0.8f}},
+                      {camera_at({-1.5f, 5.0f, 4.0f}, {0.5f, 0.0f, 0.0f}), camera_at({0.5f, 4.0f, 5.0f}, {1.0f, 0.0f, -0.5f})},
+                      {kLightDirection, Eigen::Vector3f(-0.7f, -1.0f, -0.2f).normalized()}};
     for (const std::uint32_t shards : {1u, 2u}) {
         BatchHarness h;
         const std::vector<std::uint8_t> color = draw(h, scene, true, shards);
