@@ -156,8 +156,8 @@ void BatchRenderer::refuse(app::Entity camera, const std::string& reason) {
 
 void BatchRenderer::gather(app::World& world) {
     work_.clear();
-    work_.shadows.begin_frame(world, main_context_->limits().max_image_dimension_2d);
     rr::collect_lights(world, work_.lights);
+    work_.shadows.begin_frame(world, work_.lights, main_context_->limits().max_image_dimension_2d);
     const auto* images = world.get_resource<app::Assets<rr::Image>>();
     const auto* meshes = world.get_resource<app::Assets<rr::Mesh>>();
     const auto* materials = world.get_resource<app::Assets<rr::StandardMaterial>>();
@@ -273,12 +273,16 @@ void BatchRenderer::gather(app::World& world) {
         const std::span<const app::RenderLayers> world_layers =
             batched ? std::span<const app::RenderLayers>(batched_camera->world_layers) : std::span<const app::RenderLayers>();
         static const app::RenderLayers no_layers = app::RenderLayers::none();
+        work_.shadows.begin_view(mode == CameraRenderMode::Rgb || mode == CameraRenderMode::RgbDepth, !world_layers.empty());
+        const bool shadowed = work_.shadows.views().back().lit;
         for (std::uint32_t i = 0; i < view.count; ++i) {
             rr::GpuView gpu_view{};
             const app::RenderLayers* tile_layers = world_layers.empty() ? nullptr : i < world_layers.size() ? &world_layers[i] : &no_layers;
             // A world without a camera (an all-zero view) has no place of its own.
             const bool placed = batched && extracted->world_positions[i].allFinite();
-            rr::select_lights(work_.lights, placed ? extracted->world_positions[i] : camera_position, tile_layers, gpu_view);
+            rr::select_lights(work_.lights, placed ? extracted->world_positions[i] : camera_position, tile_layers, gpu_view,
+                              shadowed ? &shadowed_lights_ : nullptr);
+            if (shadowed) work_.shadows.add_tile_lights(shadowed_lights_);
             gpu_view.camera_position_exposure[0] = camera_position.x();
             gpu_view.camera_position_exposure[1] = camera_position.y();
             gpu_view.camera_position_exposure[2] = camera_position.z();
@@ -293,7 +297,6 @@ void BatchRenderer::gather(app::World& world) {
             previous_light_view_ = gpu_view;
         }
 
-        work_.shadows.begin_view(mode == CameraRenderMode::Rgb || mode == CameraRenderMode::RgbDepth, !world_layers.empty());
         auto& keys = cache->views[camera_entity.to_bits()];
         const app::RenderLayers& camera_layers = app::layers_or_default(layers);
         for (auto [entity, mesh3d, material3d, mesh_transform, inherited, mesh_layers, batched_transform] :

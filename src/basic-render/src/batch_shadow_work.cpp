@@ -42,14 +42,19 @@ std::pair<Eigen::Vector3f, float> bounding_sphere(const rr::Mesh& mesh) {
     return {centre, std::sqrt(radius)};
 }
 
+// Maps a tile's shadowed spot (1) or point (6) light needs.
+std::uint32_t local_maps(const app::World& world, app::Entity light) { return world.has<rr::SpotLight>(light) ? 1u : 6u; }
+
 }  // namespace
 
 ShadowWork::ShadowWork(std::uint64_t alignment) : uniforms_(sizeof(rr::GpuShadows), alignment) {}
 
-void ShadowWork::begin_frame(app::World& world, std::uint32_t device_bound) {
+void ShadowWork::begin_frame(app::World& world, const rr::FrameLights& lights, std::uint32_t device_bound) {
     views_.clear();
     passes_.clear();
     casts_.clear();
+    item_layers_.clear();
+    local_ = std::any_of(lights.points.begin(), lights.points.end(), [](const rr::FrameLights::Light& light) { return light.shadows; });
     uniform_offsets_.clear();
     uniforms_.clear();
     light_layers_.clear();
@@ -63,16 +68,26 @@ void ShadowWork::begin_frame(app::World& world, std::uint32_t device_bound) {
 void ShadowWork::begin_view(bool lit, bool world_layers) {
     bounds_.clear();
     world_layers_ = world_layers;
+    tile_lights_.clear();
+    tile_light_ends_.clear();
     ViewShadows& view = views_.emplace_back();
-    if (!lit || lights_.empty()) return;
+    if (!lit || !any()) return;
+    view.lit = true;
+    view.world_layers = world_layers;
     for (const rr::ShadowedDirectionalLight& light : lights_) view.layers += static_cast<std::uint32_t>(cascade_count(light));
     view.first_item = static_cast<std::uint32_t>(casts_.size());
+}
+
+void ShadowWork::add_tile_lights(std::span<const app::Entity> shadowed) {
+    const std::size_t kept = std::min(shadowed.size(), rr::MAX_SHADOWED_POINT_LIGHTS);
+    tile_lights_.insert(tile_lights_.end(), shadowed.begin(), shadowed.begin() + static_cast<std::ptrdiff_t>(kept));
+    tile_light_ends_.push_back(static_cast<std::uint32_t>(tile_lights_.size()));
 }
 
 void ShadowWork::add_item(const app::World& world, app::Entity mesh, const rr::Mesh& shape, const rr::StandardMaterial& material,
                           const app::InheritedVisibility* inherited, const app::RenderLayers* layers,
                           const multi_view::types::BatchedTransform* batched, const Eigen::Matrix4f& world_from_local) {
-    if (views_.empty() || views_.back().layers == 0) return;
+    if (views_.empty() || !views_.back().lit) return;
     const auto [centre, radius] = bounding_sphere(shape);
     bounds_.push_back({centre, radius, batched, world_from_local});
     std::uint8_t casts = 0;
@@ -81,7 +96,9 @@ void ShadowWork::add_item(const app::World& world, app::Entity mesh, const rr::M
         const app::RenderLayers* caster_layers = world_layers_ && batched != nullptr ? &light_layers_[l] : layers;
         if (rr::casts_shadow(world, mesh, material, inherited, caster_layers, light_layers_[l])) casts |= static_cast<std::uint8_t>(1u << l);
     }
+    if (rr::casts_shadow(world, mesh, material, inherited, layers, app::layers_or_default(layers))) casts |= 1u << CASTS_ON_ITS_LAYERS_BIT;
     casts_.push_back(casts);
+    item_layers_.push_back(layers);
 }
 
 float ShadowWork::reach(std::uint32_t tile, const Eigen::Vector3f& eye, const Eigen::Vector3f& forward) const {
@@ -107,7 +124,19 @@ void ShadowWork::end_view(const app::World& world, app::Entity camera, const Eig
                           std::span<const Eigen::Matrix4f> clip_from_worlds, std::span<const app::RenderLayers> world_layers,
                           std::pair<std::uint32_t, std::uint32_t> tile_size) {
     ViewShadows& view = views_.back();
-    if (view.layers == 0) return;
+    if (!view.lit) return;
+    const std::uint32_t directional_layers = view.layers;
+    std::uint32_t local_layers = 0;
+    for (std::size_t t = 0, first = 0; t < tile_light_ends_.size(); first = tile_light_ends_[t++]) {
+        std::uint32_t needed = 0;
+        for (std::size_t k = first; k < tile_light_ends_[t]; ++k) needed += local_maps(world, tile_lights_[k]);
+        local_layers = std::max(local_layers, needed);
+    }
+    view.layers += local_layers;
+    if (view.layers == 0) {
+        view.lit = false;
+        return;
+    }
     const std::uint32_t wanted = std::min(configured_size_, kMapTexelsPerTilePixel * std::max(tile_size.first, tile_size.second));
     view.map_size = rr::shadow_map_edge(wanted, device_bound_, refused_sizes_);
     view.first_pass = static_cast<std::uint32_t>(passes_.size());
@@ -117,11 +146,14 @@ void ShadowWork::end_view(const app::World& world, app::Entity camera, const Eig
     rr::GpuShadows record{};
     record.settings[0] = static_cast<float>(method != nullptr ? *method : rr::ShadowFilteringMethod::hardware_2x2);
     record.settings[2] = 1.0f / static_cast<float>(view.map_size);
-    record.settings[3] = 1.0f;
+    // Spot and point maps share the directional maps' array and edge.
+    record.settings[3] = record.settings[2];
     std::array<rr::ShadowCascade, rr::MAX_CASCADES> cascades;
     for (std::uint32_t tile = 0; tile < clip_from_worlds.size(); ++tile) {
         const Eigen::Matrix4f& clip_from_world = clip_from_worlds[tile];
         for (rr::GpuDirectionalShadow& shadow : record.directional) shadow.params[0] = 0.0f;
+        std::memset(record.local, 0, sizeof(record.local));
+        std::memset(record.local_clip_from_world, 0, sizeof(record.local_clip_from_world));
         const Eigen::Matrix4f world_from_view = (view_from_clip * clip_from_world).inverse();
         // A world without a camera (an all-zero view) is drawn unshadowed.
         const bool placed = world_from_view.allFinite();
@@ -143,6 +175,17 @@ void ShadowWork::end_view(const app::World& world, app::Entity camera, const Eig
             }
             layer += static_cast<std::uint32_t>(count);
         }
+        const std::size_t first_light = tile == 0 || tile > tile_light_ends_.size() ? 0 : tile_light_ends_[tile - 1];
+        const std::size_t end_light = tile < tile_light_ends_.size() ? tile_light_ends_[tile] : first_light;
+        for (std::size_t k = first_light; k < end_light; ++k) {
+            const app::Entity light = tile_lights_[k];
+            const rr::LocalShadowMaps maps =
+                rr::write_local_shadow(world, light, k - first_light, layer, view.map_size, layer, view.map_size, record, refused_directions_);
+            const app::RenderLayers* light_layers = world.get<app::RenderLayers>(light);
+            for (std::size_t m = 0; m < maps.count; ++m) passes_.push_back({maps.clip_from_world[m], ShadowPass::kLocalLight, true, light_layers});
+            layer += static_cast<std::uint32_t>(maps.count);
+        }
+        for (; layer < directional_layers + local_layers; ++layer) passes_.push_back({Eigen::Matrix4f::Zero(), ShadowPass::kLocalLight, false});
         uniform_offsets_.push_back(uniforms_.push(bytes_of(record)));
     }
 }

@@ -16,6 +16,17 @@ namespace {
 
 constexpr VkShaderStageFlags kVertexFragment = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
 
+// Whether item `item` casts into `pass`: a directional light's casters are
+// gathered per light; a spot or point light's are the casters on its layers
+// (any, where each tile's copies are its own world's).
+bool casts(const FrameWork& work, const ViewShadows& view, std::size_t item, const ShadowPass& pass) {
+    const std::uint8_t bits = work.shadows.casts()[item];
+    if (pass.light != ShadowPass::kLocalLight) return (bits >> pass.light & 1u) != 0;
+    if ((bits >> CASTS_ON_ITS_LAYERS_BIT & 1u) == 0) return false;
+    return view.world_layers ||
+           render_platform::app::layers_or_default(work.shadows.item_layers()[item]).intersects(render_platform::app::layers_or_default(pass.layers));
+}
+
 }  // namespace
 
 ShardShadows::ShardShadows(std::shared_ptr<gpu::GpuContext> context, gpu::BindGroupLayout view_layout, gpu::BindGroupLayout draw_layout,
@@ -134,7 +145,7 @@ void ShardShadows::record_tile(gpu::CommandRecorder& commands, const FrameWork& 
             const ItemWork& item = view_work.items[k];
             const rr::GpuMesh* mesh = bindings.meshes[k];
             if (mesh == nullptr || tile >= item.mesh_record_count) continue;
-            if ((work.shadows.casts()[shadows.first_item + k] >> pass.light & 1u) == 0) continue;
+            if (!casts(work, shadows, shadows.first_item + k, pass)) continue;
             const bool mask = (item.key.mesh_key & overrides::MESH_KEY_MAY_DISCARD) != 0;
             if (!commands.bind_pipeline(caster_pipeline(mask, (item.key.mesh_key & overrides::MESH_KEY_TANGENTS) != 0))) continue;
             const std::uint32_t view_offset[] = {bindings.view_offset};

@@ -23,8 +23,6 @@ namespace render_platform::render::detail {
 namespace {
 
 constexpr std::string_view kLogTarget = "render_platform::render";
-// A spot light's map covers its cone up to this half-angle.
-constexpr float kMaxSpotHalfAngle = 85.0f * std::numbers::pi_v<float> / 180.0f;
 
 template <class T>
 std::span<const std::byte> bytes_of(const T& value) {
@@ -35,34 +33,6 @@ std::span<const std::byte> bytes_of(const T& value) {
 float kernel_rotation(const Eigen::Vector2f& jitter) {
     const float h = std::sin(jitter.x() * 12.9898f + jitter.y() * 78.233f) * 43758.5453f;
     return (h - std::floor(h)) * 2.0f * std::numbers::pi_v<float>;
-}
-
-// A perspective map from `position` with `near` and no far plane, reversed
-// depth: rows give x, y (clip), the constant near and the distance along
-// the map's axis, each a linear function of the offset from the light.
-Eigen::Matrix4f perspective_map(const Eigen::Vector3f& position, const Eigen::Vector3f& x, const Eigen::Vector3f& y,
-                                const Eigen::Vector3f& forward, float near) {
-    Eigen::Matrix4f m = Eigen::Matrix4f::Zero();
-    m.block<1, 3>(0, 0) = x.transpose();
-    m.block<1, 3>(1, 0) = y.transpose();
-    m(2, 3) = near;
-    m.block<1, 3>(3, 0) = forward.transpose();
-    for (int row : {0, 1, 3}) m(row, 3) = -m.block<1, 3>(row, 0).dot(position);
-    return m;
-}
-
-// The six faces of a point light's cube, in the shader's face order
-// (+X, -X, +Y, -Y, +Z, -Z), laid out as a cube map's faces: clip x is sc / ma and clip y -tc / ma.
-Eigen::Matrix4f cube_face(const Eigen::Vector3f& position, int face, float near) {
-    const Eigen::Vector3f X = Eigen::Vector3f::UnitX(), Y = Eigen::Vector3f::UnitY(), Z = Eigen::Vector3f::UnitZ();
-    switch (face) {
-        case 0: return perspective_map(position, -Z, Y, X, near);
-        case 1: return perspective_map(position, Z, Y, -X, near);
-        case 2: return perspective_map(position, X, -Z, Y, near);
-        case 3: return perspective_map(position, X, Z, -Y, near);
-        case 4: return perspective_map(position, X, Y, Z, near);
-        default: return perspective_map(position, -X, Y, -Z, near);
-    }
 }
 
 }  // namespace
@@ -232,39 +202,12 @@ void ShadowMaps::prepare_view(app::World& world, RenderAssets& assets, const Ext
             }
             continue;
         }
-        const app::GlobalTransform& transform = *world.get<app::GlobalTransform>(entity);
-        const Eigen::Vector3f position = transform.translation();
-        GpuLocalShadow& shadow = record.local[i];
-        float (*faces)[16] = &record.local_clip_from_world[i * 6];
-        if (const SpotLight* spot = world.get<SpotLight>(entity)) {
-            const Eigen::Vector3f along = transform.matrix3() * -Eigen::Vector3f::UnitZ();
-            const float length = along.norm();
-            if (!std::isfinite(length) || length < 1e-6f) {
-                refuse_shadow_direction(entity, "spot", along, refused_directions_);
-                continue;
-            }
-            const Eigen::Matrix3f axes = light_from_world(along / length);
-            const float tan_half = std::tan(std::clamp(spot->outer_angle, 1e-3f, kMaxSpotHalfAngle));
-            const Eigen::Matrix4f map = perspective_map(position, axes.row(0).transpose() / tan_half, axes.row(1).transpose() / tan_half,
-                                                        -axes.row(2).transpose(), std::max(spot->shadow_map_near_z, 1e-4f));
-            std::memcpy(faces[0], map.data(), sizeof(faces[0]));
-            const std::uint32_t layer = add_pass(light(world, assets, entity, Kind::spot), Kind::spot, map);
-            const float params[4] = {1.0f, spot->shadow_depth_bias, spot->shadow_normal_bias, static_cast<float>(layer)};
-            std::memcpy(shadow.params, params, sizeof(params));
-            shadow.texel[0] = 2.0f * tan_half / static_cast<float>(directional_size_);
-        } else if (const PointLight* point = world.get<PointLight>(entity)) {
-            const std::size_t index = light(world, assets, entity, Kind::point);
-            std::uint32_t first = 0;
-            for (int face = 0; face < 6; ++face) {
-                const Eigen::Matrix4f map = cube_face(position, face, std::max(point->shadow_map_near_z, 1e-4f));
-                std::memcpy(faces[face], map.data(), sizeof(faces[face]));
-                const std::uint32_t layer = add_pass(index, Kind::point, map);
-                if (face == 0) first = layer;
-            }
-            const float params[4] = {2.0f, point->shadow_depth_bias, point->shadow_normal_bias, static_cast<float>(first)};
-            std::memcpy(shadow.params, params, sizeof(params));
-            shadow.texel[0] = 2.0f / static_cast<float>(point_size_);
-        }
+        const LocalShadowMaps maps = write_local_shadow(world, entity, i, layers[static_cast<int>(Kind::spot)], directional_size_,
+                                                        layers[static_cast<int>(Kind::point)], point_size_, record, refused_directions_);
+        if (maps.count == 0) continue;
+        const Kind kind = maps.count == 1 ? Kind::spot : Kind::point;
+        const std::size_t index = light(world, assets, entity, kind);
+        for (std::size_t m = 0; m < maps.count; ++m) add_pass(index, kind, maps.clip_from_world[m]);
     }
     out.pass_count = passes_.size() - out.first_pass;
     const std::uint32_t sizes[3] = {directional_size_, directional_size_, point_size_};

@@ -2,8 +2,9 @@
 
 // What every road that draws shadows shares: the shadow uniform of
 // "render/shadows.glsl" and its bindings in set 0, the shadowed directional
-// lights of a frame, a directional light's cascades written into that
-// uniform, the caster rule and the size of the maps.
+// lights of a frame, a directional light's cascades and a spot or point
+// light's maps written into that uniform, the caster rule and the size of
+// the maps.
 
 #include <render_platform/render/light.hpp>
 #include <render_platform/render/material.hpp>
@@ -19,6 +20,7 @@
 
 #include <Eigen/Core>
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <unordered_set>
@@ -91,6 +93,23 @@ void refuse_shadow_direction(app::Entity light, const char* kind, const Eigen::V
 std::size_t write_directional_shadow(const ShadowedDirectionalLight& light, const Eigen::Matrix4f& clip_from_view,
                                      const Eigen::Matrix4f& world_from_view, std::uint32_t map_size, std::uint32_t first_layer,
                                      GpuDirectionalShadow& out, std::span<ShadowCascade> cascades);
+
+/// The maps of a shadowed spot or point light.
+struct LocalShadowMaps {
+    /// 1 for a spot light, 6 (the cube's faces) for a point light, 0 for none.
+    std::size_t count = 0;
+    std::array<Eigen::Matrix4f, 6> clip_from_world;
+};
+
+/// Writes the shadowed spot or point light `light` into slot `slot` of
+/// `out`: a spot light's one perspective map over its outer angle (at most
+/// 85 degrees) on layer `spot_first_layer` of maps `spot_edge` texels wide,
+/// or a point light's six cube faces from layer `point_first_layer` of maps
+/// `point_edge` wide; near plane its `shadow_map_near_z`, no far plane. A
+/// spot light without a finite direction gets none, logged once (`refused`).
+LocalShadowMaps write_local_shadow(const app::World& world, app::Entity light, std::size_t slot, std::uint32_t spot_first_layer,
+                                   std::uint32_t spot_edge, std::uint32_t point_first_layer, std::uint32_t point_edge, GpuShadows& out,
+                                   std::unordered_set<std::uint64_t>& refused);
 
 /// Whether a mesh with `material` casts a shadow for a light on `light_layers`:
 /// visible, on one of its layers, not marked `NotShadowCaster`, not blended.
