@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 namespace basic_render {
 namespace {
@@ -70,36 +71,81 @@ std::vector<Seen> expected(const Case& c) {
     return seen;
 }
 
-std::vector<std::uint8_t> draw(BatchHarness& h, const Case& c) {
+// One tile per world, stacked; with `own_lights` each world's light is on a
+// layer of that world alone, else one light lights every tile.
+std::vector<std::uint8_t> draw(BatchHarness& h, std::span<const Case> worlds, bool own_lights) {
     h.start(1);
     rr::StandardMaterial white;
     white.perceptual_roughness = 1.0f;
     white.reflectance = 0.0f;
     const auto material = h.assets<rr::StandardMaterial>().add(std::move(white));
-    h.spawn_batched_mesh(h.mesh(rr::Mesh::plane(40.0f)), {app::Transform()}, std::nullopt, material);
-    h.spawn_batched_mesh(h.mesh(rr::Mesh::uv_sphere(kRadius, 64, 32)), {app::Transform::from_translation(c.sphere)}, std::nullopt, material);
-    app::Transform at = app::Transform::from_translation(c.light);
-    if (c.kind == Kind::spot) {
-        rr::SpotLight spot;
-        spot.intensity = kPower;
-        spot.outer_angle = kOuter;
-        spot.inner_angle = kInner;
-        spot.shadows_enabled = true;
-        at.rotation = Eigen::Quaternionf::FromTwoVectors(-Eigen::Vector3f::UnitZ(), -Eigen::Vector3f::UnitY());
-        h.world().spawn(spot, at);
-    } else {
-        rr::PointLight point;
-        point.intensity = kPower;
-        point.shadows_enabled = true;
-        h.world().spawn(point, at);
+    std::vector<app::Transform> spheres;
+    std::vector<Eigen::Matrix4f> views;
+    for (const Case& c : worlds) {
+        spheres.push_back(app::Transform::from_translation(c.sphere));
+        views.push_back(testing::view_from_world(c.eye));
+    }
+    h.spawn_batched_mesh(h.mesh(rr::Mesh::plane(40.0f)), std::vector<app::Transform>(worlds.size(), app::Transform()), std::nullopt, material);
+    h.spawn_batched_mesh(h.mesh(rr::Mesh::uv_sphere(kRadius, 64, 32)), std::move(spheres), std::nullopt, material);
+    for (std::size_t w = 0; w < (own_lights ? worlds.size() : 1); ++w) {
+        const Case& c = worlds[w];
+        app::Transform at = app::Transform::from_translation(c.light);
+        app::Entity light;
+        if (c.kind == Kind::spot) {
+            rr::SpotLight spot;
+            spot.intensity = kPower;
+            spot.outer_angle = kOuter;
+            spot.inner_angle = kInner;
+            spot.shadows_enabled = true;
+            at.rotation = Eigen::Quaternionf::FromTwoVectors(-Eigen::Vector3f::UnitZ(), -Eigen::Vector3f::UnitY());
+            light = h.world().spawn(spot, at);
+        } else {
+            rr::PointLight point;
+            point.intensity = kPower;
+            point.shadows_enabled = true;
+            light = h.world().spawn(point, at);
+        }
+        if (own_lights) h.world().insert(light, app::RenderLayers::layer(10 + w));
     }
     h.world().resource_mut<rr::AmbientLight>()->brightness = kAmbient;
     BatchHarness::Products products;
-    h.spawn_batch_camera(CameraRenderMode::Rgb, kTile, kTile, 1, 1, {testing::view_from_world(c.eye)}, products);
+    const auto rows = static_cast<std::uint32_t>(worlds.size());
+    const app::Entity camera = h.spawn_batch_camera(CameraRenderMode::Rgb, kTile, rows * kTile, 1, rows, std::move(views), products);
+    if (own_lights) {
+        auto& world_layers = h.world().get_mut<multi_view::camera::BatchedCamera>(camera).write().world_layers;
+        for (std::size_t w = 0; w < worlds.size(); ++w) world_layers.push_back(app::RenderLayers::layer(10 + w));
+    }
     h.app.update();
     std::vector<std::uint8_t> color = h.read<std::uint8_t>(products.target);
     h.expect_validation_clean();
     return color;
+}
+
+// Every plane pixel of tile `w` is lit or ambient-only as the closed form
+// of `c` says, but within 1 px of the analytic shadow's edge.
+void expect_tile(const std::vector<std::uint8_t>& color, std::size_t w, const Case& c) {
+    const std::uint8_t ambient = srgb_byte(kAmbient * rr::Exposure{}.exposure());
+    const std::vector<Seen> seen = expected(c);
+    std::size_t shadowed = 0, lit = 0, wrong = 0;
+    for (std::uint32_t y = 1; y + 1 < kTile && wrong <= 5; ++y) {
+        for (std::uint32_t x = 1; x + 1 < kTile; ++x) {
+            const Seen want = seen[y * kTile + x];
+            if (want == Seen::other) continue;
+            const std::uint8_t red = color[((w * kTile + y) * kTile + x) * 4];
+            const Seen got = std::abs(int{red} - int{ambient}) <= 3 ? Seen::shadow : red > ambient + 20 ? Seen::lit : Seen::other;
+            (want == Seen::shadow ? shadowed : lit) += 1;
+            if (got == want) continue;
+            bool near_edge = false;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) near_edge |= seen[(y + dy) * kTile + x + dx] != want;
+            }
+            if (near_edge) continue;
+            ++wrong;
+            ADD_FAILURE() << c.label << ": tile " << w << " pixel " << x << "," << y << " red " << int{red} << " (ambient " << int{ambient} << ")";
+        }
+    }
+    EXPECT_GE(shadowed, 200u) << c.label << ": tile " << w;
+    EXPECT_GT(lit, 2000u) << c.label << ": tile " << w;
 }
 
 // A sphere over a plane under a shadowed spot light (its map over the
@@ -113,33 +159,25 @@ TEST(BatchLocalShadows, ASpheresShadowLiesWhereTheLightProjectsIt) {
         {"point across a face edge", Kind::point, {0.0f, 2.5f, 0.0f}, {1.0f, 1.5f, 0.0f},
          testing::looking({0.5f, 6.0f, 4.0f}, Eigen::Vector3f(1.8f, -6.0f, -4.0f))},
     };
-    const std::uint8_t ambient = srgb_byte(kAmbient * rr::Exposure{}.exposure());
     for (const Case& c : cases) {
         BatchHarness h;
-        const std::vector<std::uint8_t> color = draw(h, c);
+        const std::vector<std::uint8_t> color = draw(h, std::span(&c, 1), false);
         ASSERT_EQ(color.size(), kTile * kTile * 4u) << c.label;
-        const std::vector<Seen> seen = expected(c);
-        std::size_t shadowed = 0, lit = 0, wrong = 0;
-        for (std::uint32_t y = 1; y + 1 < kTile && wrong <= 5; ++y) {
-            for (std::uint32_t x = 1; x + 1 < kTile; ++x) {
-                const Seen want = seen[y * kTile + x];
-                if (want == Seen::other) continue;
-                const std::uint8_t red = color[(y * kTile + x) * 4];
-                const Seen got = std::abs(int{red} - int{ambient}) <= 3 ? Seen::shadow : red > ambient + 20 ? Seen::lit : Seen::other;
-                (want == Seen::shadow ? shadowed : lit) += 1;
-                if (got == want) continue;
-                bool near_edge = false;
-                for (int dy = -1; dy <= 1; ++dy) {
-                    for (int dx = -1; dx <= 1; ++dx) near_edge |= seen[(y + dy) * kTile + x + dx] != want;
-                }
-                if (near_edge) continue;
-                ++wrong;
-                ADD_FAILURE() << c.label << ": pixel " << x << "," << y << " red " << int{red} << " (ambient " << int{ambient} << ")";
-            }
-        }
-        EXPECT_GE(shadowed, 200u) << c.label;
-        EXPECT_GT(lit, 2000u) << c.label;
+        expect_tile(color, 0, c);
     }
+}
+
+// Two worlds, each with its own shadowed spot light on its own layer and its
+// sphere elsewhere: each tile is lit and shadowed by its own world's light
+// and sphere alone.
+TEST(BatchLocalShadows, AWorldsOwnSpotLightShadowsThatWorldAlone) {
+    const app::Transform eye = testing::looking({-1.5f, 5.0f, 4.0f}, Eigen::Vector3f(1.7f, -5.0f, -3.9f));
+    const Case worlds[] = {{"world 0", Kind::spot, {0.0f, 3.0f, 0.0f}, {0.3f, 1.0f, 0.1f}, eye},
+                           {"world 1", Kind::spot, {0.6f, 3.5f, -0.4f}, {-0.2f, 1.2f, 0.5f}, eye}};
+    BatchHarness h;
+    const std::vector<std::uint8_t> color = draw(h, worlds, true);
+    ASSERT_EQ(color.size(), 2 * kTile * kTile * 4u);
+    for (std::size_t w = 0; w < 2; ++w) expect_tile(color, w, worlds[w]);
 }
 
 }  // namespace
