@@ -176,7 +176,8 @@ void ShadowWork::end_view(const app::World& world, app::Entity camera, const Eig
             layer += static_cast<std::uint32_t>(count);
         }
         const std::size_t first_light = tile == 0 || tile > tile_light_ends_.size() ? 0 : tile_light_ends_[tile - 1];
-        const std::size_t end_light = tile < tile_light_ends_.size() ? tile_light_ends_[tile] : first_light;
+        // A world without a camera draws nothing, so it needs no maps.
+        const std::size_t end_light = placed && tile < tile_light_ends_.size() ? tile_light_ends_[tile] : first_light;
         for (std::size_t k = first_light; k < end_light; ++k) {
             const app::Entity light = tile_lights_[k];
             const rr::LocalShadowMaps maps =
