@@ -67,7 +67,6 @@ void ShadowWork::begin_frame(app::World& world, const rr::FrameLights& lights, s
 
 void ShadowWork::begin_view(bool lit, bool world_layers) {
     bounds_.clear();
-    world_layers_ = world_layers;
     tile_lights_.clear();
     tile_light_ends_.clear();
     ViewShadows& view = views_.emplace_back();
@@ -93,7 +92,7 @@ void ShadowWork::add_item(const app::World& world, app::Entity mesh, const rr::M
     std::uint8_t casts = 0;
     for (std::size_t l = 0; l < lights_.size(); ++l) {
         // A world's copy lies on that world's layers, which the tile checks.
-        const app::RenderLayers* caster_layers = world_layers_ && batched != nullptr ? &light_layers_[l] : layers;
+        const app::RenderLayers* caster_layers = views_.back().world_layers && batched != nullptr ? &light_layers_[l] : layers;
         if (rr::casts_shadow(world, mesh, material, inherited, caster_layers, light_layers_[l])) casts |= static_cast<std::uint8_t>(1u << l);
     }
     if (rr::casts_shadow(world, mesh, material, inherited, layers, app::layers_or_default(layers))) casts |= 1u << CASTS_ON_ITS_LAYERS_BIT;

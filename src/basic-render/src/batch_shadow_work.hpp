@@ -126,7 +126,6 @@ private:
     bool local_ = false;
     std::vector<std::uint32_t> uniform_offsets_;
     std::vector<Bounds> bounds_;
-    bool world_layers_ = false;
     render_platform::gpu::DynamicUniformWriter uniforms_;
     std::unordered_set<std::uint64_t> refused_directions_;
     std::unordered_set<std::uint32_t> refused_sizes_;
