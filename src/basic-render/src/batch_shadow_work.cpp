@@ -79,6 +79,7 @@ void ShadowWork::begin_view(bool lit, bool world_layers) {
 
 void ShadowWork::add_tile_lights(std::span<const app::Entity> shadowed) {
     const std::size_t kept = std::min(shadowed.size(), rr::MAX_SHADOWED_POINT_LIGHTS);
+    for (std::size_t i = kept; i < shadowed.size(); ++i) rr::refuse_shadow_budget(shadowed[i], over_budget_);
     tile_lights_.insert(tile_lights_.end(), shadowed.begin(), shadowed.begin() + static_cast<std::ptrdiff_t>(kept));
     tile_light_ends_.push_back(static_cast<std::uint32_t>(tile_lights_.size()));
 }

@@ -76,7 +76,8 @@ public:
     /// and casts for the lights that light the tile, whatever its own layers.
     void begin_view(bool lit, bool world_layers);
     /// The next tile's shadowed spot and point lights, nearest first, as its
-    /// lights' record numbers them (`select_lights`); past the budget unshadowed.
+    /// lights' record numbers them (`select_lights`); those past the budget
+    /// light it unshadowed and are logged once.
     void add_tile_lights(std::span<const render_platform::app::Entity> shadowed);
     /// The next item of the current view: `shape` placed in tile t by
     /// `batched->transforms[t]`, or by `world_from_local` in an ordinary view.
@@ -128,6 +129,7 @@ private:
     std::vector<Bounds> bounds_;
     render_platform::gpu::DynamicUniformWriter uniforms_;
     std::unordered_set<std::uint64_t> refused_directions_;
+    std::unordered_set<std::uint64_t> over_budget_;
     std::unordered_set<std::uint32_t> refused_sizes_;
 };
 

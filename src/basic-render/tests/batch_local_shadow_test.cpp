@@ -1,5 +1,7 @@
 #include "batch_fixture.hpp"
 
+#include <vorrik_log/testing/log_capture.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -178,6 +180,36 @@ TEST(BatchLocalShadows, AWorldsOwnSpotLightShadowsThatWorldAlone) {
     const std::vector<std::uint8_t> color = draw(h, worlds, true);
     ASSERT_EQ(color.size(), 2 * kTile * kTile * 4u);
     for (std::size_t w = 0; w < 2; ++w) expect_tile(color, w, worlds[w]);
+}
+
+// A tile with one shadowed spot light more than the budget: the farthest
+// is named once, over two frames, and the nearer ones keep their shadows.
+TEST(BatchLocalShadows, ALightPastTheBudgetIsNamedOnce) {
+    vorrik_log::testing::LogCapture log("render_platform::render");
+    BatchHarness h;
+    h.start(1);
+    rr::SpotLight spot;
+    spot.shadows_enabled = true;
+    std::vector<app::Entity> lights;
+    for (int i = 0; i < 9; ++i) {
+        app::Transform at = app::Transform::from_xyz(0.0f, 3.0f + static_cast<float>(i), 0.0f);
+        at.rotation = Eigen::Quaternionf::FromTwoVectors(-Eigen::Vector3f::UnitZ(), -Eigen::Vector3f::UnitY());
+        lights.push_back(h.world().spawn(spot, at));
+    }
+    h.spawn_batched_mesh(h.mesh(rr::Mesh::plane(4.0f)), {app::Transform()});
+    BatchHarness::Products products;
+    h.spawn_batch_camera(CameraRenderMode::Rgb, 32, 32, 1, 1, {testing::view_from_world(testing::looking({0.0f, 2.0f, 2.0f}, {0.0f, -1.0f, -1.0f}))},
+                         products);
+    h.app.update();
+    h.app.update();
+    h.expect_validation_clean();
+    const auto messages = log.messages();
+    const auto named = [&](app::Entity light) {
+        const std::string text = "light " + app::debug_string(light) + " is lit without shadows";
+        return std::count_if(messages.begin(), messages.end(), [&](const std::string& m) { return m.starts_with(text); });
+    };
+    EXPECT_EQ(named(lights.back()), 1);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(named(lights[i]), 0) << i;
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 #include <render_platform/app/transform.hpp>
 #include <render_platform/app/visibility.hpp>
 
-#include <vorrik_log/log.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -21,8 +19,6 @@
 
 namespace render_platform::render::detail {
 namespace {
-
-constexpr std::string_view kLogTarget = "render_platform::render";
 
 template <class T>
 std::span<const std::byte> bytes_of(const T& value) {
@@ -196,10 +192,7 @@ void ShadowMaps::prepare_view(app::World& world, RenderAssets& assets, const Ext
     for (std::size_t i = 0; i < shadowed.size(); ++i) {
         const app::Entity entity = shadowed[i];
         if (i >= MAX_SHADOWED_POINT_LIGHTS) {
-            if (over_budget_.insert(entity.to_bits()).second) {
-                vorrik_log::warn(kLogTarget, "light {} is lit without shadows: {} nearer point and spot lights cast theirs", app::debug_string(entity),
-                                 MAX_SHADOWED_POINT_LIGHTS);
-            }
+            refuse_shadow_budget(entity, over_budget_);
             continue;
         }
         const LocalShadowMaps maps = write_local_shadow(world, entity, i, layers[static_cast<int>(Kind::spot)], directional_size_,

@@ -61,6 +61,13 @@ void refuse_shadow_direction(app::Entity light, const char* kind, const Eigen::V
     }
 }
 
+void refuse_shadow_budget(app::Entity light, std::unordered_set<std::uint64_t>& refused) {
+    if (refused.insert(light.to_bits()).second) {
+        vorrik_log::warn(kLogTarget, "light {} is lit without shadows: {} nearer point and spot lights cast theirs", app::debug_string(light),
+                         MAX_SHADOWED_POINT_LIGHTS);
+    }
+}
+
 void gather_shadowed_directional_lights(app::World& world, std::vector<ShadowedDirectionalLight>& out,
                                         std::unordered_set<std::uint64_t>& refused) {
     out.clear();

@@ -87,6 +87,10 @@ void gather_shadowed_directional_lights(app::World& world, std::vector<ShadowedD
 void refuse_shadow_direction(app::Entity light, const char* kind, const Eigen::Vector3f& direction,
                              std::unordered_set<std::uint64_t>& refused);
 
+/// Logs once per light (kept in `refused`) that it is lit without shadows,
+/// past the `MAX_SHADOWED_POINT_LIGHTS` nearer ones of a view.
+void refuse_shadow_budget(app::Entity light, std::unordered_set<std::uint64_t>& refused);
+
 /// Fits the light's cascades to the view (`clip_from_view` unjittered) on
 /// maps of `map_size` texels, cascade c on map layer `first_layer` + c, and
 /// writes them into `out`; the cascades go to `cascades`. Returns how many.
