@@ -6,7 +6,10 @@
 // spawning makes it: a canonical mesh turned into a render mesh, simplified
 // first when there are more than 100 worlds.
 //
-//   BM_BatchFrame/{worlds}/{tile}/{triangles}
+//   BM_BatchFrame/{worlds}/{tile}/{triangles}/{shadows}
+//
+// With shadows 1 the shared sun casts shadows (every tile draws its own
+// cascades); 0 is the frame of the performance preset, shadows off.
 //
 // Counters: frames_per_s, triangles (per world, as drawn), and the mean
 // milliseconds per frame of each stage: poses (the host writing the copies'
@@ -107,7 +110,7 @@ render::Mesh link_mesh(std::uint32_t worlds, std::uint32_t triangles) {
     return zirivirid::io::render::from_tsd_mesh(canonical, false);
 }
 
-std::unique_ptr<app::App> make_app(std::uint32_t worlds, std::uint32_t tile, const render::Mesh& link_shape) {
+std::unique_ptr<app::App> make_app(std::uint32_t worlds, std::uint32_t tile, const render::Mesh& link_shape, bool shadows) {
     auto application = std::make_unique<app::App>();
     application->add_plugins(app::TransformPlugin(), app::VisibilityPlugin());
     render::RenderPlugin render_plugin;
@@ -150,7 +153,9 @@ std::unique_ptr<app::App> make_app(std::uint32_t worlds, std::uint32_t tile, con
     }
     app::Transform sun;
     sun.rotation = Eigen::Quaternionf::FromTwoVectors(Eigen::Vector3f::UnitZ(), Eigen::Vector3f(0.4f, 1.0f, 0.7f).normalized());
-    w.spawn(render::DirectionalLight{Eigen::Vector3f::Ones(), 3000.0f}, sun);
+    render::DirectionalLight light{Eigen::Vector3f::Ones(), 3000.0f};
+    light.shadows_enabled = shadows;
+    w.spawn(light, sun);
     return application;
 }
 
@@ -169,7 +174,7 @@ void BM_BatchFrame(benchmark::State& state) {
     const auto tile = static_cast<std::uint32_t>(state.range(1));
     const auto triangles = static_cast<std::uint32_t>(state.range(2));
     const render::Mesh link = link_mesh(worlds, triangles);
-    const auto application = make_app(worlds, tile, link);
+    const auto application = make_app(worlds, tile, link, state.range(3) != 0);
     application->update();  // build, pipelines, uploads
     application->update();
     app::World& world = application->world();
@@ -201,10 +206,11 @@ void BM_BatchFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BatchFrame)
-    ->Args({1024, 64, 5000})
-    ->Args({1024, 64, 500})
-    ->Args({16, 256, 5000})
-    ->Args({4096, 32, 5000})
+    ->Args({1024, 64, 5000, 0})
+    ->Args({1024, 64, 5000, 1})
+    ->Args({1024, 64, 500, 0})
+    ->Args({16, 256, 5000, 0})
+    ->Args({4096, 32, 5000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();

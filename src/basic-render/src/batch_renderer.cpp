@@ -64,8 +64,11 @@ BatchMeshRecord mesh_record(const Eigen::Matrix4f& world_from_local) {
     return record;
 }
 
-BatchViewRecord view_record(const Eigen::Matrix4f& clip_from_world, const Eigen::Vector3f& position) {
+BatchViewRecord view_record(const Eigen::Matrix4f& clip_from_world, const Eigen::Vector3f& position, const Eigen::Matrix4f& view_from_world) {
     BatchViewRecord record{};
+    // The view looks along its -Z.
+    const Eigen::Vector3f forward = -view_from_world.block<1, 3>(2, 0).transpose().normalized();
+    if (forward.allFinite()) std::memcpy(record.forward, forward.data(), sizeof(float) * 3);
     std::memcpy(record.clip_from_world, clip_from_world.data(), sizeof(record.clip_from_world));
     record.world_position[0] = position.x();
     record.world_position[1] = position.y();
@@ -153,6 +156,8 @@ void BatchRenderer::refuse(app::Entity camera, const std::string& reason) {
 
 void BatchRenderer::gather(app::World& world) {
     work_.clear();
+    rr::collect_lights(world, work_.lights);
+    work_.shadows.begin_frame(world, work_.lights, main_context_->limits().max_image_dimension_2d);
     const auto* images = world.get_resource<app::Assets<rr::Image>>();
     const auto* meshes = world.get_resource<app::Assets<rr::Mesh>>();
     const auto* materials = world.get_resource<app::Assets<rr::StandardMaterial>>();
@@ -232,6 +237,8 @@ void BatchRenderer::gather(app::World& world) {
         }
 
         Eigen::Matrix4f clip_from_view;
+        // The one tile of an ordinary view.
+        Eigen::Matrix4f single_clip_from_world = Eigen::Matrix4f::Identity();
         const Eigen::Vector3f camera_position = transform.translation();
         view.first_view_record = static_cast<std::uint32_t>(work_.view_offsets.size());
         if (batched) {
@@ -240,10 +247,13 @@ void BatchRenderer::gather(app::World& world) {
             view.columns = extracted->grid.first;
             view.rows = extracted->grid.second;
             view.count = static_cast<std::uint32_t>(extracted->count);
-            for (std::size_t i = 0; i < extracted->count; ++i) {
-                work_.view_offsets.push_back(work_.batch_views.push(bytes_of(view_record(extracted->clip_from_worlds[i], extracted->world_positions[i]))));
-            }
             clip_from_view = extracted->clip_from_view;
+            const Eigen::Matrix4f view_from_clip = clip_from_view.inverse();
+            for (std::size_t i = 0; i < extracted->count; ++i) {
+                const Eigen::Matrix4f& clip_from_world = extracted->clip_from_worlds[i];
+                work_.view_offsets.push_back(
+                    work_.batch_views.push(bytes_of(view_record(clip_from_world, extracted->world_positions[i], view_from_clip * clip_from_world))));
+            }
         } else {
             rr::Projection fitted = projection;
             fitted.update(static_cast<float>(view.width), static_cast<float>(view.height));
@@ -251,20 +261,41 @@ void BatchRenderer::gather(app::World& world) {
             view.tiles = {{0u, 0u}};
             view.tile_size = {view.width, view.height};
             view.count = 1;
-            const Eigen::Matrix4f clip_from_world = clip_from_view * transform.to_matrix().inverse();
-            work_.view_offsets.push_back(work_.batch_views.push(bytes_of(view_record(clip_from_world, camera_position))));
+            const Eigen::Matrix4f view_from_world = transform.to_matrix().inverse();
+            single_clip_from_world = clip_from_view * view_from_world;
+            work_.view_offsets.push_back(work_.batch_views.push(bytes_of(view_record(single_clip_from_world, camera_position, view_from_world))));
         }
         view.projection_rows = {clip_from_view(2, 2), clip_from_view(2, 3), clip_from_view(3, 2), clip_from_view(3, 3)};
 
-        rr::GpuView gpu_view{};
-        rr::gather_lights(world, camera_position, gpu_view);
-        gpu_view.camera_position_exposure[0] = camera_position.x();
-        gpu_view.camera_position_exposure[1] = camera_position.y();
-        gpu_view.camera_position_exposure[2] = camera_position.z();
-        gpu_view.camera_position_exposure[3] = exposure ? exposure->exposure() : rr::Exposure{}.exposure();
-        gpu_view.viewport_size[0] = static_cast<float>(view.tile_size.first);
-        gpu_view.viewport_size[1] = static_cast<float>(view.tile_size.second);
-        view.gpu_view_offset = work_.gpu_views.push(bytes_of(gpu_view));
+        // A tile takes the lights nearest to its own camera, of its world's
+        // layers when the camera gives them; a tile whose lights are the
+        // previous tile's shares its record.
+        const std::span<const app::RenderLayers> world_layers =
+            batched ? std::span<const app::RenderLayers>(batched_camera->world_layers) : std::span<const app::RenderLayers>();
+        static const app::RenderLayers no_layers = app::RenderLayers::none();
+        work_.shadows.begin_view(mode == CameraRenderMode::Rgb || mode == CameraRenderMode::RgbDepth, !world_layers.empty());
+        const bool shadowed = work_.shadows.views().back().lit;
+        for (std::uint32_t i = 0; i < view.count; ++i) {
+            rr::GpuView gpu_view{};
+            const app::RenderLayers* tile_layers = world_layers.empty() ? nullptr : i < world_layers.size() ? &world_layers[i] : &no_layers;
+            // A world without a camera (an all-zero view) has no place of its own.
+            const bool placed = batched && extracted->world_positions[i].allFinite();
+            rr::select_lights(work_.lights, placed ? extracted->world_positions[i] : camera_position, tile_layers, gpu_view,
+                              shadowed ? &shadowed_lights_ : nullptr);
+            if (shadowed) work_.shadows.add_tile_lights(shadowed_lights_);
+            gpu_view.camera_position_exposure[0] = camera_position.x();
+            gpu_view.camera_position_exposure[1] = camera_position.y();
+            gpu_view.camera_position_exposure[2] = camera_position.z();
+            gpu_view.camera_position_exposure[3] = exposure ? exposure->exposure() : rr::Exposure{}.exposure();
+            gpu_view.viewport_size[0] = static_cast<float>(view.tile_size.first);
+            gpu_view.viewport_size[1] = static_cast<float>(view.tile_size.second);
+            if (i > 0 && std::memcmp(&gpu_view, &previous_light_view_, sizeof(rr::GpuView)) == 0) {
+                view.gpu_view_offsets.push_back(view.gpu_view_offsets.back());
+                continue;
+            }
+            view.gpu_view_offsets.push_back(work_.gpu_views.push(bytes_of(gpu_view)));
+            previous_light_view_ = gpu_view;
+        }
 
         auto& keys = cache->views[camera_entity.to_bits()];
         const app::RenderLayers& camera_layers = app::layers_or_default(layers);
@@ -294,6 +325,8 @@ void BatchRenderer::gather(app::World& world) {
                 slot_key->second = key;
                 ++cache->specializations;
             }
+            work_.shadows.add_item(world, entity, *mesh, *material, inherited, mesh_layers, batched ? batched_transform : nullptr,
+                                   mesh_transform.to_matrix());
             item.mesh = mesh3d.mesh.id();
             item.key = key;
             item.draw_record = static_cast<std::uint32_t>(work_.draw_records.size());
@@ -309,6 +342,9 @@ void BatchRenderer::gather(app::World& world) {
             }
             view.items.push_back(item);
         }
+        const std::span<const Eigen::Matrix4f> clip_from_worlds =
+            batched ? std::span<const Eigen::Matrix4f>(extracted->clip_from_worlds.data(), extracted->count) : std::span(&single_clip_from_world, 1);
+        work_.shadows.end_view(world, camera_entity, clip_from_view, clip_from_worlds, world_layers, view.tile_size);
     }
 }
 

@@ -55,6 +55,10 @@ private:
     std::uint32_t shard_count_;
     render_platform::gpu::ContextOptions shard_options_;
     FrameWork work_;
+    /// A tile's shadowed point and spot lights, nearest first.
+    std::vector<render_platform::app::Entity> shadowed_lights_;
+    /// The last lights' view record written.
+    render_platform::render::GpuView previous_light_view_{};
     ShardRenderer main_;
     std::vector<std::unique_ptr<ShardRenderer>> shards_;
     std::unique_ptr<ShardWorkers> workers_;

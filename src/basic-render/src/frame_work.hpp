@@ -5,6 +5,8 @@
 // tiles and meshes, and the records their draws select by offset. Offsets
 // are the same on every device (all shards run one driver).
 
+#include "batch_shadow_work.hpp"
+
 #include <basic_render/multi_view/camera.hpp>
 #include <basic_render/overrides/mode.hpp>
 #include <basic_render/overrides/phase.hpp>
@@ -46,11 +48,15 @@ struct ViewWork {
     /// Views drawn: tiles 0 .. count - 1.
     std::uint32_t count = 0;
     std::uint32_t first_view_record = 0;
-    std::uint32_t gpu_view_offset = 0;
+    /// The lights' view record of each tile, or one for every tile.
+    std::vector<std::uint32_t> gpu_view_offsets;
     /// P[2][2], P[2][3], P[3][2], P[3][3] of the projection, for the depth conversion.
     Eigen::Vector4f projection_rows = Eigen::Vector4f::Zero();
     std::vector<ItemWork> items;
 
+    std::uint32_t gpu_view_offset(std::uint32_t tile) const noexcept {
+        return gpu_view_offsets[gpu_view_offsets.size() == 1 ? 0 : tile];
+    }
     bool draws_color() const noexcept { return mode != overrides::CameraRenderMode::Depth; }
     bool converts_depth() const noexcept {
         return mode == overrides::CameraRenderMode::Depth || mode == overrides::CameraRenderMode::RgbDepth;
@@ -61,6 +67,7 @@ struct ViewWork {
 struct BatchViewRecord {
     float clip_from_world[16];
     float world_position[4];
+    float forward[4];
 };
 struct BatchMeshRecord {
     float world_from_local[16];
@@ -72,6 +79,7 @@ struct FrameWork {
         : gpu_views(sizeof(render_platform::render::GpuView), alignment),
           batch_views(sizeof(BatchViewRecord), alignment),
           batch_meshes(sizeof(BatchMeshRecord), alignment),
+          shadows(alignment),
           alignment(alignment) {}
 
     void clear() {
@@ -97,6 +105,7 @@ struct FrameWork {
         ViewWork& view = views.back();
         view.tiles.clear();
         view.items.clear();
+        view.gpu_view_offsets.clear();
         view.target.reset();
         view.depth_target.reset();
         return view;
@@ -116,6 +125,9 @@ struct FrameWork {
     std::vector<std::uint32_t> mesh_offsets;
     std::vector<render_platform::render::GpuDraw> draw_records;
     render::segmentation::SegmentationSlots segmentation;
+    ShadowWork shadows;
+    /// The frame's visible lights, from which every view and tile takes its own.
+    render_platform::render::FrameLights lights;
     std::uint64_t alignment;
 };
 

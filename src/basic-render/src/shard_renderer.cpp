@@ -10,6 +10,7 @@
 #include <render_platform/gpu/upload_buffer.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace basic_render::detail {
@@ -39,7 +40,8 @@ Band band_of(const ViewWork& view, std::uint32_t shard, std::uint32_t shards) no
 
 bool ShardRenderer::PipelineKey::operator<(const PipelineKey& other) const {
     const auto tie = [](const PipelineKey& k) {
-        return std::make_tuple(k.key.mesh_key, k.key.material_key, static_cast<int>(k.key.mode), k.key.batched, static_cast<int>(k.format));
+        return std::make_tuple(k.key.mesh_key, k.key.material_key, static_cast<int>(k.key.mode), k.key.batched, static_cast<int>(k.format),
+                               k.shadowed);
     };
     return tie(*this) < tie(other);
 }
@@ -63,10 +65,11 @@ ShardRenderer::ShardRenderer(std::shared_ptr<gpu::GpuContext> context, bool dire
                                                      {1, gpu::BindingType::sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1}};
     depth_texture_layout_ = bindings.layout(depth_entries);
     sampler_ = context_->create_sampler(resolve::nearest_sampler());
+    shadows_ = std::make_unique<ShardShadows>(context_, view_layout_, draw_layout_, empty_layout_, batch_mesh_layout_);
 }
 
-gpu::PipelineId ShardRenderer::pipeline(const overrides::OverrideMaterialPipelineKey& key, gpu::Format format) {
-    const PipelineKey full{key, format};
+gpu::PipelineId ShardRenderer::pipeline(const overrides::OverrideMaterialPipelineKey& key, gpu::Format format, bool shadowed) {
+    const PipelineKey full{key, format, shadowed};
     if (const auto found = pipelines_.find(full); found != pipelines_.end()) return found->second;
     gpu::GraphicsPipelineDesc desc;
     desc.label = key.batched ? "Batch Override Pipeline" : "Override Pipeline";
@@ -95,12 +98,14 @@ gpu::PipelineId ShardRenderer::pipeline(const overrides::OverrideMaterialPipelin
             if (format == gpu::Format::rgba8_unorm) defines.push_back({"SRGB_ENCODE"});
             if (double_sided) defines.push_back({"DOUBLE_SIDED"});
             if ((key.mesh_key & overrides::MESH_KEY_MAY_DISCARD) != 0) defines.push_back({"ALPHA_MASK"});
+            if (shadowed) defines.push_back({"SHADOW_MAPS"});
             desc.fragment = gpu::ShaderSource{kBatchShader, gpu::ShaderStage::fragment, std::move(defines)};
             desc.color_targets = {gpu::ColorTarget{format}};
             break;
         }
     }
-    desc.layout.sets = {view_layout_, draw_layout_, empty_layout_, mode_layout, batch_view_layout_, batch_mesh_layout_};
+    desc.layout.sets = {shadowed ? shadows_->lit_view_layout() : view_layout_, draw_layout_, empty_layout_, mode_layout, batch_view_layout_,
+                        batch_mesh_layout_};
     const gpu::PipelineId id = context_->pipelines().queue(std::move(desc));
     pipelines_.emplace(full, id);
     return id;
@@ -123,6 +128,7 @@ void ShardRenderer::prepare(app::World& world, const FrameWork& work, rr::Render
     for (auto& [camera, state] : states_) state.used = false;
     plans_.assign(work.views.size(), ViewPlan{});
     meshes_.clear();
+    shadows_->begin_frame(work);
     bool any = false;
     for (std::size_t v = 0; v < work.views.size(); ++v) {
         const ViewWork& view = work.views[v];
@@ -162,9 +168,10 @@ void ShardRenderer::prepare(app::World& world, const FrameWork& work, rr::Render
             }
         }
         const gpu::Format format = view.mode == CameraRenderMode::Segmentation ? gpu::Format::r32_uint : view.target_format;
+        shadows_->add_view(work, v);
         for (const ItemWork& item : view.items) {
             meshes_.push_back(assets_->mesh(*meshes, item.mesh));
-            pipeline(item.key, format);
+            pipeline(item.key, format, shadows_->shadowed(v));
         }
         if (view.converts_depth() && conversion_ == 0) {
             gpu::GraphicsPipelineDesc desc;
@@ -180,7 +187,10 @@ void ShardRenderer::prepare(app::World& world, const FrameWork& work, rr::Render
         any = true;
     }
     std::erase_if(states_, [](const auto& entry) { return !entry.second.used; });
-    if (!any) return;
+    if (!any) {
+        shadows_->finish(work, gpu_view_buffer_);
+        return;
+    }
     context_->pipelines().process();
 
     upload(gpu_view_buffer_, work.gpu_views.bytes(), gpu::BufferUsage::uniform, "override_views");
@@ -200,6 +210,7 @@ void ShardRenderer::prepare(app::World& world, const FrameWork& work, rr::Render
     batch_mesh_set_ = set(batch_mesh_layout_, batch_mesh_buffer_, sizeof(BatchMeshRecord), !work.batch_meshes.bytes().empty());
     segmentation_set_ = set(segmentation_layout_, segmentation_buffer_, sizeof(std::uint32_t), !work.segmentation.bytes.empty());
     empty_set_ = bindings.group(empty_layout_, {});
+    shadows_->finish(work, gpu_view_buffer_);
 }
 
 void ShardRenderer::draw(const FrameWork& work) {
@@ -207,13 +218,14 @@ void ShardRenderer::draw(const FrameWork& work) {
     gpu::Frame frame = context_->begin_frame();
     for (std::size_t v = 0; v < work.views.size(); ++v) {
         if (!plans_[v].drawn) continue;
-        frame.add_pass("Override Pass", [&](gpu::CommandRecorder& commands) { record_view(commands, work, work.views[v], plans_[v]); });
+        frame.add_pass("Override Pass", [&](gpu::CommandRecorder& commands) { record_view(commands, work, v, plans_[v]); });
     }
     context_->submit(frame);
     context_->poll(true);
 }
 
-void ShardRenderer::record_view(gpu::CommandRecorder& commands, const FrameWork& work, const ViewWork& view, const ViewPlan& plan) {
+void ShardRenderer::record_view(gpu::CommandRecorder& commands, const FrameWork& work, std::size_t index, const ViewPlan& plan) {
+    const ViewWork& view = work.views[index];
     const Band& band = plan.band;
     const std::uint32_t band_rows = band.end_pixel_row - band.first_pixel_row;
     // A band shard clears only its rows; the rest of its images is never read.
@@ -244,21 +256,35 @@ void ShardRenderer::record_view(gpu::CommandRecorder& commands, const FrameWork&
         clear_band(VK_IMAGE_ASPECT_DEPTH_BIT);
     }
     const bool color_needed = view.mode != CameraRenderMode::Depth;
+    const bool shadowed = shadows_->shadowed(index);
     const bool sets_ready = view_set_ != VK_NULL_HANDLE && draw_set_ != VK_NULL_HANDLE && batch_view_set_ != VK_NULL_HANDLE &&
-                            batch_mesh_set_ != VK_NULL_HANDLE;
-    if (sets_ready && (has_color || !color_needed)) {
-        const std::uint32_t first = std::min(view.count, band.first_tile_row * view.columns);
-        const std::uint32_t end = std::min(view.count, band.end_tile_row * view.columns);
-        const gpu::Format format = view.mode == CameraRenderMode::Segmentation ? gpu::Format::r32_uint : view.target_format;
-        const std::uint32_t view_offset[] = {view.gpu_view_offset};
+                            batch_mesh_set_ != VK_NULL_HANDLE && (!shadowed || shadows_->lit_view_set(index) != VK_NULL_HANDLE);
+    const std::span<const rr::GpuMesh* const> view_meshes(meshes_.data() + plan.first_mesh, view.items.size());
+    const gpu::Format format = view.mode == CameraRenderMode::Segmentation ? gpu::Format::r32_uint : view.target_format;
+    // The items of tiles `from` .. `to` - 1, mesh by mesh.
+    const auto draw_tiles = [&](std::uint32_t from, std::uint32_t to) {
         for (std::size_t k = 0; k < view.items.size(); ++k) {
             const ItemWork& item = view.items[k];
-            const rr::GpuMesh* mesh = meshes_[plan.first_mesh + k];
+            const rr::GpuMesh* mesh = view_meshes[k];
             if (mesh == nullptr) continue;
             const bool segmented = view.mode == CameraRenderMode::Segmentation;
             if (segmented && segmentation_set_ == VK_NULL_HANDLE) continue;
-            if (!commands.bind_pipeline(pipeline(item.key, format))) continue;
-            commands.bind_group(0, view_set_, view_offset);
+            if (!commands.bind_pipeline(pipeline(item.key, format, shadowed))) continue;
+            // Set 0 follows the tile's lights; tiles sharing them share the binding.
+            std::optional<std::uint32_t> bound_view;
+            const auto bind_view = [&](std::uint32_t tile) {
+                const std::uint32_t offset = view.gpu_view_offset(tile);
+                if (bound_view == offset) return;
+                bound_view = offset;
+                if (shadowed) {
+                    const std::uint32_t offsets[] = {offset, shadows_->tile_offset(work, index, from)};
+                    commands.bind_group(0, shadows_->lit_view_set(index), offsets);
+                } else {
+                    const std::uint32_t offsets[] = {offset};
+                    commands.bind_group(0, view_set_, offsets);
+                }
+            };
+            bind_view(from);
             commands.bind_group(1, draw_set_);
             commands.bind_group(2, empty_set_);
             if (segmented) {
@@ -269,8 +295,9 @@ void ShardRenderer::record_view(gpu::CommandRecorder& commands, const FrameWork&
             }
             commands.bind_vertex_buffer(0, mesh->vertices);
             commands.bind_index_buffer(mesh->indices);
-            const std::uint32_t limit = std::min(end, item.mesh_record_count);
-            for (std::uint32_t i = first; i < limit; ++i) {
+            const std::uint32_t limit = std::min(to, item.mesh_record_count);
+            for (std::uint32_t i = from; i < limit; ++i) {
+                bind_view(i);
                 const auto [x, y] = view.tiles[i];
                 commands.set_viewport(static_cast<float>(x), static_cast<float>(y), static_cast<float>(view.tile_size.first),
                                       static_cast<float>(view.tile_size.second));
@@ -280,6 +307,23 @@ void ShardRenderer::record_view(gpu::CommandRecorder& commands, const FrameWork&
                 commands.bind_group(4, batch_view_set_, view_record);
                 commands.bind_group(5, batch_mesh_set_, mesh_record);
                 commands.draw_indexed(mesh->index_count, 1, 0, 0, item.draw_record);
+            }
+        }
+    };
+    if (sets_ready && (has_color || !color_needed)) {
+        const std::uint32_t first = std::min(view.count, band.first_tile_row * view.columns);
+        const std::uint32_t end = std::min(view.count, band.end_tile_row * view.columns);
+        if (!shadowed) {
+            draw_tiles(first, end);
+        } else {
+            // One set of maps serves every tile: each tile's maps are drawn just before its colour.
+            color.clear.reset();
+            depth_attachment.clear.reset();
+            for (std::uint32_t i = first; i < end; ++i) {
+                commands.end_rendering();
+                shadows_->record_tile(commands, work, index, i, CasterBindings{view_set_, view.gpu_view_offset(i), draw_set_, batch_mesh_set_, view_meshes});
+                commands.begin_rendering({has_color ? std::span(&color, 1) : std::span<const gpu::ColorAttachment>(), &depth_attachment});
+                draw_tiles(i, i + 1);
             }
         }
     }

@@ -9,6 +9,7 @@
 // device to put together.
 
 #include "frame_work.hpp"
+#include "shard_shadows.hpp"
 
 #include <basic_render/multi_view/types.hpp>
 
@@ -80,15 +81,16 @@ private:
     struct PipelineKey {
         overrides::OverrideMaterialPipelineKey key;
         render_platform::gpu::Format format;
+        bool shadowed;
         bool operator<(const PipelineKey& other) const;
     };
 
-    render_platform::gpu::PipelineId pipeline(const overrides::OverrideMaterialPipelineKey& key, render_platform::gpu::Format format);
+    render_platform::gpu::PipelineId pipeline(const overrides::OverrideMaterialPipelineKey& key, render_platform::gpu::Format format, bool shadowed);
     render_platform::gpu::Image& image(render_platform::gpu::Image& slot, const char* label, std::uint32_t width, std::uint32_t height,
                                        render_platform::gpu::Format format, render_platform::gpu::ImageUsage usage);
     void upload(render_platform::gpu::Buffer& buffer, std::span<const std::byte> bytes, render_platform::gpu::BufferUsage usage,
                 const char* label);
-    void record_view(render_platform::gpu::CommandRecorder& commands, const FrameWork& work, const ViewWork& view, const ViewPlan& plan);
+    void record_view(render_platform::gpu::CommandRecorder& commands, const FrameWork& work, std::size_t index, const ViewPlan& plan);
 
     std::shared_ptr<render_platform::gpu::GpuContext> context_;
     bool direct_;
@@ -110,6 +112,7 @@ private:
     std::unordered_map<std::uint64_t, ViewState> states_;
     std::vector<ViewPlan> plans_;
     std::vector<const render_platform::render::GpuMesh*> meshes_;  // per item of every view, in order
+    std::unique_ptr<ShardShadows> shadows_;
 };
 
 }  // namespace basic_render::detail

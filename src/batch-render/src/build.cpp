@@ -138,6 +138,8 @@ void spawn_camera(app::World& world, std::size_t index, const CameraPlan& plan, 
     auto batched = basic_render::multi_view::camera::BatchedCamera::create(record.tiles_per_side, record.tiles_per_side, record.width,
                                                                            record.height, plan.views);
     batched.projection_override = projection.matrix();
+    // Each tile is lit by the lights of its own world's camera layers.
+    copy_world_layers(world, plan.sources, batched.world_layers);
 
     rr::Camera camera;
     camera.order = 90 + static_cast<std::int32_t>(index);

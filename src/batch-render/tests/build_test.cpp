@@ -108,6 +108,25 @@ TEST_F(BuildTest, ALogicalCameraWithoutAUsableCopyGetsTheDefaults) {
     EXPECT_TRUE(batched.projection_override->isApprox(rr::Projection{}.matrix()));
 }
 
+// Each tile's world layers are its camera copy's (layer 0 without any, none
+// for a world without a copy), and follow the copies when they change.
+TEST_F(BuildTest, EachWorldsLayersAreItsCameraCopysAndFollowIt) {
+    const auto cube = mesh(rr::Mesh::cuboid(1, 1, 1));
+    std::vector<app::Entity> copies;
+    for (std::size_t w = 0; w < 3; ++w) {
+        spawn_mesh_copy(w, 0, cube, app::Transform());
+        if (w != 1) copies.push_back(spawn_camera_copy(w, 0, 8, 8, BatchRenderMode::Rgb, looking_down({0, 5, 0})));
+    }
+    world().insert(copies[1], app::RenderLayers::layer(16).with(40));
+    frames(1);
+    const app::Entity camera = world().resource<types::BatchedWorld>().cameras.at(0);
+    EXPECT_THAT(world().get<BatchedCamera>(camera)->world_layers,
+                ElementsAre(app::RenderLayers(), app::RenderLayers::none(), app::RenderLayers::layer(16).with(40)));
+    world().insert(copies[0], app::RenderLayers::layer(8));
+    frames(1);
+    EXPECT_EQ(world().get<BatchedCamera>(camera)->world_layers.at(0), app::RenderLayers::layer(8));
+}
+
 TEST_F(BuildTest, TooManyCamerasPerWorldAreRefused) {
     const struct {
         std::size_t cameras_over_two_worlds;

@@ -6,9 +6,12 @@
 
 #include <render_platform/render/camera.hpp>
 
+#include <render_platform/app/render_layers.hpp>
 #include <render_platform/app/world.hpp>
 
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace batch_render {
 
@@ -28,6 +31,11 @@ void remove_one_world(render_platform::app::World& world, std::size_t world_inde
 void export_images(render_platform::app::World& world, const std::filesystem::path& directory);
 /// Releases the batch world for good.
 void shut_down_batch_render(render_platform::app::World& world);
+
+/// The render layers of each world's camera copy (`sources[w]`; none for a
+/// world without one) into `layers`, a layer set written only when it changed.
+void copy_world_layers(const render_platform::app::World& world, std::span<const render_platform::app::Entity> sources,
+                       std::vector<render_platform::app::RenderLayers>& layers);
 
 /// The target a batch camera presents to: an image target whose image
 /// exists. There is no window shell, so a window target never presents.

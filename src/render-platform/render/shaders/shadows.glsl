@@ -1,7 +1,9 @@
 // The shadow lookup of the lit passes: how much of a light reaches a
 // surface point, 1 where none of the light's casters lies between.
 // Passes whose set 0 holds the shadow maps define SHADOW_MAPS; elsewhere
-// every light reaches everything. Needs view.glsl.
+// every light reaches everything. Needs view.glsl. A pass whose camera is
+// not the view's defines SHADOW_VIEW_DISTANCE and its own
+// shadow_view_distance(position), the distance that picks the cascade.
 
 #ifdef SHADOW_MAPS
 struct ShadowCascade {
@@ -78,12 +80,16 @@ float cascade_shadow(uint light, uint c, vec3 position, vec3 normal, vec3 to_lig
     return shadow_filter(directional_shadow_maps, uv, params.w, clip.z, shadows.settings.z);
 }
 
+#ifndef SHADOW_VIEW_DISTANCE
+float shadow_view_distance(vec3 position) { return dot(position - view.camera_position_exposure.xyz, -view.view_back.xyz); }
+#endif
+
 // The share of directional light `light` (its index in the view) reaching
 // `position` with unit `normal`; `to_light` is the unit direction towards it.
 float directional_shadow(uint light, vec3 position, vec3 normal, vec3 to_light) {
     uint count = uint(shadows.directional[light].params.x);
     if (count == 0u) return 1.0;
-    float distance = dot(position - view.camera_position_exposure.xyz, -view.view_back.xyz);
+    float distance = shadow_view_distance(position);
     for (uint i = 0u; i < count; ++i) {
         vec4 params = shadows.directional[light].cascades[i].params;
         if (distance > params.x) continue;

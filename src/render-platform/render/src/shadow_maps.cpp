@@ -9,8 +9,6 @@
 #include <render_platform/app/transform.hpp>
 #include <render_platform/app/visibility.hpp>
 
-#include <vorrik_log/log.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -22,51 +20,15 @@
 namespace render_platform::render::detail {
 namespace {
 
-constexpr std::string_view kLogTarget = "render_platform::render";
-// Maps at the device's limit would take gigabytes each.
-constexpr std::uint32_t kMaxMapSize = 4096;
-// A spot light's map covers its cone up to this half-angle.
-constexpr float kMaxSpotHalfAngle = 85.0f * std::numbers::pi_v<float> / 180.0f;
-
 template <class T>
 std::span<const std::byte> bytes_of(const T& value) {
     return std::as_bytes(std::span<const T>(&value, 1));
 }
 
-bool visible(const app::InheritedVisibility* inherited) { return inherited == nullptr || inherited->visible; }
-
 // The temporal kernel's turn this frame: a hash of the camera's jitter.
 float kernel_rotation(const Eigen::Vector2f& jitter) {
     const float h = std::sin(jitter.x() * 12.9898f + jitter.y() * 78.233f) * 43758.5453f;
     return (h - std::floor(h)) * 2.0f * std::numbers::pi_v<float>;
-}
-
-// A perspective map from `position` with `near` and no far plane, reversed
-// depth: rows give x, y (clip), the constant near and the distance along
-// the map's axis, each a linear function of the offset from the light.
-Eigen::Matrix4f perspective_map(const Eigen::Vector3f& position, const Eigen::Vector3f& x, const Eigen::Vector3f& y,
-                                const Eigen::Vector3f& forward, float near) {
-    Eigen::Matrix4f m = Eigen::Matrix4f::Zero();
-    m.block<1, 3>(0, 0) = x.transpose();
-    m.block<1, 3>(1, 0) = y.transpose();
-    m(2, 3) = near;
-    m.block<1, 3>(3, 0) = forward.transpose();
-    for (int row : {0, 1, 3}) m(row, 3) = -m.block<1, 3>(row, 0).dot(position);
-    return m;
-}
-
-// The six faces of a point light's cube, in the shader's face order
-// (+X, -X, +Y, -Y, +Z, -Z), laid out as a cube map's faces: clip x is sc / ma and clip y -tc / ma.
-Eigen::Matrix4f cube_face(const Eigen::Vector3f& position, int face, float near) {
-    const Eigen::Vector3f X = Eigen::Vector3f::UnitX(), Y = Eigen::Vector3f::UnitY(), Z = Eigen::Vector3f::UnitZ();
-    switch (face) {
-        case 0: return perspective_map(position, -Z, Y, X, near);
-        case 1: return perspective_map(position, Z, Y, -X, near);
-        case 2: return perspective_map(position, X, -Z, Y, near);
-        case 3: return perspective_map(position, X, Z, -Y, near);
-        case 4: return perspective_map(position, X, Y, Z, near);
-        default: return perspective_map(position, -X, Y, -Z, near);
-    }
 }
 
 }  // namespace
@@ -78,12 +40,7 @@ ShadowMaps::ShadowMaps(std::shared_ptr<gpu::GpuContext> context, gpu::BindGroupL
       uniforms_(sizeof(GpuShadows), context_->limits().min_uniform_offset_alignment) {
     const gpu::BindingLayoutEntry mask_entry{0, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1};
     mask_layout_ = context_->bindings().layout(std::span(&mask_entry, 1));
-    gpu::SamplerDesc compare;
-    compare.compare = true;
-    compare.compare_op = VK_COMPARE_OP_GREATER_OR_EQUAL;
-    compare.mipmap = gpu::Filter::nearest;
-    compare.label = "shadow_compare";
-    compare_sampler_ = context_->create_sampler(compare);
+    compare_sampler_ = context_->create_sampler(shadow_compare_sampler());
     gpu::SamplerDesc texture;
     texture.address = gpu::AddressMode::repeat;
     texture_sampler_ = context_->create_sampler(texture);
@@ -121,22 +78,6 @@ gpu::PipelineId ShadowMaps::caster_pipeline(bool mask, bool tangents) {
     return id;
 }
 
-std::uint32_t ShadowMaps::map_size(std::uint32_t size) {
-    const std::uint32_t bound = std::clamp(context_->limits().max_image_dimension_2d, 1u, kMaxMapSize);
-    const std::uint32_t used = std::clamp(size, 1u, bound);
-    if (used != size && refused_sizes_.insert(size).second) {
-        vorrik_log::warn(kLogTarget, "shadow map size {} is outside 1 to {}: the maps are {} texels wide", size, bound, used);
-    }
-    return used;
-}
-
-void ShadowMaps::refuse_direction(app::Entity light, const char* kind, const Eigen::Vector3f& direction) {
-    if (refused_directions_.insert(light.to_bits()).second) {
-        vorrik_log::warn(kLogTarget, "{} light {} casts no shadow: its direction ({}, {}, {}) is zero or not finite", kind,
-                         app::debug_string(light), direction.x(), direction.y(), direction.z());
-    }
-}
-
 const gpu::Image& ShadowMaps::maps_for(std::uint64_t camera, Kind kind, std::uint32_t size, std::uint32_t layers) {
     CameraMaps& maps = kept_[camera];
     maps.used = true;
@@ -166,10 +107,8 @@ std::size_t ShadowMaps::light(app::World& world, RenderAssets& assets, app::Enti
     if (meshes == nullptr || images == nullptr) return lights_.size() - 1;
     const app::RenderLayers& light_layers = app::layers_or_default(world.get<app::RenderLayers>(entity));
     auto add = [&](const StandardDraw& source) {
-        if (!visible(source.inherited) || world.has<NotShadowCaster>(source.entity)) return;
-        if (!light_layers.intersects(app::layers_or_default(source.layers))) return;
         const StandardMaterial& material = *source.material;
-        if (std::holds_alternative<AlphaBlend>(material.alpha_mode) || std::holds_alternative<AlphaMultiply>(material.alpha_mode)) return;
+        if (!casts_shadow(world, source.entity, material, source.inherited, source.layers, light_layers)) return;
         const GpuMesh* mesh = assets.mesh(*meshes, source.mesh->mesh.id());
         if (mesh == nullptr) return;
         const bool mask = std::holds_alternative<AlphaMask>(material.alpha_mode);
@@ -219,28 +158,12 @@ void ShadowMaps::begin_frame(app::World& world, RenderAssets& assets) {
     for (auto& [camera, maps] : kept_) maps.used = false;
     const auto* directional_map = world.get_resource<DirectionalLightShadowMap>();
     const auto* point_map = world.get_resource<PointLightShadowMap>();
-    directional_size_ = map_size(directional_map != nullptr ? directional_map->size : DirectionalLightShadowMap{}.size);
-    point_size_ = map_size(point_map != nullptr ? point_map->size : PointLightShadowMap{}.size);
-
-    // The view's directional lights as the lighting takes them: visible ones, in entity order.
-    static const CascadeShadowConfig default_cascades;
-    std::uint32_t slot = 0;
-    for (auto [entity, light, transform, inherited, cascades] :
-         world.query<app::Entity, const DirectionalLight, const app::GlobalTransform, app::Opt<const app::InheritedVisibility>,
-                     app::Opt<const CascadeShadowConfig>>()) {
-        if (!visible(inherited) || slot == MAX_DIRECTIONAL_LIGHTS) continue;
-        const std::uint32_t index = slot++;
-        if (!light.shadows_enabled) continue;
-        const Eigen::Vector3f along = transform.matrix3() * -Eigen::Vector3f::UnitZ();
-        const float length = along.norm();
-        if (!std::isfinite(length) || length < 1e-6f) {
-            refuse_direction(entity, "directional", along);
-            continue;
-        }
-        directional_.push_back(Directional{index, this->light(world, assets, entity, Kind::directional), along / length,
-                                           light.shadow_depth_bias, light.shadow_normal_bias,
-                                           cascades != nullptr ? cascades : &default_cascades});
-    }
+    const std::uint32_t bound = context_->limits().max_image_dimension_2d;
+    directional_size_ = shadow_map_edge(directional_map != nullptr ? directional_map->size : DirectionalLightShadowMap{}.size, bound, refused_sizes_);
+    point_size_ = shadow_map_edge(point_map != nullptr ? point_map->size : PointLightShadowMap{}.size, bound, refused_sizes_);
+    gather_shadowed_directional_lights(world, directional_, refused_directions_);
+    directional_lights_.clear();
+    for (const ShadowedDirectionalLight& light : directional_) directional_lights_.push_back(this->light(world, assets, light.entity, Kind::directional));
 }
 
 void ShadowMaps::prepare_view(app::World& world, RenderAssets& assets, const ExtractedView& view, std::span<const app::Entity> shadowed) {
@@ -259,63 +182,25 @@ void ShadowMaps::prepare_view(app::World& world, RenderAssets& assets, const Ext
         passes_.push_back(Pass{light, kind, layer, clip_from_world});
         return layer;
     };
-    for (const Directional& light : directional_) {
+    for (std::size_t d = 0; d < directional_.size(); ++d) {
         std::array<ShadowCascade, MAX_CASCADES> cascades;
-        const std::size_t count = fit_cascades(*light.config, view.clip_from_view, world_from_view, light.direction, directional_size_, cascades);
-        GpuDirectionalShadow& shadow = record.directional[light.slot];
-        shadow.params[0] = static_cast<float>(count);
-        shadow.params[1] = light.depth_bias;
-        shadow.params[2] = light.normal_bias;
-        for (std::size_t c = 0; c < count; ++c) {
-            std::memcpy(shadow.cascades[c].clip_from_world, cascades[c].clip_from_world.data(), sizeof(shadow.cascades[c].clip_from_world));
-            const float next = c + 1 < count ? cascades[c + 1].near : cascades[c].far;
-            const std::uint32_t layer = add_pass(light.light, Kind::directional, cascades[c].clip_from_world);
-            const float params[4] = {cascades[c].far, next, cascades[c].texel_size, static_cast<float>(layer)};
-            std::memcpy(shadow.cascades[c].params, params, sizeof(params));
-        }
+        const ShadowedDirectionalLight& light = directional_[d];
+        const std::size_t count = write_directional_shadow(light, view.clip_from_view, world_from_view, directional_size_,
+                                                           layers[static_cast<int>(Kind::directional)], record.directional[light.slot], cascades);
+        for (std::size_t c = 0; c < count; ++c) add_pass(directional_lights_[d], Kind::directional, cascades[c].clip_from_world);
     }
     for (std::size_t i = 0; i < shadowed.size(); ++i) {
         const app::Entity entity = shadowed[i];
         if (i >= MAX_SHADOWED_POINT_LIGHTS) {
-            if (over_budget_.insert(entity.to_bits()).second) {
-                vorrik_log::warn(kLogTarget, "light {} is lit without shadows: {} nearer point and spot lights cast theirs", app::debug_string(entity),
-                                 MAX_SHADOWED_POINT_LIGHTS);
-            }
+            refuse_shadow_budget(entity, over_budget_);
             continue;
         }
-        const app::GlobalTransform& transform = *world.get<app::GlobalTransform>(entity);
-        const Eigen::Vector3f position = transform.translation();
-        GpuLocalShadow& shadow = record.local[i];
-        float (*faces)[16] = &record.local_clip_from_world[i * 6];
-        if (const SpotLight* spot = world.get<SpotLight>(entity)) {
-            const Eigen::Vector3f along = transform.matrix3() * -Eigen::Vector3f::UnitZ();
-            const float length = along.norm();
-            if (!std::isfinite(length) || length < 1e-6f) {
-                refuse_direction(entity, "spot", along);
-                continue;
-            }
-            const Eigen::Matrix3f axes = light_from_world(along / length);
-            const float tan_half = std::tan(std::clamp(spot->outer_angle, 1e-3f, kMaxSpotHalfAngle));
-            const Eigen::Matrix4f map = perspective_map(position, axes.row(0).transpose() / tan_half, axes.row(1).transpose() / tan_half,
-                                                        -axes.row(2).transpose(), std::max(spot->shadow_map_near_z, 1e-4f));
-            std::memcpy(faces[0], map.data(), sizeof(faces[0]));
-            const std::uint32_t layer = add_pass(light(world, assets, entity, Kind::spot), Kind::spot, map);
-            const float params[4] = {1.0f, spot->shadow_depth_bias, spot->shadow_normal_bias, static_cast<float>(layer)};
-            std::memcpy(shadow.params, params, sizeof(params));
-            shadow.texel[0] = 2.0f * tan_half / static_cast<float>(directional_size_);
-        } else if (const PointLight* point = world.get<PointLight>(entity)) {
-            const std::size_t index = light(world, assets, entity, Kind::point);
-            std::uint32_t first = 0;
-            for (int face = 0; face < 6; ++face) {
-                const Eigen::Matrix4f map = cube_face(position, face, std::max(point->shadow_map_near_z, 1e-4f));
-                std::memcpy(faces[face], map.data(), sizeof(faces[face]));
-                const std::uint32_t layer = add_pass(index, Kind::point, map);
-                if (face == 0) first = layer;
-            }
-            const float params[4] = {2.0f, point->shadow_depth_bias, point->shadow_normal_bias, static_cast<float>(first)};
-            std::memcpy(shadow.params, params, sizeof(params));
-            shadow.texel[0] = 2.0f / static_cast<float>(point_size_);
-        }
+        const LocalShadowMaps maps = write_local_shadow(world, entity, i, layers[static_cast<int>(Kind::spot)], directional_size_,
+                                                        layers[static_cast<int>(Kind::point)], point_size_, record, refused_directions_);
+        if (maps.count == 0) continue;
+        const Kind kind = maps.count == 1 ? Kind::spot : Kind::point;
+        const std::size_t index = light(world, assets, entity, kind);
+        for (std::size_t m = 0; m < maps.count; ++m) add_pass(index, kind, maps.clip_from_world[m]);
     }
     out.pass_count = passes_.size() - out.first_pass;
     const std::uint32_t sizes[3] = {directional_size_, directional_size_, point_size_};

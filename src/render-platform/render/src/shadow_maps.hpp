@@ -14,6 +14,7 @@
 #include <render_platform/render/pbr_records.hpp>
 #include <render_platform/render/render_assets.hpp>
 #include <render_platform/render/shadow_cascades.hpp>
+#include <render_platform/render/shadow_records.hpp>
 #include <render_platform/render/views.hpp>
 
 #include <render_platform/app/world.hpp>
@@ -33,42 +34,6 @@
 #include <vector>
 
 namespace render_platform::render::detail {
-
-/// Bindings of set 0 that hold a view's shadows.
-inline constexpr std::uint32_t SHADOW_UNIFORM_BINDING = 20;
-inline constexpr std::uint32_t DIRECTIONAL_SHADOW_MAPS_BINDING = 21;
-inline constexpr std::uint32_t SPOT_SHADOW_MAPS_BINDING = 22;
-inline constexpr std::uint32_t POINT_SHADOW_MAPS_BINDING = 23;
-
-struct GpuShadowCascade {
-    float clip_from_world[16];
-    /// Far view distance, where the next cascade starts, texel edge, map layer.
-    float params[4];
-};
-
-struct GpuDirectionalShadow {
-    GpuShadowCascade cascades[MAX_CASCADES];
-    /// Cascade count, depth bias, normal bias.
-    float params[4];
-};
-
-struct GpuLocalShadow {
-    /// 1 spot or 2 point, depth bias, normal bias, first map layer.
-    float params[4];
-    /// Texel edge per metre of distance from the light.
-    float texel[4];
-};
-
-/// The shadow uniform of "render/shadows.glsl" (std140).
-struct GpuShadows {
-    GpuDirectionalShadow directional[MAX_DIRECTIONAL_LIGHTS];
-    /// Filter, temporal turn, one texel of the directional and spot maps and of the point maps in uv units.
-    float settings[4];
-    GpuLocalShadow local[MAX_SHADOWED_POINT_LIGHTS];
-    /// Six faces per point or spot light; a spot light uses the first.
-    float local_clip_from_world[MAX_SHADOWED_POINT_LIGHTS * 6][16];
-};
-static_assert(sizeof(GpuShadows) == MAX_DIRECTIONAL_LIGHTS * (MAX_CASCADES * 80 + 16) + 16 + MAX_SHADOWED_POINT_LIGHTS * (32 + 6 * 64));
 
 class ShadowMaps {
 public:
@@ -126,13 +91,9 @@ private:
     };
 
     gpu::PipelineId caster_pipeline(bool mask, bool tangents);
-    /// The edge of a map: `size` within 1 and the bound; logs a refused value once.
-    std::uint32_t map_size(std::uint32_t size);
     const gpu::Image& maps_for(std::uint64_t camera, Kind kind, std::uint32_t size, std::uint32_t layers);
     /// The light's index in `lights_`, its casters gathered on first use this frame.
     std::size_t light(app::World& world, RenderAssets& assets, app::Entity entity, Kind kind);
-    /// Logs once per light that it casts no shadow for want of a direction.
-    void refuse_direction(app::Entity light, const char* kind, const Eigen::Vector3f& direction);
 
     std::shared_ptr<gpu::GpuContext> context_;
     gpu::BindGroupLayout view_layout_;
@@ -153,17 +114,9 @@ private:
     /// Edges of the directional and spot maps and of the point maps.
     std::uint32_t directional_size_ = 1;
     std::uint32_t point_size_ = 1;
-    /// This frame's directional lights with shadows.
-    struct Directional {
-        /// Its index among the view's directional lights.
-        std::uint32_t slot;
-        std::size_t light;
-        Eigen::Vector3f direction;
-        float depth_bias;
-        float normal_bias;
-        const CascadeShadowConfig* config;
-    };
-    std::vector<Directional> directional_;
+    /// This frame's directional lights with shadows, and their index in `lights_`.
+    std::vector<ShadowedDirectionalLight> directional_;
+    std::vector<std::size_t> directional_lights_;
     std::vector<Light> lights_;
     std::vector<Caster> casters_;
     /// The cut-out textures the masked casters sample.

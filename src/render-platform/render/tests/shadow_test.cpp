@@ -306,6 +306,86 @@ TEST_F(ShadowTest, ARowOfBoxesIsShadowedInEveryCascade) {
     }
 }
 
+// A long wall along the view casts a straight shadow edge across the
+// cascade bounds. Row by row the edge's measured place (its share of dark
+// pixels) against the analytic line moves, from cascade to cascade, by the
+// biases of their texels; in the band where one cascade blends into the
+// next it moves from row to row by no more than the filter's own width, one
+// texel of the coarser cascade, never in one seam step.
+TEST_F(ShadowTest, TheBlendBetweenCascadesShowsNoSeamStepBeyondTheFiltersOwn) {
+    spawn_mesh(Mesh::plane(400.0f), material({0.8f, 0.8f, 0.8f, 1.0f}), app::Transform());
+    const Eigen::Vector3f l = towards_light(35.0f * kDegree);
+    const float height = 2.0f;
+    box({{0.0f, 0.0f, -80.0f}, {0.2f, height, 2.0f}});
+    const CascadeShadowConfig config{{4.0f, 10.0f, 25.0f, 60.0f}, 0.2f, 0.1f};
+    DirectionalLight light{Eigen::Vector3f::Ones(), kIlluminance};
+    light.shadows_enabled = true;
+    world().spawn(light, looking(Eigen::Vector3f::Zero(), -l), config);
+    // Coarse maps, so that neighbouring cascades differ by pixels.
+    world().insert_resource(DirectionalLightShadowMap{256});
+    const Eigen::Vector3f eye(-1.6f, 2.0f, 3.0f), forward = Eigen::Vector3f(0.0f, -0.3f, -1.0f).normalized();
+    camera = spawn_camera(image, looking(eye, forward));
+    const Image shot = capture(image);
+    const float edge_x = -height / std::tan(35.0f * kDegree);
+    const Eigen::Matrix4f clip_from_view = world().get<Projection>(camera)->matrix();
+    const Eigen::Matrix4f world_from_view = world().get<app::GlobalTransform>(camera)->to_matrix();
+    const Eigen::Matrix4f clip_from_world = clip_from_view * world_from_view.inverse();
+    std::array<ShadowCascade, MAX_CASCADES> cascades;
+    ASSERT_EQ(fit_cascades(config, clip_from_view, world_from_view, -l, 256, cascades), 4u);
+    const auto project = [&](const Eigen::Vector3f& p) {
+        const Eigen::Vector4f clip = clip_from_world * p.homogeneous();
+        return Eigen::Vector2f((clip.x() / clip.w() * 0.5f + 0.5f) * kSize, (0.5f - clip.y() / clip.w() * 0.5f) * kSize);
+    };
+    const std::uint8_t ambient = ambient_byte();
+    struct Row {
+        float distance, residual;
+    };
+    std::vector<Row> rows;
+    for (std::uint32_t y = 0; y < kSize; ++y) {
+        // Where the edge line crosses the row's centre: the floor point under the row's middle ray, moved onto the line.
+        const auto [origin, direction] = ray(kSize / 2, y);
+        if (direction.y() > -0.02f) continue;
+        const float z = (origin - direction * (origin.y() / direction.y())).z();
+        // Far enough for three bounds, near enough for the band between edge and wall to span pixels.
+        if (z > 1.0f || z < -26.0f) continue;
+        const Eigen::Vector2f a = project({edge_x, 0.0f, z}), b = project({edge_x, 0.0f, z - 0.5f});
+        const float row_centre = static_cast<float>(y) + 0.5f;
+        const float analytic = a.x() + (b.x() - a.x()) * (row_centre - a.y()) / (b.y() - a.y());
+        // The normal bias moves the edge towards the wall by some pixels.
+        constexpr std::int32_t window = 16;
+        const auto first = static_cast<std::int32_t>(std::floor(analytic)) - 4;
+        if (first < 0 || first + window > static_cast<std::int32_t>(kSize)) continue;
+        // The shadow lies right of the edge, between it and the wall: dark pixels counted back from the window's end.
+        float dark = 0.0f;
+        for (std::int32_t x = first; x < first + window; ++x) {
+            const auto [o, d] = ray(static_cast<std::uint32_t>(x), y);
+            const float lit = lit_byte(-d, l);
+            dark += std::clamp((lit - pixel(shot, static_cast<std::uint32_t>(x), y)[0]) / (lit - ambient), 0.0f, 1.0f);
+        }
+        rows.push_back({(Eigen::Vector3f(edge_x, 0.0f, z) - eye).dot(forward), static_cast<float>(first + window) - dark - analytic});
+    }
+    ASSERT_GT(rows.size(), 60u);
+    // The band a view distance lies in: the index of the cascade it blends out of.
+    const auto band_of = [&](float distance) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i + 1 < config.bounds.size(); ++i) {
+            if (distance > cascade_near(config, i + 1) && distance <= config.bounds[i]) return i;
+        }
+        return std::nullopt;
+    };
+    std::size_t band_rows = 0;
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+        // Pairs of rows of which one lies in a band, those across its ends included.
+        const auto band = band_of(rows[i].distance) ? band_of(rows[i].distance) : band_of(rows[i + 1].distance);
+        if (!band) continue;
+        const float pixels_per_metre = 0.5f * kSize * clip_from_view(0, 0) / rows[i].distance;
+        const float filter_width = cascades[*band + 1].texel_size * pixels_per_metre;
+        EXPECT_LE(std::abs(rows[i + 1].residual - rows[i].residual), filter_width)
+            << "between view distances " << rows[i].distance << " and " << rows[i + 1].distance;
+        ++band_rows;
+    }
+    EXPECT_GT(band_rows, 10u);
+}
+
 TEST_F(ShadowTest, TheSwitchesOfLightsAndMaterialsDoWhatTheySay) {
     const Box hovering{{-0.5f, 0.5f, -0.5f}, {0.5f, 1.5f, 0.5f}};
     const Eigen::Vector3f l = towards_light(60.0f * kDegree);

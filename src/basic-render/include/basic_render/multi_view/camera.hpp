@@ -3,6 +3,8 @@
 // The batch camera: one camera drawing N worlds into the tiles of its
 // target, tile i showing world i through view matrix i.
 
+#include <render_platform/app/render_layers.hpp>
+
 #include <Eigen/Core>
 
 #include <cstddef>
@@ -23,6 +25,10 @@ struct BatchedCamera {
     std::vector<TileOrigin> physical_positions;
     /// One view matrix (view from world) per world, in world order.
     std::vector<Eigen::Matrix4f> view_from_worlds;
+    /// The render layers of each world, in world order: a light lights (and
+    /// shadows) tile i when its layers meet `world_layers[i]`, and a tile past
+    /// the list is lit by none. Empty: every light lights every tile.
+    std::vector<render_platform::app::RenderLayers> world_layers;
     /// Tile width and height in pixels.
     std::pair<std::uint32_t, std::uint32_t> physical_size{0, 0};
     /// Columns and rows.

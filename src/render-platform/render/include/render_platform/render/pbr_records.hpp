@@ -8,6 +8,7 @@
 #include <render_platform/render/light.hpp>
 #include <render_platform/render/material.hpp>
 
+#include <render_platform/app/render_layers.hpp>
 #include <render_platform/app/world.hpp>
 
 #include <Eigen/Core>
@@ -79,6 +80,37 @@ inline constexpr std::size_t MAX_SHADOWED_POINT_LIGHTS = 8;
 /// one in `spot_scale_offset[2]` (0 for every other light).
 void gather_lights(app::World& world, const Eigen::Vector3f& camera_position, GpuView& view,
                    std::vector<app::Entity>* shadowed = nullptr);
+
+/// The visible lights of a frame, gathered once for the views that pick
+/// theirs from them (`select_lights`); the lists keep their capacity.
+struct FrameLights {
+    struct Light {
+        app::Entity entity;
+        /// Null: layer 0.
+        const app::RenderLayers* layers;
+        bool shadows;
+        GpuPointLight record;
+    };
+    /// The ambient light's colour times brightness.
+    float ambient[4]{};
+    /// The first `MAX_DIRECTIONAL_LIGHTS` visible directional lights, in entity order.
+    std::vector<GpuDirectionalLight> directional;
+    std::vector<const app::RenderLayers*> directional_layers;
+    /// Every visible point and spot light.
+    std::vector<Light> points;
+};
+
+void collect_lights(app::World& world, FrameLights& out);
+
+/// Whether a light on `light_layers` (null: layer 0) lights a view on
+/// `view_layers`; every light lights a view without layers (null).
+bool lights_view(const app::RenderLayers* light_layers, const app::RenderLayers* view_layers) noexcept;
+
+/// A view's lights from the frame's, as `gather_lights` gives them, of those
+/// that light `view_layers` alone. A directional light that does not keeps
+/// its slot and lights nothing, so the slots are the frame's.
+void select_lights(const FrameLights& lights, const Eigen::Vector3f& camera_position, const app::RenderLayers* view_layers,
+                   GpuView& view, std::vector<app::Entity>* shadowed = nullptr);
 
 /// The fog fields of a view's record from its camera's `DistanceFog` (none
 /// without one). A linear fall-off whose end is not past its start is a
