@@ -12,5 +12,5 @@ void append_fragment(vec4 color) {
     // Past the buffer the fragment is only counted: the buffer grows for the next frame.
     if (index >= uint(fragment_nodes.nodes.length())) return;
     uint next = imageAtomicExchange(fragment_heads, ivec2(gl_FragCoord.xy), index);
-    fragment_nodes.nodes[index] = FragmentNode(uvec2(packHalf2x16(color.rg), packHalf2x16(color.ba)), gl_FragCoord.z, next);
+    fragment_nodes.nodes[index] = uvec4(packHalf2x16(color.rg), packHalf2x16(color.ba), floatBitsToUint(gl_FragCoord.z), next);
 }

@@ -1,14 +1,9 @@
 #version 450
 // Blends each pixel's fragment list over the opaque colour: the
-// `layer_count` nearest fragments in depth order, the farther ones merged
+// LAYER_COUNT nearest fragments in depth order, the farther ones merged
 // into the last kept layer. Premultiplied output, blended by the pipeline.
+// One variant per layer count: the layers stay in registers.
 #include "fragment_lists.glsl"
-
-const int MAX_LAYERS = 32;
-
-layout(push_constant) uniform FragmentResolve {
-    int layer_count;
-} resolve;
 
 layout(location = 0) out vec4 out_color;
 
@@ -18,43 +13,40 @@ vec4 over(vec4 front, vec4 back) {
 }
 
 void main() {
-    vec4 layers[MAX_LAYERS];
-    float depths[MAX_LAYERS];
-    int kept = 0;
-    int limit = clamp(resolve.layer_count, 1, MAX_LAYERS);
     uint capacity = uint(fragment_nodes.nodes.length());
     uint index = imageLoad(fragment_heads, ivec2(gl_FragCoord.xy)).r;
+    if (index >= capacity) discard;
+    // Nearest first; an empty layer has depth -1, farther than any fragment.
+    // Each fragment is carried down the layers, trading places with every
+    // farther one, so the layers are indexed by constants and stay in registers.
+    vec4 layers[LAYER_COUNT];
+    float depths[LAYER_COUNT];
+    for (int i = 0; i < LAYER_COUNT; ++i) {
+        layers[i] = vec4(0.0);
+        depths[i] = -1.0;
+    }
     // Every node is linked once, so the walk ends within the buffer's length.
     for (uint steps = 0u; index < capacity && steps < capacity; ++steps) {
-        FragmentNode node = fragment_nodes.nodes[index];
-        index = node.next;
-        vec4 c = vec4(unpackHalf2x16(node.color.x), unpackHalf2x16(node.color.y));
-        vec4 p = vec4(c.rgb * c.a, c.a);
-        float d = node.depth;
+        uvec4 node = fragment_nodes.nodes[index];
+        index = node.w;
+        vec4 c = vec4(unpackHalf2x16(node.x), unpackHalf2x16(node.y));
+        vec4 carried = vec4(c.rgb * c.a, c.a);
+        float depth = uintBitsToFloat(node.z);
         // Reverse Z: a larger depth is nearer.
-        if (kept == limit && d <= depths[kept - 1]) {
-            layers[kept - 1] = over(layers[kept - 1], p);
-            continue;
+        for (int i = 0; i < LAYER_COUNT; ++i) {
+            bool nearer = depth > depths[i];
+            vec4 layer = layers[i];
+            float layer_depth = depths[i];
+            layers[i] = nearer ? carried : layer;
+            depths[i] = nearer ? depth : layer_depth;
+            carried = nearer ? layer : carried;
+            depth = nearer ? layer_depth : depth;
         }
-        bool full = kept == limit;
-        vec4 evicted = full ? layers[kept - 1] : vec4(0.0);
-        int at = full ? kept - 1 : kept;
-        while (at > 0 && depths[at - 1] < d) {
-            layers[at] = layers[at - 1];
-            depths[at] = depths[at - 1];
-            --at;
-        }
-        layers[at] = p;
-        depths[at] = d;
-        if (full) {
-            layers[kept - 1] = over(layers[kept - 1], evicted);
-        } else {
-            ++kept;
-        }
+        // What fell off the end lies behind the last layer: merged into it.
+        layers[LAYER_COUNT - 1] = over(layers[LAYER_COUNT - 1], carried);
     }
-    if (kept == 0) discard;
     // Front to back: each layer under what the nearer ones leave through.
     vec4 color = vec4(0.0);
-    for (int i = 0; i < kept; ++i) color = over(color, layers[i]);
+    for (int i = 0; i < LAYER_COUNT; ++i) color = over(color, layers[i]);
     out_color = color;
 }

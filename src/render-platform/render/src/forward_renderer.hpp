@@ -377,7 +377,8 @@ private:
     // What a view's set 3 holds where it has no fragment lists, made when first needed.
     gpu::Image placeholder_heads_;
     gpu::Buffer placeholder_buffer_;
-    std::map<gpu::Format, gpu::PipelineId> resolve_pipelines_;
+    // By colour format and layer count.
+    std::map<std::pair<gpu::Format, std::int32_t>, gpu::PipelineId> resolve_pipelines_;
     std::optional<gpu::PipelineId> lighting_id_pipeline_;
     // The shadow step, made once the layouts exist.
     std::optional<ShadowMaps> shadows_;

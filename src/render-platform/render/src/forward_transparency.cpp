@@ -15,11 +15,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace render_platform::render::detail {
 namespace {
 
-// As fragment_resolve.frag and fragment_lists.glsl.
+// The most layers a view keeps per pixel; fragment_lists.glsl's node size.
 constexpr std::int32_t kMaxLayers = 32;
 constexpr std::uint64_t kNodeBytes = 16;
 
@@ -53,19 +56,19 @@ void ForwardRenderer::prepare_fragment_lists(app::World& world, PreparedView& pr
     lists.capacity = static_cast<std::uint32_t>(capacity);
     lists.layer_count = std::clamp(settings->layer_count, 1, kMaxLayers);
     lists.alpha_threshold = std::isnan(settings->alpha_threshold) ? 0.0f : settings->alpha_threshold;
-    const gpu::Format format = prepared.color().format();
-    if (const auto found = resolve_pipelines_.find(format); found != resolve_pipelines_.end()) {
+    const auto key = std::pair(prepared.color().format(), lists.layer_count);
+    if (const auto found = resolve_pipelines_.find(key); found != resolve_pipelines_.end()) {
         lists.resolve = found->second;
     } else {
-        gpu::GraphicsPipelineDesc desc = fullscreen_pipeline("fragment_resolve", {"render/fragment_resolve.frag", gpu::ShaderStage::fragment},
-                                                             format, transparency_layout_);
+        const std::vector<gpu::ShaderDefine> defines = {{"LAYER_COUNT", std::to_string(lists.layer_count)}};
+        gpu::GraphicsPipelineDesc desc = fullscreen_pipeline(
+            "fragment_resolve", {"render/fragment_resolve.frag", gpu::ShaderStage::fragment, defines}, key.first, transparency_layout_);
         desc.layout.sets = {view_layout_, draw_layout_, material_layout_, transparency_layout_};
-        desc.layout.push_constants = {{VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(std::int32_t)}};
         desc.color_targets[0].blend = gpu::BlendMode::premultiplied;
         // Drawn in the pass that keeps the view's depth for the overlays.
         desc.depth = gpu::DepthState{gpu::Format::d32_float, false, false, VK_COMPARE_OP_ALWAYS};
         lists.resolve = context_->pipelines().queue(std::move(desc));
-        resolve_pipelines_.emplace(format, lists.resolve);
+        resolve_pipelines_.emplace(key, lists.resolve);
     }
     prepared.fragment_lists = std::move(lists);
 }
@@ -133,7 +136,6 @@ void ForwardRenderer::resolve_fragment_lists(gpu::CommandRecorder& commands, con
     set_view_rect(commands, prepared.view);
     if (!commands.bind_pipeline(lists.resolve)) return;
     commands.bind_group(3, prepared.transparency_set);
-    commands.push_constants(VK_SHADER_STAGE_FRAGMENT_BIT, 0, bytes_of(lists.layer_count));
     commands.draw(3);
 }
 
