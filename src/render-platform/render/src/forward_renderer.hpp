@@ -10,8 +10,11 @@
 // its G-buffer in the prepass, leaves its opaque meshes to the lighting
 // node, draws its blended meshes forward in the transparent phase and, with
 // an HDR main texture, is tone-mapped in the output phase. A phased view's
-// view draws and gizmos come after its post-process phase. A frame with
-// nothing to draw, copy or upload submits nothing.
+// view draws and gizmos come after its post-process phase. A view with
+// order-independent transparency appends its blended fragments to per-pixel
+// lists and blends them in depth order after its blended meshes; a view
+// with a transmissive mesh copies its opaque colour before its blended
+// meshes. A frame with nothing to draw, copy or upload submits nothing.
 //
 // `render` in forward_renderer.cpp is the frame; each stage's body is a
 // forward_*.cpp of its own beside it, as the groups below say.
