@@ -53,6 +53,7 @@ struct DrawRecord {
     float normal_map_y;  // -1 flips the normal map's green channel, else 1
     float depth_scale;   // multiplies clip z: the depth bias (reverse Z, nearer is larger)
     vec2 unused;
+    vec4 transmission;   // ior, thickness, specular and diffuse transmission
 };
 
 layout(std430, set = 1, binding = 0) readonly buffer DrawRecords {

@@ -14,12 +14,18 @@ void put(float* out, const Eigen::Vector4f& v) { std::memcpy(out, v.data(), 4 * 
 
 float clamped_depth_bias(float bias) { return std::isnan(bias) ? 0.0f : std::clamp(bias, -kMaxDepthBias, kMaxDepthBias); }
 
+float clamped_ior(float ior) { return std::isfinite(ior) ? std::clamp(ior, kMinIor, kMaxIor) : StandardMaterial{}.ior; }
+
+float clamped_thickness(float thickness) { return std::isfinite(thickness) && thickness > 0.0f ? thickness : 0.0f; }
+
+float unit_share(float share) { return std::isnan(share) ? 0.0f : std::clamp(share, 0.0f, 1.0f); }
+
 }  // namespace
 
 bool clamp_material_ranges(StandardMaterial& material) {
     const StandardMaterial before = material;
-    material.ior = std::isfinite(material.ior) ? std::clamp(material.ior, kMinIor, kMaxIor) : StandardMaterial{}.ior;
-    if (!std::isfinite(material.thickness) || material.thickness < 0.0f) material.thickness = 0.0f;
+    material.ior = clamped_ior(material.ior);
+    material.thickness = clamped_thickness(material.thickness);
     material.depth_bias = clamped_depth_bias(material.depth_bias);
     return material.ior != before.ior || material.thickness != before.thickness || material.depth_bias != before.depth_bias;
 }
@@ -41,6 +47,9 @@ GpuDraw material_draw_record(const StandardMaterial& material, const Eigen::Matr
     draw.normal_map_y = material.flip_normal_map_y ? -1.0f : 1.0f;
     // Reverse Z: a larger depth value is nearer.
     draw.depth_scale = 1.0f + clamped_depth_bias(material.depth_bias) / kMaxDepthBias;
+    // Kept in range for any material, so that no value gives a NaN pixel.
+    put(draw.transmission, Eigen::Vector4f(clamped_ior(material.ior), clamped_thickness(material.thickness),
+                                           unit_share(material.specular_transmission), unit_share(material.diffuse_transmission)));
     return draw;
 }
 

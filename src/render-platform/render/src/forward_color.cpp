@@ -53,6 +53,10 @@ void ForwardRenderer::draw_items(gpu::CommandRecorder& commands, const PreparedV
                     commands.push_constants(VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
                                             std::as_bytes(std::span<const Eigen::Matrix4f>(matrices)));
                 }
+                if (!prepass && item.transparency) commands.bind_group(3, prepared.transparency_set);
+                if (!prepass && item.blend && prepared.fragment_lists) {
+                    commands.push_constants(VK_SHADER_STAGE_FRAGMENT_BIT, 0, bytes_of(prepared.fragment_lists->alpha_threshold));
+                }
             }
             bound_material = VK_NULL_HANDLE;
         }
@@ -108,6 +112,7 @@ void ForwardRenderer::begin_color(gpu::CommandRecorder& commands, const Prepared
 void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, const ViewDraws* view_draws,
                                   VkDescriptorSet view_set, VkDescriptorSet draw_set, bool clear_depth) {
     const ExtractedView& view = prepared.view;
+    if (prepared.fragment_lists) clear_fragment_lists(commands, *prepared.fragment_lists);
     commands.use(prepared.depth, gpu::Access::depth_attachment);
     gpu::DepthAttachment depth;
     depth.view = prepared.depth.view();
@@ -117,7 +122,19 @@ void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const Prepared
     draw_items(commands, prepared, view_set, draw_set, Items::opaque);
     // Behind the opaque meshes, under the blended ones.
     if (prepared.sky) skybox_->record(commands, *prepared.sky, view_set, prepared.view_offset);
+    // Passes that follow keep what this one drew.
+    depth.clear.reset();
+    if (prepared.opaque_copy) {
+        commands.end_rendering();
+        copy_opaque(commands, prepared);
+        begin_color(commands, prepared, prepared.color(), false, &depth);
+        set_view_rect(commands, view);
+    }
     draw_items(commands, prepared, view_set, draw_set, Items::blended);
+    if (prepared.fragment_lists) {
+        commands.end_rendering();
+        resolve_fragment_lists(commands, prepared, depth);
+    }
     if (!prepared.phased) record_overlays(commands, prepared, view_draws, view_set, prepared.view_offset);
     commands.end_rendering();
 }

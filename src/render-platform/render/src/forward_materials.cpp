@@ -32,7 +32,8 @@ void ForwardRenderer::gather_items(app::World& world, RenderAssets& assets, cons
                                                                 (prepared.motion_vectors ? writes_motion_vectors : 0) |
                                                                 (prepared.deferred ? writes_gbuffer : 0)),
                                       world.get<EnvironmentMapLight>(prepared.view.entity) != nullptr || prepared.probes.count > 0,
-                                      world.get<DistanceFog>(prepared.view.entity) != nullptr};
+                                      world.get<DistanceFog>(prepared.view.entity) != nullptr,
+                                      prepared.fragment_lists.has_value()};
         auto add_draw = [&](const StandardDraw& source) { add_item(gathering, source); };
         if (const auto* materials = world.get_resource<app::Assets<StandardMaterial>>()) {
             for (auto [entity, mesh3d, material3d, transform, inherited, layers] :
@@ -88,16 +89,22 @@ void ForwardRenderer::add_item(const ItemGathering& gathering, const StandardDra
     if ((textures & texture_normal_map) == 0) detail_texture = nullptr;
     const bool detail = detail_texture != nullptr;
 
-    const bool blend =
-        std::holds_alternative<AlphaBlend>(material->alpha_mode) || std::holds_alternative<AlphaMultiply>(material->alpha_mode);
+    // A transmissive mesh sees the opaque ones behind it, so it is drawn with the blended ones.
+    const bool transmissive = material->specular_transmission > 0.0f || material->diffuse_transmission > 0.0f;
+    const bool blend = transmissive || std::holds_alternative<AlphaBlend>(material->alpha_mode) ||
+                       std::holds_alternative<AlphaMultiply>(material->alpha_mode);
     const PipelineKind kind = blend                                                     ? PipelineKind::blend
                               : std::holds_alternative<AlphaMask>(material->alpha_mode) ? PipelineKind::mask
                                                                                          : PipelineKind::opaque;
     const PreparedView& prepared = gathering.prepared;
     DrawItem item;
     item.mesh = mesh;
+    const bool fragment_lists = blend && gathering.fragment_lists;
     item.pipeline = pipeline({gathering.format, kind, material->double_sided, mesh->has_tangents, textures, material->unlit,
-                              gathering.forward_phasing, 0, gathering.environment, detail, gathering.fog && material->fog});
+                              gathering.forward_phasing, 0, gathering.environment, detail, gathering.fog && material->fog, fragment_lists,
+                              transmissive});
+    item.transparency = fragment_lists || transmissive;
+    item.transmissive = transmissive;
     if (prepared.phased && !blend) {
         const PipelineKind prepass_kind = kind == PipelineKind::mask ? PipelineKind::prepass_mask : PipelineKind::prepass;
         // Without a G-buffer the prepass samples only the cut-out's base colour.

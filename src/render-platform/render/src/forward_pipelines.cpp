@@ -78,6 +78,15 @@ gpu::GraphicsPipelineDesc ForwardRenderer::mesh_pipeline(const PipelineKey& key)
         depth.write = false;
     }
     desc.layout.sets = {view_layout_, draw_layout_, key.detail ? detail_material_layout_ : material_layout_};
+    if (key.fragment_lists || key.transmission) desc.layout.sets.push_back(transparency_layout_);
+    if (key.transmission) defines.push_back({"TRANSMISSION"});
+    if (key.fragment_lists) {
+        // The fragments go to the lists; the colour is blended from them after the pass.
+        defines.push_back({"FRAGMENT_LISTS"});
+        color.blend = gpu::BlendMode::replace;
+        color.write_mask = 0;
+        desc.layout.push_constants = {{VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(float)}};
+    }
     // The forward pass after a prepass meets the depth the prepass wrote
     // with the same vertex stage (the defines that differ do not reach it).
     if (key.phasing == Phasing::after_prepass) depth.compare = VK_COMPARE_OP_GREATER_OR_EQUAL;

@@ -57,6 +57,13 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
     detail_material_layout_ = context_->bindings().layout(detail_entries);
     const gpu::BindingLayoutEntry texture_entry{0, gpu::BindingType::sampled_image, VK_SHADER_STAGE_FRAGMENT_BIT, 1};
     texture_layout_ = context_->bindings().layout(std::span(&texture_entry, 1));
+    const gpu::BindingLayoutEntry transparency_entries[] = {
+        {0, gpu::BindingType::storage_image, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+        {1, gpu::BindingType::storage_buffer, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+        {2, gpu::BindingType::storage_buffer, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+        {3, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
+    };
+    transparency_layout_ = context_->bindings().layout(transparency_entries);
     gpu::SamplerDesc sampler;
     sampler.address = gpu::AddressMode::repeat;
     sampler_ = context_->create_sampler(sampler);
@@ -177,6 +184,7 @@ VkDescriptorSet ForwardRenderer::bind_views() {
             shadows[0], shadows[1], shadows[2], shadows[3],
         };
         prepared.view_set = context_->bindings().group(view_layout_, view_bindings);
+        bind_transparency(prepared);
     }
     if (items_.empty()) return VK_NULL_HANDLE;
     const gpu::BindingResource draw_binding{0, gpu::BufferBinding{draw_buffer_, 0, draw_records_.size() * sizeof(GpuDraw)}};
@@ -214,6 +222,7 @@ void ForwardRenderer::record_frame(app::World& world, RenderAssets& assets, cons
     record_readbacks(world, assets, frame);
     context_->submit(frame);
     context_->poll(true);
+    check_fragment_overflow();
 }
 
 void ForwardRenderer::end_frame(app::World& world) {

@@ -10,8 +10,11 @@
 // its G-buffer in the prepass, leaves its opaque meshes to the lighting
 // node, draws its blended meshes forward in the transparent phase and, with
 // an HDR main texture, is tone-mapped in the output phase. A phased view's
-// view draws and gizmos come after its post-process phase. A frame with
-// nothing to draw, copy or upload submits nothing.
+// view draws and gizmos come after its post-process phase. A view with
+// order-independent transparency appends its blended fragments to per-pixel
+// lists and blends them in depth order after its blended meshes; a view
+// with a transmissive mesh copies its opaque colour before its blended
+// meshes. A frame with nothing to draw, copy or upload submits nothing.
 //
 // `render` in forward_renderer.cpp is the frame; each stage's body is a
 // forward_*.cpp of its own beside it, as the groups below say.
@@ -88,6 +91,11 @@ private:
         /// A forward pipeline: seen through the view's fog. A G-buffer
         /// prepass: the material opts out of the fog.
         bool fog = false;
+        /// A blended pipeline of a view with order-independent transparency:
+        /// it appends its fragments to the view's lists instead of blending.
+        bool fragment_lists = false;
+        /// Sees the view's opaque colour through the surface.
+        bool transmission = false;
         auto operator<=>(const PipelineKey&) const = default;
     };
     struct DrawItem {
@@ -97,10 +105,26 @@ private:
         std::optional<gpu::PipelineId> prepass;
         VkDescriptorSet material;
         float distance;
+        /// Drawn after the opaque items: alpha-blended or transmissive.
         bool blend;
+        /// Binds the view's transparency set as set 3.
+        bool transparency = false;
+        bool transmissive = false;
         /// Position in the frame's gathering, which breaks sorting ties.
         std::size_t gathered;
         GpuDraw record;
+    };
+    /// A view's per-pixel fragment lists, for order-independent transparency.
+    struct FragmentLists {
+        gpu::Image heads;
+        gpu::Buffer nodes;
+        gpu::Buffer count;
+        /// The count copied for the host, read after the frame.
+        gpu::Buffer count_read;
+        std::uint32_t capacity = 0;
+        std::int32_t layer_count = 8;
+        float alpha_threshold = 0.0f;
+        gpu::PipelineId resolve = 0;
     };
     struct PreparedView {
         ExtractedView view;
@@ -150,6 +174,13 @@ private:
         gpu::PipelineId tonemap = 0;
         /// The camera's skybox, drawn after the opaque meshes.
         std::optional<PreparedSkybox> sky;
+        /// With `OrderIndependentTransparencySettings`.
+        std::optional<FragmentLists> fragment_lists;
+        /// The opaque colour, copied before the blended meshes while a
+        /// transmissive one is drawn.
+        std::optional<gpu::Image> opaque_copy;
+        /// Set 3 of blended pipelines: the fragment lists and the opaque copy.
+        VkDescriptorSet transparency_set = VK_NULL_HANDLE;
         /// What the main phase draws into: the HDR main texture or the target.
         const gpu::Image& color() const { return main ? *main : target; }
     };
@@ -165,6 +196,15 @@ private:
         gpu::Image lighting_id;
         gpu::Image main;
         gpu::Image twin;
+        gpu::Image fragment_heads;
+        gpu::Buffer fragment_nodes;
+        gpu::Buffer fragment_count;
+        gpu::Buffer fragment_count_read;
+        gpu::Image opaque_copy;
+        /// The most fragments a frame of the camera asked for.
+        std::uint64_t fragments_needed = 0;
+        /// An overflow of the fragment buffer is logged once per camera.
+        bool overflow_logged = false;
         bool used = false;
     };
 
@@ -184,6 +224,8 @@ private:
         bool environment;
         /// The camera has `DistanceFog`.
         bool fog;
+        /// Blended items append to the view's fragment lists.
+        bool fragment_lists;
     };
 
     // The frame, in forward_renderer.cpp.
@@ -296,6 +338,22 @@ private:
     /// Tone-maps `main`, the view's HDR main texture after the post-process phase.
     void record_tonemapping(gpu::CommandRecorder& commands, const PreparedView& prepared, const gpu::Image& main);
 
+    // Order-independent transparency and transmission, in forward_transparency.cpp.
+    /// The view's fragment lists, sized for this frame, with its `OrderIndependentTransparencySettings`.
+    void prepare_fragment_lists(app::World& world, PreparedView& prepared);
+    /// The opaque copy of a view with a transmissive item.
+    void prepare_opaque_copy(PreparedView& prepared);
+    /// The view's set 3, placeholders standing for what it does not use.
+    void bind_transparency(PreparedView& prepared);
+    /// Empties the lists; recorded outside a pass.
+    void clear_fragment_lists(gpu::CommandRecorder& commands, const FragmentLists& lists) const;
+    /// Copies the view's colour so far into its opaque copy; recorded outside a pass.
+    static void copy_opaque(gpu::CommandRecorder& commands, const PreparedView& prepared);
+    /// Blends the lists over the view's colour in a pass it leaves open, with `depth` loaded.
+    void resolve_fragment_lists(gpu::CommandRecorder& commands, const PreparedView& prepared, const gpu::DepthAttachment& depth) const;
+    /// Grows the buffers of views whose lists overflowed this frame, logging once per camera.
+    void check_fragment_overflow();
+
     // The phases, in forward_phases.cpp.
     /// The view's prepass, its nodes in phase order and its forward pass as
     /// the main phase.
@@ -320,6 +378,13 @@ private:
     // One sampled texture: the G-buffer of the lighting id pass, the HDR
     // main texture of tone-mapping.
     gpu::BindGroupLayout texture_layout_;
+    // Set 3 of blended pipelines: fragment lists and opaque copy.
+    gpu::BindGroupLayout transparency_layout_;
+    // What a view's set 3 holds where it has no fragment lists, made when first needed.
+    gpu::Image placeholder_heads_;
+    gpu::Buffer placeholder_buffer_;
+    // By colour format and layer count.
+    std::map<std::pair<gpu::Format, std::int32_t>, gpu::PipelineId> resolve_pipelines_;
     std::optional<gpu::PipelineId> lighting_id_pipeline_;
     // The shadow step, made once the layouts exist.
     std::optional<ShadowMaps> shadows_;

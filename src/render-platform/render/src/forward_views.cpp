@@ -72,8 +72,10 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
     prepared.deferred = prepared.phased && lit_deferred(world, view.entity);
     prepare_images(world, prepared);
     prepare_uniforms(world, assets, images, prepared);
+    prepare_fragment_lists(world, prepared);
     const app::RenderLayers& camera_layers = app::layers_or_default(world.get<app::RenderLayers>(view.entity));
     gather_items(world, assets, images, prepared, camera_layers);
+    prepare_opaque_copy(prepared);
     // The main phase's colour: blended meshes and gizmos are drawn in its format.
     const gpu::Format format = prepared.color().format();
     // Tone-mapped in the shader where the deferred lighting tone-maps the meshes.

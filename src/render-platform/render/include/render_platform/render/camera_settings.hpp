@@ -92,10 +92,16 @@ struct DistanceFog {
     std::variant<FogLinear, FogExponential> falloff = FogLinear{};
 };
 
-/// Order-independent transparency of the view's blended meshes.
+/// Order-independent transparency of the view's blended meshes: per pixel
+/// the `layer_count` nearest fragments (1 to 32) blended in depth order, the
+/// farther ones merged into the last of them; fragments at or below
+/// `alpha_threshold` are left out. The fragment buffer holds
+/// `fragments_per_pixel_average` fragments per pixel of the target, and
+/// grows when a frame needs more.
 struct OrderIndependentTransparencySettings {
     std::int32_t layer_count = 8;
     float alpha_threshold = 0.0f;
+    float fragments_per_pixel_average = 4.0f;
 };
 
 }  // namespace render_platform::render

@@ -65,8 +65,10 @@ struct StandardMaterial {
     bool fog = true;
     /// Flips the green channel of `normal_map_texture`.
     bool flip_normal_map_y = false;
-    /// Transmission values for the effect steps; the forward renderer reads
-    /// none of them.
+    /// Transmission: a material with either share above 0 sees the view's
+    /// opaque colour behind it, the specular share refracted by `ior`
+    /// through `thickness` (world units along the normal; 0 is a thin
+    /// surface), the diffuse share straight behind. Drawn with the blended meshes.
     float ior = 1.5f;
     float diffuse_transmission = 0.0f;
     float specular_transmission = 0.0f;

@@ -66,8 +66,10 @@ struct GpuDraw {
     float normal_map_y;
     float depth_scale;
     float unused[2];
+    /// ior, thickness, specular and diffuse transmission, in their ranges.
+    float transmission[4];
 };
-static_assert(sizeof(GpuDraw) == 304, "std430 array stride of DrawRecord");
+static_assert(sizeof(GpuDraw) == 320, "std430 array stride of DrawRecord");
 
 /// Point and spot lights that cast shadows in one view: the nearest ones.
 inline constexpr std::size_t MAX_SHADOWED_POINT_LIGHTS = 8;
