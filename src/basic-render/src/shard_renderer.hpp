@@ -9,6 +9,7 @@
 // device to put together.
 
 #include "frame_work.hpp"
+#include "shard_tile_draws.hpp"
 
 #include <basic_render/multi_view/types.hpp>
 
@@ -110,6 +111,7 @@ private:
     std::unordered_map<std::uint64_t, ViewState> states_;
     std::vector<ViewPlan> plans_;
     std::vector<const render_platform::render::GpuMesh*> meshes_;  // per item of every view, in order
+    ShardTileDraws tile_draws_;
 };
 
 }  // namespace basic_render::detail
