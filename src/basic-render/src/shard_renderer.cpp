@@ -47,7 +47,7 @@ bool ShardRenderer::PipelineKey::operator<(const PipelineKey& other) const {
 }
 
 ShardRenderer::ShardRenderer(std::shared_ptr<gpu::GpuContext> context, bool direct, std::uint32_t band, std::uint32_t bands)
-    : context_(std::move(context)), direct_(direct), band_(band), bands_(bands) {
+    : context_(std::move(context)), direct_(direct), band_(band), bands_(bands), tile_draws_(context_) {
     if (!direct_) own_assets_ = std::make_unique<rr::RenderAssets>(context_);
     add_shaders(context_->shaders().library());
     gpu::BindingCache& bindings = context_->bindings();
@@ -129,6 +129,7 @@ void ShardRenderer::prepare(app::World& world, const FrameWork& work, rr::Render
     plans_.assign(work.views.size(), ViewPlan{});
     meshes_.clear();
     shadows_->begin_frame(work);
+    tile_draws_.begin(world);
     bool any = false;
     for (std::size_t v = 0; v < work.views.size(); ++v) {
         const ViewWork& view = work.views[v];
@@ -173,6 +174,7 @@ void ShardRenderer::prepare(app::World& world, const FrameWork& work, rr::Render
             meshes_.push_back(assets_->mesh(*meshes, item.mesh));
             pipeline(item.key, format, shadows_->shadowed(v));
         }
+        if (plan.color != nullptr) tile_draws_.add_view(world, v, view, plan.band, view_layout_);
         if (view.converts_depth() && conversion_ == 0) {
             gpu::GraphicsPipelineDesc desc;
             desc.label = "Override Depth Conversion Pipeline";
@@ -327,6 +329,7 @@ void ShardRenderer::record_view(gpu::CommandRecorder& commands, const FrameWork&
             }
         }
     }
+    if (has_color) tile_draws_.record(commands, static_cast<std::size_t>(&view - work.views.data()), view, view_set_);
     commands.end_rendering();
 
     if (view.converts_depth() && plan.linear_depth != nullptr) {

@@ -10,6 +10,7 @@
 
 #include "frame_work.hpp"
 #include "shard_shadows.hpp"
+#include "shard_tile_draws.hpp"
 
 #include <basic_render/multi_view/types.hpp>
 
@@ -113,6 +114,7 @@ private:
     std::vector<ViewPlan> plans_;
     std::vector<const render_platform::render::GpuMesh*> meshes_;  // per item of every view, in order
     std::unique_ptr<ShardShadows> shadows_;
+    ShardTileDraws tile_draws_;
 };
 
 }  // namespace basic_render::detail

@@ -4,6 +4,9 @@
 
 #include "embedded_shaders.hpp"
 #include "splat_draw.hpp"
+#include "splat_tile_draw.hpp"
+
+#include <basic_render/tile_draws.hpp>
 
 #include <render_platform/render/render_device.hpp>
 
@@ -29,6 +32,11 @@ void SplatRenderPlugin::build(rp::App& app) {
     if (device == nullptr) return;
     rr::add_shader_files(device->context->shaders().library(), detail::embedded_shaders());
     world.init_resource<rr::ViewDraws>().draws.push_back(std::make_shared<detail::SplatDraw>(device->context));
+    // Every device of the batch road draws its tiles' splats with its own draw.
+    world.init_resource<basic_render::TileDraws>().makers.push_back([](const std::shared_ptr<render_platform::gpu::GpuContext>& context) {
+        rr::add_shader_files(context->shaders().library(), detail::embedded_shaders());
+        return std::make_unique<detail::SplatTileDraw>(context);
+    });
 }
 
 }  // namespace splat_render

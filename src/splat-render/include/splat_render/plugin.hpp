@@ -2,7 +2,8 @@
 
 // `SplatRenderPlugin`, added after the render step's plug-in: the cloud
 // asset type with its ".ply" and ".gcloud" loader, and the splats' share of
-// every view of a camera carrying `GaussianCamera`.
+// every view of a camera carrying `GaussianCamera` and of every colour tile
+// of a batch camera.
 
 #include <splat_render/cloud.hpp>
 
