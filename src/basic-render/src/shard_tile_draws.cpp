@@ -45,7 +45,7 @@ void ShardTileDraws::add_view(const app::World& world, std::size_t index, const 
         target.height = view.tile_size.second;
         target.format = view.target_format;
         target.view_layout = view_layout;
-        target.view_offset = view.gpu_view_offset;
+        target.view_offset = view.gpu_view_offset(static_cast<std::uint32_t>(i));
         for (const auto& draw : draws_) draw->prepare_tile(target);
     }
 }
