@@ -600,3 +600,39 @@ def test_a_click_on_the_humanoids_torso_selects_and_highlights_it_and_the_tree_s
     assert not green(near(tree, HEAD_AT)).any(), "the tree's torso highlights the head"
     code, _, err = run.close(x11, window)
     assert code == 0, err
+
+
+# The Log tab under the viewport, and a point of the right upper group's tab strip past its last tab ("Contacts").
+LOG_TAB = (80, 391)
+RIGHT_STRIP_END = (1225, 48)
+# Where a tab dropped at the end of that strip shows its title, and where the Files tab moves once the Log left.
+DROPPED_TITLE = (slice(40, 57), slice(1172, 1212))
+FILES_MOVED = (slice(383, 400), slice(62, 100))
+
+
+def test_paused_a_tab_dropped_into_another_group_shows_there_without_pointer_motion(x11, tmp_path):
+    run = Viewer("viewer.launch(rararerud._load_model_from_mjcf_urdf_file(PENDULUM))", tmp_path)
+    window = run.window(x11)
+    before = run.screen_until(x11, lambda screen: red_pixels(screen[VIEWPORT]) > 200)
+    assert not bright(before[DROPPED_TITLE], 150).any()
+    # A drag in steps, each a frame of the paused window; then the release, and no motion after it.
+    x11.move_pointer(*LOG_TAB)
+    time.sleep(0.2)
+    x11.button(True)
+    time.sleep(0.2)
+    (x0, y0), (x1, y1) = LOG_TAB, RIGHT_STRIP_END
+    for step in range(1, 21):
+        x11.move_pointer(x0 + (x1 - x0) * step // 20, y0 + (y1 - y0) * step // 20)
+        time.sleep(0.1)
+    x11.button(False)
+    deadline = time.monotonic() + OPEN_GUARD
+    dropped = x11.capture(WIDTH, HEIGHT)
+    while not (bright(dropped[DROPPED_TITLE], 150).sum() > 20 and bright(dropped[FILES_MOVED], 150).sum() > 20):
+        if time.monotonic() > deadline:
+            break
+        time.sleep(POLL)
+        dropped = x11.capture(WIDTH, HEIGHT)
+    code, _, err = run.close(x11, window)
+    assert code == 0, err
+    assert bright(dropped[DROPPED_TITLE], 150).sum() > 20, "the dropped tab does not show in its new group"
+    assert bright(dropped[FILES_MOVED], 150).sum() > 20, "the group the tab left was not redrawn"
