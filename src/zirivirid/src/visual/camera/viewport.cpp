@@ -157,7 +157,6 @@ void sync_camera_input(app::World& world) {
 void MultibodyCameraViewportPlugin::build(app::App& app) {
     // The editor's window entity too: its viewports name it as their window.
     app.world().spawn(PrimaryWindowEntity{}, ev::WindowResolution{}, tarquen_editor::EditorWindow{});
-    if (!app.world().contains_resource<ActiveCameraData>()) app.world().init_resource<ActiveCameraData>();
     app.add_systems(app::PostUpdate{}, app::system("zirivirid::visual::camera::viewport::sync_window_camera_outputs", &sync_window_camera_outputs)
                                            .before("render_toolkit::driver::camera_input::CameraInputSystemSet"));
     app.add_systems(app::PostUpdate{}, app::system("zirivirid::visual::camera::viewport::sync_camera_input", &sync_camera_input)

@@ -36,8 +36,8 @@ void sync_window_camera_outputs(render_platform::app::World& world);
 void sync_camera_input(render_platform::app::World& world);
 
 /// Spawns the primary window's entity, which is the editor's
-/// `EditorWindow` as well, inserts `ActiveCameraData` when missing, and adds
-/// both systems; windowed runs only.
+/// `EditorWindow` as well, and adds both systems; windowed runs only, after
+/// `MultibodyCameraPlugin` (which inserts `ActiveCameraData`).
 class MultibodyCameraViewportPlugin final : public render_platform::app::Plugin {
 public:
     void build(render_platform::app::App& app) override;
