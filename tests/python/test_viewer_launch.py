@@ -544,3 +544,114 @@ def test_after_restoring_the_layout_the_viewport_shows_the_camera_again_and_zoom
     zoomed = run.screen_until(x11, lambda screen: red_pixels(screen[region]) > 1.3 * shown)
     run.close(x11, window)
     assert red_pixels(zoomed[region]) > 1.3 * shown, "the restored viewport did not follow the camera"
+
+
+# The humanoid as the viewer first shows it, paused: a point on its chest, one on its head and one on the floor
+# beside it; the right group's tabs and the Scene Hierarchy's root row, "torso".
+TORSO_AT = (335, 143)
+HEAD_AT = (335, 118)
+FLOOR_AT = (600, 340)
+SELECTION_TAB = (770, 48)
+HIERARCHY_TAB = (876, 48)
+TORSO_ROW = (725, 211)
+# The body of the right group's panel, below its tab strip.
+RIGHT_PANEL = (slice(90, 370), slice(675, 1260))
+# Captures (each after a pointer move, a frame) awaited after a click on a tab before it is clicked again.
+CLICK_GUARD = 20
+
+
+def green(screen):
+    """The selection highlight's green (linear 0.2, 0.9, 0.3), lit or in shade."""
+    rgb = screen[..., :3].astype(int)
+    return (rgb[..., 1] > rgb[..., 0] + 40) & (rgb[..., 1] > rgb[..., 2] + 40)
+
+
+def skin(screen):
+    """The humanoid's warm orange, lit or in shade, against the blue floor."""
+    rgb = screen[..., :3].astype(int)
+    return (rgb[..., 0] > rgb[..., 2] + 30) & (rgb[..., 0] > rgb[..., 1])
+
+
+def near(screen, at, radius=3):
+    x, y = at
+    return screen[y - radius:y + radius + 1, x - radius:x + radius + 1]
+
+
+def press_until(run, x11, at, seen, again=True):
+    """Clicks at `at` until a capture shows `seen`, and returns that capture. A tab is clicked `again` (a loaded
+    machine may drop a click on the GUI); a click in the viewport, once: the pointer's move to it draws one frame,
+    and the press in the next frame must already reach the scene."""
+    deadline = time.monotonic() + OPEN_GUARD
+    while time.monotonic() < deadline:
+        press_at(x11, *at)
+        step = 0
+        while (step < CLICK_GUARD or not again) and time.monotonic() < deadline:
+            step += 1
+            x11.move_pointer(WIDTH - 20 - step % 2, HEIGHT - 20)
+            time.sleep(POLL)
+            screen = x11.capture(WIDTH, HEIGHT)
+            if seen(screen):
+                return screen
+    pytest.fail(f"a click at {at} never showed its effect")
+
+
+def test_a_click_on_the_humanoids_torso_selects_and_highlights_it_and_the_tree_selects_the_same_way(x11, tmp_path):
+    run = Viewer(f"viewer.launch(rararerud._load_model_from_mjcf_urdf_file({HUMANOID!r}))", tmp_path)
+    window = run.window(x11)
+    shown = run.screen_until(x11, lambda screen: skin(near(screen, TORSO_AT)).all())
+    assert skin(near(shown, TORSO_AT)).all(), "the humanoid's chest is not where the viewer shows it first"
+    empty = press_until(run, x11, SELECTION_TAB, lambda screen: not np.array_equal(screen[RIGHT_PANEL], shown[RIGHT_PANEL]))
+    listed = int(bright(empty[RIGHT_PANEL], 150).sum())
+
+    # The Selection tab may follow the highlight a frame later.
+    picked = press_until(run, x11, TORSO_AT, lambda screen: green(near(screen, TORSO_AT)).all() and
+                         bright(screen[RIGHT_PANEL], 150).sum() > listed + 300, again=False)
+    chest = green(picked[VIEWPORT])
+    assert not green(near(picked, HEAD_AT)).any(), "the head is highlighted with the torso"
+
+    # The floor takes the selection: the chest's pixels lose the green, up to its edges blended with the floor.
+    cleared = press_until(run, x11, FLOOR_AT, lambda screen: not green(near(screen, TORSO_AT)).any(), again=False)
+    assert green(cleared[VIEWPORT])[chest].mean() < 0.1
+
+    press_until(run, x11, HIERARCHY_TAB, lambda screen: not np.array_equal(screen[RIGHT_PANEL], cleared[RIGHT_PANEL]))
+    tree = press_until(run, x11, TORSO_ROW, lambda screen: green(near(screen, TORSO_AT)).all())
+    assert green(tree[VIEWPORT])[chest].mean() > 0.9, "the tree's torso leaves part of the picked one unhighlighted"
+    assert not green(near(tree, HEAD_AT)).any(), "the tree's torso highlights the head"
+    code, _, err = run.close(x11, window)
+    assert code == 0, err
+
+
+# The Log tab under the viewport, and a point of the right upper group's tab strip past its last tab ("Contacts").
+LOG_TAB = (80, 391)
+RIGHT_STRIP_END = (1225, 48)
+# Where a tab dropped at the end of that strip shows its title, and where the Files tab moves once the Log left.
+DROPPED_TITLE = (slice(40, 57), slice(1172, 1212))
+FILES_MOVED = (slice(383, 400), slice(62, 100))
+
+
+def test_paused_a_tab_dropped_into_another_group_shows_there_without_pointer_motion(x11, tmp_path):
+    run = Viewer("viewer.launch(rararerud._load_model_from_mjcf_urdf_file(PENDULUM))", tmp_path)
+    window = run.window(x11)
+    before = run.screen_until(x11, lambda screen: red_pixels(screen[VIEWPORT]) > 200)
+    assert not bright(before[DROPPED_TITLE], 150).any()
+    # A drag in steps, each a frame of the paused window; then the release, and no motion after it.
+    x11.move_pointer(*LOG_TAB)
+    time.sleep(0.2)
+    x11.button(True)
+    time.sleep(0.2)
+    (x0, y0), (x1, y1) = LOG_TAB, RIGHT_STRIP_END
+    for step in range(1, 21):
+        x11.move_pointer(x0 + (x1 - x0) * step // 20, y0 + (y1 - y0) * step // 20)
+        time.sleep(0.1)
+    x11.button(False)
+    deadline = time.monotonic() + OPEN_GUARD
+    dropped = x11.capture(WIDTH, HEIGHT)
+    while not (bright(dropped[DROPPED_TITLE], 150).sum() > 20 and bright(dropped[FILES_MOVED], 150).sum() > 20):
+        if time.monotonic() > deadline:
+            break
+        time.sleep(POLL)
+        dropped = x11.capture(WIDTH, HEIGHT)
+    code, _, err = run.close(x11, window)
+    assert code == 0, err
+    assert bright(dropped[DROPPED_TITLE], 150).sum() > 20, "the dropped tab does not show in its new group"
+    assert bright(dropped[FILES_MOVED], 150).sum() > 20, "the group the tab left was not redrawn"

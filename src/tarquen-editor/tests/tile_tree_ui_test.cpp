@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarquen_editor::workspace {
@@ -43,6 +45,38 @@ TEST(TabWidth, IsTheTitlePaddedOnBothSidesWithRoomForTheCloseButtonWhenClosable)
         style.tab_close_gap = c.gap;
         EXPECT_EQ(tab_width(c.title, style, c.closable), c.width) << c.title << " " << c.padding << " " << c.closable;
     }
+}
+
+struct ElideCase {
+    std::string title;
+    float max_width;
+    std::string shown;
+};
+
+TEST(ElideTitle, KeepsWhatFitsAndEndsAnOverflowingTitleInAnEllipsisOnWholeCharacters) {
+    // Ten points a whole character, "…" included ("é" is two bytes); a cut one is drawn as nothing.
+    const TextWidth width = [](std::string_view text) {
+        float points = 0.0f;
+        for (std::size_t i = 0; i < text.size();) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            std::size_t whole = 1;
+            while (whole < length && i + whole < text.size() && (static_cast<unsigned char>(text[i + whole]) & 0xC0) == 0x80) ++whole;
+            if (whole == length) points += 10.0f;
+            i += whole;
+        }
+        return points;
+    };
+    const std::vector<ElideCase> cases{
+        {"Viewport", 80.0f, "Viewport"},
+        {"Viewport", 79.0f, "Viewpo…"},
+        {"Viewport", 30.0f, "Vi…"},
+        {"Caméra", 40.0f, "Cam…"},
+        {"Caméra", 30.0f, "Ca…"},
+        {"Log", 5.0f, "…"},
+        {"", 0.0f, ""},
+    };
+    for (const ElideCase& c : cases) EXPECT_EQ(elide_title(c.title, c.max_width, width), c.shown) << c.title << " " << c.max_width;
 }
 
 /// The stand-in workspace with the geometry of its left group's tabs.

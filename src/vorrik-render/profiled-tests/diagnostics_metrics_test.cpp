@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,11 @@ TEST_F(DiagnosticsMetrics, OnEveryFrameReportsTheNewestValueOfEachDiagnostic) {
     for (const std::string& path : kDiagnostics) {
         for (const double value : reported.at(path)) EXPECT_GT(value, 0.0) << path;
     }
+    // The profiler's "Perf3": every frame counts the client requests it took, the three probes among them.
+    const std::vector<double>& requests = reported.at("render_req/frame");
+    EXPECT_EQ(requests.size(), counts.size());
+    EXPECT_GE(std::accumulate(requests.begin(), requests.end(), 0.0), 3.0);
+    for (const double value : requests) EXPECT_TRUE(value == 0.0 || value == 1.0) << value;
 }
 
 TEST_F(DiagnosticsMetrics, OffReportsNone) {

@@ -15,6 +15,7 @@
 #include <render_platform/app/app.hpp>
 #include <render_platform/app/assets.hpp>
 #include <render_platform/app/diagnostics.hpp>
+#include <render_platform/app/time.hpp>
 #include <render_platform/render/gizmos.hpp>
 #include <render_platform/window/window_plugin.hpp>
 #include <test_support/environment_variable.hpp>
@@ -71,6 +72,29 @@ TEST(RenderService, StopsOnRequestWithExitCode130) {
     EXPECT_EQ(app.should_exit(), rp::AppExit::error(service::kStopExitCode));
 }
 
+TEST(RenderService, EachFrameRecordsTheRequestsItTook) {
+    auto [request_tx, request_rx] = render_platform::app::channel::bounded<msg::ClientRequest>(2);
+    auto [event_tx, event_rx] = render_platform::app::channel::unbounded<msg::EventPtr>();
+    auto [init_tx, init_rx] = render_platform::app::channel::unbounded<msg::InitMessage>();
+    service::RenderDelegate delegate(msg::ServiceChannels{std::move(event_tx), std::move(init_tx), std::move(request_rx)},
+                                     headless_options(), std::make_shared<platform::ThreadOutcome>());
+    rp::App app;
+    app.insert_resource(gizmos::GizmosCommands{});
+    app.insert_resource(render_platform::render::Gizmos{});
+    app.insert_resource(rp::FrameClock{});
+    app.world().init_resource<rp::DiagnosticsStore>().add(rp::Diagnostic(service::render_requests_per_frame()));
+    const auto requests = [&] { return app.world().resource<rp::DiagnosticsStore>().get(service::render_requests_per_frame()); };
+    ASSERT_FALSE(request_tx.send(msg::StopRequest{}).has_value());
+    ASSERT_FALSE(request_tx.send(msg::StopRequest{}).has_value());
+    // One request a frame, then an idle frame.
+    for (const double taken : {1.0, 1.0, 0.0}) {
+        delegate.on_update(app.world());
+        EXPECT_EQ(requests()->value(), taken);
+    }
+    EXPECT_EQ(requests()->history_len(), 3u);
+    EXPECT_EQ(rp::DiagnosticPath("render_req/frame"), service::render_requests_per_frame());
+}
+
 TEST(RenderService, AHeadlessServiceAppliesFramesAndStops) {
     const LogCapture log("vorrik_render::platform::desktop");
     auto app = real_headless();
@@ -103,7 +127,7 @@ DiagnosticSettings served_diagnostics(bool diagnostics) {
 TEST(RenderService, DiagnosticsKeep120FramesSmoothedBy2Over121OnlyWhenAskedFor) {
     constexpr double a = 2.0 / 121.0;
     EXPECT_EQ(served_diagnostics(true), (DiagnosticSettings{{"frame_time", 120, a}, {"fps", 120, a}, {"frame_count", 120, a},
-                                                            {"render/cpu_time", 120, a}}));
+                                                            {"render/cpu_time", 120, a}, {"render_req/frame", 120, a}}));
     EXPECT_EQ(served_diagnostics(false), DiagnosticSettings{});
 }
 

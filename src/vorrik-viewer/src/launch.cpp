@@ -22,7 +22,7 @@ zirivirid::app::AppSettings viewer_settings(const ViewerLaunchOptions& options, 
     settings.fps_counter = true;
     settings.phys_drag = true;
     settings.panic_analyzer = true;
-    settings.selection = false;
+    settings.selection = true;
     settings.perf_vis = false;
     return settings;
 }

@@ -6,10 +6,16 @@
 
 #include <render_platform/app/app.hpp>
 #include <render_platform/render/camera.hpp>
+#include <render_platform/window/window_input.hpp>
+#include <render_toolkit/driver/orbit_controller.hpp>
 #include <render_toolkit/spawn/camera.hpp>
 #include <vorrik_log/testing/log_capture.hpp>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
 
 namespace zirivirid::visual::camera::viewport {
 namespace {
@@ -17,6 +23,7 @@ namespace {
 namespace rp = render_platform::app;
 namespace rr = render_platform::render;
 namespace ev = tarquen_editor::viewport;
+using render_toolkit::driver::orbit_controller::ActiveCameraData;
 using render_toolkit::spawn::camera::Resolution;
 using render_toolkit::spawn::camera::WindowCamera;
 using Pixels = Eigen::Matrix<std::uint32_t, 2, 1>;
@@ -111,6 +118,115 @@ TEST_F(ViewportSync, AnUnownedWindowCameraDrawsNothingIntoTheWindow) {
     sync();
     EXPECT_TRUE(world().get<ev::ViewportCameraBinding>(panel)->resolved() == plain);
 }
+
+// The orbit controller's record after both systems ran: the camera A or B
+// of the viewport the pointer works on, in logical pixels.
+struct PointerCase {
+    std::string name;
+    std::function<void(rp::World&, rp::Entity a, rp::Entity b)> arrange;
+    char camera;  // 'A', 'B' or '-' for none
+    Eigen::Vector2f viewport_size = Eigen::Vector2f::Zero();
+    Eigen::Vector2f window_size = Eigen::Vector2f::Zero();
+};
+
+void PrintTo(const PointerCase& c, std::ostream* out) { *out << c.name; }
+
+class CameraInputSync : public ViewportSync, public ::testing::WithParamInterface<PointerCase> {};
+
+TEST_P(CameraInputSync, WritesTheRecordOfTheViewportThePointerWorksOn) {
+    namespace view = tarquen_editor::view;
+    const rp::Entity second = world().spawn(rr::Camera{}, WindowCamera{std::nullopt, std::nullopt}, CameraEnabled{});
+    const rp::Entity a = viewport(camera);
+    // 400 x 400 at (600, 50), stretched.
+    const rp::Entity b = world().spawn(ev::ViewportState{}, view::ViewActive{}, ev::ViewportCameraBinding{ev::Direct{second}},
+                                       ev::ViewportFrame{window, ev::LogicalRect{600, 50, 1000, 450}, false});
+    world().init_resource<render_platform::window::MouseInput>();
+    // Stale values the sync must overwrite.
+    world().insert_resource(ActiveCameraData{second, Eigen::Vector2f(1, 1), Eigen::Vector2f(1, 1), false});
+    sync();
+    GetParam().arrange(world(), a, b);
+    sync();
+    sync_camera_input(world());
+
+    const ActiveCameraData& record = world().resource<ActiveCameraData>();
+    EXPECT_TRUE(record.manual);
+    if (GetParam().camera == '-') {
+        EXPECT_EQ(record.camera, std::nullopt);
+        EXPECT_EQ(record.viewport_size, std::nullopt);
+        EXPECT_EQ(record.window_size, std::nullopt);
+        return;
+    }
+    EXPECT_EQ(record.camera, GetParam().camera == 'A' ? camera : second);
+    ASSERT_TRUE(record.viewport_size && record.window_size);
+    EXPECT_TRUE(record.viewport_size->isApprox(GetParam().viewport_size)) << record.viewport_size->transpose();
+    EXPECT_TRUE(record.window_size->isApprox(GetParam().window_size)) << record.window_size->transpose();
+}
+
+void hover(rp::World& world, rp::Entity viewport) { world.insert(viewport, tarquen_editor::view::ViewHovered{}); }
+void own(rp::World& world, rp::Entity viewport) { world.insert(viewport, tarquen_editor::view::ViewInputOwner{}); }
+auto resolution(rp::World& world) { return *world.query<ev::WindowResolution>().single(); }
+void hold_left(rp::World& world) {
+    world.resource_mut<render_platform::window::MouseInput>()->press(
+        render_platform::window::MouseButton::of(render_platform::window::MouseButton::Kind::Left));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CameraInputSync,
+    ::testing::Values(
+        // 400 x 300 fitted to 16:9.
+        PointerCase{"hovered", [](rp::World& w, rp::Entity a, rp::Entity) { hover(w, a); }, 'A', {400, 225}, {1920, 1080}},
+        PointerCase{"hovered_at_scale_2",
+                    [](rp::World& w, rp::Entity a, rp::Entity) {
+                        resolution(w)->base_scale_factor = 2.0f;
+                        hover(w, a);
+                    },
+                    'A', {400, 225}, {960, 540}},
+        PointerCase{"scale_override_wins",
+                    [](rp::World& w, rp::Entity, rp::Entity b) {
+                        resolution(w)->base_scale_factor = 2.0f;
+                        resolution(w)->scale_factor_override = 0.5f;
+                        hover(w, b);
+                    },
+                    'B', {400, 400}, {3840, 2160}},
+        PointerCase{"nothing_hovered", [](rp::World&, rp::Entity, rp::Entity) {}, '-'},
+        PointerCase{"two_hovered",
+                    [](rp::World& w, rp::Entity a, rp::Entity b) {
+                        hover(w, a);
+                        hover(w, b);
+                    },
+                    '-'},
+        PointerCase{"held_button_keeps_the_owner",
+                    [](rp::World& w, rp::Entity a, rp::Entity b) {
+                        own(w, b);
+                        hover(w, a);
+                        hold_left(w);
+                    },
+                    'B', {400, 400}, {1920, 1080}},
+        PointerCase{"held_button_without_an_owner",
+                    [](rp::World& w, rp::Entity a, rp::Entity) {
+                        hover(w, a);
+                        hold_left(w);
+                    },
+                    '-'},
+        PointerCase{"hovered_but_switched_off",
+                    [](rp::World& w, rp::Entity a, rp::Entity) {
+                        for (auto enabled : w.query<CameraEnabled>()) enabled->value = false;
+                        hover(w, a);
+                    },
+                    '-'},
+        PointerCase{"hovered_but_hidden",
+                    [](rp::World& w, rp::Entity a, rp::Entity) {
+                        hover(w, a);
+                        w.remove<tarquen_editor::view::ViewActive>(a);
+                    },
+                    '-'},
+        PointerCase{"hovered_but_its_window_gone",
+                    [](rp::World& w, rp::Entity a, rp::Entity) {
+                        hover(w, a);
+                        w.get_mut<ev::ViewportFrame>(a)->window = rp::Entity::PLACEHOLDER;
+                    },
+                    '-'}),
+    [](const ::testing::TestParamInfo<PointerCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace zirivirid::visual::camera::viewport

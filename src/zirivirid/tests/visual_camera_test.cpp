@@ -12,12 +12,14 @@
 #include <render_platform/render/camera_settings.hpp>
 #include <render_toolkit/depth_utils/depth_render_settings.hpp>
 #include <render_toolkit/driver/orbit_camera.hpp>
+#include <render_toolkit/driver/orbit_controller.hpp>
 #include <render_toolkit/ssao/screen_space_ambient_occlusion.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace zirivirid::visual::camera {
 namespace {
@@ -70,6 +72,18 @@ Camera record(float fovy = 60.0f) {
 
 float perspective_near(const rr::Projection& projection) {
     return std::get<rr::PerspectiveProjection>(projection.kind).near;
+}
+
+TEST(CameraPlugin, InsertsAnEmptyActiveCameraRecordAndKeepsOneThatExists) {
+    using render_toolkit::driver::orbit_controller::ActiveCameraData;
+    CameraRig fresh;
+    const ActiveCameraData& inserted = fresh.world().resource<ActiveCameraData>();
+    EXPECT_EQ(inserted.camera, std::nullopt);
+    EXPECT_FALSE(inserted.manual);
+    app::App kept;
+    kept.insert_resource(ActiveCameraData{std::nullopt, std::nullopt, std::nullopt, true});
+    kept.add_plugins(MultibodyCameraPlugin());
+    EXPECT_TRUE(kept.world().resource<ActiveCameraData>().manual);
 }
 
 TEST(SceneCameras, RecordsBecomeCamerasOfTheirOwnSizeTargetAndClipPlanes) {

@@ -92,7 +92,11 @@ void GuiPlugin::build(app::App& app) {
     app.add_systems(app::PostUpdate{}, app::system("render_platform::window::read_gui_claims", [](app::World& world) {
                         const ImGuiIO& io = ImGui::GetIO();
                         GuiInputClaims claims;
-                        claims.wants_pointer = io.WantCaptureMouse;
+                        // What this frame's widgets asked of the pointer (a viewport lets it go
+                        // while hovered) holds from now: the next frame's input reads these
+                        // claims, and a paused window may draw one frame between a move and a press.
+                        const int released = GImGui->WantCaptureMouseNextFrame;
+                        claims.wants_pointer = released != -1 ? released != 0 : io.WantCaptureMouse;
                         claims.using_pointer = ImGui::IsAnyItemActive();
                         claims.pointer_over_area = ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow);
                         claims.wants_keyboard = io.WantCaptureKeyboard;

@@ -108,6 +108,22 @@ float tab_width(float title_width, const EditorStyle& style, bool closable) noex
     return width;
 }
 
+std::string elide_title(std::string_view title, float max_width, TextWidth width) {
+    if (width(title) <= max_width) return std::string(title);
+    constexpr std::string_view kEllipsis = "…";
+    std::string elided(title);
+    while (!elided.empty()) {
+        // Drop one whole UTF-8 character from the end.
+        std::size_t end = elided.size() - 1;
+        while (end > 0 && (static_cast<unsigned char>(elided[end]) & 0xC0) == 0x80) --end;
+        elided.resize(end);
+        elided += kEllipsis;
+        if (width(elided) <= max_width) return elided;
+        elided.resize(end);
+    }
+    return std::string(kEllipsis);
+}
+
 // No background: a viewport's tile shows the window's camera behind it.
 TileTreeUi::TileTreeUi(Rect region) : region_(region) {
     ImGui::SetNextWindowPos(min_of(region));

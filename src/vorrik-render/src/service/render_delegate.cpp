@@ -20,6 +20,7 @@
 #include <render_platform/app/diagnostics.hpp>
 #include <render_platform/app/frame_time_diagnostics.hpp>
 #include <render_platform/app/system.hpp>
+#include <render_platform/app/time.hpp>
 #include <render_platform/render/render_diagnostics.hpp>
 
 #include <tarquen_profiler/custom_metrics.hpp>
@@ -32,6 +33,19 @@
 namespace vorrik_render::service {
 
 namespace rp = render_platform::app;
+
+namespace {
+
+/// Adds this frame's count of taken requests to "render_req/frame", when it is kept.
+void measure_requests(rp::World& world, double taken) {
+    rp::Mut<rp::DiagnosticsStore> store = world.get_resource_mut<rp::DiagnosticsStore>();
+    if (!store) return;
+    if (rp::Diagnostic* requests = store->get_mut(render_requests_per_frame())) {
+        requests->add_measurement({world.resource<rp::FrameClock>().clock->now(), taken});
+    }
+}
+
+}  // namespace
 
 zirivirid::app::AppSettings render_settings(const options::AppOptions& options) {
     zirivirid::app::AppSettings settings;
@@ -70,6 +84,9 @@ void RenderDelegate::configure_app(rp::App& app) {
         render.max_history_length = kDiagnosticsHistory;
         render.smoothing_factor = frame_time.smoothing_factor;
         app.add_plugins(std::move(frame_time), std::move(render));
+        app.world().resource_mut<rp::DiagnosticsStore>()->add(rp::Diagnostic(render_requests_per_frame())
+                                                                  .with_max_history_length(kDiagnosticsHistory)
+                                                                  .with_smoothing_factor(2.0 / (kDiagnosticsHistory + 1.0)));
     }
     app.add_plugins(asset::RenderAssetPlugin{});
     if (!headless_) app.add_plugins(gui::RenderGuiPlugin{});
@@ -83,6 +100,11 @@ void RenderDelegate::configure_app(rp::App& app) {
         const std::lock_guard lock(outcome->mutex);
         if (!outcome->fatal) outcome->fatal = panic.event().message;
     }));
+}
+
+const rp::DiagnosticPath& render_requests_per_frame() {
+    static const rp::DiagnosticPath path("render_req/frame");
+    return path;
 }
 
 render_toolkit::ui::profiler::ProfilerConfig render_profiler_config() {
@@ -132,6 +154,7 @@ void RenderDelegate::on_update(rp::World& world) {
     if (last_update_) outcome_->report_frame(now - *last_update_);
     last_update_ = now;
     auto request = channels_.request_rx.try_recv();
+    measure_requests(world, std::holds_alternative<msg::ClientRequest>(request) ? 1 : 0);
     if (auto* taken = std::get_if<msg::ClientRequest>(&request)) {
         if (auto* frame = std::get_if<std::unique_ptr<command::SyncFrame>>(taken)) {
             (*frame)->apply(world);

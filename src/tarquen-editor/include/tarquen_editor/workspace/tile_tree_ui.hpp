@@ -14,11 +14,20 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tarquen_editor::workspace {
 
 /// A tab button's width for a title of `title_width`.
 float tab_width(float title_width, const EditorStyle& style, bool closable) noexcept;
+
+/// The width of a text as the GUI draws it.
+using TextWidth = float (*)(std::string_view text);
+
+/// `title` when it is at most `max_width` wide; else its longest prefix of
+/// whole characters that fits with "…" after it, followed by "…" (just "…"
+/// when nothing else fits).
+std::string elide_title(std::string_view title, float max_width, TextWidth width);
 
 /// Where a dragged tile would go if it were dropped now.
 struct DropTarget {

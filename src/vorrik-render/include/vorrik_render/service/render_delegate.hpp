@@ -11,6 +11,7 @@
 #include <zirivirid/app/settings.hpp>
 
 #include <render_platform/app/commands.hpp>
+#include <render_platform/app/diagnostics.hpp>
 #include <render_toolkit/ui/profiler/profiler_config.hpp>
 
 #include <chrono>
@@ -29,6 +30,10 @@ inline constexpr std::uint8_t kStopExitCode = 130;
 /// Frames kept by each diagnostic when diagnostics are on.
 inline constexpr std::size_t kDiagnosticsHistory = 120;
 
+
+/// "render_req/frame": the client requests a frame of the service took, with
+/// the other diagnostics (when they are on).
+const render_platform::app::DiagnosticPath& render_requests_per_frame();
 
 /// A marker: the exported GPU buffers went to the client.
 struct ReadExportGpuBuffer {};
@@ -54,8 +59,8 @@ public:
     /// ("Failed to run setup_profiler").
     void setup(render_platform::app::World& world) override;
     void on_scene_spawned(zirivirid::app::SceneSpawnedContext& context) override;
-    /// Takes at most one request, draws the client's gizmos, hands the export buffers over once and
-    /// reports the newest value of each diagnostic as a profiler metric.
+    /// Takes at most one request (measured as "render_req/frame"), draws the client's gizmos, hands the
+    /// export buffers over once and reports the newest value of each diagnostic as a profiler metric.
     void on_update(render_platform::app::World& world) override;
     void on_panic(render_platform::app::World& world) override;
 

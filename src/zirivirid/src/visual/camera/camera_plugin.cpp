@@ -9,6 +9,7 @@
 #include <render_platform/app/system.hpp>
 #include <render_platform/render/camera.hpp>
 #include <render_platform/render/target_reads.hpp>
+#include <render_toolkit/driver/orbit_controller.hpp>
 
 #include <variant>
 
@@ -36,6 +37,10 @@ void read_shown_camera_targets(app::World& world) {
 }
 
 void MultibodyCameraPlugin::build(app::App& app) {
+    // Written by the viewport sync of windowed runs.
+    if (!app.world().contains_resource<render_toolkit::driver::orbit_controller::ActiveCameraData>()) {
+        app.world().init_resource<render_toolkit::driver::orbit_controller::ActiveCameraData>();
+    }
     app.add_systems(app::PostUpdate{},
                     app::system("zirivirid::visual::camera::sync_non_window_camera_outputs", &sync_non_window_camera_outputs)
                         .before("render_toolkit::driver::camera_input::CameraInputSystemSet"));

@@ -10,6 +10,8 @@
 #include <render_platform/app/query.hpp>
 #include <render_platform/render/camera.hpp>
 #include <render_platform/window/window_plugin.hpp>
+#include <render_platform/window/window_input.hpp>
+#include <render_toolkit/driver/orbit_controller.hpp>
 #include <render_toolkit/spawn/camera.hpp>
 
 #include <vorrik_log/log.hpp>
@@ -19,6 +21,7 @@ namespace zirivirid::visual::camera::viewport {
 namespace app = render_platform::app;
 namespace rr = render_platform::render;
 namespace ev = tarquen_editor::viewport;
+using render_toolkit::driver::orbit_controller::ActiveCameraData;
 using render_toolkit::spawn::camera::WindowCamera;
 
 namespace {
@@ -32,21 +35,65 @@ std::optional<app::Entity> resolved(app::World& world, app::Entity viewport) {
     return binding != nullptr ? binding->resolved() : std::nullopt;
 }
 
-/// The output rectangle of `camera` shown by `owner`, if it is shown.
-std::optional<rr::Viewport> output_rect(app::World& world, app::Entity owner, const WindowCamera& camera) {
-    if (world.get<tarquen_editor::view::ViewActive>(owner) == nullptr) return std::nullopt;
-    const auto* frame = world.get<ev::ViewportFrame>(owner);
-    if (frame == nullptr || !world.is_alive(frame->window)) return std::nullopt;
-    const auto* window = world.get<ev::WindowResolution>(frame->window);
-    if (window == nullptr) return std::nullopt;
-    std::optional<rr::Viewport> rect = frame->logical_to_physical(*window);
-    if (rect && frame->lock_aspect_ratio) {
+const ev::WindowResolution* frame_window(app::World& world, const ev::ViewportFrame& frame) {
+    return world.is_alive(frame.window) ? world.get<ev::WindowResolution>(frame.window) : nullptr;
+}
+
+/// `frame` cut from `window` in physical pixels, fitted to `camera`'s fixed
+/// resolution (or to 1) when the frame keeps the aspect ratio.
+std::optional<rr::Viewport> fitted_rect(const ev::ViewportFrame& frame, const ev::WindowResolution& window, const WindowCamera& camera) {
+    std::optional<rr::Viewport> rect = frame.logical_to_physical(window);
+    if (rect && frame.lock_aspect_ratio) {
         const float aspect = camera.fixed_resolution
                                  ? static_cast<float>(camera.fixed_resolution->width) / static_cast<float>(camera.fixed_resolution->height)
                                  : 1.0f;
         rect = ev::fit_camera_viewport_aspect(*rect, aspect);
     }
     return rect;
+}
+
+/// The output rectangle of `camera` shown by `owner`, if it is shown.
+std::optional<rr::Viewport> output_rect(app::World& world, app::Entity owner, const WindowCamera& camera) {
+    if (world.get<tarquen_editor::view::ViewActive>(owner) == nullptr) return std::nullopt;
+    const auto* frame = world.get<ev::ViewportFrame>(owner);
+    const ev::WindowResolution* window = frame != nullptr ? frame_window(world, *frame) : nullptr;
+    return window != nullptr ? fitted_rect(*frame, *window, camera) : std::nullopt;
+}
+
+/// The shown viewport the pointer works on: the one owning the input while
+/// a button is held, else the one under the pointer; none unless exactly one.
+std::optional<app::Entity> pointer_viewport(app::World& world) {
+    const auto* buttons = world.get_resource<render_platform::window::MouseInput>();
+    const bool held = buttons != nullptr && !buttons->pressed().empty();
+    std::optional<app::Entity> chosen;
+    for (auto [viewport, hovered, owner] :
+         world.query<app::Entity, app::Opt<const tarquen_editor::view::ViewHovered>, app::Opt<const tarquen_editor::view::ViewInputOwner>,
+                     app::With<ev::ViewportState>, app::With<tarquen_editor::view::ViewActive>, app::With<ev::ViewportFrame>,
+                     app::With<ev::ViewportCameraBinding>>()) {
+        if (!(held ? owner != nullptr : hovered != nullptr)) continue;
+        if (chosen) return std::nullopt;
+        chosen = viewport;
+    }
+    return chosen;
+}
+
+/// The orbit controller's record for the camera `viewport` shows, when it
+/// is active, owned by that viewport and cut from its window.
+std::optional<ActiveCameraData> active_camera_of(app::World& world, app::Entity viewport) {
+    const std::optional<app::Entity> camera = resolved(world, viewport);
+    if (!camera || !world.is_alive(*camera)) return std::nullopt;
+    const rr::Camera* output = world.get<rr::Camera>(*camera);
+    const WindowCamera* window_camera = world.get<WindowCamera>(*camera);
+    if (output == nullptr || window_camera == nullptr || !output->is_active || window_camera->viewport != viewport) return std::nullopt;
+    const ev::ViewportFrame& frame = *world.get<ev::ViewportFrame>(viewport);
+    const ev::WindowResolution* window = frame_window(world, frame);
+    if (window == nullptr) return std::nullopt;
+    const std::optional<rr::Viewport> rect = fitted_rect(frame, *window, *window_camera);
+    if (!rect) return std::nullopt;
+    const float scale = window->scale_factor();
+    return ActiveCameraData{*camera, rect->physical_size.cast<float>() / scale,
+                            Eigen::Vector2f(static_cast<float>(window->physical_width), static_cast<float>(window->physical_height)) / scale,
+                            true};
 }
 
 bool same_rect(const std::optional<rr::Viewport>& a, const std::optional<rr::Viewport>& b) {
@@ -101,10 +148,19 @@ void sync_window_camera_outputs(app::World& world) {
     }
 }
 
+void sync_camera_input(app::World& world) {
+    const std::optional<app::Entity> viewport = pointer_viewport(world);
+    std::optional<ActiveCameraData> active = viewport ? active_camera_of(world, *viewport) : std::nullopt;
+    *world.resource_mut<ActiveCameraData>() = active ? *active : ActiveCameraData{.manual = true};
+}
+
 void MultibodyCameraViewportPlugin::build(app::App& app) {
     // The editor's window entity too: its viewports name it as their window.
     app.world().spawn(PrimaryWindowEntity{}, ev::WindowResolution{}, tarquen_editor::EditorWindow{});
     app.add_systems(app::PostUpdate{}, app::system("zirivirid::visual::camera::viewport::sync_window_camera_outputs", &sync_window_camera_outputs)
+                                           .before("render_toolkit::driver::camera_input::CameraInputSystemSet"));
+    app.add_systems(app::PostUpdate{}, app::system("zirivirid::visual::camera::viewport::sync_camera_input", &sync_camera_input)
+                                           .after("zirivirid::visual::camera::viewport::sync_window_camera_outputs")
                                            .before("render_toolkit::driver::camera_input::CameraInputSystemSet"));
 }
 

@@ -12,9 +12,13 @@
 // PostUpdate, in `OrbitCameraSystemSet`:
 // "render_toolkit::driver::orbit_controller::orbit_camera_update".
 
+#include <render_platform/app/entity.hpp>
 #include <render_platform/app/plugin.hpp>
 #include <render_platform/app/world.hpp>
 
+#include <Eigen/Core>
+
+#include <optional>
 #include <string_view>
 
 namespace render_toolkit::driver::orbit_controller {
@@ -26,6 +30,16 @@ inline constexpr float kOrbitSmoothing = 0.6f;
 inline constexpr float kOrbitSnap = 1e-4f;
 /// The part of the radius one scroll unit zooms at sensitivity 1.
 inline constexpr float kZoomStep = 0.2f;
+
+/// The camera the pointer works on this frame (a resource): its output's
+/// size and the window's, both in logical pixels; `manual` when the
+/// application chose it rather than the controller. Empty without one.
+struct ActiveCameraData {
+    std::optional<render_platform::app::Entity> camera;
+    std::optional<Eigen::Vector2f> viewport_size;
+    std::optional<Eigen::Vector2f> window_size;
+    bool manual = false;
+};
 
 class OrbitCameraPlugin final : public render_platform::app::Plugin {
 public:

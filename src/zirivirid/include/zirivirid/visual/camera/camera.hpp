@@ -110,7 +110,8 @@ void sync_non_window_camera_outputs(render_platform::app::World& world);
 void read_shown_camera_targets(render_platform::app::World& world);
 
 /// Adds "zirivirid::visual::camera::sync_non_window_camera_outputs" and
-/// "zirivirid::visual::camera::read_shown_camera_targets" to `PostUpdate`.
+/// "zirivirid::visual::camera::read_shown_camera_targets" to `PostUpdate`,
+/// and inserts the orbit controller's `ActiveCameraData` when missing.
 class MultibodyCameraPlugin final : public render_platform::app::Plugin {
 public:
     void build(render_platform::app::App& app) override;

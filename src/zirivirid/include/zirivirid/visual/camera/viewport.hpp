@@ -12,8 +12,15 @@
 // says so. A camera no viewport owns is inactive, with no rectangle,
 // targeting the window.
 //
-// PostUpdate, before the camera-input set:
-// "zirivirid::visual::camera::viewport::sync_window_camera_outputs".
+// Then the orbit controller's `ActiveCameraData` is written, every frame: the
+// camera of the one shown viewport that owns the input while a button is
+// held, else of the one under the pointer, when that camera is active and
+// owned by it, with its fitted output size and the window's size in logical
+// pixels; empty otherwise; `manual` always.
+//
+// PostUpdate, before the camera-input set, in order:
+// "zirivirid::visual::camera::viewport::sync_window_camera_outputs",
+// "zirivirid::visual::camera::viewport::sync_camera_input".
 
 #include <render_platform/app/plugin.hpp>
 #include <render_platform/app/world.hpp>
@@ -26,9 +33,11 @@ namespace zirivirid::visual::camera::viewport {
 struct PrimaryWindowEntity {};
 
 void sync_window_camera_outputs(render_platform::app::World& world);
+void sync_camera_input(render_platform::app::World& world);
 
 /// Spawns the primary window's entity, which is the editor's
-/// `EditorWindow` as well, and the sync; windowed runs only.
+/// `EditorWindow` as well, and adds both systems; windowed runs only, after
+/// `MultibodyCameraPlugin` (which inserts `ActiveCameraData`).
 class MultibodyCameraViewportPlugin final : public render_platform::app::Plugin {
 public:
     void build(render_platform::app::App& app) override;
