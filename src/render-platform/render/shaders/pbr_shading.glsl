@@ -217,10 +217,9 @@ vec3 light_surface(Surface s, vec3 world_position, vec3 v) {
 }
 
 #ifndef VIEW_ONLY
-// The colour of a fragment of `draw` seen from direction `v` (towards the
-// viewer), in the target's encoding; alpha as the material leaves it.
-vec4 shade_standard(DrawRecord draw, vec3 world_position, vec3 world_normal, vec2 uv, vec4 world_tangent, vec3 v) {
-    Surface s = standard_surface(draw, world_normal, uv, world_tangent);
+// The linear colour a surface sends towards `v`: its own light (its base
+// colour when unlit), then the view's fog.
+vec3 surface_color(Surface s, vec3 world_position, vec3 v) {
 #ifdef UNLIT
     vec3 color = s.base;
 #else
@@ -229,6 +228,13 @@ vec4 shade_standard(DrawRecord draw, vec3 world_position, vec3 world_normal, vec
 #ifdef DISTANCE_FOG
     color = view_fog(color, world_position);
 #endif
-    return vec4(target_encode(color), s.alpha);
+    return color;
+}
+
+// The colour of a fragment of `draw` seen from direction `v` (towards the
+// viewer), in the target's encoding; alpha as the material leaves it.
+vec4 shade_standard(DrawRecord draw, vec3 world_position, vec3 world_normal, vec2 uv, vec4 world_tangent, vec3 v) {
+    Surface s = standard_surface(draw, world_normal, uv, world_tangent);
+    return vec4(target_encode(surface_color(s, world_position, v)), s.alpha);
 }
 #endif

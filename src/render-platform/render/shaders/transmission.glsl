@@ -36,14 +36,7 @@ vec4 shade_transmissive(DrawRecord draw, vec3 world_position, vec3 world_normal,
     float specular_share = draw.transmission.z, diffuse_share = draw.transmission.w;
     Surface kept = s;
     kept.base = mix(s.base * (1.0 - specular_share) * (1.0 - diffuse_share), s.base, s.metallic);
-#ifdef UNLIT
-    vec3 color = kept.base;
-#else
-    vec3 color = light_surface(kept, world_position, v);
-#endif
-#ifdef DISTANCE_FOG
-    color = view_fog(color, world_position);
-#endif
+    vec3 color = surface_color(kept, world_position, v);
     vec3 passed = specular_share * opaque_behind(refraction_shift(world_position, s.n, v, ior, thickness)) +
                   (1.0 - specular_share) * diffuse_share * opaque_behind(vec2(0.0));
     color += passed * s.base * (1.0 - s.metallic);
