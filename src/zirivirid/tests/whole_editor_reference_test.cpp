@@ -19,12 +19,14 @@
 
 #include <tarquen_editor/editor.hpp>
 #include <tarquen_editor/editor_gui.hpp>
+#include <tarquen_editor/editor_style.hpp>
 #include <tarquen_editor/viewport.hpp>
 #include <tarquen_editor/viewport_view.hpp>
 #include <tarquen_editor/workspace/commands.hpp>
 #include <tarquen_editor/workspace/workspace.hpp>
 
 #include <render_platform/window/update_mode.hpp>
+#include <render_platform/window/wake.hpp>
 #include <render_platform/window/window_plugin.hpp>
 #include <test_support/environment_variable.hpp>
 #include <test_support/gui_window.hpp>
@@ -35,12 +37,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -201,6 +207,118 @@ TEST_F(WholeEditorNewViewport, ACameraShownBesideTheViewportDrawsIntoItsTileInTh
         return;
     }
     FAIL() << "no new viewport within 4 frames";
+}
+
+/// Runs one frame and tells whether its wait for input ended by itself
+/// within the bound; past it, a helper thread wakes the loop so the test
+/// goes on.
+bool frame_woken_within(rp::App& app, std::chrono::seconds bound) {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool nudged = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, bound, [&] { return done; })) {
+            nudged = true;
+            render_platform::window::wake_event_loop();
+        }
+    });
+    app.update();
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    return !nudged;
+}
+
+class WholeEditorPaused : public WholeEditor {};
+
+// Paused, the editor waits for input between frames; a tab dropped into
+// another group shows there in the next frame, with no input after the
+// release. The hour-long wait makes the window's own timed redraw no help.
+TEST_F(WholeEditorPaused, ATabDroppedIntoAnotherGroupShowsThereWithoutFurtherInput) {
+    namespace window = render_platform::window;
+    const editor::workspace::TileId log = workspace().state.view_tiles.at(*workspace().state.titles.entries().at("Log").holder);
+    const editor::workspace::TileId joint = workspace().state.view_tiles.at(*workspace().state.titles.entries().at("Joint").holder);
+    const editor::workspace::TileId source = *workspace().tree.parent_of(log);
+    const editor::workspace::TileId target = *workspace().tree.parent_of(joint);
+    ASSERT_NE(source, target);
+    const editor::workspace::Rect from = *workspace().tree.rect(source);
+    const editor::workspace::Rect to = *workspace().tree.rect(target);
+    const float strip = world().resource<editor::EditorStyle>().tab_strip_height;
+    // Both groups' tab strips: the one the tab leaves and the one it joins.
+    const std::vector<x11::MaskedRect> strips{
+        {"left group", static_cast<std::uint32_t>(from.min_x), static_cast<std::uint32_t>(from.min_y),
+         static_cast<std::uint32_t>(from.max_x), static_cast<std::uint32_t>(from.min_y + strip)},
+        {"joined group", static_cast<std::uint32_t>(to.min_x), static_cast<std::uint32_t>(to.min_y),
+         static_cast<std::uint32_t>(to.max_x), static_cast<std::uint32_t>(to.min_y + strip)}};
+    // Tab titles are the strips' bright pixels; hover and focus shades stay darker.
+    const auto titles = [](const x11::RootCapture& shot, const x11::MaskedRect& r) {
+        std::vector<bool> bright;
+        for (std::uint32_t y = r.min_y; y < r.max_y; ++y) {
+            for (std::uint32_t x = r.min_x; x < r.max_x; ++x) {
+                const std::uint8_t* p = shot.pixel(x, y);
+                bright.push_back(p[0] > 180 && p[1] > 180 && p[2] > 180);
+            }
+        }
+        return bright;
+    };
+    const auto title_pixels_differing = [&](const x11::RootCapture& a, const x11::RootCapture& b) {
+        std::size_t differing = 0;
+        for (const x11::MaskedRect& r : strips) {
+            const std::vector<bool> in_a = titles(a, r);
+            const std::vector<bool> in_b = titles(b, r);
+            for (std::size_t i = 0; i < in_a.size(); ++i) differing += in_a[i] != in_b[i] ? 1 : 0;
+        }
+        return differing;
+    };
+    const auto title_pixels = [&](const x11::RootCapture& shot) {
+        std::size_t count = 0;
+        for (const x11::MaskedRect& r : strips) {
+            for (const bool bright : titles(shot, r)) count += bright ? 1 : 0;
+        }
+        return count;
+    };
+    const x11::RootCapture before = screen();
+
+    // The drag runs frame by frame; its release is the last input.
+    const float bar = from.min_y + strip * 0.5f;
+    session->move_pointer(static_cast<int>(from.min_x + 10.0f), static_cast<int>(bar));
+    for (int frame = 0; frame < 2; ++frame) app->update();
+    session->button_down(1);
+    for (int frame = 0; frame < 2; ++frame) app->update();
+    constexpr int kSteps = 10;
+    const float end_x = (to.min_x + to.max_x) * 0.5f;
+    const float end_y = to.min_y + strip * 0.5f;
+    for (int step = 1; step <= kSteps; ++step) {
+        const float t = static_cast<float>(step) / kSteps;
+        session->move_pointer(static_cast<int>(from.min_x + 10.0f + (end_x - from.min_x - 10.0f) * t),
+                              static_cast<int>(bar + (end_y - bar) * t));
+        app->update();
+    }
+    for (int frame = 0; frame < 2; ++frame) app->update();
+    *world().resource_mut<window::UpdateModes>() =
+        window::UpdateModes{window::Reactive{std::chrono::hours(1)}, window::Reactive{std::chrono::hours(1)}};
+    session->button_up(1);
+    // The frame that sees the release makes the edit; the next one has no
+    // input to wake it but the edit's own request.
+    ASSERT_TRUE(frame_woken_within(*app, std::chrono::seconds(30))) << "the release did not end the wait";
+    ASSERT_EQ(workspace().tree.parent_of(log), std::optional<editor::workspace::TileId>(target)) << "the tab was not dropped";
+    EXPECT_TRUE(frame_woken_within(*app, std::chrono::seconds(30))) << "the edit did not wake the loop";
+    const x11::RootCapture dropped = screen();
+
+    // What settles once frames run freely again is what the woken frame showed.
+    *world().resource_mut<window::UpdateModes>() = window::UpdateModes{};
+    for (int frame = 0; frame < 4; ++frame) app->update();
+    const x11::RootCapture settled = screen();
+    // The antialiased edges of a title under the pointer may differ a little.
+    const std::size_t shown = title_pixels(settled);
+    EXPECT_GT(title_pixels_differing(before, settled), shown / 2) << "the drop moved no title";
+    EXPECT_LE(title_pixels_differing(dropped, settled), shown / 20) << "the woken frame did not show the drop";
+    EXPECT_EQ(test_support::validation_messages(*app), std::vector<std::string>{});
 }
 
 }  // namespace
