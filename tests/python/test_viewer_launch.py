@@ -577,17 +577,24 @@ def near(screen, at, radius=3):
     return screen[y - radius:y + radius + 1, x - radius:x + radius + 1]
 
 
-def press_until(run, x11, at, seen, again=True):
-    """Clicks at `at` until a capture shows `seen`, and returns that capture. A tab is clicked `again` (a loaded
-    machine may drop a click on the GUI); a click in the viewport, once: the pointer's move to it draws one frame,
-    and the press in the next frame must already reach the scene."""
+def press_until(run, x11, at, seen, rest=(WIDTH - 20, HEIGHT - 20), first=None):
+    """Clicks at `at` until a capture shows `seen`, and returns that capture; between captures the pointer moves about
+    `rest`, so that the paused window draws a frame for each. A loaded machine may draw the pointer's move to a
+    viewport and the press in one frame, whose pointer claim is still the one of the frame before: a click in the
+    viewport rests there, so that a second click finds the claim let go. A click that needs a tab open clicks the
+    tab `first` each time, since a loaded machine may drop a click on the GUI."""
     deadline = time.monotonic() + OPEN_GUARD
     while time.monotonic() < deadline:
+        if first is not None:
+            press_at(x11, *first)
+            for step in range(1, CLICK_GUARD // 4 + 1):
+                x11.move_pointer(rest[0] - step % 2, rest[1])
+                time.sleep(POLL)
         press_at(x11, *at)
-        step = 0
-        while (step < CLICK_GUARD or not again) and time.monotonic() < deadline:
-            step += 1
-            x11.move_pointer(WIDTH - 20 - step % 2, HEIGHT - 20)
+        for step in range(1, CLICK_GUARD + 1):
+            if time.monotonic() > deadline:
+                break
+            x11.move_pointer(rest[0] - step % 2, rest[1])
             time.sleep(POLL)
             screen = x11.capture(WIDTH, HEIGHT)
             if seen(screen):
@@ -605,16 +612,16 @@ def test_a_click_on_the_humanoids_torso_selects_and_highlights_it_and_the_tree_s
 
     # The Selection tab may follow the highlight a frame later.
     picked = press_until(run, x11, TORSO_AT, lambda screen: green(near(screen, TORSO_AT)).all() and
-                         bright(screen[RIGHT_PANEL], 150).sum() > listed + 300, again=False)
+                         bright(screen[RIGHT_PANEL], 150).sum() > listed + 300, rest=TORSO_AT)
     chest = green(picked[VIEWPORT])
     assert not green(near(picked, HEAD_AT)).any(), "the head is highlighted with the torso"
 
     # The floor takes the selection: the chest's pixels lose the green, up to its edges blended with the floor.
-    cleared = press_until(run, x11, FLOOR_AT, lambda screen: not green(near(screen, TORSO_AT)).any(), again=False)
+    cleared = press_until(run, x11, FLOOR_AT, lambda screen: not green(near(screen, TORSO_AT)).any(),
+                          rest=FLOOR_AT)
     assert green(cleared[VIEWPORT])[chest].mean() < 0.1
 
-    press_until(run, x11, HIERARCHY_TAB, lambda screen: not np.array_equal(screen[RIGHT_PANEL], cleared[RIGHT_PANEL]))
-    tree = press_until(run, x11, TORSO_ROW, lambda screen: green(near(screen, TORSO_AT)).all())
+    tree = press_until(run, x11, TORSO_ROW, lambda screen: green(near(screen, TORSO_AT)).all(), first=HIERARCHY_TAB)
     assert green(tree[VIEWPORT])[chest].mean() > 0.9, "the tree's torso leaves part of the picked one unhighlighted"
     assert not green(near(tree, HEAD_AT)).any(), "the tree's torso highlights the head"
     code, _, err = run.close(x11, window)
