@@ -265,6 +265,8 @@ void ShardRenderer::record_view(gpu::CommandRecorder& commands, const FrameWork&
     const gpu::Format format = view.mode == CameraRenderMode::Segmentation ? gpu::Format::r32_uint : view.target_format;
     // The items of tiles `from` .. `to` - 1, mesh by mesh.
     const auto draw_tiles = [&](std::uint32_t from, std::uint32_t to) {
+        // A shard whose band holds none of the view's tiles has no tile record to bind.
+        if (from >= to) return;
         for (std::size_t k = 0; k < view.items.size(); ++k) {
             const ItemWork& item = view.items[k];
             const rr::GpuMesh* mesh = view_meshes[k];
