@@ -38,9 +38,19 @@ std::optional<std::filesystem::path> find_on_path(std::string_view program) {
     return std::nullopt;
 }
 
+// Asks the process to end; one that has not ended within a generous bound
+// (a loaded machine, a server stuck in its own teardown) is killed, so that
+// a test process never outlives its tests waiting for it.
 void stop(pid_t pid) {
     kill(pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid || (ended < 0 && errno != EINTR)) return;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
 }
