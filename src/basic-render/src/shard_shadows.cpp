@@ -5,6 +5,7 @@
 #include <render_platform/render/shadow_records.hpp>
 
 #include <render_platform/gpu/upload_buffer.hpp>
+#include <render_platform/gpu/white_image.hpp>
 
 #include <algorithm>
 
@@ -49,13 +50,7 @@ ShardShadows::ShardShadows(std::shared_ptr<gpu::GpuContext> context, gpu::BindGr
     compare_sampler_ = context_->create_sampler(rr::shadow_compare_sampler());
     texture_sampler_ = context_->create_sampler(gpu::SamplerDesc{});
     // The override pass samples no textures: a cut-out casts by its base colour's alpha alone.
-    gpu::ImageDesc white;
-    white.label = "batch_shadow_white";
-    white.format = gpu::Format::rgba8_unorm;
-    white.usage = gpu::ImageUsage::sampled | gpu::ImageUsage::copy_dst;
-    white_ = context_->create_image(white);
-    const std::uint8_t texel[4] = {255, 255, 255, 255};
-    context_->write_image(white_, 0, std::as_bytes(std::span(texel)));
+    white_ = gpu::white_image(*context_, "batch_shadow_white");
     const gpu::BindingResource binding{0, gpu::ImageSampler{white_.view(), texture_sampler_}};
     white_set_ = bindings.group(mask_layout_, std::span(&binding, 1));
 }

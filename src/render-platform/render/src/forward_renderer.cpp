@@ -16,6 +16,7 @@
 #include <render_platform/app/query.hpp>
 
 #include <render_platform/gpu/upload_buffer.hpp>
+#include <render_platform/gpu/white_image.hpp>
 
 #include <utility>
 
@@ -67,13 +68,7 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
     gpu::SamplerDesc sampler;
     sampler.address = gpu::AddressMode::repeat;
     sampler_ = context_->create_sampler(sampler);
-    gpu::ImageDesc white;
-    white.label = "white";
-    white.format = gpu::Format::rgba8_unorm;
-    white.usage = gpu::ImageUsage::sampled | gpu::ImageUsage::copy_dst;
-    white_ = context_->create_image(white);
-    const std::uint8_t texel[4] = {255, 255, 255, 255};
-    context_->write_image(white_, 0, std::as_bytes(std::span(texel)));
+    white_ = gpu::white_image(*context_, "white");
 
     environment_sampler_ = context_->create_sampler(gpu::SamplerDesc{});
     gpu::ImageDesc cube;

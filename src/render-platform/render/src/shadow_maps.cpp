@@ -1,5 +1,6 @@
 #include "shadow_maps.hpp"
 
+#include <render_platform/gpu/white_image.hpp>
 #include <render_platform/render/extended_material.hpp>
 #include <render_platform/render/material.hpp>
 #include <render_platform/render/mesh.hpp>
@@ -44,13 +45,7 @@ ShadowMaps::ShadowMaps(std::shared_ptr<gpu::GpuContext> context, gpu::BindGroupL
     gpu::SamplerDesc texture;
     texture.address = gpu::AddressMode::repeat;
     texture_sampler_ = context_->create_sampler(texture);
-    gpu::ImageDesc white;
-    white.label = "shadow_white";
-    white.format = gpu::Format::rgba8_unorm;
-    white.usage = gpu::ImageUsage::sampled | gpu::ImageUsage::copy_dst;
-    white_ = context_->create_image(white);
-    const std::uint8_t texel[4] = {255, 255, 255, 255};
-    context_->write_image(white_, 0, std::as_bytes(std::span(texel)));
+    white_ = gpu::white_image(*context_, "shadow_white");
     gpu::ImageDesc none;
     none.label = "no_shadow_maps";
     none.format = gpu::Format::d32_float;
