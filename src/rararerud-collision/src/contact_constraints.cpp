@@ -52,6 +52,8 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 /// The least overlap a `Hard` contact holds when its band is thinner than
 /// twice this: it keeps a contact without margin detected while it rests.
+/// It is also the least depth over which a `Hard` row holds surfaces where
+/// they are before it pushes them out.
 constexpr float kHardContactSlop = 1e-4f;
 
 /// The deepest error a `Hard` normal row, or a soft one between two links of
@@ -68,13 +70,16 @@ constexpr float kDeepestCorrectedError = 0.005f;
 /// row lets surfaces come together down to halfway into the band rather than
 /// its edge, where the narrow phase stops seeing them and lightly loaded
 /// corners would drop in and out. Surfaces nearer than that are held where
-/// they are until they overlap: pushed out to the middle at the row's rate,
-/// boxes stacked touching in a 2 mm margin were thrown up by a millimetre a
-/// box and landed turned and shifted.
+/// they are until they overlap, and at least `kHardContactSlop` deeper: pushed
+/// out to the middle at the row's rate, boxes stacked touching in a 2 mm
+/// margin were thrown up by a millimetre a box and landed turned and shifted;
+/// without a margin, pushed back to the slop at every depth, the sweeps'
+/// unconverged impulses sank corners that the push-out then threw back, and a
+/// nudged stack rocked on for ever.
 float hard_error(float separation, float band) {
     const float held = std::min(band / 2.0f, band - kHardContactSlop);
     if (separation >= held) return separation - held;
-    return std::min(separation - std::min(held, 0.0f), 0.0f);
+    return std::min(separation - std::min(held - kHardContactSlop, 0.0f), 0.0f);
 }
 
 /// The error a contact's normal row corrects.

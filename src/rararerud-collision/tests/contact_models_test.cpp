@@ -34,9 +34,6 @@ struct ModelCase {
     PhysMaterial material;
     float margin;
     Solver solver;
-    /// Whether a nudge to a ten-box stack dies away (under PGS a `Hard` stack
-    /// without a margin still rocks at half the nudge after 5 s).
-    bool stack_rests;
 };
 
 void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
@@ -59,10 +56,8 @@ std::vector<ModelCase> model_cases() {
     std::vector<ModelCase> out;
     for (const Solver& s : all_solvers()) {
         for (const Model& m : models) {
-            // Without a margin a `Hard` stack under PGS keeps rocking after a nudge.
-            const bool rests_without_margin = s.type == 3 || m.name != "hard";
-            out.push_back({m.name + "_" + s.name, m.material, kMargin, s, true});
-            out.push_back({m.name + "_no_margin_" + s.name, m.material, 0.0f, s, rests_without_margin});
+            out.push_back({m.name + "_" + s.name, m.material, kMargin, s});
+            out.push_back({m.name + "_no_margin_" + s.name, m.material, 0.0f, s});
         }
     }
     return out;
@@ -146,7 +141,6 @@ TEST_P(RestingUnderModel, TenBoxStackStandsTenSeconds) {
 // nudge grew into rocking at centimetres a second.
 TEST_P(RestingUnderModel, NudgedTenBoxStackKeepsItsCornersAndComesToRest) {
     const ModelCase& c = GetParam();
-    if (!c.stack_rests) GTEST_SKIP() << "a nudge does not die away in this stack";
     const Eigen::Vector3f half(0.1f, 0.1f, 0.05f);
     const float dt = 0.004f;
     CompiledWorld world(scene::compile_world(model_world(ten_box_stack(half, c.material), c, dt), contact_plugins()),
