@@ -5,6 +5,8 @@
 #include "contact_support.hpp"
 #include "support.hpp"
 
+#include <rararerud_collision/low/data.hpp>
+
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
@@ -131,6 +134,62 @@ TEST(SampleHumanoid, RestsFromItsTestKeyFrame) {
     }
     fmt::print("sample humanoid: torso moved at most {:.4f} mm from 2 s to 20 s\n", farthest * 1e3F);
     EXPECT_LT(farthest, 2e-4F);
+}
+
+// Over 100 s from its key frame, under the sweeps and under Newton, the
+// humanoid keeps its torso within 1 mm of where it started and touches only
+// where it touched at its first step: 10 contacts, less the head's, 0.07 mm
+// deep and carrying nothing, which leaves at the third step as the body
+// lifts (under Newton the left hand, sliding in its cone, lifts for its
+// seventh step too, as it did before). Its waist and
+// pelvis lie on its right arm; pushed back with no more than the arm's
+// weight, they sank into it and the torso moved 1.33 mm (2.05 mm under
+// Newton) as the arm came to touch the waist and the left thigh.
+TEST(SampleHumanoid, RestsFor100SecondsOnItsOwnArm) {
+    const std::filesystem::path file = std::filesystem::path(RARARERUD_MJCF_DATA_DIR) / "humanoid_resting.xml";
+    const common_compiler::Bytes bytes = common_compiler::read_to_buf(file);
+    for (const auto solver : {tsd::physics::SolverType::PGS, tsd::physics::SolverType::Newton}) {
+        SCOPED_TRACE(static_cast<int>(solver));
+        tsd::World world = compile(std::string(bytes.begin(), bytes.end()));
+        world.simulate_option.solver_type = solver;
+        const auto key = std::find_if(world.keyframes.begin(), world.keyframes.end(),
+                                      [](const tsd::keyframe::Keyframe& k) { return k.name == "test"; });
+        ASSERT_NE(key, world.keyframes.end());
+        rararerud_hl::testing::CompiledWorld sim = with_contacts(world);
+        std::copy(key->dof_pos.begin(), key->dof_pos.end(), sim.dofs().pos.begin());
+        const auto torso = [&] { return Eigen::Vector3f(sim.dofs().pos[0], sim.dofs().pos[1], sim.dofs().pos[2]); };
+        const auto& set = sim.world.state.components.get<rararerud_collision::low::data::ContactData>().set;
+        const auto touching = [&] {
+            std::set<std::pair<std::uint64_t, std::uint64_t>> pairs;
+            for (const auto& active : set.active_contacts) {
+                const auto& c = set.contacts[active.contact];
+                pairs.emplace(std::min(c.collider_a, c.collider_b), std::max(c.collider_a, c.collider_b));
+            }
+            return pairs;
+        };
+        const Eigen::Vector3f start = torso();
+        sim.step();
+        const auto first = touching();
+        ASSERT_EQ(set.active_contacts.size(), 10U);
+        float farthest = 0.0F;
+        std::size_t fewest = set.active_contacts.size();
+        std::size_t most = fewest;
+        std::size_t gained = 0;
+        for (int step = 1; step < 20000; ++step) {
+            sim.step();
+            farthest = std::max(farthest, (torso() - start).norm());
+            // Counted once the body has lifted off the head (0.1 s).
+            if (step >= 20) fewest = std::min(fewest, set.active_contacts.size());
+            most = std::max(most, set.active_contacts.size());
+            for (const auto& pair : touching()) gained += first.contains(pair) ? 0 : 1;
+        }
+        fmt::print("sample humanoid over 100 s: torso moved at most {:.4f} mm, {} to {} contacts, {} gained\n",
+                   farthest * 1e3F, fewest, most, gained);
+        EXPECT_LT(farthest, 1e-3F);
+        EXPECT_GE(fewest, 9U);
+        EXPECT_LE(most, 10U);
+        EXPECT_EQ(gained, 0U);
+    }
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ void install_contact_handling(rc::model::Model& model, const ContactSceneOptions
     model.add_module(low::model::CollisionOptions{options.override_contact_margin, options.sdf_iterations,
                                                   options.sdf_initpoints});
     model.add_module(low::model::ComplexLowCollisionShapes{});
+    model.add_module(low::model::ReferenceOverlaps{});
     plugins.add(plugin::BuildContactConstraints{});
 }
 

@@ -151,6 +151,7 @@ void ContactModelBuilder::build(rararerud_hl::tsd2model::BuildContext& context) 
         fail(failure.what());
     }
     context.model.components_mut().get_mut<low::model::ComplexLowCollisionShapes>() = std::move(complex);
+    context.model.components_mut().get_mut<low::model::ReferenceOverlaps>() = find_reference_overlaps(context.model);
     add_contact_stages(context.pipelines.step);
     add_collision_stage(context.pipelines.forward_kinematic);
 }

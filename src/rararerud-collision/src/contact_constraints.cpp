@@ -1,6 +1,7 @@
 #include "rararerud_collision/plugin.hpp"
 
 #include "rararerud_collision/low/data.hpp"
+#include "rararerud_collision/low/model.hpp"
 
 #include "reference_mass.hpp"
 
@@ -253,14 +254,17 @@ bool of_one_articulation(const rc::model::scene::LowPhyScene& scene, std::uint64
     return a != 0 && b != 0 && vorrik_utils::check::at(table, a) == vorrik_utils::check::at(table, b);
 }
 
-/// A soft row between two links of one articulation pushes them apart with
-/// at most the weight of the lighter link over a step, `push_out_impulse`,
-/// once they are held still. Held still, a soft row presses with its bias
-/// over its softness, and where the links' meshes overlap in every pose
-/// (go2's base inside each front thigh, 7 mm deep) the ground and the joints
-/// held the push-out for ever: a thousand newtons on a 15 kg robot, let go
-/// into its legs whenever the overlap's contact points moved to other faces.
-/// Links that can part still part, at millimetres a second.
+/// A soft row between two links of one articulation whose colliders overlap
+/// at the reference pose pushes them apart with at most the weight of the
+/// lighter link over a step, `push_out_impulse`, once they are held still.
+/// Held still, a soft row presses with its bias over its softness, and where
+/// the links' meshes overlap in every pose (go2's base inside each front
+/// thigh, 7 mm deep) the ground and the joints held the push-out for ever: a
+/// thousand newtons on a 15 kg robot, let go into its legs whenever the
+/// overlap's contact points moved to other faces. Links that can part still
+/// part, at millimetres a second. Links that meet only as the body folds
+/// onto itself press as two bodies do: held at the arm's weight, a humanoid
+/// lying on its arm sank 6 and 12 mm into it in 100 s.
 UnilateralForceParams held_push_out(UnilateralForceParams params, float push_out_impulse) {
     params.velocity_bias = std::max(params.velocity_bias, -push_out_impulse * params.inv_eff_mass_add);
     return params;
@@ -275,6 +279,7 @@ cons::jacobi::Vector6f weights(const Eigen::Vector3f& angular, const Eigen::Vect
 /// The rows of one world's active contacts.
 struct RowBuilder {
     const rc::model::scene::LowPhyScene& scene;
+    const low::model::ReferenceOverlaps& overlaps;
     std::optional<ReferenceMass>& reference;
     low::data::ContactSet& set;
     ContactPipelineData& pipeline;
@@ -437,6 +442,8 @@ struct RowBuilder {
         const auto [p, q] = low::data::contact_anchors(c, entry.band);
         const auto linear_row = [&](const Eigen::Vector3f& d) { return row_along(d, p, q); };
         const bool self_contact = of_one_articulation(scene, c.link_a, c.link_b);
+        // Links of one articulation whose meshes overlap by construction.
+        const bool held = self_contact && overlaps.contains(pair);
         float error = normal_error(c, entry, self_contact);
         std::optional<float> at_centres;
         if (reference) {
@@ -466,7 +473,7 @@ struct RowBuilder {
         if (at_centres && !std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value)) {
             normal_params = softened_against(normal_params, *at_centres);
             // Only a row softened against the centres has a softness to press with.
-            if (softens_against(*at_centres) && pushes_relative_to_mass(entry.model) && self_contact) {
+            if (softens_against(*at_centres) && pushes_relative_to_mass(entry.model) && held) {
                 const float lighter = std::min(reference->mass(c.link_a), reference->mass(c.link_b));
                 held_impulse = lighter * kStandardGravity * dt;
                 normal_params = held_push_out(normal_params, *held_impulse);
@@ -500,12 +507,13 @@ struct RowBuilder {
             const auto& moving = pipeline.surface_vels;
             const auto moving_a = moving.find(c.link_a, active.contact);
             const auto moving_b = moving.find(c.link_b, active.contact);
-            // Between two links of one articulation the friction rows keep
-            // their fixed bounds or their softness alone. A `Hard` stack
-            // under the projected sweeps, whose 100 sweeps do not converge
-            // on ten boxes, rocked at 1-2 cm/s after a nudge of 0.1 mm/s with
-            // its slips pulled back, so `Hard` contacts are not anchored.
-            const bool anchored = moving_a.empty() && moving_b.empty() && !self_contact &&
+            // Between two links of one articulation that overlap at the
+            // reference pose the friction rows keep their fixed bounds or
+            // their softness alone. A `Hard` stack under the projected
+            // sweeps, whose 100 sweeps do not converge on ten boxes, rocked
+            // at 1-2 cm/s after a nudge of 0.1 mm/s with its slips pulled
+            // back, so `Hard` contacts are not anchored.
+            const bool anchored = moving_a.empty() && moving_b.empty() && !held &&
                                   !std::holds_alternative<low::data::ConstraintForceModel::Hard>(entry.model.value);
             const Eigen::Vector3f slip = anchored ? held_slip(c, key, active, p, q) : Eigen::Vector3f::Zero();
             for (std::uint64_t k = 0; k < active.slide_axes.count; ++k) {
@@ -598,8 +606,9 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
     ctx.pipeline.ensure<ContactPipelineData>();
     auto& pipeline = ctx.pipeline.entries.get_mut<ContactPipelineData>();
     pipeline.rows.clear();
-    const auto& [options, scene] =
-        rc::query::query<const rc::model::options::Options, const rc::model::scene::LowPhyScene>(ctx.model.components());
+    const auto& [options, scene, overlaps] =
+        rc::query::query<const rc::model::options::Options, const rc::model::scene::LowPhyScene,
+                         const low::model::ReferenceOverlaps>(ctx.model.components());
     auto [contacts, axes] = rc::query::query<ContactData, const rc::pipeline::forward::DofWorldAxes>(ctx.data.components);
     auto path_a = ctx.mems.take<LinkTraversalPath>();
     auto path_b = ctx.mems.take<LinkTraversalPath>();
@@ -618,7 +627,7 @@ void BuildContactConstraints::build_constraints(cons::ConstraintBuildContext& ct
                           transforms, ctx.mass_factors, *reference_scratch);
         contacts.set.reference_masses.begin(scene, transforms.transforms, inertia->mass_matrix);
     }
-    RowBuilder builder{scene,      reference,  contacts.set, pipeline,  axes.axes,
+    RowBuilder builder{scene,      overlaps,   reference,  contacts.set, pipeline,  axes.axes,
                        transforms.transforms,  ctx.unilateral, *path_a, *path_b, *pair_dofs,
                        *moving_row, options.safty_damping_clamp,
                        static_cast<rc::solver::SolverType>(options.solver_type) != rc::solver::SolverType::Newton,

@@ -2,9 +2,14 @@
 // apart at a bounded rate under every contact force model and time step: a
 // leg hinged just beside a body it overlaps, its contact points a few
 // millimetres from the hinge's axis (where a row's own effective mass J M⁻¹ Jᵀ
-// almost vanishes), as robot files have them at their zero pose.
+// almost vanishes), as robot files have them at their zero pose. Held there,
+// links that overlap at their reference pose press apart with at most the
+// lighter one's weight; folded into the same overlap from a reference pose
+// where they are apart, they press as two bodies do.
 
 #include "test_support/contact_fixture.hpp"
+
+#include "rararerud_collision/low/model.hpp"
 
 #include "rararerud_core/data/kinematics.hpp"
 #include "rararerud_core/model/collider.hpp"
@@ -32,7 +37,8 @@ using namespace rararerud_hl::testing;
 // held at 0 by their limits, the body is as tall as the leg and the leg's
 // mass sits just below its knee, so that, as at go2's thighs, the links'
 // centres barely part along the normal while the leg's lower contact points
-// would.
+// would. `swing`: the leg's reference pose is turned by this about the knee's
+// axis, and a held knee is held at −`swing`, where it overlaps as at 0.
 constexpr float kBodyHalfX = 0.1f;
 constexpr float kLegHalf = 0.015f;
 constexpr float kLegTop = -0.002f;
@@ -40,7 +46,8 @@ constexpr float kLegHalfLength = 0.075f;
 /// The held leg's centre of mass, just below its knee.
 const Eigen::Vector3f kHeldLegCentre(0.0f, 0.0f, -0.01f);
 
-tsd::World overlapping_leg(float overlap, const PhysMaterial& material, float dt, bool held = false) {
+tsd::World overlapping_leg(float overlap, const PhysMaterial& material, float dt, bool held = false,
+                           float swing = 0.0f) {
     const auto solid = [](float m, const Eigen::Vector3f& half) {
         const Eigen::Vector3f s = 4.0f * half.cwiseProduct(half);
         return Eigen::Vector3f(m / 12.0f * Eigen::Vector3f(s.y() + s.z(), s.x() + s.z(), s.x() + s.y()));
@@ -48,8 +55,10 @@ tsd::World overlapping_leg(float overlap, const PhysMaterial& material, float dt
     const Eigen::Vector3f body_half(kBodyHalfX, 0.05f, held ? kLegHalfLength : 0.02f);
     const Eigen::Vector3f leg_half(kLegHalf, kLegHalf, kLegHalfLength);
     const Eigen::Vector3f leg_centre(0.0f, 0.0f, kLegTop - leg_half.z());
-    auto leg = with_joint(link("leg"), "knee", JointType::Revolute, Eigen::Vector3f::UnitY());
-    if (held) leg.joints.back().pos_limit = {0.0f, 0.0f};
+    auto leg = with_joint(at(link("leg"), Eigen::Vector3f::Zero(),
+                             Eigen::Quaternionf(Eigen::AngleAxisf(swing, Eigen::Vector3f::UnitY()))),
+                          "knee", JointType::Revolute, Eigen::Vector3f::UnitY());
+    if (held) leg.joints.back().pos_limit = {-swing, -swing};
     leg = massive(with_geom(leg, with_material(geom(ShapeType::Box, {leg_half.x(), leg_half.y(), leg_half.z()},
                                                     leg_centre, "leg_box"),
                                                material)),
@@ -202,6 +211,45 @@ TEST(SelfOverlap, AnOverlapTheJointsCannotPartPressesWithAtMostTheLighterLinksWe
                 ASSERT_FALSE(contacts(w).contacts.empty()) << "the links still overlap";
                 EXPECT_LT(pressed, kContacts * kLegWeight * 1.01f);
             }
+        }
+    }
+}
+
+// The held leg of the test above, with the scene files' impedance, its knee
+// held where it overlaps the body by 1 mm, and its reference pose
+// overlapping there too or turned 0.6 rad away (2.75 mm clear of the body):
+// only the first is an overlap made by the meshes, pressed out with at most
+// the leg's weight per point (2.7 N in all); the second is a body folded
+// onto itself, pressed out by the full spring (50 N).
+TEST(SelfOverlap, OnlyLinksOverlappingAtTheirReferencePoseAreHeldAtTheLighterLinksWeight) {
+    constexpr float kLegWeight = 0.15f * 9.80665f;
+    constexpr float kOverlap = 0.001f;
+    constexpr float kDt = 0.002f;
+    struct Case {
+        const char* name;
+        float swing;
+        bool held_at_weight;
+    };
+    const Case cases[] = {{"overlapping at the reference pose", 0.0f, true},
+                          {"folded from a reference pose apart", -0.6f, false}};
+    const ModelCase impedance = models().front();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompiledWorld w(
+            compile_world(overlapping_leg(kOverlap, impedance.material, kDt, true, c.swing), contact_plugins()));
+        const auto& scene = w.model.components().get<rararerud_core::model::scene::LowPhyScene>();
+        const auto& overlaps = w.model.components().get<rcol::low::model::ReferenceOverlaps>();
+        EXPECT_EQ(overlaps.contains(rc::utils::OrderedPair::from({w.collider("body_box"), w.collider("leg_box")})),
+                  c.held_at_weight);
+        w.dofs().pos.at(scene.joints.joints.back().dof_pos_index) = -c.swing;
+        for (int n = 0; n < int(std::lround(1.0f / kDt)); ++n) w.step();
+        const float pressed = total_force(w).norm();
+        std::printf("%s: held with %.3g N, %.3g mm left\n", c.name, double(pressed), double(deepest_overlap(w) * 1e3f));
+        ASSERT_FALSE(contacts(w).contacts.empty()) << "the links still overlap";
+        if (c.held_at_weight) {
+            EXPECT_LT(pressed, kContacts * kLegWeight * 1.01f);
+        } else {
+            EXPECT_GT(pressed, 4.0f * kContacts * kLegWeight);
         }
     }
 }

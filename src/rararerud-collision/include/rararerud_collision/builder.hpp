@@ -31,10 +31,11 @@ struct ContactSceneOptions {
     std::uint64_t sdf_initpoints = 40;
 };
 
-/// Adds `ContactModel`, `CollisionOptions` and `ComplexLowCollisionShapes`
-/// to `model` (which already has its broad phase) and registers the
-/// "contact" constraint plug-in. "Friction model does not allowed more than
-/// 5!" (`ContactCompileError`) for more than 5 directions, the model unchanged.
+/// Adds `ContactModel`, `CollisionOptions`, `ComplexLowCollisionShapes` and
+/// an empty `ReferenceOverlaps` to `model` (which already has its broad
+/// phase) and registers the "contact" constraint plug-in. "Friction model
+/// does not allowed more than 5!" (`ContactCompileError`) for more than 5
+/// directions, the model unchanged.
 void install_contact_handling(rararerud_core::model::Model& model, const ContactSceneOptions& options);
 
 /// The kinematics graph's share: `CollisionStage` after `BroadPhase`.

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace rararerud_collision::low::model {
 
 rararerud_core::plugin::DataPlugins ContactModel::on_require_data_plugins() const {
@@ -23,6 +25,10 @@ std::uint64_t ComplexLowCollisionShapes::runtime_convex_hull_id(std::uint64_t in
         vorrik_utils::panic(fmt::format(" invalid runtime convex hull id: {}", index));
     }
     return runtime_convex_hull_ids[index];
+}
+
+bool ReferenceOverlaps::contains(const rararerud_core::utils::OrderedPair& pair) const {
+    return std::binary_search(pairs.begin(), pairs.end(), pair);
 }
 
 }  // namespace rararerud_collision::low::model

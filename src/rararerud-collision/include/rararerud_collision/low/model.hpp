@@ -1,11 +1,13 @@
 #pragma once
 
 // The model's contact handling (model components): the friction model and
-// report switches, the collision settings, and the runtime complex shapes
-// the narrow phase reads.
+// report switches, the collision settings, the runtime complex shapes the
+// narrow phase reads, and the collider pairs of one articulation that
+// overlap at the model's reference pose.
 
 #include "phys_collision/shapes/container.hpp"
 #include "rararerud_core/plugin.hpp"
+#include "rararerud_core/utils/ordered_pair.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -64,6 +66,17 @@ struct ComplexLowCollisionShapes {
 
     /// The runtime id of low-level hull `index`; " invalid runtime convex hull id: {}" past the list.
     std::uint64_t runtime_convex_hull_id(std::uint64_t index) const;
+};
+
+/// The collider pairs of two links of one articulation that touch or overlap
+/// with every joint at its reference position: meshes that overlap by
+/// construction (a robot's link hulls across a joint), unlike a body folded
+/// onto itself into a contact. Found when the model is compiled.
+struct ReferenceOverlaps {
+    /// Ascending, each once.
+    std::vector<rararerud_core::utils::OrderedPair> pairs;
+
+    bool contains(const rararerud_core::utils::OrderedPair& pair) const;
 };
 
 }  // namespace rararerud_collision::low::model
