@@ -3,6 +3,7 @@
 #include "rararerud_core/solver/common.hpp"
 #include "rararerud_core/solver/fixed_point_stop.hpp"
 #include "rararerud_core/solver/iteration.hpp"
+#include "rararerud_core/solver/normal_blocks.hpp"
 
 #include <lin_eq_solver/sweeps.hpp>
 #include <vorrik_utils/check.hpp>
@@ -14,6 +15,7 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace rararerud_core::solver {
@@ -48,6 +50,7 @@ struct DenseScratch {
     std::vector<float> uni_entry_velocity;    // J_u v
     std::vector<Eigen::Index> support;        // where the non-zero columns of one row of Y start
     std::vector<std::uint64_t> masks;         // per row of Y, its non-zero columns as bits
+    NormalBlocks blocks;                      // normal rows the projected sweeps solve together
 };
 
 // Uninitialised: every caller writes each element before reading it.
@@ -265,8 +268,53 @@ struct PvsorFactor {
     float operator()(Eigen::Index i) const { return view->tangent_friction[std::size_t(i)].is_tangent() ? 1.0f : 0.5f; }
 };
 
+// One projected Gauss-Seidel sweep in row order that solves each block of
+// normal rows where its first row stands.
+ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBlocks& blocks) {
+    ls::StepOutcome outcome;
+    const Eigen::Index n = p.a.rows();
+    ls::check_problem_size(n, p.a.cols(), p.b.size(), p.x.size(), p.tolerance.size());
+    check::eq(blocks.role.size(), std::size_t(n));
+    constexpr std::size_t kMax = kMaxBlockRows;
+    std::array<float, kMax * kMax> a_bb;
+    std::array<float, kMax> w, lower, upper, x, x_old;
+    for (Eigen::Index i = 0; i < n; ++i) {
+        const std::uint32_t role = blocks.role[std::size_t(i)];
+        if (role == NormalBlocks::kMember) continue;
+        if (role == NormalBlocks::kAlone) {
+            const float old = p.x[i];
+            const float aii = p.a(i, i);
+            const float u = (aii * old - p.b[i] - ls::detail::row_product(p.a, p.x, i, n)) / aii;
+            if (!std::isfinite(u)) return {0.0f, 0.0f, ls::kNonFinite};
+            const float updated = ls::clamp(u, p.get_bound(i));
+            p.x[i] = updated;
+            ls::record_delta(outcome, updated, old, p.tolerance[i]);
+            continue;
+        }
+        const std::span<const std::uint32_t> rows = blocks.block(role);
+        const std::size_t k = rows.size();
+        for (std::size_t m = 0; m < k; ++m) {
+            const auto r = Eigen::Index(rows[m]);
+            w[m] = ls::detail::row_product(p.a, p.x, r, n) + p.b[r];
+            if (!std::isfinite(w[m])) return {0.0f, 0.0f, ls::kNonFinite};
+            std::tie(lower[m], upper[m]) = p.get_bound(r);
+            x[m] = x_old[m] = p.x[r];
+            for (std::size_t q = 0; q < k; ++q) a_bb[m * k + q] = p.a(r, Eigen::Index(rows[q]));
+        }
+        solve_block(k, a_bb.data(), w.data(), lower.data(), upper.data(), x.data());
+        for (std::size_t m = 0; m < k; ++m) {
+            if (!std::isfinite(x[m])) return {0.0f, 0.0f, ls::kNonFinite};
+        }
+        for (std::size_t m = 0; m < k; ++m) {
+            p.x[Eigen::Index(rows[m])] = x[m];
+            ls::record_delta(outcome, x[m], x_old[m], p.tolerance[Eigen::Index(rows[m])]);
+        }
+    }
+    return outcome;
+}
+
 IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::MixedDLCP<UnilateralBounds>& problem,
-                                         const UnilateralConstraintsView& view) {
+                                         const UnilateralConstraintsView& view, NormalBlocks& blocks) {
     const std::span<const float> impulses(problem.x.data(), std::size_t(problem.x.size()));
     FixedPointStop stop;
     switch (options.solver_type) {
@@ -290,7 +338,12 @@ IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::Mixed
         case SolverType::PGS: break;
     }
     problem.clamp_x();
-    return iterate(options.max_iterations, [&] { return stop.held(ls::GaussSeidel{}.step(problem), impulses, options.tolerance); });
+    blocks.find(view);
+    if (blocks.num_blocks() == 0) {
+        return iterate(options.max_iterations,
+                       [&] { return stop.held(ls::GaussSeidel{}.step(problem), impulses, options.tolerance); });
+    }
+    return iterate(options.max_iterations, [&] { return stop.held(block_sweep(problem, blocks), impulses, options.tolerance); });
 }
 
 }  // namespace
@@ -401,7 +454,7 @@ IslandSolverOutput solve_dense(ImpulseDynamicSystem& system) {
         }
         const Eigen::Map<const Eigen::VectorXf> tol(tol_u->data(), Eigen::Index(nu));
         ls::MixedDLCP<UnilateralBounds> problem{transposed(schur_complement_t), uni_rhs, lambda, UnilateralBounds{&uni}, tol};
-        output.unilateral_iter_result = iterate_unilateral(options, problem, uni);
+        output.unilateral_iter_result = iterate_unilateral(options, problem, uni, s.blocks);
         half_impulse.noalias() = uni_half.transpose() * lambda;
     } else {
         half_impulse.setZero();

@@ -8,8 +8,10 @@
 #include <vorrik_utils/error.hpp>
 #include <vorrik_utils/format.hpp>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace rararerud_core::solver {
 namespace as = algebra_sparse;
@@ -46,6 +48,37 @@ float relaxation_of(const SolverOptions& options, const UnilateralRowKind& kind)
         case SolverType::PSOR: return options.relaxation;
         case SolverType::PVSOR: return kind.is_tangent() ? 1.0f : 0.5f;
         default: return 1.0f;
+    }
+}
+
+// Y_p . Y_q over the columns both rows fill, ascending in each.
+float response_product(const ResponseRow& p, const ResponseRow& q) {
+    float sum = 0.0f;
+    std::size_t a = 0, b = 0;
+    while (a < p.indices.size() && b < q.indices.size()) {
+        if (p.indices[a] < q.indices[b]) {
+            ++a;
+        } else if (q.indices[b] < p.indices[a]) {
+            ++b;
+        } else {
+            sum += p.values[a++] * q.values[b++];
+        }
+    }
+    return sum;
+}
+
+// Each block's rows of A with the rows' softness on the diagonal, as one
+// row's update reads its own.
+void block_matrices(const NormalBlocks& blocks, const ImpulseResponseCache& responses,
+                    std::span<const float> effective_diagonal, std::vector<float>& out) {
+    out.clear();
+    for (std::size_t b = 0; b < blocks.num_blocks(); ++b) {
+        const std::span<const std::uint32_t> rows = blocks.block(b);
+        for (const std::uint32_t p : rows) {
+            for (const std::uint32_t q : rows) {
+                out.push_back(p == q ? effective_diagonal[p] : response_product(responses.row(p), responses.row(q)));
+            }
+        }
     }
 }
 
@@ -173,6 +206,15 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
             scratch.velocity_bias[i] = uni.bounciness[i] * uni.jacobian.row(i).dot(system.v);
         }
 
+        NormalBlocks& blocks = scratch.blocks;
+        if (options.solver_type == SolverType::PGS) {
+            blocks.find(uni);
+        } else {
+            blocks.keep_apart(nu);
+        }
+        block_matrices(blocks, *uni_responses, scratch.uni_effective_diagonal, scratch.block_matrices);
+        std::array<float, kMaxBlockRows> block_w, block_lower, block_upper, block_x, block_old;
+
         std::span<float> lambda = system.lambda;
         std::span<float> eq_lambda = system.eq_lambda;
         for (std::size_t i = 0; i < nu; ++i) lambda[i] = lin_eq_solver::clamp(lambda[i], unilateral_bounds(uni, lambda, i));
@@ -208,7 +250,43 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
             last_e = pass_e;
 
             Pass pass_u;
+            std::size_t block_entry = 0;
             for (std::size_t l = 0; l < nu; ++l) {
+                const std::uint32_t role = blocks.role[l];
+                if (role == NormalBlocks::kMember) continue;
+                if (role != NormalBlocks::kAlone) {
+                    const std::span<const std::uint32_t> rows = blocks.block(role);
+                    const std::size_t k = rows.size();
+                    for (std::size_t m = 0; m < k; ++m) {
+                        const std::uint32_t r = rows[m];
+                        block_old[m] = block_x[m] = lambda[r];
+                        block_w[m] = response_dot(uni_responses->row(r), vel) + uni.position_error[r] +
+                                     scratch.velocity_bias[r] +
+                                     (scratch.uni_effective_diagonal[r] - scratch.uni_diagonal[r]) * lambda[r];
+                        std::tie(block_lower[m], block_upper[m]) = unilateral_bounds(uni, lambda, r);
+                        if (!std::isfinite(block_w[m])) non_finite_u = true;
+                    }
+                    if (non_finite_u) break;
+                    solve_block(k, scratch.block_matrices.data() + block_entry, block_w.data(), block_lower.data(),
+                                block_upper.data(), block_x.data());
+                    // Blocks were found in row order, so each one's matrix follows the last.
+                    block_entry += k * k;
+                    for (std::size_t m = 0; m < k; ++m) {
+                        if (!std::isfinite(block_x[m])) non_finite_u = true;
+                    }
+                    if (non_finite_u) break;
+                    for (std::size_t m = 0; m < k; ++m) {
+                        const std::uint32_t r = rows[m];
+                        lambda[r] = block_x[m];
+                        const float delta = block_x[m] - block_old[m];
+                        if (std::abs(delta) > options.tolerance / scratch.uni_effective_diagonal[r]) {
+                            pass_u.converged = false;
+                        }
+                        if (std::abs(delta) > kApplyThreshold) apply_response(uni_responses->row(r), delta, vel);
+                        pass_u.residual = std::fmax(pass_u.residual, std::abs(delta));
+                    }
+                    continue;
+                }
                 const float row_velocity = response_dot(uni_responses->row(l), vel);
                 const float old = lambda[l];
                 const float w = relaxation_of(options, uni.tangent_friction[l]);

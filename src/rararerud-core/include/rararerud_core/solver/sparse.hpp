@@ -28,6 +28,7 @@
 // tolerance / D_i.
 
 #include "rararerud_core/solver/common.hpp"
+#include "rararerud_core/solver/normal_blocks.hpp"
 #include "rararerud_core/solver/types.hpp"
 
 #include <vorrik_utils/mem/object.hpp>
@@ -66,6 +67,9 @@ struct PrecomputeWScratch {
     std::vector<float> uni_diagonal;
     std::vector<float> uni_effective_diagonal;
     std::vector<float> velocity_bias;
+    NormalBlocks blocks;
+    /// Each block's k by k rows of A, row by row, blocks back to back.
+    std::vector<float> block_matrices;
 };
 
 /// Y_i for every row of `jacobian` and A_ii = |Y_i|^2 into `diagonal`, from
