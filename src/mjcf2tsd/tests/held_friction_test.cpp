@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -111,19 +113,27 @@ TEST(SqueezedBox, SlidesWhenTheFingersHoldLessThanItsWeight) {
     EXPECT_LT(sim.dofs().pos[2], 0.95F);
 }
 
+/// The sample humanoid `humanoid_resting.xml` at rest in its key frame
+/// "test", under `solver` or the file's own.
+rararerud_hl::testing::CompiledWorld sample_humanoid_at_its_key(std::optional<tsd::physics::SolverType> solver = {}) {
+    const std::filesystem::path file = std::filesystem::path(RARARERUD_MJCF_DATA_DIR) / "humanoid_resting.xml";
+    const common_compiler::Bytes bytes = common_compiler::read_to_buf(file);
+    tsd::World world = compile(std::string(bytes.begin(), bytes.end()));
+    if (solver) world.simulate_option.solver_type = *solver;
+    const auto key = std::find_if(world.keyframes.begin(), world.keyframes.end(),
+                                  [](const tsd::keyframe::Keyframe& k) { return k.name == "test"; });
+    if (key == world.keyframes.end()) throw std::runtime_error(file.string() + " has no key frame \"test\"");
+    rararerud_hl::testing::CompiledWorld sim = with_contacts(world);
+    std::copy(key->dof_pos.begin(), key->dof_pos.end(), sim.dofs().pos.begin());
+    return sim;
+}
+
 // The sample humanoid, started at zero speed from its key frame "test" (the
 // pose it settled in, lying on its floor), sinks into its contacts in its
 // first second and then rests: its torso moves less than 0.2 mm from 2 s to
 // 20 s (2.6 mm with the friction rows' softness alone).
 TEST(SampleHumanoid, RestsFromItsTestKeyFrame) {
-    const std::filesystem::path file = std::filesystem::path(RARARERUD_MJCF_DATA_DIR) / "humanoid_resting.xml";
-    const common_compiler::Bytes bytes = common_compiler::read_to_buf(file);
-    const tsd::World world = compile(std::string(bytes.begin(), bytes.end()));
-    const auto key = std::find_if(world.keyframes.begin(), world.keyframes.end(),
-                                  [](const tsd::keyframe::Keyframe& k) { return k.name == "test"; });
-    ASSERT_NE(key, world.keyframes.end());
-    rararerud_hl::testing::CompiledWorld sim = with_contacts(world);
-    std::copy(key->dof_pos.begin(), key->dof_pos.end(), sim.dofs().pos.begin());
+    rararerud_hl::testing::CompiledWorld sim = sample_humanoid_at_its_key();
     const auto torso = [&] { return Eigen::Vector3f(sim.dofs().pos[0], sim.dofs().pos[1], sim.dofs().pos[2]); };
     sim.step(400);
     const Eigen::Vector3f settled = torso();
@@ -146,17 +156,9 @@ TEST(SampleHumanoid, RestsFromItsTestKeyFrame) {
 // weight, they sank into it and the torso moved 1.33 mm (2.05 mm under
 // Newton) as the arm came to touch the waist and the left thigh.
 TEST(SampleHumanoid, RestsFor100SecondsOnItsOwnArm) {
-    const std::filesystem::path file = std::filesystem::path(RARARERUD_MJCF_DATA_DIR) / "humanoid_resting.xml";
-    const common_compiler::Bytes bytes = common_compiler::read_to_buf(file);
     for (const auto solver : {tsd::physics::SolverType::PGS, tsd::physics::SolverType::Newton}) {
         SCOPED_TRACE(static_cast<int>(solver));
-        tsd::World world = compile(std::string(bytes.begin(), bytes.end()));
-        world.simulate_option.solver_type = solver;
-        const auto key = std::find_if(world.keyframes.begin(), world.keyframes.end(),
-                                      [](const tsd::keyframe::Keyframe& k) { return k.name == "test"; });
-        ASSERT_NE(key, world.keyframes.end());
-        rararerud_hl::testing::CompiledWorld sim = with_contacts(world);
-        std::copy(key->dof_pos.begin(), key->dof_pos.end(), sim.dofs().pos.begin());
+        rararerud_hl::testing::CompiledWorld sim = sample_humanoid_at_its_key(solver);
         const auto torso = [&] { return Eigen::Vector3f(sim.dofs().pos[0], sim.dofs().pos[1], sim.dofs().pos[2]); };
         const auto& set = sim.world.state.components.get<rararerud_collision::low::data::ContactData>().set;
         const auto touching = [&] {
