@@ -31,6 +31,7 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -321,14 +322,30 @@ TEST(Shell, TheWindowedShellShowsTheSystemCameraInItsWindow) {
     ASSERT_EQ(shown->height, kHeight);
     EXPECT_EQ(pixel(*shown, x0, y0 + height - 1), (Rgb{0, 0, 204})) << "the clear colour through the ACES curve";
 
-    // The screen shows the same pixels once presentation reached it.
-    const std::uint32_t cx = x0 + width / 2;
-    const std::uint32_t cy = y0 + height - 8;
+    // The panel's toolbar strip lies over the tile's top and the pane's
+    // one-pixel frame round it; inside them the screen shows the camera's
+    // picture. Two rows more for the strip's own frame.
+    const auto below_strip =
+        static_cast<std::uint32_t>(tarquen_editor::viewport::Viewport::kStripInset + tarquen_editor::viewport::Viewport::kStripHeight) + 2;
+    ASSERT_LT(below_strip + 16, height);
+    // Where the screen first differs from the captured frame inside them.
+    const auto first_difference = [&](const test_support::x11::RootCapture& screen) -> std::optional<std::array<std::uint32_t, 2>> {
+        for (std::uint32_t y = below_strip; y + 1 < height; ++y)
+            for (std::uint32_t x = 1; x + 1 < width; ++x) {
+                const std::uint8_t* p = screen.pixel(x0 + x, y0 + y);
+                const Rgb drawn = pixel(*shown, x0 + x, y0 + y);
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(p[c] - drawn[c]) > 1) return std::array<std::uint32_t, 2>{x, y};
+            }
+        return std::nullopt;
+    };
+    // The screen shows the same pixels once presentation reached it: a busy
+    // machine may still show an earlier frame, whose flat middle is the same
+    // and whose anti-aliased edges are not.
     test_support::x11::RootCapture screen;
     for (int attempt = 0; attempt < 200; ++attempt) {
         screen = x11.capture(0, 0, kWidth, kHeight);
-        const std::uint8_t* centre = screen.pixel(cx, cy);
-        if (Rgb{centre[0], centre[1], centre[2]} == pixel(*shown, cx, cy)) break;
+        if (!first_difference(screen)) break;
         restart_anti_aliasing(world);
         app->update();
     }
@@ -344,19 +361,9 @@ TEST(Shell, TheWindowedShellShowsTheSystemCameraInItsWindow) {
             const Rgb alone = pixel(*headless_image, x, y);
             for (int c = 0; c < 3; ++c) ASSERT_LE(std::abs(alone[c] - drawn[c]), 1) << x << ", " << y;
         }
-    // The panel's toolbar strip lies over the tile's top and the pane's
-    // one-pixel frame round it; inside them the screen shows the camera's
-    // picture. Two rows more for the strip's own frame.
-    const auto below_strip =
-        static_cast<std::uint32_t>(tarquen_editor::viewport::Viewport::kStripInset + tarquen_editor::viewport::Viewport::kStripHeight) + 2;
-    ASSERT_LT(below_strip + 16, height);
-    for (std::uint32_t y = below_strip; y + 1 < height; ++y)
-        for (std::uint32_t x = 1; x + 1 < width; ++x) {
-            const std::uint8_t* p = screen.pixel(x0 + x, y0 + y);
-            const Rgb on_screen{p[0], p[1], p[2]};
-            const Rgb drawn = pixel(*shown, x0 + x, y0 + y);
-            for (int c = 0; c < 3; ++c) ASSERT_LE(std::abs(on_screen[c] - drawn[c]), 1) << x << ", " << y;
-        }
+    if (const auto differs = first_difference(screen)) {
+        ADD_FAILURE() << "the screen differs from the frame at " << (*differs)[0] << ", " << (*differs)[1];
+    }
 }
 
 }  // namespace
