@@ -107,16 +107,6 @@ TEST_P(RestingUnderModel, BoxKeepsAllFourContactsEveryStep) {
     EXPECT_GT(world.position(box).z(), half.z() - 1e-3f);
 }
 
-/// Ten 1 kg boxes "box0" (bottom) to "box9" of half extents `half` stacked exactly on the ground.
-std::vector<scene::tsd::multibody::Body> ten_box_stack(const Eigen::Vector3f& half, const PhysMaterial& material) {
-    std::vector<scene::tsd::multibody::Body> bodies;
-    for (int i = 0; i < 10; ++i) {
-        const float z = half.z() * static_cast<float>(2 * i + 1);
-        bodies.push_back(free_box("box" + std::to_string(i), 1.0f, half, {0.0f, 0.0f, z}, with_material(box_geom(half), material)));
-    }
-    return bodies;
-}
-
 TEST_P(RestingUnderModel, TenBoxStackStandsTenSeconds) {
     const ModelCase& c = GetParam();
     const Eigen::Vector3f half(0.1f, 0.1f, 0.05f);

@@ -37,13 +37,7 @@ TEST_P(TouchingHardStack, StaysWithinTenMicrometresForTenSeconds) {
     const TouchingStackCase& c = GetParam();
     const Eigen::Vector3f half(0.1f, 0.1f, 0.05f);
     const Solver solver{0, c.backend, c.name};
-    std::vector<scene::tsd::multibody::Body> bodies;
-    for (int i = 0; i < 10; ++i) {
-        const float z = half.z() * static_cast<float>(2 * i + 1);
-        bodies.push_back(free_box("box" + std::to_string(i), 1.0f, half, {0.0f, 0.0f, z},
-                                  with_material(box_geom(half), hard_material())));
-    }
-    scene::tsd::World w = contact_world(std::move(bodies), solver, c.dt);
+    scene::tsd::World w = contact_world(ten_box_stack(half, hard_material()), solver, c.dt);
     w.simulate_option.override_contact_margin = 0.0f;
     w.simulate_option.constraint_solver_tolerance = c.tolerance;
     w.simulate_option.constraint_solver_iterations = 100;

@@ -147,6 +147,17 @@ inline scene::tsd::multibody::geom::Geometry box_geom(const Eigen::Vector3f& hal
 inline scene::tsd::multibody::geom::Geometry ball_geom(float r) { return scene::geom(ShapeType::Sphere, {r, 0.0f, 0.0f}); }
 inline scene::tsd::multibody::geom::Geometry plane_geom() { return scene::geom(ShapeType::InfinitePlane, {0.0f, 0.0f, 0.0f}); }
 
+/// Ten 1 kg boxes "box0" (bottom) to "box9" of half extents `half` and
+/// material `material`, stacked exactly on the ground.
+inline std::vector<scene::tsd::multibody::Body> ten_box_stack(const Eigen::Vector3f& half, const PhysMaterial& material) {
+    std::vector<scene::tsd::multibody::Body> bodies;
+    for (int i = 0; i < 10; ++i) {
+        const float z = half.z() * static_cast<float>(2 * i + 1);
+        bodies.push_back(free_box("box" + std::to_string(i), 1.0f, half, {0.0f, 0.0f, z}, with_material(box_geom(half), material)));
+    }
+    return bodies;
+}
+
 /// A world of `bodies` stepped by `solver` every `dt` seconds, with the
 /// tolerance and iteration limit of `step_options`.
 inline scene::tsd::World contact_world(std::vector<scene::tsd::multibody::Body> bodies, const Solver& solver,
