@@ -250,6 +250,14 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
             last_e = pass_e;
 
             Pass pass_u;
+            // Row r's impulse moved from `old` to `updated`: its velocity follows.
+            const auto settle = [&](std::size_t r, float old, float updated) {
+                lambda[r] = updated;
+                const float delta = updated - old;
+                if (std::abs(delta) > options.tolerance / scratch.uni_effective_diagonal[r]) pass_u.converged = false;
+                if (std::abs(delta) > kApplyThreshold) apply_response(uni_responses->row(r), delta, vel);
+                pass_u.residual = std::fmax(pass_u.residual, std::abs(delta));
+            };
             std::size_t block_entry = 0;
             for (std::size_t l = 0; l < nu; ++l) {
                 const std::uint32_t role = blocks.role[l];
@@ -275,16 +283,7 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
                         if (!std::isfinite(block_x[m])) non_finite_u = true;
                     }
                     if (non_finite_u) break;
-                    for (std::size_t m = 0; m < k; ++m) {
-                        const std::uint32_t r = rows[m];
-                        lambda[r] = block_x[m];
-                        const float delta = block_x[m] - block_old[m];
-                        if (std::abs(delta) > options.tolerance / scratch.uni_effective_diagonal[r]) {
-                            pass_u.converged = false;
-                        }
-                        if (std::abs(delta) > kApplyThreshold) apply_response(uni_responses->row(r), delta, vel);
-                        pass_u.residual = std::fmax(pass_u.residual, std::abs(delta));
-                    }
+                    for (std::size_t m = 0; m < k; ++m) settle(rows[m], block_old[m], block_x[m]);
                     continue;
                 }
                 const float row_velocity = response_dot(uni_responses->row(l), vel);
@@ -298,12 +297,7 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
                     non_finite_u = true;
                     break;
                 }
-                const float updated = lin_eq_solver::clamp(old + w * (unrelaxed - old), bounds);
-                lambda[l] = updated;
-                const float delta = updated - old;
-                if (std::abs(delta) > options.tolerance / scratch.uni_effective_diagonal[l]) pass_u.converged = false;
-                if (std::abs(delta) > kApplyThreshold) apply_response(uni_responses->row(l), delta, vel);
-                pass_u.residual = std::fmax(pass_u.residual, std::abs(delta));
+                settle(l, old, lin_eq_solver::clamp(old + w * (unrelaxed - old), bounds));
             }
             if (non_finite_u) break;
             pass_u.converged = stop_u.converged(pass_u.converged, pass_u.residual, lambda, options.tolerance);
