@@ -62,7 +62,7 @@ void ShadowWork::begin_frame(app::World& world, const rr::FrameLights& lights, s
     device_bound_ = device_bound;
     const auto* configured = world.get_resource<rr::DirectionalLightShadowMap>();
     configured_size_ = configured != nullptr ? configured->size : rr::DirectionalLightShadowMap{}.size;
-    for (const rr::ShadowedDirectionalLight& light : lights_) light_layers_.push_back(app::layers_or_default(world.get<app::RenderLayers>(light.entity)));
+    for (const rr::ShadowedDirectionalLight& light : lights_) light_layers_.push_back(&app::layers_or_default(world.get<app::RenderLayers>(light.entity)));
 }
 
 void ShadowWork::begin_view(bool lit, bool world_layers) {
@@ -93,8 +93,8 @@ void ShadowWork::add_item(const app::World& world, app::Entity mesh, const rr::M
     std::uint8_t casts = 0;
     for (std::size_t l = 0; l < lights_.size(); ++l) {
         // A world's copy lies on that world's layers, which the tile checks.
-        const app::RenderLayers* caster_layers = views_.back().world_layers && batched != nullptr ? &light_layers_[l] : layers;
-        if (rr::casts_shadow(world, mesh, material, inherited, caster_layers, light_layers_[l])) casts |= static_cast<std::uint8_t>(1u << l);
+        const app::RenderLayers* caster_layers = views_.back().world_layers && batched != nullptr ? light_layers_[l] : layers;
+        if (rr::casts_shadow(world, mesh, material, inherited, caster_layers, *light_layers_[l])) casts |= static_cast<std::uint8_t>(1u << l);
     }
     if (rr::casts_shadow(world, mesh, material, inherited, layers, app::layers_or_default(layers))) casts |= 1u << CASTS_ON_ITS_LAYERS_BIT;
     casts_.push_back(casts);
@@ -164,7 +164,7 @@ void ShadowWork::end_view(const app::World& world, app::Entity camera, const Eig
         std::uint32_t layer = 0;
         for (std::size_t l = 0; l < lights_.size(); ++l) {
             const std::size_t count = cascade_count(lights_[l]);
-            const bool lit = placed && rr::lights_view(&light_layers_[l], tile_layers);
+            const bool lit = placed && rr::lights_view(light_layers_[l], tile_layers);
             if (lit) {
                 rr::write_directional_shadow(lights_[l], clip_from_view, world_from_view, view.map_size, layer, record.directional[lights_[l].slot],
                                              cascades);

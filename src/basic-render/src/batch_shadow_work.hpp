@@ -115,7 +115,10 @@ private:
     std::uint32_t device_bound_ = 1;
     std::uint32_t configured_size_ = 1;
     std::vector<render_platform::render::ShadowedDirectionalLight> lights_;
-    std::vector<render_platform::app::RenderLayers> light_layers_;
+    /// Each of `lights_`'s layers, where the world keeps them: the world is not
+    /// changed while a frame is drawn, and a copy of a large batch's layer set
+    /// would allocate every frame.
+    std::vector<const render_platform::app::RenderLayers*> light_layers_;
     std::vector<ViewShadows> views_;
     std::vector<ShadowPass> passes_;
     std::vector<std::uint8_t> casts_;
