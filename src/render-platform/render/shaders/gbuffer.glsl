@@ -67,6 +67,8 @@ Surface unpack_gbuffer(uvec4 g, out bool unlit) {
     unlit = (g.w & (1u << 30)) != 0u;
     // The G-buffer has no room for the specular tint.
     s.specular_tint = vec3(1.0);
+    // The lights the mesh skips are in their own image beside the G-buffer.
+    s.skipped_lights = uvec3(0u);
     return s;
 }
 

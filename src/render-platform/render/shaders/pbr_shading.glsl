@@ -80,6 +80,8 @@ struct Surface {
     vec3 n;
     // Multiplies a dielectric's specular reflectance.
     vec3 specular_tint;
+    // The view's lights that leave it dark, as the draw record's `skipped_lights`.
+    uvec3 skipped_lights;
 };
 
 // A dielectric's reflectance at normal incidence.
@@ -156,6 +158,7 @@ Surface standard_surface(DrawRecord draw, vec3 world_normal, vec2 uv, vec4 world
 #endif
     s.n = n;
     s.specular_tint = draw.specular_tint.rgb;
+    s.skipped_lights = draw.skipped_lights.xyz;
     return s;
 }
 
@@ -175,6 +178,7 @@ vec3 light_surface(Surface s, vec3 world_position, vec3 v) {
 
     vec3 color = vec3(0.0);
     for (uint i = 0u; i < view.light_counts.x; ++i) {
+        if ((s.skipped_lights.x & (1u << i)) != 0u) continue;
         vec3 l = view.directional[i].direction_to_light.xyz;
         float n_dot_l = clamp(dot(n, l), 0.0, 1.0);
         if (n_dot_l <= 0.0) continue;
@@ -183,6 +187,7 @@ vec3 light_surface(Surface s, vec3 world_position, vec3 v) {
         color += brdf * view.directional[i].illuminance.rgb * n_dot_l * directional_shadow(i, world_position, n, l);
     }
     for (uint i = 0u; i < view.light_counts.y; ++i) {
+        if (((i < 32u ? s.skipped_lights.y : s.skipped_lights.z) & (1u << (i & 31u))) != 0u) continue;
         PointLight light = view.points[i];
         vec3 to_light = light.position_range.xyz - world_position;
         float d2 = dot(to_light, to_light);

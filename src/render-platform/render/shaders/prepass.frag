@@ -3,7 +3,8 @@
 
 // The prepass of a view drawn through phases: depth; with NORMALS the
 // view-space unit normal (xyz; w 0); with GBUFFER the material packed for
-// deferred lighting (gbuffer.glsl), normal maps applied; with
+// deferred lighting (gbuffer.glsl), normal maps applied, and the lights
+// its mesh skips (the draw record's `skipped_lights`); with
 // MOTION_VECTORS the fragment's uv now minus its uv in the previous frame.
 // Same vertex stage as the forward pass.
 
@@ -37,6 +38,7 @@ layout(location = MOTION_VECTORS_LOCATION) out vec2 out_motion;
 #endif
 #ifdef GBUFFER
 layout(location = GBUFFER_LOCATION) out uvec4 out_gbuffer;
+layout(location = SKIPPED_LIGHTS_LOCATION) out uvec4 out_skipped_lights;
 #endif
 
 void main() {
@@ -55,6 +57,7 @@ void main() {
 #ifdef FOG_OFF
     out_gbuffer.w |= 1u << 31;
 #endif
+    out_skipped_lights = uvec4(s.skipped_lights, 0u);
 #elif defined(ALPHA_MASK)
     vec4 base = draws.records[record].base_color;
 #ifdef BASE_COLOR_TEXTURE

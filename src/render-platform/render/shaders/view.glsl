@@ -54,6 +54,9 @@ struct DrawRecord {
     float depth_scale;   // multiplies clip z: the depth bias (reverse Z, nearer is larger)
     vec2 unused;
     vec4 transmission;   // ior, thickness, specular and diffuse transmission
+    // Bits of the view's lights that do not share the mesh's render layers:
+    // x directional, y point and spot 0 to 31, z 32 to 63.
+    uvec4 skipped_lights;
 };
 
 layout(std430, set = 1, binding = 0) readonly buffer DrawRecords {

@@ -74,6 +74,7 @@ void ForwardRenderer::add_item(const ItemGathering& gathering, const StandardDra
 
     const Eigen::Matrix4f world_from_local = transform.to_matrix();
     GpuDraw draw = material_draw_record(*material, world_from_local);
+    skipped_lights(view_light_layers_, source.layers, draw.skipped_lights);
     // Motion vectors see where the mesh was when it was last drawn.
     if (const auto previous = previous_placements_.find(source.entity.to_bits()); previous != previous_placements_.end()) {
         std::memcpy(draw.previous_world_from_local, previous->second.world_from_local.data(), sizeof(draw.previous_world_from_local));

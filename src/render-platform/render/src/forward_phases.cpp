@@ -27,7 +27,8 @@ void ForwardRenderer::run_node(gpu::Frame& frame, const ViewNode& node, const Pr
                                 optional_image(prepared.gbuffer),
                                 optional_image(prepared.lighting_id),
                                 main_textures.current(),
-                                optional_image(prepared.previous_depth)};
+                                optional_image(prepared.previous_depth),
+                                optional_image(prepared.skipped_lights)};
     MainTextures* ping_pong = node.phase == ViewPhase::post_process ? &main_textures : nullptr;
     try {
         frame.add_pass(node.label, [&](gpu::CommandRecorder& commands) {

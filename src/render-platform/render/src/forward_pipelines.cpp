@@ -103,7 +103,7 @@ gpu::GraphicsPipelineDesc ForwardRenderer::mesh_pipeline(const PipelineKey& key)
 void ForwardRenderer::add_prepass_targets(const PipelineKey& key, gpu::GraphicsPipelineDesc& desc, std::vector<gpu::ShaderDefine>& defines) {
     desc.label = "prepass";
     desc.color_targets.clear();
-    // Colour attachments in the order normals, motion vectors, G-buffer.
+    // Colour attachments in the order normals, motion vectors, G-buffer and its skipped lights.
     const auto location = [&] { return std::to_string(desc.color_targets.size()); };
     if ((key.prepass_writes & writes_normals) != 0) {
         defines.push_back({"NORMALS"});
@@ -121,6 +121,8 @@ void ForwardRenderer::add_prepass_targets(const PipelineKey& key, gpu::GraphicsP
         defines.push_back({"GBUFFER"});
         defines.push_back({"GBUFFER_LOCATION", location()});
         defines.push_back({"DEFERRED_LIGHTING_ID", "1"});
+        desc.color_targets.push_back(gpu::ColorTarget{gpu::Format::rgba32_uint});
+        defines.push_back({"SKIPPED_LIGHTS_LOCATION", location()});
         desc.color_targets.push_back(gpu::ColorTarget{gpu::Format::rgba32_uint});
     }
 }

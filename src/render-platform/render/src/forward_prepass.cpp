@@ -9,9 +9,9 @@ namespace render_platform::render::detail {
 void ForwardRenderer::record_prepass(gpu::CommandRecorder& commands, const PreparedView& prepared, VkDescriptorSet view_set,
                                      VkDescriptorSet draw_set) {
     commands.use(prepared.depth, gpu::Access::depth_attachment);
-    gpu::ColorAttachment colors[3];
+    gpu::ColorAttachment colors[4];
     std::size_t count = 0;
-    for (const std::optional<gpu::Image>* image : {&prepared.normals, &prepared.motion_vectors, &prepared.gbuffer}) {
+    for (const std::optional<gpu::Image>* image : {&prepared.normals, &prepared.motion_vectors, &prepared.gbuffer, &prepared.skipped_lights}) {
         if (!*image) continue;
         commands.use(**image, gpu::Access::color_attachment);
         colors[count].view = (*image)->view();

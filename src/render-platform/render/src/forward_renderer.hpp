@@ -164,6 +164,8 @@ private:
         bool deferred = false;
         std::optional<gpu::Image> gbuffer;
         std::optional<gpu::Image> lighting_id;
+        /// Per pixel of a view lit deferred: its mesh's `GpuDraw::skipped_lights`.
+        std::optional<gpu::Image> skipped_lights;
         std::optional<gpu::Image> main;
         /// The main colour's twin, for the post-process ping-pong, while a
         /// post-process node is registered.
@@ -194,6 +196,7 @@ private:
         gpu::Image motion_vectors;
         gpu::Image gbuffer;
         gpu::Image lighting_id;
+        gpu::Image skipped_lights;
         gpu::Image main;
         gpu::Image twin;
         gpu::Image fragment_heads;
@@ -390,6 +393,8 @@ private:
     std::optional<ShadowMaps> shadows_;
     // The shadowed point and spot lights of the view being prepared.
     std::vector<app::Entity> shadowed_;
+    // The render layers of the lights of the view being prepared, by slot.
+    ViewLightLayers view_light_layers_;
     std::map<std::tuple<gpu::Format, Tonemapping, bool>, gpu::PipelineId> tonemap_pipelines_;
     gpu::Sampler sampler_;
     gpu::Image white_;

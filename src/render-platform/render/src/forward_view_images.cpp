@@ -68,6 +68,8 @@ void ForwardRenderer::prepare_images(app::World& world, PreparedView& prepared) 
                                       ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
         prepared.lighting_id = view_image(own.lighting_id, "camera_lighting_id", gpu::Format::d16_unorm,
                                           ImageUsage::depth_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
+        prepared.skipped_lights = view_image(own.skipped_lights, "camera_skipped_lights", gpu::Format::rgba32_uint,
+                                             ImageUsage::color_attachment | ImageUsage::sampled | ImageUsage::copy_src, width, height);
         queue_lighting_id_pipeline();
         if (world.has<Hdr>(camera)) {
             prepared.main = view_image(own.main, "camera_main", gpu::Format::rgba16_float,

@@ -109,7 +109,7 @@ void ForwardRenderer::prepare_uniforms(app::World& world, RenderAssets& assets, 
     put(record.camera_position_exposure, Eigen::Vector4f(view.world_position.x(), view.world_position.y(), view.world_position.z(), view.exposure));
     put(record.viewport_size, Eigen::Vector4f(static_cast<float>(view.size.x()), static_cast<float>(view.size.y()), 0.0f, 0.0f));
     put(record.view_back, Eigen::Vector4f(view.world_back.x(), view.world_back.y(), view.world_back.z(), view.orthographic ? 1.0f : 0.0f));
-    gather_lights(world, view.world_position, record, &shadowed_);
+    gather_lights(world, view.world_position, record, &shadowed_, &view_light_layers_);
     shadows_->prepare_view(world, assets, view, shadowed_);
     prepare_environment(assets, images, world.get<EnvironmentMapLight>(view.entity), prepared, record);
     write_fog(world.get<DistanceFog>(view.entity), record);

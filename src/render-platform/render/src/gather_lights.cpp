@@ -76,7 +76,7 @@ bool lights_view(const app::RenderLayers* light_layers, const app::RenderLayers*
 }
 
 void select_lights(const FrameLights& lights, const Eigen::Vector3f& camera_position, const app::RenderLayers* view_layers,
-                   GpuView& view, std::vector<app::Entity>* shadowed) {
+                   GpuView& view, std::vector<app::Entity>* shadowed, ViewLightLayers* layers) {
     std::copy_n(lights.ambient, 4, view.ambient);
     const std::size_t directional = lights.directional.size();
     for (std::size_t i = 0; i < directional; ++i) {
@@ -111,12 +111,25 @@ void select_lights(const FrameLights& lights, const Eigen::Vector3f& camera_posi
     view.light_counts[1] = static_cast<std::uint32_t>(kept);
     view.light_counts[2] = 0;
     view.light_counts[3] = 0;
+    if (layers == nullptr) return;
+    layers->directional_count = static_cast<std::uint32_t>(directional);
+    layers->point_count = static_cast<std::uint32_t>(kept);
+    layers->all_on_layer_zero = true;
+    for (std::size_t i = 0; i < directional; ++i) {
+        layers->directional[i] = lights.directional_layers[i];
+        layers->all_on_layer_zero = layers->all_on_layer_zero && app::layers_or_default(layers->directional[i]).contains(0);
+    }
+    for (std::size_t i = 0; i < kept; ++i) {
+        layers->points[i] = lights.points[candidates[i].index].layers;
+        layers->all_on_layer_zero = layers->all_on_layer_zero && app::layers_or_default(layers->points[i]).contains(0);
+    }
 }
 
-void gather_lights(app::World& world, const Eigen::Vector3f& camera_position, GpuView& view, std::vector<app::Entity>* shadowed) {
+void gather_lights(app::World& world, const Eigen::Vector3f& camera_position, GpuView& view, std::vector<app::Entity>* shadowed,
+                   ViewLightLayers* layers) {
     static thread_local FrameLights lights;
     collect_lights(world, lights);
-    select_lights(lights, camera_position, nullptr, view, shadowed);
+    select_lights(lights, camera_position, nullptr, view, shadowed, layers);
 }
 
 }  // namespace render_platform::render

@@ -14,6 +14,7 @@
 
 layout(set = 1, binding = 0) uniform utexture2D gbuffer;
 layout(set = 1, binding = 1) uniform texture2D depth_texture;
+layout(set = 1, binding = 2) uniform utexture2D skipped_lights;
 
 #ifdef SCREEN_SPACE_GLOBAL_ILLUMINATION
 layout(set = 3, binding = 0) uniform texture2D radiance_tex;
@@ -57,6 +58,7 @@ void main() {
     bool unlit;
     uvec4 texel = texelFetch(gbuffer, p, 0);
     Surface s = unpack_gbuffer(texel, unlit);
+    s.skipped_lights = texelFetch(skipped_lights, p, 0).xyz;
     float depth = texelFetch(depth_texture, p, 0).r;
     vec2 ndc = vec2((gl_FragCoord.x - lighting.viewport.x) / lighting.viewport.z * 2.0 - 1.0,
                     1.0 - (gl_FragCoord.y - lighting.viewport.y) / lighting.viewport.w * 2.0);

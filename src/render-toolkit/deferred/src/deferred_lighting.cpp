@@ -68,10 +68,14 @@ void record_lighting(gpu::GpuContext& context, const DeferredLightingLayout& lay
     const render::ViewTextures& textures = node.textures;
     // A view the render step does not light deferred has no G-buffer; a
     // target changed since the key was made would not match the pipeline.
-    if (textures.gbuffer == nullptr || textures.lighting_id == nullptr || textures.main.format() != lit.key.format) return;
+    if (textures.gbuffer == nullptr || textures.lighting_id == nullptr || textures.skipped_lights == nullptr ||
+        textures.main.format() != lit.key.format) {
+        return;
+    }
     if (context.pipelines().state(lit.pipeline) != gpu::PipelineState::ready) return;
     gpu::CommandRecorder& commands = node.commands;
     commands.use(*textures.gbuffer, gpu::Access::sampled);
+    commands.use(*textures.skipped_lights, gpu::Access::sampled);
     commands.use(textures.depth, gpu::Access::sampled);
     commands.use(*textures.lighting_id, gpu::Access::depth_attachment);
     commands.use(textures.main, gpu::Access::color_attachment);
@@ -91,7 +95,8 @@ void record_lighting(gpu::GpuContext& context, const DeferredLightingLayout& lay
         const gpu::BindingResource ssao{0, lit.ssao->texture.view()};
         effect_group = context.bindings().group(layout.ssao_layout, std::span(&ssao, 1));
     }
-    const gpu::BindingResource view_textures[] = {{0, textures.gbuffer->view()}, {1, textures.depth.view()}};
+    const gpu::BindingResource view_textures[] = {
+        {0, textures.gbuffer->view()}, {1, textures.depth.view()}, {2, textures.skipped_lights->view()}};
     const VkDescriptorSet textures_group = context.bindings().group(layout.textures_layout, view_textures);
     const gpu::BindingResource pass_id{0, gpu::BufferBinding{lit.pass_id, 0, sizeof(std::uint32_t)}};
     const VkDescriptorSet pass_id_group = context.bindings().group(layout.pass_id_layout, std::span(&pass_id, 1));

@@ -25,7 +25,9 @@ gpu::BindGroupLayout layout_of(gpu::GpuContext& context, std::initializer_list<g
 
 DeferredLightingLayout::DeferredLightingLayout(gpu::GpuContext& context)
     : view_layout(render::view_layout(context)),
-      textures_layout(layout_of(context, {{0, gpu::BindingType::sampled_image, kFragment, 1}, {1, gpu::BindingType::sampled_image, kFragment, 1}})),
+      textures_layout(layout_of(context, {{0, gpu::BindingType::sampled_image, kFragment, 1},
+                                          {1, gpu::BindingType::sampled_image, kFragment, 1},
+                                          {2, gpu::BindingType::sampled_image, kFragment, 1}})),
       pass_id_layout(layout_of(context, {{0, gpu::BindingType::uniform_buffer, VK_SHADER_STAGE_VERTEX_BIT | kFragment, 1}})),
       resolve_layout(layout_of(context, {{0, gpu::BindingType::sampled_image, kFragment, 1},
                                          {1, gpu::BindingType::sampled_image, kFragment, 1},

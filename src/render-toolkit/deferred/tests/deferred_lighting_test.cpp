@@ -314,6 +314,42 @@ TEST_F(DeferredLightingTest, TheDeferredImageOfShadowedLightsEqualsTheForwardIma
     EXPECT_GT(shadowed, 300u);
 }
 
+TEST_F(DeferredLightingTest, TheDeferredImageOfLightsOnOtherLayersEqualsTheForwardImage) {
+    // A box on layer 0 and one on layer 1 above a plane on both, under a
+    // shadowed sun on layer 1 and a spot light on layer 0, seen by cameras on
+    // both layers: each light lights only the meshes it shares a layer with.
+    const app::RenderLayers both = app::RenderLayers().with(1);
+    spawn_mesh(render::Mesh::cuboid(1.0f, 1.0f, 1.0f), material({0.8f, 0.3f, 0.2f, 1.0f}), app::Transform::from_xyz(-0.8f, 0.2f, -5.0f));
+    spawn_mesh(render::Mesh::cuboid(1.0f, 1.0f, 1.0f), material({0.2f, 0.3f, 0.8f, 1.0f}), app::Transform::from_xyz(0.8f, 0.2f, -5.0f),
+               app::RenderLayers::layer(1));
+    spawn_mesh(render::Mesh::plane(30.0f), material({0.7f, 0.7f, 0.7f, 1.0f}), app::Transform::from_xyz(0.0f, -1.0f, -5.0f), both);
+    render::DirectionalLight sun{Eigen::Vector3f::Ones(), 3000.0f};
+    sun.shadows_enabled = true;
+    const app::Entity sun_light = world().spawn(sun, render::testing::looking(Eigen::Vector3f::Zero(), {-0.5f, -1.0f, -0.3f}),
+                                                app::RenderLayers::layer(1));
+    render::SpotLight spot{{1.0f, 0.8f, 0.5f}, 2.0e6f, 20.0f};
+    spot.outer_angle = 0.9f;
+    const app::Entity spot_light = world().spawn(spot, render::testing::looking({0.0f, 3.0f, -4.0f}, {0.0f, -1.0f, -0.3f}));
+    const app::Transform eye = render::testing::looking({0.5f, 1.5f, 0.0f}, {-0.1f, -0.4f, -1.0f});
+    const app::Handle<render::Image> forward = target(kSize, kSize), deferred = target(kSize, kSize);
+    spawn_camera(forward, eye, both);
+    const app::Entity lit = spawn_camera(deferred, eye, both);
+    world().insert(lit, render::DepthPrepass{}, render::DeferredPrepass{});
+    const render::Image a = capture(forward);
+    const render::Image b = capture(deferred);
+    ASSERT_EQ(a.data.size(), b.data.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < a.data.size(); ++i) worst = std::max(worst, std::abs(int(a.data[i]) - int(b.data[i])));
+    EXPECT_LE(worst, 2);
+    // The layers matter: with both lights on both layers many pixels are brighter.
+    world().insert(sun_light, both);
+    world().insert(spot_light, both);
+    const render::Image every_light = capture(deferred);
+    std::size_t brighter = 0;
+    for (std::size_t i = 0; i < b.data.size(); i += 4) brighter += every_light.data[i] > b.data[i] + 20;
+    EXPECT_GT(brighter, 300u);
+}
+
 TEST_F(DeferredLightingTest, DistanceFogCoversLitAndUnlitMeshesAsTheForwardPassDoes) {
     // Red linear fog from 100 to 300: a white plane 200 away shows half the
     // fog's colour over its own light, lit deferred as forward, unless its

@@ -68,20 +68,37 @@ struct GpuDraw {
     float unused[2];
     /// ior, thickness, specular and diffuse transmission, in their ranges.
     float transmission[4];
+    /// The view's lights that do not light the mesh, as bits of their
+    /// slots: x directional, y point and spot 0 to 31, z 32 to 63; w unused.
+    /// Zero: every light of the view.
+    std::uint32_t skipped_lights[4];
 };
-static_assert(sizeof(GpuDraw) == 320, "std430 array stride of DrawRecord");
+static_assert(sizeof(GpuDraw) == 336, "std430 array stride of DrawRecord");
 
 /// Point and spot lights that cast shadows in one view: the nearest ones.
 inline constexpr std::size_t MAX_SHADOWED_POINT_LIGHTS = 8;
+
+/// The render layers of a view's lights by slot, as its record holds them,
+/// for picking the lights of each mesh (`skipped_lights`).
+struct ViewLightLayers {
+    /// Null: layer 0.
+    const app::RenderLayers* directional[MAX_DIRECTIONAL_LIGHTS]{};
+    const app::RenderLayers* points[MAX_POINT_LIGHTS]{};
+    std::uint32_t directional_count = 0;
+    std::uint32_t point_count = 0;
+    /// Every light lies on layer 0 (among others, maybe), so it lights every mesh on layer 0.
+    bool all_on_layer_zero = true;
+};
 
 /// The lights of a view: up to 4 directional lights in entity order and the
 /// 64 point and spot lights nearest to `camera_position`, visible ones only,
 /// and the ambient light. `shadowed`, when given, receives the kept point
 /// and spot lights with shadows on, nearest first; the first
 /// `MAX_SHADOWED_POINT_LIGHTS` of them carry their place in that list plus
-/// one in `spot_scale_offset[2]` (0 for every other light).
+/// one in `spot_scale_offset[2]` (0 for every other light). `layers`, when
+/// given, receives the kept lights' render layers by slot.
 void gather_lights(app::World& world, const Eigen::Vector3f& camera_position, GpuView& view,
-                   std::vector<app::Entity>* shadowed = nullptr);
+                   std::vector<app::Entity>* shadowed = nullptr, ViewLightLayers* layers = nullptr);
 
 /// The visible lights of a frame, gathered once for the views that pick
 /// theirs from them (`select_lights`); the lists keep their capacity.
@@ -112,7 +129,12 @@ bool lights_view(const app::RenderLayers* light_layers, const app::RenderLayers*
 /// that light `view_layers` alone. A directional light that does not keeps
 /// its slot and lights nothing, so the slots are the frame's.
 void select_lights(const FrameLights& lights, const Eigen::Vector3f& camera_position, const app::RenderLayers* view_layers,
-                   GpuView& view, std::vector<app::Entity>* shadowed = nullptr);
+                   GpuView& view, std::vector<app::Entity>* shadowed = nullptr, ViewLightLayers* layers = nullptr);
+
+/// The `GpuDraw::skipped_lights` bits of a mesh on `mesh_layers` (null:
+/// layer 0): the view's lights whose layers it does not share. A light lights
+/// a mesh only when their layers intersect.
+void skipped_lights(const ViewLightLayers& lights, const app::RenderLayers* mesh_layers, std::uint32_t out[4]) noexcept;
 
 /// The fog fields of a view's record from its camera's `DistanceFog` (none
 /// without one). A linear fall-off whose end is not past its start is a

@@ -56,7 +56,9 @@ struct ViewUniforms {
 /// deferred (`DeferredPrepass` while a plug-in lights the G-buffer) also has
 /// its G-buffer (rgba32uint, packed as "render/gbuffer.glsl" says), the
 /// lighting pass id of every pixel as a d16unorm depth (id / 255, 0 where
-/// nothing was drawn) and, with `Hdr`, an rgba16float main texture that the
+/// nothing was drawn), the lights each pixel's mesh skips (rgba32uint, its
+/// `GpuDraw::skipped_lights`: a light lights a mesh only when their render
+/// layers intersect) and, with `Hdr`, an rgba16float main texture that the
 /// output phase tone-maps into the target. `main` is what the main,
 /// transparent and post-process phases draw into: the HDR main texture, or
 /// the target. With `DepthPrepassDoubleBuffer`, `previous_depth` is the depth
@@ -71,6 +73,7 @@ struct ViewTextures {
     const gpu::Image* lighting_id = nullptr;
     const gpu::Image& main;
     const gpu::Image* previous_depth = nullptr;
+    const gpu::Image* skipped_lights = nullptr;
 };
 
 /// A post-process node reads `source` (the view's main texture so far) and

@@ -92,7 +92,7 @@ inline constexpr std::string_view RESOLVE_LAYOUT = "resolve_bind_group_layout";
 inline constexpr std::string_view SSAO_LAYOUT = "ssao_bind_group_layout";
 
 /// Resource: the pass's layouts. Set 0 is the view's uniforms, set 1 the
-/// view's G-buffer and depth, set 2 the pass id ("deferred_lighting_layout"),
+/// view's G-buffer, depth and skipped lights, set 2 the pass id ("deferred_lighting_layout"),
 /// set 3 the SSGI results ("resolve_bind_group_layout") or, without SSGI,
 /// the SSAO result ("ssao_bind_group_layout").
 struct DeferredLightingLayout {
