@@ -6,10 +6,14 @@
 // per step and world.
 
 #include "rararerud_core/graph/step_context.hpp"
+#include "rararerud_core/model/joint.hpp"
 #include "rararerud_core/model/options.hpp"
+#include "rararerud_core/model/scene.hpp"
 
 #include "vorrik_utils/mem/object.hpp"
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
 namespace rararerud_core::pipeline::inertia_force {
@@ -26,9 +30,29 @@ struct InertiaMatrixBiasForce {
     /// step on, less those at the step's start; zero on the others. Empty
     /// while no floating articulation turns fast enough for it to matter.
     std::vector<float> half_step_correction;
+    /// One flag per articulation: it floats and some turning DOF of it turns
+    /// `kFreeFlowTurn` or more in this step, so its rows see no
+    /// velocity-product terms (`half_step_correction` removes them) and its
+    /// positions follow the free flow within the step
+    /// (`constraints::free_flow`). Empty while no articulation does.
+    std::vector<std::uint8_t> free_flow;
 
     friend bool operator==(const InertiaMatrixBiasForce&, const InertiaMatrixBiasForce&) = default;
 };
+
+/// The turn of a floating articulation's fastest turning DOF in one step
+/// from which its step drifts along the free flow.
+inline constexpr float kFreeFlowTurn = 0.15f;
+
+/// The fastest turning rate of the articulation's hinges and balls at the
+/// velocities `vel` (a ball's by the norm of its three).
+float fastest_turn_rate(const model::scene::LowPhyScene& scene, const model::articulation::Articulation& art,
+                        std::span<const float> vel);
+
+/// Adds each joint's armature to its DOFs' diagonal entries of `mass_matrix`,
+/// consuming the armatures in articulation and joint order.
+void add_armatures(const model::scene::LowPhyScene& scene, const model::joint::JointArmatures& armatures,
+                   std::vector<float>& mass_matrix);
 
 /// The gravity a world's step uses: none when disabled, else the world's
 /// `GravityOverride`, else the model's.

@@ -5,7 +5,9 @@
 #include "rararerud_core/data/kinematics.hpp"
 #include "rararerud_core/model/scene.hpp"
 #include "rararerud_core/pipeline/constraints/constraints.hpp"
+#include "rararerud_core/pipeline/constraints/free_flow.hpp"
 #include "rararerud_core/pipeline/constraints/island.hpp"
+#include "rararerud_core/pipeline/inertia_force.hpp"
 #include "rararerud_core/pipeline/plugin_set.hpp"
 #include "rararerud_core/pipeline/taken_entry.hpp"
 #include "rararerud_core/query.hpp"
@@ -89,6 +91,28 @@ void hand_back_impulses(graph::StepContext ctx, const ConstraintData& system_dat
     }
 }
 
+struct DriftEnd {
+    data::kinematics::DofKinematics dofs;
+};
+
+/// Positions from the solved velocities: one update from the step's start
+/// pose, except for the articulations the inertia stage marked, which drift
+/// along the free flow.
+void integrate(graph::StepContext ctx, const model::scene::LowPhyScene& scene, float dt,
+               data::kinematics::DofKinematics& dofs, vorrik_utils::mem::ObjectPools& mems) {
+    const auto* inertia = ctx.state.components.find<inertia_force::InertiaMatrixBiasForce>();
+    if (inertia == nullptr || inertia->free_flow.empty()) {
+        algorithm::integrator::integrate_position(scene.links, scene.joints, dofs.vel, dofs.pos, dt);
+        return;
+    }
+    auto end = mems.take<DriftEnd>();
+    end->dofs.pos = dofs.pos;
+    end->dofs.vel = dofs.vel;
+    free_flow::drift(ctx, inertia->free_flow, inertia->mass_matrix, dofs, dt, end->dofs, mems);
+    algorithm::integrator::integrate_position(scene.links, scene.joints, dofs.vel, dofs.pos, dt);
+    free_flow::copy_marked(scene, inertia->free_flow, end->dofs, dofs);
+}
+
 }  // namespace
 
 im::IslandSolveParams solve_params(const model::options::Options& options) {
@@ -109,7 +133,7 @@ im::IslandSolveParams solve_params(const model::options::Options& options, im::S
     };
 }
 
-void SolveConstraints::run(graph::StepContext ctx) const {
+void SolveConstraints::run_with_mems(graph::StepContext ctx, vorrik_utils::mem::ObjectPools& mems) const {
     const auto [scene, options, report_model] =
         query::query<const model::scene::LowPhyScene, const model::options::Options, const ConstraintsReportModel>(
             ctx.model.components());
@@ -136,7 +160,7 @@ void SolveConstraints::run(graph::StepContext ctx) const {
 
         auto& dofs = query::query<data::kinematics::DofKinematics>(ctx.state.components);
         scatter(scene, hierarchy, system_data->system, dofs);
-        algorithm::integrator::integrate_position(scene.links, scene.joints, dofs.vel, dofs.pos, options.timestep);
+        integrate(ctx, scene, options.timestep, dofs, mems);
         if (report != nullptr) report_island_links(scene, hierarchy, *report);
     }
 
