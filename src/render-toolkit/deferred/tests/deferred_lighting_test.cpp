@@ -49,6 +49,17 @@ float stored_base(float linear) {
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
 
+/// The largest difference of one channel of one pixel between two images
+/// of one size.
+int largest_difference(const render::Image& a, const render::Image& b) {
+    EXPECT_EQ(a.data.size(), b.data.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < std::min(a.data.size(), b.data.size()); ++i) {
+        worst = std::max(worst, std::abs(int(a.data[i]) - int(b.data[i])));
+    }
+    return worst;
+}
+
 class DeferredLightingTest : public render::testing::RenderTest {
 protected:
     void SetUp() override {
@@ -63,6 +74,17 @@ protected:
         const app::Entity camera = spawn_camera(image, app::Transform());
         world().insert(camera, render::DepthPrepass{}, render::DeferredPrepass{}, render::Hdr{}, render::Tonemapping::none);
         return camera;
+    }
+    /// A forward camera and a deferred-lit one (depth and deferred
+    /// prepasses) at `eye`, seeing `layers`: their targets.
+    struct ForwardAndDeferred {
+        app::Handle<render::Image> forward, deferred;
+    };
+    ForwardAndDeferred forward_and_deferred(const app::Transform& eye, app::RenderLayers layers = app::RenderLayers()) {
+        const ForwardAndDeferred targets{target(kSize, kSize), target(kSize, kSize)};
+        spawn_camera(targets.forward, eye, layers);
+        world().insert(spawn_camera(targets.deferred, eye, layers), render::DepthPrepass{}, render::DeferredPrepass{});
+        return targets;
     }
     app::Handle<render::StandardMaterial> white(float metallic = 0.0f, float roughness = 1.0f, float reflectance = 0.0f) {
         render::StandardMaterial m;
@@ -294,17 +316,10 @@ TEST_F(DeferredLightingTest, TheDeferredImageOfShadowedLightsEqualsTheForwardIma
     spot.shadows_enabled = true;
     spot.outer_angle = 0.9f;
     const app::Entity spot_light = world().spawn(spot, render::testing::looking({1.5f, 3.0f, -4.0f}, {-0.4f, -1.0f, -0.3f}));
-    const app::Transform eye = render::testing::looking({0.5f, 1.5f, 0.0f}, {-0.1f, -0.4f, -1.0f});
-    const app::Handle<render::Image> forward = target(kSize, kSize), deferred = target(kSize, kSize);
-    spawn_camera(forward, eye);
-    const app::Entity lit = spawn_camera(deferred, eye);
-    world().insert(lit, render::DepthPrepass{}, render::DeferredPrepass{});
+    const auto [forward, deferred] = forward_and_deferred(render::testing::looking({0.5f, 1.5f, 0.0f}, {-0.1f, -0.4f, -1.0f}));
     const render::Image a = capture(forward);
     const render::Image b = capture(deferred);
-    ASSERT_EQ(a.data.size(), b.data.size());
-    int worst = 0;
-    for (std::size_t i = 0; i < a.data.size(); ++i) worst = std::max(worst, std::abs(int(a.data[i]) - int(b.data[i])));
-    EXPECT_LE(worst, 2);
+    EXPECT_LE(largest_difference(a, b), 2);
     // The shadows show: without them many pixels are brighter.
     for (auto light : world().query<render::DirectionalLight>()) light.write().shadows_enabled = false;
     world().get_mut<render::SpotLight>(spot_light)->shadows_enabled = false;
@@ -330,17 +345,11 @@ TEST_F(DeferredLightingTest, TheDeferredImageOfLightsOnOtherLayersEqualsTheForwa
     render::SpotLight spot{{1.0f, 0.8f, 0.5f}, 2.0e6f, 20.0f};
     spot.outer_angle = 0.9f;
     const app::Entity spot_light = world().spawn(spot, render::testing::looking({0.0f, 3.0f, -4.0f}, {0.0f, -1.0f, -0.3f}));
-    const app::Transform eye = render::testing::looking({0.5f, 1.5f, 0.0f}, {-0.1f, -0.4f, -1.0f});
-    const app::Handle<render::Image> forward = target(kSize, kSize), deferred = target(kSize, kSize);
-    spawn_camera(forward, eye, both);
-    const app::Entity lit = spawn_camera(deferred, eye, both);
-    world().insert(lit, render::DepthPrepass{}, render::DeferredPrepass{});
+    const auto [forward, deferred] =
+        forward_and_deferred(render::testing::looking({0.5f, 1.5f, 0.0f}, {-0.1f, -0.4f, -1.0f}), both);
     const render::Image a = capture(forward);
     const render::Image b = capture(deferred);
-    ASSERT_EQ(a.data.size(), b.data.size());
-    int worst = 0;
-    for (std::size_t i = 0; i < a.data.size(); ++i) worst = std::max(worst, std::abs(int(a.data[i]) - int(b.data[i])));
-    EXPECT_LE(worst, 2);
+    EXPECT_LE(largest_difference(a, b), 2);
     // The layers matter: with both lights on both layers many pixels are brighter.
     world().insert(sun_light, both);
     world().insert(spot_light, both);
