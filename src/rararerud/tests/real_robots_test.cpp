@@ -19,6 +19,8 @@
 #include <rararerud_core/model/scene.hpp>
 #include <rararerud_hl/data.hpp>
 
+#include <vorrik_utils/thread_pool.hpp>
+
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -114,7 +116,7 @@ fs::path scene_of(const Robot& robot, std::optional<float> height, const testing
                   float yaw = 0.0f) {
     const fs::path file = kRobots / robot.file;
     if (!height) return file;
-    return dir.write(fmt::format("{}.json", robot.name),
+    return dir.write(fmt::format("{}_{}_{}.json", robot.name, *height, yaw),
                      test_support::robot_on_a_plane_scene(file, *height, yaw, fmt::format("{}_dropped", robot.name)));
 }
 
@@ -134,11 +136,10 @@ rararerud_core::model::Model load(const Robot& robot, SolverType solver, std::op
     return model;
 }
 
-/// Loads `robot` (dropped from `height` and turned by `yaw` when a height is
-/// given) and steps it `steps` steps at its own time step.
-JointSpeeds run(const Robot& robot, SolverType solver, std::optional<float> height,
-               const testing::ScratchDirectory& dir, int steps = kSteps, float yaw = 0.0f) {
-    const rararerud_core::model::Model model = load(robot, solver, height, dir, yaw);
+/// Steps `model`, `robot` loaded under `solver` (dropped from `height` and
+/// turned by `yaw` when a height is given), `steps` steps at its own time step.
+JointSpeeds run(const rararerud_core::model::Model& model, const Robot& robot, SolverType solver,
+                std::optional<float> height, int steps = kSteps, float yaw = 0.0f) {
     const float dt = model.components().get<rararerud_core::model::options::Options>().timestep;
     const std::vector<std::uint64_t> dofs = test_support::joint_dofs(model);
     EXPECT_FALSE(dofs.empty());
@@ -158,6 +159,27 @@ JointSpeeds run(const Robot& robot, SolverType solver, std::optional<float> heig
                 robot.name, solver == SolverType::Newton ? " (Newton)" : "",
                 height ? fmt::format(" dropped from {} m turned {} rad", *height, yaw).c_str() : "", double(dt),
                 double(speeds.early), double(speeds.at_rest));
+    return speeds;
+}
+
+/// A drop of `run_each`: from `height` when given, turned by `yaw`.
+struct Drop {
+    std::optional<float> height;
+    float yaw = 0.0f;
+};
+
+/// Runs each drop of `robot` under `solver` for `steps` steps. The models are
+/// loaded one after another and stepped side by side, so that a robot's many
+/// drops take the machine's cores rather than one.
+std::vector<JointSpeeds> run_each(const Robot& robot, SolverType solver, const std::vector<Drop>& drops,
+                                  const testing::ScratchDirectory& dir, int steps = kSteps) {
+    std::vector<rararerud_core::model::Model> models;
+    models.reserve(drops.size());
+    for (const Drop& drop : drops) models.push_back(load(robot, solver, drop.height, dir, drop.yaw));
+    std::vector<JointSpeeds> speeds(drops.size());
+    vorrik_utils::thread_pool::parallel_for(0, drops.size(), 1, [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) speeds[k] = run(models[k], robot, solver, drops[k].height, steps, drops[k].yaw);
+    });
     return speeds;
 }
 
@@ -187,22 +209,22 @@ TEST_P(RealRobots, EachLoadsStepsAtItsOwnTimeStepAndAFloatingOneComesToRest) {
     ASSERT_TRUE(fs::exists(kRobots)) << kRobots;
     const Robot& robot = *GetParam().robot;
     testing::ScratchDirectory dir;
-    std::vector<std::optional<float>> heights{std::nullopt};
+    std::vector<Drop> drops{Drop{}};
     if (robot.drop_height) {
-        heights.clear();
-        for (int k = 0; k < kDrops; ++k) heights.push_back(*robot.drop_height + kDropSpacing * float(k));
+        drops.clear();
+        for (int k = 0; k < kDrops; ++k) drops.push_back({*robot.drop_height + kDropSpacing * float(k)});
     }
+    const std::vector<JointSpeeds> runs = run_each(robot, GetParam().solver, drops, dir);
     int rested = 0;
-    for (const std::optional<float> height : heights) {
-        const JointSpeeds speeds = run(robot, GetParam().solver, height, dir);
+    for (const JointSpeeds& speeds : runs) {
         // An overlap at the authored pose is pushed out, not kicked out.
         EXPECT_LT(speeds.early, kJointSpeedBound);
         EXPECT_LT(speeds.at_rest, robot.drop_height ? kJointSpeedBound : kArmSpeedAtTheEnd);
         if (speeds.at_rest < 0.05f) ++rested;
     }
     if (robot.drop_height) {
-        std::printf("%s: %d of %zu drops came to rest\n", robot.name, rested, heights.size());
-        EXPECT_GE(rested, robot.resting_drops) << rested << " of " << heights.size() << " drops came to rest";
+        std::printf("%s: %d of %zu drops came to rest\n", robot.name, rested, drops.size());
+        EXPECT_GE(rested, robot.resting_drops) << rested << " of " << drops.size() << " drops came to rest";
     }
 }
 
@@ -277,10 +299,14 @@ TEST_P(ArmsOnAPlane, ComeToRestWithinEightSeconds) {
     ASSERT_TRUE(fs::exists(kRobots)) << kRobots;
     const Robot& robot = *GetParam().robot;
     testing::ScratchDirectory dir;
-    int rested = 0;
+    std::vector<Drop> drops;
     for (int k = 0; k < test_support::kArmDrops; ++k) {
         const test_support::ArmDrop drop = test_support::arm_drop(k);
-        if (run(robot, GetParam().solver, drop.height, dir, kArmDropSteps, drop.yaw).at_rest < kArmSpeedAtTheEnd) ++rested;
+        drops.push_back({drop.height, drop.yaw});
+    }
+    int rested = 0;
+    for (const JointSpeeds& speeds : run_each(robot, GetParam().solver, drops, dir, kArmDropSteps)) {
+        if (speeds.at_rest < kArmSpeedAtTheEnd) ++rested;
     }
     std::printf("%s: %d of %d drops came to rest\n", robot.name, rested, test_support::kArmDrops);
     EXPECT_GE(rested, kArmRestingDrops) << rested << " of " << test_support::kArmDrops << " drops came to rest";
