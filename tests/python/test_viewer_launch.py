@@ -147,9 +147,12 @@ def test_a_model_shows_in_the_viewport_and_the_callers_data_and_interrupt_handle
     assert empty.close(x11, window)[0] == 0
 
     # The first world of a batch of four, turned to 60 degrees; the ndarray-free call with the state.
+    # A runner started in the background without job control hands on an
+    # ignored Ctrl+C; an interactive interpreter has Python's own handler.
     run = Viewer("""
         import signal
         import numpy as np
+        signal.signal(signal.SIGINT, signal.default_int_handler)
         model = rararerud._load_model_from_mjcf_urdf_file(PENDULUM)
         data = rararerud.SceneData(model, (4,))
         model.joints[0].set_dof_pos(data, np.full((4, 1), 1.0472, np.float32))
