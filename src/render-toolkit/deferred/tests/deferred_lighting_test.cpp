@@ -31,6 +31,7 @@ namespace {
 
 namespace app = render_platform::app;
 namespace render = render_platform::render;
+using render::testing::largest_difference;
 using render::testing::pixel;
 using render::testing::srgb_byte;
 
@@ -47,17 +48,6 @@ float half_at(const render::Image& image, std::uint32_t x, std::uint32_t y, int 
 float stored_base(float linear) {
     const float c = static_cast<float>(srgb_byte(linear)) / 255.0f;
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
-
-/// The largest difference of one channel of one pixel between two images
-/// of one size.
-int largest_difference(const render::Image& a, const render::Image& b) {
-    EXPECT_EQ(a.data.size(), b.data.size());
-    int worst = 0;
-    for (std::size_t i = 0; i < std::min(a.data.size(), b.data.size()); ++i) {
-        worst = std::max(worst, std::abs(int(a.data[i]) - int(b.data[i])));
-    }
-    return worst;
 }
 
 class DeferredLightingTest : public render::testing::RenderTest {
@@ -240,13 +230,9 @@ TEST_F(DeferredLightingTest, TheDeferredImageOfTwoLightsEqualsTheForwardImage) {
         ASSERT_NE(world().get<DeferredLightingPipeline>(lit), nullptr);
         EXPECT_EQ(world().get<DeferredLightingPipeline>(lit) != nullptr && prepared(lit)->key.environment_map, environment);
         ASSERT_EQ(a.data.size(), b.data.size());
-        int worst = 0;
         std::size_t lit_pixels = 0;
-        for (std::size_t i = 0; i < a.data.size(); ++i) {
-            worst = std::max(worst, std::abs(int(a.data[i]) - int(b.data[i])));
-            lit_pixels += i % 4 == 0 && a.data[i] > 80;
-        }
-        EXPECT_LE(worst, 2);
+        for (std::size_t i = 0; i < a.data.size(); i += 4) lit_pixels += a.data[i] > 80;
+        EXPECT_LE(largest_difference(a, b), 2);
         EXPECT_GT(lit_pixels, 1000u);
         if (environment) {
             // The environment shows: it brightens most drawn pixels.
@@ -290,9 +276,7 @@ TEST_F(DeferredLightingTest, TheDeferredImageUnderALightProbeEqualsTheForwardIma
         const render::Image b = capture(deferred);
         ASSERT_NE(world().get<DeferredLightingPipeline>(lit), nullptr);
         EXPECT_TRUE(prepared(lit)->key.environment_map);
-        int worst = 0;
-        for (std::size_t i = 0; i < a.data.size(); ++i) worst = std::max(worst, std::abs(int(a.data[i]) - int(b.data[i])));
-        EXPECT_LE(worst, 2);
+        EXPECT_LE(largest_difference(a, b), 2);
         // Left of the face the probe's red, right of it the cameras' blue or nothing.
         const auto left = pixel(b, kSize / 2 - 30, kSize / 2), right = pixel(b, kSize / 2 + 20, kSize / 2);
         EXPECT_GT(left[0], 100);
@@ -426,13 +410,8 @@ TEST_F(DeferredLightingTest, TheGBufferCarriesTheDetailNormalMap) {
     world().despawn(mesh);
     spawn_mesh(plane, assets<render::StandardMaterial>().add(floor), app::Transform::from_xyz(0.0f, -1.0f, -5.0f));
     const render::Image plain = capture(deferred);
-    int worst = 0, detail_shows = 0;
-    for (std::size_t i = 0; i < a.data.size(); ++i) {
-        worst = std::max(worst, std::abs(int(a.data[i]) - int(b.data[i])));
-        detail_shows = std::max(detail_shows, std::abs(int(plain.data[i]) - int(b.data[i])));
-    }
-    EXPECT_LE(worst, 2);
-    EXPECT_GT(detail_shows, 20);
+    EXPECT_LE(largest_difference(a, b), 2);
+    EXPECT_GT(largest_difference(plain, b), 20);
 }
 
 TEST_F(DeferredLightingTest, TheGBufferCarriesTheEmissiveTextureTheNormalMapFlipAndTheDepthBias) {
@@ -491,16 +470,12 @@ TEST_F(DeferredLightingTest, TheGBufferCarriesTheEmissiveTextureTheNormalMapFlip
         const render::Image a = capture(forward);
         const render::Image b = capture(deferred);
         for (const app::Entity e : spawned) world().despawn(e);
-        int worst = 0;
-        for (std::size_t i = 0; i < a.data.size(); ++i) worst = std::max(worst, std::abs(int(a.data[i]) - int(b.data[i])));
-        EXPECT_LE(worst, 2) << c.what;
+        EXPECT_LE(largest_difference(a, b), 2) << c.what;
         if (!c.shows) continue;
         const app::Entity without = spawn_mesh(plane, assets<render::StandardMaterial>().add(plain), placed);
         const render::Image p = capture(deferred);
         world().despawn(without);
-        int shows = 0;
-        for (std::size_t i = 0; i < p.data.size(); ++i) shows = std::max(shows, std::abs(int(p.data[i]) - int(b.data[i])));
-        EXPECT_GT(shows, 20) << c.what;
+        EXPECT_GT(largest_difference(p, b), 20) << c.what;
     }
 }
 

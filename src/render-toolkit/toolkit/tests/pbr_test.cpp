@@ -26,6 +26,7 @@ namespace {
 
 namespace app = render_platform::app;
 namespace render = render_platform::render;
+using render::testing::largest_difference;
 using render::testing::looking;
 
 constexpr std::uint32_t kSize = 128;
@@ -89,11 +90,6 @@ protected:
         return shot;
     }
     static float unit() { return kIlluminance / 3.14159265f * render::Exposure{}.exposure(); }
-    static int worst_difference(const render::Image& a, const render::Image& b) {
-        int worst = a.data.size() == b.data.size() ? 0 : 255;
-        for (std::size_t i = 0; i < std::min(a.data.size(), b.data.size()); ++i) worst = std::max(worst, std::abs(int(a.data[i]) - int(b.data[i])));
-        return worst;
-    }
     PbrMaterial detailed(std::optional<app::Handle<render::Image>> normal_map, app::Handle<render::Image> detail_map,
                          const Eigen::Vector4f& detail) const {
         return PbrMaterial{base(std::move(normal_map)), Pbr{detail, std::move(detail_map)}};
@@ -108,7 +104,7 @@ TEST_F(DetailNormalTest, AFlatDetailTexelChangesNothing) {
     const Eigen::Vector3f towards(0.3f, 1.0f, 0.2f);
     const render::Image plain = draw(base(normal_map), towards);
     const render::Image with_detail = draw(detailed(normal_map, flat, {3.0f, 3.0f, 1.0f, 1.0f}), towards);
-    EXPECT_LE(worst_difference(plain, with_detail), 1);
+    EXPECT_LE(largest_difference(plain, with_detail), 1);
     EXPECT_GT(half_at(plain, kSize / 2, kSize / 2), 0.1f * unit());
 }
 
@@ -146,7 +142,7 @@ TEST_F(DetailNormalTest, AViewWithADepthPrepassShowsTheDetailAsTheForwardPassDoe
     const auto detail_map = assets<render::Image>().add(normal_texture({{0.6f, 0.0f, 0.8f}}));
     const PbrMaterial material = detailed(normal_map, detail_map, {1.0f, 1.0f, 1.0f, 1.0f});
     const Eigen::Vector3f towards(0.3f, 1.0f, 0.2f);
-    EXPECT_EQ(worst_difference(draw(material, towards), draw(material, towards, std::nullopt, true)), 0);
+    EXPECT_EQ(largest_difference(draw(material, towards), draw(material, towards, std::nullopt, true)), 0);
 }
 
 TEST_F(DetailNormalTest, ADetailTextureThatDoesNotSampleAsAFloatIsRefusedWithOneError) {
@@ -165,7 +161,7 @@ TEST_F(DetailNormalTest, ADetailTextureThatDoesNotSampleAsAFloatIsRefusedWithOne
 TEST_F(DetailNormalTest, WithoutABaseNormalMapTheDetailIsNotBlended) {
     const auto detail_map = assets<render::Image>().add(normal_texture({{0.6f, 0.0f, 0.8f}}));
     const Eigen::Vector3f towards(0.3f, 1.0f, 0.2f);
-    EXPECT_EQ(worst_difference(draw(base(std::nullopt), towards), draw(detailed(std::nullopt, detail_map, {1.0f, 1.0f, 1.0f, 1.0f}), towards)), 0);
+    EXPECT_EQ(largest_difference(draw(base(std::nullopt), towards), draw(detailed(std::nullopt, detail_map, {1.0f, 1.0f, 1.0f, 1.0f}), towards)), 0);
 }
 
 TEST_F(DetailNormalTest, TheDetailRepeatsAsItsScaleSays) {

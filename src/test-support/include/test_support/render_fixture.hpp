@@ -23,8 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,6 +104,16 @@ using Rgba = std::array<std::uint8_t, 4>;
 inline Rgba pixel(const Image& image, std::uint32_t x, std::uint32_t y) {
     const std::size_t at = (std::size_t{y} * image.width + x) * 4;
     return {image.data[at], image.data[at + 1], image.data[at + 2], image.data[at + 3]};
+}
+
+/// The largest difference of one channel of one pixel between two images
+/// of one size; images of different sizes differ by 255.
+inline int largest_difference(const Image& a, const Image& b) {
+    EXPECT_EQ(a.data.size(), b.data.size());
+    if (a.data.size() != b.data.size()) return 255;
+    int worst = 0;
+    for (std::size_t i = 0; i < a.data.size(); ++i) worst = std::max(worst, std::abs(int(a.data[i]) - int(b.data[i])));
+    return worst;
 }
 
 inline std::uint8_t srgb_byte(float linear) {

@@ -118,8 +118,8 @@ std::uint32_t substeps(const LowPhyScene& scene, std::span<const std::uint8_t> m
     return count >= float(kMaxSubsteps) ? kMaxSubsteps : std::max<std::uint32_t>(1, std::uint32_t(count));
 }
 
-}  // namespace
-
+/// Copies the positions and velocities of the articulations that
+/// `free_flow` marks from `from` to `to`.
 void copy_marked(const LowPhyScene& scene, std::span<const std::uint8_t> free_flow, const DofKinematics& from,
                  DofKinematics& to) {
     const auto& articulations = scene.articulations.articulations;
@@ -137,8 +137,10 @@ void copy_marked(const LowPhyScene& scene, std::span<const std::uint8_t> free_fl
     }
 }
 
-void drift(graph::StepContext ctx, std::span<const std::uint8_t> free_flow, std::span<const float> start_mass_matrix,
-           const DofKinematics& start, float dt, DofKinematics& out, vorrik_utils::mem::ObjectPools& mems) {
+}  // namespace
+
+void integrate(graph::StepContext ctx, std::span<const std::uint8_t> free_flow, std::span<const float> start_mass_matrix,
+               float dt, DofKinematics& dofs, vorrik_utils::mem::ObjectPools& mems) {
     const auto& scene = world_or_model<LowPhyScene>(ctx.state, ctx.model);
     const Flow flow{
         .scene = scene,
@@ -151,12 +153,12 @@ void drift(graph::StepContext ctx, std::span<const std::uint8_t> free_flow, std:
     s.links = query::query<const data::kinematics::LinkKinematics>(std::as_const(ctx.state.components));
     s.globals = query::query<const data::kinematics::GlobalTransforms>(std::as_const(ctx.state.components));
     s.no_forces.assign(scene.links.size(), ForceVector::zero());
-    s.state.pos = start.pos;
-    s.state.vel = start.vel;
+    s.state.pos = dofs.pos;
+    s.state.vel = dofs.vel;
 
     // Midpoint substeps: the velocities half a substep on move the pose and
     // their accelerations the velocities.
-    const std::uint32_t count = substeps(scene, free_flow, start.vel, dt);
+    const std::uint32_t count = substeps(scene, free_flow, dofs.vel, dt);
     const float h = dt / float(count);
     for (std::uint32_t k = 0; k < count; ++k) {
         accelerate(flow, s.state, s, mems);
@@ -176,13 +178,14 @@ void drift(graph::StepContext ctx, std::span<const std::uint8_t> free_flow, std:
     for (std::uint64_t a = 0; a < free_flow.size(); ++a) {
         if (free_flow[a] == 0) continue;
         const auto& art = articulations[a];
-        const double before = kinetic_energy(art, start_mass_matrix, start.vel);
+        const double before = kinetic_energy(art, start_mass_matrix, dofs.vel);
         const double after = kinetic_energy(art, s.mass_matrix, s.state.vel);
         if (!(after > 0.0) || !(before >= 0.0)) continue;
         const float scale = float(std::sqrt(before / after));
         for (float& v : check::slice(s.state.vel, art.dof_start, art.num_dof)) v *= scale;
     }
-    copy_marked(scene, free_flow, s.state, out);
+    algorithm::integrator::integrate_position(scene.links, scene.joints, dofs.vel, dofs.pos, dt);
+    copy_marked(scene, free_flow, s.state, dofs);
 }
 
 }  // namespace rararerud_core::pipeline::constraints::free_flow

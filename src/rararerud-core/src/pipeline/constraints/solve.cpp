@@ -91,10 +91,6 @@ void hand_back_impulses(graph::StepContext ctx, const ConstraintData& system_dat
     }
 }
 
-struct DriftEnd {
-    data::kinematics::DofKinematics dofs;
-};
-
 /// Positions from the solved velocities: one update from the step's start
 /// pose, except for the articulations the inertia stage marked, which drift
 /// along the free flow.
@@ -105,12 +101,7 @@ void integrate(graph::StepContext ctx, const model::scene::LowPhyScene& scene, f
         algorithm::integrator::integrate_position(scene.links, scene.joints, dofs.vel, dofs.pos, dt);
         return;
     }
-    auto end = mems.take<DriftEnd>();
-    end->dofs.pos = dofs.pos;
-    end->dofs.vel = dofs.vel;
-    free_flow::drift(ctx, inertia->free_flow, inertia->mass_matrix, dofs, dt, end->dofs, mems);
-    algorithm::integrator::integrate_position(scene.links, scene.joints, dofs.vel, dofs.pos, dt);
-    free_flow::copy_marked(scene, inertia->free_flow, end->dofs, dofs);
+    free_flow::integrate(ctx, inertia->free_flow, inertia->mass_matrix, dt, dofs, mems);
 }
 
 }  // namespace

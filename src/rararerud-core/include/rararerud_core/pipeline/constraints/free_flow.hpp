@@ -21,19 +21,13 @@ inline constexpr float kSubstepTurn = 0.05f;
 /// The most substeps of one step; beyond it the substeps turn further.
 inline constexpr std::uint32_t kMaxSubsteps = 64;
 
-/// The end of the step of each articulation that `free_flow` marks, written
-/// into `out` (laid out as the world's DOFs, the other articulations'
-/// entries left as they are): the flow from `start` (the step's start
-/// positions and solved velocities) over `dt`, its velocities scaled at the
-/// end so that ½·vᵀ·M·v equals its value in `start` with `start_mass_matrix`,
-/// the step's (armatures included).
-void drift(graph::StepContext ctx, std::span<const std::uint8_t> free_flow, std::span<const float> start_mass_matrix,
-           const data::kinematics::DofKinematics& start, float dt, data::kinematics::DofKinematics& out,
-           vorrik_utils::mem::ObjectPools& mems);
-
-/// Copies the positions and velocities of the articulations that
-/// `free_flow` marks from `from` to `to`.
-void copy_marked(const model::scene::LowPhyScene& scene, std::span<const std::uint8_t> free_flow,
-                 const data::kinematics::DofKinematics& from, data::kinematics::DofKinematics& to);
+/// The step's positions from the solved velocities in `dofs`: one update
+/// from the start pose for every articulation but those `free_flow` marks,
+/// which take the flow from their start positions and solved velocities
+/// over `dt`, their velocities scaled at the end so that ½·vᵀ·M·v equals
+/// its value at the start with `start_mass_matrix`, the step's (armatures
+/// included).
+void integrate(graph::StepContext ctx, std::span<const std::uint8_t> free_flow, std::span<const float> start_mass_matrix,
+               float dt, data::kinematics::DofKinematics& dofs, vorrik_utils::mem::ObjectPools& mems);
 
 }  // namespace rararerud_core::pipeline::constraints::free_flow
