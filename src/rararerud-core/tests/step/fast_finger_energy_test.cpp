@@ -82,11 +82,9 @@ Invariants invariants(World& world, const std::vector<float>& vel) {
     const std::vector<float>& m = world.state.components.get<InertiaMatrixBiasForce>().mass_matrix;
     const std::size_t n = vel.size();
     Invariants out;
-    for (std::size_t i = 0; i < n; ++i) {
-        double row = 0.0;
-        for (std::size_t j = 0; j < n; ++j) row += double(m[i * n + j]) * double(vel[j]);
-        out.energy += 0.5 * double(vel[i]) * row;
-        if (i < 3) out.momentum[Eigen::Index(i)] = row;
+    out.energy = kinetic_energy(world, vel);
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < n; ++j) out.momentum[Eigen::Index(i)] += double(m[i * n + j]) * double(vel[j]);
     }
     return out;
 }

@@ -3,8 +3,6 @@
 
 #include "step_fixture.hpp"
 
-#include "rararerud_core/pipeline/inertia_force.hpp"
-
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -19,7 +17,6 @@ namespace {
 
 using namespace step_test;
 namespace joint = rc::model::joint;
-using rc::pipeline::inertia_force::InertiaMatrixBiasForce;
 
 /// A floating body carrying three hinged links of unequal inertia. The first
 /// two hinges turn about one line (the axes of an arm held straight), so the
@@ -41,18 +38,6 @@ rc::model::Model floating_chain(float dt) {
     auto options = step_options(dt);
     options.disable_gravity = true;
     return make_model(std::move(builder), options);
-}
-
-/// ½·vᵀ·M·v with the mass matrix of the pose the last step started from and
-/// `vel`, the velocities it started with.
-double kinetic_energy(World& world, const std::vector<float>& vel) {
-    const std::vector<float>& m = world.state.components.get<InertiaMatrixBiasForce>().mass_matrix;
-    const std::size_t n = vel.size();
-    double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < n; ++j) sum += 0.5 * double(vel[i]) * double(m[i * n + j]) * double(vel[j]);
-    }
-    return sum;
 }
 
 struct Spin {

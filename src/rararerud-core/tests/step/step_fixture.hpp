@@ -6,9 +6,11 @@
 #include "rararerud_core/pipeline/constraints/joint/damping.hpp"
 #include "rararerud_core/pipeline/constraints/joint/spring.hpp"
 #include "rararerud_core/pipeline/explicit_force.hpp"
+#include "rararerud_core/pipeline/inertia_force.hpp"
 
 #include "../support/model_fixture.hpp"
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -57,6 +59,18 @@ inline rc::model::Model make_model(LowPhySceneBuilder builder, const rc::model::
     plugins.damping.add(rc::pipeline::constraints::joint::damping::BuildJointDamping{});
     model.add_module(std::move(plugins.damping));
     return model;
+}
+
+/// ½·vᵀ·M·v with the mass matrix of the pose the last step started from and
+/// `vel`, the velocities it started with.
+inline double kinetic_energy(World& world, const std::vector<float>& vel) {
+    const std::vector<float>& m = world.state.components.get<rc::pipeline::inertia_force::InertiaMatrixBiasForce>().mass_matrix;
+    const std::size_t n = vel.size();
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) sum += 0.5 * double(vel[i]) * double(m[i * n + j]) * double(vel[j]);
+    }
+    return sum;
 }
 
 /// Unites the articulations of each link pair into one island.
