@@ -4,6 +4,7 @@
 #include "rararerud_core/solver/fixed_point_stop.hpp"
 #include "rararerud_core/solver/iteration.hpp"
 #include "rararerud_core/solver/normal_blocks.hpp"
+#include "rararerud_core/solver/sweep_direction.hpp"
 
 #include <lin_eq_solver/sweeps.hpp>
 #include <vorrik_utils/check.hpp>
@@ -268,9 +269,9 @@ struct PvsorFactor {
     float operator()(Eigen::Index i) const { return view->tangent_friction[std::size_t(i)].is_tangent() ? 1.0f : 0.5f; }
 };
 
-// One projected Gauss-Seidel sweep in row order that solves each block of
-// normal rows where its first row stands.
-ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBlocks& blocks) {
+// One projected Gauss-Seidel sweep, in row order or `backward`, that solves
+// each block of normal rows where its first row stands.
+ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBlocks& blocks, bool backward) {
     ls::StepOutcome outcome;
     const Eigen::Index n = p.a.rows();
     ls::check_problem_size(n, p.a.cols(), p.b.size(), p.x.size(), p.tolerance.size());
@@ -278,7 +279,8 @@ ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBloc
     constexpr std::size_t kMax = kMaxBlockRows;
     std::array<float, kMax * kMax> a_bb;
     std::array<float, kMax> w, lower, upper, x, x_old;
-    for (Eigen::Index i = 0; i < n; ++i) {
+    for (Eigen::Index step = 0; step < n; ++step) {
+        const Eigen::Index i = backward ? n - 1 - step : step;
         const std::uint32_t role = blocks.role[std::size_t(i)];
         if (role == NormalBlocks::kMember) continue;
         if (role == NormalBlocks::kAlone) {
@@ -288,7 +290,11 @@ ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBloc
             if (!std::isfinite(u)) return {0.0f, 0.0f, ls::kNonFinite};
             const float updated = ls::clamp(u, p.get_bound(i));
             p.x[i] = updated;
-            ls::record_delta(outcome, updated, old, p.tolerance[i]);
+            if (weighed_in_stop(p.bounds.view->tangent_friction[std::size_t(i)])) {
+                ls::record_delta(outcome, updated, old, p.tolerance[i]);
+            } else if (std::abs(updated - old) > p.tolerance[i]) {
+                outcome.status = ls::kNotConverged;
+            }
             continue;
         }
         const std::span<const std::uint32_t> rows = blocks.block(role);
@@ -316,7 +322,7 @@ ls::StepOutcome block_sweep(ls::MixedDLCP<UnilateralBounds>& p, const NormalBloc
 IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::MixedDLCP<UnilateralBounds>& problem,
                                          const UnilateralConstraintsView& view, NormalBlocks& blocks) {
     const std::span<const float> impulses(problem.x.data(), std::size_t(problem.x.size()));
-    FixedPointStop stop;
+    FixedPointStop stop(options.solver_type == SolverType::PGS ? kAlternatingPeriod : 1);
     switch (options.solver_type) {
         case SolverType::PVSOR: {
             const ls::DynSoR<PvsorFactor> sweep{PvsorFactor{&view}};
@@ -339,11 +345,11 @@ IslandIterationResult iterate_unilateral(const SolverOptions& options, ls::Mixed
     }
     problem.clamp_x();
     blocks.find(view);
-    if (blocks.num_blocks() == 0) {
-        return iterate(options.max_iterations,
-                       [&] { return stop.held(ls::GaussSeidel{}.step(problem), impulses, options.tolerance); });
-    }
-    return iterate(options.max_iterations, [&] { return stop.held(block_sweep(problem, blocks), impulses, options.tolerance); });
+    std::uint64_t sweep = 0;
+    return iterate(options.max_iterations, [&] {
+        const bool backward = runs_backward(sweep++);
+        return stop.held(block_sweep(problem, blocks, backward), impulses, options.tolerance);
+    });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "rararerud_core/solver/common.hpp"
 #include "rararerud_core/solver/fixed_point_stop.hpp"
+#include "rararerud_core/solver/sweep_direction.hpp"
 
 #include <lin_eq_solver/problem.hpp>
 #include <vorrik_utils/check.hpp>
@@ -225,7 +226,8 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
         // A family with rows counts as unconverged until it completes a pass.
         Pass last_e{0.0f, ne == 0}, last_u{0.0f, nu == 0};
         bool non_finite_e = false, non_finite_u = false;
-        FixedPointStop stop_e, stop_u;
+        const bool alternating = options.solver_type == SolverType::PGS;
+        FixedPointStop stop_e, stop_u(alternating ? kAlternatingPeriod : 1);
         while (options.max_iterations > 0 && !non_finite_e && !non_finite_u) {
             ++sweeps;
             Pass pass_e;
@@ -256,15 +258,20 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
                 const float delta = updated - old;
                 if (std::abs(delta) > options.tolerance / scratch.uni_effective_diagonal[r]) pass_u.converged = false;
                 if (std::abs(delta) > kApplyThreshold) apply_response(uni_responses->row(r), delta, vel);
-                pass_u.residual = std::fmax(pass_u.residual, std::abs(delta));
+                if (!alternating || weighed_in_stop(uni.tangent_friction[r])) {
+                    pass_u.residual = std::fmax(pass_u.residual, std::abs(delta));
+                }
             };
-            std::size_t block_entry = 0;
-            for (std::size_t l = 0; l < nu; ++l) {
+            const bool backward = alternating && runs_backward(sweeps - 1);
+            std::size_t block_entry = backward ? scratch.block_matrices.size() : 0;
+            for (std::size_t step = 0; step < nu; ++step) {
+                const std::size_t l = backward ? nu - 1 - step : step;
                 const std::uint32_t role = blocks.role[l];
                 if (role == NormalBlocks::kMember) continue;
                 if (role != NormalBlocks::kAlone) {
                     const std::span<const std::uint32_t> rows = blocks.block(role);
                     const std::size_t k = rows.size();
+                    if (backward) block_entry -= k * k;
                     for (std::size_t m = 0; m < k; ++m) {
                         const std::uint32_t r = rows[m];
                         block_old[m] = block_x[m] = lambda[r];
@@ -277,8 +284,9 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
                     if (non_finite_u) break;
                     solve_block(k, scratch.block_matrices.data() + block_entry, block_w.data(), block_lower.data(),
                                 block_upper.data(), block_x.data());
-                    // Blocks were found in row order, so each one's matrix follows the last.
-                    block_entry += k * k;
+                    // Blocks were found in row order, so each one's matrix follows the
+                    // last, and a sweep that runs back steps back over them.
+                    if (!backward) block_entry += k * k;
                     for (std::size_t m = 0; m < k; ++m) {
                         if (!std::isfinite(block_x[m])) non_finite_u = true;
                     }

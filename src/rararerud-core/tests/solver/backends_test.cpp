@@ -192,7 +192,9 @@ TEST(Backends, SingleContactStopsTheApproachAndReleasesASeparation) {
             EXPECT_FLOAT_EQ(s.data.lambda[0], c.expected_lambda);
             EXPECT_NEAR(s.data.v[0], c.expected_v, 1e-6f);
             EXPECT_NEAR(s.data.acceleration[0], (c.expected_v - c.v) / d.dt, 1e-4f);
-            EXPECT_LE(s.output.unilateral_iter_result.num_iter, 2u);
+            // A sweep that answers the row, one back that changes it by a
+            // float's rounding at most, and one that changes nothing.
+            EXPECT_LE(s.output.unilateral_iter_result.num_iter, 3u);
         }
     }
 }

@@ -103,4 +103,18 @@ TEST(FixedPointStop, IsNearOnlyWhenTheChangesShrinkFastEnoughForTheDistanceLeft)
         for (const float change : c.changes) near = stop.near(change, impulses, 1e-3f);
         EXPECT_EQ(near, c.near) << c.changes.back();
     }
+    // Sweeps that run forward and back in turn are judged a pair at a time.
+    const Case pairs[] = {
+        {{0.0f}, true},                          // nothing moves, whichever sweep
+        {{4e-3f, 2e-3f}, false},                 // halving, but one pair tells no rate
+        {{4e-3f, 1e-3f, 2e-3f, 0.5e-3f}, true},  // pairs halve: 1.25e-3 left
+        {{4e-3f, 1e-3f, 2e-3f}, false},          // the first sweep of a pair
+        {{4e-3f, 1e-3f, 3e-3f, 0.9e-3f}, false}, // 0.9 a pair: 35e-3 left
+    };
+    for (const Case& c : pairs) {
+        sv::FixedPointStop stop(2);
+        bool near = false;
+        for (const float change : c.changes) near = stop.near(change, impulses, 1e-3f);
+        EXPECT_EQ(near, c.near) << c.changes.size() << " sweeps, last " << c.changes.back();
+    }
 }

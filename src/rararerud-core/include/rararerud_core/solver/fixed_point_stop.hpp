@@ -3,9 +3,14 @@
 // When the sweeps of one row family may stop: besides every row's change
 // within its own tolerance, the impulses near their fixed point.
 
+#include "rararerud_core/solver/types.hpp"
+
 #include <lin_eq_solver/problem.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <span>
 
 namespace rararerud_core::solver {
@@ -15,20 +20,29 @@ namespace rararerud_core::solver {
 /// sweep's change alone says little: a row's own tolerance measures its
 /// velocity against 1 m/s while a resting contact's whole impulse moves it
 /// by g·h, and on a stack the sweeps contract slowly (ρ near 1), so the
-/// distance left, about change·ρ/(1 − ρ), is many changes. ρ is this
-/// sweep's largest change over the last one's; a sweep that changes
-/// something without a smaller change before it is not near.
+/// distance left, about change·ρ/(1 − ρ), is many changes. The sweeps repeat
+/// their order every `period` sweeps (1 one way, 2 when every second one
+/// runs back), and only a whole period is judged: ρ is the last sweep's
+/// largest change over that of the sweep `period` before, the change that
+/// of the period's sweeps together. Judged sweep by sweep, alternating
+/// sweeps seemed to shrink fast and stopped a stack far from its fixed
+/// point. A sweep that changes something without a smaller change before it
+/// is not near.
 class FixedPointStop {
 public:
+    explicit FixedPointStop(std::uint32_t period = 1) : period_(std::clamp<std::uint32_t>(period, 1, kMostPeriod)) {}
+
     bool near(float max_delta, std::span<const float> impulses, float tolerance) {
-        const float previous = previous_;
-        previous_ = max_delta;
+        const float before = changes_[period_ - 1];
+        float change = max_delta;
+        for (std::uint32_t k = 0; k + 1 < period_; ++k) change += changes_[k];
+        remember(max_delta);
         if (max_delta == 0.0f) return true;
-        if (!(previous > max_delta)) return false;
-        const float rho = max_delta / previous;
+        if (sweeps_ % period_ != 0 || !(before > max_delta)) return false;
+        const float rho = max_delta / before;
         float largest = 0.0f;
         for (const float x : impulses) largest = std::fmax(largest, std::abs(x));
-        return max_delta * rho <= tolerance * largest * (1.0f - rho);
+        return change * rho <= tolerance * largest * (1.0f - rho);
     }
 
     /// Whether a sweep whose rows all moved within their tolerances
@@ -36,7 +50,7 @@ public:
     /// scanned only then; every sweep's change is kept for the next.
     bool converged(bool rows_converged, float max_delta, std::span<const float> impulses, float tolerance) {
         if (!rows_converged) {
-            previous_ = max_delta;
+            remember(max_delta);
             return false;
         }
         return near(max_delta, impulses, tolerance);
@@ -53,7 +67,26 @@ public:
     }
 
 private:
-    float previous_ = 0.0f;
+    static constexpr std::uint32_t kMostPeriod = 2;
+
+    void remember(float max_delta) {
+        ++sweeps_;
+        for (std::uint32_t k = kMostPeriod - 1; k > 0; --k) changes_[k] = changes_[k - 1];
+        changes_[0] = max_delta;
+    }
+
+    std::uint32_t period_;
+    std::uint64_t sweeps_ = 0;
+    /// The changes of the last sweeps, the newest first.
+    std::array<float, kMostPeriod> changes_{};
 };
+
+/// Whether a row's change counts toward how near the alternating sweeps
+/// stand to their fixed point. A friction row is held to its own tolerance
+/// only: much of its slow change is a stress that no motion of the bodies
+/// answers (a box's eight friction rows against its three sliding motions),
+/// which only its softness pulls back, and weighed with the rest it kept a
+/// resting humanoid's sweeps going for 40-50 sweeps a step.
+inline bool weighed_in_stop(const UnilateralRowKind& kind) { return !kind.is_tangent(); }
 
 }  // namespace rararerud_core::solver
