@@ -226,8 +226,9 @@ IslandSolverOutput solve_sparse(ImpulseDynamicSystem& system) {
         // A family with rows counts as unconverged until it completes a pass.
         Pass last_e{0.0f, ne == 0}, last_u{0.0f, nu == 0};
         bool non_finite_e = false, non_finite_u = false;
-        const bool alternating = options.solver_type == SolverType::PGS;
-        FixedPointStop stop_e, stop_u(alternating ? kAlternatingPeriod : 1);
+        const std::uint32_t period = sweep_period(options.solver_type);
+        const bool alternating = period > 1;
+        FixedPointStop stop_e, stop_u(period);
         while (options.max_iterations > 0 && !non_finite_e && !non_finite_u) {
             ++sweeps;
             Pass pass_e;

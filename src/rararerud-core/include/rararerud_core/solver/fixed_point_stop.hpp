@@ -3,6 +3,7 @@
 // When the sweeps of one row family may stop: besides every row's change
 // within its own tolerance, the impulses near their fixed point.
 
+#include "rararerud_core/solver/sweep_direction.hpp"
 #include "rararerud_core/solver/types.hpp"
 
 #include <lin_eq_solver/problem.hpp>
@@ -67,7 +68,7 @@ public:
     }
 
 private:
-    static constexpr std::uint32_t kMostPeriod = 2;
+    static constexpr std::uint32_t kMostPeriod = kAlternatingPeriod;
 
     void remember(float max_delta) {
         ++sweeps_;
