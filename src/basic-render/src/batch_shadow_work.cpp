@@ -180,8 +180,13 @@ void ShadowWork::end_view(const app::World& world, app::Entity camera, const Eig
         const std::size_t end_light = placed && tile < tile_light_ends_.size() ? tile_light_ends_[tile] : first_light;
         for (std::size_t k = first_light; k < end_light; ++k) {
             const app::Entity light = tile_lights_[k];
-            const rr::LocalShadowMaps maps =
-                rr::write_local_shadow(world, light, k - first_light, layer, view.map_size, layer, view.map_size, record, refused_directions_);
+            // The batch keeps every kind of map in one array, all of one edge.
+            const rr::LocalShadowSlot at{.slot = k - first_light,
+                                         .spot_layer = layer,
+                                         .spot_edge = view.map_size,
+                                         .point_first_layer = layer,
+                                         .point_edge = view.map_size};
+            const rr::LocalShadowMaps maps = rr::write_local_shadow(world, light, at, record, refused_directions_);
             const app::RenderLayers* light_layers = world.get<app::RenderLayers>(light);
             for (std::size_t m = 0; m < maps.count; ++m) passes_.push_back({maps.clip_from_world[m], ShadowPass::kLocalLight, true, light_layers});
             layer += static_cast<std::uint32_t>(maps.count);

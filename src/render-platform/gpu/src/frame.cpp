@@ -272,6 +272,26 @@ void CommandRecorder::fill_buffer(const Buffer& buffer, std::uint64_t offset, st
     vkCmdFillBuffer(commands_, buffer.handle(), offset, size, value);
 }
 
+void CommandRecorder::clear_image(const Image& image, const VkClearColorValue& value) {
+    if (format_info(image.format()).depth) throw GpuError(fmt::format("clear of \"{}\": a depth image is cleared by its pass", image.desc().label));
+    use(image, Access::copy_dst);
+    const VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, image.desc().mip_levels, 0, image.desc().layers};
+    vkCmdClearColorImage(commands_, image.handle(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &value, 1, &range);
+}
+
+void CommandRecorder::clear_attachment(std::uint32_t attachment, const VkClearColorValue& value, std::int32_t x, std::int32_t y,
+                                       std::uint32_t width, std::uint32_t height) {
+    if (!rendering_) vorrik_utils::panic("clear_attachment outside a render pass");
+    VkClearAttachment clear{};
+    clear.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
+    clear.colorAttachment = attachment;
+    clear.clearValue.color = value;
+    VkClearRect rect{};
+    rect.rect = {{x, y}, {width, height}};
+    rect.layerCount = 1;
+    vkCmdClearAttachments(commands_, 1, &clear, 1, &rect);
+}
+
 void CommandRecorder::copy_image_to_buffer(const Image& image, std::uint32_t layer, const Buffer& buffer,
                                            std::uint64_t offset, std::uint32_t mip) {
     if (layer >= image.desc().layers || mip >= image.desc().mip_levels ||

@@ -156,6 +156,52 @@ TEST_F(GpuTest, ClearsEveryTargetFormatToExactBytes) {
     }
 }
 
+TEST_F(GpuTest, ClearsAWholeImageOutsideAPassAndARectangleOfAnAttachmentInsideOne) {
+    // Every level and layer of an image cleared outside a pass, then read as a copy source in the same frame.
+    const Image image = context->create_image({"cleared", size, size, 2, 2, Format::r32_uint, ImageKind::d2_array,
+                                               ImageUsage::storage | ImageUsage::copy_dst | ImageUsage::copy_src});
+    const Image copy = context->create_image({"copy", size, size, 2, 2, Format::r32_uint, ImageKind::d2_array,
+                                              ImageUsage::storage | ImageUsage::copy_dst | ImageUsage::copy_src});
+    VkClearColorValue end{};
+    end.uint32[0] = 0xDEADBEEFu;
+    const Image target = colour_target(*context);
+    Frame frame = context->begin_frame();
+    frame.add_pass("clears", [&](CommandRecorder& r) {
+        r.clear_image(image, end);
+        r.copy_image(image, 1, copy, 1);
+        const ColorAttachment colours[] = {{target.view(), VkClearColorValue{{0.0f, 0.0f, 0.0f, 0.0f}}}};
+        r.begin_rendering({colours});
+        r.clear_attachment(0, VkClearColorValue{{1.0f, 1.0f, 1.0f, 1.0f}}, 8, 4, 16, 24);
+        r.end_rendering();
+    });
+    context->submit(frame);
+    for (const std::uint32_t layer : {0u, 1u}) {
+        for (const std::uint32_t mip : {0u, 1u}) {
+            const Outcome<ImageData> read = context->read_image(image, layer, mip);
+            ASSERT_TRUE(read.ok()) << read.error().what();
+            EXPECT_THAT(values_of<std::uint32_t>(read.value().bytes), ::testing::Each(0xDEADBEEFu)) << layer << " " << mip;
+        }
+    }
+    const Outcome<ImageData> copied = context->read_image(copy, 1, 1);
+    ASSERT_TRUE(copied.ok()) << copied.error().what();
+    EXPECT_THAT(values_of<std::uint32_t>(copied.value().bytes), ::testing::Each(0xDEADBEEFu));
+    const Outcome<ImageData> read = context->read_image(target);
+    ASSERT_TRUE(read.ok()) << read.error().what();
+    std::size_t wrong = 0;
+    for (std::uint32_t y = 0; y < size; ++y) {
+        for (std::uint32_t x = 0; x < size; ++x) {
+            const bool inside = x >= 8 && x < 24 && y >= 4 && y < 28;
+            wrong += read.value().bytes[(y * size + x) * 4] != std::byte{inside ? std::uint8_t{255} : std::uint8_t{0}};
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    // A depth image is cleared by the pass that draws into it.
+    const Image depth = depth_target(*context);
+    Frame depth_frame = context->begin_frame();
+    depth_frame.add_pass("depth", [&](CommandRecorder& r) { EXPECT_THROW(r.clear_image(depth, end), GpuError); });
+    context->submit(depth_frame);
+}
+
 TEST_F(GpuTest, ScreenSpaceFormatsServeAsAttachmentsAndStorageImages) {
     struct Case {
         Format format;

@@ -53,9 +53,12 @@ void ForwardRenderer::draw_items(gpu::CommandRecorder& commands, const PreparedV
                     commands.push_constants(VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
                                             std::as_bytes(std::span<const Eigen::Matrix4f>(matrices)));
                 }
-                if (!prepass && item.transparency) commands.bind_group(3, prepared.transparency_set);
-                if (!prepass && item.blend && prepared.fragment_lists) {
-                    commands.push_constants(VK_SHADER_STAGE_FRAGMENT_BIT, 0, bytes_of(prepared.fragment_lists->alpha_threshold));
+                if (!prepass && item.transparency) {
+                    const auto transparency = transparency_->bound(prepared.view.entity);
+                    commands.bind_group(3, transparency->set);
+                    if (item.blend && transparency->alpha_threshold) {
+                        commands.push_constants(VK_SHADER_STAGE_FRAGMENT_BIT, 0, bytes_of(*transparency->alpha_threshold));
+                    }
                 }
             }
             bound_material = VK_NULL_HANDLE;
@@ -98,21 +101,15 @@ void ForwardRenderer::begin_color(gpu::CommandRecorder& commands, const Prepared
     if (whole) color.clear = clear;
     commands.begin_rendering({std::span(&color, 1), depth});
     if (!whole && clear) {
-        VkClearAttachment attachment{};
-        attachment.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
-        attachment.colorAttachment = 0;
-        attachment.clearValue.color = *clear;
-        VkClearRect rect{};
-        rect.rect = {{static_cast<std::int32_t>(view.position.x()), static_cast<std::int32_t>(view.position.y())}, {view.size.x(), view.size.y()}};
-        rect.layerCount = 1;
-        vkCmdClearAttachments(commands.handle(), 1, &attachment, 1, &rect);
+        commands.clear_attachment(0, *clear, static_cast<std::int32_t>(view.position.x()), static_cast<std::int32_t>(view.position.y()),
+                                  view.size.x(), view.size.y());
     }
 }
 
 void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const PreparedView& prepared, const ViewDraws* view_draws,
                                   VkDescriptorSet view_set, VkDescriptorSet draw_set, bool clear_depth) {
     const ExtractedView& view = prepared.view;
-    if (prepared.fragment_lists) clear_fragment_lists(commands, *prepared.fragment_lists);
+    if (prepared.fragment_lists) transparency_->clear_lists(commands, view.entity);
     commands.use(prepared.depth, gpu::Access::depth_attachment);
     gpu::DepthAttachment depth;
     depth.view = prepared.depth.view();
@@ -126,14 +123,14 @@ void ForwardRenderer::record_view(gpu::CommandRecorder& commands, const Prepared
     depth.clear.reset();
     if (prepared.opaque_copy) {
         commands.end_rendering();
-        copy_opaque(commands, prepared);
+        transparency_->copy_opaque(commands, view.entity, prepared.color());
         begin_color(commands, prepared, prepared.color(), false, &depth);
         set_view_rect(commands, view);
     }
     draw_items(commands, prepared, view_set, draw_set, Items::blended);
     if (prepared.fragment_lists) {
         commands.end_rendering();
-        resolve_fragment_lists(commands, prepared, depth);
+        transparency_->resolve(commands, view, prepared.color(), depth);
     }
     if (!prepared.phased) record_overlays(commands, prepared, view_draws, view_set, prepared.view_offset);
     commands.end_rendering();

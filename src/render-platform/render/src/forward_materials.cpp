@@ -33,7 +33,7 @@ void ForwardRenderer::gather_items(app::World& world, RenderAssets& assets, cons
                                                                 (prepared.deferred ? writes_gbuffer : 0)),
                                       world.get<EnvironmentMapLight>(prepared.view.entity) != nullptr || prepared.probes.count > 0,
                                       world.get<DistanceFog>(prepared.view.entity) != nullptr,
-                                      prepared.fragment_lists.has_value()};
+                                      prepared.fragment_lists};
         auto add_draw = [&](const StandardDraw& source) { add_item(gathering, source); };
         if (const auto* materials = world.get_resource<app::Assets<StandardMaterial>>()) {
             for (auto [entity, mesh3d, material3d, transform, inherited, layers] :
@@ -101,18 +101,33 @@ void ForwardRenderer::add_item(const ItemGathering& gathering, const StandardDra
     DrawItem item;
     item.mesh = mesh;
     const bool fragment_lists = blend && gathering.fragment_lists;
-    item.pipeline = pipeline({gathering.format, kind, material->double_sided, mesh->has_tangents, textures, material->unlit,
-                              gathering.forward_phasing, 0, gathering.environment, detail, gathering.fog && material->fog, fragment_lists,
-                              transmissive});
+    item.pipeline = pipeline({.format = gathering.format,
+                              .kind = kind,
+                              .double_sided = material->double_sided,
+                              .tangents = mesh->has_tangents,
+                              .textures = textures,
+                              .unlit = material->unlit,
+                              .phasing = gathering.forward_phasing,
+                              .environment = gathering.environment,
+                              .detail = detail,
+                              .fog = gathering.fog && material->fog,
+                              .fragment_lists = fragment_lists,
+                              .transmission = transmissive});
     item.transparency = fragment_lists || transmissive;
     item.transmissive = transmissive;
     if (prepared.phased && !blend) {
         const PipelineKind prepass_kind = kind == PipelineKind::mask ? PipelineKind::prepass_mask : PipelineKind::prepass;
         // Without a G-buffer the prepass samples only the cut-out's base colour.
         const bool gbuffer = prepared.deferred;
-        item.prepass = pipeline({gathering.format, prepass_kind, material->double_sided, mesh->has_tangents,
-                                 static_cast<std::uint8_t>(gbuffer ? textures : textures & texture_base_color), gbuffer && material->unlit,
-                                 Phasing::none, gathering.prepass_writes, false, detail, gbuffer && !material->fog});
+        item.prepass = pipeline({.format = gathering.format,
+                                 .kind = prepass_kind,
+                                 .double_sided = material->double_sided,
+                                 .tangents = mesh->has_tangents,
+                                 .textures = static_cast<std::uint8_t>(gbuffer ? textures : textures & texture_base_color),
+                                 .unlit = gbuffer && material->unlit,
+                                 .prepass_writes = gathering.prepass_writes,
+                                 .detail = detail,
+                                 .fog = gbuffer && !material->fog});
     }
     item.material = material_set(gathering.assets, gathering.images, *material, detail_texture, source.detail.detail);
     item.record = draw;

@@ -78,7 +78,7 @@ gpu::GraphicsPipelineDesc ForwardRenderer::mesh_pipeline(const PipelineKey& key)
         depth.write = false;
     }
     desc.layout.sets = {view_layout_, draw_layout_, key.detail ? detail_material_layout_ : material_layout_};
-    if (key.fragment_lists || key.transmission) desc.layout.sets.push_back(transparency_layout_);
+    if (key.fragment_lists || key.transmission) desc.layout.sets.push_back(transparency_->layout());
     if (key.transmission) defines.push_back({"TRANSMISSION"});
     if (key.fragment_lists) {
         // The fragments go to the lists; the colour is blended from them after the pass.

@@ -58,13 +58,6 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
     detail_material_layout_ = context_->bindings().layout(detail_entries);
     const gpu::BindingLayoutEntry texture_entry{0, gpu::BindingType::sampled_image, VK_SHADER_STAGE_FRAGMENT_BIT, 1};
     texture_layout_ = context_->bindings().layout(std::span(&texture_entry, 1));
-    const gpu::BindingLayoutEntry transparency_entries[] = {
-        {0, gpu::BindingType::storage_image, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
-        {1, gpu::BindingType::storage_buffer, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
-        {2, gpu::BindingType::storage_buffer, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
-        {3, gpu::BindingType::combined_image_sampler, VK_SHADER_STAGE_FRAGMENT_BIT, 1},
-    };
-    transparency_layout_ = context_->bindings().layout(transparency_entries);
     gpu::SamplerDesc sampler;
     sampler.address = gpu::AddressMode::repeat;
     sampler_ = context_->create_sampler(sampler);
@@ -90,6 +83,7 @@ ForwardRenderer::ForwardRenderer(std::shared_ptr<gpu::GpuContext> context)
     std::vector<Eigen::half> halves(texels.begin(), texels.end());
     context_->write_image(split_sum_, 0, std::as_bytes(std::span(halves)));
     shadows_.emplace(context_, view_layout_, draw_layout_);
+    transparency_.emplace(context_, view_layout_, draw_layout_, material_layout_);
 }
 
 void ForwardRenderer::render(app::World& world, RenderAssets& assets) {
@@ -120,7 +114,8 @@ void ForwardRenderer::begin_frame(app::World& world) {
     placements_.clear();
     view_records_.clear();
     draw_records_.clear();
-    for (auto& [key, depth] : depths_) depth.used = false;
+    for (auto& [key, images] : camera_images_) images.used = false;
+    transparency_->begin_frame();
     for (auto& [key, uniform] : detail_uniforms_) uniform.used = false;
     clear_color_ = world.get_resource<ClearColor>() ? world.get_resource<ClearColor>()->color : ClearColor{}.color;
 }
@@ -179,8 +174,8 @@ VkDescriptorSet ForwardRenderer::bind_views() {
             shadows[0], shadows[1], shadows[2], shadows[3],
         };
         prepared.view_set = context_->bindings().group(view_layout_, view_bindings);
-        bind_transparency(prepared);
     }
+    transparency_->bind();
     if (items_.empty()) return VK_NULL_HANDLE;
     const gpu::BindingResource draw_binding{0, gpu::BufferBinding{draw_buffer_, 0, draw_records_.size() * sizeof(GpuDraw)}};
     return context_->bindings().group(draw_layout_, std::span(&draw_binding, 1));
@@ -217,16 +212,17 @@ void ForwardRenderer::record_frame(app::World& world, RenderAssets& assets, cons
     record_readbacks(world, assets, frame);
     context_->submit(frame);
     context_->poll(true);
-    check_fragment_overflow();
+    transparency_->check_overflow();
 }
 
 void ForwardRenderer::end_frame(app::World& world) {
-    std::erase_if(depths_, [](const auto& entry) { return !entry.second.used; });
+    std::erase_if(camera_images_, [](const auto& entry) { return !entry.second.used; });
+    transparency_->end_frame();
     std::erase_if(detail_uniforms_, [](const auto& entry) { return !entry.second.used; });
     for (const PreparedView& prepared : prepared_) {
         if (prepared.phased) previous_clip_from_world_[prepared.view.entity.to_bits()] = prepared.unjittered_clip_from_world;
     }
-    std::erase_if(previous_clip_from_world_, [&](const auto& entry) { return !depths_.contains(entry.first); });
+    std::erase_if(previous_clip_from_world_, [&](const auto& entry) { return !camera_images_.contains(entry.first); });
     if (auto histories = world.get_resource_mut<ViewHistories>()) histories.bypass_change_detection().end_frame();
     ++frame_;
     for (const auto& [entity, world_from_local] : placements_) previous_placements_[entity] = Placement{world_from_local, frame_};

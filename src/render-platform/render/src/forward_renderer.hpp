@@ -22,6 +22,7 @@
 #include "light_probes.hpp"
 #include "shadow_maps.hpp"
 #include "skybox.hpp"
+#include "transparency_pass.hpp"
 
 #include <render_platform/render/camera_settings.hpp>
 #include <render_platform/render/extended_material.hpp>
@@ -76,12 +77,12 @@ private:
     struct PipelineKey {
         gpu::Format format;
         PipelineKind kind;
-        bool double_sided;
-        bool tangents;
+        bool double_sided = false;
+        bool tangents = false;
         /// `texture_*` bits of the material's textures in use.
-        std::uint8_t textures;
-        bool unlit;
-        Phasing phasing;
+        std::uint8_t textures = 0;
+        bool unlit = false;
+        Phasing phasing = Phasing::none;
         /// `writes_*` bits of a prepass pipeline.
         std::uint8_t prepass_writes = 0;
         /// Lit by the view's environment map light or light probes too.
@@ -113,18 +114,6 @@ private:
         /// Position in the frame's gathering, which breaks sorting ties.
         std::size_t gathered;
         GpuDraw record;
-    };
-    /// A view's per-pixel fragment lists, for order-independent transparency.
-    struct FragmentLists {
-        gpu::Image heads;
-        gpu::Buffer nodes;
-        gpu::Buffer count;
-        /// The count copied for the host, read after the frame.
-        gpu::Buffer count_read;
-        std::uint32_t capacity = 0;
-        std::int32_t layer_count = 8;
-        float alpha_threshold = 0.0f;
-        gpu::PipelineId resolve = 0;
     };
     struct PreparedView {
         ExtractedView view;
@@ -176,19 +165,17 @@ private:
         gpu::PipelineId tonemap = 0;
         /// The camera's skybox, drawn after the opaque meshes.
         std::optional<PreparedSkybox> sky;
-        /// With `OrderIndependentTransparencySettings`.
-        std::optional<FragmentLists> fragment_lists;
-        /// The opaque colour, copied before the blended meshes while a
-        /// transmissive one is drawn.
-        std::optional<gpu::Image> opaque_copy;
-        /// Set 3 of blended pipelines: the fragment lists and the opaque copy.
-        VkDescriptorSet transparency_set = VK_NULL_HANDLE;
+        /// With `OrderIndependentTransparencySettings`: its blended meshes
+        /// append to fragment lists.
+        bool fragment_lists = false;
+        /// With a transmissive mesh: its opaque colour is copied before its blended meshes.
+        bool opaque_copy = false;
         /// What the main phase draws into: the HDR main texture or the target.
         const gpu::Image& color() const { return main ? *main : target; }
     };
     /// A camera's own images, kept from frame to frame at its target's size.
-    struct DepthTarget {
-        gpu::Image image;
+    struct CameraImages {
+        gpu::Image depth;
         /// The depth the camera wrote in the last frame it was drawn, while it
         /// is double-buffered: the two trade places every frame.
         gpu::Image previous;
@@ -199,15 +186,6 @@ private:
         gpu::Image skipped_lights;
         gpu::Image main;
         gpu::Image twin;
-        gpu::Image fragment_heads;
-        gpu::Buffer fragment_nodes;
-        gpu::Buffer fragment_count;
-        gpu::Buffer fragment_count_read;
-        gpu::Image opaque_copy;
-        /// The most fragments a frame of the camera asked for.
-        std::uint64_t fragments_needed = 0;
-        /// An overflow of the fragment buffer is logged once per camera.
-        bool overflow_logged = false;
         bool used = false;
     };
 
@@ -341,22 +319,6 @@ private:
     /// Tone-maps `main`, the view's HDR main texture after the post-process phase.
     void record_tonemapping(gpu::CommandRecorder& commands, const PreparedView& prepared, const gpu::Image& main);
 
-    // Order-independent transparency and transmission, in forward_transparency.cpp.
-    /// The view's fragment lists, sized for this frame, with its `OrderIndependentTransparencySettings`.
-    void prepare_fragment_lists(app::World& world, PreparedView& prepared);
-    /// The opaque copy of a view with a transmissive item.
-    void prepare_opaque_copy(PreparedView& prepared);
-    /// The view's set 3, placeholders standing for what it does not use.
-    void bind_transparency(PreparedView& prepared);
-    /// Empties the lists; recorded outside a pass.
-    void clear_fragment_lists(gpu::CommandRecorder& commands, const FragmentLists& lists) const;
-    /// Copies the view's colour so far into its opaque copy; recorded outside a pass.
-    static void copy_opaque(gpu::CommandRecorder& commands, const PreparedView& prepared);
-    /// Blends the lists over the view's colour in a pass it leaves open, with `depth` loaded.
-    void resolve_fragment_lists(gpu::CommandRecorder& commands, const PreparedView& prepared, const gpu::DepthAttachment& depth) const;
-    /// Grows the buffers of views whose lists overflowed this frame, logging once per camera.
-    void check_fragment_overflow();
-
     // The phases, in forward_phases.cpp.
     /// The view's prepass, its nodes in phase order and its forward pass as
     /// the main phase.
@@ -381,16 +343,11 @@ private:
     // One sampled texture: the G-buffer of the lighting id pass, the HDR
     // main texture of tone-mapping.
     gpu::BindGroupLayout texture_layout_;
-    // Set 3 of blended pipelines: fragment lists and opaque copy.
-    gpu::BindGroupLayout transparency_layout_;
-    // What a view's set 3 holds where it has no fragment lists, made when first needed.
-    gpu::Image placeholder_heads_;
-    gpu::Buffer placeholder_buffer_;
-    // By colour format and layer count.
-    std::map<std::pair<gpu::Format, std::int32_t>, gpu::PipelineId> resolve_pipelines_;
     std::optional<gpu::PipelineId> lighting_id_pipeline_;
     // The shadow step, made once the layouts exist.
     std::optional<ShadowMaps> shadows_;
+    // Fragment lists and opaque copies, made once the layouts exist.
+    std::optional<TransparencyPass> transparency_;
     // The shadowed point and spot lights of the view being prepared.
     std::vector<app::Entity> shadowed_;
     // The render layers of the lights of the view being prepared, by slot.
@@ -416,7 +373,7 @@ private:
     // Material textures that are not 2-D images, logged once each.
     std::unordered_set<app::AssetIdValue, app::AssetIdHash> refused_textures_;
     std::map<PipelineKey, gpu::PipelineId> pipelines_;
-    std::unordered_map<std::uint64_t, DepthTarget> depths_;
+    std::unordered_map<std::uint64_t, CameraImages> camera_images_;
     // Per camera drawn through the phases: the last frame's clip_from_world, without jitter.
     std::unordered_map<std::uint64_t, Eigen::Matrix4f> previous_clip_from_world_;
     // Per drawn mesh entity: where it was in the frame it was last drawn.

@@ -35,24 +35,24 @@ const gpu::Image& ForwardRenderer::depth_for(app::World& world, app::Entity came
         if (has(camera3d->depth_texture_usages, TextureUsages::texture_binding)) usage = usage | gpu::ImageUsage::sampled;
         if (has(camera3d->depth_texture_usages, TextureUsages::copy_src)) usage = usage | gpu::ImageUsage::copy_src;
     }
-    DepthTarget& target = depths_[camera.to_bits()];
-    target.used = true;
+    CameraImages& own = camera_images_[camera.to_bits()];
+    own.used = true;
     const bool double_buffered = phased && world.has<DepthPrepassDoubleBuffer>(camera);
     // Last frame's depth becomes the previous one; the older image is drawn into.
-    if (double_buffered) std::swap(target.image, target.previous);
-    else target.previous = {};
-    gpu::ensure_image(*context_, target.image, "camera_depth", width, height, gpu::Format::d32_float, usage);
+    if (double_buffered) std::swap(own.depth, own.previous);
+    else own.previous = {};
+    gpu::ensure_image(*context_, own.depth, "camera_depth", width, height, gpu::Format::d32_float, usage);
     previous.reset();
     if (double_buffered) {
-        const bool kept = target.previous && target.previous.width() == width && target.previous.height() == height;
-        previous = kept ? target.previous : target.image;
+        const bool kept = own.previous && own.previous.width() == width && own.previous.height() == height;
+        previous = kept ? own.previous : own.depth;
     }
-    return target.image;
+    return own.depth;
 }
 
 void ForwardRenderer::prepare_images(app::World& world, PreparedView& prepared) {
     const app::Entity camera = prepared.view.entity;
-    DepthTarget& own = depths_[camera.to_bits()];
+    CameraImages& own = camera_images_[camera.to_bits()];
     const std::uint32_t width = prepared.target.width(), height = prepared.target.height();
     using gpu::ImageUsage;
     if (prepared.phased && world.has<NormalPrepass>(camera)) {

@@ -54,7 +54,8 @@ void ForwardRenderer::prepare_views(app::World& world, RenderAssets& assets) {
     if (added) std::sort(prepared_.begin(), prepared_.end(), [](const PreparedView& a, const PreparedView& b) { return a.rank < b.rank; });
     // An unread view keeps its depth texture for the frame that reads it.
     for (const std::size_t i : unread_) {
-        if (const auto found = depths_.find(views_[i].entity.to_bits()); found != depths_.end()) found->second.used = true;
+        if (const auto found = camera_images_.find(views_[i].entity.to_bits()); found != camera_images_.end()) found->second.used = true;
+        transparency_->keep(views_[i].entity);
     }
 }
 
@@ -72,10 +73,14 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
     prepared.deferred = prepared.phased && lit_deferred(world, view.entity);
     prepare_images(world, prepared);
     prepare_uniforms(world, assets, images, prepared);
-    prepare_fragment_lists(world, prepared);
+    transparency_->keep(view.entity);
+    prepared.fragment_lists = transparency_->prepare_lists(world, view.entity, target->width(), target->height(), prepared.color().format());
     const app::RenderLayers& camera_layers = app::layers_or_default(world.get<app::RenderLayers>(view.entity));
     gather_items(world, assets, images, prepared, camera_layers);
-    prepare_opaque_copy(prepared);
+    const auto first = items_.begin() + static_cast<std::ptrdiff_t>(prepared.first_item);
+    prepared.opaque_copy =
+        std::any_of(first, first + static_cast<std::ptrdiff_t>(prepared.item_count), [](const DrawItem& item) { return item.transmissive; });
+    if (prepared.opaque_copy) transparency_->prepare_opaque_copy(view.entity, prepared.color());
     // The main phase's colour: blended meshes and gizmos are drawn in its format.
     const gpu::Format format = prepared.color().format();
     // Tone-mapped in the shader where the deferred lighting tone-maps the meshes.
@@ -83,8 +88,8 @@ void ForwardRenderer::prepare_view(app::World& world, RenderAssets& assets, std:
     const bool tonemap_in_shader = prepared.deferred && !prepared.main && tonemapping != nullptr;
     prepared.sky = skybox_->prepare(world, assets, prepared.view, format, tonemap_in_shader ? std::optional(*tonemapping) : std::nullopt);
     if (prepared.sky) sample(prepared.sky->image);
-    if (line_count_ > 0) prepared.lines = pipeline({format, PipelineKind::line, true, false, 0, false, Phasing::none});
-    if (point_count_ > 0) prepared.points = pipeline({format, PipelineKind::point, true, false, 0, false, Phasing::none});
+    if (line_count_ > 0) prepared.lines = pipeline({.format = format, .kind = PipelineKind::line, .double_sided = true});
+    if (point_count_ > 0) prepared.points = pipeline({.format = format, .kind = PipelineKind::point, .double_sided = true});
     prepared.draw_target = ViewDrawTarget{prepared_.size(), nullptr, &camera_layers, format, view_layout_, VK_NULL_HANDLE, prepared.view_offset};
     prepared_.push_back(std::move(prepared));
     if (const auto* view_draws = world.get_resource<ViewDraws>()) {

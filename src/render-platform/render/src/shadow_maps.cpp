@@ -1,5 +1,8 @@
 #include "shadow_maps.hpp"
 
+#include "forward_common.hpp"
+
+#include <render_platform/gpu/upload_buffer.hpp>
 #include <render_platform/gpu/white_image.hpp>
 #include <render_platform/render/extended_material.hpp>
 #include <render_platform/render/material.hpp>
@@ -12,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 #include <optional>
 #include <tuple>
@@ -20,11 +22,6 @@
 
 namespace render_platform::render::detail {
 namespace {
-
-template <class T>
-std::span<const std::byte> bytes_of(const T& value) {
-    return std::as_bytes(std::span<const T>(&value, 1));
-}
 
 // The temporal kernel's turn this frame: a hash of the camera's jitter.
 float kernel_rotation(const Eigen::Vector2f& jitter) {
@@ -190,8 +187,12 @@ void ShadowMaps::prepare_view(app::World& world, RenderAssets& assets, const Ext
             refuse_shadow_budget(entity, over_budget_);
             continue;
         }
-        const LocalShadowMaps maps = write_local_shadow(world, entity, i, layers[static_cast<int>(Kind::spot)], directional_size_,
-                                                        layers[static_cast<int>(Kind::point)], point_size_, record, refused_directions_);
+        const LocalShadowSlot at{.slot = i,
+                                 .spot_layer = layers[static_cast<int>(Kind::spot)],
+                                 .spot_edge = directional_size_,
+                                 .point_first_layer = layers[static_cast<int>(Kind::point)],
+                                 .point_edge = point_size_};
+        const LocalShadowMaps maps = write_local_shadow(world, entity, at, record, refused_directions_);
         if (maps.count == 0) continue;
         const Kind kind = maps.count == 1 ? Kind::spot : Kind::point;
         const std::size_t index = light(world, assets, entity, kind);
@@ -206,18 +207,10 @@ void ShadowMaps::prepare_view(app::World& world, RenderAssets& assets, const Ext
 }
 
 void ShadowMaps::upload() {
-    const auto write = [&](gpu::Buffer& buffer, std::span<const std::byte> bytes, gpu::BufferUsage usage, const char* label) {
-        if (bytes.empty()) return;
-        if (!buffer || buffer.size() < bytes.size()) {
-            std::uint64_t size = 4096;
-            while (size < bytes.size()) size *= 2;
-            buffer = context_->create_buffer({label, size, usage, gpu::MemoryLocation::upload});
-        }
-        std::memcpy(buffer.mapped().data(), bytes.data(), bytes.size());
-    };
-    write(uniform_buffer_, uniforms_.bytes(), gpu::BufferUsage::uniform, "shadow_uniforms");
+    gpu::upload_buffer(*context_, uniform_buffer_, uniforms_.bytes(), gpu::BufferUsage::uniform, "shadow_uniforms");
     for (const Caster& caster : casters_) caster_records_.push_back(caster.record);
-    write(caster_buffer_, std::as_bytes(std::span<const GpuDraw>(caster_records_)), gpu::BufferUsage::storage, "shadow_caster_records");
+    gpu::upload_buffer(*context_, caster_buffer_, std::as_bytes(std::span<const GpuDraw>(caster_records_)), gpu::BufferUsage::storage,
+                       "shadow_caster_records");
     caster_set_ = VK_NULL_HANDLE;
     if (!caster_records_.empty()) {
         const gpu::BindingResource binding{0, gpu::BufferBinding{caster_buffer_, 0, caster_records_.size() * sizeof(GpuDraw)}};

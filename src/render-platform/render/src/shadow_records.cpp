@@ -106,15 +106,14 @@ std::size_t write_directional_shadow(const ShadowedDirectionalLight& light, cons
     return count;
 }
 
-LocalShadowMaps write_local_shadow(const app::World& world, app::Entity light, std::size_t slot, std::uint32_t spot_first_layer,
-                                   std::uint32_t spot_edge, std::uint32_t point_first_layer, std::uint32_t point_edge, GpuShadows& out,
+LocalShadowMaps write_local_shadow(const app::World& world, app::Entity light, const LocalShadowSlot& at, GpuShadows& out,
                                    std::unordered_set<std::uint64_t>& refused) {
     LocalShadowMaps maps;
     const app::GlobalTransform* transform = world.get<app::GlobalTransform>(light);
     if (transform == nullptr) return maps;
     const Eigen::Vector3f position = transform->translation();
-    GpuLocalShadow& shadow = out.local[slot];
-    float (*faces)[16] = &out.local_clip_from_world[slot * 6];
+    GpuLocalShadow& shadow = out.local[at.slot];
+    float (*faces)[16] = &out.local_clip_from_world[at.slot * 6];
     if (const SpotLight* spot = world.get<SpotLight>(light)) {
         const Eigen::Vector3f along = transform->matrix3() * -Eigen::Vector3f::UnitZ();
         const float length = along.norm();
@@ -127,15 +126,15 @@ LocalShadowMaps write_local_shadow(const app::World& world, app::Entity light, s
         maps.clip_from_world[0] = perspective_map(position, axes.row(0).transpose() / tan_half, axes.row(1).transpose() / tan_half,
                                                   -axes.row(2).transpose(), std::max(spot->shadow_map_near_z, 1e-4f));
         maps.count = 1;
-        const float params[4] = {1.0f, spot->shadow_depth_bias, spot->shadow_normal_bias, static_cast<float>(spot_first_layer)};
+        const float params[4] = {1.0f, spot->shadow_depth_bias, spot->shadow_normal_bias, static_cast<float>(at.spot_layer)};
         std::memcpy(shadow.params, params, sizeof(params));
-        shadow.texel[0] = 2.0f * tan_half / static_cast<float>(spot_edge);
+        shadow.texel[0] = 2.0f * tan_half / static_cast<float>(at.spot_edge);
     } else if (const PointLight* point = world.get<PointLight>(light)) {
         for (int face = 0; face < 6; ++face) maps.clip_from_world[face] = cube_face(position, face, std::max(point->shadow_map_near_z, 1e-4f));
         maps.count = 6;
-        const float params[4] = {2.0f, point->shadow_depth_bias, point->shadow_normal_bias, static_cast<float>(point_first_layer)};
+        const float params[4] = {2.0f, point->shadow_depth_bias, point->shadow_normal_bias, static_cast<float>(at.point_first_layer)};
         std::memcpy(shadow.params, params, sizeof(params));
-        shadow.texel[0] = 2.0f / static_cast<float>(point_edge);
+        shadow.texel[0] = 2.0f / static_cast<float>(at.point_edge);
     }
     for (std::size_t m = 0; m < maps.count; ++m) std::memcpy(faces[m], maps.clip_from_world[m].data(), sizeof(faces[m]));
     return maps;

@@ -86,13 +86,13 @@ std::optional<PreparedSkybox> SkyboxPass::prepare(const app::World& world, Rende
     Eigen::Matrix4f world_from_view = Eigen::Matrix4f::Identity();
     world_from_view.topLeftCorner<3, 3>() = view.view_from_world.topLeftCorner<3, 3>().inverse();
     const Eigen::Matrix4f world_from_clip = world_from_view * view.clip_from_view.inverse();
-    std::memcpy(sky.push.data(), world_from_clip.data(), 16 * sizeof(float));
+    std::memcpy(sky.push.world_from_clip, world_from_clip.data(), sizeof(sky.push.world_from_clip));
     const Eigen::Matrix3f sky_from_world = skybox->rotation.normalized().conjugate().toRotationMatrix();
     for (int column = 0; column < 3; ++column) {
-        for (int row = 0; row < 3; ++row) sky.push[16 + 4 * column + row] = sky_from_world(row, column);
+        for (int row = 0; row < 3; ++row) sky.push.sky_from_world[column][row] = sky_from_world(row, column);
     }
-    sky.push[28] = skybox->brightness;
-    sky.push[29] = far_distance;
+    sky.push.brightness = skybox->brightness;
+    sky.push.fog_distance = far_distance;
     return sky;
 }
 
@@ -101,7 +101,7 @@ void SkyboxPass::record(gpu::CommandRecorder& commands, const PreparedSkybox& sk
     const std::uint32_t offsets[] = {view_offset};
     commands.bind_group(0, view_set, offsets);
     commands.bind_group(1, sky.cube_set);
-    commands.push_constants(VK_SHADER_STAGE_FRAGMENT_BIT, 0, std::as_bytes(std::span(sky.push)));
+    commands.push_constants(VK_SHADER_STAGE_FRAGMENT_BIT, 0, bytes_of(sky.push));
     commands.draw(3);
 }
 

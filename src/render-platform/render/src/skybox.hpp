@@ -18,7 +18,6 @@
 #include <render_platform/gpu/frame.hpp>
 #include <render_platform/gpu/pipeline.hpp>
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -27,14 +26,26 @@
 
 namespace render_platform::render::detail {
 
+/// The sky pass's push constants, laid out as skybox.frag declares them.
+struct SkyPushConstants {
+    /// Clip space to the world about the camera (no translation), column-major.
+    float world_from_clip[16] = {};
+    /// The skybox's rotation undone, as three padded columns.
+    float sky_from_world[3][4] = {};
+    /// In cd/m².
+    float brightness = 0.0f;
+    /// Where the fog sees the sky: the projection's far distance.
+    float fog_distance = 0.0f;
+    float padding[2] = {};
+};
+static_assert(sizeof(SkyPushConstants) == 32 * sizeof(float));
+
 struct PreparedSkybox {
     gpu::PipelineId pipeline = 0;
     VkDescriptorSet cube_set = VK_NULL_HANDLE;
     /// The cube, made readable before the frame's passes.
     gpu::Image image;
-    /// world_from_clip about the camera (column-major), the skybox's rotation
-    /// undone as three padded columns, the brightness and the fog's distance.
-    std::array<float, 32> push{};
+    SkyPushConstants push;
 };
 
 class SkyboxPass {

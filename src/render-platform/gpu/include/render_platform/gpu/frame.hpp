@@ -101,6 +101,11 @@ public:
                      std::uint64_t target_offset, std::uint64_t size);
     /// Fills `size` bytes of `buffer` with the 32-bit `value`.
     void fill_buffer(const Buffer& buffer, std::uint64_t offset, std::uint64_t size, std::uint32_t value);
+    /// Clears every level and layer of a colour image to `value`, outside a pass.
+    void clear_image(const Image& image, const VkClearColorValue& value);
+    /// Clears a rectangle of colour attachment `attachment` of the open pass to `value`.
+    void clear_attachment(std::uint32_t attachment, const VkClearColorValue& value, std::int32_t x, std::int32_t y, std::uint32_t width,
+                          std::uint32_t height);
     /// Copies one mip level of one layer into tightly packed rows at `offset`.
     void copy_image_to_buffer(const Image& image, std::uint32_t layer, const Buffer& buffer, std::uint64_t offset,
                               std::uint32_t mip = 0);

@@ -105,14 +105,24 @@ struct LocalShadowMaps {
     std::array<Eigen::Matrix4f, 6> clip_from_world;
 };
 
-/// Writes the shadowed spot or point light `light` into slot `slot` of
-/// `out`: a spot light's one perspective map over its outer angle (at most
-/// 85 degrees) on layer `spot_first_layer` of maps `spot_edge` texels wide,
-/// or a point light's six cube faces from layer `point_first_layer` of maps
-/// `point_edge` wide; near plane its `shadow_map_near_z`, no far plane. A
-/// spot light without a finite direction gets none, logged once (`refused`).
-LocalShadowMaps write_local_shadow(const app::World& world, app::Entity light, std::size_t slot, std::uint32_t spot_first_layer,
-                                   std::uint32_t spot_edge, std::uint32_t point_first_layer, std::uint32_t point_edge, GpuShadows& out,
+/// Where a shadowed spot or point light goes in a view's shadows.
+struct LocalShadowSlot {
+    /// Its slot among the view's shadowed spot and point lights.
+    std::size_t slot = 0;
+    /// A spot light's map: its layer, and the maps' edge in texels.
+    std::uint32_t spot_layer = 0;
+    std::uint32_t spot_edge = 1;
+    /// A point light's six faces: the first one's layer, and the maps' edge in texels.
+    std::uint32_t point_first_layer = 0;
+    std::uint32_t point_edge = 1;
+};
+
+/// Writes the shadowed spot or point light `light` into `out` as `at`
+/// says: a spot light's one perspective map over its outer angle (at most
+/// 85 degrees), or a point light's six cube faces; near plane its
+/// `shadow_map_near_z`, no far plane. A spot light without a finite
+/// direction gets none, logged once (`refused`).
+LocalShadowMaps write_local_shadow(const app::World& world, app::Entity light, const LocalShadowSlot& at, GpuShadows& out,
                                    std::unordered_set<std::uint64_t>& refused);
 
 /// Whether a mesh with `material` casts a shadow for a light on `light_layers`:
