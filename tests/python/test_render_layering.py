@@ -10,6 +10,15 @@ import pytest
 
 from cmake_projects import ROOT, configure, rule
 
+def assert_outcome(result, error):
+    """The configuration passed, for no `error`, or stopped saying it."""
+    if error is None:
+        assert result.returncode == 0, result.stderr
+    else:
+        assert result.returncode != 0
+        assert error in result.error
+
+
 # A physics library with a test beside it, a render library, and a glue target outside the components.
 LINKS_PROJECT = """
 cmake_minimum_required(VERSION 3.25)
@@ -46,11 +55,7 @@ def test_a_physics_target_that_links_the_render_side_stops_the_configuration(tmp
     files = {name: text.format(physics=physics) if "physics" in name else text for name, text in LINKS_FOLDERS.items()}
     files["CMakeLists.txt"] = LINKS_PROJECT.format(rule=rule("layering"), glue=glue)
     result = configure(tmp_path, files)
-    if error is None:
-        assert result.returncode == 0, result.stderr
-    else:
-        assert result.returncode != 0
-        assert error in result.error
+    assert_outcome(result, error)
 
 
 # Two components: a renderer below an editor whose model must not reach it.
@@ -103,11 +108,7 @@ INCLUDE_CASES = {
 def test_a_file_that_reaches_a_header_kept_out_stops_the_configuration(tmp_path, case):
     files, error = INCLUDE_CASES[case]
     result = configure(tmp_path, components("renderer", files))
-    if error is None:
-        assert result.returncode == 0, result.stderr
-    else:
-        assert result.returncode != 0
-        assert error in result.error
+    assert_outcome(result, error)
 
 
 DEPS_CASES = {
@@ -212,11 +213,7 @@ def test_a_target_that_stands_on_a_floor_above_its_own_stops_the_configuration(t
     project["CMakeLists.txt"] = FLOORS_PROJECT.format(layering=rule("layering"), floors=rule("floors"),
                                                       mutation=mutation)
     result = configure(tmp_path, project)
-    if error is None:
-        assert result.returncode == 0, result.stderr
-    else:
-        assert result.returncode != 0
-        assert error in result.error
+    assert_outcome(result, error)
 
 
 # The guide's rows by floor, and the build's lists they name.
