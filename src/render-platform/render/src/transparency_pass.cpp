@@ -147,16 +147,6 @@ std::optional<TransparencyPass::Bound> TransparencyPass::bound(app::Entity camer
     return Bound{v->set, v->lists ? std::optional(v->alpha_threshold) : std::nullopt};
 }
 
-bool TransparencyPass::has_lists(app::Entity camera) const {
-    const View* v = find(camera);
-    return v != nullptr && v->lists;
-}
-
-bool TransparencyPass::has_opaque_copy(app::Entity camera) const {
-    const View* v = find(camera);
-    return v != nullptr && v->opaque_copy;
-}
-
 void TransparencyPass::clear_lists(gpu::CommandRecorder& commands, app::Entity camera) const {
     const Kept& kept = *find(camera)->kept;
     VkClearColorValue end{};

@@ -47,7 +47,7 @@ public:
     bool prepare_lists(const app::World& world, app::Entity camera, std::uint32_t width, std::uint32_t height, gpu::Format format);
     /// The camera's copy of `color`, for a view with a transmissive mesh.
     void prepare_opaque_copy(app::Entity camera, const gpu::Image& color);
-    /// Keeps the camera's lists and copy through a frame it is not drawn in.
+    /// Keeps the camera's lists and copy through this frame, drawn or not.
     void keep(app::Entity camera);
     /// Set 3 for each prepared camera, placeholders standing for what it does not use.
     void bind();
@@ -59,8 +59,6 @@ public:
         std::optional<float> alpha_threshold;
     };
     std::optional<Bound> bound(app::Entity camera) const;
-    bool has_lists(app::Entity camera) const;
-    bool has_opaque_copy(app::Entity camera) const;
 
     /// Empties the camera's lists; recorded outside a pass, before its forward pass.
     void clear_lists(gpu::CommandRecorder& commands, app::Entity camera) const;
