@@ -55,28 +55,18 @@ URDF = """<robot name="quad">
   </link>
 </robot>"""
 
-# Loads the URDF file of argv[1] by the road argv[2], films the quad from
-# above and prints the mean colour of the picture's centre.
+# Loads the URDF file of argv[1] by the road argv[2] and films the quad from above.
 FILM = """
-import json
 import sys
 import rararerud
-import rararerud.render as render
+from system_camera_film import print_film
 
 path, road = sys.argv[1], sys.argv[2]
 if road == "urdf":
     model = rararerud._load_model_from_mjcf_urdf_file(path)
 else:
     model = rararerud.tsd.build(rararerud.tsd._from_mjcf_urdf_file(path))
-model.cameras.set_system_render_target("image", 64, 64)
-with render.RenderApp(headless=True) as app:
-    app.launch(model)
-    data = rararerud.SceneData(model)
-    app.system_camera.set_view([0.0, 0.0, 0.0], 1.5, -89.0, 90.0)
-    task = app.system_camera.capture()
-    app.sync(data, wait=True)
-    centre = task.take_image().pixels[24:40, 24:40, :3].reshape(-1, 3)
-print(json.dumps(centre.mean(axis=0).tolist()))
+print_film(model, 64, ([0.0, 0.0, 0.0], 1.5, -89.0, 90.0))
 """
 
 
@@ -95,7 +85,8 @@ def robot_package(root, with_image):
 def film(urdf, road):
     result = run_fresh(FILM, str(urdf), road)
     assert result.returncode == 0, result.stderr
-    return np.array(json.loads(result.stdout.strip().splitlines()[-1])), result.stderr
+    pixels = np.array(json.loads(result.stdout.strip().splitlines()[-1]))
+    return pixels[24:40, 24:40].reshape(-1, 3).mean(axis=0), result.stderr
 
 
 @pytest.mark.parametrize("road", ["urdf", "draft"])

@@ -16,22 +16,13 @@ SCENE = """<mujoco>
 # 96 x 16 pixels in 3 rows and 4 columns: cells of 24 x 5.
 SKY = '<texture type="skybox" file="sky.png" gridsize="3 4" gridlayout=".U..LFRB.D.."/>'
 
-# Films the MJCF file of argv[1] with the system camera and prints its pixels.
+# Films the MJCF file of argv[1] with the system camera.
 FILM = """
-import json
 import sys
 import rararerud
-import rararerud.render as render
+from system_camera_film import print_film
 
-model = rararerud._load_model_from_mjcf_urdf_file(sys.argv[1])
-model.cameras.set_system_render_target("image", 64, 64)
-with render.RenderApp(headless=True) as app:
-    app.launch(model)
-    data = rararerud.SceneData(model)
-    app.system_camera.set_view([0.0, 0.0, 0.0], 2.0, -30.0, 90.0)
-    task = app.system_camera.capture()
-    app.sync(data, wait=True)
-    print(json.dumps(task.take_image().pixels[..., :3].tolist()))
+print_film(rararerud._load_model_from_mjcf_urdf_file(sys.argv[1]), 64, ([0.0, 0.0, 0.0], 2.0, -30.0, 90.0))
 """
 
 
