@@ -44,10 +44,6 @@ render::Image Ktx2ImageLoader::load(app::Reader& reader, app::LoadContext& conte
         throw TextureError(fmt::format("Failed to load image {}: a KTX2 image must be a cube map, this one has {} face(s)", name,
                                        texture.faceCount));
     }
-    if (texture.width != texture.height) {
-        throw TextureError(fmt::format("Failed to load image {}: a cube map needs square faces, this one's are {}x{}", name, texture.width,
-                                       texture.height));
-    }
     const std::optional<render::TextureFormat> format = cube_format(texture.vkFormat);
     if (!format) throw TextureError(fmt::format("Failed to load image {}: KTX2 format {} is not served", name, texture.vkFormat));
     render::Image image;
